@@ -18,6 +18,7 @@
 #include "datasource/SourceTreeSections.h"
 
 #include "controls/ControlFrame.h"
+#include "core/MessageBoxes.h"
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
@@ -66,6 +67,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -1243,6 +1245,21 @@ void TChartsDataSourceDesignForm::RefreshSourceTree()
   });
 }
 
+namespace {
+
+// Whether the connection is a file imported into a database of the workspace's own.
+bool IsImportedFileServer(TDeverirHandle handle)
+{
+  auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
+  if (!server)
+    return false;
+  const TCMReadAccess access(*server);
+  server->fetchProperties();
+  return server->ImportFileType() >= 0;
+}
+
+} // namespace
+
 std::vector<TChartsDataSourceDesignForm::TSourceServer>
 TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirHandle source)
 {
@@ -2119,6 +2136,16 @@ void TChartsDataSourceDesignForm::EditConnection(const QModelIndex& index)
   const TDeverirHandle server = ServerOfRow(index);
   if (!server)
     return;
+  // A file imported into the workspace is kept only as the database it was imported into: the
+  // options it was read with are gone, and the connection dialog would edit the copy instead.
+  if (IsImportedFileServer(server)) {
+    WShowMessage(Translate(u"The settings of \"%1\" cannot be edited: the workspace keeps only the database "
+                           u"\"%2\" that the file was imported into, not the options it was read with. To read "
+                           u"the file with other options, import it again with Add Connection."_s)
+                   .arg(index.data().toString(), QDir::toNativeSeparators(index.data(SourceFileRole).toString())),
+                 StockIconInformation);
+    return;
+  }
   const bool wasOpen =
     CCDeverir->chartsWorkspaceFormCheckIsSourceServerInUse(FWorkspaceDesignFormHandle, FDataSourceHandle, server);
   if (!CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))

@@ -195,7 +195,8 @@ public:
   // saves it among the saved connections; else recreated there on a worker. "Edit Connection"
   // ("Edit File Connection Settings" for a file): the host's connection dialog on a copy of the
   // connection; once saved, the connection takes the copy's settings on a worker (keeping its
-  // name) and its data sources read again. "Select Another Connection", offered only for a
+  // name) and its data sources read again. A file imported into the workspace keeps no settings
+  // to edit: the user is told why and how to read the file with other options. "Select Another Connection", offered only for a
   // connection not found, does nothing: every connection here lives in the workspace file.
   // ConnectionCommandFinished tells how a command that reached the core library ended.
   void AddConnection();

@@ -477,6 +477,8 @@ void TStartupScreenFrame::BuildControls()
   tabRow->addStretch();
   imInformationGeneral = MakeToggle(plRight, true);
   imInformationProject = MakeToggle(plRight, false);
+  imInformationGeneral->setObjectName(u"imInformationGeneral"_s);
+  imInformationProject->setObjectName(u"imInformationProject"_s);
   imInformationGeneral->setFixedSize(25, 25);
   imInformationProject->setFixedSize(25, 25);
   tabRow->addWidget(imInformationGeneral);
@@ -829,7 +831,10 @@ void TStartupScreenFrame::ApplyTheme()
 {
   const bool dark = IsDarkTheme();
   const auto glyph = [dark](QToolButton* button, const QString& name) {
-    button->setIcon(ProgramImage(name, dark, button));
+    const QPixmap picture = ProgramImage(name, dark, button);
+    button->setIcon(picture);
+    // Shown at the size it was made for: scaled to the button's default size it goes soft.
+    button->setIconSize(LogicalSize(picture));
   };
   glyph(btListView, u"GLYPH_DETAILVIEW"_s);
   glyph(btGridView, u"GLYPH_ICONVIEW"_s);

@@ -333,18 +333,31 @@ void TSplashForm::laCreditsClick()
 
 void TSplashForm::Timer2Timer()
 {
-  setUpdatesEnabled(false);
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const int step = qRound(double(now - FLastMoveTime) * FMoveInterval / FTimer2->interval());
   FLastMoveTime = now;
+  MoveCredits(step);
+}
+
+void TSplashForm::MoveCredits(int step)
+{
+  setUpdatesEnabled(false);
   if (FTailLeft <= 0 || FHomeLeft < FLinkIcons[0]->x()) {
     for (TImage* icon : FButtonList) {
       icon->move(icon->x() - step, icon->y());
       if (icon->x() < -icon->width()) {
         if (FTailLeft <= 0)
           FTailLeft = FLongestCreditLabel->x() + FLongestCreditLabel->width() + 150;
-        icon->move(FTailLeft, icon->y());
+        // The way it went past the edge in this step it has gone behind the credits too: the
+        // icons keep their spacing however long a step was.
+        icon->move(FTailLeft + icon->x() + icon->width(), icon->y());
       }
+    }
+    // Back home, the row stands where it stood before the credits, not a step's part further.
+    if (FTailLeft > 0 && FLinkIcons[0]->x() <= FHomeLeft) {
+      const int back = FHomeLeft - FLinkIcons[0]->x();
+      for (TImage* icon : FButtonList)
+        icon->move(icon->x() + back, icon->y());
     }
   }
   for (QLabel* label : FLaCredits)

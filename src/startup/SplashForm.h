@@ -47,6 +47,9 @@ public:
   const std::array<QLabel*, 4>& laCredits() const { return FLaCredits; }
   // The link icons in scrolling order, the site's own first.
   const std::array<TImage*, 12>& ButtonList() const { return FButtonList; }
+  // One step of the running credits, step pixels to the left: what the timer does each time,
+  // by the time gone since the step before.
+  void MoveCredits(int step);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;

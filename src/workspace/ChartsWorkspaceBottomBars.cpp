@@ -5,6 +5,7 @@
 #include "platform/DeverirRegistryStore.h"
 #include "theme/NotificationBar.h"
 
+#include <QDir>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -12,15 +13,18 @@ using namespace Qt::StringLiterals;
 
 TChartsWorkspaceBottomBars::TChartsWorkspaceBottomBars(QWidget* container)
     : QObject(container), plNotificationBarReload(new QWidget(container)),
-      plNotificationBarCompatibleForViewer(new QWidget(container)), plNotificationBarSettings(new QWidget(container))
+      plNotificationBarFileGone(new QWidget(container)), plNotificationBarCompatibleForViewer(new QWidget(container)),
+      plNotificationBarSettings(new QWidget(container))
 {
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   plNotificationBarReload->setObjectName(u"plNotificationBarReload"_s);
+  plNotificationBarFileGone->setObjectName(u"plNotificationBarFileGone"_s);
   plNotificationBarCompatibleForViewer->setObjectName(u"plNotificationBarCompatibleForViewer"_s);
   plNotificationBarSettings->setObjectName(u"plNotificationBarSettings"_s);
-  for (QWidget* panel : {plNotificationBarReload, plNotificationBarCompatibleForViewer, plNotificationBarSettings}) {
+  for (QWidget* panel : {plNotificationBarReload, plNotificationBarFileGone, plNotificationBarCompatibleForViewer,
+                         plNotificationBarSettings}) {
     (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
     panel->hide();
     layout->addWidget(panel);
@@ -48,6 +52,17 @@ TNotificationBar* TChartsWorkspaceBottomBars::ReloadBar()
     FNotificationBarReload = Placed(bar, plNotificationBarReload);
   }
   return FNotificationBarReload;
+}
+
+TNotificationBar* TChartsWorkspaceBottomBars::FileGoneBar()
+{
+  if (!FNotificationBarFileGone) {
+    auto* bar =
+      CreateDismissibleNotificationBar(plNotificationBarFileGone, [this] { plNotificationBarFileGone->hide(); });
+    bar->SetStyle(nbsWarning);
+    FNotificationBarFileGone = Placed(bar, plNotificationBarFileGone);
+  }
+  return FNotificationBarFileGone;
 }
 
 TNotificationBar* TChartsWorkspaceBottomBars::CompatibleBar()
@@ -86,6 +101,8 @@ void TChartsWorkspaceBottomBars::TellSettingsCannotBeSaved()
 
 bool TChartsWorkspaceBottomBars::IsReloadBarShown() const { return !plNotificationBarReload->isHidden(); }
 
+bool TChartsWorkspaceBottomBars::IsFileGoneBarShown() const { return !plNotificationBarFileGone->isHidden(); }
+
 bool TChartsWorkspaceBottomBars::IsCompatibleBarShown() const
 {
   return !plNotificationBarCompatibleForViewer->isHidden();
@@ -101,6 +118,27 @@ void TChartsWorkspaceBottomBars::ShowReloadBar()
 
 void TChartsWorkspaceBottomBars::HideReloadBar() { plNotificationBarReload->hide(); }
 
+void TChartsWorkspaceBottomBars::ShowFileChange(TCMWorkspaceFileChange change, const QString& path)
+{
+  HideFileBars();
+  if (change == WorkspaceFileChanged) {
+    ShowReloadBar();
+  } else if (change == WorkspaceFileRemoved) {
+    // A file that is gone cannot be read again: the bar says what happened and offers no reload.
+    FileGoneBar()->SetMessage(
+      Translate(u"The BI workspace file \"%1\" has been deleted or moved. The workspace stays open as it was read."_s)
+        .arg(QDir::toNativeSeparators(path)));
+    MoveToTop(plNotificationBarFileGone, FNotificationBarFileGone);
+    plNotificationBarFileGone->show();
+  }
+}
+
+void TChartsWorkspaceBottomBars::HideFileBars()
+{
+  plNotificationBarReload->hide();
+  plNotificationBarFileGone->hide();
+}
+
 void TChartsWorkspaceBottomBars::ShowCompatibleState(bool partiallyIncompatible, const QString& message)
 {
   if (!partiallyIncompatible && !FNotificationBarCompatible)
@@ -114,7 +152,8 @@ void TChartsWorkspaceBottomBars::ShowCompatibleState(bool partiallyIncompatible,
 void TChartsWorkspaceBottomBars::ApplyTheme(bool dark)
 {
   FDark = dark;
-  for (TNotificationBar* bar : {FNotificationBarReload, FNotificationBarCompatible, FNotificationBarSettings})
+  for (TNotificationBar* bar :
+       {FNotificationBarReload, FNotificationBarFileGone, FNotificationBarCompatible, FNotificationBarSettings})
     if (bar)
       bar->ApplyTheme(dark);
 }

@@ -1,5 +1,5 @@
 // The bars of the workspace window's bottom area: the reload bar (the workspace changed where it
-// is kept), the compatibility bar (the workspace holds what this version can use only in part)
+// is kept), the file-gone bar (the workspace's file was deleted or moved away), the compatibility bar (the workspace holds what this version can use only in part)
 // and the settings bar (changes to the settings cannot be saved). The controller owns the bars
 // and their panels, keeps the bar shown last on top, and
 // reports the reload button with a signal: the window decides whether and how to reload. Each
@@ -7,6 +7,8 @@
 //
 // Main thread only.
 #pragma once
+
+#include "WorkspaceFileChanges.h"
 
 #include <QObject>
 
@@ -22,13 +24,20 @@ public:
   explicit TChartsWorkspaceBottomBars(QWidget* container);
 
   TNotificationBar* ReloadBar();
+  TNotificationBar* FileGoneBar();
   TNotificationBar* CompatibleBar();
   TNotificationBar* SettingsBar();
   bool IsReloadBarShown() const;
+  bool IsFileGoneBarShown() const;
   bool IsCompatibleBarShown() const;
   bool IsSettingsBarShown() const;
   void ShowReloadBar();
   void HideReloadBar();
+  // What the workspace's file at path became: changed offers the reload, gone says so and names
+  // the file, back as it was read takes both bars away.
+  void ShowFileChange(TCMWorkspaceFileChange change, const QString& path);
+  // The workspace the file bars spoke of is closed or read again.
+  void HideFileBars();
   // The compatibility bar says message; it shows only for a workspace that this version can use
   // in part (a bar not made yet is left unmade until then).
   void ShowCompatibleState(bool partiallyIncompatible, const QString& message);
@@ -47,9 +56,11 @@ private:
   void TellSettingsCannotBeSaved();
 
   QWidget* plNotificationBarReload;
+  QWidget* plNotificationBarFileGone;
   QWidget* plNotificationBarCompatibleForViewer;
   QWidget* plNotificationBarSettings;
   TNotificationBar* FNotificationBarReload = nullptr;
+  TNotificationBar* FNotificationBarFileGone = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarSettings = nullptr;
   std::optional<bool> FDark;

@@ -157,7 +157,9 @@ void TChartsWorkspaceDesignForm::FormCreate()
   plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
   FBottomBars = new TChartsWorkspaceBottomBars(plNotificationBarContainer);
   connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, FOpening, &TChartsWorkspaceOpening::Reload);
-  connect(FOpening, &TChartsWorkspaceOpening::ReloadConfirmed, FBottomBars, &TChartsWorkspaceBottomBars::HideReloadBar);
+  // The file bars speak of the workspace that is open: they go when it is closed or read again.
+  connect(FOpening, &TChartsWorkspaceOpening::ReloadConfirmed, FBottomBars, &TChartsWorkspaceBottomBars::HideFileBars);
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosing, FBottomBars, &TChartsWorkspaceBottomBars::HideFileBars);
   layout->addWidget(plNotificationBarContainer);
 
   TntStatusBar1 = new QStatusBar(this);
@@ -454,7 +456,11 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
   });
   connect(FNotifications, &TNotifications::UIResponseRequired, FUIResponses, &TChartsWorkspaceUIResponses::Show);
   connect(FNotifications, &TNotifications::UIResponseCompleted, FUIResponses, &TChartsWorkspaceUIResponses::Complete);
-  connect(FNotifications, &TNotifications::CloudFileUpdated, FBottomBars, &TChartsWorkspaceBottomBars::ShowReloadBar);
+  connect(FNotifications, &TNotifications::CloudFileUpdated, this, [this](TCMWorkspaceFileChange change) {
+    // A report that was on its way while the workspace closed is of no workspace shown.
+    if (TCMChartsWorkspace* workspace = OpenWorkspace(); workspace && !IsStartPageShown())
+      FBottomBars->ShowFileChange(change, workspace->Path());
+  });
   connect(FNotifications, &TNotifications::DataSourceQueryApplyRequired, this,
           &TChartsWorkspaceDesignForm::ApplyDataSourceQuery);
   connect(FNotifications, &TNotifications::EditParameterCurrentValue, this,

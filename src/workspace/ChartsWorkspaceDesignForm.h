@@ -176,12 +176,14 @@ public:
   TChartsWorkspaceUIResponses* UIResponses() const { return FUIResponses; }
   TCustomWDialogForm* CustomDialog() const { return FUIResponses->Dialog(); }
 
-  // The bars of the bottom area: the workspace changed where it is kept, the workspace holds
-  // what this version can use only in part, and the settings cannot be saved.
+  // The bars of the bottom area: the workspace changed where it is kept, its file is gone, the
+  // workspace holds what this version can use only in part, and the settings cannot be saved.
   TNotificationBar* NotificationBarReload() const { return FBottomBars->ReloadBar(); }
+  TNotificationBar* NotificationBarFileGone() const { return FBottomBars->FileGoneBar(); }
   TNotificationBar* NotificationBarCompatible() const { return FBottomBars->CompatibleBar(); }
   TNotificationBar* NotificationBarSettings() const { return FBottomBars->SettingsBar(); }
   bool IsReloadBarShown() const { return FBottomBars->IsReloadBarShown(); }
+  bool IsFileGoneBarShown() const { return FBottomBars->IsFileGoneBarShown(); }
   bool IsCompatibleBarShown() const { return FBottomBars->IsCompatibleBarShown(); }
   bool IsSettingsBarShown() const { return FBottomBars->IsSettingsBarShown(); }
   void ShowReloadBar() { FBottomBars->ShowReloadBar(); }

@@ -299,9 +299,11 @@ void TChartsWorkspaceNotifications::OnChartsUIResponseCompleted(void*, const QSt
   QueueIfAlive([this, object, flags] { emit UIResponseCompleted(object, flags); });
 }
 
-void TChartsWorkspaceNotifications::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                              void*)
 {
-  QueueIfAlive([this] { emit CloudFileUpdated(); });
+  const auto change = TCMWorkspaceFileChange(reinterpret_cast<quintptr>(ccUserInfo));
+  QueueIfAlive([this, change] { emit CloudFileUpdated(change); });
 }
 
 void TChartsWorkspaceNotifications::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,

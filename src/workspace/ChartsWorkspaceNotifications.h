@@ -14,6 +14,7 @@
 #include "model/NotificationHandlers.h"
 
 #include "DeverirAbi.h"
+#include "WorkspaceFileChanges.h"
 
 #include <QList>
 #include <QObject>
@@ -115,8 +116,8 @@ signals:
   // The core library asks the user or tells something; it ended its request (object 0: the dialog).
   void UIResponseRequired(const TChartsUIResponseRecord& record);
   void UIResponseCompleted(TDeverirHandle object, int32_t flags);
-  // The workspace's file changed where it is kept.
-  void CloudFileUpdated();
+  // The workspace's file changed where it is kept: what it became.
+  void CloudFileUpdated(TCMWorkspaceFileChange change);
   // The relations of object were computed.
   void RelationFetched(TDeverirHandle relation, TDeverirHandle object);
   // The data source's designer is to apply the query its editor holds.

@@ -4,9 +4,9 @@
 
 namespace Engine {
 
-TWorkspaceFileWatch::TWorkspaceFileWatch(const QString& path, std::function<void()> onChanged,
+TWorkspaceFileWatch::TWorkspaceFileWatch(const QString& path, std::function<void(TWorkspaceFileChange)> onChanged,
                                          std::chrono::milliseconds interval)
-    : FPath(path), FOnChanged(std::move(onChanged)), FInterval(interval), FSeen(StampOf(path)),
+    : FPath(path), FOnChanged(std::move(onChanged)), FInterval(interval), FRead(StampOf(path)), FSeen(FRead),
       FThread([this] { Run(); })
 {}
 
@@ -38,7 +38,9 @@ void TWorkspaceFileWatch::Run()
       if (!(stamp == FSeen)) {
         FSeen = stamp;
         if (FOnChanged)
-          FOnChanged();
+          FOnChanged(!stamp.Exists    ? WorkspaceFileRemoved
+                     : stamp == FRead ? WorkspaceFileRestored
+                                      : WorkspaceFileChanged);
       }
       lock.lock();
     }

@@ -356,15 +356,26 @@ void BuildBars(TChartScene& scene, const TChartData& data, bool horizontal, bool
   (horizontal ? scene.YAxis : scene.XAxis) = table.CategoryAxis(categoryTitle, horizontal);
   (horizontal ? scene.XAxis : scene.YAxis) = scale.Axis(SingleMeasureTitle(data));
   const double band = 1.0 / table.Categories.size();
-  const double width = stacked ? band * BandFill : band * BandFill / table.Series.size();
+  // The series each category has values of: side by side, a category's bars stand together in
+  // the middle of its band, leaving no gap for a series it lacks, each as wide as the bars of the
+  // category with the most series allow.
+  QList<QList<int>> present(table.Categories.size());
+  qsizetype most = 1;
+  for (int c = 0; c < table.Categories.size(); ++c) {
+    for (int s = 0; s < table.Series.size(); ++s)
+      if (table.At(s, c))
+        present[c].append(s);
+    most = std::max(most, present.at(c).size());
+  }
+  const double width = stacked ? band * BandFill : band * BandFill / double(most);
   const double base = scale.Position(0);
   for (int c = 0; c < table.Categories.size(); ++c) {
     double above = 0;
     double below = 0;
-    for (int s = 0; s < table.Series.size(); ++s) {
+    const double group = stacked ? width : width * double(present.at(c).size());
+    for (qsizetype k = 0; k < present.at(c).size(); ++k) {
+      const int s = present.at(c).at(k);
       const auto value = table.At(s, c);
-      if (!value)
-        continue;
       const double v = value->toDouble();
       double from = base;
       double to = scale.Position(v);
@@ -375,7 +386,7 @@ void BuildBars(TChartScene& scene, const TChartData& data, bool horizontal, bool
         to = scale.Position(sum);
       }
       // Offset of the bar across its band: from the band's start, left to right or top down.
-      const double across = band * (1 - BandFill) / 2 + (stacked ? 0 : s * width);
+      const double across = (band - group) / 2 + (stacked ? 0 : double(k) * width);
       TSceneMark mark;
       mark.Kind = TSceneMarkKind::Bar;
       if (horizontal)

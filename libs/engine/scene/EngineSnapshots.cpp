@@ -113,12 +113,13 @@ QString ChartSnapshotPath(const QString& workspaceFile, const QString& chartName
 bool WriteChartSnapshot(const QString& workspaceFile, const QString& chartName, const TChartScene& scene,
                         bool firstChart)
 {
-  bool written = WritePictures(LightChartPath(workspaceFile, chartName), scene, ChartPictureSize);
+  // The chart's own picture comes last: once it is new, so are the workspace's it goes into.
+  bool written = true;
   if (firstChart) {
-    written = WritePictures(LightWorkspacePath(workspaceFile, ThumbnailType), scene, ChartPictureSize) && written;
+    written = WritePictures(LightWorkspacePath(workspaceFile, ThumbnailType), scene, ChartPictureSize);
     written = WritePictures(LightWorkspacePath(workspaceFile, PreviewType), scene, PreviewPictureSize) && written;
   }
-  return written;
+  return WritePictures(LightChartPath(workspaceFile, chartName), scene, ChartPictureSize) && written;
 }
 
 } // namespace Engine

@@ -321,8 +321,10 @@ void TChartsWorkspaceService::WatchFile(const QString& path)
   if (!path.isEmpty()) {
     const TDeverirHandle context = Context();
     const TDeverirHandle formRef = FormRef();
-    watch = std::make_unique<TWorkspaceFileWatch>(
-      path, [context, formRef] { NotificationPostToContext(context, "DeverirCloudFileUpdated", formRef, nullptr); });
+    watch = std::make_unique<TWorkspaceFileWatch>(path, [context, formRef](TWorkspaceFileChange change) {
+      NotificationPostToContext(context, "DeverirCloudFileUpdated", formRef,
+                                reinterpret_cast<void*>(static_cast<quintptr>(change)));
+    });
   }
   // The old watch stops outside the lock: its last report may still be running.
   {
@@ -1518,8 +1520,15 @@ void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHa
 void TChartsWorkspaceService::WriteSnapshot(TDeverirHandle chart)
 {
   const TObjectList charts = Objects(ChartsProp::Charts);
+  // The workspace's pictures stand for its file on the start page: with edits not in the file
+  // they would show what the file does not hold, so they are left as they are.
+  bool saved = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    saved = !FHistory.Modified();
+  }
   WriteChartSnapshot(ReadText(DirtyObject(), WorkspaceProp::Path), ReadText(chart, ChartProp::Name), ChartScene(chart),
-                     !charts.empty() && charts.front() == chart);
+                     saved && !charts.empty() && charts.front() == chart);
 }
 
 TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)

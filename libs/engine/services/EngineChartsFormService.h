@@ -11,7 +11,8 @@
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
 //   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
 //   "DeverirCloudFileUpdated"   subject the form reference: the external file the workspace was
-//                               read from changed on disk; nil user information
+//                               read from changed on disk; what it became (TWorkspaceFileChange)
+//                               as the pointer value
 //   "ChartsUIResponseRequired", "ChartsUIResponseCompleted"   a chart whose data could not be read,
 //                               and its next read (EngineChartsUIResponses.h)
 //   "ChartsObjectRelationFetched"   subject the object and again the charts object; the root of
@@ -995,7 +996,8 @@ private:
   // Reads the chart's data on a thread of the service, keeps it, announces it, and then starts
   // the read that asked meanwhile, if any.
   void StartChartRead(TDeverirHandle chart, const TChartDataRequest& request);
-  // The chart's snapshot picture, drawn from the data last read (EngineSnapshots.h).
+  // The chart's snapshot picture, drawn from the data last read, and the workspace's pictures while
+  // the workspace holds no edit that its file does not (EngineSnapshots.h).
   void WriteSnapshot(TDeverirHandle chart);
   TChartData ReadChartData(const TChartDataRequest& request);
   // The same for a worker of the service: a read that throws gives data with its error.

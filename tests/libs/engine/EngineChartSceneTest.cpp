@@ -763,6 +763,68 @@ TEST(EngineChartScene, BarAndLineChartsDrawTheLineMeasuresAgainstASecondAxis)
   }
 }
 
+// Bars and a line with a series field whose values not every category has (countries by
+// region): each category's bars stand side by side in the middle of its band, none left at a
+// gap for a series the category lacks, all as wide as the fullest category allows; stacked,
+// each category's one stack fills the middle of its band; the lines pass through the bands'
+// middles. Drawn, each category's bars centre on the same pixel column as its line point.
+TEST(EngineChartScene, BarsOfASeriesFieldStandTogetherInTheMiddleOfTheirCategory)
+{
+  TChartData data;
+  data.DimensionNames = {u"Region"_s, u"Country"_s};
+  data.MeasureNames = {u"Amount"_s, u"Quantity"_s};
+  data.LineMeasures = {1};
+  data.Rows = {{u"North"_s, u"Norway"_s, 10, 1}, {u"North"_s, u"Sweden"_s, 20, 2}, {u"South"_s, u"Spain"_s, 30, 3},
+               {u"East"_s, u"Poland"_s, 15, 4},  {u"East"_s, u"Latvia"_s, 25, 5},  {u"East"_s, u"Norway"_s, 5, 6}};
+  const QStringList regions{u"North"_s, u"South"_s, u"East"_s};
+  const QMap<QString, int> barsOf{{u"North"_s, 2}, {u"South"_s, 1}, {u"East"_s, 3}};
+  for (const int type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine}) {
+    const bool stacked = type == Engine::ChartsChartStackedBarAndLine;
+    SCOPED_TRACE(stacked ? "stacked" : "side by side");
+    const TChartScene scene = Engine::BuildChartScene(type, {}, data);
+    ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+    const QRectF area(0, 0, 900, 500);
+    const double band = 1.0 / 3;
+    const double width = stacked ? band * 0.8 : band * 0.8 / 3;
+    for (int c = 0; c < regions.size(); ++c) {
+      SCOPED_TRACE(regions.at(c).toStdString());
+      QList<int> bars;
+      for (int m = 0; m < scene.Marks.size(); ++m)
+        if (scene.Marks.at(m).Kind == TSceneMarkKind::Bar && scene.Marks.at(m).Category == regions.at(c))
+          bars.append(m);
+      ASSERT_EQ(bars.size(), barsOf.value(regions.at(c)));
+      double left = 1;
+      double right = 0;
+      for (qsizetype k = 0; k < bars.size(); ++k) {
+        const QRectF rect = scene.Marks.at(bars.at(k)).Rect;
+        EXPECT_NEAR(rect.width(), width, 1e-12);
+        if (!stacked && k > 0) {
+          EXPECT_NEAR(rect.left(), scene.Marks.at(bars.at(k - 1)).Rect.right(), 1e-12);
+        }
+        left = std::min(left, rect.left());
+        right = std::max(right, rect.right());
+      }
+      EXPECT_NEAR((left + right) / 2, (c + 0.5) * band, 1e-12);
+      EXPECT_NEAR(right - left, stacked ? width : width * double(bars.size()), 1e-12);
+      // As drawn: the bars' middle and the line's point of the category share a pixel column.
+      double barsLeft = area.right();
+      double barsRight = area.left();
+      for (const int m : bars) {
+        const QRectF drawn = Engine::DiagramPainter::MarkBounds(scene, area, m);
+        barsLeft = std::min(barsLeft, drawn.left());
+        barsRight = std::max(barsRight, drawn.right());
+      }
+      for (int m = 0; m < scene.Marks.size(); ++m) {
+        const Engine::TSceneMark& point = scene.Marks.at(m);
+        if (point.Kind != TSceneMarkKind::Point || point.Category != regions.at(c))
+          continue;
+        EXPECT_NEAR(point.Points.first().x(), (c + 0.5) * band, 1e-12);
+        EXPECT_NEAR(Engine::DiagramPainter::MarkBounds(scene, area, m).center().x(), (barsLeft + barsRight) / 2, 1.0);
+      }
+    }
+  }
+}
+
 // A chart switched to bars and a line keeps its measures on the value shelf: the last of several
 // is then the line, on the second axis; a single measure stays bars.
 TEST(EngineChartScene, WithoutALineMeasureTheLastOfSeveralMeasuresIsTheLine)

@@ -1,5 +1,5 @@
-// The watch of a workspace file: one report per change on disk, none without a change, and none
-// after it was destroyed.
+// The watch of a workspace file: one report per change on disk saying what the file became, none
+// without a change, and none after it was destroyed.
 #include "model/EngineWorkspaceFileWatch.h"
 
 #include <QFile>
@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -22,28 +23,46 @@ void Write(const QString& path, const QByteArray& contents)
   file.write(contents);
 }
 
-TEST(EngineWorkspaceFileWatch, ReportsEachChangeOnce)
+TEST(EngineWorkspaceFileWatch, ReportsEachChangeOnceAndWhatTheFileBecame)
 {
   QTemporaryDir folder;
   const QString path = folder.filePath(u"Watched.qbi"_s);
+  const QString away = folder.filePath(u"Elsewhere.qbi"_s);
   Write(path, "{}");
-  std::atomic<int> reports = 0;
+  std::mutex lock;
+  std::vector<TCMWorkspaceFileChange> reports;
+  const auto count = [&] {
+    const std::lock_guard guard(lock);
+    return reports.size();
+  };
   {
     Engine::TWorkspaceFileWatch watch(
-      path, [&reports] { ++reports; }, 20ms);
+      path,
+      [&](TCMWorkspaceFileChange change) {
+        const std::lock_guard guard(lock);
+        reports.push_back(change);
+      },
+      20ms);
     QTest::qWait(100);
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(count(), 0u);
+    // Moved away and back as it was read: gone, then back.
+    ASSERT_TRUE(QFile::rename(path, away));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 1; }, 20000));
+    ASSERT_TRUE(QFile::rename(away, path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 2; }, 20000));
     Write(path, "{ }");
-    ASSERT_TRUE(QTest::qWaitFor([&reports] { return reports == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 3; }, 20000));
     QTest::qWait(100);
-    EXPECT_EQ(reports, 1);
-    // A file that goes is a change, too.
+    EXPECT_EQ(count(), 3u);
+    // A changed file deleted is gone, too.
     QFile::remove(path);
-    ASSERT_TRUE(QTest::qWaitFor([&reports] { return reports == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 4; }, 20000));
   }
   Write(path, "{  }");
   QTest::qWait(100);
-  EXPECT_EQ(reports, 2);
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(reports, (std::vector<TCMWorkspaceFileChange>{WorkspaceFileRemoved, WorkspaceFileRestored,
+                                                          WorkspaceFileChanged, WorkspaceFileRemoved}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDiagramPainter.h"
 #include "scene/EngineDiagrams.h"
+#include "scene/EngineSnapshots.h"
 
 #include "ChartTabFixture.h"
 #include "support/ContrastShots.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSet>
@@ -268,6 +271,53 @@ TEST_F(ChartRightClickColours, TheHoverTipGoesWhenTheBarsMenuOpens)
   EXPECT_EQ(view->grab().toImage().copy(tip), recoloured) << "the tip was still drawn after the colour changed";
   QTest::mouseMove(view->viewport(), onBar);
   EXPECT_TRUE(WaitUntil([&] { return hovered() == 0 && view->grab().toImage().copy(tip) != recoloured; }));
+}
+
+// A colour changed and not saved shows in the chart's own picture, which the open window's object
+// grid shows, but not in the workspace's thumbnail: that stands for the file on the start page,
+// which still holds the old colour, also after the chart's data was read again.
+TEST_F(ChartRightClickColours, AnUnsavedColourStaysOutOfTheWorkspacesThumbnail)
+{
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  const QString thumbnailPath = Engine::WorkspaceSnapshotPath(SamplePath(), FileSnapshotTypeThumbnail);
+  // The sample's first chart, whose picture is also the workspace's.
+  const QString chartPath = Engine::ChartSnapshotPath(SamplePath(), u"Amount by Region"_s);
+  const auto contents = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !contents(thumbnailPath).isEmpty() && !contents(chartPath).isEmpty(); }));
+  const QByteArray savedThumbnail = contents(thumbnailPath);
+  const QByteArray savedChart = contents(chartPath);
+  const auto holdsColour = [](const QByteArray& png, QRgb colour) {
+    const QImage image = QImage::fromData(png).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == colour)
+          return true;
+    return false;
+  };
+  const QRgb chosen = qRgb(250, 10, 20);
+  ASSERT_FALSE(holdsColour(savedThumbnail, chosen));
+
+  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  ASSERT_TRUE(menu);
+  ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
+    QGuiApplication::clipboard()->setText(u"250, 10, 20"_s);
+    picker->acPasteExecute();
+    picker->btOKClick();
+  });
+  // Refresh Data reads the chart again and draws its pictures anew.
+  QAction* refresh = form->findChild<QAction*>(u"acRefreshData"_s);
+  ASSERT_TRUE(refresh);
+  refresh->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    const QByteArray chart = contents(chartPath);
+    return chart != savedChart && holdsColour(chart, chosen);
+  }));
+  EXPECT_EQ(contents(thumbnailPath), savedThumbnail);
 }
 
 // The picker opens on the colour the bar is drawn in, in either theme (the dark theme draws the

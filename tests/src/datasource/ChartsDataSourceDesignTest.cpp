@@ -5323,6 +5323,52 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
       ExpectPaddedActionButton(shot, button, designer);
 }
 
+// "Edit File Connection Settings" on a file imported into the workspace: the workspace keeps only
+// the database the file went into, so the entry says why there is nothing to edit and how to read
+// the file with other options, instead of opening the connection dialog on that database.
+TEST_F(DataSourceConnectionCommands, EditingAnImportedFilesSettingsSaysWhyItCannotBeDone)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  TDeverirHandle server = 0;
+  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccSQLITE, 0, server);
+  ASSERT_NE(server, 0u);
+  const QString copy = folder.filePath(u"visits.sqlite"_s);
+  const auto settings = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
+    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), copy);
+  {
+    Engine::TObjectWriter writer(server);
+    writer.Set(Engine::ServerProp::Name, u"visits.csv"_s);
+    writer.Set(Engine::ServerProp::ImportFileType, QString::number(ImportTypeCSV));
+  }
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && FDesigner->SourceModel()->item(0)->rowCount() == 2; }));
+  QModelIndex imported;
+  for (int row = 0; Row(row).isValid(); ++row)
+    if (Row(row).data().toString() == u"visits.csv"_s)
+      imported = Row(row);
+  ASSERT_TRUE(imported.isValid());
+  QAction* edit = FDesigner->SourceTreeMenu(imported)->findChild<QAction*>(u"acEditConnection"_s);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->text(), u"Edit File Connection Settings..."_s);
+
+  FBoxes.clear();
+  edit->trigger();
+  EXPECT_EQ(FBoxes, QStringList{u"The settings of \"visits.csv\" cannot be edited: the workspace keeps only the "
+                                u"database \"%1\" that the file was imported into, not the options it was read "
+                                u"with. To read the file with other options, import it again with Add Connection."_s
+                                  .arg(QDir::toNativeSeparators(copy))});
+  EXPECT_TRUE(FHost.FEditedSources.isEmpty()) << "no connection dialog on the imported copy";
+
+  // The workspace's own SQLite file still opens the connection dialog.
+  AnswerCloseFirst(true);
+  FDesigner->SourceTreeMenu(RowOf(FSample))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  ASSERT_EQ(FHost.FEditedSources.size(), 1);
+  EXPECT_EQ(FHost.FEditedSources.first().Server, FSample);
+}
+
 // A connection made by importing a file shows the icon of the file's kind in either theme; the
 // sample's SQLite connection beside it keeps the SQLite icon.
 TEST_F(DataSourceConnectionCommands, AConnectionImportedFromAFileShowsTheIconOfTheFilesKind)

@@ -265,6 +265,40 @@ TEST(StartupScreenProjectColumns, KeysAndTagsAreInverse)
   EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnTag(u"role"_s), 0);
 }
 
+// The info pane's page pictures (the workspace's information and the cloud folder) are drawn at
+// the size they were made for with the screen's device pixels, pixel for pixel: not scaled to
+// another size and softened. Runs at twice the density in the HighDensityPictures run as well.
+TEST_F(StartupScreen, TheInfoPanesPagePicturesAreDrawnPixelForPixel)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  QApplication::processEvents();
+  for (const QString& name : {u"imInformationGeneral"_s, u"imInformationProject"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    auto* button = page->findChild<QToolButton*>(name);
+    ASSERT_TRUE(button);
+    const qreal ratio = button->devicePixelRatioF();
+    const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage picture =
+      button->icon().pixmap(QSize(20, 20), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(20, 20) * ratio);
+    // Somewhere in the button every opaque pixel of the picture is drawn as it is.
+    const auto drawnAt = [&](int left, int top) {
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (qAlpha(picture.pixel(x, y)) == 255 && shown.pixel(left + x, top + y) != picture.pixel(x, y))
+            return false;
+      return true;
+    };
+    bool found = false;
+    for (int top = 0; !found && top + picture.height() <= shown.height(); ++top)
+      for (int left = 0; !found && left + picture.width() <= shown.width(); ++left)
+        found = drawnAt(left, top);
+    EXPECT_TRUE(found) << "at " << ratio << " device pixels per logical pixel";
+  }
+}
+
 TEST_F(StartupScreen, ScreenshotInBothThemes)
 {
   OpenInOrder({WorkspaceFile(u"Budget 2026.qbi"_s), WorkspaceFile(u"Sales by Region.qbi"_s),

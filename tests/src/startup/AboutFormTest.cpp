@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +173,47 @@ TEST(AboutForm, ShowsTheLinkPicturesAndEachOpensItsPage)
   EXPECT_EQ(QSet<QUrl>(firstTheme.begin(), firstTheme.end()).size(), LinkIconNames.size());
   for (const QUrl& url : std::as_const(opened.Urls))
     EXPECT_EQ(url.scheme(), u"https"_s) << url.toString().toStdString();
+}
+
+// The credits run with steps as uneven as a busy machine or a screen of twice the density gives
+// them (the timer moves by the time gone): the link pictures go out of the window ahead of the
+// credits and come back behind them to the very places they left, one beside the other, none
+// over another, and look as they did before.
+TEST(AboutForm, TheLinkPicturesComeBackToTheirPlacesAfterTheCredits)
+{
+  TAboutForm about;
+  about.show();
+  QCoreApplication::processEvents();
+  const auto placeOf = [&about](const QString& name) {
+    const TImage* icon = about.findChild<TImage*>(name);
+    return QRect(icon->mapTo(&about, QPoint(0, 0)), icon->size());
+  };
+  QList<QRect> places;
+  for (const QString& name : LinkIconNames)
+    places.append(placeOf(name));
+  const QRect row = std::accumulate(places.cbegin(), places.cend(), QRect(), std::bit_or<QRect>());
+  const QImage before = about.grab(row).toImage();
+
+  ClickAt(&about, about.imgCredit());
+  ASSERT_TRUE(about.Timer2()->isActive());
+  // The test takes the timer's part, step by step.
+  about.Timer2()->stop();
+  const auto running = [&about] {
+    return std::any_of(about.laCredits().cbegin() + 1, about.laCredits().cend(),
+                       [](const QLabel* label) { return label->x() + label->width() + 150 >= 0; });
+  };
+  const int steps[] = {3, 41, 7, 90, 2, 55, 13, 36, 1, 72};
+  bool wentOut = false;
+  for (int i = 0; running(); ++i) {
+    ASSERT_LT(i, 100000) << "the credits never ended";
+    about.MoveCredits(steps[i % std::size(steps)]);
+    wentOut = wentOut || about.findChild<TImage*>(LinkIconNames.first())->x() < 0;
+  }
+  EXPECT_TRUE(wentOut) << "the pictures make way for the credits";
+  for (qsizetype i = 0; i < LinkIconNames.size(); ++i)
+    EXPECT_EQ(placeOf(LinkIconNames.at(i)), places.at(i)) << LinkIconNames.at(i).toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(about.grab(row).toImage(), before);
 }
 
 // On a desktop without a web browser a link picture opens nothing: a box names the page's address

@@ -21,11 +21,14 @@
 #include "WorkspaceWindowFixture.h"
 
 #include <QItemSelectionModel>
+#include <QFile>
+#include <QDir>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -446,6 +449,57 @@ TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadR
   EXPECT_EQ(window->ExternalFilePath(), path);
   EXPECT_EQ(window->ObjectListModel()->rowCount(), before + 1);
   EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// A workspace file deleted or moved while it is open: the bar names the file and says it is gone,
+// offering no reload; it goes when the file is back as it was read, and when the workspace is
+// closed, also when the file went while a reload was offered.
+TEST_F(WorkspaceInfoPane, TheFileGoneBarNamesTheFileAndGoesWhenItIsBackOrTheWorkspaceIsClosed)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Watched.qbi"_s, {}, true);
+  const QString away = folder.filePath(u"Moved.qbi"_s);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  const auto shownBars = [window] {
+    return QStringList{window->IsReloadBarShown() ? u"reload"_s : QString(),
+                       window->IsFileGoneBarShown() ? u"gone"_s : QString()}
+      .filter(QRegularExpression(u"."_s));
+  };
+
+  ASSERT_TRUE(QFile::rename(path, away));
+  ASSERT_TRUE(WaitUntil([window] { return window->IsFileGoneBarShown(); }));
+  EXPECT_EQ(shownBars(), QStringList{u"gone"_s});
+  EXPECT_EQ(window->NotificationBarFileGone()->Message(),
+            u"The BI workspace file \"%1\" has been deleted or moved. The workspace stays open as it was read."_s.arg(
+              QDir::toNativeSeparators(path)));
+  EXPECT_TRUE(window->NotificationBarFileGone()->Buttons().isEmpty());
+  // Kept in test-output/mends in either theme, at one and two device pixels per logical pixel; the
+  // window takes each theme as a switch of theme gives it to the open windows.
+  ShootMend(window->NotificationBarFileGone(), u"workspace-file-gone-bar"_s,
+            [form = static_cast<TBaseForm*>(window)](bool) { form->ApplyTheme(); });
+
+  // Moved back as it was: nothing to tell any more.
+  ASSERT_TRUE(QFile::rename(away, path));
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsFileGoneBarShown(); }));
+  EXPECT_TRUE(shownBars().isEmpty());
+
+  // Changed, then deleted: the bar that offered the reload gives way to the one that says why
+  // there is nothing to reload.
+  WriteSampleCopy(
+    folder, u"Watched.qbi"_s, [](QJsonObject& document) { document[u"charts"_s] = QJsonArray(); }, false);
+  ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(WaitUntil([window] { return window->IsFileGoneBarShown(); }));
+  EXPECT_EQ(shownBars(), QStringList{u"gone"_s});
+
+  // File > Close Workspace: the bar spoke of the workspace that was open and goes with it.
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  EXPECT_TRUE(shownBars().isEmpty());
+  OpenAndWait(window, SamplePath());
+  EXPECT_TRUE(shownBars().isEmpty());
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
