@@ -3,7 +3,9 @@
 #include "documents/EnginePipeline.h"
 #include "documents/EnginePipelineExpressions.h"
 #include "query/EngineDocumentsDataset.h"
+#include "query/EnginePipelineBuilders.h"
 #include "query/EnginePipelineJoins.h"
+#include "store/EngineNaming.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -130,6 +132,22 @@ TValue AllOperands(const QVariantList& values) {
   return TValue::Array(std::move(items));
 }
 
+// The values between two bounds, each bound held or not as its operator says; both bounds of one
+// type: a text range, a date range, a number range.
+TValue Range(const std::string& path, const char* lowOp, const QVariant& low, const char* highOp, const QVariant& high) {
+  const std::vector<TValue> lows = Operands(low), highs = Operands(high);
+  TArray clauses;
+  for (const TValue& from : lows)
+    for (const TValue& to : highs)
+      if (TypeBracket(from.Type()) == TypeBracket(to.Type())) {
+        TDocument range;
+        range.Set(lowOp, from);
+        range.Set(highOp, to);
+        clauses.push_back(Clause(path, TValue::Doc(std::move(range))));
+      }
+  return clauses.empty() ? Clause(path, Op("$in", TValue::Array({}))) : AnyOf(std::move(clauses));
+}
+
 // The $match clause of a filter on the field at path: one comparison per operand the value
 // stands for, any of which may hold.
 TValue Condition(const std::string& path, TChartFilterOperator op, const QVariantList& values) {
@@ -147,20 +165,7 @@ TValue Condition(const std::string& path, TChartFilterOperator op, const QVarian
   case TChartFilterOperator::LessOrEqual: return compare("$lte");
   case TChartFilterOperator::Greater: return compare("$gt");
   case TChartFilterOperator::GreaterOrEqual: return compare("$gte");
-  case TChartFilterOperator::Between: {
-    // Both bounds of one type: a text range, a date range, a number range.
-    const std::vector<TValue> lows = Operands(values.value(0)), highs = Operands(values.value(1));
-    TArray clauses;
-    for (const TValue& low : lows)
-      for (const TValue& high : highs)
-        if (TypeBracket(low.Type()) == TypeBracket(high.Type())) {
-          TDocument between;
-          between.Set("$gte", low);
-          between.Set("$lte", high);
-          clauses.push_back(Clause(path, TValue::Doc(std::move(between))));
-        }
-    return clauses.empty() ? Clause(path, Op("$in", TValue::Array({}))) : AnyOf(std::move(clauses));
-  }
+  case TChartFilterOperator::Between: return Range(path, "$gte", values.value(0), "$lte", values.value(1));
   case TChartFilterOperator::In: return Clause(path, Op("$in", AllOperands(values)));
   case TChartFilterOperator::NotIn: return Clause(path, Op("$nin", AllOperands(values)));
   case TChartFilterOperator::Contains: return Clause(path, Regex(text));
@@ -172,6 +177,146 @@ TValue Condition(const std::string& path, TChartFilterOperator op, const QVarian
   }
   return Clause(path, TValue::Null());
 }
+
+// ---- The filter and sort bars ----
+
+// The bars' criteria that are a chart filter's operator on the condition's first value (or its
+// two, or its list).
+struct TBarOperator {
+  int32_t Criteria;
+  TChartFilterOperator Operator;
+};
+constexpr TBarOperator BarOperators[] = {
+  {1, TChartFilterOperator::Equal},        {2, TChartFilterOperator::NotEqual},
+  {3, TChartFilterOperator::Less},         {4, TChartFilterOperator::LessOrEqual},
+  {5, TChartFilterOperator::Greater},      {6, TChartFilterOperator::GreaterOrEqual},
+  {7, TChartFilterOperator::Contains},     {8, TChartFilterOperator::BeginsWith},
+  {9, TChartFilterOperator::NotContains},  {11, TChartFilterOperator::EndsWith},
+  {15, TChartFilterOperator::IsNull},      {16, TChartFilterOperator::IsNotNull},
+  {19, TChartFilterOperator::Between},     {FilterCriteria::InList, TChartFilterOperator::In},
+  {FilterCriteria::NotInList, TChartFilterOperator::NotIn},
+};
+// The bars' criteria that deny another: does not begin with, does not end with, is not like,
+// is not empty, is not between, is not of type.
+constexpr std::pair<int32_t, int32_t> BarNegations[] = {{10, 8}, {12, 11}, {14, 13}, {18, 17}, {20, 19}, {29, 28}};
+// The bounds' operators of the criteria between two values that hold neither or one bound.
+struct TBarRange {
+  int32_t Criteria;
+  const char* Low;
+  const char* High;
+};
+constexpr TBarRange BarRanges[] = {{21, "$gt", "$lt"}, {22, "$gte", "$lt"}, {23, "$gt", "$lte"}};
+
+TValue Nor(TValue clause) { return Op("$nor", TValue::Array({std::move(clause)})); }
+
+class TBarQueryWriter {
+public:
+  explicit TBarQueryWriter(const TDocumentPath& path) : FPath(path) {}
+
+  // The enabled conditions of one level: runs joined by AND, the runs joined by OR; a NOT join
+  // denies the condition after it. Missing when none is enabled.
+  TValue Sequence(const QList<TFilterCondition>& conditions) {
+    std::vector<TArray> runs(1);
+    TFilterJoin join = fjAnd;
+    bool first = true;
+    for (const TFilterCondition& condition : conditions) {
+      if (!condition.Enable)
+        continue;
+      TValue term = Term(condition);
+      if (!Error.isEmpty())
+        return {};
+      if (term.IsMissing())
+        continue;
+      if (!first && (join == fjAndNot || join == fjOrNot))
+        term = Nor(std::move(term));
+      if (!first && (join == fjOr || join == fjOrNot))
+        runs.emplace_back();
+      runs.back().push_back(std::move(term));
+      join = condition.Join;
+      first = false;
+    }
+    if (first)
+      return {};
+    TArray alternatives;
+    for (TArray& run : runs)
+      alternatives.push_back(run.size() == 1 ? std::move(run.front()) : Op("$and", TValue::Array(std::move(run))));
+    return AnyOf(std::move(alternatives));
+  }
+
+  QString Error;
+
+private:
+  TValue Term(const TFilterCondition& condition) {
+    TValue term = condition.Criteria == FilterCriteria::Group ? Sequence(condition.Children) : Comparison(condition);
+    return condition.Negate && !term.IsMissing() ? Nor(std::move(term)) : term;
+  }
+
+  TValue Comparison(const TFilterCondition& condition) {
+    const int32_t code = condition.Criteria;
+    if (code == FilterCriteria::EveryRow)
+      return TValue::Doc({});
+    if (code == FilterCriteria::NoRow)
+      return Op("$nor", TValue::Array({TValue::Doc({})}));
+    if (code == FilterCriteria::CustomExpression) {
+      Error = u"Custom expressions cannot filter the rows of a pipeline data source."_s;
+      return {};
+    }
+    const std::string path = FPath ? FPath(condition.FieldName) : condition.FieldName.toStdString();
+    if (path.empty()) {
+      Error = u"There is no column \"%1\" to filter on."_s.arg(condition.FieldName);
+      return {};
+    }
+    for (const auto& [negated, denied] : BarNegations)
+      if (code == negated) {
+        TFilterCondition plain = condition;
+        plain.Criteria = denied;
+        return Nor(Comparison(plain));
+      }
+    for (const TBarOperator& each : BarOperators)
+      if (each.Criteria == code) {
+        const bool list = code == FilterCriteria::InList || code == FilterCriteria::NotInList;
+        QVariantList values;
+        for (const QString& value : list ? SplitFilterValueList(condition.Value1)
+                                         : QStringList{condition.Value1, condition.Value2})
+          values.append(value);
+        return Condition(path, each.Operator, values);
+      }
+    for (const TBarRange& each : BarRanges)
+      if (each.Criteria == code)
+        return Range(path, each.Low, condition.Value1, each.High, condition.Value2);
+    switch (code) {
+    case FilterCriteria::IsLike: return Clause(path, Regex(LikeRegex(condition.Value1)));
+    case FilterCriteria::IsEmpty: return Clause(path, Op("$in", TValue::Array({TValue::Null(), TValue::String({})})));
+    case FilterCriteria::IsTrue:
+    case FilterCriteria::IsFalse: return Clause(path, Op("$eq", TValue::Bool(code == FilterCriteria::IsTrue)));
+    case FilterCriteria::IsOfType: return Clause(path, Op("$type", TValue::String(condition.Value1.trimmed().toStdString())));
+    case FilterCriteria::DynamicDateTime: return DynamicDate(path, condition);
+    default: break;
+    }
+    Error = u"The filter criterion %1 is unknown."_s.arg(code);
+    return {};
+  }
+
+  // The span's days and times as the documents hold dates: in UTC.
+  TValue DynamicDate(const std::string& path, const TFilterCondition& condition) {
+    const std::optional<TDynamicDateSpan> span = DynamicDateSpan(condition.DynamicDateTime, condition.Value1,
+                                                                 condition.DynamicDateTimeUnit, FNow);
+    if (!span) {
+      Error = u"The date range of the field \"%1\" is not valid."_s.arg(condition.FieldName);
+      return {};
+    }
+    const auto utc = [](const QDateTime& moment) {
+      return TValue::DateTime(QDateTime(moment.date(), moment.time(), QTimeZone::utc()).toMSecsSinceEpoch());
+    };
+    TDocument range;
+    range.Set("$gte", utc(span->Start));
+    range.Set("$lt", utc(span->End));
+    return Clause(path, TValue::Doc(std::move(range)));
+  }
+
+  const TDocumentPath& FPath;
+  const QDateTime FNow = QDateTime::currentDateTime();
+};
 
 // What a dimension groups by; missing when the evaluator has no such grouping.
 TValue DimensionExpression(const TChartDimension& dimension) {
@@ -285,6 +430,45 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
 }
 
 } // namespace
+
+QString FilterBarQuery(const QList<TFilterCondition>& filters, TDocument& query, const TDocumentPath& path) {
+  TBarQueryWriter writer(path);
+  const TValue written = writer.Sequence(filters);
+  if (!writer.Error.isEmpty())
+    return writer.Error;
+  // A lone condition is a document of its own; runs joined by OR are one $or.
+  query = written.IsMissing() ? TDocument() : written.DocValue();
+  return {};
+}
+
+QString SortBarOrder(const QList<TSortItem>& sorts, TDocument& order, const TDocumentPath& path) {
+  TDocument written;
+  for (const TSortItem& sort : sorts) {
+    if (!sort.Enable)
+      continue;
+    if (sort.IsCustom)
+      return u"Custom sorts of \"%1\" are not available."_s.arg(sort.FieldName);
+    const std::string key = path ? path(sort.FieldName) : sort.FieldName.toStdString();
+    if (key.empty())
+      return u"There is no column \"%1\" to sort on."_s.arg(sort.FieldName);
+    written.Set(key, TValue::Int32(sort.SortType == cstDescending ? -1 : 1));
+  }
+  order = std::move(written);
+  return {};
+}
+
+QString PageCriteriaStages(const TPageCriteria& criteria, TArray& stages) {
+  TDocument query, order;
+  if (QString error = FilterBarQuery(criteria.Filters, query); !error.isEmpty())
+    return error;
+  if (QString error = SortBarOrder(criteria.Sorts, order); !error.isEmpty())
+    return error;
+  if (!query.Fields.empty())
+    stages.push_back(Stage("$match", TValue::Doc(std::move(query))));
+  if (!order.Fields.empty())
+    stages.push_back(Stage("$sort", TValue::Doc(std::move(order))));
+  return {};
+}
 
 TChartData ComputePipelineChartData(const TChartQuery& query, const QString& folder, const std::atomic<bool>* cancel) {
   TChartData data;
