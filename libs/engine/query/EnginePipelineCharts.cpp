@@ -318,6 +318,60 @@ private:
   const QDateTime FNow = QDateTime::currentDateTime();
 };
 
+TValue DateText(const char* format, TValue date) {
+  TDocument spec;
+  spec.Set("format", TValue::String(format));
+  spec.Set("date", std::move(date));
+  return Op("$dateToString", TValue::Doc(std::move(spec)));
+}
+
+TValue WholeNumber(TValue number) { return Op("$toInt", Op("$floor", std::move(number))); }
+
+// The day of the week counted from 0 for Monday.
+TValue DaysSinceMonday(const TValue& date) {
+  return Op("$mod", TValue::Array({Op("$add", TValue::Array({Op("$dayOfWeek", date), TValue::Int32(5)})), TValue::Int32(7)}));
+}
+
+// The quarter of the year, 1 to 4.
+TValue QuarterOf(const TValue& date) {
+  return WholeNumber(Op("$divide", TValue::Array({Op("$add", TValue::Array({Op("$month", date), TValue::Int32(2)})), TValue::Int32(3)})));
+}
+
+// The period a date falls in, named as the SQL path names it: "2008", "2008-Q2", "2008-04", the
+// Monday of its week "2008-04-07", "2008-04-09", "2008-04-09 10:00", "2008-04-09 10:30",
+// "2008-04-09 10:30:15"; and its extracted parts as numbers, the week counted from the year's
+// first Monday (days before it in week 0) and the day of the week from 0 for Sunday.
+TValue DatePartExpression(TCMChartsAggregateType part, const TValue& date) {
+  constexpr int32_t MsecsPerDay = 86400000;
+  switch (part) {
+  case ChartsAggregateTypeYear: return DateText("%Y", date);
+  case ChartsAggregateTypeQuarter:
+    return Op("$concat", TValue::Array({DateText("%Y", date), TValue::String("-Q"), Op("$toString", QuarterOf(date))}));
+  case ChartsAggregateTypeMonth: return DateText("%Y-%m", date);
+  case ChartsAggregateTypeWeek:
+    return DateText("%Y-%m-%d", Op("$subtract", TValue::Array({date, Op("$multiply", TValue::Array({DaysSinceMonday(date),
+                                                                                                    TValue::Int32(MsecsPerDay)}))})));
+  case ChartsAggregateTypeDay: return DateText("%Y-%m-%d", date);
+  case ChartsAggregateTypeHour: return DateText("%Y-%m-%d %H:00", date);
+  case ChartsAggregateTypeMinute: return DateText("%Y-%m-%d %H:%M", date);
+  case ChartsAggregateTypeSecond: return DateText("%Y-%m-%d %H:%M:%S", date);
+  case ChartsAggregateTypeExtractYear: return Op("$year", date);
+  case ChartsAggregateTypeExtractQuarter: return QuarterOf(date);
+  case ChartsAggregateTypeExtractMonth: return Op("$month", date);
+  case ChartsAggregateTypeExtractWeek:
+    return WholeNumber(Op("$divide", TValue::Array({Op("$subtract", TValue::Array({Op("$add", TValue::Array({Op("$dayOfYear", date), TValue::Int32(6)})),
+                                                                                 DaysSinceMonday(date)})),
+                                                   TValue::Int32(7)})));
+  case ChartsAggregateTypeExtractDaysOfTheWeek:
+    return Op("$subtract", TValue::Array({Op("$dayOfWeek", date), TValue::Int32(1)}));
+  case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", date);
+  case ChartsAggregateTypeExtractHour: return Op("$hour", date);
+  case ChartsAggregateTypeExtractMinute: return Op("$minute", date);
+  case ChartsAggregateTypeExtractSecond: return Op("$second", date);
+  default: return {};
+  }
+}
+
 // What a dimension groups by; missing when the evaluator has no such grouping.
 TValue DimensionExpression(const TChartDimension& dimension) {
   const TValue field = FieldRef(dimension.Field);
@@ -327,21 +381,7 @@ TValue DimensionExpression(const TChartDimension& dimension) {
     const TValue size = TValue::Double(dimension.BinSize);
     return Op("$multiply", TValue::Array({Op("$floor", Op("$divide", TValue::Array({field, size}))), size}));
   }
-  switch (dimension.DatePart) {
-  case ChartsAggregateTypeNone: return field;
-  // The year as a period is named by its text ("2008"), as in SQL.
-  case ChartsAggregateTypeYear: return Op("$toString", Op("$year", field));
-  case ChartsAggregateTypeExtractYear: return Op("$year", field);
-  case ChartsAggregateTypeExtractMonth: return Op("$month", field);
-  case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", field);
-  // 0 for Sunday to 6, as in SQL; $dayOfWeek counts from 1.
-  case ChartsAggregateTypeExtractDaysOfTheWeek:
-    return Op("$subtract", TValue::Array({Op("$dayOfWeek", field), TValue::Int32(1)}));
-  case ChartsAggregateTypeExtractHour: return Op("$hour", field);
-  case ChartsAggregateTypeExtractMinute: return Op("$minute", field);
-  case ChartsAggregateTypeExtractSecond: return Op("$second", field);
-  default: return {};
-  }
+  return dimension.DatePart == ChartsAggregateTypeNone ? field : DatePartExpression(dimension.DatePart, field);
 }
 
 // A measure's accumulator; missing when the evaluator has none for it.

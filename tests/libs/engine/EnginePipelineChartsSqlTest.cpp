@@ -134,6 +134,15 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
              {u"region"_s, TChartFilterOperator::In, {u"North"_s, u"South"_s, u"O'Brien's"_s}}})},
     {"a number given as text", OrdersQuery({{u"product"_s}}, {rows}, {{u"quantity"_s, TChartFilterOperator::LessOrEqual, {u"3"_s}}})},
     {"null tests", OrdersQuery({{u"product"_s}}, {rows}, {{u"region"_s, TChartFilterOperator::IsNull, {}}})},
+    {"quarters and months as periods",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeQuarter}, {date, Engine::ChartsAggregateTypeMonth}}, {rows})},
+    {"weeks by their Monday and days", OrdersQuery({{date, Engine::ChartsAggregateTypeWeek}, {date, Engine::ChartsAggregateTypeDay}}, {rows})},
+    {"hours, minutes and seconds as periods",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeHour}, {date, Engine::ChartsAggregateTypeMinute},
+                  {date, Engine::ChartsAggregateTypeSecond}},
+                 {rows})},
+    {"the quarter and the week from the first Monday as numbers",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeExtractQuarter}, {date, Engine::ChartsAggregateTypeExtractWeek}}, {rows})},
   };
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);
