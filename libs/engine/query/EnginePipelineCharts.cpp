@@ -372,11 +372,50 @@ TValue DatePartExpression(TCMChartsAggregateType part, const TValue& date) {
   }
 }
 
-// What a dimension groups by; missing when the evaluator has no such grouping.
+// The place of a value among the bands between rising stops, as the SQL path numbers them: 0
+// below the first stop, n from the n-th stop up to the next; null stays null.
+TValue BandExpression(const TValue& field, const std::vector<TValue>& stops) {
+  const auto branch = [](TValue test, TValue then) {
+    TDocument b;
+    b.Set("case", std::move(test));
+    b.Set("then", std::move(then));
+    return TValue::Doc(std::move(b));
+  };
+  TArray branches{branch(Op("$eq", TValue::Array({Op("$ifNull", TValue::Array({field, TValue::Null()})), TValue::Null()})),
+                         TValue::Null())};
+  for (size_t i = 0; i < stops.size(); ++i)
+    branches.push_back(branch(Op("$lt", TValue::Array({field, stops[i]})), TValue::Int32(int32_t(i))));
+  TDocument spec;
+  spec.Set("branches", TValue::Array(std::move(branches)));
+  spec.Set("default", TValue::Int32(int32_t(stops.size())));
+  return Op("$switch", TValue::Doc(std::move(spec)));
+}
+
+// A date or date-time stop as the documents' dates are: a moment in UTC.
+TValue DateStop(const TChartDimension& dimension, const QString& text) {
+  constexpr qint64 MicrosPerDay = 86400000000LL;
+  const qint64 epochDay = QDate(1970, 1, 1).toJulianDay();
+  return TValue::DateTime((ReadTemporalStop(dimension.StopKind, text)->Key - epochDay * MicrosPerDay) / 1000);
+}
+
+// What a dimension groups by; missing when the evaluator has no such grouping (times have no
+// type of their own in documents).
 TValue DimensionExpression(const TChartDimension& dimension) {
   const TValue field = FieldRef(dimension.Field);
-  if (!dimension.Stops.isEmpty() || !dimension.TemporalStops.isEmpty())
-    return {};
+  if (!dimension.TemporalStops.isEmpty()) {
+    if (dimension.StopKind == TRangeStopKind::Time)
+      return {};
+    std::vector<TValue> stops;
+    for (const QString& text : dimension.TemporalStops)
+      stops.push_back(DateStop(dimension, text));
+    return BandExpression(field, stops);
+  }
+  if (!dimension.Stops.isEmpty()) {
+    std::vector<TValue> stops;
+    for (const double stop : dimension.Stops)
+      stops.push_back(TValue::Double(stop));
+    return BandExpression(field, stops);
+  }
   if (dimension.BinSize > 0) {
     const TValue size = TValue::Double(dimension.BinSize);
     return Op("$multiply", TValue::Array({Op("$floor", Op("$divide", TValue::Array({field, size}))), size}));
@@ -424,6 +463,8 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
 
   TDocument id, group;
   for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
+    if (QString error = RangeGroupingError(query.Dimensions[i]); !error.isEmpty())
+      return error;
     TValue e = DimensionExpression(query.Dimensions[i]);
     if (e.IsMissing())
       return u"The grouping of '%1' is not available for pipeline data sources."_s.arg(query.Dimensions[i].Field);
@@ -561,6 +602,7 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
     }
     data.Rows.append(std::move(row));
   }
+  NameBands(DimensionBandNames(query.Dimensions), data.Rows);
   return data;
 }
 

@@ -143,6 +143,12 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
                  {rows})},
     {"the quarter and the week from the first Monday as numbers",
      OrdersQuery({{date, Engine::ChartsAggregateTypeExtractQuarter}, {date, Engine::ChartsAggregateTypeExtractWeek}}, {rows})},
+    {"number ranges with the null", OrdersQuery({{u"amount"_s, Engine::ChartsAggregateTypeNone, 0, {50.0, 100.0, 150.5}}}, {rows})},
+    {"date ranges", OrdersQuery({{date, Engine::ChartsAggregateTypeNone, 0, {}, {u"2024-03-01"_s, u"2024-07-15"_s}, Engine::TRangeStopKind::Date}}, {rows})},
+    {"date-time ranges",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeNone, 0, {}, {u"2024-06-01 08:00:00"_s, u"2024-09-09 09:15:30"_s},
+                   Engine::TRangeStopKind::DateTime}},
+                 {rows})},
   };
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);

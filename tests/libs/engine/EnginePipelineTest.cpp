@@ -449,9 +449,19 @@ TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
                                     {QStringLiteral("z"), 1, 1, 1, 1}};
   EXPECT_EQ(data.Rows, rows);
 
+  // Ranges are named by their bounds; times have no type of their own in documents.
   query.Dimensions = {{QStringLiteral("lines.qty"), ChartsAggregateTypeNone, 0, {1.0, 2.0}}};
+  query.Sorts = {};
   data = Engine::ComputePipelineChartData(query, folder);
-  EXPECT_EQ(data.Error, QStringLiteral("The grouping of 'lines.qty' is not available for pipeline data sources."));
+  EXPECT_EQ(data.Error, QString());
+  ASSERT_EQ(data.Rows.size(), 3);
+  EXPECT_TRUE(data.Rows[0][0].isNull()) << "the line without a quantity";
+  EXPECT_EQ(data.Rows[1][0], QStringLiteral("1 \u2013 2"));
+  EXPECT_EQ(data.Rows[2][0], QStringLiteral("\u2265 2"));
+  query.Dimensions = {{QStringLiteral("at"), ChartsAggregateTypeNone, 0, {}, {QStringLiteral("10:00:00")},
+                       Engine::TRangeStopKind::Time}};
+  data = Engine::ComputePipelineChartData(query, folder);
+  EXPECT_EQ(data.Error, QStringLiteral("The grouping of 'at' is not available for pipeline data sources."));
 
   query.Dimensions = {};
   query.Source.Stages = R"([ { "$graphLookup": {} } ])";
