@@ -423,9 +423,11 @@ TValue DimensionExpression(const TChartDimension& dimension) {
   return dimension.DatePart == ChartsAggregateTypeNone ? field : DatePartExpression(dimension.DatePart, field);
 }
 
-// A measure's accumulator; missing when the evaluator has none for it.
+// A measure's accumulator; missing when the evaluator has none for it. The median collects the
+// values that are there and not null, for MedianOf.
 TValue Accumulator(const TChartMeasure& measure) {
   const TValue field = FieldRef(measure.Field);
+  const TValue present = Op("$ifNull", TValue::Array({field, TValue::String("$$REMOVE")}));
   switch (measure.Aggregate) {
   case ChartsAggregateTypeSum: return Op("$sum", field);
   case ChartsAggregateTypeAverage: return Op("$avg", field);
@@ -433,11 +435,12 @@ TValue Accumulator(const TChartMeasure& measure) {
   case ChartsAggregateTypeMax: return Op("$max", field);
   case ChartsAggregateTypeFirst: return Op("$first", field);
   case ChartsAggregateTypeLast: return Op("$last", field);
+  case ChartsAggregateTypeMedian: return measure.Field.isEmpty() ? TValue() : Op("$push", present);
   case ChartsAggregateTypeCountDistinct:
     if (measure.Field.isEmpty())
       return Op("$sum", TValue::Int32(1));
     // The distinct values that are there and not null, as SQL counts them.
-    return Op("$addToSet", Op("$ifNull", TValue::Array({field, TValue::String("$$REMOVE")})));
+    return Op("$addToSet", present);
   case ChartsAggregateTypeCount:
     if (measure.Field.isEmpty())
       return Op("$sum", TValue::Int32(1));
@@ -447,6 +450,20 @@ TValue Accumulator(const TChartMeasure& measure) {
                                                   TValue::Int32(0), TValue::Int32(1)})));
   default: return {};
   }
+}
+
+// The middle value of the collected values in their order, or the mean of the two middle ones,
+// as the SQL path computes a median; null for none.
+TValue MedianOf(const std::string& values) {
+  TDocument sort;
+  sort.Set("input", TValue::String("$" + values));
+  sort.Set("sortBy", TValue::Int32(1));
+  const TValue sorted = Op("$sortArray", TValue::Doc(std::move(sort)));
+  const TValue count = Op("$size", TValue::String("$" + values));
+  const auto at = [&](TValue place) {
+    return Op("$arrayElemAt", TValue::Array({sorted, Op("$floor", Op("$divide", TValue::Array({std::move(place), TValue::Int32(2)})))}));
+  };
+  return Op("$avg", TValue::Array({at(Op("$subtract", TValue::Array({count, TValue::Int32(1)}))), at(count)}));
 }
 
 std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std::to_string(index); }
@@ -471,7 +488,7 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
     id.Set(Key('d', i), std::move(e));
   }
   group.Set("_id", TValue::Doc(std::move(id)));
-  TDocument sizes;
+  TDocument collected;
   for (qsizetype i = 0; i < query.Measures.size(); ++i) {
     const TChartMeasure& measure = query.Measures[i];
     if (measure.ValueOperation != ChartsValueOperationNone)
@@ -481,11 +498,13 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
       return u"The aggregation of '%1' is not available for pipeline data sources."_s.arg(measure.Field);
     group.Set(Key('m', i), std::move(a));
     if (measure.Aggregate == ChartsAggregateTypeCountDistinct && !measure.Field.isEmpty())
-      sizes.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
+      collected.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
+    if (measure.Aggregate == ChartsAggregateTypeMedian)
+      collected.Set(Key('m', i), MedianOf(Key('m', i)));
   }
   stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
-  if (!sizes.Fields.empty())
-    stages.push_back(Stage("$set", TValue::Doc(std::move(sizes))));
+  if (!collected.Fields.empty())
+    stages.push_back(Stage("$set", TValue::Doc(std::move(collected))));
 
   TArray having;
   for (const TChartHavingFilter& filter : query.HavingFilters)

@@ -149,6 +149,9 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
      OrdersQuery({{date, Engine::ChartsAggregateTypeNone, 0, {}, {u"2024-06-01 08:00:00"_s, u"2024-09-09 09:15:30"_s},
                    Engine::TRangeStopKind::DateTime}},
                  {rows})},
+    {"medians of odd and even groups, nulls left out",
+     OrdersQuery({{u"region"_s}, {u"product"_s}},
+                 {{u"amount"_s, Engine::ChartsAggregateTypeMedian}, {u"quantity"_s, Engine::ChartsAggregateTypeMedian}})},
   };
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);
