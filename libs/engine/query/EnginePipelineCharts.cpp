@@ -468,13 +468,28 @@ TValue MedianOf(const std::string& values) {
 
 std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std::to_string(index); }
 
-// The chart's stages after the data source's own; an error names what the evaluator lacks.
-QString ChartStages(const TChartQuery& query, TArray& stages) {
-  if (!query.Bars.IsEmpty())
-    return u"The data filter, display filter and sort bars are not available for pipeline data sources."_s;
+// Where a chart field that a bar names is in the grouped documents; empty for a name the chart
+// does not have.
+TDocumentPath ResultPath(const TChartQuery& query) {
+  return [&query](const QString& name) -> std::string {
+    const qsizetype at = query.FieldNames.indexOf(name);
+    if (at < 0)
+      return {};
+    return at < query.Dimensions.size() ? "_id." + Key('d', at) : Key('m', at - query.Dimensions.size());
+  };
+}
+
+// The stages up to the groups: the filters and the filter bar's conditions on the rows, the
+// grouping with its measures, and the having filters; an error names what the evaluator lacks.
+QString GroupStages(const TChartQuery& query, TArray& stages) {
   TArray match;
   for (const TChartFilter& filter : query.Filters)
     match.push_back(Condition(filter.Field.toStdString(), filter.Operator, filter.Values));
+  TDocument rowQuery;
+  if (QString error = FilterBarQuery(query.Bars.RowFilters, rowQuery); !error.isEmpty())
+    return error;
+  if (!rowQuery.Fields.empty())
+    match.push_back(TValue::Doc(std::move(rowQuery)));
   if (!match.empty())
     stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(match)))));
 
@@ -511,19 +526,43 @@ QString ChartStages(const TChartQuery& query, TArray& stages) {
     having.push_back(Condition(Key('m', filter.Measure), filter.Operator, filter.Values));
   if (!having.empty())
     stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(having)))));
+  return {};
+}
 
+// The order of the groups: the sort bar's, then the chart's sorts, or else by the dimensions.
+QString SortStage(const TChartQuery& query, TArray& stages) {
   TDocument sort;
-  for (const TChartSort& s : query.Sorts) {
+  if (QString error = SortBarOrder(query.Bars.ResultSorts, sort, ResultPath(query)); !error.isEmpty())
+    return error;
+  const bool barSorts = !sort.Fields.empty();
+  for (qsizetype k = 0; k < query.Sorts.size(); ++k) {
+    const TChartSort& s = query.Sorts[k];
+    const int32_t direction = s.Direction == cstDescending ? -1 : 1;
     if (s.TotalOver >= 0)
       return u"Sorting by totals is not available for pipeline data sources."_s;
-    const std::string key = s.Target == TChartSort::TTarget::Dimension ? "_id." + Key('d', s.Index) : Key('m', s.Index);
-    sort.Set(key, TValue::Int32(s.Direction == cstDescending ? -1 : 1));
+    const bool onDimension = s.Target == TChartSort::TTarget::Dimension;
+    if (s.Index < 0 || s.Index >= (onDimension ? query.Dimensions.size() : query.Measures.size()))
+      return u"A sort names a field the chart does not have."_s;
+    sort.Set(onDimension ? "_id." + Key('d', s.Index) : Key('m', s.Index), TValue::Int32(direction));
   }
-  if (query.Sorts.isEmpty())
+  if (query.Sorts.isEmpty() && !barSorts)
     for (qsizetype i = 0; i < query.Dimensions.size(); ++i)
       sort.Set("_id." + Key('d', i), TValue::Int32(1));
   if (!sort.Fields.empty())
     stages.push_back(Stage("$sort", TValue::Doc(std::move(sort))));
+  return {};
+}
+
+// The stages after the groups' values are final: the display filter's conditions on them, the
+// order and the limit.
+QString ResultStages(const TChartQuery& query, TArray& stages) {
+  TDocument shown;
+  if (QString error = FilterBarQuery(query.Bars.ResultFilters, shown, ResultPath(query)); !error.isEmpty())
+    return error;
+  if (!shown.Fields.empty())
+    stages.push_back(Stage("$match", TValue::Doc(std::move(shown))));
+  if (QString error = SortStage(query, stages); !error.isEmpty())
+    return error;
   if (query.Limit > 0)
     stages.push_back(Stage("$limit", TValue::Int64(query.Limit)));
   return {};
@@ -590,7 +629,9 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
   const qsizetype ownCount = query.Source.Joins.isEmpty() ? qsizetype(ArrayFromBson(own).ArrayValue().size()) : 0;
   bson_destroy(own);
   TValue stages = TValue::Array({});
-  data.Error = ChartStages(query, stages.MutableArray());
+  data.Error = GroupStages(query, stages.MutableArray());
+  if (data.Error.isEmpty())
+    data.Error = ResultStages(query, stages.MutableArray());
   if (!data.Error.isEmpty())
     return data;
 

@@ -5,6 +5,7 @@
 // follow the document store instead (sums over nulls, negated filters and nulls) are checked
 // on their own.
 #include "query/EnginePipelineCharts.h"
+#include "sql/EngineFilterCriteria.h"
 #include "OrdersDatabase.h"
 
 #include <QDateTime>
@@ -169,6 +170,99 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
   top.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
   top.Limit = 3;
   EXPECT_EQ(Comparable(OnCollection(top).Rows), Comparable(Engine::ComputeChartData(Executor, top).Rows));
+
+}
+
+// A condition of the chart's data filter bar as the bar holds it.
+Engine::TFilterCondition BarCondition(const QString& field, int32_t criteria, const QString& value = {},
+                                      const QString& second = {})
+{
+  Engine::TFilterCondition condition;
+  condition.FieldName = field;
+  condition.Criteria = criteria;
+  condition.Value1 = value;
+  condition.Value2 = second;
+  return condition;
+}
+
+// The filter and sort bars: each criterion of the data filter bar on the rows, bracket groups,
+// OR and NOT joins and negations, and the display filter and sort bar on the chart's result
+// keep and order what they keep in SQL (on fields without nulls where the document store's
+// rules for negations differ).
+TEST_F(PipelineChartsAgainstSql, TheBarsKeepAndOrderWhatTheyDoInSql)
+{
+  using Engine::TFilterCondition;
+  const QString date = u"order_date"_s;
+  TFilterCondition either = BarCondition({}, Engine::FilterCriteria::Group);
+  either.Children = {BarCondition(u"region"_s, 1, u"North"_s), BarCondition(u"region"_s, 1, u"South"_s)};
+  either.Children[0].Join = Engine::fjOr;
+  TFilterCondition notFew = BarCondition(u"quantity"_s, 3, u"3"_s);
+  notFew.Negate = true;
+  notFew.Join = Engine::fjAndNot;
+  const TFilterCondition thenNot = BarCondition(u"product"_s, 1, u"Tea"_s);
+  TFilterCondition disabled = BarCondition(u"product"_s, 1, u"none"_s);
+  disabled.Enable = false;
+  const std::pair<const char*, QList<TFilterCondition>> cases[] = {
+    {"equal", {BarCondition(u"region"_s, 1, u"North"_s)}},
+    {"not equal", {BarCondition(u"product"_s, 2, u"Tea"_s)}},
+    {"less than a number given as text", {BarCondition(u"quantity"_s, 3, u"3"_s)}},
+    {"up to", {BarCondition(u"quantity"_s, 4, u"3"_s)}},
+    {"greater than a date given as text", {BarCondition(date, 5, u"2024-06-01"_s)}},
+    {"from", {BarCondition(u"amount"_s, 6, u"100.5"_s)}},
+    {"contains, in any case", {BarCondition(u"product"_s, 7, u"O"_s)}},
+    {"begins with", {BarCondition(u"product"_s, 8, u"Co"_s)}},
+    {"does not contain", {BarCondition(u"product"_s, 9, u"ff"_s)}},
+    {"does not begin with", {BarCondition(u"product"_s, 10, u"Co"_s)}},
+    {"ends with", {BarCondition(u"region"_s, 11, u"th"_s)}},
+    {"does not end with", {BarCondition(u"product"_s, 12, u"ee"_s)}},
+    {"is like", {BarCondition(u"product"_s, 13, u"C_c%"_s)}},
+    {"is not like", {BarCondition(u"product"_s, 14, u"%o%"_s)}},
+    {"is null", {BarCondition(u"region"_s, 15)}},
+    {"is not null", {BarCondition(u"amount"_s, 16)}},
+    {"is empty", {BarCondition(u"region"_s, 17)}},
+    {"is not empty", {BarCondition(u"region"_s, 18)}},
+    {"between", {BarCondition(u"quantity"_s, 19, u"2"_s, u"4"_s)}},
+    {"not between", {BarCondition(u"quantity"_s, 20, u"2"_s, u"4"_s)}},
+    {"greater than and less than", {BarCondition(u"quantity"_s, 21, u"2"_s, u"4"_s)}},
+    {"from and less than dates", {BarCondition(date, 22, u"2024-03-01"_s, u"2024-06-01 08:00:00"_s)}},
+    {"greater than and up to", {BarCondition(u"quantity"_s, 23, u"2"_s, u"4"_s)}},
+    {"in a list", {BarCondition(u"region"_s, 24, u"North, 'O'Brien's'"_s)}},
+    {"not in a list", {BarCondition(u"product"_s, 25, u"Tea, Cocoa"_s)}},
+    {"every row", {BarCondition({}, 30)}},
+    {"no row", {BarCondition({}, 31)}},
+    {"a group of OR, a negated condition, an AND NOT join and one switched off", {either, notFew, thenNot, disabled}},
+  };
+  for (const auto& [name, filters] : cases) {
+    SCOPED_TRACE(name);
+    TChartQuery query = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeMax},
+                                                                   {QString(), Engine::ChartsAggregateTypeCount}});
+    query.Bars.RowFilters = filters;
+    const Engine::TChartData sql = Engine::ComputeChartData(Executor, query);
+    ASSERT_EQ(sql.Error, QString());
+    const Engine::TChartData pipeline = OnCollection(query);
+    ASSERT_EQ(pipeline.Error, QString());
+    EXPECT_EQ(Comparable(pipeline.Rows), Comparable(sql.Rows));
+  }
+
+  // The display filter and the sort bar name the chart's fields.
+  TChartQuery shown = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+                                  {{u"region"_s, TChartFilterOperator::IsNotNull, {}}});
+  shown.FieldNames = {u"Region"_s, u"Product"_s, u"Amount"_s};
+  // The bar gives a measure's condition the number type of its values, which SQL needs.
+  constexpr int32_t DoubleField = 6;
+  shown.Bars.ResultFilters = {BarCondition(u"Amount"_s, 5, u"150"_s), BarCondition(u"Product"_s, 2, u"Cocoa"_s)};
+  shown.Bars.ResultFilters[0].FieldType = DoubleField;
+  shown.Bars.ResultSorts = {{u"Product"_s, Engine::cstDescending}, {u"Amount"_s, Engine::cstAscending}};
+  const Engine::TChartData sql = Engine::ComputeChartData(Executor, shown);
+  ASSERT_EQ(sql.Error, QString());
+  ASSERT_GT(sql.Rows.size(), 2);
+  EXPECT_EQ(Comparable(OnCollection(shown).Rows), Comparable(sql.Rows));
+
+  // What the documents cannot be filtered by is refused by name.
+  shown.Bars.ResultFilters = {BarCondition(u"Nothing"_s, 1, u"1"_s)};
+  EXPECT_EQ(OnCollection(shown).Error, u"There is no column \"Nothing\" to filter on."_s);
+  shown.Bars.ResultFilters = {BarCondition({}, Engine::FilterCriteria::CustomExpression, u"[amount] > 1"_s)};
+  EXPECT_EQ(OnCollection(shown).Error, u"Custom expressions cannot filter the rows of a pipeline data source."_s);
 }
 
 TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocumentStore)
