@@ -529,7 +529,39 @@ QString GroupStages(const TChartQuery& query, TArray& stages) {
   return {};
 }
 
-// The order of the groups: the sort bar's, then the chart's sorts, or else by the dimensions.
+// Per sort by a total: the groups given the total "t<sort>", the sum of a measure over every
+// group with the same value of a dimension (a row's or a column's grand total).
+QString TotalStages(const TChartQuery& query, TArray& stages) {
+  std::vector<std::string> totals;
+  for (qsizetype k = 0; k < query.Sorts.size(); ++k) {
+    const TChartSort& sort = query.Sorts[k];
+    if (sort.TotalOver < 0)
+      continue;
+    if (sort.TotalOver >= query.Dimensions.size() || sort.TotalMeasure < 0 || sort.TotalMeasure >= query.Measures.size())
+      return u"A sort by a total names a field the chart does not have."_s;
+    TDocument group;
+    group.Set("_id", TValue::String("$_id." + Key('d', sort.TotalOver)));
+    group.Set("r", Op("$push", TValue::String("$$ROOT")));
+    group.Set("t", Op("$sum", TValue::String("$" + Key('m', sort.TotalMeasure))));
+    stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
+    stages.push_back(Stage("$unwind", TValue::String("$r")));
+    TDocument root;
+    root.Set("_id", TValue::String("$r._id"));
+    for (qsizetype i = 0; i < query.Measures.size(); ++i)
+      root.Set(Key('m', i), TValue::String("$r." + Key('m', i)));
+    for (const std::string& total : totals)
+      root.Set(total, TValue::String("$r." + total));
+    totals.push_back(Key('t', k));
+    root.Set(totals.back(), TValue::String("$t"));
+    TDocument replace;
+    replace.Set("newRoot", TValue::Doc(std::move(root)));
+    stages.push_back(Stage("$replaceRoot", TValue::Doc(std::move(replace))));
+  }
+  return {};
+}
+
+// The order of the groups: the sort bar's, then the chart's sorts (by a total, then by its
+// dimension), or else by the dimensions.
 QString SortStage(const TChartQuery& query, TArray& stages) {
   TDocument sort;
   if (QString error = SortBarOrder(query.Bars.ResultSorts, sort, ResultPath(query)); !error.isEmpty())
@@ -538,8 +570,11 @@ QString SortStage(const TChartQuery& query, TArray& stages) {
   for (qsizetype k = 0; k < query.Sorts.size(); ++k) {
     const TChartSort& s = query.Sorts[k];
     const int32_t direction = s.Direction == cstDescending ? -1 : 1;
-    if (s.TotalOver >= 0)
-      return u"Sorting by totals is not available for pipeline data sources."_s;
+    if (s.TotalOver >= 0) {
+      sort.Set(Key('t', k), TValue::Int32(direction));
+      sort.Set("_id." + Key('d', s.TotalOver), TValue::Int32(1));
+      continue;
+    }
     const bool onDimension = s.Target == TChartSort::TTarget::Dimension;
     if (s.Index < 0 || s.Index >= (onDimension ? query.Dimensions.size() : query.Measures.size()))
       return u"A sort names a field the chart does not have."_s;
@@ -554,13 +589,15 @@ QString SortStage(const TChartQuery& query, TArray& stages) {
 }
 
 // The stages after the groups' values are final: the display filter's conditions on them, the
-// order and the limit.
+// totals, the order and the limit.
 QString ResultStages(const TChartQuery& query, TArray& stages) {
   TDocument shown;
   if (QString error = FilterBarQuery(query.Bars.ResultFilters, shown, ResultPath(query)); !error.isEmpty())
     return error;
   if (!shown.Fields.empty())
     stages.push_back(Stage("$match", TValue::Doc(std::move(shown))));
+  if (QString error = TotalStages(query, stages); !error.isEmpty())
+    return error;
   if (QString error = SortStage(query, stages); !error.isEmpty())
     return error;
   if (query.Limit > 0)

@@ -171,6 +171,14 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
   top.Limit = 3;
   EXPECT_EQ(Comparable(OnCollection(top).Rows), Comparable(Engine::ComputeChartData(Executor, top).Rows));
 
+  // Regions by their total over the products, largest first, each region's products in order.
+  TChartQuery totals = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+                                   {{u"region"_s, TChartFilterOperator::IsNotNull, {}}});
+  totals.Sorts = {{Engine::TChartSort::TTarget::Dimension, 0, Engine::cstDescending, 0, 0},
+                  {Engine::TChartSort::TTarget::Dimension, 1, Engine::cstAscending}};
+  const Engine::TChartData totalsSql = Engine::ComputeChartData(Executor, totals);
+  ASSERT_EQ(totalsSql.Error, QString());
+  EXPECT_EQ(Comparable(OnCollection(totals).Rows), Comparable(totalsSql.Rows));
 }
 
 // A condition of the chart's data filter bar as the bar holds it.
