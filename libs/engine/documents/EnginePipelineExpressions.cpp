@@ -1011,6 +1011,8 @@ TConditionPtr CompileLogical(const std::string& op, const TValue& spec) {
 
 TValue Add(const TValue& a, const TValue& b) { return Arith('+', a, b); }
 
+TValue Difference(const TValue& a, const TValue& b) { return Subtract({a, b}); }
+
 TExpressionPtr CompileExpression(const TValue& spec) {
   if (spec.IsString() && spec.Text().starts_with("$$"))
     return CompileVariable(spec.Text());

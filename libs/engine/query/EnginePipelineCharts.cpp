@@ -506,8 +506,6 @@ QString GroupStages(const TChartQuery& query, TArray& stages) {
   TDocument collected;
   for (qsizetype i = 0; i < query.Measures.size(); ++i) {
     const TChartMeasure& measure = query.Measures[i];
-    if (measure.ValueOperation != ChartsValueOperationNone)
-      return u"Value operations are not available for pipeline data sources."_s;
     TValue a = Accumulator(measure);
     if (a.IsMissing())
       return u"The aggregation of '%1' is not available for pipeline data sources."_s.arg(measure.Field);
@@ -605,6 +603,45 @@ QString ResultStages(const TChartQuery& query, TArray& stages) {
   return {};
 }
 
+bool HasValueOperations(const TChartQuery& query) {
+  return std::any_of(query.Measures.cbegin(), query.Measures.cend(),
+                     [](const TChartMeasure& measure) { return measure.ValueOperation != ChartsValueOperationNone; });
+}
+
+// The measures' value operations over the groups in the order of the dimensions, as the SQL
+// path's windows compute them: a group's value less the one before it (null for the first), or
+// the running sum of the values so far (nulls left out, null before the first value).
+QString ApplyValueOperations(const TChartQuery& query, std::vector<TDocument>& groups) {
+  for (qsizetype i = 0; i < query.Measures.size(); ++i) {
+    const TCMChartsValueOperation operation = query.Measures[i].ValueOperation;
+    if (operation == ChartsValueOperationNone)
+      continue;
+    if (operation == ChartsValueOperationSubtractAndCumulative)
+      return u"The value operation \"subtract and cumulative\" is not available."_s;
+    if (operation != ChartsValueOperationSubtract && operation != ChartsValueOperationCumulative)
+      return u"The value operation %1 is not available."_s.arg(operation);
+    const std::string key = Key('m', i);
+    TValue before, total = TValue::Null();
+    try {
+      for (TDocument& group : groups) {
+        const TValue* found = group.Find(key);
+        const TValue value = found ? *found : TValue::Null();
+        if (operation == ChartsValueOperationSubtract) {
+          group.Set(key, before.IsMissing() ? TValue::Null() : Difference(value, before));
+          before = value;
+        } else {
+          if (value.IsNumber())
+            total = total.IsNullish() ? value : Add(total, value);
+          group.Set(key, total);
+        }
+      }
+    } catch (const TPipelineError& error) {
+      return QString::fromStdString(error.Message);
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 QString FilterBarQuery(const QList<TFilterCondition>& filters, TDocument& query, const TDocumentPath& path) {
@@ -665,20 +702,25 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
   // node when they fail; a single node's stages run in one stream with the chart's.
   const qsizetype ownCount = query.Source.Joins.isEmpty() ? qsizetype(ArrayFromBson(own).ArrayValue().size()) : 0;
   bson_destroy(own);
-  TValue stages = TValue::Array({});
+  // Value operations read the groups in the order of the dimensions, and the stages after them
+  // run over what they give.
+  const bool operated = HasValueOperations(query);
+  TValue stages = TValue::Array({}), after = TValue::Array({});
   data.Error = GroupStages(query, stages.MutableArray());
   if (data.Error.isEmpty())
-    data.Error = ResultStages(query, stages.MutableArray());
+    data.Error = ResultStages(query, (operated ? after : stages).MutableArray());
   if (!data.Error.isEmpty())
     return data;
+  if (operated && !query.Dimensions.isEmpty()) {
+    TDocument order;
+    for (qsizetype i = 0; i < query.Dimensions.size(); ++i)
+      order.Set("_id." + Key('d', i), TValue::Int32(1));
+    stages.MutableArray().push_back(Stage("$sort", TValue::Doc(std::move(order))));
+  }
 
   TPipelineOptions options;
   options.Cancel = cancel;
-  const TPipelineResult result = RunPipelineSource(query.Source, folder, stages, options);
-  if (result.Cancelled) {
-    data.Error = u"The chart's data was not read: the read was stopped."_s;
-    return data;
-  }
+  TPipelineResult result = RunPipelineSource(query.Source, folder, stages, options);
   if (!result.Error.isEmpty()) {
     data.Error = result.FailedStage < 0 ? result.Error
                : result.FailedStage < ownCount
@@ -686,6 +728,28 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
                  : result.Error;
     return data;
   }
+  if (operated && !result.Cancelled) {
+    std::vector<TDocument> groups = std::move(result.Documents);
+    data.Error = ApplyValueOperations(query, groups);
+    if (!data.Error.isEmpty())
+      return data;
+    size_t next = 0;
+    result = RunPipeline(
+      [&groups, &next](TDocument& doc, QString&) {
+        if (next == groups.size())
+          return false;
+        doc = std::move(groups[next++]);
+        return true;
+      },
+      after, options);
+    data.Error = result.Error;
+  }
+  if (result.Cancelled) {
+    data.Error = u"The chart's data was not read: the read was stopped."_s;
+    return data;
+  }
+  if (!data.Error.isEmpty())
+    return data;
   for (const TDocument& doc : result.Documents) {
     QVariantList row;
     const TValue* id = doc.Find("_id");

@@ -153,6 +153,15 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
     {"medians of odd and even groups, nulls left out",
      OrdersQuery({{u"region"_s}, {u"product"_s}},
                  {{u"amount"_s, Engine::ChartsAggregateTypeMedian}, {u"quantity"_s, Engine::ChartsAggregateTypeMedian}})},
+    {"differences and running sums in the dimensions' order",
+     OrdersQuery({{u"region"_s}, {date, Engine::ChartsAggregateTypeQuarter}},
+                 {{u"amount"_s, Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract},
+                  {u"quantity"_s, Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative},
+                  {u"amount"_s, Engine::ChartsAggregateTypeMax, Engine::ChartsValueOperationCumulative}},
+                 {{u"region"_s, TChartFilterOperator::IsNotNull, {}}})},
+    {"running sums from a null on",
+     OrdersQuery({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeMax, Engine::ChartsValueOperationCumulative},
+                                   {u"amount"_s, Engine::ChartsAggregateTypeMin, Engine::ChartsValueOperationSubtract}})},
   };
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);
@@ -170,6 +179,16 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
   top.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
   top.Limit = 3;
   EXPECT_EQ(Comparable(OnCollection(top).Rows), Comparable(Engine::ComputeChartData(Executor, top).Rows));
+
+  // Value operations before the order and the limit: the running sums, largest first.
+  TChartQuery running = OrdersQuery({{date, Engine::ChartsAggregateTypeMonth}},
+                                    {{u"amount"_s, Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract}});
+  running.HavingFilters = {{0, TChartFilterOperator::Greater, {150}}};
+  running.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
+  running.Limit = 5;
+  const Engine::TChartData runningSql = Engine::ComputeChartData(Executor, running);
+  ASSERT_EQ(runningSql.Error, QString());
+  EXPECT_EQ(Comparable(OnCollection(running).Rows), Comparable(runningSql.Rows));
 
   // Regions by their total over the products, largest first, each region's products in order.
   TChartQuery totals = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
