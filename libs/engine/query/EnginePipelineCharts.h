@@ -1,8 +1,9 @@
 // Charts on pipeline data sources: the data source's documents (its node's stages over the
 // collection file of the folder, or the rows of its joined pipeline nodes), then the chart's
-// filters, grouping, measures, having filters, sorts and limit appended as stages, all run by the
-// pipeline evaluator. Any thread; the cancel flag may be set from
-// another.
+// filters and filter bar, grouping, measures, having filters, display filter, totals, sorts and
+// limit appended as stages, all run by the pipeline evaluator; value operations are applied to
+// the groups in between. The filter and sort bars of a data source's preview become stages the
+// same way. Any thread; the cancel flag may be set from another.
 #pragma once
 
 #include "documents/EngineDocuments.h"

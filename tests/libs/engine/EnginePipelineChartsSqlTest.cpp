@@ -9,6 +9,7 @@
 #include "OrdersDatabase.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -306,6 +307,37 @@ TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocument
                                       {{u"region"_s, op, {u"North"_s}}});
     const double sql = Engine::ComputeChartData(Executor, others).Rows.value(0).value(0).toDouble();
     EXPECT_EQ(OnCollection(others).Rows.value(0).value(0).toDouble(), sql + 1) << int(op);
+  }
+}
+
+// A date range of the filter bar keeps the documents of its days: today's clock, read as UTC as
+// the documents' dates are.
+TEST_F(PipelineChartsAgainstSql, ADateRangeOfTheFilterBarKeepsTheDocumentsOfItsDays)
+{
+  const QDate today = QDate::currentDate();
+  QJsonArray documents;
+  for (const int days : {0, 0, -1, -8}) {
+    const QDateTime at(today.addDays(days), QTime(0, 0), QTimeZone::utc());
+    documents.append(QJsonObject{{u"days"_s, days}, {u"at"_s, QJsonObject{{u"$date"_s, at.toString(u"yyyy-MM-ddTHH:mm:ss'Z'"_s)}}}});
+  }
+  QFile file(FFolder.filePath(u"seen.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(documents).toJson());
+  file.close();
+  constexpr int32_t Today = 3, Past = 6, UnitDay = 4;
+  const std::pair<Engine::TFilterCondition, QStringList> cases[] = {
+    {BarCondition(u"at"_s, Engine::FilterCriteria::DynamicDateTime), {u"0 | 2"_s}},
+    {BarCondition(u"at"_s, Engine::FilterCriteria::DynamicDateTime, u"7"_s), {u"-1 | 1"_s, u"0 | 2"_s}},
+  };
+  for (auto [condition, expected] : cases) {
+    condition.DynamicDateTime = condition.Value1.isEmpty() ? Today : Past;
+    condition.DynamicDateTimeUnit = condition.Value1.isEmpty() ? 0 : UnitDay;
+    TChartQuery query = OrdersQuery({{u"days"_s}}, {{QString(), Engine::ChartsAggregateTypeCount}});
+    query.Source.Table = u"seen"_s;
+    query.Bars.RowFilters = {condition};
+    const Engine::TChartData data = OnCollection(query);
+    ASSERT_EQ(data.Error, QString());
+    EXPECT_EQ(Comparable(data.Rows), expected) << condition.Value1.toStdString();
   }
 }
 
