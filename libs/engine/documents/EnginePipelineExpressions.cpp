@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -367,6 +368,29 @@ TFunction DatePart(std::string op, int (*part)(const QDateTime&)) {
   };
 }
 
+// A number, Boolean or text of a whole number as an int; a fraction is cut towards zero.
+TValue ToInt(const std::vector<TValue>& a) {
+  CheckArity("$toInt", a.size(), 1);
+  const TValue& v = a[0];
+  if (v.IsNullish())
+    return TValue::Null();
+  long double number = 0;
+  if (v.IsNumber() || v.Type() == TBsonType::Bool) {
+    number = v.IsNumber() ? v.Number() : v.Integer();
+  } else if (v.IsString()) {
+    bool ok = false;
+    number = QString::fromStdString(v.Text()).toInt(&ok);
+    if (!ok)
+      Throw("Failed to parse number '" + v.Text() + "' in $convert with no onError value");
+  } else {
+    Throw(std::string("Unsupported conversion from ") + v.TypeName() + " to int in $convert with no onError value");
+  }
+  number = std::trunc(number);
+  if (!(number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()))
+    Throw("Conversion would overflow target type in $convert with no onError value");
+  return TValue::Int32(int32_t(number));
+}
+
 // $sum, $avg, $min, $max as expressions: over one array argument's elements or over the
 // arguments; values of other types are left out as the accumulators leave them.
 std::vector<TValue> Operands(const std::vector<TValue>& a) {
@@ -446,6 +470,8 @@ const std::map<std::string, TFunction, std::less<>>& Functions() {
     {"$hour", DatePart("$hour", [](const QDateTime& d) { return d.time().hour(); })},
     {"$minute", DatePart("$minute", [](const QDateTime& d) { return d.time().minute(); })},
     {"$second", DatePart("$second", [](const QDateTime& d) { return d.time().second(); })},
+    {"$dayOfYear", DatePart("$dayOfYear", [](const QDateTime& d) { return d.date().dayOfYear(); })},
+    {"$toInt", ToInt},
   };
   return functions;
 }
@@ -481,7 +507,143 @@ TExpressionPtr CompileCond(const TValue& spec) {
   });
 }
 
+// The members of an operator's document argument, each required one there and no other.
+const TDocument& NamedArguments(std::string_view op, const TValue& spec, std::initializer_list<const char*> required,
+                                std::initializer_list<const char*> optional) {
+  if (!spec.IsDoc())
+    Throw(std::string(op) + " requires an object as an argument, found: " + spec.TypeName());
+  const TDocument& d = spec.DocValue();
+  for (const char* key : required)
+    if (!d.Find(key))
+      Throw(std::string(op) + " requires '" + key + "' to be specified");
+  for (const auto& [key, value] : d.Fields)
+    if (std::none_of(required.begin(), required.end(), [&](const char* k) { return key == k; }) &&
+        std::none_of(optional.begin(), optional.end(), [&](const char* k) { return key == k; }))
+      Throw(std::string(op) + " found an unknown argument: " + key);
+  return d;
+}
+
+// {$switch: {branches: [{case, then}, ...], default}}: the then of the first case that holds.
+TExpressionPtr CompileSwitch(const TValue& spec) {
+  const TDocument& d = NamedArguments("$switch", spec, {"branches"}, {"default"});
+  const TValue& branches = *d.Find("branches");
+  if (!branches.IsArray())
+    Throw(std::string("$switch expected an array for 'branches', found: ") + branches.TypeName());
+  TArgs args;
+  for (const TValue& branch : branches.ArrayValue()) {
+    const TDocument& b = NamedArguments("$switch's branch", branch, {"case", "then"}, {});
+    args.push_back(CompileExpression(*b.Find("case")));
+    args.push_back(CompileExpression(*b.Find("then")));
+  }
+  const TValue* otherwise = d.Find("default");
+  args.push_back(otherwise ? CompileExpression(*otherwise) : nullptr);
+  return std::make_unique<TLazy>(std::move(args), [](const TArgs& a, const TValue& root) {
+    for (size_t i = 0; i + 1 < a.size(); i += 2)
+      if (a[i]->Eval(root).Truthy())
+        return a[i + 1]->Eval(root);
+    if (!a.back())
+      Throw("$switch could not find a matching branch for an input, and no default was specified.");
+    return a.back()->Eval(root);
+  });
+}
+
+// A date's text in the format's terms (UTC): %Y year, %m month, %d day, %H hour, %M minute,
+// %S second, %L millisecond, %j day of the year, %w day of the week (1 for Sunday), %u ISO day
+// of the week (1 for Monday), %% a percent sign.
+std::string FormatDate(const std::string& format, int64_t msecs) {
+  const QDateTime d = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+  const auto padded = [](int value, int width) { return QString::number(value).rightJustified(width, u'0').toStdString(); };
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    if (++i == format.size())
+      Throw("$dateToString: the format ends in an unmatched '%'");
+    switch (format[i]) {
+    case 'Y': out += padded(d.date().year(), 4); break;
+    case 'm': out += padded(d.date().month(), 2); break;
+    case 'd': out += padded(d.date().day(), 2); break;
+    case 'H': out += padded(d.time().hour(), 2); break;
+    case 'M': out += padded(d.time().minute(), 2); break;
+    case 'S': out += padded(d.time().second(), 2); break;
+    case 'L': out += padded(d.time().msec(), 3); break;
+    case 'j': out += padded(d.date().dayOfYear(), 3); break;
+    case 'w': out += std::to_string(d.date().dayOfWeek() % 7 + 1); break;
+    case 'u': out += std::to_string(d.date().dayOfWeek()); break;
+    case '%': out += '%'; break;
+    default: Throw(std::string("$dateToString: invalid format character '%") + format[i] + "'");
+    }
+  }
+  return out;
+}
+
+// {$dateToString: {date, format, onNull}}: null (or onNull) for a null or missing date.
+TExpressionPtr CompileDateToString(const TValue& spec) {
+  const TDocument& d = NamedArguments("$dateToString", spec, {"date"}, {"format", "onNull"});
+  const TValue* format = d.Find("format");
+  if (format && !format->IsString())
+    Throw(std::string("$dateToString requires that 'format' be a string, found: ") + format->TypeName());
+  TArgs args;
+  args.push_back(CompileExpression(*d.Find("date")));
+  const TValue* onNull = d.Find("onNull");
+  args.push_back(CompileExpression(onNull ? *onNull : TValue::Null()));
+  const std::string text = format ? format->Text() : "%Y-%m-%dT%H:%M:%S.%LZ";
+  return std::make_unique<TLazy>(std::move(args), [text](const TArgs& a, const TValue& root) {
+    const TValue date = a[0]->Eval(root);
+    if (date.IsNullish())
+      return a[1]->Eval(root);
+    if (date.Type() != TBsonType::DateTime)
+      Throw(std::string("can't convert from BSON type ") + date.TypeName() + " to Date");
+    return TValue::String(FormatDate(text, date.Integer()));
+  });
+}
+
+// {$sortArray: {input, sortBy}}: the array's elements by value (sortBy 1 or -1) or by fields of
+// its documents ({field: 1, ...}); equal elements keep their order.
+TExpressionPtr CompileSortArray(const TValue& spec) {
+  const TDocument& d = NamedArguments("$sortArray", spec, {"input", "sortBy"}, {});
+  const TValue& sortBy = *d.Find("sortBy");
+  std::vector<std::pair<std::vector<std::string>, int>> keys;
+  if (sortBy.IsNumber() && std::fabs(double(sortBy.Number())) == 1)
+    keys.emplace_back(std::vector<std::string>{}, int(sortBy.Number()));
+  else if (sortBy.IsDoc() && !sortBy.DocValue().Fields.empty())
+    for (const auto& [field, direction] : sortBy.DocValue().Fields) {
+      if (!direction.IsNumber() || std::fabs(double(direction.Number())) != 1)
+        Throw("$sortArray: a sort direction must be 1 or -1");
+      keys.emplace_back(SplitPath(field), int(direction.Number()));
+    }
+  else
+    Throw("$sortArray: 'sortBy' must be 1, -1 or a document of fields with 1 or -1");
+  TArgs args;
+  args.push_back(CompileExpression(*d.Find("input")));
+  return std::make_unique<TLazy>(std::move(args), [keys](const TArgs& a, const TValue& root) {
+    const TValue input = a[0]->Eval(root);
+    if (input.IsNullish())
+      return TValue::Null();
+    if (!input.IsArray())
+      Throw(std::string("The 'input' argument to $sortArray must be an array, but was of type: ") + input.TypeName());
+    TArray items = input.ArrayValue();
+    std::stable_sort(items.begin(), items.end(), [&keys](const TValue& x, const TValue& y) {
+      for (const auto& [path, direction] : keys) {
+        const int order = path.empty() ? Compare(x, y) : Compare(PathValue(x, path), PathValue(y, path));
+        if (order != 0)
+          return order * direction < 0;
+      }
+      return false;
+    });
+    return TValue::Array(std::move(items));
+  });
+}
+
 TExpressionPtr CompileOperator(const std::string& op, const TValue& spec) {
+  if (op == "$switch")
+    return CompileSwitch(spec);
+  if (op == "$dateToString")
+    return CompileDateToString(spec);
+  if (op == "$sortArray")
+    return CompileSortArray(spec);
   if (op == "$literal")
     return std::make_unique<TLiteral>(spec);
   if (op == "$cond")
@@ -848,6 +1010,8 @@ TConditionPtr CompileLogical(const std::string& op, const TValue& spec) {
 } // namespace
 
 TValue Add(const TValue& a, const TValue& b) { return Arith('+', a, b); }
+
+TValue Difference(const TValue& a, const TValue& b) { return Subtract({a, b}); }
 
 TExpressionPtr CompileExpression(const TValue& spec) {
   if (spec.IsString() && spec.Text().starts_with("$$"))

@@ -42,5 +42,7 @@ TConditionPtr CompileQuery(const TDocument& query);
 // The arithmetic and accumulation rules shared with $group: int + int stays int while it fits,
 // then long, then double; a double makes double and a decimal decimal.
 TValue Add(const TValue& a, const TValue& b);
+// a - b as $subtract computes it: null when either is null or missing.
+TValue Difference(const TValue& a, const TValue& b);
 
 } // namespace Engine::Docs

@@ -112,6 +112,48 @@ std::optional<TTemporalStop> ReadTemporalStop(TRangeStopKind kind, const QString
   return TTemporalStop{TemporalText(kind, *key), *key};
 }
 
+QString RangeGroupingError(const TChartDimension& dimension)
+{
+  const QString field = MessageName(dimension.Field);
+  if (!dimension.TemporalStops.isEmpty()) {
+    if (dimension.BinSize > 0 || !dimension.Stops.isEmpty() || dimension.DatePart != ChartsAggregateTypeNone)
+      return u"The field \"%1\" cannot be grouped both by custom ranges and otherwise."_s.arg(field);
+    std::optional<qint64> last;
+    for (const QString& text : dimension.TemporalStops) {
+      const std::optional<TTemporalStop> stop = ReadTemporalStop(dimension.StopKind, text);
+      if (!stop)
+        return u"The stop %1 of the field \"%2\" is no value of its type."_s.arg(QuotedName(text), field);
+      if (last && stop->Key <= *last)
+        return u"The stops of custom ranges must rise from one to the next."_s;
+      last = stop->Key;
+    }
+    return {};
+  }
+  if (dimension.BinSize > 0 && !dimension.Stops.isEmpty())
+    return u"The field \"%1\" has both a bin size and custom ranges."_s.arg(field);
+  if ((dimension.BinSize > 0 || !dimension.Stops.isEmpty()) && dimension.DatePart != ChartsAggregateTypeNone)
+    return u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(field);
+  for (qsizetype i = 1; i < dimension.Stops.size(); ++i)
+    if (dimension.Stops.at(i) <= dimension.Stops.at(i - 1))
+      return u"The stops of custom ranges must rise from one to the next."_s;
+  return {};
+}
+
+QList<QStringList> DimensionBandNames(const QList<TChartDimension>& dimensions)
+{
+  QList<QStringList> bands;
+  for (const TChartDimension& dimension : dimensions) {
+    // Temporal stops in their one written form.
+    QStringList texts;
+    for (const QString& text : dimension.TemporalStops) {
+      const std::optional<TTemporalStop> stop = ReadTemporalStop(dimension.StopKind, text);
+      texts.append(stop ? stop->Text : text);
+    }
+    bands.append(texts.isEmpty() ? CustomRangeNames(dimension.Stops) : CustomRangeNames(texts));
+  }
+  return bands;
+}
+
 TRangeStopKind RangeStopKindOf(TChartsFieldType type)
 {
   switch (type) {
@@ -615,10 +657,6 @@ QString BandExpression(const QString& x, const QList<double>& stops, TStatementW
 {
   QString expression = u"CASE WHEN %1 IS NULL THEN NULL"_s.arg(x);
   for (qsizetype i = 0; i < stops.size(); ++i) {
-    if (i > 0 && stops.at(i) <= stops.at(i - 1)) {
-      writer.Fail(u"The stops of custom ranges must rise from one to the next."_s);
-      return {};
-    }
     expression += u" WHEN %1 * 1.0 < %2 THEN %3"_s.arg(x, writer.Placeholder(stops.at(i)), QString::number(i));
   }
   return expression + u" ELSE %1 END"_s.arg(stops.size());
@@ -633,53 +671,24 @@ QString TemporalBandExpression(const QString& x, const TChartDimension& dimensio
   const bool sqlite = writer.Kind == TConnectionKind::Sqlite;
   const QString value = sqlite ? u"julianday(%1)"_s.arg(x) : x;
   QString expression = u"CASE WHEN %1 IS NULL THEN NULL"_s.arg(value);
-  std::optional<qint64> last;
   for (qsizetype i = 0; i < dimension.TemporalStops.size(); ++i) {
-    const std::optional<TTemporalStop> stop = ReadTemporalStop(dimension.StopKind, dimension.TemporalStops.at(i));
-    if (!stop || (last && stop->Key <= *last)) {
-      writer.Fail(stop ? u"The stops of custom ranges must rise from one to the next."_s
-                       : u"The stop %1 of the field \"%2\" is no value of its type."_s.arg(
-                           QuotedName(dimension.TemporalStops.at(i)), MessageName(dimension.Field)));
-      return {};
-    }
-    last = stop->Key;
-    const QString placeholder = writer.Placeholder(stop->Text);
+    const QString placeholder =
+      writer.Placeholder(ReadTemporalStop(dimension.StopKind, dimension.TemporalStops.at(i))->Text);
     expression += u" WHEN %1 < %2 THEN %3"_s.arg(value, sqlite ? u"julianday(%1)"_s.arg(placeholder) : placeholder,
                                                  QString::number(i));
   }
   return expression + u" ELSE %1 END"_s.arg(dimension.TemporalStops.size());
 }
 
-// The stops of a dimension as its band names show them: in their one written form.
-QStringList TemporalStopTexts(const TChartDimension& dimension)
-{
-  QStringList texts;
-  for (const QString& text : dimension.TemporalStops) {
-    const std::optional<TTemporalStop> stop = ReadTemporalStop(dimension.StopKind, text);
-    texts.append(stop ? stop->Text : text);
-  }
-  return texts;
-}
-
 QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
 {
   const QString x = writer.Field(dimension.Field);
-  if (!dimension.TemporalStops.isEmpty()) {
-    if (dimension.BinSize > 0 || !dimension.Stops.isEmpty() || dimension.DatePart != ChartsAggregateTypeNone) {
-      writer.Fail(u"The field \"%1\" cannot be grouped both by custom ranges and otherwise."_s.arg(
-        MessageName(dimension.Field)));
-      return {};
-    }
+  if (const QString error = RangeGroupingError(dimension); !error.isEmpty()) {
+    writer.Fail(error);
+    return {};
+  }
+  if (!dimension.TemporalStops.isEmpty())
     return TemporalBandExpression(x, dimension, writer);
-  }
-  if (dimension.BinSize > 0 && !dimension.Stops.isEmpty()) {
-    writer.Fail(u"The field \"%1\" has both a bin size and custom ranges."_s.arg(MessageName(dimension.Field)));
-    return {};
-  }
-  if ((dimension.BinSize > 0 || !dimension.Stops.isEmpty()) && dimension.DatePart != ChartsAggregateTypeNone) {
-    writer.Fail(u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(MessageName(dimension.Field)));
-    return {};
-  }
   if (!dimension.Stops.isEmpty())
     return BandExpression(x, dimension.Stops, writer);
   if (dimension.BinSize > 0) {
@@ -1321,11 +1330,7 @@ TChartStatement StatementOver(const TChartQuery& query, TConnectionKind kind, co
 
   if (!writer.Error.isEmpty())
     return {{}, {}, writer.Error, {}};
-  QList<QStringList> bands;
-  for (const TChartDimension& dimension : query.Dimensions)
-    bands.append(dimension.TemporalStops.isEmpty() ? CustomRangeNames(dimension.Stops)
-                                                   : CustomRangeNames(TemporalStopTexts(dimension)));
-  return {sql, writer.Bindings, {}, bands, sourceFields};
+  return {sql, writer.Bindings, {}, DimensionBandNames(query.Dimensions), sourceFields};
 }
 
 } // namespace
@@ -1414,7 +1419,8 @@ QString CheckFields(const TNodeColumns& columns, const TChartQuery& query, const
   return {};
 }
 
-// The names of the bands in place of their places.
+} // namespace
+
 void NameBands(const QList<QStringList>& bands, QList<QVariantList>& rows)
 {
   for (qsizetype d = 0; d < bands.size(); ++d) {
@@ -1427,6 +1433,8 @@ void NameBands(const QList<QStringList>& bands, QList<QVariantList>& rows)
     }
   }
 }
+
+namespace {
 
 QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, TChartData& data)
 {

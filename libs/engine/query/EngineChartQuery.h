@@ -348,6 +348,15 @@ struct TTemporalStop {
 std::optional<TTemporalStop> ReadTemporalStop(TRangeStopKind kind, const QString& text);
 // The stop kind of a field's values: Number for every type that is no date, date-time or time.
 TRangeStopKind RangeStopKindOf(TChartsFieldType type);
+// Why a dimension cannot be grouped as it asks: custom ranges with another grouping, stops that
+// do not rise or are no values of their kind; empty when it can.
+QString RangeGroupingError(const TChartDimension& dimension);
+// Per dimension, the names of its bands by their place (CustomRangeNames); empty for a dimension
+// without stops.
+QList<QStringList> DimensionBandNames(const QList<TChartDimension>& dimensions);
+// Each band's place in rows (a dimension's value, as the grouping gives it) replaced by its name;
+// a null stays null.
+void NameBands(const QList<QStringList>& bands, QList<QVariantList>& rows);
 // Round stops strictly between two values of the kind (days, months or years for dates, hours and
 // minutes for times), at most four of them; none when either bound is no value of the kind.
 QStringList DefaultTemporalStops(TRangeStopKind kind, const QString& minimum, const QString& maximum);

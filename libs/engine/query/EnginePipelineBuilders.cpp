@@ -139,15 +139,6 @@ QString RegexLiteral(const QString& text)
   return regex;
 }
 
-// A LIKE pattern as an anchored regular expression: % any run of characters, _ one character.
-QString LikeRegex(const QString& pattern)
-{
-  QString regex = u"^"_s;
-  for (const QChar c : pattern)
-    regex += c == u'%' ? u".*"_s : c == u'_' ? u"."_s : RegexLiteral(QString(c));
-  return regex + u'$';
-}
-
 // The literal text of a regular expression made of escaped characters only; nullopt otherwise.
 std::optional<QString> LiteralOfRegex(const QString& regex)
 {
@@ -678,6 +669,14 @@ std::optional<TDocument> ReadSorts(TDeverirHandle list, QString& error)
 }
 
 } // namespace
+
+QString LikeRegex(const QString& pattern)
+{
+  QString regex = u"^"_s;
+  for (const QChar c : pattern)
+    regex += c == u'%' ? u".*"_s : c == u'_' ? u"."_s : RegexLiteral(QString(c));
+  return regex + u'$';
+}
 
 bool WriteStageBuilder(const QString& op, const TDocument& argument, TDeverirHandle builder, QString& error)
 {

@@ -21,6 +21,10 @@
 
 namespace Engine {
 
+// A LIKE pattern as an anchored regular expression: % any run of characters, _ one character,
+// everything else literally.
+QString LikeRegex(const QString& pattern);
+
 // Writes the stage argument (the operator's document) into the builder list of the operator's
 // kind ($match: Filters, $project: Projections, $sort: Sorts); false, with the reason and the
 // list unchanged, when the builder cannot hold it.

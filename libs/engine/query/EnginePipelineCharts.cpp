@@ -3,7 +3,9 @@
 #include "documents/EnginePipeline.h"
 #include "documents/EnginePipelineExpressions.h"
 #include "query/EngineDocumentsDataset.h"
+#include "query/EnginePipelineBuilders.h"
 #include "query/EnginePipelineJoins.h"
+#include "store/EngineNaming.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -130,6 +132,22 @@ TValue AllOperands(const QVariantList& values) {
   return TValue::Array(std::move(items));
 }
 
+// The values between two bounds, each bound held or not as its operator says; both bounds of one
+// type: a text range, a date range, a number range.
+TValue Range(const std::string& path, const char* lowOp, const QVariant& low, const char* highOp, const QVariant& high) {
+  const std::vector<TValue> lows = Operands(low), highs = Operands(high);
+  TArray clauses;
+  for (const TValue& from : lows)
+    for (const TValue& to : highs)
+      if (TypeBracket(from.Type()) == TypeBracket(to.Type())) {
+        TDocument range;
+        range.Set(lowOp, from);
+        range.Set(highOp, to);
+        clauses.push_back(Clause(path, TValue::Doc(std::move(range))));
+      }
+  return clauses.empty() ? Clause(path, Op("$in", TValue::Array({}))) : AnyOf(std::move(clauses));
+}
+
 // The $match clause of a filter on the field at path: one comparison per operand the value
 // stands for, any of which may hold.
 TValue Condition(const std::string& path, TChartFilterOperator op, const QVariantList& values) {
@@ -147,20 +165,7 @@ TValue Condition(const std::string& path, TChartFilterOperator op, const QVarian
   case TChartFilterOperator::LessOrEqual: return compare("$lte");
   case TChartFilterOperator::Greater: return compare("$gt");
   case TChartFilterOperator::GreaterOrEqual: return compare("$gte");
-  case TChartFilterOperator::Between: {
-    // Both bounds of one type: a text range, a date range, a number range.
-    const std::vector<TValue> lows = Operands(values.value(0)), highs = Operands(values.value(1));
-    TArray clauses;
-    for (const TValue& low : lows)
-      for (const TValue& high : highs)
-        if (TypeBracket(low.Type()) == TypeBracket(high.Type())) {
-          TDocument between;
-          between.Set("$gte", low);
-          between.Set("$lte", high);
-          clauses.push_back(Clause(path, TValue::Doc(std::move(between))));
-        }
-    return clauses.empty() ? Clause(path, Op("$in", TValue::Array({}))) : AnyOf(std::move(clauses));
-  }
+  case TChartFilterOperator::Between: return Range(path, "$gte", values.value(0), "$lte", values.value(1));
   case TChartFilterOperator::In: return Clause(path, Op("$in", AllOperands(values)));
   case TChartFilterOperator::NotIn: return Clause(path, Op("$nin", AllOperands(values)));
   case TChartFilterOperator::Contains: return Clause(path, Regex(text));
@@ -173,35 +178,256 @@ TValue Condition(const std::string& path, TChartFilterOperator op, const QVarian
   return Clause(path, TValue::Null());
 }
 
-// What a dimension groups by; missing when the evaluator has no such grouping.
-TValue DimensionExpression(const TChartDimension& dimension) {
-  const TValue field = FieldRef(dimension.Field);
-  if (!dimension.Stops.isEmpty() || !dimension.TemporalStops.isEmpty())
-    return {};
-  if (dimension.BinSize > 0) {
-    const TValue size = TValue::Double(dimension.BinSize);
-    return Op("$multiply", TValue::Array({Op("$floor", Op("$divide", TValue::Array({field, size}))), size}));
+// ---- The filter and sort bars ----
+
+// The bars' criteria that are a chart filter's operator on the condition's first value (or its
+// two, or its list).
+struct TBarOperator {
+  int32_t Criteria;
+  TChartFilterOperator Operator;
+};
+constexpr TBarOperator BarOperators[] = {
+  {1, TChartFilterOperator::Equal},        {2, TChartFilterOperator::NotEqual},
+  {3, TChartFilterOperator::Less},         {4, TChartFilterOperator::LessOrEqual},
+  {5, TChartFilterOperator::Greater},      {6, TChartFilterOperator::GreaterOrEqual},
+  {7, TChartFilterOperator::Contains},     {8, TChartFilterOperator::BeginsWith},
+  {9, TChartFilterOperator::NotContains},  {11, TChartFilterOperator::EndsWith},
+  {15, TChartFilterOperator::IsNull},      {16, TChartFilterOperator::IsNotNull},
+  {19, TChartFilterOperator::Between},     {FilterCriteria::InList, TChartFilterOperator::In},
+  {FilterCriteria::NotInList, TChartFilterOperator::NotIn},
+};
+// The bars' criteria that deny another: does not begin with, does not end with, is not like,
+// is not empty, is not between, is not of type.
+constexpr std::pair<int32_t, int32_t> BarNegations[] = {{10, 8}, {12, 11}, {14, 13}, {18, 17}, {20, 19}, {29, 28}};
+// The bounds' operators of the criteria between two values that hold neither or one bound.
+struct TBarRange {
+  int32_t Criteria;
+  const char* Low;
+  const char* High;
+};
+constexpr TBarRange BarRanges[] = {{21, "$gt", "$lt"}, {22, "$gte", "$lt"}, {23, "$gt", "$lte"}};
+
+TValue Nor(TValue clause) { return Op("$nor", TValue::Array({std::move(clause)})); }
+
+class TBarQueryWriter {
+public:
+  explicit TBarQueryWriter(const TDocumentPath& path) : FPath(path) {}
+
+  // The enabled conditions of one level: runs joined by AND, the runs joined by OR; a NOT join
+  // denies the condition after it. Missing when none is enabled.
+  TValue Sequence(const QList<TFilterCondition>& conditions) {
+    std::vector<TArray> runs(1);
+    TFilterJoin join = fjAnd;
+    bool first = true;
+    for (const TFilterCondition& condition : conditions) {
+      if (!condition.Enable)
+        continue;
+      TValue term = Term(condition);
+      if (!Error.isEmpty())
+        return {};
+      if (term.IsMissing())
+        continue;
+      if (!first && (join == fjAndNot || join == fjOrNot))
+        term = Nor(std::move(term));
+      if (!first && (join == fjOr || join == fjOrNot))
+        runs.emplace_back();
+      runs.back().push_back(std::move(term));
+      join = condition.Join;
+      first = false;
+    }
+    if (first)
+      return {};
+    TArray alternatives;
+    for (TArray& run : runs)
+      alternatives.push_back(run.size() == 1 ? std::move(run.front()) : Op("$and", TValue::Array(std::move(run))));
+    return AnyOf(std::move(alternatives));
   }
-  switch (dimension.DatePart) {
-  case ChartsAggregateTypeNone: return field;
-  // The year as a period is named by its text ("2008"), as in SQL.
-  case ChartsAggregateTypeYear: return Op("$toString", Op("$year", field));
-  case ChartsAggregateTypeExtractYear: return Op("$year", field);
-  case ChartsAggregateTypeExtractMonth: return Op("$month", field);
-  case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", field);
-  // 0 for Sunday to 6, as in SQL; $dayOfWeek counts from 1.
+
+  QString Error;
+
+private:
+  TValue Term(const TFilterCondition& condition) {
+    TValue term = condition.Criteria == FilterCriteria::Group ? Sequence(condition.Children) : Comparison(condition);
+    return condition.Negate && !term.IsMissing() ? Nor(std::move(term)) : term;
+  }
+
+  TValue Comparison(const TFilterCondition& condition) {
+    const int32_t code = condition.Criteria;
+    if (code == FilterCriteria::EveryRow)
+      return TValue::Doc({});
+    if (code == FilterCriteria::NoRow)
+      return Op("$nor", TValue::Array({TValue::Doc({})}));
+    if (code == FilterCriteria::CustomExpression) {
+      Error = u"Custom expressions cannot filter the rows of a pipeline data source."_s;
+      return {};
+    }
+    const std::string path = FPath ? FPath(condition.FieldName) : condition.FieldName.toStdString();
+    if (path.empty()) {
+      Error = u"There is no column \"%1\" to filter on."_s.arg(condition.FieldName);
+      return {};
+    }
+    for (const auto& [negated, denied] : BarNegations)
+      if (code == negated) {
+        TFilterCondition plain = condition;
+        plain.Criteria = denied;
+        return Nor(Comparison(plain));
+      }
+    for (const TBarOperator& each : BarOperators)
+      if (each.Criteria == code) {
+        const bool list = code == FilterCriteria::InList || code == FilterCriteria::NotInList;
+        QVariantList values;
+        for (const QString& value : list ? SplitFilterValueList(condition.Value1)
+                                         : QStringList{condition.Value1, condition.Value2})
+          values.append(value);
+        return Condition(path, each.Operator, values);
+      }
+    for (const TBarRange& each : BarRanges)
+      if (each.Criteria == code)
+        return Range(path, each.Low, condition.Value1, each.High, condition.Value2);
+    switch (code) {
+    case FilterCriteria::IsLike: return Clause(path, Regex(LikeRegex(condition.Value1)));
+    case FilterCriteria::IsEmpty: return Clause(path, Op("$in", TValue::Array({TValue::Null(), TValue::String({})})));
+    case FilterCriteria::IsTrue:
+    case FilterCriteria::IsFalse: return Clause(path, Op("$eq", TValue::Bool(code == FilterCriteria::IsTrue)));
+    case FilterCriteria::IsOfType: return Clause(path, Op("$type", TValue::String(condition.Value1.trimmed().toStdString())));
+    case FilterCriteria::DynamicDateTime: return DynamicDate(path, condition);
+    default: break;
+    }
+    Error = u"The filter criterion %1 is unknown."_s.arg(code);
+    return {};
+  }
+
+  // The span's days and times as the documents hold dates: in UTC.
+  TValue DynamicDate(const std::string& path, const TFilterCondition& condition) {
+    const std::optional<TDynamicDateSpan> span = DynamicDateSpan(condition.DynamicDateTime, condition.Value1,
+                                                                 condition.DynamicDateTimeUnit, FNow);
+    if (!span) {
+      Error = u"The date range of the field \"%1\" is not valid."_s.arg(condition.FieldName);
+      return {};
+    }
+    const auto utc = [](const QDateTime& moment) {
+      return TValue::DateTime(QDateTime(moment.date(), moment.time(), QTimeZone::utc()).toMSecsSinceEpoch());
+    };
+    TDocument range;
+    range.Set("$gte", utc(span->Start));
+    range.Set("$lt", utc(span->End));
+    return Clause(path, TValue::Doc(std::move(range)));
+  }
+
+  const TDocumentPath& FPath;
+  const QDateTime FNow = QDateTime::currentDateTime();
+};
+
+TValue DateText(const char* format, TValue date) {
+  TDocument spec;
+  spec.Set("format", TValue::String(format));
+  spec.Set("date", std::move(date));
+  return Op("$dateToString", TValue::Doc(std::move(spec)));
+}
+
+TValue WholeNumber(TValue number) { return Op("$toInt", Op("$floor", std::move(number))); }
+
+// The day of the week counted from 0 for Monday.
+TValue DaysSinceMonday(const TValue& date) {
+  return Op("$mod", TValue::Array({Op("$add", TValue::Array({Op("$dayOfWeek", date), TValue::Int32(5)})), TValue::Int32(7)}));
+}
+
+// The quarter of the year, 1 to 4.
+TValue QuarterOf(const TValue& date) {
+  return WholeNumber(Op("$divide", TValue::Array({Op("$add", TValue::Array({Op("$month", date), TValue::Int32(2)})), TValue::Int32(3)})));
+}
+
+// The period a date falls in, named as the SQL path names it: "2008", "2008-Q2", "2008-04", the
+// Monday of its week "2008-04-07", "2008-04-09", "2008-04-09 10:00", "2008-04-09 10:30",
+// "2008-04-09 10:30:15"; and its extracted parts as numbers, the week counted from the year's
+// first Monday (days before it in week 0) and the day of the week from 0 for Sunday.
+TValue DatePartExpression(TCMChartsAggregateType part, const TValue& date) {
+  constexpr int32_t MsecsPerDay = 86400000;
+  switch (part) {
+  case ChartsAggregateTypeYear: return DateText("%Y", date);
+  case ChartsAggregateTypeQuarter:
+    return Op("$concat", TValue::Array({DateText("%Y", date), TValue::String("-Q"), Op("$toString", QuarterOf(date))}));
+  case ChartsAggregateTypeMonth: return DateText("%Y-%m", date);
+  case ChartsAggregateTypeWeek:
+    return DateText("%Y-%m-%d", Op("$subtract", TValue::Array({date, Op("$multiply", TValue::Array({DaysSinceMonday(date),
+                                                                                                    TValue::Int32(MsecsPerDay)}))})));
+  case ChartsAggregateTypeDay: return DateText("%Y-%m-%d", date);
+  case ChartsAggregateTypeHour: return DateText("%Y-%m-%d %H:00", date);
+  case ChartsAggregateTypeMinute: return DateText("%Y-%m-%d %H:%M", date);
+  case ChartsAggregateTypeSecond: return DateText("%Y-%m-%d %H:%M:%S", date);
+  case ChartsAggregateTypeExtractYear: return Op("$year", date);
+  case ChartsAggregateTypeExtractQuarter: return QuarterOf(date);
+  case ChartsAggregateTypeExtractMonth: return Op("$month", date);
+  case ChartsAggregateTypeExtractWeek:
+    return WholeNumber(Op("$divide", TValue::Array({Op("$subtract", TValue::Array({Op("$add", TValue::Array({Op("$dayOfYear", date), TValue::Int32(6)})),
+                                                                                 DaysSinceMonday(date)})),
+                                                   TValue::Int32(7)})));
   case ChartsAggregateTypeExtractDaysOfTheWeek:
-    return Op("$subtract", TValue::Array({Op("$dayOfWeek", field), TValue::Int32(1)}));
-  case ChartsAggregateTypeExtractHour: return Op("$hour", field);
-  case ChartsAggregateTypeExtractMinute: return Op("$minute", field);
-  case ChartsAggregateTypeExtractSecond: return Op("$second", field);
+    return Op("$subtract", TValue::Array({Op("$dayOfWeek", date), TValue::Int32(1)}));
+  case ChartsAggregateTypeExtractDay: return Op("$dayOfMonth", date);
+  case ChartsAggregateTypeExtractHour: return Op("$hour", date);
+  case ChartsAggregateTypeExtractMinute: return Op("$minute", date);
+  case ChartsAggregateTypeExtractSecond: return Op("$second", date);
   default: return {};
   }
 }
 
-// A measure's accumulator; missing when the evaluator has none for it.
+// The place of a value among the bands between rising stops, as the SQL path numbers them: 0
+// below the first stop, n from the n-th stop up to the next; null stays null.
+TValue BandExpression(const TValue& field, const std::vector<TValue>& stops) {
+  const auto branch = [](TValue test, TValue then) {
+    TDocument b;
+    b.Set("case", std::move(test));
+    b.Set("then", std::move(then));
+    return TValue::Doc(std::move(b));
+  };
+  TArray branches{branch(Op("$eq", TValue::Array({Op("$ifNull", TValue::Array({field, TValue::Null()})), TValue::Null()})),
+                         TValue::Null())};
+  for (size_t i = 0; i < stops.size(); ++i)
+    branches.push_back(branch(Op("$lt", TValue::Array({field, stops[i]})), TValue::Int32(int32_t(i))));
+  TDocument spec;
+  spec.Set("branches", TValue::Array(std::move(branches)));
+  spec.Set("default", TValue::Int32(int32_t(stops.size())));
+  return Op("$switch", TValue::Doc(std::move(spec)));
+}
+
+// A date or date-time stop as the documents' dates are: a moment in UTC.
+TValue DateStop(const TChartDimension& dimension, const QString& text) {
+  constexpr qint64 MicrosPerDay = 86400000000LL;
+  const qint64 epochDay = QDate(1970, 1, 1).toJulianDay();
+  return TValue::DateTime((ReadTemporalStop(dimension.StopKind, text)->Key - epochDay * MicrosPerDay) / 1000);
+}
+
+// What a dimension groups by; missing when the evaluator has no such grouping (times have no
+// type of their own in documents).
+TValue DimensionExpression(const TChartDimension& dimension) {
+  const TValue field = FieldRef(dimension.Field);
+  if (!dimension.TemporalStops.isEmpty()) {
+    if (dimension.StopKind == TRangeStopKind::Time)
+      return {};
+    std::vector<TValue> stops;
+    for (const QString& text : dimension.TemporalStops)
+      stops.push_back(DateStop(dimension, text));
+    return BandExpression(field, stops);
+  }
+  if (!dimension.Stops.isEmpty()) {
+    std::vector<TValue> stops;
+    for (const double stop : dimension.Stops)
+      stops.push_back(TValue::Double(stop));
+    return BandExpression(field, stops);
+  }
+  if (dimension.BinSize > 0) {
+    const TValue size = TValue::Double(dimension.BinSize);
+    return Op("$multiply", TValue::Array({Op("$floor", Op("$divide", TValue::Array({field, size}))), size}));
+  }
+  return dimension.DatePart == ChartsAggregateTypeNone ? field : DatePartExpression(dimension.DatePart, field);
+}
+
+// A measure's accumulator; missing when the evaluator has none for it. The median collects the
+// values that are there and not null, for MedianOf.
 TValue Accumulator(const TChartMeasure& measure) {
   const TValue field = FieldRef(measure.Field);
+  const TValue present = Op("$ifNull", TValue::Array({field, TValue::String("$$REMOVE")}));
   switch (measure.Aggregate) {
   case ChartsAggregateTypeSum: return Op("$sum", field);
   case ChartsAggregateTypeAverage: return Op("$avg", field);
@@ -209,11 +435,12 @@ TValue Accumulator(const TChartMeasure& measure) {
   case ChartsAggregateTypeMax: return Op("$max", field);
   case ChartsAggregateTypeFirst: return Op("$first", field);
   case ChartsAggregateTypeLast: return Op("$last", field);
+  case ChartsAggregateTypeMedian: return measure.Field.isEmpty() ? TValue() : Op("$push", present);
   case ChartsAggregateTypeCountDistinct:
     if (measure.Field.isEmpty())
       return Op("$sum", TValue::Int32(1));
     // The distinct values that are there and not null, as SQL counts them.
-    return Op("$addToSet", Op("$ifNull", TValue::Array({field, TValue::String("$$REMOVE")})));
+    return Op("$addToSet", present);
   case ChartsAggregateTypeCount:
     if (measure.Field.isEmpty())
       return Op("$sum", TValue::Int32(1));
@@ -225,66 +452,236 @@ TValue Accumulator(const TChartMeasure& measure) {
   }
 }
 
+// The middle value of the collected values in their order, or the mean of the two middle ones,
+// as the SQL path computes a median; null for none.
+TValue MedianOf(const std::string& values) {
+  TDocument sort;
+  sort.Set("input", TValue::String("$" + values));
+  sort.Set("sortBy", TValue::Int32(1));
+  const TValue sorted = Op("$sortArray", TValue::Doc(std::move(sort)));
+  const TValue count = Op("$size", TValue::String("$" + values));
+  const auto at = [&](TValue place) {
+    return Op("$arrayElemAt", TValue::Array({sorted, Op("$floor", Op("$divide", TValue::Array({std::move(place), TValue::Int32(2)})))}));
+  };
+  return Op("$avg", TValue::Array({at(Op("$subtract", TValue::Array({count, TValue::Int32(1)}))), at(count)}));
+}
+
 std::string Key(char kind, qsizetype index) { return std::string(1, kind) + std::to_string(index); }
 
-// The chart's stages after the data source's own; an error names what the evaluator lacks.
-QString ChartStages(const TChartQuery& query, TArray& stages) {
-  if (!query.Bars.IsEmpty())
-    return u"The data filter, display filter and sort bars are not available for pipeline data sources."_s;
+// Where a chart field that a bar names is in the grouped documents; empty for a name the chart
+// does not have.
+TDocumentPath ResultPath(const TChartQuery& query) {
+  return [&query](const QString& name) -> std::string {
+    const qsizetype at = query.FieldNames.indexOf(name);
+    if (at < 0)
+      return {};
+    return at < query.Dimensions.size() ? "_id." + Key('d', at) : Key('m', at - query.Dimensions.size());
+  };
+}
+
+// The stages up to the groups: the filters and the filter bar's conditions on the rows, the
+// grouping with its measures, and the having filters; an error names what the evaluator lacks.
+QString GroupStages(const TChartQuery& query, TArray& stages) {
   TArray match;
   for (const TChartFilter& filter : query.Filters)
     match.push_back(Condition(filter.Field.toStdString(), filter.Operator, filter.Values));
+  TDocument rowQuery;
+  if (QString error = FilterBarQuery(query.Bars.RowFilters, rowQuery); !error.isEmpty())
+    return error;
+  if (!rowQuery.Fields.empty())
+    match.push_back(TValue::Doc(std::move(rowQuery)));
   if (!match.empty())
     stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(match)))));
 
   TDocument id, group;
   for (qsizetype i = 0; i < query.Dimensions.size(); ++i) {
+    if (QString error = RangeGroupingError(query.Dimensions[i]); !error.isEmpty())
+      return error;
     TValue e = DimensionExpression(query.Dimensions[i]);
     if (e.IsMissing())
       return u"The grouping of '%1' is not available for pipeline data sources."_s.arg(query.Dimensions[i].Field);
     id.Set(Key('d', i), std::move(e));
   }
   group.Set("_id", TValue::Doc(std::move(id)));
-  TDocument sizes;
+  TDocument collected;
   for (qsizetype i = 0; i < query.Measures.size(); ++i) {
     const TChartMeasure& measure = query.Measures[i];
-    if (measure.ValueOperation != ChartsValueOperationNone)
-      return u"Value operations are not available for pipeline data sources."_s;
     TValue a = Accumulator(measure);
     if (a.IsMissing())
       return u"The aggregation of '%1' is not available for pipeline data sources."_s.arg(measure.Field);
     group.Set(Key('m', i), std::move(a));
     if (measure.Aggregate == ChartsAggregateTypeCountDistinct && !measure.Field.isEmpty())
-      sizes.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
+      collected.Set(Key('m', i), Op("$size", TValue::String("$" + Key('m', i))));
+    if (measure.Aggregate == ChartsAggregateTypeMedian)
+      collected.Set(Key('m', i), MedianOf(Key('m', i)));
   }
   stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
-  if (!sizes.Fields.empty())
-    stages.push_back(Stage("$set", TValue::Doc(std::move(sizes))));
+  if (!collected.Fields.empty())
+    stages.push_back(Stage("$set", TValue::Doc(std::move(collected))));
 
   TArray having;
   for (const TChartHavingFilter& filter : query.HavingFilters)
     having.push_back(Condition(Key('m', filter.Measure), filter.Operator, filter.Values));
   if (!having.empty())
     stages.push_back(Stage("$match", Op("$and", TValue::Array(std::move(having)))));
+  return {};
+}
 
-  TDocument sort;
-  for (const TChartSort& s : query.Sorts) {
-    if (s.TotalOver >= 0)
-      return u"Sorting by totals is not available for pipeline data sources."_s;
-    const std::string key = s.Target == TChartSort::TTarget::Dimension ? "_id." + Key('d', s.Index) : Key('m', s.Index);
-    sort.Set(key, TValue::Int32(s.Direction == cstDescending ? -1 : 1));
+// Per sort by a total: the groups given the total "t<sort>", the sum of a measure over every
+// group with the same value of a dimension (a row's or a column's grand total).
+QString TotalStages(const TChartQuery& query, TArray& stages) {
+  std::vector<std::string> totals;
+  for (qsizetype k = 0; k < query.Sorts.size(); ++k) {
+    const TChartSort& sort = query.Sorts[k];
+    if (sort.TotalOver < 0)
+      continue;
+    if (sort.TotalOver >= query.Dimensions.size() || sort.TotalMeasure < 0 || sort.TotalMeasure >= query.Measures.size())
+      return u"A sort by a total names a field the chart does not have."_s;
+    TDocument group;
+    group.Set("_id", TValue::String("$_id." + Key('d', sort.TotalOver)));
+    group.Set("r", Op("$push", TValue::String("$$ROOT")));
+    group.Set("t", Op("$sum", TValue::String("$" + Key('m', sort.TotalMeasure))));
+    stages.push_back(Stage("$group", TValue::Doc(std::move(group))));
+    stages.push_back(Stage("$unwind", TValue::String("$r")));
+    TDocument root;
+    root.Set("_id", TValue::String("$r._id"));
+    for (qsizetype i = 0; i < query.Measures.size(); ++i)
+      root.Set(Key('m', i), TValue::String("$r." + Key('m', i)));
+    for (const std::string& total : totals)
+      root.Set(total, TValue::String("$r." + total));
+    totals.push_back(Key('t', k));
+    root.Set(totals.back(), TValue::String("$t"));
+    TDocument replace;
+    replace.Set("newRoot", TValue::Doc(std::move(root)));
+    stages.push_back(Stage("$replaceRoot", TValue::Doc(std::move(replace))));
   }
-  if (query.Sorts.isEmpty())
+  return {};
+}
+
+// The order of the groups: the sort bar's, then the chart's sorts (by a total, then by its
+// dimension), or else by the dimensions.
+QString SortStage(const TChartQuery& query, TArray& stages) {
+  TDocument sort;
+  if (QString error = SortBarOrder(query.Bars.ResultSorts, sort, ResultPath(query)); !error.isEmpty())
+    return error;
+  const bool barSorts = !sort.Fields.empty();
+  for (qsizetype k = 0; k < query.Sorts.size(); ++k) {
+    const TChartSort& s = query.Sorts[k];
+    const int32_t direction = s.Direction == cstDescending ? -1 : 1;
+    if (s.TotalOver >= 0) {
+      sort.Set(Key('t', k), TValue::Int32(direction));
+      sort.Set("_id." + Key('d', s.TotalOver), TValue::Int32(1));
+      continue;
+    }
+    const bool onDimension = s.Target == TChartSort::TTarget::Dimension;
+    if (s.Index < 0 || s.Index >= (onDimension ? query.Dimensions.size() : query.Measures.size()))
+      return u"A sort names a field the chart does not have."_s;
+    sort.Set(onDimension ? "_id." + Key('d', s.Index) : Key('m', s.Index), TValue::Int32(direction));
+  }
+  if (query.Sorts.isEmpty() && !barSorts)
     for (qsizetype i = 0; i < query.Dimensions.size(); ++i)
       sort.Set("_id." + Key('d', i), TValue::Int32(1));
   if (!sort.Fields.empty())
     stages.push_back(Stage("$sort", TValue::Doc(std::move(sort))));
+  return {};
+}
+
+// The stages after the groups' values are final: the display filter's conditions on them, the
+// totals, the order and the limit.
+QString ResultStages(const TChartQuery& query, TArray& stages) {
+  TDocument shown;
+  if (QString error = FilterBarQuery(query.Bars.ResultFilters, shown, ResultPath(query)); !error.isEmpty())
+    return error;
+  if (!shown.Fields.empty())
+    stages.push_back(Stage("$match", TValue::Doc(std::move(shown))));
+  if (QString error = TotalStages(query, stages); !error.isEmpty())
+    return error;
+  if (QString error = SortStage(query, stages); !error.isEmpty())
+    return error;
   if (query.Limit > 0)
     stages.push_back(Stage("$limit", TValue::Int64(query.Limit)));
   return {};
 }
 
+bool HasValueOperations(const TChartQuery& query) {
+  return std::any_of(query.Measures.cbegin(), query.Measures.cend(),
+                     [](const TChartMeasure& measure) { return measure.ValueOperation != ChartsValueOperationNone; });
+}
+
+// The measures' value operations over the groups in the order of the dimensions, as the SQL
+// path's windows compute them: a group's value less the one before it (null for the first), or
+// the running sum of the values so far (nulls left out, null before the first value).
+QString ApplyValueOperations(const TChartQuery& query, std::vector<TDocument>& groups) {
+  for (qsizetype i = 0; i < query.Measures.size(); ++i) {
+    const TCMChartsValueOperation operation = query.Measures[i].ValueOperation;
+    if (operation == ChartsValueOperationNone)
+      continue;
+    if (operation == ChartsValueOperationSubtractAndCumulative)
+      return u"The value operation \"subtract and cumulative\" is not available."_s;
+    if (operation != ChartsValueOperationSubtract && operation != ChartsValueOperationCumulative)
+      return u"The value operation %1 is not available."_s.arg(operation);
+    const std::string key = Key('m', i);
+    TValue before, total = TValue::Null();
+    try {
+      for (TDocument& group : groups) {
+        const TValue* found = group.Find(key);
+        const TValue value = found ? *found : TValue::Null();
+        if (operation == ChartsValueOperationSubtract) {
+          group.Set(key, before.IsMissing() ? TValue::Null() : Difference(value, before));
+          before = value;
+        } else {
+          if (value.IsNumber())
+            total = total.IsNullish() ? value : Add(total, value);
+          group.Set(key, total);
+        }
+      }
+    } catch (const TPipelineError& error) {
+      return QString::fromStdString(error.Message);
+    }
+  }
+  return {};
+}
+
 } // namespace
+
+QString FilterBarQuery(const QList<TFilterCondition>& filters, TDocument& query, const TDocumentPath& path) {
+  TBarQueryWriter writer(path);
+  const TValue written = writer.Sequence(filters);
+  if (!writer.Error.isEmpty())
+    return writer.Error;
+  // A lone condition is a document of its own; runs joined by OR are one $or.
+  query = written.IsMissing() ? TDocument() : written.DocValue();
+  return {};
+}
+
+QString SortBarOrder(const QList<TSortItem>& sorts, TDocument& order, const TDocumentPath& path) {
+  TDocument written;
+  for (const TSortItem& sort : sorts) {
+    if (!sort.Enable)
+      continue;
+    if (sort.IsCustom)
+      return u"Custom sorts of \"%1\" are not available."_s.arg(sort.FieldName);
+    const std::string key = path ? path(sort.FieldName) : sort.FieldName.toStdString();
+    if (key.empty())
+      return u"There is no column \"%1\" to sort on."_s.arg(sort.FieldName);
+    written.Set(key, TValue::Int32(sort.SortType == cstDescending ? -1 : 1));
+  }
+  order = std::move(written);
+  return {};
+}
+
+QString PageCriteriaStages(const TPageCriteria& criteria, TArray& stages) {
+  TDocument query, order;
+  if (QString error = FilterBarQuery(criteria.Filters, query); !error.isEmpty())
+    return error;
+  if (QString error = SortBarOrder(criteria.Sorts, order); !error.isEmpty())
+    return error;
+  if (!query.Fields.empty())
+    stages.push_back(Stage("$match", TValue::Doc(std::move(query))));
+  if (!order.Fields.empty())
+    stages.push_back(Stage("$sort", TValue::Doc(std::move(order))));
+  return {};
+}
 
 TChartData ComputePipelineChartData(const TChartQuery& query, const QString& folder, const std::atomic<bool>* cancel) {
   TChartData data;
@@ -305,18 +702,25 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
   // node when they fail; a single node's stages run in one stream with the chart's.
   const qsizetype ownCount = query.Source.Joins.isEmpty() ? qsizetype(ArrayFromBson(own).ArrayValue().size()) : 0;
   bson_destroy(own);
-  TValue stages = TValue::Array({});
-  data.Error = ChartStages(query, stages.MutableArray());
+  // Value operations read the groups in the order of the dimensions, and the stages after them
+  // run over what they give.
+  const bool operated = HasValueOperations(query);
+  TValue stages = TValue::Array({}), after = TValue::Array({});
+  data.Error = GroupStages(query, stages.MutableArray());
+  if (data.Error.isEmpty())
+    data.Error = ResultStages(query, (operated ? after : stages).MutableArray());
   if (!data.Error.isEmpty())
     return data;
+  if (operated && !query.Dimensions.isEmpty()) {
+    TDocument order;
+    for (qsizetype i = 0; i < query.Dimensions.size(); ++i)
+      order.Set("_id." + Key('d', i), TValue::Int32(1));
+    stages.MutableArray().push_back(Stage("$sort", TValue::Doc(std::move(order))));
+  }
 
   TPipelineOptions options;
   options.Cancel = cancel;
-  const TPipelineResult result = RunPipelineSource(query.Source, folder, stages, options);
-  if (result.Cancelled) {
-    data.Error = u"The chart's data was not read: the read was stopped."_s;
-    return data;
-  }
+  TPipelineResult result = RunPipelineSource(query.Source, folder, stages, options);
   if (!result.Error.isEmpty()) {
     data.Error = result.FailedStage < 0 ? result.Error
                : result.FailedStage < ownCount
@@ -324,6 +728,28 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
                  : result.Error;
     return data;
   }
+  if (operated && !result.Cancelled) {
+    std::vector<TDocument> groups = std::move(result.Documents);
+    data.Error = ApplyValueOperations(query, groups);
+    if (!data.Error.isEmpty())
+      return data;
+    size_t next = 0;
+    result = RunPipeline(
+      [&groups, &next](TDocument& doc, QString&) {
+        if (next == groups.size())
+          return false;
+        doc = std::move(groups[next++]);
+        return true;
+      },
+      after, options);
+    data.Error = result.Error;
+  }
+  if (result.Cancelled) {
+    data.Error = u"The chart's data was not read: the read was stopped."_s;
+    return data;
+  }
+  if (!data.Error.isEmpty())
+    return data;
   for (const TDocument& doc : result.Documents) {
     QVariantList row;
     const TValue* id = doc.Find("_id");
@@ -337,6 +763,7 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
     }
     data.Rows.append(std::move(row));
   }
+  NameBands(DimensionBandNames(query.Dimensions), data.Rows);
   return data;
 }
 

@@ -1117,17 +1117,50 @@ bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
 
 namespace {
 
+// A pipeline data source's output narrowed and ordered by the page's criteria, up to limit
+// documents (-1 for all).
+Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t limit)
+{
+  Docs::TValue stages = Docs::TValue::Array({});
+  if (QString error = PageCriteriaStages(request.Criteria, stages.MutableArray()); !error.isEmpty()) {
+    Docs::TPipelineResult refused;
+    refused.Error = error;
+    return refused;
+  }
+  Docs::TPipelineOptions options;
+  options.OutputLimit = limit;
+  return RunPipelineSource(request.Source, request.Connection.DatabasePath, stages, options);
+}
+
+// The fields of a row the projection leaves: those it includes, in its order, or all but those
+// it leaves out.
+Docs::TDocument Projected(Docs::TDocument row, const TProjectionItems& projection)
+{
+  if (projection.IsEmpty())
+    return row;
+  Docs::TDocument kept;
+  if (projection.Exclude) {
+    for (auto& [name, value] : row.Fields)
+      if (!projection.Fields.contains(QString::fromStdString(name)))
+        kept.Fields.emplace_back(name, std::move(value));
+    return kept;
+  }
+  for (const QString& field : projection.Fields)
+    if (const Docs::TValue* value = row.Find(field.toStdString()))
+      kept.Fields.emplace_back(field.toStdString(), *value);
+  return kept;
+}
+
 // A page of a pipeline data source's output: its stages run over its collection file, or the
-// rows of its joined nodes with a "node.field" column for each node's field.
+// rows of its joined nodes with a "node.field" column for each node's field; then the filters and
+// sorts of the page's criteria, and its projection picks the columns.
 TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, int32_t pageSize)
 {
   TDatasetPage page;
-  Docs::TPipelineOptions options;
   // One document past the page tells whether a next page has any.
   const int64_t pageEnd = firstRow + pageSize;
-  options.OutputLimit = pageEnd < std::numeric_limits<int64_t>::max() ? pageEnd + 1 : pageEnd;
   Docs::TPipelineResult result =
-    RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), options);
+    RunPipelineCriteria(request, pageEnd < std::numeric_limits<int64_t>::max() ? pageEnd + 1 : pageEnd);
   page.Error = result.Error;
   if (!page.Error.isEmpty())
     return page;
@@ -1136,7 +1169,8 @@ TDatasetPage ReadPipelinePage(const TSourceRequest& request, int64_t firstRow, i
   for (auto at = result.Documents.begin() + std::min(firstRow, found),
             end = result.Documents.begin() + std::min(pageEnd, found);
        at != end; ++at)
-    rows.push_back(request.Source.Joins.isEmpty() ? std::move(*at) : FlattenJoinedDocument(*at));
+    rows.push_back(Projected(request.Source.Joins.isEmpty() ? std::move(*at) : FlattenJoinedDocument(*at),
+                             request.Criteria.Projection));
   page.Dataset = DocumentsDataset(rows, firstRow, found > pageEnd);
   return page;
 }
@@ -1296,8 +1330,7 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool to
   if (!request.Error.isEmpty())
     return -1;
   if (request.Source.Kind == TChartNodeKind::Pipeline) {
-    const Docs::TPipelineResult result =
-      RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), {});
+    const Docs::TPipelineResult result = RunPipelineCriteria(request, -1);
     return result.Error.isEmpty() ? int64_t(result.Documents.size()) : -1;
   }
   QString error;

@@ -20,8 +20,15 @@ inline constexpr int32_t Equal = 1;
 inline constexpr int32_t NotEqual = 2;
 inline constexpr int32_t Contains = 7;
 inline constexpr int32_t DoesNotContain = 9;
+inline constexpr int32_t IsLike = 13;
+inline constexpr int32_t IsEmpty = 17;
 inline constexpr int32_t InList = 24;
 inline constexpr int32_t NotInList = 25;
+inline constexpr int32_t IsTrue = 26;
+inline constexpr int32_t IsFalse = 27;
+inline constexpr int32_t IsOfType = 28;
+inline constexpr int32_t EveryRow = 30;
+inline constexpr int32_t NoRow = 31;
 inline constexpr int32_t Group = 101;
 inline constexpr int32_t CustomExpression = 102;
 } // namespace FilterCriteria

@@ -5,9 +5,11 @@
 // follow the document store instead (sums over nulls, negated filters and nulls) are checked
 // on their own.
 #include "query/EnginePipelineCharts.h"
+#include "sql/EngineFilterCriteria.h"
 #include "OrdersDatabase.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,6 +136,33 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
              {u"region"_s, TChartFilterOperator::In, {u"North"_s, u"South"_s, u"O'Brien's"_s}}})},
     {"a number given as text", OrdersQuery({{u"product"_s}}, {rows}, {{u"quantity"_s, TChartFilterOperator::LessOrEqual, {u"3"_s}}})},
     {"null tests", OrdersQuery({{u"product"_s}}, {rows}, {{u"region"_s, TChartFilterOperator::IsNull, {}}})},
+    {"quarters and months as periods",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeQuarter}, {date, Engine::ChartsAggregateTypeMonth}}, {rows})},
+    {"weeks by their Monday and days", OrdersQuery({{date, Engine::ChartsAggregateTypeWeek}, {date, Engine::ChartsAggregateTypeDay}}, {rows})},
+    {"hours, minutes and seconds as periods",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeHour}, {date, Engine::ChartsAggregateTypeMinute},
+                  {date, Engine::ChartsAggregateTypeSecond}},
+                 {rows})},
+    {"the quarter and the week from the first Monday as numbers",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeExtractQuarter}, {date, Engine::ChartsAggregateTypeExtractWeek}}, {rows})},
+    {"number ranges with the null", OrdersQuery({{u"amount"_s, Engine::ChartsAggregateTypeNone, 0, {50.0, 100.0, 150.5}}}, {rows})},
+    {"date ranges", OrdersQuery({{date, Engine::ChartsAggregateTypeNone, 0, {}, {u"2024-03-01"_s, u"2024-07-15"_s}, Engine::TRangeStopKind::Date}}, {rows})},
+    {"date-time ranges",
+     OrdersQuery({{date, Engine::ChartsAggregateTypeNone, 0, {}, {u"2024-06-01 08:00:00"_s, u"2024-09-09 09:15:30"_s},
+                   Engine::TRangeStopKind::DateTime}},
+                 {rows})},
+    {"medians of odd and even groups, nulls left out",
+     OrdersQuery({{u"region"_s}, {u"product"_s}},
+                 {{u"amount"_s, Engine::ChartsAggregateTypeMedian}, {u"quantity"_s, Engine::ChartsAggregateTypeMedian}})},
+    {"differences and running sums in the dimensions' order",
+     OrdersQuery({{u"region"_s}, {date, Engine::ChartsAggregateTypeQuarter}},
+                 {{u"amount"_s, Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract},
+                  {u"quantity"_s, Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative},
+                  {u"amount"_s, Engine::ChartsAggregateTypeMax, Engine::ChartsValueOperationCumulative}},
+                 {{u"region"_s, TChartFilterOperator::IsNotNull, {}}})},
+    {"running sums from a null on",
+     OrdersQuery({{u"region"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeMax, Engine::ChartsValueOperationCumulative},
+                                   {u"amount"_s, Engine::ChartsAggregateTypeMin, Engine::ChartsValueOperationSubtract}})},
   };
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);
@@ -151,6 +180,117 @@ TEST_F(PipelineChartsAgainstSql, TheSameChartOverTheSameRowsGivesTheSameData)
   top.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
   top.Limit = 3;
   EXPECT_EQ(Comparable(OnCollection(top).Rows), Comparable(Engine::ComputeChartData(Executor, top).Rows));
+
+  // Value operations before the order and the limit: the running sums, largest first.
+  TChartQuery running = OrdersQuery({{date, Engine::ChartsAggregateTypeMonth}},
+                                    {{u"amount"_s, Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract}});
+  running.HavingFilters = {{0, TChartFilterOperator::Greater, {150}}};
+  running.Sorts = {{Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending}};
+  running.Limit = 5;
+  const Engine::TChartData runningSql = Engine::ComputeChartData(Executor, running);
+  ASSERT_EQ(runningSql.Error, QString());
+  EXPECT_EQ(Comparable(OnCollection(running).Rows), Comparable(runningSql.Rows));
+
+  // Regions by their total over the products, largest first, each region's products in order.
+  TChartQuery totals = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+                                   {{u"region"_s, TChartFilterOperator::IsNotNull, {}}});
+  totals.Sorts = {{Engine::TChartSort::TTarget::Dimension, 0, Engine::cstDescending, 0, 0},
+                  {Engine::TChartSort::TTarget::Dimension, 1, Engine::cstAscending}};
+  const Engine::TChartData totalsSql = Engine::ComputeChartData(Executor, totals);
+  ASSERT_EQ(totalsSql.Error, QString());
+  EXPECT_EQ(Comparable(OnCollection(totals).Rows), Comparable(totalsSql.Rows));
+}
+
+// A condition of the chart's data filter bar as the bar holds it.
+Engine::TFilterCondition BarCondition(const QString& field, int32_t criteria, const QString& value = {},
+                                      const QString& second = {})
+{
+  Engine::TFilterCondition condition;
+  condition.FieldName = field;
+  condition.Criteria = criteria;
+  condition.Value1 = value;
+  condition.Value2 = second;
+  return condition;
+}
+
+// The filter and sort bars: each criterion of the data filter bar on the rows, bracket groups,
+// OR and NOT joins and negations, and the display filter and sort bar on the chart's result
+// keep and order what they keep in SQL (on fields without nulls where the document store's
+// rules for negations differ).
+TEST_F(PipelineChartsAgainstSql, TheBarsKeepAndOrderWhatTheyDoInSql)
+{
+  using Engine::TFilterCondition;
+  const QString date = u"order_date"_s;
+  TFilterCondition either = BarCondition({}, Engine::FilterCriteria::Group);
+  either.Children = {BarCondition(u"region"_s, 1, u"North"_s), BarCondition(u"region"_s, 1, u"South"_s)};
+  either.Children[0].Join = Engine::fjOr;
+  TFilterCondition notFew = BarCondition(u"quantity"_s, 3, u"3"_s);
+  notFew.Negate = true;
+  notFew.Join = Engine::fjAndNot;
+  const TFilterCondition thenNot = BarCondition(u"product"_s, 1, u"Tea"_s);
+  TFilterCondition disabled = BarCondition(u"product"_s, 1, u"none"_s);
+  disabled.Enable = false;
+  const std::pair<const char*, QList<TFilterCondition>> cases[] = {
+    {"equal", {BarCondition(u"region"_s, 1, u"North"_s)}},
+    {"not equal", {BarCondition(u"product"_s, 2, u"Tea"_s)}},
+    {"less than a number given as text", {BarCondition(u"quantity"_s, 3, u"3"_s)}},
+    {"up to", {BarCondition(u"quantity"_s, 4, u"3"_s)}},
+    {"greater than a date given as text", {BarCondition(date, 5, u"2024-06-01"_s)}},
+    {"from", {BarCondition(u"amount"_s, 6, u"100.5"_s)}},
+    {"contains, in any case", {BarCondition(u"product"_s, 7, u"O"_s)}},
+    {"begins with", {BarCondition(u"product"_s, 8, u"Co"_s)}},
+    {"does not contain", {BarCondition(u"product"_s, 9, u"ff"_s)}},
+    {"does not begin with", {BarCondition(u"product"_s, 10, u"Co"_s)}},
+    {"ends with", {BarCondition(u"region"_s, 11, u"th"_s)}},
+    {"does not end with", {BarCondition(u"product"_s, 12, u"ee"_s)}},
+    {"is like", {BarCondition(u"product"_s, 13, u"C_c%"_s)}},
+    {"is not like", {BarCondition(u"product"_s, 14, u"%o%"_s)}},
+    {"is null", {BarCondition(u"region"_s, 15)}},
+    {"is not null", {BarCondition(u"amount"_s, 16)}},
+    {"is empty", {BarCondition(u"region"_s, 17)}},
+    {"is not empty", {BarCondition(u"region"_s, 18)}},
+    {"between", {BarCondition(u"quantity"_s, 19, u"2"_s, u"4"_s)}},
+    {"not between", {BarCondition(u"quantity"_s, 20, u"2"_s, u"4"_s)}},
+    {"greater than and less than", {BarCondition(u"quantity"_s, 21, u"2"_s, u"4"_s)}},
+    {"from and less than dates", {BarCondition(date, 22, u"2024-03-01"_s, u"2024-06-01 08:00:00"_s)}},
+    {"greater than and up to", {BarCondition(u"quantity"_s, 23, u"2"_s, u"4"_s)}},
+    {"in a list", {BarCondition(u"region"_s, 24, u"North, 'O'Brien's'"_s)}},
+    {"not in a list", {BarCondition(u"product"_s, 25, u"Tea, Cocoa"_s)}},
+    {"every row", {BarCondition({}, 30)}},
+    {"no row", {BarCondition({}, 31)}},
+    {"a group of OR, a negated condition, an AND NOT join and one switched off", {either, notFew, thenNot, disabled}},
+  };
+  for (const auto& [name, filters] : cases) {
+    SCOPED_TRACE(name);
+    TChartQuery query = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeMax},
+                                                                   {QString(), Engine::ChartsAggregateTypeCount}});
+    query.Bars.RowFilters = filters;
+    const Engine::TChartData sql = Engine::ComputeChartData(Executor, query);
+    ASSERT_EQ(sql.Error, QString());
+    const Engine::TChartData pipeline = OnCollection(query);
+    ASSERT_EQ(pipeline.Error, QString());
+    EXPECT_EQ(Comparable(pipeline.Rows), Comparable(sql.Rows));
+  }
+
+  // The display filter and the sort bar name the chart's fields.
+  TChartQuery shown = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeSum}},
+                                  {{u"region"_s, TChartFilterOperator::IsNotNull, {}}});
+  shown.FieldNames = {u"Region"_s, u"Product"_s, u"Amount"_s};
+  // The bar gives a measure's condition the number type of its values, which SQL needs.
+  constexpr int32_t DoubleField = 6;
+  shown.Bars.ResultFilters = {BarCondition(u"Amount"_s, 5, u"150"_s), BarCondition(u"Product"_s, 2, u"Cocoa"_s)};
+  shown.Bars.ResultFilters[0].FieldType = DoubleField;
+  shown.Bars.ResultSorts = {{u"Product"_s, Engine::cstDescending}, {u"Amount"_s, Engine::cstAscending}};
+  const Engine::TChartData sql = Engine::ComputeChartData(Executor, shown);
+  ASSERT_EQ(sql.Error, QString());
+  ASSERT_GT(sql.Rows.size(), 2);
+  EXPECT_EQ(Comparable(OnCollection(shown).Rows), Comparable(sql.Rows));
+
+  // What the documents cannot be filtered by is refused by name.
+  shown.Bars.ResultFilters = {BarCondition(u"Nothing"_s, 1, u"1"_s)};
+  EXPECT_EQ(OnCollection(shown).Error, u"There is no column \"Nothing\" to filter on."_s);
+  shown.Bars.ResultFilters = {BarCondition({}, Engine::FilterCriteria::CustomExpression, u"[amount] > 1"_s)};
+  EXPECT_EQ(OnCollection(shown).Error, u"Custom expressions cannot filter the rows of a pipeline data source."_s);
 }
 
 TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocumentStore)
@@ -167,6 +307,37 @@ TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocument
                                       {{u"region"_s, op, {u"North"_s}}});
     const double sql = Engine::ComputeChartData(Executor, others).Rows.value(0).value(0).toDouble();
     EXPECT_EQ(OnCollection(others).Rows.value(0).value(0).toDouble(), sql + 1) << int(op);
+  }
+}
+
+// A date range of the filter bar keeps the documents of its days: today's clock, read as UTC as
+// the documents' dates are.
+TEST_F(PipelineChartsAgainstSql, ADateRangeOfTheFilterBarKeepsTheDocumentsOfItsDays)
+{
+  const QDate today = QDate::currentDate();
+  QJsonArray documents;
+  for (const int days : {0, 0, -1, -8}) {
+    const QDateTime at(today.addDays(days), QTime(0, 0), QTimeZone::utc());
+    documents.append(QJsonObject{{u"days"_s, days}, {u"at"_s, QJsonObject{{u"$date"_s, at.toString(u"yyyy-MM-ddTHH:mm:ss'Z'"_s)}}}});
+  }
+  QFile file(FFolder.filePath(u"seen.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(documents).toJson());
+  file.close();
+  constexpr int32_t Today = 3, Past = 6, UnitDay = 4;
+  const std::pair<Engine::TFilterCondition, QStringList> cases[] = {
+    {BarCondition(u"at"_s, Engine::FilterCriteria::DynamicDateTime), {u"0 | 2"_s}},
+    {BarCondition(u"at"_s, Engine::FilterCriteria::DynamicDateTime, u"7"_s), {u"-1 | 1"_s, u"0 | 2"_s}},
+  };
+  for (auto [condition, expected] : cases) {
+    condition.DynamicDateTime = condition.Value1.isEmpty() ? Today : Past;
+    condition.DynamicDateTimeUnit = condition.Value1.isEmpty() ? 0 : UnitDay;
+    TChartQuery query = OrdersQuery({{u"days"_s}}, {{QString(), Engine::ChartsAggregateTypeCount}});
+    query.Source.Table = u"seen"_s;
+    query.Bars.RowFilters = {condition};
+    const Engine::TChartData data = OnCollection(query);
+    ASSERT_EQ(data.Error, QString());
+    EXPECT_EQ(Comparable(data.Rows), expected) << condition.Value1.toStdString();
   }
 }
 

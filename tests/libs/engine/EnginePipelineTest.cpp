@@ -208,6 +208,31 @@ const TPipelineCase Cases[] = {
                         "expr": { "$and": [ { "$in": ["$item", ["xyz"]] }, { "$not": [ false ] } ] } } } ])",
    R"([ { "cond": "bulk", "ifNull": "default", "upper": "XYZ", "year": 2014, "divide": 2.5, "mod": 2,
           "sub": { "$numberLong": "15" }, "cmp": 1, "elem": 3, "type": "decimal", "expr": true } ])"},
+  {"switch takes the first branch that holds", Sales,
+   R"([ { "$project": { "size": { "$switch": { "branches": [ { "case": { "$lt": ["$quantity", 5] }, "then": "small" },
+                                                              { "case": { "$lt": ["$quantity", 15] }, "then": "medium" } ],
+                                                "default": "large" } } } } ])",
+   R"([ { "_id": 1, "size": "small" }, { "_id": 2, "size": "small" }, { "_id": 3, "size": "medium" }, { "_id": 4, "size": "large" },
+        { "_id": 5, "size": "medium" }, { "_id": 6, "size": "medium" }, { "_id": 7, "size": "medium" }, { "_id": 8, "size": "medium" } ])"},
+  {"date texts, day of the year and whole numbers", Sales,
+   R"([ { "$match": { "_id": { "$in": [1, 4] } } },
+        { "$project": { "_id": 0, "day": { "$dateToString": { "format": "%Y-%m-%d %H:%M:%S.%L %j %w %u %%", "date": "$date" } },
+                        "iso": { "$dateToString": { "date": "$date" } }, "none": { "$dateToString": { "date": "$nope" } },
+                        "fallback": { "$dateToString": { "date": null, "onNull": "no date" } },
+                        "doy": { "$dayOfYear": "$date" }, "int": { "$toInt": { "$divide": ["$quantity", 3] } },
+                        "negative": { "$toInt": -2.7 }, "text": { "$toInt": "42" }, "flag": { "$toInt": true }, "null": { "$toInt": null } } } ])",
+   R"([ { "day": "2014-03-01 08:00:00.000 060 7 6 %", "iso": "2014-03-01T08:00:00.000Z", "none": null, "fallback": "no date",
+          "doy": 60, "int": 0, "negative": -2, "text": 42, "flag": 1, "null": null },
+        { "day": "2014-04-04 11:21:39.736 094 6 5 %", "iso": "2014-04-04T11:21:39.736Z", "none": null, "fallback": "no date",
+          "doy": 94, "int": 6, "negative": -2, "text": 42, "flag": 1, "null": null } ])"},
+  {"sortArray by value and by field, equal elements in their order", R"([ { "_id": 1, "v": [3, null, "b", 1, 2.5, "a"],
+                                                                      "d": [ { "k": 2, "n": "x" }, { "k": 1, "n": "y" }, { "k": 2, "n": "z" } ] } ])",
+   R"([ { "$project": { "_id": 0, "up": { "$sortArray": { "input": "$v", "sortBy": 1 } },
+                        "down": { "$sortArray": { "input": "$v", "sortBy": -1 } },
+                        "byField": { "$sortArray": { "input": "$d", "sortBy": { "k": -1 } } },
+                        "none": { "$sortArray": { "input": "$nope", "sortBy": 1 } } } } ])",
+   R"([ { "up": [null, 1, 2.5, 3, "a", "b"], "down": ["b", "a", 3, 2.5, 1, null],
+          "byField": [ { "k": 2, "n": "x" }, { "k": 2, "n": "z" }, { "k": 1, "n": "y" } ], "none": null } ])"},
   {"int overflow widens to long", R"([ { "_id": 1, "a": 2147483647 } ])", R"([ { "$project": { "_id": 0, "b": { "$add": ["$a", 1] } } } ])",
    R"([ { "b": { "$numberLong": "2147483648" } } ])"},
 };
@@ -243,6 +268,21 @@ TEST_F(EnginePipeline, FaultsNameTheirStage) {
     {R"([ { "$match": {}, "$limit": 1 } ])", 0, "A pipeline stage specification object must contain exactly one field."},
     {R"([ { "$project": { "x": { "$divide": ["$copies", 0] } } } ])", 0, "can't $divide by zero"},
     {R"([ { "$project": { "x": { "$add": ["$title", 1] } } } ])", 0, "$add only supports numeric or date types, not string"},
+    {R"([ { "$project": { "x": { "$switch": { "branches": [ { "case": false, "then": 1 } ] } } } } ])", 0,
+     "$switch could not find a matching branch for an input, and no default was specified."},
+    {R"([ { "$project": { "x": { "$switch": { "branches": [ { "case": true } ] } } } } ])", 0,
+     "$switch's branch requires 'then' to be specified"},
+    {R"([ { "$project": { "x": { "$dateToString": { "date": "$title" } } } } ])", 0, "can't convert from BSON type string to Date"},
+    {R"([ { "$project": { "x": { "$dateToString": { "date": { "$date": "2014-03-01T08:00:00Z" }, "format": "%Y%Q" } } } } ])", 0,
+     "$dateToString: invalid format character '%Q'"},
+    {R"([ { "$project": { "x": { "$dateToString": { "date": "$nope", "format": "%Q", "timezone": "UTC" } } } } ])", 0,
+     "$dateToString found an unknown argument: timezone"},
+    {R"([ { "$project": { "x": { "$toInt": "$title" } } } ])", 0,
+     "Failed to parse number 'abc123' in $convert with no onError value"},
+    {R"([ { "$project": { "x": { "$sortArray": { "input": "$title", "sortBy": 1 } } } } ])", 0,
+     "The 'input' argument to $sortArray must be an array, but was of type: string"},
+    {R"([ { "$project": { "x": { "$sortArray": { "input": [], "sortBy": 2 } } } } ])", 0,
+     "$sortArray: 'sortBy' must be 1, -1 or a document of fields with 1 or -1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Stages);
@@ -409,9 +449,19 @@ TEST_F(EnginePipeline, ChartsGroupThePipelinesOutput) {
                                     {QStringLiteral("z"), 1, 1, 1, 1}};
   EXPECT_EQ(data.Rows, rows);
 
+  // Ranges are named by their bounds; times have no type of their own in documents.
   query.Dimensions = {{QStringLiteral("lines.qty"), ChartsAggregateTypeNone, 0, {1.0, 2.0}}};
+  query.Sorts = {};
   data = Engine::ComputePipelineChartData(query, folder);
-  EXPECT_EQ(data.Error, QStringLiteral("The grouping of 'lines.qty' is not available for pipeline data sources."));
+  EXPECT_EQ(data.Error, QString());
+  ASSERT_EQ(data.Rows.size(), 3);
+  EXPECT_TRUE(data.Rows[0][0].isNull()) << "the line without a quantity";
+  EXPECT_EQ(data.Rows[1][0], QStringLiteral("1 \u2013 2"));
+  EXPECT_EQ(data.Rows[2][0], QStringLiteral("\u2265 2"));
+  query.Dimensions = {{QStringLiteral("at"), ChartsAggregateTypeNone, 0, {}, {QStringLiteral("10:00:00")},
+                       Engine::TRangeStopKind::Time}};
+  data = Engine::ComputePipelineChartData(query, folder);
+  EXPECT_EQ(data.Error, QStringLiteral("The grouping of 'at' is not available for pipeline data sources."));
 
   query.Dimensions = {};
   query.Source.Stages = R"([ { "$graphLookup": {} } ])";

@@ -966,6 +966,151 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
   EXPECT_EQ(shownIds(), idsShipped(1, 1)) << "tomorrow only";
 }
 
+namespace {
+
+// The line items of the sample's shipped orders as its "Sales Lines" pipeline gives them, read
+// here from the collection file itself: order, region, quantity and product of each line, in the
+// file's order.
+struct TSalesLine {
+  int Order = 0;
+  QString Region;
+  int Quantity = 0;
+  QString Product;
+};
+QList<TSalesLine> SalesLinesOf(const QString& collection)
+{
+  QFile file(collection);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QList<TSalesLine> lines;
+  for (const QJsonValue order : QJsonDocument::fromJson(file.readAll()).array()) {
+    if (order[u"status"_s].toString() != u"shipped"_s)
+      continue;
+    for (const QJsonValue line : order[u"lines"_s].toArray())
+      lines.append({order[u"_id"_s].toInt(), order[u"customer"_s][u"region"_s].toString(),
+                    line[u"quantity"_s].toInt(), line[u"product"_s].toString()});
+  }
+  return lines;
+}
+
+} // namespace
+
+// The bars of a pipeline data source, driven as on a table's: "region = Europe" and "quantity >= 3"
+// picked and typed in the filter bar, "order" descending in the sort bar, then Apply. The preview
+// shows the lines of the collection file that hold, in that order (lines of one order in the
+// file's order), on the next page too, numbered on; the status line counts them all; Refresh Data,
+// Live and Archive come back. Closed and opened again, the tab keeps to the applied criteria.
+TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPageOnceApplied)
+{
+  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+  const QString collection = FFolder.filePath(u"documents/orders.json"_s);
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s), collection));
+  QList<TSalesLine> kept;
+  for (const TSalesLine& line : SalesLinesOf(collection))
+    if (line.Region == u"Europe"_s && line.Quantity >= 3)
+      kept.append(line);
+  std::stable_sort(kept.begin(), kept.end(), [](const TSalesLine& a, const TSalesLine& b) { return a.Order > b.Order; });
+  ASSERT_GT(kept.size(), 1000) << "the lines fill more than one page";
+  QStringList expected;
+  for (const TSalesLine& line : kept)
+    expected << u"%1 %2"_s.arg(line.Order).arg(line.Product);
+
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  const auto open = [&] {
+    FWindow->OpenDataSourceObject(source);
+    return DesignerOf(source);
+  };
+  TChartsDataSourceDesignForm* designer = open();
+  ASSERT_TRUE(designer);
+  const auto strip = [&] { return designer->InfoStatusPanel(); };
+  const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
+  const auto nothingPending = [&] {
+    return strip()->RefreshButton()->isVisible() && !strip()->ApplyButton()->isVisible() &&
+           designer->ModeStatusPanel()->LiveButton()->isEnabled() &&
+           designer->ModeStatusPanel()->ArchiveButton()->isEnabled();
+  };
+  const auto pending = [&] {
+    return strip()->ApplyButton()->isVisible() && strip()->DiscardButton()->isVisible() &&
+           !strip()->RefreshButton()->isVisible();
+  };
+  const auto shownLines = [&] {
+    const QStringList columns = GridColumns(designer);
+    const int order = int(columns.indexOf(u"order"_s)), product = int(columns.indexOf(u"product"_s));
+    const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+    QStringList lines;
+    for (int row = 0; grid && row < grid->rowCount(); ++row)
+      lines << grid->index(row, order).data().toString() + u' ' + grid->index(row, product).data().toString();
+    return lines;
+  };
+  const auto waitForPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); });
+  };
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  const QStringList before = shownLines();
+  ASSERT_EQ(before.size(), 1000);
+  ASSERT_NE(before, expected.mid(0, 1000));
+
+  // Each condition made with the mouse and the keyboard, in the row its "+" adds.
+  strip()->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
+  const auto addCondition = [&](int row, const QString& field, int32_t criteria, const QString& value) {
+    ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(std::max(row - 1, 0)), u"Add"_s)));
+    ASSERT_EQ(filters()->RootNode()->ChildNodesCount(), row + 1);
+    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(row)->FieldNameLabel()); }, field));
+    const auto choice = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
+                                     [criteria](const TFilterChoice& each) { return each.Code == criteria; });
+    ASSERT_NE(choice, filters()->FilterCriteriaList().end());
+    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(row)->CriteriaLabel()); }, choice->Text));
+    ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(row)->Value1Label()));
+    QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
+    ASSERT_TRUE(popup);
+    QTest::keyClicks(popup->ValueEdit(), value);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+    EXPECT_EQ(filters()->FilterRow(row)->Value1Label()->text(), value);
+  };
+  ASSERT_NO_FATAL_FAILURE(addCondition(0, u"region"_s, 1, u"Europe"_s));
+  ASSERT_NO_FATAL_FAILURE(addCondition(1, u"quantity"_s, 6, u"3"_s));
+  ASSERT_TRUE(WaitUntil(pending)) << "the strip offers no Apply";
+  EXPECT_EQ(shownLines(), before) << "nothing is read before Apply";
+
+  TSortNestedList* sorts = designer->SortFrame()->SortList();
+  strip()->ToggleSortButton()->click();
+  ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(sorts, QPoint(20, sorts->height() - 5)); }, u"Add"_s));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(sorts->SortRow(0)->FieldNameLabel()); }, u"order"_s));
+  if (sorts->SortRow(0)->SortTypeLabel()->text() != u"DESC"_s)
+    ASSERT_NO_FATAL_FAILURE(PressLeft(sorts->SortRow(0)->SortTypeLabel()));
+
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(strip()->ApplyButton(), Qt::LeftButton); }));
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer)) << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  EXPECT_EQ(shownLines(), expected.mid(0, 1000));
+  ASSERT_TRUE(WaitUntil(nothingPending)) << "Refresh Data, Live and Archive stay away";
+  EXPECT_TRUE(WaitUntil([&] {
+    return designer->TotalRecordsLabel()->FullText() == u"Total Records: %1"_s.arg(expected.size());
+  })) << designer->TotalRecordsLabel()->FullText().toStdString();
+
+  // The next page goes on where the first ended, its rows numbered on.
+  QToolButton* next = designer->DataEditFrame()->PageButton(nbNext);
+  ASSERT_TRUE(next && next->isVisible() && next->isEnabled()) << "the preview offers no next page";
+  ASSERT_TRUE(waitForPreview([&] { QTest::mouseClick(next, Qt::LeftButton); }));
+  EXPECT_EQ(shownLines(), expected.mid(1000, 1000));
+  EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->headerData(0, Qt::Vertical).toString(), u"1001"_s);
+
+  // Closed and opened again: the criteria are in the bars and the preview keeps to them.
+  FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; }));
+  designer = open();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  EXPECT_EQ(filters()->RootNode()->ChildNodesCount(), 2);
+  const QStringList reopened = shownLines();
+  ASSERT_FALSE(reopened.isEmpty());
+  EXPECT_TRUE(reopened == expected.mid(0, 1000) || reopened == expected.mid(1000, 1000))
+    << reopened.first().toStdString();
+}
+
 // The criteria live with the data source, not with its tab: an applied filter and an unapplied
 // change to it are both there again when the tab is closed and opened again, the strip telling
 // which; once the change is applied Refresh Data, Live and Archive come back and stay. The bars and
