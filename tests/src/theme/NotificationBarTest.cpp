@@ -9,6 +9,8 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
+#include "support/ImageChecks.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -197,6 +199,8 @@ TEST_P(NotificationBarStyles, ColourTheBarAndPickTheImage)
     EXPECT_EQ(bar->StatusImageIndex(), c.image);
   }
   EXPECT_EQ(bar->palette().color(QPalette::Window), ColorRefToQColor(c.bar));
+  // The message reads on its bar as text must.
+  EXPECT_GE(ContrastRatio(ColorRefToQColor(bar->MessageColor()), ColorRefToQColor(c.bar)), 4.5);
 }
 
 // The steepest step between neighbouring pixels along each row that has one, averaged over those
@@ -251,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NotificationBarStyles,
                                          TStyleCase{"ReadyLight", nbsReady, false, 0x00D8FAD7, 410, 0x001D6B17},
                                          TStyleCase{"ReadyDark", nbsReady, true, 0x00486048, 410, 0x00B8F5B4},
                                          TStyleCase{"WarningLight", nbsWarning, false, 0x00E1FFFF, 507, clWindowText},
-                                         TStyleCase{"WarningDark", nbsWarning, true, 0x006D8181, 507, 0x00F0F0F0},
+                                         TStyleCase{"WarningDark", nbsWarning, true, 0x004E5F5F, 507, 0x00F0F0F0},
                                          TStyleCase{"UnknownLight", nbsUnknown, false, 0x00E1FFFF, 496, clWindowText}),
                          [](const testing::TestParamInfo<TStyleCase>& info) { return std::string(info.param.name); });
 
