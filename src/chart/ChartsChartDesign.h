@@ -26,11 +26,13 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -271,6 +273,21 @@ private:
   void FetchFilterCriteria();
   void RefreshFilterSortFieldLists();
   void BarChanged(TChartCriteria criteria);
+  // What the core library tells of a criteria list's validity: the list's own, and per affected
+  // object its field, its message and whether it is to be marked.
+  struct TCriteriaValidity {
+    bool Valid = true;
+    QList<TDeverirHandle> Objects;
+    QStringList FieldNames;
+    QStringList Messages;
+    QList<bool> Warnings;
+  };
+  // The chart's criteria list of a validity kind, if it names one.
+  static std::optional<TChartCriteria> CriteriaOfValidityKind(int32_t kind);
+  // Read on the posting thread, from the chart's list of the criteria and the notification's vectors.
+  static TCriteriaValidity ObtainCriteriaValidity(TDeverirHandle service, TDeverirHandle chart, TChartCriteria criteria,
+                                                  const QList<TDeverirHandle>& objects, TDeverirHandle fieldNames);
+  void ShowCriteriaValidity(TChartCriteria criteria, const TCriteriaValidity& validity);
   // The validity and pending state of the flagged criteria, asked on a worker; done runs after.
   void UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done = {});
   void UpdateInfoStatusToolBarStates(bool hasToApply);
@@ -316,6 +333,7 @@ private:
   TFilterNestedListFrame* FDisplayFilterNestedListFrame = nullptr;
   TSortNestedListFrame* FSortNestedListFrame = nullptr;
   std::unique_ptr<TFilterBuilderHost> FDataFilterHost;
+  std::unique_ptr<TFilterBuilderHost> FDisplayFilterHost;
   TCriteriaFlags FCriteriaValid{true, true, true};
   QWidget* plChartType = nullptr;
   QWidget* plSetting = nullptr;

@@ -13,6 +13,7 @@
 #include "model/CMChartsChart.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsParameterRoutines.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
@@ -36,36 +37,38 @@ namespace {
 // The list of filter criteria, with the dynamic date-time and custom expression ones.
 constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 
-// Sample values of the data filter's fields: the distinct values of the chart's data source.
-class TChartDataFilterHost : public TFilterBuilderHost {
+// What both filter bars ask of the chart: sample values (for the data filter the distinct values
+// of the chart's data source; the display filter's aggregated values have none), followed by the
+// identifiers of the workspace's parameters, which a filter value may name, and the hint of a
+// value that names one.
+class TChartFilterHost : public TFilterBuilderHost {
 public:
-  TChartDataFilterHost(TDeverirHandle service, std::function<TDeverirHandle()> dataSource)
+  TChartFilterHost(TDeverirHandle service, std::function<TDeverirHandle()> dataSource)
       : FService(service), FDataSource(std::move(dataSource))
   {
   }
 
   std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
   {
-    const TDeverirHandle source = FDataSource();
-    if (!source)
-      return {};
+    const TDeverirHandle source = FDataSource ? FDataSource() : 0;
     return [service = FService, source, fieldName] {
       QStringList values;
-      CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
+      if (source)
+        CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
+      ObtainParameterIdentifierList(service, values, false, true);
       return values;
     };
   }
 
   QString ObtainHint(const QString& text, bool inValueList) override
   {
-    return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FDataSource(), text, inValueList);
+    return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FDataSource ? FDataSource() : 0, text, inValueList);
   }
 
 private:
   const TDeverirHandle FService;
   const std::function<TDeverirHandle()> FDataSource;
 };
-
 
 QStringList NamesOf(const TStringItems& items)
 {
@@ -127,12 +130,17 @@ void TChartsChartDesignForm::CreateFilterSortBars()
   FSortNestedListFrame->hide();
 }
 
-// Once the chart and its form service are known: the data filter's host and the bars' set-up.
+// Once the chart and its form service are known: the filter bars' host and the bars' set-up.
 void TChartsChartDesignForm::PrepareFilterSortBars()
 {
-  FDataFilterHost = std::make_unique<TChartDataFilterHost>(FWorkspaceDesignFormHandle,
-                                                           [this] { return ObtainDataSourceHandle(); });
+  FDataFilterHost =
+    std::make_unique<TChartFilterHost>(FWorkspaceDesignFormHandle, [this] { return ObtainDataSourceHandle(); });
+  FDisplayFilterHost = std::make_unique<TChartFilterHost>(FWorkspaceDesignFormHandle, nullptr);
   FDataFilterNestedListFrame->SetHost(FDataFilterHost.get());
+  FDisplayFilterNestedListFrame->SetHost(FDisplayFilterHost.get());
+  // The value editors offer "Show Parameters Only", with the one-time hint at the box.
+  for (TFilterNestedListFrame* bar : {FDataFilterNestedListFrame, FDisplayFilterNestedListFrame})
+    SetupParameterValueFilter(*bar, FWorkspaceDesignFormHandle, FHost ? FHost->HintPopoverManager() : nullptr);
   FDataFilterNestedListFrame->SetupControls();
   FDisplayFilterNestedListFrame->SetupControls();
   FInfoStatusPanel->OnApply = [this](QObject*) { ApplyChanges(); };
@@ -236,6 +244,66 @@ void TChartsChartDesignForm::BarChanged(TChartCriteria criteria)
   TCriteriaFlags flags{};
   flags[criteria] = true;
   UpdateCriteriaStatus(flags);
+}
+
+std::optional<TChartsChartDesignForm::TChartCriteria> TChartsChartDesignForm::CriteriaOfValidityKind(int32_t kind)
+{
+  // The numbering the core library gives a chart's data filters, display filters and sorts.
+  switch (kind) {
+  case 8:
+    return ccDataFilter;
+  case 9:
+    return ccDisplayFilter;
+  case 10:
+    return ccSort;
+  default:
+    return std::nullopt;
+  }
+}
+
+TChartsChartDesignForm::TCriteriaValidity
+TChartsChartDesignForm::ObtainCriteriaValidity(TDeverirHandle service, TDeverirHandle chart, TChartCriteria criteria,
+                                               const QList<TDeverirHandle>& objects, TDeverirHandle fieldNames)
+{
+  TDeverirHandle list = 0;
+  {
+    TCMChartsChart wrapper;
+    wrapper.setCCHandle(chart);
+    const TCMReadAccess access(wrapper);
+    list = criteria == ccDataFilter      ? wrapper.Filters()
+           : criteria == ccDisplayFilter ? wrapper.HavingFilters()
+                                         : wrapper.Sorts();
+  }
+  TCriteriaValidity validity;
+  validity.Valid = list && CCDeverir->chartsWorkspaceFormObtainIsValid(service, list);
+  validity.Objects = objects;
+  PourStrVector(fieldNames, validity.FieldNames, TCCNilText::Empty);
+  for (const TDeverirHandle object : objects) {
+    validity.Messages << CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(service, object);
+    validity.Warnings << !CCDeverir->chartsWorkspaceFormObtainIsValid(service, object);
+  }
+  return validity;
+}
+
+// The bar of the criteria marks the rows of the affected fields at once, and the strip's toggle
+// follows the list's validity.
+void TChartsChartDesignForm::ShowCriteriaValidity(TChartCriteria criteria, const TCriteriaValidity& validity)
+{
+  FCriteriaValid[criteria] = validity.Valid;
+  UpdatePendingStatus();
+  switch (criteria) {
+  case ccDataFilter:
+    FDataFilterNestedListFrame->FilterList()->UpdateFieldWarnings(validity.FieldNames, validity.Messages,
+                                                                  validity.Warnings);
+    break;
+  case ccDisplayFilter:
+    FDisplayFilterNestedListFrame->FilterList()->UpdateFieldWarnings(validity.FieldNames, validity.Messages,
+                                                                     validity.Warnings);
+    break;
+  default:
+    FSortNestedListFrame->SortList()->UpdateFieldWarnings(validity.FieldNames, validity.Messages, validity.Warnings);
+    break;
+  }
 }
 
 void TChartsChartDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done)

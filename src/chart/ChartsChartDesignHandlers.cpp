@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -179,19 +180,26 @@ void TChartsChartDesignForm::OnChartsObjectValidityChanged(void*, const QString&
 {
   if (!ccUserInfo)
     return;
-  // The record: the validity kind, then the vector of affected objects.
+  // The record: the validity kind, the vector of affected objects, the vector of affected fields.
   const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
   int32_t kind = 0;
-  TDeverirHandle objects = 0;
+  TDeverirHandle objects = 0, fieldNames = 0;
   std::memcpy(&kind, bytes, sizeof(kind));
   std::memcpy(&objects, bytes + 8, sizeof(objects));
-  QList<TDeverirHandle> affected;
-  PourPtrVector(objects, affected);
-  // The header follows every kind; the shelves mark their invalid fields again.
-  QueueWhileAlive([kind, affected](TChartsChartDesignForm* form) {
+  std::memcpy(&fieldNames, bytes + 16, sizeof(fieldNames));
+  const std::optional<TChartCriteria> criteria = CriteriaOfValidityKind(kind);
+  TCriteriaValidity validity;
+  PourPtrVector(objects, validity.Objects);
+  if (criteria) {
+    validity =
+      ObtainCriteriaValidity(FWorkspaceDesignFormHandle, FChartHandle, *criteria, validity.Objects, fieldNames);
+  }
+  QueueWhileAlive([kind, criteria, validity](TChartsChartDesignForm* form) {
     form->RefreshHeaderInfo();
-    if (kind == ValidityKindDataSource && !affected.isEmpty())
-      form->UpdateInvalidDataSourceIndicator(affected.first());
+    if (criteria)
+      form->ShowCriteriaValidity(*criteria, validity);
+    else if (kind == ValidityKindDataSource && !validity.Objects.isEmpty())
+      form->UpdateInvalidDataSourceIndicator(validity.Objects.first());
     else if (kind == ValidityKindMetrics)
       form->FMetricHost->RefreshMetricChips();
   });

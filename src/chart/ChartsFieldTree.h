@@ -1,10 +1,12 @@
 // The chart designer's field tree: the fields of the chart's data source (its columns, then its
 // custom fields) in the order "ChartsFieldSortType" keeps, grouped under their table (custom
-// fields under "Custom Fields") wherever the table changes from one field to the next, with a
-// search box that hides the fields whose name lacks its text. A field is dragged onto the shelves (the drag's data is the shelves'
-// own, naming the field's handle) or double-clicked, which puts it where the core library finds
-// room for it. The fields are read on a worker; an answer for a tree that is gone or was asked
-// again since is dropped.
+// fields under "Custom Fields") wherever the table changes from one field to the next, each
+// pictured by its type and each group by its kind of dataset, with a search box (Ctrl+F) that
+// hides the fields whose name lacks its text. Its menu's "Item Order" chooses that order for the
+// workspace. A field is dragged onto the shelves (the drag's data is the shelves' own, naming the
+// field's handle) or double-clicked, which puts it where the core library finds room for it. The
+// fields are read on a worker; an answer for a tree that is gone or was asked again since is
+// dropped.
 //
 // Main thread only, except the read.
 #pragma once
@@ -13,10 +15,13 @@
 
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class TDeverirCollectionFrame;
 
 class TChartsFieldTree : public QTreeWidget {
@@ -28,6 +33,8 @@ public:
 
   // The box above the tree whose text filters the fields.
   QLineEdit* SearchEdit() const { return FSearch; }
+  // The right-click menu with its "Item Order" entries.
+  QMenu* Menu() const { return FMenu; }
   // Reads the data source's fields on a worker and shows them, "Loading..." meanwhile; nil
   // empties the tree. A read that fails leaves the loading row.
   void Fetch(TDeverirHandle service, TDeverirHandle dataSource);
@@ -41,16 +48,29 @@ signals:
   void Fetched(bool read);
 
 protected:
+  void keyPressEvent(QKeyEvent* event) override;
   QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
   void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-  void Show(const QList<TDeverirHandle>& fields, const QStringList& names, const QStringList& tables);
+  struct TField {
+    TDeverirHandle Handle = 0;
+    QString Name;
+    QString TableName;
+    int DatasetType = 0; // TCMChartsDataSourceDatasetType of the field's table
+    int FieldType = 0;   // TCMChartsFieldType
+  };
+  void CreateMenu();
+  void Show(const QList<TField>& fields);
   void Filter(const QString& text);
 
   std::function<TDeverirCollectionFrame*()> FFrame;
   std::function<void(TDeverirHandle)> FInsert;
   QLineEdit* FSearch;
+  QMenu* FMenu = nullptr;
+  std::array<QAction*, 3> FSortActions{};
+  // The workspace's form service of the last fetch; the order is chosen for it.
+  TDeverirHandle FService = 0;
   // Bumped by every fetch: an older answer is dropped.
   std::shared_ptr<int> FGeneration;
 };

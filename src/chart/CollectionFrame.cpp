@@ -443,6 +443,8 @@ void TDeverirCollectionFrame::CollectionItemKeyDown(TDeverirCollectionItem* item
       OnDeleteCollectionItem(item);
     return;
   }
+  if (CollectionItemCommandKey(item, key, shift) || CollectionItemArrowKey(item, key, shift))
+    return;
   const int v = item->FViewIndex;
   const int last = int(FCollectionItems.value(v).size()) - 1;
   int target = -1;
@@ -474,6 +476,113 @@ void TDeverirCollectionFrame::CollectionItemKeyDown(TDeverirCollectionItem* item
     selected->setFocus(Qt::OtherFocusReason);
     OnSelectCollectionItem(v, target, selected->IsSelected());
   }
+}
+
+bool TDeverirCollectionFrame::CollectionItemCommandKey(TDeverirCollectionItem* item, int key,
+                                                       Qt::KeyboardModifiers shift)
+{
+  // Ctrl+A, Ctrl+C and Ctrl+V are the frame's (not with Alt, which makes other characters); the
+  // letters alone do nothing on a chip.
+  const bool control = (shift & Qt::ControlModifier) && !(shift & Qt::AltModifier);
+  switch (key) {
+  case Qt::Key_A:
+    if (control && AllowMultiSelect)
+      SelectAllItems();
+    return true;
+  case Qt::Key_C:
+    if (control && OnCopyCollectionItem)
+      OnCopyCollectionItem(item);
+    return true;
+  case Qt::Key_V:
+    if (control && OnPasteCollectionItem)
+      OnPasteCollectionItem(item->FViewIndex);
+    return true;
+  case Qt::Key_Menu:
+    if (item->DropDownMenu)
+      item->DropDownMenu->popup(item->mapToGlobal(QPoint(0, item->height())));
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool TDeverirCollectionFrame::CollectionItemArrowKey(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift)
+{
+  // The plain arrows move the focus to the neighbouring chip of the view, as a dialog moves it
+  // between its controls; with Ctrl or Alt they are the host's keys.
+  if (shift & (Qt::ControlModifier | Qt::AltModifier))
+    return false;
+  int step = 0;
+  if (key == Qt::Key_Left || key == Qt::Key_Up)
+    step = -1;
+  else if (key == Qt::Key_Right || key == Qt::Key_Down)
+    step = 1;
+  else
+    return false;
+  // The first chip of a view keeps a backward key, its last chip a forward one.
+  TDeverirCollectionItem* next = ObtainCollectionItem(item->FViewIndex, item->FItemIndex + step);
+  if (!next || !next->isEnabled())
+    return true;
+  next->setFocus(Qt::OtherFocusReason);
+  CollectionItemFocusedByKey(next, key, shift);
+  return true;
+}
+
+void TDeverirCollectionFrame::CollectionItemFocusedByKey(TDeverirCollectionItem* item, int key,
+                                                         Qt::KeyboardModifiers shift)
+{
+  if (FIsReconstructing || !IsOwnItem(item))
+    return;
+  // Where the move started: the chip focused or set last.
+  const STCollectionItemIndex origin =
+    FLastFocusedViewIndexList.isEmpty() ? STCollectionItemIndex{-1, -1} : FLastFocusedViewIndexList.last();
+  if (FSelectedViewIndexListAfterRefresh.size() > 1 && OnMoveCollectionItemsByKeyAction &&
+      OnMoveCollectionItemsByKeyAction(FSelectedViewIndexListAfterRefresh, key, shift))
+    return;
+  if (OnMoveCollectionItemByKeyAction &&
+      OnMoveCollectionItemByKeyAction(origin.ViewIndex, origin.ItemIndex, key, shift))
+    return;
+  if (SelectByKeyAction(item, origin, key, shift))
+    return;
+  // Nobody took the key: the chip the focus reached becomes the only selection, as a click makes it.
+  SetSelections({{item->FViewIndex, item->FItemIndex}});
+  ReportSelection(item);
+}
+
+bool TDeverirCollectionFrame::SelectByKeyAction(TDeverirCollectionItem* item, const STCollectionItemIndex& origin,
+                                                int key, Qt::KeyboardModifiers shift)
+{
+  // Tab into a view (onto its first chip, Shift+Tab onto its last) selects the chip remembered
+  // in that view again. A chip remembered in another view is left alone: selecting it would take
+  // the focus back there and keep Tab from ever leaving it.
+  const int last = int(FCollectionItems.value(item->FViewIndex).size()) - 1;
+  const bool entering = key == Qt::Key_Tab && ((!(shift & Qt::ShiftModifier) && item->FItemIndex == 0) ||
+                                               ((shift & Qt::ShiftModifier) && item->FItemIndex == last));
+  if (entering && origin.ViewIndex == item->FViewIndex && ObtainCollectionItem(origin.ViewIndex, origin.ItemIndex)) {
+    SetSelection(origin.ViewIndex, origin.ItemIndex);
+    return true;
+  }
+  return OnSelectCollectionItemByKeyAction &&
+         OnSelectCollectionItemByKeyAction(origin.ViewIndex, origin.ItemIndex, key, shift);
+}
+
+void TDeverirCollectionFrame::SelectAllItems()
+{
+  for (const QList<TDeverirCollectionItem*>& items : std::as_const(FCollectionItems))
+    for (TDeverirCollectionItem* item : items)
+      item->SetSelected(true);
+}
+
+void TDeverirCollectionFrame::CollectionScrollBoxKeyDown(TDeverirCollectionScrollBox* scrollBox, int key,
+                                                         Qt::KeyboardModifiers shift)
+{
+  if (key == Qt::Key_V) {
+    if ((shift & Qt::ControlModifier) && !(shift & Qt::AltModifier) && OnPasteCollectionItem)
+      OnPasteCollectionItem(int(FScrollBoxList.indexOf(scrollBox)));
+    return;
+  }
+  if (OnKeyDown)
+    OnKeyDown(scrollBox, key, shift);
 }
 
 void TDeverirCollectionFrame::CollectionBlankAreaMouseDown(QWidget* sender)

@@ -292,9 +292,18 @@ public:
   // The pointer over a chip: its caption or picture under the pointer takes the hover look.
   void CollectionItemHover(TDeverirCollectionItem* item, const QPoint& point);
   // A key on a chip: Delete deletes, Page Up, Page Down, Home and End select the previous, next,
-  // first or last chip of its view (the host's select key action may take them first); other
-  // keys go to OnKeyDown.
+  // first or last chip of its view (the host's select key action may take them first); Ctrl+A
+  // selects every chip (AllowMultiSelect), Ctrl+C copies, Ctrl+V pastes into the chip's view, the
+  // menu key opens the chip's drop-down menu and the plain arrows move the focus along the view;
+  // other keys go to OnKeyDown.
   void CollectionItemKeyDown(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift);
+  // Tab or Shift+Tab brought the focus to a chip (key Tab, Shift in shift for the backward move),
+  // or an arrow did: the move is offered to the host's key actions (move the selected chips, move
+  // the chip, select), and when none takes it the chip becomes the selection.
+  void CollectionItemFocusedByKey(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift);
+  // A key on a view's scroll box while it has the focus: Ctrl+V pastes into the view, other keys
+  // go to OnKeyDown.
+  void CollectionScrollBoxKeyDown(TDeverirCollectionScrollBox* scrollBox, int key, Qt::KeyboardModifiers shift);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -347,6 +356,14 @@ private:
   void CollectionBlankAreaMouseDown(QWidget* sender);
   void FocusChanged(QWidget* old, QWidget* now);
   void UnselectAllItems();
+  // Every chip of every view selected, without a report: the remembered selection stays.
+  void SelectAllItems();
+  // Ctrl+A, Ctrl+C, Ctrl+V and the menu key on a chip; true when the key is theirs.
+  bool CollectionItemCommandKey(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift);
+  // A plain arrow on a chip; true when the key is theirs.
+  bool CollectionItemArrowKey(TDeverirCollectionItem* item, int key, Qt::KeyboardModifiers shift);
+  bool SelectByKeyAction(TDeverirCollectionItem* item, const STCollectionItemIndex& origin, int key,
+                         Qt::KeyboardModifiers shift);
   bool IsOwnItem(const QWidget* widget) const;
   int ScaleLength(int value) const;
   int Border() const;

@@ -394,6 +394,15 @@ void TDeverirCollectionItem::keyPressEvent(QKeyEvent* event)
   event->accept();
 }
 
+void TDeverirCollectionItem::focusInEvent(QFocusEvent* event)
+{
+  QWidget::focusInEvent(event);
+  const Qt::FocusReason reason = event->reason();
+  if (FFrame && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+    FFrame->CollectionItemFocusedByKey(this, Qt::Key_Tab,
+                                       reason == Qt::BacktabFocusReason ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
 void TDeverirCollectionItem::mouseDoubleClickEvent(QMouseEvent* event)
 {
   if (FFrame && event->button() == Qt::LeftButton)

@@ -151,6 +151,9 @@ void TDeverirCollectionFrame::BuildView(int v)
   scrollBox->InvisiblePadding = CollectionInvisiblePadding;
   scrollBox->Orientation = Orientation;
   scrollBox->OnBlankAreaMouseDown = [this](QWidget* sender) { CollectionBlankAreaMouseDown(sender); };
+  scrollBox->OnKeyDown = [this, scrollBox](int key, Qt::KeyboardModifiers shift) {
+    CollectionScrollBoxKeyDown(scrollBox, key, shift);
+  };
   scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scrollBox->setFocusPolicy(Qt::ClickFocus);

@@ -2,6 +2,7 @@
 
 #include "theme/ThemePalette.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -42,6 +43,15 @@ TDeverirCollectionScrollBox::TDeverirCollectionScrollBox(QWidget* parent) : QScr
 int TDeverirCollectionScrollBox::ScrollPosition() const { return verticalScrollBar()->value(); }
 
 void TDeverirCollectionScrollBox::SetScrollPosition(int position) { verticalScrollBar()->setValue(position); }
+
+void TDeverirCollectionScrollBox::keyPressEvent(QKeyEvent* event)
+{
+  // The scroll box's own keys are the frame's; its arrows do not scroll it.
+  if (OnKeyDown)
+    OnKeyDown(event->key(), event->modifiers());
+  else
+    QScrollArea::keyPressEvent(event);
+}
 
 void TDeverirCollectionScrollBox::mousePressEvent(QMouseEvent* event)
 {

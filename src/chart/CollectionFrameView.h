@@ -50,9 +50,12 @@ public:
   std::function<void(QWidget* sender)> OnBlankAreaMouseDown;
   // Called after the scroll position changed; the frame activates chips that came into sight.
   std::function<void()> OnScroll;
+  // A key while the scroll box itself has the focus.
+  std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyDown;
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 };
 

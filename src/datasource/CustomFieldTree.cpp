@@ -31,23 +31,6 @@ QIcon TreeImageIcon(int index)
   return ImageCollection16x16 && index >= 0 ? ImageCollection16x16->Icon(index, IsDarkTheme()) : QIcon();
 }
 
-// The image of a node's group by the node's TCMChartsDataSourceDatasetType.
-int NodeGroupImage(int datasetType)
-{
-  switch (datasetType) {
-  case 1:
-    return ImageIndex16x16::OV_Table;
-  case 2:
-    return ImageIndex16x16::OV_View;
-  case 3:
-    return ImageIndex16x16::OV_Materialized_View;
-  case 4:
-    return ImageIndex16x16::OV_Query;
-  default:
-    return -1;
-  }
-}
-
 } // namespace
 
 QList<TCustomFieldTreeField> ReadCustomFieldTreeFields(TDeverirHandle formService, TDeverirHandle dataSource,
@@ -139,7 +122,8 @@ void TCustomFieldTree::Fill(const QList<TCustomFieldTreeField>& fields)
     if (field.TableName != table) {
       table = field.TableName;
       const QString name = table.isEmpty() ? Translate(u"Custom Fields"_s) : table;
-      group = new QStandardItem(TreeImageIcon(NodeGroupImage(table.isEmpty() ? 0 : field.DatasetType)), name);
+      group =
+        new QStandardItem(TreeImageIcon(ChartsFieldGroupImageIndex(table.isEmpty() ? 0 : field.DatasetType)), name);
       group->setData(name, TreeFieldNameRole);
       FModel->appendRow(group);
     }

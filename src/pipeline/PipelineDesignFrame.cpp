@@ -1112,8 +1112,17 @@ void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
   DeverirThreadCenter->StartThread([this, formID, form, collection] {
     TCCTextResult names;
     CCDeverir->aggregationPipelineFormObtainFields(form, TCCTextArg(collection), names.Out());
-    const QStringList fields = names.Text().split(u'\n', Qt::SkipEmptyParts);
-    DeverirThreadCenter->Queue([this, formID, fields, collection] {
+    // A line a field: its path, a tab and the type its values share (0 for none).
+    QStringList fields;
+    QHash<QString, TCMFilterValueType> valueTypes;
+    for (const QString& line : names.Text().split(u'\n', Qt::SkipEmptyParts)) {
+      const qsizetype tab = line.lastIndexOf(u'\t');
+      const QString path = line.left(tab);
+      fields.append(path);
+      if (const int type = line.mid(tab + 1).toInt(); tab >= 0 && type > fvtUndefined && type <= fvtOID)
+        valueTypes.insert(path, TCMFilterValueType(type));
+    }
+    DeverirThreadCenter->Queue([this, formID, fields, valueTypes, collection] {
       if (!IsFormIDAlive(formID))
         return;
       FFieldsCollection = collection;
@@ -1124,6 +1133,7 @@ void TAggregationPipelineDesignFrame::RefreshBuilderFieldList()
       // New field names are no edit of the stage.
       const bool loading = std::exchange(FLoading, true);
       FFilterFrame->SetFieldNameList(choices, true);
+      FFilterFrame->SetFieldValueTypes(valueTypes);
       FProjectionFrame->SetFieldList(fields, true);
       FSortFrame->SetFieldList(fields, true);
       FLoading = loading;

@@ -88,6 +88,19 @@ bool IsCheckButton(const QWidget* widget)
   return qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
 }
 
+// Where a check box's or radio button's glyph goes: a form's button puts it at the left of its
+// indicator area, at the glyph's own size; anything else (a menu's checkable entry, a painted
+// list) gives the box itself, which the glyph fills as the largest square centred in it.
+QRect IndicatorGlyphRect(const QRect& area, const QWidget* widget)
+{
+  if (IsCheckButton(widget)) {
+    const int side = ScaleValue(widget, 16);
+    return {area.left(), area.top() + (area.height() - side) / 2, side, side};
+  }
+  const int side = std::min(area.width(), area.height());
+  return {area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2, side, side};
+}
+
 Qt::CheckState CheckStateOf(const QStyleOption* option)
 {
   if (option->state & QStyle::State_NoChange)
@@ -596,8 +609,9 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
 void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
-  // The check boxes of lists and trees, and those and the radio buttons of forms, in either
-  // theme: the base style's box and ring are too faint on a list's, a form's or a panel's colour.
+  // The check boxes of lists and trees, and every other check box and radio button (forms,
+  // menus' checkable entries, painted lists), in either theme: the base style's box and ring are
+  // too faint on a list's, a form's, a panel's or a menu's colour.
   if (element == PE_IndicatorItemViewItemCheck && qobject_cast<const QAbstractItemView*>(widget)) {
     const int side = ScaleValue(widget, 16);
     const QRect& r = option->rect;
@@ -605,11 +619,9 @@ void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     DrawCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false, FTheme);
     return;
   }
-  if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && IsCheckButton(widget)) {
-    const int side = ScaleValue(widget, 16);
-    const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
-    DrawCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled,
-                   element == PE_IndicatorRadioButton, FTheme);
+  if (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) {
+    DrawCheckGlyph(painter, IndicatorGlyphRect(option->rect, widget), CheckStateOf(option),
+                   option->state & State_Enabled, element == PE_IndicatorRadioButton, FTheme);
     return;
   }
   if (element == PE_FrameFocusRect && qobject_cast<const QAbstractItemView*>(widget)) {

@@ -203,6 +203,27 @@ QImage ObtainGridItemThumbnail(TCMBase* object, TDeverirHandle formService, QSiz
   return image;
 }
 
+int ChartsFieldGroupImageIndex(int datasetType)
+{
+  switch (datasetType) {
+  case ChartsDataSourceDatasetTypeTable:
+  case ChartsDataSourceDatasetTypeFile:
+    return ImageIndex16x16::OV_Table;
+  case ChartsDataSourceDatasetTypeView:
+    return ImageIndex16x16::OV_View;
+  case ChartsDataSourceDatasetTypeMView:
+    return ImageIndex16x16::OV_Materialized_View;
+  case ChartsDataSourceDatasetTypeQuery:
+    return ImageIndex16x16::OV_Query;
+  case ChartsDataSourceDatasetTypeAggregationPipeline:
+    return ImageIndex16x16::OV_Aggregation_Pipeline;
+  default:
+    return -1;
+  }
+}
+
+int ChartsCustomFieldGroupImageIndex() { return ImageIndex16x16::TB_Customized_Field; }
+
 int ObtainChartsFieldTypeImageIndex(int fieldType)
 {
   if (!ImageCollection16x16)

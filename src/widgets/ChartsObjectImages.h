@@ -21,6 +21,12 @@ QString ChartTypeListImageName(int chartType);
 // The index for a chart type and display status, without the core library; -1 for an unknown type.
 int ChartTypeImageIndex(int chartType, int displayStatus);
 
+// The image of a group of fields by their table's TCMChartsDataSourceDatasetType (a file's table
+// as a table); -1 for none.
+int ChartsFieldGroupImageIndex(int datasetType);
+// The image of the group of a data source's custom fields.
+int ChartsCustomFieldGroupImageIndex();
+
 // The image of a charts field type: numeric (integers, floating point, bit, intervals), date and
 // time, or text for every other type.
 int ObtainChartsFieldTypeImageIndex(int fieldType);

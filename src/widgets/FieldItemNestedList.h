@@ -45,7 +45,6 @@ public:
 
   TLabel* FieldNameLabel() const { return FFieldNameLabel; }
   TLabel* AddImage() const { return FAddImage; }
-  TLabel* WarningImage() const { return FWarningImage; }
 
 protected:
   // withDetailLabel: the row shows a second clickable label after the field's name (DetailText);

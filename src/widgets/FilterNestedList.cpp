@@ -561,7 +561,10 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
                                                  : fetText;
   }
   const QString operand = editValueType == EditValueTypeValue1 ? node->Value1 : node->Value2;
-  popup->AutoGuessValueType = ConnType == ccMONGODB && operand.isEmpty();
+  // A value typed for a field whose values share a type takes that type, so that it compares with
+  // them; another type stays to be chosen in the popup's type box.
+  const TCMFilterValueType valueType =
+    ConnType == ccMONGODB ? FFieldValueTypes.value(node->FieldName, node->FilterValueType) : node->FilterValueType;
   popup->AllowMultipleSelection = QList<int32_t>{1, 2, 7, 9, 24, 25}.contains(node->FilterCriteria);
   // The popup answers for the node it was opened on: rows may be rebuilt while it is open.
   const uint64_t serial = node->Serial();
@@ -581,7 +584,7 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
     popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
   popup->SampleHint = [this](const QString& sample) { return FHost->ObtainHint(sample, true); };
   const bool isList = node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
-  popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, node->FilterValueType);
+  popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, valueType);
   if (FValuePickerCustomValueFilterEvent) {
     popup->setupCustomValueFilter(FValuePickerCustomValueFilterName, FValuePickerCustomValueFilterDefaultChecked,
                                   FValuePickerCustomValueFilterEvent, FValuePickerCustomValueFilterClickedEvent);
@@ -591,18 +594,37 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   popup->Popup(point.x(), point.y());
 }
 
+std::optional<QString> TFilterNestedList::OperandNotOfType(const QStringList& operands, TCMFilterValueType valueType) const
+{
+  if (ConnType != ccMONGODB || !CCDeverir || (valueType != fvtNumber && valueType != fvtDate && valueType != fvtOID))
+    return std::nullopt;
+  for (const QString& operand : operands)
+    if (!operand.trimmed().isEmpty() && GuessFilterValueType(operand, ccMONGODB) != valueType)
+      return operand;
+  return std::nullopt;
+}
+
 bool TFilterNestedList::RefusesValueType(const QStringList& operands, TCMFilterValueType valueType,
                                          const QString& outcome) const
 {
-  if (ConnType != ccMONGODB || !CCDeverir || (valueType != fvtNumber && valueType != fvtDate && valueType != fvtOID))
-    return false;
-  for (const QString& operand : operands)
-    if (!operand.trimmed().isEmpty() && GuessFilterValueType(operand, ccMONGODB) != valueType) {
-      ShowErrorBox(tr("The value \"%1\" is not of the type %2: %3")
-                     .arg(operand, ChoiceText(FFilterValueTypeList, valueType), outcome));
-      return true;
-    }
-  return false;
+  const std::optional<QString> operand = OperandNotOfType(operands, valueType);
+  if (operand)
+    ShowErrorBox(tr("The value \"%1\" is not of the type %2: %3")
+                   .arg(*operand, ChoiceText(FFilterValueTypeList, valueType), outcome));
+  return operand.has_value();
+}
+
+void TFilterNestedList::TakeFieldValueType(TFilterNestedListDataNode* node)
+{
+  const auto type = FFieldValueTypes.constFind(node->FieldName);
+  if (ConnType != ccMONGODB || type == FFieldValueTypes.cend() || *type == node->FilterValueType)
+    return;
+  const bool isList =
+    node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
+  if (OperandNotOfType(OperandsOf(node->Value1, node->Value2, node->FilterCriteria, isList), *type))
+    return;
+  node->FilterValueType = *type;
+  UpdateNodeStrings(node);
 }
 
 bool TFilterNestedList::ChooseValueType(TFilterNestedListDataNode* node, TCMFilterValueType valueType)

@@ -11,8 +11,10 @@
 #include "engine/CCConnType.h"
 #include "widgets/FilterItem.h"
 
+#include <QHash>
 #include <QList>
 #include <functional>
+#include <optional>
 #include <QPointer>
 #include <QString>
 
@@ -200,6 +202,9 @@ public:
   void UpdateFilterCriteriaList(const TFilterChoices& criteria);
   void UpdateFilterValueTypeList(const TFilterChoices& valueTypes);
   void SetMongoFieldTypeList(const TFilterChoices& types) { FMongoFieldTypeList = types; }
+  // MongoDB: the type of each field's values where all share one; a value typed for a condition on
+  // such a field takes that type.
+  void SetFieldValueTypes(const QHash<QString, TCMFilterValueType>& types) { FFieldValueTypes = types; }
   // The kinds and units of the dynamic range editor and the preset ranges of the criteria menu.
   void SetDynamicDateTimeList(const TFilterChoices& kinds) { FDynamicDateTimeList = kinds; }
   void SetDynamicDateTimeUnitList(const TFilterChoices& units) { FDynamicDateTimeUnitList = units; }
@@ -260,6 +265,9 @@ public:
   // values reads as that type; otherwise says which value does not and keeps the type. True when
   // the type changed.
   bool ChooseValueType(TFilterNestedListDataNode* node, TCMFilterValueType valueType);
+  // MongoDB: the condition, given another field, takes the type that field's values share when
+  // its values read as that type; otherwise it keeps its type.
+  void TakeFieldValueType(TFilterNestedListDataNode* node);
   // Stores what the value editor answered for the row at rowIndex; false keeps the editor open.
   bool StoreEditedValue(int rowIndex, TFilterNestedListRowEditValueType editValueType, const QString& value,
                         TCMFilterValueType valueType, TFilterPopupEditValueContent content);
@@ -324,11 +332,14 @@ private:
   // id from its text; an empty operand waits to be typed) is refused: the message names the
   // operand and the type, then outcome. True when refused.
   bool RefusesValueType(const QStringList& operands, TCMFilterValueType valueType, const QString& outcome) const;
+  // The first operand that does not read as that MongoDB value type (a text reads as any).
+  std::optional<QString> OperandNotOfType(const QStringList& operands, TCMFilterValueType valueType) const;
 
   TFilterBuilderHost* FHost;
   TFilterChoices FFieldNameList;
   TFilterChoices FFilterCriteriaList;
   TFilterChoices FMongoFieldTypeList;
+  QHash<QString, TCMFilterValueType> FFieldValueTypes;
   TFilterChoices FFilterValueTypeList;
   TFilterChoices FDynamicDateTimeList;
   TFilterChoices FDynamicDateTimeUnitList;

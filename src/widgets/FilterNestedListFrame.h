@@ -74,6 +74,7 @@ public:
   void SetFilterCriteriaList(const TFilterChoices& criteria) { FFilterNestedList->UpdateFilterCriteriaList(criteria); }
   void SetFilterValueTypeList(const TFilterChoices& types) { FFilterNestedList->UpdateFilterValueTypeList(types); }
   void SetMongoFieldTypeList(const TFilterChoices& types) { FFilterNestedList->SetMongoFieldTypeList(types); }
+  void SetFieldValueTypes(const QHash<QString, TCMFilterValueType>& types) { FFilterNestedList->SetFieldValueTypes(types); }
   void SetDynamicDateTimeList(const TFilterChoices& kinds) { FFilterNestedList->SetDynamicDateTimeList(kinds); }
   void SetDynamicDateTimeUnitList(const TFilterChoices& units) { FFilterNestedList->SetDynamicDateTimeUnitList(units); }
   void SetFeaturedDynamicDateTimeList(const TFilterChoices& presets)

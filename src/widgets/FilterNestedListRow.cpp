@@ -467,6 +467,7 @@ void TFilterNestedListRow::ChooseField(const TFilterChoice& field)
     node->FilterCriteria = FilterCriteriaCode::Equal;
     FilterList()->UpdateNodeStrings(node);
   }
+  FilterList()->TakeFieldValueType(node);
   Changed();
 }
 

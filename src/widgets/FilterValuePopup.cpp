@@ -242,7 +242,6 @@ void TFilterValuePopupEditForm::FilterSamples()
 
 void TFilterValuePopupEditForm::ValueTypeChosen()
 {
-  AutoGuessValueType = false;
   if (ChosenValueType() != fvtDate)
     FSwithToDateTimePickerMode = false;
   UpdateLayout();

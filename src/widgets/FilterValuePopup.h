@@ -32,7 +32,6 @@ public:
 
   TCCConnType ConnType = TCCConnType(0);
   TFilterPopupEditType EditType = fetText;
-  bool AutoGuessValueType = false;
   bool AllowMultipleSelection = false;
   // The answer of OK; true accepts the value and closes the popup.
   std::function<bool(const QString& value, TCMFilterValueType valueType, TFilterPopupEditValueContent content)>

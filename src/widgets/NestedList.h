@@ -126,6 +126,8 @@ class TNestedListWarningStatusRow : public TNestedListRow {
   Q_OBJECT
 public:
   explicit TNestedListWarningStatusRow(TNestedList* nestedList);
+  // Shown with its message as the tip while the row's node has a warning.
+  TLabel* WarningImage() const { return FWarningImage; }
 
 protected:
   // The pointer over the row shows its delete icon (where the row may be deleted) and its hot

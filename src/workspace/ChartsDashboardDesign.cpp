@@ -22,6 +22,8 @@
 #include "widgets/ChartsWorkspaceUtilities.h"
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
+#include "workspace/DashboardChartList.h"
+#include "workspace/DashboardChartListPane.h"
 #include "workspace/InputValuesDialog.h"
 #include "widgets/ToolStripOverflow.h"
 #include "widgets/ChartsNarrowSplitter.h"
@@ -213,6 +215,7 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
+  FChartListPane->SetDashboard(FWorkspaceDesignFormHandle, FDashboardHandle);
   // The bar stays hidden until the library reports the dashboard partly incompatible.
   FNotificationBarCompatible->SetMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDashboardHandle));
@@ -326,16 +329,8 @@ void TChartsDashboardDesignForm::CreateControls()
   client->addWidget(plHeaderView);
   plChartList = NewNamedPanel(plClient, u"plChartList"_s);
   auto* chartList = NewColumnLayout(plChartList);
-  FChartListFrame = new QListWidget(plChartList);
-  FChartListFrame->setObjectName(u"ChartList"_s);
-  FChartListFrame->setFlow(QListView::LeftToRight);
-  FChartListFrame->setWrapping(false);
-  FChartListFrame->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  FChartListFrame->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FChartListFrame->setFixedHeight(64);
-  FChartListFrame->setDragEnabled(true);
-  FChartListFrame->setDragDropMode(QAbstractItemView::DragOnly);
-  FChartListFrame->setDefaultDropAction(Qt::CopyAction);
+  FChartListPane = new TDashboardChartListPane(plChartList);
+  FChartListFrame = FChartListPane->View();
   FChartListFrame->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* addToDashboard = new QAction(Translate(u"Add To Dashboard"_s), FChartListFrame);
   connect(addToDashboard, &QAction::triggered, this, [this] { AddSelectedChartsToDashboard(); });
@@ -344,9 +339,9 @@ void TChartsDashboardDesignForm::CreateControls()
   auto* separator = new QAction(FChartListFrame);
   separator->setSeparator(true);
   FChartListFrame->addActions({addToDashboard, separator, editChart});
-  connect(FChartListFrame, &QListWidget::itemDoubleClicked, this, [this] { AddSelectedChartsToDashboard(); });
-  connect(FChartListFrame, &QListWidget::itemChanged, this, &TChartsDashboardDesignForm::ChartTickChanged);
-  chartList->addWidget(FChartListFrame);
+  connect(FChartListFrame, &QAbstractItemView::doubleClicked, this, [this] { AddSelectedChartsToDashboard(); });
+  connect(FChartListPane, &TDashboardChartListPane::UsedToggled, this, &TChartsDashboardDesignForm::ChartTickChanged);
+  chartList->addWidget(FChartListPane);
   plChartList->hide();
   client->addWidget(plChartList);
   plDiagram = NewNamedPanel(plClient, u"plDiagram"_s);

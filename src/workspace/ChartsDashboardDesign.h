@@ -33,7 +33,6 @@
 class QAction;
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
@@ -42,6 +41,8 @@ class TOrvantaGeneralInfoFrame;
 class TChartsNarrowSplitter;
 class TChartsVTreeSmoothScroll;
 class TControlFrame;
+class TDashboardChartListPane;
+class TDashboardChartListView;
 class TDVWorkspace;
 class THintPopoverInfo;
 class THintPopoverManager;
@@ -174,7 +175,8 @@ public:
   void ShowChartList();
   void HideChartList();
   bool ChartListVisible() const;
-  QListWidget* ChartList() const { return FChartListFrame; }
+  TDashboardChartListView* ChartList() const { return FChartListFrame; }
+  TDashboardChartListPane* ChartListPane() const { return FChartListPane; }
   void RefreshChartList();
   void AddSelectedChartsToDashboard();
   void EditSelectedChart();
@@ -331,7 +333,7 @@ private:
   void PreparePropertyPanel();
   void SetupCaptions();
   QAction* ArrangeAction(const QString& caption, void (*entry)(TDeverirHandle, TDeverirHandle));
-  void ChartTickChanged(QListWidgetItem* item);
+  void ChartTickChanged(TDeverirHandle chart, bool used);
   void RebuildPageList();
   void UpdatePreviews();
   QSize PageItemSize() const;
@@ -393,7 +395,8 @@ private:
   QPointer<TControlFrame> FControlFrame;
   THintPopoverManager* FHintPopoverManager = nullptr;
   QListWidget* FPageListFrame = nullptr;
-  QListWidget* FChartListFrame = nullptr;
+  TDashboardChartListPane* FChartListPane = nullptr;
+  TDashboardChartListView* FChartListFrame = nullptr;
   std::unique_ptr<TChartsVTreeSmoothScroll> FPageListFrameSmoothScroll;
   std::unique_ptr<TChartsVTreeSmoothScroll> FChartListFrameSmoothScroll;
   QLabel* laHeaderName = nullptr;

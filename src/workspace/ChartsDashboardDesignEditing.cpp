@@ -11,6 +11,8 @@
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
+#include "workspace/DashboardChartList.h"
+#include "workspace/DashboardChartListPane.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -298,44 +300,14 @@ void TChartsDashboardDesignForm::HideChartList()
     ToggleAddChartButton->setChecked(false);
 }
 
-void TChartsDashboardDesignForm::RefreshChartList()
-{
-  STChartsDashboardChartListFilterInfo filter{};
-  filter.chartKind = ChartsDashboardChartKindAll;
-  filter.isAllDataSource = 1;
-  filter.dataSourceName = nullptr;
-  filter.chartType = -2;
-  filter.sortType = ChartsDashboardSortTypeByName;
-  const QList<STChartListResult> charts =
-    CCDeverir->chartsWorkspaceFormObtainDashboardChartList(FWorkspaceDesignFormHandle, FDashboardHandle, filter);
-  FChartListFrame->clear();
-  for (const STChartListResult& entry : charts) {
-    if (!entry.cmChartPtr)
-      continue;
-    TCMChartsChart chart;
-    chart.setCCHandle(entry.cmChartPtr);
-    QString name;
-    {
-      const TCMReadAccess access(chart);
-      chart.fetchProperties();
-      name = chart.GetName();
-    }
-    // Made whole before it joins the list, so that only the user's ticks announce a change.
-    auto* item = new QListWidgetItem(name);
-    item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(entry.cmChartPtr));
-    // The tick: the chart is on the dashboard already.
-    item->setCheckState(entry.used ? Qt::Checked : Qt::Unchecked);
-    item->setToolTip(name);
-    FChartListFrame->addItem(item);
-  }
-}
+void TChartsDashboardDesignForm::RefreshChartList() { FChartListPane->Refresh(); }
 
-void TChartsDashboardDesignForm::ChartTickChanged(QListWidgetItem* item)
+void TChartsDashboardDesignForm::ChartTickChanged(TDeverirHandle chart, bool used)
 {
   const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
-  TCCDeverir::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  TCCDeverir::ptrVectorAppend(vector, chart);
   const bool changed =
-    item->checkState() == Qt::Checked
+    used
       ? LibDV::dv_addChartIntoDashboard(
           FDVDashboardHandle, CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle),
           FDashboardHandle, vector) != 0
@@ -353,12 +325,12 @@ void TChartsDashboardDesignForm::ChartTickChanged(QListWidgetItem* item)
 
 void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
 {
-  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
+  const QList<TDeverirHandle> selected = FChartListFrame->SelectedCharts();
   if (selected.isEmpty())
     return;
   const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
-  for (QListWidgetItem* item : selected)
-    TCCDeverir::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  for (const TDeverirHandle chart : selected)
+    TCCDeverir::ptrVectorAppend(vector, chart);
   const TDeverirHandle diagram =
     CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   const bool added = LibDV::dv_addChartIntoDashboard(FDVDashboardHandle, diagram, FDashboardHandle, vector) != 0;
@@ -373,12 +345,12 @@ void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
 bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
 {
   // The charts are the list's own entries: nothing from outside the form is taken as a handle.
-  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
+  const QList<TDeverirHandle> selected = FChartListFrame->SelectedCharts();
   if (selected.isEmpty())
     return false;
   const TDeverirHandle vector = TCCDeverir::ptrVectorCreate();
-  for (QListWidgetItem* item : selected)
-    TCCDeverir::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  for (const TDeverirHandle chart : selected)
+    TCCDeverir::ptrVectorAppend(vector, chart);
   const TDeverirHandle diagram =
     CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   TVFControlPoint point;
@@ -398,10 +370,8 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
 
 void TChartsDashboardDesignForm::EditSelectedChart()
 {
-  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
-  if (!selected.isEmpty())
-    FHost->OpenObjectDesigner(TChartsDesignKind::Chart,
-                              TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
+  for (const TDeverirHandle chart : FChartListFrame->SelectedCharts())
+    FHost->OpenObjectDesigner(TChartsDesignKind::Chart, chart);
 }
 
 QList<QAction*> TChartsDashboardDesignForm::ObtainViewActionClients()

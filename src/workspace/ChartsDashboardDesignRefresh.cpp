@@ -18,6 +18,7 @@
 #include "model/CMObjectNotificationInfo.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
+#include "workspace/DashboardChartList.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -178,8 +178,13 @@ void AggregationPipelineFormObtainFields(TDeverirHandle context, TDeverirHandle 
                                          char** names)
 {
   const auto form = PipelineForm(context, hCMFormService);
-  if (form && names)
-    *names = DuplicateText(form->CollectionFields(EntryText(collection)).join(u'\n').toUtf8());
+  if (!form || !names)
+    return;
+  // A line a field: its path, a tab and the type of its values.
+  QStringList lines;
+  for (const TPipelineFormService::TCollectionField& field : form->CollectionFieldTypes(EntryText(collection)))
+    lines.append(field.Path + u'\t' + QString::number(field.ValueType));
+  *names = DuplicateText(lines.join(u'\n').toUtf8());
 }
 
 uint8_t AggregationPipelineFormPrepareDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,

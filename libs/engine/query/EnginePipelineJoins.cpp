@@ -2,9 +2,13 @@
 
 #include "store/EngineCallbacks.h"
 #include "documents/EngineDocumentFile.h"
+#include "query/EngineDocumentsDataset.h"
 
 #include <bson/bson.h>
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -218,6 +222,42 @@ TDocument FlattenJoinedDocument(const TDocument& joined)
       for (const auto& [field, fieldValue] : value.DocValue().Fields)
         flat.Fields.emplace_back(node + '.' + field, fieldValue);
   return flat;
+}
+
+TDistinctValues PipelineDistinctValues(const TChartSource& source, const QString& folder, const QString& column,
+                                       int32_t limit)
+{
+  if (limit < 1)
+    return {{}, u"At least one value must be asked for."_s};
+  Docs::TPipelineResult result = RunPipelineSource(source, folder, Docs::TValue::Array({}), {});
+  if (!result.Error.isEmpty())
+    return {{}, result.Error};
+  const std::string key = column.toStdString();
+  bool held = false;
+  std::vector<Docs::TValue> found;
+  for (const Docs::TDocument& document : result.Documents) {
+    const Docs::TDocument flat = source.Joins.isEmpty() ? Docs::TDocument() : FlattenJoinedDocument(document);
+    const Docs::TValue* value = (source.Joins.isEmpty() ? document : flat).Find(key);
+    held = held || value;
+    if (value && !value->IsNullish())
+      found.push_back(*value);
+  }
+  if (!held && !result.Documents.empty())
+    return {{}, u"There is no column \"%1\"."_s.arg(column)};
+  const auto before = [](const Docs::TValue& a, const Docs::TValue& b) { return Docs::Compare(a, b) < 0; };
+  std::stable_sort(found.begin(), found.end(), before);
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const Docs::TValue& a, const Docs::TValue& b) { return Docs::Compare(a, b) == 0; }),
+              found.end());
+  TDistinctValues values;
+  for (const Docs::TValue& value : found) {
+    if (values.Values.size() >= limit)
+      break;
+    const QVariant cell = CellOf(value);
+    values.Values << (cell.typeId() == QMetaType::QDateTime ? cell.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                                                            : cell.toString());
+  }
+  return values;
 }
 
 } // namespace Engine

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "query/EngineChartQuery.h"
+#include "query/EngineDatasets.h"
 #include "documents/EnginePipeline.h"
 
 namespace Engine {
@@ -22,5 +23,12 @@ Docs::TPipelineResult RunPipelineSource(const TChartSource& source, const QStrin
 
 // A joined document as a table shows it: each node's top-level fields as "node.field" columns.
 Docs::TDocument FlattenJoinedDocument(const Docs::TDocument& joined);
+
+// Up to limit distinct values of a column of the source's documents (a top-level field, or a
+// "node.field" where nodes are joined), null and missing left out, in the documents' value order,
+// each as the table shows it (a date as "yyyy-MM-dd HH:mm:ss" in UTC); the run's error, or that
+// no document has the column when some were read.
+TDistinctValues PipelineDistinctValues(const TChartSource& source, const QString& folder, const QString& column,
+                                       int32_t limit);
 
 } // namespace Engine

@@ -205,9 +205,9 @@ QString TChartsWorkspaceService::UpdateCustomField(TDeverirHandle source, TDever
         if (original == fields.end())
           return LocaliseText(u"The custom field '%1' is no longer in the data source."_s).arg(*edit.Original);
         if (original->Name != field.Name)
-          if (const QString charts = CustomFieldInUse(source, original->Name); !charts.isEmpty())
-            return LocaliseText(u"The custom field \"%1\" cannot be renamed: the charts %2 use it."_s)
-              .arg(original->Name, charts);
+          if (QString refusal = CustomFieldUseRefusal(source, fields, original->Name, LocaliseText(u"renamed"_s));
+              !refusal.isEmpty())
+            return refusal;
         *original = field;
         return {};
       }
@@ -254,9 +254,34 @@ bool ChartUsesField(const TChart& chart, const QString& field)
                      [&](const TWorkspaceChartFilter& filter) { return names(filter.Field); });
 }
 
+
+// The other custom fields of the list that use the field, directly or through others, in the
+// list's order.
+QStringList CustomFieldsUsing(const std::vector<TCustomField>& fields, const QString& field)
+{
+  // Every name that is no custom field stands for a column here: only which custom fields use
+  // which is asked, not whether the source has the columns they read.
+  TExpressionScope scope;
+  scope.OtherField = [](const QString& name) { return std::optional(TExpressionField{name, TExpressionType::Any, u"NULL"_s}); };
+  QStringList users;
+  for (const TCompiledCustomField& compiled : CompileCustomFields(fields, scope, TConnectionKind::Sqlite))
+    if (compiled.Name != field && compiled.Uses.contains(field))
+      users.append(compiled.Name);
+  return users;
+}
+
+// Names quoted and joined by commas.
+QString QuotedNames(const QStringList& names)
+{
+  QStringList quoted;
+  for (const QString& name : names)
+    quoted.append(u'"' + name + u'"');
+  return quoted.join(u", "_s);
+}
+
 } // namespace
 
-QString TChartsWorkspaceService::CustomFieldInUse(TDeverirHandle source, const QString& field)
+QStringList TChartsWorkspaceService::CustomFieldInUse(TDeverirHandle source, const QString& field)
 {
   const std::optional<TDataSource> dataSource = DataSourceDefinition(source);
   if (!dataSource)
@@ -267,10 +292,44 @@ QString TChartsWorkspaceService::CustomFieldInUse(TDeverirHandle source, const Q
     for (const auto& [object, definition] : FDefinitions)
       if (const TChart* chart = std::get_if<TChart>(&definition);
           chart && chart->DataSource == dataSource->Name && ChartUsesField(*chart, field))
-        charts.append(u'"' + chart->Name + u'"');
+        charts.append(chart->Name);
+  }
+  return charts;
+}
+
+QString TChartsWorkspaceService::CustomFieldUseRefusal(TDeverirHandle source, const std::vector<TCustomField>& fields,
+                                                       const QString& field, const QString& action)
+{
+  // A chart that shows a field built on this one loses it as well: it is named, with the fields
+  // it goes through.
+  const QStringList users = CustomFieldsUsing(fields, field);
+  QStringList charts = CustomFieldInUse(source, field);
+  QStringList through;
+  for (const QString& user : users) {
+    const QStringList more = CustomFieldInUse(source, user);
+    if (!more.isEmpty())
+      through.append(user);
+    for (const QString& chart : more)
+      if (!charts.contains(chart))
+        charts.append(chart);
   }
   charts.sort(Qt::CaseInsensitive);
-  return charts.join(u", "_s);
+  const QString refused = LocaliseText(u"The custom field \"%1\" cannot be %2: "_s).arg(field, action);
+  if (!charts.isEmpty()) {
+    const QString by = charts.size() == 1 ? LocaliseText(u"it is used by the chart %1"_s)
+                                          : LocaliseText(u"it is used by the charts %1"_s);
+    QString reason = by.arg(QuotedNames(charts));
+    if (!through.isEmpty())
+      reason += (through.size() == 1 ? LocaliseText(u" (through the custom field %1)"_s)
+                                     : LocaliseText(u" (through the custom fields %1)"_s))
+                  .arg(QuotedNames(through));
+    return refused + reason + u'.';
+  }
+  if (users.isEmpty())
+    return {};
+  return refused + (users.size() == 1 ? LocaliseText(u"the custom field %1 uses it."_s)
+                                      : LocaliseText(u"the custom fields %1 use it."_s))
+                     .arg(QuotedNames(users));
 }
 
 QString TChartsWorkspaceService::RemoveCustomField(TDeverirHandle source, TDeverirHandle field)
@@ -283,8 +342,8 @@ QString TChartsWorkspaceService::RemoveCustomField(TDeverirHandle source, TDever
     const auto found = std::find_if(fields.begin(), fields.end(), [&](const TCustomField& each) { return each.Name == name; });
     if (found == fields.end())
       return LocaliseText(u"The custom field '%1' is no longer in the data source."_s).arg(name);
-    if (const QString charts = CustomFieldInUse(source, name); !charts.isEmpty())
-      return LocaliseText(u"The custom field \"%1\" cannot be removed: the charts %2 use it."_s).arg(name, charts);
+    if (QString refusal = CustomFieldUseRefusal(source, fields, name, LocaliseText(u"removed"_s)); !refusal.isEmpty())
+      return refusal;
     fields.erase(found);
     return {};
   });

@@ -992,6 +992,13 @@ void ChartsWorkspaceFormObtainDashboardChartList(TDeverirHandle context, TDeveri
       IntVectorAppend(usedFlags, used ? 1 : 0);
     }
 }
+void ChartsWorkspaceFormObtainUsedChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                            TDeverirHandle hChartsDashboard, TDeverirHandle chartTypes)
+{
+  if (FindChartsWorkspaceService(context, hCMFormService) && chartTypes)
+    for (const int32_t type : UsedChartTypes(hCMFormService, hChartsDashboard))
+      IntVectorAppend(chartTypes, type);
+}
 void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          uint8_t includeDataSourceRetrievalParameter,
                                          uint8_t includeClientAttributeParameter, TDeverirHandle* vector)

@@ -973,9 +973,13 @@ private:
   // The data source's custom fields become fields: their objects are built anew, the change is
   // announced by comparing the names. FChartsLock held.
   void ApplyCustomFields(TDeverirHandle source, const std::vector<TCustomField>& fields, TPosts& posts);
-  // The charts that show or filter by a custom field of the data source, which may then not be
-  // removed or renamed: their names quoted, separated by commas; empty when none does.
-  QString CustomFieldInUse(TDeverirHandle source, const QString& field);
+  // The charts that show or filter by a custom field of the data source; empty when none does.
+  QStringList CustomFieldInUse(TDeverirHandle source, const QString& field);
+  // Why the custom field of the list (the data source's fields as edited) may not be removed or
+  // renamed (action: "removed", "renamed"): the charts that use it, directly or through the
+  // custom fields built on it, or else those fields; empty when nothing uses it.
+  QString CustomFieldUseRefusal(TDeverirHandle source, const std::vector<TCustomField>& fields, const QString& field,
+                                const QString& action);
   // An edit of a data source's custom fields on a copy, checked and recorded as described above.
   QString EditCustomFields(TDeverirHandle source, const std::function<QString(std::vector<TCustomField>&)>& edit);
   // The first distinct values of a field of the source computed with fields as its custom fields,

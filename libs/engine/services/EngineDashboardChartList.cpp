@@ -6,6 +6,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace Engine {
@@ -22,6 +23,15 @@ std::set<TDeverirHandle> ChartsOnDashboard(TDeverirHandle formService, TDeverirH
         if (object.Kind == TDashboardItemKind::Chart && object.Chart)
           used.insert(object.Chart);
   return used;
+}
+
+std::vector<int32_t> UsedChartTypes(TDeverirHandle formService, TDeverirHandle coreDashboard)
+{
+  std::set<int32_t> types;
+  for (const TDeverirHandle chart : ChartsOnDashboard(formService, coreDashboard))
+    if (const std::optional<int32_t> type = ReadPlain<int32_t>(chart, ChartProp::ChartType); type && *type >= 0)
+      types.insert(*type);
+  return {types.begin(), types.end()};
 }
 
 namespace {

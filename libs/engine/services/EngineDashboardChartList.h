@@ -14,6 +14,8 @@ namespace Engine {
 
 // The charts that some page of the dashboard shows.
 std::set<TDeverirHandle> ChartsOnDashboard(TDeverirHandle formService, TDeverirHandle coreDashboard);
+// The chart types of the charts on the dashboard's pages, each once, in the types' order.
+std::vector<int32_t> UsedChartTypes(TDeverirHandle formService, TDeverirHandle coreDashboard);
 
 // (chart, used) pairs; empty for a dashboard or service that is not one of the workspace's.
 std::vector<std::pair<TDeverirHandle, bool>> DashboardChartList(TDeverirHandle formService,

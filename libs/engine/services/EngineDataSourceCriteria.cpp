@@ -3,6 +3,7 @@
 // on request (EngineChartsFormService.h).
 #include "services/EngineChartsFormService.h"
 #include "model/EngineChartsWorkspace.h"
+#include "query/EnginePipelineJoins.h"
 #include "store/EngineFilterSorts.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -232,7 +233,12 @@ QString TChartsWorkspaceService::DataSourceSampleValues(TDeverirHandle source, c
   values.clear();
   const TSourceRequest request = SourceRequest(source);
   QString error = request.Error;
-  if (error.isEmpty()) {
+  // A pipeline data source's values come from its documents, read from its folder of collections.
+  if (error.isEmpty() && request.Source.Kind == TChartNodeKind::Pipeline) {
+    TDistinctValues read = PipelineDistinctValues(request.Source, request.Connection.DatabasePath, column, limit);
+    values = std::move(read.Values);
+    error = read.Error;
+  } else if (error.isEmpty()) {
     TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
     if (lease) {
       TDistinctValues read = ReadDistinctValues(lease.Executor(), request.Source, column, limit);

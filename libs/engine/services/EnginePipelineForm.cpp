@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -344,43 +345,93 @@ namespace {
 
 constexpr int FieldGuessDocuments = 100;
 constexpr int FieldGuessDepth = 4;
+// A field whose values were of different types, or of none a condition's value can take.
+constexpr int32_t MixedValueType = -1;
 
-void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths);
+using TFieldTypes = std::vector<TPipelineFormService::TCollectionField>;
 
-void CollectValuePaths(const TValue& value, const QString& path, int depth, QStringList& paths)
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, TFieldTypes& fields);
+
+// The value type a condition's value takes to compare with the value: the kinds a typed value
+// can be; nullopt for a value that says nothing of its field's type (null, missing, a document).
+std::optional<int32_t> ConditionValueType(const TValue& value)
+{
+  if (value.IsNullish() || value.IsDoc())
+    return std::nullopt;
+  if (value.IsNumber())
+    return int32_t(GuessedNumber);
+  if (value.IsString())
+    return int32_t(GuessedString);
+  if (value.Type() == Docs::TBsonType::DateTime)
+    return int32_t(GuessedDate);
+  if (value.Type() == Docs::TBsonType::ObjectId)
+    return int32_t(GuessedObjectId);
+  return MixedValueType;
+}
+
+// Counts the value towards its field's type: an array's items count each, as a condition on
+// the field compares with them.
+void MeetValueType(const TValue& value, TPipelineFormService::TCollectionField& field)
+{
+  if (value.IsArray()) {
+    for (const TValue& item : value.ArrayValue())
+      if (!item.IsArray())
+        MeetValueType(item, field);
+    return;
+  }
+  const std::optional<int32_t> type = ConditionValueType(value);
+  if (!type || field.ValueType == MixedValueType)
+    return;
+  field.ValueType = field.ValueType == GuessedUndefined || field.ValueType == *type ? *type : MixedValueType;
+}
+
+void CollectValuePaths(const TValue& value, const QString& path, int depth, TFieldTypes& fields)
 {
   if (depth >= FieldGuessDepth)
     return;
   if (value.IsDoc())
-    CollectPaths(value.DocValue(), path + u'.', depth + 1, paths);
+    CollectPaths(value.DocValue(), path + u'.', depth + 1, fields);
   else if (value.IsArray())
     for (const TValue& item : value.ArrayValue())
       if (item.IsDoc())
-        CollectPaths(item.DocValue(), path + u'.', depth + 1, paths);
+        CollectPaths(item.DocValue(), path + u'.', depth + 1, fields);
 }
 
-void CollectPaths(const TDocument& document, const QString& prefix, int depth, QStringList& paths)
+void CollectPaths(const TDocument& document, const QString& prefix, int depth, TFieldTypes& fields)
 {
   for (const auto& [key, value] : document.Fields) {
     const QString path = prefix + QString::fromStdString(key);
-    if (!paths.contains(path))
-      paths.append(path);
-    CollectValuePaths(value, path, depth, paths);
+    auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& each) { return each.Path == path; });
+    if (field == fields.end())
+      field = fields.insert(fields.end(), TPipelineFormService::TCollectionField{path, GuessedUndefined});
+    MeetValueType(value, *field);
+    CollectValuePaths(value, path, depth, fields);
   }
 }
 
 } // namespace
 
-QStringList TPipelineFormService::CollectionFields(const QString& collection)
+std::vector<TPipelineFormService::TCollectionField> TPipelineFormService::CollectionFieldTypes(const QString& collection)
 {
   // Only a name the folder lists: a typed name never reaches another file.
   if (!Collections().contains(collection))
     return {};
   Docs::TCollectionReader reader(Docs::CollectionFilePath(Folder(), collection));
-  QStringList paths;
+  TFieldTypes fields;
   TDocument document;
   for (int read = 0; read < FieldGuessDocuments && reader.Next(document); ++read)
-    CollectPaths(document, QString(), 0, paths);
+    CollectPaths(document, QString(), 0, fields);
+  for (TCollectionField& field : fields)
+    if (field.ValueType == MixedValueType)
+      field.ValueType = GuessedUndefined;
+  return fields;
+}
+
+QStringList TPipelineFormService::CollectionFields(const QString& collection)
+{
+  QStringList paths;
+  for (const TCollectionField& field : CollectionFieldTypes(collection))
+    paths.append(field.Path);
   return paths;
 }
 

@@ -92,6 +92,14 @@ public:
   // its first documents (through subdocuments and arrays of them), in the order first met; none
   // for a name that is no collection of the folder.
   QStringList CollectionFields(const QString& collection);
+  // Those fields with the type of their values (a TGuessedValueType: a text, number, date or
+  // object id where every value met that is not null has it, an array's items counted one by
+  // one; GuessedUndefined where they differ or are of another kind).
+  struct TCollectionField {
+    QString Path;
+    int32_t ValueType = 0;
+  };
+  std::vector<TCollectionField> CollectionFieldTypes(const QString& collection);
   // Replaces the collection and every stage; false (and the error) when a stage does not read.
   bool Load(const QString& collection, const QByteArray& stagesJson, QString& error);
   // The enabled stages as an Extended JSON array; empty and the error when a stage does not read.

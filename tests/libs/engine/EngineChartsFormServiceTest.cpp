@@ -1650,7 +1650,7 @@ TEST_F(EngineChartsFormService, ACustomFieldAChartUsesIsNeitherRemovedNorRenamed
   EXPECT_EQ(CustomFieldNames(source), before);
   ASSERT_EQ(PoppedErrors.size(), 1u);
   EXPECT_EQ(PoppedErrors.front(),
-            u"The custom field \"Net Amount\" cannot be removed: the charts \"Net Amount by Order Size\" use it."_s);
+            u"The custom field \"Net Amount\" cannot be removed: it is used by the chart \"Net Amount by Order Size\"."_s);
 
   const auto edit = [&](const QString& name, const QString& body) {
     const TDeverirHandle copy = ChartsWorkspaceFormEditCustomField(FContext, FHandle, source, field);
@@ -1664,10 +1664,44 @@ TEST_F(EngineChartsFormService, ACustomFieldAChartUsesIsNeitherRemovedNorRenamed
     return error;
   };
   EXPECT_EQ(edit(u"Amount After Discount"_s, u"ROUND([amount] * 0.9, 2)"_s),
-            u"The custom field \"Net Amount\" cannot be renamed: the charts \"Net Amount by Order Size\" use it."_s);
+            u"The custom field \"Net Amount\" cannot be renamed: it is used by the chart \"Net Amount by Order Size\"."_s);
   EXPECT_EQ(CustomFieldNames(source), before);
   EXPECT_EQ(edit(u"Net Amount"_s, u"ROUND([amount] * 0.8, 2)"_s), QString()) << "the same name takes a new body";
   EXPECT_EQ(FService->DataSourceDefinition(source)->CustomFields.back().Body, u"ROUND([amount] * 0.8, 2)"_s);
+}
+
+// A custom field another custom field is built on is kept as well: the refusal names the charts
+// that show the field built on it, or else that field, never the column the engine would miss.
+TEST_F(EngineChartsFormService, ACustomFieldOthersAreBuiltOnIsKeptNamingWhatUsesIt)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  const QStringList before = CustomFieldNames(source);
+  const auto refusalOfRemoving = [&](const char* name) {
+    const TDeverirHandle field = ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, name);
+    EXPECT_NE(field, 0u) << name;
+    PoppedErrors.clear();
+    EXPECT_FALSE(ChartsWorkspaceFormRemoveCustomField(FContext, FHandle, source, field)) << name;
+    EXPECT_EQ(CustomFieldNames(source), before) << name;
+    return PoppedErrors.size() == 1 ? PoppedErrors.front() : u"%1 errors"_s.arg(PoppedErrors.size());
+  };
+  // "Size Band" orders the values of "Order Size"; the chart shows "Size Band".
+  EXPECT_EQ(refusalOfRemoving("Order Size"),
+            u"The custom field \"Order Size\" cannot be removed: it is used by the chart \"Net Amount by Order Size\" "
+            "(through the custom field \"Size Band\")."_s);
+
+  // With no chart on the field built on it, that field is named.
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Net Amount by Order Size"_s);
+  ASSERT_NE(chart, 0u);
+  ASSERT_TRUE(FService->Delete({chart}));
+  EXPECT_EQ(refusalOfRemoving("Order Size"),
+            u"The custom field \"Order Size\" cannot be removed: the custom field \"Size Band\" uses it."_s);
+  // Nothing is built on the last field: it goes.
+  const TDeverirHandle last = ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, "Size Band");
+  PoppedErrors.clear();
+  EXPECT_TRUE(ChartsWorkspaceFormRemoveCustomField(FContext, FHandle, source, last));
+  EXPECT_TRUE(PoppedErrors.empty());
+  EXPECT_FALSE(CustomFieldNames(source).contains(u"Size Band"_s));
 }
 
 // Previews and offered values come from the database: a custom order is offered the source's

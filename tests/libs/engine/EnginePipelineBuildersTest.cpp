@@ -232,4 +232,26 @@ TEST_F(EnginePipelineBuilders, TheFieldsOfferedAreTheCollectionsDottedPathsAndOn
     EXPECT_TRUE(FForm.CollectionFields(name).isEmpty()) << name.toStdString();
 }
 
+// Each field offered comes with the type its documents' values share, which a condition's typed
+// value takes: nulls and missing values say nothing, an array's items count one by one, and
+// values of different types (or of a kind no typed value has) leave the type open.
+TEST_F(EnginePipelineBuilders, EachFieldOfferedComesWithTheTypeItsValuesShare)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile file(folder.filePath(u"orders.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([{"_id": {"$oid": "5f1d7a2b9c3e4f5a6b7c8d90"}, "date": {"$date": "2025-02-08T00:00:00Z"}, "qty": 1,
+                  "status": "shipped", "mixed": 1, "tags": ["a", "b"], "flag": true, "customer": {"name": "x"}},
+                 {"_id": {"$oid": "5f1d7a2b9c3e4f5a6b7c8d91"}, "date": null, "qty": {"$numberDecimal": "2.5"},
+                  "mixed": "one", "tags": [], "flag": false, "customer": {"name": "y"}}])");
+  file.close();
+  FForm.SetFolder(folder.path());
+  QStringList typed;
+  for (const TPipelineFormService::TCollectionField& field : FForm.CollectionFieldTypes(u"orders"_s))
+    typed << field.Path + u' ' + QString::number(field.ValueType);
+  EXPECT_EQ(typed, (QStringList{u"_id 4"_s, u"date 3"_s, u"qty 2"_s, u"status 1"_s, u"mixed 0"_s, u"tags 1"_s,
+                                u"flag 0"_s, u"customer 0"_s, u"customer.name 1"_s}));
+}
+
 } // namespace

@@ -18,6 +18,12 @@
 
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/DataSourceColumnsPane.h"
+#include "model/CMChartsChartField.h"
+#include "widgets/ChartsFieldSortType.h"
+#include "widgets/ChartsObjectImages.h"
+#include "icons/ImageCollections.h"
+#include "core/DeverirTheme.h"
+#include "support/MenuItems.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
@@ -28,6 +34,8 @@
 #include "ChartTabFixture.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +152,78 @@ const TNode* RowOn(const TList* list, const QString& field)
     if (const auto* node = static_cast<const TNode*>(row->DataNode); node && node->FieldName == field)
       return node;
   return nullptr;
+}
+
+// The field tree shows each group with the picture of its kind of dataset and each field with
+// the picture of its type; its right-click menu's "Item Order" lists the fields in the order
+// chosen, kept for the workspace; Ctrl+F goes to the search box, Ctrl+Alt+F does not.
+TEST_F(ChartDataSourceChoice, TheFieldTreePicturesItsFieldsAndItsMenuAndCtrlFDriveIt)
+{
+  TChartsFieldTree* tree = FForm->FieldTree();
+  const auto regionGroup = [tree]() -> QTreeWidgetItem* {
+    const QList<QTreeWidgetItem*> found = tree->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.size() == 1 ? found.first()->parent() : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return regionGroup() != nullptr; }));
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+  const auto collection = [&](int index) { return picture(ImageCollection16x16->Icon(index, IsDarkTheme())); };
+  QTreeWidgetItem* group = regionGroup();
+  EXPECT_EQ(picture(group->icon(0)), collection(ChartsFieldGroupImageIndex(ChartsDataSourceDatasetTypeTable)));
+  for (int i = 0; i < group->childCount(); ++i) {
+    QTreeWidgetItem* field = group->child(i);
+    SCOPED_TRACE(field->text(0).toStdString());
+    TCMChartsChartField wrapper;
+    wrapper.setCCHandle(TChartsFieldTree::FieldOf(field));
+    int type = 0;
+    {
+      const TCMReadAccess access(wrapper);
+      type = wrapper.FieldType();
+    }
+    EXPECT_FALSE(field->icon(0).isNull());
+    EXPECT_EQ(picture(field->icon(0)), collection(ObtainChartsFieldTypeImageIndex(type)));
+  }
+
+  // The order chosen in the menu, as the right button opens it.
+  const auto names = [&] {
+    QStringList shown;
+    if (QTreeWidgetItem* each = regionGroup())
+      for (int i = 0; i < each->childCount(); ++i)
+        shown << each->child(i)->text(0);
+    return shown;
+  };
+  const QStringList natural = names();
+  QStringList descending = natural;
+  std::sort(descending.begin(), descending.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+  ASSERT_NE(natural, descending);
+  const auto choose = [&](const QString& caption) {
+    const QPoint at = tree->visualItemRect(group).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &menuEvent);
+    ASSERT_TRUE(WaitUntil([&] { return tree->Menu()->isVisible(); }));
+    QAction* entry = MenuItem(*tree->Menu(), caption);
+    ASSERT_TRUE(entry && entry->isEnabled());
+    entry->trigger();
+    tree->Menu()->close();
+  };
+  choose(u"Descending"_s);
+  EXPECT_TRUE(WaitUntil([&] { return names() == descending; })) << names().join(u", "_s).toStdString();
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(nullptr, nullptr, nullptr), 2);
+  EXPECT_TRUE(MenuItem(*tree->Menu(), u"Descending"_s)->isChecked());
+  group = regionGroup();
+  choose(u"Default"_s);
+  EXPECT_TRUE(WaitUntil([&] { return names() == natural; })) << names().join(u", "_s).toStdString();
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(nullptr, nullptr, nullptr), 0);
+
+  // Ctrl+F in the tree; with Alt it is no search.
+  tree->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tree->window()));
+  tree->SearchEdit()->setText(u"reg"_s);
+  tree->SearchEdit()->deselect();
+  QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(tree->SearchEdit()->hasSelectedText());
+  QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(tree->SearchEdit()->selectedText(), u"reg"_s) << "the search box takes the keys, its text selected";
 }
 
 } // namespace
@@ -350,7 +430,7 @@ TEST_F(ChartDataSourceChoice, AppliedBarRowsOnAFieldTheNewSourceLacksAreLeftOutO
   const auto bars = [&] { return FWorkspace->ChartDataRequest(FChart).Query.Bars; };
   ASSERT_TRUE(WaitUntil([&] {
     return bars().RowFilters.size() == 1 && bars().ResultFilters.size() == 1 && bars().ResultSorts.size() == 2 &&
-           strip->ApplyButton()->isHidden();
+           strip->ApplyButton()->isHidden() && FForm->ControlsEnabled();
   }));
 
   Choose(u"Product Sales"_s);

@@ -9,17 +9,27 @@
 
 #include "ChartTabFixture.h"
 #include "support/ThemePictures.h"
+#include "support/ValuePickerDriving.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterBuilderHost.h"
+#include "widgets/ChartsParameterRoutines.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/SortNestedList.h"
 #include "widgets/SortNestedListFrame.h"
+#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConventions.h"
+#include "model/CMChartsChart.h"
+#include "model/CONotificationCenter.h"
 
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +160,112 @@ TEST_F(ChartBars, ARowNamingNoFieldOfTheChartMarksItsBarInvalid)
   emit bar->FilterFrameChanged();
   EXPECT_TRUE(WaitUntil([&] { return Image(FStrip->ToggleDisplayFilterButton()).contains(u"ERROR"_s); }))
     << Image(FStrip->ToggleDisplayFilterButton()).toStdString();
+}
+
+// The core library's word on a criteria list reaches its bar at once: the rows of the fields it
+// names are marked with its message, and the strip's toggle follows the list's validity; a later
+// word that the object is valid takes the mark away. Each of the three kinds the chart knows.
+TEST_F(ChartBars, AValidityChangeOfEachCriteriaKindMarksItsBarsRowsWithTheLibrarysMessage)
+{
+  // An invalid display filter gives an object the library calls invalid, with a message of its own.
+  TFilterNestedListFrame* display = FForm->DisplayFilterFrame();
+  ASSERT_TRUE(WaitUntil([&] { return !FieldNames(display).isEmpty() && display->isEnabled(); }));
+  TFilterItem wrong(1, u"1"_s);
+  wrong.FieldName = u"nothing"_s;
+  display->FilterList()->AddFilterItem(wrong);
+  emit display->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return Image(FStrip->ToggleDisplayFilterButton()).contains(u"ERROR"_s); }));
+  TDeverirHandle havingFilters = 0;
+  {
+    TCMChartsChart chart;
+    chart.setCCHandle(FForm->ChartHandle());
+    const TCMReadAccess access(chart);
+    havingFilters = chart.HavingFilters();
+  }
+  const QString message = CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(Service(), havingFilters);
+  ASSERT_FALSE(message.isEmpty());
+
+  // Each bar holds a row on the field the notification names.
+  TFilterNestedListFrame* data = FForm->DataFilterFrame();
+  data->FilterList()->AddFilterItem(wrong);
+  FForm->SortFrame()->SortList()->AddSortItem({u"nothing"_s, cstAscending, true, QString()}, false);
+  const auto warningOf = [](TNestedListWarningStatusRow* row) {
+    return row->WarningImage()->isVisibleTo(row) ? row->WarningImage()->toolTip() : QString();
+  };
+  struct TKind {
+    int32_t Kind;
+    std::function<TNestedListWarningStatusRow*()> Row;
+  };
+  const TKind kinds[] = {
+    {8, [&] { return data->FilterList()->FilterRow(data->FilterList()->DisplayRows().size() - 1); }},
+    {9, [&] { return display->FilterList()->FilterRow(display->FilterList()->DisplayRows().size() - 1); }},
+    {10,
+     [&] { return FForm->SortFrame()->SortList()->SortRow(FForm->SortFrame()->SortList()->DisplayRows().size() - 1); }},
+  };
+  const auto post = [&](int32_t kind, TDeverirHandle object) {
+    TCCPtrVector objects = TCCPtrVector::Of({object});
+    TCCStrVector fields = TCCStrVector::Of({u"nothing"_s});
+    Engine::TChartsValidityInfo info{kind, 0, objects.Handle(), fields.Handle()};
+    // The handler reads the vectors before it returns; the tab shows the result later.
+    CONotificationCenter->postNotification(u"ChartsObjectValidityChanged"_s, FForm->ChartHandle(), &info);
+  };
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.Kind);
+    ASSERT_NE(warningOf(kind.Row()), message);
+    post(kind.Kind, havingFilters);
+    EXPECT_TRUE(WaitUntil([&] { return warningOf(kind.Row()) == message; })) << warningOf(kind.Row()).toStdString();
+    // The chart itself is valid: its word clears the mark.
+    post(kind.Kind, FForm->ChartHandle());
+    EXPECT_TRUE(WaitUntil([&] { return warningOf(kind.Row()).isEmpty(); })) << warningOf(kind.Row()).toStdString();
+  }
+  // The display filter's list stays invalid, and its toggle says so after its own notification.
+  EXPECT_TRUE(Image(FStrip->ToggleDisplayFilterButton()).contains(u"ERROR"_s));
+}
+
+// Both filter bars' value editors offer the workspace's parameters after the sample values (the
+// data filter's are the data source's values of the field, the display filter's aggregated values
+// have none), with "Show Parameters Only" keeping the parameters alone; a value naming a parameter
+// has the parameter's current value as its hint.
+TEST_F(ChartBars, TheFilterBarsValueEditorsOfferTheParametersAndShowParametersOnly)
+{
+  // The workspace's parameters as a chart's filter may name them (no data source retrieval ones).
+  QStringList parameters;
+  ObtainParameterIdentifierList(Service(), parameters, false, true);
+  ASSERT_TRUE(parameters.contains(u"{Region}"_s)) << parameters.join(u", "_s).toStdString();
+  struct TBar {
+    const char* Name;
+    TFilterNestedListFrame* Bar;
+    void (TChartsChartDesignForm::*Show)(bool);
+    QString Field;
+    bool SourceValues;
+  };
+  const TBar bars[] = {
+    {"data filter", FForm->DataFilterFrame(), &TChartsChartDesignForm::ShowDataFilterPane, u"region"_s, true},
+    {"display filter", FForm->DisplayFilterFrame(), &TChartsChartDesignForm::ShowDisplayFilterPane, u"Amount"_s, false},
+  };
+  TChartsChartDesignForm* const form = FForm;
+  for (const TBar& each : bars) {
+    SCOPED_TRACE(each.Name);
+    (form->*each.Show)(true);
+    ASSERT_TRUE(WaitUntil([&] { return FieldNames(each.Bar).contains(each.Field) && each.Bar->isEnabled(); }));
+    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    condition.FieldName = each.Field;
+    each.Bar->FilterList()->AddFilterItem(condition);
+    TFilterValuePopupEditForm* popup = OpenValuePicker(*each.Bar->FilterList(), 0);
+    ASSERT_TRUE(popup);
+    QCheckBox* box = popup->CustomValueFilterBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
+    const QStringList shown = ShownSamples(*popup);
+    ASSERT_GE(shown.size(), parameters.size());
+    EXPECT_EQ(shown.mid(shown.size() - parameters.size()), parameters) << shown.join(u", "_s).toStdString();
+    EXPECT_EQ(shown.size() > parameters.size(), each.SourceValues) << shown.join(u", "_s).toStdString();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(ShownSamples(*popup), parameters);
+    popup->close();
+    EXPECT_TRUE(each.Bar->FilterList()->Host().ObtainHint(u"{Region}"_s, true).startsWith(u"Parameter \"Region\""_s))
+      << each.Bar->FilterList()->Host().ObtainHint(u"{Region}"_s, true).toStdString();
+  }
 }
 
 // A theme switch while the tab is open gives the chart-type strip the pictures of the new theme,

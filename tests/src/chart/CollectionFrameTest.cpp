@@ -26,6 +26,7 @@
 #include "ChartTabFixture.h"
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -647,6 +649,169 @@ TEST_F(CollectionFrame, TheFrameKnowsWhetherItHasTheFocusAndGivesItToTheChipFocu
   edit.setFocus();
   FFrame->SetFocus();
   EXPECT_TRUE(FFrame->hasFocus());
+}
+
+// The keys a chip takes for itself: Ctrl+A selects every chip without a report and keeps what is
+// remembered, Ctrl+C copies, Ctrl+V pastes into the chip's view (also on the view's scroll box), the
+// menu key opens the chip's menu below it; the letters alone, or with Alt, do nothing and reach no
+// host event.
+TEST_F(CollectionFrame, CtrlACtrlCCtrlVAndTheMenuKeyOnAChipReachTheHost)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
+  QStringList heard;
+  FFrame->OnCopyCollectionItem = [&](QObject* sender) {
+    heard << u"copy %1"_s.arg(static_cast<TDeverirCollectionItem*>(sender)->Caption());
+  };
+  FFrame->OnPasteCollectionItem = [&](int view) { heard << u"paste %1"_s.arg(view); };
+  // The modifier keys themselves reach the host as any other key; the cases watch the others.
+  FFrame->OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Shift)
+      heard << u"key %1"_s.arg(key);
+  };
+  QMenu menu;
+  menu.addAction(u"Remove"_s);
+  FFrame->PopupMenu = &menu;
+  FWindow.show();
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  FFrame->RefreshCollectionFrame();
+  FFrame->SetSelection(0, 1);
+  TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 1);
+  ASSERT_TRUE(chip->hasFocus());
+
+  struct TKey {
+    const char* Name;
+    bool MultiSelect;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QStringList Heard;
+    int Selected;
+  };
+  const TKey keys[] = {
+    {"Ctrl+A without multiple selection", false, Qt::Key_A, Qt::ControlModifier, {}, 1},
+    {"Ctrl+A", true, Qt::Key_A, Qt::ControlModifier, {}, 3},
+    {"A alone", true, Qt::Key_A, Qt::NoModifier, {}, 1},
+    {"Ctrl+C", true, Qt::Key_C, Qt::ControlModifier, {u"copy b"_s}, 1},
+    {"Ctrl+Alt+C", true, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, {}, 1},
+    {"Ctrl+V", true, Qt::Key_V, Qt::ControlModifier, {u"paste 0"_s}, 1},
+    {"V alone", true, Qt::Key_V, Qt::NoModifier, {}, 1},
+    {"another key", true, Qt::Key_F2, Qt::NoModifier, {u"key %1"_s.arg(Qt::Key_F2)}, 1},
+  };
+  for (const TKey& key : keys) {
+    SCOPED_TRACE(key.Name);
+    FFrame->SetSelections({{0, 1}});
+    FHost.Log.clear();
+    heard.clear();
+    FFrame->AllowMultiSelect = key.MultiSelect;
+    QTest::keyClick(chip, key.Key, key.Modifiers);
+    EXPECT_EQ(heard, key.Heard);
+    EXPECT_EQ(FFrame->ObtainSelectedCollectionItemIndexList().size(), key.Selected);
+    EXPECT_TRUE(FHost.Log.isEmpty()) << FHost.Log.join(u"; "_s).toStdString();
+    EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{0, 1}}));
+  }
+
+  // Ctrl+V on the second view's scroll box pastes there.
+  heard.clear();
+  FFrame->CollectionScrollBox(1)->setFocus();
+  QTest::keyClick(FFrame->CollectionScrollBox(1), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(FFrame->CollectionScrollBox(1), Qt::Key_V);
+  QTest::keyClick(FFrame->CollectionScrollBox(1), Qt::Key_F2);
+  EXPECT_EQ(heard, (QStringList{u"paste 1"_s, u"key %1"_s.arg(Qt::Key_F2)}));
+
+  // The menu key opens the chip's menu at its lower left corner.
+  chip->setFocus();
+  QTest::keyClick(chip, Qt::Key_Menu);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return menu.isVisible(); }));
+  EXPECT_EQ(menu.pos(), chip->mapToGlobal(QPoint(0, chip->height())));
+  menu.close();
+}
+
+// The plain arrows move the focus along a view and the chip reached becomes the selection, unless
+// a key action of the host takes the move: moving the selected chips, moving one chip, or selecting.
+// Tab into a view selects the chip remembered there again; a chip remembered in another view does
+// not hold Tab back.
+TEST_F(CollectionFrame, ArrowsAndTabOfferTheMoveToTheKeyActionsAndOtherwiseSelectTheChipReached)
+{
+  FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s, u"e"_s}};
+  QStringList heard;
+  bool takeMoveOne = false, takeMoveSeveral = false, takeSelect = false;
+  FFrame->OnMoveCollectionItemByKeyAction = [&](int v, int i, int key, Qt::KeyboardModifiers) {
+    heard << u"move %1 %2 %3"_s.arg(v).arg(i).arg(key);
+    return takeMoveOne;
+  };
+  FFrame->OnMoveCollectionItemsByKeyAction = [&](const QList<STCollectionItemIndex>& list, int, Qt::KeyboardModifiers) {
+    heard << u"move %1 chips"_s.arg(list.size());
+    return takeMoveSeveral;
+  };
+  FFrame->OnSelectCollectionItemByKeyAction = [&](int v, int i, int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Home && key != Qt::Key_End)
+      heard << u"select %1 %2 %3"_s.arg(v).arg(i).arg(key);
+    return takeSelect;
+  };
+  FFrame->AllowMultiSelect = true;
+  FWindow.show();
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  FFrame->RefreshCollectionFrame();
+  const auto focused = [this] {
+    for (int v = 0; v < FFrame->CollectionSize(); ++v)
+      for (TDeverirCollectionItem* chip : FFrame->ObtainCollectionItems(v))
+        if (chip->hasFocus())
+          return chip->Caption();
+    return QString();
+  };
+  const auto selected = [this] {
+    QStringList captions;
+    for (const TDeverirCollectionItem* chip : FFrame->ObtainSelectedCollectionItemList())
+      captions << chip->Caption();
+    return captions.join(u' ');
+  };
+
+  // Nobody takes the arrow: the chip reached is selected and reported.
+  FFrame->SetSelection(0, 0);
+  QTest::keyClick(FFrame->ObtainCollectionItem(0, 0), Qt::Key_Right);
+  EXPECT_EQ(focused(), u"b"_s);
+  EXPECT_EQ(selected(), u"b"_s);
+  EXPECT_EQ(heard, (QStringList{u"move 0 0 %1"_s.arg(Qt::Key_Right), u"select 0 0 %1"_s.arg(Qt::Key_Right)}));
+  EXPECT_EQ(FHost.Log, QStringList{u"select 0 1 1"_s});
+  // The view's last chip keeps a forward arrow, its first a backward one.
+  heard.clear();
+  FFrame->SetSelection(0, 2);
+  QTest::keyClick(FFrame->ObtainCollectionItem(0, 2), Qt::Key_Down);
+  EXPECT_EQ(focused(), u"c"_s);
+  EXPECT_TRUE(heard.isEmpty());
+
+  // The host moves the chip: the selection stays where it was.
+  takeMoveOne = true;
+  QTest::keyClick(FFrame->ObtainCollectionItem(0, 2), Qt::Key_Left);
+  EXPECT_EQ(heard, QStringList{u"move 0 2 %1"_s.arg(Qt::Key_Left)});
+  EXPECT_EQ(selected(), u"c"_s);
+  takeMoveOne = false;
+
+  // Several chips selected: their move is offered first.
+  heard.clear();
+  takeMoveSeveral = true;
+  FFrame->SetSelections({{0, 0}, {0, 1}});
+  QTest::keyClick(FFrame->ObtainCollectionItem(0, 0), Qt::Key_Right);
+  EXPECT_EQ(heard, QStringList{u"move 2 chips"_s});
+  EXPECT_EQ(selected(), u"a b"_s);
+  takeMoveSeveral = false;
+
+  // Tab onto the first chip of the view where b is remembered selects b again.
+  heard.clear();
+  FFrame->SetSelection(0, 1);
+  FFrame->CollectionScrollBox(0)->setFocus();
+  FFrame->ObtainCollectionItem(0, 0)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(focused(), u"b"_s);
+  EXPECT_EQ(selected(), u"b"_s);
+  EXPECT_EQ(heard, QStringList{u"move 0 1 %1"_s.arg(Qt::Key_Tab)});
+  // Shift+Tab onto the last chip of the other view: b stays remembered there, the focus stays on
+  // the chip it reached, which becomes the selection.
+  heard.clear();
+  FFrame->ObtainCollectionItem(1, 1)->setFocus(Qt::BacktabFocusReason);
+  EXPECT_EQ(focused(), u"e"_s);
+  EXPECT_EQ(selected(), u"e"_s);
+  EXPECT_EQ(heard, (QStringList{u"move 0 1 %1"_s.arg(Qt::Key_Tab), u"select 0 1 %1"_s.arg(Qt::Key_Tab)}));
 }
 
 // --- The chart designer's shelves over the sample workspace ------------------------------------

@@ -7,6 +7,7 @@
 
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "pipeline/PipelineSourceEditor.h"
 #include "datasource/ChartsDataStructureSettingForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
 #include "datasource/CustomFieldMenus.h"
@@ -2856,6 +2857,49 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
   }
 }
 
+// The filter bar of a pipeline data source offers a field's values as they come out of the
+// pipeline, as a table's bar offers its column's: the distinct categories of the shipped orders'
+// lines, and no word about a database file.
+TEST_F(DataSourceDesigner, APipelineSourcesFilterValuesAreThoseOfItsDocuments)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  QStringList categories;
+  {
+    QFile file(FFolder.filePath(u"documents/orders.json"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QJsonValue order : QJsonDocument::fromJson(file.readAll()).array())
+      if (order[u"status"_s].toString() == u"shipped"_s)
+        for (const QJsonValue line : order[u"lines"_s].toArray())
+          if (!categories.contains(line[u"category"_s].toString()))
+            categories << line[u"category"_s].toString();
+  }
+  categories.sort();
+  ASSERT_GT(categories.size(), 1);
+
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }));
+  FBoxes.clear();
+
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"category"_s));
+  TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
+  ASSERT_TRUE(popup);
+  QStringList shown = ShownSamples(*popup);
+  // The workspace's parameters follow the values, each as "{name}".
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
+              shown.end());
+  EXPECT_EQ(shown, categories);
+  popup->close();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
 // A parameter picked as a filter's value: the picker and the condition's value show the
 // parameter's current value as their tip, and the applied filter keeps the rows of that value.
 TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValue)
@@ -5594,8 +5638,8 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Net Amount"_s); }));
   TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
-  const auto openMenuOnField = [&] {
-    const int column = int(GridColumns(designer).indexOf(u"Net Amount"_s));
+  const auto openMenuOnField = [&](const QString& field = u"Net Amount"_s) {
+    const int column = int(GridColumns(designer).indexOf(field));
     designer->DataEditFrame()->GoToColumn(column);
     const QModelIndex cell = grid->model()->index(0, column);
     static_cast<QAbstractItemView*>(grid)->scrollTo(cell);
@@ -5615,7 +5659,7 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
     menu->close();
     entry->trigger();
   };
-  const QString refusedBy = u"the charts \"Net Amount by Order Size\" use it."_s;
+  const QString refusedBy = u"it is used by the chart \"Net Amount by Order Size\"."_s;
   const auto stillThere = [&] {
     return CCDeverir->chartsWorkspaceFormObtainCustomField(Service(), source, u"Net Amount"_s) != 0 &&
            GridColumns(designer).contains(u"Net Amount"_s);
@@ -5665,6 +5709,30 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
   EXPECT_EQ(keptName, u"Amount After Discount"_s);
   EXPECT_EQ(FBoxes, QStringList{u"The custom field \"Net Amount\" cannot be renamed: "_s + refusedBy});
   EXPECT_TRUE(WaitUntil(stillThere));
+
+  // "Order Size" is the chart's through "Size Band", which orders its values: the box names the
+  // chart and the field between, and the refused removal leaves nothing to save.
+  refusal.clear();
+  {
+    const TShownMessageBoxes boxes;
+    OnModalDialog<TWDialogForm>([&refusal](TWDialogForm& box) {
+      box.btOK->click();
+      OnModalDialog<TWDialogForm>([&refusal](TWDialogForm& told) {
+        refusal = told.laMessage->text();
+        told.btOK->click();
+      });
+    });
+    QMenu* sizeMenu = openMenuOnField(u"Order Size"_s);
+    ASSERT_NO_FATAL_FAILURE(choose(sizeMenu, items->RemoveAction(TCustomFieldKind::Mapped)));
+    ASSERT_TRUE(WaitUntil([&] { return !refusal.isEmpty(); }));
+  }
+  EXPECT_EQ(refusal, u"The custom field \"Order Size\" cannot be removed: it is used by the chart "
+                     "\"Net Amount by Order Size\" (through the custom field \"Size Band\")."_s);
+  EXPECT_TRUE(GridColumns(designer).contains(u"Order Size"_s));
+  // Closing asks about an editor's unsaved query or pipeline only: none is open or edited.
+  EXPECT_FALSE(designer->QueryForm() && designer->QueryForm()->IsEditing());
+  EXPECT_FALSE(designer->PipelineEditor() && designer->PipelineEditor()->IsEditing());
+  EXPECT_TRUE(designer->AskSaveEditorBeforeClose({}));
 }
 
 } // namespace

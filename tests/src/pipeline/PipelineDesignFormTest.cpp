@@ -1891,6 +1891,79 @@ TEST_F(PipelineDesigner, ARefusedValueTypeKeepsThePopupOpenWithWhatWasTyped)
   QTest::keyClick(keys, Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
   EXPECT_EQ(StageMQL(*Frame(), 0).simplified().remove(u' '), u"{status:10}"_s);
+
+// Clicks the first condition's label, then the entry of that caption in the menu it opens.
+void ChooseInRowMenu(QLabel* label, const QString& caption)
+{
+  QTimer::singleShot(0, qApp, [caption] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no menu opened";
+    QAction* action = MenuItem(*menu, caption);
+    ASSERT_TRUE(action) << caption.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  });
+  QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+    menu->close();
+}
+
+// A condition on a field whose documents hold dates takes a date typed for it as a date, so that
+// it matches them: the field chosen, the popup offers the type Date, a text that is no date is
+// refused naming it, and the date given keeps the documents from that day on, as many as the
+// same condition written as text keeps.
+TEST_F(PipelineDesigner, AValueTypedForADateFieldIsADateAndATextThatIsNoneIsRefused)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  TypeStage(0, u"{ date: { $gte: ISODate('2025-06-01') } }"_s);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const int64_t fromJune = Rows(Frame()->OutputPreview());
+  ASSERT_GT(fromJune, 0);
+  ASSERT_LT(fromJune, Rows(Frame()->InputPreview()));
+
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  TypeStage(0, u"{ status: 'shipped' }"_s);
+  QTest::mouseClick(Frame()->BuilderButton(), Qt::LeftButton);
+  ASSERT_TRUE(fields.count() > 0 || fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([&] { return ValueTypeLabel(list) && ValueTypeLabel(list)->text() == u"[String]"_s; }));
+  QStringList shown;
+  SetMessagePresenter([&](const QString& message, int) { shown << message; });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+
+  // The field and the comparison picked from the row's menus; "shipped" is no date and keeps
+  // its type until a date is typed.
+  ChooseInRowMenu(list->FilterRow(0)->FieldNameLabel(), u"date"_s);
+  ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0) && list->FilterRow(0)->FilterNode()->FieldName == u"date"_s; }));
+  ChooseInRowMenu(list->FilterRow(0)->CriteriaLabel(), u">="_s);
+  ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0)->FilterNode()->FilterCriteria != FilterCriteriaCode::Equal; }));
+  EXPECT_EQ(ValueTypeLabel(list)->text(), u"[String]"_s);
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(u" | "_s).toStdString();
+
+  for (const QString& typed : {u"June"_s, u"2025-06-01"_s}) {
+    SCOPED_TRACE(typed.toStdString());
+    const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->ValueTypeBox()->currentText(), u"Date"_s) << "the type the field's values have";
+    popup->ValueEdit()->setPlainText(typed);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    if (typed == u"June"_s) {
+      EXPECT_EQ(shown,
+                QStringList{u"The value \"June\" is not of the type Date: type such a value or choose another type."_s});
+      ASSERT_TRUE(popup && popup->isVisible()) << "the popup closed on a refused value";
+      popup->close();
+      shown.clear();
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  }
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(u" | "_s).toStdString();
+  EXPECT_EQ(ValueTypeLabel(list)->text(), u"[Date]"_s);
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  EXPECT_EQ(Rows(Frame()->OutputPreview()), fromJune) << StageMQL(*Frame(), 0).toStdString();
 }
 
 // Switching a stage to its text and back keeps the builder's history: Ctrl+Z, pressed at once in

@@ -13,7 +13,10 @@
 
 #include "support/ContrastShots.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -195,6 +198,39 @@ TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)
       const QRect box(picker->viewport()->mapTo(&popup, item.topLeft()), QSize(item.height() + 4, item.height()));
       EXPECT_GE(AreaContrast(shot.Image, box), MarkContrastMinimum) << ShotName(shot) << ", row " << row;
     }
+}
+
+// The field menu under a condition's field name ticks the field the condition has: the boxes of
+// the other fields stand out from the menu's colour as much as the ticked one does.
+TEST_F(BuilderContrastTest, TheFieldMenusCheckBoxesStandOutInBothThemes)
+{
+  const auto filter = ShownFilter();
+  TFilterNestedListRow* row = filter->FilterList()->FilterRow(0);
+  ASSERT_NE(row, nullptr);
+  int boxes = 0;
+  QTimer::singleShot(0, qApp, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no field menu opened";
+    const int checkColumn = std::max(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 20) + 8;
+    ExpectContrastInShots(menu, u"filter-field-menu"_s, [&] {
+      QList<TContrastPlace> places;
+      for (QAction* action : menu->actions()) {
+        if (!action->isCheckable())
+          continue;
+        const QRect entry = menu->actionGeometry(action);
+        places.append({"check box of \"" + action->text().toStdString() + '"' + (action->isChecked() ? " (ticked)" : ""),
+                       QRect(entry.topLeft(), QSize(checkColumn, entry.height())), MarkContrastMinimum,
+                       entry.adjusted(checkColumn, 0, 0, 0)});
+      }
+      boxes = int(places.size());
+      return places;
+    });
+    menu->close();
+  });
+  // A click on the field name opens the menu, whose own loop runs until it closes.
+  QLabel* label = row->FieldNameLabel();
+  QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+  EXPECT_EQ(boxes, int(Fields().size()));
 }
 
 } // namespace

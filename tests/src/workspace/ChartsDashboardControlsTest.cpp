@@ -6,6 +6,7 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "ChartListRows.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/WorkspaceWindowActions.h"
 #include "theme/ProgramTabStrip.h"
@@ -285,21 +286,17 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   // tool ignores a click, as it does for a user.
   ASSERT_TRUE(WaitUntil([&] { return designer->AddChartButton()->isEnabled(); }));
   designer->AddChartButton()->click();
-  QListWidget* list = designer->ChartList();
+  TDashboardChartListView* list = designer->ChartList();
   // The list is filled once the workspace's charts are read, which may come after the click.
-  QList<QListWidgetItem*> found;
+  QModelIndex found;
   ASSERT_TRUE(WaitUntil([&] {
-    found = list->findItems(u"Amount by Region and Category"_s, Qt::MatchExactly);
-    return found.size() == 1;
-  })) << "listed: " << [list] {
-    QStringList names;
-    for (int row = 0; row < list->count(); ++row)
-      names << list->item(row)->text();
-    return names.join(u", "_s).toStdString();
-  }() << (list->isVisible() ? " (shown)" : " (hidden)");
-  const TDeverirHandle stacked = TDeverirHandle(found.first()->data(Qt::UserRole).toULongLong());
-  list->scrollToItem(found.first());
-  const QRect item = list->visualItemRect(found.first());
+    found = ChartListRow(list, u"Amount by Region and Category"_s);
+    return found.isValid();
+  }))
+    << "listed: " << ChartListNames(list).join(u", "_s).toStdString() << (list->isVisible() ? " (shown)" : " (hidden)");
+  const TDeverirHandle stacked = ChartOfRow(found);
+  list->scrollTo(found);
+  const QRect item = list->visualRect(found);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
   ASSERT_TRUE(WaitUntil([&] { return Engine::DVPageState(page)->Objects.size() == 4; }));

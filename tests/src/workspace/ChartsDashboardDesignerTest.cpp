@@ -23,7 +23,11 @@
 #include "forms/FormPlacement.h"
 #include "icons/ImageCollections.h"
 #include "forms/VTFilterFrame.h"
+#include "core/DeverirOptions.h"
+#include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/ChartTypeNames.h"
+#include "platform/DeverirRegistry.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMChartsParameter.h"
 #include "model/CMTimeTexts.h"
@@ -43,6 +47,8 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemedControls.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/DashboardChartListPane.h"
+#include "ChartListRows.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
@@ -56,6 +62,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -391,52 +398,239 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   for (int32_t index = 0; index < charts; ++index)
     expected.insert(CCDeverir->chartsWorkspaceFormObtainChartName(
       FService, CCDeverir->chartsWorkspaceFormObtainChart(FService, index)));
-  QListWidget* list = designer.ChartList();
-  ASSERT_EQ(list->count(), charts);
-  std::set<QString> listed;
-  for (int row = 0; row < list->count(); ++row)
-    listed.insert(list->item(row)->text());
-  EXPECT_EQ(listed, expected);
+  TDashboardChartListView* list = designer.ChartList();
+  ASSERT_EQ(list->model()->rowCount(), charts);
+  const QStringList names = ChartListNames(list);
+  EXPECT_EQ(std::set<QString>(names.begin(), names.end()), expected);
 
   // The sample's second page is empty: a chart added there lands on it and is ticked as used.
   designer.SetCurrentPage(1);
   const size_t before = ObjectsOfKind(Page(1), TDashboardItemKind::Chart).size();
-  QListWidgetItem* chosen = list->item(0);
-  const QString name = chosen->text();
-  const TDeverirHandle chart = TDeverirHandle(chosen->data(Qt::UserRole).toULongLong());
-  chosen->setSelected(true);
+  const QString name = ChartListRow(list, 0).data().toString();
+  const TDeverirHandle chart = ChartOfRow(ChartListRow(list, 0));
+  SelectOnlyRow(list, ChartListRow(list, 0));
   designer.AddSelectedChartsToDashboard();
   const auto after = ObjectsOfKind(Page(1), TDashboardItemKind::Chart);
   ASSERT_EQ(after.size(), before + 1);
   EXPECT_EQ(after.back().Chart, chart);
-  const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-  ASSERT_EQ(found.size(), 1);
-  EXPECT_EQ(found.first()->checkState(), Qt::Checked);
+  ASSERT_TRUE(ChartListRow(list, name).isValid());
+  EXPECT_TRUE(TickedRow(ChartListRow(list, name)));
 
   // A chart dragged from the list lands where it is dropped.
-  list->clearSelection();
-  list->item(1)->setSelected(true);
+  SelectOnlyRow(list, ChartListRow(list, 1));
+  const TDeverirHandle second = ChartOfRow(ChartListRow(list, 1));
   ASSERT_TRUE(designer.DropChartsOnDiagram(QPoint(200, 300)));
   const auto dropped = ObjectsOfKind(Page(1), TDashboardItemKind::Chart);
   ASSERT_EQ(dropped.size(), before + 2);
-  EXPECT_EQ(dropped.back().Chart, TDeverirHandle(list->item(1)->data(Qt::UserRole).toULongLong()));
+  EXPECT_EQ(dropped.back().Chart, second);
   list->clearSelection();
   EXPECT_FALSE(designer.DropChartsOnDiagram(QPoint(200, 300)));
 
   // A chart added, renamed or deleted elsewhere reaches the open list (the notification comes
   // on another thread; the list is read again on the main thread).
-  list->clear();
+  designer.ChartListPane()->Model()->SetEntries({});
   struct {
     TDeverirHandle Object;
     int32_t Kind;
   } added{chart, 1};
   std::thread poster([&] { designer.OnChartsObjectAdded(nullptr, u"ChartsObjectAdded"_s, 0, &added, nullptr); });
   poster.join();
-  EXPECT_TRUE(ServeMainThreadUntil([&] { return list->count() == charts; }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return list->model()->rowCount() == charts; }));
 
   // Another tool closes the list.
   designer.AddLabelButton()->click();
   EXPECT_FALSE(designer.ChartListVisible());
+}
+
+// The entries of a filter button's menu as the user sees it opened by a click, and the one chosen
+// there; an empty caption closes the menu with Escape.
+struct TMenuSeen {
+  QStringList Captions;
+  QString Checked;
+};
+TMenuSeen ChooseFromFilterMenu(QToolButton* button, const QString& caption)
+{
+  TMenuSeen seen;
+  QTimer::singleShot(0, button, [&seen, button, caption] {
+    QMenu* menu = button->menu();
+    for (QAction* action : menu->actions()) {
+      seen.Captions << action->text();
+      if (action->isChecked())
+        seen.Checked = action->text();
+    }
+    if (QAction* chosen = caption.isEmpty() ? nullptr : MenuItem(*menu, caption)) {
+      menu->setActiveAction(chosen);
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  return seen;
+}
+
+// The filter bar over the chart list: which charts (all, used, unused), their data source, their
+// chart type and the order, each chosen from its menu; the order is kept as a program option, and
+// choosing the order already chosen writes nothing.
+TEST_F(ChartsDashboardDesigner, TheChartListsFiltersAndOrderAreChosenFromTheirMenus)
+{
+  const int32_t storedSort = DeverirOptions.DashboardChartListSortType;
+  const auto restore = qScopeGuard([storedSort] { DeverirOptions.DashboardChartListSortType = storedSort; });
+  DeverirOptions.DashboardChartListSortType = ChartsDashboardSortTypeByModifiedDate;
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.AddChartButton()->click();
+  TDashboardChartListPane* pane = designer.ChartListPane();
+  TDashboardChartListView* list = designer.ChartList();
+  const QStringList all = ChartListNames(list);
+  ASSERT_GE(all.size(), 3);
+  // Every chart shows a picture: its snapshot, its type's placeholder or the error picture.
+  for (int row = 0; row < all.size(); ++row)
+    EXPECT_FALSE(ChartListRow(list, row).data(Qt::DecorationRole).value<QImage>().isNull()) << all[row].toStdString();
+  std::set<QString> used, unused;
+  for (int row = 0; row < all.size(); ++row)
+    (TickedRow(ChartListRow(list, row)) ? used : unused).insert(all[row]);
+  ASSERT_FALSE(used.empty());
+  ASSERT_FALSE(unused.empty());
+  const auto listed = [list] {
+    const QStringList names = ChartListNames(list);
+    return std::set<QString>(names.begin(), names.end());
+  };
+
+  // Which charts.
+  TMenuSeen seen = ChooseFromFilterMenu(pane->ChartKindButton(), u"Used Charts"_s);
+  EXPECT_EQ(seen.Captions, (QStringList{u"All Charts"_s, u"Used Charts"_s, u"Unused Charts"_s}));
+  EXPECT_EQ(seen.Checked, u"All Charts"_s);
+  EXPECT_EQ(listed(), used);
+  EXPECT_EQ(pane->ChartKindButton()->text(), u"Used Charts"_s);
+  EXPECT_EQ(ChooseFromFilterMenu(pane->ChartKindButton(), u"Unused Charts"_s).Checked, u"Used Charts"_s);
+  EXPECT_EQ(listed(), unused);
+  ChooseFromFilterMenu(pane->ChartKindButton(), u"All Charts"_s);
+  EXPECT_EQ(ChartListNames(list).size(), all.size());
+
+  // Their data source: the workspace's data sources by name.
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false);
+  const QString sourceName = CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source);
+  seen = ChooseFromFilterMenu(pane->DataSourceButton(), sourceName);
+  EXPECT_EQ(seen.Captions.first(), u"All Data Sources"_s);
+  EXPECT_EQ(seen.Captions.size(), CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FService, false) + 1);
+  EXPECT_EQ(seen.Checked, u"All Data Sources"_s);
+  ASSERT_GT(list->model()->rowCount(), 0);
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    TCMChartsChart chart;
+    chart.setCCHandle(ChartOfRow(ChartListRow(list, row)));
+    const TCMReadAccess access(chart);
+    EXPECT_EQ(chart.DataSource(), source) << ChartListNames(list)[row].toStdString();
+  }
+  EXPECT_EQ(pane->DataSourceButton()->text(), sourceName);
+  ChooseFromFilterMenu(pane->DataSourceButton(), u"All Data Sources"_s);
+
+  // Their chart type: the types on this dashboard.
+  // The types of the charts ticked as used, each once.
+  std::set<TCMChartsChartType> usedTypes;
+  for (int row = 0; row < list->model()->rowCount(); ++row)
+    if (TickedRow(ChartListRow(list, row))) {
+      TCMChartsChart chart;
+      chart.setCCHandle(ChartOfRow(ChartListRow(list, row)));
+      const TCMReadAccess access(chart);
+      usedTypes.insert(chart.ChartType());
+    }
+  const QList<TCMChartsChartType> types(usedTypes.begin(), usedTypes.end());
+  ASSERT_FALSE(types.isEmpty());
+  seen = ChooseFromFilterMenu(pane->ChartTypeButton(), ObtainChartTypeDisplayName(types.first()));
+  EXPECT_EQ(seen.Captions.size(), types.size() + 1);
+  EXPECT_EQ(seen.Captions.first(), u"All Chart Types"_s);
+  ASSERT_GT(list->model()->rowCount(), 0);
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    TCMChartsChart chart;
+    chart.setCCHandle(ChartOfRow(ChartListRow(list, row)));
+    const TCMReadAccess access(chart);
+    EXPECT_EQ(chart.ChartType(), types.first());
+  }
+  ChooseFromFilterMenu(pane->ChartTypeButton(), u"All Chart Types"_s);
+  EXPECT_EQ(ChartListNames(list).size(), all.size());
+
+  // The order, kept for the next start.
+  seen = ChooseFromFilterMenu(pane->SortTypeButton(), u"Sort by Name"_s);
+  EXPECT_EQ(seen.Captions, (QStringList{u"Sort by Modified Date"_s, u"Sort by Name"_s, u"Sort by Chart Type"_s}));
+  EXPECT_EQ(seen.Checked, u"Sort by Modified Date"_s);
+  QStringList byName = all;
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(byName.begin(), byName.end(),
+            [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  EXPECT_EQ(ChartListNames(list), byName);
+  EXPECT_EQ(DeverirOptions.DashboardChartListSortType, ChartsDashboardSortTypeByName);
+  const auto storedText = [] {
+    TDeverirRegistry reg;
+    return reg.OpenKeyReadOnly(ProductKey) ? reg.ReadString(u"DashboardChartListSortType"_s).value_or(QString())
+                                           : QString();
+  };
+  EXPECT_EQ(storedText(), u"SortByName"_s);
+  {
+    TDeverirRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(ProductKey, true));
+    reg.WriteString(u"DashboardChartListSortType"_s, u"SortByChartType"_s);
+  }
+  EXPECT_EQ(ChooseFromFilterMenu(pane->SortTypeButton(), u"Sort by Name"_s).Checked, u"Sort by Name"_s);
+  EXPECT_EQ(storedText(), u"SortByChartType"_s) << "the order already chosen is not written again";
+}
+
+// The search box hides, 300 ms after the last key, the charts whose names lack the text in any
+// letter case; its right button ("Clear" while it holds text) empties it at once and then
+// ("Close") folds it away; Escape does the same. An empty strip says why.
+TEST_F(ChartsDashboardDesigner, TheChartListsSearchHidesChartsWhoseNamesLackTheText)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.AddChartButton()->click();
+  TDashboardChartListPane* pane = designer.ChartListPane();
+  TDashboardChartListView* list = designer.ChartList();
+  const QStringList all = ChartListNames(list);
+  // Three letters of the first chart's name, which some other chart's name lacks.
+  ASSERT_GE(all.size(), 2);
+  const QString letters = all.first().left(3).toLower();
+  QStringList withBar;
+  for (const QString& name : all)
+    if (name.contains(letters, Qt::CaseInsensitive))
+      withBar << name;
+  ASSERT_LT(withBar.size(), all.size()) << letters.toStdString();
+
+  EXPECT_TRUE(pane->SearchBox()->isHidden());
+  QTest::mouseClick(pane->SearchButton(), Qt::LeftButton);
+  ASSERT_TRUE(pane->SearchBox()->isVisible());
+  EXPECT_TRUE(pane->SearchButton()->isHidden());
+  EXPECT_TRUE(ServeMainThreadUntil([pane] { return pane->SearchBox()->hasFocus(); }));
+  EXPECT_EQ(pane->SearchRightButton()->toolTip(), u"Close"_s);
+  for (const QString& typed : {letters, letters.toUpper()}) {
+    SCOPED_TRACE(typed.toStdString());
+    QTest::keyClicks(pane->SearchBox(), typed);
+    EXPECT_EQ(pane->SearchRightButton()->toolTip(), u"Clear"_s);
+    EXPECT_EQ(ChartListNames(list), all) << "the list waits for the typing to pause";
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return ChartListNames(list) == withBar; }))
+      << ChartListNames(list).join(u", "_s).toStdString();
+    // Escape empties the box, and the list shows every chart again at once.
+    QTest::keyClick(pane->SearchBox(), Qt::Key_Escape);
+    EXPECT_TRUE(pane->SearchBox()->text().isEmpty());
+    EXPECT_EQ(ChartListNames(list), all);
+    EXPECT_EQ(pane->SearchRightButton()->toolTip(), u"Close"_s);
+  }
+
+  QTest::keyClicks(pane->SearchBox(), u"no such chart"_s);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return list->model()->rowCount() == 0; }));
+  EXPECT_EQ(list->EmptyText(), u"No matches were found"_s);
+  pane->SearchRightButton()->trigger();
+  EXPECT_EQ(ChartListNames(list), all);
+  EXPECT_TRUE(list->EmptyText().isEmpty());
+  pane->SearchRightButton()->trigger();
+  EXPECT_TRUE(pane->SearchBox()->isHidden());
+  EXPECT_TRUE(pane->SearchButton()->isVisible());
+
+  // A workspace without charts.
+  TDashboardChartListPane none;
+  none.SetDashboard(0, 0);
+  none.Refresh();
+  EXPECT_EQ(none.View()->EmptyText(),
+            u"You haven't created any charts yet\nClick \"New Chart\" in the toolbar to get started"_s);
 }
 
 // Charts dropped on one spot of a page land side by side in free space of the page, draw their
@@ -451,11 +645,10 @@ TEST_F(ChartsDashboardDesigner, DroppedChartsLandInFreeSpaceDrawTheirDataAndModi
   const TDeverirHandle page = designer.CurrentPage();
   ASSERT_TRUE(ObjectsOfKind(page, TDashboardItemKind::Chart).empty());
   designer.AddChartButton()->click();
-  QListWidget* list = designer.ChartList();
+  TDashboardChartListView* list = designer.ChartList();
   const QPoint spot = designer.VFView()->rect().center();
   for (int row : {0, 1}) {
-    list->clearSelection();
-    list->item(row)->setSelected(true);
+    SelectOnlyRow(list, ChartListRow(list, row));
     ASSERT_TRUE(designer.DropChartsOnDiagram(spot)) << row;
   }
 

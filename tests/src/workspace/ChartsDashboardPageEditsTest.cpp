@@ -7,6 +7,7 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "ChartListRows.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "theme/ProgramTabStrip.h"
@@ -260,11 +261,11 @@ TEST_F(DashboardPageEdits, MovingResizingAddingAndPastingAreEachUndoneAndRedone)
 
   // A chart the page lacks, added from the chart list with a double click.
   designer->AddChartButton()->click();
-  const QList<QListWidgetItem*> found = designer->ChartList()->findItems(u"Quantity by Quarter"_s, Qt::MatchExactly);
-  ASSERT_EQ(found.size(), 1);
-  designer->ChartList()->scrollToItem(found.first());
+  const QModelIndex found = ChartListRow(designer->ChartList(), u"Quantity by Quarter"_s);
+  ASSERT_TRUE(found.isValid());
+  designer->ChartList()->scrollTo(found);
   ASSERT_TRUE(WaitUntil([&] { return designer->ChartList()->isVisible(); }));
-  const QRect item = designer->ChartList()->visualItemRect(found.first());
+  const QRect item = designer->ChartList()->visualRect(found);
   ASSERT_TRUE(designer->ChartList()->viewport()->rect().contains(item.center()))
     << item.x() << "," << item.y() << " " << designer->ChartList()->viewport()->width() << "x"
     << designer->ChartList()->viewport()->height();
@@ -715,27 +716,18 @@ TEST_F(DashboardPageEdits, TickingAChartInTheChartListPutsItOnThePageAndUntickin
   const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 0);
   const TDeverirHandle second = LibDV::dv_obtainPageDiagramAtIndex(dashboard, 1);
   designer->AddChartButton()->click();
-  QListWidget* list = designer->ChartList();
-  ASSERT_TRUE(WaitUntil([list] { return list->isVisible() && list->count() > 0; }));
-  const auto item = [list](const QString& name) {
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    return found.size() == 1 ? found.first() : nullptr;
-  };
-  const auto ticked = [&](const QString& name) { return item(name) && item(name)->checkState() == Qt::Checked; };
-  const auto chartOf = [&](const QString& name) { return TDeverirHandle(item(name)->data(Qt::UserRole).toULongLong()); };
-  // A click on the check box of the chart's entry, where the list draws it.
+  TDashboardChartListView* list = designer->ChartList();
+  ASSERT_TRUE(WaitUntil([list] { return list->isVisible() && list->model()->rowCount() > 0; }));
+  const auto ticked = [&](const QString& name) { return TickedRow(ChartListRow(list, name)); };
+  const auto chartOf = [&](const QString& name) { return ChartOfRow(ChartListRow(list, name)); };
+  // A click on the tick of the chart's thumbnail, in its top left corner.
   const auto clickTick = [&](const QString& name) {
-    QListWidgetItem* entry = item(name);
-    ASSERT_TRUE(entry);
-    list->scrollToItem(entry);
-    QStyleOptionViewItem option;
-    option.initFrom(list->viewport());
-    option.rect = list->visualItemRect(entry);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = entry->text();
-    option.checkState = entry->checkState();
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    const QModelIndex entry = ChartListRow(list, name);
+    ASSERT_TRUE(entry.isValid());
+    list->scrollTo(entry);
+    const QRect box = TDashboardChartListDelegate::TickRect(list->visualRect(entry));
     ASSERT_TRUE(list->viewport()->rect().contains(box.center()));
+    QTest::mouseMove(list->viewport(), box.center());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
   };
   const auto charts = [](TDeverirHandle page) {

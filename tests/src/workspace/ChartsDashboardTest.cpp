@@ -25,6 +25,7 @@
 #include "theme/ThemeStyle.h"
 #include "model/CONotificationCenter.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "ChartListRows.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
@@ -342,9 +343,9 @@ TEST_F(ChartsDashboard, EditingAListedChartAsksTheHostAndAMovedPageReportsAChang
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
   designer.RefreshChartList();
-  ASSERT_GT(designer.ChartList()->count(), 0);
-  designer.ChartList()->item(0)->setSelected(true);
-  const auto chart = TDeverirHandle(designer.ChartList()->item(0)->data(Qt::UserRole).toULongLong());
+  ASSERT_GT(designer.ChartList()->model()->rowCount(), 0);
+  SelectOnlyRow(designer.ChartList(), ChartListRow(designer.ChartList(), 0));
+  const TDeverirHandle chart = ChartOfRow(ChartListRow(designer.ChartList(), 0));
   designer.EditSelectedChart();
   ASSERT_EQ(FHost.FOpened.size(), 1);
   EXPECT_EQ(FHost.FOpened.first(), qMakePair(TChartsDesignKind::Chart, chart));

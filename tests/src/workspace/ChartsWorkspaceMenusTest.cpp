@@ -13,6 +13,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "ChartListRows.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceHelp.h"
@@ -616,8 +617,8 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
   designer->AddChartButton()->click();
   const auto tick = [designer] {
-    const QList<QListWidgetItem*> found = designer->ChartList()->findItems(u"Amount by Region"_s, Qt::MatchExactly);
-    return found.size() == 1 ? found.first()->checkState() : Qt::PartiallyChecked;
+    const QModelIndex found = ChartListRow(designer->ChartList(), u"Amount by Region"_s);
+    return found.isValid() ? found.data(Qt::CheckStateRole).value<Qt::CheckState>() : Qt::PartiallyChecked;
   };
   ASSERT_EQ(tick(), Qt::Checked);
 

@@ -13,6 +13,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "ChartListRows.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 
 #include "scene/EngineChartScene.h"
@@ -206,11 +207,11 @@ TEST_F(WorkspaceScreens, ADashboardPageStandsOutInBothThemes)
       found.append({"page number " + std::to_string(row + 1),
                     QRect(pages->viewport()->mapTo(designer, number.topLeft()), number.size())});
     }
-    QListWidget* charts = designer->ChartList();
-    for (int row = 0; row < charts->count(); ++row) {
-      const QRect item = charts->visualItemRect(charts->item(row));
+    TDashboardChartListView* charts = designer->ChartList();
+    for (int row = 0; row < charts->model()->rowCount(); ++row) {
+      const QRect item = charts->visualRect(ChartListRow(charts, row));
       if (charts->viewport()->rect().contains(item))
-        found.append({"chart list \"" + charts->item(row)->text().toStdString() + '"',
+        found.append({"chart list \"" + ChartListRow(charts, row).data().toString().toStdString() + '"',
                       QRect(charts->viewport()->mapTo(designer, item.topLeft()), item.size())});
     }
     return found;
