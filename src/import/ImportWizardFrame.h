@@ -27,6 +27,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -110,6 +111,10 @@ public:
   QStackedWidget* ImportPageControl;
   QWidget* tsFile;
   QWidget* tsDataMapping;
+  // The settings page's row of the file's settings and its preview.
+  QBoxLayout* FSettingsRow = nullptr;
+  // The view the steps scroll in.
+  QWidget* FStepsView = nullptr;
   QWidget* tsMode;
   QWidget* tsPreview;
   QWidget* tsProgress;
@@ -281,6 +286,9 @@ private:
   void SetupControls();
   QWidget* MakeFilePage();
   QWidget* MakeDataMappingPage();
+  // The file's settings stand beside its preview where the settings page has room for both,
+  // else above it.
+  void FitSettingsRow();
   QWidget* MakeModePage();
   QWidget* MakePreviewPage();
   QWidget* MakeProgressPage();
