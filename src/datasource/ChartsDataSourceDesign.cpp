@@ -52,6 +52,7 @@
 #include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
+#include "widgets/ElidedTextTips.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsParameterRoutines.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -542,6 +543,8 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSourceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FSourceTree->setDragDropMode(QAbstractItemView::DragOnly);
   FSourceTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  // A narrow tree cuts its rows short: their tooltips show them whole.
+  FSourceTree->setItemDelegate(new TElidedTextTipDelegate(FSourceTree));
   FSourceModel = new TSourceTreeModel(FSourceTree);
   FSourceTree->setModel(FSourceModel);
   connect(FSourceTree, &QTreeView::activated, this, &TChartsDataSourceDesignForm::SourceTreeActivated);

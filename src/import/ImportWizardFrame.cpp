@@ -23,6 +23,7 @@
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
+#include "widgets/ElidedTextTips.h"
 #include "widgets/PickListDelegate.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -350,6 +352,9 @@ void TImportWizardFrame::SetupControls(const TPreviewEditorFactory& makePreviewE
   pages->setFrameShape(QFrame::NoFrame);
   pages->setWidgetResizable(true);
   pages->setWidget(ImportPageControl);
+  FStepsView = pages->viewport();
+  FStepsView->installEventFilter(this);
+  tsDataMapping->installEventFilter(this);
   layout->addWidget(pages, 1);
   layout->addWidget(plButton);
 }
@@ -501,6 +506,8 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   auto* page = new QWidget(this);
   vtObjects = new QTreeWidget(page);
   vtObjects->setHeaderLabel(Translate(u"Import Files"_s));
+  // A narrow list cuts its names short: their tooltips tell them whole.
+  vtObjects->setItemDelegate(new TElidedTextTipDelegate(vtObjects));
   // Nodes are dragged to move, merge or separate them; the frame decides what a drop does.
   vtObjects->setDragEnabled(true);
   vtObjects->setAcceptDrops(true);
@@ -550,6 +557,9 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   cbFormatEncoding = new QComboBox(formatting);
   for (const auto& [codePage, name] : TextEncodings())
     cbFormatEncoding->addItem(name, codePage);
+  // A long encoding's name shortens (with an ellipsis) rather than widen the page.
+  cbFormatEncoding->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbFormatEncoding->setMinimumContentsLength(16);
   edFieldDelimiter = new QLineEdit(formatting);
   edTextQualifier = new QLineEdit(formatting);
   auto* separation = new QWidget(page);
@@ -706,15 +716,15 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   preview->addLayout(previewHeader);
   preview->addWidget(meFilePreview, 1);
   preview->addWidget(plFormatBreaks, 1);
-  auto* top = new QHBoxLayout;
-  top->addLayout(settings);
-  top->addLayout(preview, 1);
+  FSettingsRow = new QBoxLayout(QBoxLayout::LeftToRight);
+  FSettingsRow->addLayout(settings);
+  FSettingsRow->addLayout(preview, 1);
   auto* resultTitle = new QHBoxLayout;
   resultTitle->addWidget(laSettingPreviewTitle);
   resultTitle->addStretch();
   resultTitle->addWidget(laNoOfRows2);
   auto* right = new QVBoxLayout;
-  right->addLayout(top, 3);
+  right->addLayout(FSettingsRow, 3);
   right->addWidget(plFieldInfoTop);
   right->addWidget(grFieldMapping, 2);
   right->addLayout(resultTitle);
@@ -724,6 +734,21 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   layout->addWidget(vtObjects, 1);
   layout->addLayout(right, 3);
   return page;
+}
+
+void TImportWizardFrame::FitSettingsRow()
+{
+  const QLayoutItem* settings = FSettingsRow->itemAt(0);
+  const QLayoutItem* preview = FSettingsRow->itemAt(1);
+  const int spacing = tsDataMapping->layout()->spacing();
+  // The list of files at its least, the settings at theirs and the preview at its preferred width.
+  const int beside = vtObjects->minimumSizeHint().width() + spacing + settings->minimumSize().width() +
+                     FSettingsRow->spacing() + preview->sizeHint().width();
+  // The width the steps' view shows, which a page wider than it scrolls.
+  const int room = std::min(tsDataMapping->width(), FStepsView->width());
+  const auto direction = room >= beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (FSettingsRow->direction() != direction)
+    FSettingsRow->setDirection(direction);
 }
 
 QWidget* TImportWizardFrame::MakeModePage()
@@ -1934,6 +1959,9 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
   const QEvent::Type type = event->type();
   if (watched == vtSourceFile && type == QEvent::Resize)
     SetupSourceTreeColumns();
+  // The steps' view or the settings page changed its width.
+  if (type == QEvent::Resize && FStepsView && (watched == FStepsView || watched == tsDataMapping))
+    FitSettingsRow();
   if (watched == laFieldConditionQueryValue && type == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     EditConditionQuery();

@@ -30,6 +30,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -120,6 +121,10 @@ public:
   QStackedWidget* ImportPageControl;
   QWidget* tsFile;
   QWidget* tsDataMapping;
+  // The settings page's row of the file's settings and its preview.
+  QBoxLayout* FSettingsRow = nullptr;
+  // The view the steps scroll in.
+  QWidget* FStepsView = nullptr;
   QWidget* tsMode;
   QWidget* tsPreview;
   QWidget* tsProgress;
@@ -320,6 +325,9 @@ private:
   QWidget* MakeTableSelection(QWidget* page);
   QWidget* MakeFilePreview(QWidget* page, const TPreviewEditorFactory& makePreviewEditor);
   QWidget* MakeDataMappingPage();
+  // The file's settings stand beside its preview where the settings page has room for both,
+  // else above it.
+  void FitSettingsRow();
   QWidget* MakeModePage();
   QWidget* MakePreviewPage();
   QWidget* MakeProgressPage();

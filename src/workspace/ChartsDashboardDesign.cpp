@@ -910,7 +910,7 @@ QMenu* TChartsDashboardDesignForm::PageListMenu(int row)
 // Each pane's width in pixels and in milli-points, which a screen of another density reads back.
 void TChartsDashboardDesignForm::SavePaneSizes()
 {
-  const float scale = ScreenScale(screen());
+  const float scale = GeometryScale(screen());
   TDeverirRegistry registry;
   if (!registry.OpenKey(SettingsKey, true))
     return;
@@ -927,7 +927,7 @@ void TChartsDashboardDesignForm::SavePaneSizes()
 // least and greatest width.
 void TChartsDashboardDesignForm::LoadPaneSizes()
 {
-  const float scale = ScreenScale(screen());
+  const float scale = GeometryScale(screen());
   TDeverirRegistry registry;
   if (!registry.OpenKeyReadOnly(SettingsKey))
     return;

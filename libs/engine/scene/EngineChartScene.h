@@ -125,6 +125,9 @@ struct TChartScene {
   // (0 right, 1 top, 2 bottom, 3 left), and whether value axes draw lines across the plot.
   int32_t TitleSize = 0;
   int32_t TitleAlignment = 1;
+  // The lines a title too wide for its room may wrap onto; the last line it takes is cut short
+  // with an ellipsis when the rest still does not fit.
+  int32_t TitleLines = 1;
   int32_t LegendPosition = 0;
   bool GridLines = true;
   // The fonts of the texts and of the title when the program that shows the scene chose them

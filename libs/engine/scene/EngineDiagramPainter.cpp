@@ -177,6 +177,40 @@ bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene
 // A control lists its values a row each, from the top of its area.
 bool IsList(const TChartScene& scene) { return scene.ChartType == Engine::ChartsChartControl; }
 
+// Where the text breaks at its last separator whose line before it fits the width (measured
+// with the separator's leading comma, if any, without its space); 0 when none does.
+qsizetype FittingBreak(const QFontMetricsF& metrics, const QString& text, const QString& separator, double width)
+{
+  for (qsizetype cut = text.lastIndexOf(separator); cut > 0; cut = text.lastIndexOf(separator, cut - 1))
+    if (metrics.horizontalAdvance(text.left(cut + separator.size() - 1)) <= width)
+      return cut;
+  return 0;
+}
+
+// A title's lines within the width: the words after a comma, else after a space, move to the
+// next line while lines are left, and the last line is cut short with an ellipsis when the rest
+// does not fit on it. Each line but the last ends in its separator, so that the lines put back
+// together are the title whole.
+QStringList WrappedTitle(const QFontMetricsF& metrics, const QString& title, double width, int32_t most)
+{
+  QStringList lines;
+  QString rest = title;
+  while (int32_t(lines.size()) + 1 < most && metrics.horizontalAdvance(rest) > width) {
+    QString separator = u", "_s;
+    qsizetype cut = FittingBreak(metrics, rest, separator, width);
+    if (cut == 0) {
+      separator = u" "_s;
+      cut = FittingBreak(metrics, rest, separator, width);
+    }
+    if (cut == 0)
+      break;
+    lines.append(rest.left(cut + separator.size()));
+    rest = rest.mid(cut + separator.size());
+  }
+  lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+  return lines;
+}
+
 // Axis titles stand apart from the labels in bold.
 QFont AxisTitleFont(const QFont& font)
 {
@@ -271,10 +305,14 @@ struct TLayout {
     QRectF rest = area.adjusted(Margin, Margin, -Margin, -Margin);
     if (!scene.Title.isEmpty()) {
       const QFontMetricsF titleMetrics(TitleFont);
-      const double height = titleMetrics.height() + 4;
+      const QStringList lines = WrappedTitle(titleMetrics, scene.Title, rest.width(), scene.TitleLines);
+      const double height = titleMetrics.height() * double(lines.size()) + 4;
       Title = QRectF(rest.left(), rest.top(), rest.width(), height);
-      TitleText = titleMetrics.elidedText(scene.Title, Qt::ElideRight, Title.width());
-      const double width = std::min(titleMetrics.horizontalAdvance(TitleText), Title.width());
+      TitleText = lines.join(u'\n');
+      double widest = 0;
+      for (const QString& line : lines)
+        widest = std::max(widest, titleMetrics.horizontalAdvance(line.trimmed()));
+      const double width = std::min(widest, Title.width());
       const double left = scene.TitleAlignment == 0   ? Title.left()
                           : scene.TitleAlignment == 2 ? Title.right() - width
                                                       : Title.center().x() - width / 2;

@@ -41,8 +41,8 @@ QColor SeriesColour(int32_t index, bool dark);
 // The colour a scene's colour index is drawn in: the one the user chose, else the theme's.
 QColor SceneColour(const Engine::TChartScene& scene, int32_t index, bool dark);
 
-// A text as the painter places it: the text, elided to its room, and the outline of its box,
-// turned with the text.
+// A text as the painter places it: the text, elided to its room (a title wrapped onto lines
+// too, joined by line breaks), and the outline of its box, turned with the text.
 struct TPlacedText {
   QString Text;
   QPolygonF Outline;

@@ -348,6 +348,8 @@ void TProfilingObject::DrawColumn(int32_t column)
     const QString title = u"%1 distinct, %2 NULL"_s.arg(locale.toString(qlonglong(profile->Distinct)),
                                                           locale.toString(qlonglong(profile->Nulls)));
     scene = BuildChartScene(ChartsChartVerticalBar, title, data);
+    // A narrow column shows its counts on two lines rather than cut.
+    scene.TitleLines = 2;
     FitIntoColumnHeader(scene, FCompact);
     scene.CustomColours.insert(QDPBarColourIndex, ProfilingColour(1, DefaultBarColour));
   }

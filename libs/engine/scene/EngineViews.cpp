@@ -366,7 +366,8 @@ bool HoverDashboardPage(TDeverirHandle control, const TViewControlState& state, 
 QString TitleHintAt(const TChartScene& scene, const QRectF& area, const QPointF& at)
 {
   const DiagramPainter::TPlacedText title = DiagramPainter::Placement(scene, area).Title;
-  return title.Text != scene.Title && title.Outline.boundingRect().contains(at) ? scene.Title : QString();
+  const bool whole = QString(title.Text).remove(u'\n') == scene.Title;
+  return !whole && title.Outline.boundingRect().contains(at) ? scene.Title : QString();
 }
 
 // Hovering a mark highlights it, shows its tip and the pointing hand; hovering a title cut short

@@ -368,3 +368,52 @@ TEST(EngineDiagramLayoutTest, ASecondValueAxisHasItsLabelsAndTitleRightOfThePlot
 }
 
 } // namespace
+
+// A title that may take two lines wraps after its comma when the chart is too narrow for it on
+// one, and is cut short with an ellipsis only when two lines do not hold it either; a one-line
+// title is cut short at once. The plot starts below the lines the title takes.
+TEST(EngineDiagramLayoutTest, ATitleWrapsOntoTheLinesItMayTakeBeforeItIsCutShort)
+{
+  TChartData data;
+  data.DimensionNames = {u"id"_s};
+  data.MeasureNames = {u"Rows"_s};
+  data.Rows = {{u"1"_s, 10}, {u"2"_s, 30}};
+  const QString title = u"5,000 distinct, 0 NULL"_s;
+  TChartScene scene = BuildChartScene(ChartsChartVerticalBar, title, data);
+  QFont font = DiagramPainter::DefaultFont();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  const QFontMetricsF metrics(font);
+  // Room for "5,000 distinct," but not for the whole title, and room for "0 NU" only.
+  const double lineRoom = metrics.horizontalAdvance(u"5,000 distinct, 0"_s) + 2 * 8;
+  const double tooNarrow = metrics.horizontalAdvance(u"5,000 dis"_s);
+  struct TCase {
+    const char* Name;
+    int32_t Lines;
+    double Width;
+    QString Shown;
+  };
+  const TCase cases[] = {
+    {"wide enough for one line", 2, 800, title},
+    {"wrapped after the comma", 2, lineRoom, u"5,000 distinct, \n0 NULL"_s},
+    {"one line allowed", 1, lineRoom, {}},
+    {"too narrow for two lines", 2, tooNarrow, {}},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    scene.TitleLines = each.Lines;
+    const QRectF area(0, 0, each.Width, 200);
+    const auto placement = DiagramPainter::Placement(scene, area);
+    const QString shown = placement.Title.Text;
+    if (each.Shown.isEmpty())
+      EXPECT_TRUE(shown.contains(u'\u2026') || shown.contains(u"..."_s)) << shown.toStdString();
+    else
+      EXPECT_EQ(shown, each.Shown);
+    const double titleBottom = placement.Title.Outline.boundingRect().bottom();
+    EXPECT_GE(placement.Plot.top(), titleBottom - 0.5);
+    EXPECT_NEAR(placement.Title.Outline.boundingRect().height(), metrics.height() * double(shown.count(u'\n') + 1) + 4,
+                1.0);
+    for (const QString& line : shown.split(u'\n'))
+      EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), area.width()) << line.toStdString();
+  }
+}

@@ -35,6 +35,8 @@
 #include "core/DeverirTheme.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/QDPControls.h"
+#include "dataeditor/SideEditorPane.h"
+#include "theme/UnderlineTabControl.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCConnType.h"
 #include "engine/LibQDrawing.h"
@@ -3955,8 +3957,9 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
     const Engine::DiagramPainter::TPlacedText title =
       Engine::DiagramPainter::Placement(*scene, QRectF(control->VFView()->rect())).Title;
     const std::string name = scene->Title.toStdString();
-    EXPECT_TRUE(title.Text == scene->Title ||
-                (title.Text.endsWith(u'\u2026') && scene->Title.startsWith(title.Text.chopped(1))))
+    // The lines a title wraps onto, put back together.
+    const QString shown = QString(title.Text).remove(u'\n');
+    EXPECT_TRUE(shown == scene->Title || (shown.endsWith(u'\u2026') && scene->Title.startsWith(shown.chopped(1))))
       << name << " shows as " << title.Text.toStdString();
     EXPECT_TRUE(QRectF(control->VFView()->rect()).contains(title.Outline.boundingRect())) << name;
   }
@@ -4103,14 +4106,20 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
     EXPECT_FALSE(Engine::DiagramPainter::MarkBounds(*figures, QRectF(statistics->rect()), mark).isEmpty())
       << "the statistics' line " << figures->Marks.at(mark).Row << " has no room";
 
-  // A title cut short tells its whole text while the mouse is on it.
+  // A title cut short tells its whole text while the mouse is on it: the first column is made too
+  // narrow for its title even on two lines.
+  header->resizeSection(0, header->fontMetrics().horizontalAdvance(u"5,000 dis"_s));
   TQDPDiagramControl* cut = nullptr;
-  for (TQDPDiagramControl* control : diagrams()) {
-    const auto scene = SceneOf(control->VFView());
-    if (Engine::DiagramPainter::Placement(*scene, QRectF(control->VFView()->rect())).Title.Text != scene->Title)
-      cut = control;
-  }
-  ASSERT_TRUE(cut) << "no diagram's title is cut short";
+  const auto findCut = [&] {
+    for (TQDPDiagramControl* control : diagrams()) {
+      const auto scene = SceneOf(control->VFView());
+      const QString shown = Engine::DiagramPainter::Placement(*scene, QRectF(control->VFView()->rect())).Title.Text;
+      if (QString(shown).remove(u'\n') != scene->Title)
+        cut = control;
+    }
+    return cut != nullptr;
+  };
+  ASSERT_TRUE(WaitUntil(findCut)) << "no diagram's title is cut short";
   const auto cutScene = SceneOf(cut->VFView());
   const QRectF cutTitle =
     Engine::DiagramPainter::Placement(*cutScene, QRectF(cut->VFView()->rect())).Title.Outline.boundingRect();
@@ -5820,4 +5829,99 @@ TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASm
   const bool wasChecked = last->isChecked();
   EXPECT_TRUE(ChooseFromMenu([strip] { strip->OverflowButton()->showMenu(); }, last->text()));
   EXPECT_NE(last->isChecked(), wasChecked) << last->text().toStdString() << " was not chosen";
+}
+
+// A source tree row that its pane cuts short (a narrow window, a large scale, a width the user
+// dragged) tells its whole text in its tooltip, before its own tooltip; a row shown whole keeps
+// its own tooltip alone.
+TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
+{
+  const auto forget = qScopeGuard([] {
+    TDeverirRegistry registry;
+    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
+      return;
+    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
+      for (const QString& unit : {QString(), u"MilliPt"_s})
+        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
+  });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] {
+    return SourceRow(designer, u"New Data Source Query"_s).isValid() && SourceRow(designer, u"customers"_s).isValid();
+  }));
+  QTreeView* tree = designer->SourceTree();
+  const auto tipOf = [tree](const QModelIndex& index) {
+    QToolTip::hideText();
+    const QPoint at = tree->visualRect(index).center();
+    QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &tip);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const auto cut = [tree](const QModelIndex& index) {
+    const QRect shown = tree->visualRect(index);
+    const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : tree->iconSize().width();
+    return tree->fontMetrics().horizontalAdvance(index.data().toString()) + icon > shown.width() - 8;
+  };
+  const struct {
+    const char* Name;
+    QString Row;
+    QString OwnTip;
+  } rows[] = {{"new query", u"New Data Source Query"_s, {}}, {"table", u"customers"_s, u"Table"_s}};
+  // Shown whole: the row's own tooltip.
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QModelIndex index = SourceRow(designer, row.Row);
+    tree->scrollTo(index);
+    ASSERT_FALSE(cut(index)) << tree->visualRect(index).width();
+    EXPECT_EQ(tipOf(index), row.OwnTip);
+  }
+  // The tree dragged narrow: the whole text first.
+  QSplitter* panes = designer->LeftSplitter();
+  QSplitterHandle* grip = panes->handle(1);
+  const QPoint from = grip->rect().center();
+  const int by = TChartsDataSourceDesignForm::MinPaneSize - panes->sizes().value(0);
+  QTest::mousePress(grip, Qt::LeftButton, {}, from);
+  SendMouseMove(*grip, from + QPoint(by, 0), Qt::LeftButton);
+  QTest::mouseRelease(grip, Qt::LeftButton, {}, from + QPoint(by, 0));
+  QCoreApplication::processEvents();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QModelIndex index = SourceRow(designer, row.Row);
+    tree->scrollTo(index);
+    ASSERT_TRUE(cut(index)) << tree->visualRect(index).width();
+    EXPECT_EQ(tipOf(index), row.OwnTip.isEmpty() ? row.Row : row.Row + u"\n"_s + row.OwnTip);
+  }
+}
+
+// Profiling in a small window (at twice the density the whole width of a 1920 x 1080 screen):
+// the side pane's tabs that do not fit beside its buttons are offered by the tabs' own overflow
+// button; no tab lies under the buttons.
+TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMenu)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  QCoreApplication::processEvents();
+
+  // The side pane's head: the tabs on the line end before its buttons; the others are offered.
+  TSideEditorPane* side = designer->DataEditFrame()->SidePane();
+  ASSERT_TRUE(WaitUntil([side] { return side->isVisible(); }));
+  const TUnderlineTabControl* tabs = side->TabControl();
+  const QRect tabsAt(tabs->mapTo(side->Head(), QPoint(0, 0)), tabs->size());
+  EXPECT_LT(tabsAt.right(), side->ExpandCollapseButton()->geometry().left());
+  auto* tabsOverflow = tabs->findChild<QToolButton*>(u"OverflowButton"_s);
+  for (int index = 0; index < tabs->Count(); ++index) {
+    if (!tabs->TabVisible(index) || tabs->TabText(index) == u"-"_s)
+      continue;
+    const QRect caption = tabs->TabRect(index);
+    SCOPED_TRACE(tabs->TabText(index).toStdString());
+    if (caption.isEmpty())
+      EXPECT_TRUE(tabsOverflow && tabsOverflow->isVisible()) << "a tab left the line with no way to reach it";
+    else
+      EXPECT_LE(caption.right(), tabsOverflow->isVisible() ? tabsOverflow->x() : tabs->width());
+  }
 }

@@ -40,6 +40,10 @@
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QTreeWidgetItemIterator>
+#include <QToolTip>
+#include <QScrollArea>
+#include <QHelpEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QDir>
@@ -758,6 +762,79 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheD
   EXPECT_EQ(result->text(), u"Data Imported Successfully."_s);
   EXPECT_EQ(result->visibleRegion().boundingRect(), result->rect()) << "the outcome line is cut";
   EXPECT_GE(result->height(), result->fontMetrics().height()) << "the outcome line is cut";
+}
+
+// On the small screen the import wizard's settings step fits the width it is given: the file's
+// settings stand above its preview rather than beside it, so nothing scrolls sideways, each
+// caption of the step shows whole, and the list of files shows its names whole or tells them in
+// their tooltips.
+TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepFitsASmallScreenAtTwiceTheDensity)
+{
+  if (!OnSmallScreen())
+    GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
+  const TImageCollectionsInUse images;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
+  TSmallScreenOwner owner;
+  const auto restore = qScopeGuard([&] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
+  });
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  DataFolders.DataFolder = folder.filePath(u"data"_s);
+  const QString csv = folder.filePath(u"monthly_visits_by_region.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("day,region,visits\n2024-01-01,north,12\n2024-01-02,south,30\n");
+  }
+  TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
+  form.edDataSourceName->setText(u"Visits"_s);
+  form.setGeometry(form.screen()->availableGeometry());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  wizard->btNext->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose() &&
+           wizard->vtObjects->topLevelItemCount() > 0;
+  }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  QWidget* page = wizard->tsDataMapping;
+  const auto* steps = qobject_cast<const QScrollArea*>(wizard->ImportPageControl->parentWidget()->parentWidget());
+  ASSERT_TRUE(steps);
+  EXPECT_FALSE(steps->horizontalScrollBar()->isVisible())
+    << "the step needs " << page->minimumSizeHint().width() << " of " << steps->viewport()->width() << " pixels";
+  for (const QLabel* label : page->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap() || label->text().contains(u'<'))
+      continue;
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_LE(label->mapTo(page, QPoint(label->width(), 0)).x(), steps->viewport()->width());
+  }
+  // A name the list cuts short is told whole by its tooltip.
+  QTreeWidget* files = wizard->vtObjects;
+  files->expandAll();
+  QCoreApplication::processEvents();
+  for (QTreeWidgetItemIterator it(files); *it; ++it) {
+    const QModelIndex index = files->indexFromItem(*it);
+    const QRect shown = files->visualRect(index);
+    const QString name = (*it)->text(0);
+    SCOPED_TRACE(name.toStdString());
+    if (files->fontMetrics().horizontalAdvance(name) <= shown.width() - 8)
+      continue;
+    QToolTip::hideText();
+    QHelpEvent tip(QEvent::ToolTip, shown.center(), files->viewport()->mapToGlobal(shown.center()));
+    QCoreApplication::sendEvent(files->viewport(), &tip);
+    EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().startsWith(name)) << QToolTip::text().toStdString();
+  }
 }
 
 // A CSV file imported into a new data source, or into one the wizard was opened for, makes a

@@ -1498,7 +1498,7 @@ TEST_F(ChartsDashboardDesigner, TheSidePanesOpenAtTheKeptWidthsAndKeepTheDragged
     return registry.OpenKeyReadOnly(DashboardSettingsKey) ? registry.ReadDword(name) : std::nullopt;
   };
   const auto guard = qScopeGuard(clear);
-  const float scale = ScreenScale(QGuiApplication::primaryScreen());
+  const float scale = GeometryScale(QGuiApplication::primaryScreen());
   struct TCase {
     const char* Name;
     QList<QPair<QString, int>> Stored;
@@ -1550,6 +1550,30 @@ TEST_F(ChartsDashboardDesigner, TheSidePanesOpenAtTheKeptWidthsAndKeepTheDragged
   // The next designer opens at the dragged width.
   FDesigner.reset();
   EXPECT_EQ(OpenDesigner().findChild<QWidget*>(u"plLeft"_s)->width(), dragged);
+}
+
+// Side pane widths stored in points open as wide in a session at one or at two device pixels per
+// logical pixel: the designer's logical pixels already carry the screen's density.
+TEST_F(ChartsDashboardDesigner, StoredPaneWidthsOpenAsWideAtEitherDensity)
+{
+  const QStringList names = {u"DashboardLeftPaneSizeMilliPt"_s, u"DashboardRightPaneSizeMilliPt"_s};
+  const auto forget = qScopeGuard([&names] {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(DashboardSettingsKey, false))
+      for (const QString& name : names)
+        registry.DeleteValue(name);
+  });
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(DashboardSettingsKey, true));
+    registry.WriteDword(names[0], 240000);
+    registry.WriteDword(names[1], 300000);
+  }
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_EQ(designer.findChild<QWidget*>(u"plLeft"_s)->width(), 240)
+    << "at a device pixel ratio of " << designer.devicePixelRatioF();
+  EXPECT_EQ(designer.findChild<QWidget*>(u"plRight"_s)->width(), 300)
+    << "at a device pixel ratio of " << designer.devicePixelRatioF();
 }
 
 TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPage)
