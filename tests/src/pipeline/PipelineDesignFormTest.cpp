@@ -1891,6 +1891,7 @@ TEST_F(PipelineDesigner, ARefusedValueTypeKeepsThePopupOpenWithWhatWasTyped)
   QTest::keyClick(keys, Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
   EXPECT_EQ(StageMQL(*Frame(), 0).simplified().remove(u' '), u"{status:10}"_s);
+}
 
 // Clicks the first condition's label, then the entry of that caption in the menu it opens.
 void ChooseInRowMenu(QLabel* label, const QString& caption)
