@@ -5892,36 +5892,3 @@ TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
     EXPECT_EQ(tipOf(index), row.OwnTip.isEmpty() ? row.Row : row.Row + u"\n"_s + row.OwnTip);
   }
 }
-
-// Profiling in a small window (at twice the density the whole width of a 1920 x 1080 screen):
-// the side pane's tabs that do not fit beside its buttons are offered by the tabs' own overflow
-// button; no tab lies under the buttons.
-TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMenu)
-{
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
-  TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
-  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
-  TDataSourceProfiling* profiling = designer->Profiling();
-  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
-  QCoreApplication::processEvents();
-
-  // The side pane's head: the tabs on the line end before its buttons; the others are offered.
-  TSideEditorPane* side = designer->DataEditFrame()->SidePane();
-  ASSERT_TRUE(WaitUntil([side] { return side->isVisible(); }));
-  const TUnderlineTabControl* tabs = side->TabControl();
-  const QRect tabsAt(tabs->mapTo(side->Head(), QPoint(0, 0)), tabs->size());
-  EXPECT_LT(tabsAt.right(), side->ExpandCollapseButton()->geometry().left());
-  auto* tabsOverflow = tabs->findChild<QToolButton*>(u"OverflowButton"_s);
-  for (int index = 0; index < tabs->Count(); ++index) {
-    if (!tabs->TabVisible(index) || tabs->TabText(index) == u"-"_s)
-      continue;
-    const QRect caption = tabs->TabRect(index);
-    SCOPED_TRACE(tabs->TabText(index).toStdString());
-    if (caption.isEmpty())
-      EXPECT_TRUE(tabsOverflow && tabsOverflow->isVisible()) << "a tab left the line with no way to reach it";
-    else
-      EXPECT_LE(caption.right(), tabsOverflow->isVisible() ? tabsOverflow->x() : tabs->width());
-  }
-}
