@@ -117,15 +117,7 @@ void TChartsChartDesignForm::ShowOverlayDialog(const QString& title, const QStri
 {
   if (!FOverlayDialog)
     FOverlayDialog = new TOverlayDialogPanel(this);
-  FOverlayDialog->PrepareShowOnParent();
-  FOverlayDialog->SetupControls(iconName == SystemErrorIcon, title, msg, AButtonCaption,
-                                [this, AButtonOnClick = std::move(AButtonOnClick)] {
-                                  if (AButtonOnClick)
-                                    AButtonOnClick();
-                                  CloseOverlayDialog();
-                                });
-  FOverlayDialog->show();
-  FOverlayDialog->raise();
+  FOverlayDialog->ShowMessage(iconName == SystemErrorIcon, title, msg, AButtonCaption, std::move(AButtonOnClick));
 }
 
 void TChartsChartDesignForm::CloseOverlayDialog()

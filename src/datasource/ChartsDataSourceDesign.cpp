@@ -2950,15 +2950,7 @@ void TChartsDataSourceDesignForm::ShowOverlayDialog(const QString& title, const 
 {
   if (!FOverlayDialog)
     FOverlayDialog = new TOverlayDialogPanel(this);
-  FOverlayDialog->PrepareShowOnParent();
-  FOverlayDialog->SetupControls(iconName == StockIconError, title, msg, AButtonCaption,
-                                [this, AButtonOnClick = std::move(AButtonOnClick)] {
-                                  if (AButtonOnClick)
-                                    AButtonOnClick();
-                                  CloseOverlayDialog();
-                                });
-  FOverlayDialog->show();
-  FOverlayDialog->raise();
+  FOverlayDialog->ShowMessage(iconName == StockIconError, title, msg, AButtonCaption, std::move(AButtonOnClick));
 }
 
 void TChartsDataSourceDesignForm::CloseOverlayDialog()

@@ -150,3 +150,17 @@ void TOverlayDialogPanel::resizeEvent(QResizeEvent* event)
   else
     LayoutControls(FTitleText, FMsgText);
 }
+
+void TOverlayDialogPanel::ShowMessage(bool isError, const QString& title, const QString& msg,
+                                      const QString& AButtonCaption, std::function<void()> AButtonOnClick)
+{
+  PrepareShowOnParent();
+  SetupControls(isError, title, msg, AButtonCaption, [this, AButtonOnClick = std::move(AButtonOnClick)] {
+    if (AButtonOnClick)
+      AButtonOnClick();
+    if (CanClose())
+      hide();
+  });
+  show();
+  raise();
+}

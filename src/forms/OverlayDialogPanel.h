@@ -31,6 +31,10 @@ public:
   void PrepareShowOnParent();
   void SetupControls(bool isError, const QString& title, const QString& msg, const QString& AButtonCaption,
                      std::function<void()> AButtonOnClick);
+  // The whole showing of a message: over the parent, on top, the button running the host's
+  // procedure and then closing the panel when it may close.
+  void ShowMessage(bool isError, const QString& title, const QString& msg, const QString& AButtonCaption,
+                   std::function<void()> AButtonOnClick);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
