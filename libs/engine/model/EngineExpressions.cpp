@@ -817,6 +817,16 @@ QString FieldIdentifierText(const QString& name) { return u'[' + QString(name).r
 
 QString ParameterIdentifierText(const QString& name) { return u'{' + QString(name).replace(u"}"_s, u"}}"_s) + u'}'; }
 
+QString ParameterSubstitutedText(const QString& text, const QList<TExpressionParameter>& parameters)
+{
+  if (!text.startsWith(u'{'))
+    return text;
+  for (const TExpressionParameter& parameter : parameters)
+    if (ParameterIdentifierText(parameter.Name) == text)
+      return parameter.Value.isValid() ? parameter.Value.toString() : QString();
+  return text;
+}
+
 QString NoFieldError(const TExpressionScope& scope, const QString& name)
 {
   const QString reason = scope.NoFieldReason ? scope.NoFieldReason(name) : QString();

@@ -65,6 +65,10 @@ QString NoFieldError(const TExpressionScope& scope, const QString& name);
 QString FieldIdentifierText(const QString& name);
 QString ParameterIdentifierText(const QString& name);
 
+// A filter value that is, exactly, a parameter's identifier stands for the parameter's current
+// value (empty for none); any other text stands for itself.
+QString ParameterSubstitutedText(const QString& text, const QList<TExpressionParameter>& parameters);
+
 // The bounds of a parsed expression.
 inline constexpr qsizetype MaxExpressionLength = 10000;
 inline constexpr int MaxExpressionDepth = 100;

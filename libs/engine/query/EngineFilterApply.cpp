@@ -120,16 +120,7 @@ private:
     return FContext.ColumnSql(condition.FieldName);
   }
 
-  // A value that is, exactly, a parameter's identifier stands for the parameter's current value.
-  QString Substituted(const QString& text) const
-  {
-    if (!text.startsWith(u'{'))
-      return text;
-    for (const TExpressionParameter& parameter : FContext.Parameters)
-      if (ParameterIdentifierText(parameter.Name) == text)
-        return parameter.Value.isValid() ? parameter.Value.toString() : QString();
-    return text;
-  }
+  QString Substituted(const QString& text) const { return ParameterSubstitutedText(text, FContext.Parameters); }
 
   // The operand as the column's type wants it; nothing, with the error, for a number column
   // given a text that is no number.

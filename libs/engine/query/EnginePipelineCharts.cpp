@@ -211,7 +211,9 @@ TValue Nor(TValue clause) { return Op("$nor", TValue::Array({std::move(clause)})
 
 class TBarQueryWriter {
 public:
-  explicit TBarQueryWriter(const TDocumentPath& path) : FPath(path) {}
+  TBarQueryWriter(const TDocumentPath& path, const QList<TExpressionParameter>& parameters)
+      : FPath(path), FParameters(parameters)
+  {}
 
   // The enabled conditions of one level: runs joined by AND, the runs joined by OR; a NOT join
   // denies the condition after it. Missing when none is enabled.
@@ -246,6 +248,8 @@ public:
   QString Error;
 
 private:
+  QString Substituted(const QString& text) const { return ParameterSubstitutedText(text, FParameters); }
+
   TValue Term(const TFilterCondition& condition) {
     TValue term = condition.Criteria == FilterCriteria::Group ? Sequence(condition.Children) : Comparison(condition);
     return condition.Negate && !term.IsMissing() ? Nor(std::move(term)) : term;
@@ -266,6 +270,12 @@ private:
       Error = u"There is no column \"%1\" to filter on."_s.arg(condition.FieldName);
       return {};
     }
+    if (condition.Value1 != Substituted(condition.Value1) || condition.Value2 != Substituted(condition.Value2)) {
+      TFilterCondition valued = condition;
+      valued.Value1 = Substituted(condition.Value1);
+      valued.Value2 = Substituted(condition.Value2);
+      return Comparison(valued);
+    }
     for (const auto& [negated, denied] : BarNegations)
       if (code == negated) {
         TFilterCondition plain = condition;
@@ -278,7 +288,7 @@ private:
         QVariantList values;
         for (const QString& value : list ? SplitFilterValueList(condition.Value1)
                                          : QStringList{condition.Value1, condition.Value2})
-          values.append(value);
+          values.append(Substituted(value));
         return Condition(path, each.Operator, values);
       }
     for (const TBarRange& each : BarRanges)
@@ -315,6 +325,7 @@ private:
   }
 
   const TDocumentPath& FPath;
+  const QList<TExpressionParameter>& FParameters;
   const QDateTime FNow = QDateTime::currentDateTime();
 };
 
@@ -486,7 +497,7 @@ QString GroupStages(const TChartQuery& query, TArray& stages) {
   for (const TChartFilter& filter : query.Filters)
     match.push_back(Condition(filter.Field.toStdString(), filter.Operator, filter.Values));
   TDocument rowQuery;
-  if (QString error = FilterBarQuery(query.Bars.RowFilters, rowQuery); !error.isEmpty())
+  if (QString error = FilterBarQuery(query.Bars.RowFilters, rowQuery, {}, query.Source.Parameters); !error.isEmpty())
     return error;
   if (!rowQuery.Fields.empty())
     match.push_back(TValue::Doc(std::move(rowQuery)));
@@ -590,7 +601,8 @@ QString SortStage(const TChartQuery& query, TArray& stages) {
 // totals, the order and the limit.
 QString ResultStages(const TChartQuery& query, TArray& stages) {
   TDocument shown;
-  if (QString error = FilterBarQuery(query.Bars.ResultFilters, shown, ResultPath(query)); !error.isEmpty())
+  if (QString error = FilterBarQuery(query.Bars.ResultFilters, shown, ResultPath(query), query.Source.Parameters);
+      !error.isEmpty())
     return error;
   if (!shown.Fields.empty())
     stages.push_back(Stage("$match", TValue::Doc(std::move(shown))));
@@ -644,8 +656,9 @@ QString ApplyValueOperations(const TChartQuery& query, std::vector<TDocument>& g
 
 } // namespace
 
-QString FilterBarQuery(const QList<TFilterCondition>& filters, TDocument& query, const TDocumentPath& path) {
-  TBarQueryWriter writer(path);
+QString FilterBarQuery(const QList<TFilterCondition>& filters, TDocument& query, const TDocumentPath& path,
+                       const QList<TExpressionParameter>& parameters) {
+  TBarQueryWriter writer(path, parameters);
   const TValue written = writer.Sequence(filters);
   if (!writer.Error.isEmpty())
     return writer.Error;
@@ -670,9 +683,9 @@ QString SortBarOrder(const QList<TSortItem>& sorts, TDocument& order, const TDoc
   return {};
 }
 
-QString PageCriteriaStages(const TPageCriteria& criteria, TArray& stages) {
+QString PageCriteriaStages(const TPageCriteria& criteria, TArray& stages, const QList<TExpressionParameter>& parameters) {
   TDocument query, order;
-  if (QString error = FilterBarQuery(criteria.Filters, query); !error.isEmpty())
+  if (QString error = FilterBarQuery(criteria.Filters, query, {}, parameters); !error.isEmpty())
     return error;
   if (QString error = SortBarOrder(criteria.Sorts, order); !error.isEmpty())
     return error;

@@ -21,14 +21,17 @@ using TDocumentPath = std::function<std::string(const QString&)>;
 
 // The enabled conditions of a filter bar as one $match query, joined as a WHERE clause joins
 // them (AND before OR); each value stands for what a chart filter's value stands for (a text
-// that reads as a date or number for that too). Empty, with the query untouched, on success;
+// that reads as a date or number for that too, a parameter's identifier for its current value).
+// Empty, with the query untouched, on success;
 // otherwise it names the condition the documents cannot be filtered by (a custom expression).
-QString FilterBarQuery(const QList<TFilterCondition>& filters, Docs::TDocument& query, const TDocumentPath& path = {});
+QString FilterBarQuery(const QList<TFilterCondition>& filters, Docs::TDocument& query, const TDocumentPath& path = {},
+                       const QList<TExpressionParameter>& parameters = {});
 // The enabled sorts of a sort bar as a $sort document; a custom sort is refused.
 QString SortBarOrder(const QList<TSortItem>& sorts, Docs::TDocument& order, const TDocumentPath& path = {});
 // The stages that narrow and order a pipeline data source's rows as a page's criteria do: the
 // filters' $match, then the sorts' $sort. The projection picks the page's columns afterwards.
-QString PageCriteriaStages(const TPageCriteria& criteria, Docs::TArray& stages);
+QString PageCriteriaStages(const TPageCriteria& criteria, Docs::TArray& stages,
+                           const QList<TExpressionParameter>& parameters = {});
 
 TChartData ComputePipelineChartData(const TChartQuery& query, const QString& folder,
                                     const std::atomic<bool>* cancel = nullptr);

@@ -1122,7 +1122,8 @@ namespace {
 Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t limit)
 {
   Docs::TValue stages = Docs::TValue::Array({});
-  if (QString error = PageCriteriaStages(request.Criteria, stages.MutableArray()); !error.isEmpty()) {
+  if (QString error = PageCriteriaStages(request.Criteria, stages.MutableArray(), request.Source.Parameters);
+      !error.isEmpty()) {
     Docs::TPipelineResult refused;
     refused.Error = error;
     return refused;

@@ -259,14 +259,21 @@ TEST_F(PipelineChartsAgainstSql, TheBarsKeepAndOrderWhatTheyDoInSql)
     {"every row", {BarCondition({}, 30)}},
     {"no row", {BarCondition({}, 31)}},
     {"a group of OR, a negated condition, an AND NOT join and one switched off", {either, notFew, thenNot, disabled}},
+    {"equal to a parameter", {BarCondition(u"region"_s, 1, u"{Region}"_s)}},
+    {"in a list naming a parameter", {BarCondition(u"region"_s, 24, u"{Region}, South"_s)}},
+    {"between a parameter and a number", {BarCondition(u"quantity"_s, 19, u"{Few}"_s, u"4"_s)}},
   };
   for (const auto& [name, filters] : cases) {
     SCOPED_TRACE(name);
     TChartQuery query = OrdersQuery({{u"region"_s}, {u"product"_s}}, {{u"amount"_s, Engine::ChartsAggregateTypeMax},
                                                                    {QString(), Engine::ChartsAggregateTypeCount}});
     query.Bars.RowFilters = filters;
+    // A value that is a parameter's identifier filters by the parameter's current value.
+    query.Source.Parameters = {{u"Region"_s, {}, u"North"_s}, {u"Few"_s, {}, 2}};
     const Engine::TChartData sql = Engine::ComputeChartData(Executor, query);
     ASSERT_EQ(sql.Error, QString());
+    if (QByteArray(name).contains("parameter"))
+      ASSERT_FALSE(sql.Rows.isEmpty()) << "the parameter's value keeps rows";
     const Engine::TChartData pipeline = OnCollection(query);
     ASSERT_EQ(pipeline.Error, QString());
     EXPECT_EQ(Comparable(pipeline.Rows), Comparable(sql.Rows));
