@@ -28,7 +28,6 @@
 #include "dataset/CCDataset.h"
 #include "forms/DockableBaseForm.h"
 #include "forms/OverlayDialogPanel.h"
-#include "core/MessageBoxes.h"
 #include "widgets/UIResponseErrorBar.h"
 #include "forms/FormPlacement.h"
 #include "grid/DeverirGrid.h"

@@ -315,7 +315,6 @@ public:
   // The control that had the focus when an overlay came; it gets it back when the overlay goes.
   QWidget* LastActiveControl() const { return FLastActiveControl; }
   void SetLastActiveControl(QWidget* control) { FLastActiveControl = control; }
-  // The control that had the focus when an overlay came; it gets it back when the overlay goes.
   // The query editor's text is applied, as its Apply button does; nothing without the editor.
   void ApplyQuery();
   // The query editor's snippets follow the project's list anew when they are that project's.

@@ -475,7 +475,9 @@ int TEEHoverInfoIdentifierPanel::SetupDDLSection(const TEEIdentifier& identifier
   FDDLLabel->SetCaption(tr("DDL"));
   FDDLLabel->SetOnLinkClicked([this](TImageLabel* sender) { OnDDLLabelClicked(sender); });
   FDDLLabel->move(FImage->x(), y);
-  const TCCConnType objectKind = TCCConnType(TCCDeverir::getConnType(FObjectHandle));
+  // A name without an object is of the connection the editor reads its names in.
+  const TDeverirHandle kindOf = FObjectHandle || !FEEMemo ? FObjectHandle : FEEMemo->ScopeHolderHandle();
+  const TCCConnType objectKind = TCCConnType(TCCDeverir::getConnType(kindOf));
   const bool schemaWithoutDDL = HoverObjectKindOf(FObjectHandle) == THoverObjectKind::Schema && objectKind != ccMYSQL &&
                                 objectKind != ccPGSQL && objectKind != ccMSSQL && objectKind != ccMARIADB &&
                                 objectKind != ccSNOWFLAKE;
@@ -521,7 +523,11 @@ int TEEHoverInfoIdentifierPanel::SetupDDLSection(const TEEIdentifier& identifier
                                   label->move(FSeparater->x() - 8 - label->width(), label->y());
                                 }};
   FObjectActionLabel->move(FSeparater->x() - 8, FDDLLabel->y());
-  if (FEventHandler)
+  // Actions act on an object: a name known without one offers none.
+  if (!FObjectHandle)
+    for (QWidget* action : {static_cast<QWidget*>(FObjectActionButton), FSeparater, static_cast<QWidget*>(FObjectActionLabel)})
+      action->hide();
+  if (FEventHandler && FObjectHandle)
     FEventHandler(TEEEvent::eeMainObjectActionNameNeeded, &request);
   return BottomOf(FDDLLabel) + 12;
 }

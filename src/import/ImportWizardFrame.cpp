@@ -180,8 +180,12 @@ TDeverirHandle InsertSource(TDeverirHandle service, TDeverirHandle after, const 
   return source;
 }
 
-// A web address as the user gave it as a source (the core library reads none).
-bool IsWebAddress(const QString& path) { return path.startsWith(u"http"_s, Qt::CaseInsensitive); }
+// A web address as the user gave it as a source (the core library reads none); a file whose
+// name merely begins with "http" is a file.
+bool IsWebAddress(const QString& path)
+{
+  return path.startsWith(u"http://"_s, Qt::CaseInsensitive) || path.startsWith(u"https://"_s, Qt::CaseInsensitive);
+}
 
 // A source as the wizard names it: a file by its name; an ODBC source by its connection string,
 // whose password is masked; a web address whole.

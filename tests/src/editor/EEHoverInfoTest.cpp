@@ -434,6 +434,7 @@ TEST_F(EEHoverInfoTest, ATableKnownByNameOnlyOffersItsDDLByName)
     ASSERT_EQ(!panel->DDLLabel()->isHidden(), each.Offered);
     if (!each.Offered)
       continue;
+    EXPECT_TRUE(panel->ObjectActionLabel()->isHidden()) << "no object, no action to offer";
     asked = {};
     panel->OnDDLLabelClicked(panel->DDLLabel());
     EXPECT_EQ(asked.ObjectHandle, 0u);
