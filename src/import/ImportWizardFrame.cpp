@@ -1586,14 +1586,22 @@ void TImportWizardFrame::btAddQryClick()
                      [this, name] { ReloadAfterQuery(name); });
 }
 
-void TImportWizardFrame::btModQryClick()
+// The query row a Modify or Delete acts on, the table ticks saved first; none, with the user
+// told so, when no query row is selected.
+QListWidgetItem* TImportWizardFrame::QueryItemToChange()
 {
   SaveTableSelection();
   QListWidgetItem* item = SelectedQueryItem();
-  if (!item) {
+  if (!item)
     WShowWarning(Translate(u"Please select the table containing query"_s));
+  return item;
+}
+
+void TImportWizardFrame::btModQryClick()
+{
+  QListWidgetItem* item = QueryItemToChange();
+  if (!item)
     return;
-  }
   const TDeverirHandle mapping = item->data(HandleRole).value<TDeverirHandle>();
   QString oldName;
   QString oldQuery;
@@ -1617,12 +1625,9 @@ void TImportWizardFrame::btModQryClick()
 
 void TImportWizardFrame::btDelQryClick()
 {
-  SaveTableSelection();
-  QListWidgetItem* item = SelectedQueryItem();
-  if (!item) {
-    WShowWarning(Translate(u"Please select the table containing query"_s));
+  QListWidgetItem* item = QueryItemToChange();
+  if (!item)
     return;
-  }
   if (WConfirmDelete(Translate(u"Delete this query table?"_s)) != mrOk)
     return;
   const TDeverirHandle service = FCSFormHandle;

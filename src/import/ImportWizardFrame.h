@@ -384,6 +384,7 @@ private:
                                                       const QString& query, QListWidgetItem* except,
                                                       QString* chosenFile);
   QListWidgetItem* SelectedQueryItem();
+  QListWidgetItem* QueryItemToChange();
   // After a query operation: the lists from the import, the query named selected in the table list.
   void ReloadAfterQuery(const QString& name);
   // The preview follows the source list's selection.

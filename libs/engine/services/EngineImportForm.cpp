@@ -637,7 +637,7 @@ void TImportFormService::SetImportType(int32_t type)
     form.Set(flag, flags.contains(flag));
 }
 
-bool TImportFormService::EveryTableHasAKey()
+TDeverirHandle TImportFormService::FirstTableWithoutKey()
 {
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
     if (!Value<bool>(mapping, MappingProp::IsSelected))
@@ -646,9 +646,9 @@ bool TImportFormService::EveryTableHasAKey()
     if (std::none_of(fields.begin(), fields.end(), [](TDeverirHandle field) {
           return Value<bool>(field, FieldProp::IsSelected) && Value<bool>(field, FieldProp::IsKey);
         }))
-      return false;
+      return mapping;
   }
-  return true;
+  return 0;
 }
 
 void TImportFormService::VerifyModeSupport()
@@ -662,7 +662,7 @@ void TImportFormService::VerifyModeSupport()
   // The modes that find rows by their key are offered only while every table has a key field
   // (the primary key of the table the rows go into): the user has no other way to name one. The
   // other modes' flags stay as the import type set them.
-  const bool keyed = EveryTableHasAKey();
+  const bool keyed = !FirstTableWithoutKey();
   TObjectWriter form(FormRef());
   for (int32_t mode = 0; mode < Form::ImportModeCount; ++mode)
     if (const int32_t flag = Form::IsSupportImportModeAppend + mode; IsKeyedMode(mode))
@@ -1640,17 +1640,10 @@ bool TImportFormService::ValidateImport(int32_t property)
       return Tell(u"The import mode %1 is not available for this import."_s.arg(mode));
     if (!IsKeyedMode(mode))
       return true;
-    for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings)) {
-      if (!Value<bool>(mapping, MappingProp::IsSelected))
-        continue;
-      const TObjectList fields = Children(mapping, MappingProp::FieldMappings);
-      if (std::none_of(fields.begin(), fields.end(), [](TDeverirHandle field) {
-            return Value<bool>(field, FieldProp::IsSelected) && Value<bool>(field, FieldProp::IsKey);
-          }))
-        return Tell(u"The import mode finds rows by their key, and the table %1 has none among the imported fields: "
-                    u"choose Append or Copy, or import into a table with a primary key."_s.arg(
-                      Value<QString>(mapping, MappingProp::TargetTableName)));
-    }
+    if (const TDeverirHandle mapping = FirstTableWithoutKey())
+      return Tell(u"The import mode finds rows by their key, and the table %1 has none among the imported fields: "
+                  u"choose Append or Copy, or import into a table with a primary key."_s.arg(
+                    Value<QString>(mapping, MappingProp::TargetTableName)));
     return true;
   }
   default:

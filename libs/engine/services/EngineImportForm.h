@@ -322,8 +322,8 @@ protected:
   void ReleaseKindItems() override;
 
 private:
-  // Whether every selected table mapping imports a key field.
-  bool EveryTableHasAKey();
+  // The first selected table mapping that imports no key field; nil when every one does.
+  TDeverirHandle FirstTableWithoutKey();
   // Posts "CSImportFormErrorMessagePopup"; answers false for the caller's return.
   bool Tell(const QString& message);
   // Replaces the pane kept in slot by one over formatting (none when formatting is nil) and
