@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "grid/DeverirGrid.h"
 #include "grid/GridRules.h"
+#include "widgets/DatasetValueTypeNames.h"
 #include "widgets/DocumentTreeFrame.h"
 
 #include <QAction>
@@ -215,33 +216,20 @@ bool CanChangeCollectionValue(const TDataEditFrame& frame, const TSelectionFacts
 // "Value Type": the value types a collection's cell can be given, the current one checked.
 void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& facts, int valueType)
 {
-  struct TType {
-    const char16_t* Caption;
-    TCMDatasetValueType Type;
-  };
-  static constexpr TType common[] = {
-    {u"Array", DatasetValueTypeArray},     {u"Binary", DatasetValueTypeBinary}, {u"Boolean", DatasetValueTypeBool},
-    {u"DateTime", DatasetValueTypeDateTime}, {u"Document", DatasetValueTypeDocument},
-    {u"Double", DatasetValueTypeDouble},   {u"Int32", DatasetValueTypeInt32},   {u"Int64", DatasetValueTypeInt64},
-    {u"Object ID", DatasetValueTypeOID},   {u"String", DatasetValueTypeString}};
-  static constexpr TType rare[] = {
-    {u"Code", DatasetValueTypeCode},       {u"Code with Scope", DatasetValueTypeCodeWScope},
-    {u"Decimal128", DatasetValueTypeDecimal128}, {u"Function", DatasetValueTypeFunction},
-    {u"MaxKey", DatasetValueTypeMaxKey},   {u"MD5", DatasetValueTypeMD5},       {u"MinKey", DatasetValueTypeMinKey},
-    {u"Regular Expression", DatasetValueTypeRegex}, {u"User", DatasetValueTypeUser},
-    {u"UUID", DatasetValueTypeUUID}};
   QMenu* types = menu->addMenu(u"Value Type"_s);
   types->menuAction()->setEnabled(CanChangeCollectionValue(frame, facts, true));
-  const auto add = [&](const TType& type) {
-    QAction* action = types->addAction(QString::fromUtf16(type.Caption), types,
+  const auto add = [&](const TValueTypeName& type) {
+    QAction* action = types->addAction(QString::fromLatin1(type.Name), types,
                                        [&frame, value = type.Type] { frame.ChangeCellType(value); });
     action->setCheckable(true);
     action->setChecked(valueType == type.Type);
   };
-  for (const TType& type : common)
-    add(type);
+  // A cell is set to null by "Set to NULL", not by a type.
+  for (const TValueTypeName& type : MainValueTypes)
+    if (type.Type != DatasetValueTypeNull)
+      add(type);
   types->addSeparator();
-  for (const TType& type : rare)
+  for (const TValueTypeName& type : OtherValueTypes)
     add(type);
 }
 

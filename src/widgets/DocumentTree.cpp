@@ -11,6 +11,7 @@
 #include "forms/WDialogs.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
+#include "widgets/DatasetValueTypeNames.h"
 #include "widgets/ExEditor.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -42,28 +44,6 @@ constexpr int MaxKeyWidth = 250;
 constexpr int TypeRoom = 110;
 constexpr int ShowMoreRoom = 24;
 constexpr int ExternalEditRoom = 25;
-
-// The value types in the type menu: the main ones, then the others.
-struct TTypeItem {
-  TCMDatasetValueType Type;
-  const char* Name;
-};
-constexpr TTypeItem MainTypes[] = {
-  {DatasetValueTypeString, "String"}, {DatasetValueTypeInt32, "Int32"},       {DatasetValueTypeInt64, "Int64"},
-  {DatasetValueTypeDouble, "Double"}, {DatasetValueTypeBool, "Boolean"},      {DatasetValueTypeNull, "Null"},
-  {DatasetValueTypeDocument, "Document"}, {DatasetValueTypeArray, "Array"},
-};
-constexpr TTypeItem OtherTypeNames[] = {
-  {DatasetValueTypeBinary, "Binary"},     {DatasetValueTypeFunction, "Function"},
-  {DatasetValueTypeUUID, "UUID"},         {DatasetValueTypeMD5, "MD5"},
-  {DatasetValueTypeUser, "User"},         {DatasetValueTypeUndefined, "Undefined"},
-  {DatasetValueTypeOID, "Object ID"},     {DatasetValueTypeDateTime, "DateTime"},
-  {DatasetValueTypeRegex, "Regular Expression"}, {DatasetValueTypeDBPointer, "DBPointer"},
-  {DatasetValueTypeCode, "Code"},         {DatasetValueTypeSymbol, "Symbol"},
-  {DatasetValueTypeCodeWScope, "Code with Scope"}, {DatasetValueTypeTimestamp, "Timestamp"},
-  {DatasetValueTypeDecimal128, "Decimal128"}, {DatasetValueTypeMaxKey, "MaxKey"},
-  {DatasetValueTypeMinKey, "MinKey"},     {DatasetValueTypeDBRef, "DBRef"},
-};
 
 bool TextContains(const QString& text, const QString& subText, bool matchCase)
 {
@@ -169,13 +149,7 @@ void TTreeViewVirtualNestedListDataNode::LoadDataFromNodeHandle()
 
 QString TTreeViewVirtualNestedListDataNode::ValueTypeString() const
 {
-  for (const TTypeItem& item : MainTypes)
-    if (item.Type == FValueType)
-      return QString::fromLatin1(item.Name);
-  for (const TTypeItem& item : OtherTypeNames)
-    if (item.Type == FValueType)
-      return QString::fromLatin1(item.Name);
-  return {};
+  return ValueTypeName(FValueType);
 }
 
 bool TTreeViewVirtualNestedListDataNode::IsBinaryType() const
@@ -1782,22 +1756,52 @@ void TTreeViewVirtualNestedList::EndFind()
 
 // ---- Menus and keys ----
 
-void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node)
+void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node, bool nested)
 {
   FillTypeMenu(menu, node ? node->ValueType() : DatasetValueTypeDefault,
-               [this, node](TCMDatasetValueType type) { ChangeNodeType(node, type); });
+               [this, node](TCMDatasetValueType type) { ChangeNodeType(node, type); }, nested);
 }
 
 void TTreeViewVirtualNestedList::FillTypeMenu(QMenu* menu, TCMDatasetValueType checkedType,
-                                              const std::function<void(TCMDatasetValueType)>& choose)
+                                              const std::function<void(TCMDatasetValueType)>& choose, bool nested)
 {
-  for (const TTypeItem& item : MainTypes) {
-    QAction* action = menu->addAction(tr(item.Name));
-    action->setCheckable(true);
-    action->setChecked(checkedType == item.Type);
-    const TCMDatasetValueType type = item.Type;
-    connect(action, &QAction::triggered, this, [choose, type] { choose(type); });
+  const auto addItems = [&](QMenu* to, std::span<const TValueTypeName> items) {
+    for (const TValueTypeName& item : items) {
+      QAction* action = to->addAction(tr(item.Name));
+      action->setCheckable(true);
+      action->setChecked(checkedType == item.Type);
+      const TCMDatasetValueType type = item.Type;
+      connect(action, &QAction::triggered, this, [choose, type] { choose(type); });
+    }
+  };
+  addItems(menu, MainValueTypes);
+  // The type label's menu keeps the rarer types in a submenu; a "Value Type" submenu lists them
+  // after a separator.
+  if (nested) {
+    addItems(menu->addMenu(tr("Other Types")), OtherValueTypes);
+  } else {
+    menu->addSeparator();
+    addItems(menu, OtherValueTypes);
   }
+}
+
+void TTreeViewVirtualNestedList::AddGUIDItem(QMenu* menu, TCMDatasetValueType type, bool enabled,
+                                             const std::function<void(int)>& generate)
+{
+  if (type == DatasetValueTypeUUID) {
+    QAction* action = menu->addAction(tr("Generate UUID"));
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [generate] { generate(0); });
+    return;
+  }
+  if (type != DatasetValueTypeString)
+    return;
+  QMenu* guid = menu->addMenu(tr("Generate UUID"));
+  guid->setEnabled(enabled);
+  const char* forms[] = {"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)", "With Hyphens, Upper Case",
+                         "No Hyphens, Lower Case", "No Hyphens, Upper Case"};
+  for (int tag = 1; tag <= 4; ++tag)
+    connect(guid->addAction(tr(forms[tag - 1])), &QAction::triggered, this, [generate, tag] { generate(tag); });
 }
 
 void TTreeViewVirtualNestedList::ShowTypeMenu(TTreeViewVirtualNestedListRowInfo* rowInfo)
@@ -1807,7 +1811,7 @@ void TTreeViewVirtualNestedList::ShowTypeMenu(TTreeViewVirtualNestedListRowInfo*
   if (!node || !row || ReadOnly || (node->IsIDField() && !node->IsNewNode))
     return;
   QMenu menu(this);
-  FillTypeMenu(&menu, node);
+  FillTypeMenu(&menu, node, true);
   menu.exec(row->mapToGlobal(QPoint(row->width() - ScaleValue(this, TypeRoom), row->height())));
 }
 
@@ -1863,17 +1867,10 @@ void TTreeViewVirtualNestedList::FillRightClickMenu(QMenu* menu, TTreeViewVirtua
   menu->addSeparator();
   add(tr("Set to Empty String"), !(node->IsIDField() && !node->IsNewNode), [this, node] { SetNodeEmptyString(node); });
   add(tr("Set to NULL"), !(node->IsIDField() && !node->IsNewNode), [this, node] { SetNodeNull(node); });
-  if (node->ValueType() == DatasetValueTypeString) {
-    QMenu* guid = menu->addMenu(tr("Generate UUID"));
-    guid->setEnabled(editable || column);
-    const char* forms[] = {"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)", "With Hyphens, Upper Case",
-                           "No Hyphens, Lower Case", "No Hyphens, Upper Case"};
-    for (int tag = 1; tag <= 4; ++tag)
-      connect(guid->addAction(tr(forms[tag - 1])), &QAction::triggered, this, [this, node, tag] { SetNodeGUID(node, tag); });
-  }
+  AddGUIDItem(menu, node->ValueType(), editable || column, [this, node](int tag) { SetNodeGUID(node, tag); });
   QMenu* types = menu->addMenu(tr("Value Type"));
   types->setEnabled(editable || column);
-  FillTypeMenu(types, node);
+  FillTypeMenu(types, node, false);
   menu->addSeparator();
   add(tr("Copy"), true, [this] { QApplication::clipboard()->setText(SelectedNodesText()); });
   add(tr("Paste"), node->CanEditValue(), [this, node] { PasteNode(node, QApplication::clipboard()->text()); });
@@ -1893,17 +1890,10 @@ void TTreeViewVirtualNestedList::FillMultiRowMenu(QMenu* menu)
   menu->addSeparator();
   add(tr("Set to Empty String"), update, [this] { SetEmptyString(); });
   add(tr("Set to NULL"), update, [this] { SetNull(); });
-  if (type == DatasetValueTypeString) {
-    QMenu* guid = menu->addMenu(tr("Generate UUID"));
-    guid->setEnabled(update);
-    const char* forms[] = {"Default (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)", "With Hyphens, Upper Case",
-                           "No Hyphens, Lower Case", "No Hyphens, Upper Case"};
-    for (int tag = 1; tag <= 4; ++tag)
-      connect(guid->addAction(tr(forms[tag - 1])), &QAction::triggered, this, [this, tag] { SetGUID(tag); });
-  }
+  AddGUIDItem(menu, type, update, [this](int tag) { SetGUID(tag); });
   QMenu* types = menu->addMenu(tr("Value Type"));
   types->setEnabled(update);
-  FillTypeMenu(types, type, [this](TCMDatasetValueType chosen) { ChangeType(chosen); });
+  FillTypeMenu(types, type, [this](TCMDatasetValueType chosen) { ChangeType(chosen); }, false);
   menu->addSeparator();
   add(tr("Copy"), true, [this] { Copy(); });
   add(tr("Paste"), update, [this] { Paste(); });

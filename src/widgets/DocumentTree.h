@@ -233,8 +233,9 @@ public:
 
   // The context menu for the line (nil: below the lines), filled as it would pop up.
   void FillRightClickMenu(QMenu* menu, TTreeViewVirtualNestedListRowInfo* rowInfo);
-  // The value-type menu of the node, each item checked for its type.
-  void FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node);
+  // The value-type menu of the node, each item checked for its type; nested: the rarer types in
+  // an "Other Types" submenu, else after a separator.
+  void FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node, bool nested);
   void ShowTypeMenu(TTreeViewVirtualNestedListRowInfo* rowInfo);
 
   void ApplyTheme() override;
@@ -295,7 +296,10 @@ private:
   // The menu while several lines are selected.
   void FillMultiRowMenu(QMenu* menu);
   void FillTypeMenu(QMenu* menu, TCMDatasetValueType checkedType,
-                    const std::function<void(TCMDatasetValueType)>& choose);
+                    const std::function<void(TCMDatasetValueType)>& choose, bool nested);
+  // "Generate UUID": a new UUID for a UUID value, a submenu of text forms for a string, nothing
+  // for other types.
+  void AddGUIDItem(QMenu* menu, TCMDatasetValueType type, bool enabled, const std::function<void(int)>& generate);
   bool PlaceMatches(const TTreeViewVirtualNestedListDataNode* node, TTreeViewRowPosition position, bool findKey,
                     bool findValue, bool matchCase) const;
   TTreeViewVirtualNestedListDataNode* SearchNodes(TTreeViewVirtualNestedListDataNode* startNode,

@@ -454,6 +454,98 @@ TEST_F(DataEditDocumentsTest, ATreeEditKeepsTheExactTypesOfTheValuesItDidNotTouc
   Engine::CloseCollectionDataset(typed);
 }
 
+// The tree's type label menu lists the eleven main types and the rarer ones under "Other Types";
+// its cell menu's "Value Type" lists both groups flat. A text of 24 hex digits becomes an object
+// id, an id a UUID given by the rarer group, and a UUID value is offered one "Generate UUID" that
+// keeps its type.
+TEST_F(DataEditDocumentsTest, TheTreesTypeMenusOfferEveryTypeAValueCanBeGiven)
+{
+  const QString path = FFolder.filePath(u"ids.json"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"([{"_id": 1, "ref": "65a1b2c3d4e5f60718293a4b", "key": "ab"}])");
+  file.close();
+  QString error;
+  const TDeverirHandle ids = Engine::OpenCollectionDataset(path, error);
+  ASSERT_NE(ids, 0u) << error.toStdString();
+  FFrame->SetCCDataset(FFrame->CreateDatasetForHandle(ids));
+  FFrame->SetViewMode(vmTree);
+  ASSERT_EQ(FFrame->ViewMode(), vmTree);
+  TTreeViewVirtualNestedList* tree = FFrame->TreeView();
+  tree->ExpandDataNode(nullptr, true);
+  const auto select = [tree](const QString& nodePath) {
+    tree->SelectDataRowByNodePath(nodePath);
+    return static_cast<TTreeViewVirtualNestedListDataNode*>(tree->SelectedDataNode());
+  };
+  const auto captions = [](const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+      texts << (action->isSeparator() ? u"-"_s : action->text());
+    return texts.join(u'|');
+  };
+  const QString main = u"Array|Binary|Boolean|DateTime|Document|Double|Int32|Int64|Null|Object ID|String"_s;
+  const QString others = u"Code|Code with Scope|Decimal128|Function|MaxKey|MD5|MinKey|Regular Expression|User|UUID"_s;
+
+  QMenu labelMenu;
+  tree->FillTypeMenu(&labelMenu, select(u"ref"_s), true);
+  EXPECT_EQ(captions(&labelMenu), main + u"|Other Types"_s);
+  EXPECT_EQ(captions(labelMenu.actions().constLast()->menu()), others);
+
+  QMenu cellMenu;
+  tree->FillRightClickMenu(&cellMenu, tree->DataRowOf(select(u"ref"_s)));
+  QMenu* valueType = nullptr;
+  for (QAction* action : cellMenu.actions())
+    if (action->text() == u"Value Type"_s)
+      valueType = action->menu();
+  ASSERT_NE(valueType, nullptr);
+  EXPECT_EQ(captions(valueType), main + u"|-|"_s + others);
+
+  // Each type's item gives the value that type; the checked item follows.
+  const auto choose = [&](const QString& nodePath, QMenu* menu, const QString& caption) {
+    for (QAction* action : menu->actions())
+      if (action->text() == caption)
+        return action->trigger();
+    ADD_FAILURE() << "no item " << caption.toStdString() << " for " << nodePath.toStdString();
+  };
+  choose(u"ref"_s, &labelMenu, u"Object ID"_s);
+  EXPECT_EQ(select(u"ref"_s)->ValueTypeString(), u"Object ID"_s);
+  EXPECT_EQ(select(u"ref"_s)->Value(), u"65a1b2c3d4e5f60718293a4b"_s);
+  QMenu keyMenu;
+  tree->FillTypeMenu(&keyMenu, select(u"key"_s), true);
+  choose(u"key"_s, keyMenu.actions().constLast()->menu(), u"UUID"_s);
+  // "ab" reads as no UUID: the value keeps its type and the engine says why.
+  EXPECT_EQ(select(u"key"_s)->ValueTypeString(), u"String"_s);
+  tree->SelectDataRowByNodePath(u"key"_s);
+  tree->SetGUID(1);
+  QMenu again;
+  tree->FillTypeMenu(&again, select(u"key"_s), true);
+  choose(u"key"_s, again.actions().constLast()->menu(), u"UUID"_s);
+  ASSERT_EQ(select(u"key"_s)->ValueTypeString(), u"UUID"_s);
+
+  // A UUID value: one "Generate UUID" item that writes a new UUID and keeps the type.
+  const QString before = select(u"key"_s)->Value();
+  QMenu uuidMenu;
+  tree->FillRightClickMenu(&uuidMenu, tree->DataRowOf(select(u"key"_s)));
+  QAction* generate = nullptr;
+  for (QAction* action : uuidMenu.actions())
+    if (action->text() == u"Generate UUID"_s)
+      generate = action;
+  ASSERT_NE(generate, nullptr);
+  EXPECT_EQ(generate->menu(), nullptr);
+  generate->trigger();
+  const TTreeViewVirtualNestedListDataNode* key = select(u"key"_s);
+  EXPECT_EQ(key->ValueTypeString(), u"UUID"_s);
+  EXPECT_NE(key->Value(), before);
+  EXPECT_FALSE(QUuid::fromString(key->Value()).isNull()) << key->Value().toStdString();
+
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->NestedListChanged; }, GenerousMs));
+  FFrame->SetViewMode(vmGrid);
+  EXPECT_EQ(Engine::CollectionCellValueType(ids, 1, 0), int32_t(DatasetValueTypeOID));
+  EXPECT_EQ(Engine::CollectionCellValueType(ids, 2, 0), int32_t(DatasetValueTypeUUID));
+  FFrame->SetCCDataset(nullptr);
+  Engine::CloseCollectionDataset(ids);
+}
+
 TEST_F(DataEditDocumentsTest, TheGridOffersTheUUIDFormsByTheValueTypeTheSelectedCellsShare)
 {
   const QString path = FFolder.filePath(u"keys.json"_s);

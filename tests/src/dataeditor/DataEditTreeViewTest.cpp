@@ -299,7 +299,7 @@ TEST_F(DataEditTreeViewTest, MenusFollowTheLine)
   }
   // The type menu checks the node's type.
   QMenu types;
-  Tree()->FillTypeMenu(&types, NodeAt(u"doc.inner.ok"_s));
+  Tree()->FillTypeMenu(&types, NodeAt(u"doc.inner.ok"_s), true);
   QStringList checked;
   for (const QAction* action : types.actions())
     if (action->isChecked())
