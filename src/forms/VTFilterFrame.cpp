@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "theme/TextHighlight.h"
+#include "theme/ThemePictureBinding.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
@@ -132,6 +133,15 @@ void TVTFilterFrame::SetUseToggleFilter(bool value)
   UseToggleFilter = value;
   plLeft->setVisible(value);
   ImToggleFilter->setEnabled(value);
+  UpdateToggleImage();
+}
+
+void TVTFilterFrame::UpdateToggleImage()
+{
+  // The style gives the bound picture its dark variant in the dark theme.
+  BindThemePicture(ImToggleFilter, !UseToggleFilter     ? QString()
+                                   : FToggleFilterActive ? u"ONLY_ACTIVE_OBJECT_ON"_s
+                                                         : u"ONLY_ACTIVE_OBJECT_OFF"_s);
 }
 
 bool TVTFilterFrame::FilterBarShown() const { return !plFilterControl->isHidden(); }
@@ -256,6 +266,7 @@ void TVTFilterFrame::UpdateClearButton()
 
 void TVTFilterFrame::AfterFilter(const QString& highlight)
 {
+  UpdateToggleImage();
   UpdateClearButton();
   if (ScrollToSelectedNodeAfterFilter)
     ScrollToSelectedNode();

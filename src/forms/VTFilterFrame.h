@@ -104,6 +104,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The toggle's picture: whether the host's second filter is on.
+  void UpdateToggleImage();
   bool IsNodeVisible(const QModelIndex& node) const;
   void SetNodeVisible(const QModelIndex& node, bool visible);
   void SaveExpandedNodes();

@@ -1,8 +1,10 @@
 // The tree filter bar over a small tree: the host's queries decide, the frame hides, shows
 // and expands nodes and gives the expansion from before filtering back when cleared.
 #include "forms/VTFilterFrame.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
@@ -139,6 +141,34 @@ TEST_F(VTFilterFrameTest, TheToggleFilterCombinesWithTheText)
   FFrame.SetToggleFilterActive(false, true);
   EXPECT_TRUE(Shown(u"Leek"_s));
   EXPECT_TRUE(FFrame.FilterBarShown()) << "kept while the text filter is active";
+}
+
+// The toggle shows whether the host's filter is on, in the theme's variant; without the toggle
+// it shows nothing.
+TEST_F(VTFilterFrameTest, TheTogglesPictureSaysWhetherItsFilterIsOn)
+{
+  const auto picture = [this](TDeverirTheme theme) {
+    ApplyBoundThemePicture(FFrame.ImToggleFilter, theme);
+    return FFrame.ImToggleFilter->pixmap().toImage();
+  };
+  EXPECT_TRUE(picture(themeWindows).isNull());
+  FFrame.SetUseToggleFilter(true);
+  FFrame.OnToggleFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex&) { return tvfVisible; };
+  FFrame.OnToggleFilterChange = [](bool) {};
+  const QImage offLight = picture(themeWindows);
+  const QImage offDark = picture(themeDark);
+  ASSERT_FALSE(offLight.isNull());
+  ASSERT_FALSE(offDark.isNull());
+  EXPECT_NE(offLight, offDark);
+  FFrame.ImToggleFilterClick();
+  ASSERT_TRUE(FFrame.ToggleFilterActive());
+  const QImage on = picture(themeWindows);
+  ASSERT_FALSE(on.isNull());
+  EXPECT_NE(on, offLight);
+  FFrame.ImToggleFilterClick();
+  EXPECT_EQ(picture(themeWindows), offLight);
+  FFrame.SetUseToggleFilter(false);
+  EXPECT_TRUE(picture(themeWindows).isNull());
 }
 
 TEST_F(VTFilterFrameTest, ANodeVisibleOnlyWithItsParentIsNotAMatchForIt)
