@@ -484,6 +484,7 @@ TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
                    {7, Engine::ImportFormProp::IsSupportTableSelection, true},
                    {3, Engine::ImportFormProp::IsSupportTableSelection, true},
                    {6, Engine::ImportFormProp::IsSupportTableSelection, true},
+                   {6, Engine::ImportFormProp::IsSupportDatabaseSecurity, false},
                    {2, Engine::ImportFormProp::IsSupportTableSelection, false},
                    {7, Engine::ImportFormProp::IsSupportEncoding, false},
                    {9, Engine::ImportFormProp::IsSupportTableSelection, false},
