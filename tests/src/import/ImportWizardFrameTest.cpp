@@ -3178,6 +3178,10 @@ TEST_F(ImportWizardFrame, TheMoveButtonsMoveARowAmongItsSiblingsOnly)
      {u"regions.xlsx: South, North"_s, u"first.csv"_s, u"second.csv"_s, u"third.csv"_s},
      {u"South"_s, u"North"_s, u"first"_s, u"second"_s, u"third"_s}},
   };
+  // Dragged, a sheet does not leave its workbook either.
+  EXPECT_FALSE(DragRow(list->topLevelItem(2)->child(0), CellCenter(list->topLevelItem(0), TImportWizardFrame::scTarget)));
+  EXPECT_FALSE(FFrame->FDropMarker->isVisible());
+  EXPECT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s, u"regions.xlsx: North, South"_s, u"third.csv"_s}));
   for (const auto& move : moves) {
     SCOPED_TRACE(move.Name);
     QTreeWidgetItem* row = move.Row();
@@ -3273,6 +3277,18 @@ TEST_F(ImportWizardFrame, TheDotsButtonOfARowAsksForItsFileAgain)
     for (int x = button.left(); x <= button.right(); ++x)
       changed += hovered.pixelColor(int(x * scale), int(y * scale)) != plain.pixelColor(int(x * scale), int(y * scale));
   EXPECT_GT(changed, button.width() * button.height() / 4);
+  // The style draws it in each theme: a light face in the light theme, a dark one in the dark.
+  const auto pictures = ShootInBothThemes(viewport, u"completion"_s, u"import-source-row-button"_s);
+  const QPoint face(int((button.left() + button.width() / 4) * scale), int((button.top() + button.height() / 4) * scale));
+  EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(face)), 0.5);
+  EXPECT_LT(RelativeLuminance(pictures[1].pixelColor(face)), 0.3);
+  for (const QImage& picture : pictures) {
+    QSet<QRgb> colours;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+      for (int x = button.left(); x <= button.right(); ++x)
+        colours.insert(picture.pixel(int(x * scale), int(y * scale)));
+    EXPECT_GT(colours.size(), 2);
+  }
 
   const QString bad = WriteFile(u"bad.json"_s, "[{\"a\": 1}, {\"a\": ");
   const QStringList expectedFilters{u"CSV file (*.csv)"_s,
