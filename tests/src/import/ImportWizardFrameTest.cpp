@@ -3496,3 +3496,40 @@ TEST_F(ImportWizardFrame, ModifyingAQueryWithoutAChangeSendsNothing)
   EXPECT_EQ(works, 1);
   EXPECT_EQ(FFrame->clTables->item(0)->text(), u"stock_query"_s);
 }
+
+// The same sheet of the same workbook into the same table, from the workbook listed twice: both
+// sheet rows and both workbook rows are marked; a sheet of the same name in another workbook is not.
+TEST_F(ImportWizardFrame, TheSameSheetOfAWorkbookListedTwiceIsMarkedAsADuplicate)
+{
+  const QString path = FFolder.filePath(u"regions.xlsx"_s);
+  WriteSheets(path, {u"North"_s, u"South"_s});
+  const QString other = FFolder.filePath(u"other.xlsx"_s);
+  WriteSheets(other, {u"North"_s});
+  const auto tickNorthOnly = [] {
+    OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+      QTreeWidgetItem* workbook = picker.vtSheets->topLevelItem(0);
+      for (int i = 0; i < workbook->childCount(); ++i)
+        workbook->child(i)->setCheckState(0, workbook->child(i)->text(0) == u"North"_s ? Qt::Checked : Qt::Unchecked);
+      picker.btOK->click();
+    });
+  };
+  tickNorthOnly();
+  Prepare(path, ImportTypeExcel);
+  QTreeWidget* list = FFrame->vtSourceFile;
+  list->setCurrentItem(list->topLevelItem(0));
+  tickNorthOnly();
+  AndWait([&] { FFrame->AddImportSource(other); });
+  list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+  tickNorthOnly();
+  AndWait([&] { FFrame->AddImportSource(path); });
+  ASSERT_EQ(SourceRows(), (QStringList{u"regions.xlsx: North"_s, u"other.xlsx: North"_s, u"regions.xlsx: North"_s}));
+  const auto warned = [](const QTreeWidgetItem* item) { return !item->icon(TImportWizardFrame::scWarning).isNull(); };
+  for (const int row : {0, 2}) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(warned(list->topLevelItem(row)));
+    EXPECT_TRUE(warned(MappingItem(row)));
+    EXPECT_TRUE(MappingItem(row)->toolTip(TImportWizardFrame::scWarning).startsWith(u"Duplicate mapping"_s));
+  }
+  EXPECT_FALSE(warned(list->topLevelItem(1)));
+  EXPECT_FALSE(warned(MappingItem(1)));
+}
