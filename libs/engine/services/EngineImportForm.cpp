@@ -814,13 +814,18 @@ bool TImportFormService::AddQuery(const QString& sourceLocation, const QString& 
   const QString preview = TablePreview(source, name, query, error);
   if (!error.isEmpty())
     return Tell(error);
+  // After the source's last table, in its group: a source's tables stay together.
   int32_t group = 0;
-  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
-    if (HandleValue(mapping, MappingProp::ImportSource) == source)
-      group = Value<int32_t>(mapping, MappingProp::GroupID);
+  int64_t at = -1;
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  for (size_t i = 0; i < mappings.size(); ++i)
+    if (HandleValue(mappings.at(i), MappingProp::ImportSource) == source) {
+      group = Value<int32_t>(mappings.at(i), MappingProp::GroupID);
+      at = i + 1 == mappings.size() ? -1 : int64_t(i + 1);
+    }
   const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
-  InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
+  InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, at,
                       {{MappingProp::DisplayName, name},
                        {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
                        {MappingProp::SourceTableName, name},
