@@ -10,6 +10,7 @@
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
+#include "forms/ImageLoadFunctions.h"
 #include "forms/InputBox.h"
 #include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
@@ -63,6 +64,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -107,6 +109,12 @@ constexpr int BadgeRole = Qt::UserRole + 6;
 // A source row's count of ticked tables, and its import type.
 constexpr int TickedRole = Qt::UserRole + 7;
 constexpr int SourceTypeRole = Qt::UserRole + 8;
+// Every row of the source list: the source it belongs to, whether it stands for a table mapping
+// (the one row of a source of one table, or a table of a source of several), and the reason its
+// source cannot be read.
+constexpr int SourceRole = Qt::UserRole + 9;
+constexpr int MappingRowRole = Qt::UserRole + 10;
+constexpr int ErrorRole = Qt::UserRole + 11;
 // The space between a source's name and its badge, and the badge's own margin.
 constexpr int BadgeGap = 4;
 // The placeholder of the format cell of a field without a format of its own.
@@ -115,6 +123,18 @@ const QString DefaultFormatText = u"(Default)"_s;
 QString NewTableChoice() { return u"("_s + Translate(u"New Table"_s) + u")"_s; }
 
 TDeverirHandle ItemHandle(const QTreeWidgetItem* item) { return item->data(0, HandleRole).value<TDeverirHandle>(); }
+TDeverirHandle SourceOf(const QTreeWidgetItem* item) { return item->data(0, SourceRole).value<TDeverirHandle>(); }
+bool IsMappingRow(const QTreeWidgetItem* item) { return item && item->data(0, MappingRowRole).toBool(); }
+
+// The rows of a list, or of a row's children, in order.
+QList<QTreeWidgetItem*> Siblings(QTreeWidgetItem* item)
+{
+  QTreeWidgetItem* parent = item->parent() ? item->parent() : item->treeWidget()->invisibleRootItem();
+  QList<QTreeWidgetItem*> rows;
+  for (int i = 0; i < parent->childCount(); ++i)
+    rows.append(parent->child(i));
+  return rows;
+}
 
 // The open dialog's filter of an import type; every file for a type without one.
 QString FileFilter(TCMImportType type)
@@ -223,14 +243,26 @@ QLabel* ReadOnlyValue(QWidget* parent)
 
 } // namespace
 
-// Paints a source row's name with its badge "(ticked/all)" after it, in the palette's link colour
-// and underlined while the mouse is on it; a long name ends in an ellipsis before the badge,
-// which stays whole.
+// Paints the source column: a source row's name with its badge "(ticked/all)" after it, in the
+// palette's link colour and underlined while the mouse is on it, and, on the top-level row under
+// the mouse, the square "..." button at the cell's right end that asks for the row's source again
+// (drawn by the style as a push button: raised, hot under the mouse, sunk while pressed). A long
+// name ends in an ellipsis before the badge and the button, which stay whole.
+//
+// The cell edits its source's path in place: the editor opens on the whole path, and the text
+// typed goes to the frame instead of into the row.
 class TSourceBadgeDelegate final : public QStyledItemDelegate {
 public:
-  explicit TSourceBadgeDelegate(QTreeWidget* view) : QStyledItemDelegate(view) {}
+  using TPathEdited = std::function<void(const QModelIndex&, const QString&)>;
+  TSourceBadgeDelegate(QTreeWidget* view, TPathEdited pathEdited)
+      : QStyledItemDelegate(view), FPathEdited(std::move(pathEdited))
+  {}
 
   QPersistentModelIndex Hot;
+  // The top-level row under the mouse, the mouse in the viewport, and whether the left button is down.
+  QPersistentModelIndex Hover;
+  QPoint Mouse;
+  bool Pressed = false;
 
   // Where the badge of the row was drawn last; a row not drawn yet has none to click.
   QRect BadgeRect(const QModelIndex& index) const
@@ -239,20 +271,33 @@ public:
     return painted == FPainted.constEnd() || index.data(BadgeRole).toString().isEmpty() ? QRect() : *painted;
   }
 
+  // The "..." button of a cell: a square of the row's height at its right end.
+  static QRect ButtonRect(const QRect& cell)
+  {
+    return QRect(cell.right() + 1 - cell.height(), cell.top(), cell.height(), cell.height());
+  }
+
+  bool ShowsButton(const QModelIndex& index) const
+  {
+    return Hover.isValid() && index == Hover && !index.parent().isValid();
+  }
+
   void paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const override
   {
     const QString badge = index.data(BadgeRole).toString();
-    if (badge.isEmpty()) {
+    const bool button = ShowsButton(index);
+    if (badge.isEmpty() && !button) {
       QStyledItemDelegate::paint(painter, given, index);
       return;
     }
     QStyleOptionViewItem option = given;
     initStyleOption(&option, index);
-    const TLayout layout = Layout(option, index);
-    FPainted.insert(QPersistentModelIndex(index), layout.Badge);
+    const TLayout layout = Layout(option, badge, button ? option.rect.height() : 0);
+    if (!badge.isEmpty())
+      FPainted.insert(QPersistentModelIndex(index), layout.Badge);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // The row's background and focus as the style draws them; the name and the badge here.
+    // The row's background and focus as the style draws them; the name, the badge and the button here.
     option.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
     const bool selected = option.state & QStyle::State_Selected;
@@ -260,12 +305,34 @@ public:
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(layout.Name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.ElidedName);
-    QFont font = option.font;
-    font.setUnderline(Hot == index);
-    painter->setFont(font);
-    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Link));
-    painter->drawText(layout.Badge, Qt::AlignCenter | Qt::TextSingleLine, badge);
+    if (!badge.isEmpty()) {
+      QFont font = option.font;
+      font.setUnderline(Hot == index);
+      painter->setFont(font);
+      painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Link));
+      painter->drawText(layout.Badge, Qt::AlignCenter | Qt::TextSingleLine, badge);
+    }
     painter->restore();
+    if (button)
+      DrawButton(painter, option, style);
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    // The path of a table of a source of several tables is no path of its own.
+    return index.parent().isValid() ? nullptr : QStyledItemDelegate::createEditor(parent, option, index);
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override
+  {
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+      line->setText(index.siblingAtColumn(0).data(FilePathRole).toString());
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+  {
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+      FPathEdited(index, line->text().trimmed());
   }
 
 private:
@@ -275,27 +342,57 @@ private:
     QRect Badge;
   };
 
-  static TLayout Layout(const QStyleOptionViewItem& option, const QModelIndex& index)
+  void DrawButton(QPainter* painter, const QStyleOptionViewItem& option, QStyle* style) const
+  {
+    QStyleOptionButton button;
+    button.rect = ButtonRect(option.rect);
+    button.palette = option.palette;
+    button.fontMetrics = option.fontMetrics;
+    button.direction = option.direction;
+    button.text = u"..."_s;
+    const bool hot = button.rect.contains(Mouse);
+    button.state = QStyle::State_Enabled | (hot && Pressed ? QStyle::State_Sunken : QStyle::State_Raised);
+    if (hot)
+      button.state |= QStyle::State_MouseOver;
+    style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+  }
+
+  static TLayout Layout(const QStyleOptionViewItem& option, const QString& badge, int reserved)
   {
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect text =
       style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
+    const int right = std::min(text.right() + 1, option.rect.right() + 1 - reserved);
     const QFontMetrics metrics(option.font);
-    const QString badge = index.data(BadgeRole).toString();
-    const int width = metrics.horizontalAdvance(badge) + BadgeGap;
-    // After the name; at the cell's right edge when the name leaves no room.
-    const int x = std::min(text.left() + metrics.horizontalAdvance(option.text) + BadgeGap, text.right() + 1 - width);
+    const int width = badge.isEmpty() ? 0 : metrics.horizontalAdvance(badge) + BadgeGap;
+    // After the name; at the free room's right edge when the name leaves no room.
+    const int x = std::min(text.left() + metrics.horizontalAdvance(option.text) + BadgeGap, right - width);
     const int height = metrics.height();
     TLayout layout;
     layout.Badge = QRect(x, text.top() + (text.height() - height) / 2, width, height);
-    layout.Name = QRect(text.left(), text.top(), std::max(0, x - BadgeGap - text.left()), text.height());
+    const int nameRight = badge.isEmpty() ? right : x - BadgeGap;
+    layout.Name = QRect(text.left(), text.top(), std::max(0, nameRight - text.left()), text.height());
     layout.ElidedName = metrics.elidedText(option.text, Qt::ElideRight, layout.Name.width());
     return layout;
   }
 
+  TPathEdited FPathEdited;
   mutable QHash<QPersistentModelIndex, QRect> FPainted;
+};
+
+// The target table cell of a table row: typed or picked; other rows have no target to edit.
+class TTargetTableDelegate final : public TPickListDelegate {
+public:
+  using TPickListDelegate::TPickListDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    return index.siblingAtColumn(0).data(MappingRowRole).toBool()
+             ? TPickListDelegate::createEditor(parent, option, index)
+             : nullptr;
+  }
 };
 
 TImportWizardFrame::TImportWizardFrame(QWidget* owner, const TPreviewEditorFactory& makePreviewEditor)
@@ -366,19 +463,40 @@ void TImportWizardFrame::SetupControls(const TPreviewEditorFactory& makePreviewE
 QWidget* TImportWizardFrame::MakeFilePage(const TPreviewEditorFactory& makePreviewEditor)
 {
   auto* page = new QWidget(this);
-  vtSourceFile = new QTreeWidget(page);
-  FBadgeDelegate = new TSourceBadgeDelegate(vtSourceFile);
+  auto* border = new QFrame(page);
+  border->setFrameShape(QFrame::StyledPanel);
+  plImportFromSourceTreeMultiple = new QWidget(border);
+  vtSourceFile = new QTreeWidget(plImportFromSourceTreeMultiple);
+  FBadgeDelegate = new TSourceBadgeDelegate(vtSourceFile, [this](const QModelIndex& index, const QString& path) {
+    // The editor closes before the source is replaced.
+    QMetaObject::invokeMethod(
+      this, [this, row = QPersistentModelIndex(index), path] { SourcePathEdited(row, path); }, Qt::QueuedConnection);
+  });
   vtSourceFile->setItemDelegateForColumn(scSource, FBadgeDelegate);
   vtSourceFile->setMouseTracking(true);
+  // A click on the selected row edits the cell clicked: a top-level row's path, a table's target.
+  vtSourceFile->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  vtSourceFile->setDragEnabled(true);
   connect(vtSourceFile, &QTreeWidget::itemChanged, this, &TImportWizardFrame::SourceRowChecked);
   connect(vtSourceFile, &QTreeWidget::currentItemChanged, this, &TImportWizardFrame::UpdateFilePreview);
+  connect(vtSourceFile, &QTreeWidget::currentItemChanged, this, &TImportWizardFrame::UpdateMoveButtons);
+  connect(vtSourceFile, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+    if (column != scSource)
+      return;
+    item->setExpanded(true);
+    EditSelectedRow();
+  });
+  FDropMarker = new QWidget(vtSourceFile->viewport());
+  FDropMarker->setAutoFillBackground(true);
+  FDropMarker->setBackgroundRole(QPalette::Text);
+  FDropMarker->hide();
   vtSourceFile->setColumnCount(scCount);
   vtSourceFile->setHeaderLabels({QString(), Translate(u"Source File"_s), Translate(u"Target Table"_s), QString()});
   // The tree's lines and the check boxes stand in the source column, after the warning mark.
   vtSourceFile->setTreePosition(scSource);
   // A target table is typed, or picked among the target's tables; "(New Table)" asks for a name.
   vtSourceFile->setItemDelegateForColumn(scTarget,
-                                         new TPickListDelegate([this] { return TargetTableChoices(); }, this));
+                                         new TTargetTableDelegate([this] { return TargetTableChoices(); }, this));
   connect(vtSourceFile, &QTreeWidget::itemChanged, this, &TImportWizardFrame::TargetTableEdited);
   vtSourceFile->header()->setSectionResizeMode(scSource, QHeaderView::Stretch);
   vtSourceFile->header()->setStretchLastSection(false);
@@ -406,10 +524,37 @@ QWidget* TImportWizardFrame::MakeFilePage(const TPreviewEditorFactory& makePrevi
     menu->addAction(miChangeFile);
     menu->popup(vtSourceFile->viewport()->mapToGlobal(at));
   });
+  auto* treeLayout = new QVBoxLayout(plImportFromSourceTreeMultiple);
+  treeLayout->setContentsMargins(0, 0, 0, 0);
+  treeLayout->addWidget(vtSourceFile);
+  // An import without tables shows an empty panel in the list's place.
+  plImportFromHintsContainerMultiple = new QWidget(border);
+  laImportFromMultipleEmpty = new QLabel(plImportFromHintsContainerMultiple);
+  laImportFromMultipleEmpty->setForegroundRole(QPalette::PlaceholderText);
+  laImportFromMultipleEmpty->setAlignment(Qt::AlignCenter);
+  auto* hintLayout = new QVBoxLayout(plImportFromHintsContainerMultiple);
+  hintLayout->addWidget(laImportFromMultipleEmpty);
+  plImportFromHintsContainerMultiple->hide();
+  auto* borderLayout = new QVBoxLayout(border);
+  borderLayout->setContentsMargins(1, 1, 1, 1);
+  borderLayout->addWidget(plImportFromSourceTreeMultiple);
+  borderLayout->addWidget(plImportFromHintsContainerMultiple);
+  // The selected row moves among its siblings: a source among the sources, a table within its source.
+  btOrderMoveUp = new QToolButton(page);
+  btOrderMoveDown = new QToolButton(page);
+  btOrderMoveUp->setToolTip(Translate(u"Move Up"_s));
+  btOrderMoveDown->setToolTip(Translate(u"Move Down"_s));
+  LoadImageFromResourceName(this, btOrderMoveUp, u"BB2_UP"_s, false, true);
+  LoadImageFromResourceName(this, btOrderMoveDown, u"BB2_DOWN"_s, false, true);
+  connect(btOrderMoveUp, &QToolButton::clicked, this, [this] { MoveSelectedSource(true); });
+  connect(btOrderMoveDown, &QToolButton::clicked, this, [this] { MoveSelectedSource(false); });
+  UpdateMoveButtons();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btAddSource);
   buttons->addWidget(btRemoveSource);
   buttons->addStretch();
+  buttons->addWidget(btOrderMoveUp);
+  buttons->addWidget(btOrderMoveDown);
   laEncoding = new QLabel(Translate(u"Encoding"_s) + u':', page);
   cbEncoding = new QComboBox(page);
   cbEncoding->setEditable(true);
@@ -428,7 +573,7 @@ QWidget* TImportWizardFrame::MakeFilePage(const TPreviewEditorFactory& makePrevi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(laEncoding);
   layout->addWidget(cbEncoding);
-  layout->addWidget(vtSourceFile, 1);
+  layout->addWidget(border, 1);
   layout->addLayout(buttons);
   layout->addWidget(MakeTableSelection(page), 1);
   layout->addWidget(MakeFilePreview(page, makePreviewEditor));
@@ -970,6 +1115,11 @@ QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
     TImportOdbcSourceDialog dialog(this);
     return dialog.exec() == QDialog::Accepted ? dialog.ConnectionString() : QString();
   }
+  return BrowseSourceFile(importType);
+}
+
+QString TImportWizardFrame::BrowseSourceFile(TCMImportType importType, const QString& start)
+{
   const QString chosen = FileFilter(importType);
   if (chosen.isEmpty()) {
     ShowErrorBox(UnavailableTypeText(importType));
@@ -978,13 +1128,15 @@ QString TImportWizardFrame::AskForFilePath(TCMImportType importType)
   // The chosen type's files first, then every other type's, then all files.
   QStringList filters{chosen};
   for (int32_t type = ImportTypeDBase; type <= ImportTypeParquet; ++type)
-    if (const QString filter = FileFilter(TCMImportType(type)); filter != chosen)
+    if (const QString filter = FileFilter(TCMImportType(type)); filter != chosen && !filter.isEmpty())
       filters.append(filter);
   filters.append(Translate(u"All files"_s) + u" (*)"_s);
   // Qt's own dialog, drawn in the program's theme.
   QFileDialog dialog(this, FTitleCaption, QString(), filters.join(u";;"_s));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!start.isEmpty())
+    dialog.selectFile(start);
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
@@ -1068,7 +1220,7 @@ void TImportWizardFrame::UpdateImportType(TCMImportType importType, const QStrin
   ShowStep(FCurrentStep);
   if (FIsNewFormInEmbbedMode) {
     QTreeWidgetItem* selected = vtSourceFile->currentItem();
-    if (!path.isEmpty() && (!selected || selected->parent())) {
+    if (!path.isEmpty() && (!selected || IsMappingRow(selected))) {
       const TDeverirHandle mapping = selected ? ItemHandle(selected) : 0;
       const TDeverirHandle source = mapping ? TOpened<TCMImportTableMapping>(mapping)->ImportSource() : 0;
       const TDeverirHandle service = FCSFormHandle;
@@ -1128,6 +1280,9 @@ void TImportWizardFrame::ShowStep(TImportStep step)
   FCurrentStep = step;
   switch (step) {
   case isFile: {
+    // Back from the settings: the table shown there is selected in the source list.
+    if (FOldCurrentStep == isDataMapping)
+      FReselectMapping = CurrentTableMapping();
     ImportPageControl->setCurrentWidget(tsFile);
     const bool encoding = FBound && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportEncoding);
     laEncoding->setVisible(encoding);
@@ -1391,47 +1546,115 @@ void TImportWizardFrame::LoadSourceStep()
 void TImportWizardFrame::LoadSourceTree()
 {
   const QSignalBlocker block(vtSourceFile);
-  const TDeverirHandle current = vtSourceFile->currentItem() ? ItemHandle(vtSourceFile->currentItem()) : 0;
+  const QTreeWidgetItem* was = vtSourceFile->currentItem();
+  const TDeverirHandle reselect = FReselectMapping ? std::exchange(FReselectMapping, 0) : was ? ItemHandle(was) : 0;
   vtSourceFile->clear();
-  QHash<TDeverirHandle, QTreeWidgetItem*> sources;
-  const uint32_t sourceCount = FCMImport.ImportSourcesCount();
-  for (uint32_t i = 0; i < sourceCount; ++i) {
-    const TDeverirHandle handle = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
-    TOpened<TCMImportSource> source(handle);
-    auto* item = new QTreeWidgetItem(vtSourceFile);
-    item->setText(scSource, ShownSourceName(source));
-    item->setData(0, HandleRole, QVariant::fromValue(handle));
-    item->setData(0, MultiTableRole, IsMultiTableType(source->GetFileType()));
-    item->setData(0, SourceTypeRole, int(source->GetFileType()));
-    item->setToolTip(scSource, source->GetSourceFileLocation());
-    item->setData(0, FilePathRole, source->GetSourceFileLocation());
-    if (const QString error = source->GetErrorMsg(); !error.isEmpty()) {
-      item->setText(scTarget, error);
-      item->setForeground(scTarget, Qt::red);
-    }
-    sources.insert(handle, item);
-  }
+  QHash<TDeverirHandle, QTreeWidgetItem*> sourceRows;
+  QSet<TDeverirHandle> listed;
   for (const TDeverirHandle handle : TableMappings(false)) {
-    TOpened<TCMImportTableMapping> mapping(handle);
-    QTreeWidgetItem* parent = sources.value(mapping->ImportSource());
-    // A source of several tables lists the ones picked for it; Edit picks again.
-    if (parent && !mapping->IsSelected() && parent->data(0, MultiTableRole).toBool())
+    TDeverirHandle source = 0;
+    bool selected = false;
+    {
+      TOpened<TCMImportTableMapping> mapping(handle);
+      source = mapping->ImportSource();
+      selected = mapping->IsSelected();
+    }
+    listed.insert(source);
+    if (!IsMultiTableType(TOpened<TCMImportSource>(source)->GetFileType())) {
+      AddMappingRow(nullptr, handle, source);
       continue;
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtSourceFile);
-    item->setText(scSource, mapping->GetDisplayName());
-    item->setCheckState(scSource, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
-    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
-    item->setData(0, HandleRole, QVariant::fromValue(handle));
-    ShowTargetTable(item, mapping->TargetTableName(), mapping->IsNewTable());
+    }
+    // A source of several tables lists the ones ticked for it; Edit picks again.
+    QTreeWidgetItem*& row = sourceRows[source];
+    if (!row)
+      row = AddSourceRow(source);
+    if (selected)
+      AddMappingRow(row, handle, source);
   }
+  for (uint32_t i = 0; i < FCMImport.ImportSourcesCount(); ++i)
+    if (const TDeverirHandle source = FCMImport.readObject(TCMImport::ImportImportSources, int32_t(i));
+        !listed.contains(source))
+      AddSourceRow(source);
   vtSourceFile->expandAll();
-  for (QTreeWidgetItem* source : std::as_const(sources))
+  for (QTreeWidgetItem* source : std::as_const(sourceRows))
     UpdateSelectionBadge(source);
-  for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
-    if (ItemHandle(*it) == current)
-      vtSourceFile->setCurrentItem(*it);
+  const bool empty = vtSourceFile->topLevelItemCount() == 0;
+  plImportFromSourceTreeMultiple->setVisible(!empty);
+  plImportFromHintsContainerMultiple->setVisible(empty);
+  QTreeWidgetItem* current = nullptr;
+  for (QTreeWidgetItemIterator it(vtSourceFile); *it && !current; ++it)
+    if (ItemHandle(*it) == reselect)
+      current = *it;
+  if (!current && !empty) {
+    current = vtSourceFile->topLevelItem(0);
+    current = current->childCount() ? current->child(0) : current;
+  }
+  vtSourceFile->setCurrentItem(current);
   MarkDuplicateMappings();
   UpdateFilePreview();
+  UpdateMoveButtons();
+  // The mouse has not moved: the row now under it shows its button.
+  HoverSourceRowAt(FBadgeDelegate->Mouse, false);
+}
+
+void TImportWizardFrame::ShowSourceOfRow(QTreeWidgetItem* item, TDeverirHandle handle)
+{
+  TOpened<TCMImportSource> source(handle);
+  item->setText(scSource, ShownSourceName(source));
+  item->setData(0, SourceRole, QVariant::fromValue(handle));
+  item->setData(0, SourceTypeRole, int(source->GetFileType()));
+  item->setData(0, FilePathRole, source->GetSourceFileLocation());
+  item->setData(0, ErrorRole, source->GetErrorMsg());
+  item->setToolTip(scSource, source->GetSourceFileLocation());
+}
+
+QTreeWidgetItem* TImportWizardFrame::AddSourceRow(TDeverirHandle source)
+{
+  auto* item = new QTreeWidgetItem(vtSourceFile);
+  ShowSourceOfRow(item, source);
+  item->setData(0, HandleRole, QVariant::fromValue(source));
+  item->setData(0, MultiTableRole, IsMultiTableType(TCMImportType(item->data(0, SourceTypeRole).toInt())));
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  if (const QString error = item->data(0, ErrorRole).toString(); !error.isEmpty()) {
+    item->setText(scTarget, error);
+    item->setForeground(scTarget, Qt::red);
+  }
+  return item;
+}
+
+QTreeWidgetItem* TImportWizardFrame::AddMappingRow(QTreeWidgetItem* parent, TDeverirHandle handle,
+                                                   TDeverirHandle source)
+{
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtSourceFile);
+  if (parent) {
+    for (const int role : {SourceRole, SourceTypeRole, ErrorRole})
+      item->setData(0, role, parent->data(0, role));
+  } else {
+    ShowSourceOfRow(item, source);
+  }
+  TOpened<TCMImportTableMapping> mapping(handle);
+  if (parent)
+    item->setText(scSource, mapping->GetDisplayName());
+  item->setData(0, HandleRole, QVariant::fromValue(handle));
+  item->setData(0, MappingRowRole, true);
+  item->setCheckState(scSource, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
+  item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+  ShowTargetTable(item, mapping->TargetTableName(), mapping->IsNewTable());
+  return item;
+}
+
+TDeverirHandle TImportWizardFrame::RowMapping(const QTreeWidgetItem* item)
+{
+  return IsMappingRow(item) ? ItemHandle(item) : Mappings(SourceOf(item)).value(0);
+}
+
+void TImportWizardFrame::UpdateMoveButtons()
+{
+  QTreeWidgetItem* item = vtSourceFile->currentItem();
+  const bool movable = FBound && item && TableMappings(true).size() > 1;
+  const QList<QTreeWidgetItem*> siblings = item ? Siblings(item) : QList<QTreeWidgetItem*>();
+  btOrderMoveUp->setEnabled(movable && siblings.first() != item);
+  btOrderMoveDown->setEnabled(movable && siblings.last() != item);
 }
 
 void TImportWizardFrame::UpdateSelectionBadge(QTreeWidgetItem* source)
@@ -1447,7 +1670,7 @@ void TImportWizardFrame::UpdateSelectionBadge(QTreeWidgetItem* source)
 
 void TImportWizardFrame::SourceRowChecked(QTreeWidgetItem* item, int column)
 {
-  if (column != scSource || !item->parent() || !FBound)
+  if (column != scSource || !IsMappingRow(item) || !FBound)
     return;
   const TDeverirHandle mapping = ItemHandle(item);
   const bool checked = item->checkState(scSource) == Qt::Checked;
@@ -1459,8 +1682,10 @@ void TImportWizardFrame::SourceRowChecked(QTreeWidgetItem* item, int column)
       if (clTables->item(i)->data(HandleRole).value<TDeverirHandle>() == mapping)
         clTables->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   }
-  UpdateSelectionBadge(item->parent());
+  if (item->parent())
+    UpdateSelectionBadge(item->parent());
   MarkDuplicateMappings();
+  UpdateMoveButtons();
 }
 
 void TImportWizardFrame::LoadTableList()
@@ -1639,7 +1864,7 @@ void TImportWizardFrame::btDelQryClick()
 void TImportWizardFrame::UpdateFilePreview()
 {
   QTreeWidgetItem* item = vtSourceFile->currentItem();
-  const bool table = item && item->parent();
+  const bool table = IsMappingRow(item);
   for (QWidget* part : {static_cast<QWidget*>(laFilePreview), static_cast<QWidget*>(laNoOfRows1),
                         FFilePreviewMemo->Widget()->parentWidget()})
     part->setVisible(table);
@@ -1658,13 +1883,13 @@ void TImportWizardFrame::UpdateFilePreview()
                                   : Translate(u"Select a table to preview."_s));
     return;
   }
-  QTreeWidgetItem* source = item->parent();
   // A table of a source of several tables has its own first rows; a file of one table, the file's.
   QString text = TOpened<TCMImportTableMapping>(ItemHandle(item))->FilePreview();
   if (text.isEmpty())
-    text = TOpened<TCMImportSource>(ItemHandle(source))->GetFilePreview();
+    text = TOpened<TCMImportSource>(SourceOf(item))->GetFilePreview();
   FFilePreviewMemo->SetText(text);
-  const QString name = source->data(0, MultiTableRole).toBool() ? item->text(scSource) : source->text(scSource);
+  // A table by its name, a file by its file name.
+  const QString name = item->text(scSource);
   laFilePreview->setText(Translate(u"File Preview"_s) + (name.isEmpty() ? QString() : u" ("_s + name + u')') + u':');
 }
 
@@ -1720,33 +1945,40 @@ void TImportWizardFrame::MarkDuplicateMappings()
   const QSignalBlocker block(vtSourceFile);
   QList<QTreeWidgetItem*> mappings;
   const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  const auto warn = [&](QTreeWidgetItem* item, const QString& hint) {
+    item->setIcon(scWarning, hint.isEmpty() ? QIcon() : warning);
+    item->setToolTip(scWarning, hint);
+  };
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
-    (*it)->setIcon(scWarning, QIcon());
-    (*it)->setToolTip(scWarning, QString());
-    if ((*it)->parent()) {
+    QString hint;
+    if (IsMappingRow(*it))
       mappings.append(*it);
-      continue;
-    }
     // A workbook or database with none of its tables ticked imports nothing.
-    if ((*it)->data(0, MultiTableRole).toBool() && (*it)->data(0, TickedRole).toInt() == 0) {
-      (*it)->setIcon(scWarning, warning);
-      (*it)->setToolTip(scWarning, (*it)->data(0, SourceTypeRole).toInt() == ImportTypeExcel
-                                     ? Translate(u"No sheets selected for this file."_s)
-                                     : Translate(u"No tables selected for this file."_s));
-    }
+    else if ((*it)->data(0, MultiTableRole).toBool() && (*it)->data(0, TickedRole).toInt() == 0)
+      hint = (*it)->data(0, SourceTypeRole).toInt() == ImportTypeExcel
+               ? Translate(u"No sheets selected for this file."_s)
+               : Translate(u"No tables selected for this file."_s);
+    warn(*it, hint.isEmpty() ? (*it)->data(0, ErrorRole).toString() : hint);
   }
   const QString hint =
     Translate(u"Duplicate mapping: The same source file path is repeatedly specified for the same target table"_s);
   const auto mark = [&](QTreeWidgetItem* item) {
-    for (QTreeWidgetItem* marked : {item, item->parent()}) {
-      marked->setIcon(scWarning, warning);
-      marked->setToolTip(scWarning, hint);
-    }
+    warn(item, hint);
+    if (item->parent())
+      warn(item->parent(), hint);
+  };
+  // Rows of one level that read the same file, or the same table of the same file, into one target
+  // table (names compared as written).
+  const auto path = [](const QTreeWidgetItem* item) { return item->data(0, FilePathRole).toString(); };
+  const auto same = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    if (!a->parent() != !b->parent() || a->text(scTarget) != b->text(scTarget))
+      return false;
+    return a->parent() ? a->text(scSource) == b->text(scSource) && path(a->parent()) == path(b->parent())
+                       : path(a) == path(b);
   };
   for (qsizetype a = 0; a < mappings.size(); ++a)
     for (qsizetype b = a + 1; b < mappings.size(); ++b)
-      if (mappings[a]->parent()->data(0, FilePathRole) == mappings[b]->parent()->data(0, FilePathRole) &&
-          mappings[a]->text(scTarget) == mappings[b]->text(scTarget)) {
+      if (same(mappings[a], mappings[b])) {
         mark(mappings[a]);
         mark(mappings[b]);
       }
@@ -1756,7 +1988,7 @@ void TImportWizardFrame::SaveSourceStep()
 {
   SaveSourceEncoding();
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it) {
-    if (!(*it)->parent())
+    if (!IsMappingRow(*it))
       continue;
     TOpened<TCMImportTableMapping> mapping(ItemHandle(*it));
     mapping->SetIsSelected((*it)->checkState(scSource) == Qt::Checked);
@@ -1791,7 +2023,7 @@ void TImportWizardFrame::ShowTargetTable(QTreeWidgetItem* item, TDeverirHandle m
 
 void TImportWizardFrame::TargetTableEdited(QTreeWidgetItem* item, int column)
 {
-  if (column != scTarget || !item->parent())
+  if (column != scTarget || !IsMappingRow(item))
     return;
   const TDeverirHandle mapping = ItemHandle(item);
   const QString name = item->text(scTarget).trimmed();
@@ -1819,7 +2051,7 @@ void TImportWizardFrame::SetTargetTable(TDeverirHandle mapping, const QString& n
   CCDeverir->importFormNotifyTableMappingPropertyChanged(FCSFormHandle, mapping,
                                                          TCMImportTableMapping::ImportTableMappingTargetTableName);
   for (QTreeWidgetItemIterator it(vtSourceFile); *it; ++it)
-    if ((*it)->parent() && ItemHandle(*it) == mapping)
+    if (IsMappingRow(*it) && ItemHandle(*it) == mapping)
       ShowTargetTable(*it, mapping);
   MarkDuplicateMappings();
 }
@@ -1835,9 +2067,7 @@ void TImportWizardFrame::AddImportSources(const QStringList& paths)
   const bool odbc = FBrowseSourceFileType == ImportTypeODBC;
   // After the selected row's source, each file after the one before it; at the end without one.
   const QTreeWidgetItem* selected = vtSourceFile->currentItem();
-  if (selected && selected->parent())
-    selected = selected->parent();
-  const TDeverirHandle after = selected ? ItemHandle(selected) : 0;
+  const TDeverirHandle after = selected ? SourceOf(selected) : 0;
   auto inserted = std::make_shared<QList<TDeverirHandle>>();
   PerformActionAsync(
     [service, after, paths, odbc, inserted] {
@@ -1911,7 +2141,7 @@ void TImportWizardFrame::EditSelectedRow()
   if (!item || !FCanClose)
     return;
   if (item->parent()) {
-    const TDeverirHandle source = ItemHandle(item->parent());
+    const TDeverirHandle source = SourceOf(item);
     if (IsMultiTableType(TOpened<TCMImportSource>(source)->GetFileType()))
       EditSourceSheetSelection(source, ItemHandle(item));
     return;
@@ -1921,12 +2151,11 @@ void TImportWizardFrame::EditSelectedRow()
 
 void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
 {
-  const TDeverirHandle source = ItemHandle(item);
   QString old;
   QString given;
   TCMImportType type = ImportTypeCSV;
   {
-    TOpened<TCMImportSource> opened(source);
+    TOpened<TCMImportSource> opened(SourceOf(item));
     old = opened->GetSourceFileLocation();
     given = opened->GetSourceFile();
     type = opened->GetFileType();
@@ -1938,16 +2167,21 @@ void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
     if (WInputQuery(Translate(u"Edit URL"_s), QString(), path) != mrOk)
       return;
     path = path.trimmed();
-    old = given;
   } else if (type == ImportTypeODBC) {
     TImportOdbcSourceDialog dialog(this);
     dialog.SetConnectionString(old);
     if (dialog.exec() == QDialog::Accepted)
       path = dialog.ConnectionString();
   } else {
-    path = QFileDialog::getOpenFileName(this, Translate(u"Open"_s), old, FileFilter(type));
+    path = BrowseSourceFile(type, old);
   }
-  if (path.isEmpty() || path == old)
+  UpdateImportSourceWithTableMapping(item, path);
+}
+
+void TImportWizardFrame::UpdateImportSourceWithTableMapping(QTreeWidgetItem* item, const QString& path)
+{
+  const TDeverirHandle source = SourceOf(item);
+  if (path.isEmpty() || path == item->data(0, FilePathRole).toString() || !FCanClose)
     return;
   SaveSourceStep();
   const TDeverirHandle service = FCSFormHandle;
@@ -1958,9 +2192,45 @@ void TImportWizardFrame::ChangeSelectedSource(QTreeWidgetItem* item)
       LoadSourceStep();
       // A source that was replaced takes the old one's row; its tables are picked as for an added one.
       const QTreeWidgetItem* top = vtSourceFile->topLevelItem(row);
-      if (top && ItemHandle(top) != source)
-        PickSheetsOfInsertedSources({ItemHandle(top)});
+      if (top && SourceOf(top) != source)
+        PickSheetsOfInsertedSources({SourceOf(top)});
     });
+}
+
+void TImportWizardFrame::SourcePathEdited(const QPersistentModelIndex& row, const QString& path)
+{
+  QTreeWidgetItem* item = row.isValid() ? vtSourceFile->itemFromIndex(row) : nullptr;
+  if (item && !item->parent())
+    UpdateImportSourceWithTableMapping(item, path);
+}
+
+void TImportWizardFrame::MoveSelectedSource(bool up)
+{
+  QTreeWidgetItem* item = vtSourceFile->currentItem();
+  if (!item || !FCanClose)
+    return;
+  const QList<QTreeWidgetItem*> siblings = Siblings(item);
+  const qsizetype to = siblings.indexOf(item) + (up ? -1 : 1);
+  if (to < 0 || to >= siblings.size())
+    return;
+  MoveRowMapping(RowMapping(item), RowMapping(siblings.at(to)), !up, item->parent() != nullptr);
+}
+
+void TImportWizardFrame::MoveRowMapping(TDeverirHandle moving, TDeverirHandle reference, bool after, bool withinSource)
+{
+  if (!moving || !reference || moving == reference)
+    return;
+  SaveSourceStep();
+  // A table moves within its source; a source's row moves with all its tables.
+  if (withinSource)
+    CCDeverir->importFormMoveTableMapping(FCSFormHandle, moving, reference, after);
+  else
+    CCDeverir->importFormMoveTableMappingGroup(FCSFormHandle, moving, reference, after);
+  CCDeverir->importFormNotifyPropertyChanged(FCSFormHandle, TCMImport::ImportSourceFiles);
+  LoadSourceTree();
+  if (QTreeWidgetItem* current = vtSourceFile->currentItem())
+    vtSourceFile->scrollToItem(current);
+  ShowPendingError();
 }
 
 bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
@@ -1978,6 +2248,10 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
   }
   if (watched == vtSourceFile->viewport() && SourceBadgeEvent(event))
     return true;
+  if (watched == vtSourceFile->viewport() && type == QEvent::DragLeave) {
+    FSourceFileDragging = false;
+    FDropMarker->hide();
+  }
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
     return QWidget::eventFilter(watched, event);
   if (watched == vtObjects->viewport())
@@ -1985,7 +2259,11 @@ bool TImportWizardFrame::eventFilter(QObject* watched, QEvent* event)
   if (watched != vtSourceFile->viewport())
     return QWidget::eventFilter(watched, event);
   auto* drop = static_cast<QDropEvent*>(event);
-  const QStringList files = DroppedFiles(drop->mimeData());
+  const QMimeData* data = drop->mimeData();
+  // A row of the list dragged within it.
+  if (data && !data->hasUrls() && data->hasFormat(u"application/x-qabstractitemmodeldatalist"_s))
+    return SourceRowDragEvent(drop);
+  const QStringList files = DroppedFiles(data);
   // Files are no ODBC source, and nothing is added while the frame works.
   if (files.isEmpty() || FBrowseSourceFileType == ImportTypeODBC || !FCanClose || !FBound) {
     drop->ignore();
@@ -2116,32 +2394,120 @@ QRect TImportWizardFrame::SelectionBadgeRect(QTreeWidgetItem* item) const
   return row < 0 ? QRect() : FBadgeDelegate->BadgeRect(vtSourceFile->model()->index(row, scSource));
 }
 
+QRect TImportWizardFrame::ChangeSourceButtonRect(QTreeWidgetItem* item) const
+{
+  const QModelIndex index =
+    item ? vtSourceFile->model()->index(vtSourceFile->indexOfTopLevelItem(item), scSource) : QModelIndex();
+  return index.isValid() && FBadgeDelegate->ShowsButton(index)
+           ? TSourceBadgeDelegate::ButtonRect(vtSourceFile->visualRect(index))
+           : QRect();
+}
+
+QTreeWidgetItem* TImportWizardFrame::HoverSourceRowAt(const QPoint& at, bool pressed)
+{
+  QTreeWidgetItem* under = vtSourceFile->itemAt(at);
+  // The top-level row under the mouse in the source column shows its "..." button.
+  FBadgeDelegate->Hover =
+    under && !under->parent() && vtSourceFile->columnAt(at.x()) == scSource && !FSourceFileDragging
+      ? QPersistentModelIndex(vtSourceFile->model()->index(vtSourceFile->indexOfTopLevelItem(under), scSource))
+      : QPersistentModelIndex();
+  FBadgeDelegate->Mouse = at;
+  FBadgeDelegate->Pressed = pressed;
+  const bool badged = under && SelectionBadgeRect(under).contains(at);
+  FBadgeDelegate->Hot = badged ? FBadgeDelegate->Hover : QPersistentModelIndex();
+  vtSourceFile->viewport()->setCursor(badged ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  vtSourceFile->viewport()->update();
+  return under;
+}
+
 bool TImportWizardFrame::SourceBadgeEvent(QEvent* event)
 {
   const QEvent::Type type = event->type();
-  if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease && type != QEvent::Leave)
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick && type != QEvent::Leave)
     return false;
-  QTreeWidgetItem* item = nullptr;
-  if (type != QEvent::Leave) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    item = vtSourceFile->itemAt(at);
-    if (item && !SelectionBadgeRect(item).contains(at))
-      item = nullptr;
-  }
-  const QPersistentModelIndex hot =
-    item ? QPersistentModelIndex(vtSourceFile->model()->index(vtSourceFile->indexOfTopLevelItem(item), scSource))
-         : QPersistentModelIndex();
-  if (hot != FBadgeDelegate->Hot) {
-    FBadgeDelegate->Hot = hot;
-    vtSourceFile->viewport()->setCursor(item ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    vtSourceFile->viewport()->update();
-  }
-  if (!item || type != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton ||
-      !FCanClose)
+  const auto* mouse = type == QEvent::Leave ? nullptr : static_cast<QMouseEvent*>(event);
+  const QPoint at = mouse ? mouse->position().toPoint() : QPoint(-1, -1);
+  QTreeWidgetItem* under = HoverSourceRowAt(at, mouse && (mouse->buttons() & Qt::LeftButton));
+  const bool badged = under && SelectionBadgeRect(under).contains(at);
+  if (!mouse || mouse->button() != Qt::LeftButton || !FCanClose)
     return false;
-  // The badge picks the source's tables again.
-  vtSourceFile->setCurrentItem(item);
-  EditSourceSheetSelection(ItemHandle(item), 0);
+  const bool onButton = ChangeSourceButtonRect(under).contains(at);
+  if (!onButton && !badged)
+    return false;
+  // The button and the badge take their presses whole: no selection, edit or drag starts there.
+  if (type != QEvent::MouseButtonRelease)
+    return true;
+  vtSourceFile->setCurrentItem(under);
+  if (onButton)
+    ChangeSelectedSource(under);
+  else
+    EditSourceSheetSelection(SourceOf(under), 0);
+  return true;
+}
+
+TImportWizardFrame::TSourceDrop TImportWizardFrame::SourceDropAt(const QPoint& at) const
+{
+  QTreeWidgetItem* dragged = vtSourceFile->currentItem();
+  QTreeWidgetItem* under = vtSourceFile->itemAt(at);
+  if (!dragged || !under || vtSourceFile->selectedItems().size() > 1)
+    return {};
+  // A table goes among the tables of its source; a top-level row among the top-level rows.
+  QTreeWidgetItem* reference = under;
+  if (!dragged->parent())
+    reference = under->parent() ? under->parent() : under;
+  else if (under->parent() != dragged->parent())
+    return {};
+  if (reference == dragged)
+    return {};
+  const QList<QTreeWidgetItem*> siblings = Siblings(dragged);
+  return {reference, siblings.indexOf(reference) > siblings.indexOf(dragged)};
+}
+
+void TImportWizardFrame::ShowDropMarker(const TSourceDrop& drop)
+{
+  if (!drop.Reference) {
+    FDropMarker->hide();
+    return;
+  }
+  // Under the reference's last row (its last table when it shows them), or over the reference.
+  QTreeWidgetItem* row = drop.Reference;
+  if (drop.After && row->isExpanded() && row->childCount())
+    row = row->child(row->childCount() - 1);
+  const QRect rect = vtSourceFile->visualItemRect(row);
+  const int thickness = std::max(1, logicalDpiY() / 96);
+  FDropMarker->setGeometry(0, drop.After ? rect.bottom() + 1 - thickness : rect.top(),
+                           vtSourceFile->viewport()->width(), thickness);
+  FDropMarker->show();
+  FDropMarker->raise();
+}
+
+bool TImportWizardFrame::SourceRowDragEvent(QDropEvent* event)
+{
+  const QEvent::Type type = event->type();
+  const TSourceDrop drop = FCanClose ? SourceDropAt(event->position().toPoint()) : TSourceDrop{};
+  FSourceFileDragging = type != QEvent::Drop;
+  ShowDropMarker(type == QEvent::Drop ? TSourceDrop{} : drop);
+  if (type == QEvent::DragEnter) {
+    event->acceptProposedAction();
+    return true;
+  }
+  if (!drop.Reference) {
+    event->ignore();
+    return true;
+  }
+  // The view itself never removes what was dragged: a drop reports a copy.
+  event->setDropAction(type == QEvent::Drop ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
+  if (type == QEvent::Drop) {
+    QTreeWidgetItem* dragged = vtSourceFile->currentItem();
+    // After the drag has ended: the list is shown anew.
+    QMetaObject::invokeMethod(
+      this,
+      [this, moving = RowMapping(dragged), reference = RowMapping(drop.Reference), after = drop.After,
+       within = dragged->parent() != nullptr] { MoveRowMapping(moving, reference, after, within); },
+      Qt::QueuedConnection);
+  }
   return true;
 }
 
@@ -2151,8 +2517,9 @@ void TImportWizardFrame::RemoveSelectedSource()
   if (!item)
     return;
   SaveSourceStep();
-  const TDeverirHandle handle = ItemHandle(item);
+  // A table of a source of several tables goes alone; any other row takes its source with it.
   const bool isMapping = item->parent() != nullptr;
+  const TDeverirHandle handle = isMapping ? ItemHandle(item) : SourceOf(item);
   const TDeverirHandle service = FCSFormHandle;
   PerformActionAsync(
     [service, handle, isMapping] {
@@ -2184,7 +2551,7 @@ void TImportWizardFrame::LoadDataMappingStep()
   // Coming from the source list: the table picked there, or the first table of the source picked.
   if (FOldCurrentStep == isFile && FCurrentStep == isDataMapping) {
     const QTreeWidgetItem* picked = vtSourceFile->currentItem();
-    if (picked && !picked->parent())
+    if (picked && !IsMappingRow(picked))
       picked = picked->child(0);
     current = picked ? ItemHandle(picked) : 0;
   }

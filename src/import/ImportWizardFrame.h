@@ -43,6 +43,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
 class QTimer;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
@@ -74,6 +75,10 @@ public:
 
   // A source the user chooses for a new import of that type; empty when cancelled.
   QString AskForFilePath(TCMImportType importType);
+  // A file chosen in the open dialog, starting at start: the type's files offered first, then
+  // every other type's, then all files. Empty when cancelled; for a type without a reader here,
+  // after saying so.
+  QString BrowseSourceFile(TCMImportType importType, const QString& start = QString());
   // Binds the frame to the host's import form service and starts on path (added as the first
   // source of a new import).
   void PrepareShow_EmbbedMode(TDeverirHandle formService, TCMImportType importType, const QString& path,
@@ -98,6 +103,9 @@ public:
   // Files at the end, in order, on one worker (files dropped on the source list come here).
   void AddImportSources(const QStringList& paths);
   void RemoveSelectedSource();
+  // The selected row before its previous (up) or after its next sibling: a source among the
+  // sources, a table within its source. Nothing at either end.
+  void MoveSelectedSource(bool up);
   // "Edit" on the selected row: a table row picks its source's tables again in the sheet and table
   // picker; a source row asks for its file, web address or ODBC source again and replaces it.
   void EditSelectedRow();
@@ -132,7 +140,17 @@ public:
   // A row per source and per table of it: a warning mark, the source or table, its target table and
   // whether the import makes that table.
   enum TSourceColumn : int { scWarning, scSource, scTarget, scNewTable, scCount };
+  // The list stands in its panel; an import without tables shows the empty panel instead.
+  QWidget* plImportFromSourceTreeMultiple;
   QTreeWidget* vtSourceFile;
+  QWidget* plImportFromHintsContainerMultiple;
+  QLabel* laImportFromMultipleEmpty;
+  // Under the list: the selected row moved up or down, offered while more than one table is
+  // ticked and the row has a neighbour that way.
+  QToolButton* btOrderMoveUp;
+  QToolButton* btOrderMoveDown;
+  // The line that marks where a row dragged in the list would go.
+  QWidget* FDropMarker;
   // The code page of the import's text sources: a listed one, or a number typed in.
   QLabel* laEncoding;
   QComboBox* cbEncoding;
@@ -142,6 +160,10 @@ public:
   // A source of several tables shows "(ticked/all)" after its name; a click on it picks its
   // tables again. Its rectangle in the list's viewport; empty for other rows.
   QRect SelectionBadgeRect(QTreeWidgetItem* item) const;
+  // The "..." button at the right end of a top-level row's source cell while the mouse is over
+  // that row: it asks for the row's file, web address or ODBC source again. Its rectangle in the
+  // list's viewport; empty for other rows.
+  QRect ChangeSourceButtonRect(QTreeWidgetItem* item) const;
   // Beside the list, for the imports that pick their tables: every table of the import, ticked to
   // be imported or not, "Select All", "Unselect All" and, for the sources that take user queries,
   // the buttons that add, modify and delete a query.
@@ -364,9 +386,39 @@ private:
   TImportStep NeighbourStep(TImportStep step, int delta) const;
 
   void LoadSourceStep();
+  // The rows from the import's table mappings, in their order: a source of one table is one row,
+  // a source of several tables a row with a row under it for each table ticked. A source that
+  // gave no table keeps a row with the reason. Back from the settings step, the table shown there
+  // is selected; else the row selected before, or the first.
   void LoadSourceTree();
-  // Mouse over and clicks on a source's badge in the source list; true when the event was taken.
+  QTreeWidgetItem* AddSourceRow(TDeverirHandle source);
+  QTreeWidgetItem* AddMappingRow(QTreeWidgetItem* parent, TDeverirHandle mapping, TDeverirHandle source);
+  void ShowSourceOfRow(QTreeWidgetItem* item, TDeverirHandle source);
+  // The table mapping a row stands for; a source row's first.
+  TDeverirHandle RowMapping(const QTreeWidgetItem* item);
+  void UpdateMoveButtons();
+  // Mouse over and clicks on a source's badge and on a row's "..." button in the source list;
+  // true when the event was taken.
   bool SourceBadgeEvent(QEvent* event);
+  // The row under the mouse at at takes the hover (and its badge the hot mark); the row, if any.
+  QTreeWidgetItem* HoverSourceRowAt(const QPoint& at, bool pressed);
+  // A row dragged within the source list: where it would go, the marker, the move on the drop.
+  struct TSourceDrop {
+    QTreeWidgetItem* Reference = nullptr;
+    bool After = false;
+  };
+  TSourceDrop SourceDropAt(const QPoint& at) const;
+  bool SourceRowDragEvent(QDropEvent* event);
+  void ShowDropMarker(const TSourceDrop& drop);
+  void ApplySourceDrop(TDeverirHandle moving, TDeverirHandle reference, bool after, bool withinSource);
+  // Moves a row's mapping (a source's all of them) before or after another's, then shows the list anew.
+  void MoveRowMapping(TDeverirHandle moving, TDeverirHandle reference, bool after, bool withinSource);
+  // A path typed into a top-level row: its source replaced by one read from there.
+  void SourcePathEdited(const QPersistentModelIndex& row, const QString& path);
+  // Replaces a top-level row's source by one read from path (a file, a web address or an ODBC
+  // source); a path that cannot be read leaves the row and its source as they were, with the
+  // reason shown.
+  void UpdateImportSourceWithTableMapping(QTreeWidgetItem* item, const QString& path);
   // The table list from the import's table mappings, in their order; the query buttons follow.
   void LoadTableList();
   // The table list's ticks into the table mappings.
@@ -471,6 +523,10 @@ private:
   void OKClick();
 
   std::unique_ptr<TQueryTextEditor> FFilePreviewMemo;
+  // The table shown on the settings step when it was left back to the sources: its row is selected.
+  TDeverirHandle FReselectMapping = 0;
+  // Whether the drag over the source list moves one of its rows.
+  bool FSourceFileDragging = false;
   // Paints the source rows' badges; the one under the mouse is its hot row.
   TSourceBadgeDelegate* FBadgeDelegate = nullptr;
   const uint32_t FFrameID = RegisterNewFormID();

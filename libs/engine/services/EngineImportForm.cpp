@@ -703,6 +703,18 @@ std::optional<TConnectionSettings> TImportFormService::Target(QString& error)
   return settings;
 }
 
+int64_t TImportFormService::MappingInsertIndex(TDeverirHandle source)
+{
+  const TObjectList sources = Children(FImport, Prop::ImportSources);
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  // After the mappings of the nearest source before it that has any; first without one.
+  for (size_t index = IndexIn(sources, source); index-- > 0;)
+    for (size_t last = mappings.size(); last-- > 0;)
+      if (HandleValue(mappings.at(last), MappingProp::ImportSource) == sources.at(index))
+        return last + 1 == mappings.size() ? -1 : int64_t(last + 1);
+  return mappings.empty() ? -1 : 0;
+}
+
 bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
 {
   const TImportType type = SourceType(source);
@@ -734,21 +746,23 @@ bool TImportFormService::AddTableMappings(TDeverirHandle source, QString& error)
                                                                    : QString());
   }
   TObjectList added;
+  int64_t at = MappingInsertIndex(source);
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
   for (qsizetype i = 0; i < tables.size(); ++i) {
     const QString name = tables.at(i).isEmpty() ? base : tables.at(i);
-    added.push_back(InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
-                        {{MappingProp::DisplayName, name},
-                         {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
-                         {MappingProp::SourceTableName, name},
-                         {MappingProp::TargetTableName, name},
-                         // A data source may list hundreds of tables: the user ticks the ones to import.
-                         {MappingProp::IsSelected, !odbc},
-                         {MappingProp::IsNewTable, true},
-                         {MappingProp::ImportSource, THandleRef{source}},
-                         {MappingProp::SourceFormatting, THandleRef{formatting}},
-                         {MappingProp::FilePreview, previews.at(i)},
-                         {MappingProp::GroupID, group}}));
+    added.push_back(
+      InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, at < 0 ? -1 : at++,
+                          {{MappingProp::DisplayName, name},
+                           {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
+                           {MappingProp::SourceTableName, name},
+                           {MappingProp::TargetTableName, name},
+                           // A data source may list hundreds of tables: the user ticks the ones to import.
+                           {MappingProp::IsSelected, !odbc},
+                           {MappingProp::IsNewTable, true},
+                           {MappingProp::ImportSource, THandleRef{source}},
+                           {MappingProp::SourceFormatting, THandleRef{formatting}},
+                           {MappingProp::FilePreview, previews.at(i)},
+                           {MappingProp::GroupID, group}}));
   }
   EndAccess(accessor);
   // A table named like one the target has goes into it.
@@ -800,13 +814,18 @@ bool TImportFormService::AddQuery(const QString& sourceLocation, const QString& 
   const QString preview = TablePreview(source, name, query, error);
   if (!error.isEmpty())
     return Tell(error);
+  // After the source's last table, in its group: a source's tables stay together.
   int32_t group = 0;
-  for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
-    if (HandleValue(mapping, MappingProp::ImportSource) == source)
-      group = Value<int32_t>(mapping, MappingProp::GroupID);
+  int64_t at = -1;
+  const TObjectList mappings = Children(FImport, Prop::TableMappings);
+  for (size_t i = 0; i < mappings.size(); ++i)
+    if (HandleValue(mappings.at(i), MappingProp::ImportSource) == source) {
+      group = Value<int32_t>(mappings.at(i), MappingProp::GroupID);
+      at = i + 1 == mappings.size() ? -1 : int64_t(i + 1);
+    }
   const TDeverirHandle formatting = Children(source, SourceProp::Formatting).front();
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
-  InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, -1,
+  InsertNewObjectWith(accessor, Prop::TableMappings, ImportObjectType::TableMapping, at,
                       {{MappingProp::DisplayName, name},
                        {MappingProp::SourceFile, Value<QString>(source, SourceProp::SourceFile)},
                        {MappingProp::SourceTableName, name},

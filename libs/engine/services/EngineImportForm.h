@@ -59,6 +59,9 @@ inline constexpr int32_t FirstSupportFlag = 4;
 inline constexpr int32_t IsSupportEncoding = 6;
 inline constexpr int32_t IsSupportTableSelection = 7;
 inline constexpr int32_t IsSupportTableQuery = 8;
+// The security (workgroup users and passwords) of a database file: the MS Access reader reads none,
+// so no type claims it.
+inline constexpr int32_t IsSupportDatabaseSecurity = 9;
 inline constexpr int32_t IsSupportFixedWidth = 15;
 inline constexpr int32_t IsSupportContentBreaking = 16;
 inline constexpr int32_t IsSupportTagIdentifier = 17;
@@ -332,6 +335,9 @@ private:
                       int32_t rootProperty);
   std::optional<TConnectionSettings> Target(QString& error);
   TDeverirHandle NewSource(TDeverirHandle after, const QString& shown, const QString& location, TImportType type);
+  // Where the table mappings of a source inserted among the others go, so that the mappings keep
+  // the order of their sources: -1 for the end.
+  int64_t MappingInsertIndex(TDeverirHandle source);
   bool AddTableMappings(TDeverirHandle source, QString& error);
   // The picker's preview of one table or query of a multi-table source; empty when it cannot be
   // read (error says why).

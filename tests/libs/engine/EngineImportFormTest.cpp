@@ -484,6 +484,7 @@ TEST_F(EngineImportForm, SupportFlagsFollowTheImportTypeAndEachSourcesOwn)
                    {7, Engine::ImportFormProp::IsSupportTableSelection, true},
                    {3, Engine::ImportFormProp::IsSupportTableSelection, true},
                    {6, Engine::ImportFormProp::IsSupportTableSelection, true},
+                   {6, Engine::ImportFormProp::IsSupportDatabaseSecurity, false},
                    {2, Engine::ImportFormProp::IsSupportTableSelection, false},
                    {7, Engine::ImportFormProp::IsSupportEncoding, false},
                    {9, Engine::ImportFormProp::IsSupportTableSelection, false},
@@ -1049,6 +1050,27 @@ TEST(EngineImportOdbcSource, AUserQueryIsOneStatementThatReads)
     if (c.Told)
       EXPECT_TRUE(error.contains(QString::fromLatin1(c.Told))) << c.Query << ": " << error.toStdString();
   }
+}
+
+// A query joins the tables of its source: after its last table, before the next source's, so that
+// a source's tables are imported and moved together.
+TEST_F(EngineImportFormOdbc, AQueryGoesAfterTheTablesOfItsSource)
+{
+  QStringList locations;
+  for (const QString& table : {u"north"_s, u"south"_s}) {
+    const QString file = FFolder.filePath(table + u".sqlite"_s);
+    Engine::TConnectionSettings direct = Engine::SqliteConnection(file);
+    direct.Database = file;
+    DirectRows(u"import-form-query-place"_s, direct, u"CREATE TABLE %1 (id INTEGER)"_s.arg(table));
+    QSqlDatabase::removeDatabase(u"import-form-query-place"_s);
+    locations << u"DRIVER=%1;DATABASE=%2"_s.arg(FOdbc.value(u"sqlite"_s), file);
+    ASSERT_NE(AddOdbcSource(locations.last()), 0u);
+  }
+  Engine::ImportFormAddQuery(Context(), FForm, locations.first().toUtf8().constData(), "ids", "SELECT id FROM north");
+  QStringList order;
+  for (const TDeverirHandle mapping : List(FImport, Prop::TableMappings))
+    order << Held<QString>(mapping, MappingProp::SourceTableName);
+  EXPECT_EQ(order, (QStringList{u"north"_s, u"ids"_s, u"south"_s})) << Errors().join(u'\n').toStdString();
 }
 
 // An ODBC source's user queries: each is checked and read once before it becomes a table of its

@@ -47,6 +47,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSet>
+#include <QToolButton>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -295,10 +299,86 @@ protected:
     return TOpened<TCMImportFieldMapping>(field)->CustomFormatting();
   }
 
+  // The row of a table: a source of one table is that table's row; a source of several has a row
+  // under it for each table ticked.
   QTreeWidgetItem* MappingItem(int source = 0, int mapping = 0)
   {
     QTreeWidgetItem* item = FFrame->vtSourceFile->topLevelItem(source);
+    if (item && item->data(0, Qt::UserRole + 10).toBool())
+      return mapping == 0 ? item : nullptr;
     return item ? item->child(mapping) : nullptr;
+  }
+
+  // The source list's top-level rows by their shown names, a row's tables after a colon.
+  QStringList SourceRows() const
+  {
+    QStringList rows;
+    for (int i = 0; i < FFrame->vtSourceFile->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* top = FFrame->vtSourceFile->topLevelItem(i);
+      QStringList tables;
+      for (int j = 0; j < top->childCount(); ++j)
+        tables << top->child(j)->text(TImportWizardFrame::scSource);
+      rows << top->text(TImportWizardFrame::scSource) + (tables.isEmpty() ? QString() : u": "_s + tables.join(u", "_s));
+    }
+    return rows;
+  }
+
+  // The import's ticked tables by name, in the order they are imported in.
+  QStringList ImportedTables()
+  {
+    TDeverirHandle handle = 0;
+    {
+      TOpened<TCMImportWizardForm> form(CCDeverir->obtainFormServiceCMFormRef(FForm));
+      handle = form->Import();
+    }
+    QList<TDeverirHandle> mappings;
+    {
+      TOpened<TCMImport> import(handle);
+      for (uint32_t i = 0; i < import->TableMappingsCount(); ++i)
+        mappings << import->GetTableMapping(int32_t(i));
+    }
+    QStringList names;
+    for (const TDeverirHandle each : mappings) {
+      TOpened<TCMImportTableMapping> mapping(each);
+      if (mapping->IsSelected())
+        names << mapping->GetDisplayName();
+    }
+    return names;
+  }
+
+  // Drags the row within the source list onto the point; whether the list took the drop.
+  bool DragRow(QTreeWidgetItem* row, const QPoint& to, bool drop = true)
+  {
+    QTreeWidget* list = FFrame->vtSourceFile;
+    list->setCurrentItem(row);
+    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(list->indexOfTopLevelItem(row), 0)}));
+    if (row->parent())
+      data.reset(list->model()->mimeData({list->model()->index(
+        row->parent()->indexOfChild(row), 0, list->model()->index(list->indexOfTopLevelItem(row->parent()), 0))}));
+    QWidget* viewport = list->viewport();
+    QDragEnterEvent enter(to, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(to, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!drop)
+      return move.isAccepted();
+    QDropEvent dropped(QPointF(to), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropped);
+    // The move is made once the drag is over.
+    QApplication::processEvents();
+    return dropped.isAccepted();
+  }
+
+  // The table mapping of the source list's first row.
+  TDeverirHandle RowMappingHandle() { return MappingItem()->data(0, Qt::UserRole).value<TDeverirHandle>(); }
+
+  QPoint CellCenter(QTreeWidgetItem* row, int column) const
+  {
+    QTreeWidget* list = FFrame->vtSourceFile;
+    QRect rect = list->visualItemRect(row);
+    rect.setLeft(list->header()->sectionViewportPosition(column));
+    rect.setWidth(list->header()->sectionSize(column));
+    return rect.center();
   }
 
   // An SQLite file made by the statements, for the ODBC driver to read.
@@ -1230,14 +1310,15 @@ TEST_F(ImportWizardFrame, TheSameFileIntoTheSameTableIsMarkedAsADuplicateMapping
     QTreeWidgetItem* row = MappingItem(source);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(TImportWizardFrame::scTarget), u"orders"_s);
+    // A file of one table is one row, with no row of its own for the file.
+    EXPECT_EQ(row, FFrame->vtSourceFile->topLevelItem(source));
+    EXPECT_EQ(row->childCount(), 0);
     EXPECT_TRUE(warned(row)) << source;
-    EXPECT_TRUE(warned(row->parent())) << source;
     EXPECT_EQ(row->toolTip(TImportWizardFrame::scWarning), hint);
   }
   MappingItem(1)->setText(TImportWizardFrame::scTarget, u"orders_copy"_s);
   for (int source = 0; source < 2; ++source) {
     EXPECT_FALSE(warned(MappingItem(source))) << source;
-    EXPECT_FALSE(warned(MappingItem(source)->parent())) << source;
     EXPECT_TRUE(MappingItem(source)->toolTip(TImportWizardFrame::scWarning).isEmpty());
   }
 }
@@ -2314,23 +2395,23 @@ TEST_F(ImportWizardFrame, TheSourceStepsEncodingIsWrittenAndChecked)
   EXPECT_EQ(FFrame->laEncoding->text(), u"Encoding:"_s);
   const struct {
     const char* Name;
-    QString Typed; // empty: the listed entry below is picked
+    std::optional<QString> Typed; // none: the listed entry below is picked
     uint32_t Listed;
     uint32_t Stored;
     bool Refused;
   } cases[] = {
-    {"a listed code page", QString(), 1252, 1252, false},
-    {"a number typed in", u"1253"_s, 0, 1253, false},
-    {"a text that is no number", u"latin"_s, 0, 65001, false},
+    {"a listed code page", std::nullopt, 1252, 1252, false},   {"a number typed in", u"1253"_s, 0, 1253, false},
+    {"a text that is no number", u"latin"_s, 0, 65001, false}, {"a text emptied", QString(), 0, 65001, false},
     {"a code page nobody knows", u"77777"_s, 0, 77777, true},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.Name);
-    if (each.Typed.isEmpty()) {
+    if (!each.Typed) {
       FFrame->cbEncoding->setCurrentIndex(FFrame->cbEncoding->findData(each.Listed));
     } else {
       FFrame->cbEncoding->lineEdit()->selectAll();
-      QTest::keyClicks(FFrame->cbEncoding->lineEdit(), each.Typed);
+      QTest::keyClick(FFrame->cbEncoding->lineEdit(), Qt::Key_Delete);
+      QTest::keyClicks(FFrame->cbEncoding->lineEdit(), *each.Typed);
     }
     QStringList shown;
     const QMetaObject::Connection connection = QObject::connect(
@@ -2351,9 +2432,9 @@ TEST_F(ImportWizardFrame, TheSourceStepsEncodingIsWrittenAndChecked)
     ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
     // The step shows the import's encoding again.
     EXPECT_EQ(FFrame->cbEncoding->currentText().toStdString(),
-              (each.Typed.isEmpty() ? FFrame->cbEncoding->itemText(FFrame->cbEncoding->findData(each.Listed))
+              (!each.Typed             ? FFrame->cbEncoding->itemText(FFrame->cbEncoding->findData(each.Listed))
                : each.Stored == 65001u ? u"UTF-8"_s
-                                       : each.Typed)
+                                       : *each.Typed)
                 .toStdString());
   }
 }
@@ -2614,7 +2695,8 @@ TEST_F(ImportWizardFrame, TheSourceListHasItsFourColumnsSharingTheWidth)
   EXPECT_EQ(tree->treePosition(), int(TImportWizardFrame::scSource));
   const QTreeWidgetItem* mapping = MappingItem();
   ASSERT_NE(mapping, nullptr);
-  EXPECT_EQ(mapping->text(TImportWizardFrame::scSource), u"orders"_s);
+  // A file of one table is that table's row, named by the file.
+  EXPECT_EQ(mapping->text(TImportWizardFrame::scSource), u"orders.csv"_s);
   EXPECT_EQ(mapping->text(TImportWizardFrame::scNewTable), u"New Table"_s);
   for (const int width : {900, 1400}) {
     SCOPED_TRACE(width);
@@ -2836,12 +2918,8 @@ TEST_F(ImportWizardFrame, TheSourceStepPreviewsTheSelectedTable)
   memo->Widget()->setFocus();
   QTest::keyClicks(memo->InputWidget(), u"x"_s);
   EXPECT_EQ(memo->Text(), u"item,price\nbolt,2\n"_s);
-
-  list->setCurrentItem(list->topLevelItem(0));
-  EXPECT_FALSE(memo->Widget()->isVisibleTo(FFrame));
-  EXPECT_FALSE(FFrame->laFilePreview->isVisibleTo(FFrame));
-  EXPECT_TRUE(FFrame->plFilePreviewEmpty->isVisibleTo(FFrame));
-  EXPECT_EQ(FFrame->laFilePreviewEmpty->text(), u"Select a table to preview."_s);
+  // The file's one table is the file's own row.
+  EXPECT_EQ(MappingItem(), list->topLevelItem(0));
 }
 
 // A workbook's row shows how many of its sheets are ticked of how many, after its name; a click on
@@ -3022,3 +3100,436 @@ TEST_F(ImportWizardFrame, ADocumentDatabasesTargetIsACollection)
 }
 
 } // namespace
+
+// The move buttons move the selected row among its siblings, in the list and in the order the
+// import reads its tables: a file among the files (a workbook with all its sheets), a sheet within
+// its workbook only. At either end the way on is closed; with one table ticked there is nothing to
+// order.
+TEST_F(ImportWizardFrame, TheMoveButtonsMoveARowAmongItsSiblingsOnly)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  QTreeWidget* list = FFrame->vtSourceFile;
+  EXPECT_FALSE(FFrame->btOrderMoveUp->isEnabled());
+  EXPECT_FALSE(FFrame->btOrderMoveDown->isEnabled());
+  EXPECT_EQ(FFrame->btOrderMoveUp->toolTip(), u"Move Up"_s);
+  EXPECT_EQ(FFrame->btOrderMoveDown->toolTip(), u"Move Down"_s);
+  const QString workbook = FFolder.filePath(u"regions.xlsx"_s);
+  WriteSheets(workbook, {u"North"_s, u"South"_s, u"West"_s});
+  OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+    picker.vtSheets->topLevelItem(0)->child(2)->setCheckState(0, Qt::Unchecked);
+    picker.btOK->click();
+  });
+  AndWait([&] { FFrame->AddImportSources({WriteFile(u"second.csv"_s, "b\n2\n"), workbook}); });
+  list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+  AndWait([&] { FFrame->AddImportSource(WriteFile(u"third.csv"_s, "c\n3\n")); });
+  ASSERT_EQ(SourceRows(),
+            (QStringList{u"first.csv"_s, u"second.csv"_s, u"regions.xlsx: North, South"_s, u"third.csv"_s}));
+  ASSERT_EQ(ImportedTables(), (QStringList{u"first"_s, u"second"_s, u"North"_s, u"South"_s, u"third"_s}));
+
+  const struct {
+    const char* Name;
+    std::function<QTreeWidgetItem*()> Row;
+    bool Up;
+    bool CanUp;
+    bool CanDown;
+    QStringList Rows;
+    QStringList Tables;
+  } moves[] = {
+    {"the first row up",
+     [&] { return list->topLevelItem(0); },
+     true,
+     false,
+     true,
+     {u"first.csv"_s, u"second.csv"_s, u"regions.xlsx: North, South"_s, u"third.csv"_s},
+     {u"first"_s, u"second"_s, u"North"_s, u"South"_s, u"third"_s}},
+    {"the last row down",
+     [&] { return list->topLevelItem(3); },
+     false,
+     true,
+     false,
+     {u"first.csv"_s, u"second.csv"_s, u"regions.xlsx: North, South"_s, u"third.csv"_s},
+     {u"first"_s, u"second"_s, u"North"_s, u"South"_s, u"third"_s}},
+    {"a file down past a workbook",
+     [&] { return list->topLevelItem(1); },
+     false,
+     true,
+     true,
+     {u"first.csv"_s, u"regions.xlsx: North, South"_s, u"second.csv"_s, u"third.csv"_s},
+     {u"first"_s, u"North"_s, u"South"_s, u"second"_s, u"third"_s}},
+    {"the last sheet down stays in its workbook",
+     [&] { return list->topLevelItem(1)->child(1); },
+     false,
+     true,
+     false,
+     {u"first.csv"_s, u"regions.xlsx: North, South"_s, u"second.csv"_s, u"third.csv"_s},
+     {u"first"_s, u"North"_s, u"South"_s, u"second"_s, u"third"_s}},
+    {"a sheet up within its workbook",
+     [&] { return list->topLevelItem(1)->child(1); },
+     true,
+     true,
+     false,
+     {u"first.csv"_s, u"regions.xlsx: South, North"_s, u"second.csv"_s, u"third.csv"_s},
+     {u"first"_s, u"South"_s, u"North"_s, u"second"_s, u"third"_s}},
+    {"a workbook up with its sheets",
+     [&] { return list->topLevelItem(1); },
+     true,
+     true,
+     true,
+     {u"regions.xlsx: South, North"_s, u"first.csv"_s, u"second.csv"_s, u"third.csv"_s},
+     {u"South"_s, u"North"_s, u"first"_s, u"second"_s, u"third"_s}},
+  };
+  // Dragged, a sheet does not leave its workbook either.
+  EXPECT_FALSE(DragRow(list->topLevelItem(2)->child(0), CellCenter(list->topLevelItem(0), TImportWizardFrame::scTarget)));
+  EXPECT_FALSE(FFrame->FDropMarker->isVisible());
+  EXPECT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s, u"regions.xlsx: North, South"_s, u"third.csv"_s}));
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.Name);
+    QTreeWidgetItem* row = move.Row();
+    const QString moved = row->text(TImportWizardFrame::scSource);
+    list->setCurrentItem(row);
+    EXPECT_EQ(FFrame->btOrderMoveUp->isEnabled(), move.CanUp);
+    EXPECT_EQ(FFrame->btOrderMoveDown->isEnabled(), move.CanDown);
+    // A closed way does nothing, also when the operation is asked for past the disabled button.
+    QToolButton* button = move.Up ? FFrame->btOrderMoveUp : FFrame->btOrderMoveDown;
+    if (button->isEnabled())
+      button->click();
+    else
+      FFrame->MoveSelectedSource(move.Up);
+    EXPECT_EQ(SourceRows(), move.Rows);
+    EXPECT_EQ(ImportedTables(), move.Tables);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(TImportWizardFrame::scSource), moved);
+  }
+}
+
+// Back from the settings step, the table shown there is the row selected in the source list;
+// only the way back does so: a list read anew on the step keeps the row picked in it.
+TEST_F(ImportWizardFrame, BackFromTheSettingsStepItsTableIsSelectedInTheSourceList)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  AndWait([&] {
+    FFrame->AddImportSources({WriteFile(u"second.csv"_s, "b\n2\n"), WriteFile(u"third.csv"_s, "c\n3\n")});
+  });
+  ASSERT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.csv"_s}));
+  FFrame->vtSourceFile->setCurrentItem(MappingItem(0));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  AndWait([&] { FFrame->vtObjects->setCurrentItem(SettingsNode(u"third"_s)); });
+  FFrame->btPrev->click();
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  ASSERT_NE(FFrame->vtSourceFile->currentItem(), nullptr);
+  EXPECT_EQ(FFrame->vtSourceFile->currentItem()->text(TImportWizardFrame::scSource), u"third.csv"_s);
+
+  FFrame->vtSourceFile->setCurrentItem(MappingItem(0));
+  AndWait([&] { FFrame->AddImportSource(WriteFile(u"fourth.csv"_s, "d\n4\n")); });
+  ASSERT_NE(FFrame->vtSourceFile->currentItem(), nullptr);
+  EXPECT_EQ(FFrame->vtSourceFile->currentItem()->text(TImportWizardFrame::scSource), u"first.csv"_s);
+}
+
+// An import without tables shows the empty panel in the list's place, with both move buttons off;
+// a file added brings the list back with its row selected.
+TEST_F(ImportWizardFrame, AnImportWithoutTablesShowsTheEmptyPanel)
+{
+  Prepare(WriteFile(u"only.csv"_s, "a\n1\n"));
+  EXPECT_TRUE(FFrame->vtSourceFile->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->plImportFromHintsContainerMultiple->isVisibleTo(FFrame));
+  FFrame->vtSourceFile->setCurrentItem(MappingItem());
+  AndWait([&] { FFrame->btRemoveSource->click(); });
+  EXPECT_FALSE(FFrame->vtSourceFile->isVisibleTo(FFrame));
+  EXPECT_TRUE(FFrame->plImportFromHintsContainerMultiple->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->btOrderMoveUp->isEnabled());
+  EXPECT_FALSE(FFrame->btOrderMoveDown->isEnabled());
+  FFrame->MoveSelectedSource(true);
+  EXPECT_TRUE(FFrame->CheckCanClose());
+
+  AndWait([&] { FFrame->AddImportSource(WriteFile(u"again.csv"_s, "b\n2\n")); });
+  EXPECT_TRUE(FFrame->vtSourceFile->isVisibleTo(FFrame));
+  EXPECT_FALSE(FFrame->plImportFromHintsContainerMultiple->isVisibleTo(FFrame));
+  EXPECT_EQ(SourceRows(), QStringList{u"again.csv"_s});
+  EXPECT_EQ(FFrame->vtSourceFile->currentItem(), MappingItem());
+}
+
+// A top-level row under the mouse shows "..." at the right end of its source cell, drawn as a
+// button; a click asks for the file again in the open dialog, the row's own type offered first,
+// then the other types, then all files. A file that cannot be read leaves the row and its source
+// as they were, with the reason shown; one that can takes the row's place.
+TEST_F(ImportWizardFrame, TheDotsButtonOfARowAsksForItsFileAgain)
+{
+  const QString first = WriteFile(u"first.csv"_s, "a\n1\n");
+  Prepare(first);
+  QTreeWidget* list = FFrame->vtSourceFile;
+  QWidget* viewport = list->viewport();
+  EXPECT_TRUE(FFrame->ChangeSourceButtonRect(MappingItem()).isEmpty());
+  const QImage plain = viewport->grab().toImage();
+  QTest::mouseMove(viewport, CellCenter(MappingItem(), TImportWizardFrame::scSource));
+  const QRect button = FFrame->ChangeSourceButtonRect(MappingItem());
+  ASSERT_FALSE(button.isEmpty());
+  const QRect row = list->visualItemRect(MappingItem());
+  EXPECT_EQ(button.top(), row.top());
+  EXPECT_EQ(button.width(), button.height());
+  EXPECT_EQ(button.right() + 1, list->header()->sectionViewportPosition(TImportWizardFrame::scSource) +
+                                  list->header()->sectionSize(TImportWizardFrame::scSource));
+  // Painted over the row only while the mouse is on it.
+  const QImage hovered = viewport->grab().toImage();
+  const qreal scale = hovered.devicePixelRatio();
+  int changed = 0;
+  for (int y = button.top(); y <= button.bottom(); ++y)
+    for (int x = button.left(); x <= button.right(); ++x)
+      changed += hovered.pixelColor(int(x * scale), int(y * scale)) != plain.pixelColor(int(x * scale), int(y * scale));
+  EXPECT_GT(changed, button.width() * button.height() / 4);
+  // The style draws it in each theme: a light face in the light theme, a dark one in the dark.
+  const auto pictures = ShootInBothThemes(viewport, u"completion"_s, u"import-source-row-button"_s);
+  const QPoint face(int((button.left() + button.width() / 4) * scale), int((button.top() + button.height() / 4) * scale));
+  EXPECT_GT(RelativeLuminance(pictures[0].pixelColor(face)), 0.5);
+  EXPECT_LT(RelativeLuminance(pictures[1].pixelColor(face)), 0.3);
+  for (const QImage& picture : pictures) {
+    QSet<QRgb> colours;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+      for (int x = button.left(); x <= button.right(); ++x)
+        colours.insert(picture.pixel(int(x * scale), int(y * scale)));
+    EXPECT_GT(colours.size(), 2);
+  }
+
+  const QString bad = WriteFile(u"bad.json"_s, "[{\"a\": 1}, {\"a\": ");
+  const QStringList expectedFilters{u"CSV file (*.csv)"_s,
+                                    u"DBase file (*.dbf)"_s,
+                                    u"Text file (*.txt)"_s,
+                                    u"Excel file (*.xls *.xlsx)"_s,
+                                    u"XML file (*.xml)"_s,
+                                    u"JSON file (*.json)"_s,
+                                    u"MS Access database (*.mdb *.accdb)"_s,
+                                    u"Paradox file (*.db)"_s,
+                                    u"All files (*)"_s};
+  QStringList filters;
+  QString offered;
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  const auto answer = [&](const QString& path) {
+    OnModalDialog<QFileDialog>([&, path](QFileDialog& dialog) {
+      filters = dialog.nameFilters();
+      offered = dialog.selectedFiles().value(0);
+      auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      ASSERT_NE(name, nullptr);
+      name->setText(path);
+      static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+  };
+  answer(bad);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  AndWait([&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center()); });
+  EXPECT_EQ(filters, expectedFilters);
+  EXPECT_EQ(offered, first);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.front().contains(u"bad.json"_s)) << shown.front().toStdString();
+  EXPECT_EQ(SourceRows(), QStringList{u"first.csv"_s});
+  EXPECT_EQ(MappingItem()->data(0, Qt::UserRole + 4).toString(), first);
+  EXPECT_EQ(ImportedTables(), QStringList{u"first"_s});
+
+  answer(WriteFile(u"second.csv"_s, "b\n2\n"));
+  QTest::mouseMove(viewport, CellCenter(MappingItem(), TImportWizardFrame::scSource) + QPoint(1, 0));
+  AndWait(
+    [&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, FFrame->ChangeSourceButtonRect(MappingItem()).center()); });
+  EXPECT_EQ(SourceRows(), QStringList{u"second.csv"_s});
+  EXPECT_EQ(ImportedTables(), QStringList{u"second"_s});
+  EXPECT_EQ(shown.size(), 1);
+
+  // A new import's open dialog offers its own type first as well.
+  for (const auto& [type, firstFilter] :
+       {std::pair{ImportTypeJSON, u"JSON file (*.json)"_s},
+        std::pair{ImportTypeMSAccessDatabase, u"MS Access database (*.mdb *.accdb)"_s}}) {
+    QStringList asked;
+    OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+      asked = dialog.nameFilters();
+      dialog.reject();
+    });
+    EXPECT_TRUE(FFrame->AskForFilePath(type).isEmpty());
+    ASSERT_EQ(asked.size(), expectedFilters.size());
+    EXPECT_EQ(asked.front(), firstFilter);
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>(expectedFilters.begin(), expectedFilters.end()));
+    EXPECT_EQ(asked.back(), u"All files (*)"_s);
+  }
+}
+
+// A click on the selected top-level row's source cell edits its path in place, starting from the
+// whole path: a file typed there replaces the source in its place; a path that cannot be read
+// leaves the row and its source as they were, with the reason shown.
+TEST_F(ImportWizardFrame, ARowsPathIsEditedInPlace)
+{
+  const QString first = WriteFile(u"first.csv"_s, "a\n1\n");
+  Prepare(first);
+  QTreeWidget* list = FFrame->vtSourceFile;
+  list->setCurrentItem(MappingItem());
+  AndWait([&] { FFrame->AddImportSource(WriteFile(u"second.csv"_s, "b\n2\n")); });
+  ASSERT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s}));
+  QStringList shown;
+  QObject::connect(FFrame, &TImportWizardFrame::ErrorShown, [&](const QString& message) { shown << message; });
+  const auto typePath = [&](const QString& path) {
+    list->setCurrentItem(MappingItem(0));
+    // Left of the "..." button, which takes its clicks itself.
+    const QPoint at = CellCenter(MappingItem(0), TImportWizardFrame::scSource) - QPoint(40, 0);
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* editor = nullptr;
+    EXPECT_TRUE(ServeMainThreadUntil([&] {
+      editor = list->viewport()->findChild<QLineEdit*>();
+      return editor && editor->isVisible();
+    }));
+    if (!editor)
+      return;
+    EXPECT_EQ(editor->text(), MappingItem(0)->data(0, Qt::UserRole + 4).toString());
+    editor->setText(path);
+    AndWait([&] { QTest::keyClick(editor, Qt::Key_Return); });
+  };
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  typePath(WriteFile(u"bad.json"_s, "[{\"a\": "));
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.front().contains(u"bad.json"_s)) << shown.front().toStdString();
+  EXPECT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s}));
+  EXPECT_EQ(MappingItem(0)->data(0, Qt::UserRole + 4).toString(), first);
+
+  typePath(WriteFile(u"third.csv"_s, "c\n3\n"));
+  EXPECT_EQ(SourceRows(), (QStringList{u"third.csv"_s, u"second.csv"_s}));
+  EXPECT_EQ(ImportedTables(), (QStringList{u"third"_s, u"second"_s}));
+  EXPECT_EQ(shown.size(), 1);
+}
+
+// A row dragged within the list goes where the marker shows: before the row it is dropped on
+// when that row is above it, after it when below; a row dropped on itself stays. After the drop
+// the row under the mouse shows its "..." again.
+TEST_F(ImportWizardFrame, ARowDraggedWithinTheListMovesItsTables)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  AndWait([&] {
+    FFrame->AddImportSources({WriteFile(u"second.csv"_s, "b\n2\n"), WriteFile(u"third.csv"_s, "c\n3\n")});
+  });
+  ASSERT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.csv"_s}));
+  QTreeWidget* list = FFrame->vtSourceFile;
+  const auto target = [&](int row) { return CellCenter(MappingItem(row), TImportWizardFrame::scTarget); };
+
+  EXPECT_TRUE(DragRow(MappingItem(2), target(0), false));
+  EXPECT_TRUE(FFrame->FDropMarker->isVisible());
+  EXPECT_EQ(FFrame->FDropMarker->y(), list->visualItemRect(MappingItem(0)).top());
+  EXPECT_TRUE(DragRow(MappingItem(2), target(0)));
+  EXPECT_FALSE(FFrame->FDropMarker->isVisible());
+  EXPECT_EQ(SourceRows(), (QStringList{u"third.csv"_s, u"first.csv"_s, u"second.csv"_s}));
+  EXPECT_EQ(ImportedTables(), (QStringList{u"third"_s, u"first"_s, u"second"_s}));
+  EXPECT_EQ(list->currentItem(), MappingItem(0));
+
+  EXPECT_TRUE(DragRow(MappingItem(0), target(2), false));
+  EXPECT_EQ(FFrame->FDropMarker->geometry().bottom(), list->visualItemRect(MappingItem(2)).bottom());
+  EXPECT_TRUE(DragRow(MappingItem(0), target(2)));
+  EXPECT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.csv"_s}));
+  EXPECT_EQ(ImportedTables(), (QStringList{u"first"_s, u"second"_s, u"third"_s}));
+
+  EXPECT_FALSE(DragRow(MappingItem(1), target(1)));
+  EXPECT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s, u"third.csv"_s}));
+
+  QTest::mouseMove(list->viewport(), CellCenter(MappingItem(0), TImportWizardFrame::scSource));
+  EXPECT_FALSE(FFrame->ChangeSourceButtonRect(MappingItem(0)).isEmpty());
+}
+
+// Files dropped on a row in the middle of the list go after that row's source, in their order,
+// in the list and in the import alike.
+TEST_F(ImportWizardFrame, FilesDroppedOnAMiddleRowGoAfterItsSource)
+{
+  Prepare(WriteFile(u"a.csv"_s, "a\n1\n"));
+  AndWait([&] {
+    FFrame->AddImportSources(
+      {WriteFile(u"b.csv"_s, "b\n2\n"), WriteFile(u"c.csv"_s, "c\n3\n"), WriteFile(u"d.csv"_s, "d\n4\n")});
+  });
+  ASSERT_EQ(SourceRows(), (QStringList{u"a.csv"_s, u"b.csv"_s, u"c.csv"_s, u"d.csv"_s}));
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(WriteFile(u"x.csv"_s, "x\n1\n")),
+                 QUrl::fromLocalFile(WriteFile(u"y.csv"_s, "y\n1\n")),
+                 QUrl::fromLocalFile(WriteFile(u"z.csv"_s, "z\n1\n"))});
+  const QPoint at = CellCenter(MappingItem(1), TImportWizardFrame::scTarget);
+  QDragEnterEvent entered(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FFrame->vtSourceFile->viewport(), &entered);
+  QDropEvent dropped(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  AndWait([&] { QApplication::sendEvent(FFrame->vtSourceFile->viewport(), &dropped); });
+  const QStringList order{u"a"_s, u"b"_s, u"x"_s, u"y"_s, u"z"_s, u"c"_s, u"d"_s};
+  QStringList rows;
+  for (const QString& name : order)
+    rows << name + u".csv"_s;
+  EXPECT_EQ(SourceRows(), rows);
+  EXPECT_EQ(ImportedTables(), order);
+}
+
+// Modify on a query row with its name and query left as they were changes nothing and starts no
+// work; a new name is sent and shown.
+TEST_F(ImportWizardFrame, ModifyingAQueryWithoutAChangeSendsNothing)
+{
+  Prepare(WriteFile(u"stock.csv"_s, "a\n1\n"));
+  SetSupport(7, true);
+  SetSupport(8, true);
+  // The file's table as a query of the source, as the core library lists one.
+  {
+    Engine::TObjectWriter mapping(RowMappingHandle());
+    mapping.Set(TCMImportTableMapping::ImportTableMappingIsUserDefinedQuery, true);
+    mapping.Set(TCMImportTableMapping::ImportTableMappingUserDefinedQuery, u"SELECT a FROM stock"_s);
+  }
+  AndWait([&] { FFrame->btNext->click(); });
+  FFrame->btPrev->click();
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
+  FFrame->clTables->setCurrentRow(0);
+  ASSERT_TRUE(FFrame->btModQry->isEnabled());
+  int works = 0;
+  QObject::connect(FFrame, &TImportWizardFrame::WorkFinished, [&] { ++works; });
+  OnModalDialog<TImportQryForm>([](TImportQryForm& dialog) {
+    EXPECT_EQ(dialog.edTableName->text(), u"stock"_s);
+    EXPECT_EQ(dialog.meQry->toPlainText(), u"SELECT a FROM stock"_s);
+    dialog.btOk->click();
+  });
+  FFrame->btModQry->click();
+  EXPECT_TRUE(FFrame->CheckCanClose());
+  QApplication::processEvents();
+  EXPECT_EQ(works, 0);
+
+  OnModalDialog<TImportQryForm>([](TImportQryForm& dialog) {
+    dialog.edTableName->setText(u"stock_query"_s);
+    dialog.btOk->click();
+  });
+  AndWait([&] {
+    FFrame->btModQry->click();
+    EXPECT_FALSE(FFrame->CheckCanClose());
+  });
+  EXPECT_EQ(works, 1);
+  EXPECT_EQ(FFrame->clTables->item(0)->text(), u"stock_query"_s);
+}
+
+// The same sheet of the same workbook into the same table, from the workbook listed twice: both
+// sheet rows and both workbook rows are marked; a sheet of the same name in another workbook is not.
+TEST_F(ImportWizardFrame, TheSameSheetOfAWorkbookListedTwiceIsMarkedAsADuplicate)
+{
+  const QString path = FFolder.filePath(u"regions.xlsx"_s);
+  WriteSheets(path, {u"North"_s, u"South"_s});
+  const QString other = FFolder.filePath(u"other.xlsx"_s);
+  WriteSheets(other, {u"North"_s});
+  const auto tickNorthOnly = [] {
+    OnModalDialog<TImportExcel>([](TImportExcel& picker) {
+      QTreeWidgetItem* workbook = picker.vtSheets->topLevelItem(0);
+      for (int i = 0; i < workbook->childCount(); ++i)
+        workbook->child(i)->setCheckState(0, workbook->child(i)->text(0) == u"North"_s ? Qt::Checked : Qt::Unchecked);
+      picker.btOK->click();
+    });
+  };
+  tickNorthOnly();
+  Prepare(path, ImportTypeExcel);
+  QTreeWidget* list = FFrame->vtSourceFile;
+  list->setCurrentItem(list->topLevelItem(0));
+  tickNorthOnly();
+  AndWait([&] { FFrame->AddImportSource(other); });
+  list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+  tickNorthOnly();
+  AndWait([&] { FFrame->AddImportSource(path); });
+  ASSERT_EQ(SourceRows(), (QStringList{u"regions.xlsx: North"_s, u"other.xlsx: North"_s, u"regions.xlsx: North"_s}));
+  const auto warned = [](const QTreeWidgetItem* item) { return !item->icon(TImportWizardFrame::scWarning).isNull(); };
+  for (const int row : {0, 2}) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(warned(list->topLevelItem(row)));
+    EXPECT_TRUE(warned(MappingItem(row)));
+    EXPECT_TRUE(MappingItem(row)->toolTip(TImportWizardFrame::scWarning).startsWith(u"Duplicate mapping"_s));
+  }
+  EXPECT_FALSE(warned(list->topLevelItem(1)));
+  EXPECT_FALSE(warned(MappingItem(1)));
+}
