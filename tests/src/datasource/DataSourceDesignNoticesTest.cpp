@@ -43,12 +43,14 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSqlDatabase>
@@ -781,6 +783,14 @@ TEST_F(DataSourceDesignKeysMenus,
   EXPECT_EQ(buttonOf(SourceRow(designer, u"New Data Source Query"_s)), QPoint(-1, -1));
   const QPoint button = buttonOf(SourceRow(designer, u"orders"_s));
   ASSERT_NE(button, QPoint(-1, -1));
+  // The button shows its picture (found from the right, it ends where the scan met it).
+  const QImage shot = tree->viewport()->grab().toImage();
+  QSet<QRgb> colours;
+  for (int x = button.x() - 12; x <= button.x(); ++x)
+    for (int y = button.y() - 5; y <= button.y() + 5; ++y)
+      colours.insert(
+        shot.pixel(x * shot.width() / tree->viewport()->width(), y * shot.height() / tree->viewport()->height()));
+  EXPECT_GT(colours.size(), 2);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
   QPointer<TChartsDataSourcePreviewDataForm> preview = designer->findChild<TChartsDataSourcePreviewDataForm*>();
   ASSERT_TRUE(preview);
