@@ -813,6 +813,38 @@ TEST_F(DataSourceDesignKeysMenus,
   ASSERT_TRUE(WaitUntil([&] { return preview.isNull(); }));
 }
 
+TEST_F(DataSourceDesignKeysMenus, TheSourceTreeListsTablesInNaturalOrder)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"natural-order"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(database);
+    for (const QString& table : {u"lines10"_s, u"lines9"_s, u"Lines2"_s})
+      ASSERT_TRUE(query.exec(u"CREATE TABLE "_s + table + u" (id INTEGER)"_s));
+  }
+  QSqlDatabase::removeDatabase(u"natural-order"_s);
+
+  // "Refresh" on the connection's rows reads its tables again.
+  QTreeView* tree = designer->SourceTree();
+  const QModelIndex customers = SourceRow(designer, u"customers"_s);
+  tree->scrollTo(customers);
+  QMenu* menu = RightClick(tree, tree->visualRect(customers).center());
+  ASSERT_TRUE(menu);
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"Refresh"_s));
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"lines10"_s).isValid(); }));
+  const QModelIndex holder = SourceRow(designer, u"lines10"_s).parent();
+  QStringList lines;
+  for (int row = 0; row < designer->SourceModel()->rowCount(holder); ++row)
+    if (const QString text = designer->SourceModel()->index(row, 0, holder).data().toString();
+        text.startsWith(u"lines"_s, Qt::CaseInsensitive))
+      lines << text;
+  EXPECT_EQ(lines, (QStringList{u"Lines2"_s, u"lines9"_s, u"lines10"_s}));
+}
+
 TEST_F(DataSourceDesignKeysMenus, MaximizeGivesTheDiagramsRoomToThePreviewAndBringsTheDiagramBackAbove)
 {
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
