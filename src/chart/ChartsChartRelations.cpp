@@ -1,5 +1,6 @@
 #include "chart/ChartsChartRelations.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
 #include "icons/ImageCollections.h"
@@ -10,8 +11,12 @@
 
 #include <QCollator>
 #include <QIcon>
+#include <QMenu>
+#include <QTreeView>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -127,6 +132,27 @@ void TChartsRelationTreeModel::SetRoot(const TChartsObjectRelationNode& root, bo
   natural.setCaseSensitivity(Qt::CaseInsensitive);
   SortRows(FRows, natural);
   endResetModel();
+}
+
+void FillRelationTreeMenu(QMenu* menu, QTreeView* tree, bool flat,
+                          const std::function<void(TDeverirHandle object, int32_t objectType)>& design,
+                          const std::function<void()>& toggleFlat)
+{
+  menu->clear();
+  const auto* model = static_cast<const TChartsRelationTreeModel*>(tree->model());
+  if (const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex())) {
+    const bool chart = info->FObjectType == int32_t(TCMObjectType::ChartsChart);
+    if (chart || info->FObjectType == int32_t(TCMObjectType::ChartsDashboard)) {
+      menu->addAction(Translate(chart ? u"Design Chart"_s : u"Design Dashboard"_s), menu,
+                      [design, object = info->FCMBase, type = info->FObjectType] { design(object, type); });
+      menu->addSeparator();
+    }
+  }
+  menu->addAction(Translate(u"Expand All"_s), tree, &QTreeView::expandAll)->setEnabled(!flat);
+  menu->addAction(Translate(u"Collapse All"_s), tree, &QTreeView::collapseAll)->setEnabled(!flat);
+  QAction* flatten = menu->addAction(Translate(u"Flatten Object List"_s), menu, toggleFlat);
+  flatten->setCheckable(true);
+  flatten->setChecked(flat);
 }
 
 void TChartsRelationTreeModel::Clear()

@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,17 @@ struct TChartsObjectRelationInfo {
   TChartsObjectRelationInfo* Parent = nullptr;
   std::vector<std::unique_ptr<TChartsObjectRelationInfo>> Children;
 };
+
+class QMenu;
+class QTreeView;
+
+// Fills the pop-up menu of a relation tree anew for the tree's current row: "Design Chart" or
+// "Design Dashboard" on a chart's or dashboard's row (design opens the object of that type) with
+// a separator after, "Expand All" and "Collapse All" (off in the flat list), and "Flatten Object
+// List", checked while flat, which toggleFlat flips.
+void FillRelationTreeMenu(QMenu* menu, QTreeView* tree, bool flat,
+                          const std::function<void(TDeverirHandle object, int32_t objectType)>& design,
+                          const std::function<void()>& toggleFlat);
 
 class TChartsRelationTreeModel : public QAbstractItemModel {
   Q_OBJECT

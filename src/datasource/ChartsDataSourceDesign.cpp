@@ -24,12 +24,16 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditMenus.h"
 #include "dataset/CCDataset.h"
 #include "forms/DockableBaseForm.h"
 #include "forms/OverlayDialogPanel.h"
 #include "widgets/UIResponseErrorBar.h"
 #include "forms/FormPlacement.h"
+#include "forms/ImageLoadFunctions.h"
+#include "forms/VTFilterFrame.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
 #include "icons/ImageCollections.h"
@@ -51,12 +55,14 @@
 #include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
+#include "theme/TreeCellButtons.h"
 #include "widgets/ElidedTextTips.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsParameterRoutines.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/QueryTextEditor.h"
+#include "widgets/SearchBar2Handlers.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
@@ -66,6 +72,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -74,6 +81,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
@@ -174,6 +182,12 @@ bool IsSourceObjectRow(const QModelIndex& index)
   return kind == TSourceRowKind::Table || kind == TSourceRowKind::View;
 }
 
+// Ctrl+F without Alt.
+bool IsFindKey(const QKeyEvent* key)
+{
+  return key->key() == Qt::Key_F && (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier);
+}
+
 // Tables, views, MongoDB collections and the new-query entry go into the diagram (dragged, or
 // through the tree's menu).
 bool IsAddableRow(const QModelIndex& index)
@@ -188,16 +202,10 @@ bool IsNewEntryRow(const QModelIndex& index)
   return SourceRowKind(index) == TSourceRowKind::Query || SourceRowKind(index) == TSourceRowKind::Pipeline;
 }
 
-// Whether activating the row acts while a query or pipeline is written: the new-query entry
-// replaces the query, one pipeline is written at a time, a table or collection waits.
-bool RowActs(const QModelIndex& index, bool queryOpen, bool pipelineOpen)
-{
-  if (SourceRowKind(index) == TSourceRowKind::Query)
-    return true;
-  if (SourceRowKind(index) == TSourceRowKind::Pipeline)
-    return !pipelineOpen;
-  return !queryOpen && !pipelineOpen;
-}
+// Whether activating the row acts while a query or pipeline is written: the new-query and
+// new-pipeline entries replace the editor open (its edits asked about first), a table or
+// collection waits.
+bool RowActs(const QModelIndex& index, bool editorOpen) { return IsNewEntryRow(index) || !editorOpen; }
 
 TDeverirHandle ServerOfRow(const QModelIndex& index)
 {
@@ -233,12 +241,19 @@ bool IsMongoDBRow(const QModelIndex& index)
 // A row of the tree, ordered among its siblings as the tree shows them: sections as they stand
 // (a cloud, its project, not found, the workspace), connections by their kind of database, and
 // below a connection the new-query entry first, then the new-pipeline entry, schemas, tables and
-// views; then by text.
+// views; then by text in natural order ("orders9" before "orders10").
 class TSourceItem final : public QStandardItem {
 public:
   using QStandardItem::QStandardItem;
   QStandardItem* clone() const override { return new TSourceItem(*this); }
-  bool operator<(const QStandardItem& other) const override { return Key(*this) < Key(other); }
+  bool operator<(const QStandardItem& other) const override
+  {
+    const auto [kind, connType] = Key(*this);
+    const auto [otherKind, otherConnType] = Key(other);
+    if (kind != otherKind || connType != otherConnType)
+      return std::pair(kind, connType) < std::pair(otherKind, otherConnType);
+    return CompareTextNatural(text(), other.text()) < 0;
+  }
   // A connection's row without a picture of its own (the turning one while it is read) shows its
   // icon, read or not, in the theme of the moment.
   QVariant data(int role) const override
@@ -255,20 +270,21 @@ public:
   }
 
 private:
-  static std::tuple<int, int, QString> Key(const QStandardItem& item)
+  // The place of the row's kind, and a connection's kind of database.
+  static std::pair<int, int> Key(const QStandardItem& item)
   {
     const auto kind = TSourceRowKind(item.data(SourceKindRole).toInt());
     switch (kind) {
     case TSourceRowKind::Section:
-      return {(item.data(SourceSectionRole).toInt() + 1) % 4, 0, QString()};
+      return {(item.data(SourceSectionRole).toInt() + 1) % 4, 0};
     case TSourceRowKind::Server:
-      return {0, item.data(SourceConnTypeRole).toInt(), item.text()};
+      return {0, item.data(SourceConnTypeRole).toInt()};
     default: {
       constexpr std::array<TSourceRowKind, 7> order{TSourceRowKind::Pending,    TSourceRowKind::Query,
                                                     TSourceRowKind::Pipeline,   TSourceRowKind::Schema,
                                                     TSourceRowKind::Collection, TSourceRowKind::Table,
                                                     TSourceRowKind::View};
-      return {int(std::find(order.begin(), order.end(), kind) - order.begin()), 0, item.text()};
+      return {int(std::find(order.begin(), order.end(), kind) - order.begin()), 0};
     }
     }
   }
@@ -428,6 +444,13 @@ void TChartsDataSourceDesignForm::CreateUsedByPane()
   FUsedByTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FUsedByTree->hide();
   connect(FUsedByTree, &QTreeView::doubleClicked, this, &TChartsDataSourceDesignForm::DesignUsedByRow);
+  FUsedByMenu = new QMenu(this);
+  FUsedByMenu->setObjectName(u"FDependencyTreeRightClickMenu"_s);
+  FUsedByTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FUsedByTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    FUsedByTree->setCurrentIndex(FUsedByTree->indexAt(pos));
+    UsedByMenu()->popup(FUsedByTree->viewport()->mapToGlobal(pos));
+  });
   layout->addWidget(FUsedByHeader);
   layout->addWidget(FUsedByTree);
   RefreshUsedByPane({});
@@ -450,27 +473,50 @@ void TChartsDataSourceDesignForm::OnChartsObjectRelationFetched(void*, const QSt
 
 void TChartsDataSourceDesignForm::RefreshUsedByPane(const TChartsObjectRelationNode& root)
 {
+  FUsedByRoot = std::make_unique<TChartsObjectRelationNode>(root);
+  FillUsedByTree();
+}
+
+void TChartsDataSourceDesignForm::FillUsedByTree()
+{
   FUsedByModel->Clear();
-  if (root.usedByList.empty()) {
+  if (FUsedByRoot->usedByList.empty()) {
     FUsedByHeader->setText(Translate(u"No Used By available."_s));
     FUsedByTree->hide();
     return;
   }
   FUsedByHeader->setText(Translate(u"Used By"_s));
-  FUsedByModel->SetRoot(root, false, FWorkspaceDesignFormHandle);
+  const bool flat = FHost.IsFlattenTree();
+  FUsedByModel->SetRoot(*FUsedByRoot, false, FWorkspaceDesignFormHandle, flat);
+  FUsedByTree->setRootIsDecorated(!flat);
   FUsedByTree->expandAll();
   FUsedByTree->show();
 }
 
 void TChartsDataSourceDesignForm::DesignUsedByRow(const QModelIndex& index)
 {
-  const TChartsObjectRelationInfo* info = FUsedByModel->Info(index);
-  if (!info)
-    return;
-  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsChart)
-    FHost.OpenObjectDesigner(TChartsDesignKind::Chart, info->FCMBase);
-  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard)
-    FHost.OpenObjectDesigner(TChartsDesignKind::Dashboard, info->FCMBase);
+  if (const TChartsObjectRelationInfo* info = FUsedByModel->Info(index))
+    DesignUsedByObject(info->FCMBase, info->FObjectType);
+}
+
+void TChartsDataSourceDesignForm::DesignUsedByObject(TDeverirHandle object, int32_t objectType)
+{
+  if (TCMObjectType(objectType) == TCMObjectType::ChartsChart)
+    FHost.OpenObjectDesigner(TChartsDesignKind::Chart, object);
+  else if (TCMObjectType(objectType) == TCMObjectType::ChartsDashboard)
+    FHost.OpenObjectDesigner(TChartsDesignKind::Dashboard, object);
+}
+
+QMenu* TChartsDataSourceDesignForm::UsedByMenu()
+{
+  FillRelationTreeMenu(
+    FUsedByMenu, FUsedByTree, FHost.IsFlattenTree(),
+    [this](TDeverirHandle object, int32_t objectType) { DesignUsedByObject(object, objectType); },
+    [this] {
+      FHost.SetIsFlattenTree(!FHost.IsFlattenTree());
+      FillUsedByTree();
+    });
+  return FUsedByMenu;
 }
 
 TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
@@ -535,10 +581,13 @@ void TChartsDataSourceDesignForm::CreateControls()
   connect(FAddConnectionButton, &QToolButton::clicked, this, &TChartsDataSourceDesignForm::AddConnection);
   addConnectionLayout->addWidget(FAddConnectionButton);
   leftLayout->addWidget(addConnection);
-  FSourceTree = new QTreeView(left);
-  leftLayout->addWidget(FSourceTree, 1);
+  FSourceTreeFrame = new TVTFilterFrame(left);
+  FSourceTreeFrame->setObjectName(u"vtSourceFrame"_s);
+  leftLayout->addWidget(FSourceTreeFrame, 1);
+  FSourceTree = FSourceTreeFrame->VTree;
   FSourceTree->setObjectName(u"vtSource"_s);
-  FSourceTree->setHeaderHidden(true);
+  FSourceTree->setFrameShape(QFrame::StyledPanel);
+  FSourceTree->setSelectionMode(QAbstractItemView::SingleSelection);
   FSourceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FSourceTree->setDragDropMode(QAbstractItemView::DragOnly);
   FSourceTree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -546,6 +595,8 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSourceTree->setItemDelegate(new TElidedTextTipDelegate(FSourceTree));
   FSourceModel = new TSourceTreeModel(FSourceTree);
   FSourceTree->setModel(FSourceModel);
+  SetupSourceTreeSearch();
+  SetupSourceTreePreviewButtons();
   connect(FSourceTree, &QTreeView::activated, this, &TChartsDataSourceDesignForm::SourceTreeActivated);
   // A connection not read yet reads its tables and views once its row is expanded.
   connect(FSourceTree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
@@ -988,6 +1039,9 @@ void TChartsDataSourceDesignForm::SavePaneSizes()
                                                    {u"DataSourceRightPaneSize", widths.value(2)},
                                                    {u"DataSourceBottomPaneSize", heights.value(1)}};
   for (const auto& [name, size] : sizes) {
+    // The preview's height while it has the diagram's room too is not its own.
+    if (name == sizes[2].first && FGridSplitter->widget(0)->isHidden())
+      continue;
     registry.WriteDword(QString::fromUtf16(name), uint32_t(size));
     registry.WriteDword(QString::fromUtf16(name) + u"MilliPt"_s, uint32_t(PixelToMilliPtByScale(size, scale)));
   }
@@ -1150,6 +1204,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
   };
   FDataEditFrame->DrawPageRecordViewControls();
   FDataEditFrame->NGrid()->viewport()->installEventFilter(this);
+  FDataEditFrame->NGrid()->installEventFilter(this);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
   grid->TitleHost.ObtainCustomTitleFontColor = [this](int column) { return GridObtainCustomTitleFontColor(column); };
   grid->TitleHost.ObtainCustomTitleHints = [this](int column) { return GridObtainCustomTitleHints(column); };
@@ -1204,6 +1259,14 @@ void TChartsDataSourceDesignForm::CreatePreview()
   counts->addWidget(FTotalRecords, 0);
   counts->addSpacing(16);
   counts->addWidget(FDataRefreshTime, 1);
+  // At the end of the counts' line, which its counts give up room for (they end in an ellipsis).
+  FMaximizeButton = new QToolButton(bottom);
+  FMaximizeButton->setObjectName(u"btMaximize"_s);
+  FMaximizeButton->setAutoRaise(true);
+  FMaximizeButton->setToolTip(Translate(u"Maximize"_s));
+  TImageLoadFunctions::LoadImageFromResourceName(this, FMaximizeButton, u"PREVIOUS_VALUE"_s, false, true);
+  connect(FMaximizeButton, &QToolButton::clicked, this, &TChartsDataSourceDesignForm::ToggleDiagram);
+  counts->addWidget(FMaximizeButton);
   layout->addLayout(counts);
 }
 
@@ -1218,18 +1281,17 @@ void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
   FToggleColumns->setCheckable(true);
   FToggleColumns->setChecked(true);
   connect(FToggleColumns, &QAction::toggled, FColumnsPane, &QWidget::setVisible);
-  // A right click on a title makes its column the current one, which "Hide Column" hides.
   FGridHeaderMenu = new QMenu(this);
   FGridHeaderMenu->setObjectName(u"PopupMenuGridHeader"_s);
-  FGridHeaderMenu->addAction(Translate(u"Hide Column"_s), FColumnsPane, &TDataSourceColumnsPane::HideColumn)
-    ->setObjectName(u"acHideColumn"_s);
-  FGridHeaderMenu->addSeparator();
-  FGridHeaderMenu->addAction(FToggleColumns);
+  FHideColumn = new QAction(Translate(u"Hide Column"_s), this);
+  FHideColumn->setObjectName(u"acHideColumn"_s);
+  connect(FHideColumn, &QAction::triggered, FColumnsPane, &TDataSourceColumnsPane::HideColumn);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
   grid->SetHeaderPopupMenu(FGridHeaderMenu);
   CreateCustomFieldMenus();
-  connect(grid->Header(), &QWidget::customContextMenuRequested, this,
-          [this, grid](const QPoint& pos) { FDataEditFrame->GoToColumn(grid->Header()->logicalIndexAt(pos)); });
+  // The menu's entries act on the column whose title was right-clicked (see eventFilter).
+  grid->Header()->viewport()->installEventFilter(this);
+  connect(FGridHeaderMenu, &QMenu::aboutToShow, this, &TChartsDataSourceDesignForm::FillGridHeaderMenu);
 }
 
 void TChartsDataSourceDesignForm::RefreshSourceTree()
@@ -1726,7 +1788,7 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       FSourceTreeMenu->addAction(Translate(u"Add to Data Source"_s), this,
                                  [this, index = QPersistentModelIndex(index)] { SourceTreeActivated(index); });
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
-    add->setEnabled(RowActs(index, FQueryForm, FPipelineEditor));
+    add->setEnabled(RowActs(index, FQueryForm || FPipelineEditor));
   }
   if (IsSourceObjectRow(index))
     FSourceTreeMenu
@@ -2206,6 +2268,53 @@ TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObje
   return form;
 }
 
+void TChartsDataSourceDesignForm::SetupSourceTreeSearch()
+{
+  // A row stays while its text holds the search; a section stays whatever its caption (a
+  // project's only at the top), except that of the connections not found.
+  FSourceTreeFrame->OnTextFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex& node,
+                                                  const QString& filterTextUpper) {
+    if (filterTextUpper.isEmpty() || node.data().toString().contains(filterTextUpper, Qt::CaseInsensitive))
+      return tvfVisible;
+    if (SourceRowKind(node) != TSourceRowKind::Section)
+      return tvfNotVisible;
+    const auto section = TSourceSection(node.data(SourceSectionRole).toInt());
+    const bool kept =
+      section == TSourceSection::Project ? !node.parent().isValid() : section != TSourceSection::Dangling;
+    return kept ? tvfVisible : tvfNotVisible;
+  };
+  // Ctrl+F in the tree opens the box (see eventFilter).
+  FSourceTree->installEventFilter(this);
+  // Rows that come while a search is typed (a connection read meanwhile) are searched too, once
+  // the read's rows are all in.
+  auto* searchAgain = new QTimer(FSourceTreeFrame);
+  searchAgain->setSingleShot(true);
+  searchAgain->setInterval(0);
+  connect(searchAgain, &QTimer::timeout, FSourceTreeFrame, &TVTFilterFrame::beTextFilterChange);
+  connect(FSourceModel, &QAbstractItemModel::rowsInserted, searchAgain, [this, searchAgain] {
+    if (FSourceTreeFrame->TextFilterActive())
+      searchAgain->start();
+  });
+}
+
+void TChartsDataSourceDesignForm::SetupSourceTreePreviewButtons()
+{
+  // The row of a table or view under the mouse has a preview button at its right end: the
+  // object's rows in a window of their own, as "Preview Data" shows them.
+  auto* buttons = new TTreeCellButtons(FSourceTree);
+  buttons->OnCustomButtonShow = [](const QModelIndex& node) { return IsSourceObjectRow(node); };
+  buttons->OnCustomButtonObtainIcon = [this](const QModelIndex&, bool hot, bool) {
+    QImage image(ScaleValue(this, 16), ScaleValue(this, 16), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    TImageLoadFunctions::LoadImageFromResourceName(this, &image, hot ? u"INFO_PREVIEW_SELECTED"_s : u"INFO_PREVIEW"_s,
+                                                   true, false);
+    return QPixmap::fromImage(image);
+  };
+  buttons->OnCustomButtonObtainHint = [](const QModelIndex&) { return Translate(u"Preview Data"_s); };
+  connect(buttons, &TTreeCellButtons::CustomButtonClick, this,
+          [this](const QModelIndex& node) { PreviewSourceObjectData(node); });
+}
+
 void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
 {
   if (!FHost.OpenContainingFolder(file))
@@ -2490,6 +2599,26 @@ bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
   if (FCountAfterPaint && event->type() == QEvent::Paint && watched == FDataEditFrame->NGrid()->viewport()) {
     FCountAfterPaint = false;
     QTimer::singleShot(0, this, &TChartsDataSourceDesignForm::CountTotalRecords);
+  }
+  // Ctrl+F in the source tree opens its search box, in the preview grid the grid's find bar: the
+  // key is theirs before it is the window's search.
+  if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && FDataEditFrame &&
+      (watched == FSourceTree || watched == FDataEditFrame->NGrid()) && IsFindKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+      if (watched == FSourceTree)
+        FSourceTreeFrame->ShowTextFilter();
+      else
+        FDataEditFrame->SearchBar2Handler()->ShowFind();
+    }
+    return true;
+  }
+  // A right click on a title makes its column the current one before the title menu opens on it.
+  if (event->type() == QEvent::ContextMenu && FDataEditFrame &&
+      watched == FDataEditFrame->NGrid()->Header()->viewport()) {
+    QHeaderView* header = FDataEditFrame->NGrid()->Header();
+    if (const int column = header->logicalIndexAt(static_cast<QContextMenuEvent*>(event)->pos()); column >= 0)
+      FDataEditFrame->GoToColumn(column);
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -2817,9 +2946,44 @@ static void AddEditorToCentre(QStackedWidget* centre, QWidget* editor, TDesigner
   widths->SetEditor(editor);
 }
 
+bool TChartsDataSourceDesignForm::CloseEmbeddedEditorFirst(std::function<void()> openAfter)
+{
+  const bool pipeline = FPipelineEditor && FPipelineEditor->IsEditing();
+  if (pipeline || (FQueryForm && FQueryForm->IsEditing())) {
+    switch (
+      WAskYesNoCancel(Translate(u"Do you want to apply changes?"_s), Translate(u"Apply"_s), Translate(u"Discard"_s))) {
+    case mrYes:
+      SaveEditorThen(pipeline, std::move(openAfter));
+      return false;
+    case mrNo:
+      break;
+    default:
+      return false;
+    }
+  }
+  if (FQueryForm)
+    CloseQueryEditor();
+  if (FPipelineEditor)
+    ClosePipelineEditor();
+  return true;
+}
+
+void TChartsDataSourceDesignForm::SaveEditorThen(bool pipeline, std::function<void()> then)
+{
+  FCloseAfterSave = std::move(then);
+  if (pipeline) {
+    if (!FPipelineEditor->ApplyChanges())
+      FCloseAfterSave = {};
+    return;
+  }
+  // A query's apply takes the continuation over at once; a cancelled name leaves nothing to resume.
+  FQueryForm->ApplyChanges();
+  FCloseAfterSave = {};
+}
+
 bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QString& holderPath)
 {
-  if (FQueryForm && !FQueryForm->DiscardChanges())
+  if (!CloseEmbeddedEditorFirst([this, node, holderPath] { OpenQueryEditor(node, holderPath); }))
     return false;
   QString sql;
   QStringList names;
@@ -2847,9 +3011,8 @@ TChartsDataSourceQueryForm* TChartsDataSourceDesignForm::QueryForm() const { ret
 
 bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const QString& holderPath)
 {
-  if (FPipelineEditor || (FQueryForm && !FQueryForm->DiscardChanges()))
+  if (!CloseEmbeddedEditorFirst([this, node, holderPath] { OpenPipelineEditor(node, holderPath); }))
     return false;
-  CloseQueryEditor();
   auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(
     FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); });
   QString error;
@@ -2918,15 +3081,7 @@ bool TChartsDataSourceDesignForm::AskSaveEditorBeforeClose(std::function<void()>
     return true;
   switch (WAskSaveChanges(Translate(u"Do you want to save your changes to the data source?"_s))) {
   case mrYes:
-    FCloseAfterSave = std::move(closeAgain);
-    if (pipeline) {
-      if (!FPipelineEditor->ApplyChanges())
-        FCloseAfterSave = {};
-    } else {
-      // A query's apply takes the close over at once; a cancelled name leaves nothing to resume.
-      FQueryForm->ApplyChanges();
-      FCloseAfterSave = {};
-    }
+    SaveEditorThen(pipeline, std::move(closeAgain));
     return false;
   case mrNo:
     // The editors go with the designer; nothing of theirs reaches the data source.
@@ -3138,14 +3293,6 @@ void TChartsDataSourceDesignForm::RemoveCustomField(const TCustomFieldUnderMenu&
     });
 }
 
-QMenu* TChartsDataSourceDesignForm::GridMenu()
-{
-  FProfiling->UpdateSpotlightMenu();
-  FGridCustomFields->Update(FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, CurrentColumnName()),
-                            true);
-  return FGridMenu;
-}
-
 void TChartsDataSourceDesignForm::CreateCustomFieldMenus()
 {
   const auto edit = [this](const TCustomFieldUnderMenu& field) {
@@ -3157,8 +3304,14 @@ void TChartsDataSourceDesignForm::CreateCustomFieldMenus()
   FGridCustomFields = std::make_unique<TCustomFieldMenuItems>(
     FGridMenu, QString(),
     TCustomFieldMenuItems::THandlers{[this](TCustomFieldKind kind) { NewCustomField(kind); }, edit, remove});
-  FGridMenu->addSeparator();
+  // The data editor's copy entries go between these two at each opening, the zoom after the last.
+  FGridCopyStart = FGridMenu->addSeparator();
+  FGridCopyStart->setObjectName(u"GridN6"_s);
+  FGridCopyEnd = FGridMenu->addSeparator();
+  FGridCopyEnd->setObjectName(u"GridN7"_s);
   FGridMenu->addAction(FToggleColumns);
+  FGridZoomStart = FGridMenu->addSeparator();
+  FGridZoomStart->setObjectName(u"GridN9"_s);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
   ShowCustomFieldCellErrors(FDataEditFrame);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -3296,7 +3449,10 @@ QList<QAction*> TChartsDataSourceDesignForm::ObtainViewActionClients()
     auto* properties = new QAction(Translate(u"Show Properties"_s), this);
     properties->setCheckable(true);
     connect(properties, &QAction::toggled, FRightPane, &QWidget::setVisible);
+    // Ctrl+R is the tab's own key (keyPressEvent): shown here, never a second shortcut.
     auto* refresh = new QAction(Translate(u"Refresh Data"_s), this);
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    refresh->setShortcutContext(Qt::WidgetShortcut);
     connect(refresh, &QAction::triggered, this, [this] { RefreshData(); });
     // F11 is the tab's own key (the dockable form's): shown here, never a second shortcut.
     auto* focus = new QAction(Translate(u"Focus Mode"_s), this);
@@ -3323,9 +3479,7 @@ QList<QAction*> TChartsDataSourceDesignForm::ObtainViewActionClients()
     FViewActions[index + 2]->setEnabled(toggles[index]->isEnabled() && !toggles[index]->isHidden());
     FViewActions[index + 2]->setChecked(toggles[index]->isChecked());
   }
-  // Refresh Data, while the strip offers it or has changes to apply.
-  FViewActions[6]->setEnabled((!strip->RefreshPanel()->isHidden() && strip->RefreshButton()->isEnabled()) ||
-                              !strip->ApplyButton()->isHidden());
+  FViewActions[6]->setEnabled(CanRefreshData());
   // Focus Mode and its separator only while the tab is in focus mode.
   const TDockableBaseForm* tab = TabForm();
   for (QAction* entry : {FViewActions[7], FViewActions[8]})
@@ -3339,4 +3493,101 @@ TDockableBaseForm* TChartsDataSourceDesignForm::TabForm() const
     if (auto* tab = qobject_cast<TDockableBaseForm*>(holder))
       return tab;
   return nullptr;
+}
+
+// Keys and preview menus.
+
+namespace {
+
+// Takes the items between the two actions out of the menu (all after from when to is nil) and
+// frees them, with their submenus.
+void RemoveItemsBetween(QMenu* menu, QAction* from, QAction* to)
+{
+  const QList<QAction*> items = menu->actions();
+  for (qsizetype index = items.indexOf(from) + 1; index < items.size() && items[index] != to; ++index) {
+    QAction* item = items[index];
+    menu->removeAction(item);
+    if (QMenu* submenu = item->menu(); submenu && submenu->parent() == menu)
+      submenu->deleteLater();
+    else if (item->parent() == menu)
+      item->deleteLater();
+  }
+}
+
+} // namespace
+
+bool TChartsDataSourceDesignForm::CanRefreshData() const
+{
+  const TChartsInfoStatusPanel* strip = FInfoStatusPanel;
+  return (!strip->RefreshPanel()->isHidden() && strip->RefreshButton()->isEnabled()) ||
+         !strip->ApplyButton()->isHidden();
+}
+
+void TChartsDataSourceDesignForm::keyPressEvent(QKeyEvent* event)
+{
+  const Qt::KeyboardModifiers modifiers =
+    event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && CanRefreshData()) {
+    RefreshData();
+    return;
+  }
+  // F3 finds the next match in the preview from wherever the focus is in the tab (the grid's own
+  // key when it has the focus).
+  if (event->key() == Qt::Key_F3 && FDataEditFrame->isVisible()) {
+    FDataEditFrame->SearchBar2Handler()->SearchNext();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TChartsDataSourceDesignForm::ToggleDiagram()
+{
+  QWidget* diagram = FGridSplitter->widget(0);
+  const bool show = diagram->isHidden();
+  setUpdatesEnabled(false);
+  // The splitter's handle goes and comes with the diagram.
+  diagram->setVisible(show);
+  TImageLoadFunctions::LoadImageFromResourceName(this, FMaximizeButton, show ? u"PREVIOUS_VALUE"_s : u"NEXT_VALUE"_s,
+                                                 false, true);
+  FMaximizeButton->setToolTip(show ? Translate(u"Maximize"_s) : Translate(u"Restore"_s));
+  setUpdatesEnabled(true);
+}
+
+QMenu* TChartsDataSourceDesignForm::GridMenu()
+{
+  FProfiling->UpdateSpotlightMenu();
+  FGridCustomFields->Update(
+    FindCustomFieldUnderMenu(FWorkspaceDesignFormHandle, FDataSourceHandle, CurrentColumnName()), true);
+  // The copy entries are never off, so none is hidden; hiding the menu's other disabled items
+  // would hide a "New" entry for good.
+  RemoveItemsBetween(FGridMenu, FGridCopyStart, FGridCopyEnd);
+  ObtainCopyActions(*FDataEditFrame, FGridMenu, int(FGridMenu->actions().indexOf(FGridCopyStart)) + 1, false);
+  RemoveItemsBetween(FGridMenu, FGridZoomStart, nullptr);
+  ObtainGridZoomActions(*FDataEditFrame, FGridMenu, -1);
+  return FGridMenu;
+}
+
+QMenu* TChartsDataSourceDesignForm::GridHeaderMenu()
+{
+  FillGridHeaderMenu();
+  return FGridHeaderMenu;
+}
+
+void TChartsDataSourceDesignForm::FillGridHeaderMenu()
+{
+  for (QMenu* zoom : FGridHeaderMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+    zoom->deleteLater();
+  FGridHeaderMenu->clear();
+  // The grid menu's entries up to "Columns" are the header's too: the same actions, which follow
+  // the column the grid stands on.
+  const QList<QAction*> items = GridMenu()->actions();
+  FGridHeaderMenu->addActions(items.mid(0, items.indexOf(FGridZoomStart)));
+  FGridHeaderMenu->addAction(FHideColumn);
+  FGridHeaderMenu->addSeparator();
+  ObtainColumnWidthActions(*FDataEditFrame, FGridHeaderMenu, false);
+  FGridHeaderMenu->addSeparator();
+  ObtainGridZoomActions(*FDataEditFrame, FGridHeaderMenu, -1);
+  // Spotlights are not offered on the titles.
+  for (QAction* spotlight : FProfiling->SpotlightMenuActions())
+    spotlight->setVisible(false);
 }

@@ -67,6 +67,7 @@ class TFilterNestedListFrame;
 class TNotificationBar;
 class TOverlayDialogPanel;
 class TUIResponseErrorBar;
+class TVTFilterFrame;
 enum class TCustomFieldKind;
 class TCustomFieldMenuItems;
 struct TCustomFieldUnderMenu;
@@ -233,7 +234,8 @@ public:
                              const QStringList& depending, bool isBroken);
   // Asks, then removes the field on a worker.
   void RemoveCustomField(const TCustomFieldUnderMenu& field);
-  // The preview grid's menu, as it opens on the grid's current column.
+  // The preview grid's menu, as it opens on the grid's current column: the spotlights while
+  // profiling, the custom-field entries, the data editor's copy entries, "Columns" and the zoom.
   QMenu* GridMenu();
   TCustomFieldMenuItems* GridCustomFieldItems() const { return FGridCustomFields.get(); }
   // The columns list's custom-field items, kept for the field under its menu.
@@ -269,8 +271,10 @@ public:
   QAction* ToggleColumnsAction() const { return FToggleColumns; }
   // Data profiling of the preview: the bottom bar's toggle, the settings strip above the grid.
   TDataSourceProfiling* Profiling() const { return FProfiling; }
-  // The grid header's menu: "Hide Column" and the columns pane's toggle.
-  QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
+  // The grid header's menu, as it opens on the grid's current column: the grid menu's entries up
+  // to "Columns" (never the spotlights), "Hide Column", the data editor's column widths and the
+  // zoom.
+  QMenu* GridHeaderMenu();
   TElidedLabel* TotalRecordsLabel() const { return FTotalRecords; }
   // The record the preview's grid stands on: "Record n of m" (with "in page p" while the preview
   // pages, "Sampled Record n of m" while profiling), "No record" (a collection's "No document")
@@ -331,6 +335,15 @@ public:
   // "No Used By available." in place of an empty tree.
   QLabel* UsedByHeader() const { return FUsedByHeader; }
   QTreeView* UsedByTree() const { return FUsedByTree; }
+  // The used-by tree's menu, as it opens on the tree's current row: its chart's or dashboard's
+  // designer, Expand All, Collapse All and Flatten Object List (the window's choice of a flat
+  // list, one row per object, shared by its tabs).
+  QMenu* UsedByMenu();
+  // The source tree with its search box ("Search", Ctrl+F in the tree): the text keeps the rows
+  // that hold it, below their sections, which stay.
+  TVTFilterFrame* SourceTreeFrame() const { return FSourceTreeFrame; }
+  // Hides the join diagram so that the preview takes its room, and shows it again above.
+  QToolButton* MaximizeButton() const { return FMaximizeButton; }
 
   void OnChartsShowPreviewDataset(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                   void* uiUserInfo);
@@ -413,6 +426,9 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Ctrl+R reads the data again, as the View menu's "Refresh Data" says; F3 finds the next match
+  // of the preview's find bar.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void CreateControls();
@@ -421,7 +437,11 @@ private:
   // Keeps the right pane at least as wide as its properties are laid out.
   void KeepPropertiesWhole();
   void RefreshUsedByPane(const TChartsObjectRelationNode& root);
+  // The used-by tree anew from the last relations, as a tree or as the window's flat list.
+  void FillUsedByTree();
   void DesignUsedByRow(const QModelIndex& index);
+  // The designer of the used-by chart or dashboard, through the host.
+  void DesignUsedByObject(TDeverirHandle object, int32_t objectType);
   void SetRefreshing(bool refreshing);
   // While rows are read, how many so far; else the preview's total.
   void UpdateRecordCountStatus();
@@ -440,6 +460,15 @@ private:
   // The controls a refresh disables.
   QList<QWidget*> DesignControls() const;
   void CreatePreview();
+  // The source tree's search box and its rows' preview buttons.
+  void SetupSourceTreeSearch();
+  void SetupSourceTreePreviewButtons();
+  // Whether Refresh Data has something to do: the strip offers it, or changes wait to be applied.
+  bool CanRefreshData() const;
+  // btMaximize: the diagram hidden or shown again, the preview taking the room.
+  void ToggleDiagram();
+  // Fills the header menu for the grid's current column.
+  void FillGridHeaderMenu();
   void CreateColumnsControls(QWidget* bottom);
   QMenu* CreateNewCustomFieldMenu(QWidget* parent);
   // The custom-field items of the grid's and the columns list's menus.
@@ -471,6 +500,13 @@ private:
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQueryEdit(const QString& name, const QString& sql);
+  // Before another query or pipeline editor opens: an open editor holding edits asks "Do you want
+  // to apply changes?". Apply saves them and runs openAfter once they were taken (false now);
+  // Discard drops them; Cancel keeps the editor (false). An editor without edits just closes.
+  bool CloseEmbeddedEditorFirst(std::function<void()> openAfter);
+  // Saves the open editor's edits; then runs once the data source took them (never when the
+  // save was refused or a new query's name was not given).
+  void SaveEditorThen(bool pipeline, std::function<void()> then);
   void CloseQueryEditor();
   void ClosePipelineEditor();
   // The pipeline's save asked for on closing came back: taken, the close goes on.
@@ -619,7 +655,9 @@ private:
   std::function<void()> FCloseAfterSave;
   // The data structure settings dialog while one is open; freed once, after it closed.
   QPointer<TChartsDataStructureSettingForm> FStructureSettingForm;
+  TVTFilterFrame* FSourceTreeFrame = nullptr;
   QTreeView* FSourceTree = nullptr;
+  QToolButton* FMaximizeButton = nullptr;
   QToolButton* FAddConnectionButton = nullptr;
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;
@@ -632,7 +670,12 @@ private:
   TDesignerPaneWidths* FPaneWidths = nullptr;
   QAction* FToggleColumns = nullptr;
   QMenu* FGridHeaderMenu = nullptr;
+  QAction* FHideColumn = nullptr;
   QMenu* FGridMenu = nullptr;
+  // The grid menu's separators around the copy entries, and the one before the zoom.
+  QAction* FGridCopyStart = nullptr;
+  QAction* FGridCopyEnd = nullptr;
+  QAction* FGridZoomStart = nullptr;
   std::unique_ptr<TCustomFieldMenuItems> FGridCustomFields;
   std::unique_ptr<TCustomFieldMenuItems> FColumnsCustomFields;
   // The field the columns list's menu opened on (empty: a group or no node).
@@ -656,6 +699,9 @@ private:
   TControlFrame* FPropertiesFrame = nullptr;
   QLabel* FUsedByHeader = nullptr;
   QTreeView* FUsedByTree = nullptr;
+  QMenu* FUsedByMenu = nullptr;
+  // The relations the used-by tree shows, kept to show them flat or as a tree.
+  std::unique_ptr<TChartsObjectRelationNode> FUsedByRoot;
   TChartsRelationTreeModel* FUsedByModel = nullptr;
   QMenu* FDiagramMenu = nullptr;
   QMenu* FSourceTreeMenu = nullptr;

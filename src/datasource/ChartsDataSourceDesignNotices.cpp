@@ -182,7 +182,8 @@ void TChartsDataSourceDesignForm::KeepGridSplitterInRange()
   // The preview area (or the diagram above it) squeezed to nothing by a smaller window gets half.
   const QList<int> sizes = FGridSplitter->sizes();
   const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
-  if (total > 0 && FGridSplitter->isVisible() && (sizes[0] <= 0 || sizes[1] <= 0))
+  if (total > 0 && FGridSplitter->isVisible() && !FGridSplitter->widget(0)->isHidden() &&
+      (sizes[0] <= 0 || sizes[1] <= 0))
     FGridSplitter->setSizes({total - total / 2, total / 2});
 }
 

@@ -5,13 +5,16 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditMenus.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
+#include "grid/DeverirGrid.h"
 #include "widgets/SearchBar2Handlers.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,22 @@ TChartsDataSourcePreviewDataForm::TChartsDataSourcePreviewDataForm(QWidget* owne
   });
   FFrame->DrawPageRecordViewControls();
   FFrame->SearchBar2Handler()->SetAllowReplace(false);
+  // The grid's menu, filled at each opening: the data editor's copy entries (those off too), then
+  // its zoom.
+  FGridMenu = new QMenu(this);
+  FGridMenu->setObjectName(u"PopupMenu1"_s);
+  connect(FGridMenu, &QMenu::aboutToShow, this, [this] {
+    for (QMenu* submenu : FGridMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+      submenu->deleteLater();
+    FGridMenu->clear();
+    ObtainCopyActions(*FFrame, FGridMenu, -1, false);
+    FGridMenu->addSeparator();
+    ObtainGridZoomActions(*FFrame, FGridMenu, -1);
+  });
+  TDeverirGrid* grid = FFrame->NGrid();
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, this,
+          [this, grid](const QPoint& pos) { FGridMenu->popup(grid->viewport()->mapToGlobal(pos)); });
 }
 
 QString TChartsDataSourcePreviewDataForm::PositionKey()

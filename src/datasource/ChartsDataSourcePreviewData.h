@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QMenu;
 class TDataEditFrame;
 
 class TChartsDataSourcePreviewDataForm : public TWindowBaseForm {
@@ -25,6 +26,8 @@ public:
                    const QString& name, bool isView);
 
   TDataEditFrame* Frame() const { return FFrame; }
+  // The grid's context menu: the data editor's copy entries, a separator and its zoom.
+  QMenu* GridMenu() const { return FGridMenu; }
   // The registry key of the window's place.
   static QString PositionKey();
 
@@ -45,6 +48,7 @@ private:
   void HideRowIDColumn();
 
   TDataEditFrame* FFrame = nullptr;
+  QMenu* FGridMenu = nullptr;
   QString FName;
   bool FIsView = false;
 };

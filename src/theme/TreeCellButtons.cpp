@@ -86,6 +86,12 @@ public:
   {
     return Inner()->editorEvent(event, model, option, index);
   }
+  // A tooltip off the buttons is the tree's own delegate's (a cut text told whole, say).
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override
+  {
+    return Inner()->helpEvent(event, view, option, index);
+  }
 
 private:
   QAbstractItemDelegate* Inner() const { return FInner ? FInner.data() : FFallback.get(); }

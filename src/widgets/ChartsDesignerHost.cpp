@@ -26,6 +26,10 @@ QWidget* TChartsDesignerHost::CreateParameterPane(QWidget*, TQueryTextEditor&) {
 
 THintPopoverManager* TChartsDesignerHost::HintPopoverManager() { return nullptr; }
 
+bool TChartsDesignerHost::IsFlattenTree() const { return FIsFlattenTree; }
+
+void TChartsDesignerHost::SetIsFlattenTree(bool value) { FIsFlattenTree = value; }
+
 bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDeverirHandle, const QList<TDeverirHandle>&)
 {
   return false;

@@ -103,6 +103,10 @@ public:
   virtual QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor);
   // The window's one-time hints, which the designer and its dialogs add theirs to; nil shows none.
   virtual THintPopoverManager* HintPopoverManager();
+  // Whether the used-by lists show every object once in a flat list rather than as a tree: the
+  // window's choice, shared by its tabs. A host without a window keeps it itself, flat at first.
+  virtual bool IsFlattenTree() const;
+  virtual void SetIsFlattenTree(bool value);
   // The modal dialog through which a data source gains connections (the core library adds them);
   // the servers it already has are shown checked. False when the window has no such dialog.
   virtual bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,
@@ -116,4 +120,7 @@ public:
   // settings were taken. False when the window has no such dialog.
   virtual bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                         const QList<TDeverirHandle>& checkedServers, bool& edited);
+
+private:
+  bool FIsFlattenTree = true;
 };

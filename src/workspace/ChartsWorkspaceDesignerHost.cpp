@@ -25,6 +25,10 @@ void TChartsWorkspaceDesignerHost::OpenObjectDesigner(TChartsDesignKind kind, TD
   }
 }
 
+bool TChartsWorkspaceDesignerHost::IsFlattenTree() const { return FWindow.IsFlattenTree(); }
+
+void TChartsWorkspaceDesignerHost::SetIsFlattenTree(bool value) { FWindow.SetIsFlattenTree(value); }
+
 void TChartsWorkspaceDesignerHost::CloseObjectDesigner(TDeverirHandle object)
 {
   TChartsWorkspaceDesignForm* window = &FWindow;

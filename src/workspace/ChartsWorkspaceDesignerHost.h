@@ -25,6 +25,9 @@ public:
   // while the workspace has none.
   QWidget* CreateParameterPane(QWidget* parent, TQueryTextEditor& editor) override;
   THintPopoverManager* HintPopoverManager() override { return &FHintPopoverManager; }
+  // The information pane's choice, which its used-by tree follows too.
+  bool IsFlattenTree() const override;
+  void SetIsFlattenTree(bool value) override;
   // The window's add-data-source wizard (adding connections, or on the connection page editing
   // one), and the connection dialog saving a copy.
   bool AddDataSourceConnections(QWidget* owner, TDeverirHandle service, TDeverirHandle dataSource,

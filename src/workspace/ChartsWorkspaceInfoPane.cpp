@@ -265,21 +265,8 @@ void TChartsWorkspaceInfoPane::FillDependencyTree(QTreeView* tree, TInfoPage* pa
 
 void TChartsWorkspaceInfoPane::DependencyTreePopup(QTreeView* tree)
 {
-  QMenu* menu = FDependencyTreeRightClickMenu;
-  menu->clear();
-  const auto* model = static_cast<TChartsRelationTreeModel*>(tree->model());
-  if (const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex())) {
-    const bool chart = info->FObjectType == int32_t(TCMObjectType::ChartsChart);
-    if (chart || info->FObjectType == int32_t(TCMObjectType::ChartsDashboard)) {
-      menu->addAction(Translate(chart ? u"Design Chart"_s : u"Design Dashboard"_s), this,
-                      [this, handle = info->FCMBase] { emit OpenObjectRequested(handle); });
-      menu->addSeparator();
-    }
-  }
-  menu->addAction(Translate(u"Expand All"_s), tree, &QTreeView::expandAll)->setEnabled(!FIsFlattenTree);
-  menu->addAction(Translate(u"Collapse All"_s), tree, &QTreeView::collapseAll)->setEnabled(!FIsFlattenTree);
-  QAction* flatten =
-    menu->addAction(Translate(u"Flatten Object List"_s), this, [this] { SetIsFlattenTree(!FIsFlattenTree); });
-  flatten->setCheckable(true);
-  flatten->setChecked(FIsFlattenTree);
+  FillRelationTreeMenu(
+    FDependencyTreeRightClickMenu, tree, FIsFlattenTree,
+    [this](TDeverirHandle object, int32_t) { emit OpenObjectRequested(object); },
+    [this] { SetIsFlattenTree(!FIsFlattenTree); });
 }

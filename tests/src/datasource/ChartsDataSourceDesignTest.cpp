@@ -3225,8 +3225,9 @@ TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTh
     chartsOf.insert(CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart), name);
     chartNamed.insert(name, chart);
   }
-  // Every data source of the sample: its charts at the top of the pane, or the note that none
-  // uses it.
+  // Every data source of the sample: its charts at the top of the pane (shown as a tree, the
+  // dashboards below them), or the note that none uses it.
+  FWindow->SetIsFlattenTree(false);
   bool sawUsed = false;
   for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
     const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
@@ -4398,14 +4399,36 @@ TEST_F(DataSourceQueryPane, EditingAQueryNodeShowsItsSqlAndUnappliedChangesAreAs
   };
   for (const TAnswer answer : {TAnswer{false, false}, TAnswer{true, true}}) {
     OnModalDialog<TWDialogForm>([answer](TWDialogForm& box) {
-      EXPECT_EQ(box.windowTitle(), u"Confirm Discard"_s);
-      (answer.Discard ? box.btOK : box.btCancel)->click();
+      EXPECT_EQ(box.laMessage->text(), u"Do you want to apply changes?"_s);
+      EXPECT_EQ(box.btYes->text(), u"Apply"_s);
+      EXPECT_EQ(box.btNo->text(), u"Discard"_s);
+      (answer.Discard ? box.btNo : box.btCancel)->click();
     });
     EXPECT_EQ(FDesigner->OpenQueryEditor(u"Ids"_s), answer.Opened);
+    if (!answer.Opened) {
+      EXPECT_EQ(FDesigner->QueryForm(), pane);
+      EXPECT_EQ(pane->Editor()->Text(), sql + u" WHERE id < 5"_s);
+    }
   }
   ASSERT_TRUE(FDesigner->QueryForm());
   EXPECT_NE(FDesigner->QueryForm(), pane);
   EXPECT_EQ(FDesigner->QueryForm()->Editor()->Text(), sql);
+
+  // The source tree's "New Data Source Query" while the pane holds edits: Apply saves them into
+  // the node, then the new query's pane opens.
+  Type(sql + u" WHERE id < 7"_s);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btYes->click(); });
+  QSignalSpy finished(FDesigner.get(), &TChartsDataSourceDesignForm::EditFinished);
+  emit FDesigner->SourceTree()->activated(SourceRow(FDesigner.get(), u"New Data Source Query"_s));
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(finished.first().first().toString(), QString());
+  ASSERT_TRUE(WaitUntil([this] { return FDesigner->QueryForm() && FDesigner->QueryForm()->IsNewQuery(); }));
+  EXPECT_EQ(FDesigner->QueryForm()->Editor()->Text(), QString());
+  ASSERT_TRUE(WaitUntil([this] {
+    const auto nodes = FDesigner->Diagram()->Nodes();
+    return std::any_of(nodes.begin(), nodes.end(), [](const auto& node) { return node.Sql.contains(u"id < 7"_s); });
+  }));
+  ASSERT_TRUE(FDesigner->OpenQueryEditor(u"Ids"_s));
 
   ASSERT_EQ(Edit(FDesigner.get(),
                  [this] {

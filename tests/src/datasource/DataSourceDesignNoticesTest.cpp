@@ -5,6 +5,7 @@
 // requests to edit a join, and the spotlights of data profiling from the grid's menu and keys.
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsJoinDialog.h"
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
@@ -17,24 +18,41 @@
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
 #include "model/CMChartsJoin.h"
+#include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
+#include "theme/TreeCellButtons.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/SearchBar2.h"
+#include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
+#include "support/MouseEvents.h"
 #include "support/Waiting.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -387,3 +405,468 @@ TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetween
 }
 
 } // namespace
+
+// The designer driven by keys and context menus as a user drives it: Ctrl+R, Ctrl+F and F3 in the
+// preview, the preview grid's and its titles' menus, the used-by tree's menu, the source tree's
+// search box and its rows' preview buttons, the Preview Data window's menu, and the button that
+// gives the diagram's room to the preview.
+namespace DesignKeysMenus {
+
+class DataSourceDesignKeysMenus : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    RegisterServerObjectTypeRows();
+    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    FWindow->resize(1200, 800);
+    FWindow->show();
+  }
+  void TearDown() override
+  {
+    TChartTabFixture::TearDown();
+    UnregisterServerObjectTypeRows();
+  }
+
+  TDeverirHandle DataSourceNamed(const QString& name) const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
+        return source;
+    }
+    return 0;
+  }
+
+  // The data source's designer in the window, once its first preview shows and no read runs.
+  TChartsDataSourceDesignForm* OpenDesigner(TDeverirHandle source)
+  {
+    FWindow->OpenDataSourceObject(source);
+    const int index = FWindow->FindTabIndexOfObject(source);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    if (!designer || !WaitUntil([designer] {
+          return !designer->IsRefreshing() && designer->DataEditFrame()->CCDatasetForDisplay() &&
+                 !designer->DatasetFieldUUIDs().isEmpty();
+        }))
+      return nullptr;
+    return designer;
+  }
+  TChartsDataSourceDesignForm* OpenDesigner(const QString& name) { return OpenDesigner(DataSourceNamed(name)); }
+
+  static QModelIndex SourceRow(const TChartsDataSourceDesignForm* designer, const QString& text)
+  {
+    const QStandardItemModel* model = designer->SourceModel();
+    return model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  }
+
+  // A right click on the view at the point (viewport coordinates): the menu it opened, or nil.
+  static QMenu* RightClick(QAbstractScrollArea* view, QPoint at)
+  {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    QMenu* menu = nullptr;
+    WaitUntil([&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+    return menu;
+  }
+  // The captions of the menu's shown entries in order, "-" for a shown separator.
+  static QStringList Shown(const QMenu* menu)
+  {
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+      if (action->isVisible())
+        captions << (action->isSeparator() ? u"-"_s : action->text());
+    return captions;
+  }
+  // Clicks the shown entry of the open menu (or of one of its submenus) and lets the menu go.
+  static void Choose(QMenu* menu, const QString& caption)
+  {
+    QAction* action = MenuItem(*menu, caption);
+    ASSERT_TRUE(action) << caption.toStdString();
+    menu->close();
+    action->trigger();
+  }
+
+  QTemporaryDir FFolder;
+};
+
+// The grid takes the keys as a user's focus in it gives them.
+void FocusGrid(TDeverirGrid* grid)
+{
+  grid->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid->window()));
+  grid->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 20000));
+}
+
+// A value of the page in two rows at least, and not in the first cell.
+QString RepeatedValue(const QAbstractItemModel* rows)
+{
+  for (int column = 0; column < rows->columnCount(); ++column)
+    for (int row = 1; row < rows->rowCount(); ++row) {
+      const QString text = rows->index(row, column).data().toString();
+      if (text.size() < 3 || rows->index(0, 0).data().toString().contains(text, Qt::CaseInsensitive))
+        continue;
+      for (int other = row + 1; other < rows->rowCount(); ++other)
+        if (rows->index(other, column).data().toString() == text)
+          return text;
+    }
+  return {};
+}
+
+// Ctrl+F in the preview grid opens its find bar; F3 goes from match to match down the page, the
+// key given to f3Receiver (the grid with the focus when none).
+void FindWithKeys(TDataEditFrame* frame, QWidget* f3Receiver = nullptr)
+{
+  TDeverirGrid* grid = frame->NGrid();
+  const QAbstractItemModel* rows = grid->model();
+  const QString wanted = RepeatedValue(rows);
+  ASSERT_FALSE(wanted.isEmpty());
+  grid->setCurrentIndex(rows->index(0, 0));
+  ASSERT_NO_FATAL_FAILURE(FocusGrid(grid));
+  QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+  TSearchBar2Frame* bar = frame->findChild<TSearchBar2Frame*>();
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, 20000));
+  bar->FindBox()->setEditText(wanted);
+  const auto holds = [&](const QModelIndex& cell) {
+    return cell.data().toString().contains(wanted, Qt::CaseInsensitive);
+  };
+  QModelIndex previous = rows->index(0, 0);
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    if (!f3Receiver) {
+      ASSERT_NO_FATAL_FAILURE(FocusGrid(grid));
+    } else {
+      f3Receiver->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([f3Receiver] { return f3Receiver->hasFocus(); }, 20000));
+    }
+    QTest::keyClick(f3Receiver ? f3Receiver : grid, Qt::Key_F3);
+    // The search runs on a worker; its match becomes the current cell when it ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex() != previous && holds(grid->currentIndex()); }, 20000))
+      << wanted.toStdString();
+    const QModelIndex found = grid->currentIndex();
+    EXPECT_TRUE(found.row() > previous.row() || (found.row() == previous.row() && found.column() > previous.column()));
+    previous = found;
+  }
+}
+
+TEST_F(DataSourceDesignKeysMenus, CtrlRRefreshesTheDataAsTheViewMenuSaysAndCtrlFAndF3FindInThePreview)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  const QList<QAction*> entries = designer->ObtainViewActionClients();
+  const auto refresh = std::find_if(entries.begin(), entries.end(),
+                                    [](const QAction* entry) { return entry->text() == u"Refresh Data"_s; });
+  ASSERT_NE(refresh, entries.end());
+  EXPECT_EQ((*refresh)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  ASSERT_TRUE((*refresh)->isEnabled());
+
+  // Ctrl+R wherever the focus is in the tab reads the data again.
+  for (QWidget* focus :
+       {static_cast<QWidget*>(designer->SourceTree()), static_cast<QWidget*>(designer->DataEditFrame()->NGrid())}) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  }
+
+  FindWithKeys(designer->DataEditFrame());
+  // F3 also finds on from elsewhere in the tab.
+  FindWithKeys(designer->DataEditFrame(), designer->SourceTree());
+}
+
+TEST_F(DataSourceDesignKeysMenus, ThePreviewGridsMenusHoldTheDataEditorsCopyWidthAndZoomEntries)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  const QAbstractItemModel* rows = grid->model();
+  ASSERT_GE(rows->columnCount(), 2);
+
+  // The cell menu: the custom-field entries, the copy entries, "Columns", the zoom.
+  grid->setCurrentIndex(rows->index(0, 1));
+  QMenu* menu = RightClick(grid, grid->visualRect(rows->index(0, 1)).center());
+  ASSERT_TRUE(menu);
+  QStringList shown = Shown(menu);
+  const qsizetype copy = shown.indexOf(u"Copy"_s);
+  ASSERT_GE(copy, 1) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.mid(copy - 2, 6),
+            (QStringList{u"New Calculated Field..."_s, u"-"_s, u"Copy"_s, u"Copy Field Name"_s, u"Copy As"_s, u"-"_s}))
+    << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.mid(copy + 4), (QStringList{u"Columns"_s, u"-"_s, u"Zoom"_s})) << shown.join(u'|').toStdString();
+  // Opened again, the menu holds each entry once.
+  menu->close();
+  menu = RightClick(grid, grid->visualRect(rows->index(0, 1)).center());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Shown(menu), shown);
+  EXPECT_EQ(Shown(menu).count(u"Zoom"_s), 1);
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"150%"_s));
+  EXPECT_DOUBLE_EQ(designer->DataEditFrame()->GridZoomRatio(), 1.5);
+
+  // The title menu opens on the column clicked: the same entries up to "Columns", then "Hide
+  // Column", the column widths and the zoom; "Copy Field Name" copies that column's name.
+  QHeaderView* header = grid->Header();
+  const int clicked = 0;
+  QMenu* titles = RightClick(header, QPoint(header->sectionViewportPosition(clicked) + 4, header->height() / 2));
+  ASSERT_TRUE(titles);
+  EXPECT_EQ(grid->currentIndex().column(), clicked);
+  shown = Shown(titles);
+  const qsizetype columns = shown.indexOf(u"Columns"_s);
+  ASSERT_GE(columns, 0) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.mid(0, columns).contains(u"New Type-Changed Field..."_s)) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.mid(0, columns).contains(u"Copy Field Name"_s)) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.mid(columns), (QStringList{u"Columns"_s, u"Hide Column"_s, u"-"_s, u"Set Column Width..."_s,
+                                             u"Size Column to Fit"_s, u"Size All Columns to Fit"_s, u"-"_s, u"Zoom"_s}))
+    << shown.join(u'|').toStdString();
+  EXPECT_FALSE(shown.contains(u"Spotlight This Value"_s));
+  ASSERT_NO_FATAL_FAILURE(Choose(titles, u"Copy Field Name"_s));
+  const QString copied = QApplication::clipboard()->text().trimmed();
+  EXPECT_TRUE(copied == rows->headerData(clicked, Qt::Horizontal).toString().section(u'\n', 0, 0) ||
+              copied == designer->DatasetFieldUUIDs().value(clicked))
+    << copied.toStdString();
+
+  // On a custom field's title the menu edits that field.
+  const int custom = int(designer->DatasetFieldUUIDs().indexOf(u"Net Amount"_s));
+  ASSERT_GE(custom, 0);
+  static_cast<QAbstractItemView*>(grid)->scrollTo(rows->index(0, custom));
+  titles = RightClick(header, QPoint(header->sectionViewportPosition(custom) + 4, header->height() / 2));
+  ASSERT_TRUE(titles);
+  EXPECT_EQ(grid->currentIndex().column(), custom);
+  shown = Shown(titles);
+  EXPECT_TRUE(std::any_of(
+    shown.begin(), shown.end(),
+    [](const QString& caption) { return caption.startsWith(u"Edit "_s) && caption.endsWith(u" Field..."_s); }))
+    << shown.join(u'|').toStdString();
+  titles->close();
+}
+
+TEST_F(DataSourceDesignKeysMenus, TheUsedByMenuOpensADesignerExpandsCollapsesAndFlattensForEveryTab)
+{
+  // The sample's "Orders", whose charts stand on a dashboard: as a tree, the dashboard below each
+  // of them.
+  FWindow->SetIsFlattenTree(false);
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  QPersistentModelIndex parent;
+  ASSERT_TRUE(WaitUntil([&] {
+    const QAbstractItemModel* rows = designer->UsedByTree()->model();
+    for (int row = 0; row < rows->rowCount() && !parent.isValid(); ++row)
+      if (rows->rowCount(rows->index(row, 0)) > 0)
+        parent = rows->index(row, 0);
+    return parent.isValid();
+  }));
+  QTreeView* tree = designer->UsedByTree();
+  const QAbstractItemModel* model = tree->model();
+  EXPECT_TRUE(tree->isExpanded(parent));
+
+  // On a chart's row: its designer first, then the tree's entries.
+  QMenu* menu = RightClick(tree, tree->visualRect(parent).center());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Shown(menu),
+            (QStringList{u"Design Chart"_s, u"-"_s, u"Expand All"_s, u"Collapse All"_s, u"Flatten Object List"_s}));
+  EXPECT_FALSE(MenuItem(*menu, u"Flatten Object List"_s)->isChecked());
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"Collapse All"_s));
+  EXPECT_FALSE(tree->isExpanded(parent));
+
+  // Below the rows: only the tree's entries.
+  const int below = tree->visualRect(model->index(model->rowCount() - 1, 0)).bottom() + 4;
+  ASSERT_LT(below, tree->viewport()->height());
+  menu = RightClick(tree, QPoint(4, below));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Shown(menu), (QStringList{u"Expand All"_s, u"Collapse All"_s, u"Flatten Object List"_s}));
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"Expand All"_s));
+  EXPECT_TRUE(tree->isExpanded(parent));
+
+  // Flat: every object once, none below another; the window's choice for its other tabs too.
+  QStringList objects;
+  const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& at) {
+    for (int row = 0; row < model->rowCount(at); ++row) {
+      const QModelIndex index = model->index(row, 0, at);
+      if (!objects.contains(index.data().toString()))
+        objects << index.data().toString();
+      collect(index);
+    }
+  };
+  collect({});
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"Flatten Object List"_s));
+  EXPECT_TRUE(FWindow->IsFlattenTree());
+  QStringList flat;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    flat << model->index(row, 0).data().toString();
+    EXPECT_EQ(model->rowCount(model->index(row, 0)), 0);
+  }
+  objects.sort();
+  flat.sort();
+  EXPECT_EQ(flat, objects);
+  menu = RightClick(tree, tree->visualRect(model->index(0, 0)).center());
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(MenuItem(*menu, u"Flatten Object List"_s)->isChecked());
+  EXPECT_FALSE(MenuItem(*menu, u"Expand All"_s)->isEnabled());
+
+  // "Design Chart" opens the chart's tab.
+  int chartRow = -1;
+  for (int row = 0; row < model->rowCount() && chartRow < 0; ++row)
+    if (MenuItem(*RightClick(tree, tree->visualRect(model->index(row, 0)).center()), u"Design Chart"_s))
+      chartRow = row;
+    else
+      QApplication::activePopupWidget()->close();
+  ASSERT_GE(chartRow, 0);
+  const int tabs = FWindow->Tabs()->Count();
+  ASSERT_NO_FATAL_FAILURE(Choose(qobject_cast<QMenu*>(QApplication::activePopupWidget()), u"Design Chart"_s));
+  EXPECT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == tabs + 1; }));
+}
+
+TEST_F(DataSourceDesignKeysMenus,
+       TheSourceTreesSearchKeepsMatchingRowsBelowTheirSectionsAndTheirPreviewButtonsOpenTheRows)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  QTreeView* tree = designer->SourceTree();
+  TVTFilterFrame* frame = designer->SourceTreeFrame();
+  const QModelIndex section = designer->SourceModel()->index(0, 0);
+  const QModelIndex connection = SourceRow(designer, u"customers"_s).parent();
+  const auto visible = [tree](const QModelIndex& index) {
+    for (QModelIndex at = index; at.isValid(); at = at.parent())
+      if (tree->isRowHidden(at.row(), at.parent()))
+        return false;
+    return true;
+  };
+
+  // Ctrl+F in the tree opens the search box.
+  EXPECT_FALSE(frame->FilterBarShown());
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(frame->FilterBarShown());
+  EXPECT_EQ(frame->beTextFilter->placeholderText(), u"Search"_s);
+  struct TCase {
+    const char* Name;
+    QString Typed;
+    QStringList Shown;
+    QStringList Hidden;
+  } cases[] = {
+    {"a table's name", u"CUST"_s, {u"customers"_s}, {u"orders"_s, u"New Data Source Query"_s}},
+    {"nothing", u"no such row"_s, {}, {u"customers"_s, u"orders"_s}},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    frame->beTextFilter->setText(each.Typed);
+    // The section stays, whatever its caption.
+    EXPECT_TRUE(visible(section));
+    EXPECT_EQ(visible(connection), !each.Shown.isEmpty());
+    for (const QString& row : each.Shown)
+      EXPECT_TRUE(visible(SourceRow(designer, row))) << row.toStdString();
+    for (const QString& row : each.Hidden)
+      EXPECT_FALSE(visible(SourceRow(designer, row))) << row.toStdString();
+  }
+  // Escape empties the box and shows every row again.
+  QTest::keyClick(frame->beTextFilter, Qt::Key_Escape);
+  EXPECT_TRUE(visible(SourceRow(designer, u"orders"_s)));
+  EXPECT_TRUE(visible(SourceRow(designer, u"New Data Source Query"_s)));
+
+  // A table's row under the mouse shows its preview button; a click on it opens the table's rows.
+  auto* buttons = tree->findChild<TTreeCellButtons*>();
+  ASSERT_TRUE(buttons);
+  const auto buttonOf = [&](const QModelIndex& row) {
+    tree->scrollTo(row);
+    const QRect shown = tree->visualRect(row);
+    SendMouseMove(*tree->viewport(), shown.center(), Qt::NoButton);
+    for (int x = tree->viewport()->width() - 1; x > shown.left(); --x)
+      if (buttons->HitTest({x, shown.center().y()}) & TTreeCellButtons::hiOnCustomButton)
+        return QPoint(x, shown.center().y());
+    return QPoint(-1, -1);
+  };
+  EXPECT_EQ(buttonOf(SourceRow(designer, u"New Data Source Query"_s)), QPoint(-1, -1));
+  const QPoint button = buttonOf(SourceRow(designer, u"orders"_s));
+  ASSERT_NE(button, QPoint(-1, -1));
+  // The button shows its picture (found from the right, it ends where the scan met it).
+  const QImage shot = tree->viewport()->grab().toImage();
+  QSet<QRgb> colours;
+  for (int x = button.x() - 12; x <= button.x(); ++x)
+    for (int y = button.y() - 5; y <= button.y() + 5; ++y)
+      colours.insert(
+        shot.pixel(x * shot.width() / tree->viewport()->width(), y * shot.height() / tree->viewport()->height()));
+  EXPECT_GT(colours.size(), 2);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
+  QPointer<TChartsDataSourcePreviewDataForm> preview = designer->findChild<TChartsDataSourcePreviewDataForm*>();
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(preview->windowTitle().contains(u"orders"_s)) << preview->windowTitle().toStdString();
+  ASSERT_TRUE(WaitUntil(
+    [&] { return preview->Frame()->CCDatasetForDisplay() && !preview->windowTitle().startsWith(u"Loading"_s); }));
+
+  // Its grid's menu: the copy entries, a separator, the zoom.
+  TDeverirGrid* grid = preview->Frame()->NGrid();
+  const QAbstractItemModel* rows = grid->model();
+  QMenu* menu = RightClick(grid, grid->visualRect(rows->index(0, 0)).center());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu, preview->GridMenu());
+  EXPECT_EQ(Shown(menu), (QStringList{u"Copy"_s, u"Copy Field Name"_s, u"Copy As"_s, u"-"_s, u"Zoom"_s}));
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"200%"_s));
+  EXPECT_DOUBLE_EQ(preview->Frame()->GridZoomRatio(), 2.0);
+  FindWithKeys(preview->Frame());
+  FindWithKeys(preview->Frame(), preview);
+  preview->close();
+  ASSERT_TRUE(WaitUntil([&] { return preview.isNull(); }));
+}
+
+TEST_F(DataSourceDesignKeysMenus, TheSourceTreeListsTablesInNaturalOrder)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"natural-order"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    QSqlQuery query(database);
+    for (const QString& table : {u"lines10"_s, u"lines9"_s, u"Lines2"_s})
+      ASSERT_TRUE(query.exec(u"CREATE TABLE "_s + table + u" (id INTEGER)"_s));
+  }
+  QSqlDatabase::removeDatabase(u"natural-order"_s);
+
+  // "Refresh" on the connection's rows reads its tables again.
+  QTreeView* tree = designer->SourceTree();
+  const QModelIndex customers = SourceRow(designer, u"customers"_s);
+  tree->scrollTo(customers);
+  QMenu* menu = RightClick(tree, tree->visualRect(customers).center());
+  ASSERT_TRUE(menu);
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"Refresh"_s));
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"lines10"_s).isValid(); }));
+  const QModelIndex holder = SourceRow(designer, u"lines10"_s).parent();
+  QStringList lines;
+  for (int row = 0; row < designer->SourceModel()->rowCount(holder); ++row)
+    if (const QString text = designer->SourceModel()->index(row, 0, holder).data().toString();
+        text.startsWith(u"lines"_s, Qt::CaseInsensitive))
+      lines << text;
+  EXPECT_EQ(lines, (QStringList{u"Lines2"_s, u"lines9"_s, u"lines10"_s}));
+}
+
+TEST_F(DataSourceDesignKeysMenus, MaximizeGivesTheDiagramsRoomToThePreviewAndBringsTheDiagramBackAbove)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  QSplitter* splitter = designer->GridSplitter();
+  QWidget* diagram = splitter->widget(0);
+  QWidget* preview = splitter->widget(1);
+  const int before = preview->height();
+  ASSERT_TRUE(diagram->isVisible());
+  QToolButton* maximize = designer->MaximizeButton();
+  ASSERT_TRUE(maximize->isVisible());
+
+  QTest::mouseClick(maximize, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !diagram->isVisible() && preview->height() == splitter->height(); }));
+  EXPECT_GT(preview->height(), before);
+  EXPECT_EQ(maximize->toolTip(), u"Restore"_s);
+
+  QTest::mouseClick(maximize, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return diagram->isVisible() && preview->height() < splitter->height(); }));
+  EXPECT_EQ(diagram->y(), 0);
+  EXPECT_GT(preview->y(), diagram->y());
+  EXPECT_EQ(maximize->toolTip(), u"Maximize"_s);
+}
+
+} // namespace DesignKeysMenus

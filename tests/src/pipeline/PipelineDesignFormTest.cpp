@@ -1017,10 +1017,14 @@ TEST_F(PipelineDesigner, WhileAPipelineIsWrittenTheSourceTreeOffersToAddOnlyTheR
   ASSERT_EQ(addEnabled(row(pipelineEntry), true), true);
   ASSERT_TRUE(WaitUntil([designer] { return designer->PipelineEditor() && designer->PipelineEditor()->isVisible(); }));
   EXPECT_EQ(addEnabled(orders()), false) << "a collection waits while the pipeline is written";
-  EXPECT_EQ(addEnabled(row(pipelineEntry)), false) << "one pipeline is written at a time";
+  EXPECT_EQ(addEnabled(row(pipelineEntry)), true) << "a new pipeline may replace it, its edits asked about first";
   EXPECT_EQ(addEnabled(row(u"New Data Source Query"_s)), true) << "a query may replace it";
   emit tree->activated(orders());
   EXPECT_EQ(designer->Diagram()->Nodes().size(), nodes) << "nothing was added";
+  // Chosen, the entry replaces a pipeline without edits at once.
+  const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> first(designer->PipelineEditor());
+  emit tree->activated(row(pipelineEntry));
+  ASSERT_TRUE(WaitUntil([&] { return first.isNull() && designer->PipelineEditor(); }));
 
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
   closing->CancelButton()->click();
