@@ -39,3 +39,5 @@ bool TChartsDesignerHost::EditDataSourceConnection(QWidget*, TDeverirHandle, TDe
   edited = false;
   return false;
 }
+
+QWidget* TChartsDesignerHost::CreateChartPresentation(QWidget*, const TChartDashboardPresentation&) { return nullptr; }
