@@ -1012,8 +1012,8 @@ std::optional<QSize> TChartsWorkspaceDesignForm::DefaultWindowSize(QSize monitor
   return QSize(1366, 768);
 }
 
-// The window in front: the active one, else the splash screen, which takes no activation on
-// every desktop yet is in front while the first window opens.
+// The window in front: the active one, else the splash screen, which some desktops never activate
+// though it is in front while the first window opens.
 QWidget* TChartsWorkspaceDesignForm::ReferenceWindow()
 {
   if (QWidget* active = QApplication::activeWindow())
