@@ -1,7 +1,6 @@
 // The chart designer tab: creation, preparation and the open chain, showing, keys and closing.
 #include "chart/ChartsChartDesign.h"
 
-#include "chart/ChartsChartPresentation.h"
 #include "controls/ControlFrame.h"
 #include "controls/PropertyPaneFrames.h"
 #include "widgets/PresentationWindow.h"
@@ -736,8 +735,8 @@ void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
   if (event->key() == Qt::Key_F5) {
     PresentChartDashboard();
     // The F5 that opened the presentation is not the presentation's until it is released.
-    if (ChartsChartPresentForm)
-      ChartsChartPresentForm->FShouldHandleKeyF5 = false;
+    if (TPresentationF5* shown = ShownPresentationF5())
+      shown->FShouldHandleKeyF5 = false;
     event->accept();
     return;
   }
@@ -746,7 +745,7 @@ void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
 
 void TChartsChartDesignForm::keyReleaseEvent(QKeyEvent* event)
 {
-  if (event->key() == Qt::Key_F5 && ChartsChartPresentForm)
-    ChartsChartPresentForm->FShouldHandleKeyF5 = true;
+  if (TPresentationF5* shown = ShownPresentationF5(); shown && event->key() == Qt::Key_F5)
+    shown->FShouldHandleKeyF5 = true;
   TDockableBaseForm::keyReleaseEvent(event);
 }

@@ -157,7 +157,8 @@ public:
   void ApplyChanges();
   void DiscardPendingChanges();
 
-  QWidget* FLastActiveControl = nullptr;
+  // The control that had the focus when the tab was left or an overlay came over it.
+  QPointer<QWidget> FLastActiveControl;
 
   // Notification handlers, found by name ("On" + the notification's name).
   void OnChartsDataSourceBeginOperation(void* observer, const QString& notificationName, TDeverirHandle subject,

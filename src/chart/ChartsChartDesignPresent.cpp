@@ -1,46 +1,65 @@
-// The chart designer's presentation: the chart alone, full screen.
+// The chart designer's presentation: the chart, full screen, on the dashboard that presents it.
 #include "chart/ChartsChartDesign.h"
 
-#include "chart/ChartsChartPresentation.h"
 #include "engine/CCDeverir.h"
-#include "engine/VFContext.h"
 #include "engine/VFView.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "widgets/ChartsDesignerHost.h"
 #include "widgets/PresentationWindow.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScopeGuard>
 
 #include <exception>
 
 void TChartsChartDesignForm::PresentChartDashboard()
 {
-  // The engine of this build makes no presentation dashboard for a chart: the presentation shows
-  // the chart's own diagram.
-  if (!FVFView || !FVFDiagram)
+  if (!FVFView)
     return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
   if (QWidget* shown = ShownPresentationWindow()) {
     shown->raise();
     shown->activateWindow();
-    if (ChartsChartPresentForm && ChartsChartPresentForm->VFView())
-      ChartsChartPresentForm->VFView()->setFocus();
-    QGuiApplication::restoreOverrideCursor();
+    if (QWidget* view = shown->focusProxy() ? shown->focusProxy() : shown->focusWidget())
+      view->setFocus();
     return;
   }
-  auto* present = new TChartsChartPresentForm(this);
+  TChartDashboardPresentation presentation;
+  presentation.Chart = FChartHandle;
+  presentation.WorkspaceDesignFormHandle = FWorkspaceDesignFormHandle;
+  presentation.CloseQuery = [this](bool& CanClose) { PresentFormCloseQuery(CanClose); };
+  {
+    TCMChartsChart chart;
+    chart.setCCHandle(FChartHandle);
+    const TCMReadAccess access(chart);
+    presentation.Dashboard = chart.DashboardForPresent();
+  }
+  if (!presentation.Dashboard)
+    return;
+  // The dashboard library lays out the presenting dashboard's page on the first ask.
+  CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, presentation.Dashboard);
+  {
+    TCMChartsDashboard dashboard;
+    dashboard.setCCHandle(presentation.Dashboard);
+    const TCMReadAccess access(dashboard);
+    presentation.Diagram = TDeverirHandle(dashboard.CurrentDiagram());
+    presentation.DVDashboard = TDeverirHandle(dashboard.DVDashboard());
+  }
+  QWidget* present = FHost ? FHost->CreateChartPresentation(this, presentation) : nullptr;
+  if (!present)
+    return;
   try {
-    present->PrepareShow(FVFView->VFContext(), FVFDiagram->VFDiagramHandle);
     // Task bars and window lists name the presentation after what it shows.
     present->setWindowTitle(CCDeverir->chartsWorkspaceFormObtainChartName(FWorkspaceDesignFormHandle, FChartHandle));
-    present->OnCloseQuery = [this](bool& CanClose) { PresentFormCloseQuery(CanClose); };
     // Covers the tab's screen also where the window system does not size full-screen windows.
     present->setGeometry((screen() ? screen() : QGuiApplication::primaryScreen())->geometry());
     present->showFullScreen();
   } catch (const std::exception&) {
     delete present;
   }
-  QGuiApplication::restoreOverrideCursor();
 }
 
 void TChartsChartDesignForm::PresentFormCloseQuery(bool& CanClose)
@@ -52,6 +71,7 @@ void TChartsChartDesignForm::PresentFormCloseQuery(bool& CanClose)
 
 void TChartsChartDesignForm::ClosePresentation()
 {
-  if (ChartsChartPresentForm && ChartsChartPresentForm->parent() == this)
-    delete ChartsChartPresentForm;
+  QWidget* shown = ShownPresentationWindow();
+  if (shown && shown->parent() == this)
+    delete shown;
 }

@@ -43,3 +43,5 @@ bool TChartsDesignerHost::EditDataSourceConnection(QWidget*, TDeverirHandle, TDe
   edited = false;
   return false;
 }
+
+QWidget* TChartsDesignerHost::CreateChartPresentation(QWidget*, const TChartDashboardPresentation&) { return nullptr; }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -82,6 +83,18 @@ using WindowActions::TWindowAction;
 // The object name of a window action: the enumerator's name ("acSave").
 QString WindowActionName(TWindowAction action);
 
+// What a chart designer hands over to present its chart: the chart, the dashboard that presents
+// it (the chart's DashboardForPresent) with its page and the dashboard library's dashboard, the
+// workspace's form service, and what the presentation window asks before it closes.
+struct TChartDashboardPresentation {
+  TDeverirHandle Chart = 0;
+  TDeverirHandle Dashboard = 0;
+  TDeverirHandle Diagram = 0;
+  TDeverirHandle DVDashboard = 0;
+  TDeverirHandle WorkspaceDesignFormHandle = 0;
+  std::function<void(bool& CanClose)> CloseQuery;
+};
+
 class TChartsDesignerHost {
 public:
   virtual ~TChartsDesignerHost() = default;
@@ -120,6 +133,10 @@ public:
   // settings were taken. False when the window has no such dialog.
   virtual bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                         const QList<TDeverirHandle>& checkedServers, bool& edited);
+  // The program's presentation window over the chart's presenting dashboard, owned by owner,
+  // prepared and not shown yet; the core library begins the presentation on the chart. Nil when
+  // the window presents nothing.
+  virtual QWidget* CreateChartPresentation(QWidget* owner, const TChartDashboardPresentation& presentation);
 
 private:
   bool FIsFlattenTree = true;

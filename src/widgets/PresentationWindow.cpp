@@ -17,6 +17,8 @@ QWidget* ShownPresentationWindow() { return MarkedPresentationWindow(); }
 
 bool IsPresentationShown() { return ShownPresentationWindow() != nullptr; }
 
+TPresentationF5* ShownPresentationF5() { return dynamic_cast<TPresentationF5*>(ShownPresentationWindow()); }
+
 void MarkPresentationWindow(QWidget* window) { MarkedPresentationWindow() = window; }
 
 void UnmarkPresentationWindow(QWidget* window)

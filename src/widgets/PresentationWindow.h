@@ -15,3 +15,13 @@ bool IsPresentationShown();
 void MarkPresentationWindow(QWidget* window);
 // Nothing when another window is marked.
 void UnmarkPresentationWindow(QWidget* window);
+
+// What a presentation window keeps of the F5 that opened it: until that key is released the window
+// does not take F5 as its own.
+class TPresentationF5 {
+public:
+  virtual ~TPresentationF5() = default;
+  bool FShouldHandleKeyF5 = true;
+};
+// The F5 state of the presentation window on show; nil when none shows.
+TPresentationF5* ShownPresentationF5();

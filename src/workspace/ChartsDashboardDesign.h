@@ -389,7 +389,6 @@ private:
   QWidget* plNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
-  QPointer<QWidget> FLastActiveControl;
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
   QPointer<TControlFrame> FControlFrame;

@@ -39,8 +39,8 @@ void RouteWorkspaceEvents(TDVWorkspace* workspace, QWidget* workspaceWindow)
   workspace->OnOpenURL = [](const char* url) { OpenDashboardURL(url); };
 }
 
-// The window's dashboard workspace of one form service: a window that closes its workspace and
-// opens another gets a new one.
+} // namespace
+
 TDVWorkspace* DVWorkspaceOf(QWidget* workspaceWindow, TDeverirHandle workspaceDesignFormHandle)
 {
   const QString name = QStringLiteral("DVWorkspace%1").arg(workspaceDesignFormHandle);
@@ -54,8 +54,6 @@ TDVWorkspace* DVWorkspaceOf(QWidget* workspaceWindow, TDeverirHandle workspaceDe
   RouteWorkspaceEvents(workspace, workspaceWindow);
   return workspace;
 }
-
-} // namespace
 
 TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, QWidget* workspaceWindow,
                                                      TChartsDesignerHost& host,

@@ -10,6 +10,12 @@ class QWidget;
 class TChartsDesignerHost;
 class TChartsDashboardDesignForm;
 class TChartsDesignTabForm;
+class TDVWorkspace;
+
+// The window's dashboard workspace of one form service, made on first use and shared by its
+// dashboard tabs and presentations: a window that closes its workspace and opens another gets a
+// new one. Nil when the core library has none to give.
+TDVWorkspace* DVWorkspaceOf(QWidget* workspaceWindow, TDeverirHandle workspaceDesignFormHandle);
 
 // The designer, or nil when the view or dashboard library is not loaded or the core library
 // has no dashboard workspace to give (the tab then keeps showing the dashboard's name).

@@ -289,7 +289,7 @@ bool TChartsDashboardDesignForm::DesignControlsEnabled() const
 void TChartsDashboardDesignForm::DisableDesignControls()
 {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-    FLastActiveControl = focused;
+    SetLastActiveControl(focused);
   for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView, plChartProperties})
     control->setEnabled(false);
   acShowLeftPanel->setEnabled(false);
@@ -302,8 +302,8 @@ void TChartsDashboardDesignForm::EnableDesignControls()
     control->setEnabled(true);
   acShowLeftPanel->setEnabled(true);
   acShowRightPanel->setEnabled(true);
-  if (FLastActiveControl && FLastActiveControl->isVisible() && FLastActiveControl->isEnabled())
-    FLastActiveControl->setFocus();
+  if (QWidget* control = LastActiveControl(); control && control->isVisible() && control->isEnabled())
+    control->setFocus();
 }
 
 void TChartsDashboardDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void*, void*)
@@ -380,7 +380,7 @@ void TChartsDashboardDesignForm::FinishPreparation()
   EnableDesignControls();
   if (FPageListFrame->isVisible() && FPageListFrame->isEnabled())
     FPageListFrame->setFocus();
-  FLastActiveControl = FPageListFrame;
+  SetLastActiveControl(FPageListFrame);
   // The tab's keyboard-shortcut sheet, which Help > Keyboard Shortcuts shows.
   LoadShortCutSheet();
 }

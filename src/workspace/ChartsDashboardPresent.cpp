@@ -178,6 +178,13 @@ void TChartsDashboardPresentForm::keyReleaseEvent(QKeyEvent* event)
 
 void TChartsDashboardPresentForm::closeEvent(QCloseEvent* event)
 {
+  bool canClose = true;
+  if (OnCloseQuery)
+    OnCloseQuery(canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
   delete FVFView;
   FVFView = nullptr;
   TBaseForm::closeEvent(event);

@@ -1,5 +1,6 @@
-// The full-screen presentation of a dashboard: a borderless maximized window whose only content
-// is a view of the dashboard library in its presentation use case. The core library keeps a
+// The full-screen presentation of a dashboard, or of a chart on the one-page dashboard that
+// presents it: a borderless maximized window whose only content is a view of the dashboard library
+// in its presentation use case. The core library keeps a
 // presentation copy of the dashboard while the window lives; the copy is ended when the window
 // goes, also when it closes before the core library answered. At most one such window exists
 // (ChartsDashboardPresentForm).
@@ -9,12 +10,15 @@
 
 #include "forms/BaseForm.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/PresentationWindow.h"
 
 #include "DeverirAbi.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <functional>
 
 class QKeyEvent;
 class QMenu;
@@ -23,13 +27,15 @@ class TVFContext;
 class TVFView;
 class TUIResponseErrorBar;
 
-class TChartsDashboardPresentForm : public TBaseForm, public TNotificationTarget {
+class TChartsDashboardPresentForm : public TBaseForm, public TNotificationTarget, public TPresentationF5 {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsDashboardPresentForm)
 public:
   explicit TChartsDashboardPresentForm(QWidget* owner = nullptr);
   ~TChartsDashboardPresentForm() override;
 
+  // ChartHandle: a chart presented on its dashboard (DashboardHandle), on which the core library
+  // begins the presentation; nil for a dashboard of the workspace.
   void PrepareShow(TVFContext* VFContext, TDeverirHandle DVDiagramHandle, TDeverirHandle DVDashboardHandle,
                    TDeverirHandle WorkspaceDesignFormHandle, TDeverirHandle ChartHandle, TDeverirHandle DashboardHandle,
                    TChartsDashboardDesignForm* ChartsDashboardDesignForm);
@@ -42,7 +48,9 @@ public:
                                   const QList<QPair<QString, TDeverirHandle>>& AActionList);
   void CloseNotificationBarError();
   TUIResponseErrorBar* NotificationBarError() const { return FNotificationBarError; }
-  bool FShouldHandleKeyF5 = true;
+  // Asked when the window is about to close; it may refuse. The designer that opened the window
+  // takes the focus back there.
+  std::function<void(bool& CanClose)> OnCloseQuery;
   // The presentation view's right click: the library's menu (context type 32).
   QMenu* PopupMenu1 = nullptr;
 

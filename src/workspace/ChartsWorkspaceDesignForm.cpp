@@ -15,6 +15,7 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
+#include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
@@ -69,6 +70,18 @@ namespace {
 // The right pane's width, kept for every workspace; and the least it is given.
 const QString RightPaneSizeValue = u"WorkspaceRightPaneSize"_s;
 constexpr int RightPaneMinimumWidth = 30;
+
+// The local project of the program's context, which holds a new workspace; nil when the context
+// has none.
+TDeverirHandle LocalProjectOfContext()
+{
+  TCMContext context;
+  context.setCCHandle(CCDeverir->getContext());
+  if (!context.CCHandle())
+    return 0;
+  const TCMReadAccess access(context);
+  return context.LocalProject();
+}
 
 } // namespace
 
@@ -494,17 +507,22 @@ void TChartsWorkspaceDesignForm::SetUndoRunning(bool running)
 
 void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int kind, TDeverirHandle page)
 {
-  // A designer floated into a secondary window comes to the front there; no page turns.
-  TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
-  if (secondary)
+  // The object's tab here comes to the front whatever its kind; a designer floated into a
+  // secondary window as that window's first tab comes to the front there, and no page turns;
+  // else a tab opens for an object of a kind that has a designer.
+  if (const int index = FindTabIndexOfObject(object); index > 0) {
+    Tabs()->SetActiveTab(index);
+  } else if (TDock2Form* secondary = FindSecondaryWindowOfObject(object)) {
     BringWindowToFront(secondary);
-  else if (kind == ObjectKindDataSource)
+    return;
+  } else if (kind == ObjectKindDataSource) {
     OpenDataSourceObject(object);
-  else if (kind == ObjectKindChart)
+  } else if (kind == ObjectKindChart) {
     OpenChartObject(object);
-  else if (kind == ObjectKindDashboard)
+  } else if (kind == ObjectKindDashboard) {
     OpenDashboardObject(object);
-  if (secondary || !page)
+  }
+  if (!page)
     return;
   // An undone edit of a dashboard shows the page it was made on.
   if (TChartsDashboardDesignForm* dashboard = DashboardDesignOfTab(FindTabIndexOfObject(object)))
@@ -551,6 +569,16 @@ void TChartsWorkspaceDesignForm::acStartupScreenExecute()
       return;
     }
   OpenStartupWorkspaceForm();
+}
+
+void TChartsWorkspaceDesignForm::acNewWorkspaceExecute()
+{
+  if (!IsStartPageShown() || IsPreparingWorkspace()) {
+    OpenWorkspaceFileInNewForm(QString(), 0, false);
+    return;
+  }
+  FObjects->Guideline()->show();
+  FOpening->PrepareShow(0, QString(), LocalProjectOfContext(), 0, false, false);
 }
 
 void TChartsWorkspaceDesignForm::NewDataSource()
@@ -984,24 +1012,36 @@ std::optional<QSize> TChartsWorkspaceDesignForm::DefaultWindowSize(QSize monitor
   return QSize(1366, 768);
 }
 
+// The window in front: the active one, else the splash screen, which some desktops never activate
+// though it is in front while the first window opens.
+QWidget* TChartsWorkspaceDesignForm::ReferenceWindow()
+{
+  if (QWidget* active = QApplication::activeWindow())
+    return active;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowType() == Qt::SplashScreen)
+      return widget;
+  return nullptr;
+}
+
 void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
 {
   bool maximize = false;
   const bool stored = LoadFormPosition(ProductKey + u"\\Pos"_s, this, true, maximize);
   FMaximizeNeeded = stored && maximize;
   if (!stored) {
-    QWidget* reference = previousWindow ? previousWindow : QApplication::activeWindow();
-    QScreen* screen = reference ? reference->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
+    // Without a window to size it by, the window keeps the size it was made with.
+    QWidget* reference = previousWindow ? previousWindow : ReferenceWindow();
+    if (QScreen* screen = reference ? reference->screen() : nullptr) {
       if (const std::optional<QSize> size = DefaultWindowSize(screen->geometry().size()))
         resize(GetScaledValue(size->width()), GetScaledValue(size->height()));
       else
         FMaximizeNeeded = true;
-      // Capped to the screen's available area and centred on it: the default size can exceed
-      // a small screen, and a refused maximise would leave the menu bar off it.
       setScreen(screen);
-      FitWindowToScreen(this);
     }
+    // Capped to the screen's available area and centred on it: the default size can exceed
+    // a small screen, and a refused maximise would leave the menu bar off it.
+    FitWindowToScreen(this);
   }
   if (previousWindow)
     MoveWindowWithinScreen(this, previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
@@ -1054,8 +1094,10 @@ TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& fi
   try {
     form->PlaceWorkspaceWindow(CurrentWindow.data());
     CurrentWindow = form;
+    // A new workspace (no file, not the sample) belongs to the local project.
+    const bool newWorkspace = filePath.isEmpty() && !isOpenSample;
     if (!startUp)
-      form->Opening()->PrepareShow(0, filePath, 0, 0, isOpenSample, true);
+      form->Opening()->PrepareShow(0, filePath, newWorkspace ? LocalProjectOfContext() : 0, 0, isOpenSample, true);
     form->show();
   } catch (...) {
     delete form.data();

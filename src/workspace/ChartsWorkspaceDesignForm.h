@@ -82,9 +82,13 @@ public:
   QString ExternalFilePath() const { return FOpening->ExternalFilePath(); }
   bool IsSampleWorkspace() const { return FOpening->IsSampleWorkspace(); }
   bool IsPreparingWorkspace() const { return FOpening->IsPreparing(); }
+  // The panel shown while a workspace loads.
+  QWidget* LoadingPanel() const { return plLoading; }
   void ShowStartupPanel();
   void ShowWorkspacePanel();
-  // Stored position, else a size that suits the screen; 20 right of and below the previous window.
+  // Stored position, else a size that suits the screen of the previous window (of the window in
+  // front without one; with neither, the size stays), centred; 20 right of and below the previous
+  // window.
   void PlaceWorkspaceWindow(QWidget* previousWindow);
   // The size at 96 dpi of a window with no stored position on a monitor of that size; none when
   // the monitor is too small for it and the window opens maximised.
@@ -134,6 +138,10 @@ public:
   // New Data Source (its File menu entry is hidden in this program): the add-data-source wizard
   // over the open workspace, modal; nothing on the start page.
   void NewDataSource();
+  // New Workspace (its File menu entry is hidden in this program): a new empty workspace of the
+  // local project with its getting-started panel, in this window while it shows its start page and
+  // is not opening a workspace, else in a new window.
+  void acNewWorkspaceExecute();
   // The same wizard adding connections to a data source, those it has shown checked; false when
   // no workspace is open.
   bool AddConnectionsToDataSource(QWidget* owner, TDeverirHandle dataSource, const QList<TDeverirHandle>& checked);
@@ -260,6 +268,7 @@ private:
   void UpdateWorkspaceActions();
   void ShowLoadingPanel();
   void HideLoadingPanel();
+  static QWidget* ReferenceWindow();
   // The notifications go to the controllers that own what changed.
   void ConnectNotifications();
   // While an undo or redo runs, the menus, the tabs and the status bar take no input.

@@ -1,7 +1,10 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 
 #include "editor/ScriptQueryTextEditor.h"
+#include "engine/LibDV.h"
 #include "shell/ConnectionDialogs.h"
+#include "workspace/ChartsDashboardDesignOpening.h"
+#include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameterPane.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceNotifications.h"
@@ -75,4 +78,21 @@ bool TChartsWorkspaceDesignerHost::EditDataSourceConnection(QWidget* owner, TDev
                                                             const QList<TDeverirHandle>& checkedServers, bool& edited)
 {
   return FWindow.EditDataSourceConnection(owner, dataSource, server, checkedServers, edited);
+}
+
+// The view shows the presenting dashboard's page in the window's dashboard workspace, where the
+// dashboard library lays out its pages.
+QWidget* TChartsWorkspaceDesignerHost::CreateChartPresentation(QWidget* owner,
+                                                               const TChartDashboardPresentation& presentation)
+{
+  if (LibDVLoadState() != lsLoaded || !presentation.DVDashboard)
+    return nullptr;
+  TDVWorkspace* workspace = DVWorkspaceOf(&FWindow, presentation.WorkspaceDesignFormHandle);
+  if (!workspace)
+    return nullptr;
+  auto* present = new TChartsDashboardPresentForm(owner);
+  present->PrepareShow(workspace, presentation.Diagram, presentation.DVDashboard,
+                       presentation.WorkspaceDesignFormHandle, presentation.Chart, presentation.Dashboard, nullptr);
+  present->OnCloseQuery = presentation.CloseQuery;
+  return present;
 }

@@ -35,6 +35,8 @@ public:
   bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared) override;
   bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                 const QList<TDeverirHandle>& checkedServers, bool& edited) override;
+  // The dashboard presentation window, over the window's dashboard workspace.
+  QWidget* CreateChartPresentation(QWidget* owner, const TChartDashboardPresentation& presentation) override;
 
 private:
   TChartsWorkspaceDesignForm& FWindow;

@@ -1,10 +1,12 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
+#include "core/CommandLineRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "core/ManualHelp.h"
 #include "core/MessageBoxes.h"
 #include "forms/BaseForm.h"
+#include "platform/DeverirRegistry.h"
 #include "shell/UpdateDialog.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardPresent.h"
@@ -13,8 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -28,6 +32,36 @@ QString HelpText(const char* text) { return Translate(QString::fromUtf8(text)); 
 
 // Whether a welcome window is up: a second window opening meanwhile shows none of its own.
 bool WelcomeShowing = false;
+
+// The setting under the product key that holds the customer centre's address.
+const QString CustomerCenterSetting = QStringLiteral("CustomerCenterURL");
+
+// The customer centre's page at path (its root page for an empty path) through the desktop. The
+// address is the user's setting, read when asked for; only a web address opens. Without one the
+// box names the setting to fill in.
+void OpenCustomerCenterPage(const QString& path)
+{
+  TDeverirRegistry registry;
+  const QString base = registry.OpenKeyReadOnly(ProductKey)
+                         ? registry.ReadString(CustomerCenterSetting).value_or(QString()).trimmed()
+                         : QString();
+  if (base.isEmpty()) {
+    ShowErrorBox(HelpText("No customer center address is configured. Set the text value \"%1\" under \"%2\" to "
+                          "the customer center's web address.")
+                   .arg(CustomerCenterSetting, ProductKey));
+    return;
+  }
+  QString address = base;
+  if (!path.isEmpty()) {
+    while (address.endsWith(u'/'))
+      address.chop(1);
+    address += path;
+  }
+  if (!IsShellOpenableUri(address) || !QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)))
+    ShowErrorBox(HelpText("The customer center address \"%1\" could not be opened: only web addresses (http, https) "
+                          "are opened.")
+                   .arg(address));
+}
 
 } // namespace
 
@@ -49,9 +83,9 @@ TChartsWorkspaceHelp::TChartsWorkspaceHelp(TBaseForm* window, std::function<TBas
   NewWindowAction(window, TWindowAction::acShowShortcutsSheet, HelpText("Keyboard Shortcuts"),
                   QKeySequence(QStringLiteral("Ctrl+Shift+/")), this, [this] { acShowShortcutsSheetExecute(); });
   NewWindowAction(window, TWindowAction::acCustomerCenter, HelpText("Deverir Customer Center") + dots, {}, this,
-                  [] { ShowErrorBox(HelpText("The Deverir Customer Center is not available in this build.")); });
+                  [] { OpenCustomerCenterPage(QString()); });
   NewWindowAction(window, TWindowAction::acFeedback, HelpText("Provide Deverir Feedback") + dots, {}, this,
-                  [] { ShowErrorBox(HelpText("Providing Deverir feedback is not available in this build.")); });
+                  [] { OpenCustomerCenterPage(QStringLiteral("/en/support/survey")); });
   NewWindowAction(window, TWindowAction::acCheckUpdate, HelpText("Check For Updates") + dots, {}, this,
                   [closeAll] { ShowUpdateDialog(false, closeAll); });
   NewWindowAction(window, TWindowAction::acAbout, HelpText("About") + dots, {}, this,

@@ -1,7 +1,7 @@
 // The workspace window's Help menu: the manual at the window's chapter, the keyboard-shortcut
-// sheet of the active designer, the maker's customer centre and feedback pages (not available:
-// this build knows no address for them), Check For Updates, About; and the welcome window that a
-// new installation shows at its first workspace window.
+// sheet of the active designer, the customer centre's root page and its feedback survey (at the
+// address of the "CustomerCenterURL" setting; none is set at installation), Check For Updates,
+// About; and the welcome window that a new installation shows at its first workspace window.
 #pragma once
 
 #include <QObject>

@@ -70,6 +70,9 @@ public:
   void RebuildColumns();
   // Drops every object and the sort (the workspace closes).
   void Clear();
+  // The getting-started panel below the list: shown for a new workspace, hidden once the list
+  // holds an object.
+  QLabel* Guideline() const { return plGuideline; }
 
   void SetSearchText(const QString& text);
   // Shows the search box and puts the focus in it.

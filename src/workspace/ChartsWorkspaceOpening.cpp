@@ -285,8 +285,9 @@ bool TChartsWorkspaceOpening::ShowsFile(const QString& filePath) const
   TCMChartsWorkspace* workspace = FHost.OpenWorkspace();
   if (filePath.isEmpty() || !workspace || !(workspace->IsExternalWorkspace() || workspace->IsSample()))
     return false;
-  const QString shown = workspace->Path();
-  return !shown.isEmpty() && QFileInfo(shown) == QFileInfo(filePath);
+  // The path as it was opened, letter for letter: another spelling of the same file (another
+  // letter case on a file system that ignores it, a link) opens a window of its own.
+  return workspace->Path() == filePath;
 }
 
 void TChartsWorkspaceOpening::OpenLocalWorkspace()

@@ -117,12 +117,16 @@ void TChartsWorkspaceUIResponses::ShowOverlay(const TChartsUIResponseRecord& rec
   auto* tab = qobject_cast<TChartsDesignTabForm*>(FTabs.Strip()->Model().TabObject(index));
   TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index);
   TChartsDataSourceDesignForm* dataSource = FTabs.DataSourceDesignOfTab(index);
+  // Every designer remembers the control that had the focus, a dashboard's too though it shows
+  // no overlay.
   QWidget* focused = FWindow->focusWidget();
   if (focused && tab->isAncestorOf(focused)) {
     if (chart)
       chart->FLastActiveControl = focused;
     else if (dataSource)
       dataSource->SetLastActiveControl(focused);
+    else if (TChartsDashboardDesignForm* dashboard = FTabs.DashboardDesignOfTab(index))
+      dashboard->SetLastActiveControl(focused);
   }
   if (record.responseType == 7 && FTabs.ActiveTab() != index)
     return;

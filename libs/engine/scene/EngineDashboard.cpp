@@ -65,8 +65,6 @@ TDashboardRegistry& DashboardRegistry()
 // Dashboards and objects are numbered apart from the view library's handles.
 std::atomic<TDeverirHandle> NextDashboardHandle{TDeverirHandle(1) << 40};
 
-constexpr QSize DefaultPageSize(1280, 800);
-
 TDeverirHandle ChartNamed(TDashboardHost& service, const QString& name)
 {
   for (const TDeverirHandle chart : service.Objects(ChartsProp::Charts))
@@ -324,13 +322,13 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
     TDVPage made{handle, page.Note,      QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0,
                  {},     page.Background};
     if (made.Size.isEmpty())
-      made.Size = DefaultPageSize;
+      made.Size = DefaultDashboardPageSize;
     for (const TDashboardItem& item : page.Items)
       made.Objects.push_back(ObjectOf(*service, item));
     pages.push_back(std::move(made));
   }
   if (pages.empty())
-    pages.push_back(TDVPage{handle, {}, DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}});
+    pages.push_back(TDVPage{handle, {}, DefaultDashboardPageSize, {}, dvDiagramModeSelect, false, 0, {}});
   for (TDVPage& page : pages) {
     const TDeverirHandle diagram = NewPageDiagram(workspace);
     state.Pages.push_back(diagram);
@@ -435,7 +433,7 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
   {
     const std::lock_guard lock(DashboardRegistry().Lock);
     DashboardRegistry().Pages[diagram] =
-      TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
+      TDVPage{dashboard, {}, model ? model->Size : DefaultDashboardPageSize, {}, dvDiagramModeSelect, false, 0, {}};
     auto& pages = DashboardRegistry().Dashboards[dashboard].Pages;
     pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
   }
@@ -976,8 +974,10 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
 
 TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard)
 {
+  // A dashboard of the workspace or one that presents a chart: each has a dashboard's definition.
   const auto service = FindDashboardHost(formService);
-  if (!service || !service->Holds(ChartsProp::Dashboards, coreDashboard))
+  const auto definition = service ? service->Definition(coreDashboard) : std::nullopt;
+  if (!definition || !std::holds_alternative<TDashboard>(*definition))
     return 0;
   const TDeverirHandle copy = NextDashboardHandle++;
   const std::lock_guard lock(DashboardRegistry().Lock);

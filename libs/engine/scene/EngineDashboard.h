@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 
@@ -144,6 +145,9 @@ enum TDVWorkspaceFlag {
 void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on);
 std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag);
 
+// The size of a page whose definition gives none.
+inline constexpr QSize DefaultDashboardPageSize(1280, 800);
+
 // The library's dashboard of a core dashboard, built from its definition on first use (and kept
 // in the core dashboard's DVDashboard property); nil when the core dashboard is not one of the
 // service's.
@@ -239,8 +243,9 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
                         const DiagramPainter::TTheme& theme, bool showSelection = true,
                         const TDVHoveredMark& hovered = {});
 
-// The core library's presentation copies of a dashboard: each a handle of its own that names the
-// dashboard it copies, until it is ended. PresentationCopies counts those alive.
+// The core library's presentation copies of a dashboard (of the workspace, or one that presents a
+// chart): each a handle of its own that names the dashboard it copies, until it is ended.
+// PresentationCopies counts those alive.
 TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard);
 bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy);
 TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy);

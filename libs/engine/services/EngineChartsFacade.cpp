@@ -191,7 +191,9 @@ TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverir
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
   if (!service)
     return 0;
-  if (!service->Holds(ChartsProp::Dashboards, hChartsDataSource))
+  // A dashboard of the workspace, or one that presents a chart.
+  const auto definition = service->Definition(hChartsDataSource);
+  if (!definition || !std::holds_alternative<TDashboard>(*definition))
     return service->ChartDiagram(hChartsDataSource);
   if (!DVDashboardOf(hCMFormService, hChartsDataSource))
     return 0;
@@ -964,8 +966,12 @@ void ChartsWorkspaceFormBeginPresentation(TDeverirHandle context, TDeverirHandle
 {
   if (!hChartsPresentationDashboard)
     return;
-  *hChartsPresentationDashboard =
-    FindChartsWorkspaceService(context, hCMFormService) ? BeginPresentationCopy(hCMFormService, hChartsDashboard) : 0;
+  const auto service = FindChartsWorkspaceService(context, hCMFormService);
+  // A chart is presented on the dashboard that holds it alone.
+  const TDeverirHandle dashboard = service && service->Holds(ChartsProp::Charts, hChartsDashboard)
+                                     ? service->PresentationDashboardOf(hChartsDashboard)
+                                     : hChartsDashboard;
+  *hChartsPresentationDashboard = service ? BeginPresentationCopy(hCMFormService, dashboard) : 0;
 }
 void ChartsWorkspaceFormEndPresentation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsPresentationDashboard)

@@ -582,6 +582,9 @@ void TChartsWorkspaceService::ClearObjects()
   FChartDataReadings.clear();
   FDefinitions.clear();
   FRemovedDefinitions.clear();
+  for (const auto& [dashboard, chart] : FPresentationDashboards)
+    DestroyObject(dashboard);
+  FPresentationDashboards.clear();
   FRebuilt.clear();
   FHistory = TEditHistory();
 }
@@ -1746,10 +1749,35 @@ bool TChartsWorkspaceService::RunRightClickAction(TDeverirHandle action)
   return true;
 }
 
+TDeverirHandle TChartsWorkspaceService::PresentationDashboardOf(TDeverirHandle chart)
+{
+  if (!Holds(ChartsProp::Charts, chart))
+    return 0;
+  const TDeverirHandle named = ReadHandle(chart, ChartProp::DashboardForPresent);
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FPresentationDashboards.find(named);
+        it != FPresentationDashboards.end() && it->second == chart)
+      return named;
+  }
+  // Written outside the service's lock: the write waits for the chart's readers, which may wait
+  // for that lock.
+  const TDeverirHandle dashboard = CreateObject(TObjectType(ChartsType::Dashboard), FCharts);
+  if (!dashboard)
+    return 0;
+  WriteValue(dashboard, DashboardProp::Name, ReadText(chart, ChartProp::Name));
+  TObjectWriter(chart).Set(ChartProp::DashboardForPresent, THandleRef{dashboard});
+  const std::lock_guard lock(FChartsLock);
+  FPresentationDashboards[dashboard] = chart;
+  return dashboard;
+}
+
 TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
 {
   if (!Holds(ChartsProp::Charts, chart))
     return 0;
+  // A designer that shows the chart finds the dashboard that presents it.
+  PresentationDashboardOf(chart);
   {
     const std::lock_guard lock(FChartsLock);
     if (const auto it = FDiagrams.find(chart); it != FDiagrams.end())
@@ -2103,8 +2131,25 @@ namespace Engine {
 std::optional<TChartsDefinition> TChartsWorkspaceService::Definition(TDeverirHandle object)
 {
   const std::lock_guard lock(FChartsLock);
-  const auto it = FDefinitions.find(object);
-  return it == FDefinitions.end() ? std::nullopt : std::optional<TChartsDefinition>(it->second);
+  if (const auto it = FDefinitions.find(object); it != FDefinitions.end())
+    return it->second;
+  const auto presented = FPresentationDashboards.find(object);
+  if (presented == FPresentationDashboards.end())
+    return std::nullopt;
+  // The presenting dashboard's one page, which its chart fills.
+  TDashboardItem item;
+  item.Kind = TDashboardItemKind::Chart;
+  item.Width = DefaultDashboardPageSize.width();
+  item.Height = DefaultDashboardPageSize.height();
+  item.Chart = ReadText(presented->second, ChartProp::Name);
+  TDashboardPage page;
+  page.Width = item.Width;
+  page.Height = item.Height;
+  page.Items.push_back(item);
+  TDashboard dashboard;
+  dashboard.Name = item.Chart;
+  dashboard.Pages.push_back(page);
+  return dashboard;
 }
 
 std::optional<QVariant> AllowedParameterValue(const TParameter& parameter, const QString& text)

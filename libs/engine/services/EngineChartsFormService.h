@@ -240,6 +240,11 @@ public:
   // it stands, kept for the life of the service, its scene replaced whenever the chart's data
   // arrives or its type changes. Nil for a handle that is no chart of this workspace.
   TDeverirHandle ChartDiagram(TDeverirHandle chart);
+  // The dashboard that presents the chart (its DashboardForPresent): one page that the chart fills
+  // alone. Made with the chart's diagram, or on the first ask, and again for a copy of a chart that
+  // still names its original's; not listed among the workspace's dashboards. Nil for a handle that
+  // is no chart of this workspace.
+  TDeverirHandle PresentationDashboardOf(TDeverirHandle chart);
   // The chart types whose charts this build draws, in the order a designer offers them.
   static const std::vector<int32_t>& SupportedChartTypes();
   // Changes the chart's type (recorded for undo), posts "ChartsChartTypeChanged" (subject the
@@ -1132,6 +1137,7 @@ private:
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
   std::map<TDeverirHandle, int64_t> FChartReadTimes;                // chart to when its data was read last
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
+  std::map<TDeverirHandle, TDeverirHandle> FPresentationDashboards; // a chart's presenting dashboard to the chart
   std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose
   std::map<TDeverirHandle, TChartAppearance> FAppearances;          // chart to the look its user chose
   // Chart to its property pane.

@@ -5,7 +5,6 @@
 // relation trees, and the tab's clean-up (a tab closed before it was shown, observers removed
 // before tear-down).
 #include "chart/ChartsChartDesign.h"
-#include "chart/ChartsChartPresentation.h"
 #include "chart/CollectionPanel.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 
@@ -33,11 +32,13 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPresent.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "scene/EngineChartScene.h"
+#include "scene/EngineDashboard.h"
 #include "services/EngineChartsFormService.h"
 #include "services/EngineChartsUIResponses.h"
 #include "sql/EngineConnections.h"
@@ -575,46 +576,75 @@ TEST_F(ChartDesigner, AChartOnAnOracleConnectionSaysItsClientIsNotAvailable)
   EXPECT_EQ(form->NotificationBarError()->Message(), u"The Oracle client is not available in this build."_s);
 }
 
-TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
+// Present shows the chart full screen in the program's presentation window, on the one-page
+// dashboard that presents the chart: the core library begins the presentation on the chart, and
+// the window follows that dashboard's requests (Escape ends it).
+TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnItsDashboardOnceAndEscapeLeaves)
 {
   OpenWorkspace(SamplePath());
   const TDeverirHandle chart = Charts().first();
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
-  ASSERT_FALSE(ChartsChartPresentForm);
+  ASSERT_FALSE(ChartsDashboardPresentForm);
+  TDeverirHandle dashboard = 0;
+  {
+    TCMChartsChart wrapper;
+    wrapper.setCCHandle(chart);
+    const TCMReadAccess access(wrapper);
+    dashboard = wrapper.DashboardForPresent();
+  }
+  ASSERT_TRUE(dashboard);
+  // Not one of the workspace's dashboards.
+  const int dashboards = CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(Service());
+  for (int index = 0; index < dashboards; ++index)
+    EXPECT_NE(CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), index), dashboard);
+
   form->PresentAction()->trigger();
-  TChartsChartPresentForm* present = ChartsChartPresentForm;
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
   ASSERT_TRUE(present);
   EXPECT_TRUE(present->isFullScreen());
   EXPECT_EQ(present->windowTitle(), CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart));
-  ASSERT_TRUE(present->VFView());
-  EXPECT_EQ(Engine::ViewControlState(present->VFView()->VFControlHandle())->Diagram, DiagramOf(form));
+  ASSERT_TRUE(WaitUntil([present] { return present->PresentationDashboardHandle() != 0 && present->VFView(); }));
+  // The core library's copy is that of the chart's presenting dashboard.
+  EXPECT_EQ(Engine::PresentedDashboard(Service(), present->PresentationDashboardHandle()), dashboard);
   ASSERT_TRUE(WaitUntil([present] { return present->isVisible() && present->VFView()->width() > 100; }))
     << present->size().width() << "x" << present->size().height() << " view " << present->VFView()->width();
-  const QImage image = present->VFView()->grab().toImage();
-  EXPECT_GT(ColourCount(image), 4);
+  // The view shows the dashboard's page, which holds the chart alone.
+  const auto shown = Engine::ViewControlState(present->VFView()->VFControlHandle());
+  ASSERT_TRUE(shown);
+  const auto page = Engine::DVPageState(shown->Diagram);
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->Objects.size(), 1u);
+  EXPECT_EQ(page->Objects.front().Chart, chart);
+  EXPECT_TRUE(page->Presentation);
+  QImage image;
+  ASSERT_TRUE(WaitUntil([&] {
+    image = present->VFView()->grab().toImage();
+    return ColourCount(image) > 4;
+  }));
   image.save(OutputFolder() + u"/presentation.png"_s);
 
   // A second request brings the one window to the front; keys of the tab are the window's now.
   form->PresentAction()->trigger();
   QTest::keyClick(form, Qt::Key_F5);
-  EXPECT_EQ(ChartsChartPresentForm, present);
-  EXPECT_EQ(form->findChildren<TChartsChartPresentForm*>().size(), 1);
+  EXPECT_EQ(ChartsDashboardPresentForm, present);
+  EXPECT_EQ(form->findChildren<TChartsDashboardPresentForm*>().size(), 1);
 
   QTest::keyClick(present->VFView(), Qt::Key_Escape);
   ASSERT_TRUE(WaitUntil([] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return !ChartsChartPresentForm;
+    return !ChartsDashboardPresentForm;
   }));
+  EXPECT_TRUE(WaitUntil([] { return Engine::PresentationCopies() == 0; }));
   // F5 on the tab presents again; closing the tab takes the presentation with it.
   QTest::keyPress(form, Qt::Key_F5);
-  ASSERT_TRUE(ChartsChartPresentForm);
-  EXPECT_FALSE(ChartsChartPresentForm->FShouldHandleKeyF5);
+  ASSERT_TRUE(ChartsDashboardPresentForm);
+  EXPECT_FALSE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
   QTest::keyRelease(form, Qt::Key_F5);
-  EXPECT_TRUE(ChartsChartPresentForm->FShouldHandleKeyF5);
+  EXPECT_TRUE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
   delete FWindow;
   FWindow = nullptr;
-  EXPECT_FALSE(ChartsChartPresentForm);
+  EXPECT_FALSE(ChartsDashboardPresentForm);
 }
 
 TEST_F(ChartDesigner, TheInformationPageShowsTheChartsNameAndItsThreeLinesAndPresentsIt)
@@ -629,12 +659,12 @@ TEST_F(ChartDesigner, TheInformationPageShowsTheChartsNameAndItsThreeLinesAndPre
   ASSERT_TRUE(WaitUntil([&] { return general->TitleText() == name; })) << general->TitleText().toStdString();
   EXPECT_EQ(general->InfoFrame()->Captions(), (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Remarks"_s}));
   EXPECT_TRUE(general->IsRefreshButtonShown());
-  ASSERT_FALSE(ChartsChartPresentForm);
+  ASSERT_FALSE(ChartsDashboardPresentForm);
   emit general->PresentButton()->Click(general->PresentButton());
-  ASSERT_TRUE(ChartsChartPresentForm);
+  ASSERT_TRUE(ChartsDashboardPresentForm);
   delete FWindow;
   FWindow = nullptr;
-  EXPECT_FALSE(ChartsChartPresentForm);
+  EXPECT_FALSE(ChartsDashboardPresentForm);
 }
 
 TEST_F(ChartDesigner, TheRelationTreesListTheChartsDataSourceAndTheDashboardsThatUseIt)

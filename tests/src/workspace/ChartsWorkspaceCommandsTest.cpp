@@ -1,9 +1,11 @@
 // The workspace window's commands whose menu entries this program hides, called as those entries
 // would call them: the new chart dialog proposing the data source of the tab in front, the new
 // dashboard and new parameter dialogs, renaming the object of a tab (asked again after a refused
-// name; a data source keeps its name) and duplicating an object of the list or of a tab.
+// name; a data source keeps its name), duplicating an object of the list or of a tab, a new empty
+// workspace, and an undo asked for while the previous one still runs.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/FormWorkerMarks.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
 #include "chart/ChartsChartDesign.h"
@@ -15,7 +17,9 @@
 #include "WorkspaceWindowFixture.h"
 #include "support/ModalDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -181,6 +185,63 @@ TEST_F(WorkspaceCommands, DuplicatingTheSelectedRowListsTheCopyAndATabsObjectOpe
   FWindow->acDuplicateTabExecute();
   ASSERT_TRUE(WaitUntil([&] { return FWindow->ObjectListModel()->rowCount() == rows + 2; }));
   EXPECT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == tabs + 2; })) << FWindow->Tabs()->Count();
+}
+
+} // namespace
+
+namespace {
+
+// A new workspace: empty, untitled, with its getting-started panel; in a window of its own while
+// this one shows a workspace, in this one while it shows its start page.
+TEST_F(WorkspaceCommands, NewWorkspaceOpensAnEmptyUntitledWorkspaceHereFromTheStartPageElseInANewWindow)
+{
+  const auto expectNew = [](TChartsWorkspaceDesignForm* window) {
+    ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+    EXPECT_FALSE(window->IsStartPageShown());
+    EXPECT_EQ(window->windowTitle(), u"Untitled - Deverir Dravent"_s);
+    EXPECT_EQ(window->ObjectListModel()->rowCount(), 0);
+    EXPECT_TRUE(window->Objects()->Guideline()->isVisible());
+    EXPECT_TRUE(window->ExternalFilePath().isEmpty());
+  };
+  FWindow->acNewWorkspaceExecute();
+  QList<TChartsWorkspaceDesignForm*> windows = WorkspaceWindows();
+  ASSERT_EQ(windows.size(), 2);
+  windows.removeOne(FWindow);
+  ASSERT_NO_FATAL_FAILURE(expectNew(windows.first()));
+  EXPECT_EQ(FWindow->windowTitle(), u"Sales - Deverir Dravent"_s);
+
+  // On a start page whose list showed a workspace before: the panel comes back.
+  FWindow->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return FWindow->IsStartPageShown(); }));
+  ASSERT_FALSE(FWindow->Objects()->Guideline()->isVisibleTo(FWindow->Objects()->Guideline()->parentWidget()));
+  FWindow->acNewWorkspaceExecute();
+  ASSERT_NO_FATAL_FAILURE(expectNew(FWindow));
+  EXPECT_EQ(WorkspaceWindows().size(), 2);
+}
+
+// Undo asked for again before the running undo has come back does nothing: one step is undone.
+TEST_F(WorkspaceCommands, UndoWhileAPreviousUndoIsStillRunningDoesNothing)
+{
+  const TDeverirHandle chart = Chart(0);
+  const QString original = ChartName(chart);
+  QAction* undo = FWindow->Action(TWindowAction::acUndo);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(Service(), chart, u"Renamed once"_s));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(Service(), chart, u"Renamed twice"_s));
+  ASSERT_TRUE(WaitUntil([undo] { return undo->isEnabled(); }));
+  QCoreApplication::processEvents();
+
+  undo->trigger();
+  undo->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return ChartName(chart) == u"Renamed once"_s; }));
+  // The step has come back once the window is no longer busy with it.
+  ASSERT_TRUE(WaitUntil([this] { return !IsCriticalThreadOpen(FWindow); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ChartName(chart), u"Renamed once"_s);
+  EXPECT_TRUE(FWindow->MainMenuBar()->isEnabled());
+
+  // Asked for once the first has come back, the next undo runs.
+  undo->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return ChartName(chart) == original; }));
 }
 
 } // namespace

@@ -88,15 +88,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<TChartsWorkspaceDesignForm*> WorkspaceWindows()
-{
-  QList<TChartsWorkspaceDesignForm*> windows;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget))
-      windows.append(window);
-  return windows;
-}
-
 TEST(ChartsWorkspaceDesignForm, StartupWindowShowsWithTheApplicationTitleAndGoesWhenClosed)
 {
   const QString savedTitle = QGuiApplication::applicationDisplayName();
@@ -353,8 +344,9 @@ TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorksp
   }
 }
 
-// A window with no stored position takes its size from its monitor; with one, it takes the stored
-// size and opens 20 pixels right of and below the window it follows.
+// A window with no stored position takes its size from the monitor of the window before it, or
+// keeps its size centred when there is none; with one, it takes the stored size; a window that
+// follows another opens 20 pixels right of and below it.
 TEST_F(WorkspaceWindow, AWindowsFirstSizeFollowsItsMonitorAndTheNextOneComesBelowRightOfThePrevious)
 {
   const struct {
@@ -369,20 +361,34 @@ TEST_F(WorkspaceWindow, AWindowsFirstSizeFollowsItsMonitorAndTheNextOneComesBelo
     EXPECT_EQ(TChartsWorkspaceDesignForm::DefaultWindowSize(item.Monitor), item.Window)
       << item.Monitor.width() << "x" << item.Monitor.height();
 
-  // Nothing stored: the size for the screen this test runs on.
+  // Nothing stored and no window before it nor in front: the size it was made with, centred on
+  // the screen.
+  ASSERT_FALSE(QApplication::activeWindow());
   TChartsWorkspaceDesignForm* first = NewWindow();
-  const QSize screen = first->screen()->geometry().size();
-  if (const std::optional<QSize> size = TChartsWorkspaceDesignForm::DefaultWindowSize(screen))
-    EXPECT_EQ(first->size(), first->size().boundedTo(*size));
-  else
-    EXPECT_TRUE(first->MaximizeNeeded());
+  const QRect area = first->screen()->availableGeometry();
+  EXPECT_FALSE(first->MaximizeNeeded());
+  // Each side as made, or as much of it as the screen leaves beside the window's frame.
+  EXPECT_TRUE(first->width() == 960 || (first->width() < 960 && first->width() >= area.width() - 40))
+    << first->width();
+  EXPECT_TRUE(first->height() == 640 || (first->height() < 640 && first->height() >= area.height() - 60))
+    << first->height();
+  EXPECT_LE((first->frameGeometry().center() - area.center()).manhattanLength(), 40);
 
-  // Stored: the second window follows the first.
-  first->setGeometry(40, 30, 500, 400);
-  SaveFormPosition(ProductKey + u"\\Pos"_s, first);
+  // Nothing stored, a window before it: the size for that window's screen, below right of it.
+  first->move(area.topLeft() + QPoint(10, 10));
   TChartsWorkspaceDesignForm* second = NewWindow();
-  EXPECT_EQ(second->size(), QSize(500, 400));
+  if (const std::optional<QSize> size = TChartsWorkspaceDesignForm::DefaultWindowSize(first->screen()->size()))
+    EXPECT_EQ(second->size(), size->boundedTo(area.size()));
+  else
+    EXPECT_TRUE(second->MaximizeNeeded());
   EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 20));
+
+  // Stored: the next window follows the one before.
+  second->setGeometry(40, 30, 500, 400);
+  SaveFormPosition(ProductKey + u"\\Pos"_s, second);
+  TChartsWorkspaceDesignForm* third = NewWindow();
+  EXPECT_EQ(third->size(), QSize(500, 400));
+  EXPECT_EQ(third->pos(), second->pos() + QPoint(20, 20));
 }
 
 // The search box opens from its button or Ctrl+F; its right button clears the text at once, or,
@@ -515,6 +521,33 @@ TEST_F(WorkspaceWindow, ASecondOpenOfTheSameFileBringsItsWindowToTheFront)
   EXPECT_EQ(WorkspaceWindows().size(), 2);
   EXPECT_TRUE(second->IsStartPageShown());
   EXPECT_FALSE(second->IsPreparingWorkspace());
+}
+
+// The shown file is found by its path as written: the same file named with other letters (here
+// through a link whose name differs only in case, as a file system that ignores case names it)
+// opens in a window of its own, while the path as written again brings its window forward.
+TEST_F(WorkspaceWindow, TheSameFileNamedWithOtherLetterCaseOpensASecondWindow)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Sales.qbi"_s, nullptr, true);
+  ASSERT_FALSE(path.isEmpty());
+  const QString otherCase = folder.filePath(u"SALES.qbi"_s);
+  ASSERT_TRUE(QFile::link(path, otherCase));
+  TChartsWorkspaceDesignForm* first = NewWindow();
+  OpenAndWait(first, path);
+  TChartsWorkspaceDesignForm* second = NewWindow();
+
+  second->OpenWorkspaceFile(otherCase, 0, false);
+  ASSERT_TRUE(WaitUntil([second] { return !second->IsStartPageShown() && !second->IsPreparingWorkspace(); }));
+  EXPECT_EQ(second->ExternalFilePath(), otherCase);
+  EXPECT_EQ(first->ExternalFilePath(), path);
+  EXPECT_EQ(second->windowTitle(), u"SALES - Deverir Dravent"_s);
+
+  second->activateWindow();
+  ASSERT_TRUE(WaitUntil([second] { return second->isActiveWindow(); }));
+  second->OpenWorkspaceFile(path, 0, false);
+  EXPECT_TRUE(WaitUntil([first] { return first->isActiveWindow(); }));
+  EXPECT_EQ(WorkspaceWindows().size(), 2);
 }
 
 TEST_F(WorkspaceWindow, ARequestOfTheShellOpensInTheCurrentWindow)

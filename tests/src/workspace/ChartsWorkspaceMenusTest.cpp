@@ -3,6 +3,7 @@
 // Ctrl+Tab between the dashboards.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/DeverirOptions.h"
 #include "core/FormWorkerMarks.h"
 #include "chart/ChartsChartDesign.h"
 #include "core/ManualHelp.h"
@@ -33,6 +34,7 @@
 #include "support/FileDialogFilters.h"
 #include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
+#include "support/OpenedUrls.h"
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 
@@ -151,8 +153,7 @@ TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
 }
 
 // The Help menu's entries in their order; Keyboard Shortcuts only while the active tab's form has
-// a sheet (a dashboard's, not the list's); the maker's pages say they are not available; About
-// shows the about box over the window.
+// a sheet (a dashboard's, not the list's); About shows the about box over the window.
 TEST_F(WorkspaceMenus, TheHelpMenuOffersItsEntriesAndTheShortcutSheetOnlyWhereOneExists)
 {
   LoadViewLibraries();
@@ -176,17 +177,71 @@ TEST_F(WorkspaceMenus, TheHelpMenuOffersItsEntriesAndTheShortcutSheetOnlyWhereOn
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(help), QStringList({u"Deverir Dravent Help"_s, u"Keyboard Shortcuts"_s}) + tail);
 
-  for (const TWindowAction page : {TWindowAction::acCustomerCenter, TWindowAction::acFeedback}) {
-    FBoxes.clear();
-    window->Action(page)->trigger();
-    ASSERT_EQ(FBoxes.size(), 1);
-    EXPECT_TRUE(FBoxes.first().contains(u"not available"_s)) << FBoxes.first().toStdString();
-  }
   QWidget* aboutOwner = nullptr;
   SetAboutBoxPresenter([&aboutOwner](QWidget* owner) { aboutOwner = owner; });
   window->Action(TWindowAction::acAbout)->trigger();
   SetAboutBoxPresenter({});
   EXPECT_EQ(aboutOwner, window);
+}
+
+// Customer Center and Feedback open the customer centre's root page and its survey page at the
+// address of the user's setting, through the desktop and only for the web; without an address the
+// box names the setting to fill in.
+TEST_F(WorkspaceMenus, TheCustomerCenterEntriesOpenTheConfiguredAddressOrNameTheSetting)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QMenu* help = Menu(window, u"HelpMenu"_s);
+  ASSERT_TRUE(help);
+  window->ActionMainMenuBarEnterMenuLoop();
+  const auto entry = [help](const QString& text) {
+    for (QAction* action : help->actions())
+      if (action->text() == text)
+        return action;
+    return static_cast<QAction*>(nullptr);
+  };
+  QAction* center = entry(u"Deverir Customer Center..."_s);
+  QAction* feedback = entry(u"Provide Deverir Feedback..."_s);
+  ASSERT_TRUE(center && feedback);
+  TOpenedUrls opened;
+  struct TCase {
+    QString Setting;        // nothing stored for an empty one
+    QStringList Urls;       // what Customer Center, then Feedback, opened
+    QString Told;           // a part of each box shown instead
+  };
+  const TCase cases[] = {
+    {QString(), {}, u"\"CustomerCenterURL\""_s},
+    {u"https://support.example.com"_s,
+     {u"https://support.example.com"_s, u"https://support.example.com/en/support/survey"_s},
+     QString()},
+    {u"http://support.example.com/"_s,
+     {u"http://support.example.com/"_s, u"http://support.example.com/en/support/survey"_s},
+     QString()},
+    {u"file:///home/user/page.html"_s, {}, u"only web addresses"_s},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Setting.toStdString());
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ProductKey, true));
+    if (item.Setting.isEmpty())
+      registry.DeleteValue(u"CustomerCenterURL"_s);
+    else
+      ASSERT_TRUE(registry.WriteString(u"CustomerCenterURL"_s, item.Setting));
+    FBoxes.clear();
+    opened.Urls.clear();
+    center->trigger();
+    feedback->trigger();
+    QStringList urls;
+    for (const QUrl& url : opened.Urls)
+      urls << url.toString();
+    EXPECT_EQ(urls, item.Urls);
+    if (item.Told.isEmpty()) {
+      EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(FBoxes.size(), 2);
+    for (const QString& box : FBoxes)
+      EXPECT_TRUE(box.contains(item.Told)) << box.toStdString();
+  }
 }
 
 // Help on a desktop with no program for PDF files says so in a box that names the manual's file.
@@ -828,6 +883,41 @@ TEST_F(WorkspaceMenus, TheWindowMenuListsTheOpenWorkspaces)
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(menu),
             (QStringList{u"Deverir Dravent"_s, u"-"_s, window->windowTitle(), u"-"_s, u"Next Window"_s}));
+}
+
+// "Deverir Dravent" in the Window menu of a window showing a workspace brings a window that shows
+// its start page to the front and opens none; with no such window it opens one on its start page.
+TEST_F(WorkspaceMenus, TheWindowMenusStartPageEntryBringsAStartPageWindowForwardOrOpensOne)
+{
+  TChartsWorkspaceDesignForm* start = NewWindow();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const auto choose = [window] {
+    window->ActionMainMenuBarEnterMenuLoop();
+    for (QAction* entry : Menu(window, u"WindowMenu"_s)->actions())
+      if (entry->text() == u"Deverir Dravent"_s) {
+        entry->trigger();
+        return true;
+      }
+    return false;
+  };
+
+  ASSERT_TRUE(choose());
+  EXPECT_TRUE(WaitUntil([start] { return start->isActiveWindow(); }));
+  EXPECT_EQ(WorkspaceWindows().size(), 2);
+
+  QTemporaryDir folder;
+  OpenAndWait(start, WriteSampleCopy(folder, u"Other.qbi"_s, nullptr, true));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(choose());
+  const QList<TChartsWorkspaceDesignForm*> now = WorkspaceWindows();
+  ASSERT_EQ(now.size(), 3);
+  for (TChartsWorkspaceDesignForm* other : now)
+    if (other != start && other != window)
+      EXPECT_TRUE(other->IsStartPageShown());
 }
 
 // F11 on a dashboard tab, with a chart and a data source open beside it: only the dashboard's tab

@@ -17,6 +17,7 @@
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
+#include "forms/Dock2Form.h"
 #include "forms/WDialogForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "widgets/QueryTextEditor.h"
@@ -25,6 +26,7 @@
 #include "workspace/ChartsParameter.h"
 
 #include "model/EngineChartsWorkspace.h"
+#include "services/EngineChartsFormService.h"
 #include "sql/EngineSnippets.h"
 #include "store/EngineObjectStore.h"
 #include "WorkspaceWindowFixture.h"
@@ -33,6 +35,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -184,6 +188,130 @@ TEST_F(WorkspaceNotificationHandlers, AnUndoneDashboardEditTurnsToItsPageWhileAN
   ASSERT_TRUE(WaitUntil([designer] { return designer->CurrentPageIndex() == 1; }));
   EXPECT_EQ(window->Tabs()->ActiveTab(), window->FindTabIndexOfObject(record.Object));
   EXPECT_EQ(designer->CurrentPage(), second);
+}
+
+// The core library's undo information: counts and the modified flag at byte 8.
+struct TUndoInfo {
+  int32_t UndoCount;
+  int32_t RedoCount;
+  uint8_t Modified;
+};
+
+// An undo step locks the window's menus and tabs and says "Processing" in the caption; the counts
+// that the core library reports meanwhile take effect only when the step ends.
+TEST_F(WorkspaceNotificationHandlers, AnUndoStepLocksTheWindowAndItsCountsTakeEffectAtItsEnd)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  QAction* undo = window->Action(TWindowAction::acUndo);
+  QAction* redo = window->Action(TWindowAction::acRedo);
+  const auto post = [window](const QString& name, void* info) {
+    CONotificationCenter->postNotification(name, window->Opening()->ChartsHandle(), info);
+  };
+  TUndoInfo info{1, 0, 1};
+  post(u"UndoInfoChanged"_s, &info);
+  ASSERT_TRUE(WaitUntil([undo] { return undo->isEnabled(); }));
+  EXPECT_FALSE(redo->isEnabled());
+  EXPECT_EQ(window->windowTitle(), u"* Sales - Deverir Dravent"_s);
+
+  post(u"UndoBegin"_s, nullptr);
+  ASSERT_TRUE(WaitUntil([window] { return !window->MainMenuBar()->isEnabled(); }));
+  EXPECT_EQ(window->windowTitle(), u"* Processing - Sales - Deverir Dravent"_s);
+  EXPECT_FALSE(window->Tabs()->isEnabled());
+  info = {0, 2, 0};
+  post(u"UndoInfoChanged"_s, &info);
+  // The counts are stored once the close permission follows their flag.
+  ASSERT_TRUE(WaitUntil([window] { return window->CanClose(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  EXPECT_FALSE(window->MainMenuBar()->isEnabled());
+
+  post(u"UndoEnd"_s, nullptr);
+  ASSERT_TRUE(WaitUntil([window] { return window->MainMenuBar()->isEnabled(); }));
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_TRUE(redo->isEnabled());
+  EXPECT_TRUE(window->Tabs()->isEnabled());
+  EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
+}
+
+// Content updates: an object open in a secondary window only as its second tab gets a tab of its
+// own here (no window comes forward), the first tab's window comes forward; an object of no kind
+// with a designer, or none at all, only ends the notice's action in the core library.
+TEST_F(WorkspaceNotificationHandlers, AContentUpdateOpensATabHereUnlessASecondaryWindowShowsItFirst)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1400, 900);
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle first = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  const TDeverirHandle second = CCDeverir->chartsWorkspaceFormObtainChart(service, 1);
+  const TDeverirHandle third = CCDeverir->chartsWorkspaceFormObtainChart(service, 2);
+  ASSERT_TRUE(first && second && third);
+  // Both charts' tabs out into one secondary window, the first chart's as its first tab.
+  const auto takeOut = [window](TDeverirHandle chart) {
+    window->OpenChartObject(chart);
+    const int index = window->FindTabIndexOfObject(chart);
+    auto* tab = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(index));
+    window->Tabs()->DeleteTab(index);
+    return tab;
+  };
+  TChartsDesignTabForm* firstTab = takeOut(first);
+  ASSERT_TRUE(firstTab);
+  firstTab->FloatForm(window, std::nullopt);
+  QPointer<TDock2Form> secondary = Dock2FormOf(firstTab);
+  ASSERT_TRUE(secondary);
+  TChartsDesignTabForm* secondTab = takeOut(second);
+  ASSERT_TRUE(secondTab);
+  secondTab->DockForm(secondary->PanelDockHost, false);
+  secondary->DeverirRkSmartTabs->AddObject(secondTab->windowTitle(), secondTab, TSmartTabsModel::NoColor);
+  ASSERT_EQ(secondary->DeverirRkSmartTabs->Count(), 2);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+
+  const auto workspaceService =
+    std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(service));
+  ASSERT_TRUE(workspaceService);
+  struct {
+    TDeverirHandle Object;
+    int32_t Kind;
+  } record{second, 1};
+  const auto post = [window, &record](void* info) {
+    CONotificationCenter->postNotification(u"ChartsObjectNewContentUpdated"_s, window->Opening()->ChartsHandle(),
+                                           info);
+  };
+  post(&record);
+  post(&record);
+  ASSERT_TRUE(WaitUntil([&] { return window->FindTabIndexOfObject(second) > 0; }));
+  QCoreApplication::processEvents();
+  const int index = window->FindTabIndexOfObject(second);
+  EXPECT_EQ(window->Tabs()->ActiveTab(), index);
+  const int tabs = window->Tabs()->Count();
+  EXPECT_TRUE(window->isActiveWindow());
+  EXPECT_EQ(secondary->DeverirRkSmartTabs->Count(), 2);
+
+  // Of no kind with a designer, of no object, or without the record: only the action ends.
+  window->Tabs()->SetActiveTab(0);
+  const int32_t pending = workspaceService->PendingActions();
+  for (const auto& [object, kind] : {std::pair{third, 3}, std::pair{third, -1}, std::pair{TDeverirHandle(0), 1}}) {
+    record = {object, kind};
+    post(&record);
+  }
+  post(nullptr);
+  EXPECT_EQ(workspaceService->PendingActions(), pending + 4);
+  ASSERT_TRUE(WaitUntil([&] { return workspaceService->PendingActions() == pending; }));
+  EXPECT_EQ(window->Tabs()->Count(), tabs);
+  EXPECT_EQ(window->Tabs()->ActiveTab(), 0);
+  EXPECT_EQ(window->FindTabIndexOfObject(third), -1);
+
+  // The first tab of the secondary window: that window comes forward, no tab opens here.
+  record = {first, 1};
+  post(&record);
+  EXPECT_TRUE(WaitUntil([&secondary] { return secondary->isActiveWindow(); }));
+  EXPECT_EQ(window->FindTabIndexOfObject(first), -1);
+  EXPECT_EQ(window->Tabs()->Count(), tabs);
 }
 
 class WorkspaceSnippetLists : public TEditorLibrarySuiteOf<WorkspaceNotificationHandlers> {};

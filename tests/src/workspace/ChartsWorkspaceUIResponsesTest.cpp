@@ -10,6 +10,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "dataeditor/DataEditFrame.h"
 #include "datasource/ChartsDataSourceDesign.h"
+#include "engine/VFView.h"
 #include "forms/OverlayDialogPanel.h"
 #include "theme/ColorButton.h"
 #include "widgets/UIResponseErrorBar.h"
@@ -25,6 +26,7 @@
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -290,6 +292,95 @@ TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
   // Without user information every presentation ends, here none is left to end.
   window->Notifications()->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
   EXPECT_TRUE(window->isEnabled());
+}
+
+// The focus that the user had in a chart's designer when an overlay came over it goes back there
+// when the core library takes the overlay away, wherever the user moved it meanwhile.
+TEST_F(WorkspaceUIResponses, ClosingAnOverlayGivesTheFocusBackToTheControlThatHadIt)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1400, 900);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QList<TDeverirHandle> charts;
+  const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
+  TChartsChartDesignForm* design = designs[1];
+  ASSERT_TRUE(design);
+  // A control of the designer's that the user clicked into, not the chart's view that has the
+  // focus at first.
+  QWidget* list = nullptr;
+  for (QWidget* control : design->findChildren<QWidget*>())
+    if (!list && control != design->VFView() && control->isVisible() && control->isEnabled() &&
+        (control->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+      list = control;
+  ASSERT_TRUE(list);
+  list->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitUntil([list] { return list->hasFocus(); }));
+
+  Require(window, MakeResponse(1, u"Reading the data"_s, {u"Cancel"_s}, -1, QString(), charts[1]));
+  ASSERT_TRUE(WaitUntil([design] { return design->IsShowingOverlayDialog(); }));
+  design->OverlayDialog()->Button()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([list] { return !list->hasFocus(); }));
+  Complete(window, charts[1], 1);
+  ASSERT_TRUE(WaitUntil([design] { return !design->IsShowingOverlayDialog(); }));
+  EXPECT_TRUE(WaitUntil([list] { return list->hasFocus(); }));
+}
+
+// A dashboard's tab shows no overlay, yet its designer remembers the control that had the focus.
+TEST_F(WorkspaceUIResponses, AnOverlayForADashboardShowsNothingButItsDesignerRemembersTheFocus)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* design = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, design));
+  ASSERT_EQ(design->LastActiveControl(), design->PageList());
+  QWidget* view = design->VFView();
+  ASSERT_TRUE(view);
+  view->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitUntil([view] { return view->hasFocus(); }));
+
+  Require(window, MakeResponse(1, u"Reading the data"_s, {u"Cancel"_s}, -1, QString(), design->DashboardHandle()));
+  ASSERT_TRUE(WaitUntil([design, view] { return design->LastActiveControl() == view; }));
+  EXPECT_TRUE(design->findChildren<TOverlayDialogPanel*>().isEmpty());
+  EXPECT_TRUE(view->hasFocus());
+}
+
+// An overlay asked for while the window still shows its loading panel is dropped: here the core
+// library opens a chart's tab and asks for an overlay over it between reading the workspace and
+// listing it, and the chart's tab shows none once the workspace is shown; asked for again then, it
+// shows.
+TEST_F(WorkspaceUIResponses, AnOverlayAskedForWhileTheWorkspaceLoadsIsDropped)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  TDeverirHandle chart = 0;
+  bool loading = false;
+  QObject::connect(window->Opening(), &TChartsWorkspaceOpening::WorkspaceFetched, window,
+                   [&](TDeverirHandle service, TDeverirHandle charts) {
+                     chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+                     loading = window->LoadingPanel()->isVisible();
+                     struct {
+                       TDeverirHandle Object;
+                       int32_t Kind;
+                     } record{chart, 1};
+                     CONotificationCenter->postNotification(u"ChartsObjectNewContentUpdated"_s, charts, &record);
+                     Require(window, MakeResponse(1, u"Early"_s, {u"Cancel"_s}, -1, QString(), chart));
+                   });
+  OpenAndWait(window, SamplePath());
+  ASSERT_TRUE(chart);
+  EXPECT_TRUE(loading);
+  const int tab = window->FindTabIndexOfObject(chart);
+  ASSERT_GE(tab, 1);
+  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
+                   ->findChild<TChartsChartDesignForm*>();
+  ASSERT_TRUE(design);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(design->IsShowingOverlayDialog());
+
+  Require(window, MakeResponse(1, u"Later"_s, {u"Cancel"_s}, -1, QString(), chart));
+  ASSERT_TRUE(WaitUntil([design] { return design->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(design->OverlayDialog()->Msg()->text(), u"Later"_s);
 }
 
 TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsCompletion)

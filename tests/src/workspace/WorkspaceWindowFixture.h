@@ -41,6 +41,16 @@
 #include <QTest>
 #include <QTreeView>
 
+// The workspace windows open now.
+inline QList<TChartsWorkspaceDesignForm*> WorkspaceWindows()
+{
+  QList<TChartsWorkspaceDesignForm*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget))
+      windows.append(window);
+  return windows;
+}
+
 class TWorkspaceWindowFixture : public FormsFixture {
 protected:
   void SetUp() override
