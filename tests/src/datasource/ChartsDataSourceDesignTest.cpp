@@ -3963,6 +3963,25 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
     EXPECT_EQ(object->Profile(column)->Rows, documents) << column;
   }
   EXPECT_GT(object->Profile(0)->Distinct, 1);
+
+  // The Sampling chosen reaches the documents as it reaches a table's rows: the first three of
+  // the output are profiled, and the preview shows them.
+  profiling->SampleModeBox()->setCurrentIndex(profiling->SampleModeBox()->findData(DatasetSamplingModeFirst));
+  profiling->SampleValueEdit()->clear();
+  QTest::keyClicks(profiling->SampleValueEdit(), u"3"_s);
+  const TDeverirHandle before = profiling->CSDataProfiling();
+  completed.clear();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return profiling->CSDataProfiling() != before && profiling->CSDataProfiling(); }));
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }))
+    << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  const auto sampled = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+  ASSERT_TRUE(sampled);
+  for (int32_t column = 0; column < sampled->ColumnCount(); ++column) {
+    ASSERT_EQ(sampled->State(column), Engine::TProfileState::Completed) << column;
+    EXPECT_EQ(sampled->Profile(column)->Rows, 3) << column;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return rows() == 3 && !designer->IsRefreshing(); })) << rows();
 }
 
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's
