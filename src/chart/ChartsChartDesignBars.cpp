@@ -60,6 +60,11 @@ public:
     };
   }
 
+  std::function<void()> SampleValueCanceller() override
+  {
+    return [service = FService] { CCDeverir->cancelFilterSampleValueList(service); };
+  }
+
   QString ObtainHint(const QString& text, bool inValueList) override
   {
     return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FDataSource ? FDataSource() : 0, text, inValueList);

@@ -746,6 +746,11 @@ public:
     };
   }
 
+  std::function<void()> SampleValueCanceller() override
+  {
+    return [service = FService] { CCDeverir->cancelFilterSampleValueList(service); };
+  }
+
   QString ObtainHint(const QString& text, bool inValueList) override
   {
     return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FSource, text, inValueList);

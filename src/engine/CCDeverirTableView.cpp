@@ -280,6 +280,11 @@ void TCCDeverirTableViewFamily::obtainFilterSampleValueList(TDeverirHandle hForm
   PourStrVector(values.Handle(), sampleValueList, TCCNilText::Skip);
 }
 
+void TCCDeverirTableViewFamily::cancelFilterSampleValueList(TDeverirHandle hFormService)
+{
+  LibCC::cancelFilterSampleValueList(FCCHandle, hFormService);
+}
+
 TDeverirHandle TCCDeverirTableViewFamily::createInstanceForLoadingExistingFilterSort(int32_t objType)
 {
   return LibCC::createInstanceForLoadingExistingFilterSort(FCCHandle, objType);

@@ -77,6 +77,8 @@ public:
   // left out, empty ones kept.
   void obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject, const QString& fieldName,
                                    QStringList& sampleValueList);
+  // Stops the sample value reads running for the form service; each answers no values.
+  void cancelFilterSampleValueList(TDeverirHandle hFormService);
   // Detached filter and sort lists (object types Filters and Sorts) for copying and pasting, and
   // their clipboard text; nil for another type. A paste that is not a copy of a list of the same
   // type answers false and changes nothing.

@@ -58,9 +58,12 @@ class TCMAggregationPipelineStage_MONGODB : public TCMBase {
 public:
   // The program's own: BuilderMessage, why the stage's builder cannot show its text (a text that
   // reads but holds what the builder has no row for); BuilderWriteMessage, why the builder's rows
-  // could not be written as text. Empty when they can.
+  // could not be written as text. Empty when they can. TypeNote, a note on a condition that
+  // compares a field of dates with a text (it matches nothing). The last three only on stages
+  // with a builder.
   enum TProperty : int32_t {
-    Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5, BuilderMessage = 1002, BuilderWriteMessage = 1003
+    Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5, BuilderMessage = 1002, BuilderWriteMessage = 1003,
+    TypeNote = 1004
   };
 
   bool GetEnabled() { return GetBoolProperty(Enabled); }
@@ -71,6 +74,7 @@ public:
   QString GetPreviewMsg() { return GetStringProperty(PreviewMsg); }
   QString GetBuilderMessage() { return GetStringProperty(BuilderMessage); }
   QString GetBuilderWriteMessage() { return GetStringProperty(BuilderWriteMessage); }
+  QString GetTypeNote() { return GetStringProperty(TypeNote); }
 };
 
 // The match, project and sort stages: the list their builder edits (Filters, Projections or

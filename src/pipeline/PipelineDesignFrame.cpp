@@ -568,6 +568,12 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   FParseError->setWordWrap(true);
   FParseError->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(FParseError);
+  FTypeNote = new QLabel(stage);
+  FTypeNote->setObjectName(u"laTypeNote"_s);
+  FTypeNote->setWordWrap(true);
+  FTypeNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FTypeNote->hide();
+  layout->addWidget(FTypeNote);
   FOutputPreview = new TPipelinePreviewPane(Translate(u"Output Preview"_s), FParentFormID, page);
   FOutputPreview->setObjectName(u"plStageOutputPanel"_s);
   page->addWidget(FInputPreview);
@@ -773,6 +779,7 @@ void TAggregationPipelineDesignFrame::ShowSelectedStage()
     ShowStageEditor(code);
     FParseError->setText(error);
     FParseError->setVisible(!error.isEmpty());
+    ShowTypeNote(StageHandle(code));
     FLowerArea->setCurrentWidget(FStagePage);
   }
   ShowPreviews();
@@ -1008,7 +1015,21 @@ void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
   const QString shown = error.isEmpty() ? unwritten : error;
   FParseError->setText(shown);
   FParseError->setVisible(!shown.isEmpty());
+  ShowTypeNote(handle);
   RepaintDiagram();
+}
+
+void TAggregationPipelineDesignFrame::ShowTypeNote(TDeverirHandle handle)
+{
+  QString note;
+  if (HasBuilder(TCCDeverir::getObjectType(handle))) {
+    TCMAggregationPipelineStage_MONGODB stage;
+    stage.setCCHandle(handle);
+    const TCMReadAccess access(stage);
+    note = stage.GetTypeNote();
+  }
+  FTypeNote->setText(note);
+  FTypeNote->setVisible(!note.isEmpty());
 }
 
 void TAggregationPipelineDesignFrame::ShowStageEditor(int index)

@@ -105,6 +105,8 @@ public:
   QLineEdit* SampleSizeEdit() const { return FSampleSizeEdit; }
   QLabel* TitleLabel() const { return FTitle; }
   QLabel* ParseErrorLabel() const { return FParseError; }
+  // The note under a $match stage's text on a condition that compares dates with a text.
+  QLabel* TypeNoteLabel() const { return FTypeNote; }
   QStackedWidget* LowerArea() const { return FLowerArea; }
   TPipelinePreviewPane* SourcePreview() const { return FSourcePreview; }
   TPipelinePreviewPane* InputPreview() const { return FInputPreview; }
@@ -196,6 +198,8 @@ private:
   void FocusStageEditor();
   void LoadStageScript(const QString& text);
   void UpdateStageMarks(int index);
+  // Shows the stage's note on conditions that compare dates with a text, or hides it.
+  void ShowTypeNote(TDeverirHandle handle);
   // The builder wrote its rows: the stage's text follows.
   void BuilderChanged();
   void StageValueEdited();
@@ -290,6 +294,7 @@ private:
   TProjectionNestedListFrame* FProjectionFrame = nullptr;
   TSortNestedListFrame* FSortFrame = nullptr;
   QLabel* FParseError = nullptr;
+  QLabel* FTypeNote = nullptr;
   TPipelinePreviewPane* FSourcePreview = nullptr;
   TPipelinePreviewPane* FInputPreview = nullptr;
   TPipelinePreviewPane* FOutputPreview = nullptr;

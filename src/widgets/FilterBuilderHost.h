@@ -22,6 +22,9 @@ public:
   // Gathers on the main thread what a fetch of the field's sample values needs and hands out the
   // fetch, which the builder runs on a worker; empty when the host offers no sample values.
   virtual std::function<QStringList()> SampleValueFetcher(const QString& fieldName);
+  // Stops the fetches handed out that still run (the popup waiting for one closed); empty when
+  // they cannot be stopped.
+  virtual std::function<void()> SampleValueCanceller();
 };
 
 // The host of a builder that has nothing to offer.

@@ -22,6 +22,7 @@ bool TFilterBuilderHost::ValidateValue(const QString&, const QString&, bool) { r
 QString TFilterBuilderHost::ConvertToRawValue(const QString&, const QString& value) { return value; }
 QString TFilterBuilderHost::ObtainHint(const QString&, bool) { return {}; }
 std::function<QStringList()> TFilterBuilderHost::SampleValueFetcher(const QString&) { return {}; }
+std::function<void()> TFilterBuilderHost::SampleValueCanceller() { return {}; }
 
 TFilterBuilderHost& DefaultFilterBuilderHost()
 {
@@ -580,8 +581,10 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   popup->ConvertToRawValueEvent = [this, fieldName](const QString& value) {
     return FHost->ConvertToRawValue(fieldName, value);
   };
-  if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteriaCode::CustomExpression)
+  if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteriaCode::CustomExpression) {
     popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
+    popup->SampleValueCancel = FHost->SampleValueCanceller();
+  }
   popup->SampleHint = [this](const QString& sample) { return FHost->ObtainHint(sample, true); };
   const bool isList = node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
   popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, valueType);

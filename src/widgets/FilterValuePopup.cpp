@@ -21,6 +21,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +125,7 @@ void TFilterValuePopupEditForm::PrepareShow(const QString& fieldName, const QStr
   const QPointer<TFilterValuePopupEditForm> self(this);
   const uint32_t formID = FormID();
   Q_UNUSED(fieldName);
+  FSampleValuesLoading = true;
   DeverirThreadCenter->StartThread([self, formID, fetch, isListValue] {
     QStringList samples;
     try {
@@ -149,9 +152,18 @@ void TFilterValuePopupEditForm::setupCustomValueFilter(const QString& name, bool
   FilterSamples();
 }
 
+void TFilterValuePopupEditForm::closeEvent(QCloseEvent* event)
+{
+  // Values still being read are no longer wanted: the read stops.
+  if (std::exchange(FSampleValuesLoading, false) && SampleValueCancel)
+    SampleValueCancel();
+  TPopupEditCanResizeForm::closeEvent(event);
+}
+
 void TFilterValuePopupEditForm::ShowSampleValues(const QStringList& samples, bool isListValue)
 {
   FSampleValuesLoaded = true;
+  FSampleValuesLoading = false;
   // No samples: the list goes away and the popup shrinks back to the text box.
   FShouldShowValuePicker = !samples.isEmpty();
   UpdateLayout();

@@ -40,6 +40,8 @@ public:
   std::function<QString(const QString& value)> ConvertToRawValueEvent;
   // Called on the main thread; the fetch it hands out runs on a worker. Empty: no sample values.
   std::function<QStringList()> SampleValueFetch;
+  // Stops the fetch: called on the main thread when the popup closes before the values came.
+  std::function<void()> SampleValueCancel;
   // The tip of a sample value in the list (a parameter's current value); empty for none.
   std::function<QString(const QString& sample)> SampleHint;
 
@@ -66,6 +68,9 @@ public:
   void SwitchToDateTimePicker();
   // OK: the value with its content kind goes to ValueEditEvent.
   void Accept();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void ShowSampleValues(const QStringList& samples, bool isListValue);
@@ -94,6 +99,7 @@ private:
   int FFractionalSeconds = 0;
   bool FShouldShowValuePicker = false;
   bool FSampleValuesLoaded = false;
+  bool FSampleValuesLoading = false;
   bool FValueGeneratedByValuePicker = false;
   bool FUpdating = false;
 };

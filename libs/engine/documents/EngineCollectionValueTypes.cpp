@@ -1,5 +1,7 @@
 #include "documents/EngineCollectionValueTypes.h"
 
+#include "documents/EngineExtendedJson.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -157,9 +159,9 @@ std::optional<TValue> FromJson(const TValue& value, bool array, QString& error)
 {
   const QByteArray json = "{\"v\": " + QString::fromStdString(value.Text()).toUtf8() + "\n}";
   bson_t bson;
-  bson_error_t failure;
-  if (!bson_init_from_json(&bson, json.constData(), json.size(), &failure))
-    return Refused(error, QString::fromUtf8(failure.message));
+  QString failure;
+  if (!Docs::BsonFromExtendedJson(json.toStdString(), &bson, failure))
+    return Refused(error, failure);
   const Docs::TDocument doc = Docs::FromBson(&bson);
   bson_destroy(&bson);
   const TValue* read = doc.Find("v");

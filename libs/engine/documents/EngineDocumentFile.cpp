@@ -1,4 +1,5 @@
 #include "documents/EngineDocumentFile.h"
+#include "documents/EngineExtendedJson.h"
 
 #include <bson/bson.h>
 
@@ -91,7 +92,8 @@ bool TCollectionReader::Next(TDocument& doc) {
   if (result == 1)
     doc = FromBson(&read);
   bson_destroy(&read);
-  if (result >= 0)
+  // A fault the scan found (a date that does not read) is already placed.
+  if (result >= 0 || !FError.isEmpty())
     return result == 1;
   // A fault lies in the document being read: read again alone, it is placed within it.
   bson_json_reader_destroy(std::exchange(FJson, nullptr));
@@ -201,7 +203,31 @@ bool TCollectionReader::ReadElement() {
     FPos = pos;
   }
   FState = TState::AfterElement;
+  ++FRecord;
+  if (const std::optional<TUnreadDate> unread = CanonicalizeDates(FElement)) {
+    const auto [line, column] = PlaceOf(unread->Offset);
+    return Fail(RecordMessage(UnreadDateMessage(unread->Text)), line, column);
+  }
   return true;
+}
+
+std::pair<int, int> TCollectionReader::PlaceOf(size_t offset) const {
+  int line = FElementLine;
+  int column = FElementColumn - 1;
+  offset = std::min(offset, FElement.size());
+  for (size_t i = 0; i < offset; ++i) {
+    if (FElement[i] == '\n') {
+      ++line;
+      column = 0;
+    } else if ((uchar(FElement[i]) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return {line, column + 1};
+}
+
+QString TCollectionReader::RecordMessage(const QString& what) const {
+  return QStringLiteral("record %1: %2").arg(FRecord).arg(what);
 }
 
 bool TCollectionReader::ParseAlone(TDocument& doc) {
@@ -212,22 +238,9 @@ bool TCollectionReader::ParseAlone(TDocument& doc) {
     static const QRegularExpression position(QStringLiteral("position (\\d+)"));
     const QString message = QString::fromUtf8(error.message);
     const auto match = position.match(message);
-    int line = FElementLine;
-    int column = FElementColumn;
-    if (match.hasMatch()) {
-      --column;
-      const size_t offset = std::min<size_t>(match.captured(1).toULongLong(), FElement.size());
-      for (size_t i = 0; i < offset; ++i) {
-        if (FElement[i] == '\n') {
-          ++line;
-          column = 0;
-        } else if ((uchar(FElement[i]) & 0xC0) != 0x80) {
-          ++column;
-        }
-      }
-      ++column;
-    }
-    return Fail(message, line, column);
+    const auto [line, column] = match.hasMatch() ? PlaceOf(match.captured(1).toULongLong())
+                                                 : std::pair(FElementLine, FElementColumn);
+    return Fail(RecordMessage(message), line, column);
   }
   doc = FromBson(&bson);
   bson_destroy(&bson);

@@ -1,8 +1,10 @@
 // A collection file: one JSON array of documents in MongoDB Extended JSON ("<collection>.json"
 // in a mongodb connection's folder), read one document at a time with libbson so that every
 // value keeps its exact BSON type ({"$numberLong": "5"} is a 64-bit integer, {"$date": ...} a
-// date). Only the document being read is held in memory. A fault names the file, line and
-// column: "orders.json: line 3, column 12: ...". Any thread; one reader per thread.
+// date; every date form of Extended JSON reads, documents/EngineExtendedJson.h). Only the
+// document being read is held in memory. A fault names the file, line and column, and a fault in
+// a document its place in the array: "orders.json: line 3, column 12: record 2: ...". Any
+// thread; one reader per thread.
 #pragma once
 
 #include "documents/EngineDocuments.h"
@@ -11,6 +13,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 
 struct _bson_json_reader_t;
 
@@ -43,6 +46,10 @@ private:
   // The JSON reader's source: the elements' texts one after the other.
   static ssize_t Supply(void* handle, uint8_t* buffer, size_t count);
   bool ParseAlone(TDocument& doc);
+  // The line and column of a byte of the element being read.
+  std::pair<int, int> PlaceOf(size_t offset) const;
+  // A fault of the element being read, naming its place in the array.
+  QString RecordMessage(const QString& what) const;
 
   enum class TState { Start, BeforeFirst, BeforeElement, AfterElement, Done };
   QFile FFile;
@@ -57,6 +64,7 @@ private:
   std::string FElement;
   int FElementLine = 0;
   int FElementColumn = 0;
+  int FRecord = 0; // the element being read, counted from 1
   size_t FSupplied = 0;
   _bson_json_reader_t* FJson = nullptr;
 };

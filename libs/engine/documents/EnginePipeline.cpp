@@ -1,6 +1,7 @@
 #include "documents/EnginePipeline.h"
 
 #include "documents/EngineDocumentFile.h"
+#include "documents/EngineExtendedJson.h"
 #include "documents/EnginePipelineExpressions.h"
 
 #include <bson/bson.h>
@@ -64,8 +65,10 @@ protected:
 
 class TSink final : public TStage {
 public:
-  explicit TSink(int64_t limit) : FLimit(limit) {}
+  TSink(int64_t limit, const std::function<bool(TDocument&)>& take) : FLimit(limit), FTake(take) {}
   bool Push(TValue doc) override {
+    if (FTake)
+      return FTake(doc.MutableDoc());
     Documents.push_back(std::move(doc.MutableDoc()));
     return FLimit < 0 || int64_t(Documents.size()) < FLimit;
   }
@@ -74,6 +77,7 @@ public:
 
 private:
   int64_t FLimit;
+  const std::function<bool(TDocument&)>& FTake;
 };
 
 int64_t WholeNumber(const TValue& v, const std::string& what) {
@@ -862,7 +866,7 @@ TPipelineResult RunPipeline(const TDocumentSource& source, const bson_t* pipelin
 TPipelineResult RunPipeline(const TDocumentSource& source, const TValue& pipeline, const TPipelineOptions& options) {
   TPipelineResult result;
   TStages stages;
-  TSink sink(options.OutputLimit);
+  TSink sink(options.OutputLimit, options.Take);
   try {
     const std::vector<int> origins = Build(pipeline, options.StageCount, stages);
     for (size_t i = 0; i < stages.size(); ++i)
@@ -925,11 +929,8 @@ bson_t* StagesFromJson(const QByteArray& json, QString& error) {
     return bson_new();
   const QByteArray wrapped = "{\"s\": " + json + "\n}";
   bson_t doc;
-  bson_error_t parseError;
-  if (!bson_init_from_json(&doc, wrapped.constData(), wrapped.size(), &parseError)) {
-    error = QString::fromUtf8(parseError.message);
+  if (!BsonFromExtendedJson(wrapped.toStdString(), &doc, error))
     return nullptr;
-  }
   bson_iter_t iter;
   bson_t* stages = nullptr;
   if (bson_iter_init_find(&iter, &doc, "s") && BSON_ITER_HOLDS_ARRAY(&iter)) {

@@ -27,6 +27,9 @@ struct TPipelineOptions {
   int StageCount = -1;           // the stages run, from the first; -1 for all
   int64_t OutputLimit = -1;      // the most documents kept of the output; -1 for all
   const std::atomic<bool>* Cancel = nullptr;
+  // When set, each output document is handed to Take as it leaves the last stage instead of
+  // being kept; Take answers false to end the run there (what follows is not read).
+  std::function<bool(TDocument& doc)> Take;
 };
 
 struct TPipelineResult {

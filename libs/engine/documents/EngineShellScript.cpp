@@ -1,6 +1,7 @@
 #include "documents/EngineShellScript.h"
 
 #include "CodePageConversion.h"
+#include "documents/EngineExtendedJson.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -345,6 +346,32 @@ public:
     return text;
   }
 
+  // The date an Extended JSON wrapper of one member stands for, as mongosh's EJSON reads it:
+  // {$date: "2024-02-29T12:00:00+02:00"}, {$date: 1709208000000}, {$date: {$numberLong: "..."}}.
+  std::optional<int64_t> ExtendedDate(const bson_t* document, const TToken& at) const
+  {
+    bson_iter_t it;
+    if (bson_count_keys(document) != 1 || !bson_iter_init_find(&it, document, "$date"))
+      return std::nullopt;
+    if (BSON_ITER_HOLDS_UTF8(&it)) {
+      const std::string text = bson_iter_utf8(&it, nullptr);
+      if (const std::optional<int64_t> date = Docs::ReadDateText(text))
+        return date;
+      Fail(at, Docs::UnreadDateMessage(text));
+    }
+    if (BSON_ITER_HOLDS_INT32(&it) || BSON_ITER_HOLDS_INT64(&it))
+      return bson_iter_as_int64(&it);
+    bson_iter_t inner;
+    if (BSON_ITER_HOLDS_DOCUMENT(&it) && bson_iter_recurse(&it, &inner) && bson_iter_find(&inner, "$numberLong") &&
+        BSON_ITER_HOLDS_UTF8(&inner)) {
+      bool ok = false;
+      const qlonglong milliseconds = QString::fromUtf8(bson_iter_utf8(&inner, nullptr)).toLongLong(&ok);
+      if (ok)
+        return milliseconds;
+    }
+    return std::nullopt;
+  }
+
   // The members of a document whose opening brace is the current token.
   void ReadMembers(bson_t* document)
   {
@@ -369,9 +396,13 @@ public:
     const int length = int(key.size());
     if (start.Is(u'{')) {
       bson_t child;
-      bson_append_document_begin(to, k, length, &child);
+      bson_init(&child);
       ReadMembers(&child);
-      bson_append_document_end(to, &child);
+      if (const std::optional<int64_t> date = ExtendedDate(&child, start))
+        bson_append_date_time(to, k, length, *date);
+      else
+        bson_append_document(to, k, length, &child);
+      bson_destroy(&child);
     } else if (start.Is(u'[')) {
       bson_t child;
       bson_append_array_begin(to, k, length, &child);

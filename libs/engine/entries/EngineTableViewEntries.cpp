@@ -10,6 +10,11 @@
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -450,9 +455,47 @@ void RestructureSortFromScriptTableViewForm(TDeverirHandle context, TDeverirHand
     form->RestructureSortFromScript();
 }
 
+namespace {
+
+// The cancel flags of the sample value reads running for each form service.
+class TSampleReads {
+public:
+  std::shared_ptr<std::atomic<bool>> Begin(TDeverirHandle formService) {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    const std::lock_guard lock(FLock);
+    FReads.emplace(formService, flag);
+    return flag;
+  }
+  void End(TDeverirHandle formService, const std::shared_ptr<std::atomic<bool>>& flag) {
+    const std::lock_guard lock(FLock);
+    for (auto [at, end] = FReads.equal_range(formService); at != end; ++at)
+      if (at->second == flag) {
+        FReads.erase(at);
+        return;
+      }
+  }
+  void Cancel(TDeverirHandle formService) {
+    const std::lock_guard lock(FLock);
+    for (auto [at, end] = FReads.equal_range(formService); at != end; ++at)
+      at->second->store(true);
+  }
+
+private:
+  std::mutex FLock;
+  std::multimap<TDeverirHandle, std::shared_ptr<std::atomic<bool>>> FReads;
+};
+
+TSampleReads& SampleReads() {
+  static TSampleReads reads;
+  return reads;
+}
+
+} // namespace
+
 // A table view form knows the object it shows: the object handle names nothing more. On a charts
 // workspace the object is a data source, whose rows give the values, or a custom field being
 // edited, whose data source has the field. Either reports what failed in the program's error box.
+// A data source's read stops when CancelFilterSampleValueList is called for its form service.
 void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hCMObject,
                                  const char* fieldName, TDeverirHandle* sampleValueList)
 {
@@ -467,13 +510,21 @@ void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormSer
       ChartsWorkspaceFormWorkingFieldSampleValues(hFormService, hCMObject, EntryText(fieldName), sampleValueList);
       return;
     }
-    charts->DataSourceSampleValues(hCMObject, EntryText(fieldName), SampleLimit, values);
+    const std::shared_ptr<std::atomic<bool>> cancel = SampleReads().Begin(hFormService);
+    charts->DataSourceSampleValues(hCMObject, EntryText(fieldName), SampleLimit, values, cancel.get());
+    SampleReads().End(hFormService, cancel);
   } else {
     return;
   }
   *sampleValueList = StrVectorCreate();
   for (const QString& value : values)
     StrVectorAppend(*sampleValueList, value.toUtf8().constData());
+}
+
+void CancelFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService)
+{
+  if (ContextObject(context) != 0)
+    SampleReads().Cancel(hFormService);
 }
 
 TDeverirHandle CreateInstanceForLoadingExistingFilterSort(TDeverirHandle context, int32_t objType)

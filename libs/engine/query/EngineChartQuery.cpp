@@ -435,6 +435,17 @@ bool IsSampled(const TChartSampling& sampling)
   return sampling.Mode != TChartSampling::TMode::All && !(sampling.Percent && sampling.Rate >= 100);
 }
 
+QString SamplingError(const TChartSampling& sampling)
+{
+  if (sampling.Mode == TChartSampling::TMode::All)
+    return {};
+  if (sampling.Percent && !(sampling.Rate > 0 && sampling.Rate <= 100))
+    return u"A sample takes more than 0 and at most 100 percent of the rows."_s;
+  if (!sampling.Percent && sampling.Size < 1)
+    return u"A sample takes at least one row."_s;
+  return {};
+}
+
 QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
                             QVariantList& bindings)
 {
@@ -1200,17 +1211,6 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
   const QString sql = u"SELECT %1 FROM (SELECT %2 FROM (%3) AS %4) AS %5"_s.arg(
     columns.join(u", "_s), rankedColumns.join(u", "_s), rows, writer.Quote(u"rows"_s), writer.Quote(u"ranked"_s));
   return sql + GroupClauses(query, aggregates, GroupingMeasures(query, true, writer), writer);
-}
-
-QString SamplingError(const TChartSampling& sampling)
-{
-  if (sampling.Mode == TChartSampling::TMode::All)
-    return {};
-  if (sampling.Percent && !(sampling.Rate > 0 && sampling.Rate <= 100))
-    return u"A sample takes more than 0 and at most 100 percent of the rows."_s;
-  if (!sampling.Percent && sampling.Size < 1)
-    return u"A sample takes at least one row."_s;
-  return {};
 }
 
 } // namespace

@@ -329,6 +329,8 @@ TExpressionScope SourceColumnScope(const TChartSource& source, TConnectionKind k
                                    TUnmatchedName unmatched);
 // Whether the sampling keeps only some of the rows.
 bool IsSampled(const TChartSampling& sampling);
+// Why the sampling cannot be taken (no size, a rate outside 0 to 100); empty when it can.
+QString SamplingError(const TChartSampling& sampling);
 // The columns of a node as the database names them, read from a statement that returns no rows;
 // the database's message when it cannot be read.
 QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnectionKind kind, QStringList& columns);

@@ -1,6 +1,7 @@
 #include "query/EngineCollectionDatasets.h"
 
 #include "documents/EngineCollectionValueTypes.h"
+#include "documents/EngineExtendedJson.h"
 #include "store/EngineContext.h"
 #include "documents/EngineDocumentFile.h"
 #include "query/EngineDocumentsDataset.h"
@@ -158,7 +159,6 @@ std::optional<TValue> ParseValue(const QString& text, bool documentOnly, QString
 {
   const QByteArray json = documentOnly ? text.toUtf8() : "{\"v\": " + text.toUtf8() + "\n}";
   bson_t bson;
-  bson_error_t failure;
   if (text.trimmed().isEmpty()) {
     error = u"Document cannot be empty."_s;
     return std::nullopt;
@@ -168,10 +168,8 @@ std::optional<TValue> ParseValue(const QString& text, bool documentOnly, QString
     error = u"The text is no document: a document begins with \"{\"."_s;
     return std::nullopt;
   }
-  if (!bson_init_from_json(&bson, json.constData(), json.size(), &failure)) {
-    error = QString::fromUtf8(failure.message);
+  if (!Docs::BsonFromExtendedJson(json.toStdString(), &bson, error))
     return std::nullopt;
-  }
   TDocument doc = Docs::FromBson(&bson);
   bson_destroy(&bson);
   if (documentOnly)

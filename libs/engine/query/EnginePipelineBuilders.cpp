@@ -4,6 +4,7 @@
 #include "query/EngineFilterApply.h"
 #include "store/EngineFilterSorts.h"
 #include "query/EngineFilterText.h"
+#include "query/EngineMatchCriteria.h"
 #include "store/EngineObjectStore.h"
 #include "documents/EngineShellScript.h"
 #include "store/EngineTexts.h"
@@ -26,35 +27,6 @@ using Docs::TDocument;
 using Docs::TValue;
 
 namespace FC = FilterCriteria;
-
-// The comparison criteria and their query operators.
-struct TComparison {
-  int32_t Criteria;
-  const char* Operator;
-};
-constexpr TComparison Comparisons[] = {{2, "$ne"}, {3, "$lt"}, {4, "$lte"}, {5, "$gt"}, {6, "$gte"}};
-
-// The two-value criteria: the operators of their lower and upper bound; "is not between" negates
-// "is between".
-struct TRange {
-  int32_t Criteria;
-  const char* Lower;
-  const char* Upper;
-};
-constexpr TRange Ranges[] = {{19, "$gte", "$lte"}, {21, "$gt", "$lt"}, {22, "$gte", "$lt"}, {23, "$gt", "$lte"}};
-constexpr int32_t NotBetween = 20;
-
-// Text criteria written as regular expressions: contains, begins with, ends with (and their
-// negations) and the LIKE patterns.
-struct TPatternCriteria {
-  int32_t Criteria;
-  int32_t Negated;
-  bool Start;
-  bool End;
-};
-constexpr TPatternCriteria Patterns[] = {{7, 9, false, false}, {8, 10, true, false}, {11, 12, false, true}};
-constexpr int32_t IsLike = 13, IsNotLike = 14, IsNull = 15, IsNotNull = 16, IsEmpty = 17, IsNotEmpty = 18,
-                  IsTrue = 26, IsFalse = 27, IsOfType = 28, IsNotOfType = 29;
 
 QString Quoted(const QString& text) { return u'"' + text + u'"'; }
 
@@ -208,57 +180,55 @@ struct TWriter {
   // when plain is allowed; nullopt with the error for a condition the language cannot express.
   std::optional<TValue> OperatorOf(const TFilterCondition& c, bool plain)
   {
+    const TMatchCriterion* row = FindMatchCriterion(c.Criteria);
+    if (!row) {
+      const TCriteriaRow* criteria = FindCriteria(c.Criteria);
+      Error = LocaliseText(u"The condition %1 on %2 cannot be written as a MongoDB query."_s)
+                .arg(Quoted(criteria ? LocaliseText(QString::fromUtf8(criteria->Text)) : QString::number(c.Criteria)),
+                     Quoted(c.FieldName));
+      return std::nullopt;
+    }
+    // A criterion that denies another and has no operator of its own is the other under $not.
+    if (row->Denies >= 0 && !row->Operator) {
+      TFilterCondition denied = c;
+      denied.Criteria = row->Denies;
+      const std::optional<TValue> op = OperatorOf(denied, false);
+      return op ? std::optional<TValue>(Doc({{"$not", *op}})) : std::nullopt;
+    }
     const auto value = [&](const QString& text) { return TypedValue(text, c.ValueType, Error); };
     auto checked = [&](TValue v) -> std::optional<TValue> {
       if (!Error.isEmpty())
         return std::nullopt;
       return v;
     };
-    const int32_t code = c.Criteria;
-    if (code == FC::Equal) {
+    switch (row->Shape) {
+    case TMatchShape::Compare: {
       const TValue v = value(c.Value1);
-      return checked(plain ? v : Doc({{"$eq", v}}));
+      return checked(plain && c.Criteria == FC::Equal ? v : Doc({{row->Operator, v}}));
     }
-    for (const TComparison& each : Comparisons)
-      if (each.Criteria == code)
-        return checked(Doc({{each.Operator, value(c.Value1)}}));
-    for (const TRange& each : Ranges)
-      if (each.Criteria == code)
-        return checked(Doc({{each.Lower, value(c.Value1)}, {each.Upper, value(c.Value2)}}));
-    if (code == NotBetween)
-      return checked(Doc({{"$not", Doc({{"$gte", value(c.Value1)}, {"$lte", value(c.Value2)}})}}));
-    for (const TPatternCriteria& each : Patterns) {
-      if (each.Criteria != code && each.Negated != code)
-        continue;
-      const QString regex = (each.Start ? u"^"_s : QString()) + RegexLiteral(c.Value1) + (each.End ? u"$"_s : QString());
-      const TValue pattern = Doc({{"$regex", StringValue(regex)}});
-      return code == each.Negated ? Doc({{"$not", pattern}}) : pattern;
+    case TMatchShape::Range:
+      return checked(Doc({{row->Operator, value(c.Value1)}, {row->Upper, value(c.Value2)}}));
+    case TMatchShape::Pattern: {
+      const QString regex = (row->Start ? u"^"_s : QString()) + RegexLiteral(c.Value1) + (row->End ? u"$"_s : QString());
+      return Doc({{"$regex", StringValue(regex)}});
     }
-    if (code == IsLike || code == IsNotLike) {
-      const TValue pattern = Doc({{"$regex", StringValue(LikeRegex(c.Value1))}});
-      return code == IsNotLike ? Doc({{"$not", pattern}}) : pattern;
-    }
-    if (code == IsNull)
-      return plain ? TValue::Null() : Doc({{"$eq", TValue::Null()}});
-    if (code == IsNotNull)
-      return Doc({{"$ne", TValue::Null()}});
-    if (code == IsEmpty || code == IsNotEmpty)
-      return Doc({{code == IsEmpty ? "$in" : "$nin", TValue::Array({TValue::Null(), StringValue(QString())})}});
-    if (code == IsTrue || code == IsFalse)
-      return plain ? TValue::Bool(code == IsTrue) : Doc({{"$eq", TValue::Bool(code == IsTrue)}});
-    if (code == IsOfType || code == IsNotOfType) {
-      const TValue type = Doc({{"$type", StringValue(c.Value1.trimmed())}});
-      return code == IsNotOfType ? Doc({{"$not", type}}) : type;
-    }
-    if (code == FC::InList || code == FC::NotInList) {
+    case TMatchShape::Like:
+      return Doc({{"$regex", StringValue(LikeRegex(c.Value1))}});
+    case TMatchShape::Null:
+      return plain && c.Criteria == FC::IsNull ? TValue::Null() : Doc({{row->Operator, TValue::Null()}});
+    case TMatchShape::Empty:
+      return Doc({{row->Operator, TValue::Array({TValue::Null(), StringValue(QString())})}});
+    case TMatchShape::Bool:
+      return plain ? TValue::Bool(c.Criteria == FC::IsTrue) : Doc({{"$eq", TValue::Bool(c.Criteria == FC::IsTrue)}});
+    case TMatchShape::Type:
+      return Doc({{"$type", StringValue(c.Value1.trimmed())}});
+    case TMatchShape::List: {
       Docs::TArray items;
       for (const QString& item : SplitFilterValueList(c.Value1))
         items.push_back(value(item));
-      return checked(Doc({{code == FC::InList ? "$in" : "$nin", TValue::Array(std::move(items))}}));
+      return checked(Doc({{row->Operator, TValue::Array(std::move(items))}}));
     }
-    const TCriteriaRow* row = FindCriteria(code);
-    Error = LocaliseText(u"The condition %1 on %2 cannot be written as a MongoDB query."_s)
-              .arg(Quoted(row ? LocaliseText(QString::fromUtf8(row->Text)) : QString::number(code)), Quoted(c.FieldName));
+    }
     return std::nullopt;
   }
 
@@ -268,7 +238,7 @@ struct TWriter {
     if (c.Criteria == FC::Group) {
       std::optional<TValue> inner = ExpressionOf(c.Children, true);
       if (inner && c.Negate)
-        return Doc({{"$nor", TValue::Array({*inner})}});
+        return NorOf(*inner);
       return inner;
     }
     if (c.FieldName.isEmpty()) {
@@ -291,36 +261,23 @@ struct TWriter {
   // result always a $and or $or document (a bracket group reads back as one).
   std::optional<TValue> ExpressionOf(const QList<TFilterCondition>& conditions, bool group)
   {
-    std::vector<std::vector<TValue>> runs(1);
-    TFilterJoin join = fjAnd;
-    bool first = true;
-    for (const TFilterCondition& c : conditions) {
-      if (!c.Enable)
-        continue;
-      std::optional<TValue> term = TermOf(c);
-      if (!term)
-        return std::nullopt;
-      if (!first && (join == fjAndNot || join == fjOrNot))
-        term = Doc({{"$nor", TValue::Array({*term})}});
-      if (!first && (join == fjOr || join == fjOrNot))
-        runs.emplace_back();
-      runs.back().push_back(std::move(*term));
-      join = c.Join;
-      first = false;
-    }
-    if (runs.size() == 1) {
+    const std::optional<std::vector<Docs::TArray>> runs =
+      MatchRuns(conditions, [this](const TFilterCondition& c) { return TermOf(c); });
+    if (!runs)
+      return std::nullopt;
+    if (runs->size() == 1) {
       if (group)
-        return Doc({{"$and", TValue::Array(runs.front())}});
-      return RunDocument(runs.front());
+        return Doc({{"$and", TValue::Array(runs->front())}});
+      return RunDocument(runs->front());
     }
     Docs::TArray alternatives;
-    for (const std::vector<TValue>& run : runs)
+    for (const Docs::TArray& run : *runs)
       alternatives.push_back(run.size() == 1 ? run.front() : RunDocument(run));
     return Doc({{"$or", TValue::Array(std::move(alternatives))}});
   }
 
   // A run of terms as one document: its members side by side when no key repeats, else $and.
-  static TValue RunDocument(const std::vector<TValue>& terms)
+  static TValue RunDocument(const Docs::TArray& terms)
   {
     TDocument merged;
     for (const TValue& term : terms) {
@@ -359,11 +316,11 @@ struct TReader {
   {
     if (!value.IsDoc() || value.DocValue().Fields.empty() || !value.DocValue().Fields.front().first.starts_with('$')) {
       if (value.Type() == TBsonType::Null) {
-        c.Criteria = IsNull;
+        c.Criteria = FC::IsNull;
         return true;
       }
       if (value.Type() == TBsonType::Bool) {
-        c.Criteria = value.Integer() ? IsTrue : IsFalse;
+        c.Criteria = value.Integer() ? FC::IsTrue : FC::IsFalse;
         return true;
       }
       c.Criteria = FC::Equal;
@@ -380,14 +337,14 @@ struct TReader {
         return Refuse(LocaliseText(u"the $not of %1"_s).arg(Quoted(c.FieldName)));
       const TDocument& inner = argument.DocValue();
       if (inner.Fields.size() == 2 && inner.Fields[0].first == "$gte" && inner.Fields[1].first == "$lte") {
-        c.Criteria = NotBetween;
+        c.Criteria = FC::IsNotBetween;
         return Scalar(inner.Fields[0].second, c) && Scalar(inner.Fields[1].second, c, true);
       }
       if (inner.Fields.size() == 1 && (inner.Fields[0].first == "$regex" || inner.Fields[0].first == "$type")) {
         if (!ConditionOf(argument, c))
           return false;
-        if (const int32_t negated = NegatedCriteria(c.Criteria))
-          c.Criteria = negated;
+        if (const int32_t denying = DenyingCriterion(c.Criteria); denying >= 0)
+          c.Criteria = denying;
         else
           c.Negate = true;
         return true;
@@ -400,21 +357,20 @@ struct TReader {
         return Refuse(LocaliseText(u"the value of %1"_s).arg(Quoted(c.FieldName)));
       return ConditionOf(argument, c);
     }
-    for (const TComparison& each : Comparisons)
-      if (op == each.Operator) {
-        c.Criteria = each.Criteria;
-        if (each.Criteria == 2 && argument.Type() == TBsonType::Null) {
-          c.Criteria = IsNotNull;
-          return true;
-        }
-        return Scalar(argument, c);
+    if (const int32_t compared = CompareCriterion(op); compared >= 0) {
+      c.Criteria = compared;
+      if (compared == FC::NotEqual && argument.Type() == TBsonType::Null) {
+        c.Criteria = FC::IsNotNull;
+        return true;
       }
+      return Scalar(argument, c);
+    }
     if (op == "$in" || op == "$nin") {
       if (!argument.IsArray())
         return Refuse(LocaliseText(u"the list of %1"_s).arg(Quoted(c.FieldName)));
       const Docs::TArray& items = argument.ArrayValue();
       if (items.size() == 2 && items[0].Type() == TBsonType::Null && items[1].IsString() && items[1].Text().empty()) {
-        c.Criteria = op == "$in" ? IsEmpty : IsNotEmpty;
+        c.Criteria = op == "$in" ? FC::IsEmpty : FC::IsNotEmpty;
         return true;
       }
       QStringList texts;
@@ -435,19 +391,11 @@ struct TReader {
     if (op == "$regex" && argument.IsString())
       return PatternOf(TextOf(argument.Text()), c);
     if (op == "$type" && argument.IsString()) {
-      c.Criteria = IsOfType;
+      c.Criteria = FC::IsOfType;
       c.Value1 = TextOf(argument.Text());
       return true;
     }
     return Refuse(LocaliseText(u"the operator %1"_s).arg(TextOf(op)));
-  }
-
-  static int32_t NegatedCriteria(int32_t code)
-  {
-    for (const TPatternCriteria& each : Patterns)
-      if (each.Criteria == code)
-        return each.Negated;
-    return code == IsLike ? IsNotLike : code == IsOfType ? IsNotOfType : 0;
   }
 
   bool PatternOf(const QString& regex, TFilterCondition& c)
@@ -456,15 +404,13 @@ struct TReader {
     const bool end = regex.endsWith(u'$') && !regex.endsWith(u"\\$"_s);
     const QString body = regex.mid(start ? 1 : 0, regex.size() - (start ? 1 : 0) - (end ? 1 : 0));
     if (const std::optional<QString> literal = LiteralOfRegex(body); literal && !(start && end)) {
-      for (const TPatternCriteria& each : Patterns)
-        if (each.Start == start && each.End == end)
-          c.Criteria = each.Criteria;
+      c.Criteria = PatternCriterion(start, end);
       c.Value1 = *literal;
       c.ValueType = GuessedString;
       return true;
     }
     if (const std::optional<QString> like = LikeOfRegex(regex)) {
-      c.Criteria = IsLike;
+      c.Criteria = FC::IsLike;
       c.Value1 = *like;
       c.ValueType = GuessedString;
       return true;
@@ -474,11 +420,10 @@ struct TReader {
 
   bool RangeOf(const TDocument& ops, TFilterCondition& c)
   {
-    for (const TRange& each : Ranges)
-      if (ops.Fields[0].first == each.Lower && ops.Fields[1].first == each.Upper) {
-        c.Criteria = each.Criteria;
-        return Scalar(ops.Fields[0].second, c) && Scalar(ops.Fields[1].second, c, true);
-      }
+    if (const int32_t range = RangeCriterion(ops.Fields[0].first, ops.Fields[1].first); range >= 0) {
+      c.Criteria = range;
+      return Scalar(ops.Fields[0].second, c) && Scalar(ops.Fields[1].second, c, true);
+    }
     return Refuse(LocaliseText(u"the conditions of %1"_s).arg(Quoted(c.FieldName)));
   }
 
@@ -723,6 +668,67 @@ std::optional<TDocument> ReadStageBuilder(const QString& op, TDeverirHandle buil
     error = LocaliseText(u"The stage %1 has no builder."_s).arg(op);
     return std::nullopt;
   }
+}
+
+namespace {
+
+// The first text a field's condition compares the field with: a plain value, the operand of a
+// comparison or of $not, an item of $in or $nin.
+std::optional<std::string> ComparedText(const TValue& condition)
+{
+  if (condition.IsString())
+    return condition.Text();
+  if (!condition.IsDoc())
+    return std::nullopt;
+  for (const auto& [op, operand] : condition.DocValue().Fields) {
+    if (op == "$not") {
+      if (std::optional<std::string> text = ComparedText(operand))
+        return text;
+    } else if (op == "$in" || op == "$nin") {
+      if (operand.IsArray())
+        for (const TValue& item : operand.ArrayValue())
+          if (item.IsString())
+            return item.Text();
+    } else if (CompareCriterion(op) >= 0 && operand.IsString()) {
+      return operand.Text();
+    }
+  }
+  return std::nullopt;
+}
+
+// The text as Extended JSON writes a date, where it reads as one; else as it stands.
+QString DateExample(const QString& text)
+{
+  QString error;
+  const TValue date = TypedValue(text, GuessedDate, error);
+  return date.Type() == TBsonType::DateTime ? ValueText(date)->first : text;
+}
+
+} // namespace
+
+QString MatchTextOnDateNote(const TDocument& argument, const std::function<int32_t(const QString&)>& fieldType)
+{
+  for (const auto& [key, value] : argument.Fields) {
+    if (key == "$and" || key == "$or" || key == "$nor") {
+      if (value.IsArray())
+        for (const TValue& term : value.ArrayValue())
+          if (term.IsDoc())
+            if (QString note = MatchTextOnDateNote(term.DocValue(), fieldType); !note.isEmpty())
+              return note;
+      continue;
+    }
+    if (key.starts_with('$'))
+      continue;
+    const QString field = TextOf(key);
+    if (fieldType(field) != GuessedDate)
+      continue;
+    if (const std::optional<std::string> text = ComparedText(value))
+      return LocaliseText(u"The field %1 holds dates, but %2 is a string: a string never matches a date, so this "
+                          "condition matches no document. Choose the date in the builder, or write it as "
+                          "{ $date: \"%3\" }."_s)
+        .arg(Quoted(field), Quoted(TextOf(*text)), DateExample(TextOf(*text)));
+  }
+  return {};
 }
 
 } // namespace Engine

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Engine {
@@ -31,5 +32,11 @@ QString LikeRegex(const QString& pattern);
 bool WriteStageBuilder(const QString& op, const Docs::TDocument& argument, TDeverirHandle builder, QString& error);
 // The stage argument the builder list holds; nullopt with the reason when a row cannot be written.
 std::optional<Docs::TDocument> ReadStageBuilder(const QString& op, TDeverirHandle builder, QString& error);
+
+// A note on the first condition of a $match argument that compares a field whose values are
+// dates with a text: a text never equals, precedes or follows a date, so the condition matches no
+// document. fieldType gives a field's value type (TGuessedValueType, as sampled). Empty when no
+// condition does.
+QString MatchTextOnDateNote(const Docs::TDocument& argument, const std::function<int32_t(const QString&)>& fieldType);
 
 } // namespace Engine

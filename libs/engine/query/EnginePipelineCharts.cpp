@@ -5,6 +5,7 @@
 #include "query/EngineDocumentsDataset.h"
 #include "query/EnginePipelineBuilders.h"
 #include "query/EnginePipelineJoins.h"
+#include "query/EngineMatchCriteria.h"
 #include "store/EngineNaming.h"
 
 #include <QDateTime>
@@ -180,35 +181,6 @@ TValue Condition(const std::string& path, TChartFilterOperator op, const QVarian
 
 // ---- The filter and sort bars ----
 
-// The bars' criteria that are a chart filter's operator on the condition's first value (or its
-// two, or its list).
-struct TBarOperator {
-  int32_t Criteria;
-  TChartFilterOperator Operator;
-};
-constexpr TBarOperator BarOperators[] = {
-  {1, TChartFilterOperator::Equal},        {2, TChartFilterOperator::NotEqual},
-  {3, TChartFilterOperator::Less},         {4, TChartFilterOperator::LessOrEqual},
-  {5, TChartFilterOperator::Greater},      {6, TChartFilterOperator::GreaterOrEqual},
-  {7, TChartFilterOperator::Contains},     {8, TChartFilterOperator::BeginsWith},
-  {9, TChartFilterOperator::NotContains},  {11, TChartFilterOperator::EndsWith},
-  {15, TChartFilterOperator::IsNull},      {16, TChartFilterOperator::IsNotNull},
-  {19, TChartFilterOperator::Between},     {FilterCriteria::InList, TChartFilterOperator::In},
-  {FilterCriteria::NotInList, TChartFilterOperator::NotIn},
-};
-// The bars' criteria that deny another: does not begin with, does not end with, is not like,
-// is not empty, is not between, is not of type.
-constexpr std::pair<int32_t, int32_t> BarNegations[] = {{10, 8}, {12, 11}, {14, 13}, {18, 17}, {20, 19}, {29, 28}};
-// The bounds' operators of the criteria between two values that hold neither or one bound.
-struct TBarRange {
-  int32_t Criteria;
-  const char* Low;
-  const char* High;
-};
-constexpr TBarRange BarRanges[] = {{21, "$gt", "$lt"}, {22, "$gte", "$lt"}, {23, "$gt", "$lte"}};
-
-TValue Nor(TValue clause) { return Op("$nor", TValue::Array({std::move(clause)})); }
-
 class TBarQueryWriter {
 public:
   TBarQueryWriter(const TDocumentPath& path, const QList<TExpressionParameter>& parameters)
@@ -218,29 +190,14 @@ public:
   // The enabled conditions of one level: runs joined by AND, the runs joined by OR; a NOT join
   // denies the condition after it. Missing when none is enabled.
   TValue Sequence(const QList<TFilterCondition>& conditions) {
-    std::vector<TArray> runs(1);
-    TFilterJoin join = fjAnd;
-    bool first = true;
-    for (const TFilterCondition& condition : conditions) {
-      if (!condition.Enable)
-        continue;
+    std::optional<std::vector<TArray>> runs = MatchRuns(conditions, [this](const TFilterCondition& condition) {
       TValue term = Term(condition);
-      if (!Error.isEmpty())
-        return {};
-      if (term.IsMissing())
-        continue;
-      if (!first && (join == fjAndNot || join == fjOrNot))
-        term = Nor(std::move(term));
-      if (!first && (join == fjOr || join == fjOrNot))
-        runs.emplace_back();
-      runs.back().push_back(std::move(term));
-      join = condition.Join;
-      first = false;
-    }
-    if (first)
+      return Error.isEmpty() ? std::optional<TValue>(std::move(term)) : std::nullopt;
+    });
+    if (!runs || runs->front().empty())
       return {};
     TArray alternatives;
-    for (TArray& run : runs)
+    for (TArray& run : *runs)
       alternatives.push_back(run.size() == 1 ? std::move(run.front()) : Op("$and", TValue::Array(std::move(run))));
     return AnyOf(std::move(alternatives));
   }
@@ -252,7 +209,7 @@ private:
 
   TValue Term(const TFilterCondition& condition) {
     TValue term = condition.Criteria == FilterCriteria::Group ? Sequence(condition.Children) : Comparison(condition);
-    return condition.Negate && !term.IsMissing() ? Nor(std::move(term)) : term;
+    return condition.Negate && !term.IsMissing() ? NorOf(std::move(term)) : term;
   }
 
   TValue Comparison(const TFilterCondition& condition) {
@@ -276,31 +233,31 @@ private:
       valued.Value2 = Substituted(condition.Value2);
       return Comparison(valued);
     }
-    for (const auto& [negated, denied] : BarNegations)
-      if (code == negated) {
-        TFilterCondition plain = condition;
-        plain.Criteria = denied;
-        return Nor(Comparison(plain));
-      }
-    for (const TBarOperator& each : BarOperators)
-      if (each.Criteria == code) {
-        const bool list = code == FilterCriteria::InList || code == FilterCriteria::NotInList;
-        QVariantList values;
-        for (const QString& value : list ? SplitFilterValueList(condition.Value1)
-                                         : QStringList{condition.Value1, condition.Value2})
-          values.append(Substituted(value));
-        return Condition(path, each.Operator, values);
-      }
-    for (const TBarRange& each : BarRanges)
-      if (each.Criteria == code)
-        return Range(path, each.Low, condition.Value1, each.High, condition.Value2);
-    switch (code) {
-    case FilterCriteria::IsLike: return Clause(path, Regex(LikeRegex(condition.Value1)));
-    case FilterCriteria::IsEmpty: return Clause(path, Op("$in", TValue::Array({TValue::Null(), TValue::String({})})));
-    case FilterCriteria::IsTrue:
-    case FilterCriteria::IsFalse: return Clause(path, Op("$eq", TValue::Bool(code == FilterCriteria::IsTrue)));
-    case FilterCriteria::IsOfType: return Clause(path, Op("$type", TValue::String(condition.Value1.trimmed().toStdString())));
-    case FilterCriteria::DynamicDateTime: return DynamicDate(path, condition);
+    if (code == FilterCriteria::DynamicDateTime)
+      return DynamicDate(path, condition);
+    const TMatchCriterion* row = FindMatchCriterion(code);
+    if (!row) {
+      Error = u"The filter criterion %1 is unknown."_s.arg(code);
+      return {};
+    }
+    if (row->ChartOperator) {
+      QVariantList values;
+      for (const QString& value : row->Shape == TMatchShape::List ? SplitFilterValueList(condition.Value1)
+                                                                  : QStringList{condition.Value1, condition.Value2})
+        values.append(Substituted(value));
+      return Condition(path, *row->ChartOperator, values);
+    }
+    if (row->Denies >= 0) {
+      TFilterCondition plain = condition;
+      plain.Criteria = row->Denies;
+      return NorOf(Comparison(plain));
+    }
+    switch (row->Shape) {
+    case TMatchShape::Range: return Range(path, row->Operator, condition.Value1, row->Upper, condition.Value2);
+    case TMatchShape::Like: return Clause(path, Regex(LikeRegex(condition.Value1)));
+    case TMatchShape::Empty: return Clause(path, Op(row->Operator, TValue::Array({TValue::Null(), TValue::String({})})));
+    case TMatchShape::Bool: return Clause(path, Op("$eq", TValue::Bool(code == FilterCriteria::IsTrue)));
+    case TMatchShape::Type: return Clause(path, Op("$type", TValue::String(condition.Value1.trimmed().toStdString())));
     default: break;
     }
     Error = u"The filter criterion %1 is unknown."_s.arg(code);

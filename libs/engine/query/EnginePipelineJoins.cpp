@@ -9,7 +9,10 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
+#include <random>
+#include <set>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -192,11 +195,102 @@ TPipelineResult RunJoined(const TChartSource& source, const QString& folder, con
     stages, options);
 }
 
+// The documents a data source's sampling keeps of its output, in the output's order: the first or
+// the last Size, Size at random, or with Percent the first, last or random Rate percent (rounded
+// up, as the database path counts them). The first Size end the read; the others see it all.
+class TDocumentSample {
+public:
+  explicit TDocumentSample(const TChartSampling& sampling) : FSampling(sampling) {}
+
+  // Offers the next document; false once no further one can be kept.
+  bool Offer(TDocument& doc)
+  {
+    ++FSeen;
+    if (FSampling.Percent) {
+      FKept.push_back(std::move(doc));
+      return true;
+    }
+    switch (FSampling.Mode) {
+    case TChartSampling::TMode::Last:
+      FKept.push_back(std::move(doc));
+      if (int64_t(FKept.size()) > FSampling.Size)
+        FKept.pop_front();
+      return true;
+    case TChartSampling::TMode::Random:
+      // Reservoir sampling: each document seen is kept with the same chance.
+      if (int64_t(FKept.size()) < FSampling.Size)
+        FKept.push_back(std::move(doc));
+      else if (const int64_t at = std::uniform_int_distribution<int64_t>(0, FSeen - 1)(FRandom); at < FSampling.Size)
+        FKept[size_t(at)] = std::move(doc);
+      return true;
+    default:
+      FKept.push_back(std::move(doc));
+      return int64_t(FKept.size()) < FSampling.Size;
+    }
+  }
+
+  std::deque<TDocument> Kept()
+  {
+    if (!FSampling.Percent)
+      return std::move(FKept);
+    // The rows numbered n = 1..c whose (n - 1) * 100 < c * rate: the first ceil(c * rate / 100).
+    const int64_t count = int64_t(FKept.size());
+    int64_t share = 0;
+    while (share < count && double(share) * 100 < double(count) * FSampling.Rate)
+      ++share;
+    if (FSampling.Mode == TChartSampling::TMode::Random)
+      std::shuffle(FKept.begin(), FKept.end(), FRandom);
+    if (FSampling.Mode == TChartSampling::TMode::Last)
+      FKept.erase(FKept.begin(), FKept.end() - share);
+    else
+      FKept.erase(FKept.begin() + share, FKept.end());
+    return std::move(FKept);
+  }
+
+private:
+  const TChartSampling FSampling;
+  std::deque<TDocument> FKept;
+  int64_t FSeen = 0;
+  std::mt19937_64 FRandom{std::random_device{}()};
+};
+
+// The source's output as its sampling keeps it, then the further stages over that.
+TPipelineResult RunSampledSource(const TChartSource& source, const QString& folder, const TValue& stages,
+                                 const TPipelineOptions& options)
+{
+  if (QString error = SamplingError(source.Sampling); !error.isEmpty()) {
+    TPipelineResult refused;
+    refused.Error = error;
+    return refused;
+  }
+  TChartSource whole = source;
+  whole.Sampling = {};
+  TDocumentSample sample(source.Sampling);
+  TPipelineOptions own;
+  own.Cancel = options.Cancel;
+  own.Take = [&sample](TDocument& doc) { return sample.Offer(doc); };
+  TPipelineResult read = RunPipelineSource(whole, folder, TValue::Array({}), own);
+  if (read.Cancelled || !read.Error.isEmpty())
+    return read;
+  std::deque<TDocument> kept = sample.Kept();
+  return RunPipeline(
+    [&kept](TDocument& doc, QString&) {
+      if (kept.empty())
+        return false;
+      doc = std::move(kept.front());
+      kept.pop_front();
+      return true;
+    },
+    stages, options);
+}
+
 } // namespace
 
 TPipelineResult RunPipelineSource(const TChartSource& source, const QString& folder, const TValue& stages,
                                   const TPipelineOptions& options)
 {
+  if (IsSampled(source.Sampling))
+    return RunSampledSource(source, folder, stages, options);
   if (!source.Joins.isEmpty())
     return RunJoined(source, folder, stages, options);
   QString error;
@@ -225,34 +319,42 @@ TDocument FlattenJoinedDocument(const TDocument& joined)
 }
 
 TDistinctValues PipelineDistinctValues(const TChartSource& source, const QString& folder, const QString& column,
-                                       int32_t limit)
+                                       int32_t limit, const std::atomic<bool>* cancel)
 {
   if (limit < 1)
     return {{}, u"At least one value must be asked for."_s};
-  Docs::TPipelineResult result = RunPipelineSource(source, folder, Docs::TValue::Array({}), {});
-  if (!result.Error.isEmpty())
-    return {{}, result.Error};
+  // The documents pass one at a time; the read ends with the limit's last new value.
   const std::string key = column.toStdString();
   bool held = false;
+  int64_t read = 0;
+  std::set<std::string> keys;
   std::vector<Docs::TValue> found;
-  for (const Docs::TDocument& document : result.Documents) {
+  Docs::TPipelineOptions options;
+  options.Cancel = cancel;
+  options.Take = [&](Docs::TDocument& document) {
+    ++read;
     const Docs::TDocument flat = source.Joins.isEmpty() ? Docs::TDocument() : FlattenJoinedDocument(document);
     const Docs::TValue* value = (source.Joins.isEmpty() ? document : flat).Find(key);
     held = held || value;
-    if (value && !value->IsNullish())
+    if (!value || value->IsNullish())
+      return true;
+    std::string valueKey;
+    Docs::AppendKey(*value, valueKey);
+    if (keys.insert(std::move(valueKey)).second)
       found.push_back(*value);
-  }
-  if (!held && !result.Documents.empty())
+    return found.size() < size_t(limit);
+  };
+  const Docs::TPipelineResult result = RunPipelineSource(source, folder, Docs::TValue::Array({}), options);
+  if (result.Cancelled)
+    return {};
+  if (!result.Error.isEmpty())
+    return {{}, result.Error};
+  if (!held && read > 0)
     return {{}, u"There is no column \"%1\"."_s.arg(column)};
-  const auto before = [](const Docs::TValue& a, const Docs::TValue& b) { return Docs::Compare(a, b) < 0; };
-  std::stable_sort(found.begin(), found.end(), before);
-  found.erase(std::unique(found.begin(), found.end(),
-                          [](const Docs::TValue& a, const Docs::TValue& b) { return Docs::Compare(a, b) == 0; }),
-              found.end());
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Docs::TValue& a, const Docs::TValue& b) { return Docs::Compare(a, b) < 0; });
   TDistinctValues values;
   for (const Docs::TValue& value : found) {
-    if (values.Values.size() >= limit)
-      break;
     const QVariant cell = CellOf(value);
     values.Values << (cell.typeId() == QMetaType::QDateTime ? cell.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
                                                             : cell.toString());

@@ -24,11 +24,12 @@ Docs::TPipelineResult RunPipelineSource(const TChartSource& source, const QStrin
 // A joined document as a table shows it: each node's top-level fields as "node.field" columns.
 Docs::TDocument FlattenJoinedDocument(const Docs::TDocument& joined);
 
-// Up to limit distinct values of a column of the source's documents (a top-level field, or a
-// "node.field" where nodes are joined), null and missing left out, in the documents' value order,
+// The first limit distinct values met in a column of the source's documents (a top-level field,
+// or a "node.field" where nodes are joined), null and missing left out, in the value order,
 // each as the table shows it (a date as "yyyy-MM-dd HH:mm:ss" in UTC); the run's error, or that
-// no document has the column when some were read.
+// no document has the column when some were read. The documents are read as a stream that ends
+// with the limit's last new value; a cancelled read gives nothing.
 TDistinctValues PipelineDistinctValues(const TChartSource& source, const QString& folder, const QString& column,
-                                       int32_t limit);
+                                       int32_t limit, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace Engine

@@ -493,8 +493,10 @@ public:
   std::vector<std::pair<QString, int32_t>> ChartBarFields(TDeverirHandle chart, bool sourceFields);
   // Up to limit distinct values of one of the data source's columns that are not NULL, read over
   // its rows on the caller's thread; the database's message, or why the column cannot be read,
-  // which also goes to the program's error box.
-  QString DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit, QStringList& values);
+  // which also goes to the program's error box. A pipeline data source's read stops, with no
+  // values, once cancel is set.
+  QString DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit, QStringList& values,
+                                 const std::atomic<bool>* cancel = nullptr);
 
   // The data source's definition as it stands; nothing for a handle that is no data source.
   std::optional<TDataSource> DataSourceDefinition(TDeverirHandle source);

@@ -228,14 +228,14 @@ std::optional<QString> TChartsWorkspaceService::CriteriaListError(TDeverirHandle
 }
 
 QString TChartsWorkspaceService::DataSourceSampleValues(TDeverirHandle source, const QString& column, int32_t limit,
-                                                       QStringList& values)
+                                                       QStringList& values, const std::atomic<bool>* cancel)
 {
   values.clear();
   const TSourceRequest request = SourceRequest(source);
   QString error = request.Error;
   // A pipeline data source's values come from its documents, read from its folder of collections.
   if (error.isEmpty() && request.Source.Kind == TChartNodeKind::Pipeline) {
-    TDistinctValues read = PipelineDistinctValues(request.Source, request.Connection.DatabasePath, column, limit);
+    TDistinctValues read = PipelineDistinctValues(request.Source, request.Connection.DatabasePath, column, limit, cancel);
     values = std::move(read.Values);
     error = read.Error;
   } else if (error.isEmpty()) {

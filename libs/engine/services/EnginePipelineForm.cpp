@@ -68,6 +68,7 @@ void RegisterPipelineTypes()
       withBuilder[PS::OwnedBuilder] = {K::Objects, TObjectType(list)};
       withBuilder[PS::BuilderMessage] = {K::Text};
       withBuilder[PS::BuilderWriteMessage] = {K::Text};
+      withBuilder[PS::TypeNote] = {K::Text};
       RegisterObjectType(type, withBuilder);
     }
     RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
@@ -421,9 +422,15 @@ std::vector<TPipelineFormService::TCollectionField> TPipelineFormService::Collec
   TDocument document;
   for (int read = 0; read < FieldGuessDocuments && reader.Next(document); ++read)
     CollectPaths(document, QString(), 0, fields);
-  for (TCollectionField& field : fields)
+  QHash<QString, int32_t> types;
+  for (TCollectionField& field : fields) {
     if (field.ValueType == MixedValueType)
       field.ValueType = GuessedUndefined;
+    types.insert(field.Path, field.ValueType);
+  }
+  const std::lock_guard lock(FLock);
+  FTypedCollection = collection;
+  FFieldTypes = std::move(types);
   return fields;
 }
 
@@ -661,6 +668,7 @@ bool TPipelineFormService::UpdateStageFromBuilder(int32_t index)
     TObjectWriter(stage).Set(PS::BuilderWriteMessage, error);
     return false;
   }
+  NoteTypes(stage, op, *argument);
   TDocument document;
   document.Fields.emplace_back(op.toStdString(), TValue::Doc(*argument));
   const TBsonDocument bson(Docs::ToBson(document));
@@ -697,8 +705,30 @@ void TPipelineFormService::FillBuilder(TDeverirHandle stage)
       error = LocaliseText(u"The builder of %1 needs a document."_s).arg(op);
     else
       WriteStageBuilder(op, argument.DocValue(), builder, error);
+    NoteTypes(stage, op, argument.IsDoc() ? argument.DocValue() : TDocument());
   }
   TObjectWriter(stage).Set(PS::BuilderMessage, error);
+}
+
+void TPipelineFormService::NoteTypes(TDeverirHandle stage, const QString& op, const TDocument& argument)
+{
+  QString note;
+  if (op == u"$match"_s) {
+    const QString collection = CollectionName();
+    QHash<QString, int32_t> types;
+    {
+      const std::lock_guard lock(FLock);
+      if (FTypedCollection == collection)
+        types = FFieldTypes;
+    }
+    // The first match stage read samples the collection's types (a hundred documents); the
+    // builder's field list keeps them up to date afterwards.
+    if (types.isEmpty())
+      for (const TCollectionField& field : CollectionFieldTypes(collection))
+        types.insert(field.Path, field.ValueType);
+    note = MatchTextOnDateNote(argument, [&](const QString& field) { return types.value(field, GuessedUndefined); });
+  }
+  TObjectWriter(stage).Set(PS::TypeNote, note);
 }
 
 bool TPipelineFormService::Load(const QString& collection, const QByteArray& stagesJson, QString& error)

@@ -22,6 +22,8 @@
 #include "model/EngineWorkspaceFile.h"
 #include "scene/EnginePipelineDiagram.h"
 
+#include <QHash>
+
 #include <atomic>
 #include <vector>
 
@@ -50,8 +52,9 @@ inline constexpr int32_t Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, Previ
 // Match, project and sort stages: the handle of the builder's list (Filters, Projections or
 // Sorts), the list itself, why the builder cannot show the stage's text (its rows are then stale
 // and never replace the text), and why the builder's rows could not be written as text (empty
-// when they could).
-inline constexpr int32_t Builder = 6, OwnedBuilder = 1001, BuilderMessage = 1002, BuilderWriteMessage = 1003;
+// when they could); a note on a condition that compares a field of dates with a text.
+inline constexpr int32_t Builder = 6, OwnedBuilder = 1001, BuilderMessage = 1002, BuilderWriteMessage = 1003,
+                         TypeNote = 1004;
 } // namespace PipelineStageProp
 
 namespace PipelineFormProp {
@@ -161,6 +164,8 @@ private:
   TDeverirHandle PutStage(int32_t& index, const QString& op, const QString& mql, bool enabled);
   // The stage's builder rows from its text (a stage without a builder is left alone).
   void FillBuilder(TDeverirHandle stage);
+  // The stage's note on its conditions that compare a field of dates with a text.
+  void NoteTypes(TDeverirHandle stage, const QString& op, const Docs::TDocument& argument);
   void RefreshScript();
   void DropPreviews();
   // The dataset handle replaces the one at that place; the old one goes.
@@ -169,6 +174,9 @@ private:
   const TDeverirHandle FPipeline;
   std::mutex FLock;
   QString FFolder;
+  // The value types of the fields of the collection last sampled.
+  QString FTypedCollection;
+  QHash<QString, int32_t> FFieldTypes;
   TDeverirHandle FChartsForm = 0;
   TDeverirHandle FDataSource = 0;
   // The node the form is bound to; empty for a pipeline not yet in the tree.

@@ -300,6 +300,53 @@ TEST_F(PipelineChartsAgainstSql, TheBarsKeepAndOrderWhatTheyDoInSql)
   EXPECT_EQ(OnCollection(shown).Error, u"Custom expressions cannot filter the rows of a pipeline data source."_s);
 }
 
+// A data source's sampling keeps the same rows of a collection as of a table in the same order:
+// the first or the last rows, by count or share (rounded up), before the chart's filters and
+// groups; a random sample keeps as many rows; a sample without a size is refused alike.
+TEST_F(PipelineChartsAgainstSql, TheDataSourcesSamplingKeepsTheSameRows)
+{
+  using TMode = Engine::TChartSampling::TMode;
+  struct TCase {
+    const char* Name;
+    Engine::TChartSampling Sampling;
+  };
+  const TCase cases[] = {
+    {"the first rows", {TMode::First, false, 7, 0}},
+    {"the last rows", {TMode::Last, false, 5, 0}},
+    {"more rows than there are", {TMode::Last, false, 500, 0}},
+    {"the first share", {TMode::First, true, 0, 30}},
+    {"the last share, rounded up", {TMode::Last, true, 0, 12.5}},
+    {"every row by share", {TMode::First, true, 0, 100}},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    TChartQuery query = OrdersQuery({{u"product"_s}, {u"region"_s}},
+                                    {{QString(), Engine::ChartsAggregateTypeCount}, {u"amount"_s, Engine::ChartsAggregateTypeSum}},
+                                    {{u"quantity"_s, TChartFilterOperator::Greater, {2}}});
+    query.Source.Sampling = each.Sampling;
+    const Engine::TChartData sql = Engine::ComputeChartData(Executor, query);
+    ASSERT_EQ(sql.Error, QString());
+    ASSERT_FALSE(sql.Rows.isEmpty());
+    const Engine::TChartData pipeline = OnCollection(query);
+    ASSERT_EQ(pipeline.Error, QString());
+    EXPECT_EQ(Comparable(pipeline.Rows), Comparable(sql.Rows));
+  }
+
+  TChartQuery counted = OrdersQuery({}, {{QString(), Engine::ChartsAggregateTypeCount}});
+  for (const Engine::TChartSampling random : {Engine::TChartSampling{TMode::Random, false, 9, 0},
+                                              Engine::TChartSampling{TMode::Random, true, 0, 25}}) {
+    counted.Source.Sampling = random;
+    const Engine::TChartData sql = Engine::ComputeChartData(Executor, counted);
+    ASSERT_EQ(sql.Error, QString());
+    EXPECT_EQ(Comparable(OnCollection(counted).Rows), Comparable(sql.Rows)) << random.Percent;
+  }
+
+  counted.Source.Sampling = {TMode::First, false, 0, 0};
+  const QString refused = Engine::ComputeChartData(Executor, counted).Error;
+  ASSERT_FALSE(refused.isEmpty());
+  EXPECT_EQ(OnCollection(counted).Error, refused);
+}
+
 TEST_F(PipelineChartsAgainstSql, SumsOverNullsAndNegatedFiltersFollowTheDocumentStore)
 {
   // The null region's only amount is null: SQL sums it to null, the document store to 0.

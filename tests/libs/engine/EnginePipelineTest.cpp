@@ -399,6 +399,61 @@ TEST_F(EnginePipeline, CollectionFilesKeepExactTypes) {
   EXPECT_EQ(reader.Error(), QString());
 }
 
+TEST_F(EnginePipeline, CollectionFilesReadEveryDateFormOfExtendedJson) {
+  // 2024-02-29T12:00:00Z is 1709208000000 ms after the epoch.
+  const std::pair<const char*, int64_t> forms[] = {
+    {R"("2024-02-29T12:00:00Z")", 1709208000000},
+    {R"("2024-02-29T12:00:00+00:00")", 1709208000000},
+    {R"("2024-02-29T14:00:00+02:00")", 1709208000000},
+    {R"("2024-02-29T14:00:00+0200")", 1709208000000},
+    {R"("2024-02-29T14:00:00+02")", 1709208000000},
+    {R"("2024-02-29T09:30:00-02:30")", 1709208000000},
+    {R"("2024-02-29T12:00:00.250Z")", 1709208000250},
+    {R"("2024-02-29T12:00:00.5+00:00")", 1709208000500},
+    {R"("2024-02-29T12:00:00.123456Z")", 1709208000123},
+    {R"("2024-02-29t12:00:00z")", 1709208000000},
+    {R"("2024-02-29T12:00Z")", 1709208000000},
+    {R"("1969-12-31T23:59:59.999Z")", -1},
+    {R"({"$numberLong": "1709208000000"})", 1709208000000},
+    {R"({ "$numberLong" : "-86400000" })", -86400000},
+    {"1709208000000", 1709208000000},
+  };
+  for (const auto& [form, milliseconds] : forms) {
+    SCOPED_TRACE(form);
+    TCollectionReader reader(Write(QByteArray("[ {\"a\": 1},\n  {\"t\": {\"$date\": ") + form + "}, \"s\": \"$date\"} ]"));
+    TDocument doc;
+    ASSERT_TRUE(reader.Next(doc)) << reader.Error().toStdString();
+    ASSERT_TRUE(reader.Next(doc)) << reader.Error().toStdString();
+    ASSERT_TRUE(doc.Find("t"));
+    ASSERT_EQ(doc.Find("t")->Type(), TBsonType::DateTime);
+    EXPECT_EQ(doc.Find("t")->Integer(), milliseconds);
+    EXPECT_EQ(doc.Find("s")->Text(), "$date") << "a string that reads \"$date\" stays a string";
+    // The same date in a pipeline's stages matches the document.
+    const QByteArray stage = QByteArray(R"([ { "$match": { "t": { "$date": )") + form + " } } } ]";
+    EXPECT_EQ(Run((QByteArray("[ {\"t\": {\"$date\": ") + form + "}} ]").constData(), stage.constData()).Documents.size(), 1u) << stage.toStdString();
+  }
+
+  // A date that does not read names the file, the record, its place and the value.
+  const std::pair<QByteArray, const char*> unread[] = {
+    {"2024-02-30T12:00:00Z", "c.json: line 2, column 19: record 2: the date \"2024-02-30T12:00:00Z\" cannot be read"},
+    {"2024-02-29T12:00:00", "c.json: line 2, column 19: record 2: the date \"2024-02-29T12:00:00\" cannot be read"},
+    {"2024-02-29T25:00:00Z", "c.json: line 2, column 19: record 2: the date \"2024-02-29T25:00:00Z\" cannot be read"},
+    {"2024-02-29T12:00:00+02:00x", "c.json: line 2, column 19: record 2: the date \"2024-02-29T12:00:00+02:00x\" cannot be read"},
+    {"yesterday", "c.json: line 2, column 19: record 2: the date \"yesterday\" cannot be read"},
+  };
+  for (const auto& [text, expected] : unread) {
+    SCOPED_TRACE(text.toStdString());
+    TCollectionReader reader(Write("[ {\"a\": 1},\n  {\"t\": {\"$date\": \"" + text + "\"}} ]"));
+    TDocument doc;
+    EXPECT_TRUE(reader.Next(doc));
+    EXPECT_FALSE(reader.Next(doc));
+    EXPECT_TRUE(reader.Error().startsWith(QString::fromUtf8(expected))) << reader.Error().toStdString();
+    QString error;
+    EXPECT_FALSE(StagesFromJson(R"([ { "$match": { "t": { "$date": ")" + text + R"(" } } } ])", error));
+    EXPECT_TRUE(error.contains(QStringLiteral("\"%1\" cannot be read").arg(QString::fromUtf8(text)))) << error.toStdString();
+  }
+}
+
 TEST_F(EnginePipeline, MalformedCollectionFilesNameLineAndColumn) {
   const std::pair<QByteArray, const char*> cases[] = {
     {"[ {\"a\": 1},\n  {\"b\": x} ]", "c.json: line 2, column 9: "},

@@ -143,11 +143,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -2902,6 +2909,102 @@ TEST_F(DataSourceDesigner, APipelineSourcesFilterValuesAreThoseOfItsDocuments)
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
 }
 
+// The value list of a pipeline data source's filter bar reads its documents as a stream: over a
+// large collection it shows the first hundred distinct values met and reads no further, and
+// closing the popup while the list loads stops the read. The collection is then a pipe that
+// never ends, fed as long as it is read, so only the cancel ends the read.
+TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhenThePopupCloses)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  const QString path = FFolder.filePath(u"documents/orders.json"_s);
+  const auto order = [](int id, const QByteArray& product) {
+    return "{\"_id\": " + QByteArray::number(id) + ", \"status\": \"shipped\", \"customer\": {\"region\": \"North\"}, "
+           "\"lines\": [{\"product\": \"" + product + "\", \"category\": \"Tea\", \"quantity\": 1, \"unitPrice\": 2}]}";
+  };
+  {
+    // Products named downwards: the hundred met first are not the hundred lowest.
+    constexpr int Orders = 100000;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text = "[\n";
+    for (int id = 1; id <= Orders; ++id)
+      text += order(id, u"p%1"_s.arg(Orders - id, 6, 10, u'0').toLatin1()) + (id < Orders ? ",\n" : "\n]\n");
+    ASSERT_EQ(file.write(text), text.size());
+  }
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return strip->RefreshButton()->isVisible() && !designer->IsRefreshing(); }, 60000));
+  FBoxes.clear();
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"product"_s));
+
+  TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
+  ASSERT_TRUE(popup);
+  QStringList shown = ShownSamples(*popup);
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QString& value) { return value.startsWith(u'{'); }),
+              shown.end());
+  QStringList first;
+  for (int id = 100; id >= 1; --id)
+    first << u"p%1"_s.arg(100000 - id, 6, 10, u'0');
+  EXPECT_EQ(shown, first);
+  popup->close();
+
+  // The collection becomes a pipe fed with one product for as long as it is read.
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const auto oldPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+  std::atomic<qint64> written{0};
+  std::atomic<bool> readerGone{false}, stop{false};
+  std::thread feeder([&] {
+    const int pipe = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    if (pipe < 0)
+      return;
+    QByteArray chunk = "[\n";
+    for (int id = 1; id <= 1000; ++id)
+      chunk += order(id, "same") + ",\n";
+    while (!stop) {
+      const ssize_t put = ::write(pipe, chunk.constData(), size_t(chunk.size()));
+      if (put < 0) {
+        readerGone = errno == EPIPE;
+        break;
+      }
+      written += put;
+      chunk = chunk.mid(chunk.startsWith('[') ? 2 : 0);
+    }
+    ::close(pipe);
+  });
+  const auto cleanup = qScopeGuard([&] {
+    stop = true;
+    // A reader still waiting on the pipe is let go with an end.
+    if (const int pipe = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK); pipe >= 0)
+      ::close(pipe);
+    feeder.join();
+    std::signal(SIGPIPE, oldPipeSignal);
+  });
+
+  QWidget* value = filters->FilterRow(0)->Value1Label();
+  value->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(value->window()));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), value->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(value, &press);
+  QPointer<TFilterValuePopupEditForm> loading = filters->ValuePopup();
+  ASSERT_TRUE(loading);
+  // Far more than a pipe holds has gone through: the list is being read.
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return written > 4 * 1024 * 1024; }));
+  ASSERT_FALSE(loading->SampleValuesLoaded());
+  QTest::mouseClick(loading->CancelButton(), Qt::LeftButton);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return readerGone.load(); })) << "the read went on after the popup closed";
+  EXPECT_TRUE(loading.isNull() || !loading->isVisible());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
 // A parameter picked as a filter's value: the picker and the condition's value show the
 // parameter's current value as their tip, and the applied filter keeps the rows of that value.
 TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValue)
@@ -3861,6 +3964,25 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
     EXPECT_EQ(object->Profile(column)->Rows, documents) << column;
   }
   EXPECT_GT(object->Profile(0)->Distinct, 1);
+
+  // The Sampling chosen reaches the documents as it reaches a table's rows: the first three of
+  // the output are profiled, and the preview shows them.
+  profiling->SampleModeBox()->setCurrentIndex(profiling->SampleModeBox()->findData(DatasetSamplingModeFirst));
+  profiling->SampleValueEdit()->clear();
+  QTest::keyClicks(profiling->SampleValueEdit(), u"3"_s);
+  const TDeverirHandle before = profiling->CSDataProfiling();
+  completed.clear();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return profiling->CSDataProfiling() != before && profiling->CSDataProfiling(); }));
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }))
+    << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  const auto sampled = Engine::Find<Engine::TProfilingObject>(profiling->CSDataProfiling());
+  ASSERT_TRUE(sampled);
+  for (int32_t column = 0; column < sampled->ColumnCount(); ++column) {
+    ASSERT_EQ(sampled->State(column), Engine::TProfileState::Completed) << column;
+    EXPECT_EQ(sampled->Profile(column)->Rows, 3) << column;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return rows() == 3 && !designer->IsRefreshing(); })) << rows();
 }
 
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's

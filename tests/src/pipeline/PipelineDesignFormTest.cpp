@@ -1971,6 +1971,54 @@ TEST_F(PipelineDesigner, AValueTypedForADateFieldIsADateAndATextThatIsNoneIsRefu
   EXPECT_EQ(Rows(Frame()->OutputPreview()), fromJune) << StageMQL(*Frame(), 0).toStdString();
 }
 
+// A date written as a plain string on a field whose values are dates matches nothing: a note
+// under the stage's text names the field and the string and offers the forms that are dates,
+// which match the documents the date stands for.
+TEST_F(PipelineDesigner, AStringComparedWithADateFieldIsNotedUnderTheText)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Frame()->Select(0);
+  Frame()->EditorButton()->click();
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+  const QLabel* note = Frame()->TypeNoteLabel();
+  const std::pair<QString, QString> noted[] = {
+    {u"{ date: { $gte: '2025-06-01' } }"_s, u"2025-06-01"_s},
+    {u"{ status: 'shipped', $or: [ { amount: 5 }, { date: '2025-06-01T00:00:00Z' } ] }"_s, u"2025-06-01T00:00:00Z"_s},
+    {u"{ date: { $not: { $in: [ ISODate('2025-06-01'), '2025-07-01' ] } } }"_s, u"2025-07-01"_s},
+  };
+  for (const auto& [text, value] : noted) {
+    SCOPED_TRACE(text.toStdString());
+    StageText()->setPlainText(text);
+    ASSERT_TRUE(WaitUntil([&] { return note->isVisible(); }));
+    EXPECT_TRUE(note->text().contains(u"\"date\" holds dates"_s)) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(u"\""_s + value + u"\" is a string"_s)) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(u"{ $date: "_s)) << note->text().toStdString();
+    EXPECT_TRUE(Frame()->ParseErrorLabel()->isHidden());
+  }
+
+  // Dates written as dates, and strings on a field of strings, are no matter for a note; the
+  // forms the note offers select the same documents.
+  int64_t fromJune = -1;
+  for (const QString& text : {u"{ date: { $gte: ISODate('2025-06-01') } }"_s,
+                              u"{ date: { $gte: { $date: '2025-06-01T02:00:00+02:00' } } }"_s,
+                              u"{ date: { $gte: { $date: { $numberLong: '1748736000000' } } } }"_s,
+                              u"{ status: '2025-06-01' }"_s}) {
+    SCOPED_TRACE(text.toStdString());
+    StageText()->setPlainText(text);
+    EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+    EXPECT_TRUE(Frame()->ParseErrorLabel()->isHidden()) << Frame()->ParseErrorLabel()->text().toStdString();
+    if (text.startsWith(u"{ status"_s))
+      continue;
+    ASSERT_TRUE(Preview());
+    Frame()->Select(0);
+    const int64_t rows = Rows(Frame()->OutputPreview());
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(fromJune < 0 || rows == fromJune);
+    fromJune = rows;
+  }
+}
+
 // Switching a stage to its text and back keeps the builder's history: Ctrl+Z, pressed at once in
 // the builder shown, takes back the text's change, then the builder's edit before it. Undone
 // back to the pipeline as it was saved and previewed, no preview is outdated and there is
