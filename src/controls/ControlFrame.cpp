@@ -448,6 +448,7 @@ void TControlFrame::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
   setUpdatesEnabled(false);
+  RestackCaptions();
   RefitLabels();
   LayoutTreeForExtraWidth();
   setUpdatesEnabled(true);
@@ -467,6 +468,51 @@ void TControlFrame::RefitLabels()
     label->SetRoom(LabelRoom(label));
     if (label->size() != before)
       RequestParentLayout(label);
+  }
+}
+
+bool TControlFrame::CaptionGoesAbove(const QWidget* control, int right) const
+{
+  return StackNarrowCaptions && control->parentWidget()->mapTo(this, QPoint(right, 0)).x() > width() - FResizePadding;
+}
+
+QList<TControlInputWidget*> TControlFrame::LeftCaptionedInputs() const
+{
+  QList<TControlInputWidget*> inputs;
+  for (TControlInputWidget* input : findChildren<TControlInputWidget*>()) {
+    const TLabel* caption = input->DescriptionLabel();
+    if (input->isVisibleTo(this) && input->DescriptionPosition() == ControlInputDescriptionPositionLeft &&
+        !caption->isHidden() && !caption->text().isEmpty() && !qobject_cast<TControlColorPicker*>(input))
+      inputs.append(input);
+  }
+  return inputs;
+}
+
+// Side by side, the box stands at the caption column of its container, after the indent.
+int TControlFrame::SideBySideRight(const TControlInputWidget* input) const
+{
+  return input->x() + WidestLeftCaption(input) + Scaled(IndentLevelWidth) + input->Content()->width();
+}
+
+int TControlFrame::SideBySideWidth() const
+{
+  int widest = 0;
+  for (const TControlInputWidget* input : LeftCaptionedInputs())
+    widest = std::max(widest, input->parentWidget()->mapTo(this, QPoint(SideBySideRight(input), 0)).x());
+  return widest + std::max(FResizePadding, FMinResizePadding);
+}
+
+void TControlFrame::RestackCaptions()
+{
+  if (!StackNarrowCaptions)
+    return;
+  QList<QWidget*> containers;
+  for (TControlInputWidget* input : LeftCaptionedInputs()) {
+    const bool above = input->Content()->y() > input->DescriptionLabel()->y();
+    if (above != CaptionGoesAbove(input, SideBySideRight(input)) && !containers.contains(input->parentWidget())) {
+      containers.append(input->parentWidget());
+      RequestParentLayout(input);
+    }
   }
 }
 
@@ -709,6 +755,13 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     if (!colour)
       x = ApplySectionWidth ? sectionColumn(x) : std::max(x, d.x() + WidestLeftCaption(control));
     c = QRect(QPoint(x + Scaled(IndentLevelWidth), top + Scaled(4)), content);
+    if (!colour && CaptionGoesAbove(control, RightOf(c))) {
+      d.moveTop(top + Scaled(2));
+      c.moveTopLeft(QPoint(d.x(), BottomOf(d) + Scaled(4)));
+      newLeft = std::max(RightOf(d), RightOf(c));
+      newTop = BottomOf(c) + Scaled(6);
+      break;
+    }
     newLeft = RightOf(c);
     newTop = std::max(BottomOf(d), BottomOf(c)) + Scaled(4);
   }

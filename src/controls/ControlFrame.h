@@ -59,6 +59,9 @@ public:
   int IndentLevelWidth = 17;
   bool ApplySectionWidth = true;
   int SectionWidth = 183;
+  // An input whose caption and box side by side would pass the frame's right edge shows its
+  // caption above its box (a property pane narrower than its rows).
+  bool StackNarrowCaptions = false;
   bool EnableTextUndo = true;
   bool ShowSeparatorAsSpaceControl = false;
   // The host's menu for a container whose node has none; nil: no menu there.
@@ -70,6 +73,8 @@ public:
   QPointer<THintPopoverManager> HintPopoverManager;
   // The host's hint for a node's tour-hint id; nil for none.
   std::function<std::unique_ptr<THintPopoverInfo>(const QString& tourHintID)> OnTourHintObtainInfo;
+  // The frame's width at which every shown caption stands beside its box.
+  int SideBySideWidth() const;
   // Shows every hint the manager keeps for the frame's form.
   void showHints();
   // Tour hints queued for the next idle moment.
@@ -128,6 +133,15 @@ private:
   // The shown labels take the room the frame's width leaves them; the rows around one whose
   // height changed are placed again.
   void RefitLabels();
+  // Whether a row whose caption stands left of its box, ending at right in its parent's
+  // coordinates, would pass the frame's right edge, so that its caption goes above the box.
+  bool CaptionGoesAbove(const QWidget* control, int right) const;
+  // The rows whose caption should now stand above or beside their box are placed again.
+  void RestackCaptions();
+  // The shown inputs whose caption stands left of their box, or above it for want of room.
+  QList<TControlInputWidget*> LeftCaptionedInputs() const;
+  // Where the box of such an input ends, in its parent's coordinates, with its caption beside it.
+  int SideBySideRight(const TControlInputWidget* input) const;
   void UpdateScrollSize();
   void QueueTourHint(TControlWidget& widget, QWidget* control);
   void appIdleCheck();

@@ -14,6 +14,7 @@ TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint
   layout->addWidget(frame);
   frame->ParentFormID = parentFormID;
   frame->ApplySectionWidth = false;
+  frame->StackNarrowCaptions = true;
   frame->EnableTextUndo = false;
   frame->HintPopoverManager = hints.Manager;
   frame->OnTourHintObtainInfo = hints.ObtainInfo;

@@ -54,9 +54,9 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ColorButton.h"
 #include "theme/ElidedLabel.h"
+#include "theme/ElidedTextTips.h"
 #include "theme/NotificationBar.h"
 #include "theme/TreeCellButtons.h"
-#include "widgets/ElidedTextTips.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsParameterRoutines.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -411,20 +411,29 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
 // The properties' choice boxes show whole rather than run past the window's edge: the splitter
 // gives the right pane room for the widest reaching box beside a vertical scroll bar, and takes
 // it from the centre. The boxes keep their width whatever the pane's, unlike the texts that
-// stretch with it, so the room asked for never grows with the pane.
+// stretch with it, so the room asked for never grows with the pane. A narrower pane puts a
+// caption above its box, so the room asked for is the box's from where its row starts.
 void TChartsDataSourceDesignForm::KeepPropertiesWhole()
 {
   if (!FPropertiesFrame)
     return;
-  const auto fit = [this](QSize) {
+  const auto rowStart = [](const QWidget* box) -> const QWidget* {
+    for (const QWidget* at = box; at; at = at->parentWidget())
+      if (qobject_cast<const TControlInputWidget*>(at))
+        return at;
+    return box;
+  };
+  const auto fit = [this, rowStart](QSize) {
     int right = 0;
     for (const QComboBox* box : FPropertiesFrame->findChildren<QComboBox*>())
       if (box->isVisibleTo(FPropertiesFrame))
-        right = std::max(right, box->mapTo(FPropertiesFrame, QPoint(box->width(), 0)).x());
+        right = std::max(right, rowStart(box)->mapTo(FPropertiesFrame, QPoint(box->width(), 0)).x());
     const QMargins margins = FRightPane->layout() ? FRightPane->layout()->contentsMargins() : QMargins();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     FRightPane->setMinimumWidth(
       std::min(right + ScaleValue(this, 8) + scrollBar + margins.left() + margins.right(), MaxPaneSize));
+    // Where the window has room, the captions stand beside their boxes.
+    FPaneWidths->SetRightAtEase(FPropertiesFrame->SideBySideWidth() + margins.left() + margins.right());
   };
   FPropertiesFrame->OnScrollSizeChange = fit;
   fit({});

@@ -12,6 +12,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
+#include "theme/ElidedLabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -93,7 +94,12 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
   FStart = StripButton(FStrip, u"btStartDataProfiling"_s, Translate(u"Start"_s));
   connect(FStart, &QToolButton::clicked, this, &TDataSourceProfiling::StartProfiling);
   layout->addWidget(FStart);
-  auto* label = new QLabel(Translate(u"Data Profiling"_s) + u": "_s, FStrip);
+  // In a narrow strip the caption shortens (its tooltip tells it whole) before a tool is squeezed,
+  // down to its first word.
+  auto* label = new TElidedLabel(FStrip);
+  const QString caption = Translate(u"Data Profiling"_s) + u": "_s;
+  label->SetFullText(caption);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(caption.section(u' ', 0, 0) + QChar(0x2026)));
   label->setObjectName(u"laDataProfiling"_s);
   layout->addWidget(label);
   FSampleMode = new QComboBox(FStrip);

@@ -5,7 +5,8 @@
 //    the centre takes whatever width is left;
 //  - until the user sets one, the source tree's width for its rows whole, up to a third of the
 //    designer: the tree widens as its rows change or the designer widens, except while an editor
-//    is open in the centre, which keeps the centre's width;
+//    is open in the centre, which keeps the centre's width; and the properties' width for their
+//    captions beside their boxes where the centre keeps more than half of the designer beside it;
 //  - each pane's least width, the centre's being the larger of its own and that of the editor open
 //    in it. What the centre lacks the side panes give, the right pane first, each down to its own
 //    least width.
@@ -49,6 +50,9 @@ public:
   // The bounds of a side pane's width.
   static constexpr int MinPaneSize = 60;
   static constexpr int MaxPaneSize = 2000;
+  // The share of the width, in percent, that the centre keeps before the right pane takes its
+  // rows' ease: the preview is what the designer is for.
+  static constexpr int CentreShareAtEase = 55;
 
   // splitter: the designer's splitter of the three panes; left, right: the side panes' widths
   // until the user sets them; rows: the width the source tree's rows need.
@@ -56,6 +60,9 @@ public:
 
   // The side panes' widths stored for the user; a stored source tree width ends its widening.
   void SetStored(std::optional<int> left, std::optional<int> right);
+  // Until the user sets the right pane's width, it takes this width (its rows laid out at their
+  // ease) where the centre keeps its share of the designer; it keeps its own narrower width else.
+  void SetRightAtEase(int width);
   // The editor open in the centre, nullptr once it is closed.
   void SetEditor(QWidget* editor);
   // The source tree's rows changed: it widens to them once the view has laid them out.
@@ -74,12 +81,17 @@ private:
   // The width the three panes share; 0 while the splitter is not shown with its three panes.
   int SharedWidth() const;
   int LeastWidth(const QWidget* pane) const;
+  // The right pane's width until the user sets it: its rows at their ease where the centre keeps
+  // its share of the width beside the source tree; its own narrower width else.
+  int RightWanted(int shared) const;
 
   QSplitter* const FSplitter;
   int FLeft;
   int FRight;
   const std::function<int()> FRowsWidth;
   bool FLeftSet = false;
+  bool FRightSet = false;
+  int FRightAtEase = 0;
   bool FApplyPending = false;
   QPointer<QWidget> FEditor;
 };
@@ -110,9 +122,17 @@ inline void TDesignerPaneWidths::SetStored(std::optional<int> left, std::optiona
     FLeft = *left;
     FLeftSet = true;
   }
-  if (right)
+  if (right) {
     FRight = *right;
+    FRightSet = true;
+  }
   Apply();
+}
+
+inline void TDesignerPaneWidths::SetRightAtEase(int width)
+{
+  if (std::exchange(FRightAtEase, width) != width)
+    Apply();
 }
 
 inline void TDesignerPaneWidths::SetEditor(QWidget* editor)
@@ -139,6 +159,7 @@ inline void TDesignerPaneWidths::TakeUsersWidths()
   FLeft = widths[0];
   FRight = widths[2];
   FLeftSet = true;
+  FRightSet = true;
 }
 
 inline void TDesignerPaneWidths::WidenToRows()
@@ -173,13 +194,22 @@ inline void TDesignerPaneWidths::Apply()
   if (shared <= 0)
     return;
   const QWidget* centre = FSplitter->widget(1);
-  TPaneWidthNeeds needs{shared, FLeft, FRight, LeastWidth(FSplitter->widget(0)), 0, LeastWidth(FSplitter->widget(2))};
+  TPaneWidthNeeds needs{shared, FLeft, RightWanted(shared), LeastWidth(FSplitter->widget(0)), 0,
+                        LeastWidth(FSplitter->widget(2))};
   needs.LeastCentre = std::max(centre->minimumWidth(), centre->minimumSizeHint().width());
   if (FEditor)
     needs.LeastCentre = std::max(needs.LeastCentre, FEditor->minimumSizeHint().width());
   const QList<int> widths = DecidePaneWidths(needs);
   if (widths != FSplitter->sizes())
     FSplitter->setSizes(widths);
+}
+
+inline int TDesignerPaneWidths::RightWanted(int shared) const
+{
+  if (FRightSet || FRightAtEase <= FRight)
+    return FRight;
+  const int left = std::max(FLeft, LeastWidth(FSplitter->widget(0)));
+  return left + FRightAtEase <= shared - shared * CentreShareAtEase / 100 ? FRightAtEase : FRight;
 }
 
 inline void TDesignerPaneWidths::ApplyLater()

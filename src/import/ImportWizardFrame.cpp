@@ -23,8 +23,8 @@
 #include "import/ImportWrappers.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ElidedTextTips.h"
 #include "theme/ThemePalette.h"
-#include "widgets/ElidedTextTips.h"
 #include "widgets/PickListDelegate.h"
 
 #include <QApplication>

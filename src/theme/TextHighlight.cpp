@@ -82,7 +82,7 @@ void DrawTextWithHighlight(QPainter* painter, const QRect& rect, int flags, cons
 }
 
 TTextHighlightDelegate::TTextHighlightDelegate(std::function<TTextHighlight()> highlight, QObject* parent)
-    : QStyledItemDelegate(parent), FHighlight(std::move(highlight))
+    : TElidedTextTipDelegate(parent), FHighlight(std::move(highlight))
 {}
 
 void TTextHighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -4,10 +4,11 @@
 // keep it. Main thread only (painting).
 #pragma once
 
+#include "theme/ElidedTextTips.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -31,8 +32,8 @@ void DrawTextWithHighlight(QPainter* painter, const QRect& rect, int flags, cons
                            const TTextHighlight& highlight, int selectedPos, bool dark, bool elide);
 
 // Draws the items of a view as Qt's standard delegate does, with the highlight that Highlight
-// answers on every text.
-class TTextHighlightDelegate : public QStyledItemDelegate {
+// answers on every text; a text cut short shows whole in its tooltip.
+class TTextHighlightDelegate : public TElidedTextTipDelegate {
   Q_OBJECT
 public:
   explicit TTextHighlightDelegate(std::function<TTextHighlight()> highlight, QObject* parent = nullptr);

@@ -5,15 +5,26 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 #include <cmath>
 
-TUnderlineTabControl::TUnderlineTabControl(QWidget* parent) : TPanel(parent)
+TUnderlineTabControl::TUnderlineTabControl(QWidget* parent)
+    : TPanel(parent), FOverflowButton(new QToolButton(this)), FOverflowMenu(new QMenu(this))
 {
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);
+  setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
+  FOverflowButton->setObjectName(QStringLiteral("OverflowButton"));
+  FOverflowButton->setText(QStringLiteral("\u00BB"));
+  FOverflowButton->setAutoRaise(true);
+  FOverflowButton->setPopupMode(QToolButton::InstantPopup);
+  FOverflowButton->setMenu(FOverflowMenu);
+  FOverflowButton->hide();
+  connect(FOverflowMenu, &QMenu::aboutToShow, this, &TUnderlineTabControl::FillOverflowMenu);
   FitWidth();
 }
 
@@ -76,7 +87,80 @@ int TUnderlineTabControl::MinWidth() const
   return width;
 }
 
-void TUnderlineTabControl::FitWidth() { setFixedWidth(std::max(0, MinWidth())); }
+// The control's own width is its content's until a host's layout gives it another.
+void TUnderlineTabControl::FitWidth()
+{
+  updateGeometry();
+  resize(std::max(0, MinWidth()), height());
+  PlaceOverflowButton();
+}
+
+QSize TUnderlineTabControl::sizeHint() const { return {std::max(0, MinWidth()), TPanel::sizeHint().height()}; }
+
+// Narrowest, the line holds the first shown tab and the overflow button.
+QSize TUnderlineTabControl::minimumSizeHint() const
+{
+  int first = 0;
+  for (int i = 0; i < Count() && !first; ++i)
+    if (TabVisible(i) && !IsSeparator(i))
+      first = S(16) + EntryWidth(i) + HalfGap() + FOverflowButton->sizeHint().width();
+  return {std::min(first, std::max(0, MinWidth())), TPanel::minimumSizeHint().height()};
+}
+
+// Only a shown line with a width of its own leaves tabs off: before its host has laid it out, and
+// while it is hidden, its width says nothing of the room it will have.
+int TUnderlineTabControl::FirstOverflowed() const
+{
+  if (!isVisible() || width() <= 0 || width() >= MinWidth())
+    return Count();
+  const int end = width() - FOverflowButton->sizeHint().width();
+  int x = S(16);
+  for (int i = 0; i < Count(); ++i) {
+    if (!TabVisible(i))
+      continue;
+    x += EntryWidth(i);
+    if (x + HalfGap() > end)
+      return i;
+    x += S(24);
+  }
+  return Count();
+}
+
+void TUnderlineTabControl::PlaceOverflowButton()
+{
+  const bool overflows = FirstOverflowed() < Count();
+  if (overflows) {
+    const QSize size = FOverflowButton->sizeHint();
+    FOverflowButton->setGeometry(width() - size.width(), (height() - size.height()) / 2, size.width(), size.height());
+  }
+  FOverflowButton->setVisible(overflows);
+}
+
+void TUnderlineTabControl::FillOverflowMenu()
+{
+  FOverflowMenu->clear();
+  for (int i = FirstOverflowed(); i < Count(); ++i)
+    if (TabVisible(i) && !IsSeparator(i)) {
+      QAction* action = FOverflowMenu->addAction(FEntries[i].Name, this, [this, i] {
+        if (!OnChanging || OnChanging(i))
+          SelectTab(i);
+      });
+      action->setCheckable(true);
+      action->setChecked(i == FTabIndex);
+    }
+}
+
+void TUnderlineTabControl::resizeEvent(QResizeEvent* event)
+{
+  TPanel::resizeEvent(event);
+  PlaceOverflowButton();
+}
+
+void TUnderlineTabControl::showEvent(QShowEvent* event)
+{
+  TPanel::showEvent(event);
+  PlaceOverflowButton();
+}
 
 void TUnderlineTabControl::SetTabIndex(int value)
 {
@@ -92,7 +176,7 @@ int TUnderlineTabControl::TabAt(int x) const
   if (x < zoneEnd)
     return -1;
   for (int i = 0; i < Count(); ++i) {
-    if (!TabVisible(i))
+    if (!OnLine(i))
       continue;
     zoneEnd += S(24) + EntryWidth(i);
     if (zoneEnd > x)
@@ -113,7 +197,7 @@ int CaptionTop(const QWidget* widget, int lineHeight, int s2)
 
 QRect TUnderlineTabControl::TabRect(int index) const
 {
-  if (!TabVisible(index) || IsSeparator(index))
+  if (!OnLine(index) || IsSeparator(index))
     return {};
   const int h = QFontMetrics(font()).height();
   int x = S(16);
@@ -140,7 +224,7 @@ void TUnderlineTabControl::paintEvent(QPaintEvent* event)
   const int half = HalfGap();
   int x = S(16);
   for (int i = 0; i < Count(); ++i) {
-    if (!TabVisible(i))
+    if (!OnLine(i))
       continue;
     if (IsSeparator(i)) {
       painter.setPen(ColorOr(FSeparatorColor, TThemeColor::UnderlineTabSeparator));
@@ -173,6 +257,16 @@ void TUnderlineTabControl::paintEvent(QPaintEvent* event)
   }
 }
 
+// Selects a tab the host accepts (a click asks it before), as the user's choice.
+void TUnderlineTabControl::SelectTab(int index)
+{
+  if (index == FTabIndex)
+    return;
+  FTabIndex = index;
+  emit TabChanged(index);
+  update();
+}
+
 void TUnderlineTabControl::mousePressEvent(QMouseEvent* event)
 {
   const int index = event->button() == Qt::LeftButton ? TabAt(event->position().toPoint().x()) : -1;
@@ -181,9 +275,7 @@ void TUnderlineTabControl::mousePressEvent(QMouseEvent* event)
       event->accept();
       return;
     }
-    FTabIndex = index;
-    emit TabChanged(index);
-    update();
+    SelectTab(index);
   }
   TPanel::mousePressEvent(event);
 }

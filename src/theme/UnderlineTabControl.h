@@ -1,8 +1,11 @@
 // A compact row of text tabs: only the captions, the active one in the text colour with a bar
 // under it, the others grey, a rounded background under the pointer, and thin lines between
 // groups ("-" entries). Tabs are hidden and shown by index without being removed; a separator
-// shows only between two shown tabs. The control sets its own width to its content (hosts align
-// it left in a bar) and owns no pages: the host switches its views on TabChanged.
+// shows only between two shown tabs. The control asks for the width of its content (hosts align
+// it left in a bar) and owns no pages: the host switches its views on TabChanged. Given less
+// width, the tabs that do not fit leave the line and an overflow button ("»", object name
+// "OverflowButton") at its end offers them in its menu, so that no caption is cut or covered. A
+// line that is hidden or has no width yet keeps every tab on it.
 //
 // Colours left unset follow the theme (the UnderlineTab roles of the palette). Main thread only.
 #pragma once
@@ -16,6 +19,8 @@
 
 #include <functional>
 
+class QMenu;
+class QToolButton;
 enum class TThemeColor;
 
 class TUnderlineTabControl : public TPanel {
@@ -33,6 +38,10 @@ public:
   // Out of range: nothing. Otherwise shows or hides the entry and fits the width.
   void SetTabVisible(int index, bool visible);
   int MinWidth() const;
+  // The first tab left off the shown line for want of width (Count() when every tab is on it).
+  int FirstOverflowed() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   int TabIndex() const { return FTabIndex; }
   // Stores the index and repaints when it differs; no signal, no check (-1 selects none).
@@ -61,6 +70,8 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -78,6 +89,12 @@ private:
   int EntryWidth(int index) const;
   QColor ColorOr(TColor color, TThemeColor role) const;
   void FitWidth();
+  // Whether the entry is drawn on the line.
+  bool OnLine(int index) const { return TabVisible(index) && index < FirstOverflowed(); }
+  // Shows the overflow button when tabs left the line, at the line's end.
+  void PlaceOverflowButton();
+  void FillOverflowMenu();
+  void SelectTab(int index);
 
   QList<TEntry> FEntries;
   int FTabIndex = -1;
@@ -86,4 +103,6 @@ private:
   TColor FHoverColor = clNone;
   TColor FSeparatorColor = clNone;
   bool FActiveHoverEnabled = false;
+  QToolButton* FOverflowButton;
+  QMenu* FOverflowMenu;
 };

@@ -6037,3 +6037,171 @@ TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
     EXPECT_EQ(tipOf(index), row.OwnTip.isEmpty() ? row.Row : row.Row + u"\n"_s + row.OwnTip);
   }
 }
+
+// Profiling in a small window (at twice the density the whole width of a 1920 x 1080 screen):
+// the profiling strip shows its tools whole and apart; the side pane's tabs that do not fit beside
+// its buttons are offered by the tabs' own overflow button, and one chosen there is shown; no tab
+// lies under the buttons.
+TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMenu)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  QCoreApplication::processEvents();
+
+  // The side pane's head: the tabs on the line end before its buttons; the others are offered.
+  TSideEditorPane* side = designer->DataEditFrame()->SidePane();
+  ASSERT_TRUE(WaitUntil([side] { return side->isVisible(); }));
+  const TUnderlineTabControl* tabs = side->TabControl();
+  const QRect tabsAt(tabs->mapTo(side->Head(), QPoint(0, 0)), tabs->size());
+  EXPECT_LT(tabsAt.right(), side->ExpandCollapseButton()->geometry().left());
+  auto* tabsOverflow = tabs->findChild<QToolButton*>(u"OverflowButton"_s);
+  for (int index = 0; index < tabs->Count(); ++index) {
+    if (!tabs->TabVisible(index) || tabs->TabText(index) == u"-"_s)
+      continue;
+    const QRect caption = tabs->TabRect(index);
+    SCOPED_TRACE(tabs->TabText(index).toStdString());
+    if (caption.isEmpty())
+      EXPECT_TRUE(tabsOverflow && tabsOverflow->isVisible()) << "a tab left the line with no way to reach it";
+    else
+      EXPECT_LE(caption.right(), tabsOverflow->isVisible() ? tabsOverflow->x() : tabs->width());
+  }
+  // A tab chosen from the overflow menu is the side pane's tab.
+  ASSERT_TRUE(tabsOverflow && tabsOverflow->isVisible()) << "every tab fits: the case no longer shows a narrow line";
+  const int chosen = tabs->FirstOverflowed();
+  EXPECT_TRUE(ChooseFromMenu([tabsOverflow] { tabsOverflow->showMenu(); }, tabs->TabText(chosen)));
+  EXPECT_EQ(tabs->TabIndex(), chosen) << tabs->TabText(chosen).toStdString();
+
+  // The strip's tools whole, inside it and apart.
+  auto* strip = designer->findChild<QWidget*>(u"PanelDataProfilingSetting"_s);
+  ASSERT_TRUE(strip);
+  QList<QWidget*> tools;
+  for (QWidget* tool : strip->findChildren<QWidget*>())
+    if (tool->isVisible() && (qobject_cast<QAbstractButton*>(tool) || qobject_cast<QComboBox*>(tool) ||
+                              qobject_cast<QLabel*>(tool) || qobject_cast<QLineEdit*>(tool)))
+      tools.append(tool);
+  ASSERT_GE(tools.size(), 5);
+  for (QWidget* tool : tools) {
+    const std::string name = tool->objectName().toStdString();
+    const QRect inStrip(tool->mapTo(strip, QPoint(0, 0)), tool->size());
+    EXPECT_TRUE(strip->rect().contains(inStrip)) << name << " runs out of the strip";
+    EXPECT_GE(tool->width(), tool->minimumSizeHint().width()) << name << " is squeezed";
+    if (auto* label = qobject_cast<TElidedLabel*>(tool))
+      EXPECT_TRUE(label->text() == label->FullText() ||
+                  (label->text().endsWith(QChar(0x2026)) && label->toolTip() == label->FullText()))
+        << name << " shows " << label->text().toStdString();
+    else if (qobject_cast<QAbstractButton*>(tool) || qobject_cast<QLabel*>(tool))
+      EXPECT_GE(tool->width(), tool->sizeHint().width()) << name << " is cut";
+    for (QWidget* other : tools)
+      if (other != tool && !other->isAncestorOf(tool) && !tool->isAncestorOf(other))
+        EXPECT_FALSE(QRect(other->mapTo(strip, QPoint(0, 0)), other->size()).intersects(inStrip))
+          << name << " overlaps " << other->objectName().toStdString();
+  }
+}
+
+// A field name that the columns pane cuts short (a pane dragged narrow, a large scale) tells its
+// whole name in its tooltip; a name shown whole keeps no tooltip.
+TEST_F(DataSourceDesigner, AColumnsPaneRowCutShortTellsItsWholeNameInItsTooltip)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  QTreeView* tree = pane->ColumnsTree()->VTree;
+  const QAbstractItemModel* model = pane->ColumnsModel();
+  ASSERT_TRUE(WaitUntil([model] { return model->rowCount() > 0 && model->rowCount(model->index(0, 0)) > 1; }));
+  ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible() && tree->viewport()->width() > 0; }));
+  // The longest field name of the first table.
+  const QModelIndex table = model->index(0, 0);
+  const QFontMetrics metrics = tree->fontMetrics();
+  const auto advance = [&metrics](const QModelIndex& index) { return metrics.horizontalAdvance(index.data().toString()); };
+  QModelIndex longest = model->index(0, 0, table);
+  for (int row = 1; row < model->rowCount(table); ++row)
+    if (advance(model->index(row, 0, table)) > advance(longest))
+      longest = model->index(row, 0, table);
+  // The check box and the picture before the name.
+  const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+  const int decorations = 2 * tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree) + icon;
+  const auto tipOf = [tree](const QModelIndex& index) {
+    QToolTip::hideText();
+    tree->scrollTo(index);
+    const QPoint at = tree->visualRect(index).center();
+    QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &tip);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  // The pane dragged by its handle until the name's row is as wide as asked.
+  auto* panes = qobject_cast<QSplitter*>(pane->parentWidget());
+  ASSERT_TRUE(panes);
+  const auto dragRowTo = [&](int width) {
+    tree->scrollTo(longest);
+    QSplitterHandle* grip = panes->handle(1);
+    const QPoint from = grip->rect().center();
+    const int by = width - tree->visualRect(longest).width();
+    QTest::mousePress(grip, Qt::LeftButton, {}, from);
+    SendMouseMove(*grip, from + QPoint(by, 0), Qt::LeftButton);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, from + QPoint(by, 0));
+    QCoreApplication::processEvents();
+    tree->scrollTo(longest);
+  };
+
+  // Wide enough: the name whole, and no tooltip.
+  dragRowTo(advance(longest) + 2 * decorations);
+  ASSERT_LE(advance(longest) + decorations, tree->visualRect(longest).width()) << "the pane did not widen";
+  EXPECT_EQ(tipOf(longest), QString());
+  // Dragged narrow: the name cut short, and whole in its tooltip.
+  dragRowTo(decorations + advance(longest) / 2);
+  ASSERT_GT(advance(longest) + decorations, tree->visualRect(longest).width()) << "the name still fits";
+  EXPECT_EQ(tipOf(longest), longest.data().toString());
+}
+
+// In a window filling a screen of 1920 x 1080 pixels at twice the density (960 x 540 logical
+// pixels) the preview keeps the most of the designer's width: the properties put their captions
+// above their boxes, each caption whole, none over its box, every box inside the pane. In a wide
+// window the captions stand beside their boxes again.
+TEST_F(DataSourceDesigner, InASmallWindowThePropertiesPutTheirCaptionsAboveTheirBoxes)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  QWidget* pane = designer->RightPane();
+  QSplitter* panes = designer->LeftSplitter();
+  const auto inputs = [pane] {
+    QList<QWidget*> shown;
+    for (QWidget* input : pane->findChildren<QWidget*>())
+      if ((qobject_cast<QComboBox*>(input) || qobject_cast<QLineEdit*>(input)) && input->isVisibleTo(pane) &&
+          input->parentWidget()->findChild<QLabel*>())
+        shown.append(input);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return inputs().size() >= 4; })) << "no sampling rows in the right pane";
+  QCoreApplication::processEvents();
+  const auto sizes = [panes] {
+    return std::to_string(panes->sizes().value(0)) + "/" + std::to_string(panes->sizes().value(1)) + "/" +
+           std::to_string(panes->sizes().value(2));
+  };
+  const int shared = panes->sizes().value(0) + panes->sizes().value(1) + panes->sizes().value(2);
+  EXPECT_GE(2 * panes->sizes().value(1), shared) << "the centre has less than half: " << sizes();
+  const auto above = [&](const QWidget* input) {
+    const QLabel* caption = input->parentWidget()->findChild<QLabel*>();
+    return caption->mapTo(pane, QPoint(0, caption->height())).y() <= input->mapTo(pane, QPoint(0, 0)).y();
+  };
+  for (const QWidget* input : inputs()) {
+    const QLabel* caption = input->parentWidget()->findChild<QLabel*>();
+    const std::string text = caption->text().toStdString();
+    const QRect box(input->mapTo(pane, QPoint(0, 0)), input->size());
+    const QRect label(caption->mapTo(pane, QPoint(0, 0)), caption->size());
+    EXPECT_TRUE(above(input)) << text << " stands beside its box in a pane of " << pane->width() << ": " << sizes();
+    EXPECT_FALSE(box.intersects(label)) << text << " lies over its box";
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width()) << text << " is cut";
+    EXPECT_LE(box.right(), pane->width() - 1) << text << "'s box runs past the pane";
+  }
+
+  // A wide window: the captions beside their boxes.
+  FWindow->resize(1900, 1000);
+  ASSERT_TRUE(WaitUntil([&] { return !inputs().isEmpty() && !above(inputs().first()); }))
+    << "the captions stay above their boxes: " << sizes();
+}

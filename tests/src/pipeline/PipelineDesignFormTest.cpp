@@ -1226,7 +1226,15 @@ TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEdi
   designer->PipelineEditor()->CancelButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
   QApplication::processEvents();
-  EXPECT_EQ(panes->sizes(), before);
+  // The properties as before; the source tree as before, or widened to rows wider than it that
+  // it gained meanwhile (the pipeline's own), as it does whenever no editor is open.
+  const QList<int> after = panes->sizes();
+  EXPECT_EQ(after.value(2), before.value(2)) << "the properties pane";
+  if (after.value(0) != before.value(0)) {
+    EXPECT_GT(after.value(0), before.value(0)) << "the source tree";
+    EXPECT_GT(static_cast<QAbstractItemView*>(designer->SourceTree())->sizeHintForColumn(0), before.value(0))
+      << "the source tree widened with no wider row";
+  }
 }
 
 TEST_F(PipelineDesigner, APipelineAddedToATreeWithNodesIsJoinedToTheSelectedNodeAndItsFieldsJoinTheRows)

@@ -7,9 +7,14 @@
 #include "ThemeFixture.h"
 #include "theme/ThemePalette.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -178,3 +183,130 @@ TEST_F(UnderlineTabs, PaintsTheBarAndTheHoverInEachTheme)
 }
 
 } // namespace
+
+// In a bar narrower than its tabs and the buttons beside them, the tabs that do not fit leave the
+// line whole, nothing covers the others, and the overflow button at the line's end offers them
+// in its menu: one chosen there is selected as by a click, unless the host refuses. Widened, the
+// bar takes every tab back onto the line and the button goes.
+TEST(UnderlineTabOverflow, TabsThatDoNotFitAreOfferedInTheOverflowMenu)
+{
+  QWidget bar;
+  auto* row = new QHBoxLayout(&bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* tabs = new TUnderlineTabControl(&bar);
+  const QStringList entries{u"Column Statistics"_s, u"-"_s, u"Text"_s, u"JSON"_s, u"Hex"_s, u"Web"_s};
+  for (const QString& entry : entries)
+    tabs->AddTab(entry);
+  tabs->SetTabIndex(0);
+  row->addWidget(tabs);
+  row->addStretch();
+  auto* hide = new QToolButton(&bar);
+  hide->setFixedSize(24, 24);
+  row->addWidget(hide);
+  auto* overflow = tabs->findChild<QToolButton*>(u"OverflowButton"_s);
+  ASSERT_TRUE(overflow);
+  const auto fitTo = [&](int width) {
+    bar.resize(width, 30);
+    row->activate();
+    QCoreApplication::processEvents();
+  };
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  const int whole = tabs->MinWidth() + hide->width();
+  // The menu's captions, read as it opens; a caption given is chosen.
+  const auto openMenu = [overflow](const QString& choose) {
+    auto shown = std::make_shared<QStringList>();
+    QTimer::singleShot(0, qApp, [shown, choose] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      for (QAction* action : menu->actions()) {
+        shown->append(action->text());
+        if (action->text() == choose)
+          action->trigger();
+      }
+      menu->close();
+    });
+    overflow->showMenu();
+    return *shown;
+  };
+
+  for (const int width : {whole - 10, whole / 2, tabs->minimumSizeHint().width() + hide->width()}) {
+    SCOPED_TRACE(testing::Message() << "bar " << width << " of " << whole);
+    fitTo(width);
+    ASSERT_TRUE(overflow->isVisible());
+    EXPECT_LE(tabs->geometry().right(), hide->geometry().left());
+    const QRect button = overflow->geometry();
+    EXPECT_LE(button.right(), tabs->width() - 1);
+    QStringList offered;
+    for (int index = 0; index < tabs->Count(); ++index) {
+      if (entries[index] == u"-"_s)
+        continue;
+      const QRect caption = tabs->TabRect(index);
+      if (caption.isEmpty()) {
+        offered.append(entries[index]);
+        continue;
+      }
+      EXPECT_LT(caption.right(), button.left()) << entries[index].toStdString();
+      EXPECT_EQ(caption.width(), QFontMetrics(tabs->font()).horizontalAdvance(entries[index]));
+    }
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_FALSE(tabs->TabRect(0).isEmpty()) << "the first tab left the line";
+    EXPECT_EQ(openMenu({}), offered);
+  }
+
+  // Chosen from the menu: selected and told; a refusing host keeps its tab.
+  QSignalSpy changed(tabs, &TUnderlineTabControl::TabChanged);
+  openMenu(u"Web"_s);
+  EXPECT_EQ(tabs->TabIndex(), 5);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.first().first().toInt(), 5);
+  tabs->OnChanging = [](int) { return false; };
+  openMenu(u"Hex"_s);
+  EXPECT_EQ(tabs->TabIndex(), 5);
+  EXPECT_EQ(changed.size(), 1);
+
+  fitTo(whole + 40);
+  EXPECT_FALSE(overflow->isVisible());
+  for (int index = 0; index < tabs->Count(); ++index)
+    EXPECT_EQ(tabs->TabRect(index).isEmpty(), entries[index] == u"-"_s) << entries[index].toStdString();
+}
+
+// A line whose host has not laid it out (no width yet) or that is hidden keeps every tab on it:
+// a host reads where each tab is before its pane first shows. Shown narrow, it sends the last
+// tabs to the menu.
+TEST(UnderlineTabOverflow, ALineNotLaidOutOrHiddenKeepsEveryTab)
+{
+  QWidget bar;
+  auto* tabs = new TUnderlineTabControl(&bar);
+  for (const QString& entry : {u"Column Statistics"_s, u"-"_s, u"Text"_s, u"Hex"_s})
+    tabs->AddTab(entry);
+  auto* overflow = tabs->findChild<QToolButton*>(u"OverflowButton"_s);
+  ASSERT_TRUE(overflow);
+  const auto everyTabOnTheLine = [tabs] {
+    return tabs->FirstOverflowed() == tabs->Count() && !tabs->TabRect(0).isEmpty() && !tabs->TabRect(3).isEmpty();
+  };
+  const struct {
+    const char* What;
+    int Width;
+    bool Shown;
+  } cases[] = {{"not laid out, hidden", 0, false},
+               {"narrow, hidden", 40, false},
+               {"not laid out, shown", 0, true}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.What);
+    bar.setVisible(test.Shown);
+    tabs->resize(test.Width, 30);
+    EXPECT_TRUE(everyTabOnTheLine()) << tabs->FirstOverflowed();
+    EXPECT_FALSE(overflow->isVisible());
+  }
+  // Shown with a width too small for its tabs: the last tabs leave the line for the menu.
+  tabs->resize(tabs->minimumSizeHint().width(), 30);
+  QCoreApplication::processEvents();
+  EXPECT_LT(tabs->FirstOverflowed(), tabs->Count());
+  EXPECT_TRUE(tabs->TabRect(3).isEmpty());
+  EXPECT_TRUE(overflow->isVisible());
+  bar.hide();
+  EXPECT_TRUE(everyTabOnTheLine()) << tabs->FirstOverflowed();
+}

@@ -1,4 +1,4 @@
-#include "widgets/ElidedTextTips.h"
+#include "theme/ElidedTextTips.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
