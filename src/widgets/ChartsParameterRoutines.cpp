@@ -65,9 +65,9 @@ bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRe
 bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                  QWidget* target, const QRect& area)
 {
-  // Beside the pane, over the editor it serves: above it the hint would cover the tools over the
-  // editor, below it the editor's own buttons. It points at the pane's first row, where the
-  // parameters are listed, not at the middle of a tall pane.
+  // Beside the pane, over the editor it serves, at area (the pane's lowest rows): above it the
+  // hint would cover the tools over the editor, below it the editor's own buttons, and at the
+  // pane's top the lines the user types first.
   return TryShowParameterTourHint(manager, ParameterTabTourHint, popoLeft, ownerForm, targetContainer, target, area);
 }
 

@@ -22,7 +22,7 @@ bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRe
                          bool includeClientAttributeParameter);
 
 // The one-time hints "Parameters can be used here" for the owner form, pointing at target inside
-// targetContainer: left of the parameters' pane at area (its first row, in the pane's
+// targetContainer: left of the parameters' pane at area (its lowest rows, in the pane's
 // coordinates), below the value editor's box. False without a manager or when the user closed
 // that hint before.
 inline const QString ParameterTabTourHint = QStringLiteral("ParameterTabTourHint");

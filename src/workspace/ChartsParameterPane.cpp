@@ -49,16 +49,16 @@ TChartsParameterPane::~TChartsParameterPane()
 void TChartsParameterPane::showEvent(QShowEvent* event)
 {
   QFrame::showEvent(event);
-  if (FHints && TryShowParameterTabTourHint(FHints, FForm, parentWidget(), this, FirstRowArea()))
+  if (FHints && TryShowParameterTabTourHint(FHints, FForm, parentWidget(), this, HintArea()))
     FHints->ShowHintsInOwnerForm(FForm, ParameterTabTourHint);
 }
 
-QRect TChartsParameterPane::FirstRowArea() const
+QRect TChartsParameterPane::HintArea() const
 {
-  // A row holds a parameter's name and its description below it.
-  const QTreeView* tree = FTree->VTree;
-  const int row = std::max(tree->sizeHintForRow(0), 2 * tree->fontMetrics().height());
-  return QRect(0, 0, width(), tree->viewport()->mapTo(this, QPoint(0, 0)).y() + row);
+  // The pane's lowest rows: the hint beside them leaves the editor's first lines, where the user
+  // types, in view.
+  const int row = 2 * FTree->VTree->fontMetrics().height();
+  return QRect(0, std::max(0, height() - 2 * row), width(), std::min(height(), row));
 }
 
 void TChartsParameterPane::hideEvent(QHideEvent* event)

@@ -42,8 +42,8 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  // Where the one-time hint points: the pane's first row, in its own coordinates.
-  QRect FirstRowArea() const;
+  // Where the one-time hint points: the pane's lowest rows, in its own coordinates.
+  QRect HintArea() const;
   void ShowEmptyState(bool empty);
 
   TBaseForm* FForm;

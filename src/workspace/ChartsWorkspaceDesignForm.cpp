@@ -67,9 +67,11 @@ using namespace WorkspaceFormShared;
 
 namespace {
 
-// The right pane's width, kept for every workspace; and the least it is given.
+// The right pane's width, kept for every workspace; and the least it is given, room for the
+// selected object's icon, name and type.
 const QString RightPaneSizeValue = u"WorkspaceRightPaneSize"_s;
-constexpr int RightPaneMinimumWidth = 30;
+constexpr int RightPaneMinimumWidth = 160;
+constexpr int RightPaneDesignedWidth = 240;
 
 // The local project of the program's context, which holds a new workspace; nil when the context
 // has none.
@@ -369,7 +371,10 @@ void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
 
 int TChartsWorkspaceDesignForm::RightPaneWidth() const
 {
-  return plRight->isVisible() ? spRight->sizes().value(1) : plRight->width();
+  // A hidden pane has no width of its own (the splitter gives it none): the one it was last
+  // given stands.
+  const int shown = spRight->sizes().value(1);
+  return plRight->isVisible() && shown >= plRight->minimumWidth() ? shown : FRightPaneWidth;
 }
 
 void TChartsWorkspaceDesignForm::SaveWorkspaceRightPaneSize() const
@@ -397,6 +402,7 @@ void TChartsWorkspaceDesignForm::LoadWorkspaceRightPaneSize()
   if (!width)
     return;
   FStoredRightPaneWidth = std::max(*width, plRight->minimumWidth());
+  FRightPaneWidth = *FStoredRightPaneWidth;
   ApplyStoredRightPaneWidth();
 }
 
@@ -772,7 +778,9 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   spRight->TargetControl = plRight;
   spRight->setStretchFactor(0, 1);
   spRight->setCollapsible(1, false);
-  spRight->setSizes({GetScaledValue(720), GetScaledValue(240)});
+  FRightPaneWidth = GetScaledValue(RightPaneDesignedWidth);
+  spRight->setSizes({GetScaledValue(720), FRightPaneWidth});
+  connect(spRight, &QSplitter::splitterMoved, this, [this] { FRightPaneWidth = spRight->sizes().value(1); });
   mainLayout->addWidget(spRight, 1);
 
   FTabs->AddListTab(plWorkspace);

@@ -311,6 +311,8 @@ private:
   TChartsNarrowSplitter* spRight = nullptr;
   // The right pane's stored width, until the workspace view is laid out to take it.
   std::optional<int> FStoredRightPaneWidth;
+  // The width the user last gave the right pane (dragged, or restored), kept while it is hidden.
+  int FRightPaneWidth = 0;
   TChartsWorkspaceObjectList* FObjects = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* laStatus = nullptr;

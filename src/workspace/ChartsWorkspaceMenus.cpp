@@ -146,8 +146,13 @@ void TChartsWorkspaceMenus::ConnectListViews()
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FParts.Objects.ListView()),
                                   static_cast<QAbstractItemView*>(FParts.Objects.GridView())}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this,
-            [this, view](const QPoint& at) { PopupMain->popup(view->viewport()->mapToGlobal(at)); });
+    // A right click on the list's empty space leaves no row selected, as a left click there does:
+    // the menu then offers nothing for a row the user did not point at.
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+      if (!view->indexAt(at).isValid())
+        view->clearSelection();
+      PopupMain->popup(view->viewport()->mapToGlobal(at));
+    });
   }
 }
 

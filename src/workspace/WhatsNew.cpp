@@ -389,7 +389,9 @@ void TWhatsNew::FormCreate()
   plCloseButtonContainer = NewButton(QStringLiteral("Close"), WelcomeText("Close"), true, plStepContent);
   buttons->addWidget(plPrevButtonContainer);
   buttons->addStretch(1);
-  for (TWelcomeButton* button : {plDontShareButtonContainer, plShareButtonContainer, plNextButtonContainer,
+  // "Don't Share" takes the slot of Next, Share stands left of it where no earlier page has a
+  // button: clicks meant for Next never give the consent.
+  for (TWelcomeButton* button : {plShareButtonContainer, plDontShareButtonContainer, plNextButtonContainer,
                                  plGetStartedButtonContainer, plCloseButtonContainer})
     buttons->addWidget(button);
   content->addLayout(buttons);

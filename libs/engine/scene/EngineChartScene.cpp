@@ -882,13 +882,15 @@ void BuildWaterfall(TChartScene& scene, const TChartData& data)
 
 // Horizontal bars of two measures mirrored about a centre line, the first measure's to the left
 // and the second's to the right, over a value axis that reads outwards from zero on both sides.
+// Each side has a scale of its own: two measures of very different size (a quantity beside an
+// amount) both fill their halves.
 void BuildTornado(TChartScene& scene, const TChartData& data)
 {
   const auto dimensions = data.DimensionNames.size();
   const int sides = static_cast<int>(std::min<qsizetype>(2, data.MeasureNames.size()));
   TNames categories;
   QList<std::array<std::optional<QVariant>, 2>> values;
-  double largest = 0;
+  std::array<double, 2> largest{0, 0};
   for (const QVariantList& row : data.Rows) {
     const int c = categories.Of(KeyOf(row, 0, dimensions));
     if (values.size() <= c)
@@ -898,18 +900,25 @@ void BuildTornado(TChartScene& scene, const TChartData& data)
       if (!IsNumber(value))
         continue;
       values[c][m] = value;
-      largest = std::max(largest, std::abs(value.toDouble()));
+      largest.at(size_t(m)) = std::max(largest.at(size_t(m)), std::abs(value.toDouble()));
     }
   }
-  const TValueScale half(0, largest);
-  const double reach = half.Maximum;
-  const auto position = [reach](double value) { return (value + reach) / (2 * reach); };
-  scene.XAxis = {true, false, SingleMeasureTitle(data), -reach, reach, {}};
-  const TTickFormat format(-reach, reach, half.Step);
-  const auto steps = static_cast<int>(std::llround(2 * reach / half.Step));
-  for (int i = 0; i <= steps; ++i) {
-    const double value = -reach + i * half.Step;
-    scene.XAxis.Ticks.append({position(value), format.Text(std::abs(value) < half.Step / 2 ? 0.0 : std::abs(value))});
+  // The left half's scale and the right's; a single measure reads to the right, over a left half
+  // of the same scale.
+  const bool mirrored = sides == 2;
+  const std::array<TValueScale, 2> halves{TValueScale(0, largest[0]), TValueScale(0, largest[mirrored ? 1 : 0])};
+  // Where a value stands on a half: the left runs from the centre to 0, the right to 1.
+  const auto position = [&halves](bool left, double value) {
+    return left ? 0.5 - value / (2 * halves[0].Maximum) : 0.5 + value / (2 * halves[1].Maximum);
+  };
+  scene.XAxis = {true, false, SingleMeasureTitle(data), -halves[0].Maximum, halves[1].Maximum, {}};
+  for (const bool left : {true, false}) {
+    const TValueScale& half = halves.at(left ? 0 : 1);
+    const TTickFormat format(0, half.Maximum, half.Step);
+    const auto steps = static_cast<int>(std::llround(half.Maximum / half.Step));
+    // The centre's zero once, with the right half.
+    for (int i = left ? steps : 0; left ? i >= 1 : i <= steps; i += left ? -1 : 1)
+      scene.XAxis.Ticks.append({position(left, i * half.Step), format.Text(i * half.Step)});
   }
   const int count = static_cast<int>(categories.Texts.size());
   const double band = 1.0 / count;
@@ -925,8 +934,9 @@ void BuildTornado(TChartScene& scene, const TChartData& data)
       if (!value)
         continue;
       const double v = value->toDouble();
-      const double from = position(0);
-      const double to = position(m == 0 && sides == 2 ? -v : v);
+      const bool left = mirrored && m == 0;
+      const double from = position(left, 0);
+      const double to = position(left, v);
       TSceneMark mark;
       mark.Kind = TSceneMarkKind::Bar;
       mark.Rect = QRectF(std::min(from, to), 1 - (c + 1) * band + band * (1 - BandFill) / 2, std::abs(to - from),
@@ -1571,7 +1581,9 @@ void ApplyAppearance(TChartScene& scene, const TChartAppearance& look)
     scene.Legend.clear();
   if (!scene.Drawable)
     return;
-  RespanValueAxis(scene, look);
+  // A tornado's halves each have a scale of their own, which one range of values cannot span.
+  if (scene.ChartType != ChartsChartTornado)
+    RespanValueAxis(scene, look);
   if (scene.ChartType == ChartsChartGauge)
     RangeGauge(scene, look);
   if (look.DataLabels)

@@ -141,6 +141,7 @@ QString NodeTitle(int32_t code)
   return LocaliseText(u"Stage"_s) + u' ' + QString::number(code + 1);
 }
 
+// Muted (a box's second line, a switched-off stage's title) still reads as text on Node.
 struct TColours {
   QColor Node, Border, Text, Muted, Line, Accent, Error, Plus;
 };
@@ -148,10 +149,10 @@ struct TColours {
 TColours ColoursOf(const DiagramPainter::TTheme& theme)
 {
   if (theme.Dark)
-    return {QColor(0x3a3a3a), QColor(0x5a5a5a), QColor(0xe0e0e0), QColor(0x909090),
-            QColor(0x707070), QColor(0x4c9aff), QColor(0xf07070), QColor(0x2db55d)};
-  return {QColor(0xffffff), QColor(0xc8c8c8), QColor(0x303030), QColor(0x909090),
-          QColor(0xb0b0b0), QColor(0x2f80ed), QColor(0xd64545), QColor(0x2db55d)};
+    return {QColor(0x3a3a3a), QColor(0x5a5a5a), QColor(0xe0e0e0), QColor(0xb4b4b4),
+            QColor(0x707070), QColor(0x4c9aff), QColor(0xff8a8a), QColor(0x2db55d)};
+  return {QColor(0xffffff), QColor(0xc8c8c8), QColor(0x303030), QColor(0x666666),
+          QColor(0xb0b0b0), QColor(0x2f80ed), QColor(0xc73a3a), QColor(0x2db55d)};
 }
 
 // The node's "Preview" button, shown while the mouse is over the node.

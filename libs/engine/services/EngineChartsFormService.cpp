@@ -257,6 +257,10 @@ QString ReadingOf(const TChartDataRequest& request)
     parts.append(dimension.Across ? u"across"_s : u"along"_s);
   for (const QVariant& value : statement.Bindings)
     parts.append(QString::fromLatin1(value.typeName()) + u':' + value.toString());
+  // A pipeline's stages are no part of the statement: a saved pipeline change reads again.
+  parts.append(QString::fromUtf8(request.Query.Source.Stages));
+  for (const TChartJoin& join : request.Query.Source.Joins)
+    parts.append(QString::fromUtf8(join.Right.Stages));
   return parts.join(u'\n');
 }
 

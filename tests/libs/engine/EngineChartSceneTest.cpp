@@ -911,25 +911,64 @@ TEST(EngineChartScene, ATornadoMirrorsItsTwoMeasuresAboutTheCentre)
   ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
   const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
   ASSERT_EQ(bars.size(), 4);
-  EXPECT_EQ(scene.XAxis.Minimum, -scene.XAxis.Maximum);
-  const double reach = 2 * scene.XAxis.Maximum;
-  // Women left of the centre, men right of it, each as long as its value.
+  // Women left of the centre, men right of it, each as long as its value on its half's scale.
   EXPECT_DOUBLE_EQ(bars.at(0).Rect.right(), 0.5);
-  EXPECT_DOUBLE_EQ(bars.at(0).Rect.width(), 30 / reach);
+  EXPECT_DOUBLE_EQ(bars.at(0).Rect.width(), 30 / (-2 * scene.XAxis.Minimum));
   EXPECT_DOUBLE_EQ(bars.at(1).Rect.left(), 0.5);
-  EXPECT_DOUBLE_EQ(bars.at(1).Rect.width(), 40 / reach);
+  EXPECT_DOUBLE_EQ(bars.at(1).Rect.width(), 40 / (2 * scene.XAxis.Maximum));
   // The first category on top, both of its bars level.
   EXPECT_GT(bars.at(0).Rect.y(), bars.at(2).Rect.y());
   EXPECT_EQ(bars.at(0).Rect.y(), bars.at(1).Rect.y());
-  // The axis reads outwards from zero on both sides.
+  // The axis reads outwards from one zero at the centre on both sides.
   const QStringList labels = TickLabels(scene.XAxis);
-  QStringList mirrored = labels;
-  std::reverse(mirrored.begin(), mirrored.end());
-  EXPECT_EQ(labels, mirrored);
-  EXPECT_EQ(labels.at(labels.size() / 2), u"0"_s);
+  EXPECT_EQ(labels.count(u"0"_s), 1);
+  for (const Engine::TSceneTick& tick : scene.XAxis.Ticks)
+    if (tick.Label == u"0"_s)
+      EXPECT_DOUBLE_EQ(tick.Position, 0.5);
+  EXPECT_EQ(labels.first(), u"50"_s);
+  EXPECT_EQ(labels.last(), u"40"_s);
   EXPECT_EQ(scene.YAxis.Ticks.first().Label, u"0-19"_s);
   ASSERT_EQ(scene.Legend.size(), 2);
   EXPECT_EQ(scene.Legend.at(1).Text, u"Men"_s);
+}
+
+// Two measures of very different size (a quantity beside an amount): each half has its own scale,
+// so the smaller measure's bars fill their half too, and the pointer resting on one finds it.
+TEST(EngineChartScene, ATornadosHalvesHaveScalesOfTheirOwnSoTheSmallerMeasureShowsAndIsHovered)
+{
+  TChartData data;
+  data.DimensionNames = {u"Product"_s};
+  data.MeasureNames = {u"Quantity"_s, u"Amount"_s};
+  data.Rows = {{u"Chair"_s, 12, 24000.0}, {u"Desk"_s, 7, 52500.0}, {u"Lamp"_s, 30, 1200.0}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartTornado, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+  ASSERT_EQ(bars.size(), 6);
+  const auto widest = [&bars](int32_t series) {
+    double width = 0;
+    for (const Engine::TSceneMark& bar : bars)
+      if (bar.Series == series)
+        width = std::max(width, bar.Rect.width());
+    return width;
+  };
+  // The largest of each measure reaches most of its half (0.5 of the plot).
+  EXPECT_GT(widest(0), 0.35) << "the quantities' half";
+  EXPECT_GT(widest(1), 0.35) << "the amounts' half";
+  for (const Engine::TSceneTick& tick : scene.XAxis.Ticks)
+    EXPECT_TRUE(tick.Position >= 0 && tick.Position <= 1) << tick.Label.toStdString();
+
+  // Hovering the middle of each quantity bar finds it and tips its value.
+  const QRectF area(0, 0, 800, 500);
+  const auto all = scene.Marks;
+  for (int i = 0; i < all.size(); ++i) {
+    if (all.at(i).Kind != TSceneMarkKind::Bar || all.at(i).Series != 0)
+      continue;
+    SCOPED_TRACE(all.at(i).Category.toStdString());
+    const QRectF bounds = Engine::DiagramPainter::MarkBounds(scene, area, i);
+    ASSERT_GT(bounds.width(), 20.0);
+    EXPECT_EQ(Engine::DiagramPainter::MarkAt(scene, area, bounds.center()), i);
+    EXPECT_TRUE(all.at(i).Tip.contains(u"Quantity"_s)) << all.at(i).Tip.toStdString();
+  }
 }
 
 TEST(EngineChartScene, ATreeMapGivesEachCategoryItsShareOfThePlotInsideItsGroup)

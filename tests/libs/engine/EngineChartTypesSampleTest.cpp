@@ -231,7 +231,9 @@ TEST_F(EngineChartTypesSample, ATornadosBarsAreAsLongAsTheirMeasures)
     Rows(u"SELECT category, SUM(quantity), COUNT(*) FROM orders GROUP BY category ORDER BY category"_s);
   const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
   ASSERT_EQ(bars.size(), 2 * expected.size());
-  const double reach = scene.XAxis.Maximum - scene.XAxis.Minimum;
+  // Each half on its own scale: the left one reaches -Minimum, the right one Maximum.
+  const double leftReach = -2 * scene.XAxis.Minimum;
+  const double rightReach = 2 * scene.XAxis.Maximum;
   for (qsizetype i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected.at(i).at(0).toString().toStdString());
     const TSceneMark& left = bars.at(2 * i);
@@ -240,9 +242,9 @@ TEST_F(EngineChartTypesSample, ATornadosBarsAreAsLongAsTheirMeasures)
     EXPECT_EQ(left.Value.toLongLong(), expected.at(i).at(1).toLongLong());
     EXPECT_EQ(right.Value.toLongLong(), expected.at(i).at(2).toLongLong());
     EXPECT_NEAR(left.Rect.right(), 0.5, Near);
-    EXPECT_NEAR(left.Rect.width(), expected.at(i).at(1).toDouble() / reach, Near);
+    EXPECT_NEAR(left.Rect.width(), expected.at(i).at(1).toDouble() / leftReach, Near);
     EXPECT_NEAR(right.Rect.left(), 0.5, Near);
-    EXPECT_NEAR(right.Rect.width(), expected.at(i).at(2).toDouble() / reach, Near);
+    EXPECT_NEAR(right.Rect.width(), expected.at(i).at(2).toDouble() / rightReach, Near);
   }
 }
 

@@ -2757,12 +2757,12 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   }
 }
 
-// The one-time hint of the query editor's parameters stands left of their pane, its arrow at the
-// pane's first parameter rather than at the middle of the pane (which left it floating over the
-// middle of the editor), and the whole hint inside the window.
-TEST_F(DataSourceDesigner, TheParameterHintPointsAtTheFirstParameterFromItsLeftInsideTheWindow)
+// The one-time hint of the query editor's parameters stands left of their pane, beside its lowest
+// rows, clear of the editor's first lines where the user types (at the pane's top it lay over
+// them), and the whole hint inside a small window.
+TEST_F(DataSourceDesigner, TheParameterHintStandsBesideItsPaneClearOfTheEditorsFirstLinesInsideTheWindow)
 {
-  FWindow->resize(1400, 900);
+  FWindow->resize(960, 540);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->OpenDataSourceObject(source);
@@ -2778,20 +2778,18 @@ TEST_F(DataSourceDesigner, TheParameterHintPointsAtTheFirstParameterFromItsLeftI
   ASSERT_TRUE(parameters);
   const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
   ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
-  auto* list = parameters->findChild<QTreeView*>();
-  ASSERT_TRUE(list);
-  ASSERT_TRUE(WaitUntil([list] { return list->model() && list->model()->rowCount() > 0; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
 
   const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
   const QRect pane(parameters->mapToGlobal(QPoint(0, 0)), parameters->size());
-  const QRect firstRow = list->visualRect(list->model()->index(0, 0));
-  const QRect first(list->viewport()->mapToGlobal(firstRow.topLeft()), firstRow.size());
   EXPECT_LE(tip.right(), pane.left()) << "the hint is not left of the pane";
-  EXPECT_GE(tip.center().y(), pane.top());
-  EXPECT_LE(tip.center().y(), first.bottom())
-    << "the hint points below the first parameter, at " << tip.center().y() - pane.top() << " of " << pane.height();
+  EXPECT_TRUE(tip.top() >= pane.top() && tip.bottom() <= pane.bottom()) << "the hint is not beside the pane";
+  const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
+  ASSERT_TRUE(editor);
+  const QRect firstLines(editor->mapToGlobal(QPoint(0, 0)),
+                         QSize(editor->width(), 3 * editor->fontMetrics().lineSpacing()));
+  EXPECT_FALSE(tip.intersects(firstLines)) << "the hint covers the editor's first lines";
   const QRect window(FWindow->mapToGlobal(QPoint(0, 0)), FWindow->size());
   EXPECT_TRUE(window.contains(tip)) << "the hint leaves the window";
 }

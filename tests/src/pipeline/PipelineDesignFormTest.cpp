@@ -46,6 +46,7 @@
 
 #include "services/EngineChartsFormService.h"
 #include "services/EngineFormServices.h"
+#include "scene/EngineDiagrams.h"
 #include "scene/EnginePipelineDiagram.h"
 #include "scene/EngineViews.h"
 #include "services/EnginePipelineForm.h"
@@ -316,6 +317,28 @@ TEST_F(PipelineDesigner, TheSampleSourceShowsItsStagesAndItsPreviewsFollowTheDoc
   EXPECT_TRUE(number) << result->StringData(amount, 0).toStdString();
   Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
   EXPECT_EQ(Rows(Frame()->SourcePreview()), orders);
+}
+
+// The boxes' second lines (the source's collection, each stage's operator) stand out from the
+// box as text must, in both themes at one and two device pixels per logical pixel.
+TEST_F(PipelineDesigner, TheStageBoxesSecondLinesStandOutInBothThemes)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QWidget* view = Frame()->DiagramView();
+  const auto places = [this] {
+    QList<TContrastPlace> list;
+    for (const Engine::TPipelineDiagramNode& node : Layout().Nodes) {
+      if (node.Caption.isEmpty())
+        continue;
+      // The lower half of the box's text, left of the switch.
+      const QRectF box = node.Box;
+      const QRectF lower(box.left() + 8, box.center().y(), box.width() / 2, box.height() / 2 - 4);
+      list.append({node.Caption.toStdString(), QRect(InView(lower.topLeft()), InView(lower.bottomRight()))});
+    }
+    return list;
+  };
+  ExpectContrastInShots(view, u"pipeline-stage-second-lines"_s, places);
 }
 
 TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
@@ -785,6 +808,57 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   EXPECT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   CCDeverir->chartsWorkspaceFormEndUndoSession(Service());
   EXPECT_FALSE(stages().contains("$limit")) << stages().toStdString();
+}
+
+// A chart tab open on the pipeline data source shows the saved pipeline's numbers: the save
+// reads the chart again as a change of a SQL data source does, without Refresh Data.
+TEST_F(PipelineDesigner, SavingThePipelineRedrawsTheOpenChartOnItWithTheNewTotals)
+{
+  FWindow->show();
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Shipped Amount by Category"_s)
+      chart = each;
+  ASSERT_TRUE(chart);
+  TChartsChartDesignForm* chartForm = OpenChart(chart);
+  ASSERT_TRUE(chartForm);
+  // The bars the chart tab's view draws, by category.
+  const auto shownBars = [chartForm] {
+    std::map<QString, double> bars;
+    if (const auto scene = Engine::ControlShownScene(chartForm->VFView()->VFControlHandle()))
+      for (const Engine::TSceneMark& mark : scene->Marks)
+        if (mark.Kind == Engine::TSceneMarkKind::Bar)
+          bars[mark.Category] += mark.Value.toDouble();
+    return bars;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shownBars().size() > 1; }));
+  const std::map<QString, double> before = shownBars();
+
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  // Only the first three orders are left.
+  editor->Designer()->Frame()->Select(0);
+  editor->Designer()->Frame()->AddStage(u"$limit"_s, u"3"_s);
+  ASSERT_TRUE(editor->ApplyButton()->isVisible());
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(editor);
+  QTest::mouseClick(editor->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
+
+  FWindow->Tabs()->SetActiveTab(FWindow->FindTabIndexOfObject(chart));
+  EXPECT_TRUE(WaitUntil([&] { return !shownBars().empty() && shownBars() != before; }))
+    << "the chart tab still shows the totals from before the save";
+  double totalBefore = 0, totalAfter = 0;
+  for (const auto& [category, amount] : before)
+    totalBefore += amount;
+  for (const auto& [category, amount] : shownBars())
+    totalAfter += amount;
+  EXPECT_LT(totalAfter, totalBefore);
 }
 
 // A stage typed in the data source designer's pipeline editor is not lost when its tab or the

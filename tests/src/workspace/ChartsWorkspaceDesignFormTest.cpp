@@ -70,6 +70,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 #include <QSplitter>
@@ -342,6 +343,64 @@ TEST_F(WorkspaceWindow, TheRightPanesWidthIsKeptAtClosingAndGivenToTheNextWorksp
     EXPECT_TRUE(WaitUntil([window, expected] { return window->RightPane()->width() == expected; }))
       << window->RightPane()->width() << " for " << item.MilliPtPixels;
   }
+}
+
+// The right pane opens readable and inside the window, also at twice the density: a stored width
+// of none is raised to the pane's least, and a window closed with the pane hidden ("Show
+// Properties" off) keeps the width the pane last had instead of the hidden pane's.
+TEST_F(WorkspaceWindow, TheRightPaneOpensInsideTheWindowAtLeastItsLeastWidthAndKeepsItsWidthWhileHidden)
+{
+  const QTemporaryDir folder;
+  int opened = 0;
+  const auto openShown = [this, &folder, &opened] {
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    window->resize(900, 500);
+    window->show();
+    OpenAndWait(window, WriteSampleCopy(folder, u"Pane%1.qbi"_s.arg(++opened), {}, false));
+    return window;
+  };
+  // The pane shows whole: its width at least its least, its right edge inside the window.
+  const auto inside = [](TChartsWorkspaceDesignForm* window) {
+    QWidget* pane = window->RightPane();
+    const QRect shown(pane->mapTo(window, QPoint(0, 0)), pane->size());
+    return pane->isVisible() && pane->width() >= pane->minimumWidth() && window->rect().contains(shown);
+  };
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(WorkspaceFormShared::ChartsWorkspaceKey, true));
+  registry.WriteDword(u"WorkspaceRightPaneSize"_s, 0);
+  registry.WriteDword(u"WorkspaceRightPaneSizeMilliPt"_s, 0);
+  QPointer<TChartsWorkspaceDesignForm> window = openShown();
+  ASSERT_TRUE(WaitUntil([&] { return inside(window); })) << window->RightPane()->width();
+  // Room for the icon, name and type of what is selected.
+  EXPECT_GE(window->RightPane()->width(), 160);
+
+  // Widened, hidden by its button, then the window closed.
+  auto* splitter = window->findChild<QSplitter*>(u"spRight"_s);
+  ASSERT_TRUE(splitter);
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint grip = handle->rect().center();
+  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(handle, &event);
+  };
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip - QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip - QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
+  const int dragged = window->RightPane()->width();
+  QAbstractButton* toggle = nullptr;
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+    if (button->isVisible() && button->text() == u"Show Properties"_s)
+      toggle = button;
+  ASSERT_TRUE(toggle);
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !window->RightPane()->isVisible(); }));
+  window->close();
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+  EXPECT_EQ(registry.ReadDword(u"WorkspaceRightPaneSize"_s).value_or(0), uint32_t(dragged));
+
+  TChartsWorkspaceDesignForm* next = openShown();
+  EXPECT_TRUE(WaitUntil([&] { return inside(next) && next->RightPane()->width() == dragged; }))
+    << next->RightPane()->width() << " for " << dragged;
 }
 
 // A window with no stored position takes its size from the monitor of the window before it, or

@@ -353,6 +353,35 @@ TEST_F(WorkspaceMenus, TheListsClearAllPasswordsForgetsWhatTheChartReadsWithAndS
   }
 }
 
+// "Clear All Passwords" of the object list is the selected chart's: a right click on the list's
+// empty space, below the rows, leaves no chart selected and offers no entry whose question ("all
+// passwords") would be answered by clearing only what the chart reads.
+TEST_F(WorkspaceMenus, ARightClickOnTheListsEmptySpaceOffersNoChartsPasswordClearing)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1200, 800);
+  window->show();
+  QTreeView* list = window->ListView();
+  const int row = RowOf(window, u"Amount by Region"_s);
+  ASSERT_GE(row, 0);
+  const QPoint onRow = list->visualRect(window->ObjectListModel()->index(row, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onRow);
+  ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
+  const QModelIndex last = window->ObjectListModel()->index(window->ObjectListModel()->rowCount() - 1, 0);
+  const QPoint below(onRow.x(), list->visualRect(last).bottom() + 40);
+  ASSERT_LT(below.y(), list->viewport()->height());
+  ASSERT_FALSE(list->indexAt(below).isValid());
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, below);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, below, list->viewport()->mapToGlobal(below));
+  QApplication::sendEvent(list->viewport(), &event);
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, below);
+  QApplication::processEvents();
+  EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+  EXPECT_EQ(MenuItem(*window->PopupMainMenu(), u"Clear All Passwords"_s), nullptr);
+  window->PopupMainMenu()->close();
+}
+
 TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsActive)
 {
   LoadViewLibraries();

@@ -116,6 +116,7 @@ TEST_F(WhatsNewTest, NextWalksThePagesAndSkipsTheUsagePageWhenSharingIsOn)
       EXPECT_TRUE(form->laLearnMore->isVisible());
       EXPECT_EQ(VisibleButtons(*form), (QStringList{u"plPrevButtonContainer"_s, u"plDontShareButtonContainer"_s,
                                                     u"plShareButtonContainer"_s}));
+      EXPECT_LT(form->plShareButtonContainer->x(), form->plDontShareButtonContainer->x()) << "Share stands left";
       continue;
     }
     EXPECT_EQ(form->CurrentStep(), wsFinish);
@@ -170,6 +171,35 @@ TEST_F(WhatsNewTest, TheUsageButtonsUnlockAfterTheCountdownWhichNeverRestarts)
   EXPECT_EQ(form->CurrentStep(), wsFinish);
   EXPECT_EQ(StoredDword(u"AlreadyShowDeverirOrvantaV2WelcomeScreen"_s).value_or(0), 1u);
   EXPECT_FALSE(DeverirOptions.ShareUsageData);
+}
+
+// A user who clicks on where Next sat, page after page, past the usage page's countdown, answers
+// "Don't Share": the consent button stands where no earlier page had a button.
+TEST_F(WhatsNewTest, ClickingOnWhereNextSatThroughTheWizardLeavesSharingOff)
+{
+  const std::unique_ptr<TWhatsNew> form = Open();
+  form->tmUsageData->setInterval(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QLabel* next = form->plNextButtonContainer->Label();
+  const QPoint spot = next->mapTo(form.get(), next->rect().center());
+  const auto clickSpot = [&] {
+    QWidget* under = form->childAt(spot);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(form.get(), spot));
+  };
+  clickSpot();
+  ASSERT_EQ(form->CurrentStep(), wsCloud);
+  clickSpot();
+  ASSERT_EQ(form->CurrentStep(), wsUsageData);
+  // The consent buttons lie elsewhere than the spot on every earlier page.
+  const QRect share(form->plShareButtonContainer->mapTo(form.get(), QPoint(0, 0)),
+                    form->plShareButtonContainer->size());
+  EXPECT_FALSE(share.contains(spot));
+  QTRY_COMPARE_WITH_TIMEOUT(form->UsageDataStepCountdown(), 0, 20000);
+  clickSpot();
+  EXPECT_EQ(form->CurrentStep(), wsFinish);
+  EXPECT_FALSE(DeverirOptions.ShareUsageData);
+  EXPECT_EQ(StoredDword(u"ShareUsageData"_s).value_or(1), 0u);
 }
 
 // Share stores the option and the welcome mark; Get Started closes; neither the window manager's
