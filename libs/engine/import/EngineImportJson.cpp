@@ -278,7 +278,8 @@ void TJsonPull::EnterArray(const QStringList& path)
   }
   SkipSpace();
   if (Peek() != u'[')
-    Fail(u"the records' path leads to no array"_s);
+    Fail(path.isEmpty() ? u"the file does not start with a list of records ('[')"_s
+                        : u"the records' path \"%1\" leads to no list of records ('[')"_s.arg(path.join(u'.')));
   Take();
 }
 

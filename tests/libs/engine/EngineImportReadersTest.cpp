@@ -404,6 +404,8 @@ struct TBrokenCase {
   QString Place;
   // What the user reads about what is wrong, in words a file's reader follows.
   QString Says;
+  // Where in a JSON file the records are, when not at its top.
+  QString JsonPath = {};
 };
 
 TEST_F(EngineImportReaders, UnreadableFilesAreRefusedNamingFileAndPlace)
@@ -411,7 +413,11 @@ TEST_F(EngineImportReaders, UnreadableFilesAreRefusedNamingFileAndPlace)
   const TBrokenCase cases[] = {
     {"bad JSON", TImportType::JSON, "bad.json", "[{\"a\": 1},\n {\"a\": tru}]", u"bad.json: line 2, column"_s,
      u"'true' is misspelt here"_s},
-    {"JSON path to no array", TImportType::JSON, "obj.json", "{\"a\": 1}", u"obj.json: line 1"_s, {}},
+    {"JSON with a record at its top", TImportType::JSON, "obj.json", "{\"a\": 1}", u"obj.json: line 1, column 1: "_s,
+     u"the file does not start with a list of records ('[')"_s},
+    {"JSON path to a record", TImportType::JSON, "deep.json", "{\"data\": {\"rows\": {\"a\": 1}}}",
+     u"deep.json: line 1, column 19: "_s, u"the records' path \"data.rows\" leads to no list of records ('[')"_s,
+     u"data.rows"_s},
     {"JSON cut short", TImportType::JSON, "cut.json", "[{\"a\": \"some", u"cut.json: line 1, column"_s,
      u"the file ends inside a value: a text, record or list is not closed"_s},
     {"JSON members without a comma", TImportType::JSON, "comma.json", "[{\"a\": 1 \"b\": 2}]",
@@ -420,20 +426,24 @@ TEST_F(EngineImportReaders, UnreadableFilesAreRefusedNamingFileAndPlace)
      u"an element is closed with another element's name"_s},
     {"XML cut short", TImportType::XML, "cut.xml", "<r>\n<item><a>1</a></item>\n<item><a>2", u"cut.xml: line 3"_s,
      u"the file ends before all its elements are closed"_s},
-    {"broken zip", TImportType::Excel, "broken.xlsx", "PK\x03\x04 not really a zip", u"broken.xlsx: "_s, {}},
+    {"broken zip", TImportType::Excel, "broken.xlsx", "PK\x03\x04 not really a zip", u"broken.xlsx: "_s,
+     u"the file is not an Excel workbook (not a valid zip archive)"_s},
     {"not UTF-8", TImportType::CSV, "latin.csv", "a,b\n1,caf\xE9\n", u"latin.csv: line 2, column 6"_s,
      u"choose the file's encoding"_s},
     {"unclosed quote", TImportType::CSV, "open.csv", "a,b\n1,\"never\nclosed\n", u"open.csv: line 2"_s,
      u"the file ends inside a quoted value that opens on this line: its closing quote is missing"_s},
     {"unclosed quote after rows spanning lines", TImportType::CSV, "later.csv",
-     "a,b\r\n\"x\r\ny\",1\r\n\"p\nq\nr\",2\r\n3,\"never\nclosed\n", u"later.csv: line 7"_s, {}},
-    {"not dBase", TImportType::DBase, "no.dbf", "plain text", u"no.dbf: "_s, {}},
+     "a,b\r\n\"x\r\ny\",1\r\n\"p\nq\nr\",2\r\n3,\"never\nclosed\n", u"later.csv: line 7"_s,
+     u"the file ends inside a quoted value that opens on this line: its closing quote is missing"_s},
+    {"not dBase", TImportType::DBase, "no.dbf", "plain text", u"no.dbf: "_s, u"the file is not a readable dBase table"_s},
   };
   for (const TBrokenCase& item : cases) {
     SCOPED_TRACE(item.Name);
     const QString path = Write(QString::fromLatin1(item.File), item.Bytes);
     QString error;
-    auto reader = Engine::OpenImportReader(item.Type, path, {}, error);
+    Engine::TImportReadOptions options;
+    options.JsonPath = item.JsonPath;
+    auto reader = Engine::OpenImportReader(item.Type, path, options, error);
     if (reader) {
       ReadAll(*reader, &error);
     }

@@ -75,6 +75,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -316,70 +318,149 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
   }
 }
 
-// A tornado picked in the chart's type strip: with the pointer resting on a bar, the chart shows
-// the bar's tip over it, naming the bar's category and its value in the user's locale; the tip
-// goes when the pointer leaves the bar.
-TEST_F(ChartDesigner, HoveringATornadosBarShowsItsValueInTheTip)
+// A point of the view where the pointer rests on the mark, and on no mark drawn above it.
+std::optional<QPoint> PointOnMark(const Engine::TChartScene& scene, const QRectF& area, int index)
+{
+  const QRect bounds = Engine::DiagramPainter::MarkBounds(scene, area, index).toAlignedRect() & area.toAlignedRect();
+  const QPoint centre = bounds.center();
+  if (Engine::DiagramPainter::MarkAt(scene, area, centre) == index)
+    return centre;
+  for (int y = bounds.top(); y <= bounds.bottom(); y += 2)
+    for (int x = bounds.left(); x <= bounds.right(); x += 2)
+      if (Engine::DiagramPainter::MarkAt(scene, area, QPointF(x, y)) == index)
+        return QPoint(x, y);
+  return std::nullopt;
+}
+
+// A point of the view on no mark, nearest its top left corner.
+QPoint PointOffMarks(const Engine::TChartScene& scene, const QRectF& area)
+{
+  for (int step = 1; step < int(std::min(area.width(), area.height())); step += 2)
+    for (const QPoint at : {QPoint(step, step), QPoint(int(area.width()) - step, step)})
+      if (Engine::DiagramPainter::MarkAt(scene, area, at) == -1)
+        return at;
+  return QPoint(1, 1);
+}
+
+// The number a tip line "name: value" shows, read in the user's locale.
+std::optional<double> ShownNumber(const QString& line)
+{
+  bool isNumber = false;
+  const double read = QLocale().toDouble(line.section(u": "_s, -1), &isNumber);
+  return isNumber ? std::optional(read) : std::nullopt;
+}
+
+// Each of the newer chart types picked in the chart's type strip for the sample's "Amount by
+// Region": with the pointer resting on one of its marks, the chart shows that mark's tip over it,
+// naming what the mark stands for and its value in the user's locale; the tip goes when the
+// pointer leaves the mark.
+TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
 {
   OpenWorkspace(SamplePath());
   TChartsChartDesignForm* form = OpenChart(Charts().first());
   ASSERT_TRUE(form);
   const TDeverirHandle diagram = DiagramOf(form);
+  const QString measure = u"Amount"_s;
+  // The mark hovered, and the lines its tip reads: the region and the sum of its amounts; a
+  // gauge's one dial the whole sum and its range; a control's option the field and the region.
+  // A waterfall's bar names the running total up to it besides.
+  const struct {
+    int32_t Type;
+    Engine::TSceneMarkKind Kind;
+    std::function<void(const Engine::TSceneMark&, const QStringList&)> Expect;
+    QString Beside = {};
+  } cases[] = {
+    {Engine::ChartsChartBarAndLine, Engine::TSceneMarkKind::Bar, nullptr},
+    {Engine::ChartsChartStackedBarAndLine, Engine::TSceneMarkKind::Bar, nullptr},
+    {Engine::ChartsChartWaterfall, Engine::TSceneMarkKind::Bar, nullptr, u"Running total: "_s},
+    {Engine::ChartsChartTornado, Engine::TSceneMarkKind::Bar, nullptr},
+    {Engine::ChartsChartTreeMap, Engine::TSceneMarkKind::Block, nullptr},
+    {Engine::ChartsChartTrend, Engine::TSceneMarkKind::Point, nullptr},
+    {Engine::ChartsChartGauge, Engine::TSceneMarkKind::Dial,
+     [&](const Engine::TSceneMark& dial, const QStringList& lines) {
+       ASSERT_EQ(lines.size(), 2);
+       // The dial names the measure by its column's own name, lower case.
+       EXPECT_TRUE(lines.first().startsWith(measure + u": "_s, Qt::CaseInsensitive)) << lines.first().toStdString();
+       const std::optional<double> shown = ShownNumber(lines.first());
+       ASSERT_TRUE(shown) << lines.first().toStdString();
+       EXPECT_NEAR(*shown, dial.Value.toDouble(), 0.01);
+       EXPECT_TRUE(lines.last().startsWith(u"Range: 0 – "_s)) << lines.last().toStdString();
+     }},
+    {Engine::ChartsChartControl, Engine::TSceneMarkKind::Option,
+     [](const Engine::TSceneMark& option, const QStringList& lines) {
+       EXPECT_EQ(lines, QStringList{u"Region: "_s + option.Category});
+     }},
+  };
   TCollectionPanel* strip = form->ChartTypePanel();
-  int index = -1;
-  for (int i = 0; i < strip->Count(); ++i)
-    if (strip->Value(i) == Engine::ChartsChartTornado)
-      index = i;
-  ASSERT_NE(index, -1);
-  strip->Item(index)->click();
+  TVFView* view = form->VFView();
   const auto scene = [diagram] {
     const auto state = Engine::ViewDiagramState(diagram);
     return state && state->Scene ? state->Scene : nullptr;
   };
-  ASSERT_TRUE(WaitUntil([&] {
-    return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartTornado &&
-           scene()->Drawable && !scene()->Marks.isEmpty();
-  }));
-  const auto hovered = [form] {
-    const auto state = Engine::ViewControlState(form->VFView()->VFControlHandle());
+  const auto hovered = [view] {
+    const auto state = Engine::ViewControlState(view->VFControlHandle());
     return state ? state->HoveredMark : -2;
   };
-  const auto drawn = scene();
-  const Engine::TSceneMark& bar = drawn->Marks.first();
-  ASSERT_EQ(bar.Kind, Engine::TSceneMarkKind::Bar);
-  TVFView* view = form->VFView();
-  const QRectF area(view->rect());
-  const QPoint onBar = Engine::DiagramPainter::MarkBounds(*drawn, area, 0).center().toPoint();
-  QTest::mouseMove(view, QPoint(1, 1));
-  ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));
-  const QImage before = view->grab().toImage();
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Type);
+    int index = -1;
+    for (int i = 0; i < strip->Count(); ++i)
+      if (strip->Value(i) == item.Type)
+        index = i;
+    ASSERT_NE(index, -1);
+    strip->Item(index)->click();
+    ASSERT_TRUE(WaitUntil([&] {
+      return form->ControlsEnabled() && scene() && scene()->ChartType == item.Type && scene()->Drawable &&
+             !scene()->Marks.isEmpty();
+    }));
+    const auto drawn = scene();
+    const QRectF area(view->rect());
+    const auto mark = std::find_if(drawn->Marks.cbegin(), drawn->Marks.cend(), [&](const Engine::TSceneMark& each) {
+      return each.Kind == item.Kind && !each.Tip.isEmpty();
+    });
+    ASSERT_NE(mark, drawn->Marks.cend());
+    const int markIndex = int(mark - drawn->Marks.cbegin());
+    const std::optional<QPoint> onMark = PointOnMark(*drawn, area, markIndex);
+    ASSERT_TRUE(onMark) << "the mark is drawn nowhere the pointer can rest on it";
+    const QPoint away = PointOffMarks(*drawn, area);
+    QTest::mouseMove(view, away);
+    ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));
+    const QImage before = view->grab().toImage();
 
-  QTest::mouseMove(view, onBar);
-  ASSERT_TRUE(WaitUntil([&] { return hovered() == 0; }));
-  const Engine::DiagramPainter::TPlacedText tip = Engine::DiagramPainter::HoverTip(*drawn, area, 0);
-  const QStringList lines = tip.Text.split(u'\n');
-  ASSERT_EQ(lines.size(), 2) << tip.Text.toStdString();
-  EXPECT_EQ(lines.first(), bar.Category);
-  const QString shownValue = lines.last().section(u": "_s, -1);
-  bool isNumber = false;
-  const double read = QLocale().toDouble(shownValue, &isNumber);
-  ASSERT_TRUE(isNumber) << lines.last().toStdString();
-  EXPECT_NEAR(read, bar.Value.toDouble(), 0.01) << lines.last().toStdString();
-  // The tip is drawn where it is placed.
-  const QRect tipArea = tip.Outline.boundingRect().toAlignedRect() & view->rect();
-  ASSERT_FALSE(tipArea.isEmpty());
-  const auto changedInTip = [&] {
-    const QImage now = view->grab().toImage();
-    int changed = 0;
-    for (int y = tipArea.top(); y <= tipArea.bottom(); ++y)
-      for (int x = tipArea.left(); x <= tipArea.right(); ++x)
-        changed += now.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
-    return changed;
-  };
-  EXPECT_TRUE(WaitUntil([&] { return changedInTip() > tipArea.width() * tipArea.height() / 10; }));
-
-  QTest::mouseMove(view, QPoint(1, 1));
-  EXPECT_TRUE(WaitUntil([&] { return hovered() == -1 && changedInTip() == 0; }));
+    QTest::mouseMove(view, *onMark);
+    ASSERT_TRUE(WaitUntil([&] { return hovered() == markIndex; }));
+    const Engine::DiagramPainter::TPlacedText tip = Engine::DiagramPainter::HoverTip(*drawn, area, markIndex);
+    const QStringList lines = tip.Text.split(u'\n');
+    if (item.Expect) {
+      item.Expect(*mark, lines);
+    } else {
+      ASSERT_EQ(lines.size(), item.Beside.isEmpty() ? 2 : 3) << tip.Text.toStdString();
+      EXPECT_FALSE(mark->Category.isEmpty());
+      EXPECT_EQ(lines.first(), mark->Category);
+      EXPECT_TRUE(lines.at(1).startsWith(measure + u": "_s)) << lines.at(1).toStdString();
+      const std::optional<double> shown = ShownNumber(lines.at(1));
+      ASSERT_TRUE(shown) << lines.at(1).toStdString();
+      EXPECT_NEAR(*shown, mark->Value.toDouble(), 0.01) << lines.at(1).toStdString();
+      if (!item.Beside.isEmpty()) {
+        EXPECT_TRUE(lines.last().startsWith(item.Beside)) << lines.last().toStdString();
+        EXPECT_TRUE(ShownNumber(lines.last())) << lines.last().toStdString();
+      }
+    }
+    // The tip is drawn where it is placed, and goes with the pointer.
+    const QRect tipArea = tip.Outline.boundingRect().toAlignedRect() & view->rect();
+    ASSERT_FALSE(tipArea.isEmpty());
+    const auto changedInTip = [&] {
+      const QImage now = view->grab().toImage();
+      int changed = 0;
+      for (int y = tipArea.top(); y <= tipArea.bottom(); ++y)
+        for (int x = tipArea.left(); x <= tipArea.right(); ++x)
+          changed += now.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+      return changed;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return changedInTip() > tipArea.width() * tipArea.height() / 10; }));
+    QTest::mouseMove(view, away);
+    EXPECT_TRUE(WaitUntil([&] { return hovered() == -1 && changedInTip() == 0; }));
+  }
 }
 
 TEST_F(ChartDesigner, TheFacadeExportsTheChartAsValidPdfPngJpgAndSvg)

@@ -6203,3 +6203,73 @@ TEST_F(DataSourceDesigner, InASmallWindowThePropertiesPutTheirCaptionsAboveTheir
   ASSERT_TRUE(WaitUntil([&] { return !inputs().isEmpty() && !above(inputs().first()); }))
     << "the captions stay above their boxes: " << sizes();
 }
+
+// The profiling strip as the designer shows it, in a window of 1000 and of 1600 pixels: its
+// toggle, its Start button, its caption, its sampling choices and its tool bar each keep a place
+// of their own, none drawn over another, every one inside the designer's bottom pane, and their
+// texts read as text must in both themes at 1x and 2x.
+TEST_F(DataSourceDesigner, TheProfilingStripsTextsStandApartInsideTheDesigner)
+{
+  const struct {
+    const char* Shot;
+    QSize Window;
+  } cases[] = {{"profiling-strip-narrow", {1000, 700}}, {"profiling-strip-wide", {1600, 1000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot);
+    TChartsDataSourceDesignForm* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner(c.Window, designer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+    TDataSourceProfiling* profiling = designer->Profiling();
+    QComboBox* mode = profiling->SampleModeBox();
+    QComboBox* unit = profiling->SampleUnitBox();
+    if (profiling->SettingStrip()->isHidden())
+      QTest::mouseClick(profiling->ToggleButton(), Qt::LeftButton);
+    ASSERT_TRUE(profiling->SettingStrip()->isVisible());
+    mode->setCurrentIndex(mode->findData(int(DatasetSamplingModeRandom)));
+    unit->setCurrentIndex(unit->findData(int(DatasetSamplingUnitPercent)));
+    QWidget* pane = profiling->SettingStrip()->parentWidget();
+    ASSERT_TRUE(pane);
+    QCoreApplication::processEvents();
+
+    // What shows a text or a choice in the strip and beside it, where the pane shows it.
+    QList<QWidget*> parts{profiling->ToggleButton()};
+    for (QWidget* child : profiling->SettingStrip()->findChildren<QWidget*>())
+      if (qobject_cast<QToolButton*>(child) || qobject_cast<QLabel*>(child) || qobject_cast<QComboBox*>(child) ||
+          (qobject_cast<QLineEdit*>(child) && !qobject_cast<QComboBox*>(child->parentWidget())))
+        parts << child;
+    const auto placeOf = [pane](const QWidget* part) { return QRect(part->mapTo(pane, QPoint(0, 0)), part->size()); };
+    const auto name = [](const QWidget* part) {
+      if (const auto* button = qobject_cast<const QToolButton*>(part))
+        return button->text().toStdString();
+      if (const auto* label = qobject_cast<const QLabel*>(part))
+        return label->text().toStdString();
+      if (const auto* box = qobject_cast<const QComboBox*>(part))
+        return box->currentText().toStdString();
+      return part->objectName().toStdString();
+    };
+    QList<QWidget*> shown;
+    for (QWidget* part : parts)
+      if (part->isVisibleTo(FWindow) && !placeOf(part).isEmpty())
+        shown << part;
+    ASSERT_GE(shown.size(), 5);
+    for (qsizetype one = 0; one < shown.size(); ++one) {
+      EXPECT_TRUE(pane->rect().contains(placeOf(shown.at(one)))) << name(shown.at(one)) << " runs out of the pane";
+      for (qsizetype other = one + 1; other < shown.size(); ++other)
+        EXPECT_FALSE(placeOf(shown.at(one)).intersects(placeOf(shown.at(other))))
+          << name(shown.at(one)) << " lies over " << name(shown.at(other));
+    }
+
+    ExpectContrastInShots(
+      pane, QString::fromLatin1(c.Shot),
+      [&] {
+        QList<TContrastPlace> places = LabelPlaces(profiling->SettingStrip(), pane);
+        for (QComboBox* box : {mode, unit})
+          places.append({"choice \"" + box->currentText().toStdString() + '"', placeOf(box).adjusted(3, 3, -3, -3)});
+        for (QToolButton* button : {profiling->ToggleButton(), profiling->StartButton()})
+          if (button->isVisibleTo(FWindow))
+            places.append({"button \"" + button->text().toStdString() + '"', placeOf(button).adjusted(2, 2, -2, -2)});
+        return places;
+      },
+      [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
+  }
+}

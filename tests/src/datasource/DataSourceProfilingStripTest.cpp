@@ -54,17 +54,17 @@ QImage FaceShowing(QComboBox* box, const QString& text)
 
 // In a narrow pane the longer choice shows shortened with an ellipsis; in a pane as wide as a
 // 1600-pixel window both show whole. Either way both stay inside the pane and read as text must.
+// (The strip as the designer places it, and its pictures, are checked with the designer.)
 TEST(DataSourceProfilingStrip, TheSamplingChoicesShowWholeOrShortenedInsideThePane)
 {
   const TFacadeContext context;
   ASSERT_TRUE(context.IsOpen());
   const struct {
-    const char* Shot;
     int Width;
     bool Shortened;
-  } cases[] = {{"profiling-strip-narrow", 330, true}, {"profiling-strip-wide", 1600, false}};
+  } cases[] = {{330, true}, {1600, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Shot);
+    SCOPED_TRACE(c.Width);
     QWidget pane;
     auto* layout = new QVBoxLayout(&pane);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,14 +81,16 @@ TEST(DataSourceProfilingStrip, TheSamplingChoicesShowWholeOrShortenedInsideThePa
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     ASSERT_TRUE(profiling.SettingStrip()->isVisible());
 
-    for (const TMendShot& shot : ShootMend(&pane, QString::fromLatin1(c.Shot))) {
-      SCOPED_TRACE(ShotName(shot));
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage image = GrabAtRatio(&pane, 1.0);
       for (QComboBox* box : {mode, unit}) {
         const QRect inPane(box->mapTo(&pane, QPoint(0, 0)), box->size());
         EXPECT_LE(inPane.right(), pane.width() - 1) << box->currentText().toStdString() << " runs past the pane";
-        EXPECT_GE(AreaContrast(shot.Image, inPane), TextContrastMinimum) << box->currentText().toStdString();
+        EXPECT_GE(AreaContrast(image, inPane), TextContrastMinimum) << dark << ' ' << box->currentText().toStdString();
       }
-    }
+      return image;
+    });
     for (QComboBox* box : {mode, unit}) {
       // The face painted is the face of a box that shows the text as its field holds it.
       EXPECT_EQ(Face(box), FaceShowing(box, ShownText(box))) << box->currentText().toStdString();

@@ -78,6 +78,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -697,8 +698,8 @@ TEST_F(ImportWizardFrame, AFileThatCannotBeReadIsNamedInTheError)
     box.btOK->click();
   });
   Prepare(WriteFile(u"bad.json"_s, "[{\"a\": 1}, {\"a\": "), ImportTypeJSON);
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_TRUE(shown.first().contains(u"bad.json"_s)) << shown.first().toStdString();
+  // The whole sentence: the file, the place in it, and what is wrong there.
+  EXPECT_EQ(shown, QStringList{u"bad.json: line 1, column 18: the file ends where a value should follow"_s});
   ASSERT_NE(FFrame->vtSourceFile->topLevelItem(0), nullptr);
   EXPECT_FALSE(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scTarget).isEmpty());
   EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
@@ -2103,12 +2104,47 @@ TEST_F(ImportWizardFrame, TwoFilesAimedAtOneExistingTableAppendTheRowsOfBoth)
     EXPECT_EQ(mapping->text(TImportWizardFrame::scTarget).toStdString(), "Stock");
     EXPECT_EQ(mapping->text(TImportWizardFrame::scNewTable).toStdString(), "Existing Table");
   }
+  // Both files' rows aimed at the one table, as the user reads them, in both themes at 1x and 2x.
+  QTreeWidget* files = FFrame->vtSourceFile;
+  ExpectContrastInShots(FHost.get(), u"import-two-files-one-table"_s, [&] {
+    QList<TContrastPlace> places;
+    for (const int source : {0, 1})
+      for (const int column : {int(TImportWizardFrame::scSource), int(TImportWizardFrame::scTarget),
+                               int(TImportWizardFrame::scNewTable)}) {
+        QTreeWidgetItem* item = MappingItem(source);
+        if (item->text(column).isEmpty())
+          continue;
+        const QRect cell = files->visualItemRect(item);
+        const QRect inColumn(files->header()->sectionViewportPosition(column), cell.top(),
+                             files->header()->sectionSize(column), cell.height());
+        places.append({"file " + std::to_string(source) + " \"" + item->text(column).toStdString() + '"',
+                       QRect(files->viewport()->mapTo(FHost.get(), inColumn.topLeft()), inColumn.size())
+                         .adjusted(2, 2, -2, -2)});
+      }
+    return places;
+  });
   for (int step = 0; step < 4 && FFrame->CurrentStep() != TImportWizardFrame::isMode; ++step)
     AndWait([&] { FFrame->btNext->click(); });
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isMode) << FLastError.toStdString();
-  ASSERT_NE(FFrame->FImportModeGroup->checkedButton(), nullptr);
-  EXPECT_TRUE(FFrame->FImportModeGroup->checkedButton()->text().startsWith(u"Append"_s))
-    << FFrame->FImportModeGroup->checkedButton()->text().toStdString();
+  QAbstractButton* append = FFrame->FImportModeGroup->checkedButton();
+  ASSERT_NE(append, nullptr);
+  EXPECT_TRUE(append->text().startsWith(u"Append"_s)) << append->text().toStdString();
+  // The mode step with Append chosen for the table both files fill.
+  ExpectContrastInShots(FHost.get(), u"import-two-files-append"_s, [&] {
+    QList<TContrastPlace> places;
+    // The step line keeps the hot-light blue its design gives it, which reads about 4:1 on the
+    // dark panel: held to the contrast of a mark.
+    for (TContrastPlace& place : LabelPlaces(FFrame, FHost.get())) {
+      if (place.Name == "label \"" + FFrame->laInfo->text().toStdString() + '"')
+        place.Minimum = MarkContrastMinimum;
+      places.append(place);
+    }
+    for (QAbstractButton* mode : FFrame->FImportModeGroup->buttons())
+      if (mode->isVisibleTo(FHost.get()) && mode->isEnabled())
+        places.append({"mode \"" + mode->text().toStdString() + '"',
+                       QRect(mode->mapTo(FHost.get(), QPoint(0, 0)), mode->size()) & FHost->rect()});
+    return places;
+  });
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(TargetRows(u"SELECT sku, qty FROM \"Stock\" ORDER BY sku"_s),
             (QStringList{u"a1|1"_s, u"b2|2"_s, u"b3|3"_s, u"c4|4"_s}));
