@@ -132,6 +132,7 @@ void TChartsChartDesignForm::FormCreate()
   FChartTypePanel->ItemMargin = 2;
   FChartTypePanel->FirstItemMargin = 8;
   FMetricHost = std::make_unique<TCollectionFrameMetricHost>(this);
+  vtFields->OnFieldDrag = [this](bool dragging) { FMetricHost->RegisterDropTargets(dragging); };
   // A theme switch while the tab is open: the strip's pictures and the bars follow it.
   connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TChartsChartDesignForm::ApplyTheme);
 
@@ -251,6 +252,7 @@ void TChartsChartDesignForm::CreateLayout()
   auto* header = new QHBoxLayout(plHeaderView);
   header->setContentsMargins(8, 0, 4, 0);
   laHeaderName = new QLabel(plHeaderView);
+  laHeaderName->setObjectName(u"laHeaderName"_s);
   laHeaderName->setTextFormat(Qt::PlainText);
   // The tool and status strip: its status text and warning stay hidden; the bars its toggles
   // open are not part of this build, so only refresh and present get events (and show).

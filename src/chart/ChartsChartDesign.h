@@ -153,6 +153,9 @@ public:
   void ShowSortPane(bool show);
   // The bars' field lists read again and the bars bound to the chart's lists, then validated.
   void RefreshAndValidateFilterSortFrame();
+  // The validity and pending state of the flagged criteria (data filter, display filter, sort),
+  // asked on a worker; done runs after. Nothing at all, done neither, when none is flagged.
+  void UpdateCriteriaStatus(std::array<bool, 3> flags, std::function<void()> done = {});
   // The chart's pending criteria applied or discarded, on a worker.
   void ApplyChanges();
   void DiscardPendingChanges();
@@ -289,8 +292,6 @@ private:
   static TCriteriaValidity ObtainCriteriaValidity(TDeverirHandle service, TDeverirHandle chart, TChartCriteria criteria,
                                                   const QList<TDeverirHandle>& objects, TDeverirHandle fieldNames);
   void ShowCriteriaValidity(TChartCriteria criteria, const TCriteriaValidity& validity);
-  // The validity and pending state of the flagged criteria, asked on a worker; done runs after.
-  void UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done = {});
   void UpdateInfoStatusToolBarStates(bool hasToApply);
   void RunPendingCommand(bool apply);
   void ShowFilterBar(QWidget* bar, bool show);

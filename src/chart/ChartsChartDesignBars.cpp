@@ -37,15 +37,26 @@ namespace {
 // The list of filter criteria, with the dynamic date-time and custom expression ones.
 constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 
-// What both filter bars ask of the chart: sample values (for the data filter the distinct values
-// of the chart's data source; the display filter's aggregated values have none), followed by the
-// identifiers of the workspace's parameters, which a filter value may name, and the hint of a
-// value that names one.
+// What both filter bars ask of the chart: whether a typed value suits its field and the value in
+// the form the chart's read uses (a date typed in the user's locale as yyyy-MM-dd), sample values
+// (for the data filter the distinct values of the chart's data source; the display filter's
+// aggregated values have none), followed by the identifiers of the workspace's parameters, which
+// a filter value may name, and the hint of a value that names one.
 class TChartFilterHost : public TFilterBuilderHost {
 public:
-  TChartFilterHost(TDeverirHandle service, std::function<TDeverirHandle()> dataSource)
-      : FService(service), FDataSource(std::move(dataSource))
+  TChartFilterHost(TDeverirHandle service, TDeverirHandle chart, std::function<TDeverirHandle()> dataSource)
+      : FService(service), FChart(chart), FDataSource(std::move(dataSource))
   {
+  }
+
+  bool ValidateValue(const QString& fieldName, const QString& value, bool isListValue) override
+  {
+    return CCDeverir->chartsWorkspaceFormIsValidDisplayData(FService, FChart, fieldName, value, isListValue);
+  }
+
+  QString ConvertToRawValue(const QString& fieldName, const QString& value) override
+  {
+    return CCDeverir->chartsWorkspaceFormConvertToRawData(FService, FChart, fieldName, value);
   }
 
   std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
@@ -72,6 +83,7 @@ public:
 
 private:
   const TDeverirHandle FService;
+  const TDeverirHandle FChart;
   const std::function<TDeverirHandle()> FDataSource;
 };
 
@@ -138,9 +150,9 @@ void TChartsChartDesignForm::CreateFilterSortBars()
 // Once the chart and its form service are known: the filter bars' host and the bars' set-up.
 void TChartsChartDesignForm::PrepareFilterSortBars()
 {
-  FDataFilterHost =
-    std::make_unique<TChartFilterHost>(FWorkspaceDesignFormHandle, [this] { return ObtainDataSourceHandle(); });
-  FDisplayFilterHost = std::make_unique<TChartFilterHost>(FWorkspaceDesignFormHandle, nullptr);
+  FDataFilterHost = std::make_unique<TChartFilterHost>(FWorkspaceDesignFormHandle, FChartHandle,
+                                                       [this] { return ObtainDataSourceHandle(); });
+  FDisplayFilterHost = std::make_unique<TChartFilterHost>(FWorkspaceDesignFormHandle, FChartHandle, nullptr);
   FDataFilterNestedListFrame->SetHost(FDataFilterHost.get());
   FDisplayFilterNestedListFrame->SetHost(FDisplayFilterHost.get());
   // The value editors offer "Show Parameters Only", with the one-time hint at the box.

@@ -127,6 +127,8 @@ void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDe
     form->FCurrentChartType = chartType;
     form->SelectChartTypeButton(chartType);
     form->FMetricHost->RefreshMetricFrame();
+    // The bars offer the fields of the new type's metrics and are checked against them.
+    form->RefreshAndValidateFilterSortFrame();
     // A treemap has no sort: its toggle is released and disabled.
     if (chartType == ChartTypeTreemap)
       form->FInfoStatusPanel->ShowSort(false);

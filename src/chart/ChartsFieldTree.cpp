@@ -214,8 +214,22 @@ QMimeData* TChartsFieldTree::mimeData(const QList<QTreeWidgetItem*>& items) cons
 
 void TChartsFieldTree::startDrag(Qt::DropActions supportedActions)
 {
+  PrepareFieldDrag();
   QTreeWidget::startDrag(supportedActions | Qt::CopyAction);
+  EndFieldDrag();
+}
+
+void TChartsFieldTree::PrepareFieldDrag()
+{
+  if (OnFieldDrag)
+    OnFieldDrag(true);
+}
+
+void TChartsFieldTree::EndFieldDrag()
+{
   // The drag loop has returned: the data it carried names nothing any more.
   if (TDeverirCollectionFrame* frame = FFrame ? FFrame() : nullptr)
     frame->EndDrag();
+  if (OnFieldDrag)
+    OnFieldDrag(false);
 }

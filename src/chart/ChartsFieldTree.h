@@ -42,6 +42,12 @@ public:
   QTreeWidgetItem* ShowFieldTreeLoading();
   // The handle of a field's row.
   static TDeverirHandle FieldOf(const QTreeWidgetItem* item);
+  // A drag of the selected field: the drop targets are switched for it (OnFieldDrag) before the
+  // drag's data is made, and back when it has ended, whatever became of it.
+  void PrepareFieldDrag();
+  void EndFieldDrag();
+  // Told true when a drag of a field starts, false when it has ended.
+  std::function<void(bool dragging)> OnFieldDrag;
 
 signals:
   // The fields are shown (after Fetch), or could not be read.

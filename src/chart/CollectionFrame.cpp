@@ -7,6 +7,7 @@
 
 #include "theme/ThemePalette.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollectionFrameStyle AFrameStyle)
     : TDeverirCollectionView(AOwner), FFrameStyle(AFrameStyle)
@@ -107,6 +109,17 @@ void TDeverirCollectionFrame::PrepareShow()
                                 FNormalImage.height());
 }
 
+namespace {
+
+// The widget that receives a drop target's drag events: a scroll area's viewport.
+QWidget* DropEventReceiver(QWidget* target)
+{
+  auto* area = qobject_cast<QAbstractScrollArea*>(target);
+  return area ? area->viewport() : target;
+}
+
+} // namespace
+
 void TDeverirCollectionFrame::AddDropTarget(QWidget* dropTarget, bool isDropToRemove, TDragTypes CustomDragTypes,
                                             TDragDropTargetEnter OnCustomEnterEvent,
                                             TDragDropTargetOver OnCustomOverEvent,
@@ -126,6 +139,9 @@ void TDeverirCollectionFrame::AddDropTarget(QWidget* dropTarget, bool isDropToRe
   info.OnDragStartEvent = std::move(OnDragStartEvent);
   info.OnDragEndEvent = std::move(OnDragEndEvent);
   FExternalDropTargetInfoDict.insert(dropTarget, info);
+  QWidget* receiver = DropEventReceiver(dropTarget);
+  receiver->setAcceptDrops(true);
+  receiver->installEventFilter(this);
 }
 
 void TDeverirCollectionFrame::AddDropVisualTarget(QWidget* dropTarget)
@@ -325,29 +341,42 @@ void TDeverirCollectionFrame::CollectionItemMouseDown(TDeverirCollectionItem* it
   }
   if (button == Qt::MiddleButton)
     return;
-  if (button == Qt::LeftButton && !shift.testFlag(Qt::ControlModifier) && item->IsOnDropDownArrow(point.x())) {
-    OpenDropDownMenu(item);
-    return;
-  }
-  // A plain left or right press on a chip that is not selected makes it the only selection.
-  const bool due = button == Qt::LeftButton || AllowMultiSelect || !item->IsSelected();
-  if (!item->IsSelected() || button == Qt::LeftButton) {
-    FSelectedViewIndexListAfterRefresh = {position};
-    FLastFocusedViewIndexList = {position};
-    for (const QList<TDeverirCollectionItem*>& items : std::as_const(FCollectionItems))
-      for (TDeverirCollectionItem* other : items)
-        other->SetSelected(other == item);
-  }
-  if (due)
-    ReportSelection(item);
   if (button == Qt::RightButton) {
+    // A right press on a selected chip keeps the selection, so that the menu acts on all of it.
+    const bool due = AllowMultiSelect || !item->IsSelected();
+    if (!item->IsSelected())
+      SelectOnly(item);
+    if (due)
+      ReportSelection(item);
     FMouseDownObject = nullptr;
     if (PopupMenu)
       PopupMenu->popup(QCursor::pos());
+    return;
   }
+  // A plain left press (Shift selects no range).
+  FSelectedViewIndexListAfterRefresh = {position};
+  FLastFocusedViewIndexList = {position};
+  if (item->IsOnDropDownArrow(point.x())) {
+    OpenDropDownMenu(item);
+    return;
+  }
+  if (DefersPressOn(item))
+    return;
+  if (SelectOnly(item))
+    ReportSelection(item);
+  FMouseDownObject = nullptr;
 }
 
-void TDeverirCollectionFrame::OpenDropDownMenu(TDeverirCollectionItem* item)
+bool TDeverirCollectionFrame::DefersPressOn(const TDeverirCollectionItem* item) const
+{
+  // A press on a selected chip that may be dragged leaves the selection for the drag; the release
+  // decides. A frame that drags single chips only drags a selection of one.
+  if (!item->IsSelected() || !(DragDropOptions & (cfSingleDragDrop | cfMultiDragDrop)))
+    return false;
+  return DragDropOptions.testFlag(cfMultiDragDrop) || ObtainSelectedCollectionItemList().size() < 2;
+}
+
+bool TDeverirCollectionFrame::SelectOnly(TDeverirCollectionItem* item)
 {
   const STCollectionItemIndex position{item->FViewIndex, item->FItemIndex};
   FSelectedViewIndexListAfterRefresh = {position};
@@ -360,7 +389,12 @@ void TDeverirCollectionFrame::OpenDropDownMenu(TDeverirCollectionItem* item)
         changed = true;
       }
   item->SetSelected(true);
-  if (changed)
+  return changed;
+}
+
+void TDeverirCollectionFrame::OpenDropDownMenu(TDeverirCollectionItem* item)
+{
+  if (SelectOnly(item))
     ReportSelection(item);
   FMouseDownObject = nullptr;
   FCollectionItemDragPoint = QPoint(-1, -1);
@@ -382,20 +416,34 @@ QList<TDeverirCollectionItemImagePanel*> PanelsInUse(const TDeverirCollectionIte
 void TDeverirCollectionFrame::CollectionItemMouseUp(TDeverirCollectionItem* item, Qt::MouseButton button,
                                                     const QPoint& point)
 {
-  if (button != Qt::LeftButton)
+  if (button == Qt::LeftButton && ClickChipPart(item, point))
     return;
+  // A press left waiting (on a selected chip that was not dragged after all) selects that chip
+  // alone now, in a frame that drags several chips; a frame that drags one keeps the selection.
+  TDeverirCollectionItem* pressed = std::exchange(FMouseDownObject, nullptr);
+  if (!pressed || !DragDropOptions.testFlags(cfSingleDragDrop | cfMultiDragDrop))
+    return;
+  if (SelectOnly(pressed))
+    ReportSelection(pressed);
+  if (pressed == item && item->IsOnDropDownArrow(point.x()))
+    item->DropDownMenu->popup(item->mapToGlobal(QPoint(0, item->height())));
+}
+
+bool TDeverirCollectionFrame::ClickChipPart(TDeverirCollectionItem* item, const QPoint& point)
+{
   TDeverirCollectionItemLabel* label = item->getLabel();
   if (AllowLabelClick && label->isVisible() && label->OnClickItemLabel && label->geometry().contains(point)) {
     label->OnClickItemLabel(item, item->FViewIndex, item->FItemIndex);
-    return;
+    return true;
   }
   if (!AllowImageClick)
-    return;
+    return false;
   for (TDeverirCollectionItemImagePanel* panel : PanelsInUse(item))
     if (panel->Image()->OnClickItemImage && panel->geometry().contains(point)) {
       panel->Image()->OnClickItemImage(item, item->FViewIndex, item->FItemIndex);
-      return;
+      return true;
     }
+  return false;
 }
 
 void TDeverirCollectionFrame::CollectionItemHover(TDeverirCollectionItem* item, const QPoint& point)
@@ -819,6 +867,55 @@ const TDragEntry* EntryOf(const QMimeData* data, quint64* id = nullptr)
 
 } // namespace
 
+QWidget* TDeverirCollectionFrame::DropTargetOfReceiver(const QObject* receiver) const
+{
+  for (auto it = FExternalDropTargetInfoDict.cbegin(); it != FExternalDropTargetInfoDict.cend(); ++it)
+    if (DropEventReceiver(it.key()) == receiver)
+      return it.key();
+  return nullptr;
+}
+
+bool TDeverirCollectionFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    return TDeverirCollectionView::eventFilter(watched, event);
+  QWidget* target = DropTargetOfReceiver(watched);
+  auto* drop = static_cast<QDropEvent*>(event);
+  // Drags that are not this frame's are the target's own business.
+  if (!target || !EntryOf(drop->mimeData()) || EntryOf(drop->mimeData())->Frame != this)
+    return TDeverirCollectionView::eventFilter(watched, event);
+  // Over the frame itself the frame decides: a drop it refuses there is no drop on a target
+  // around it.
+  auto* receiver = static_cast<QWidget*>(watched);
+  if (receiver->isAncestorOf(this) &&
+      QRect(mapTo(receiver, QPoint(0, 0)), size()).contains(drop->position().toPoint())) {
+    drop->ignore();
+    return true;
+  }
+  const Qt::DropActions taken =
+    TargetTakes(FExternalDropTargetInfoDict.value(target), drop->mimeData(), drop->possibleActions());
+  if (!taken) {
+    drop->ignore();
+    return true;
+  }
+  drop->setDropAction(taken.testFlag(Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction);
+  drop->accept();
+  if (type == QEvent::Drop && OnDropOnTarget)
+    OnDropOnTarget(target);
+  return true;
+}
+
+Qt::DropActions TDeverirCollectionFrame::TargetTakes(const STDropTargetInfo& info, const QMimeData* data,
+                                                     Qt::DropActions offered) const
+{
+  const TDragEntry* entry = EntryOf(data);
+  if (!entry || entry->Frame != this || !DragDropOptions.testAnyFlags(cfSingleDragDrop | cfMultiDragDrop))
+    return {};
+  return info.CustomDragTypes & offered & (Qt::MoveAction | Qt::CopyAction);
+}
+
+
 bool TDeverirCollectionFrame::IsDragDistance(const QPoint& from, const QPoint& to)
 {
   return std::abs(to.x() - from.x()) > 4 || std::abs(to.y() - from.y()) > 4;
@@ -850,6 +947,18 @@ QMimeData* TDeverirCollectionFrame::ItemDragData(TDeverirCollectionItem* item)
   else
     sources = {{item->FViewIndex, item->FItemIndex}};
   return DragData(RegisterDrag({this, sources, nullptr}));
+}
+
+Qt::DropActions TDeverirCollectionFrame::ItemDragActions() const
+{
+  Qt::DropActions actions = Qt::IgnoreAction;
+  if (DragDropOptions.testFlag(cfInternalCrossDragDrop))
+    actions |= Qt::MoveAction;
+  const bool removes = std::any_of(FExternalDropTargetInfoDict.cbegin(), FExternalDropTargetInfoDict.cend(),
+                                   [](const STDropTargetInfo& info) { return info.IsRemoveAction; });
+  if (DragDropOptions.testFlag(cfDragDropOutwards) && !removes)
+    actions |= Qt::CopyAction;
+  return actions;
 }
 
 bool TDeverirCollectionFrame::AcceptsDragData(const QMimeData* data) const
@@ -1038,10 +1147,10 @@ QPixmap TDeverirCollectionFrame::DragCursor(TDeverirCollectionItem* item, const 
 void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* item, const QPoint& point,
                                                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-  // Only the left button alone, with no modifier, drags, and only from where it was pressed.
+  // Only the left button alone, with no modifier, drags, from where it was pressed (a left press
+  // remembers the point, any other press forgets it).
   if (!DragDropOptions.testAnyFlags(cfSingleDragDrop | cfMultiDragDrop) || FCollectionItemDragPoint.x() < 0 ||
-      buttons != Qt::LeftButton || modifiers != Qt::NoModifier || FMouseDownObject != item ||
-      !IsDragDistance(FCollectionItemDragPoint, point))
+      buttons != Qt::LeftButton || modifiers != Qt::NoModifier || !IsDragDistance(FCollectionItemDragPoint, point))
     return;
   FMouseDownObject = nullptr;
   auto* drag = new QDrag(item);
@@ -1056,12 +1165,7 @@ void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* it
   FCollectionItemDragPoint = QPoint(-1, -1);
   quint64 id = 0;
   EntryOf(data, &id);
-  Qt::DropActions actions = Qt::IgnoreAction;
-  if (DragDropOptions.testFlag(cfInternalCrossDragDrop))
-    actions |= Qt::MoveAction;
-  if (DragDropOptions.testFlag(cfDragDropOutwards))
-    actions |= Qt::CopyAction;
-  drag->exec(actions, Qt::MoveAction);
+  drag->exec(ItemDragActions(), Qt::MoveAction);
   DragRegistry().remove(id);
   ClearDragOver();
 }

@@ -91,7 +91,9 @@ public:
   // Builds the insert indicator; once the orientation, chip sizes, padding and indicator colour
   // have their final values.
   void PrepareShow();
-  // External drop targets: the first registration of a target wins.
+  // External drop targets: the first registration of a target wins. While a drag of the frame
+  // runs, a target takes it when its CustomDragTypes hold an action the drag offers; a drop there
+  // fires OnDropOnTarget. A scroll area takes the drag through its viewport.
   void AddDropTarget(QWidget* dropTarget, bool isDropToRemove, TDragTypes CustomDragTypes,
                      TDragDropTargetEnter OnCustomEnterEvent, TDragDropTargetOver OnCustomOverEvent,
                      TDragDropTargetLeave OnCustomLeaveEvent, TDragDropTargetDragStart OnDragStartEvent,
@@ -245,6 +247,8 @@ public:
   TBeforeDestroyScrollBox OnBeforeDestroyScrollBox;
   TNotifyEvent OnControlChange;
   TKeyEvent OnKeyDown;
+  // A drag of the frame dropped on one of its external drop targets (AddDropTarget).
+  std::function<void(QWidget* target)> OnDropOnTarget;
 
   // Drag and drop. A drag's data is a number under DragMimeType
   // that this process's registry maps to what is dragged: data another process made, or a number
@@ -266,6 +270,9 @@ public:
   bool DropAt(const QMimeData* data, const QPoint& point);
   // The data of a drag of the chips selected in the frame (of item alone when it is not selected).
   QMimeData* ItemDragData(TDeverirCollectionItem* item);
+  // What a drag of chips offers: a move between the views, and a copy out to the host's drop
+  // targets unless one of them takes away what is dropped on it.
+  Qt::DropActions ItemDragActions() const;
   // The cursor a drag of item, pressed at dragPoint, shows for a drop action: the chip's picture,
   // faded, with the arrow (a place that takes the drop; with the host's picture when
   // ObtainDroppableCursorImage answers one) or with the no-drop sign (Qt::IgnoreAction: a place
@@ -311,8 +318,15 @@ protected:
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The drag events of the external drop targets.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The registered target whose drag events a widget receives; nil for none.
+  QWidget* DropTargetOfReceiver(const QObject* receiver) const;
+  // The actions a target takes of a drag's data offering actions: none for data that is not a
+  // drag of this frame, else its CustomDragTypes among them.
+  Qt::DropActions TargetTakes(const STDropTargetInfo& info, const QMimeData* data, Qt::DropActions offered) const;
   // Refresh steps.
   void TearDownViews();
   void BuildView(int v);
@@ -330,6 +344,12 @@ private:
   void DeactivateOutOfBand(int v);
   // Opens the chip's drop-down menu below it, the chip alone selected.
   void OpenDropDownMenu(TDeverirCollectionItem* item);
+  // Makes the chip the only selected one and the remembered position; true when a flag changed.
+  bool SelectOnly(TDeverirCollectionItem* item);
+  // Whether a plain left press on the chip waits for its release (see CollectionItemMouseDown).
+  bool DefersPressOn(const TDeverirCollectionItem* item) const;
+  // A release on the chip's caption or picture that has a click handler fires it.
+  bool ClickChipPart(TDeverirCollectionItem* item, const QPoint& point);
   // Layout.
   void PlaceViews();
   void ArrangeCollectionItemList(int v);

@@ -3,6 +3,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartFieldRangeForm.h"
 #include "chart/ChartsFieldChipMenu.h"
+#include "chart/ChartsFieldTree.h"
 #include "chart/CollectionFrame.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -147,7 +148,21 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
                    [this] { FChipMenu->Prepare(*FMetricFrame, Service(), Chart()); });
   frame->PopupMenu = FChipMenu;
   frame->OnCollectionFrameSizeChanged = [this](QObject*, int newHeight) { MetricFrameSizeChanged(newHeight); };
+  frame->OnDropOnTarget = [this](QWidget*) { acDeleteExecute(); };
+  RegisterDropTargets(false);
   frame->PrepareShow();
+}
+
+void TCollectionFrameMetricHost::RegisterDropTargets(bool fieldDrag)
+{
+  FMetricFrame->ClearDropTargets();
+  if (fieldDrag) {
+    FMetricFrame->AddDropTarget(FForm->vtFields, false, {}, {}, {}, {}, {}, {});
+    FMetricFrame->AddDropVisualTarget(FForm);
+    return;
+  }
+  for (QWidget* target : {static_cast<QWidget*>(FForm->vtFields), static_cast<QWidget*>(FForm)})
+    FMetricFrame->AddDropTarget(target, true, dtMove, {}, {}, {}, {}, {});
 }
 
 TCollectionFrameMetricHost::~TCollectionFrameMetricHost()

@@ -38,6 +38,11 @@ public:
   // The chips of every shelf rebuilt, the selection and focus kept (the chart's fields changed).
   void RefreshMetricChips();
 
+  // The shelves' drop targets: the field tree and the tab take away a chip dragged out of the
+  // shelves onto them. While a field of the tree is dragged the tree takes nothing (a field
+  // dropped back there removes nothing) and the tab only shows the drag.
+  void RegisterDropTargets(bool fieldDrag);
+
   // Edits of the shelves, each sent on a worker.
   void CopyAndInsertMetricChartField(void* tmpFieldPointer, int targetMetricIndex, int targetFieldIndex);
   void CopyAndReplaceMetricChartField(void* tmpFieldPointer, int targetMetricIndex, int targetFieldIndex);

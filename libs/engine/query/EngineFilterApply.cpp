@@ -6,6 +6,8 @@
 #include "store/EngineObjectStore.h"
 
 #include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -31,6 +33,62 @@ bool IsDateOnlyField(const TFilterCondition& condition)
 {
   constexpr int32_t DateType = 10;
   return condition.FieldType == DateType;
+}
+
+// A date in ISO form, or in the locale's short or long form (with a four-digit year too).
+std::optional<QDate> ReadDate(const QString& text)
+{
+  if (const QDate iso = QDate::fromString(text, Qt::ISODate); iso.isValid())
+    return iso;
+  const QLocale locale;
+  for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
+    const QString format = locale.dateFormat(form);
+    QString fullYear = format;
+    if (!fullYear.contains(u"yyyy"_s))
+      fullYear.replace(u"yy"_s, u"yyyy"_s);
+    for (const QString& each : {fullYear, format})
+      if (const QDate date = locale.toDate(text, each); date.isValid())
+        return date;
+  }
+  return std::nullopt;
+}
+
+std::optional<QTime> ReadTime(const QString& text)
+{
+  if (const QTime iso = QTime::fromString(text, Qt::ISODate); iso.isValid())
+    return iso;
+  const QLocale locale;
+  for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat})
+    if (const QTime time = locale.toTime(text, form); time.isValid())
+      return time;
+  return std::nullopt;
+}
+
+std::optional<QDateTime> ReadDateTime(const QString& text)
+{
+  for (const QString& format : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s})
+    if (const QDateTime iso = QDateTime::fromString(text, format); iso.isValid())
+      return iso;
+  if (const QDateTime iso = QDateTime::fromString(text, Qt::ISODate); iso.isValid())
+    return iso;
+  const QLocale locale;
+  for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
+    QString format = locale.dateTimeFormat(form);
+    if (!format.contains(u"yyyy"_s))
+      format.replace(u"yy"_s, u"yyyy"_s);
+    if (const QDateTime read = locale.toDateTime(text, format); read.isValid())
+      return read;
+  }
+  // A date alone is the start of its day.
+  if (const std::optional<QDate> date = ReadDate(text))
+    return QDateTime(*date, QTime(0, 0));
+  return std::nullopt;
+}
+
+bool IsIsoText(const QString& text)
+{
+  static const QRegularExpression iso(uR"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?([+-]\d{2}:?\d{2}|Z)?)?$|^\d{2}:\d{2}(:\d{2}(\.\d+)?)?$)"_s);
+  return iso.match(text).hasMatch();
 }
 
 // A LIKE pattern whose own wildcards are taken literally (escaped with "!").
@@ -126,7 +184,9 @@ private:
   // given a text that is no number.
   std::optional<QVariant> Value(const TFilterCondition& condition, const QString& given)
   {
-    const QString text = Substituted(given);
+    const QString typed = Substituted(given);
+    // A number, date or time typed in the user's locale is read in the form the column holds.
+    const QString text = RawFilterValue(condition.FieldType, typed).value_or(typed);
     if (!IsNumberField(condition))
       return QVariant(text);
     if (std::optional<QVariant> number = NumberFromWrittenText(text))
@@ -346,6 +406,50 @@ std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts)
     }
   EndAccess(accessor);
   return items;
+}
+
+std::optional<QString> RawFilterValue(int32_t fieldType, const QString& shown)
+{
+  const QString text = shown.trimmed();
+  if (text.isEmpty())
+    return shown;
+  switch (fieldType) {
+  case DatasetFieldTypeInt:
+  case DatasetFieldTypeUInt:
+  case DatasetFieldTypeInt64:
+  case DatasetFieldTypeUInt64:
+  case DatasetFieldTypeDouble:
+  case DatasetFieldTypeFloat: {
+    if (NumberFromWrittenText(text))
+      return text;
+    bool read = false;
+    const double number = QLocale().toDouble(text, &read);
+    return read ? std::optional<QString>(QString::number(number, 'g', QLocale::FloatingPointShortest))
+                : std::nullopt;
+  }
+  case DatasetFieldTypeDate:
+    if (IsIsoText(text) && ReadDate(text))
+      return text;
+    if (const std::optional<QDate> date = ReadDate(text))
+      return date->toString(u"yyyy-MM-dd"_s);
+    return std::nullopt;
+  case DatasetFieldTypeTime:
+  case DatasetFieldTypeTimeWithTimeZone:
+    if (IsIsoText(text) && ReadTime(text))
+      return text;
+    if (const std::optional<QTime> time = ReadTime(text))
+      return time->toString(u"HH:mm:ss"_s);
+    return std::nullopt;
+  case DatasetFieldTypeDateTime:
+  case DatasetFieldTypeDateTimeWithTimeZone:
+    if (IsIsoText(text))
+      return text;
+    if (const std::optional<QDateTime> moment = ReadDateTime(text))
+      return moment->toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return std::nullopt;
+  default:
+    return shown;
+  }
 }
 
 QStringList SplitFilterValueList(const QString& text)

@@ -65,6 +65,13 @@ QByteArray FilterRowsOf(TDeverirHandle filters);
 // taken as it stands (commas and blanks inside kept), any other item trimmed.
 QStringList SplitFilterValueList(const QString& text);
 
+// A value typed for a field of a builder field type (TCMDatasetFieldType) in the form a statement
+// binds: a number in C notation, a date as yyyy-MM-dd, a time as HH:mm:ss and a date-time as
+// yyyy-MM-dd HH:mm:ss. The ISO forms, C numbers and the user's locale's short and long forms
+// (dates also with the year in four digits) are read; an ISO text stays as it is. Values of other
+// types, and blank texts, stay as they are; nullopt for a number, date or time that cannot be read.
+std::optional<QString> RawFilterValue(int32_t fieldType, const QString& shown);
+
 // What a statement part needs to know: the kind, the columns it may name (matched exactly) and
 // the clock of the dynamic dates.
 // Custom expressions (docs/expressions.md) may name the columns, the custom fields (each as

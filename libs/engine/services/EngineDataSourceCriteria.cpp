@@ -3,10 +3,13 @@
 // on request (EngineChartsFormService.h).
 #include "services/EngineChartsFormService.h"
 #include "model/EngineChartsWorkspace.h"
+#include "model/EngineExpressions.h"
+#include "query/EngineFilterApply.h"
 #include "query/EnginePipelineJoins.h"
 #include "store/EngineFilterSorts.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
+#include "store/EngineTexts.h"
 #include "cc_engine.h"
 
 #include <algorithm>
@@ -449,6 +452,79 @@ void ChartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle con
 {
   if (const auto service = BarService(context, hCMFormService, hChartsChart))
     HandOutBarFields(ChartFieldsOf(*service, hChartsChart, true), names, types, subInfos);
+}
+
+namespace {
+
+// The builder types the chart's bars give a field of that name: as a field of the data source
+// (the data filter) and as a field of the chart (the display filter and the sort).
+QList<int32_t> BarFieldTypes(TChartsWorkspaceService& service, TDeverirHandle chart, const QString& name)
+{
+  QList<int32_t> types;
+  for (const bool sourceFields : {true, false})
+    for (const auto& [field, type] : service.ChartBarFields(chart, sourceFields))
+      if (field == name && !types.contains(type))
+        types << type;
+  return types;
+}
+
+bool IsParameterIdentifier(TChartsWorkspaceService& service, const QString& text)
+{
+  const TObjectList parameters = service.Objects(ChartsProp::Parameters);
+  return std::any_of(parameters.begin(), parameters.end(), [&text](TDeverirHandle parameter) {
+    return ParameterIdentifierText(ReadText(parameter, ParameterProp::Name)) == text;
+  });
+}
+
+// The value in the form the chart's read binds, by the first type of the field that reads it; a
+// parameter's identifier stands for the parameter's value and stays. Nullopt when no type of the
+// field reads it; a field the bars do not offer takes any value as it stands.
+std::optional<QString> RawBarValue(TChartsWorkspaceService& service, TDeverirHandle chart, const QString& field,
+                                   const QString& value)
+{
+  const QList<int32_t> types = BarFieldTypes(service, chart, field);
+  if (types.isEmpty() || IsParameterIdentifier(service, value.trimmed()))
+    return value;
+  for (const int32_t type : types)
+    if (std::optional<QString> raw = RawFilterValue(type, value))
+      return raw;
+  return std::nullopt;
+}
+
+} // namespace
+
+// A value typed in a bar suits its field when the field's type reads it (each item of a list).
+uint8_t ChartsWorkspaceFormIsValidDisplayData(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
+                                              const char* displayData, uint8_t isList)
+{
+  const auto service = BarService(context, hCMFormService, hChartsChart);
+  if (!service || !fieldFullDisplayName || !displayData)
+    return 1;
+  const QString field = QString::fromUtf8(fieldFullDisplayName);
+  const QString text = QString::fromUtf8(displayData);
+  const QStringList values = isList ? SplitFilterValueList(text) : QStringList{text};
+  return std::all_of(values.begin(), values.end(),
+                     [&](const QString& value) { return RawBarValue(*service, hChartsChart, field, value).has_value(); })
+           ? 1
+           : 0;
+}
+
+// The value typed in a bar in the form the chart's read binds (a date as yyyy-MM-dd); a value its
+// field's type does not read comes back as it is.
+void ChartsWorkspaceFormConvertToRawData(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                         TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
+                                         const char* displayData, char** result)
+{
+  if (!result)
+    return;
+  const QString text = displayData ? QString::fromUtf8(displayData) : QString();
+  const auto service = BarService(context, hCMFormService, hChartsChart);
+  const QString raw = service && fieldFullDisplayName
+                        ? RawBarValue(*service, hChartsChart, QString::fromUtf8(fieldFullDisplayName), text)
+                            .value_or(text)
+                        : text;
+  *result = raw.isEmpty() ? nullptr : DuplicateText(raw.toUtf8());
 }
 
 // The bars write their rows into the chart's own lists: what they saved stays pending there

@@ -3,6 +3,8 @@
 // fields each offers, a row pending until Apply puts it into the chart's statement, the strip's
 // states, Discard, undo and an invalid row.
 #include "services/EngineChartsFormService.h"
+#include "query/EngineChartQuery.h"
+#include "sql/EngineConnections.h"
 
 #include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"
@@ -24,6 +26,9 @@
 #include "model/CONotificationCenter.h"
 
 #include <QIcon>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -266,6 +271,121 @@ TEST_F(ChartBars, TheFilterBarsValueEditorsOfferTheParametersAndShowParametersOn
     EXPECT_TRUE(each.Bar->FilterList()->Host().ObtainHint(u"{Region}"_s, true).startsWith(u"Parameter \"Region\""_s))
       << each.Bar->FilterList()->Host().ObtainHint(u"{Region}"_s, true).toStdString();
   }
+}
+
+// A value typed in a filter bar's value editor is checked against its field's type: a number
+// field refuses a text that is no number (the box "Value format is invalid", the editor stays
+// open, nothing stored) and takes a number written as the user's locale writes it (a decimal
+// comma). Applied, the chart's read compares the number as the column holds it: the
+// locale's writing filters the same rows as the plain number.
+TEST_F(ChartBars, AValueTypedInAFilterBarIsCheckedAgainstItsFieldAndReadAsTheChartNeedsIt)
+{
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+  FForm->ShowDataFilterPane(true);
+  TFilterNestedListFrame* bar = FForm->DataFilterFrame();
+  const QString field = u"amount"_s;
+  ASSERT_TRUE(WaitUntil([&] { return FieldNames(bar).contains(field) && bar->isEnabled(); }))
+    << FieldNames(bar).join(u", "_s).toStdString();
+  // The condition on the field as the field's choice makes it, with the field's type.
+  TFilterItem condition(FilterCriteriaCode::Equal, QString());
+  condition.FieldName = field;
+  for (const TFilterChoice& choice : bar->FilterList()->FieldNameList())
+    if (choice.Text == field)
+      condition.FieldType = TCMDatasetFieldType(choice.Code);
+  bar->FilterList()->AddFilterItem(condition);
+  const int row = int(bar->FilterList()->DisplayRows().size()) - 1;
+  const auto value = [&] { return bar->FilterList()->FilterRow(row)->FilterNode()->Value1; };
+  TFilterValuePopupEditForm* popup = OpenValuePicker(*bar->FilterList(), row);
+  ASSERT_TRUE(popup);
+  // An amount with decimals the data source holds, from the suggested values.
+  double amount = 0;
+  for (const QString& sample : ShownSamples(*popup))
+    if (sample.contains(u'.') && amount == 0)
+      amount = sample.toDouble();
+  ASSERT_GT(amount, 0.0) << ShownSamples(*popup).join(u", "_s).toStdString();
+  const QString typed = QLocale().toString(amount, 'f', QLocale::FloatingPointShortest);
+  ASSERT_TRUE(typed.contains(u','));
+
+  popup->ValueEdit()->setPlainText(u"abc"_s);
+  popup->Accept();
+  EXPECT_EQ(FBoxes, QStringList{u"Value format is invalid"_s});
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(value().isEmpty());
+  // In a list of values one item that is no number refuses the list; a parameter stands for its
+  // value and is taken as it is.
+  TFilterBuilderHost& host = bar->FilterList()->Host();
+  EXPECT_FALSE(host.ValidateValue(field, u"12, abc"_s, true));
+  EXPECT_TRUE(host.ValidateValue(field, u"12, \"1.000,5\""_s, true));
+  EXPECT_TRUE(host.ValidateValue(field, u"{Minimum Amount}"_s, false));
+  EXPECT_EQ(host.ConvertToRawValue(field, u"1.000,5"_s), u"1000.5"_s);
+
+  popup->ValueEdit()->setPlainText(typed);
+  popup->Accept();
+  EXPECT_EQ(value(), typed);
+  EXPECT_EQ(FBoxes.size(), 1);
+
+  emit bar->FilterFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return !FStrip->ApplyButton()->isHidden(); }));
+  FStrip->ApplyButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return AppliedBars().RowFilters.size() == 1 && FStrip->ApplyButton()->isHidden(); }));
+  const auto read = [&](const QString& written) {
+    Engine::TChartDataRequest request =
+      Engine::FindChartsWorkspaceService(Service())->ChartDataRequest(FForm->ChartHandle());
+    request.Query.Bars.RowFilters.first().Value1 = written;
+    Engine::TConnectionExecutor executor;
+    EXPECT_TRUE(executor.Open(request.Connection).isEmpty());
+    return Engine::ComputeChartData(executor, request.Query);
+  };
+  const Engine::TChartData inLocale = read(typed);
+  EXPECT_TRUE(inLocale.Error.isEmpty()) << inLocale.Error.toStdString();
+  EXPECT_FALSE(inLocale.Rows.isEmpty());
+  EXPECT_EQ(inLocale.Rows, read(QString::number(amount, 'g', QLocale::FloatingPointShortest)).Rows);
+}
+
+// The strip's toggles as the pending state and the bars' validity give them: an invalid sort
+// shows its error even while it has changes to apply; an empty display filter shows no state even
+// when marked filtered; changes only to discard still show "Chart has pending changes"; and a
+// check asked for none of the three lists does nothing, not even what was to follow it.
+TEST_F(ChartBars, TheStripsTogglesFollowValidityPendingChangesAndEmptyBars)
+{
+  TSortNestedListFrame* sort = FForm->SortFrame();
+  TFilterNestedListFrame* display = FForm->DisplayFilterFrame();
+  ASSERT_TRUE(WaitUntil([&] { return sort->isEnabled() && display->isEnabled(); }));
+  sort->SortList()->AddSortItem({u"nothing"_s, cstAscending, true, QString()}, false);
+  emit sort->SortFrameChanged();
+  ASSERT_TRUE(WaitUntil([&] { return !FStrip->ApplyButton()->isHidden(); }));
+  EXPECT_TRUE(WaitUntil([&] { return Image(FStrip->ToggleSortButton()).contains(u"ERROR"_s); }))
+    << Image(FStrip->ToggleSortButton()).toStdString();
+  EXPECT_TRUE(sort->PendingChanges());
+
+  // The display filter is empty: marked filtered, it still shows no state.
+  ASSERT_TRUE(display->IsEmpty());
+  display->SetIsTextMode(true);
+  display->GetFiltered = [] { return true; };
+  ASSERT_TRUE(display->Filtered());
+  QSignalSpy shown(FForm, &TChartsChartDesignForm::PendingStatusShown);
+  CONotificationCenter->postNotification(u"ChartsObjectDirtyStatusChanged"_s, FForm->ChartHandle(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  const QString empty = Image(FStrip->ToggleDisplayFilterButton());
+  EXPECT_FALSE(empty.contains(u"APPLIED"_s) || empty.contains(u"EDITED"_s) || empty.contains(u"ERROR"_s))
+    << empty.toStdString();
+
+  // Changes only to discard: the message stays, Apply goes.
+  FStrip->UpdatePendingApplyStatus(u"Chart has pending changes"_s, false, true);
+  EXPECT_EQ(FStrip->PendingImage()->toolTip(), u"Chart has pending changes"_s);
+  EXPECT_TRUE(FStrip->ApplyButton()->isHidden());
+  EXPECT_FALSE(FStrip->DiscardButton()->isHidden());
+
+  // No list asked for: nothing runs, the follow-up neither.
+  bool followed = false;
+  shown.clear();
+  FForm->UpdateCriteriaStatus({false, false, false}, [&followed] { followed = true; });
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(followed);
+  EXPECT_EQ(shown.count(), 0);
 }
 
 // A theme switch while the tab is open gives the chart-type strip the pictures of the new theme,

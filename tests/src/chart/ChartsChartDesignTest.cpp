@@ -5,6 +5,7 @@
 // relation trees, and the tab's clean-up (a tab closed before it was shown, observers removed
 // before tear-down).
 #include "chart/ChartsChartDesign.h"
+#include "chart/ChartsFieldTree.h"
 #include "chart/CollectionPanel.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 
@@ -34,6 +35,9 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/FilterItem.h"
+#include "widgets/FilterNestedList.h"
+#include "widgets/FilterNestedListFrame.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
@@ -68,9 +72,11 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -875,6 +881,138 @@ TEST_F(ChartDesigner, DirtyStateAndCriteriaChangesRefreshTheListAndThePendingSta
     EXPECT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isHidden() && strip->DiscardButton()->isHidden(); }))
       << name.toStdString();
   }
+}
+
+// What the core library tells of names and objects elsewhere in the workspace: renaming another
+// chart changes nothing in the tab, renaming a data source rebuilds the data source list, and
+// renaming the tab's chart retitles the tab and its header; a new chart or dashboard leaves the
+// list alone; deleting the chart's data source leaves the list without a selection and the field
+// tree empty.
+TEST_F(ChartDesigner, RenamesAdditionsAndTheDeletedDataSourceReachTheTabAsTheyConcernIt)
+{
+  OpenWorkspace(SamplePath());
+  const QList<TDeverirHandle> charts = Charts();
+  ASSERT_GE(charts.size(), 2);
+  TChartsChartDesignForm* form = OpenChart(charts[0]);
+  ASSERT_TRUE(form);
+  const QString name = form->windowTitle();
+  auto* header = form->findChild<QLabel*>(u"laHeaderName"_s);
+  auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);
+  ASSERT_TRUE(header && sources);
+  ASSERT_EQ(header->text(), name);
+  const TDeverirHandle dataSource = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), charts[0]);
+  ASSERT_EQ(sources->currentData().value<TDeverirHandle>(), dataSource);
+
+  // Another chart renamed, then the data source: the list shows the new name, the tab its own.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(Service(), charts[1], u"Another Name"_s));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetDataSourceName(Service(), dataSource, u"Renamed Source"_s));
+  ASSERT_TRUE(WaitUntil([&] { return sources->currentText() == u"Renamed Source"_s; }))
+    << sources->currentText().toStdString();
+  EXPECT_EQ(form->windowTitle(), name);
+  EXPECT_EQ(header->text(), name);
+  // The tab's chart renamed: its caption and header follow.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(Service(), charts[0], u"Renamed Chart"_s));
+  EXPECT_TRUE(WaitUntil([&] { return form->windowTitle() == u"Renamed Chart"_s; }))
+    << form->windowTitle().toStdString();
+  EXPECT_EQ(header->text(), u"Renamed Chart"_s);
+
+  // A new chart and a new dashboard: the list is not built again (it keeps a mark set on it).
+  sources->setItemData(0, u"mark"_s, Qt::UserRole + 7);
+  TDeverirHandle newChart = 0, newDashboard = 0, diagram = 0;
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddChart(Service(), u"New Chart"_s, dataSource, newChart, diagram));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddDashboard(Service(), u"New Dashboard"_s, newDashboard, diagram));
+  // Bodies run in posting order: once this one ran, the additions were handled.
+  CONotificationCenter->postNotification(u"ChartsChartCompatibleStateChanged"_s, charts[0],
+                                         reinterpret_cast<void*>(uintptr_t(1)));
+  // (The new chart may have taken the window's front tab: the bar is shown in a hidden tab.)
+  ASSERT_TRUE(WaitUntil([form] { return !form->CompatibleBarPanel()->isHidden(); }));
+  EXPECT_EQ(sources->itemData(0, Qt::UserRole + 7).toString(), u"mark"_s);
+
+  // The chart's data source deleted: no entry is selected and the tree lists nothing.
+  ASSERT_TRUE(WaitUntil([&] { return form->FieldTree()->topLevelItemCount() > 0; }));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDeleteDataSources(Service(), {dataSource}));
+  EXPECT_TRUE(WaitUntil([&] { return sources->currentIndex() == -1 && form->FieldTree()->topLevelItemCount() == 0; }))
+    << sources->currentText().toStdString() << " / " << form->FieldTree()->topLevelItemCount();
+}
+
+// A treemap has no sort: the strip's sort toggle is released (its pane closes) and disabled;
+// another type enables it again without pressing it. Meanwhile the bars are checked again and
+// enabled when the check has come back.
+TEST_F(ChartDesigner, ATreemapReleasesAndDisablesTheSortToggleAndAnotherTypeEnablesIt)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const int original = form->CurrentChartType();
+  ASSERT_NE(original, Engine::ChartsChartTreeMap);
+  // The strip's toggle acts once it has its event (this program leaves it without one).
+  TChartsInfoStatusPanel* strip = form->InfoStatusPanel();
+  int toggled = 0;
+  strip->OnToggleSort = [&toggled](QObject*) { ++toggled; };
+  QToolButton* sort = strip->ToggleSortButton();
+  strip->ShowSort(true);
+  ASSERT_TRUE(sort->isChecked());
+  ASSERT_TRUE(sort->isEnabled());
+  TFilterNestedListFrame* bar = form->DisplayFilterFrame();
+  ASSERT_TRUE(WaitUntil([bar] { return bar->isEnabled(); }));
+
+  TCollectionPanel* types = form->ChartTypePanel();
+  const auto pick = [&](int type) {
+    for (int i = 0; i < types->Count(); ++i)
+      if (types->Value(i) == type)
+        types->Item(i)->click();
+    return WaitUntil([&] { return form->ControlsEnabled() && form->CurrentChartType() == type; });
+  };
+  ASSERT_TRUE(pick(Engine::ChartsChartTreeMap));
+  EXPECT_TRUE(WaitUntil([&] { return !sort->isChecked() && !sort->isEnabled() && bar->isEnabled(); }));
+  ASSERT_TRUE(pick(original));
+  EXPECT_TRUE(WaitUntil([&] { return sort->isEnabled() && bar->isEnabled(); }));
+  EXPECT_FALSE(sort->isChecked());
+  EXPECT_GE(toggled, 2);
+  strip->OnToggleSort = nullptr;
+}
+
+// After the chart's data source changed twice, an operation that ends on the data source it had
+// reads no fields; one that ends on its data source now reads them again.
+TEST_F(ChartDesigner, OnlyTheEndOfAnOperationOfTheCurrentDataSourceReadsTheFieldsAgain)
+{
+  OpenWorkspace(SamplePath());
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
+      chart = each;
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+  TDeverirHandle other = 0;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), false); ++i)
+    if (const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, false);
+        CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == u"Product Sales"_s)
+      other = source;
+  ASSERT_TRUE(orders && other);
+  TChartsFieldTree* tree = form->FieldTree();
+  const auto lists = [tree](const QString& field) {
+    return tree->findItems(field, Qt::MatchExactly | Qt::MatchRecursive).size() == 1;
+  };
+  for (const auto& [source, field] : {std::pair(other, u"product"_s), std::pair(orders, u"region"_s)}) {
+    CCDeverir->chartsWorkspaceFormSetChartDataSource(Service(), chart, source);
+    ASSERT_TRUE(WaitUntil([&] {
+      return sources->currentData().value<TDeverirHandle>() == source && lists(field) && form->ControlsEnabled();
+    }));
+  }
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  QSignalSpy read(tree, &TChartsFieldTree::Fetched);
+  int ended = 1;
+  CONotificationCenter->postNotification(u"ChartsDataSourceEndOperation"_s, other, &ended);
+  CONotificationCenter->postNotification(u"ChartsChartDataFetched"_s, chart, nullptr);
+  ASSERT_TRUE(WaitUntil([form] { return form->NoDataBarPanel()->isVisible(); }));
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(read.count(), 0);
+  CONotificationCenter->postNotification(u"ChartsDataSourceEndOperation"_s, orders, &ended);
+  EXPECT_TRUE(WaitUntil([&] { return read.count() == 1 && lists(u"region"_s); }));
 }
 
 TEST_F(ChartDesigner, RefreshRecomputesTheChartThroughTheFacade)

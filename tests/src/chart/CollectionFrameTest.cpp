@@ -5,6 +5,7 @@
 // the engine redraw the shelves with the selection kept).
 #include "chart/CollectionFrame.h"
 #include "chart/CollectionFrameMetricHost.h"
+#include "chart/ChartsFieldTree.h"
 
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
@@ -30,9 +31,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -237,6 +240,127 @@ TEST_F(CollectionFrame, ClicksOnChipsAndPlaceholdersReachTheHost)
   EXPECT_TRUE(FFrame->ObtainSelectedCollectionItemIndexList().isEmpty());
   EXPECT_TRUE(FFrame->SelectedViewIndexListAfterRefresh().isEmpty());
   EXPECT_TRUE(FFrame->LastFocusedViewIndexList().isEmpty());
+}
+
+// The selected chips of view 0, by index.
+QList<int> SelectedChips(const TDeverirCollectionFrame& frame)
+{
+  QList<int> selected;
+  for (const STCollectionItemIndex& at : frame.ObtainSelectedCollectionItemIndexList())
+    if (at.ViewIndex == 0)
+      selected << at.ItemIndex;
+  return selected;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+  const QPointF at(2, 2);
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button,
+                    type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, modifiers);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+// A press on a chip and its release, in frames that drag one chip, several, both or none: a press
+// on a selected chip that may be dragged keeps the selection for the drag, and the release
+// without a drag then leaves that chip alone selected where the frame drags several; the right
+// button keeps a selection it presses into; Shift selects no range; Ctrl cannot take away the
+// last selected chip of a frame that always has one.
+TEST_F(CollectionFrame, APressAndItsReleaseSelectAsTheFrameDragsAndAsTheButtonAndKeysSay)
+{
+  struct TCase {
+    const char* Name;
+    TCFDragDropOptions Options;
+    bool AlwaysHaveSelection;
+    QList<int> Selected;
+    Qt::MouseButton Button;
+    Qt::KeyboardModifiers Modifiers;
+    int Chip;
+    QList<int> AfterPress;
+    QList<int> AfterRelease;
+    QStringList Log;
+  };
+  const TCFDragDropOptions both = cfSingleDragDrop | cfMultiDragDrop;
+  const TCase cases[] = {
+    {"both drags, one of several selected", both, false, {0, 2}, Qt::LeftButton, {}, 2, {0, 2}, {2}, {u"select 0 2 1"_s}},
+    {"both drags, the one selected", both, false, {2}, Qt::LeftButton, {}, 2, {2}, {2}, {}},
+    {"both drags, one not selected", both, false, {0, 2}, Qt::LeftButton, {}, 1, {1}, {1}, {u"select 0 1 1"_s}},
+    {"single drag, one of several selected", cfSingleDragDrop, false, {0, 2}, Qt::LeftButton, {}, 2, {2}, {2},
+     {u"select 0 2 1"_s}},
+    {"single drag, the one selected", cfSingleDragDrop, false, {2}, Qt::LeftButton, {}, 2, {2}, {2}, {}},
+    {"multi drag, one of several selected", cfMultiDragDrop, false, {0, 2}, Qt::LeftButton, {}, 2, {0, 2}, {0, 2}, {}},
+    {"no drag, one of several selected", {}, false, {0, 2}, Qt::LeftButton, {}, 2, {2}, {2}, {u"select 0 2 1"_s}},
+    {"right press on one of several selected", both, false, {0, 2}, Qt::RightButton, {}, 2, {0, 2}, {0, 2},
+     {u"select 0 2 1"_s}},
+    {"right press on one not selected", both, false, {0, 2}, Qt::RightButton, {}, 1, {1}, {1}, {u"select 0 1 1"_s}},
+    {"Shift-click", {}, false, {0}, Qt::LeftButton, Qt::ShiftModifier, 2, {2}, {2}, {u"select 0 2 1"_s}},
+    {"Ctrl-click on the only selected, always one", {}, true, {1}, Qt::LeftButton, Qt::ControlModifier, 1, {1}, {1},
+     {}},
+    {"Ctrl-click on one of two selected, always one", {}, true, {0, 1}, Qt::LeftButton, Qt::ControlModifier, 1, {0},
+     {0}, {u"select 0 1 0"_s}},
+  };
+  FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}};
+  FFrame->AllowMultiSelect = true;
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFrame->DragDropOptions = c.Options;
+    FFrame->AlwaysHaveSelection = c.AlwaysHaveSelection;
+    QList<STCollectionItemIndex> selection;
+    for (const int i : c.Selected)
+      selection << STCollectionItemIndex{0, i};
+    FFrame->SetSelections(selection);
+    FHost.Log.clear();
+    TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, c.Chip);
+    SendMouse(chip, QEvent::MouseButtonPress, c.Button, c.Modifiers);
+    EXPECT_EQ(SelectedChips(*FFrame), c.AfterPress);
+    SendMouse(chip, QEvent::MouseButtonRelease, c.Button, c.Modifiers);
+    EXPECT_EQ(SelectedChips(*FFrame), c.AfterRelease);
+    EXPECT_EQ(FHost.Log, c.Log);
+  }
+}
+
+// The selection set by the host: out-of-range places change nothing, a negative chip index
+// unselects the view's chips, an empty list unselects everything and forgets what a refresh
+// would select; a view that does not exist has no chips.
+TEST_F(CollectionFrame, TheHostsSelectionCallsIgnorePlacesOutsideTheViews)
+{
+  FHost.Views = {{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}, {u"f"_s}};
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  struct TCase {
+    const char* Name;
+    int View;
+    int Item;
+    QList<int> Selected;                  // of view 0, after
+    QList<STCollectionItemIndex> Remembered; // both remembered lists, after
+  };
+  const QList<STCollectionItemIndex> before{{0, 1}};
+  const TCase cases[] = {
+    {"a chip past the view's last", 0, 5, {1}, before},
+    {"a view before the first", -1, 0, {1}, before},
+    {"a view past the last", 2, 0, {1}, before},
+    {"no chip of the view", 0, -1, {}, {{0, -1}}},
+    {"a chip of the view", 0, 4, {4}, {{0, 4}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFrame->SetSelection(0, 1);
+    FHost.Log.clear();
+    FFrame->SetSelection(c.View, c.Item);
+    EXPECT_EQ(SelectedChips(*FFrame), c.Selected);
+    EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), c.Remembered);
+    EXPECT_EQ(FFrame->LastFocusedViewIndexList(), c.Remembered);
+    EXPECT_TRUE(FHost.Log.isEmpty());
+  }
+  FFrame->SetSelections({{0, 2}, {1, 0}});
+  FFrame->SetSelections({});
+  EXPECT_TRUE(FFrame->ObtainSelectedCollectionItemIndexList().isEmpty());
+  EXPECT_TRUE(FFrame->SelectedViewIndexListAfterRefresh().isEmpty());
+  EXPECT_TRUE(FFrame->LastFocusedViewIndexList().isEmpty());
+  EXPECT_TRUE(FFrame->ObtainCollectionItems(-1).isEmpty());
+  EXPECT_TRUE(FFrame->ObtainCollectionItems(2).isEmpty());
+  EXPECT_EQ(FFrame->ObtainCollectionItems(1).size(), 1);
 }
 
 TEST_F(CollectionFrame, ChipsWrapIntoRowsAndTheScrollPositionSurvivesARefresh)
@@ -923,6 +1047,95 @@ TEST_F(MetricShelves, AChipMovedThroughTheFrameReachesTheTabTheEngineAndComesBac
   EXPECT_EQ(definition.Measures.at(size_t(definition.Sorts.front().Index)).Name, u"Amount"_s);
   ASSERT_EQ(definition.HavingFilters.size(), 1u);
   EXPECT_EQ(definition.Measures.at(size_t(definition.HavingFilters.front().Measure)).Name, u"Amount"_s);
+}
+
+// A drag of the chart designer's shelves dropped outside them: a chip on the field tree or on the
+// tab is taken off the chart; a place in the shelves that refuses the chip is no drop on the tab
+// around them; a field of the tree dropped back on the tree takes nothing off. The drags' events
+// reach the targets as the platform delivers them (the drag loop itself needs a display).
+TEST_F(MetricShelves, AChipDroppedOnTheFieldTreeOrTheTabIsRemovedAndAFieldDroppedBackIsNot)
+{
+  const TDeverirHandle chart = ChartNamed(u"Top Products"_s);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  // This program keeps the left pane and the shelves hidden; the test shows them.
+  form->LeftPane()->show();
+  TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
+  frame.parentWidget()->show();
+  form->window()->resize(1200, 800);
+  form->MetricShelves()->RefreshMetricFrame();
+  TChartsFieldTree* tree = form->FieldTree();
+  ASSERT_TRUE(WaitUntil([tree] { return !tree->findItems(u"amount"_s, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); }));
+  const int valueShelf = 1;
+  // Enter, then drop when the target took the drag; whether the drop was taken.
+  const auto drop = [](QWidget* receiver, const QMimeData* data, Qt::DropActions offered, QPoint at) {
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &enter);
+    if (!enter.isAccepted())
+      return false;
+    QDropEvent dropped(QPointF(at), offered, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &dropped);
+    return dropped.isAccepted();
+  };
+  const auto chipNamed = [&](const QString& caption) -> TDeverirCollectionItem* {
+    for (TDeverirCollectionItem* item : frame.ObtainCollectionItems(valueShelf))
+      if (item->Caption() == caption)
+        return item;
+    return nullptr;
+  };
+  struct TCase {
+    const char* Name;
+    QString Chip;
+    std::function<QWidget*()> Receiver;
+    std::function<QPoint()> At;
+    bool Removes;
+  };
+  const TCase cases[] = {
+    {"a chip beside itself in its shelf, seen by the tab", u"Average Amount"_s, [&] { return static_cast<QWidget*>(form); },
+     [&] {
+       TDeverirCollectionItem* chip = chipNamed(u"Average Amount"_s);
+       return chip->mapTo(form, QPoint(chip->width() + 2, chip->height() / 2));
+     },
+     false},
+    {"a chip on the field tree", u"Quantity"_s, [&] { return tree->viewport(); },
+     [&] { return tree->viewport()->rect().center(); }, true},
+    {"a chip on the tab", u"Average Amount"_s, [&] { return static_cast<QWidget*>(form); }, [] { return QPoint(2, 2); },
+     true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDeverirCollectionItem* chip = chipNamed(c.Chip);
+    ASSERT_TRUE(chip);
+    // The press that starts the drag selects the chip.
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, chip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(chip, &press);
+    const std::unique_ptr<QMimeData> data(frame.ItemDragData(chip));
+    EXPECT_EQ(drop(c.Receiver(), data.get(), frame.ItemDragActions(), c.At()), c.Removes);
+    if (c.Removes)
+      EXPECT_TRUE(WaitUntil([&] { return form->ControlsEnabled() && !chipNamed(c.Chip); }));
+    else
+      EXPECT_TRUE(chipNamed(c.Chip));
+  }
+  EXPECT_EQ(ViewCaptions(frame, valueShelf), QStringList{u"Amount"_s});
+  EXPECT_EQ(Shown(frame), ExpectedShelves(chart));
+
+  // A field of the tree dragged and dropped back on the tree, or on the tab: nothing goes.
+  const QList<QTreeWidgetItem*> amount = tree->findItems(u"amount"_s, Qt::MatchExactly | Qt::MatchRecursive);
+  tree->setCurrentItem(amount.first());
+  tree->PrepareFieldDrag();
+  const std::unique_ptr<QMimeData> field(tree->model()->mimeData(tree->selectionModel()->selectedIndexes()));
+  ASSERT_TRUE(field);
+  for (QWidget* receiver : {tree->viewport(), static_cast<QWidget*>(form)})
+    EXPECT_FALSE(drop(receiver, field.get(), Qt::CopyAction | Qt::MoveAction, QPoint(2, 2)));
+  tree->EndFieldDrag();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->ControlsEnabled());
+  EXPECT_EQ(ViewCaptions(frame, valueShelf), QStringList{u"Amount"_s});
+  // After the field's drag the tree takes chips away again, and a chip's drag offers no copy.
+  EXPECT_TRUE(frame.DropTargetInfo(tree) && frame.DropTargetInfo(tree)->IsRemoveAction);
+  EXPECT_FALSE(frame.ItemDragActions().testFlag(Qt::CopyAction));
 }
 
 TEST_F(MetricShelves, ChangesMadeInTheEngineRedrawTheShelvesWithTheSelectionKept)
