@@ -16,6 +16,7 @@
 #include "pipeline/PipelineSourceEditor.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
+#include "grid/DeverirGrid.h"
 #include "engine/LibEE.h"
 #include "engine/LibQDrawing.h"
 #include "engine/LibQParser.h"
@@ -171,6 +172,7 @@ enum class TWhen {
   TwoSelected,     // the page the menu is for has fewer than three items selected
   AtBack,          // the page's selected items are its backmost already
   AtFront,         // the page's selected items are its frontmost already
+  ColumnsFit,      // every shown column of the grid the menu is for has its fitted width already
 };
 
 // Entries that have no effect to see while the window is in the state When names, and why; in
@@ -198,6 +200,9 @@ const struct {
   {"Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
   {"Next Window", TWhen::Always, "activating another window is not seen in a headless run"},
   {"Paste", TWhen::NothingToPaste, "there is nothing to paste"},
+  {"Paste\t*", TWhen::NothingToPaste, "there is nothing to paste"},
+  {"Size Column to Fit", TWhen::ColumnsFit, "the columns have their fitted widths already"},
+  {"Size All Columns to Fit", TWhen::ColumnsFit, "the columns have their fitted widths already"},
   {"Actual Size", TWhen::AtActualSize, "the diagram shows at its actual size already"},
   // The scroll bars' and edit boxes' own menus.
   {"Scroll *", TWhen::NothingToScroll, "the view has nothing to scroll"},
@@ -378,6 +383,7 @@ protected:
     QStringList Edits;
     QStringList Tabs;
     QList<QList<int>> HiddenColumns;
+    QList<QList<int>> ColumnWidths;
     QList<double> Zooms;
     int PointerModes = 0;
 
@@ -399,7 +405,7 @@ protected:
         changed |= aCaption;
       if (Enabled != other.Enabled)
         changed |= aEnabled;
-      if (Scrolled != other.Scrolled || Edits != other.Edits || Zooms != other.Zooms ||
+      if (Scrolled != other.Scrolled || Edits != other.Edits || Zooms != other.Zooms || ColumnWidths != other.ColumnWidths ||
           PointerModes != other.PointerModes)
         changed |= aView;
       return changed;
@@ -436,6 +442,10 @@ protected:
           state.Edits << rich->toPlainText() << rich->textCursor().selectedText();
         else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
           QList<int> hidden;
+          QList<int> widths;
+          for (int section = 0; section < header->count(); ++section)
+            widths << header->sectionSize(section);
+          state.ColumnWidths << widths;
           for (int section = 0; section < header->count(); ++section)
             if (header->isSectionHidden(section))
               hidden << section;
@@ -470,6 +480,10 @@ protected:
   // target: the widget whose context menu holds the entry; nil for the menu bar's and tool bars'.
   TWatch Watch(const QString& caption, bool checkable, bool checked, bool exclusive, QWidget* target = nullptr) const
   {
+    // The walk pastes nothing: what an earlier entry copied is no text the target need take (a
+    // page number box, a builder refuse text of another kind).
+    if (WildcardMatches("*Paste*", caption))
+      QGuiApplication::clipboard()->clear();
     const QSet<QWidget*> forms = FormsShown();
     TWatch watch{{}, checked, forms, WindowsSeen(forms), FReads->Count};
     watch.Before.Undo = FUndoCount;
@@ -521,6 +535,18 @@ protected:
     case TWhen::NothingToScroll: {
       const auto* slider = qobject_cast<QAbstractSlider*>(target);
       return slider && slider->minimum() == slider->maximum();
+    }
+    case TWhen::ColumnsFit: {
+      const TDeverirGrid* grid = nullptr;
+      for (QWidget* widget = target; widget && !grid; widget = widget->parentWidget())
+        grid = qobject_cast<TDeverirGrid*>(widget);
+      if (!grid || !grid->model())
+        return false;
+      for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (!grid->isColumnHidden(column) && grid->CalcColWidth(column) > 0 &&
+            grid->CalcColWidth(column) != grid->columnWidth(column))
+          return false;
+      return true;
     }
     case TWhen::OneSelected:
     case TWhen::TwoSelected:
