@@ -5,6 +5,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "support/WorkspaceDataSources.h"
 
 #include "../workspace/WorkspaceWindowFixture.h"
 
@@ -32,6 +33,8 @@ protected:
       charts.append(CCDeverir->chartsWorkspaceFormObtainChart(Service(), i));
     return charts;
   }
+  // The workspace's data source of that name; 0 when there is none.
+  TDeverirHandle DataSourceNamed(const QString& name) const { return ::DataSourceNamed(Service(), name); }
 
   // Opens the chart through the window's design tab and waits until its open chain has ended.
   TChartsChartDesignForm* OpenChart(TDeverirHandle chart)

@@ -77,15 +77,6 @@ protected:
     ASSERT_TRUE(FSources);
   }
 
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), false); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, false);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
   // The user types the entry's name into the closed combo box, which picks it at its first
   // letter (each entry passed on the way would be a choice of its own).
   void Choose(const QString& name)

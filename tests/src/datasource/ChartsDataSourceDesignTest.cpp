@@ -191,15 +191,6 @@ protected:
     UnregisterServerObjectTypeRows();
   }
 
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
 
   TDeverirHandle ChartNamed(const QString& name) const
   {
@@ -5438,9 +5429,10 @@ TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsIt
     if (!grid->isColumnHidden(column))
       shownColumns << dataset->FieldInfos().at(column).FieldName;
   EXPECT_EQ(shownColumns, columns);
-  // A page holds the frame's rows per page when its limit is on, else every row.
-  EXPECT_EQ(grid->model()->rowCount(),
-            form->Frame()->UseLimit() ? std::min(FHandWrittenRows, form->Frame()->Limit()) : FHandWrittenRows);
+  // A page holds the frame's rows per page when its limit is on, else every row (the grid takes
+  // them in batches as they are read).
+  const int pageRows = form->Frame()->UseLimit() ? std::min(FHandWrittenRows, form->Frame()->Limit()) : FHandWrittenRows;
+  EXPECT_TRUE(WaitUntil([&] { return grid->model()->rowCount() == pageRows; })) << grid->model()->rowCount();
 
   // Ctrl+F opens the find bar, without a replace row since the rows are read-only; Ctrl+Alt+F does not.
   TSearchBar2Frame* bar = form->Frame()->SearchBar();

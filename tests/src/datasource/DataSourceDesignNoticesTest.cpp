@@ -80,15 +80,6 @@ protected:
     OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
   }
 
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
 
   // The data source's designer in the window, once its first preview operation has ended.
   TChartsDataSourceDesignForm* OpenDesigner(const QString& name)
@@ -431,15 +422,6 @@ protected:
     UnregisterServerObjectTypeRows();
   }
 
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
 
   // The data source's designer in the window, once its first preview shows and no read runs.
   TChartsDataSourceDesignForm* OpenDesigner(TDeverirHandle source)

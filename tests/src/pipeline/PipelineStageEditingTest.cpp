@@ -235,7 +235,7 @@ protected:
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
                             FFolder.filePath(u"documents/orders.json"_s)));
     OpenWorkspace(path);
-    FSource = DataSourceNamed(Service(), u"Sales Lines"_s);
+    FSource = DataSourceNamed(u"Sales Lines"_s);
     ASSERT_TRUE(FSource);
   }
   void TearDown() override

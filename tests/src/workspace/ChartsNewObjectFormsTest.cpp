@@ -44,15 +44,6 @@ protected:
     if (!HasFatalFailure())
       OpenWorkspace(SamplePath());
   }
-  TDeverirHandle DataSourceNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), false); ++i) {
-      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, false);
-      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
-        return source;
-    }
-    return 0;
-  }
   static QStringList Entries(const QComboBox& box)
   {
     QStringList entries;

@@ -305,7 +305,7 @@ TEST_F(WorkspaceScreens, TheMainMenusStandOutInBothThemes)
     {[] {}, u"view-menu-start-page"_s},
     {[this] { OpenFromList(u"Amount by Region"_s); }, u"view-menu"_s},
     {[this] { OpenFromList(u"Sales Overview"_s); }, u"view-menu-dashboard"_s},
-    {[this] { FWindow->OpenDataSourceObject(DataSourceNamed(Service(), u"Orders"_s)); }, u"view-menu-data-source"_s},
+    {[this] { FWindow->OpenDataSourceObject(DataSourceNamed(u"Orders"_s)); }, u"view-menu-data-source"_s},
   };
   for (const auto& [open, shot] : tabs) {
     SCOPED_TRACE(shot.toStdString());
