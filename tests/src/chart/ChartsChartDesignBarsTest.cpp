@@ -378,7 +378,10 @@ TEST_F(ChartBars, TheStripsTogglesFollowValidityPendingChangesAndEmptyBars)
   EXPECT_TRUE(FStrip->ApplyButton()->isHidden());
   EXPECT_FALSE(FStrip->DiscardButton()->isHidden());
 
-  // No list asked for: nothing runs, the follow-up neither.
+  // No list asked for: nothing runs, the follow-up neither. What the steps above started is let
+  // finish first: its status may still arrive.
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::processEvents();
   bool followed = false;
   shown.clear();
   FForm->UpdateCriteriaStatus({false, false, false}, [&followed] { followed = true; });
