@@ -199,8 +199,16 @@ void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
   const uint32_t formID = FWindow->FormID();
   QPointer<TLibccBaseForm> guard = FWindow;
   DeverirThreadCenter->StartThread([=] {
-    if (!CCDeverir->chartsWorkspaceFormCanPrintObject(service, object))
+    if (!CCDeverir->chartsWorkspaceFormCanPrintObject(service, object)) {
+      // Nothing drawn yet (its data is being read, or could not be read): say so, not nothing.
+      DeverirThreadCenter->Synchronize([=] {
+        if (IsFormIDAlive(formID) && guard)
+          WShowError(Translate(u"\"%1\" has nothing to print yet: its data is still being read or could not be "
+                               u"read. Try again once it shows."_s)
+                       .arg(caption));
+      });
       return;
+    }
     DeverirThreadCenter->Synchronize([=] {
       if (!IsFormIDAlive(formID) || !guard)
         return;

@@ -16,6 +16,7 @@
 #include "widgets/UIResponseErrorBar.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPresent.h"
+#include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/CustomWDialogForm.h"
 
@@ -184,6 +185,19 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
     << reason.toStdString();
   // The error goes to the bar, not into a box.
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  // Exporting the chart while nothing is drawn says why and asks for no file.
+  int fileAsked = 0;
+  SetPrintFileNameChooser([&fileAsked](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> {
+    ++fileAsked;
+    return std::nullopt;
+  });
+  const auto chooser = qScopeGuard([] { SetPrintFileNameChooser({}); });
+  InternalPrint(window, pfPDF);
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"has nothing to print yet"_s)) << FBoxes.first().toStdString();
+  EXPECT_EQ(fileAsked, 0);
+  FBoxes.clear();
 
   // With the database in place, Retry reads the data and the core library takes the bar away.
   ASSERT_TRUE(
