@@ -222,9 +222,6 @@ enum class TThemeColor {
   UpdateTitleText, // the caption over the updater's message
   // The import wizard.
   WizardStepInfoText, // the line over each step that says what it is for (the hot-light colour)
-  // Popup menus' entries (the dark theme draws them itself).
-  MenuItemSelected,         // the entry under the mouse or the keys
-  MenuItemSelectedDisabled, // a disabled entry under the mouse or the keys
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

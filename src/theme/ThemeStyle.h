@@ -24,8 +24,6 @@
 #include <QIcon>
 #include <QProxyStyle>
 
-class QStyleOptionMenuItem;
-
 class QPushButton;
 
 // Marks a push button as its form's action: the style draws it as a flat face in the theme's
@@ -75,8 +73,6 @@ private:
   bool DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const;
   bool DrawElidedComboLabel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
-  QSize DarkMenuItemSize(const QStyleOptionMenuItem* item, const QSize& size, const QWidget* widget) const;
-  void DrawDarkMenuItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const;
   bool DrawDarkFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   bool DrawDarkSpeedButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void FrameHeldToggle(const QStyleOption* option, QPainter* painter) const;

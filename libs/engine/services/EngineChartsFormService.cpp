@@ -1231,6 +1231,7 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
   {
     const std::lock_guard lock(FPreviewReadsLock);
     read = ++FPreviewReads[source];
+    ++FPreviewReadsRunning[source];
   }
   StartWorker([this, source, context, previewInfo, request, pageSize, firstRow, read] {
     // The rows read so far, for the designer's status line while it waits.
@@ -1264,8 +1265,15 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     // later read shows its page and ends the refresh; this one would show rows of old settings.
     if (!IsLastPreviewRead(source, read)) {
       TakeItem(dataset);
+      // A worker that began late may have told its start after the later read's end: the last
+      // read to end tells the end, or the design would stay refreshing.
+      if (EndPreviewRead(source)) {
+        refreshing.IsRefreshing = 0;
+        NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
+      }
       return;
     }
+    EndPreviewRead(source);
     const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
     WriteProperty(accessor, DataSourceProp::RefreshErrorMsg, error, -1);
     // No preview read: no rows.
@@ -1300,6 +1308,16 @@ bool TChartsWorkspaceService::IsLastPreviewRead(TDeverirHandle source, uint64_t 
 {
   const std::lock_guard lock(FPreviewReadsLock);
   return FPreviewReads[source] == read;
+}
+
+bool TChartsWorkspaceService::EndPreviewRead(TDeverirHandle source)
+{
+  const std::lock_guard lock(FPreviewReadsLock);
+  const auto running = FPreviewReadsRunning.find(source);
+  if (running == FPreviewReadsRunning.end() || --running->second > 0)
+    return running == FPreviewReadsRunning.end();
+  FPreviewReadsRunning.erase(running);
+  return true;
 }
 
 int64_t TChartsWorkspaceService::ChartDataTime(TDeverirHandle chart)

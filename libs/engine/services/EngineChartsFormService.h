@@ -1084,8 +1084,12 @@ private:
   // FPreviewReadsLock.
   std::mutex FPreviewReadsLock;
   std::map<TDeverirHandle, uint64_t> FPreviewReads;
+  // Data source to the number of its preview's reads running; guarded by FPreviewReadsLock.
+  std::map<TDeverirHandle, int> FPreviewReadsRunning;
   // Whether read is still the last read begun of the source's preview.
   bool IsLastPreviewRead(TDeverirHandle source, uint64_t read);
+  // A read of the source's preview has ended; true when no other read of it runs.
+  bool EndPreviewRead(TDeverirHandle source);
   // The preview counts running, by data source, and the data sources whose design is open;
   // guarded by FPreviewCountsLock.
   std::mutex FPreviewCountsLock;
