@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <span>
+
 // The names of a document value's types, in the order the type menus list them: the main types,
 // then the rarer ones, then types a stored document may hold but no one gives a value.
 struct TValueTypeName {
@@ -35,14 +38,11 @@ inline constexpr TValueTypeName ReadOnlyValueTypes[] = {
 // The type's name; empty for a type none of the tables names.
 inline QString ValueTypeName(TCMDatasetValueType type)
 {
-  for (const TValueTypeName& item : MainValueTypes)
-    if (item.Type == type)
-      return QString::fromLatin1(item.Name);
-  for (const TValueTypeName& item : OtherValueTypes)
-    if (item.Type == type)
-      return QString::fromLatin1(item.Name);
-  for (const TValueTypeName& item : ReadOnlyValueTypes)
-    if (item.Type == type)
-      return QString::fromLatin1(item.Name);
+  for (const std::span<const TValueTypeName> table : {std::span<const TValueTypeName>(MainValueTypes),
+                                                      std::span<const TValueTypeName>(OtherValueTypes),
+                                                      std::span<const TValueTypeName>(ReadOnlyValueTypes)})
+    for (const TValueTypeName& item : table)
+      if (item.Type == type)
+        return QString::fromLatin1(item.Name);
   return {};
 }
