@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,37 @@ namespace {
 constexpr qint64 ChunkSize = 64 * 1024;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// What the JSON parser's fault codes mean, in words a user can act on.
+struct TJsonFault {
+  const char* Code;
+  const char* Meaning;
+};
+constexpr TJsonFault JsonFaults[] = {
+  {"SPECIAL_EXPECTED", "a value was expected (a number, a text in double quotes, true, false, null, a document or a list); field names need double quotes"},
+  {"SPECIAL_INCOMPLETE", "true, false or null is misspelt"},
+  {"TRAILING_COMMA", "a ',' stands before a closing bracket"},
+  {"CANT_INSERT", "a ':' is missing after a field name"},
+  {"HKEY_EXPECTED", "a ',' is missing between two fields"},
+  {"BRACKET_MISMATCH", "a bracket closes what it did not open ('[' with '}' or '{' with ']')"},
+  {"ESCAPE_INVALID", "a backslash starts an escape that JSON does not know"},
+  {"INVALID_NUMBER", "the number is not written as JSON writes numbers"},
+};
+
+// A syntax fault names the text found and what was wrong with it; a fault of an Extended
+// JSON value ({"$numberLong": "x"}) keeps the parser's sentence, which names the value.
+QString JsonFaultText(const QString& parserMessage) {
+  static const QRegularExpression syntax(QStringLiteral("^Got parse error at \"(.*)\", position \\d+: \"(\\w+)\"$"));
+  const auto match = syntax.match(parserMessage);
+  if (!match.hasMatch())
+    return QStringLiteral("a typed value is not valid: %1").arg(parserMessage);
+  const QString code = match.captured(2);
+  const auto fault = std::find_if(std::begin(JsonFaults), std::end(JsonFaults),
+                                  [&](const TJsonFault& f) { return code == QLatin1String(f.Code); });
+  const QString meaning = fault != std::end(JsonFaults) ? QString::fromUtf8(fault->Meaning)
+                                                        : QStringLiteral("the text is not valid JSON");
+  return QStringLiteral("\"%1\" is not valid JSON here: %2").arg(match.captured(1), meaning);
+}
 
 } // namespace
 
@@ -240,7 +272,7 @@ bool TCollectionReader::ParseAlone(TDocument& doc) {
     const auto match = position.match(message);
     const auto [line, column] = match.hasMatch() ? PlaceOf(match.captured(1).toULongLong())
                                                  : std::pair(FElementLine, FElementColumn);
-    return Fail(RecordMessage(message), line, column);
+    return Fail(RecordMessage(JsonFaultText(message)), line, column);
   }
   doc = FromBson(&bson);
   bson_destroy(&bson);

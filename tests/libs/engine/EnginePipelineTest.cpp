@@ -456,13 +456,18 @@ TEST_F(EnginePipeline, CollectionFilesReadEveryDateFormOfExtendedJson) {
 
 TEST_F(EnginePipeline, MalformedCollectionFilesNameLineAndColumn) {
   const std::pair<QByteArray, const char*> cases[] = {
-    {"[ {\"a\": 1},\n  {\"b\": x} ]", "c.json: line 2, column 9: "},
+    {"[ {\"a\": 1},\n  {\"b\": x} ]",
+     "c.json: line 2, column 9: record 2: \"x\" is not valid JSON here: a value was expected (a number, a text in double quotes, "
+     "true, false, null, a document or a list); field names need double quotes"},
+    {"[ {\"a\": 1,} ]", "c.json: line 1, column 11: record 1: \"}\" is not valid JSON here: a ',' stands before a closing bracket"},
+    {"[ {\"a\" 1} ]", "c.json: line 1, column 8: record 1: \"1\" is not valid JSON here: a ':' is missing after a field name"},
+    {"[ {\"a\": tru} ]", "c.json: line 1, column 12: record 1: \"}\" is not valid JSON here: true, false or null is misspelt"},
     {"[ {\"a\": 1}\n  {\"b\": 2} ]", "c.json: line 2, column 3: expected ',' or ']' after a document"},
     {"{\"a\": 1}", "c.json: line 1, column 1: expected '[' to open the array of documents"},
     {"[ 1, 2 ]", "c.json: line 1, column 3: expected a document"},
     {"[ {\"a\": 1} ] x", "c.json: line 1, column 14: text after the array of documents"},
     {"[ {\"a\": [1, 2}\n", "c.json: line 1, column 3: the document is not closed"},
-    {"[ {\"a\": {\"$numberLong\": \"x\"}} ]", "c.json: line 1, column 3: "},
+    {"[ {\"a\": {\"$numberLong\": \"x\"}} ]", "c.json: line 1, column 3: record 1: a typed value is not valid: Number \"x\" is invalid"},
     {"", "c.json: line 1, column 1: the file holds no JSON array of documents"},
   };
   for (const auto& [contents, expected] : cases) {
@@ -472,9 +477,7 @@ TEST_F(EnginePipeline, MalformedCollectionFilesNameLineAndColumn) {
     TDocument doc;
     while (reader.Next(doc)) {
     }
-    EXPECT_TRUE(reader.Error().startsWith(error)) << reader.Error().toStdString();
-    if (error.endsWith(QStringLiteral(": ")))
-      EXPECT_GT(reader.Error().size(), error.size()) << "the fault says what is wrong";
+    EXPECT_EQ(reader.Error(), error);
   }
   TPipelineResult result = Run("[ {\"a\": 1}, oops ]", "[]");
   EXPECT_EQ(result.Error, QStringLiteral("c.json: line 1, column 13: expected a document"));
