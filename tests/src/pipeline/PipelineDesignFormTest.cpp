@@ -2078,6 +2078,12 @@ TEST_F(PipelineDesigner, AStringComparedWithADateFieldIsNotedUnderTheText)
     EXPECT_TRUE(note->text().contains(u"{ $date: "_s)) << note->text().toStdString();
     EXPECT_TRUE(Frame()->ParseErrorLabel()->isHidden());
   }
+  // The note is read whole (it wraps within the stage) and stands out in both themes.
+  QWidget* stage = note->parentWidget();
+  EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+  ExpectContrastInShots(stage, u"pipeline-match-date-note"_s, [note, stage] {
+    return QList<TContrastPlace>{{"the date note", QRect(note->mapTo(stage, QPoint()), note->size())}};
+  });
 
   // Dates written as dates, and strings on a field of strings, are no matter for a note; the
   // forms the note offers select the same documents.
