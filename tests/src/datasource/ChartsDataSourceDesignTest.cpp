@@ -6146,6 +6146,22 @@ TEST_F(DataSourceDesigner, AColumnsPaneRowCutShortTellsItsWholeNameInItsTooltip)
   dragRowTo(decorations + advance(longest) / 2);
   ASSERT_GT(advance(longest) + decorations, tree->visualRect(longest).width()) << "the name still fits";
   EXPECT_EQ(tipOf(longest), longest.data().toString());
+
+  // The cut name and its tooltip stand out in both themes.
+  std::array<double, 2> tipContrast{};
+  ExpectContrastInShots(
+    tree, u"columns-pane-cut-name"_s,
+    [&] {
+      const QRect row = tree->visualRect(longest);
+      return QList<TContrastPlace>{{"the cut name", QRect(tree->viewport()->mapTo(tree, row.topLeft()), row.size())}};
+    },
+    [&](bool dark) {
+      EXPECT_EQ(tipOf(longest), longest.data().toString());
+      const QPalette tip = QToolTip::palette();
+      tipContrast[dark] = ContrastRatio(tip.color(QPalette::ToolTipText), tip.color(QPalette::ToolTipBase));
+    });
+  EXPECT_GE(tipContrast[false], TextContrastMinimum) << "light tooltip";
+  EXPECT_GE(tipContrast[true], TextContrastMinimum) << "dark tooltip";
 }
 
 // In a window filling a screen of 1920 x 1080 pixels at twice the density (960 x 540 logical
