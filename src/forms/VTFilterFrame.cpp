@@ -11,10 +11,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -377,17 +380,49 @@ void TVTFilterFrame::ApplyCustomFilter()
   FilterNodes(QModelIndex(), QString(), false);
 }
 
-// The selected node, or its nearest shown ancestor, comes into view; with none the tree goes
-// back to its top.
+// The selected node, or its nearest shown ancestor, comes into view with as much of its shown
+// subtree as fits, and never lower than a fifth of the tree's height (at most 100 pixels) below
+// the top; with no node the tree goes back to its top.
 void TVTFilterFrame::ScrollToSelectedNode()
 {
   QModelIndex node = SelectedNode();
   while (node.isValid() && !IsNodeVisible(node))
     node = node.parent();
-  if (node.isValid())
-    VTree->scrollTo(node);
-  else
+  if (!node.isValid()) {
     VTree->scrollToTop();
+    return;
+  }
+  // The last row of the node's shown subtree: the row above the next shown sibling of the node
+  // or of one of its ancestors, or the tree's last row.
+  QModelIndex next;
+  for (QModelIndex at = node; at.isValid() && !next.isValid(); at = at.parent())
+    for (QModelIndex sibling = at.siblingAtRow(at.row() + 1); sibling.isValid() && !next.isValid();
+         sibling = sibling.siblingAtRow(sibling.row() + 1))
+      if (IsNodeVisible(sibling))
+        next = sibling;
+  QModelIndex last = next.isValid() ? VTree->indexAbove(next) : node;
+  for (QModelIndex below = VTree->indexBelow(last); !next.isValid() && below.isValid(); below = VTree->indexBelow(below))
+    last = below;
+  VTree->scrollToTop();
+  VTree->scrollTo(last);
+  VTree->scrollTo(node);
+  const int margin = std::min(VTree->viewport()->height() / 5, ScaleValue(this, 100));
+  if (VTree->visualRect(node).top() <= margin)
+    return;
+  QScrollBar* bar = VTree->verticalScrollBar();
+  if (VTree->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+    bar->setValue(bar->value() + VTree->visualRect(node).top() - margin);
+    return;
+  }
+  // Scrolled by rows: the node at the top, then as many rows above it as the margin holds.
+  VTree->scrollTo(node, QAbstractItemView::PositionAtTop);
+  while (bar->value() > bar->minimum()) {
+    bar->setValue(bar->value() - 1);
+    if (VTree->visualRect(node).top() > margin) {
+      bar->setValue(bar->value() + 1);
+      break;
+    }
+  }
 }
 
 void TVTFilterFrame::ApplyHighlightedText(const QString& text)

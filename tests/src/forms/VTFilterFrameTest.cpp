@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -217,6 +220,98 @@ TEST_F(VTFilterFrameTest, AHostButtonIsAddedOnce)
   FFrame.show();
   EXPECT_TRUE(FFrame.ObtainCustomButtonRect(u"unknown"_s).isEmpty());
   EXPECT_EQ(FFrame.ObtainCustomButtonRect(u"refresh"_s).size(), QSize(17, 17) * 1);
+}
+
+// The old text is looked for in the new one as typed: capitals first, then the same letters
+// in small case with one more, retest every node.
+TEST_F(VTFilterFrameTest, ANewTextHoldingTheOldOnlyInAnotherCaseRetestsEveryNode)
+{
+  FFrame.beTextFilter->setText(u"AN"_s);
+  EXPECT_FALSE(Shown(u"Leek"_s));
+  FAskedText.clear();
+  FFrame.beTextFilter->setText(u"ana"_s);
+  EXPECT_TRUE(FAskedText.contains(u"Leek"_s));
+}
+
+TEST_F(VTFilterFrameTest, WithoutAutoExpandTheFilterLeavesTheExpansionAlone)
+{
+  FFrame.AutoExpandForFilter = false;
+  FFrame.beTextFilter->setText(u"ban"_s);
+  EXPECT_TRUE(Shown(u"Fruit"_s));
+  EXPECT_FALSE(Expanded(u"Fruit"_s));
+}
+
+TEST_F(VTFilterFrameTest, TheSecondEscSwitchesTheToggleFilterOff)
+{
+  QList<bool> told;
+  FFrame.SetUseToggleFilter(true);
+  FFrame.OnToggleFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex& node) {
+    return node.data().toString().startsWith(u'B') || !node.parent().isValid() ? tvfVisible : tvfNotVisible;
+  };
+  FFrame.OnToggleFilterChange = [&told](bool active) { told << active; };
+  FFrame.show();
+  FFrame.ImToggleFilterClick();
+  ASSERT_TRUE(FFrame.ToggleFilterActive());
+  EXPECT_FALSE(Shown(u"Apple"_s));
+  FFrame.beTextFilter->setText(u"b"_s);
+  QTest::keyClick(FFrame.beTextFilter, Qt::Key_Escape);
+  EXPECT_TRUE(FFrame.ToggleFilterActive()) << "the first Esc clears the text only";
+  QTest::keyClick(FFrame.beTextFilter, Qt::Key_Escape);
+  EXPECT_FALSE(FFrame.ToggleFilterActive());
+  EXPECT_FALSE(FFrame.FilterBarShown());
+  EXPECT_EQ(told, (QList<bool>{true, false}));
+  EXPECT_TRUE(Shown(u"Apple"_s));
+}
+
+// After a filter the selected node shows with its shown subtree as far as it fits, never lower
+// than a fifth of the tree's height (at most 100 pixels) below the top; a node near the top
+// keeps the tree at its top.
+TEST_F(VTFilterFrameTest, TheSelectedNodeComesIntoViewNearTheTopWithItsSubtree)
+{
+  QStandardItemModel model;
+  for (int i = 0; i < 100; ++i) {
+    auto* item = new QStandardItem(u"Item %1"_s.arg(i));
+    if (i == 60)
+      for (int child = 0; child < 3; ++child)
+        item->appendRow(new QStandardItem(u"Child %1"_s.arg(child)));
+    model.appendRow(item);
+  }
+  FFrame.VTree->setModel(&model);
+  FFrame.VTree->expand(model.index(60, 0));
+  FFrame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FFrame));
+  QTreeView* tree = FFrame.VTree;
+  const int margin = std::min(tree->viewport()->height() / 5, 100);
+  const auto shownWhole = [tree](const QModelIndex& node) {
+    return tree->viewport()->rect().contains(tree->visualRect(node));
+  };
+  const struct {
+    const char* Label;
+    QModelIndex Selected;
+    QModelIndex LastOfSubtree;
+  } cases[] = {
+    {"a parent with children", model.index(60, 0), model.index(2, 0, model.index(60, 0))},
+    {"a node near the top", model.index(1, 0), model.index(1, 0)},
+    {"the last node", model.index(99, 0), model.index(99, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    tree->scrollToBottom();
+    tree->setCurrentIndex(c.Selected);
+    FFrame.ScrollToSelectedNode();
+    EXPECT_TRUE(shownWhole(c.Selected));
+    EXPECT_TRUE(shownWhole(c.LastOfSubtree));
+    EXPECT_LE(tree->visualRect(c.Selected).top(), std::max(margin, tree->viewport()->height() - tree->visualRect(c.Selected).height()));
+  }
+  tree->setCurrentIndex(model.index(60, 0));
+  FFrame.ScrollToSelectedNode();
+  EXPECT_LE(tree->visualRect(model.index(60, 0)).top(), margin);
+  EXPECT_GT(tree->visualRect(model.index(60, 0)).top(), margin - tree->visualRect(model.index(59, 0)).height())
+    << "the rows above it fill the margin";
+  tree->setCurrentIndex(model.index(1, 0));
+  FFrame.ScrollToSelectedNode();
+  EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+  FFrame.VTree->setModel(&FModel);
 }
 
 } // namespace
