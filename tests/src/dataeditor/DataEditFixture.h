@@ -6,17 +6,40 @@
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
+#include "forms/WDialogForm.h"
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
 #include "support/ModalDialogs.h"
 #include "support/TableViewDataset.h"
 #include "support/Waiting.h"
 
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
 #include <memory>
 #include <optional>
 
 class DataEditFixture : public TableViewDataset {
 protected:
+  // Answers the next question box with the button, and records what it asked.
+  struct TAsked {
+    QString Caption;
+    QString Message;
+    QStringList Buttons;
+  };
+  void AnswerNextBox(QPushButton* TWDialogForm::*button, TAsked& asked)
+  {
+    OnModalDialog<TWDialogForm>([button, &asked](TWDialogForm& box) {
+      asked.Caption = box.windowTitle();
+      asked.Message = box.laMessage->text();
+      for (QPushButton* shown : {box.btOK, box.btYes, box.btNo, box.btCancel})
+        if (shown->isVisible())
+          asked.Buttons.append(shown->text());
+      (box.*button)->click();
+    });
+  }
+
   void SetUp() override
   {
     FThreads = std::make_unique<TDeverirThreadCenter>();

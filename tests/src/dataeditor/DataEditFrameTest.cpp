@@ -43,24 +43,6 @@ namespace {
 
 class DataEditFrameTest : public DataEditFixture {
 protected:
-  // Answers the next question box with the button, and records what it asked.
-  struct TAsked {
-    QString Caption;
-    QString Message;
-    QStringList Buttons;
-  };
-  void AnswerNextBox(QPushButton* TWDialogForm::*button, TAsked& asked)
-  {
-    OnModalDialog<TWDialogForm>([button, &asked](TWDialogForm& box) {
-      asked.Caption = box.windowTitle();
-      asked.Message = box.laMessage->text();
-      for (QPushButton* shown : {box.btOK, box.btYes, box.btNo, box.btCancel})
-        if (shown->isVisible())
-          asked.Buttons.append(shown->text());
-      (box.*button)->click();
-    });
-  }
-
   QString Stored(int id)
   {
     const QStringList names = Exec("SELECT name FROM items WHERE id = ?", {id});

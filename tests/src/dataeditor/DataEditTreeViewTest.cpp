@@ -349,6 +349,75 @@ TEST_F(DataEditTreeViewTest, SeveralSelectedLinesShareOneMenuThatActsOnAll)
   EXPECT_EQ(NodeAt(u"doc.tags.0"_s)->ValueType(), DatasetValueTypeNull);
 }
 
+// A container with items is changed to another type only after the user agrees: No changes
+// nothing, Yes drops its items; an empty container changes at once.
+TEST_F(DataEditTreeViewTest, ChangingTheTypeOfAContainerWithItemsAsksFirst)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  const struct {
+    const char* Path;
+    int Items;
+    const char* Message;
+  } containers[] = {
+    {"doc.inner", 2, "Change from Document type to other type will remove all of its items, are you sure to change?"},
+    {"doc.tags", 2, "Change from Array type to other type will remove all of its items, are you sure to change?"},
+  };
+  for (const auto& c : containers) {
+    SCOPED_TRACE(c.Path);
+    const QString path = QString::fromUtf8(c.Path);
+    const QStringList before = Lines();
+    const TCMDatasetValueType type = NodeAt(path)->ValueType();
+    TAsked asked;
+    AnswerNextBox(&TWDialogForm::btNo, asked);
+    Tree()->ChangeType(DatasetValueTypeString);
+    EXPECT_EQ(asked.Caption, u"Change Type"_s);
+    EXPECT_EQ(asked.Message, QString::fromUtf8(c.Message));
+    EXPECT_EQ(asked.Buttons, (QStringList{u"Yes"_s, u"No"_s}));
+    EXPECT_EQ(NodeAt(path)->ValueType(), type);
+    EXPECT_EQ(Lines(), before);
+    EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  }
+  for (const auto& c : containers) {
+    SCOPED_TRACE(c.Path);
+    const QString path = QString::fromUtf8(c.Path);
+    const int lines = Lines().size();
+    TAsked asked;
+    AnswerNextBox(&TWDialogForm::btYes, asked);
+    NodeAt(path);
+    Tree()->ChangeType(DatasetValueTypeString);
+    EXPECT_EQ(NodeAt(path)->ValueType(), DatasetValueTypeString);
+    EXPECT_EQ(Lines().size(), lines - c.Items - 1) << "its items and its add line are gone";
+  }
+  // An empty document turns into a text without a question (a box would fail the test: none is
+  // answered here).
+  NodeAt(u"doc.n"_s);
+  Tree()->ChangeType(DatasetValueTypeDocument);
+  ASSERT_EQ(NodeAt(u"doc.n"_s)->ValueType(), DatasetValueTypeDocument);
+  Tree()->ChangeType(DatasetValueTypeString);
+  EXPECT_EQ(NodeAt(u"doc.n"_s)->ValueType(), DatasetValueTypeString);
+}
+
+// A row changed to an array opens with its add line, also when several rows change at once.
+TEST_F(DataEditTreeViewTest, ARowChangedToAnArrayOpensWithItsAddLine)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  const auto linesUnder = [this](const QString& key) {
+    const QStringList lines = Lines();
+    const int at = lines.indexOf(QRegularExpression(u"^\\s*"_s + key + u" = .*"_s));
+    return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1).trimmed() : QString();
+  };
+  NodeAt(u"doc.name"_s);
+  Tree()->ChangeType(DatasetValueTypeArray);
+  EXPECT_EQ(NodeAt(u"doc.name"_s)->ValueType(), DatasetValueTypeArray);
+  EXPECT_EQ(linesUnder(u"name"_s), u"+"_s);
+
+  Tree()->SelectRows({Tree()->DataRowOf(NodeAt(u"doc.n"_s)), Tree()->DataRowOf(NodeAt(u"doc.tags.0"_s))});
+  Tree()->ChangeType(DatasetValueTypeArray);
+  EXPECT_EQ(NodeAt(u"doc.n"_s)->ValueType(), DatasetValueTypeArray);
+  EXPECT_EQ(NodeAt(u"doc.tags.0"_s)->ValueType(), DatasetValueTypeArray);
+  EXPECT_EQ(linesUnder(u"n"_s), u"+"_s);
+}
+
 TEST_F(DataEditTreeViewTest, PicturesInBothThemes)
 {
   Tree()->ExpandDataNode(nullptr, true);
