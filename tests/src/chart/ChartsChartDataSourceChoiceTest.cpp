@@ -217,6 +217,50 @@ TEST_F(ChartDataSourceChoice, TheFieldTreePicturesItsFieldsAndItsMenuAndCtrlFDri
   EXPECT_EQ(tree->SearchEdit()->selectedText(), u"reg"_s) << "the search box takes the keys, its text selected";
 }
 
+// The search box matches names in any case and keeps the groups of the fields it shows; a
+// double-click on a group puts nothing on the shelves, on a field it puts that field there.
+TEST_F(ChartDataSourceChoice, TheSearchIgnoresCaseAndADoubleClickedFieldGoesOnAShelf)
+{
+  TChartsFieldTree* tree = FForm->FieldTree();
+  ASSERT_TRUE(WaitUntil([&] { return tree->findItems(u"quantity"_s, Qt::MatchExactly | Qt::MatchRecursive).size() == 1; }));
+  QTreeWidgetItem* quantity = tree->findItems(u"quantity"_s, Qt::MatchExactly | Qt::MatchRecursive).first();
+  QTreeWidgetItem* region = tree->findItems(u"region"_s, Qt::MatchExactly | Qt::MatchRecursive).first();
+  QTreeWidgetItem* group = quantity->parent();
+  ASSERT_TRUE(group);
+  for (const QString& text : {u"QUANT"_s, u"quant"_s, u"QuAnT"_s}) {
+    SCOPED_TRACE(text.toStdString());
+    tree->SearchEdit()->setText(text);
+    EXPECT_FALSE(quantity->isHidden());
+    EXPECT_FALSE(group->isHidden());
+    EXPECT_TRUE(region->isHidden());
+  }
+  tree->SearchEdit()->clear();
+  EXPECT_FALSE(region->isHidden());
+
+  const auto onShelves = [this] { return Chip(u"quantity"_s) != nullptr || Chip(u"Quantity"_s) != nullptr; };
+  ASSERT_FALSE(onShelves());
+  const auto doubleClick = [tree](QTreeWidgetItem* item) {
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    // A user's double-click: a click, then the second press the system reports as double.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  };
+  const auto chips = [this] {
+    qsizetype count = 0;
+    for (int v = 0; v < FFrame->CollectionSize(); ++v)
+      count += FFrame->ObtainCollectionItems(v).size();
+    return count;
+  };
+  const qsizetype before = chips();
+  doubleClick(group);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(chips(), before) << "a group is no field";
+  doubleClick(quantity);
+  EXPECT_TRUE(WaitUntil(onShelves)) << "the field is on a shelf";
+  EXPECT_EQ(chips(), before + 1);
+}
+
 } // namespace
 
 TEST_F(ChartDataSourceChoice, PickingAnotherDataSourceRedrawsTheChartFromItAndMarksTheFieldsItLacks)
