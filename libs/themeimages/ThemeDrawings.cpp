@@ -90,36 +90,8 @@ constexpr char MobileSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox=
 <circle cx="16" cy="26" r="1.2" fill="{line}"/>
 </svg>)";
 
-// The link pictures of the about window stand on the splash picture, which is dark in both
-// themes: each is a tile in its service's colour with a white mark, the same in both themes.
-// A social network's page: a round tile with a lower-case f.
-constexpr char FacebookSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
-<circle cx="16" cy="16" r="14" fill="#1877f2"/>
-<path d="M17.5 30 V18.5 H21 L21.5 14.5 H17.5 V12 C17.5 10.8 18 10 19.6 10 H21.6 V6.6 C21 6.5 19.8 6.4 18.6 6.4 C15.6 6.4 13.6 8.2 13.6 11.5 V14.5 H10.4 V18.5 H13.6 V29.6 Z" fill="#ffffff"/>
-</svg>)";
-
-// A short-message service's page: a round tile with a white bird.
-constexpr char TwitterSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
-<circle cx="16" cy="16" r="14" fill="#1d9bf0"/>
-<path d="M8 21 C14 23.5 22.5 20 23.5 12 L25.5 9.8 L23.3 10.3 L24.6 8.3 L22.4 9.2 C20.8 7.6 17.6 8.4 17.4 11.6 C14 11.5 11.4 10 9.4 7.8 C8.4 10 9.2 12.2 10.8 13.3 L9.2 13 C9.4 15 10.6 16.4 12.4 16.9 L10.8 17 C11.6 18.6 12.8 19.4 14.6 19.6 C12.8 20.9 10.6 21.4 8 21 Z" fill="#ffffff"/>
-</svg>)";
-
-// A professional network's page: a rounded square tile with "in".
-constexpr char LinkedInSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
-<rect x="2" y="2" width="28" height="28" rx="5" fill="#0a66c2"/>
-<circle cx="10" cy="9.6" r="2.2" fill="#ffffff"/>
-<rect x="8.1" y="13" width="3.8" height="11.5" fill="#ffffff"/>
-<path d="M14.6 13 H18.2 V14.8 C19 13.5 20.4 12.7 22.2 12.7 C25 12.7 26 14.6 26 17.6 V24.5 H22.3 V18.4 C22.3 16.9 21.9 16 20.6 16 C19.1 16 18.3 17 18.3 18.6 V24.5 H14.6 Z" fill="#ffffff"/>
-</svg>)";
-
 const char* SvgOf(std::string_view key)
 {
-  if (key == "SPLASH_FACEBOOK")
-    return FacebookSvg;
-  if (key == "SPLASH_TWITTER")
-    return TwitterSvg;
-  if (key == "SPLASH_LINKEDIN")
-    return LinkedInSvg;
   if (key == "Diagram_Deverir_Logo")
     return LogoSvg;
   if (key == "Diagram_Server")

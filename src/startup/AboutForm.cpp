@@ -13,10 +13,6 @@
 
 namespace {
 
-// The link pictures the window shows, left to right.
-constexpr QStringView ShownLinkIcons[] = {u"imgDeverir",   u"imgFacebook", u"imgTwitter",
-                                          u"imgInstagram", u"imgLinkedIn", u"imgYoutube"};
-
 // The credits button: a round badge in the picture's colours.
 QImage CreditsPicture(QSize size, qreal ratio)
 {
@@ -47,14 +43,9 @@ TAboutForm::TAboutForm(QWidget* owner) : TSplashForm(owner)
   imgCredit()->SetPicture(CreditsPicture(imgCredit()->size(), devicePixelRatioF()));
   imgCredit()->setCursor(Qt::PointingHandCursor);
   imgCredit()->setVisible(true);
-  // The shown pictures stand side by side from the first one's place, without the gaps of the
-  // hidden ones between them.
-  const int left = ButtonList().front()->x();
-  for (int slot = 0; slot < int(std::size(ShownLinkIcons)); ++slot) {
-    auto* icon = findChild<TImage*>(ShownLinkIcons[slot].toString());
-    icon->move(left + slot * (icon->width() + 6), icon->y());
+  // The web site's link, which the splash keeps hidden.
+  for (TImage* icon : ButtonList())
     icon->setVisible(true);
-  }
 }
 
 void TAboutForm::keyPressEvent(QKeyEvent* event)

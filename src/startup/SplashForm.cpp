@@ -32,27 +32,14 @@ namespace {
 constexpr QStringView OpenableExtensions[] = {u".db",   u".db3",   u".sqlite", u".sqlite3", u".sql",    u".qmodel",
                                               u".qdm2", u".qdmc2", u".qdml2",  u".qbi",     u".qcharts"};
 
-// The link icons as the window lays them out, with their pictures and the pages they open (none
-// for the icons no window shows).
+// The link icon the window lays out, with its picture and the page it opens: the program's web
+// site.
 struct TLinkIcon {
   const char* Name;
   const char* Resource;
   const char* Address;
 };
-constexpr TLinkIcon LinkIcons[12] = {{"imgDeverir", "SPLASH_WEBSITE", "https://www.example.com/"},
-                                     {"imgFacebook", "SPLASH_FACEBOOK", "https://www.example.com/social/facebook"},
-                                     {"imgWechat", "SPLASH_WECHAT", nullptr},
-                                     {"imgTwitter", "SPLASH_TWITTER", "https://www.example.com/social/twitter"},
-                                     {"imgWeibo", "SPLASH_WEIBO", nullptr},
-                                     {"imgInstagram", "SPLASH_INSTAGRAM", "https://www.example.com/social/instagram"},
-                                     {"imgYouku", "SPLASH_YOUKU", nullptr},
-                                     {"imgLinkedIn", "SPLASH_LINKEDIN", "https://www.example.com/social/linkedin"},
-                                     {"imgTudou", "SPLASH_TUDOU", nullptr},
-                                     {"imgYoutube", "SPLASH_YOUTUBE", "https://www.example.com/social/youtube"},
-                                     {"imgBilibili", "SPLASH_BILIBILI", nullptr},
-                                     {"imgCSDN", "SPLASH_CSDN", nullptr}};
-// The scrolling order, as positions in LinkIcons.
-constexpr int ButtonOrder[12] = {0, 1, 3, 7, 9, 8, 4, 6, 5, 2, 10, 11};
+constexpr TLinkIcon LinkIcons[TSplashForm::LinkIconCount] = {{"imgDeverir", "SPLASH_WEBSITE", "https://www.example.com/"}};
 
 constexpr QStringView CopyrightText = u"Copyright \u00A9 2026 Ambervale. All rights reserved.";
 constexpr QStringView CreditsFirst = u"The Deverir Dravent team";
@@ -186,7 +173,7 @@ void TSplashForm::CreateComponents()
   FLaVersion->setWordWrap(true);
   FLaVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   FLaCopyright = MakeLabel(FPanelBackground, QRect(10, 465, 580, 20), true);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < LinkIconCount; ++i) {
     auto* icon = new TImage(FPanelBackground);
     icon->setObjectName(QString::fromLatin1(LinkIcons[i].Name));
     icon->setGeometry(50 + i * 36, 420, 30, 30);
@@ -227,7 +214,7 @@ bool TSplashForm::eventFilter(QObject* watched, QEvent* event)
 {
   // A link icon takes its picture when it is first shown: the splash itself never shows them.
   if (event->type() == QEvent::Show)
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < LinkIconCount; ++i)
       if (watched == FLinkIcons[i] && FLinkIcons[i]->Picture().isNull())
         LoadPngResourceIntoImage(
           FLinkIcons[i], DpiResourceName(QString::fromLatin1(LinkIcons[i].Resource), PixelsPerInch(this)), true);
@@ -245,8 +232,6 @@ void TSplashForm::FormCreate(bool dark)
   FHomeLeft = FLinkIcons[0]->x();
   FLongestCreditLabel = FLaCredits[1];
   FMoveInterval = 2;
-  for (int i = 0; i < 12; ++i)
-    FButtonList[i] = FLinkIcons[ButtonOrder[i]];
 
   FLaVersion->setFont(MessageFont(10));
   SetTextColor(FLaVersion, LabelColor);
@@ -343,7 +328,7 @@ void TSplashForm::MoveCredits(int step)
 {
   setUpdatesEnabled(false);
   if (FTailLeft <= 0 || FHomeLeft < FLinkIcons[0]->x()) {
-    for (TImage* icon : FButtonList) {
+    for (TImage* icon : FLinkIcons) {
       icon->move(icon->x() - step, icon->y());
       if (icon->x() < -icon->width()) {
         if (FTailLeft <= 0)
@@ -356,7 +341,7 @@ void TSplashForm::MoveCredits(int step)
     // Back home, the row stands where it stood before the credits, not a step's part further.
     if (FTailLeft > 0 && FLinkIcons[0]->x() <= FHomeLeft) {
       const int back = FHomeLeft - FLinkIcons[0]->x();
-      for (TImage* icon : FButtonList)
+      for (TImage* icon : FLinkIcons)
         icon->move(icon->x() + back, icon->y());
     }
   }

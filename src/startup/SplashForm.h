@@ -45,8 +45,9 @@ public:
   TImage* imgCredit() const { return FImgCredit; }
   QTimer* Timer2() const { return FTimer2; }
   const std::array<QLabel*, 4>& laCredits() const { return FLaCredits; }
-  // The link icons in scrolling order, the site's own first.
-  const std::array<TImage*, 12>& ButtonList() const { return FButtonList; }
+  static constexpr int LinkIconCount = 1;
+  // The link icons in scrolling order.
+  const std::array<TImage*, LinkIconCount>& ButtonList() const { return FLinkIcons; }
   // One step of the running credits, step pixels to the left: what the timer does each time,
   // by the time gone since the step before.
   void MoveCredits(int step);
@@ -70,13 +71,12 @@ private:
   TImage* FImBackground = nullptr;
   QLabel* FLaVersion = nullptr;
   QLabel* FLaCopyright = nullptr;
-  std::array<TImage*, 12> FLinkIcons{};
+  std::array<TImage*, LinkIconCount> FLinkIcons{};
   TImage* FImgCredit = nullptr;
   std::array<QLabel*, 4> FLaCredits{};
   QTimer* FTimer1 = nullptr;
   QTimer* FTimer2 = nullptr;
 
-  std::array<TImage*, 12> FButtonList{};
   int FTailLeft = -1;
   int FHomeLeft = 0;
   QLabel* FLongestCreditLabel = nullptr;

@@ -90,7 +90,7 @@ TEST(KestrUtils, ResourceNameVariants)
   EXPECT_EQ(DarkResourceName(u"BB2_UP"_s, true), u"BB2_UP_DARK"_s);
   EXPECT_EQ(DarkResourceName(u"BB2_UP"_s, false), u"BB2_UP"_s);
   // The test screen has a pixel ratio of 1: 96 pixels per inch.
-  EXPECT_EQ(ScreenDpiResourceName(u"WECHATQRCODE"_s), u"WECHATQRCODE"_s);
+  EXPECT_EQ(ScreenDpiResourceName(u"SPLASH_WEBSITE"_s), u"SPLASH_WEBSITE"_s);
   EXPECT_EQ(DpiResourceName(DarkResourceName(u"SPLASH"_s, true), 192), u"SPLASH_DARK_200"_s);
 }
 

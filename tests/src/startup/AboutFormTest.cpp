@@ -122,8 +122,7 @@ TEST(AboutForm, IsDrawnInBothThemes)
   EXPECT_NE(borders[0], borders[1]);
 }
 
-const QStringList LinkIconNames{u"imgDeverir"_s,   u"imgFacebook"_s, u"imgTwitter"_s,
-                                 u"imgInstagram"_s, u"imgLinkedIn"_s, u"imgYoutube"_s};
+const QStringList LinkIconNames{u"imgDeverir"_s};
 
 void StoreSplashTheme(bool dark)
 {
@@ -135,7 +134,7 @@ void StoreSplashTheme(bool dark)
     registry.DeleteValue(u"DeverirTheme"_s);
 }
 
-// The six link pictures stand in one row and each stands out from the picture behind the row, in
+// The link pictures stand in one row and each stands out from the picture behind the row, in
 // both themes; a click on one opens its own web page and leaves the window open.
 TEST(AboutForm, ShowsTheLinkPicturesAndEachOpensItsPage)
 {
