@@ -6,6 +6,7 @@
 
 #include "support/MouseEvents.h"
 #include "support/DeverirGridFixture.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/Waiting.h"
 #include "core/DeverirOptions.h"
@@ -153,6 +154,11 @@ TEST_F(DeverirGridTitlesTest, ScreenshotsShowTitleIconsTypeLinesAndMarkersInBoth
       for (int x = typeLine.left(); x <= typeLine.right(); ++x)
         typeInk += ContrastRatio(image.pixelColor(x, y), typeColour) < 1.2 ? 1 : 0;
     EXPECT_GT(typeInk, 3) << dark;
+    // The type and comment lines are read as text: they stand out from the title cell so much.
+    EXPECT_GE(InkContrast(image, typeLine, title), TextContrastMinimum) << dark;
+    const QRect commentLine(header->sectionViewportPosition(0) + Scaled(4), typeTop + th + Scaled(2),
+                            header->sectionSize(0) - Scaled(8), th);
+    EXPECT_GE(InkContrast(image, commentLine, title), TextContrastMinimum) << dark;
     // The marker of the sorted column.
     const QRect marker = header->SortingPopupButtonRect(1);
     EXPECT_GT(InkContrast(image, marker, image.pixelColor(marker.left() - Scaled(3), marker.top())), 1.3) << dark;
