@@ -75,7 +75,9 @@ TValue TypedValue(const QString& text, int32_t valueType, QString& error)
   default:
     return StringValue(text);
   }
-  error = LocaliseText(u"The value %1 is no value of its type."_s).arg(Quoted(text));
+  // A condition just added has no value yet: that is no fault of a value.
+  error = trimmed.isEmpty() ? LocaliseText(u"The condition has no value yet."_s)
+                            : LocaliseText(u"The value %1 is no value of its type."_s).arg(Quoted(text));
   return {};
 }
 

@@ -199,6 +199,29 @@ TEST_F(EnginePipelineBuilders, ARowTheQueryCannotHoldLeavesTheTextAndSaysWhy)
   EXPECT_TRUE(FForm.Script().contains(u"$lt: 9.5"_s)) << FForm.Script().toStdString();
 }
 
+// A condition whose value is still empty says so; a value its type cannot read is named.
+TEST_F(EnginePipelineBuilders, AnEmptyValueIsStillToComeAndAnUnreadableOneIsNamed)
+{
+  ASSERT_TRUE(FForm.AddStage(u"$match"_s, u"{ a: 1 }"_s, true));
+  const std::pair<QString, QString> cases[] = {
+    {u""_s, u"The condition has no value yet."_s},
+    {u"  "_s, u"The condition has no value yet."_s},
+    {u"yesterday"_s, u"The value \"yesterday\" is no value of its type."_s},
+  };
+  for (const auto& [value, said] : cases) {
+    SCOPED_TRACE(value.toStdString());
+    TFilterCondition condition;
+    condition.FieldName = u"date"_s;
+    condition.Value1 = value;
+    condition.ValueType = GuessedDate;
+    ASSERT_TRUE(WriteFilterConditions(Builder(0), {condition}));
+    EXPECT_FALSE(FForm.UpdateStageFromBuilder(0));
+    EXPECT_TRUE(Text(0, PipelineStageProp::BuilderWriteMessage).contains(said))
+      << Text(0, PipelineStageProp::BuilderWriteMessage).toStdString();
+    EXPECT_EQ(Text(0, PipelineStageProp::MQL), u"{ a: 1 }"_s);
+  }
+}
+
 TEST_F(EnginePipelineBuilders, TheBuilderFollowsAnOperatorChangeAndATextEdit)
 {
   ASSERT_TRUE(FForm.AddStage(u"$limit"_s, u"{ a: -1 }"_s, true));
