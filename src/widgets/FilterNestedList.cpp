@@ -501,7 +501,8 @@ std::unique_ptr<TFilterNestedListDataNode> TFilterNestedList::CreateNewNode(TFil
   node->FilterOperator = foAnd;
   node->SetEnable(parent ? parent->Enable() : true);
   node->Negate = false;
-  node->FilterValueType = fvtString;
+  // A condition on a field whose values share a type starts with that type.
+  node->FilterValueType = ConnType == ccMONGODB ? FFieldValueTypes.value(node->FieldName, fvtString) : fvtString;
   node->DynamicDateTime = DynamicDateTimeMonthToDate;
   node->DynamicDateTimeUnit = DynamicDateTimeUnitYear;
   UpdateNodeStrings(node.get());

@@ -82,6 +82,23 @@ TEST_F(FilterNestedListTest, NewConditionsTakeTheFirstFieldNotYetFilteredAndACri
   EXPECT_EQ(FList.SelectedRowIndexes(), QList<int>{4}) << "a new group selects its opening row";
   EXPECT_TRUE(FList.IsNestedListChanged());
 
+  // On a document collection a new condition takes the type the field's values share.
+  TFilterNestedList mongo;
+  Prepare(mongo);
+  mongo.ConnType = ccMONGODB;
+  mongo.SetFieldValueTypes({{u"city"_s, fvtString}, {u"score"_s, fvtNumber}});
+  auto* mongoRoot = static_cast<TFilterNestedListDataNode*>(mongo.RootNode());
+  mongo.AddNewNode(mongoRoot, false, false, -1);
+  mongo.AddNewNode(mongoRoot, false, false, -1);
+  mongo.AddNewNode(mongoRoot, false, false, -1);
+  ASSERT_EQ(mongoRoot->ChildNodesCount(), 3);
+  const auto typeOf = [mongoRoot](int i) {
+    return static_cast<TFilterNestedListDataNode*>(mongoRoot->GetChildNodeAtIndex(i))->FilterValueType;
+  };
+  EXPECT_EQ(typeOf(0), fvtString);
+  EXPECT_EQ(typeOf(1), fvtNumber);
+  EXPECT_EQ(typeOf(2), fvtString) << "a field of mixed values starts as text";
+
   TFilterNestedList bare;
   bare.resize(900, 400);
   bare.UpdateFilterCriteriaList(Criteria());
