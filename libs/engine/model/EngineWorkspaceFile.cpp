@@ -1453,6 +1453,68 @@ QString TooLargeText()
   return u": the file is larger than %1 MiB, the most a workspace file may hold"_s.arg(WorkspaceFileLimit >> 20);
 }
 
+// What a JSON fault means, in words a user can act on.
+QString JsonFaultMeaning(QJsonParseError::ParseError error)
+{
+  switch (error) {
+  case QJsonParseError::UnterminatedObject:
+    return u"a ',' between two members, or the '}' that closes the object, is missing"_s;
+  case QJsonParseError::MissingNameSeparator:
+    return u"a ':' is missing after a member's name"_s;
+  case QJsonParseError::UnterminatedArray:
+    return u"a ',' between two values, or the ']' that closes the list, is missing"_s;
+  case QJsonParseError::MissingValueSeparator:
+    return u"a ',' is missing between two values"_s;
+  case QJsonParseError::IllegalValue:
+    return u"a value was expected: a number, a text in double quotes, true, false, null, an object or a list"_s;
+  case QJsonParseError::TerminationByNumber:
+  case QJsonParseError::IllegalNumber:
+    return u"a number is not written as JSON writes numbers"_s;
+  case QJsonParseError::IllegalEscapeSequence:
+    return u"a backslash starts an escape that JSON does not know"_s;
+  case QJsonParseError::IllegalUTF8String:
+    return u"a text holds bytes that are no UTF-8 characters"_s;
+  case QJsonParseError::UnterminatedString:
+    return u"a text in double quotes is not closed"_s;
+  case QJsonParseError::MissingObject:
+    return u"an object was expected"_s;
+  case QJsonParseError::DeepNesting:
+    return u"objects and lists are nested too deeply"_s;
+  case QJsonParseError::GarbageAtEnd:
+    return u"more text follows the end of the document"_s;
+  default:
+    return u"the text is no JSON"_s;
+  }
+}
+
+// A file that is no JSON document: where it goes wrong (the line, and the column where the
+// parser stopped, just after the fault) and why; a file that
+// ends before its document does says so with its size, as a file cut short by a copy does.
+QString JsonFaultText(const QByteArray& contents, const QJsonParseError& fault)
+{
+  const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+  if (fault.offset >= contents.size()) {
+    const QString what = fault.error == QJsonParseError::UnterminatedString    ? u"in the middle of a text"_s
+                         : fault.error == QJsonParseError::TerminationByNumber ? u"in the middle of a number"_s
+                         : fault.error == QJsonParseError::UnterminatedArray   ? u"inside a list"_s
+                         : fault.error == QJsonParseError::UnterminatedObject  ? u"inside an object"_s
+                                                                               : u"before its document does"_s;
+    return u"the file ends %1 (byte %2 of %3): it may have been cut short"_s.arg(
+      what, numbers.toString(qlonglong(fault.offset)), numbers.toString(qlonglong(contents.size())));
+  }
+  int line = 1;
+  int column = 1;
+  for (qsizetype i = 0; i < fault.offset; ++i) {
+    if (contents.at(i) == '\n') {
+      ++line;
+      column = 1;
+    } else if ((uchar(contents.at(i)) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return u"line %1, near column %2: %3"_s.arg(line).arg(column).arg(JsonFaultMeaning(fault.error));
+}
+
 } // namespace
 
 bool IsNumberType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::Float; }
@@ -1547,8 +1609,7 @@ TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QSt
   QJsonParseError parseError;
   const QJsonDocument json = QJsonDocument::fromJson(contents, &parseError);
   if (parseError.error != QJsonParseError::NoError)
-    return {std::nullopt, fileName + u": not a JSON document ("_s + parseError.errorString() + u" at offset "_s +
-                            QString::number(parseError.offset) + u')'};
+    return {std::nullopt, fileName + u": "_s + JsonFaultText(contents, parseError)};
   if (!json.isObject())
     return {std::nullopt, fileName + u": the document is not a JSON object"_s};
   if (const std::optional<QString> repeated = RepeatedMember(contents))
