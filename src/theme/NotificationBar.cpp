@@ -33,12 +33,13 @@ struct TStyleColors {
 TStyleColors StyleColors(TNotificationBarStyle style)
 {
   switch (style) {
+  // Titles stand out from their bar by 4.5:1 at least, as text must.
   case nbsError:
-    return {0x00504B66, 0x00E5E0FF, TNotificationBar::iiError, 0x005E40FF, 0x003300FF};
+    return {0x00504B66, 0x00E5E0FF, TNotificationBar::iiError, 0x00BEB3FF, 0x002A00C4};
   case nbsInfo:
-    return {clDarkInfoBar, clLightInfoBar, TNotificationBar::iiInformation, 0x00FFC27E, 0x00F9791C};
+    return {clDarkInfoBar, clLightInfoBar, TNotificationBar::iiInformation, 0x00FFDCB8, 0x00C85F0A};
   case nbsLoading:
-    return {clDarkInfoBar, clLightInfoBar, TNotificationBar::iiLoadingFirst, 0x00FFC27E, 0x00F9791C};
+    return {clDarkInfoBar, clLightInfoBar, TNotificationBar::iiLoadingFirst, 0x00FFDCB8, 0x00C85F0A};
   case nbsReady:
     return {0x00486048, 0x00D8FAD7, TNotificationBar::iiReady, 0x00B8F5B4, 0x001D6B17};
   case nbsWarning:

@@ -199,7 +199,8 @@ TEST_P(NotificationBarStyles, ColourTheBarAndPickTheImage)
     EXPECT_EQ(bar->StatusImageIndex(), c.image);
   }
   EXPECT_EQ(bar->palette().color(QPalette::Window), ColorRefToQColor(c.bar));
-  // The message reads on its bar as text must.
+  // The title and the message read on their bar as text must.
+  EXPECT_GE(ContrastRatio(ColorRefToQColor(bar->TitleColor()), ColorRefToQColor(c.bar)), 4.5);
   EXPECT_GE(ContrastRatio(ColorRefToQColor(bar->MessageColor()), ColorRefToQColor(c.bar)), 4.5);
 }
 
@@ -247,11 +248,11 @@ TEST(NotificationBarImages, StatusPicturesAreDrawnAtTheScreensDevicePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NotificationBarStyles,
-                         testing::Values(TStyleCase{"ErrorLight", nbsError, false, 0x00E5E0FF, 167, 0x003300FF},
-                                         TStyleCase{"ErrorDark", nbsError, true, 0x00504B66, 167, 0x005E40FF},
-                                         TStyleCase{"InfoLight", nbsInfo, false, 0x00FDEBD5, 229, 0x00F9791C},
-                                         TStyleCase{"InfoDark", nbsInfo, true, 0x00776040, 229, 0x00FFC27E},
-                                         TStyleCase{"LoadingLight", nbsLoading, false, 0x00FDEBD5, 0, 0x00F9791C},
+                         testing::Values(TStyleCase{"ErrorLight", nbsError, false, 0x00E5E0FF, 167, 0x002A00C4},
+                                         TStyleCase{"ErrorDark", nbsError, true, 0x00504B66, 167, 0x00BEB3FF},
+                                         TStyleCase{"InfoLight", nbsInfo, false, 0x00FDEBD5, 229, 0x00C85F0A},
+                                         TStyleCase{"InfoDark", nbsInfo, true, 0x00776040, 229, 0x00FFDCB8},
+                                         TStyleCase{"LoadingLight", nbsLoading, false, 0x00FDEBD5, 0, 0x00C85F0A},
                                          TStyleCase{"ReadyLight", nbsReady, false, 0x00D8FAD7, 410, 0x001D6B17},
                                          TStyleCase{"ReadyDark", nbsReady, true, 0x00486048, 410, 0x00B8F5B4},
                                          TStyleCase{"WarningLight", nbsWarning, false, 0x00E1FFFF, 507, clWindowText},
