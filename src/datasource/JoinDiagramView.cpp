@@ -152,7 +152,7 @@ void TJoinDiagramView::paintEvent(QPaintEvent*)
     painter.drawText(text, Qt::AlignLeft | Qt::AlignTop,
                      painter.fontMetrics().elidedText(node.Name, Qt::ElideRight, int(text.width())));
     painter.setFont(font());
-    painter.setPen(ThemeQColor(TThemeColor::DisabledText, theme));
+    painter.setPen(ThemeQColor(TThemeColor::JoinNodeDetailText, theme));
     painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom,
                      painter.fontMetrics().elidedText(node.Caption, Qt::ElideRight, int(text.width())));
   }

@@ -173,6 +173,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::JoinKindLine, 0x505050, 0xD6D6D6},
   {TThemeColor::JoinKindTitleText, 0xF0F0F0, clWindowText},
   {TThemeColor::JoinKindDescriptionText, 0xD0D0D0, 0x585858},
+  {TThemeColor::JoinNodeDetailText, 0xB0B0B0, 0x666666},
   {TThemeColor::GridTitleButtonHot, 0x383838, 0xF4F4F4},
   {TThemeColor::GridTitleTypeText, RGB(0x9C, 0xC2, 0xEE), RGB(51, 92, 136)},
   {TThemeColor::GridTitleCommentText, 0xC0C0C0, 0x666666},

@@ -199,6 +199,7 @@ enum class TThemeColor {
   JoinKindLine,            // the list's frame and the lines between its rows
   JoinKindTitleText,       // a kind's caption
   JoinKindDescriptionText, // a kind's description
+  JoinNodeDetailText,      // a table box's second line in the join diagram (the object it reads)
 
   // The data grid's title row.
   GridTitleButtonHot,   // the actions button of a title under the pointer

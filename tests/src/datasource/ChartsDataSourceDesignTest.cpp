@@ -4767,12 +4767,16 @@ TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColou
   QPoint node;
   QPoint background;
   std::array<std::pair<QPoint, QPoint>, 2> places;
+  std::array<QRect, 2> detailLines;
   const std::array<QImage, 2> pictures = DrawInBothThemes([&](bool dark) {
     QImage picture = designer->grab().toImage();
     picture.save(folder + (dark ? u"/dark.png"_s : u"/light.png"_s));
     const QRectF box = diagram->Nodes()[0].Box;
     places[dark] = {diagram->mapTo(designer, QPointF(box.left() + 4, box.center().y()).toPoint()),
                     diagram->mapTo(designer, QPoint(diagram->width() - 5, diagram->height() - 5))};
+    // The box's second line, the object it reads.
+    const QRect lower = box.adjusted(8, box.height() / 2 + 2, -8, -4).toRect();
+    detailLines[dark] = QRect(diagram->mapTo(designer, lower.topLeft()), lower.size());
     return picture;
   });
   for (const bool dark : {false, true}) {
@@ -4782,6 +4786,8 @@ TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColou
     EXPECT_TRUE(HasPaintedPixel(picture));
     EXPECT_EQ(picture.pixelColor(background), ThemeQColor(TThemeColor::Window, theme)) << dark;
     EXPECT_EQ(picture.pixelColor(node).rgb(), ThemeQColor(TThemeColor::Panel, theme).rgb()) << dark;
+    EXPECT_GE(InkContrast(picture, detailLines[dark], ThemeQColor(TThemeColor::Panel, theme)), TextContrastMinimum)
+      << dark;
   }
   EXPECT_NE(pictures[0].pixelColor(places[0].second), pictures[1].pixelColor(places[1].second));
   EXPECT_TRUE(QFileInfo::exists(folder + u"/light.png"_s));
