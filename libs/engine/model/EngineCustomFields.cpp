@@ -398,6 +398,15 @@ private:
     QString checkSql;
     QVariantList ignored;
     ExpandSqlTemplate(checked, {text, {isoSql, {}}}, checkSql, ignored);
+    // A text already in ISO form needs no cutting: DATE() reading it back unchanged is enough.
+    // Most stored dates are, and the cutting costs SQLite several times the rest of a row.
+    if (parts.Year == 0 && parts.Month == 1 && parts.Day == 2 && delimiter == u"-"_s) {
+      const QString iso = u"CASE WHEN TRIM(%1) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' "
+                          "AND DATE(TRIM(%1), '+0 days') = TRIM(%1) THEN TRIM(%1) ELSE %2 END"_s;
+      QString isoFirstSql;
+      ExpandSqlTemplate(iso, {text, {checkSql, {}}}, isoFirstSql, ignored);
+      checkSql = isoFirstSql;
+    }
     return {checkSql, BindDelimiters(checkSql, text, delimiter)};
   }
 

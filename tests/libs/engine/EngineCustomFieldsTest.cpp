@@ -143,6 +143,7 @@ std::vector<TCustomField> FixtureFields()
                Format(TDateOrder::YMD, u"-"_s, u","_s, u"."_s)),
     ChangeType(u"Day first"_s, u"label"_s, TChartsFieldType::Date, Format(TDateOrder::DMY, u"/"_s)),
     ChangeType(u"Month first"_s, u"label"_s, TChartsFieldType::Date, Format(TDateOrder::MDY, u"/"_s)),
+    ChangeType(u"Year first"_s, u"day_text"_s, TChartsFieldType::Date, Format(TDateOrder::YMD, u"-"_s)),
     ChangeType(u"Quantity text"_s, u"qty"_s, TChartsFieldType::String),
     Calculated(u"Total"_s, u"[qty] * [price]"_s),
     Calculated(u"Size and country"_s, u"[Size] & '/' & [Country]"_s),
@@ -185,6 +186,8 @@ const TCustomCase CustomCases[] = {
   {"Whole amount", "", "", "", "1235,12,NULL,-7"},
   {"Day first", "", "", "", "2024-05-15,2024-03-05,NULL,NULL"},
   {"Month first", "", "", "", "NULL,2024-05-03,NULL,NULL"},
+  // A text in ISO form and one that needs padding read alike; an impossible day in ISO form is none.
+  {"Year first", "", "", "", "2024-02-29,2024-03-05,NULL,NULL"},
   {"Quantity text", "CAST(qty AS TEXT)", "", "CAST(qty AS CHAR)", "3,0,NULL,15"},
   {"Total", "qty * price", "", "", "7.5,0,NULL,NULL"},
   {"Size and country", "", "", "", "Small/FR,Large/CH,Large/FR,NULL"},
@@ -199,17 +202,18 @@ protected:
   {
     MakeTable(u"custom_rows"_s,
               u"id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(40), qty INTEGER, price DOUBLE PRECISION, "
-              "label VARCHAR(40), amount_text VARCHAR(40)"_s,
-              {{1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"15/05/2024"_s, u"1.234,5"_s},
-               {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"5/3/2024"_s, u"12"_s},
-               {3, u""_s, u"lyon"_s, QVariant(), 4.25, u"31/04/2024"_s, u"abc"_s},
-               {4, QVariant(), QVariant(), 15, QVariant(), QVariant(), u"-7,25"_s}});
+              "label VARCHAR(40), amount_text VARCHAR(40), day_text VARCHAR(40)"_s,
+              {{1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"15/05/2024"_s, u"1.234,5"_s, u"2024-02-29"_s},
+               {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"5/3/2024"_s, u"12"_s, u" 2024-3-5 "_s},
+               {3, u""_s, u"lyon"_s, QVariant(), 4.25, u"31/04/2024"_s, u"abc"_s, u"2023-02-29"_s},
+               {4, QVariant(), QVariant(), 15, QVariant(), QVariant(), u"-7,25"_s, QVariant()}});
     const auto field = [this](const QString& name, TExpressionType type) {
       return Engine::TExpressionField{name, type, Engine::QuoteIdentifier(name, Kind())};
     };
     FScope.Fields = {field(u"name"_s, TExpressionType::Text),  field(u"city"_s, TExpressionType::Text),
                      field(u"qty"_s, TExpressionType::Number), field(u"price"_s, TExpressionType::Number),
-                     field(u"label"_s, TExpressionType::Text), field(u"amount_text"_s, TExpressionType::Text)};
+                     field(u"label"_s, TExpressionType::Text), field(u"amount_text"_s, TExpressionType::Text),
+                     field(u"day_text"_s, TExpressionType::Text)};
   }
 
   // A second table joined to the rows by id; one of its columns is named "box.qty".
@@ -306,7 +310,7 @@ TEST_P(EngineCustomFieldsConformanceTest, APreviewPageShowsTheFieldsAsColumnsTha
   QStringList names;
   for (int32_t column = 0; column < page.Dataset.ColumnCount(); ++column)
     names << page.Dataset.FieldName(column);
-  QStringList expected{u"id"_s, u"name"_s, u"city"_s, u"qty"_s, u"price"_s, u"label"_s, u"amount_text"_s};
+  QStringList expected{u"id"_s, u"name"_s, u"city"_s, u"qty"_s, u"price"_s, u"label"_s, u"amount_text"_s, u"day_text"_s};
   for (const TCustomCase& c : CustomCases)
     expected << QString::fromUtf8(c.Field);
   expected << u"Nowhere"_s;
