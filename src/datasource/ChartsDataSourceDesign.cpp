@@ -2549,8 +2549,11 @@ void TChartsDataSourceDesignForm::CountTotalRecords()
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
-  DeverirThreadCenter->StartThread([this, formID, count, service, source] {
-    const int64_t rows = CCDeverir->chartsWorkspaceFormDataSourcePreviewCountRows(service, source);
+  const TDeverirHandle shown = FShownPreview;
+  DeverirThreadCenter->StartThread([this, formID, count, service, source, shown] {
+    // For the page shown: a worker that reaches the core library only after this design closed
+    // and another one opened stops none of the new design's counts.
+    const int64_t rows = CCDeverir->chartsWorkspaceFormDataSourcePreviewCountRows(service, source, shown);
     DeverirThreadCenter->Queue([this, formID, count, rows] {
       if (!IsFormIDAlive(formID) || count != FTotalCount)
         return;
@@ -3389,6 +3392,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     FDataEditFrame->SetCCDataset(nullptr);
     ShowError(error);
   }
+  FShownPreview = handle;
   FDataEditFrame->UpdatePageRecordViewControls();
   // A new sampling (the properties pane's, an undo) reads the preview again: the profiling strip
   // shows it.

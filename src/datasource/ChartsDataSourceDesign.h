@@ -760,6 +760,8 @@ private:
   static constexpr int64_t TotalUnknown = -1;
   int64_t FTotalRows = TotalUnknown;
   uint64_t FTotalCount = 0;
+  // The dataset of the preview page shown, which the count is asked for.
+  TDeverirHandle FShownPreview = 0;
   // A count waits for the preview grid's next paint.
   bool FCountAfterPaint = false;
   // The control that had the focus when a refresh disabled the design controls, or when an

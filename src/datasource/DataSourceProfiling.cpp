@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -379,7 +380,8 @@ void TDataSourceProfiling::StartAfterSave(bool success)
   // A new start frees the object the frame draws: its controls go first.
   FFrame->FinalizeDataProfilingControls();
   FFrame->DisableControls();
-  DeverirThreadCenter->StartThread([this, service, source, mode, unit, size, rate] {
+  auto refusal = std::make_shared<QString>();
+  CallInTurn([service, source, mode, unit, size, rate, refusal] {
     TCMChartsDataSource wrapper;
     wrapper.setCCHandle(source);
     {
@@ -389,22 +391,20 @@ void TDataSourceProfiling::StartAfterSave(bool success)
       wrapper.SetSampleRate(rate);
       wrapper.SetSampleUnit(unit);
     }
-    QString refusal;
     if (!CCDeverir->startDataProfilingInCharts(service, source)) {
       const TCMReadAccess access(wrapper);
-      refusal = wrapper.RefreshErrorMsg();
+      *refusal = wrapper.RefreshErrorMsg();
     }
-    Queue([this, refusal] {
-      FFrame->EnableControls();
-      if (refusal.isEmpty())
-        return;
-      // The object bound before, if any, still stands: the frame draws it again.
-      if (FCSDataProfiling && CCDeverir->obtainCSDataProfilingInCharts(FFormService, FDataSource) == FCSDataProfiling) {
-        FFrame->SetupDataProfilingControls(FCSDataProfiling);
-        FFrame->UpdateDataProfilingDiagrams();
-      }
-      emit Refused(refusal);
-    });
+  }, [this, refusal] {
+    FFrame->EnableControls();
+    if (refusal->isEmpty())
+      return;
+    // The object bound before, if any, still stands: the frame draws it again.
+    if (FCSDataProfiling && CCDeverir->obtainCSDataProfilingInCharts(FFormService, FDataSource) == FCSDataProfiling) {
+      FFrame->SetupDataProfilingControls(FCSDataProfiling);
+      FFrame->UpdateDataProfilingDiagrams();
+    }
+    emit Refused(*refusal);
   });
 }
 
@@ -423,10 +423,33 @@ void TDataSourceProfiling::ExitAfterSave(bool success)
   // Leaving frees the object the frame draws: its controls go first.
   FFrame->FinalizeDataProfilingControls();
   FFrame->DisableControls();
-  DeverirThreadCenter->StartThread([this, service, source] {
-    CCDeverir->exitDataProfilingInCharts(service, source);
-    Queue([this] { FFrame->EnableControls(); });
+  CallInTurn([service, source] { CCDeverir->exitDataProfilingInCharts(service, source); },
+             [this] { FFrame->EnableControls(); });
+}
+
+void TDataSourceProfiling::CallInTurn(std::function<void()> call, std::function<void()> back)
+{
+  FCallsInTurn.push_back([this, call = std::move(call), back = std::move(back)] {
+    DeverirThreadCenter->StartThread([this, call, back] {
+      call();
+      Queue([this, back] {
+        FCallRunning = false;
+        back();
+        StartNextCall();
+      });
+    });
   });
+  StartNextCall();
+}
+
+void TDataSourceProfiling::StartNextCall()
+{
+  if (FCallRunning || FCallsInTurn.empty())
+    return;
+  FCallRunning = true;
+  const std::function<void()> next = std::move(FCallsInTurn.front());
+  FCallsInTurn.pop_front();
+  next();
 }
 
 void TDataSourceProfiling::ToggleQuality()

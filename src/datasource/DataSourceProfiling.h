@@ -33,6 +33,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 class QAction;
@@ -145,6 +146,11 @@ private:
   void UpdateToggleImages();
   // Runs body on the main thread while the designer lives.
   void Queue(std::function<void()> body);
+  // Starts and exits reach the core library one at a time, in the order asked: call runs on a
+  // worker once the call before it is back, then back runs on the main thread, so that an exit
+  // on its way never ends the profiling started after it.
+  void CallInTurn(std::function<void()> call, std::function<void()> back);
+  void StartNextCall();
 
   TDataEditFrame* const FFrame;
   const TDeverirHandle FFormService;
@@ -170,6 +176,9 @@ private:
   QAction* FSpotlightGoPrevious = nullptr;
   bool FProfilingMode = false;
   TDeverirHandle FCSDataProfiling = 0;
+  // The starts and exits waiting for the one on a worker.
+  std::deque<std::function<void()>> FCallsInTurn;
+  bool FCallRunning = false;
   // The columns' widths, by field name, before a run widened them to its diagrams.
   QHash<QString, int> FWidthsBeforeProfiling;
   bool FShowQuality = true;

@@ -418,9 +418,11 @@ TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewObtainPage(
 }
 
 int64_t TCCDeverirChartsStructureFamily::chartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle hCMFormService,
-                                                                                       TDeverirHandle hChartsDataSource)
+                                                                                       TDeverirHandle hChartsDataSource,
+                                                                                       TDeverirHandle hPreviewDataset)
 {
-  return LibCC::chartsWorkspaceFormDataSourcePreviewCountRows(FCCHandle, hCMFormService, hChartsDataSource);
+  return LibCC::chartsWorkspaceFormDataSourcePreviewCountRows(FCCHandle, hCMFormService, hChartsDataSource,
+                                                              hPreviewDataset);
 }
 
 int64_t

@@ -150,10 +150,12 @@ public:
                                                         TDeverirHandle hChartsDataSource);
   int64_t chartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsDataSource);
-  // The rows the preview pages through, counted in the database (the caller waits): -1 when
-  // they cannot be counted.
+  // The rows the preview pages through, counted in the database (the caller waits) for the page
+  // whose dataset is hPreviewDataset: -1 when they cannot be counted or that page is no longer
+  // the one shown.
   int64_t chartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDataSource);
+                                                        TDeverirHandle hChartsDataSource,
+                                                        TDeverirHandle hPreviewDataset);
   int64_t chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle hCMFormService,
                                                                 TDeverirHandle hChartsDataSource);
   bool chartsWorkspaceFormDataSourcePreviewObtainUseLimit(TDeverirHandle hCMFormService,

@@ -457,7 +457,7 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
   connect(FNotifications, &TNotifications::ObjectDeleted, this, [this](TDeverirHandle object) {
     DesignFormControlChange();
     FObjects->RemoveObject(object);
-    FTabs->CloseTabOfObject(object);
+    FTabs->DropObject(object);
   });
   connect(FNotifications, &TNotifications::ObjectClosed, FTabs, &TChartsWorkspaceTabs::CloseTabOfObject);
   connect(FNotifications, &TNotifications::ObjectListFetched, this, [this](TDeverirHandle select) {

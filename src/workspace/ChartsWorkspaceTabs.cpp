@@ -4,6 +4,7 @@
 #include "core/Localization.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
@@ -184,6 +185,10 @@ void TChartsWorkspaceTabs::DockDesignForm(TChartsDesignTabForm* form)
 
 void TChartsWorkspaceTabs::OpenObject(int kind, TDeverirHandle handle)
 {
+  if (FEnding.contains(handle)) {
+    FOpenAfterEnd.insert(handle, kind);
+    return;
+  }
   const int index = FindTabIndexOfObject(handle);
   if (index > 0)
     FStrip->SetActiveTab(index);
@@ -221,10 +226,10 @@ void TChartsWorkspaceTabs::CloseForm(int index)
     return;
   const TDeverirHandle service = FWindow->CSFormHandle();
   const TDeverirHandle handle = form->ObjectHandle();
-  if (!AskSaveBeforeClose({handle}, [this, handle] { CloseForm(FindTabIndexOfObject(handle)); }))
+  if (FEnding.contains(handle) ||
+      !AskSaveBeforeClose({handle}, [this, handle] { CloseForm(FindTabIndexOfObject(handle)); }))
     return;
-  DeverirThreadCenter->StartThread(
-    [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
+  EndDesigns({handle}, [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
 }
 
 void TChartsWorkspaceTabs::CloseAll()
@@ -232,7 +237,42 @@ void TChartsWorkspaceTabs::CloseAll()
   if (!AskSaveAllBeforeClose([this] { CloseAll(); }))
     return;
   const TDeverirHandle service = FWindow->CSFormHandle();
-  DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
+  EndDesigns(DesignHandles(), [service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
+}
+
+QList<TDeverirHandle> TChartsWorkspaceTabs::DesignHandles() const
+{
+  QList<TDeverirHandle> handles;
+  for (int index = 1; index < FStrip->Count(); ++index)
+    if (const TChartsDesignTabForm* form = DesignTab(index); form && form->ObjectHandle())
+      handles.append(form->ObjectHandle());
+  return handles;
+}
+
+void TChartsWorkspaceTabs::EndDesigns(const QList<TDeverirHandle>& handles, std::function<void()> end)
+{
+  for (const TDeverirHandle handle : handles)
+    ++FEnding[handle];
+  const uint32_t formID = FWindow->FormID();
+  DeverirThreadCenter->StartThread([this, formID, handles, end = std::move(end)] {
+    end();
+    // Queued after the core library's "ChartsObjectClosed", which took the tabs away.
+    DeverirThreadCenter->Queue([this, formID, handles] {
+      if (IsFormIDAlive(formID))
+        DesignsEnded(handles);
+    });
+  });
+}
+
+void TChartsWorkspaceTabs::DesignsEnded(const QList<TDeverirHandle>& handles)
+{
+  for (const TDeverirHandle handle : handles) {
+    if (--FEnding[handle] > 0)
+      continue;
+    FEnding.remove(handle);
+    if (FOpenAfterEnd.contains(handle))
+      OpenObject(FOpenAfterEnd.take(handle), handle);
+  }
 }
 
 void TChartsWorkspaceTabs::CloseOtherTabs(int index)
@@ -257,14 +297,18 @@ void TChartsWorkspaceTabs::CloseRightTabs(int index)
   CloseDesigns(handles);
 }
 
-void TChartsWorkspaceTabs::CloseDesigns(const QList<TDeverirHandle>& handles)
+void TChartsWorkspaceTabs::CloseDesigns(const QList<TDeverirHandle>& asked)
 {
+  QList<TDeverirHandle> handles;
+  for (const TDeverirHandle handle : asked)
+    if (!FEnding.contains(handle))
+      handles.append(handle);
   if (handles.isEmpty())
     return;
   if (!AskSaveBeforeClose(handles, [this, handles] { CloseDesigns(handles); }))
     return;
   const TDeverirHandle service = FWindow->CSFormHandle();
-  DeverirThreadCenter->StartThread([service, handles] {
+  EndDesigns(handles, [service, handles] {
     for (TDeverirHandle handle : handles)
       CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle);
   });
@@ -272,11 +316,7 @@ void TChartsWorkspaceTabs::CloseDesigns(const QList<TDeverirHandle>& handles)
 
 bool TChartsWorkspaceTabs::AskSaveAllBeforeClose(const std::function<void()>& closeAgain)
 {
-  QList<TDeverirHandle> handles;
-  for (int index = 1; index < FStrip->Count(); ++index)
-    if (const TChartsDesignTabForm* form = DesignTab(index); form && form->ObjectHandle())
-      handles.append(form->ObjectHandle());
-  return AskSaveBeforeClose(handles, closeAgain);
+  return AskSaveBeforeClose(DesignHandles(), closeAgain);
 }
 
 bool TChartsWorkspaceTabs::AskSaveBeforeClose(const QList<TDeverirHandle>& handles,
@@ -298,8 +338,15 @@ void TChartsWorkspaceTabs::CloseTabOfObject(TDeverirHandle handle)
     CloseDesignTab(index);
 }
 
+void TChartsWorkspaceTabs::DropObject(TDeverirHandle handle)
+{
+  FOpenAfterEnd.remove(handle);
+  CloseTabOfObject(handle);
+}
+
 void TChartsWorkspaceTabs::Clear()
 {
+  FOpenAfterEnd.clear();
   for (int index = FStrip->Count() - 1; index >= 1; --index)
     CloseDesignTab(index);
 }

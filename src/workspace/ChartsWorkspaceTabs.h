@@ -9,6 +9,7 @@
 
 #include "DeverirAbi.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,9 +46,12 @@ public:
   QObject* ActiveDesignTab() const;
 
   int FindTabIndexOfObject(TDeverirHandle handle) const;
-  // Activates the object's tab, or opens a new one (ObjectKindChart, ...) for it.
+  // Activates the object's tab, or opens a new one (ObjectKindChart, ...) for it. While the end
+  // of the object's design is on its way to the core library, the object opens once the end is
+  // through (its tab has gone by then), so that the end never lands on the new design.
   void OpenObject(int kind, TDeverirHandle handle);
   // Asks the core library to close the design of the tab at index; the tab goes when it says so.
+  // A design whose end is already on its way is not ended again.
   void CloseForm(int index);
   // Asks the core library to close every design.
   void CloseAll();
@@ -61,6 +65,8 @@ public:
   // The strip's context menu: hide the right-clicked tab, the others, those to its right, or all.
   QMenu* TabMenu() const { return PopupTab; }
   void CloseTabOfObject(TDeverirHandle handle);
+  // The object left the workspace: its tab closes and an open asked for it is dropped.
+  void DropObject(TDeverirHandle handle);
   // Removes every design tab at once (the workspace closes).
   void Clear();
   TChartsChartDesignForm* ChartDesignOfTab(int index) const;
@@ -94,6 +100,12 @@ private:
   int MenuTab(const QAction* action) const;
   // Asks the core library, on a worker, to close these designs in this order.
   void CloseDesigns(const QList<TDeverirHandle>& handles);
+  // Runs end on a worker with these designs marked as ending, then, on the main thread, takes
+  // the marks away and opens the objects asked for meanwhile.
+  void EndDesigns(const QList<TDeverirHandle>& handles, std::function<void()> end);
+  void DesignsEnded(const QList<TDeverirHandle>& handles);
+  // The handles of the design tabs.
+  QList<TDeverirHandle> DesignHandles() const;
   // Each designer of these objects with unsaved edits asks whether to save them; false as soon
   // as one keeps its tab open.
   bool AskSaveBeforeClose(const QList<TDeverirHandle>& handles, const std::function<void()>& closeAgain);
@@ -109,4 +121,8 @@ private:
   QWidget* plDockHost;
   QMenu* PopupTab = nullptr;
   int FPreviousActiveTab = 0;
+  // Objects to the number of their design ends running on workers (a tab's own and that of all
+  // tabs may meet), and the objects asked to open meanwhile, with their kind.
+  QHash<TDeverirHandle, int> FEnding;
+  QHash<TDeverirHandle, int> FOpenAfterEnd;
 };

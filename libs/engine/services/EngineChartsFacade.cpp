@@ -1106,12 +1106,13 @@ int64_t ChartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle context, T
 {
   return PreviewStateOf(context, hCMFormService, hChartsDataSource).Page;
 }
-// Counted in the database on the caller's thread: the program asks on a worker.
+// Counted in the database on the caller's thread: the program asks on a worker, for the page it
+// shows.
 int64_t ChartsWorkspaceFormDataSourcePreviewCountRows(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsDataSource)
+                                                      TDeverirHandle hChartsDataSource, TDeverirHandle hPreviewDataset)
 {
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
-  return service ? service->CountPreviewRows(hChartsDataSource) : -1;
+  return service && hPreviewDataset ? service->CountPreviewRows(hChartsDataSource, true, hPreviewDataset) : -1;
 }
 int64_t ChartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                               TDeverirHandle hChartsDataSource)

@@ -946,18 +946,28 @@ bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
       for (const TDeverirHandle each : Objects(list))
         objects.push_back(each);
   }
-  {
-    const std::lock_guard lock(FPreviewCountsLock);
-    if (object)
-      FDesignedSources.erase(object);
-    else
-      FDesignedSources.clear();
-  }
-  CancelPreviewCounts(object);
+  if (EndDataSourceDesign(object))
+    CancelPreviewCounts(object);
   TPosts posts;
   for (const TDeverirHandle each : objects)
     PostObject(posts, "ChartsObjectClosed", each);
   PostAll(posts);
+  return true;
+}
+
+bool TChartsWorkspaceService::EndDataSourceDesign(TDeverirHandle source)
+{
+  const std::lock_guard lock(FPreviewCountsLock);
+  if (!source) {
+    FDesignedSources.clear();
+    return true;
+  }
+  const auto designed = FDesignedSources.find(source);
+  if (designed == FDesignedSources.end())
+    return true;
+  if (--designed->second > 0)
+    return false;
+  FDesignedSources.erase(designed);
   return true;
 }
 
@@ -1115,8 +1125,13 @@ bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
     return false;
   {
     const std::lock_guard lock(FPreviewCountsLock);
-    FDesignedSources.insert(source);
+    ++FDesignedSources[source];
   }
+  return ReadPreviewAgain(source);
+}
+
+bool TChartsWorkspaceService::ReadPreviewAgain(TDeverirHandle source)
+{
   DataSourcePane(source);
   const TPreviewState state = PreviewState(source);
   return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
@@ -1348,7 +1363,7 @@ void TChartsWorkspaceService::UpdateDashboardsUpdateTime(TDeverirHandle chart)
   }
 }
 
-int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool total)
+int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool total, TDeverirHandle shown)
 {
   if (!Holds(ChartsProp::DataSources, source))
     return -1;
@@ -1363,8 +1378,6 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool to
   TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error);
   if (!lease)
     return -1;
-  if (total)
-    CancelPreviewCounts(source, true);
   int64_t rows = -1;
   TExecutorJob job = lease.Executor().Post([&, kind = lease.Executor().Kind()](QSqlDatabase& database) {
     QString sql;
@@ -1385,13 +1398,22 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool to
     rows = query.value(0).toLongLong();
     return QString();
   });
-  // Registered only while the design is open: a design closed meanwhile has nobody to show it.
+  // Registered only while the design is open and its page is still shown: a design closed
+  // meanwhile, or a page left, has nobody to show the count. A total count overtakes the ones
+  // registered before it in the same step, so that a count asked for a page left long ago, which
+  // reaches here late from its worker, stops no count of a later page.
   std::optional<std::multimap<TDeverirHandle, TPreviewCount>::iterator> running;
+  std::vector<TExecutorJob> overtaken;
   {
     const std::lock_guard lock(FPreviewCountsLock);
-    if (FDesignedSources.count(source))
+    if (FDesignedSources.count(source) > 0 && (!shown || PreviewDataset(source) == shown)) {
+      if (total)
+        overtaken = PreviewCountJobs(source, true);
       running = FPreviewCounts.emplace(source, TPreviewCount{job, total});
+    }
   }
+  for (TExecutorJob& earlier : overtaken)
+    earlier.Cancel();
   if (!running)
     job.Cancel();
   job.Wait();
@@ -1402,15 +1424,22 @@ int64_t TChartsWorkspaceService::CountPreviewRows(TDeverirHandle source, bool to
   return running && job.Error().isEmpty() ? rows : -1;
 }
 
+std::vector<TExecutorJob> TChartsWorkspaceService::PreviewCountJobs(TDeverirHandle source, bool totalsOnly) const
+{
+  std::vector<TExecutorJob> jobs;
+  for (const auto& [counted, count] : FPreviewCounts)
+    if ((!source || counted == source) && (count.Total || !totalsOnly))
+      jobs.push_back(count.Job);
+  return jobs;
+}
+
 void TChartsWorkspaceService::CancelPreviewCounts(TDeverirHandle source, bool totalsOnly)
 {
   // Cancelled outside the lock: a cancel on a server database sends its request over the network.
   std::vector<TExecutorJob> jobs;
   {
     const std::lock_guard lock(FPreviewCountsLock);
-    for (const auto& [counted, count] : FPreviewCounts)
-      if ((!source || counted == source) && (count.Total || !totalsOnly))
-        jobs.push_back(count.Job);
+    jobs = PreviewCountJobs(source, totalsOnly);
   }
   for (TExecutorJob& job : jobs)
     job.Cancel();
@@ -1902,12 +1931,12 @@ bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
 {
   if (!object) {
     for (const TDeverirHandle source : Objects(ChartsProp::DataSources))
-      OpenDataSourceDesign(source);
+      ReadPreviewAgain(source);
     return true;
   }
   if (Holds(ChartsProp::DataSources, object)) {
     if (!IsArchiveMode(object))
-      return OpenDataSourceDesign(object);
+      return ReadPreviewAgain(object);
     RefreshArchive(object);
     return true;
   }

@@ -434,7 +434,12 @@ public:
   // one of the same preview overtakes tells nothing: the page shown is always that of the last
   // settings. Pages count from 1; without the limit, one page holds every row. False for a handle that is no data source of
   // this workspace or a page below 1 or a limit below 1.
+  // Opening a design begins one more design of the source (each ends with one
+  // CloseObjectDesigns), then reads its preview.
   bool OpenDataSourceDesign(TDeverirHandle source);
+  // Reads the preview again at its page and limit, the design's pane made where it is not yet;
+  // begins no design.
+  bool ReadPreviewAgain(TDeverirHandle source);
   bool UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit);
   struct TPreviewState {
     int64_t Page = 1;
@@ -447,12 +452,14 @@ public:
   // How many rows the preview pages through (the source's rows the applied criteria keep),
   // counted in the database on the caller's thread, which waits; -1 when they cannot be counted
   // (RefreshErrorMsg is left alone: the preview says why it cannot read) or the count was
-  // cancelled. Only a source whose design is open (OpenDataSourceDesign, until
-  // CloseObjectDesigns) is counted: closing the design cancels its counts still running, even one
+  // cancelled. Only a source with a design open (OpenDataSourceDesign, until CloseObjectDesigns
+  // ends it) is counted: ending its last design cancels its counts still running, even one
   // asked for just before, and a new total count of the source cancels the earlier ones, whose
   // answers nobody reads any more. A count for the last page (total false) neither cancels nor is
-  // cancelled by the totals: the page is moved by its answer.
-  int64_t CountPreviewRows(TDeverirHandle source, bool total = true);
+  // cancelled by the totals: the page is moved by its answer. With shown, the count is for the
+  // page of that dataset: once another page is shown it answers -1 at once and stops no other
+  // count.
+  int64_t CountPreviewRows(TDeverirHandle source, bool total = true, TDeverirHandle shown = 0);
   // Stops the source's counts still running (nil: every source's), or only its total counts;
   // they answer -1.
   void CancelPreviewCounts(TDeverirHandle source, bool totalsOnly = false);
@@ -591,8 +598,10 @@ public:
 
   // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
   // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
-  // views of it away; a data source's preview counts still running stop. False for a handle that
-  // is no top object of the workspace.
+  // views of it away. A data source's designs are counted: the end of one that arrives after the
+  // next design of the source began (both run on workers) ends only its own, so the newer one
+  // keeps its counts; the preview counts still running stop with the source's last design.
+  // False for a handle that is no top object of the workspace.
   bool CloseObjectDesigns(TDeverirHandle object);
 
   // Marks the workspace modified by a change its edit history does not hold, and tells the
@@ -1090,15 +1099,22 @@ private:
   bool IsLastPreviewRead(TDeverirHandle source, uint64_t read);
   // A read of the source's preview has ended; true when no other read of it runs.
   bool EndPreviewRead(TDeverirHandle source);
-  // The preview counts running, by data source, and the data sources whose design is open;
-  // guarded by FPreviewCountsLock.
+  // The preview counts running, by data source, and the data sources with a design open, each
+  // with how many of its designs are open; guarded by FPreviewCountsLock. FChartsLock may be
+  // taken while it is held, never the other way round.
   std::mutex FPreviewCountsLock;
   struct TPreviewCount {
     TExecutorJob Job;
     bool Total = true;
   };
   std::multimap<TDeverirHandle, TPreviewCount> FPreviewCounts;
-  std::set<TDeverirHandle> FDesignedSources;
+  std::map<TDeverirHandle, int> FDesignedSources;
+  // Ends one design of the source, or every design with nil; true when the source (or with nil
+  // any) has none open any more.
+  bool EndDataSourceDesign(TDeverirHandle source);
+  // The jobs of the source's counts running (nil: every source's), or of its total counts only;
+  // FPreviewCountsLock held.
+  std::vector<TExecutorJob> PreviewCountJobs(TDeverirHandle source, bool totalsOnly) const;
   std::map<TDeverirHandle, TDeverirHandle> FSourceProfilings;       // data source to its profiling
   // Data source to its filters, sorts and projection as applied last: the lists' texts (empty:
   // nothing applied yet; a projection's with its include/exclude choice) and what the preview

@@ -441,7 +441,7 @@ void TChartsWorkspaceService::RereadSnapshot(TDeverirHandle source)
   for (const TDeverirHandle chart : charts)
     OpenChartDesign(chart);
   if (previewed)
-    OpenDataSourceDesign(source);
+    ReadPreviewAgain(source);
 }
 
 int64_t TChartsWorkspaceService::LastUpdateTime(TDeverirHandle source)

@@ -710,6 +710,66 @@ TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCl
   EXPECT_EQ(FService->CountPreviewRows(source), -1);
 }
 
+// The window ends a data source's design and begins the next one on different threads, so the end
+// of a design closed a moment ago may arrive after its successor began. Designs are counted: that
+// end ends only its own design, and the preview's rows are still counted for the new one, until
+// the source's last design ends. Reading the preview again opens no design.
+TEST_F(EngineChartsFormService, ADesignsLateEndLeavesTheDesignOpenedSinceCounting)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  const int64_t rows = FService->CountPreviewRows(source);
+  ASSERT_GT(rows, 0);
+
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  ASSERT_TRUE(FService->CloseObjectDesigns(source));
+  EXPECT_EQ(FService->CountPreviewRows(source), rows);
+  ASSERT_TRUE(FService->CloseObjectDesigns(source));
+  EXPECT_EQ(FService->CountPreviewRows(source), -1);
+  // An end with no design open ends none that begins after it.
+  ASSERT_TRUE(FService->CloseObjectDesigns(source));
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  EXPECT_EQ(FService->CountPreviewRows(source), rows);
+  ASSERT_TRUE(FService->CloseObjectDesigns(source));
+
+  Clear();
+  ASSERT_TRUE(FService->RefreshData(source));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  ASSERT_TRUE(FService->RefreshData(0));
+  EXPECT_EQ(FService->CountPreviewRows(source), -1);
+}
+
+// A count asked for a page of the preview reaches the engine from a worker, maybe only once
+// another page is shown, even one of a design opened since: it is refused, so that it cancels
+// none of that page's counts. The page shown is counted.
+TEST_F(EngineChartsFormService, ACountForAPageNoLongerShownIsRefused)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  const TDeverirHandle first = FService->PreviewDataset(source);
+  ASSERT_NE(first, 0u);
+  const int64_t rows = FService->CountPreviewRows(source, true, first);
+  ASSERT_GT(rows, 0);
+
+  Clear();
+  ASSERT_TRUE(FService->UpdatePreview(source, 2, true, 10));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  const TDeverirHandle second = FService->PreviewDataset(source);
+  EXPECT_EQ(FService->CountPreviewRows(source, true, first), -1);
+  EXPECT_EQ(FService->CountPreviewRows(source, true, second), rows);
+
+  ASSERT_TRUE(FService->CloseObjectDesigns(source));
+  Clear();
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  EXPECT_EQ(FService->CountPreviewRows(source, true, second), -1);
+  EXPECT_EQ(FService->CountPreviewRows(source, true, FService->PreviewDataset(source)), rows);
+}
+
 TEST_F(EngineChartsFormService, APreviewThatCannotReadShowsNoDatasetAndSaysWhy)
 {
   QTemporaryDir folder;

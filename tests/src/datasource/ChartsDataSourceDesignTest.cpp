@@ -1248,6 +1248,32 @@ TEST_F(DataSourceDesigner, HidingTheTabStopsTheCountOfThePreviewsRows)
   }));
 }
 
+// Hiding a data source's tab (once, or twice in a row) and opening the data source again at once,
+// before the core library has closed its design: the old tab goes, a new designer takes its place
+// and stays, and its status line reaches the source's real total.
+TEST_F(DataSourceDesigner, ATabHiddenAndOpenedAgainAtOnceShowsANewDesignWithItsTotal)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const QString total = u"Total Records: "_s + HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0);
+  for (const int hides : {1, 2}) {
+    SCOPED_TRACE(hides);
+    FWindow->OpenDataSourceObject(source);
+    const QPointer<TChartsDataSourceDesignForm> old = DesignerOf(source);
+    ASSERT_TRUE(old);
+    for (int hide = 0; hide < hides; ++hide)
+      FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    FWindow->OpenDataSourceObject(source);
+    ASSERT_TRUE(WaitUntil([&] { return !old && FWindow->FindTabIndexOfObject(source) > 0; }));
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    EXPECT_TRUE(WaitUntil([&] { return designer->TotalRecordsLabel()->FullText() == total; }))
+      << designer->TotalRecordsLabel()->FullText().toStdString();
+    EXPECT_EQ(DesignerOf(source), designer);
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; }));
+  }
+}
+
 // Clicking Next as a user while it is offered visits every page of the preview that holds rows
 // and no other: on the last page Next and Last are off, also when that page is full and nothing
 // follows it.
@@ -4161,6 +4187,27 @@ TEST_F(DataSourceDesigner, ExitingProfilingGivesTheColumnsBackTheirWidths)
   profiling->ExitButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return exited.count() > 0; }));
   EXPECT_TRUE(WaitUntil([&] { return widths() == before; })) << text(widths()) << " instead of " << text(before);
+}
+
+// Exit Profiling and Start clicked at once: the exit reaches the core library before the start,
+// so the new run is the one that stays, bound to the designer, and completes.
+TEST_F(DataSourceDesigner, ExitingAndStartingProfilingAtOnceKeepsTheNewRun)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  const TDeverirHandle first = profiling->CSDataProfiling();
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->ExitButton()->click();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  EXPECT_TRUE(profiling->ProfilingMode());
+  EXPECT_NE(profiling->CSDataProfiling(), first);
+  EXPECT_EQ(CCDeverir->obtainCSDataProfilingInCharts(Service(), DataSourceNamed(u"Orders with Customers"_s)),
+            profiling->CSDataProfiling());
 }
 
 // In a window of an everyday size, profiling opens the preview high enough for the whole title
