@@ -587,11 +587,7 @@ void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
   FEdit->setToolTip(placeholder);
   FEdit->setReadOnly(readOnly);
   setIsModified(modified);
-  // The room of the edit and its buttons, shared again by those that show now.
-  QRect room = FEdit->geometry();
-  for (const QWidget* button : {static_cast<QWidget*>(FToolButton), static_cast<QWidget*>(FClearButton)})
-    if (!button->isHidden())
-      room |= button->geometry();
+  const QRect room = ContentRoom();
   FToolButton->setText(caption + u"..."_s);
   FToolButton->setVisible(toolShows);
   FClearButton->setVisible(readOnly && toolShows && !text.isEmpty());
@@ -615,23 +611,43 @@ void TControlEdit::changeEvent(QEvent* event)
     UpdateClearIcon();
 }
 
+QRect TControlEdit::ContentRoom() const
+{
+  QRect room = FEdit->geometry();
+  for (const QWidget* button : {static_cast<QWidget*>(FClearButton), static_cast<QWidget*>(FToolButton)})
+    if (!button->isHidden())
+      room |= button->geometry();
+  return room;
+}
+
+QSize TControlEdit::ContentSize() const { return ContentRoom().size(); }
+
 void TControlEdit::PlaceContent(const QRect& content)
 {
-  // The clear button, then the tool button, right of the edit within the edit's room.
-  int right = content.right() + 1;
+  // The clear button, then the tool button, right of the edit in its room; a room too small for
+  // a usable edit beside them is widened.
   const int gap = FFrame.Scaled(2);
-  if (!FToolButton->isHidden()) {
-    const int width = FToolButton->fontMetrics().horizontalAdvance(FToolButton->text()) + FFrame.Scaled(12);
-    right -= width;
-    FToolButton->setGeometry(right, content.y(), width, content.height());
-    right -= gap;
-  }
+  const int height = content.height();
+  const int toolWidth = FToolButton->fontMetrics().horizontalAdvance(FToolButton->text()) + FFrame.Scaled(12);
+  const int buttons =
+    (FClearButton->isHidden() ? 0 : gap + height) + (FToolButton->isHidden() ? 0 : gap + toolWidth);
+  const int editWidth = std::max(content.width() - buttons, FFrame.Scaled(60));
+  FEdit->setGeometry(content.x(), content.y(), editWidth, height);
+  int x = content.x() + editWidth;
   if (!FClearButton->isHidden()) {
-    right -= content.height();
-    FClearButton->setGeometry(right, content.y(), content.height(), content.height());
-    right -= gap;
+    FClearButton->setGeometry(x + gap, content.y(), height, height);
+    x += gap + height;
   }
-  FEdit->setGeometry(content.x(), content.y(), std::max(right - content.x(), FFrame.Scaled(20)), content.height());
+  if (!FToolButton->isHidden()) {
+    FToolButton->setGeometry(x + gap, content.y(), toolWidth, height);
+    x += gap + toolWidth;
+  }
+  if (x > width())
+    resize(x, this->height());
+  // A widened room is laid out again by the frame once the present layout is over.
+  if (x > content.right() + 1)
+    QMetaObject::invokeMethod(
+      this, [this] { FFrame.RequestParentLayout(this); }, Qt::QueuedConnection);
 }
 
 void TControlEdit::controlChange()
@@ -739,13 +755,17 @@ void TControlEdit::SetTextByTool(const QString& text)
 {
   // Reported through the change handler, as typing is.
   FEdit->setText(text);
+  const QRect room = ContentRoom();
   FClearButton->setVisible(FEdit->isReadOnly() && !FToolButton->isHidden() && !text.isEmpty());
+  PlaceContent(room);
 }
 
 void TControlEdit::ClearClick()
 {
   FEdit->clear();
+  const QRect room = ContentRoom();
   FClearButton->hide();
+  PlaceContent(room);
   FFrame.RequestParentLayout(this);
 }
 

@@ -199,6 +199,9 @@ public:
 
   bool IsInputControl() const override { return true; }
   virtual QWidget* Content() const = 0;
+  // The size of the control with what stands beside it (an edit's buttons), as the frame measures
+  // it for placing.
+  virtual QSize ContentSize() const { return Content()->size(); }
   TLabel* DescriptionLabel() const { return FDescriptionLabel; }
   TCMControlInputDescriptionPosition DescriptionPosition() const { return FDescriptionPosition; }
   uint32_t ControlChangeInterval() const { return FControlChangeInterval; }
@@ -324,12 +327,15 @@ public:
   const QString& Path() const { return FPath; }
   // The file, image and folder tools' dialog while it is open, for tests.
   QFileDialog* ToolDialog() const;
+  QSize ContentSize() const override;
 
 protected:
   void PlaceContent(const QRect& content) override;
   void changeEvent(QEvent* event) override;
 
 private:
+  // The edit with its shown buttons.
+  QRect ContentRoom() const;
   void UpdateClearIcon();
   // Opens what the tool opens; a text it gives back is reported as typing is.
   void ToolClick();

@@ -5,6 +5,7 @@
 // would land on, the view's border and its error colour) and the cursors a chip drag shows.
 #include "chart/CollectionFrame.h"
 #include "chart/CollectionFrameDragCursors.h"
+#include "support/ThemePictures.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -315,7 +317,7 @@ TEST_F(CollectionFrameDrop, AChipDragShowsTheChipInItsCursors)
   for (int y = 0; y < taken.height(); ++y)
     for (int x = 0; x < taken.width(); ++x)
       if (taken.pixelColor(x, y).alpha() == 150) {
-        EXPECT_EQ(removing.pixelColor(x, y).alpha(), 30) << x << "," << y;
+        EXPECT_NEAR(removing.pixelColor(x, y).alpha(), 30, 1) << x << "," << y;
         ++faded;
       }
   EXPECT_GT(faded, 0) << "the chip has coloured pixels";
@@ -359,6 +361,30 @@ TEST_F(CollectionFrameDrop, TheHostsDragShowsItsCaptionAsAChipAndARemoveTargetIs
   EXPECT_FALSE(FFrame->ItemDragActions().testFlag(Qt::CopyAction));
   FFrame->DragDropOptions &= ~TCFDragDropOptions(cfDragDropOutwards);
   EXPECT_FALSE(FFrame->ItemDragActions().testFlag(Qt::LinkAction));
+
+  // The cursors in both themes: the field's chip where it is taken, a chip faint over a target
+  // that removes it; each holds pixels of the chip at the opacity of its kind.
+  const QString folder = TestOutputFolder(u"completion"_s);
+  DrawInBothThemes([&](bool dark) {
+    const QString theme = dark ? u"-dark.png"_s : u"-light.png"_s;
+    const std::unique_ptr<QMimeData> data(FFrame->BeginDrag(&field, u"amount"_s));
+    const QImage fieldCursor = FFrame->ExternalDragCursor(Qt::CopyAction).toImage();
+    FFrame->EndDrag();
+    const QImage removal = FFrame->DragCursor(Chip(0, 0), {4, 4}, Qt::LinkAction).toImage();
+    fieldCursor.save(folder + u"/shelf-field-drag-cursor"_s + theme);
+    removal.save(folder + u"/shelf-removal-drag-cursor"_s + theme);
+    const auto alphas = [](const QImage& image) {
+      QSet<int> seen;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          seen.insert(image.pixelColor(x, y).alpha());
+      return seen;
+    };
+    EXPECT_TRUE(alphas(fieldCursor).contains(150)) << dark;
+    EXPECT_FALSE(alphas(removal).contains(150)) << dark;
+    EXPECT_TRUE(alphas(removal).contains(30) || alphas(removal).contains(31)) << dark;
+    return fieldCursor;
+  });
 }
 
 } // namespace

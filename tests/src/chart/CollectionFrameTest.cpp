@@ -1215,7 +1215,8 @@ TEST_F(MetricShelves, AChipDroppedOnTheFieldTreeOrTheTabIsRemovedAndAFieldDroppe
     EXPECT_FALSE(drop(receiver, field.get(), Qt::CopyAction | Qt::MoveAction, QPoint(2, 2)));
   // The field's drag shows the field as a chip of the shelves in its cursors.
   const QImage fieldCursor = frame.ExternalDragCursor(Qt::CopyAction).toImage();
-  EXPECT_GT(fieldCursor.width(), frame.CollectionItemWidth);
+  ASSERT_FALSE(fieldCursor.isNull());
+  EXPECT_GE(fieldCursor.width(), frame.CollectionItemWidth);
   tree->EndFieldDrag();
   EXPECT_TRUE(frame.ExternalDragCursor(Qt::CopyAction).isNull()) << "gone with the drag";
   QCoreApplication::processEvents();

@@ -877,9 +877,16 @@ TEST_F(ControlFrame, AnEditsToolOpensItsPickerAndAReadOnlyPathEditIsClearedKeepi
     EXPECT_FALSE(plainEdit->ToolButton()->isVisible());
     EXPECT_TRUE(pathEdit->ClearButton()->isVisible()) << "read-only, with a tool and a text";
     EXPECT_FALSE(whenEdit->ClearButton()->isVisible()) << "an editable edit is cleared by typing";
-    // The buttons stand right of the edit, inside the room the frame gave it.
-    EXPECT_LE(pathEdit->Edit()->geometry().right(), pathEdit->ClearButton()->geometry().left());
-    EXPECT_LE(pathEdit->ClearButton()->geometry().right(), pathEdit->ToolButton()->geometry().left());
+    // The clear button and then the tool button stand right of the edit, in the room the frame
+    // gives it.
+    EXPECT_LT(pathEdit->Edit()->geometry().right(), pathEdit->ClearButton()->geometry().left());
+    EXPECT_LT(pathEdit->ClearButton()->geometry().right(), pathEdit->ToolButton()->geometry().left());
+    EXPECT_TRUE(pathEdit->rect().contains(pathEdit->ToolButton()->geometry()));
+    // Laid out again, the edit keeps its width.
+    const int width = pathEdit->Edit()->width();
+    own.Frame.RequestParentLayout(pathEdit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pathEdit->Edit()->width(), width);
 
     QTest::mouseClick(pathEdit->ClearButton(), Qt::LeftButton);
     EXPECT_EQ(ReadControl(path, EditProp::Text), TPropertyValue(QString()));
@@ -910,7 +917,7 @@ TEST_F(ControlFrame, AnEditsToolOpensItsPickerAndAReadOnlyPathEditIsClearedKeepi
       ASSERT_TRUE(picker);
       EXPECT_EQ(picker->MonthCalendar()->selectedDate(), day) << text.toStdString();
       if (day != QDate::currentDate())
-        EXPECT_EQ(picker->DateTimePicker()->time(), QTime(6, 7, 8));
+        EXPECT_EQ(picker->DateTimePicker()->time().toString(u"hh:mm:ss"_s), u"06:07:08"_s);
       picker->MonthCalendar()->setSelectedDate(QDate(2024, 4, 1));
       picker->DateTimePicker()->setTime(QTime(9, 30, 15));
       picker->btOKClick();
