@@ -11,6 +11,8 @@
 #include "widgets/ChartsObjectImages.h"
 
 #include <QActionGroup>
+#include <QDrag>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -209,14 +211,28 @@ QMimeData* TChartsFieldTree::mimeData(const QList<QTreeWidgetItem*>& items) cons
   const TDeverirHandle field = FieldOf(last);
   if (!frame || !field)
     return nullptr;
-  return frame->BeginDrag(reinterpret_cast<void*>(field));
+  return frame->BeginDrag(reinterpret_cast<void*>(field), last->text(0));
 }
 
 void TChartsFieldTree::startDrag(Qt::DropActions supportedActions)
 {
   PrepareFieldDrag();
-  QTreeWidget::startDrag(supportedActions | Qt::CopyAction);
-  EndFieldDrag();
+  const auto ended = qScopeGuard([this] { EndFieldDrag(); });
+  QMimeData* data = mimeData(selectedItems());
+  TDeverirCollectionFrame* frame = FFrame ? FFrame() : nullptr;
+  if (!data || !frame) {
+    delete data;
+    return;
+  }
+  // The field shows as a chip in the drag's cursors, as it would stand on a shelf.
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  for (const Qt::DropAction action : {Qt::MoveAction, Qt::CopyAction, Qt::LinkAction, Qt::IgnoreAction})
+    drag->setDragCursor(frame->ExternalDragCursor(action), action);
+  QPixmap nothing(1, 1);
+  nothing.fill(Qt::transparent);
+  drag->setPixmap(nothing);
+  drag->exec(supportedActions | Qt::CopyAction, Qt::CopyAction);
 }
 
 void TChartsFieldTree::PrepareFieldDrag()

@@ -19,9 +19,11 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -96,6 +98,7 @@ void TDeverirCollectionFrame::PrepareShow()
   // A second call keeps the indicator made by the first.
   if (FInsertIndicator)
     return;
+  FScaledDpi = logicalDpiX();
   const bool horizontal = Orientation == cfHorizontal;
   FNormalImage =
     QImage(horizontal ? 1 : CollectionItemWidth, horizontal ? CollectionItemHeight : 1, QImage::Format_RGB32);
@@ -702,6 +705,56 @@ void TDeverirCollectionFrame::resizeEvent(QResizeEvent* event)
     PlaceViews();
 }
 
+bool TDeverirCollectionFrame::event(QEvent* event)
+{
+  const bool handled = TDeverirCollectionView::event(event);
+  if (event->type() == QEvent::FontChange)
+    FontChanged();
+  if (event->type() == QEvent::ScreenChangeInternal && FScaledDpi > 0 && logicalDpiX() != FScaledDpi)
+    ChangeScale(logicalDpiX(), std::exchange(FScaledDpi, logicalDpiX()));
+  return handled;
+}
+
+void TDeverirCollectionFrame::FontChanged()
+{
+  if ((FFrameStyle != cfMetric && FFrameStyle != cfSort) || FIsReconstructing)
+    return;
+  if (FFrameStyle == cfMetric && OnCollectionFrameSizeChanged)
+    OnCollectionFrameSizeChanged(this, MetricFrameHeight(FCollectionSize));
+  for (int v = 0; v < FScrollBoxList.size(); ++v) {
+    TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
+    const int position = scrollBox->ScrollPosition();
+    const bool wasReconstructing = std::exchange(FIsReconstructing, true);
+    scrollBox->setUpdatesEnabled(false);
+    // Drawing and the scroll position come back also when arranging fails.
+    const auto restore = qScopeGuard([&] {
+      scrollBox->setUpdatesEnabled(true);
+      scrollBox->update();
+      scrollBox->SetScrollPosition(position);
+      FIsReconstructing = wasReconstructing;
+    });
+    ArrangeCollectionItemList(v);
+  }
+}
+
+void TDeverirCollectionFrame::ChangeScale(int M, int D)
+{
+  if (M <= 0 || D <= 0)
+    return;
+  const auto scale = [M, D](int value) { return int(std::lround(double(value) * M / D)); };
+  for (int* length : {&CollectionItemWidth, &CollectionItemMaxWidth, &CollectionItemHeight,
+                      &CollectionInvisiblePadding, &CollectionItemSpacing, &CollectionItemLabelSpacing,
+                      &CollectionItemLabelMaxWidth})
+    *length = scale(*length);
+  CollectionItemPadding = QMargins(scale(CollectionItemPadding.left()), scale(CollectionItemPadding.top()),
+                                   scale(CollectionItemPadding.right()), scale(CollectionItemPadding.bottom()));
+  for (TDeverirCollectionScrollBox* scrollBox : std::as_const(FScrollBoxList))
+    for (QScrollBar* bar : {scrollBox->horizontalScrollBar(), scrollBox->verticalScrollBar()})
+      bar->setSingleStep(scale(bar->singleStep()));
+  if (FResizeHandlerAttached && !FIsReconstructing)
+    PlaceViews();
+}
+
 void TDeverirCollectionFrame::PlaceViews()
 {
   // Each view laid out anew; its chips that came near sight are activated.
@@ -899,7 +952,9 @@ bool TDeverirCollectionFrame::eventFilter(QObject* watched, QEvent* event)
     drop->ignore();
     return true;
   }
-  drop->setDropAction(taken.testFlag(Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction);
+  drop->setDropAction(taken.testFlag(Qt::LinkAction)   ? Qt::LinkAction
+                      : taken.testFlag(Qt::MoveAction) ? Qt::MoveAction
+                                                       : Qt::CopyAction);
   drop->accept();
   if (type == QEvent::Drop && OnDropOnTarget)
     OnDropOnTarget(target);
@@ -912,7 +967,12 @@ Qt::DropActions TDeverirCollectionFrame::TargetTakes(const STDropTargetInfo& inf
   const TDragEntry* entry = EntryOf(data);
   if (!entry || entry->Frame != this || !DragDropOptions.testAnyFlags(cfSingleDragDrop | cfMultiDragDrop))
     return {};
-  return info.CustomDragTypes & offered & (Qt::MoveAction | Qt::CopyAction);
+  const Qt::DropActions takes = info.CustomDragTypes & offered & (Qt::MoveAction | Qt::CopyAction);
+  // A target that takes away what is dropped on it answers with the removal action, whose cursor
+  // shows the chip faint.
+  if (takes && info.IsRemoveAction && offered.testFlag(Qt::LinkAction))
+    return Qt::LinkAction;
+  return takes;
 }
 
 
@@ -921,10 +981,11 @@ bool TDeverirCollectionFrame::IsDragDistance(const QPoint& from, const QPoint& t
   return std::abs(to.x() - from.x()) > 4 || std::abs(to.y() - from.y()) > 4;
 }
 
-QMimeData* TDeverirCollectionFrame::BeginDrag(void* itemPointer)
+QMimeData* TDeverirCollectionFrame::BeginDrag(void* itemPointer, const QString& ACaption)
 {
   EndDrag();
   FExternalDragId = RegisterDrag({this, {}, itemPointer});
+  FExternalDragImage = CaptionChipImage(ACaption);
   // The whole frame shows that it takes the drag, until the drag is over one of its views.
   if (DragDropOptions.testFlag(cfDragDropInwards))
     SetViewBorder(this, true, false);
@@ -935,6 +996,7 @@ void TDeverirCollectionFrame::EndDrag()
 {
   if (FExternalDragId)
     DragRegistry().remove(std::exchange(FExternalDragId, 0));
+  FExternalDragImage = QImage();
   SetViewBorder(this, false, false);
   ClearDragOver();
 }
@@ -954,11 +1016,19 @@ Qt::DropActions TDeverirCollectionFrame::ItemDragActions() const
   Qt::DropActions actions = Qt::IgnoreAction;
   if (DragDropOptions.testFlag(cfInternalCrossDragDrop))
     actions |= Qt::MoveAction;
-  const bool removes = std::any_of(FExternalDropTargetInfoDict.cbegin(), FExternalDropTargetInfoDict.cend(),
-                                   [](const STDropTargetInfo& info) { return info.IsRemoveAction; });
+  const bool removes = HasRemoveTarget();
   if (DragDropOptions.testFlag(cfDragDropOutwards) && !removes)
     actions |= Qt::CopyAction;
+  // The removal a remove target makes of a chip dragged out to it.
+  if (DragDropOptions.testFlag(cfDragDropOutwards) && removes)
+    actions |= Qt::LinkAction;
   return actions;
+}
+
+bool TDeverirCollectionFrame::HasRemoveTarget() const
+{
+  return std::any_of(FExternalDropTargetInfoDict.cbegin(), FExternalDropTargetInfoDict.cend(),
+                     [](const STDropTargetInfo& info) { return info.IsRemoveAction; });
 }
 
 bool TDeverirCollectionFrame::AcceptsDragData(const QMimeData* data) const
@@ -1127,12 +1197,47 @@ void TDeverirCollectionFrame::PlaceInsertIndicator(const TDropPlace& place)
 QPixmap TDeverirCollectionFrame::DragCursor(TDeverirCollectionItem* item, const QPoint& dragPoint,
                                             Qt::DropAction action) const
 {
-  const QImage chip = item->grab().toImage();
+  return ChipDragCursor(item->grab().toImage(), dragPoint, action);
+}
+
+QPixmap TDeverirCollectionFrame::ExternalDragCursor(Qt::DropAction action) const
+{
+  if (FExternalDragImage.isNull())
+    return {};
+  const QSizeF size = FExternalDragImage.deviceIndependentSize();
+  return ChipDragCursor(FExternalDragImage, QPoint(int(size.width()) / 2, int(size.height()) / 2), action);
+}
+
+QImage TDeverirCollectionFrame::CaptionChipImage(const QString& caption)
+{
+  if (caption.isEmpty())
+    return {};
+  // A chip made for the picture only, never shown, of the size a chip of that caption takes.
+  TDeverirCollectionItem chip(this, FFrameStyle);
+  // The frame's font and colours, never shown.
+  chip.setParent(this);
+  chip.hide();
+  PrepareCollectionItem(&chip);
+  chip.SetCaption(caption);
+  int width = CollectionItemWidth;
+  if (FFrameStyle == cfMetric || FFrameStyle == cfSort)
+    width = std::clamp(chip.ObtainDecorationWidth() + chip.ObtainLabelTextWidth(), CollectionItemWidth,
+                       std::max(CollectionItemWidth, CollectionItemMaxWidth));
+  chip.resize(width, CollectionItemHeight);
+  return chip.grab().toImage();
+}
+
+QPixmap TDeverirCollectionFrame::ChipDragCursor(const QImage& chip, const QPoint& dragPoint,
+                                                Qt::DropAction action) const
+{
   const qreal ratio = chip.devicePixelRatio();
   const QPoint hotSpot = (QPointF(dragPoint) * ratio).toPoint();
   const int cursorSize = qRound(ScaleLength(32) * ratio);
   if (action == Qt::IgnoreAction && !DragDropOptions.testFlag(cfAlwaysShowDraggableCursor))
     return QPixmap::fromImage(DragCursorImage(chip, TDragCursorBase::NoDrop, hotSpot, 150, cursorSize));
+  // Over a target that removes the chip: the chip faint under the arrow.
+  if (action == Qt::LinkAction)
+    return QPixmap::fromImage(DragCursorImage(chip, TDragCursorBase::Arrow, hotSpot, 30, cursorSize));
   if (!ObtainDroppableCursorImage)
     return QPixmap::fromImage(DragCursorImage(chip, TDragCursorBase::Arrow, hotSpot, 150, cursorSize));
   QPoint offset;
@@ -1157,8 +1262,9 @@ void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* it
   QMimeData* data = ItemDragData(item);
   drag->setMimeData(data);
   // The chip shows in the drag's cursors; the drag itself shows no picture beside them.
-  for (const Qt::DropAction action : {Qt::MoveAction, Qt::CopyAction, Qt::IgnoreAction})
-    drag->setDragCursor(DragCursor(item, FCollectionItemDragPoint, action), action);
+  const QImage chip = item->grab().toImage();
+  for (const Qt::DropAction action : {Qt::MoveAction, Qt::CopyAction, Qt::LinkAction, Qt::IgnoreAction})
+    drag->setDragCursor(ChipDragCursor(chip, FCollectionItemDragPoint, action), action);
   QPixmap nothing(1, 1);
   nothing.fill(Qt::transparent);
   drag->setPixmap(nothing);

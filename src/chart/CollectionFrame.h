@@ -147,6 +147,15 @@ public:
   // 0 and the largest item index among the view's activated chips; -1 and -1 when it has none.
   void ObtainActivitingCollectionItems(int viewIndex, int& startingIndex, int& endingIndex) const;
 
+  // Frees every view and everything in it, telling the host of each chip, placeholder and action
+  // button first; the frame lays nothing out and takes no drop afterwards. The remembered
+  // selection, the registered drop targets and the number of views stay.
+  void CleanUp();
+  // The frame's lengths multiplied by M and divided by D (rounded half away from zero), the scroll
+  // steps of its scroll boxes too, and the views laid out again: the window went to a screen of
+  // another resolution. The selection border spacing and the custom control edge stay.
+  void ChangeScale(int M, int D);
+
   // What the frame shows, for its hosts and tests.
   int CollectionSize() const { return FCollectionSize; }
   TDeverirCollectionView* CollectionView(int index) const { return FCollectionViewList.value(index); }
@@ -260,7 +269,8 @@ public:
   // The data of a drag the host starts of its own object (a field of its field tree): dropped on
   // this frame it fires OnInsertCollectionItem (between chips) or OnReplaceCollectionItem (on a
   // chip) with itemPointer. EndDrag forgets it once the host's drag has ended.
-  QMimeData* BeginDrag(void* itemPointer);
+  // ACaption names the dragged object on the drag's cursors (ExternalDragCursor), drawn as a chip.
+  QMimeData* BeginDrag(void* itemPointer, const QString& ACaption = QString());
   void EndDrag();
   // Whether a drag's data may be dropped on this frame at all.
   bool AcceptsDragData(const QMimeData* data) const;
@@ -277,7 +287,12 @@ public:
   // faded, with the arrow (a place that takes the drop; with the host's picture when
   // ObtainDroppableCursorImage answers one) or with the no-drop sign (Qt::IgnoreAction: a place
   // that refuses it, unless cfAlwaysShowDraggableCursor keeps the arrow).
+  // Over a target that takes away what is dropped on it (Qt::LinkAction, offered by ItemDragActions
+  // when such a target is registered) the chip shows faint.
   QPixmap DragCursor(TDeverirCollectionItem* item, const QPoint& dragPoint, Qt::DropAction action) const;
+  // The cursor of the host's drag begun with a caption, for a drop action: a chip of the frame's
+  // style showing the caption, the hot spot in its middle; none without a caption.
+  QPixmap ExternalDragCursor(Qt::DropAction action) const;
   // While a drag hovers over the frame it shows where the drop would land: the insert line
   // between chips, the chip a drop lands on highlighted, and the border of the view taking the
   // drop, in the error colour when the view is full; the frame's own border shows while the host's
@@ -314,6 +329,9 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A new font: metric and sort frames measure and arrange their chips again, each view keeping
+  // its scroll position. A new screen resolution scales the frame's lengths.
+  bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -327,12 +345,18 @@ private:
   // The actions a target takes of a drag's data offering actions: none for data that is not a
   // drag of this frame, else its CustomDragTypes among them.
   Qt::DropActions TargetTakes(const STDropTargetInfo& info, const QMimeData* data, Qt::DropActions offered) const;
+  bool HasRemoveTarget() const;
+  QPixmap ChipDragCursor(const QImage& chip, const QPoint& dragPoint, Qt::DropAction action) const;
+  // The picture of a chip showing the caption, for the host's drag; null for no caption.
+  QImage CaptionChipImage(const QString& caption);
   // Refresh steps.
   void TearDownViews();
   void BuildView(int v);
   void ReturnItemsToPool(int v);
   void FreePool();
   TDeverirCollectionItem* AcquireCollectionItem(int v);
+  // A chip's look and sizes as the frame's properties give them, with nothing of what it showed.
+  void PrepareCollectionItem(TDeverirCollectionItem* item) const;
   bool RestoreSelection(int v);
   void Refocus(int v, TDeverirCollectionItem*& focused);
   void UpdateNoItemMessage(int v);
@@ -352,6 +376,9 @@ private:
   bool ClickChipPart(TDeverirCollectionItem* item, const QPoint& point);
   // Layout.
   void PlaceViews();
+  void FontChanged();
+  // The height a metric frame asks its host for: the views' rows with their paddings and lines.
+  int MetricFrameHeight(int n) const;
   void ArrangeCollectionItemList(int v);
   void LayoutCollectionView(int v);
   // The view, its title, scroll box, splitter and message where they stand; chips stay.
@@ -372,6 +399,7 @@ private:
   // The chip highlighted as the target of a drop on it.
   QPointer<TDeverirCollectionItem> FDragOverItem;
   quint64 FExternalDragId = 0;
+  QImage FExternalDragImage;
   // Selection.
   void CollectionBlankAreaMouseDown(QWidget* sender);
   void FocusChanged(QWidget* old, QWidget* now);
@@ -414,4 +442,6 @@ private:
   bool FIsReconstructing = false;
   // The resize handler is detached while the host resizes the frame for a new height.
   bool FResizeHandlerAttached = true;
+  // The resolution the frame's lengths are given for; a screen of another one scales them.
+  int FScaledDpi = 0;
 };

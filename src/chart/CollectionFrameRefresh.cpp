@@ -48,6 +48,32 @@ bool TDeverirCollectionFrame::HasActivationHandler() const
 
 // --- The whole frame --------------------------------------------------------------------------
 
+int TDeverirCollectionFrame::MetricFrameHeight(int n) const
+{
+  const int one = ScaleLength(1);
+  const int pads = CollectionItemPadding.top() + CollectionItemPadding.bottom();
+  return 2 * one + n * (CollectionItemHeight + pads + 2 * one) + (n - 1) * one;
+}
+
+void TDeverirCollectionFrame::CleanUp()
+{
+  FResizeHandlerAttached = false;
+  setAcceptDrops(false);
+  ClearDragOver();
+  for (int v = 0; v < FCollectionItems.size(); ++v) {
+    const QList<TDeverirCollectionItem*> items = std::exchange(FCollectionItems[v], {});
+    for (int i = 0; i < items.size(); ++i) {
+      if (OnFreeCollectionItem)
+        OnFreeCollectionItem(items.at(i), v, i);
+      delete items.at(i);
+    }
+  }
+  // The scroll boxes go without the host's last look at them.
+  const TBeforeDestroyScrollBox beforeDestroy = std::exchange(OnBeforeDestroyScrollBox, {});
+  TearDownViews();
+  OnBeforeDestroyScrollBox = beforeDestroy;
+}
+
 void TDeverirCollectionFrame::RefreshCollectionFrame()
 {
   FIsReconstructing = true;
@@ -66,9 +92,7 @@ void TDeverirCollectionFrame::RefreshCollectionFrame()
     // The host may resize the frame here; no layout pass runs meanwhile.
     FResizeHandlerAttached = false;
     const TFinally reattach([this] { FResizeHandlerAttached = true; });
-    const int one = ScaleLength(1);
-    const int pads = CollectionItemPadding.top() + CollectionItemPadding.bottom();
-    OnCollectionFrameSizeChanged(this, 2 * one + n * (CollectionItemHeight + pads + 2 * one) + (n - 1) * one);
+    OnCollectionFrameSizeChanged(this, MetricFrameHeight(n));
   }
   for (int v = 0; v < n; ++v) {
     BuildView(v);
@@ -259,6 +283,19 @@ TDeverirCollectionItem* TDeverirCollectionFrame::AcquireCollectionItem(int v)
 {
   TDeverirCollectionItem* item = FCollectionItemsForReuse.isEmpty() ? new TDeverirCollectionItem(this, FFrameStyle)
                                                                     : FCollectionItemsForReuse.takeFirst();
+  PrepareCollectionItem(item);
+  item->setParent(FScrollBoxList.at(v)->Content());
+  item->resize(CollectionItemWidth, CollectionItemHeight);
+  item->HideAllImages();
+  item->DropDownMenu = PopupMenu;
+  if (PopupMenu)
+    item->setContextMenuPolicy(Qt::PreventContextMenu);
+  item->show();
+  return item;
+}
+
+void TDeverirCollectionFrame::PrepareCollectionItem(TDeverirCollectionItem* item) const
+{
   // A pooled chip keeps nothing of the position it showed before.
   item->SetCaption(QString());
   item->SetSelected(false);
@@ -280,14 +317,6 @@ TDeverirCollectionItem* TDeverirCollectionFrame::AcquireCollectionItem(int v)
     item->getLabel()->LeaveHover();
   item->ControlLabelSpacing = CollectionItemLabelSpacing;
   item->CustomControlBorderEdge = CollectionItemCustomControlBorderEdge;
-  item->setParent(FScrollBoxList.at(v)->Content());
-  item->resize(CollectionItemWidth, CollectionItemHeight);
-  item->HideAllImages();
-  item->DropDownMenu = PopupMenu;
-  if (PopupMenu)
-    item->setContextMenuPolicy(Qt::PreventContextMenu);
-  item->show();
-  return item;
 }
 
 // --- One view ---------------------------------------------------------------------------------

@@ -72,6 +72,14 @@ enum TCMControlColorStyle : int32_t {
   ControlColorStyleTitle = 4,
 };
 
+// Where a combo box's choices come from: the control service (fetched), or the box itself.
+enum TCMControlComboBoxFetchType : int32_t {
+  ControlComboBoxFetchTypeDefault = 0,
+  ControlComboBoxFetchTypeFontName = 1,
+  ControlComboBoxFetchTypeFontNameWithDefault = 2,
+  ControlComboBoxFetchTypeFontSize = 3,
+};
+
 // An input's change interval that waits for a flush instead of a pause.
 constexpr uint32_t ControlChangeIntervalFlush = 0xFFFFFFFFu;
 
@@ -225,14 +233,46 @@ public:
   QString ItemHint_Cache;
 };
 
+// What an edit's tool opens, and where the tool shows.
+enum TCMControlEditTool : int32_t {
+  ControlEditToolNone = 0,
+  ControlEditToolDateTime = 1,
+  ControlEditToolDate = 2,
+  ControlEditToolTime = 3,
+  ControlEditToolFilePath = 4,
+  ControlEditToolFolderPath = 5,
+  ControlEditToolImage = 6,
+  ControlEditToolCustom = 7,
+};
+enum TCMControlEditToolPosition : int32_t {
+  ControlEditToolPositionRight = 0,
+  ControlEditToolPositionInside = 1,
+};
+
 class TCMControlEdit : public TCMControlInput {
 public:
-  enum : int32_t { pnReadOnly = 14, pnText = 15, pnPath = 18, pnPlaceHolder = 19 };
+  enum : int32_t {
+    pnReadOnly = 14,
+    pnText = 15,
+    pnToolPosition = 16,
+    pnTool = 17,
+    pnPath = 18,
+    pnPlaceHolder = 19,
+    pnToolCaption = 20,
+    pnToolImageType = 21,
+    pnToolHint = 22
+  };
   bool ReadOnly() { return GetBoolProperty(pnReadOnly); }
   QString Text() { return GetStringProperty(pnText); }
   void SetText(const QString& value) { SetStringProperty(pnText, value); }
+  QString Path() { return GetStringProperty(pnPath); }
   void SetPath(const QString& value) { SetStringProperty(pnPath, value); }
   QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
+  TCMControlEditToolPosition ToolPosition() { return TCMControlEditToolPosition(GetIntProperty(pnToolPosition)); }
+  TCMControlEditTool Tool() { return TCMControlEditTool(GetIntProperty(pnTool)); }
+  QString ToolCaption() { return GetStringProperty(pnToolCaption); }
+  int32_t ToolImageType() { return GetIntProperty(pnToolImageType); }
+  QString ToolHint() { return GetStringProperty(pnToolHint); }
   void fetchProperties() override;
   QString Text_Cache;
 };

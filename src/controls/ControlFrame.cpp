@@ -702,7 +702,7 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
   if (!input)
     return;
 
-  QSize content = input->Content()->size();
+  QSize content = input->ContentSize();
   const bool colour = qobject_cast<TControlColorPicker*>(control) != nullptr;
   if (auto* memo = qobject_cast<TControlMemo*>(control)) {
     requireExtraWidth = true;

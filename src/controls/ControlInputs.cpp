@@ -3,11 +3,23 @@
 #include "controls/ControlWidgets.h"
 
 #include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "engine/CCDeverir.h"
+#include "core/SizeDateTexts.h"
+#include "widgets/ExEditor.h"
+#include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ColorPicker.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QCalendarWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QPointer>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +29,8 @@
 
 #include <cmath>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 // Labels ----------------------------------------------------------------------------------------
 
@@ -114,8 +128,10 @@ void TControlInputWidget::Place(const QRect& label, const QRect& content)
   const QRect whole = !FDescriptionLabel->isHidden() ? label.united(content) : content;
   setGeometry(whole);
   FDescriptionLabel->setGeometry(label.translated(-whole.topLeft()));
-  Content()->setGeometry(content.translated(-whole.topLeft()));
+  PlaceContent(content.translated(-whole.topLeft()));
 }
+
+void TControlInputWidget::PlaceContent(const QRect& content) { Content()->setGeometry(content); }
 
 void TControlInputWidget::WriteAndReport(const std::function<void(TCMControlInput&)>& write)
 {
@@ -139,6 +155,25 @@ void TControlInputWidget::HoldWrite(const std::function<void(TCMControlInput&)>&
 
 void TControlInputWidget::Flush() { FChangeHandler.DeactivateControlChange(this); }
 
+void TControlInputWidget::setIsModified(bool value)
+{
+  FIsModified = value;
+  QWidget* control = Content();
+  if (!value) {
+    // Back to the colours of the theme around it.
+    control->setPalette(QPalette());
+    return;
+  }
+  const TColor edit = IsDarkTheme() ? DeverirOptions.GridEditColorDark : DeverirOptions.GridEditColor;
+  const QColor modified =
+    ColorRefToQColor(BlendColors(QColorToColorRef(palette().color(QPalette::Base)), edit, 0.4));
+  // An edit part fills with Base; a fixed list draws as a button.
+  QPalette colours;
+  colours.setColor(QPalette::Base, modified);
+  colours.setColor(QPalette::Button, modified);
+  control->setPalette(colours);
+}
+
 // Enter and leaving the control send a held change now.
 bool TControlInputWidget::eventFilter(QObject* watched, QEvent* event)
 {
@@ -160,6 +195,8 @@ TControlComboBox::TControlComboBox(TControlFrameServices& frame, TDeverirHandle 
     : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlComboBox>()), FCombo(new TComboBox(this))
 {
   FCombo->installEventFilter(this);
+  // Typed text is the value; it never becomes an entry of the list.
+  FCombo->setInsertPolicy(QComboBox::NoInsert);
   connect(FCombo, &QComboBox::activated, this, &TControlComboBox::Chosen);
   resize(frame.Scaled(145), FCombo->sizeHint().height());
 }
@@ -172,8 +209,9 @@ void TControlComboBox::objectToControl(bool layoutParent, bool refreshChildList)
 void TControlComboBox::objectToControl(bool layoutParent, bool refreshChildList, bool skipFetch)
 {
   (void)refreshChildList;
-  bool needFetch = false;
-  bool editable = false;
+  bool fetching = false;
+  bool multiple = false;
+  bool modified = false;
   {
     auto& model = static_cast<TCMControlComboBox&>(Model());
     const TCMReadAccess access(model);
@@ -181,24 +219,77 @@ void TControlComboBox::objectToControl(bool layoutParent, bool refreshChildList,
     FIntValue = model.IntValue_Cache;
     FStringValue = model.StringValue_Cache;
     FValueType = model.ValueType_Cache;
-    needFetch = model.FetchType() == 0 && model.NeedFetch();
-    editable = model.SelectionsType() == 1;
+    FFetchType = TCMControlComboBoxFetchType(model.FetchType());
+    FIsFixed = model.SelectionsType() == 0;
+    multiple = model.IsMultiple();
+    FMarkModifiedOnChange = model.MarkModifiedOnChange();
+    modified = model.IsModified();
+    fetching = FFetchType == ControlComboBoxFetchTypeDefault && !skipFetch && model.NeedFetch();
   }
   FRefreshing = true;
   {
     const QSignalBlocker blocker(FCombo);
-    FCombo->setEditable(editable);
-    // An integer value is found by its number, a text one by its text.
-    const int at =
-      FValueType == 0 ? FCombo->findData(QVariant::fromValue<qlonglong>(FIntValue)) : FCombo->findText(FStringValue);
-    FCombo->setCurrentIndex(at);
-    if (at < 0 && editable)
-      FCombo->setEditText(FStringValue);
+    FCombo->setEditable(!FIsFixed);
+    if (FCombo->lineEdit())
+      connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, &TControlComboBox::Typed, Qt::UniqueConnection);
+    FCombo->setPlaceholderText(QString());
+    if (!fetching) {
+      FillOwnItems();
+      ShowValue(multiple);
+    }
   }
+  setIsModified(modified);
   FRefreshing = false;
-  Refreshed(layoutParent);
-  if (needFetch && !skipFetch)
+  Refreshed(layoutParent && !fetching);
+  if (fetching)
     FFrame.Fetch(this);
+}
+
+void TControlComboBox::FillOwnItems()
+{
+  QStringList texts;
+  switch (FFetchType) {
+  case ControlComboBoxFetchTypeFontName:
+  case ControlComboBoxFetchTypeFontNameWithDefault:
+    texts = QFontDatabase::families();
+    // A system font named "Default" would read as the default entry.
+    texts.removeAll(u"Default"_s);
+    if (FFetchType == ControlComboBoxFetchTypeFontNameWithDefault)
+      texts.prepend(tr("Default"));
+    break;
+  case ControlComboBoxFetchTypeFontSize:
+    texts = u"10,12,14,16,18,20,24,28,36,48,72,96,120"_s.split(u',');
+    break;
+  default:
+    return; // the choices stay as the last fetch left them
+  }
+  FCombo->clear();
+  FCombo->addItems(texts);
+}
+
+QString TControlComboBox::DisplayValue(const QString& value) const
+{
+  return FFetchType == ControlComboBoxFetchTypeFontNameWithDefault && value == u"Default"_s && FCombo->count() > 0
+           ? FCombo->itemText(0)
+           : value;
+}
+
+void TControlComboBox::ShowValue(bool multiple)
+{
+  const QString text = DisplayValue(FStringValue);
+  // An integer value is found by its number, a text one by its text in any case.
+  const int at = FValueType == ControlComboBoxValueTypeInt
+                   ? FCombo->findData(QVariant::fromValue<qlonglong>(FIntValue))
+                   : FCombo->findText(text, Qt::MatchFixedString);
+  FCombo->setCurrentIndex(at);
+  if (at < 0 && FIsFixed)
+    FCombo->setPlaceholderText(text);
+  else if (at < 0)
+    FCombo->setEditText(text);
+  if (FCombo->placeholderText().isEmpty() && multiple)
+    FCombo->setPlaceholderText(tr("Multiple"));
+  if (FCombo->lineEdit())
+    FCombo->lineEdit()->setPlaceholderText(FCombo->placeholderText());
 }
 
 void TControlComboBox::SetItems(const QList<QPair<QString, int64_t>>& items)
@@ -209,18 +300,44 @@ void TControlComboBox::SetItems(const QList<QPair<QString, int64_t>>& items)
     FCombo->addItem(text, QVariant::fromValue<qlonglong>(value));
 }
 
-// A choice counts at once: its text and number, and the input is marked modified.
+// A choice from the list counts at once.
 void TControlComboBox::Chosen(int index)
 {
   if (FRefreshing || index < 0)
     return;
-  const QString text = FCombo->itemText(index);
-  const int64_t value = FCombo->itemData(index).toLongLong();
+  if (FPendingText) {
+    Flush();
+    if (!FPendingText)
+      return; // the held change went out, with the choice's text
+  }
+  controlChange();
+}
+
+void TControlComboBox::Typed()
+{
+  if (FRefreshing)
+    return;
+  FPendingText = true;
+  HoldChange([this] { controlChange(); });
+}
+
+void TControlComboBox::controlChange()
+{
+  FPendingText = false;
+  if (FMarkModifiedOnChange)
+    setIsModified(true);
+  // The typed text picks the entry it names; font lists hold no values, so they write 0.
+  const QString text = FCombo->currentText();
+  const int at = FIsFixed ? FCombo->currentIndex() : FCombo->findText(text, Qt::MatchFixedString);
+  const bool defaultEntry = at == 0 && FFetchType == ControlComboBoxFetchTypeFontNameWithDefault;
+  const QString value = at < 0 ? text : defaultEntry ? u"Default"_s : FCombo->itemText(at);
+  const int64_t number = at < 0 ? 0 : FCombo->itemData(at).toLongLong();
+  const bool modified = IsModified();
   WriteAndReport([&](TCMControlInput& input) {
     auto& model = static_cast<TCMControlComboBox&>(input);
-    model.SetStringValue(text);
-    model.SetIntValue(value);
-    model.SetIsModified(true);
+    model.SetStringValue(value);
+    model.SetIntValue(number);
+    model.SetIsModified(modified);
   });
 }
 
@@ -313,6 +430,7 @@ void TControlAdvancedComboBox::objectToControl(bool layoutParent, bool refreshCh
   (void)refreshChildList;
   bool needFetch = false;
   bool multiple = false;
+  bool modified = false;
   auto& model = static_cast<TCMControlComboBox&>(Model());
   {
     const TCMReadAccess access(model);
@@ -321,8 +439,9 @@ void TControlAdvancedComboBox::objectToControl(bool layoutParent, bool refreshCh
     multiple = model.IsMultiple();
     needFetch = !skipFetch && model.NeedFetch();
     FMarkModifiedOnChange = model.MarkModifiedOnChange();
-    FIsModified = model.IsModified();
+    modified = model.IsModified();
   }
+  setIsModified(modified);
   FRefreshing = true;
   FCombo->lineEdit()->setPlaceholderText(multiple ? tr("Multiple") : QString());
   if (!needFetch) {
@@ -397,10 +516,10 @@ void TControlAdvancedComboBox::controlChange()
   if (FRefreshing)
     return;
   if (FMarkModifiedOnChange)
-    FIsModified = true;
+    setIsModified(true);
   const TControlAdvancedComboBoxEntry* entry = EntryAt(FCombo->IndexOfEditItem());
   const QString text = FCombo->currentText();
-  const bool modified = FIsModified;
+  const bool modified = IsModified();
   WriteAndReport([&](TCMControlInput& input) {
     auto& model = static_cast<TCMControlComboBox&>(input);
     model.SetStringValue(text);
@@ -412,17 +531,22 @@ void TControlAdvancedComboBox::controlChange()
 // Edits -----------------------------------------------------------------------------------------
 
 TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this))
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this)),
+      FToolButton(new TButton(u"..."_s, this)), FClearButton(new QToolButton(this))
 {
   FEdit->installEventFilter(this);
-  connect(FEdit, &QLineEdit::textEdited, this, [this] {
-    HoldWrite([this](TCMControlInput& input) {
-      auto& model = static_cast<TCMControlEdit&>(input);
-      model.SetText(FEdit->text());
-      model.SetPath(FEdit->text());
-      model.SetIsModified(true);
-    });
+  // Typing waits for a pause, Enter or leaving the edit; a refresh's text is no edit.
+  connect(FEdit, &QLineEdit::textChanged, this, [this] {
+    if (!FRefreshing)
+      HoldChange([this] { controlChange(); });
   });
+  FToolButton->hide();
+  connect(FToolButton, &QPushButton::clicked, this, &TControlEdit::ToolClick);
+  FClearButton->hide();
+  FClearButton->setAutoRaise(true);
+  FClearButton->setToolTip(tr("Remove"));
+  UpdateClearIcon();
+  connect(FClearButton, &QToolButton::clicked, this, &TControlEdit::ClearClick);
   resize(frame.Scaled(121), FEdit->sizeHint().height());
 }
 
@@ -430,22 +554,219 @@ void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
 {
   (void)refreshChildList;
   QString placeholder;
+  QString text;
+  QString caption;
   bool readOnly = false;
+  bool multiple = false;
+  bool modified = false;
+  bool toolShows = false;
   {
     auto& model = static_cast<TCMControlEdit&>(Model());
     const TCMReadAccess access(model);
     ReadInput(model);
+    text = model.Text_Cache;
+    FPath = model.Path();
     placeholder = model.PlaceHolder();
+    multiple = model.IsMultiple();
     readOnly = model.ReadOnly();
+    FTool = model.Tool();
+    toolShows = model.ToolPosition() == ControlEditToolPositionRight && FTool != ControlEditToolNone &&
+                model.ToolImageType() == ControlImageTypeNone;
+    caption = model.ToolCaption();
+    FMarkModifiedOnChange = model.MarkModifiedOnChange();
+    modified = model.IsModified();
   }
-  const QString text = static_cast<TCMControlEdit&>(Model()).Text_Cache;
+  FRefreshing = true;
   if (FEdit->text() != text)
     FEdit->setText(text);
+  FRefreshing = false;
+  if (placeholder.isEmpty() && multiple)
+    placeholder = tr("Multiple");
   // The edit shortens a placeholder longer than itself with an ellipsis; its tooltip tells it whole.
   FEdit->setPlaceholderText(placeholder);
   FEdit->setToolTip(placeholder);
   FEdit->setReadOnly(readOnly);
+  setIsModified(modified);
+  const QRect room = ContentRoom();
+  FToolButton->setText(caption + u"..."_s);
+  FToolButton->setVisible(toolShows);
+  FClearButton->setVisible(readOnly && toolShows && !text.isEmpty());
+  PlaceContent(room);
   Refreshed(layoutParent);
+}
+
+QFileDialog* TControlEdit::ToolDialog() const { return FToolDialog; }
+
+void TControlEdit::UpdateClearIcon()
+{
+  if (ImageCollection16x16Module)
+    FClearButton->setIcon(ImageCollection16x16Module->ImageCollection16x16.Icon(540, IsDarkTheme()));
+}
+
+void TControlEdit::changeEvent(QEvent* event)
+{
+  TControlInputWidget::changeEvent(event);
+  // The theme switched: the clear button takes the picture drawn for it.
+  if (event->type() == QEvent::StyleChange)
+    UpdateClearIcon();
+}
+
+QRect TControlEdit::ContentRoom() const
+{
+  QRect room = FEdit->geometry();
+  for (const QWidget* button : {static_cast<QWidget*>(FClearButton), static_cast<QWidget*>(FToolButton)})
+    if (!button->isHidden())
+      room |= button->geometry();
+  return room;
+}
+
+QSize TControlEdit::ContentSize() const { return ContentRoom().size(); }
+
+void TControlEdit::PlaceContent(const QRect& content)
+{
+  // The clear button, then the tool button, right of the edit in its room; a room too small for
+  // a usable edit beside them is widened.
+  const int gap = FFrame.Scaled(2);
+  const int height = content.height();
+  const int toolWidth = FToolButton->fontMetrics().horizontalAdvance(FToolButton->text()) + FFrame.Scaled(12);
+  const int buttons =
+    (FClearButton->isHidden() ? 0 : gap + height) + (FToolButton->isHidden() ? 0 : gap + toolWidth);
+  const int editWidth = std::max(content.width() - buttons, FFrame.Scaled(60));
+  FEdit->setGeometry(content.x(), content.y(), editWidth, height);
+  int x = content.x() + editWidth;
+  if (!FClearButton->isHidden()) {
+    FClearButton->setGeometry(x + gap, content.y(), height, height);
+    x += gap + height;
+  }
+  if (!FToolButton->isHidden()) {
+    FToolButton->setGeometry(x + gap, content.y(), toolWidth, height);
+    x += gap + toolWidth;
+  }
+  if (x > width())
+    resize(x, this->height());
+  // A widened room is laid out again by the frame once the present layout is over.
+  if (x > content.right() + 1)
+    QMetaObject::invokeMethod(
+      this, [this] { FFrame.RequestParentLayout(this); }, Qt::QueuedConnection);
+}
+
+void TControlEdit::controlChange()
+{
+  if (FMarkModifiedOnChange)
+    setIsModified(true);
+  // An editable edit's path is its text; a read-only edit's path comes from its tool only.
+  if (!FEdit->isReadOnly())
+    FPath = FEdit->text();
+  const QString text = FEdit->text();
+  const QString path = FPath;
+  const bool modified = IsModified();
+  WriteAndReport([&](TCMControlInput& input) {
+    auto& model = static_cast<TCMControlEdit&>(input);
+    model.SetText(text);
+    model.SetPath(path);
+    model.SetIsModified(modified);
+  });
+}
+
+void TControlEdit::ToolClick()
+{
+  switch (FTool) {
+  case ControlEditToolDateTime:
+  case ControlEditToolDate:
+  case ControlEditToolTime:
+    OpenDateTimeEditor();
+    break;
+  case ControlEditToolFilePath:
+  case ControlEditToolImage:
+  case ControlEditToolFolderPath:
+    OpenFileDialog();
+    break;
+  case ControlEditToolCustom:
+    CCDeverir->controlClicked(FFrame.ControlService(), CCHandle());
+    break;
+  default:
+    break;
+  }
+}
+
+void TControlEdit::OpenDateTimeEditor()
+{
+  auto* editor = new TExEditorForm(this);
+  editor->setObjectName(u"ControlEditDateTimePicker"_s);
+  editor->SetExEditorType(FTool == ControlEditToolDate   ? TExEditorType::eeDate
+                          : FTool == ControlEditToolTime ? TExEditorType::eeTime
+                                                         : TExEditorType::eeDateTime);
+  // The edit's date and time, or today and now for a text that is none.
+  TDateTime date = 0;
+  TDateTime time = 0;
+  QString fraction;
+  ParseDateTimeParts(FEdit->text(), date, time, fraction);
+  editor->MonthCalendar()->setSelectedDate(DateTimeToQDateTime(date, Qt::UTC).date());
+  editor->DateTimePicker()->setTime(QTime::fromMSecsSinceStartOfDay(int(std::llround(time * MSecsPerDay))));
+  editor->TimeParts().FractionalSeconds = fraction;
+  editor->TimeParts().FSPrecision = fraction.isEmpty() ? 0 : 3;
+  const QPointer<TControlEdit> self(this);
+  // OK writes the picked date and time of day back, without fractions of a second.
+  editor->UpdateProcedure = [self](TExEditorForm* picker) {
+    if (!self)
+      return;
+    const QString format = self->FTool == ControlEditToolDate   ? u"yyyy-mm-dd"_s
+                           : self->FTool == ControlEditToolTime ? u"hh:nn:ss"_s
+                                                                : u"yyyy-mm-dd hh:nn:ss"_s;
+    const TDateTime day = QDateTimeToDateTime(picker->MonthCalendar()->selectedDate().startOfDay(Qt::UTC));
+    const TDateTime clock = picker->DateTimePicker()->time().msecsSinceStartOfDay() / double(MSecsPerDay);
+    self->SetTextByTool(FormatDateTimeParts(day, clock, false, false, 0, format));
+  };
+  const QPoint corner = FToolButton->mapToGlobal(QPoint(0, 0));
+  editor->Popup(corner.x(), corner.y());
+}
+
+void TControlEdit::OpenFileDialog()
+{
+  auto* dialog = new QFileDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  const QFileInfo path(FPath);
+  if (FTool == ControlEditToolFolderPath) {
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowTitle(tr("Select a folder"));
+    dialog->setLabelText(QFileDialog::Accept, tr("Select"));
+    dialog->setDirectory(FPath);
+  } else {
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDirectory(path.absolutePath());
+    dialog->selectFile(path.fileName());
+    if (FTool == ControlEditToolImage)
+      dialog->setNameFilters({tr("All Images") + u" (*.bmp *.jpg *.jpeg *.png)"_s, u"BMP - Windows Bitmap (*.bmp)"_s,
+                              u"JPG/JPEG - JPG Files (*.jpg *.jpeg)"_s,
+                              u"PNG - Portable Network Graphics (*.png)"_s, tr("All files (*.*)") + u" (*)"_s});
+  }
+  // A cancelled dialog changes nothing.
+  connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
+    FPath = chosen;
+    SetTextByTool(chosen);
+  });
+  FToolDialog = dialog;
+  dialog->open();
+}
+
+void TControlEdit::SetTextByTool(const QString& text)
+{
+  // Reported through the change handler, as typing is.
+  FEdit->setText(text);
+  const QRect room = ContentRoom();
+  FClearButton->setVisible(FEdit->isReadOnly() && !FToolButton->isHidden() && !text.isEmpty());
+  PlaceContent(room);
+}
+
+void TControlEdit::ClearClick()
+{
+  FEdit->clear();
+  const QRect room = ContentRoom();
+  FClearButton->hide();
+  PlaceContent(room);
+  FFrame.RequestParentLayout(this);
 }
 
 // Memos -----------------------------------------------------------------------------------------

@@ -17,10 +17,14 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
+
+class QFileDialog;
 class QListWidget;
+class QToolButton;
 class TColorPickerForm;
 class TExEditorForm;
 
@@ -195,10 +199,17 @@ public:
 
   bool IsInputControl() const override { return true; }
   virtual QWidget* Content() const = 0;
+  // The size of the control with what stands beside it (an edit's buttons), as the frame measures
+  // it for placing.
+  virtual QSize ContentSize() const { return Content()->size(); }
   TLabel* DescriptionLabel() const { return FDescriptionLabel; }
   TCMControlInputDescriptionPosition DescriptionPosition() const { return FDescriptionPosition; }
   uint32_t ControlChangeInterval() const { return FControlChangeInterval; }
   TControlChangeHandler& ChangeHandler() { return FChangeHandler; }
+  bool IsModified() const { return FIsModified; }
+  // Paints the control in the modified colour (its own colour blended 40% towards the grid's
+  // edit colour of the theme) while value is true, and in its own colour otherwise.
+  void setIsModified(bool value);
   // Places the label and the control at rectangles of the parent's coordinates.
   void Place(const QRect& label, const QRect& content);
 
@@ -214,11 +225,17 @@ protected:
   // The same for a write that reads the control when the change goes out.
   void HoldWrite(const std::function<void(TCMControlInput&)>& write);
   void Flush();
+  // Puts the control at its rectangle of the widget's coordinates; an input with buttons beside
+  // its control shares the rectangle with them.
+  virtual void PlaceContent(const QRect& content);
   bool eventFilter(QObject* watched, QEvent* event) override;
   // True while a refresh writes into the controls: their signals are no edits then.
   bool FRefreshing = false;
+  // From the node at every refresh: whether a user change marks the input modified.
+  bool FMarkModifiedOnChange = false;
 
 private:
+  bool FIsModified = false;
   TLabel* FDescriptionLabel;
   TCMControlInputDescriptionPosition FDescriptionPosition = ControlInputDescriptionPositionLeft;
   uint32_t FControlChangeInterval = 200;
@@ -237,10 +254,25 @@ public:
   TComboBox* Combo() const { return FCombo; }
   // The fetched choices, texts with their values.
   void SetItems(const QList<QPair<QString, int64_t>>& items);
+  TCMControlComboBoxFetchType FetchType() const { return FFetchType; }
 
 private:
+  // Fills the lists the box makes itself: the system's font names or the font sizes.
+  void FillOwnItems();
+  // The value text as the box shows it: a font list's stored "Default" is its first entry.
+  QString DisplayValue(const QString& value) const;
+  // Selects the value's entry, or shows the value as the hint (a fixed list) or the text.
+  void ShowValue(bool multiple);
   void Chosen(int index);
+  // Typed text of a list that takes free text waits for a pause, Enter or leaving the box.
+  void Typed();
+  // Writes the chosen entry or the typed text and reports it.
+  void controlChange();
   TComboBox* FCombo;
+  TCMControlComboBoxFetchType FFetchType = ControlComboBoxFetchTypeDefault;
+  bool FIsFixed = false;
+  // Set by typing, cleared when the change is reported.
+  bool FPendingText = false;
   int64_t FIntValue = 0;
   QString FStringValue;
   int32_t FValueType = 0;
@@ -271,16 +303,17 @@ public:
   void SetEntries(const QList<QPair<QString, int64_t>>& entries);
   // The entry of a row, nil for a row without one.
   const TControlAdvancedComboBoxEntry* EntryAt(int index) const;
-  bool IsModified() const { return FIsModified; }
 
 private:
   void controlChange();
   TDeverirComboBox* FCombo;
   QHash<TDeverirHandle, TControlAdvancedComboBoxEntry*> FItemMap;
-  bool FMarkModifiedOnChange = false;
-  bool FIsModified = false;
 };
 
+// An edit with its tool: a "..." button beside it that opens a date or time picker, a file, image
+// or folder dialog, or asks the control service to handle the click; a read-only edit with a tool
+// button has a clear button beside it while it holds a text. The path behind the text (Path)
+// follows the text of an editable edit; a read-only one changes it only through its tool.
 class TControlEdit : public TControlInputWidget {
   Q_OBJECT
 public:
@@ -288,9 +321,35 @@ public:
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   QWidget* Content() const override { return FEdit; }
   TEdit* Edit() const { return FEdit; }
+  TButton* ToolButton() const { return FToolButton; }
+  QToolButton* ClearButton() const { return FClearButton; }
+  TCMControlEditTool Tool() const { return FTool; }
+  const QString& Path() const { return FPath; }
+  // The file, image and folder tools' dialog while it is open, for tests.
+  QFileDialog* ToolDialog() const;
+  QSize ContentSize() const override;
+
+protected:
+  void PlaceContent(const QRect& content) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  // The edit with its shown buttons.
+  QRect ContentRoom() const;
+  void UpdateClearIcon();
+  // Opens what the tool opens; a text it gives back is reported as typing is.
+  void ToolClick();
+  void OpenDateTimeEditor();
+  void OpenFileDialog();
+  void SetTextByTool(const QString& text);
+  void ClearClick();
+  void controlChange();
   TEdit* FEdit;
+  TButton* FToolButton;
+  QToolButton* FClearButton;
+  QPointer<QFileDialog> FToolDialog;
+  TCMControlEditTool FTool = ControlEditToolNone;
+  QString FPath;
 };
 
 class TControlMemo : public TControlInputWidget {

@@ -1901,12 +1901,29 @@ void TTreeViewVirtualNestedList::FillMultiRowMenu(QMenu* menu)
 
 void TTreeViewVirtualNestedList::contextMenuEvent(QContextMenuEvent* event)
 {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    KeyboardContextMenu();
+    return;
+  }
   const TVirtualNestedListRow* row = ObtainDisplayRowAt(viewport()->mapFrom(this, event->pos()));
   if (row && row->geometry().top() > viewport()->mapFrom(this, event->pos()).y())
     row = nullptr;
   QMenu menu(this);
   FillRightClickMenu(&menu, row ? static_cast<TTreeViewVirtualNestedListRowInfo*>(row->RowInfo) : nullptr);
   menu.exec(event->globalPos());
+}
+
+// The menu key opens the menu of the current row, a little into that row, while no edit runs and
+// the row is shown.
+void TTreeViewVirtualNestedList::KeyboardContextMenu()
+{
+  TTreeViewVirtualNestedListRowInfo* current = Line(MouseDownRowIndex());
+  TVirtualNestedListRow* row = current && !FEditingRowInfo ? ObtainDisplayRow(current) : nullptr;
+  if (!row)
+    return;
+  QMenu menu(this);
+  FillRightClickMenu(&menu, current);
+  menu.exec(row->mapToGlobal(QPoint(ScaleValue(this, 100), ScaleValue(this, 5))));
 }
 
 bool TTreeViewVirtualNestedList::event(QEvent* event)

@@ -233,6 +233,7 @@ public:
 
   // The context menu for the line (nil: below the lines), filled as it would pop up.
   void FillRightClickMenu(QMenu* menu, TTreeViewVirtualNestedListRowInfo* rowInfo);
+  void KeyboardContextMenu();
   // The value-type menu of the node, each item checked for its type; nested: the rarer types in
   // an "Other Types" submenu, else after a separator.
   void FillTypeMenu(QMenu* menu, TTreeViewVirtualNestedListDataNode* node, bool nested);

@@ -21,6 +21,7 @@ namespace FilterCriteriaCode {
 // A dynamic date range: its kind, count (in Value1) and unit.
 inline constexpr int32_t DynamicDateTime = 0;
 inline constexpr int32_t Equal = 1;
+inline constexpr int32_t Contains = 7;
 inline constexpr int32_t InList = 24;
 inline constexpr int32_t NotInList = 25;
 inline constexpr int32_t Group = 101;

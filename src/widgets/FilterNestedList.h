@@ -110,7 +110,11 @@ public:
   void ClickNegate();
   void ClickOperator();
   void ClickAdd(bool group);
+  // A field of the list: its name and type. A string field taken in place of a field of another
+  // type on a SQL connection starts with the criteria "contains".
   void ChooseField(const TFilterChoice& field);
+  // A name typed in the "[Custom]" editor of the field picker.
+  void SetCustomFieldName(const QString& name);
   void ChooseCriteria(int32_t code);
   void ToggleEnable();
   // A preset range (its code in the list's presets) becomes the condition's dynamic range;
@@ -178,6 +182,9 @@ public:
   bool NoTopPadding = false;
   bool SupportProfileAction = true;
   bool AllowCustomFieldName = false;
+  // The identity of the form holding the list, checked before the custom field name editor
+  // opens; unset for none.
+  std::function<uint32_t()> ObtainParentFormID;
   // Offer "Clear All Filters & Sorts" (ClearFilterSortRequested) beside "Clear All Filters".
   bool CanClearFilterSort = false;
   QStringList ProfileNameList;

@@ -90,6 +90,7 @@ TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(
 
   FFilterNestedList = new TFilterNestedList(this);
   FFilterNestedList->ParentFrame = this;
+  FFilterNestedList->ObtainParentFormID = [this] { return ParentFormID; };
   layout->addWidget(FFilterNestedList, 1);
   FEEPanel = new QWidget(this);
   FEEPanel->setObjectName(u"FEEPanel"_s);

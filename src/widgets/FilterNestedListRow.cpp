@@ -4,6 +4,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 #include "widgets/FilterBuilderHost.h"
+#include "widgets/NestedListFieldMenu.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -24,6 +25,13 @@ constexpr int Gap = 5;
 constexpr int LeftEdge = 12;
 
 bool InRange(int32_t code, int32_t low, int32_t high) { return code >= low && code <= high; }
+
+// The connections whose string conditions start as "contains".
+bool IsSqlConnection(TCCConnType type)
+{
+  return type == ccMYSQL || type == ccPGSQL || type == ccORA || type == ccSQLITE || type == ccMSSQL ||
+         type == ccMARIADB || type == ccSNOWFLAKE || type == ccDAMENG;
+}
 
 bool IsDateOrTimeField(TCMDatasetFieldType type)
 {
@@ -460,14 +468,26 @@ void TFilterNestedListRow::ChooseField(const TFilterChoice& field)
   TFilterNestedListDataNode* node = FilterNode();
   if (node->FieldName == field.Text && node->FieldType == field.Code)
     return;
+  const bool typeChanged = node->FieldType != field.Code;
   node->FieldName = field.Text;
   node->FieldType = TCMDatasetFieldType(field.Code);
-  // A dynamic range needs a date or time field.
-  if (node->FilterCriteria == 0 && !IsDateOrTimeField(node->FieldType)) {
+  if (typeChanged && node->FieldType == DatasetFieldTypeString && IsSqlConnection(FilterList()->ConnType)) {
+    node->FilterCriteria = FilterCriteriaCode::Contains;
+    FilterList()->UpdateNodeStrings(node);
+  } else if (node->FilterCriteria == 0 && !IsDateOrTimeField(node->FieldType)) {
+    // A dynamic range needs a date or time field.
     node->FilterCriteria = FilterCriteriaCode::Equal;
     FilterList()->UpdateNodeStrings(node);
   }
   FilterList()->TakeFieldValueType(node);
+  Changed();
+}
+
+void TFilterNestedListRow::SetCustomFieldName(const QString& name)
+{
+  if (name == FilterNode()->FieldName)
+    return;
+  FilterNode()->FieldName = name;
   Changed();
 }
 
@@ -485,15 +505,25 @@ void TFilterNestedListRow::ChooseCriteria(int32_t code)
 // shows: a reload of the rows while one is open takes the row and its node, not the menu.
 void TFilterNestedListRow::ShowFieldMenu()
 {
-  QMenu menu(FilterList());
-  for (const TFilterChoice& field : FilterList()->FieldNameList()) {
-    QAction* action = menu.addAction(field.Text);
-    action->setCheckable(true);
-    action->setChecked(field.Text == FilterNode()->FieldName);
-    OnConditionEntry(action, FilterList(), FilterNode()->Serial(),
-                     [field](TFilterNestedListRow* row) { row->ChooseField(field); });
-  }
-  menu.exec(FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height())));
+  TFilterNestedList* list = FilterList();
+  const uint64_t serial = FilterNode()->Serial();
+  const TFilterChoices fields = list->FieldNameList();
+  QStringList texts;
+  for (const TFilterChoice& field : fields)
+    texts.append(field.Text);
+  // The menu and the custom name editor belong to the list; what they choose goes to the row that
+  // then shows the condition.
+  TNestedListFieldMenu{texts, FilterNode()->FieldName, list->AllowCustomFieldName,
+                       list->ObtainParentFormID ? list->ObtainParentFormID() : 0,
+                       [list, serial, fields](int index) {
+                         if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+                           row->ChooseField(fields.at(index));
+                       },
+                       [list, serial](const QString& name) {
+                         if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+                           row->SetCustomFieldName(name);
+                       }}
+    .Exec(list, FFieldNameLabel);
 }
 
 void TFilterNestedListRow::ShowCriteriaMenu()

@@ -5,6 +5,7 @@
 // would land on, the view's border and its error colour) and the cursors a chip drag shows.
 #include "chart/CollectionFrame.h"
 #include "chart/CollectionFrameDragCursors.h"
+#include "support/ThemePictures.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -305,12 +307,84 @@ TEST_F(CollectionFrameDrop, AChipDragShowsTheChipInItsCursors)
   EXPECT_EQ(custom.pixelColor(centre + QPoint(-40, 0)), QColor(Qt::green));
   EXPECT_EQ(custom.pixelColor(centre + QPoint(12, -4)).alpha(), 150);
 
-  // The frame's own chips: a refused place shows the sign, unless the frame keeps the arrow.
+  // The frame's own chips: a refused place shows the sign, unless the frame keeps the arrow; a
+  // target that removes the chip shows it faint, with opacity 30 where it otherwise has 150.
   const QPoint press(4, 4);
   const QImage taken = FFrame->DragCursor(Chip(0, 0), press, Qt::MoveAction).toImage();
+  const QImage removing = FFrame->DragCursor(Chip(0, 0), press, Qt::LinkAction).toImage();
+  ASSERT_EQ(removing.size(), taken.size());
+  int faded = 0;
+  for (int y = 0; y < taken.height(); ++y)
+    for (int x = 0; x < taken.width(); ++x)
+      if (taken.pixelColor(x, y).alpha() == 150) {
+        EXPECT_NEAR(removing.pixelColor(x, y).alpha(), 30, 1) << x << "," << y;
+        ++faded;
+      }
+  EXPECT_GT(faded, 0) << "the chip has coloured pixels";
   EXPECT_NE(FFrame->DragCursor(Chip(0, 0), press, Qt::IgnoreAction).toImage(), taken);
   FFrame->DragDropOptions |= cfAlwaysShowDraggableCursor;
   EXPECT_EQ(FFrame->DragCursor(Chip(0, 0), press, Qt::IgnoreAction).toImage(), taken);
+}
+
+// The host's drag named by a caption shows a chip of the frame's style with that caption, the
+// hot spot in its middle; the removal action is offered only while a target removes chips and the
+// frame drags chips out.
+TEST_F(CollectionFrameDrop, TheHostsDragShowsItsCaptionAsAChipAndARemoveTargetIsOfferedTheRemoval)
+{
+  QString field = u"amount"_s;
+  const std::unique_ptr<QMimeData> bare(FFrame->BeginDrag(&field));
+  EXPECT_TRUE(FFrame->ExternalDragCursor(Qt::CopyAction).isNull()) << "no caption, no chip";
+  const std::unique_ptr<QMimeData> named(FFrame->BeginDrag(&field, u"amount"_s));
+  const QImage taken = FFrame->ExternalDragCursor(Qt::CopyAction).toImage();
+  const QImage refused = FFrame->ExternalDragCursor(Qt::IgnoreAction).toImage();
+  ASSERT_FALSE(taken.isNull());
+  EXPECT_NE(taken, refused);
+  // The chip lies centred on the hot spot, which Qt puts in the middle of the picture: coloured
+  // pixels (the caption, the chip's fill) lie left and right of the middle.
+  const QPoint middle(taken.width() / 2, taken.height() / 2);
+  const auto colouredAlong = [&](int from, int to) {
+    for (int x = from; x < to; ++x)
+      if (taken.pixelColor(x, middle.y()).alpha() == 150)
+        return true;
+    return false;
+  };
+  const int half = FFrame->CollectionItemWidth / 2;
+  EXPECT_TRUE(colouredAlong(middle.x() - half, middle.x() - 2));
+  EXPECT_TRUE(colouredAlong(middle.x() + 2, middle.x() + half));
+  FFrame->EndDrag();
+  EXPECT_TRUE(FFrame->ExternalDragCursor(Qt::CopyAction).isNull());
+
+  QWidget target(&FWindow);
+  EXPECT_FALSE(FFrame->ItemDragActions().testFlag(Qt::LinkAction));
+  FFrame->AddDropTarget(&target, true, dtMove, {}, {}, {}, {}, {});
+  EXPECT_TRUE(FFrame->ItemDragActions().testFlag(Qt::LinkAction));
+  EXPECT_FALSE(FFrame->ItemDragActions().testFlag(Qt::CopyAction));
+  FFrame->DragDropOptions &= ~TCFDragDropOptions(cfDragDropOutwards);
+  EXPECT_FALSE(FFrame->ItemDragActions().testFlag(Qt::LinkAction));
+
+  // The cursors in both themes: the field's chip where it is taken, a chip faint over a target
+  // that removes it; each holds pixels of the chip at the opacity of its kind.
+  const QString folder = TestOutputFolder(u"completion"_s);
+  DrawInBothThemes([&](bool dark) {
+    const QString theme = dark ? u"-dark.png"_s : u"-light.png"_s;
+    const std::unique_ptr<QMimeData> data(FFrame->BeginDrag(&field, u"amount"_s));
+    const QImage fieldCursor = FFrame->ExternalDragCursor(Qt::CopyAction).toImage();
+    FFrame->EndDrag();
+    const QImage removal = FFrame->DragCursor(Chip(0, 0), {4, 4}, Qt::LinkAction).toImage();
+    fieldCursor.save(folder + u"/shelf-field-drag-cursor"_s + theme);
+    removal.save(folder + u"/shelf-removal-drag-cursor"_s + theme);
+    const auto alphas = [](const QImage& image) {
+      QSet<int> seen;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          seen.insert(image.pixelColor(x, y).alpha());
+      return seen;
+    };
+    EXPECT_TRUE(alphas(fieldCursor).contains(150)) << dark;
+    EXPECT_FALSE(alphas(removal).contains(150)) << dark;
+    EXPECT_TRUE(alphas(removal).contains(30) || alphas(removal).contains(31)) << dark;
+    return fieldCursor;
+  });
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -403,6 +404,84 @@ TEST_F(CollectionFrame, DestroyingAFilledFrameFreesEveryViewChipOnceAndNoPooledC
   FFrame->OnFreeCollectionItem = [&](TDeverirCollectionItem*, int v, int i) { freed.append({v, i}); };
   delete FFrame;
   EXPECT_EQ(freed, (QList<QPair<int, int>>{{1, 0}, {0, 0}, {0, 1}}));
+}
+
+// CleanUp as a closing tab calls it: the host hears of every chip and placeholder once, in order,
+// the views go, the frame takes no drop; its view count and remembered selection stay, and its
+// destruction afterwards tells the host nothing more.
+TEST_F(CollectionFrame, CleanUpFreesEveryViewTellingTheHostOfEachChipAndPlaceholder)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
+  FFrame->RefreshCollectionFrame();
+  FFrame->SetSelection(0, 1);
+  QStringList heard;
+  FFrame->OnFreeCollectionItem = [&](TDeverirCollectionItem* item, int v, int i) {
+    heard << u"chip %1.%2 %3"_s.arg(v).arg(i).arg(item->Caption());
+  };
+  FFrame->OnFreeCollectionPlaceHolder = [&](TDeverirCollectionPlaceholder*, int v) {
+    heard << u"placeholder %1"_s.arg(v);
+  };
+  FFrame->OnBeforeDestroyScrollBox = [&](TDeverirCollectionScrollBox*) { heard << u"scroll box"_s; };
+  const QPointer<TDeverirCollectionScrollBox> scrollBox = FFrame->CollectionScrollBox(0);
+  FFrame->CleanUp();
+  EXPECT_EQ(heard, (QStringList{u"chip 0.0 a"_s, u"chip 0.1 b"_s, u"chip 1.0 c"_s, u"placeholder 0"_s,
+                                u"placeholder 1"_s}));
+  EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 0));
+  EXPECT_FALSE(FFrame->CollectionView(0));
+  EXPECT_TRUE(scrollBox.isNull());
+  EXPECT_FALSE(FFrame->acceptDrops());
+  EXPECT_EQ(FFrame->CollectionSize(), 2);
+  EXPECT_EQ(FFrame->LastFocusedViewIndexList(), (QList<STCollectionItemIndex>{{0, 1}}));
+  heard.clear();
+  delete FFrame;
+  EXPECT_TRUE(heard.isEmpty());
+}
+
+// A bigger font makes the chips of a metric frame wider and the frame asks its host for its height
+// again; each view keeps its scroll position. A screen of twice the resolution doubles the frame's
+// lengths and its scroll steps, and the chips are laid out at the new sizes.
+TEST_F(CollectionFrame, ANewFontOrScreenResolutionArrangesTheChipsAgain)
+{
+  FHost.Views = {QStringList()};
+  for (int i = 0; i < 40; ++i)
+    FHost.Views[0] << u"chip %1"_s.arg(i);
+  QList<int> asked;
+  FFrame->OnCollectionFrameSizeChanged = [&](QObject*, int height) { asked << height; };
+  // Chips as wide as their captions.
+  FFrame->CollectionItemWidth = 20;
+  FWindow.show();
+  FFrame->PrepareShow();
+  FFrame->RefreshCollectionFrame();
+  TDeverirCollectionScrollBox* scrollBox = FFrame->CollectionScrollBox(0);
+  ASSERT_GT(scrollBox->verticalScrollBar()->maximum(), 0);
+  const int position = scrollBox->verticalScrollBar()->maximum() / 2;
+  scrollBox->SetScrollPosition(position);
+  TDeverirCollectionItem* chip = FFrame->ObtainCollectionItem(0, 0);
+  const int narrow = chip->width();
+  asked.clear();
+  QFont big = FFrame->font();
+  big.setPointSizeF(big.pointSizeF() * 1.5);
+  FFrame->setFont(big);
+  EXPECT_GT(chip->width(), narrow);
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(scrollBox->ScrollPosition(), std::min(position, scrollBox->verticalScrollBar()->maximum()));
+
+  const int height = FFrame->CollectionItemHeight;
+  const int spacing = FFrame->CollectionItemSpacing;
+  const QMargins padding = FFrame->CollectionItemPadding;
+  const int step = scrollBox->verticalScrollBar()->singleStep();
+  const int border = FFrame->CollectionItemSelectionBorderSpacing;
+  FFrame->ChangeScale(192, 96);
+  EXPECT_EQ(FFrame->CollectionItemHeight, 2 * height);
+  EXPECT_EQ(FFrame->CollectionItemSpacing, 2 * spacing);
+  EXPECT_EQ(FFrame->CollectionItemPadding, padding * 2);
+  EXPECT_EQ(scrollBox->verticalScrollBar()->singleStep(), 2 * step);
+  EXPECT_EQ(FFrame->CollectionItemSelectionBorderSpacing, border);
+  EXPECT_EQ(chip->height(), 2 * height);
+  // Rounded half away from zero, as the platform's rounding of a scaled length.
+  FFrame->CollectionItemSpacing = 5;
+  FFrame->ChangeScale(1, 2);
+  EXPECT_EQ(FFrame->CollectionItemSpacing, 3);
 }
 
 TEST_F(CollectionFrame, DropTargetsIndicatorAndCustomControlEdge)
@@ -1068,9 +1147,12 @@ TEST_F(MetricShelves, AChipDroppedOnTheFieldTreeOrTheTabIsRemovedAndAFieldDroppe
   ASSERT_TRUE(WaitUntil([tree] { return !tree->findItems(u"amount"_s, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); }));
   const int valueShelf = 1;
   // Enter, then drop when the target took the drag; whether the drop was taken.
-  const auto drop = [](QWidget* receiver, const QMimeData* data, Qt::DropActions offered, QPoint at) {
+  // The action a target answered on entering, which picks the drag's cursor.
+  Qt::DropAction entered = Qt::IgnoreAction;
+  const auto drop = [&entered](QWidget* receiver, const QMimeData* data, Qt::DropActions offered, QPoint at) {
     QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(receiver, &enter);
+    entered = enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction;
     if (!enter.isAccepted())
       return false;
     QDropEvent dropped(QPointF(at), offered, data, Qt::LeftButton, Qt::NoModifier);
@@ -1113,6 +1195,8 @@ TEST_F(MetricShelves, AChipDroppedOnTheFieldTreeOrTheTabIsRemovedAndAFieldDroppe
     QCoreApplication::sendEvent(chip, &press);
     const std::unique_ptr<QMimeData> data(frame.ItemDragData(chip));
     EXPECT_EQ(drop(c.Receiver(), data.get(), frame.ItemDragActions(), c.At()), c.Removes);
+    // A target that removes the chip answers the removal, whose cursor shows the chip faint.
+    EXPECT_EQ(entered, c.Removes ? Qt::LinkAction : Qt::IgnoreAction);
     if (c.Removes)
       EXPECT_TRUE(WaitUntil([&] { return form->ControlsEnabled() && !chipNamed(c.Chip); }));
     else
@@ -1129,7 +1213,12 @@ TEST_F(MetricShelves, AChipDroppedOnTheFieldTreeOrTheTabIsRemovedAndAFieldDroppe
   ASSERT_TRUE(field);
   for (QWidget* receiver : {tree->viewport(), static_cast<QWidget*>(form)})
     EXPECT_FALSE(drop(receiver, field.get(), Qt::CopyAction | Qt::MoveAction, QPoint(2, 2)));
+  // The field's drag shows the field as a chip of the shelves in its cursors.
+  const QImage fieldCursor = frame.ExternalDragCursor(Qt::CopyAction).toImage();
+  ASSERT_FALSE(fieldCursor.isNull());
+  EXPECT_GE(fieldCursor.width(), frame.CollectionItemWidth);
   tree->EndFieldDrag();
+  EXPECT_TRUE(frame.ExternalDragCursor(Qt::CopyAction).isNull()) << "gone with the drag";
   QCoreApplication::processEvents();
   EXPECT_TRUE(form->ControlsEnabled());
   EXPECT_EQ(ViewCaptions(frame, valueShelf), QStringList{u"Amount"_s});

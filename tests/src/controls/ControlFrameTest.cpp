@@ -31,6 +31,7 @@
 
 #include "../chart/ChartTabFixture.h"
 #include "src/platform/TemporaryRegistry.h"
+#include "support/ContrastShots.h"
 #include "support/ImageCollectionsInUse.h"
 
 #include <QDir>
@@ -44,7 +45,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QCalendarWidget>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -732,6 +738,250 @@ TEST_F(ControlFrame, AnAdvancedComboBoxShowsItsFetchedEntriesAndCommitsOnlyThose
       EXPECT_EQ(combo->count(), count);
       EXPECT_EQ(combo->maxVisibleItems(), rows) << count;
     }
+  }
+  DestroyControlTree(root);
+}
+
+// A plain combo box's lists of its own, used with the keys: the system's font names with
+// "Default" first (stored as "Default", whatever the entry reads), the font sizes with free text
+// typed and held until Enter; a value no entry holds shows as the hint of a fixed list and as the
+// text of a free one; a change marked as modified paints the box in the modified colour.
+TEST_F(ControlFrame, AComboBoxListsFontsAndSizesOfItsOwnAndHoldsTypedTextUntilEnter)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle fonts = AddControl(root, TControlKind::ComboBox,
+                                          {{ControlProp::Description, u"Font"_s},
+                                           {ComboProp::FetchType, int32_t(ControlComboBoxFetchTypeFontNameWithDefault)},
+                                           {ComboProp::ValueType, int32_t(ControlComboBoxValueTypeString)},
+                                           {ComboProp::StringValue, u"Default"_s},
+                                           {InputProp::MarkModifiedOnChange, true},
+                                           {InputProp::ChangeInterval, 0u}});
+  const TDeverirHandle sizes = AddControl(root, TControlKind::ComboBox,
+                                          {{ControlProp::Description, u"Size"_s},
+                                           {ComboProp::FetchType, int32_t(ControlComboBoxFetchTypeFontSize)},
+                                           {ComboProp::SelectionsType, int32_t(1)},
+                                           {ComboProp::ValueType, int32_t(ControlComboBoxValueTypeString)},
+                                           {ComboProp::StringValue, u"13"_s},
+                                           {InputProp::ChangeInterval, ControlChangeIntervalFlush}});
+  const TDeverirHandle fixed = AddControl(root, TControlKind::ComboBox,
+                                          {{ControlProp::Description, u"Position"_s},
+                                           {ComboProp::ValueType, int32_t(ControlComboBoxValueTypeString)},
+                                           {ComboProp::StringValue, u"Middle"_s},
+                                           {ComboProp::NeedFetch, true}});
+  {
+    TOwnTreeFrame own(root, {{u"Top"_s, 1}, {u"Bottom"_s, 2}});
+    auto* fontBox = own.Widget<TControlComboBox>(fonts);
+    auto* sizeBox = own.Widget<TControlComboBox>(sizes);
+    auto* fixedBox = own.Widget<TControlComboBox>(fixed);
+    ASSERT_TRUE(fontBox && sizeBox && fixedBox);
+    QComboBox* font = fontBox->Combo();
+    QStringList families = QFontDatabase::families();
+    families.removeAll(u"Default"_s);
+    ASSERT_EQ(font->count(), families.size() + 1);
+    EXPECT_EQ(font->itemText(0), u"Default"_s);
+    EXPECT_EQ(font->currentIndex(), 0) << "a stored \"Default\" is the first entry";
+    const QColor plain = font->palette().color(QPalette::Button);
+
+    // Down picks the next font at once: its name, no value, marked modified and painted so.
+    if (font->count() > 1) {
+      QTest::keyClick(font, Qt::Key_Down);
+      EXPECT_EQ(ReadControl(fonts, ComboProp::StringValue), TPropertyValue(font->itemText(1)));
+      EXPECT_EQ(ReadControl(fonts, ComboProp::IntValue), TPropertyValue(int64_t(0)));
+      EXPECT_EQ(ReadControl(fonts, InputProp::IsModified), TPropertyValue(true));
+      EXPECT_NE(font->palette().color(QPalette::Button), plain);
+      QTest::keyClick(font, Qt::Key_Home);
+      EXPECT_EQ(ReadControl(fonts, ComboProp::StringValue), TPropertyValue(u"Default"_s));
+    }
+    // A refresh that clears the mark paints the box in its own colour again.
+    WriteControl(fonts, {{InputProp::IsModified, false}});
+    own.Frame.RefreshControl(fonts, fontBox, false, false);
+    EXPECT_EQ(font->palette().color(QPalette::Button), plain);
+
+    // Sizes: thirteen entries, a stored size that is none of them as the text; typing waits.
+    QComboBox* size = sizeBox->Combo();
+    QStringList texts;
+    for (int i = 0; i < size->count(); ++i)
+      texts << size->itemText(i);
+    EXPECT_EQ(texts.join(u','), u"10,12,14,16,18,20,24,28,36,48,72,96,120"_s);
+    EXPECT_EQ(size->currentIndex(), -1);
+    EXPECT_EQ(size->currentText(), u"13"_s);
+    own.Pane().ChangedNodes.clear();
+    size->lineEdit()->setFocus();
+    QTest::keyClick(size->lineEdit(), Qt::Key_End);
+    QTest::keyClicks(size->lineEdit(), u"5"_s);
+    EXPECT_TRUE(own.Pane().ChangedNodes.empty()) << "typed text waits";
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(own.Pane().ChangedNodes, std::vector<TDeverirHandle>{sizes});
+    EXPECT_EQ(ReadControl(sizes, ComboProp::StringValue), TPropertyValue(u"135"_s));
+    EXPECT_EQ(size->count(), 13) << "typed text is no new entry";
+
+    // A fixed list shows a value none of its entries holds as its hint, with nothing chosen.
+    QComboBox* positions = fixedBox->Combo();
+    ASSERT_TRUE(WaitUntil([&] { return positions->count() == 2; }));
+    EXPECT_EQ(positions->currentIndex(), -1);
+    EXPECT_EQ(positions->placeholderText(), u"Middle"_s);
+    WriteControl(fixed, {{ComboProp::StringValue, u"bottom"_s}, {ComboProp::NeedFetch, false}});
+    own.Frame.RefreshControl(fixed, fixedBox, false, false);
+    EXPECT_EQ(positions->currentIndex(), 1) << "found in any case";
+    EXPECT_TRUE(positions->placeholderText().isEmpty());
+  }
+  DestroyControlTree(root);
+}
+
+// An edit's tool button beside it, clicked as a user clicks it: a read-only file edit's clear
+// button empties the text and keeps the path, so the file dialog still opens in the old folder and
+// the file chosen there becomes text and path; a date and time edit opens the picker on its value
+// (today for a text that is none) and OK writes the picked day and time back without fractions;
+// a custom tool asks the control service; a cancelled dialog changes nothing.
+TEST_F(ControlFrame, AnEditsToolOpensItsPickerAndAReadOnlyPathEditIsClearedKeepingItsPath)
+{
+  using namespace Engine;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString old = folder.filePath(u"old.csv"_s);
+  const QString chosen = folder.filePath(u"new.csv"_s);
+  for (const QString& name : {old, chosen}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle path = AddControl(root, TControlKind::Edit,
+                                         {{ControlProp::Description, u"File"_s},
+                                          {EditProp::ReadOnly, true},
+                                          {EditProp::Tool, int32_t(ControlEditToolFilePath)},
+                                          {EditProp::Text, old},
+                                          {EditProp::Path, old},
+                                          {InputProp::ChangeInterval, 0u}});
+  const TDeverirHandle when = AddControl(root, TControlKind::Edit,
+                                         {{ControlProp::Description, u"When"_s},
+                                          {EditProp::Tool, int32_t(ControlEditToolDateTime)},
+                                          {EditProp::Text, u"2024-03-05 06:07:08.250"_s},
+                                          {InputProp::ChangeInterval, 0u}});
+  const TDeverirHandle custom = AddControl(root, TControlKind::Edit,
+                                           {{ControlProp::Description, u"Custom"_s},
+                                            {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                                            {EditProp::ToolCaption, u"Pick"_s}});
+  const TDeverirHandle plain = AddControl(root, TControlKind::Edit, {{ControlProp::Description, u"Plain"_s}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.show();
+    auto* pathEdit = own.Widget<TControlEdit>(path);
+    auto* whenEdit = own.Widget<TControlEdit>(when);
+    auto* customEdit = own.Widget<TControlEdit>(custom);
+    auto* plainEdit = own.Widget<TControlEdit>(plain);
+    ASSERT_TRUE(pathEdit && whenEdit && customEdit && plainEdit);
+    EXPECT_TRUE(pathEdit->ToolButton()->isVisible());
+    EXPECT_EQ(pathEdit->ToolButton()->text(), u"..."_s);
+    EXPECT_EQ(customEdit->ToolButton()->text(), u"Pick..."_s);
+    EXPECT_FALSE(plainEdit->ToolButton()->isVisible());
+    EXPECT_TRUE(pathEdit->ClearButton()->isVisible()) << "read-only, with a tool and a text";
+    EXPECT_FALSE(whenEdit->ClearButton()->isVisible()) << "an editable edit is cleared by typing";
+    // The clear button and then the tool button stand right of the edit, in the room the frame
+    // gives it.
+    EXPECT_LT(pathEdit->Edit()->geometry().right(), pathEdit->ClearButton()->geometry().left());
+    EXPECT_LT(pathEdit->ClearButton()->geometry().right(), pathEdit->ToolButton()->geometry().left());
+    EXPECT_TRUE(pathEdit->rect().contains(pathEdit->ToolButton()->geometry()));
+    // Laid out again, the edit keeps its width.
+    const int width = pathEdit->Edit()->width();
+    own.Frame.RequestParentLayout(pathEdit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pathEdit->Edit()->width(), width);
+
+    QTest::mouseClick(pathEdit->ClearButton(), Qt::LeftButton);
+    EXPECT_EQ(ReadControl(path, EditProp::Text), TPropertyValue(QString()));
+    EXPECT_EQ(ReadControl(path, EditProp::Path), TPropertyValue(old));
+    EXPECT_FALSE(pathEdit->ClearButton()->isVisible());
+
+    QTest::mouseClick(pathEdit->ToolButton(), Qt::LeftButton);
+    QFileDialog* dialog = pathEdit->ToolDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+    dialog->reject();
+    EXPECT_EQ(ReadControl(path, EditProp::Text), TPropertyValue(QString())) << "cancel changes nothing";
+    QTest::mouseClick(pathEdit->ToolButton(), Qt::LeftButton);
+    dialog = pathEdit->ToolDialog();
+    ASSERT_TRUE(dialog);
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept(); // as the dialog's Open button does
+    EXPECT_EQ(ReadControl(path, EditProp::Text), TPropertyValue(chosen));
+    EXPECT_EQ(ReadControl(path, EditProp::Path), TPropertyValue(chosen));
+    EXPECT_TRUE(pathEdit->ClearButton()->isVisible());
+
+    // The date and time picker opens on the edit's value; OK writes it back without fractions.
+    for (const auto& [text, day] : std::vector<std::pair<QString, QDate>>{
+           {u"2024-03-05 06:07:08.250"_s, QDate(2024, 3, 5)}, {u"no date"_s, QDate::currentDate()}}) {
+      whenEdit->Edit()->setText(text);
+      QTest::mouseClick(whenEdit->ToolButton(), Qt::LeftButton);
+      auto* picker = whenEdit->findChild<TExEditorForm*>(u"ControlEditDateTimePicker"_s);
+      ASSERT_TRUE(picker);
+      EXPECT_EQ(picker->MonthCalendar()->selectedDate(), day) << text.toStdString();
+      if (day != QDate::currentDate())
+        EXPECT_EQ(picker->DateTimePicker()->time().toString(u"hh:mm:ss"_s), u"06:07:08"_s);
+      picker->MonthCalendar()->setSelectedDate(QDate(2024, 4, 1));
+      picker->DateTimePicker()->setTime(QTime(9, 30, 15));
+      picker->btOKClick();
+      delete picker;
+      EXPECT_EQ(ReadControl(when, EditProp::Text), TPropertyValue(u"2024-04-01 09:30:15"_s));
+    }
+
+    QTest::mouseClick(customEdit->ToolButton(), Qt::LeftButton);
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{custom});
+  }
+  DestroyControlTree(root);
+}
+
+// A read-only file edit with its clear and "..." buttons and a modified combo box, shot in both
+// themes: the button's caption reads on its face, the clear picture stands out as a mark, and the
+// modified box is filled in a colour of its own, apart from the box beside it.
+TEST_F(ControlFrame, EditToolsAndTheModifiedColourAreDrawnInBothThemes)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle path = AddControl(root, TControlKind::Edit,
+                                         {{ControlProp::Description, u"File"_s},
+                                          {EditProp::ReadOnly, true},
+                                          {EditProp::Tool, int32_t(ControlEditToolFilePath)},
+                                          {EditProp::Text, u"/home/user/orders.csv"_s}});
+  const TDeverirHandle modified = AddControl(root, TControlKind::ComboBox,
+                                             {{ControlProp::Description, u"Size"_s},
+                                              {ComboProp::FetchType, int32_t(ControlComboBoxFetchTypeFontSize)},
+                                              {ComboProp::ValueType, int32_t(ControlComboBoxValueTypeString)},
+                                              {ComboProp::StringValue, u"12"_s},
+                                              {InputProp::IsModified, true}});
+  const TDeverirHandle plain = AddControl(root, TControlKind::ComboBox,
+                                          {{ControlProp::Description, u"Size"_s},
+                                           {ComboProp::FetchType, int32_t(ControlComboBoxFetchTypeFontSize)},
+                                           {ComboProp::ValueType, int32_t(ControlComboBoxValueTypeString)},
+                                           {ComboProp::StringValue, u"14"_s}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.resize(360, 160);
+    own.Frame.show();
+    auto* edit = own.Widget<TControlEdit>(path);
+    auto* changed = own.Widget<TControlComboBox>(modified);
+    auto* unchanged = own.Widget<TControlComboBox>(plain);
+    ASSERT_TRUE(edit && changed && unchanged);
+    QWidget* host = &own.Frame;
+    const QString folder = TestOutputFolder(u"completion"_s);
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage shot = host->grab().toImage();
+      shot.save(folder + (dark ? u"/control-edit-tools-dark.png"_s : u"/control-edit-tools-light.png"_s));
+      const std::string theme = dark ? "dark" : "light";
+      for (const TContrastPlace& place : ButtonPlaces(host, host))
+        EXPECT_GE(PlaceContrast(shot, place), TextContrastMinimum) << theme << ": " << place.Name;
+      const QList<TContrastPlace> clear = ToolButtonIconPlaces({edit->ClearButton()}, host);
+      EXPECT_EQ(clear.size(), 1) << theme;
+      for (const TContrastPlace& place : clear)
+        EXPECT_GE(PlaceContrast(shot, place), MarkContrastMinimum) << theme << ": the clear picture";
+      // The fill of each box, a little in from its left edge, away from the text.
+      const auto fill = [&](const QWidget* box) {
+        return shot.pixelColor(box->mapTo(host, QPoint(3, box->height() / 2)));
+      };
+      EXPECT_NE(fill(changed->Combo()), fill(unchanged->Combo())) << theme;
+      return shot;
+    });
   }
   DestroyControlTree(root);
 }

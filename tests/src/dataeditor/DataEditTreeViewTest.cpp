@@ -18,6 +18,7 @@
 #include "support/ModalDialogs.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "widgets/DocumentTree.h"
 #include "widgets/DocumentTreeFrame.h"
@@ -25,6 +26,8 @@
 #include "widgets/SearchBar2.h"
 
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -307,6 +310,43 @@ TEST_F(DataEditTreeViewTest, MenusFollowTheLine)
   EXPECT_EQ(checked, QStringList{u"Boolean"_s});
   // Copying a document gives its JSON text.
   EXPECT_EQ(Tree()->NodeText(NodeAt(u"doc.inner"_s)), uR"({"ok":true,"x.y key":"dotted"})"_s);
+}
+
+// The menu key opens the current line's menu a little into that line, and nothing while a key
+// or value is being edited.
+TEST_F(DataEditTreeViewTest, TheMenuKeyOpensTheCurrentLinesMenuInsideIt)
+{
+  Tree()->ExpandDataNode(nullptr, true);
+  NodeAt(u"doc.name"_s);
+  const TVirtualNestedListRow* row = Tree()->ObtainDisplayRow(Tree()->DataRowOf(NodeAt(u"doc.name"_s)));
+  ASSERT_TRUE(row);
+  QStringList items;
+  QPoint at;
+  const auto pressMenuKey = [&] {
+    items.clear();
+    QTimer::singleShot(0, Tree(), [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      at = menu->pos();
+      for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+          items << action->text();
+      menu->close();
+    });
+    // What the system sends for the menu key.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QApplication::sendEvent(Tree(), &key);
+  };
+  pressMenuKey();
+  EXPECT_EQ(items.join(u'|'),
+            u"Insert Value|Delete Value|Set to Empty String|Set to NULL|Generate UUID|Value Type|Copy|Paste"_s);
+  EXPECT_EQ(at, row->mapToGlobal(QPoint(ScaleValue(Tree(), 100), ScaleValue(Tree(), 5))));
+
+  Tree()->BeginEdit(Tree()->DataRowOf(NodeAt(u"doc.name"_s)), tpValue);
+  ASSERT_FALSE(Editing().isEmpty());
+  pressMenuKey();
+  EXPECT_TRUE(items.isEmpty()) << "no menu while editing";
 }
 
 TEST_F(DataEditTreeViewTest, SeveralSelectedLinesShareOneMenuThatActsOnAll)

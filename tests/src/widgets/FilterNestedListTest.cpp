@@ -6,6 +6,8 @@
 #include "widgets/FilterValuePopup.h"
 
 #include "support/MenuItems.h"
+#include "support/Waiting.h"
+#include "widgets/PopupEdit.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -450,6 +452,56 @@ TEST_F(FilterNestedListTest, ARowsMenuOpenWhileTheRowsAreLoadedAnewActsOnlyOnThe
   EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, FilterCriteriaCode::Equal);
   chooseCriterion(u"<>"_s, false);
   EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, 2);
+}
+
+// The field picker under a condition's field name: a string field taken in place of a field of
+// another type starts as "contains" on SQL connections only; where custom names are allowed
+// "[Custom]" comes first and opens a one-line editor on the current name once the menu has gone.
+TEST_F(FilterNestedListTest, TheFieldPickerOffersACustomNameAndAStringFieldStartsAsContainsOnSql)
+{
+  QStringList offered;
+  const auto choose = [&](const QString& caption) {
+    QTimer::singleShot(0, &FList, [&offered, caption] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      offered.clear();
+      for (QAction* action : menu->actions())
+        offered << action->text() + (action->isChecked() ? u" (on)"_s : QString());
+      for (QAction* action : menu->actions())
+        if (action->text() == caption)
+          action->trigger();
+      menu->close();
+    });
+    QLabel* label = FList.FilterRow(0)->FieldNameLabel();
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+  };
+  const struct {
+    TCCConnType Conn;
+    int32_t Criteria;
+  } cases[] = {{ccMYSQL, 7}, {ccPGSQL, 7}, {ccSQLITE, 7}, {ccMONGODB, 1}, {ccODBC, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Conn));
+    FList.ConnType = c.Conn;
+    Load(u"score"_s);
+    choose(u"city"_s);
+    EXPECT_EQ(offered, (QStringList{u"city"_s, u"score (on)"_s, u"born"_s}));
+    EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FieldName, u"city"_s);
+    EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, c.Criteria);
+  }
+
+  FList.ConnType = ccMYSQL;
+  FList.AllowCustomFieldName = true;
+  Load(u"score"_s);
+  choose(u"[Custom]"_s);
+  EXPECT_EQ(offered.value(0), u"[Custom]"_s);
+  TEditForm* editor = nullptr;
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return (editor = FList.findChild<TEditForm*>()) != nullptr; }));
+  EXPECT_EQ(editor->Edit()->text(), u"score"_s);
+  editor->Edit()->setText(u"total amount"_s);
+  QTest::keyClick(editor->Edit(), Qt::Key_Return);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FieldName, u"total amount"_s);
+  EXPECT_EQ(FList.FilterRow(0)->FieldNameLabel()->text(), u"total amount"_s);
 }
 
 TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)
