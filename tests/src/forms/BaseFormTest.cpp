@@ -5,11 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,33 @@ TEST(BaseForm, CtrlShiftSlashShowsTheOverlayOnlyWhereOffered)
     QTest::keyClick(overlay, Qt::Key_Return);
     EXPECT_FALSE(overlay->isVisible());
   }
+}
+
+// No control carries a what's-this text: a right click on a control without a menu of its own
+// opens no menu over the form (Qt's dialog would offer "What's This?" there, which did nothing).
+TEST(BaseForm, ARightClickOnAControlWithoutAMenuOpensNone)
+{
+  TBaseForm form;
+  form.resize(300, 200);
+  auto* label = new QLabel(QStringLiteral("Sales"), &form);
+  label->setGeometry(20, 20, 120, 30);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // A menu would run a loop of its own: this timer notes and closes it.
+  QStringList offered;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&offered] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (const QAction* action : menu->actions())
+        offered << action->text();
+      menu->close();
+    }
+  });
+  closer.start(10);
+  const QPoint at = label->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
+  QApplication::sendEvent(label, &event);
+  EXPECT_TRUE(offered.isEmpty()) << offered.join(u", ").toStdString();
 }
 
 } // namespace
