@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -218,14 +219,18 @@ TEST(BaseForm, CtrlShiftSlashShowsTheOverlayOnlyWhereOffered)
   }
 }
 
-// No control carries a what's-this text: a right click on a control without a menu of its own
-// opens no menu over the form (Qt's dialog would offer "What's This?" there, which did nothing).
-TEST(BaseForm, ARightClickOnAControlWithoutAMenuOpensNone)
+// No control carries a what's-this text: a right click on the free part of a form's menu bar, or on
+// a control without a menu of its own, opens no menu (Qt's dialog offered "What's This?" on the
+// menu bar, which explained nothing).
+TEST(BaseForm, ARightClickOnTheMenuBarOrAControlWithoutAMenuOpensNone)
 {
   TBaseForm form;
   form.resize(300, 200);
+  auto* bar = new QMenuBar(&form);
+  bar->addMenu(QStringLiteral("&File"));
+  bar->setGeometry(0, 0, 300, 24);
   auto* label = new QLabel(QStringLiteral("Sales"), &form);
-  label->setGeometry(20, 20, 120, 30);
+  label->setGeometry(20, 40, 120, 30);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   // A menu would run a loop of its own: this timer notes and closes it.
@@ -239,9 +244,11 @@ TEST(BaseForm, ARightClickOnAControlWithoutAMenuOpensNone)
     }
   });
   closer.start(10);
-  const QPoint at = label->rect().center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
-  QApplication::sendEvent(label, &event);
+  for (QWidget* target : {static_cast<QWidget*>(bar), static_cast<QWidget*>(label)}) {
+    const QPoint at = target == bar ? QPoint(280, 12) : label->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+  }
   EXPECT_TRUE(offered.isEmpty()) << offered.join(u", ").toStdString();
 }
 
