@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QWheelEvent>
@@ -353,6 +354,8 @@ void TBaseForm::closeEvent(QCloseEvent* event)
   if (event->isAccepted() && testAttribute(Qt::WA_DeleteOnClose))
     CloseFeatureTour();
 }
+
+void TBaseForm::contextMenuEvent(QContextMenuEvent* event) { event->ignore(); }
 
 void TBaseForm::resizeEvent(QResizeEvent* event)
 {

@@ -142,6 +142,9 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // No control of a form carries a what's-this text: a right click where no control has a menu
+  // of its own opens none (the dialog's would offer a "What's This?" that explains nothing).
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // After the platform's showing: the place of DoShow.
   virtual void DoShow() {}
 

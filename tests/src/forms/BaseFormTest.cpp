@@ -5,11 +5,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +217,39 @@ TEST(BaseForm, CtrlShiftSlashShowsTheOverlayOnlyWhereOffered)
     QTest::keyClick(overlay, Qt::Key_Return);
     EXPECT_FALSE(overlay->isVisible());
   }
+}
+
+// No control carries a what's-this text: a right click on the free part of a form's menu bar, or on
+// a control without a menu of its own, opens no menu (Qt's dialog offered "What's This?" on the
+// menu bar, which explained nothing).
+TEST(BaseForm, ARightClickOnTheMenuBarOrAControlWithoutAMenuOpensNone)
+{
+  TBaseForm form;
+  form.resize(300, 200);
+  auto* bar = new QMenuBar(&form);
+  bar->addMenu(QStringLiteral("&File"));
+  bar->setGeometry(0, 0, 300, 24);
+  auto* label = new QLabel(QStringLiteral("Sales"), &form);
+  label->setGeometry(20, 40, 120, 30);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // A menu would run a loop of its own: this timer notes and closes it.
+  QStringList offered;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&offered] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (const QAction* action : menu->actions())
+        offered << action->text();
+      menu->close();
+    }
+  });
+  closer.start(10);
+  for (QWidget* target : {static_cast<QWidget*>(bar), static_cast<QWidget*>(label)}) {
+    const QPoint at = target == bar ? QPoint(280, 12) : label->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+  }
+  EXPECT_TRUE(offered.isEmpty()) << offered.join(u", ").toStdString();
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+// The entry walk over a chart of the sample's copy.
+#include "EntryWalk.h"
+
+namespace {
+
+class EntryWalkChart : public TEntryWalk {};
+
+TEST_F(EntryWalkChart, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatItsListedEffectSays)
+{
+  TChartsWorkspaceDesignForm* window = OpenCopy();
+  ASSERT_FALSE(HasFatalFailure());
+  OpenChart();
+  WalkTab(window, u"chart"_s);
+  Finish();
+}
+
+} // namespace
