@@ -163,19 +163,49 @@ private:
 
   bool CreateTables()
   {
+    // Each column on a line of its own: SQLite keeps a table's statement as it was written, and
+    // the script editor shows that text as the table's DDL.
     const QString statements[] = {
-      u"CREATE TABLE regions (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s,
-      u"CREATE TABLE countries (id INTEGER PRIMARY KEY, name TEXT NOT NULL, region_id INTEGER NOT NULL REFERENCES regions(id))"_s,
-      u"CREATE TABLE categories (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s,
-      u"CREATE TABLE products (id INTEGER PRIMARY KEY, name TEXT NOT NULL, category_id INTEGER NOT NULL REFERENCES categories(id), unit_price REAL NOT NULL)"_s,
-      u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL, segment TEXT NOT NULL, country_id INTEGER NOT NULL REFERENCES countries(id))"_s,
+      u"CREATE TABLE regions (\n"
+      "  id INTEGER PRIMARY KEY,\n"
+      "  name TEXT NOT NULL\n"
+      ")"_s,
+      u"CREATE TABLE countries (\n"
+      "  id INTEGER PRIMARY KEY,\n"
+      "  name TEXT NOT NULL,\n"
+      "  region_id INTEGER NOT NULL REFERENCES regions(id)\n"
+      ")"_s,
+      u"CREATE TABLE categories (\n"
+      "  id INTEGER PRIMARY KEY,\n"
+      "  name TEXT NOT NULL\n"
+      ")"_s,
+      u"CREATE TABLE products (\n"
+      "  id INTEGER PRIMARY KEY,\n"
+      "  name TEXT NOT NULL,\n"
+      "  category_id INTEGER NOT NULL REFERENCES categories(id),\n"
+      "  unit_price REAL NOT NULL\n"
+      ")"_s,
+      u"CREATE TABLE customers (\n"
+      "  id INTEGER PRIMARY KEY,\n"
+      "  name TEXT NOT NULL,\n"
+      "  segment TEXT NOT NULL,\n"
+      "  country_id INTEGER NOT NULL REFERENCES countries(id)\n"
+      ")"_s,
       // The orders carry the names of their region, country, category and product as well, so
       // that one table is enough for most charts.
-      u"CREATE TABLE orders (id INTEGER PRIMARY KEY, order_date TEXT NOT NULL, customer_id INTEGER NOT NULL REFERENCES "
-      u"customers(id), "
-      "product_id INTEGER NOT NULL REFERENCES products(id), region TEXT NOT NULL, country TEXT NOT NULL, category TEXT "
-      "NOT NULL, "
-      "product TEXT NOT NULL, quantity INTEGER NOT NULL, unit_price REAL NOT NULL, amount REAL NOT NULL)"_s};
+      u"CREATE TABLE orders (\n"
+      "  id INTEGER PRIMARY KEY,\n"
+      "  order_date TEXT NOT NULL,\n"
+      "  customer_id INTEGER NOT NULL REFERENCES customers(id),\n"
+      "  product_id INTEGER NOT NULL REFERENCES products(id),\n"
+      "  region TEXT NOT NULL,\n"
+      "  country TEXT NOT NULL,\n"
+      "  category TEXT NOT NULL,\n"
+      "  product TEXT NOT NULL,\n"
+      "  quantity INTEGER NOT NULL,\n"
+      "  unit_price REAL NOT NULL,\n"
+      "  amount REAL NOT NULL\n"
+      ")"_s};
     for (const QString& sql : statements)
       if (!Exec(sql))
         return false;

@@ -11,9 +11,11 @@
 #include "theme/ThemePalette.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -542,6 +544,23 @@ int TControlFrame::ConstraintWidth(QWidget* control)
 
 // Placement -------------------------------------------------------------------------------------
 
+// The width an empty edit needs to show its placeholder whole: the text, the edit's inner margins
+// and its frame; 0 for any other box.
+int TControlFrame::PlaceholderWidth(const QWidget* box)
+{
+  const auto* edit = qobject_cast<const QLineEdit*>(box);
+  if (!edit || edit->placeholderText().isEmpty())
+    return 0;
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+  const QRect inner = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  const QMargins margins = edit->textMargins();
+  // The edit keeps two pixels each side of its text inside the contents rectangle.
+  return edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + edit->width() - inner.width() +
+         margins.left() + margins.right() + 2 * 2 + 1;
+}
+
 void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDirection direction, int left, int top,
                                   int extraWidth, int& newLeft, int& newTop, bool& requireExtraWidth)
 {
@@ -715,7 +734,7 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
   } else if (qobject_cast<TControlSlider*>(control)) {
     // A slider keeps its size.
   } else {
-    content.setWidth(widthBySize(content.width()));
+    content.setWidth(std::max(widthBySize(content.width()), PlaceholderWidth(input->Content())));
     content.setHeight(input->Content()->sizeHint().height());
   }
 

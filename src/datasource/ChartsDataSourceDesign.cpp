@@ -72,6 +72,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
@@ -428,6 +429,11 @@ void TChartsDataSourceDesignForm::KeepPropertiesWhole()
     for (const QComboBox* box : FPropertiesFrame->findChildren<QComboBox*>())
       if (box->isVisibleTo(FPropertiesFrame))
         right = std::max(right, rowStart(box)->mapTo(FPropertiesFrame, QPoint(box->width(), 0)).x());
+    // An edit's placeholder (the sampling's "Rows in the sample") shows whole too.
+    for (const QLineEdit* edit : FPropertiesFrame->findChildren<QLineEdit*>())
+      if (edit->isVisibleTo(FPropertiesFrame))
+        right = std::max(right,
+                         rowStart(edit)->mapTo(FPropertiesFrame, QPoint(TControlFrame::PlaceholderWidth(edit), 0)).x());
     const QMargins margins = FRightPane->layout() ? FRightPane->layout()->contentsMargins() : QMargins();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     FRightPane->setMinimumWidth(

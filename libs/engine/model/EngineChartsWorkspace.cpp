@@ -579,6 +579,13 @@ void WriteTexts(TDeverirHandle object, int32_t property, const QStringList& text
     writer.Add(property, text);
 }
 
+// What the information pane's General page shows of a data source, a chart or a dashboard: the
+// times it was made and last changed (seconds, which the program writes as dates) and its remarks.
+TObjectInfoRows UsedObjectInfo(int32_t createTime, int32_t modifyTime, int32_t remarks)
+{
+  return {{"Created Date", createTime, -1, 4}, {"Modified Date", modifyTime, -1, 4}, {"Remarks", remarks, -1, 2}};
+}
+
 } // namespace
 
 QString ParameterValueText(const QVariant& value)
@@ -596,14 +603,17 @@ void RegisterChartsObjectTypes()
     RegisterObjectType(ChartsType::WorkspaceForm, FormProperties());
     RegisterObjectType(ChartsType::Charts, ChartsProperties());
     RegisterObjectType(ChartsType::Workspace, WorkspaceProperties());
-    RegisterObjectType(ChartsType::DataSource, DataSourceProperties());
-    RegisterObjectType(ChartsType::Chart, ChartProperties());
+    RegisterObjectType(ChartsType::DataSource, DataSourceProperties(), {},
+                       UsedObjectInfo(DataSourceProp::CreateTime, DataSourceProp::ModifyTime, DataSourceProp::Remarks));
+    RegisterObjectType(ChartsType::Chart, ChartProperties(), {},
+                       UsedObjectInfo(ChartProp::CreateTime, ChartProp::ModifyTime, ChartProp::Remarks));
     RegisterObjectType(ChartsType::ChartField, ChartFieldProperties());
     RegisterObjectType(ChartsType::ChartFieldRangeInfo, RangeInfoProperties());
-    RegisterObjectType(ChartsType::Dashboard, DashboardProperties());
+    RegisterObjectType(ChartsType::Dashboard, DashboardProperties(), {},
+                       UsedObjectInfo(DashboardProp::CreateTime, DashboardProp::ModifyTime, DashboardProp::Remarks));
     RegisterObjectType(ChartsType::DashboardChart, DashboardChartProperties());
     RegisterObjectType(ChartsType::IntervalRefreshConfig, IntervalRefreshProperties());
-    RegisterObjectType(ChartsType::Parameter, ParameterProperties());
+    RegisterObjectType(ChartsType::Parameter, ParameterProperties(), {}, {{"Remarks", ParameterProp::Remarks, -1, 2}});
     RegisterObjectType(ChartsType::DataSourceJoin, JoinProperties());
     RegisterObjectType(ChartsType::DataSourceJoinCondition, JoinConditionProperties());
     RegisterObjectType(ChartsType::DataSourceJoinTreeNode, JoinTreeNodeProperties());

@@ -142,9 +142,15 @@ void PaintSpotlight(TDeverirHandle diagram, const QSet<QString>& values)
 // A number in the user's form, as few digits as give it back, never in exponent form.
 QString NumberText(double number) { return QLocale().toString(number, 'f', QLocale::FloatingPointShortest); }
 
-// A computed number (a mean) with the noise of its arithmetic dropped: 12 significant digits
-// hold what the column's values say; the digits beyond them are rounding's.
-QString ComputedNumberText(double number) { return NumberText(QString::number(number, 'g', 12).toDouble()); }
+// A computed number (a mean) as a reader takes it in: four decimals, or four significant digits
+// for a number below 1, trailing zeros dropped; more digits only tell the arithmetic's noise.
+QString ComputedNumberText(double number)
+{
+  constexpr int Decimals = 4;
+  const double size = std::abs(number);
+  const int decimals = size > 0 && size < 1 ? std::min(Decimals - 1 - int(std::floor(std::log10(size))), 15) : Decimals;
+  return NumberText(QString::number(number, 'f', decimals).toDouble());
+}
 
 QString FigureText(const QVariant& value)
 {

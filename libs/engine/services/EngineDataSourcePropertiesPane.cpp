@@ -42,7 +42,7 @@ const TSourceSettingRow SourceSettings[] = {
    .Caption = u"Sample rate",
    .Kind = TControlKind::Edit,
    .Setting = TSourceSetting::Rate,
-   .Placeholder = u"Percent of the rows, such as 2.5"},
+   .Placeholder = u"Percent, such as 2.5"},
   {.Section = u"Remarks", .Caption = u"Remarks", .Kind = TControlKind::Memo, .Setting = TSourceSetting::Remarks},
 };
 

@@ -269,7 +269,7 @@ TEST_F(EngineProfilingObjectsTest, TheContextsZoomScalesTheDiagramsDrawingAndWhe
 }
 
 // Figures read as a person writes them: as few digits as give the value back, never in exponent
-// form, and a mean without the noise of its arithmetic.
+// form, and a mean to four decimals (four significant digits below 1), trailing zeros dropped.
 TEST(EngineProfilingFigures, NumbersShowAsFewDigitsAsHoldTheirValue)
 {
   const QLocale saved;
@@ -284,7 +284,10 @@ TEST(EngineProfilingFigures, NumbersShowAsFewDigitsAsHoldTheirValue)
   } cases[] = {
     {0.1, 1e20, 985.905699999994, u"0.1"_s, u"100000000000000000000"_s, u"985.9057"_s},
     {qlonglong(-3), qlonglong(12), 2.5, u"-3"_s, u"12"_s, u"2.5"_s},
-    {1.25e-7, 3.0, 1.0 / 3, u"0.000000125"_s, u"3"_s, u"0.333333333333"_s},
+    {1.25e-7, 3.0, 1.0 / 3, u"0.000000125"_s, u"3"_s, u"0.3333"_s},
+    {qlonglong(1), qlonglong(40000), 12345.678912345, u"1"_s, u"40000"_s, u"12345.6789"_s},
+    {0.0001, 0.001, 0.000123456789, u"0.0001"_s, u"0.001"_s, u"0.0001235"_s},
+    {qlonglong(-9), qlonglong(9), -0.1250004, u"-9"_s, u"9"_s, u"-0.125"_s},
   };
   for (const auto& c : cases) {
     Engine::TColumnProfile profile;

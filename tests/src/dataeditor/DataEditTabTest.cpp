@@ -887,6 +887,36 @@ TEST_F(DataEditTabSqliteTest, ColumnStatisticsProfileTheTableAboveEachColumnAndF
   FTab.reset();
 }
 
+// The statistics of a number column show its mean as a reader takes it in, to four decimals in
+// the user's number form, not with the noise of the division's last digits.
+TEST_F(DataEditTabSqliteTest, ColumnStatisticsShowTheMeanToFourDecimals)
+{
+  const TDrawingLibraries libraries;
+  Run(u"CREATE TABLE readings (id INTEGER PRIMARY KEY, amount REAL)"_s);
+  // 2957.717 / 3 = 985.905666...; the first decimals of a sum of reals are noise already.
+  for (const QString& amount : {u"1000.1"_s, u"957.317"_s, u"1000.3"_s})
+    Run(u"INSERT INTO readings (amount) VALUES (%1)"_s.arg(amount));
+  FindObject(u"readings"_s);
+  OpenTab();
+  ASSERT_TRUE(FTab->StartDataProfiling()) << FTab->StatusLine()->text().toStdString();
+  const TDeverirHandle profiling = Frame()->CSDataProfiling();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ProfilingCompleted(profiling); }, GenerousMs));
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 1));
+  TUnderlineTabControl* tabs = Frame()->SidePane()->TabControl();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(aetColumnStat).center());
+  const TDeverirHandle statistics = Frame()->DataStatControl()->DiagramHandle();
+  QStringList cells;
+  EXPECT_TRUE(ProcessEventsUntil(
+    [&] {
+      cells = DiagramCells(statistics);
+      return cells.value(cells.indexOf(u"Column"_s) + 1) == u"amount"_s;
+    },
+    GenerousMs));
+  EXPECT_EQ(cells.value(cells.indexOf(u"Mean"_s) + 1), QLocale().toString(985.9057, 'f', 4))
+    << cells.join(u'|').toStdString();
+  FTab.reset();
+}
+
 // A click on a bar of a column's profiling diagram spotlights what it shows: the drawing library
 // holds it as its object's state and paints the bar in the spotlight colour, and the frame flags
 // the records holding a value of it (never a NULL one) and goes to one of them. A text column's

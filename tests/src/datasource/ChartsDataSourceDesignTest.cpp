@@ -4364,40 +4364,61 @@ TEST_F(DataSourceDesigner, TheSamplingBoxesOfThePropertiesFitTheRightPane)
   }
 }
 
-// The sampling edits of the properties show their placeholders whole, or shortened with an
-// ellipsis and told whole by their tooltips.
-TEST_F(DataSourceDesigner, TheSamplingEditsTellAPlaceholderTheyCutShortInTheirTooltips)
+// The sampling edits of the properties show their placeholders whole, in a window of an everyday
+// size and in one filling a screen of 1920 x 1080 at twice the density (960 x 540 logical
+// pixels): each edit is as wide as its placeholder needs and lies inside the right pane, and the
+// placeholders read in both themes.
+TEST_F(DataSourceDesigner, TheSamplingEditsShowTheirPlaceholdersWhole)
 {
-  // A data source with no sample size or rate set, whose edits show their placeholders.
-  FWindow->resize(1280, 800);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  QWidget* pane = designer->RightPane();
-  const auto edits = [pane] {
-    QList<QLineEdit*> shown;
-    for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
-      if (edit->isVisibleTo(pane) && !edit->placeholderText().isEmpty() && edit->text().isEmpty())
-        shown.append(edit);
-    return shown;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return edits().size() >= 2; })) << "no sampling edits in the right pane";
-  QCoreApplication::processEvents();
-  bool cut = false;
-  for (QLineEdit* edit : edits()) {
-    const std::string text = edit->placeholderText().toStdString();
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-    const QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    if (edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= field.width())
-      continue;
-    cut = true;
-    EXPECT_EQ(edit->toolTip(), edit->placeholderText()) << text << " is cut with no tooltip";
+  const struct {
+    QSize Window;
+    const char* Shot;
+  } cases[] = {{{1280, 800}, "sampling-placeholders"}, {{960, 540}, "sampling-placeholders-small"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot);
+    // A data source with no sample size or rate set, whose edits show their placeholders.
+    FWindow->resize(c.Window);
+    FWindow->show();
+    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    QWidget* pane = designer->RightPane();
+    const auto edits = [pane] {
+      QList<QLineEdit*> shown;
+      for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+        if (edit->isVisibleTo(pane) && !edit->placeholderText().isEmpty() && edit->text().isEmpty())
+          shown.append(edit);
+      return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return edits().size() >= 2; })) << "no sampling edits in the right pane";
+    QCoreApplication::processEvents();
+    const auto placeOf = [pane](const QLineEdit* edit) {
+      QStyleOptionFrame option;
+      option.initFrom(edit);
+      option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+      const QRect field = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+      return QRect(edit->mapTo(pane, field.topLeft()), field.size());
+    };
+    for (QLineEdit* edit : edits()) {
+      const std::string text = edit->placeholderText().toStdString();
+      // The edit keeps two pixels each side of its text.
+      EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->placeholderText()), placeOf(edit).width() - 4)
+        << text << " is cut in an edit of " << edit->width();
+      EXPECT_LE(QRect(edit->mapTo(pane, QPoint(0, 0)), edit->size()).right(), pane->width() - 1)
+        << text << " runs past the pane of " << pane->width();
+    }
+    ExpectContrastInShots(
+      pane, QString::fromLatin1(c.Shot),
+      [&] {
+        QList<TContrastPlace> places;
+        for (QLineEdit* edit : edits())
+          places.append({"placeholder \"" + edit->placeholderText().toStdString() + '"', placeOf(edit) & pane->rect(),
+                         MarkContrastMinimum});
+        return places;
+      },
+      [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
   }
-  EXPECT_TRUE(cut) << "every placeholder fits: the case no longer shows a cut one";
 }
 
 // On a first opening, with no width of the user's stored, the source tree widens until its rows,
@@ -4712,6 +4733,12 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
   const QByteArray ddl = alive->DDLMemo()->GetText();
   EXPECT_TRUE(ddl.startsWith("CREATE TABLE")) << ddl.toStdString();
   EXPECT_TRUE(ddl.contains("orders")) << ddl.toStdString();
+  // The script keeps its lines: the statement's head, a line per column, its closing bracket.
+  const QList<QByteArray> lines = ddl.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 13) << ddl.toStdString();
+  EXPECT_EQ(lines.value(0), "CREATE TABLE orders (");
+  EXPECT_EQ(lines.value(1), "  id INTEGER PRIMARY KEY,");
+  EXPECT_EQ(lines.value(12), ");");
 }
 
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)

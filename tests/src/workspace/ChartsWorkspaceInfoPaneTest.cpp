@@ -27,6 +27,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
@@ -501,6 +508,79 @@ TEST_F(WorkspaceInfoPane, TheFileGoneBarNamesTheFileAndGoesWhenItIsBackOrTheWork
   OpenAndWait(window, SamplePath());
   EXPECT_TRUE(shownBars().isEmpty());
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+// A chart's long remark, on the General page of a window as small as a screen of 1920 x 1080 at
+// twice the density leaves it and of an everyday size: the chart chosen with a click in the
+// object list, the remark shows whole, wrapped onto lines that each lie inside its box, and the
+// box inside the pane, its text readable in both themes.
+TEST_F(WorkspaceInfoPane, ALongRemarkWrapsWholeInsideThePane)
+{
+  const QString remark = u"Amounts are summed per region from the orders table; returns are left out and "
+                         "every order counts in the region of the customer's country at the time of the order."_s;
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Remarks.qbi"_s,
+    [&remark](QJsonObject& document) {
+      QJsonArray charts = document.value(u"charts"_s).toArray();
+      for (qsizetype i = 0; i < charts.size(); ++i) {
+        QJsonObject chart = charts.at(i).toObject();
+        if (chart.value(u"name"_s).toString() == u"Amount by Region"_s)
+          chart.insert(u"remarks"_s, remark);
+        charts.replace(i, chart);
+      }
+      document.insert(u"charts"_s, charts);
+    },
+    true);
+  ASSERT_FALSE(path.isEmpty());
+  const struct {
+    QSize Window;
+    const char* Shot;
+  } cases[] = {{{960, 540}, "info-pane-long-remark-small"}, {{1600, 1000}, "info-pane-long-remark"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shot);
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
+    window->resize(c.Window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTreeView* list = window->ListView();
+    const QModelIndex row = window->ObjectListModel()->index(RowOf(window, u"Amount by Region"_s), 0);
+    ASSERT_TRUE(row.isValid());
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    TChartsObjectInfoFrame* info = window->ObjectInfoFrame();
+    ASSERT_TRUE(WaitUntil([info, &remark] { return info->Values().contains(remark); }))
+      << info->Values().join(u'|').toStdString();
+    QPlainTextEdit* box = nullptr;
+    for (QWidget* value : info->ValueBoxes())
+      if (auto* memo = qobject_cast<QPlainTextEdit*>(value); memo && memo->toPlainText() == remark)
+        box = memo;
+    ASSERT_TRUE(box) << "the remark shows in no box of several lines";
+    QCoreApplication::processEvents();
+    // Wrapped: more than one line, each inside the box's text area, all of them within its height.
+    const QTextLayout* layout = box->document()->firstBlock().layout();
+    ASSERT_TRUE(layout);
+    EXPECT_GT(layout->lineCount(), 1) << "the remark stands on one line";
+    for (int line = 0; line < layout->lineCount(); ++line)
+      EXPECT_LE(layout->lineAt(line).naturalTextWidth(), box->viewport()->width()) << "line " << line;
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "the box hides lines of the remark";
+    EXPECT_GE(box->viewport()->height() + 1, qRound(layout->boundingRect().height()))
+      << "the box cuts the remark's last line";
+    // Inside the pane, where the pane shows it.
+    TInfoPageControlFrame* pane = window->InfoPageControl();
+    const QRect inPane(box->mapTo(pane, QPoint(0, 0)), box->size());
+    EXPECT_GE(inPane.left(), 0);
+    EXPECT_LE(inPane.right(), pane->width() - 1) << "the remark runs past the pane";
+    ExpectContrastInShots(
+      pane, QString::fromLatin1(c.Shot),
+      [&] {
+        const QRect shown = QRect(box->mapTo(pane, QPoint(0, 0)), box->size()) & pane->rect();
+        return QList<TContrastPlace>{{"remark", shown}};
+      },
+      [window](bool) { static_cast<TBaseForm*>(window)->ApplyTheme(); });
+    delete window;
+  }
 }
 
 TEST_F(WorkspaceInfoPane, IconsOfTheObjectListAndTheDependencyTreesFillTheirBoxesAtTwiceTheDensity)
