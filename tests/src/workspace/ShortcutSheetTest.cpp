@@ -112,10 +112,7 @@ TEST_F(ShortcutSheet, ThePresentationShowsTheDashboardsKeysOverItsWindow)
   designer->StartPresentation();
   const QPointer<TChartsDashboardPresentForm> present = ChartsDashboardPresentForm;
   ASSERT_TRUE(present);
-  const auto closePresentation = qScopeGuard([present] {
-    if (present)
-      present->close();
-  });
+  const auto endPresentation = qScopeGuard([present] { delete present.data(); });
   ASSERT_TRUE(QTest::qWaitFor([present] { return present && present->VFView(); }, 20000));
   present->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(present));
