@@ -384,7 +384,6 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     {Engine::ChartsChartTornado, Engine::TSceneMarkKind::Bar, nullptr},
     {Engine::ChartsChartTreeMap, Engine::TSceneMarkKind::Block, nullptr},
     {Engine::ChartsChartTrend, Engine::TSceneMarkKind::Point, nullptr},
-    {Engine::ChartsChartTrend, Engine::TSceneMarkKind::Text, nullptr, {}, true},
     {Engine::ChartsChartGauge, Engine::TSceneMarkKind::Dial,
      [&](const Engine::TSceneMark& dial, const QStringList& lines) {
        ASSERT_EQ(lines.size(), 2);
@@ -400,6 +399,8 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
      [](const Engine::TSceneMark& option, const QStringList& lines) {
        EXPECT_EQ(lines, QStringList{u"Region: "_s + option.Category});
      }},
+    // Last, so that the trend is drawn from its own data: a control's data has no measure.
+    {Engine::ChartsChartTrend, Engine::TSceneMarkKind::Text, nullptr, {}, true},
   };
   TCollectionPanel* strip = form->ChartTypePanel();
   TVFView* view = form->VFView();
