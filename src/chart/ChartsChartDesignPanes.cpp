@@ -147,6 +147,10 @@ void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage,
   });
   plNotificationBarError->setFixedHeight(FNotificationBarError->height());
   ShowBarBelowChart(plNotificationBarError, !AMessage.isEmpty());
+  // A read that failed fetched no rows, but the chart is not empty: the error says why nothing
+  // shows, and "no data" would tell the same failure a second time, wrongly.
+  if (!AMessage.isEmpty())
+    plNotificationBarNoData->hide();
 }
 
 void TChartsChartDesignForm::CloseNotificationBarError() { plNotificationBarError->hide(); }

@@ -168,17 +168,23 @@ void TBaseForm::LayoutRow(int& top, const QList<QWidget*>& controls, QWidget* co
     container->resize(container->width(), top);
 }
 
-QString TBaseForm::GetShortCutSheetTitle() { return {}; }
+QString TBaseForm::GetShortCutSheetTitle() { return FShortCutSheet.Title; }
 
-int TBaseForm::GetShortCutSectionCount() { return 0; }
+int TBaseForm::GetShortCutSectionCount() { return int(FShortCutSheet.Sections.size()); }
 
-QString TBaseForm::GetShortCutSectionTitle(int) { return {}; }
+QString TBaseForm::GetShortCutSectionTitle(int section) { return FShortCutSheet.Sections.at(section).first; }
 
-int TBaseForm::GetShortCutItemCount(int) { return 0; }
+int TBaseForm::GetShortCutItemCount(int section) { return int(FShortCutSheet.Sections.at(section).second.size()); }
 
-QString TBaseForm::GetShortCutItemKey(int, int) { return {}; }
+QString TBaseForm::GetShortCutItemKey(int section, int item)
+{
+  return FShortCutSheet.Sections.at(section).second.at(item).first;
+}
 
-QString TBaseForm::GetShortCutItemValue(int, int) { return {}; }
+QString TBaseForm::GetShortCutItemValue(int section, int item)
+{
+  return FShortCutSheet.Sections.at(section).second.at(item).second;
+}
 
 void TBaseForm::SetShortCutPrevFocusControl(QWidget* control) { FShortCutPrevFocusControl = control; }
 

@@ -31,6 +31,14 @@ class QLineEdit;
 class QWheelEvent;
 class TShortCutOverlay;
 
+// A keyboard-shortcut sheet: its title and its sections, each a title and its rows of an action
+// and its key.
+using TShortCutSection = QPair<QString, QList<QPair<QString, QString>>>;
+struct TShortCutSheet {
+  QString Title;
+  QList<TShortCutSection> Sections;
+};
+
 // What a form offers to attach to an AI chat; Init means nothing.
 struct STAIChatAttachFormInfo {
   QString BubbleCaption;
@@ -99,7 +107,7 @@ public:
   bool FitsScreenOnShow() const { return FFitsScreenOnShow; }
   void SetFitsScreenOnShow(bool value) { FFitsScreenOnShow = value; }
 
-  // The keyboard-shortcut sheet; empty here.
+  // The keyboard-shortcut sheet: the one the form was given (SetShortCutSheet), empty until then.
   virtual QString GetShortCutSheetTitle();
   virtual int GetShortCutSectionCount();
   virtual QString GetShortCutSectionTitle(int section);
@@ -111,6 +119,7 @@ public:
   void ShowShortCutOverlay();
   void HideShortCutOverlay();
   TShortCutOverlay* ShortCutOverlay() const { return FShortCutOverlay; }
+  void SetShortCutSheet(TShortCutSheet sheet) { FShortCutSheet = std::move(sheet); }
 
   // The colours a form keeps of its own (the program's style themes its controls); runs once
   // before the form is first shown (ThemeApplied), and again whenever a subclass asks. A plain
@@ -162,6 +171,7 @@ private:
   QLineEdit* FFocusTrap = nullptr;
   TShortCutOverlay* FShortCutOverlay = nullptr;
   QPointer<QWidget> FShortCutPrevFocusControl;
+  TShortCutSheet FShortCutSheet;
   int FCurrentPPI = 96;
   bool FForwardingToSubForm = false;
   QPointer<TBaseForm> FFeatureTour;

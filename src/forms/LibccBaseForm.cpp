@@ -367,53 +367,38 @@ TDeverirHandle TLibccBaseForm::GetShortCutVariant() { return CCDeverir->designFo
 
 void TLibccBaseForm::LoadShortCutSheet()
 {
-  if (!ShouldShowShortCutOverlay())
-    return;
-  FSheetTitle.clear();
-  FSheetSections.clear();
-  const TDeverirHandle variant = GetShortCutVariant();
+  if (ShouldShowShortCutOverlay())
+    SetShortCutSheet(ReadShortCutSheet(GetShortCutVariant()));
+}
+
+TShortCutSheet ReadShortCutSheet(TDeverirHandle variant)
+{
+  TShortCutSheet sheet;
   if (!variant)
-    return;
+    return sheet;
   const TDeverirHandle map = CCDeverir->variantAsMap(variant);
-  FSheetTitle = CCDeverir->variantMapGetString(map, u"Title"_s);
+  sheet.Title = CCDeverir->variantMapGetString(map, u"Title"_s);
   const TDeverirHandle sections = CCDeverir->variantAsList(CCDeverir->variantMapGet(map, u"Sections"_s));
   for (int64_t i = 0, n = CCDeverir->variantListSize(sections); i < n; ++i) {
     const TDeverirHandle element = CCDeverir->variantListGet(sections, i);
     if (!element)
       continue;
     const TDeverirHandle sectionMap = CCDeverir->variantAsMap(element);
-    FSheetSections.append({CCDeverir->variantMapGetString(sectionMap, u"Title"_s), {}});
+    sheet.Sections.append({CCDeverir->variantMapGetString(sectionMap, u"Title"_s), {}});
     const TDeverirHandle items = CCDeverir->variantAsList(CCDeverir->variantMapGet(sectionMap, u"Shortcuts"_s));
     for (int64_t j = 0, m = CCDeverir->variantListSize(items); j < m; ++j) {
       const TDeverirHandle item = CCDeverir->variantListGet(items, j);
       if (!item)
         continue;
       const TDeverirHandle itemMap = CCDeverir->variantAsMap(item);
-      FSheetSections.last().second.append(
+      sheet.Sections.last().second.append(
         {CCDeverir->variantMapGetString(itemMap, u"Action"_s), CCDeverir->variantMapGetString(itemMap, u"Key"_s)});
     }
   }
+  return sheet;
 }
 
 TDeverirHandle TLibccBaseForm::GetContextObjectHandle() { return 0; }
-
-QString TLibccBaseForm::GetShortCutSheetTitle() { return FSheetTitle; }
-
-int TLibccBaseForm::GetShortCutSectionCount() { return int(FSheetSections.size()); }
-
-QString TLibccBaseForm::GetShortCutSectionTitle(int section) { return FSheetSections.at(section).first; }
-
-int TLibccBaseForm::GetShortCutItemCount(int section) { return int(FSheetSections.at(section).second.size()); }
-
-QString TLibccBaseForm::GetShortCutItemKey(int section, int item)
-{
-  return FSheetSections.at(section).second.at(item).first;
-}
-
-QString TLibccBaseForm::GetShortCutItemValue(int section, int item)
-{
-  return FSheetSections.at(section).second.at(item).second;
-}
 
 uint8_t TLibccBaseForm::IsFormModifiedCallback(void* UIForm, int64_t FormID)
 {

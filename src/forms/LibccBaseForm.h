@@ -28,7 +28,6 @@ class TCMVirtualGroup;
 class TSQLPreviewTabSheet;
 
 using TWorkerProc = std::function<void()>;
-using TShortCutSection = QPair<QString, QList<QPair<QString, QString>>>;
 
 class TLibccBaseForm : public TBaseForm {
   Q_OBJECT
@@ -96,13 +95,6 @@ public:
   virtual void PostPendingChanges() {}
   virtual TDeverirHandle GetContextObjectHandle();
 
-  QString GetShortCutSheetTitle() override;
-  int GetShortCutSectionCount() override;
-  QString GetShortCutSectionTitle(int section) override;
-  int GetShortCutItemCount(int section) override;
-  QString GetShortCutItemKey(int section, int item) override;
-  QString GetShortCutItemValue(int section, int item) override;
-
   // Registered with every form service: moves the form's dirty wrapper to the new handle,
   // on the main thread (at once when called there).
   static void DirtyObjectChange(TDeverirHandle service, TDeverirHandle newHandle);
@@ -154,9 +146,11 @@ protected:
   QPointer<TSQLPreviewTabSheet> FSQLPreviewTabSheet;
   TCMVirtualGroup* FVirtualGroup = nullptr;
   bool FIsControlsSetup = false;
-  QString FSheetTitle;
-  QList<TShortCutSection> FSheetSections;
 };
+
+// The keyboard-shortcut sheet a core-library variant describes (a map of "Title" and
+// "Sections"); empty for nil.
+TShortCutSheet ReadShortCutSheet(TDeverirHandle variant);
 
 // The status words of the caption, each followed by " - ".
 QString PreparingStatusCap();

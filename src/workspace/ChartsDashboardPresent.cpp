@@ -5,7 +5,9 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
+#include "forms/LibccBaseForm.h"
 #include "forms/MainThreadSteps.h"
+#include "model/CMChartsDashboard.h"
 #include "model/CONotificationCenter.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 #include "widgets/PresentationWindow.h"
@@ -35,6 +37,15 @@ void StartWorker(std::function<void()> work)
     DeverirThreadCenter->StartThread(std::move(work));
   else
     work();
+}
+
+// The keyboard-shortcut sheet the core library keeps with a presented dashboard.
+TDeverirHandle PresentedShortCutVariant(TDeverirHandle dashboardHandle)
+{
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(dashboardHandle);
+  const TCMReadAccess access(dashboard);
+  return dashboard.ShortCutVariant();
 }
 
 } // namespace
@@ -84,6 +95,8 @@ void TChartsDashboardPresentForm::PrepareShow(TVFContext* VFContext, TDeverirHan
   FDVDiagramHandle = DVDiagramHandle;
   FWorkspaceDesignFormHandle = WorkspaceDesignFormHandle;
   FChartsDashboardDesignForm = ChartsDashboardDesignForm;
+  // The presentation copy keeps the sheet of the dashboard it presents.
+  SetShortCutSheet(ReadShortCutSheet(PresentedShortCutVariant(DashboardHandle)));
   const uint32_t formID = FormID();
   const TDeverirHandle formHandle = WorkspaceDesignFormHandle;
   const TDeverirHandle presented = ChartHandle ? ChartHandle : DashboardHandle;

@@ -48,6 +48,9 @@ public:
                                   const QList<QPair<QString, TDeverirHandle>>& AActionList);
   void CloseNotificationBarError();
   TUIResponseErrorBar* NotificationBarError() const { return FNotificationBarError; }
+  // The presented dashboard's keyboard-shortcut sheet, over the window at Ctrl+Shift+/ and at
+  // Help > Keyboard Shortcuts while the window has the focus.
+  bool ShouldShowShortCutOverlay() override { return true; }
   // Asked when the window is about to close; it may refuse. The designer that opened the window
   // takes the focus back there.
   std::function<void(bool& CanClose)> OnCloseQuery;

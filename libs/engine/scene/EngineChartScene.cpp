@@ -1372,6 +1372,7 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
 {
   TChartScene scene;
   scene.ChartType = chartType;
+  scene.Name = title;
   scene.Title = title;
   if (!data.Error.isEmpty()) {
     scene.Message = data.Error;

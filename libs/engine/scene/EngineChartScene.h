@@ -99,6 +99,9 @@ struct TSceneLegendEntry {
 
 struct TChartScene {
   int32_t ChartType = ChartsChartVerticalBar;
+  // The name of the chart the scene shows, which files written of it carry as their title; the
+  // title drawn may be hidden or replaced by the chart's own text.
+  QString Name;
   QString Title;
   // False when there is nothing to draw: Message then says why (the data's error, no data, or
   // a chart type this engine does not draw).

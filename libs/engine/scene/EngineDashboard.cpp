@@ -933,6 +933,10 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   // The grid lies on the page's background, under its objects.
   if (showSelection && !page->Presentation && theme.GridLine.isValid() && ShowsGrid(dashboard))
     DrawPageGrid(painter, page->Size, toPage, theme.GridLine);
+  // A tip may take the page's room in the view.
+  const QTransform onView = painter.transform();
+  const QRectF room = toPage.mapRect(QRectF(QPointF(0, 0), QSizeF(page->Size)))
+                        .intersected(onView.inverted().mapRect(QRectF(painter.viewport())));
   // The page is drawn in its own units and the painter scales it, text included, so that a
   // zoomed-out page or a page thumbnail is the same picture, only smaller.
   painter.setTransform(toPage, true);
@@ -942,7 +946,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     case TDashboardItemKind::Chart:
       if (service && object.Chart)
         DiagramPainter::PaintScene(painter, box, service->DashboardChartScene(dashboard->Core, object.Chart), theme,
-                                   object.Handle == hovered.Object ? hovered.Mark : -1);
+                                   object.Handle == hovered.Object ? hovered.Mark : -1, false);
       break;
     case TDashboardItemKind::Text:
       DrawText(painter, box, object, theme);
@@ -968,6 +972,16 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     for (const TDVObject& object : page->Objects)
       if (IsDragged(*page, object) == dragged)
         paint(object);
+  // The hovered mark's tip over everything, in its own size whatever the zoom.
+  const auto hoveredObject =
+    std::find_if(page->Objects.begin(), page->Objects.end(), [&hovered](const TDVObject& each) {
+      return each.Handle == hovered.Object && each.Kind == TDashboardItemKind::Chart && each.Chart;
+    });
+  if (service && hovered.Mark >= 0 && hoveredObject != page->Objects.end()) {
+    painter.setTransform(onView);
+    DiagramPainter::PaintHoverTipOnView(painter, service->DashboardChartScene(dashboard->Core, hoveredObject->Chart),
+                                        QRectF(hoveredObject->Rect), hovered.Mark, toPage, room, theme);
+  }
   painter.restore();
   return true;
 }

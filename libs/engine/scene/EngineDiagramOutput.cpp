@@ -7,6 +7,8 @@
 #include "scene/EngineDiagrams.h"
 #include "scene/EngineViews.h"
 
+#include "ProductInfo.h"
+
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -41,7 +43,7 @@ struct TOutputPages {
 TOutputPages ScenePages(std::shared_ptr<const TChartScene> scene, const QSize& size)
 {
   const int count = DiagramPainter::PageCount(*scene);
-  return {scene->Title, std::vector<QSize>(size_t(count), size),
+  return {scene->Name, std::vector<QSize>(size_t(count), size),
           [scene](QPainter& painter, const QRectF& area, int index) {
             DiagramPainter::PaintScene(painter, area, DiagramPainter::PageScene(*scene, index + 1),
                                        DiagramPainter::PrintTheme());
@@ -51,7 +53,7 @@ TOutputPages ScenePages(std::shared_ptr<const TChartScene> scene, const QSize& s
 // The whole chart on one page, as the exports write it.
 TOutputPages WholeScenePage(std::shared_ptr<const TChartScene> scene, const QSize& size)
 {
-  return {scene->Title, {size}, [scene](QPainter& painter, const QRectF& area, int) {
+  return {scene->Name, {size}, [scene](QPainter& painter, const QRectF& area, int) {
             DiagramPainter::PaintScene(painter, area, *scene, DiagramPainter::PrintTheme());
           }};
 }
@@ -107,6 +109,7 @@ bool WritePdf(const TOutputPages& pages, const QString& fileName)
 {
   QPdfWriter writer(fileName);
   writer.setTitle(pages.Title);
+  writer.setCreator(ApplicationTitle.toString() + u' ' + ProductVersionNumber());
   writer.setResolution(static_cast<int>(LogicalDpi));
   writer.setPageMargins(QMarginsF());
   const auto pageSize = [](const QSize& size) { return QPageSize(QSizeF(size) * 72 / LogicalDpi, QPageSize::Point); };

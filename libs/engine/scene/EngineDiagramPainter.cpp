@@ -584,6 +584,26 @@ struct TLayout {
 
   double Radius(double share) const { return std::min(Plot.width(), Plot.height()) / 2 * share; }
 
+  // The font of a value written large in its box (a trend's last value): a quarter of the box's
+  // height, smaller where the text would not fit nine tenths of its width.
+  QFont ValueFont(const TSceneMark& mark) const
+  {
+    const QRectF box = Map(mark.Rect);
+    QFont font = Font;
+    font.setBold(true);
+    font.setPointSizeF(std::max(8.0, box.height() * 0.25));
+    const double width = QFontMetricsF(font).horizontalAdvance(mark.Text);
+    if (width > box.width() * 0.9)
+      font.setPointSizeF(std::max(6.0, font.pointSizeF() * box.width() * 0.9 / width));
+    return font;
+  }
+
+  // Where that value's text stands, centred in its box.
+  QRectF ValueTextBox(const TSceneMark& mark) const
+  {
+    return QFontMetricsF(ValueFont(mark)).boundingRect(Map(mark.Rect), Qt::AlignCenter, mark.Text);
+  }
+
   // A dial's arc from its start up to share of its span.
   QPainterPath DialPath(const TSceneMark& mark, double share) const
   {
@@ -619,7 +639,8 @@ struct TLayout {
     return polygon;
   }
 
-  // What a mark's tip must not cover: a bar, a point with its marker, the middle of a slice's rim.
+  // What a mark's tip must not cover: a bar, a point with its marker, the middle of a slice's rim, a
+  // value's text.
   QRectF TipTarget(const TSceneMark& mark) const
   {
     switch (mark.Kind) {
@@ -638,6 +659,8 @@ struct TLayout {
     case TSceneMarkKind::Cell:
     case TSceneMarkKind::Option:
       return Box(mark);
+    case TSceneMarkKind::Text:
+      return ValueTextBox(mark);
     default:
       return Polygon(mark).boundingRect().adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
     }
@@ -677,8 +700,11 @@ struct TLayout {
   // that fits in the area; moved along that side to stay inside the area. A tree map's rectangle
   // first offers its own room below its label and the sides' lower ends, and the tip takes the
   // first place that fits and covers none of the neighbours' labels, else the one that covers
-  // the least of them.
-  TTextBox Tip(const TSceneMark& mark, const QList<QRectF>& labels = {}) const
+  // the least of them. Where the chart is drawn through toView (a zoomed dashboard page), the
+  // tip is placed on the view, beside the mark as the view shows it and inside room, with its
+  // text at the chart's own size whatever the zoom.
+  TTextBox Tip(const TSceneMark& mark, const QList<QRectF>& labels = {}, const QTransform& toView = {},
+               const std::optional<QRectF>& room = std::nullopt) const
   {
     if (mark.Tip.isEmpty())
       return {};
@@ -687,20 +713,21 @@ struct TLayout {
     double width = 0;
     for (const QString& line : lines)
       width = std::max(width, metrics.horizontalAdvance(line));
-    const QSizeF size(std::min(width + 2 * TipPadding, Area.width()),
-                      std::min(lines.size() * LineHeight + TipPadding, Area.height()));
-    const QRectF target = TipTarget(mark);
+    const QRectF within = room.value_or(Area);
+    const QSizeF size(std::min(width + 2 * TipPadding, within.width()),
+                      std::min(lines.size() * LineHeight + TipPadding, within.height()));
+    const QRectF target = toView.mapRect(TipTarget(mark));
     const auto alongX = [&](double x) {
-      return std::clamp(x, Area.left(), std::max(Area.left(), Area.right() - size.width()));
+      return std::clamp(x, within.left(), std::max(within.left(), within.right() - size.width()));
     };
     const auto alongY = [&](double y) {
-      return std::clamp(y, Area.top(), std::max(Area.top(), Area.bottom() - size.height()));
+      return std::clamp(y, within.top(), std::max(within.top(), within.bottom() - size.height()));
     };
     const QPointF below(alongX(target.center().x() - size.width() / 2), target.bottom() + TipOffset);
     QList<QPointF> candidates;
     if (mark.Kind == TSceneMarkKind::Block) {
       const QRectF own = BlockLabel(mark).second;
-      const QPointF inside(target.left() + 4, (own.isEmpty() ? target.top() : own.bottom()) + 2);
+      const QPointF inside(target.left() + 4, (own.isEmpty() ? target.top() : toView.mapRect(own).bottom()) + 2);
       if (target.contains(QRectF(inside, size)))
         candidates.append(inside);
     }
@@ -713,10 +740,10 @@ struct TLayout {
     if (mark.Kind == TSceneMarkKind::Block)
       candidates += {{target.right() + TipOffset, alongY(target.bottom() - size.height())},
                      {target.left() - TipOffset - size.width(), alongY(target.bottom() - size.height())}};
-    const auto covered = [&labels](const QRectF& box) {
+    const auto covered = [&labels, &toView](const QRectF& box) {
       double area = 0;
       for (const QRectF& label : labels) {
-        const QRectF common = box.intersected(label);
+        const QRectF common = box.intersected(toView.mapRect(label));
         area += common.width() * common.height();
       }
       return area;
@@ -725,7 +752,7 @@ struct TLayout {
     double least = std::numeric_limits<double>::infinity();
     for (const QPointF& at : candidates) {
       const QRectF box(at, size);
-      if (!Area.contains(box))
+      if (!within.contains(box))
         continue;
       if (const double cover = covered(box); cover < least) {
         least = cover;
@@ -860,17 +887,9 @@ void PaintCell(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
 
 void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
 {
-  const QRectF box = layout.Map(mark.Rect);
-  QFont font = layout.Font;
-  font.setBold(true);
-  font.setPointSizeF(std::max(8.0, box.height() * 0.25));
-  const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(mark.Text);
-  if (width > box.width() * 0.9)
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() * box.width() * 0.9 / width));
-  painter.setFont(font);
+  painter.setFont(layout.ValueFont(mark));
   painter.setPen(IndexColour(mark.ColourIndex, theme));
-  painter.drawText(box, Qt::AlignCenter, mark.Text);
+  painter.drawText(layout.Map(mark.Rect), Qt::AlignCenter, mark.Text);
 }
 
 // A tile of a heat map: its measure's colour, the stronger the higher its value, with the
@@ -1065,10 +1084,8 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
 }
 
 // The hovered mark's category and value in a box beside it.
-void PaintTip(QPainter& painter, const TLayout& layout, const QList<TSceneMark>& marks, const TSceneMark& mark,
-              const TTheme& theme)
+void PaintTip(QPainter& painter, const TTextBox& tip, const QFont& font, const TTheme& theme)
 {
-  const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(marks, mark));
   if (tip.Text.isEmpty())
     return;
   const QRectF box = tip.Box.translated(tip.Anchor);
@@ -1076,7 +1093,7 @@ void PaintTip(QPainter& painter, const TLayout& layout, const QList<TSceneMark>&
   painter.setBrush(Mix(theme.Background, theme.Foreground, 0.06));
   painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   painter.setBrush(Qt::NoBrush);
-  painter.setFont(layout.Font);
+  painter.setFont(font);
   painter.setPen(theme.Foreground);
   painter.drawText(box.adjusted(TipPadding, 0, -TipPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.Text);
 }
@@ -1187,7 +1204,8 @@ QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
   return IndexColour(index, theme);
 }
 
-void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& sceneTheme, int hovered)
+void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& sceneTheme, int hovered,
+                bool hoverTip)
 {
   TTheme theme = sceneTheme;
   theme.CustomColours = scene.CustomColours;
@@ -1230,8 +1248,10 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
                      Qt::AlignCenter, label.Text);
   }
   PaintLegend(painter, layout, scene, theme);
-  if (hovered >= 0 && hovered < scene.Marks.size())
-    PaintTip(painter, layout, scene.Marks, scene.Marks.at(hovered), theme);
+  if (hoverTip && hovered >= 0 && hovered < scene.Marks.size()) {
+    const TSceneMark& mark = scene.Marks.at(hovered);
+    PaintTip(painter, layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark)), layout.Font, theme);
+  }
   painter.restore();
 }
 
@@ -1280,6 +1300,30 @@ TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
   const TSceneMark& mark = scene.Marks.at(index);
   const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark));
   return {tip.Text, tip.Outline()};
+}
+
+TPlacedText HoverTipOnView(const TChartScene& scene, const QRectF& area, int index, const QTransform& toView,
+                           const QRectF& room)
+{
+  if (!scene.Drawable || index < 0 || index >= scene.Marks.size() || scene.Marks.at(index).Tip.isEmpty())
+    return {};
+  const TLayout layout(scene, area);
+  const TSceneMark& mark = scene.Marks.at(index);
+  const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark), toView, room);
+  return {tip.Text, tip.Outline()};
+}
+
+void PaintHoverTipOnView(QPainter& painter, const TChartScene& scene, const QRectF& area, int index,
+                         const QTransform& toView, const QRectF& room, const TTheme& theme)
+{
+  if (!scene.Drawable || index < 0 || index >= scene.Marks.size())
+    return;
+  const TLayout layout(scene, area);
+  const TSceneMark& mark = scene.Marks.at(index);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  PaintTip(painter, layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark), toView, room), layout.Font, theme);
+  painter.restore();
 }
 
 int PageCount(const TChartScene& scene)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
+#include <QTransform>
 
 class QPainter;
 
@@ -70,10 +71,10 @@ struct TChartPlacement {
 TChartPlacement Placement(const Engine::TChartScene& scene, const QRectF& area);
 
 // Draws scene into area: background, title, axes with ticks and titles, marks, labels and
-// legend; the mark at index hovered is highlighted (-1: none). A scene that is not drawable
-// shows its message.
+// legend; the mark at index hovered is highlighted (-1: none) and, with hoverTip, shows its tip.
+// A scene that is not drawable shows its message.
 void PaintScene(QPainter& painter, const QRectF& area, const Engine::TChartScene& scene, const TTheme& theme,
-                int hovered = -1);
+                int hovered = -1, bool hoverTip = true);
 
 // The mark under at, the topmost one (-1: none).
 int MarkAt(const Engine::TChartScene& scene, const QRectF& area, const QPointF& at);
@@ -83,6 +84,14 @@ QRectF MarkBounds(const Engine::TChartScene& scene, const QRectF& area, int inde
 // The tip drawn beside the hovered mark at index: its category and value; empty for a mark
 // without a tip.
 TPlacedText HoverTip(const Engine::TChartScene& scene, const QRectF& area, int index);
+// The same tip for a chart drawn into area through toView (a dashboard page at its zoom): placed
+// on the view beside the mark as shown there, inside room (view units), its text at the chart's
+// own size whatever the zoom, as a tooltip keeps its font.
+TPlacedText HoverTipOnView(const Engine::TChartScene& scene, const QRectF& area, int index, const QTransform& toView,
+                           const QRectF& room);
+// Draws that tip on a painter that draws in view units.
+void PaintHoverTipOnView(QPainter& painter, const Engine::TChartScene& scene, const QRectF& area, int index,
+                         const QTransform& toView, const QRectF& room, const TTheme& theme);
 
 // A line of device points reduced to what a pixel column can show: per column its first,
 // lowest, highest and last point, in their order; so drawing costs follow the plot's width,

@@ -224,16 +224,18 @@ QString FieldTitle(const TChartField& field)
 }
 
 // The data's columns take the titles of the chart's fields, so that two measures of one column
-// stay apart, and the measures on the line shelf are drawn as lines; data computed for other
-// fields keeps the names it came with.
+// stay apart, and the measures on the line shelf are drawn as lines. The measures are named
+// whenever the data has one column for each: data read before the chart's type changed what is
+// grouped (a bar chart's categories, then a gauge's one value) still names its measures as the
+// chart does. Other data keeps the names it came with.
 void NameChartData(const TChart& chart, TChartData& data)
 {
   const std::vector<size_t> dimensions = QueriedDimensions(chart);
-  if (data.DimensionNames.size() != qsizetype(dimensions.size()) ||
-      data.MeasureNames.size() != qsizetype(chart.Measures.size()))
+  if (data.DimensionNames.size() == qsizetype(dimensions.size()))
+    for (size_t i = 0; i < dimensions.size(); ++i)
+      data.DimensionNames[qsizetype(i)] = FieldTitle(chart.Dimensions[dimensions[i]]);
+  if (data.MeasureNames.size() != qsizetype(chart.Measures.size()))
     return;
-  for (size_t i = 0; i < dimensions.size(); ++i)
-    data.DimensionNames[qsizetype(i)] = FieldTitle(chart.Dimensions[dimensions[i]]);
   data.LineMeasures.clear();
   for (size_t i = 0; i < chart.Measures.size(); ++i) {
     data.MeasureNames[qsizetype(i)] = FieldTitle(chart.Measures[i]);

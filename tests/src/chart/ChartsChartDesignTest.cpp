@@ -375,6 +375,8 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     Engine::TSceneMarkKind Kind;
     std::function<void(const Engine::TSceneMark&, const QStringList&)> Expect;
     QString Beside = {};
+    // A mark as large as a trend's value: its tip stands by the text the pointer rests on.
+    bool ByPointer = false;
   } cases[] = {
     {Engine::ChartsChartBarAndLine, Engine::TSceneMarkKind::Bar, nullptr},
     {Engine::ChartsChartStackedBarAndLine, Engine::TSceneMarkKind::Bar, nullptr},
@@ -385,8 +387,9 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     {Engine::ChartsChartGauge, Engine::TSceneMarkKind::Dial,
      [&](const Engine::TSceneMark& dial, const QStringList& lines) {
        ASSERT_EQ(lines.size(), 2);
-       // The dial names the measure by its column's own name, lower case.
-       EXPECT_TRUE(lines.first().startsWith(measure + u": "_s, Qt::CaseInsensitive)) << lines.first().toStdString();
+       // The dial names the measure as the chart's field shows it, as every other type does, not
+       // by its column's own name in lower case.
+       EXPECT_TRUE(lines.first().startsWith(measure + u": "_s)) << lines.first().toStdString();
        const std::optional<double> shown = ShownNumber(lines.first());
        ASSERT_TRUE(shown) << lines.first().toStdString();
        EXPECT_NEAR(*shown, dial.Value.toDouble(), 0.01);
@@ -396,6 +399,8 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
      [](const Engine::TSceneMark& option, const QStringList& lines) {
        EXPECT_EQ(lines, QStringList{u"Region: "_s + option.Category});
      }},
+    // Last, so that the trend is drawn from its own data: a control's data has no measure.
+    {Engine::ChartsChartTrend, Engine::TSceneMarkKind::Text, nullptr, {}, true},
   };
   TCollectionPanel* strip = form->ChartTypePanel();
   TVFView* view = form->VFView();
@@ -455,6 +460,15 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     // The tip is drawn where it is placed, and goes with the pointer.
     const QRect tipArea = tip.Outline.boundingRect().toAlignedRect() & view->rect();
     ASSERT_FALSE(tipArea.isEmpty());
+    if (item.ByPointer) {
+      // Right above or below the pointer, within a quarter of the view's height of it.
+      const int gapAcross = std::max({0, tipArea.left() - onMark->x(), onMark->x() - tipArea.right()});
+      const int gapUp = std::max({0, tipArea.top() - onMark->y(), onMark->y() - tipArea.bottom()});
+      EXPECT_EQ(gapAcross, 0) << "the tip at " << tipArea.x() << "," << tipArea.y() << ", the pointer at "
+                              << onMark->x() << "," << onMark->y();
+      EXPECT_LT(gapUp, view->height() / 4) << "the tip at " << tipArea.x() << "," << tipArea.y() << ", the pointer at "
+                                           << onMark->x() << "," << onMark->y();
+    }
     const auto changedInTip = [&] {
       const QImage now = view->grab().toImage();
       int changed = 0;

@@ -249,10 +249,13 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
   const QRectF box(chart.Rect);
   const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
-  const QRectF tip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect();
-  ASSERT_FALSE(tip.isEmpty());
   const QTransform transform = PageToView(view, page);
-  const QRect tipInView = transform.mapRect(tip).toAlignedRect();
+  // The tip is drawn on the view, inside the page as the view shows it.
+  const QRectF room = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(state->Size)))
+                        .intersected(QRectF(QPointF(0, 0), QSizeF(view->ViewportSize())));
+  const QRect tipInView =
+    Engine::DiagramPainter::HoverTipOnView(scene, box, 0, transform, room).Outline.boundingRect().toAlignedRect();
+  ASSERT_FALSE(tipInView.isEmpty());
 
   const auto grabbed = [view] {
     QCoreApplication::processEvents();
@@ -283,6 +286,57 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   ExpectContrastInShots(view, u"dashboard-hover-tip"_s, [&] {
     return QList<TContrastPlace>{{"tip \"" + tipText + '"', tipInView.adjusted(2, 2, -2, -2)}};
   });
+}
+
+// A bar's tip on a page zoomed out to 50 % and at 100 %: the tip keeps the size of the chart's own
+// tip, its text as large as a tooltip's, instead of shrinking with the page. The tip is read off
+// the view's pixels: what the hover changed outside the bar.
+TEST_F(ChartsDashboard, AMarksTipKeepsItsSizeWhateverThePagesZoom)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner(false);
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  const auto state = Engine::DVPageState(page);
+  ASSERT_TRUE(state);
+  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
+  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
+  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
+  const QRectF box(chart.Rect);
+  const QRectF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0);
+  // The chart's own tab draws its tip at this size.
+  const QSizeF ownTip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect().size();
+  ASSERT_FALSE(ownTip.isEmpty());
+  auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
+  ASSERT_TRUE(button);
+  const auto grabbed = [view] {
+    QCoreApplication::processEvents();
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  for (const QString& zoom : {u"50%"_s, u"100%"_s}) {
+    SCOPED_TRACE(zoom.toStdString());
+    button->menu()->popup(button->mapToGlobal(QPoint(0, 0)));
+    QAction* command = MenuItem(*button->menu(), zoom);
+    ASSERT_TRUE(command);
+    command->trigger();
+    button->menu()->close();
+    QTest::mouseMove(view->viewport(), ViewPoint(view, page, {630, 420})); // between objects
+    const QImage before = grabbed();
+    QTest::mouseMove(view->viewport(), ViewPoint(view, page, bar.center()));
+    const QImage hovered = grabbed();
+    hovered.save(TestOutputFolder(u"mends"_s) + u"/dashboard-tip-zoom-"_s + zoom.chopped(1) + u".png"_s);
+    // What changed, the bar's highlight left out, in logical pixels.
+    const QRect barPixels =
+      DeviceArea(hovered, PageToView(view, page).mapRect(bar).toAlignedRect().adjusted(-3, -3, 3, 3));
+    QRect tip;
+    for (int y = 0; y < hovered.height(); ++y)
+      for (int x = 0; x < hovered.width(); ++x)
+        if (!barPixels.contains(x, y) && hovered.pixel(x, y) != before.pixel(x, y))
+          tip |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(tip.isEmpty()) << "no tip drawn";
+    const qreal ratio = hovered.devicePixelRatio();
+    EXPECT_NEAR(tip.width() / ratio, ownTip.width(), 3) << "tip " << tip.width() << "x" << tip.height();
+    EXPECT_NEAR(tip.height() / ratio, ownTip.height(), 3) << "tip " << tip.width() << "x" << tip.height();
+  }
 }
 
 TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)

@@ -28,6 +28,8 @@
 
 #include "services/EngineChartsFormService.h"
 
+#include "ProductInfo.h"
+
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
 #include "support/ContrastShots.h"
@@ -67,6 +69,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -539,6 +542,74 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
     EXPECT_GT(colours.size(), 3) << format.toStdString();
   }
   SetPrintFileNameChooser({});
+}
+
+namespace {
+
+// A text entry of a PDF's information dictionary ("/Creator (...)"): its literal string with the
+// escapes undone, read as UTF-16 after a byte order mark or else byte by byte; nothing when the
+// entry is absent.
+std::optional<QString> PdfInformationText(const QByteArray& pdf, const QByteArray& key)
+{
+  const qsizetype at = pdf.indexOf(key + " (");
+  if (at < 0)
+    return std::nullopt;
+  QByteArray bytes;
+  for (qsizetype i = at + key.size() + 2; i < pdf.size() && pdf[i] != ')'; ++i)
+    bytes.append(pdf[i] == '\\' && i + 1 < pdf.size() ? pdf[++i] : pdf[i]);
+  if (!bytes.startsWith("\xFE\xFF"))
+    return QString::fromLatin1(bytes);
+  QString text;
+  for (qsizetype i = 2; i + 1 < bytes.size(); i += 2)
+    text.append(QChar(char16_t((uchar(bytes[i]) << 8) | uchar(bytes[i + 1]))));
+  return text;
+}
+
+} // namespace
+
+// File > Export To > PDF of a chart and of a dashboard: the file's information names the object
+// as its title and the program with its version as its creator, as a PDF reader shows them.
+TEST_F(WorkspaceMenus, AnExportedPdfIsTitledByItsObjectAndNamesTheProgram)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle service = window->CSFormHandle();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto cleanup = qScopeGuard([] { SetPrintFileNameChooser({}); });
+  const QString creator = u"Deverir Dravent "_s + ProductVersionNumber();
+  const struct {
+    const char* Kind;
+    TDeverirHandle Object;
+    QString Name;
+    std::function<void()> Open;
+  } objects[] = {
+    {"chart", CCDeverir->chartsWorkspaceFormObtainChart(service, 0),
+     CCDeverir->chartsWorkspaceFormObtainChartName(service, CCDeverir->chartsWorkspaceFormObtainChart(service, 0)),
+     [&] { window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(service, 0)); }},
+    {"dashboard", CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0), u"Sales Overview"_s,
+     [&] { window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0)); }},
+  };
+  for (const auto& object : objects) {
+    SCOPED_TRACE(object.Kind);
+    ASSERT_FALSE(object.Name.isEmpty());
+    object.Open();
+    const TDeverirHandle handle = object.Object;
+    ASSERT_TRUE(WaitUntil([service, handle] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, handle); }));
+    const QString file = folder.filePath(QString::fromLatin1(object.Kind) + u".pdf"_s);
+    SetPrintFileNameChooser([file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
+    window->ActionMainMenuBarEnterMenuLoop();
+    window->Action(TWindowAction::acPrintPDF)->trigger();
+    QByteArray pdf;
+    ASSERT_TRUE(WaitUntil([&file, &pdf] {
+      QFile written(file);
+      pdf = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+      return pdf.trimmed().endsWith("%%EOF");
+    }));
+    EXPECT_EQ(PdfInformationText(pdf, "/Title"), std::optional(object.Name));
+    EXPECT_EQ(PdfInformationText(pdf, "/Creator"), std::optional(creator));
+  }
 }
 
 // Print… without an installed printer says so instead of doing nothing.

@@ -207,6 +207,48 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
+// The sample's database moved away and two of its charts opened: the user declines to name the
+// file once, and each chart's tab then says once, in one bar, that the file is missing; no second
+// bar tells the same failure as "no data".
+TEST_F(WorkspaceUIResponses, AMissingDatabaseFileIsToldOnceInEachChartsTab)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Moved.qbi"_s, {}, true);
+  ASSERT_TRUE(QFile::rename(folder.filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales-moved.sqlite"_s)));
+  int asked = 0;
+  OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&asked](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+    ++asked;
+    dialog.CancelButton()->click();
+  });
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->resize(1400, 900);
+  window->show();
+  OpenAndWait(window, path);
+  QList<TDeverirHandle> charts;
+  const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
+  ASSERT_EQ(designs.size(), 2);
+  for (TChartsChartDesignForm* design : designs) {
+    ASSERT_TRUE(design);
+    TNotificationBar* bar = design->NotificationBarError();
+    ASSERT_TRUE(WaitUntil([bar] { return !bar->Message().isEmpty(); }));
+  }
+  EXPECT_EQ(asked, 1);
+  // What the user sees on each chart's tab: the bars shown there.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    window->Tabs()->SetActiveTab(window->FindTabIndexOfObject(charts[i]));
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (const TNotificationBar* bar : window->findChildren<TNotificationBar*>())
+      if (bar->isVisible() && !bar->Message().isEmpty())
+        told << bar->Message();
+    ASSERT_EQ(told.size(), 1) << told.join(u"\n---\n"_s).toStdString();
+    EXPECT_EQ(told.first().count(u"Sales.sqlite"_s), 1) << told.first().toStdString();
+    window->grab().save(TestOutputFolder(u"mends"_s) + u"/missing-file-chart-"_s + QString::number(i + 1) + u".png"_s);
+  }
+}
+
 TEST_F(WorkspaceUIResponses, AModelessQuestionDisablesTheWindowUntilItIsCompleted)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();

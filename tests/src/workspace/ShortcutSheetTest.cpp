@@ -1,18 +1,23 @@
 // Help > Keyboard Shortcuts as the user meets it on each kind of tab: offered where the tab has a
-// sheet (a dashboard's) and then showing that tab's keys in sections, not an empty card.
+// sheet (a dashboard's) and then showing that tab's keys in sections, not an empty card; and the
+// same sheet over a dashboard's presentation.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "engine/CCDeverir.h"
 #include "forms/ShortCutOverlay.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include "WorkspaceWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -88,4 +93,47 @@ TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_FALSE(overlay->isVisible());
   }
+}
+
+// The presentation of a dashboard has the dashboard's sheet too: Ctrl+Shift+/ in the presenting
+// window shows it over that window, and Help > Keyboard Shortcuts asked while that window has the
+// focus shows the same sheet there.
+TEST_F(ShortcutSheet, ThePresentationShowsTheDashboardsKeysOverItsWindow)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1600, 1000);
+  window->show();
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(QTest::qWaitFor([designer] { return !designer->IsPreparing(); }, 20000));
+  designer->StartPresentation();
+  const QPointer<TChartsDashboardPresentForm> present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present);
+  const auto endPresentation = qScopeGuard([present] { delete present.data(); });
+  ASSERT_TRUE(QTest::qWaitFor([present] { return present && present->VFView(); }, 20000));
+  present->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(present));
+
+  const auto expectSheet = [&present](const char* how) {
+    SCOPED_TRACE(how);
+    TShortCutOverlay* overlay = present->ShortCutOverlay();
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->window(), present.data()) << "the sheet covers the presenting window";
+    const QStringList texts = OverlayTexts(overlay);
+    for (const QString& text : {u"Keyboard Shortcuts"_s, u"Presentation"_s, u"End Presentation"_s})
+      EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+    EXPECT_GT(overlay->Card()->height(), 200);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+  };
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : present.data(), Qt::Key_Slash,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  expectSheet("Ctrl+Shift+/");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(present));
+  window->Action(TWindowAction::acShowShortcutsSheet)->trigger();
+  expectSheet("Help > Keyboard Shortcuts");
 }
