@@ -1819,6 +1819,52 @@ TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
   EXPECT_EQ(condition->FilterValueType, fvtNumber);
 }
 
+// The collection's "date" holds dates: a condition of the match builder turned to it takes the
+// type Date, its value is edited with the calendar at hand, and a day typed there goes into the
+// stage as a date, not as a text.
+TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  TFilterNestedListRow* row = list->FilterRow(0);
+  ASSERT_TRUE(row && row->RowType() == frtExpression);
+  bool chosen = false;
+  QTimer::singleShot(0, qApp, [&chosen] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+      return;
+    if (QAction* date = MenuItem(*menu, u"date"_s)) {
+      date->trigger();
+      chosen = true;
+    }
+    menu->close();
+  });
+  QTest::mousePress(row->FieldNameLabel(), Qt::LeftButton, {}, row->FieldNameLabel()->rect().center());
+  ASSERT_TRUE(chosen) << "the field menu offers no \"date\"";
+  const auto condition = [list] {
+    return static_cast<const TFilterNestedListDataNode*>(list->RootNode()->GetChildNodeAtIndex(0));
+  };
+  EXPECT_EQ(condition()->FieldName, u"date"_s);
+  EXPECT_EQ(condition()->FilterValueType, fvtDate);
+
+  const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->ValueTypeBox()->currentText(), u"Date"_s);
+  EXPECT_TRUE(popup->DateTimePickerSwitchButton()->isVisible());
+  popup->ValueEdit()->setPlainText(u"2024-05-01"_s);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  EXPECT_EQ(condition()->FilterValueType, fvtDate);
+  const QString stage = StageMQL(*Frame(), 0);
+  EXPECT_TRUE(stage.contains(u"2024-05-01"_s)) << stage.toStdString();
+  EXPECT_FALSE(stage.contains(u"\"2024-05-01\""_s)) << "a date, not a text: " << stage.toStdString();
+}
+
 // A condition deleted in the match builder comes back with Ctrl+Z, and the stage's text with it;
 // Ctrl+Y deletes it again.
 TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)
