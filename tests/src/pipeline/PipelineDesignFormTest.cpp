@@ -1819,9 +1819,9 @@ TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
   EXPECT_EQ(condition->FilterValueType, fvtNumber);
 }
 
-// The collection's "date" holds dates: a condition of the match builder turned to it takes the
-// type Date, its value is edited with the calendar at hand, and a day typed there goes into the
-// stage as a date, not as a text.
+// The collection's "date" holds dates: a condition holding a day, turned to that field, takes the
+// type Date (one holding a text keeps its type), its value is then edited with the calendar at
+// hand, and the day goes into the stage as a date, not as a text.
 TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
 {
   FForm->show();
@@ -1831,24 +1831,35 @@ TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
   ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
   ASSERT_TRUE(fields.wait(20000));
   TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
-  TFilterNestedListRow* row = list->FilterRow(0);
-  ASSERT_TRUE(row && row->RowType() == frtExpression);
-  bool chosen = false;
-  QTimer::singleShot(0, qApp, [&chosen] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-      return;
-    if (QAction* date = MenuItem(*menu, u"date"_s)) {
-      date->trigger();
-      chosen = true;
-    }
-    menu->close();
-  });
-  QTest::mousePress(row->FieldNameLabel(), Qt::LeftButton, {}, row->FieldNameLabel()->rect().center());
-  ASSERT_TRUE(chosen) << "the field menu offers no \"date\"";
+  ASSERT_TRUE(list->FilterRow(0) && list->FilterRow(0)->RowType() == frtExpression);
   const auto condition = [list] {
     return static_cast<const TFilterNestedListDataNode*>(list->RootNode()->GetChildNodeAtIndex(0));
   };
+  const auto setValue = [list](const QString& value) {
+    const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+    ASSERT_TRUE(popup);
+    popup->ValueEdit()->setPlainText(value);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  };
+  const auto chooseField = [list](const QString& field) {
+    bool chosen = false;
+    QTimer::singleShot(0, qApp, [&chosen, field] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      if (QAction* action = MenuItem(*menu, field)) {
+        action->trigger();
+        chosen = true;
+      }
+      menu->close();
+    });
+    QLabel* label = list->FilterRow(0)->FieldNameLabel();
+    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+    return chosen;
+  };
+  ASSERT_NO_FATAL_FAILURE(setValue(u"2024-05-01"_s));
+  ASSERT_TRUE(chooseField(u"date"_s)) << "the field menu offers no \"date\"";
   EXPECT_EQ(condition()->FieldName, u"date"_s);
   EXPECT_EQ(condition()->FilterValueType, fvtDate);
 
@@ -1856,10 +1867,7 @@ TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
   ASSERT_TRUE(popup);
   EXPECT_EQ(popup->ValueTypeBox()->currentText(), u"Date"_s);
   EXPECT_TRUE(popup->DateTimePickerSwitchButton()->isVisible());
-  popup->ValueEdit()->setPlainText(u"2024-05-01"_s);
-  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
-  EXPECT_EQ(condition()->FilterValueType, fvtDate);
+  popup->close();
   const QString stage = StageMQL(*Frame(), 0);
   EXPECT_TRUE(stage.contains(u"2024-05-01"_s)) << stage.toStdString();
   EXPECT_FALSE(stage.contains(u"\"2024-05-01\""_s)) << "a date, not a text: " << stage.toStdString();
