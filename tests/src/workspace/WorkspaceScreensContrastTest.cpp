@@ -162,14 +162,25 @@ void ExpectDarkMenuEntries(const QImage& picture, const QList<TMenuEntryShape>& 
 }
 
 // Shoots a shown menu as ExpectContrastInShots does, then holds its 1x dark picture to the dark
-// theme's geometry of entries.
+// theme's geometry of entries. The menu's window settles first in each theme: a chart tab reads
+// its chart again after a switch of theme, and its Refresh Data is off meanwhile.
 void ExpectMenuInShots(QMenu* menu, const QString& name)
 {
+  const auto settle = [] {
+    ASSERT_TRUE(QTest::qWaitFor([] {
+      for (const QWidget* window : QApplication::topLevelWidgets())
+        for (const TChartsChartDesignForm* chart : window->findChildren<TChartsChartDesignForm*>())
+          if (chart->isVisible() && !chart->ControlsEnabled())
+            return false;
+      return true;
+    }, 20000));
+  };
   std::pair<QList<TMenuEntryShape>, bool> dark;
   const std::vector<TMendShot> shots = ExpectContrastInShots(
     menu, name, [menu] { return MenuEntryPlaces(menu); },
-    [menu, &dark](bool isDark) {
+    [menu, &dark, &settle](bool isDark) {
       QCoreApplication::processEvents();
+      settle();
       if (isDark)
         dark = MenuEntryShapes(menu);
     });
