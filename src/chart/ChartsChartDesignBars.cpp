@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The list of filter criteria, with the dynamic date-time and custom expression ones.
-constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 
 // What both filter bars ask of the chart: whether a typed value suits its field and the value in
 // the form the chart's read uses (a date typed in the user's locale as yyyy-MM-dd), sample values
@@ -169,17 +168,7 @@ void TChartsChartDesignForm::FetchFilterCriteria()
 {
   const uint32_t formID = FormID();
   DeverirThreadCenter->StartThread([this, formID] {
-    STMiscFilterCriteriaParams params;
-    InitMiscFilterCriteriaParams(params);
-    params.flag0 = 0;
-    params.flag1 = 1;
-    ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
-                            [this](bool, const TStringItems& items) {
-                              const TFilterChoices criteria = FilterChoicesOf(items);
-                              FDataFilterNestedListFrame->SetFilterCriteriaList(criteria);
-                              FDisplayFilterNestedListFrame->SetFilterCriteriaList(criteria);
-                            });
-    ObtainDynamicDateTimeListsForThread(formID, [this] {
+    ObtainFilterChoiceListsForThread(formID, TFilterChoiceLists::DynamicDates, [this] {
       return QList<TFilterNestedListFrame*>{FDataFilterNestedListFrame, FDisplayFilterNestedListFrame};
     });
   });

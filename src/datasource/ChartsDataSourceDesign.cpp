@@ -142,7 +142,6 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
 namespace {
 
 // The list of filter criteria, with the dynamic date-time and custom expression ones.
-constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
 
 // The designers' settings, under the charts settings of the current user.
 const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
@@ -820,15 +819,8 @@ void TChartsDataSourceDesignForm::FetchFilterCriteria()
 {
   const uint32_t formID = FFormID;
   DeverirThreadCenter->StartThread([this, formID] {
-    STMiscFilterCriteriaParams params;
-    InitMiscFilterCriteriaParams(params);
-    params.flag0 = 0;
-    params.flag1 = 1;
-    ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
-                            [this](bool, const TStringItems& items) {
-                              FFilterNestedListFrame->SetFilterCriteriaList(FilterChoicesOf(items));
-                            });
-    ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterNestedListFrame}; });
+    ObtainFilterChoiceListsForThread(formID, TFilterChoiceLists::DynamicDates,
+                                     [this] { return QList<TFilterNestedListFrame*>{FFilterNestedListFrame}; });
   });
 }
 

@@ -40,10 +40,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TCMMiscInfo StructureFilterCriteriaList = 17;
-// A collection's filter: the BSON types a field can be tested for, and how a value is read.
-constexpr TCMMiscInfo StructureMongoFieldTypeList = 179;
-constexpr TCMMiscInfo StructureMongoValueTypeList = 180;
 constexpr int FieldIndexRole = Qt::UserRole;
 constexpr int FieldNameRole = Qt::UserRole + 1;
 constexpr int OriginalTypeRole = Qt::UserRole + 2;
@@ -320,28 +316,11 @@ void TChartsDataStructureSettingForm::RunRefresh(bool first)
     if (first)
       shown->WaitFor(ShowWaitBound);
     CCDeverir->chartsWorkspaceFormUpdateDataStructureSetting(service, source, setting);
-    if (first) {
-      STMiscFilterCriteriaParams params;
-      InitMiscFilterCriteriaParams(params);
-      params.flag0 = 0;
-      params.flag1 = 1;
-      ObtainMiscListForThread(0, StructureFilterCriteriaList, &params, true, false, formID,
-                              [this](bool, const TStringItems& items) {
-                                FFilterBar->SetFilterCriteriaList(FilterChoicesOf(items));
-                              });
-      ObtainDynamicDateTimeListsForThread(formID, [this] { return QList<TFilterNestedListFrame*>{FFilterBar}; });
-      // A collection's values are read as a type of their own, and a field is tested for a type.
-      if (mongo) {
-        ObtainMiscListForThread(0, StructureMongoValueTypeList, nullptr, true, false, formID,
-                                [this](bool, const TStringItems& items) {
-                                  FFilterBar->SetFilterValueTypeList(FilterChoicesOf(items));
-                                });
-        ObtainMiscListForThread(0, StructureMongoFieldTypeList, nullptr, true, false, formID,
-                                [this](bool, const TStringItems& items) {
-                                  FFilterBar->SetMongoFieldTypeList(FilterChoicesOf(items));
-                                });
-      }
-    }
+    // A collection's values are read as a type of their own, and a field is tested for a type.
+    if (first)
+      ObtainFilterChoiceListsForThread(
+        formID, mongo ? TFilterChoiceLists::DynamicDatesAndTypes : TFilterChoiceLists::DynamicDates,
+        [this] { return QList<TFilterNestedListFrame*>{FFilterBar}; });
     DeverirThreadCenter->Queue([this, formID, first] {
       if (!IsFormIDAlive(formID))
         return;

@@ -62,14 +62,6 @@ const QStringList& StageOperators()
   return operators;
 }
 
-// The list of filter criteria (without the dynamic date-time and custom expression ones, which
-// a query cannot hold).
-constexpr TCMMiscInfo MiscFilterCriteriaList = 17;
-// The BSON types a field can be tested for, and how a value is read (string, number, date, id).
-constexpr TCMMiscInfo MiscFilterFieldType_MONGODB = 179;
-constexpr TCMMiscInfo MiscFilterValueType_MONGODB = 180;
-
-
 // The core library's object types of the stages that have a builder.
 constexpr int32_t MatchStageType = 8;
 constexpr int32_t ProjectStageType = 9;
@@ -631,22 +623,8 @@ void TAggregationPipelineDesignFrame::FetchFilterChoices()
 {
   const uint32_t formID = FParentFormID;
   DeverirThreadCenter->StartThread([this, formID] {
-    STMiscFilterCriteriaParams params;
-    InitMiscFilterCriteriaParams(params);
-    params.flag0 = 0;
-    params.flag1 = 0;
-    ObtainMiscListForThread(0, MiscFilterCriteriaList, &params, true, false, formID,
-                            [this](bool, const TStringItems& items) {
-                              FFilterFrame->SetFilterCriteriaList(FilterChoicesOf(items));
-                            });
-    ObtainMiscListForThread(0, MiscFilterValueType_MONGODB, nullptr, true, false, formID,
-                            [this](bool, const TStringItems& items) {
-                              FFilterFrame->SetFilterValueTypeList(FilterChoicesOf(items));
-                            });
-    ObtainMiscListForThread(0, MiscFilterFieldType_MONGODB, nullptr, true, false, formID,
-                            [this](bool, const TStringItems& items) {
-                              FFilterFrame->SetMongoFieldTypeList(FilterChoicesOf(items));
-                            });
+    ObtainFilterChoiceListsForThread(formID, TFilterChoiceLists::CollectionTypes,
+                                     [this] { return QList<TFilterNestedListFrame*>{FFilterFrame}; });
   });
 }
 

@@ -572,9 +572,108 @@ constexpr const char* ActionButtonProperty = "deverirActionButton";
 
 } // namespace
 
+// The dark popup menus' item geometry: an icon column (24 pixels, or 10 beside the icons of a
+// menu that has some), room for a submenu arrow, separators 9 high and items at least 22 high.
+namespace {
+
+int MenuIconColumn(const QStyleOptionMenuItem* item, const QWidget* widget)
+{
+  return item->maxIconWidth > 0 ? ScaleValue(widget, 10) + ScaleValue(widget, 16) : ScaleValue(widget, 24);
+}
+
+int MenuArrowColumn(const QStyleOptionMenuItem* item, const QWidget* widget)
+{
+  return ScaleValue(widget, item->menuItemType == QStyleOptionMenuItem::SubMenu ? 18 : 8);
+}
+
+// A thick stroke: the polyline drawn twice, one pixel apart vertically.
+void DrawThickPolyline(QPainter* painter, const QPolygon& line)
+{
+  painter->drawPolyline(line);
+  painter->drawPolyline(line.translated(0, 1));
+}
+
+// The size of a dark popup menu's entry whose contents (caption and shortcut) take size.
+QSize DarkMenuItemSize(const QStyleOptionMenuItem* item, const QSize& size, const QWidget* widget)
+{
+  const int icons = MenuIconColumn(item, widget);
+  if (item->menuItemType == QStyleOptionMenuItem::Separator)
+    return {ScaleValue(widget, 40) + icons, ScaleValue(widget, 9)};
+  // The menu adds the widest shortcut to every item itself; the gap before it is ours.
+  const bool shortcut = item->text.contains(u'\t') && item->menuItemType != QStyleOptionMenuItem::SubMenu;
+  const int width = ScaleValue(widget, 6) + icons + size.width() + (shortcut ? ScaleValue(widget, 12) : 0) +
+                    MenuArrowColumn(item, widget);
+  return {width, std::max(size.height() + ScaleValue(widget, 6), ScaleValue(widget, 22))};
+}
+
+// Draws an entry of a dark popup menu: its face, check mark or icon, caption, shortcut and submenu
+// arrow.
+void DrawDarkMenuItem(const QStyle* style, const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget)
+{
+  const QRect& r = item->rect;
+  const bool enabled = item->state & QStyle::State_Enabled;
+  const bool selected = item->state & QStyle::State_Selected;
+  const int icons = MenuIconColumn(item, widget);
+  painter->save();
+  const auto color = [](TThemeColor role) { return ThemeQColor(role, themeDark); };
+  // Under the mouse or the keys: the hover colour, a disabled entry a darker one.
+  painter->fillRect(r, color(!selected ? TThemeColor::Form
+                             : enabled ? TThemeColor::ButtonFaceHot
+                                       : TThemeColor::ButtonFace));
+  if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+    const int y = r.top() + r.height() / 2;
+    painter->setPen(color(TThemeColor::Line));
+    painter->drawLine(r.left() + icons + ScaleValue(widget, 4), y, r.right() - ScaleValue(widget, 4), y);
+    painter->restore();
+    return;
+  }
+  const QRect iconColumn(r.left(), r.top(), icons, r.height());
+  if (item->checkType != QStyleOptionMenuItem::NotCheckable) {
+    // Checkable entries show their box or ring unchecked too: what they would switch is visible.
+    const int side = std::min(ScaleValue(widget, 16), r.height());
+    const QRect box(iconColumn.center().x() - side / 2 + 1, iconColumn.center().y() - side / 2 + 1, side, side);
+    DrawCheckGlyph(painter, box, item->checked ? Qt::Checked : Qt::Unchecked, enabled,
+                   item->checkType == QStyleOptionMenuItem::Exclusive, themeDark);
+  } else if (!item->icon.isNull()) {
+    const int side = ScaleValue(widget, 16);
+    item->icon.paint(painter, QRect(iconColumn.center().x() - side / 2 + 1, iconColumn.center().y() - side / 2 + 1, side, side),
+                     Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+  }
+  const QColor text = color(enabled ? TThemeColor::Text : TThemeColor::DisabledMenuText);
+  painter->setPen(text);
+  QFont font = item->font;
+  font.setBold(item->menuItemType == QStyleOptionMenuItem::DefaultItem);
+  painter->setFont(font);
+  const bool submenu = item->menuItemType == QStyleOptionMenuItem::SubMenu;
+  const qsizetype tab = item->text.indexOf(u'\t');
+  // An entry with a submenu shows its whole caption and no shortcut.
+  const QString caption = tab < 0 || submenu ? item->text : item->text.left(tab);
+  const int mnemonic = style->styleHint(QStyle::SH_UnderlineShortcut, item, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+  const QRect captionRect(r.left() + icons + ScaleValue(widget, 6), r.top(),
+                          r.width() - icons - ScaleValue(widget, 6) - MenuArrowColumn(item, widget), r.height());
+  painter->drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | mnemonic, caption);
+  if (tab >= 0 && !submenu) {
+    const QRect shortcutRect(r.left() + icons, r.top(), r.width() - icons - ScaleValue(widget, 8), r.height());
+    painter->drawText(shortcutRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, item->text.mid(tab + 1));
+  }
+  if (submenu) {
+    const int x0 = r.right() - ScaleValue(widget, 11);
+    const int y0 = r.top() + (r.height() - ScaleValue(widget, 7)) / 2;
+    painter->setPen(QPen(text, 1));
+    DrawThickPolyline(painter, QPolygon({QPoint(x0, y0), QPoint(x0 + ScaleValue(widget, 3), y0 + ScaleValue(widget, 3)),
+                                         QPoint(x0 - 1, y0 + ScaleValue(widget, 6) + 1)}));
+  }
+  painter->restore();
+}
+
+} // namespace
+
 QSize TDeverirStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                       const QWidget* widget) const
 {
+  if (const auto item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+      item && type == CT_MenuItem && FTheme == themeDark)
+    return DarkMenuItemSize(item, size, widget);
   QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
   // An action button keeps ten pixels beside its caption and five above and below it.
   if (type == CT_PushButton && widget && widget->property(ActionButtonProperty).toBool())
@@ -770,6 +869,11 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
     return;
   if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
     return;
+  if (const auto item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+      item && element == CE_MenuItem && FTheme == themeDark) {
+    DrawDarkMenuItem(this, item, painter, widget);
+    return;
+  }
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 

@@ -8,6 +8,8 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
+#include "FilterChoiceLists.h"
+
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRadioButton>
@@ -164,23 +166,42 @@ TFilterChoices FilterChoicesOf(const TStringItems& items)
   return choices;
 }
 
-void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames)
+void ObtainFilterChoiceListsForThread(uint32_t formID, TFilterChoiceLists which,
+                                      const std::function<QList<TFilterNestedListFrame*>()>& frames)
 {
-  constexpr TCMMiscInfo MiscFilterDynamicDateTime = 18;
-  constexpr TCMMiscInfo MiscFilterDynamicDateTimeUnit = 19;
-  constexpr TCMMiscInfo MiscFilterFeaturedDynamicDateTime = 20;
   using TSetter = void (TFilterNestedListFrame::*)(const TFilterChoices&);
-  const std::pair<TCMMiscInfo, TSetter> lists[] = {
-    {MiscFilterDynamicDateTime, &TFilterNestedListFrame::SetDynamicDateTimeList},
-    {MiscFilterDynamicDateTimeUnit, &TFilterNestedListFrame::SetDynamicDateTimeUnitList},
-    {MiscFilterFeaturedDynamicDateTime, &TFilterNestedListFrame::SetFeaturedDynamicDateTimeList},
+  enum TAskedFor { Always, WithDates, ForCollections };
+  struct TChoiceList {
+    TCMMiscInfo Key;
+    TSetter Setter;
+    TAskedFor AskedFor;
   };
-  for (const auto& [key, setter] : lists)
-    ObtainMiscListForThread(0, key, nullptr, true, false, formID, [frames, setter](bool, const TStringItems& items) {
-      const TFilterChoices choices = FilterChoicesOf(items);
-      for (TFilterNestedListFrame* frame : frames())
-        (frame->*setter)(choices);
-    });
+  // Every list of choices of the filter builder, under the core library's keys.
+  static constexpr TChoiceList Lists[] = {
+    {MiscFilterCriteria_General, &TFilterNestedListFrame::SetFilterCriteriaList, Always},
+    {MiscFilterDynamicDateTime_General, &TFilterNestedListFrame::SetDynamicDateTimeList, WithDates},
+    {MiscFilterDynamicDateTimeUnit_General, &TFilterNestedListFrame::SetDynamicDateTimeUnitList, WithDates},
+    {MiscFilterFeaturedDynamicDateTime_General, &TFilterNestedListFrame::SetFeaturedDynamicDateTimeList, WithDates},
+    {MiscFilterValueType_MONGODB, &TFilterNestedListFrame::SetFilterValueTypeList, ForCollections},
+    {MiscFilterFieldType_MONGODB, &TFilterNestedListFrame::SetMongoFieldTypeList, ForCollections},
+  };
+  const bool dates = which != TFilterChoiceLists::CollectionTypes;
+  const bool collection = which != TFilterChoiceLists::DynamicDates;
+  STMiscFilterCriteriaParams params;
+  InitMiscFilterCriteriaParams(params);
+  params.flag0 = 0;
+  params.flag1 = dates ? 1 : 0;
+  for (const TChoiceList& list : Lists) {
+    if ((list.AskedFor == WithDates && !dates) || (list.AskedFor == ForCollections && !collection))
+      continue;
+    const void* listParams = list.Key == MiscFilterCriteria_General ? &params : nullptr;
+    ObtainMiscListForThread(0, list.Key, listParams, true, false, formID,
+                            [frames, setter = list.Setter](bool, const TStringItems& items) {
+                              const TFilterChoices choices = FilterChoicesOf(items);
+                              for (TFilterNestedListFrame* frame : frames())
+                                (frame->*setter)(choices);
+                            });
+  }
 }
 
 void TFilterNestedListFrame::SetFilterMode(TFilterMode mode)

@@ -38,10 +38,19 @@ class TFilterNestedListFrame;
 // A misc list of the core library as the builders' choices: each item's text and code.
 TFilterChoices FilterChoicesOf(const TStringItems& items);
 
-// Meant for a host's worker: asks the core library for the kinds, units and presets of dynamic
-// date ranges and, on the main thread while the form formID lives, hands each list to the frames
-// that frames gives (called there only, so it may read the form's members).
-void ObtainDynamicDateTimeListsForThread(uint32_t formID, const std::function<QList<TFilterNestedListFrame*>()>& frames);
+// The lists of choices a host asks the core library for, besides the criteria, which every
+// filter builder takes.
+enum class TFilterChoiceLists {
+  DynamicDates,        // the criteria with date ranges and custom expressions, the ranges' lists
+  CollectionTypes,     // the plain criteria, a collection's value and field types
+  DynamicDatesAndTypes // a collection's filter with date ranges
+};
+
+// Meant for a host's worker: asks the core library for the criteria and the lists that which
+// names and, on the main thread while the form formID lives, hands each list to the frames that
+// frames gives (called there only, so it may read the form's members).
+void ObtainFilterChoiceListsForThread(uint32_t formID, TFilterChoiceLists which,
+                                      const std::function<QList<TFilterNestedListFrame*>()>& frames);
 
 class TFilterNestedListFrame : public TBuilderFrame, public TNotificationTarget {
   Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "sql/EngineConnections.h"
 
+#include <QHash>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -135,8 +136,11 @@ QString DisplayOf(const QVariant& value)
   return text;
 }
 
+// A column whose type the driver does not tell (text or none) takes its type from customTypes,
+// by name.
 QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& bindings, int64_t firstRow,
-                int32_t pageSize, TDatasetPage& page, const std::function<void(int64_t)>& rowsRead)
+                int32_t pageSize, TDatasetPage& page, const std::function<void(int64_t)>& rowsRead,
+                const QHash<QString, TCMDatasetFieldType>& customTypes)
 {
   // How often the rows read so far are told.
   constexpr qsizetype RowsReadStep = 256;
@@ -154,6 +158,9 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
   if (!query.exec())
     return DatabaseMessage(query.lastError());
   QList<TDatasetColumn> columns = DatasetColumnsOf(query);
+  for (TDatasetColumn& column : columns)
+    if (column.Type == DatasetFieldTypeString || column.Type == DatasetFieldTypeDefault)
+      column.Type = customTypes.value(column.Name, column.Type);
   QList<QVariantList> rows;
   bool more = false;
   while (query.next()) {
@@ -237,6 +244,58 @@ void AddCustomFieldItems(const TChartSource& source, TConnectionKind kind, QList
       sql = u"CAST((%1) AS DATE)"_s.arg(field.Sql);
     items.append({sql, field.Name, field.Bindings, true});
   }
+}
+
+// The dataset's field type of a custom field's values: a changed-type field's own, else that of
+// the type its expression compiled to; Default when that says nothing.
+TCMDatasetFieldType PageCustomFieldType(const TCustomField& field, TExpressionType compiled)
+{
+  if (field.Kind != TCustomFieldKind::ChangeType)
+    return compiled == TExpressionType::Number ? DatasetFieldTypeDouble
+           : compiled == TExpressionType::Text ? DatasetFieldTypeString
+           : compiled == TExpressionType::Date ? DatasetFieldTypeDate
+                                               : DatasetFieldTypeDefault;
+  switch (field.FieldType) {
+  case TChartsFieldType::Int:
+    return DatasetFieldTypeInt;
+  case TChartsFieldType::Int64:
+    return DatasetFieldTypeInt64;
+  case TChartsFieldType::Double:
+  case TChartsFieldType::Float:
+    return DatasetFieldTypeDouble;
+  case TChartsFieldType::String:
+    return DatasetFieldTypeString;
+  case TChartsFieldType::Date:
+    return DatasetFieldTypeDate;
+  case TChartsFieldType::Time:
+    return DatasetFieldTypeTime;
+  case TChartsFieldType::DateTime:
+    return DatasetFieldTypeDateTime;
+  case TChartsFieldType::DateTimeWithTimeZone:
+    return DatasetFieldTypeDateTimeWithTimeZone;
+  default:
+    return DatasetFieldTypeDefault;
+  }
+}
+
+// The types of the source's custom fields by name, for the columns of a page that the driver
+// cannot type: SQLite reads a computed column as text, so that a date field would reach the
+// filter builders as a text.
+QHash<QString, TCMDatasetFieldType> CustomFieldColumnTypes(const TChartSource& source, TConnectionKind kind,
+                                                          const QStringList& sourceColumns)
+{
+  QHash<QString, TCMDatasetFieldType> types;
+  if (source.CustomFields.empty())
+    return types;
+  QStringList columns = sourceColumns;
+  for (const TCustomField& field : source.CustomFields)
+    columns.removeAll(field.Name);
+  const QList<TCompiledCustomField> compiled = CompileOverColumns(source, kind, columns);
+  for (qsizetype i = 0; i < compiled.size(); ++i)
+    if (const TCMDatasetFieldType type = PageCustomFieldType(source.CustomFields[size_t(i)], compiled[i].Type);
+        type != DatasetFieldTypeDefault)
+      types.insert(compiled[i].Name, type);
+  return types;
 }
 
 // Every cell of a custom field that cannot be computed over the source's columns names why.
@@ -510,7 +569,8 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     QVariantList bindings;
     page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
     if (page->Error.isEmpty())
-      page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page, rowsRead);
+      page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page, rowsRead,
+                            CustomFieldColumnTypes(source, kind, page->SourceColumns));
     if (page->Error.isEmpty()) {
       MarkConversionErrors(source.CustomFields, page->Dataset);
       MarkUncomputedFields(source, kind, page->SourceColumns, page->Dataset);

@@ -2,16 +2,10 @@
 
 #include "store/EngineMiscLists.h"
 
+#include "FilterChoiceLists.h"
 #include "ccrecords.h"
 
 namespace Engine {
-
-namespace {
-
-// The list key under which the builders ask for the criteria.
-constexpr int32_t MiscFilterCriteria_General = 17;
-
-} // namespace
 
 const std::vector<TCriteriaRow>& CriteriaTable()
 {

@@ -3,6 +3,8 @@
 #include "store/EngineCallbacks.h"
 #include "store/EngineNaming.h"
 
+#include "FilterChoiceLists.h"
+
 #include <QStringList>
 
 #include <initializer_list>
@@ -15,9 +17,6 @@ namespace Engine {
 namespace {
 
 enum TValueListNumber : int32_t {
-  MiscFilterDynamicDateTime_General = 18,
-  MiscFilterDynamicDateTimeUnit_General = 19,
-  MiscFilterFeaturedDynamicDateTime_General = 20,
   MiscClientDriverVersion_MYSQL = 47,
   MiscConnectionCharacterSet_MYSQL = 49,
   MiscConnectionDatabaseListingMethod_MYSQL = 50,
@@ -29,8 +28,6 @@ enum TValueListNumber : int32_t {
   MiscAuthMechanism_MONGODB = 163,
   MiscClientDriverVersion_MONGODB = 164,
   MiscConnMethod_MONGODB = 174,
-  MiscFilterFieldType_MONGODB = 179,
-  MiscFilterValueType_MONGODB = 180,
   MiscReadPreference_MONGODB = 198,
   MiscDriverEncoding_PGSQL = 230,
   MiscHostTypePreference_PGSQL = 242,

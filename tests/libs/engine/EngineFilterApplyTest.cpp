@@ -3,6 +3,7 @@
 // filter tree keeps exactly the rows it should and the same rows as the SQL a person would write;
 // what cannot be written fails with a message instead of filtering less. And the builder's text
 // mode: rows written as text in each kind's syntax and read back, and what the text refuses.
+#include "FilterChoiceLists.h"
 #include "query/EngineFilterApply.h"
 #include "store/EngineFilterSorts.h"
 #include "query/EngineFilterText.h"
@@ -408,10 +409,10 @@ TEST(EngineFilterApply, TheCriteriaListOffersTheSpecialCriteriaOnRequest)
   STMiscFilterCriteriaParams params;
   InitMiscFilterCriteriaParams(params);
   Engine::RegisterFilterCriteriaList();
-  const auto plain = Engine::ObtainMiscList(Engine::TMiscListFamily::List, 17, 0, &params, false);
+  const auto plain = Engine::ObtainMiscList(Engine::TMiscListFamily::List, MiscFilterCriteria_General, 0, &params, false);
   ASSERT_TRUE(plain);
   params.flag1 = 1;
-  const auto designer = Engine::ObtainMiscList(Engine::TMiscListFamily::List, 17, 0, &params, false);
+  const auto designer = Engine::ObtainMiscList(Engine::TMiscListFamily::List, MiscFilterCriteria_General, 0, &params, false);
   ASSERT_TRUE(designer);
   const auto codes = [](const Engine::TMiscItems& items) {
     std::set<int64_t> found;

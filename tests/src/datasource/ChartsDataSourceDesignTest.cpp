@@ -967,6 +967,72 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
   EXPECT_EQ(shownIds(), idsShipped(1, 1)) << "tomorrow only";
 }
 
+// The sample's "Order Day" changes the text of order_date into a date. The filter bar offers it as
+// a date, as it offers a DATE column: its type code, the date ranges among its criteria and a
+// date editor for its value; a day typed there keeps the orders of that day once applied.
+TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return GridColumns(designer).contains(u"Order Day"_s); }));
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  strip->ToggleFilterButton()->click();
+  const auto typeOf = [filters](const QString& name) {
+    const TFilterChoices& fields = filters->FieldNameList();
+    const auto found = std::find_if(fields.begin(), fields.end(), [&](const TFilterChoice& field) { return field.Text == name; });
+    return found == fields.end() ? -1 : found->Code;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return !filters->FilterCriteriaList().isEmpty() && !filters->FeaturedDynamicDateTimeList().isEmpty() &&
+           typeOf(u"Order Day"_s) >= 0;
+  }));
+  EXPECT_EQ(typeOf(u"Order Day"_s), DatasetFieldTypeDate);
+  EXPECT_EQ(typeOf(u"order_date"_s), DatasetFieldTypeString) << "the source column stays a text";
+  EXPECT_EQ(typeOf(u"Order Size"_s), DatasetFieldTypeString) << "a mapped field gives texts";
+
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"Order Day"_s));
+  // The criteria menu leads to the date ranges, which a text field does not offer.
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s));
+  EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Past 1 Week"_s);
+  const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
+                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
+  ASSERT_NE(equal, filters->FilterCriteriaList().end());
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+
+  // The value is edited as a date, with the calendar a click away.
+  ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
+  QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->EditType, fetDate);
+  EXPECT_TRUE(popup->DateTimePickerSwitchButton()->isVisible());
+  const QString day = HandWrittenValues(u"SELECT order_date FROM orders ORDER BY id LIMIT 1"_s).value(0);
+  ASSERT_FALSE(day.isEmpty());
+  QTest::keyClicks(popup->ValueEdit(), day);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), day);
+
+  const int idColumn = int(GridColumns(designer).indexOf(u"id"_s));
+  ASSERT_GE(idColumn, 0);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible(); }));
+  QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && !designer->IsRefreshing(); }));
+  const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
+  QStringList ids;
+  for (int row = 0; row < grid->rowCount(); ++row)
+    ids << grid->index(row, idColumn).data().toString();
+  ids.sort();
+  QStringList expected = HandWrittenValues(u"SELECT id FROM orders WHERE order_date = ?"_s, {day});
+  expected.sort();
+  ASSERT_FALSE(expected.isEmpty());
+  EXPECT_EQ(ids, expected);
+}
+
 namespace {
 
 // The line items of the sample's shipped orders as its "Sales Lines" pipeline gives them, read

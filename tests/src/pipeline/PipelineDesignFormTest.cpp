@@ -1819,6 +1819,60 @@ TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
   EXPECT_EQ(condition->FilterValueType, fvtNumber);
 }
 
+// The collection's "date" holds dates: a condition holding a day, turned to that field, takes the
+// type Date (one holding a text keeps its type), its value is then edited with the calendar at
+// hand, and the day goes into the stage as a date, not as a text.
+TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+  Frame()->Select(0);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  ASSERT_TRUE(fields.wait(20000));
+  TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
+  ASSERT_TRUE(list->FilterRow(0) && list->FilterRow(0)->RowType() == frtExpression);
+  const auto condition = [list] {
+    return static_cast<const TFilterNestedListDataNode*>(list->RootNode()->GetChildNodeAtIndex(0));
+  };
+  const auto setValue = [list](const QString& value) {
+    const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+    ASSERT_TRUE(popup);
+    popup->ValueEdit()->setPlainText(value);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  };
+  const auto chooseField = [list](const QString& field) {
+    bool chosen = false;
+    QTimer::singleShot(0, qApp, [&chosen, field] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu)
+        return;
+      if (QAction* action = MenuItem(*menu, field)) {
+        action->trigger();
+        chosen = true;
+      }
+      menu->close();
+    });
+    QLabel* label = list->FilterRow(0)->FieldNameLabel();
+    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+    return chosen;
+  };
+  ASSERT_NO_FATAL_FAILURE(setValue(u"2024-05-01"_s));
+  ASSERT_TRUE(chooseField(u"date"_s)) << "the field menu offers no \"date\"";
+  EXPECT_EQ(condition()->FieldName, u"date"_s);
+  EXPECT_EQ(condition()->FilterValueType, fvtDate);
+
+  const QPointer<TFilterValuePopupEditForm> popup = OpenValuePopup(list);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->ValueTypeBox()->currentText(), u"Date"_s);
+  EXPECT_TRUE(popup->DateTimePickerSwitchButton()->isVisible());
+  popup->close();
+  const QString stage = StageMQL(*Frame(), 0);
+  EXPECT_TRUE(stage.contains(u"2024-05-01"_s)) << stage.toStdString();
+  EXPECT_FALSE(stage.contains(u"\"2024-05-01\""_s)) << "a date, not a text: " << stage.toStdString();
+}
+
 // A condition deleted in the match builder comes back with Ctrl+Z, and the stage's text with it;
 // Ctrl+Y deletes it again.
 TEST_F(PipelineDesigner, AConditionDeletedInTheMatchBuilderComesBackWithCtrlZ)

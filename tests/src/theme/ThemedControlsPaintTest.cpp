@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QToolBar>
+#include <QStyleOptionMenuItem>
 #include <QStyleOptionSpinBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -269,6 +271,93 @@ TEST_F(ThemeFixture, MenusAndHintsAreDrawnDarkInTheDarkTheme)
   SwitchTo(themeWindows);
   const QImage light = Grab(menu);
   EXPECT_GT(Pixel(light, second.right() - 2, second.center().y()).lightness(), 180);
+}
+
+} // namespace
+
+namespace {
+
+// The first and last column of light ink (a caption's strokes) in the rows of the area; {-1, -1}
+// when there is none.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& area)
+{
+  int first = -1;
+  int last = -1;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (QColor(image.pixel(x, y)).lightness() > 150) {
+        first = first < 0 ? x : first;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// Dark popup menu entries: the caption after a 24-pixel icon column (26 beside 16-pixel icons)
+// and a 6-pixel gap, a shortcut right-aligned 8 pixels from the edge only beside an entry without
+// a submenu (one with a submenu shows its whole caption), separators 9 high, entries at least 22
+// high, and an entry under the keys in the hover colour, a disabled one in its own.
+TEST_F(ThemeFixture, DarkMenuEntriesKeepTheirColumnsHeightsAndColours)
+{
+  SwitchTo(themeDark);
+  QMenu menu;
+  QAction* open = menu.addAction(QStringLiteral("Open\tCtrl+O"));
+  menu.addSeparator();
+  QMenu* more = menu.addMenu(QStringLiteral("More\tCtrl+M"));
+  more->addAction(QStringLiteral("Inner"));
+  // A wide entry leaves room on the right of the others.
+  menu.addAction(QStringLiteral("An entry with a much longer caption"));
+  menu.ensurePolished();
+  menu.adjustSize();
+  const QRect openRect = menu.actionGeometry(open);
+  const QRect moreRect = menu.actionGeometry(more->menuAction());
+  EXPECT_EQ(menu.actionGeometry(menu.actions().at(1)).height(), 9);
+  EXPECT_GE(openRect.height(), 22);
+  const QImage image = Grab(menu);
+  const auto [openFirst, openLast] = InkColumns(image, openRect);
+  EXPECT_GE(openFirst, openRect.left() + 30);
+  EXPECT_LE(openFirst, openRect.left() + 32);
+  EXPECT_GE(openLast, openRect.right() - 9 - 2);
+  EXPECT_LE(openLast, openRect.right() - 8);
+  // The submenu's entry: ink of its caption from the same start, then nothing until its arrow.
+  const auto [moreFirst, moreLast] = InkColumns(image, moreRect);
+  EXPECT_EQ(moreFirst, openFirst);
+  const QRect beforeArrow(moreRect.right() - 40, moreRect.top(), 26, moreRect.height());
+  EXPECT_EQ(InkColumns(image, beforeArrow).first, -1) << "the submenu's entry shows no shortcut on the right";
+  EXPECT_GE(moreLast, moreRect.right() - 11) << "the submenu arrow";
+  SaveScreenshot(image, QStringLiteral("menu-dark-entries.png"));
+
+  // Beside 16-pixel icons the column is 26 wide.
+  QMenu withIcons;
+  QPixmap icon(16, 16);
+  icon.fill(Qt::black);
+  QAction* iconEntry = withIcons.addAction(QIcon(icon), QStringLiteral("Open"));
+  withIcons.ensurePolished();
+  withIcons.adjustSize();
+  const QRect iconRect = withIcons.actionGeometry(iconEntry);
+  const int captionStart = InkColumns(Grab(withIcons), iconRect.adjusted(20, 0, 0, 0)).first;
+  EXPECT_GE(captionStart, iconRect.left() + 32);
+  EXPECT_LE(captionStart, iconRect.left() + 34);
+
+  // An entry under the keys: the hover colour; a disabled one there: its own, darker colour.
+  struct TCase {
+    bool Enabled;
+    TColor Face;
+  };
+  for (const TCase& c : {TCase{true, clDarkHover}, TCase{false, clDarkButtonFace}}) {
+    QStyleOptionMenuItem option;
+    option.initFrom(&menu);
+    option.rect = QRect(0, 0, 120, 22);
+    option.state = QStyle::State_Selected | (c.Enabled ? QStyle::State_Enabled : QStyle::State_None);
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = QStringLiteral("Entry");
+    QImage entry(option.rect.size(), QImage::Format_RGB32);
+    entry.fill(Qt::white);
+    QPainter painter(&entry);
+    QApplication::style()->drawControl(QStyle::CE_MenuItem, &option, &painter, &menu);
+    painter.end();
+    EXPECT_EQ(Pixel(entry, 2, 2), ColorRefToQColor(c.Face)) << c.Enabled;
+  }
 }
 
 } // namespace

@@ -96,6 +96,102 @@ protected:
   std::unique_ptr<TVexmoreMainForm> FMainForm;
 };
 
+// An entry of a shown menu as the style was asked to draw it.
+struct TMenuEntryShape {
+  QString Caption;
+  QRect Area;
+  bool Separator = false;
+  bool Enabled = true;
+  bool Shortcut = false; // a shortcut shown right-aligned: an entry without a submenu
+};
+
+// The visible entries of the menu and whether any of them shows an icon.
+std::pair<QList<TMenuEntryShape>, bool> MenuEntryShapes(const QMenu* menu)
+{
+  QList<TMenuEntryShape> shapes;
+  bool icons = false;
+  for (QAction* action : menu->actions()) {
+    if (!action->isVisible())
+      continue;
+    icons = icons || !action->icon().isNull();
+    const bool shortcut = !action->menu() && (!action->shortcut().isEmpty() || action->text().contains(u'\t'));
+    shapes.append({action->text(), menu->actionGeometry(action), action->isSeparator(),
+                   action->isEnabled() && (!action->menu() || action->menu()->isEnabled()), shortcut});
+  }
+  return {shapes, icons};
+}
+
+// A dark menu's entries in its 1x picture as the dark theme draws them: separators 9 pixels high,
+// other entries at least 22; each caption 6 pixels after the column of icons and check marks (24
+// wide, 26 beside icons), a shortcut ending 8 pixels before the right edge; a disabled caption in
+// a colour of its own, apart from the enabled captions' (still a mark on the menu, which the
+// contrast check holds it to).
+void ExpectDarkMenuEntries(const QImage& picture, const QList<TMenuEntryShape>& shapes, bool icons)
+{
+  const int column = icons ? 26 : 24;
+  std::optional<QColor> enabledInk;
+  std::optional<QColor> disabledInk;
+  for (const TMenuEntryShape& shape : shapes) {
+    const std::string what = "entry \"" + shape.Caption.toStdString() + '"';
+    if (shape.Separator) {
+      EXPECT_EQ(shape.Area.height(), 9) << "a separator";
+      continue;
+    }
+    EXPECT_GE(shape.Area.height(), 22) << what;
+    const QColor face = DominantColor(picture, shape.Area);
+    const QRect caption = shape.Area.adjusted(column, 0, 0, 0);
+    const QRect ink = InkBox(picture, caption, face);
+    ASSERT_FALSE(ink.isEmpty()) << what << ": no caption";
+    EXPECT_GE(ink.left(), shape.Area.left() + column + 6) << what;
+    EXPECT_LE(ink.left(), shape.Area.left() + column + 8) << what;
+    if (shape.Shortcut) {
+      EXPECT_LE(ink.right(), shape.Area.right() - 8) << what << ": its shortcut";
+      EXPECT_GE(ink.right(), shape.Area.right() - 10) << what << ": its shortcut";
+    }
+    // The pixel of the caption that stands out most from the entry: its colour.
+    QColor strongest = face;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+      for (int x = ink.left(); x <= ink.right(); ++x)
+        if (ContrastRatio(picture.pixelColor(x, y), face) > ContrastRatio(strongest, face))
+          strongest = picture.pixelColor(x, y);
+    (shape.Enabled ? enabledInk : disabledInk) = strongest;
+  }
+  if (enabledInk && disabledInk)
+    EXPECT_GE(ContrastRatio(*enabledInk, *disabledInk), 1.5)
+      << "disabled " << disabledInk->name().toStdString() << " beside enabled " << enabledInk->name().toStdString();
+}
+
+// Shoots a shown menu as ExpectContrastInShots does, then holds its 1x dark picture to the dark
+// theme's geometry of entries. The menu's window settles first in each theme: a chart tab reads
+// its chart again after a switch of theme, and its Refresh Data is off meanwhile.
+void ExpectMenuInShots(QMenu* menu, const QString& name)
+{
+  const auto settle = [] {
+    ASSERT_TRUE(QTest::qWaitFor([] {
+      for (const QWidget* window : QApplication::topLevelWidgets())
+        for (const TChartsChartDesignForm* chart : window->findChildren<TChartsChartDesignForm*>())
+          if (chart->isVisible() && !chart->ControlsEnabled())
+            return false;
+      return true;
+    }, 20000));
+  };
+  std::pair<QList<TMenuEntryShape>, bool> dark;
+  const std::vector<TMendShot> shots = ExpectContrastInShots(
+    menu, name, [menu] { return MenuEntryPlaces(menu); },
+    [menu, &dark, &settle](bool isDark) {
+      QCoreApplication::processEvents();
+      settle();
+      if (isDark)
+        dark = MenuEntryShapes(menu);
+    });
+  ASSERT_FALSE(dark.first.isEmpty()) << name.toStdString() << ": no entries in the dark theme";
+  for (const TMendShot& shot : shots)
+    if (shot.Dark && shot.Ratio == 1.0) {
+      SCOPED_TRACE(name.toStdString());
+      ExpectDarkMenuEntries(shot.Image, dark.first, dark.second);
+    }
+}
+
 // The chart tabs of "Amount by Region" (on a table) and "Shipped Amount by Category" (on the
 // pipeline over a collection folder) with their axis titles, tick labels and bars.
 TEST_F(WorkspaceScreens, AChartTabsTextsAndMarksStandOutInBothThemes)
@@ -316,19 +412,19 @@ TEST_F(WorkspaceScreens, TheMainMenusStandOutInBothThemes)
     QMenu* menu = openFromBar(u"&View"_s);
     ASSERT_TRUE(menu);
     ASSERT_FALSE(menu->actions().isEmpty());
-    ExpectContrastInShots(menu, shot, [menu] { return MenuEntryPlaces(menu); });
+    ExpectMenuInShots(menu, shot);
     menu->close();
   }
 
   QMenu* file = openFromBar(u"&File"_s);
   ASSERT_TRUE(file);
-  ExpectContrastInShots(file, u"file-menu"_s, [file] { return MenuEntryPlaces(file); });
+  ExpectMenuInShots(file, u"file-menu"_s);
   QMenu* recent = FWindow->findChild<QMenu*>(u"OpenRecentMenu"_s);
   ASSERT_TRUE(recent);
   QTest::mouseMove(file, file->actionGeometry(recent->menuAction()).center());
   ASSERT_TRUE(WaitUntil([recent] { return recent->isVisible(); }));
   ASSERT_FALSE(recent->actions().isEmpty());
-  ExpectContrastInShots(recent, u"open-recent-menu"_s, [recent] { return MenuEntryPlaces(recent); });
+  ExpectMenuInShots(recent, u"open-recent-menu"_s);
   file->close();
 }
 
@@ -346,7 +442,7 @@ TEST_F(WorkspaceScreens, ATabsMenuStandsOutInBothThemes)
   QMenu* menu = ShownPopup();
   ASSERT_TRUE(menu);
   ASSERT_FALSE(menu->actions().isEmpty());
-  ExpectContrastInShots(menu, u"tab-menu"_s, [menu] { return MenuEntryPlaces(menu); });
+  ExpectMenuInShots(menu, u"tab-menu"_s);
   menu->close();
 }
 
