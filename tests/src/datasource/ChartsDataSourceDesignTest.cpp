@@ -60,6 +60,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+#include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"

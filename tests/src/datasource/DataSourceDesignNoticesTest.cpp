@@ -69,6 +69,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -455,6 +456,17 @@ TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThem
 {
   LoadLibQDrawing();
   const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The spotlight in the colour the program starts with.
+  const TDeverirOptions saved = DeverirOptions;
+  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
+  const auto restoreOptions = qScopeGuard([&saved, &savedDefaults] {
+    DeverirOptions = saved;
+    DeverirOptionDefaults = savedDefaults;
+  });
+  ReadStoredOptions();
+  const uint32_t started = DeverirOptions.DataProfilingSpotlightColor;
+  DeverirOptions = saved;
+  DeverirOptions.DataProfilingSpotlightColor = started;
   FWindow->resize(1400, 900);
   FWindow->show();
   FWindow->activateWindow();

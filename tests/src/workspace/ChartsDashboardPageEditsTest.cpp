@@ -23,6 +23,7 @@
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 #include "workspace/ChartsUpdateThemeForm.h"
+#include "icons/ImageControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1172,8 +1173,8 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAn
   ASSERT_TRUE(switchTheme);
   EXPECT_TRUE(switchTheme->isEnabled());
   EXPECT_EQ(switchTheme->text(), u"Switch Theme"_s);
-  EXPECT_FALSE(window->menuBar()->actions().contains(switchTheme));
-  for (const QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+  EXPECT_FALSE(window->MainMenuBar()->actions().contains(switchTheme));
+  for (const QMenu* menu : window->MainMenuBar()->findChildren<QMenu*>())
     EXPECT_FALSE(menu->actions().contains(switchTheme)) << menu->title().toStdString();
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
   const QRect chartBox = ViewBox(view, page, BoxOfChart(page, chart));
