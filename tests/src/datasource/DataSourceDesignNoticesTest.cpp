@@ -456,7 +456,7 @@ TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThem
 {
   LoadLibQDrawing();
   const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
-  // The spotlight in the colour the program starts with.
+  // The grid and the spotlight in the colours the program starts with.
   const TDeverirOptions saved = DeverirOptions;
   const TDeverirOptions savedDefaults = DeverirOptionDefaults;
   const auto restoreOptions = qScopeGuard([&saved, &savedDefaults] {
@@ -464,10 +464,8 @@ TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThem
     DeverirOptionDefaults = savedDefaults;
   });
   ReadStoredOptions();
-  const uint32_t started = DeverirOptions.DataProfilingSpotlightColor;
-  DeverirOptions = saved;
-  DeverirOptions.DataProfilingSpotlightColor = started;
-  FWindow->resize(1400, 900);
+  DeverirOptions.DeverirTheme = saved.DeverirTheme;
+  FWindow->resize(1400, 1400);
   FWindow->show();
   FWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
@@ -521,27 +519,39 @@ TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThem
       ApplyDarkStyle(false);
     else
       ApplyLightStyle(false);
-    grid->scrollTo(grid->model()->index(std::min(lit, dim), column));
-    const QImage shown = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(shown.save(folder + u"/data-source-spotlight-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s)));
-    const auto cell = [&](int row, int col) {
-      return DeviceArea(shown, grid->visualRect(grid->model()->index(row, col)).adjusted(1, 1, -1, -1));
+    // A cell as the grid shows it, scrolled into view: the grid's picture and the cell's area in it.
+    const auto cell = [&](int row, int col) -> std::pair<QImage, QRect> {
+      const QModelIndex index = grid->model()->index(row, col);
+      static_cast<QAbstractItemView*>(grid)->scrollTo(index);
+      const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect area = grid->visualRect(index).adjusted(1, 1, -1, -1);
+      return {shown, DeviceArea(shown, area.translated(grid->viewport()->mapTo(grid, QPoint(0, 0))))};
+    };
+    const auto backgroundOf = [&](int row, int col) {
+      const auto [shown, area] = cell(row, col);
+      return DominantColor(shown, area);
+    };
+    const auto inkOf = [&](int row, int col, const QColor& background) {
+      const auto [shown, area] = cell(row, col);
+      return InkContrast(shown, area, background);
     };
     // The spotlight's background lies a fifth of the way from the grid's colour to its own.
     const QColor rows = grid->Color1();
     const QColor light = frame->ObtainSpotlightColor(TDataEditFrame::SpotlightBackgroundColor).Color;
     const auto expected = [](int a, int b) { return (a * (255 - 57) + b * 57) / 255; };
-    const QColor litBack = DominantColor(shown, cell(lit, otherColumn));
+    const QColor litBack = backgroundOf(lit, otherColumn);
     EXPECT_NEAR(litBack.red(), expected(rows.red(), light.red()), 2) << litBack.name().toStdString();
     EXPECT_NEAR(litBack.green(), expected(rows.green(), light.green()), 2) << litBack.name().toStdString();
     EXPECT_NEAR(litBack.blue(), expected(rows.blue(), light.blue()), 2) << litBack.name().toStdString();
-    EXPECT_EQ(DominantColor(shown, cell(lit, column)), litBack);
-    const QColor dimBack = DominantColor(shown, cell(dim, otherColumn));
+    EXPECT_EQ(backgroundOf(lit, column), litBack);
+    const QColor dimBack = backgroundOf(dim, otherColumn);
     EXPECT_GE(ContrastRatio(litBack, dimBack), 1.3) << "the spotlighted row hardly stands out";
     for (const int col : {column, otherColumn})
-      EXPECT_GE(InkContrast(shown, cell(lit, col), litBack), TextContrastMinimum) << col;
+      EXPECT_GE(inkOf(lit, col, litBack), TextContrastMinimum) << col;
+    static_cast<QAbstractItemView*>(grid)->scrollTo(grid->model()->index(lit, column));
+    EXPECT_TRUE(designer->grab().save(folder + u"/data-source-spotlight-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s)));
     // The other records' texts are dimmed, yet drawn.
-    EXPECT_GT(InkContrast(shown, cell(dim, otherColumn), dimBack), 1.5);
+    EXPECT_GT(inkOf(dim, otherColumn, dimBack), 1.5);
   }
 }
 
