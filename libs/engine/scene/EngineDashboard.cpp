@@ -985,6 +985,11 @@ DiagramPainter::TTheme DashboardPageTheme(TDeverirHandle diagram, DiagramPainter
   viewTheme.Dark = dark;
   viewTheme.Background = dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white);
   viewTheme.Foreground = dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::black);
+  // The page's grid lies faintly on the page's own colour, a sixth of the way to its texts.
+  if (viewTheme.GridLine.isValid())
+    viewTheme.GridLine = QColor::fromRgbF((5 * viewTheme.Background.redF() + viewTheme.Foreground.redF()) / 6,
+                                          (5 * viewTheme.Background.greenF() + viewTheme.Foreground.greenF()) / 6,
+                                          (5 * viewTheme.Background.blueF() + viewTheme.Foreground.blueF()) / 6);
   return viewTheme;
 }
 

@@ -245,7 +245,8 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
 // The theme a view draws a dashboard page in: the chart theme of the page's workspace
 // (dv_workspaceUpdateChartTheme) gives the page, its charts and its texts their light or dark
 // colours; the default chart theme, or a diagram that is no dashboard page, keeps the view's.
-// What lies around a page being designed (its surround and grid) stays the view's.
+// What lies around a page being designed stays in the view's colours; the page's grid follows the
+// page's.
 DiagramPainter::TTheme DashboardPageTheme(TDeverirHandle diagram, DiagramPainter::TTheme viewTheme);
 
 // The core library's presentation copies of a dashboard (of the workspace, or one that presents a
