@@ -504,6 +504,16 @@ public:
   bool SpotlightOn = false;
   const QList<bool>& SpotlightOnRowList() const { return FSpotlightOnRowList; }
   int SpotlightColIndex() const { return FSpotlightColIndex; }
+  // The colours a host paints the spotlighted records in: kind 0 the spotlighted cells' text, kind
+  // 2 their rows' background with the opacity (0 to 1) it lies over the grid's colour at. Both
+  // follow the spotlight colour of the options, resolved in the theme shown.
+  struct TSpotlightColor {
+    QColor Color;
+    double Opacity = 1;
+  };
+  static constexpr int SpotlightTextColor = 0;
+  static constexpr int SpotlightBackgroundColor = 2;
+  TSpotlightColor ObtainSpotlightColor(int kind) const;
 
 signals:
   // The shown dataset's pending changes came or went, or another dataset is shown (a stacked one,

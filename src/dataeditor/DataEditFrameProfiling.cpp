@@ -349,6 +349,15 @@ void TDataEditFrame::SetupSpotlightOn(const QList<int>& rowList, int colIndex)
   FGrid->SetScrollBarHighlightOn(!marks.isEmpty());
 }
 
+TDataEditFrame::TSpotlightColor TDataEditFrame::ObtainSpotlightColor(int kind) const
+{
+  // The background lies at half strength (a fifth of the way toward the text colour once
+  // weighed), so that the rows' own texts keep reading on it in either theme.
+  constexpr double SpotlightBackgroundOpacity = 0.5;
+  const QColor color = ColorRefToQColor(TColor(DeverirOptions.DataProfilingSpotlightColor));
+  return {color, kind == SpotlightBackgroundColor ? SpotlightBackgroundOpacity : 1.0};
+}
+
 void TDataEditFrame::GoToNextSpotlightedRow(bool goToPrevious, bool startFromCurrentRow)
 {
   const QAbstractItemModel* model = FGrid->model();

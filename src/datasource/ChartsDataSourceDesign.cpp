@@ -182,6 +182,12 @@ bool IsSourceObjectRow(const QModelIndex& index)
   return kind == TSourceRowKind::Table || kind == TSourceRowKind::View;
 }
 
+// The rows whose data "Preview Data" shows: tables, views and MongoDB collections.
+bool IsPreviewableRow(const QModelIndex& index)
+{
+  return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Collection;
+}
+
 // Ctrl+F without Alt.
 bool IsFindKey(const QKeyEvent* key)
 {
@@ -557,6 +563,7 @@ void TChartsDataSourceDesignForm::CreateControls()
   FErrorBar->AddButton(Translate(u"Dismiss"_s), [this] { FErrorBar->hide(); });
   FErrorBar->hide();
   layout->addWidget(FErrorBar);
+  FErrorBar->installEventFilter(this);
 
   FSplitter = new QSplitter(Qt::Horizontal, this);
   FSplitter->setObjectName(u"spLeft"_s);
@@ -574,6 +581,8 @@ void TChartsDataSourceDesignForm::CreateControls()
   layout->addWidget(FCompatibleBar);
   FNotificationBarError = new TUIResponseErrorBar(this, [this] { return FWorkspaceDesignFormHandle; });
   layout->addWidget(FNotificationBarError);
+  // The status line's warning picture stands in for an error bar that goes.
+  FNotificationBarError->installEventFilter(this);
 
   auto* left = new QWidget(FSplitter);
   left->setObjectName(u"plLeft"_s);
@@ -1220,6 +1229,9 @@ void TChartsDataSourceDesignForm::CreatePreview()
   TDeverirGrid* grid = FDataEditFrame->NGrid();
   grid->TitleHost.ObtainCustomTitleFontColor = [this](int column) { return GridObtainCustomTitleFontColor(column); };
   grid->TitleHost.ObtainCustomTitleHints = [this](int column) { return GridObtainCustomTitleHints(column); };
+  grid->OnObtainCustomCellPropertyValue = [this](int column, int row) {
+    return GridObtainCustomCellPropertyValue(column, row);
+  };
   connect(grid, &TDeverirGrid::UpdateStatusBar, this, &TChartsDataSourceDesignForm::GridUpdateStatusBar);
   layout->addWidget(FColumnsSplitter, 1);
   CreateColumnsControls(bottom);
@@ -1270,6 +1282,11 @@ void TChartsDataSourceDesignForm::CreatePreview()
   counts->setContentsMargins(4, 0, 4, 2);
   counts->addWidget(FTotalRecords, 0);
   counts->addSpacing(16);
+  FRefreshWarning = new QLabel(bottom);
+  FRefreshWarning->setObjectName(u"imgWarning"_s);
+  FRefreshWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  FRefreshWarning->hide();
+  counts->addWidget(FRefreshWarning);
   counts->addWidget(FDataRefreshTime, 1);
   // At the end of the counts' line, which its counts give up room for (they end in an ellipsis).
   FMaximizeButton = new QToolButton(bottom);
@@ -1802,7 +1819,7 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
     add->setEnabled(RowActs(index, FQueryForm || FPipelineEditor));
   }
-  if (IsSourceObjectRow(index))
+  if (IsPreviewableRow(index))
     FSourceTreeMenu
       ->addAction(Translate(u"Preview Data"_s), this,
                   [this, index = QPersistentModelIndex(index)] { PreviewSourceObjectData(index); })
@@ -2268,14 +2285,21 @@ TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObje
   QModelIndex server = index;
   while (server.isValid() && SourceRowKind(server) != TSourceRowKind::Server)
     server = server.parent();
-  if (!IsSourceObjectRow(index) || !server.isValid())
+  if (!IsPreviewableRow(index) || !server.isValid())
     return nullptr;
+  TPreviewObject object;
+  const TSourceRowKind kind = SourceRowKind(index);
+  object.Kind = kind == TSourceRowKind::Collection ? TPreviewObject::Collection
+                : kind == TSourceRowKind::View     ? TPreviewObject::View
+                                                   : TPreviewObject::Table;
+  object.Server = TDeverirHandle(server.data(SourceServerRole).toULongLong());
+  object.Object = TDeverirHandle(index.data(SourceObjectRole).toULongLong());
+  object.ServerName = server.data().toString();
+  object.Schema = index.data(SourceSchemaRole).toString();
+  object.Name = index.data(SourceNameRole).toString();
   auto* form = new TChartsDataSourcePreviewDataForm(this);
   form->setWindowModality(Qt::WindowModal);
-  form->PrepareShow(TCCConnType(server.data(SourceConnTypeRole).toInt()),
-                    TDeverirHandle(server.data(SourceServerRole).toULongLong()), server.data().toString(),
-                    index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
-                    SourceRowKind(index) == TSourceRowKind::View);
+  form->PrepareShow(TCCConnType(server.data(SourceConnTypeRole).toInt()), object);
   form->show();
   return form;
 }
@@ -2314,7 +2338,7 @@ void TChartsDataSourceDesignForm::SetupSourceTreePreviewButtons()
   // The row of a table or view under the mouse has a preview button at its right end: the
   // object's rows in a window of their own, as "Preview Data" shows them.
   auto* buttons = new TTreeCellButtons(FSourceTree);
-  buttons->OnCustomButtonShow = [](const QModelIndex& node) { return IsSourceObjectRow(node); };
+  buttons->OnCustomButtonShow = [](const QModelIndex& node) { return IsPreviewableRow(node); };
   buttons->OnCustomButtonObtainIcon = [this](const QModelIndex&, bool hot, bool) {
     QImage image(ScaleValue(this, 16), ScaleValue(this, 16), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -2445,6 +2469,18 @@ void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
 
 void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
 {
+  QString error;
+  {
+    TCMChartsDataSource source;
+    source.setCCHandle(FDataSourceHandle);
+    const TCMReadAccess access(source);
+    error = source.RefreshErrorMsg();
+  }
+  FRefreshWarning->setToolTip(error);
+  FRefreshWarning->setVisible(!error.isEmpty() && FNotificationBarError->isHidden() && FErrorBar->isHidden());
+  // While rows are read the line counts them instead.
+  if (FProgressTimer->isActive())
+    return;
   const int64_t time =
     CCDeverir->chartsWorkspaceFormObtainDataSourceLastUpdateTime(FWorkspaceDesignFormHandle, FDataSourceHandle);
   FDataRefreshTime->SetFullText(
@@ -2608,6 +2644,9 @@ void TChartsDataSourceDesignForm::EnableControls()
 
 bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if ((watched == FNotificationBarError || watched == FErrorBar) &&
+      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && FRefreshWarning)
+    UpdateDataRefreshStatus();
   // The loading cover keeps covering the preview area as it is resized.
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
@@ -2691,9 +2730,25 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceModeChanged(void*, const QSt
 {
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID] {
-    if (IsFormIDAlive(formID))
-      UpdateLiveStatusDisplay();
+    if (!IsFormIDAlive(formID))
+      return;
+    UpdateLiveStatusDisplay();
+    ShowRefreshErrorInNotificationBar();
   });
+}
+
+void TChartsDataSourceDesignForm::ShowRefreshErrorInNotificationBar()
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  QString message;
+  QString url;
+  {
+    const TCMReadAccess access(source);
+    message = source.RefreshErrorMsg();
+    url = source.RefreshErrorURL();
+  }
+  UpdateNotificationBarError(message, url, Translate(u"Learn More"_s), {{Translate(u"Dismiss"_s), 0}});
 }
 
 void TChartsDataSourceDesignForm::ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done)

@@ -48,6 +48,7 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TChartsDataSourceChangeLinkedFilePathForm;
+struct TCellPaint;
 class TChartsDataSourcePreviewDataForm;
 class TChartsDataSourceAggregationPipelineMONGODBForm;
 class TChartsDataSourceQueryForm;
@@ -205,7 +206,7 @@ public:
   void EditConnection(const QModelIndex& server);
   void RemoveConnection(const QModelIndex& server);
   void CreateConnection(const QModelIndex& server, bool duplicate);
-  // "Preview Data": the rows of the source tree's table or view in a window of their own.
+  // "Preview Data": the rows of the source tree's table, view or collection in a window of their own.
   TChartsDataSourcePreviewDataForm* PreviewSourceObjectData(const QModelIndex& index);
 
   // The widths of the source tree and the right pane and the height of the preview, per user in
@@ -297,7 +298,18 @@ public:
   // highlight colour; nothing for another column. A broken field's title hint is its error.
   std::optional<QColor> GridObtainCustomTitleFontColor(int column) const;
   std::optional<QString> GridObtainCustomTitleHints(int column) const;
+  // How a preview cell is painted while a data profiling spotlight is on: a spotlighted record's
+  // row on the grid's colour weighed toward the spotlight background, the spotlighted column's
+  // cell of it bold in the spotlight text colour, and every other record's texts in the NULL
+  // colour; nothing while no spotlight is on or for a row past the flagged ones.
+  TCellPaint GridObtainCustomCellPropertyValue(int column, int row) const;
   TElidedLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
+  // The warning picture before the data refresh time: shown while the data source's last read
+  // failed and no error bar says so, its tooltip the failure.
+  QLabel* RefreshWarningImage() const { return FRefreshWarning; }
+  // The data source's last failure to read, in the error bar with its "Learn More" link (when the
+  // core library gives one) and "Dismiss"; no failure hides the bar.
+  void ShowRefreshErrorInNotificationBar();
   // The tool strip above the diagram: the bars' toggles and states, the pending message with Apply
   // and Discard, and Refresh Data while nothing is pending.
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
@@ -682,6 +694,7 @@ private:
   QString FColumnsMenuFieldUUID;
   TElidedLabel* FTotalRecords = nullptr;
   TElidedLabel* FDataRefreshTime = nullptr;
+  QLabel* FRefreshWarning = nullptr;
   TElidedLabel* FRecordStatus = nullptr;
   QToolButton* FNewCustomFieldButton = nullptr;
   QHash<QString, TCustomFieldRecord> FCustomFieldDict;

@@ -23,12 +23,17 @@
 #include "model/GroupObjectLists.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
+#include "engine/CCDeverirConventions.h"
+#include "widgets/ProjectionNestedListFrame.h"
+#include "widgets/SortNestedListFrame.h"
+#include "widgets/FilterNestedListFrame.h"
 
 #include <QItemSelectionModel>
 #include <QSplitter>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -64,6 +69,14 @@ QString FillPlaceholders(QString text, const QStringList& values)
     from = at + value.size();
   }
   return text;
+}
+
+// Each channel of first weighed toward second by weight out of 255.
+QColor BlendByWeight(const QColor& first, const QColor& second, int weight)
+{
+  const auto channel = [weight](int a, int b) { return (a * (255 - weight) + b * weight) / 255; };
+  return QColor(channel(first.red(), second.red()), channel(first.green(), second.green()),
+                channel(first.blue(), second.blue()));
 }
 
 } // namespace
@@ -175,6 +188,28 @@ std::optional<QString> TChartsDataSourceDesignForm::GridObtainCustomTitleHints(i
   if (found == FCustomFieldDict.constEnd() || !found->IsBroken)
     return std::nullopt;
   return found->ErrorMsg;
+}
+
+TCellPaint TChartsDataSourceDesignForm::GridObtainCustomCellPropertyValue(int column, int row) const
+{
+  TCellPaint paint;
+  const QList<bool>& flagged = FDataEditFrame->SpotlightOnRowList();
+  if (!FDataEditFrame->SpotlightOn || row < 0 || row >= flagged.size())
+    return paint;
+  const TDeverirGrid* grid = FDataEditFrame->NGrid();
+  if (!flagged.at(row)) {
+    paint.Text = grid->NullFontColor();
+    return paint;
+  }
+  // The background's weight is at most 115 of 255, its opacity's share of 45 %, halves to even.
+  const TDataEditFrame::TSpotlightColor back =
+    FDataEditFrame->ObtainSpotlightColor(TDataEditFrame::SpotlightBackgroundColor);
+  paint.Background = BlendByWeight(grid->Color1(), back.Color, int(std::lrint(back.Opacity * 114.75)));
+  if (column == FDataEditFrame->SpotlightColIndex()) {
+    paint.Text = FDataEditFrame->ObtainSpotlightColor(TDataEditFrame::SpotlightTextColor).Color;
+    paint.Bold = true;
+  }
+  return paint;
 }
 
 void TChartsDataSourceDesignForm::KeepGridSplitterInRange()
@@ -323,19 +358,42 @@ void TChartsDataSourceDesignForm::OnChartsObjectValidityChanged(void*, const QSt
 {
   if (!ccUserInfo)
     return;
+  // The record: the validity kind, the vector of affected objects, the vector of affected fields.
+  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
   int32_t kind = 0;
-  std::memcpy(&kind, ccUserInfo, sizeof(kind));
+  TDeverirHandle objectVector = 0;
+  TDeverirHandle fieldVector = 0;
+  std::memcpy(&kind, bytes, sizeof(kind));
+  std::memcpy(&objectVector, bytes + 8, sizeof(objectVector));
+  std::memcpy(&fieldVector, bytes + 16, sizeof(fieldVector));
+  // Another part of the data source changes nothing the strip and the bars show.
+  if (kind != ValidityKindFilters && kind != ValidityKindSorts && kind != ValidityKindProjections)
+    return;
+  // The bar marks the rows of the affected fields with the reasons of the invalid objects.
+  QStringList fields;
+  QStringList messages;
+  QList<bool> warnings;
+  QList<TDeverirHandle> objects;
+  PourStrVector(fieldVector, fields, TCCNilText::Empty);
+  PourPtrVector(objectVector, objects);
+  for (const TDeverirHandle object : std::as_const(objects)) {
+    messages << CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FWorkspaceDesignFormHandle, object);
+    warnings << !CCDeverir->chartsWorkspaceFormObtainIsValid(FWorkspaceDesignFormHandle, object);
+  }
   const uint32_t formID = FFormID;
-  DeverirThreadCenter->Queue([this, formID, kind] {
+  DeverirThreadCenter->Queue([this, formID, kind, fields, messages, warnings] {
     if (!IsFormIDAlive(formID))
       return;
-    // Another part of the data source changes nothing the strip shows.
-    if (kind == ValidityKindFilters)
+    if (kind == ValidityKindFilters) {
       UpdateCriteriaStatus({true, false, false});
-    else if (kind == ValidityKindSorts)
+      FFilterNestedListFrame->FilterList()->UpdateFieldWarnings(fields, messages, warnings);
+    } else if (kind == ValidityKindSorts) {
       UpdateCriteriaStatus({false, true, false});
-    else if (kind == ValidityKindProjections)
+      FSortNestedListFrame->SortList()->UpdateFieldWarnings(fields, messages, warnings);
+    } else {
       UpdateCriteriaStatus({false, false, true});
+      FProjectionNestedListFrame->UpdateFieldWarnings(fields, messages, warnings);
+    }
   });
 }
 

@@ -61,19 +61,30 @@ QString TChartsDataSourcePreviewDataForm::PositionKey()
   return ProductKey + u"\\ChartsWorkspace\\DataSourcePreviewData_Pos"_s;
 }
 
-void TChartsDataSourcePreviewDataForm::PrepareShow(TCCConnType connType, TDeverirHandle server,
-                                                   const QString& serverName, const QString& schema,
-                                                   const QString& name, bool isView)
+QString TChartsDataSourcePreviewDataForm::ObjectTypeName(TPreviewObject::TKind kind)
+{
+  switch (kind) {
+  case TPreviewObject::View:
+    return Translate(u"View"_s);
+  case TPreviewObject::Collection:
+    return Translate(u"Collection"_s);
+  case TPreviewObject::Table:
+    break;
+  }
+  return Translate(u"Table"_s);
+}
+
+void TChartsDataSourcePreviewDataForm::PrepareShow(TCCConnType connType, const TPreviewObject& object)
 {
   FCCConnType = connType;
-  FName = name;
-  FIsView = isView;
-  CreateFormService(server);
-  SetFormTypeName(isView ? Translate(u"View"_s) : Translate(u"Table"_s));
-  QString location = schema.isEmpty() ? QString() : u" @"_s + schema;
-  if (!serverName.isEmpty())
-    location += u" ("_s + serverName + u')';
-  FTitleCap = name + location + u" - "_s + FormTypeName();
+  FName = object.Name;
+  FKind = object.Kind;
+  CreateFormService(object.Server);
+  SetFormTypeName(ObjectTypeName(object.Kind));
+  QString location = object.Schema.isEmpty() ? QString() : u" @"_s + object.Schema;
+  if (!object.ServerName.isEmpty())
+    location += u" ("_s + object.ServerName + u')';
+  FTitleCap = object.Name + location + u" - "_s + FormTypeName();
   RefreshCaption();
   if (!RestoreFormPosition(PositionKey(), this, true))
     resize(640, 480);
@@ -81,8 +92,12 @@ void TChartsDataSourcePreviewDataForm::PrepareShow(TCCConnType connType, TDeveri
   const bool useLimit = FFrame->UseLimit();
   const int rows = FFrame->Limit();
   RefreshDatasetAction(
-    [form, server, schema, name, useLimit, rows] {
-      CCDeverir->prepareNamedTableViewForm(form, server, schema, name);
+    [form, object, useLimit, rows] {
+      // A collection is its object's documents; the others are found by name on the server.
+      if (object.Kind == TPreviewObject::Collection)
+        CCDeverir->prepareTableViewForm(form, object.Object);
+      else
+        CCDeverir->prepareNamedTableViewForm(form, object.Server, object.Schema, object.Name);
       CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows);
     },
     true);
@@ -134,11 +149,18 @@ void TChartsDataSourcePreviewDataForm::TakeDataset(TDeverirHandle handle)
 void TChartsDataSourcePreviewDataForm::HideRowIDColumn()
 {
   const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
-  if (FIsView || (FCCConnType != ccSQLITE && FCCConnType != ccORA) || !dataset)
+  if (FKind != TPreviewObject::Table || (FCCConnType != ccSQLITE && FCCConnType != ccORA) || !dataset)
     return;
   for (int column = 0; column < dataset->FieldCount(); ++column)
     if (dataset->FieldInfos().at(column).FieldName.toUpper() == u"ROWID"_s)
       FFrame->HideField(column);
+}
+
+void TChartsDataSourcePreviewDataForm::showEvent(QShowEvent* event)
+{
+  TWindowBaseForm::showEvent(event);
+  if (FFrame->NGrid()->focusPolicy() != Qt::NoFocus)
+    FFrame->NGrid()->setFocus();
 }
 
 void TChartsDataSourcePreviewDataForm::closeEvent(QCloseEvent* event)

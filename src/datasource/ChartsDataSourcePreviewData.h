@@ -1,7 +1,7 @@
-// "Preview Data": a window that shows the rows of one table or view behind a data source, a page
-// at a time and read-only, through a table-view form service of the core library. The data
-// source designer opens it from its source tree; the window frees itself when closed and keeps
-// its place and size per user. While a page is being read it cannot be closed.
+// "Preview Data": a window that shows the rows of one table, view or MongoDB collection behind a data source, a page at a time and read-only, through a table-view form
+// service of the core library. The data source designer opens it from its source tree; the window
+// frees itself when closed and keeps its place and size per user. While a page is being read it
+// cannot be closed.
 //
 // Main thread only. Workers capture the form service; their steps come back only while the
 // window lives (its form identity).
@@ -14,16 +14,28 @@
 class QMenu;
 class TDataEditFrame;
 
+// The object a preview window shows, as its caption names it: "name @schema (server) - kind", the
+// parts it lacks left out. A table or view is found by its schema and name on the server; a
+// collection by its object.
+struct TPreviewObject {
+  enum TKind { Table, View, Collection };
+  TKind Kind = Table;
+  TDeverirHandle Server = 0;
+  TDeverirHandle Object = 0;
+  QString ServerName;
+  QString Schema;
+  QString Name;
+};
+
 class TChartsDataSourcePreviewDataForm : public TWindowBaseForm {
   Q_OBJECT
 public:
   explicit TChartsDataSourcePreviewDataForm(QWidget* owner = nullptr);
 
-  // Binds the window to the table or view of that schema (empty where the connection has none)
-  // and name on the server, and starts reading its first page. serverName and isView make the
-  // caption.
-  void PrepareShow(TCCConnType connType, TDeverirHandle server, const QString& serverName, const QString& schema,
-                   const QString& name, bool isView);
+  // Binds the window to the object and starts reading its first page.
+  void PrepareShow(TCCConnType connType, const TPreviewObject& object);
+  // The caption's end: "View", "Collection" or "Table".
+  static QString ObjectTypeName(TPreviewObject::TKind kind);
 
   TDataEditFrame* Frame() const { return FFrame; }
   // The grid's context menu: the data editor's copy entries, a separator and its zoom.
@@ -36,6 +48,8 @@ signals:
   void PageShown(const QString& error);
 
 protected:
+  // The grid takes the focus as the window shows.
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Ctrl+F opens the find bar (no replace row: the rows are read-only), F3 finds the next match.
   void keyPressEvent(QKeyEvent* event) override;
@@ -50,5 +64,5 @@ private:
   TDataEditFrame* FFrame = nullptr;
   QMenu* FGridMenu = nullptr;
   QString FName;
-  bool FIsView = false;
+  TPreviewObject::TKind FKind = TPreviewObject::Table;
 };

@@ -81,6 +81,8 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     cell.backgroundBrush = look.Background;
   if (look.Text.isValid())
     cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, look.Text);
+  if (look.Bold)
+    cell.font.setBold(true);
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   // A cell running past the view's right edge lays its text out in the part that shows: a number
@@ -444,6 +446,12 @@ QColor TDeverirGrid::EditColor() const
   return color.isValid() ? color : ThemeQColor(TThemeColor::GridEditedCell, CellTheme(this));
 }
 
+QColor TDeverirGrid::NullFontColor() const
+{
+  return FColors.NullFontColor.isValid() ? FColors.NullFontColor
+                                         : ThemeQColor(TThemeColor::GridNullText, CellTheme(this));
+}
+
 QColor TDeverirGrid::ShadingColor(int row) const
 {
   const int record = row + 1;
@@ -493,6 +501,14 @@ TCellPaint TDeverirGrid::CellPaint(const QModelIndex& index, bool selected) cons
                                                       : CellBackgroundColor(index);
   if (state == TCellState::Null || state == TCellState::Default)
     paint.Text = themed(FColors.NullFontColor, TThemeColor::GridNullText);
+  if (OnObtainCustomCellPropertyValue && state != TCellState::Placeholder) {
+    const TCellPaint custom = OnObtainCustomCellPropertyValue(index.column(), index.row());
+    if (custom.Background.isValid())
+      paint.Background = custom.Background;
+    if (custom.Text.isValid())
+      paint.Text = custom.Text;
+    paint.Bold = custom.Bold;
+  }
   return paint;
 }
 

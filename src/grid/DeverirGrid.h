@@ -70,6 +70,7 @@ struct TGridColors {
 struct TCellPaint {
   QColor Background;
   QColor Text;
+  bool Bold = false;
 };
 
 // How a cell's editor looks: a password field hides its text behind "*"; the frame of the
@@ -150,6 +151,10 @@ public:
   bool ScrollBarHighlightOn() const;
   void SetScrollBarHighlightOn(bool on);
   TMarkedScrollBar* MarkedScrollBar() const;
+  // What the host paints a cell in over the grid's own colours (the records a data profiling
+  // spotlight flags): its background, text colour and bold; invalid colours leave the grid's. The
+  // column and row are the model's.
+  std::function<TCellPaint(int column, int row)> OnObtainCustomCellPropertyValue;
   // The host counts the grid as focused although the focus is elsewhere.
   std::function<bool()> OnObtainLogicallyFocused;
   // The grid or its cell editor has the focus, or its host counts it as focused.
@@ -194,6 +199,8 @@ public:
   QColor Color2() const;
   QColor Color3() const;
   QColor EditColor() const;
+  // The colour of NULL and "(Default)" texts.
+  QColor NullFontColor() const;
   // A row's colour by the shading (row is 0-based: the first record is odd).
   QColor ShadingColor(int row) const;
   // The background of a cell outside the selection: edited cells, then the host's column and

@@ -75,6 +75,7 @@ enum class TWindowAction {
   acFeedback,
   acCheckUpdate,
   acAbout,
+  acSwitchTheme,
 };
 Q_ENUM_NS(TWindowAction)
 } // namespace WindowActions

@@ -34,6 +34,8 @@
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
 #include "workspace/ChartsWorkspaceHelp.h"
+#include "workspace/ChartsDashboardDesignOpening.h"
+#include "workspace/ChartsUpdateThemeForm.h"
 #include "workspace/ChartsParameter.h"
 #include "chart/ChartsChartDesign.h"
 #include "workspace/ChartsDashboardDesign.h"
@@ -567,6 +569,12 @@ void TChartsWorkspaceDesignForm::acWhatsNewExecute()
   ShowHelpFeatureTour(tour);
 }
 
+void TChartsWorkspaceDesignForm::acSwitchThemeExecute()
+{
+  TDVWorkspace* workspace = DVWorkspaceOf(this, FCSFormHandle);
+  SwitchChartTheme(workspace ? workspace->VFContextHandle() : 0, this);
+}
+
 void TChartsWorkspaceDesignForm::acStartupScreenExecute()
 {
   for (TWindowBaseForm* window : WindowFormList())
@@ -696,6 +704,8 @@ void TChartsWorkspaceDesignForm::CreateActions()
   FNotifications = new TChartsWorkspaceNotifications(this, [this] { return FCSFormHandle; });
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
+  // No menu of this program offers it.
+  NewWindowAction(TWindowAction::acSwitchTheme, Translate(u"Switch Theme"_s), {}, [this] { acSwitchThemeExecute(); });
   FHelp = new TChartsWorkspaceHelp(
     this,
     [this]() -> TBaseForm* {
@@ -957,7 +967,7 @@ void TChartsWorkspaceDesignForm::UpdateWorkspaceActions()
 {
   const bool workspace = !IsStartPageShown();
   for (TWindowAction id : {TWindowAction::acCloseWorkspace, TWindowAction::acSave, TWindowAction::acSaveAs,
-                           TWindowAction::acCloseActiveTab, TWindowAction::acCloseAllTabs,
+                           TWindowAction::acSwitchTheme, TWindowAction::acCloseActiveTab, TWindowAction::acCloseAllTabs,
                            TWindowAction::acSortAscending, TWindowAction::acSortDescending})
     Action(id)->setEnabled(workspace);
   // Saving is not part of this program.

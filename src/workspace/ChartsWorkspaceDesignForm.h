@@ -285,6 +285,9 @@ private:
   void ApplyStoredRightPaneWidth();
   // The what's-new feature tour, from its first card.
   void acWhatsNewExecute();
+  // The Switch Theme dialog on the workspace's dashboard workspace: on OK its charts and dashboards
+  // take the theme chosen; the program's own theme stays.
+  void acSwitchThemeExecute();
   void acShowRightPanelExecute();
 
   TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }

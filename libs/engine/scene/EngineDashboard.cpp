@@ -986,6 +986,27 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   return true;
 }
 
+DiagramPainter::TTheme DashboardPageTheme(TDeverirHandle diagram, DiagramPainter::TTheme viewTheme)
+{
+  const auto page = DVPageState(diagram);
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  const int32_t style = dashboard ? DvWorkspaceObtainChartTheme(dashboard->Workspace) : DVChartThemeStyleDefault;
+  if (style == DVChartThemeStyleDefault)
+    return viewTheme;
+  // The colours of the program's own light and dark charts: paper white with black texts, and
+  // the dark plot with its light texts.
+  const bool dark = style == DVChartThemeStyleDark;
+  viewTheme.Dark = dark;
+  viewTheme.Background = dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white);
+  viewTheme.Foreground = dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::black);
+  // The page's grid lies faintly on the page's own colour, a sixth of the way to its texts.
+  if (viewTheme.GridLine.isValid())
+    viewTheme.GridLine = QColor::fromRgbF((5 * viewTheme.Background.redF() + viewTheme.Foreground.redF()) / 6,
+                                          (5 * viewTheme.Background.greenF() + viewTheme.Foreground.greenF()) / 6,
+                                          (5 * viewTheme.Background.blueF() + viewTheme.Foreground.blueF()) / 6);
+  return viewTheme;
+}
+
 TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard)
 {
   // A dashboard of the workspace or one that presents a chart: each has a dashboard's definition.

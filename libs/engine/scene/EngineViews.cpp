@@ -295,6 +295,7 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
   DiagramPainter::TTheme theme = EventTheme(event);
   if (const auto text = AskedColour(DefaultsOf(state.Context), QDPDefaultsTextColour))
     theme.Foreground = *text;
+  theme = DashboardPageTheme(state.Diagram, theme);
   if (state.PaintedDark != theme.Dark)
     UpdateViewControl(control, [dark = theme.Dark](TViewControlState& changed) { changed.PaintedDark = dark; });
   const bool sheet = DesignedPageSize(control, state) && theme.Surround.isValid();

@@ -59,6 +59,8 @@
 #include "theme/ElidedLabel.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+#include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
@@ -71,6 +73,7 @@
 #include "widgets/SortNestedListFrame.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsParameter.h"
@@ -84,6 +87,7 @@
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/ChartContrastPlaces.h"
+#include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
 #include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
@@ -3399,6 +3403,86 @@ TEST_F(DataSourceDesigner, TheCompatibilityBarShowsExactlyWhileTheDataSourceIsPa
   EXPECT_TRUE(bar->isHidden());
 }
 
+// The data source's last failure to read, told when its mode changes, shows in the error bar
+// with "Learn More" where the core library gives a link, and "Dismiss"; once the bar is dismissed
+// the warning picture before the data refresh time keeps the failure in its tooltip. No failure
+// shows neither.
+TEST_F(DataSourceDesigner, TheRefreshErrorShowsInTheErrorBarAndOnceDismissedAsTheStatusLinesWarning)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1200, 800}, designer));
+  const TDeverirHandle source = designer->DataSourceHandle();
+  TUIResponseErrorBar* bar = designer->ResponseErrorBar();
+  QLabel* warning = designer->RefreshWarningImage();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_TRUE(warning->isHidden());
+  const auto failWith = [source](const QString& message, const QString& url) {
+    const TDeverirHandle accessor = CCDeverir->beginReadWriteAccess(source);
+    TCCDeverir::writeString(accessor, TCMChartsDataSource::pnRefreshErrorMsg, message.toUtf8().constData(), -1);
+    TCCDeverir::writeString(accessor, TCMChartsDataSource::pnRefreshErrorURL, url.toUtf8().constData(), -1);
+    CCDeverir->endAccess(accessor);
+  };
+  const auto modeChanged = [designer, source] {
+    designer->OnChartsDataSourceModeChanged(nullptr, u"ChartsDataSourceModeChanged"_s, source, nullptr, nullptr);
+  };
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
+  const struct {
+    const char* Label;
+    bool Dark;
+    QString Url;
+  } cases[] = {
+    {"light, with a link", false, u"https://example.com/refresh-errors"_s},
+    {"dark, without a link", true, QString()},
+  };
+  const QString message = u"no such table: orders"_s;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    DeverirOptions.DeverirTheme = c.Dark ? themeDark : themeWindows;
+    if (c.Dark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    failWith(message, c.Url);
+    modeChanged();
+    ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->Bar()->Message(), message);
+    EXPECT_EQ(bar->Bar()->URLLabel()->isVisibleTo(bar), !c.Url.isEmpty());
+    EXPECT_EQ(bar->Bar()->URLCaption(), u"Learn More"_s);
+    ASSERT_EQ(bar->Bar()->Buttons().size(), 1);
+    EXPECT_EQ(bar->Bar()->Buttons().first()->text(), u"Dismiss"_s);
+    EXPECT_TRUE(warning->isHidden()) << "the bar says it already";
+
+    bar->Bar()->Buttons().first()->click();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->toolTip(), message);
+    // The picture stands out from the line it lies on.
+    const QImage shown = designer->grab().toImage();
+    EXPECT_TRUE(shown.save(folder + u"/data-source-refresh-warning-%1.png"_s.arg(c.Dark ? u"dark"_s : u"light"_s)));
+    const QRect picture(warning->mapTo(designer, QPoint(0, 0)), warning->size());
+    const QColor line = DominantColor(shown, DeviceArea(shown, picture.adjusted(-8, 0, -picture.width(), 0)));
+    EXPECT_GE(InkContrast(shown, DeviceArea(shown, picture), line), MarkContrastMinimum);
+  }
+  // Without a failure the mode change hides both.
+  failWith({}, {});
+  modeChanged();
+  failWith(message, {});
+  modeChanged();
+  ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible(); }));
+  failWith({}, {});
+  modeChanged();
+  EXPECT_TRUE(WaitUntil([bar, warning] { return bar->isHidden() && warning->isHidden(); }));
+}
+
 TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTheOneDoubleClicked)
 {
   QMultiHash<TDeverirHandle, QString> chartsOf;
@@ -5608,6 +5692,47 @@ TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsIt
   ASSERT_TRUE(registry.OpenKeyReadOnly(TChartsDataSourcePreviewDataForm::PositionKey()));
   EXPECT_EQ(registry.ReadDword(u"Width"_s), 640u);
   EXPECT_EQ(registry.ReadDword(u"Height"_s), 480u);
+}
+
+// "Preview Data" on a MongoDB collection, from the source tree's menu: the window shows the
+// collection's documents read-only, captioned with the type name "Collection".
+TEST_F(DataSourceDesigner, PreviewDataShowsACollectionsDocumentsCaptionedAsACollection)
+{
+  TRecordingDesignerHost host;
+  TDeverirHandle source = 0;
+  for (int32_t i = 0; !source && i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+    const TDeverirHandle candidate = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+    if (CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), candidate) > 0 &&
+        Engine::ServerKindOfType(Engine::ObjectTypeOf(
+          CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), candidate, 0))) == Engine::TServerKind::MongoDb)
+      source = candidate;
+  }
+  ASSERT_NE(source, 0u);
+  CopySampleDocuments();
+  ASSERT_FALSE(HasFailure());
+  TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
+  QSignalSpy filled(&designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0; }));
+  const QModelIndex orders = SourceRow(&designer, u"orders"_s);
+  ASSERT_TRUE(orders.isValid());
+  QAction* preview = nullptr;
+  for (QAction* action : designer.SourceTreeMenu(orders)->actions())
+    if (action->objectName() == u"acPreviewData"_s)
+      preview = action;
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->text(), u"Preview Data"_s);
+  preview->trigger();
+  QPointer<TChartsDataSourcePreviewDataForm> form = designer.findChild<TChartsDataSourcePreviewDataForm*>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([&] { return form->Frame()->CCDatasetForDisplay() && form->windowTitle().startsWith(u"orders"_s); }))
+    << form->windowTitle().toStdString();
+  EXPECT_TRUE(form->windowTitle().endsWith(u") - Collection"_s)) << form->windowTitle().toStdString();
+  const TCCDataset* dataset = form->Frame()->CCDatasetForDisplay();
+  EXPECT_TRUE(dataset->ReadOnly());
+  EXPECT_GT(dataset->FieldCount(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return form->Frame()->NGrid()->model()->rowCount() > 0; }));
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(WaitUntil([&] { return form.isNull(); }));
 }
 
 TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)

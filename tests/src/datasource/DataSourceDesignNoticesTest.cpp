@@ -12,6 +12,7 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
 #include "engine/LibQDrawing.h"
 #include "forms/VTFilterFrame.h"
 #include "forms/WDialogForm.h"
@@ -22,14 +23,18 @@
 #include "model/CONotificationCenter.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+#include "core/DeverirOptions.h"
 #include "theme/TreeCellButtons.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterItem.h"
+#include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SearchBar2.h"
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/ContrastShots.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
 #include "support/MouseEvents.h"
@@ -42,6 +47,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -63,6 +69,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -225,6 +232,53 @@ TEST_F(DataSourceDesignNotices, ChangesDiscardedElsewhereLeaveNothingPendingInTh
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDiscardPendingChanges(Service(), designer->DataSourceHandle()));
   EXPECT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isHidden(); }));
+}
+
+// A validity notice that names fields of the filters marks the filter bar's rows of those fields
+// as the core library judges the objects it names, with their reasons; a notice about another part
+// of the data source leaves the rows as they are.
+TEST_F(DataSourceDesignNotices, AValidityNoticeMarksTheFilterRowsOfTheFieldsItNames)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  AddFilter(designer, u"id"_s, FilterCriteriaCode::Equal, u"1"_s);
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_EQ(filters->DisplayRows().size(), 1);
+  const auto warned = [filters] {
+    return static_cast<TFilterNestedListRow*>(filters->DisplayRows().first())->FilterNode()->HasWarning;
+  };
+  EXPECT_FALSE(warned());
+  // A handle the core library does not know is no valid object; the data source itself is one.
+  const TDeverirHandle unknown = ~TDeverirHandle(0) >> 8;
+  const struct {
+    const char* Label;
+    int32_t Kind;
+    TDeverirHandle Object;
+    bool Warned;
+  } cases[] = {
+    {"filters, invalid", 3, unknown, true},
+    {"sorts only", 4, designer->DataSourceHandle(), true},
+    {"filters, valid", 3, designer->DataSourceHandle(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const TDeverirHandle fields = LibCC::strVectorCreate();
+    LibCC::strVectorAppend(fields, "id");
+    const TDeverirHandle objects = LibCC::ptrVectorCreate();
+    LibCC::ptrVectorAppend(objects, c.Object);
+    struct {
+      int32_t Kind;
+      int32_t Reserved;
+      TDeverirHandle Objects;
+      TDeverirHandle Fields;
+    } info{c.Kind, 0, objects, fields};
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PendingStatusShown);
+    designer->OnChartsObjectValidityChanged(nullptr, u"ChartsObjectValidityChanged"_s, designer->DataSourceHandle(),
+                                            &info, nullptr);
+    LibCC::strVectorFree(fields);
+    LibCC::ptrVectorFree(objects);
+    EXPECT_TRUE(WaitUntil([&] { return shown.count() > 0 && warned() == c.Warned; }));
+  }
 }
 
 TEST_F(DataSourceDesignNotices, TheItemOrderChosenInOneDesignerOrdersTheColumnsOfAnother)
@@ -393,6 +447,112 @@ TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetween
   ASSERT_TRUE(trigger(u"Remove All Spotlights"_s));
   EXPECT_TRUE(WaitUntil([&] { return !frame->SpotlightOn; }));
   EXPECT_TRUE(profiling->SpotlightPanel()->isHidden());
+}
+
+// While a spotlight is on, its records stand out in the preview in either theme: their rows on
+// the grid's colour weighed toward the spotlight colour, with every text still reading there, and
+// the other records' texts dimmed to the NULL colour; past the flagged rows nothing changes.
+TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThemes)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  // The grid and the spotlight in the colours the program starts with.
+  const TDeverirOptions saved = DeverirOptions;
+  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
+  const auto restoreOptions = qScopeGuard([&saved, &savedDefaults] {
+    DeverirOptions = saved;
+    DeverirOptionDefaults = savedDefaults;
+  });
+  ReadStoredOptions();
+  DeverirOptions.DeverirTheme = saved.DeverirTheme;
+  FWindow->resize(1400, 1400);
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
+  ASSERT_TRUE(designer);
+  TDataSourceProfiling* profiling = designer->Profiling();
+  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+  profiling->ToggleButton()->click();
+  profiling->StartButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TDeverirGrid* grid = frame->NGrid();
+  const int column = ColumnOf(designer, u"customers.segment"_s);
+  ASSERT_GE(column, 0);
+  const int otherColumn = column == 0 ? 1 : 0;
+  frame->GoToColumn(column);
+  frame->GoToRecord(1);
+  for (QAction* action : designer->GridMenu()->actions())
+    if (action->text() == u"Spotlight This Value"_s && action->isVisible())
+      action->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return frame->SpotlightOn; }));
+  const QList<bool> flagged = frame->SpotlightOnRowList();
+  // A flagged record and one that is not, neither of them the current one.
+  const int lit = int(flagged.indexOf(true, 1));
+  const int dim = int(flagged.indexOf(false, 1));
+  ASSERT_GT(lit, 0);
+  ASSERT_GT(dim, 0);
+  frame->GoToRecord(std::max(lit, dim) + 2);
+
+  const TCellPaint past = designer->GridObtainCustomCellPropertyValue(column, int(flagged.size()));
+  EXPECT_FALSE(past.Background.isValid());
+  EXPECT_FALSE(past.Text.isValid());
+  EXPECT_FALSE(past.Bold);
+  EXPECT_TRUE(designer->GridObtainCustomCellPropertyValue(column, lit).Bold);
+  EXPECT_FALSE(designer->GridObtainCustomCellPropertyValue(otherColumn, lit).Bold);
+
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    if (dark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    // A cell as the grid shows it, scrolled into view: the grid's picture and the cell's area in it.
+    const auto cell = [&](int row, int col) -> std::pair<QImage, QRect> {
+      const QModelIndex index = grid->model()->index(row, col);
+      static_cast<QAbstractItemView*>(grid)->scrollTo(index);
+      const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect area = grid->visualRect(index).adjusted(1, 1, -1, -1);
+      return {shown, DeviceArea(shown, area.translated(grid->viewport()->mapTo(grid, QPoint(0, 0))))};
+    };
+    const auto backgroundOf = [&](int row, int col) {
+      const auto [shown, area] = cell(row, col);
+      return DominantColor(shown, area);
+    };
+    const auto inkOf = [&](int row, int col, const QColor& background) {
+      const auto [shown, area] = cell(row, col);
+      return InkContrast(shown, area, background);
+    };
+    // The spotlight's background lies a fifth of the way from the grid's colour to its own.
+    const QColor rows = grid->Color1();
+    const QColor light = frame->ObtainSpotlightColor(TDataEditFrame::SpotlightBackgroundColor).Color;
+    const auto expected = [](int a, int b) { return (a * (255 - 57) + b * 57) / 255; };
+    const QColor litBack = backgroundOf(lit, otherColumn);
+    EXPECT_NEAR(litBack.red(), expected(rows.red(), light.red()), 2) << litBack.name().toStdString();
+    EXPECT_NEAR(litBack.green(), expected(rows.green(), light.green()), 2) << litBack.name().toStdString();
+    EXPECT_NEAR(litBack.blue(), expected(rows.blue(), light.blue()), 2) << litBack.name().toStdString();
+    EXPECT_EQ(backgroundOf(lit, column), litBack);
+    const QColor dimBack = backgroundOf(dim, otherColumn);
+    EXPECT_GE(ContrastRatio(litBack, dimBack), 1.3) << "the spotlighted row hardly stands out";
+    for (const int col : {column, otherColumn})
+      EXPECT_GE(inkOf(lit, col, litBack), TextContrastMinimum) << col;
+    static_cast<QAbstractItemView*>(grid)->scrollTo(grid->model()->index(lit, column));
+    EXPECT_TRUE(designer->grab().save(folder + u"/data-source-spotlight-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s)));
+    // The other records' texts are dimmed, yet drawn.
+    EXPECT_GT(inkOf(dim, otherColumn, dimBack), 1.5);
+  }
 }
 
 } // namespace

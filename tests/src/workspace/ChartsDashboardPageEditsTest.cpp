@@ -20,11 +20,16 @@
 #include "src/workspace/DashboardViewPoints.h"
 #include "WorkspaceWindowFixture.h"
 #include "support/MenuItems.h"
+#include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
+#include "workspace/ChartsUpdateThemeForm.h"
+#include "icons/ImageControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -1154,4 +1159,71 @@ TEST_F(DashboardPageEdits, CtrlZUndoesRightAfterADialogOfTheTabCloses)
   ASSERT_TRUE(WaitUntil([window] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
+}
+
+// Switch Theme, which no menu of this program offers, draws the workspace's dashboards in the theme
+// chosen in its dialog, whatever the program's own theme: the page and its charts turn dark or
+// light, their texts still read on them, and Cancel leaves them as they were.
+TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAndNoMenuOffersIt)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
+  const auto [window, designer, view, page] = sample;
+  QAction* switchTheme = window->Action(TWindowAction::acSwitchTheme);
+  ASSERT_TRUE(switchTheme);
+  EXPECT_TRUE(switchTheme->isEnabled());
+  EXPECT_EQ(switchTheme->text(), u"Switch Theme"_s);
+  EXPECT_FALSE(window->MainMenuBar()->actions().contains(switchTheme));
+  for (const QMenu* menu : window->MainMenuBar()->findChildren<QMenu*>())
+    EXPECT_FALSE(menu->actions().contains(switchTheme)) << menu->title().toStdString();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
+  const QRect chartBox = ViewBox(view, page, BoxOfChart(page, chart));
+  ASSERT_FALSE(chartBox.isEmpty());
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
+  const struct {
+    const char* Label;
+    bool ProgramDark;
+    bool ChooseDark;
+    bool Accept;
+    bool ChartsDark;
+  } cases[] = {
+    {"light program, dark charts", false, true, true, true},
+    {"light program, light chosen and cancelled", false, false, false, true},
+    {"light program, light charts", false, false, true, false},
+    {"dark program, dark chosen and cancelled", true, true, false, false},
+    {"dark program, dark charts", true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    DeverirOptions.DeverirTheme = c.ProgramDark ? themeDark : themeWindows;
+    if (c.ProgramDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    OnModalDialog<TChartsUpdateThemeForm>([&](TChartsUpdateThemeForm& form) {
+      QTest::mouseClick(c.ChooseDark ? form.imgDarkTheme : form.imgLightTheme, Qt::LeftButton, {}, QPoint(4, 4));
+      (c.Accept ? form.btOK : form.btCancel)->click();
+    });
+    switchTheme->trigger();
+    const QImage shown = Shown(view);
+    const QColor plot = DominantColor(shown, chartBox);
+    if (c.ChartsDark)
+      EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
+    else
+      EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+    // The chart's title and axis texts stand out from its plot.
+    EXPECT_GE(InkContrast(shown, chartBox, plot), TextContrastMinimum);
+    if (c.Accept)
+      EXPECT_TRUE(shown.save(folder + u"/switch-theme-program-%1-charts-%2.png"_s.arg(
+                                        c.ProgramDark ? u"dark"_s : u"light"_s, c.ChartsDark ? u"dark"_s : u"light"_s)));
+  }
 }
