@@ -7,7 +7,6 @@
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "theme/ThemePalette.h"
-#include "theme/ElidedLabel.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -71,9 +70,10 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   layout->addWidget(FPages, 1);
   auto* statusRow = new QHBoxLayout;
   statusRow->setContentsMargins(0, 0, 0, 0);
-  // A narrow pane shortens the line with an ellipsis rather than cut it.
-  FStatus = new TElidedLabel(this);
+  // A narrow pane wraps the line between words, so that the whole of it stays readable.
+  FStatus = new QLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
+  FStatus->setWordWrap(true);
   statusRow->addWidget(FStatus, 1);
   statusRow->addWidget(CreateViewButtons());
   layout->addLayout(statusRow);
@@ -236,14 +236,14 @@ QString TPipelinePreviewPane::RecordText() const
   return FSampleNote.isEmpty() ? text : text + u" ("_s + FSampleNote + u')';
 }
 
-QString TPipelinePreviewPane::StatusText() const { return FStatus->FullText(); }
+QString TPipelinePreviewPane::StatusText() const { return FStatus->text(); }
 
 void TPipelinePreviewPane::UpdateStatus()
 {
   for (QAbstractButton* button : FViewButtons->buttons())
     button->setEnabled(FShown == psDataset);
   if (FOutdated)
-    FStatus->SetFullText(Translate(u"Preview Outdated"_s));
+    FStatus->setText(Translate(u"Preview Outdated"_s));
   else
-    FStatus->SetFullText(FShown == psDataset ? RecordText() : QString());
+    FStatus->setText(FShown == psDataset ? RecordText() : QString());
 }
