@@ -54,6 +54,8 @@ namespace {
 constexpr int DiagramLeastHeight = 64;
 // The characters the operator box shows at least ("$project").
 constexpr int OperatorLeastCharacters = 8;
+// The least width of the stage's editor between the previews, in logical pixels.
+constexpr int StageEditorLeastWidth = 240;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()
@@ -533,6 +535,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   FInputPreview->setObjectName(u"plStageInputPanel"_s);
   auto* stage = new QWidget(page);
   stage->setObjectName(u"plStagePanel"_s);
+  // Room for a condition's field, operator, value and type beside its icons; the previews share
+  // what is left.
+  stage->setMinimumWidth(StageEditorLeastWidth);
   auto* layout = new QVBoxLayout(stage);
   layout->setContentsMargins(4, 0, 4, 0);
   // The operator on a line of its own above the editor's switches, so that a narrow pane between

@@ -1,7 +1,8 @@
 // One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
 // a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
-// held where it may not be the whole collection) or "Preview Outdated", wrapped in a narrow pane.
+// held where it may not be the whole collection) or "Preview Outdated"; in a narrow pane the
+// record text alone, the whole line in its tooltip, wrapped where even that does not fit.
 // Beside the status line three buttons choose how the documents show: the grid, the tree of the
 // current document, or every document as JSON text ("// 1", the document, a blank line, "// 2",
 // ...). Each preview keeps its own choice, also across the datasets it is given. In the JSON text
@@ -58,8 +59,14 @@ public:
   // The JSON text of the documents, while the JSON view shows them.
   QPlainTextEdit* JsonView() const;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void UpdateStatus();
+  // Shows the whole status line where it fits on one line, else the record text without the
+  // sample note.
+  void FitStatus();
   // The record buttons under the tree: after the grid's save step, the move to the record.
   void ConnectRecordButtons();
   QWidget* CreateViewButtons();
@@ -78,4 +85,6 @@ private:
   TShown FShown = psNothing;
   bool FOutdated = false;
   QString FSampleNote;
+  // The whole status line, which the label may show shortened.
+  QString FStatusText;
 };

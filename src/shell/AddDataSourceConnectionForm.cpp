@@ -236,7 +236,8 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   plMain->addWidget(plServers);
 
   plBottom = new QWidget(this);
-  auto* bottom = new QHBoxLayout(plBottom);
+  // The buttons take their places once their captions are known (the constructor).
+  new QHBoxLayout(plBottom);
   btBack = new QPushButton(plBottom);
   btNext = new QPushButton(plBottom);
   btOK = new QPushButton(plBottom);

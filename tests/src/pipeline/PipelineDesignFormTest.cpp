@@ -105,15 +105,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The pane's status line shows the record text whole: wrapped to the label's width, its lines fit
-// the label's height, and the label lies inside the pane.
+// The pane's status line shows the whole line, or in a narrow pane the record text without the
+// sample note with the whole line in its tooltip; what it shows is whole: wrapped to the label's
+// width, its lines fit the label's height, and the label lies inside the pane.
 void ExpectWholeStatusLine(const TPipelinePreviewPane& pane)
 {
   const auto* status = pane.findChild<QLabel*>(u"laPreviewStatus"_s);
   ASSERT_TRUE(status);
   const QString whole = pane.StatusText();
   ASSERT_FALSE(whole.isEmpty());
-  EXPECT_EQ(status->text(), whole) << "the line is shortened";
+  if (status->text() != whole) {
+    EXPECT_TRUE(whole.startsWith(status->text() + u" ("_s)) << status->text().toStdString();
+    EXPECT_EQ(status->toolTip(), whole);
+  }
   const QRect needed =
     status->fontMetrics().boundingRect(QRect(0, 0, status->width(), 0), Qt::TextWordWrap, status->text());
   EXPECT_LE(needed.width(), status->width()) << status->text().toStdString();
@@ -2281,6 +2285,9 @@ TEST_F(PipelineDesigner, AConditionsValueStaysWholeLongestAsItsRowNarrows)
   ASSERT_TRUE(type);
   const QString field = row->FieldNameLabel()->text();
   const int fullWidth = row->width();
+  ExpectContrastInShots(row, u"pipeline-match-condition"_s, [row] {
+    return QList<TContrastPlace>{{"field", row->FieldNameLabel()->geometry()}, {"value", row->Value1Label()->geometry()}};
+  });
   const QChar ellipsis(0x2026);
   bool typeGaveWay = false;
   for (const int width : {fullWidth, 300, 260, 230, 200, 170, 140}) {
@@ -2326,6 +2333,8 @@ TEST_F(PipelineDesigner, ThePreviewsShowDatesInTheFormatTheOptionsSet)
       EXPECT_TRUE(inFormat.match(text).hasMatch()) << text.toStdString();
     }
   }
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  ExpectContrastInShots(output, u"pipeline-preview-dates"_s, [output] { return LabelPlaces(output, output); });
 }
 
 // The stage's panes stand side by side where the window is wide enough for three, and stack from
