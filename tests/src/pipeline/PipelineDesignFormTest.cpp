@@ -2271,18 +2271,21 @@ TEST_F(PipelineDesigner, AConditionsValueStaysWholeLongestAsItsRowNarrows)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
   Frame()->Select(0);
   ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  // The condition's row with its value's type, once the builder has read the collection's fields.
   TFilterNestedListRow* row = nullptr;
+  const QLabel* type = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
+    row = nullptr;
+    type = nullptr;
     for (TFilterNestedListRow* each : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
       if (each->isVisible() && each->RowType() == frtExpression)
         row = each;
-    return row && row->Value1Label()->text() == u"shipped"_s;
+    if (row)
+      for (const QLabel* label : row->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == u"[String]"_s)
+          type = label;
+    return row && type && row->Value1Label()->text() == u"shipped"_s;
   }));
-  const QLabel* type = nullptr;
-  for (const QLabel* label : row->findChildren<QLabel*>())
-    if (label->isVisible() && label->text() == u"[String]"_s)
-      type = label;
-  ASSERT_TRUE(type);
   const QString field = row->FieldNameLabel()->text();
   const int fullWidth = row->width();
   ExpectContrastInShots(row, u"pipeline-match-condition"_s, [row] {

@@ -1023,7 +1023,15 @@ void ExpectRoomySettingsStep(TChartsAddDataSourceConnectionForm& form, TImportWi
       continue;
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
   }
-  ExpectContrastInShots(&form, u"import-wizard-settings"_s, [&] { return LabelPlaces(page, &form); });
+  // The captions shown whole, not those an inner scroll area shows in part.
+  ExpectContrastInShots(&form, u"import-wizard-settings"_s, [&] {
+    QList<TContrastPlace> places;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+      if (label->isVisibleTo(page) && label->isEnabled() && !label->text().trimmed().isEmpty() &&
+          label->visibleRegion().boundingRect() == label->rect())
+        places.append({"label \"" + label->text().toStdString() + '"', QRect(label->mapTo(&form, QPoint()), label->size())});
+    return places;
+  });
 }
 
 // Next keeps its place from the first page through every step of the embedded import wizard, so
@@ -1089,7 +1097,11 @@ TEST_F(AddDataSourceConnectionFormTest, NextKeepsItsPlaceFromTheFirstPageThrough
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
   }
-  EXPECT_EQ(under(), wizard->btOK) << caption(under()) << " lies where Next was on the last step";
+  const QRect ok(wizard->btOK->mapTo(&form, QPoint()), wizard->btOK->size());
+  EXPECT_EQ(under(), wizard->btOK) << caption(under()) << " lies where Next was on the last step; OK is at "
+                                   << ok.x() << ',' << ok.y() << ' ' << ok.width() << 'x' << ok.height()
+                                   << (wizard->btOK->isVisible() ? " shown" : " hidden") << ", Next was at "
+                                   << spot.x() << ',' << spot.y() << ", step " << int(wizard->CurrentStep());
   ExpectContrastInShots(&form, u"import-wizard-last-step"_s, [&] { return ButtonPlaces(wizard->plButton, &form); });
 }
 
