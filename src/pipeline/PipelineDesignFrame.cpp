@@ -55,7 +55,7 @@ constexpr int DiagramLeastHeight = 64;
 // The characters the operator box shows at least ("$project").
 constexpr int OperatorLeastCharacters = 8;
 // The least width of the stage's editor between the previews, in logical pixels.
-constexpr int StageEditorLeastWidth = 240;
+constexpr int StageEditorLeastWidth = 200;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()

@@ -7,9 +7,9 @@
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "theme/ThemePalette.h"
+#include "theme/ElidedLabel.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -71,12 +71,9 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   layout->addWidget(FPages, 1);
   auto* statusRow = new QHBoxLayout;
   statusRow->setContentsMargins(0, 0, 0, 0);
-  // A narrow pane shows the record text alone, with the whole line in its tooltip, and wraps what
-  // still does not fit between words, so that what shows is always readable whole.
-  FStatus = new QLabel(this);
+  // A narrow pane shortens the line with an ellipsis rather than cut it.
+  FStatus = new TElidedLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
-  FStatus->setWordWrap(true);
-  FStatus->installEventFilter(this);
   statusRow->addWidget(FStatus, 1);
   statusRow->addWidget(CreateViewButtons());
   layout->addLayout(statusRow);
@@ -239,33 +236,14 @@ QString TPipelinePreviewPane::RecordText() const
   return FSampleNote.isEmpty() ? text : text + u" ("_s + FSampleNote + u')';
 }
 
-QString TPipelinePreviewPane::StatusText() const { return FStatusText; }
+QString TPipelinePreviewPane::StatusText() const { return FStatus->FullText(); }
 
 void TPipelinePreviewPane::UpdateStatus()
 {
   for (QAbstractButton* button : FViewButtons->buttons())
     button->setEnabled(FShown == psDataset);
   if (FOutdated)
-    FStatusText = Translate(u"Preview Outdated"_s);
+    FStatus->SetFullText(Translate(u"Preview Outdated"_s));
   else
-    FStatusText = FShown == psDataset ? RecordText() : QString();
-  FitStatus();
-}
-
-void TPipelinePreviewPane::FitStatus()
-{
-  // The sample note follows the record text in brackets; it goes first when the line is too long.
-  const qsizetype note = FSampleNote.isEmpty() || FOutdated ? -1 : FStatusText.lastIndexOf(u" ("_s);
-  const bool fits = FStatus->fontMetrics().horizontalAdvance(FStatusText) <= FStatus->contentsRect().width();
-  const QString shown = fits || note < 0 ? FStatusText : FStatusText.left(note);
-  if (FStatus->text() != shown)
-    FStatus->setText(shown);
-  FStatus->setToolTip(shown == FStatusText ? QString() : FStatusText);
-}
-
-bool TPipelinePreviewPane::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == FStatus && event->type() == QEvent::Resize)
-    FitStatus();
-  return QWidget::eventFilter(watched, event);
+    FStatus->SetFullText(FShown == psDataset ? RecordText() : QString());
 }

@@ -1,14 +1,13 @@
 // One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
 // a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
-// held where it may not be the whole collection) or "Preview Outdated"; in a narrow pane the
-// record text alone, the whole line in its tooltip, wrapped where even that does not fit.
-// Beside the status line three buttons choose how the documents show: the grid, the tree of the
-// current document, or every document as JSON text ("// 1", the document, a blank line, "// 2",
-// ...). Each preview keeps its own choice, also across the datasets it is given. In the JSON text
-// the current document is the one under the caret: moving the caret moves the record (the record
-// text and the grid's current row follow), and the text opens at the current document. Under the
-// tree the first, previous, next and last record buttons move the record.
+// held where it may not be the whole collection) or "Preview Outdated". Beside the status line
+// three buttons choose how the documents show: the grid, the tree of the current document, or
+// every document as JSON text ("// 1", the document, a blank line, "// 2", ...). Each preview
+// keeps its own choice, also across the datasets it is given. In the JSON text the current
+// document is the one under the caret: moving the caret moves the record (the record text and
+// the grid's current row follow), and the text opens at the current document. Under the tree the
+// first, previous, next and last record buttons move the record.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -22,6 +21,7 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
 class TDataEditFrame;
+class TElidedLabel;
 
 class TPipelinePreviewPane : public QWidget {
   Q_OBJECT
@@ -59,14 +59,8 @@ public:
   // The JSON text of the documents, while the JSON view shows them.
   QPlainTextEdit* JsonView() const;
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
   void UpdateStatus();
-  // Shows the whole status line where it fits on one line, else the record text without the
-  // sample note.
-  void FitStatus();
   // The record buttons under the tree: after the grid's save step, the move to the record.
   void ConnectRecordButtons();
   QWidget* CreateViewButtons();
@@ -79,12 +73,10 @@ private:
   QLabel* FNoPreview = nullptr;
   QPlainTextEdit* FMessage = nullptr;
   TDataEditFrame* FGrid = nullptr;
-  QLabel* FStatus = nullptr;
+  TElidedLabel* FStatus = nullptr;
   QButtonGroup* FViewButtons = nullptr;
   TDocumentView FView = dvGrid;
   TShown FShown = psNothing;
   bool FOutdated = false;
   QString FSampleNote;
-  // The whole status line, which the label may show shortened.
-  QString FStatusText;
 };

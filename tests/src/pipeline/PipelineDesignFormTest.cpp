@@ -105,25 +105,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The pane's status line shows the whole line, or in a narrow pane the record text without the
-// sample note with the whole line in its tooltip; what it shows is whole: wrapped to the label's
-// width, its lines fit the label's height, and the label lies inside the pane.
+// The pane's status line is never cut: it shows whole, or ends in an ellipsis inside the pane with
+// the whole line in its tooltip.
 void ExpectWholeStatusLine(const TPipelinePreviewPane& pane)
 {
   const auto* status = pane.findChild<QLabel*>(u"laPreviewStatus"_s);
   ASSERT_TRUE(status);
   const QString whole = pane.StatusText();
   ASSERT_FALSE(whole.isEmpty());
+  const QRect shown = status->visibleRegion().boundingRect();
+  EXPECT_GE(shown.width(), status->fontMetrics().horizontalAdvance(status->text()))
+    << "\"" << status->text().toStdString() << "\" is cut at " << shown.width() << " pixels";
   if (status->text() != whole) {
-    EXPECT_TRUE(whole.startsWith(status->text() + u" ("_s)) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
     EXPECT_EQ(status->toolTip(), whole);
   }
-  const QRect needed =
-    status->fontMetrics().boundingRect(QRect(0, 0, status->width(), 0), Qt::TextWordWrap, status->text());
-  EXPECT_LE(needed.width(), status->width()) << status->text().toStdString();
-  EXPECT_LE(needed.height(), status->height()) << status->text().toStdString() << " is cut at " << status->height()
-                                               << " of " << needed.height() << " pixels";
-  EXPECT_EQ(status->visibleRegion().boundingRect(), status->rect()) << status->text().toStdString();
 }
 
 // Holds the preview's worker of a form in its report of each point until the test opens the gate
@@ -1563,8 +1559,8 @@ TEST_F(PipelineDesigner, CtrlF1OpensTheMongoDbManual)
 }
 
 // The previews show their values and their status lines whole: each date of the first rows fits
-// its column, and a status line wider than its pane wraps between words onto as many lines as it
-// needs, every line inside the pane, rather than being cut.
+// its column, and a status line wider than its pane ends in an ellipsis with the whole line as its
+// tooltip rather than being cut.
 TEST_F(PipelineDesigner, ThePreviewsShowTheirDatesAndStatusLinesWhole)
 {
   FForm->show();
@@ -2681,7 +2677,7 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
 
 // In the same small data source designer the pipeline editor keeps each of the stage's previews at
 // least a quarter of the stage's width beside the stage editor, with whole rows and its status
-// line whole; the source tree beside it shows its entries' names whole, wrapped onto more lines,
+// line never cut; the source tree beside it shows its entries' names whole, wrapped onto more lines,
 // and tells each name cut from one line whole in its tooltip. Pictures in both themes.
 TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTreeShowsItsNamesWhole)
 {
