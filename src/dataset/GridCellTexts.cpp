@@ -164,8 +164,10 @@ QString GridDateTimeText(const QString& text, const QString& pattern)
 {
   if (pattern.isEmpty())
     return text;
+  // A trailing "Z" or "+00:00" marks a time in UTC, as documents hold their dates; the time shows
+  // in UTC. Other offsets are shown as stored.
   static const QRegularExpression form(
-    u"^(?:(\\d{4})-(\\d{2})-(\\d{2}))?[ T]?(?:(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,9}))?)?$"_s);
+    u"^(?:(\\d{4})-(\\d{2})-(\\d{2}))?[ T]?(?:(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,9}))?(?:Z|[+-]00:00)?)?$"_s);
   const QRegularExpressionMatch match = form.match(text.trimmed());
   const bool hasDate = match.hasMatch() && match.capturedLength(1) > 0;
   const bool hasTime = match.hasMatch() && match.capturedLength(4) > 0;

@@ -9,6 +9,7 @@
 #include "pipeline/PipelineSourceEditor.h"
 #include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomFieldMenus.h"
+#include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "datasource/CustomMappedFieldForm.h"
 #include "datasource/CustomExpressionFieldForm.h"
@@ -79,11 +80,11 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QJsonDocument>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -614,8 +615,12 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSourceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FSourceTree->setDragDropMode(QAbstractItemView::DragOnly);
   FSourceTree->setContextMenuPolicy(Qt::CustomContextMenu);
-  // A narrow tree cuts its rows short: their tooltips show them whole.
+  // A narrow tree wraps its rows' texts between words, each row as tall as its lines, and their
+  // tooltips show them on one line. The rows take their heights anew when the tree's width changes.
   FSourceTree->setItemDelegate(new TElidedTextTipDelegate(FSourceTree));
+  FSourceTree->setWordWrap(true);
+  connect(FSourceTree->header(), &QHeaderView::sectionResized, FSourceTree,
+          [tree = FSourceTree] { tree->doItemsLayout(); }, Qt::QueuedConnection);
   FSourceModel = new TSourceTreeModel(FSourceTree);
   FSourceTree->setModel(FSourceModel);
   SetupSourceTreeSearch();
@@ -2850,9 +2855,10 @@ QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
 
 void TChartsDataSourceDesignForm::AskRename(const QString& node)
 {
-  bool ok = false;
-  const QString name = QInputDialog::getText(this, Translate(u"Rename"_s), QString(), QLineEdit::Normal, node, &ok);
-  if (ok && name != node)
+  // The box names the node it renames and labels its edit, so that it reads on its own.
+  QString name = node;
+  const QString caption = Translate(u"Rename"_s) + u" \""_s + node + u'"';
+  if (WInputQuery(caption, Translate(u"Name:"_s), name) == mrOk && name != node)
     RenameNode(node, name);
 }
 

@@ -26,6 +26,7 @@
 #include "theme/ElidedTextTips.h"
 #include "theme/ThemePalette.h"
 #include "widgets/PickListDelegate.h"
+#include "widgets/WizardButtonBand.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -92,6 +93,8 @@ constexpr int32_t LastKeyedMode = 4;
 constexpr int ProgressBarMaximum = 1000;
 // The rows the core library puts in a preview of what a table mapping imports.
 constexpr int PreviewRowCount = 100;
+// The width of the settings step's list of files, in pixels at 96 dots per inch.
+constexpr int ImportFilesWidth = 180;
 constexpr int MaxProgressMessageLength = 4096;
 // The code page of a typed encoding that is no number.
 constexpr uint32_t Utf8CodePage = 65001;
@@ -880,8 +883,10 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   right->addWidget(FSettingPreviewDataFrame, 2);
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(vtObjects, 1);
-  layout->addLayout(right, 3);
+  // The list of files keeps its own width, the settings and the field mappings take the rest.
+  vtObjects->setMaximumWidth(logicalDpiX() * ImportFilesWidth / 96);
+  layout->addWidget(vtObjects);
+  layout->addLayout(right, 1);
   return page;
 }
 
@@ -996,18 +1001,14 @@ void TImportWizardFrame::MakeButtons()
   btPause = make("Pause", &TImportWizardFrame::PauseImport);
   btResume = make("Resume", &TImportWizardFrame::ResumeImport);
   btStop = make("Stop", &TImportWizardFrame::StopImport);
-  layout->addWidget(btPause);
-  layout->addWidget(btResume);
-  layout->addWidget(btStop);
-  layout->addStretch();
   btFirst = make("<<", &TImportWizardFrame::FirstStep);
   btPrev = make("< Back", &TImportWizardFrame::PrevStep);
   btNext = make("Next >", &TImportWizardFrame::NextStep);
   btLast = make(">>", &TImportWizardFrame::LastStep);
   btOK = make("OK", &TImportWizardFrame::OKClick);
   btCancelClose = make("Cancel", &TImportWizardFrame::CloseHostingForm);
-  for (QPushButton* button : {btFirst, btPrev, btNext, btLast, btOK, btCancelClose})
-    layout->addWidget(button);
+  // OK, Pause and Resume take the place of Next and ">>", Stop that of Cancel.
+  PlaceWizardButtons(layout, {btFirst, btPrev, btNext, btLast, {btOK, btPause, btResume}, {btCancelClose, btStop}});
   for (QPushButton* button : {btPause, btResume, btStop, btFirst, btPrev, btNext, btLast, btOK})
     button->hide();
 }

@@ -8,6 +8,7 @@
 #include "engine/LibVF.h"
 #include "engine/QAPContext.h"
 #include "engine/VFView.h"
+#include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CMObjectType.h"
@@ -51,6 +52,10 @@ namespace {
 // The least height of the diagram above the scroll bar a long pipeline shows, down to which a low
 // window gives its room to the panes below: its nodes still show whole.
 constexpr int DiagramLeastHeight = 64;
+// The characters the operator box shows at least ("$project").
+constexpr int OperatorLeastCharacters = 8;
+// The least width of the stage's editor between the previews, in logical pixels.
+constexpr int StageEditorLeastWidth = 200;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()
@@ -522,6 +527,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   FInputPreview->setObjectName(u"plStageInputPanel"_s);
   auto* stage = new QWidget(page);
   stage->setObjectName(u"plStagePanel"_s);
+  // Room for a condition's field, operator, value and type beside its icons; the previews share
+  // what is left.
+  stage->setMinimumWidth(StageEditorLeastWidth);
   auto* layout = new QVBoxLayout(stage);
   layout->setContentsMargins(4, 0, 4, 0);
   // The operator on a line of its own above the editor's switches, so that a narrow pane between
@@ -533,6 +541,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   FStageOptions->setObjectName(u"cbStageOptions"_s);
   FStageOptions->setEditable(true);
   FStageOptions->addItems(StageOperators());
+  // The box narrows with its pane rather than hold it at the width of the longest operator.
+  FStageOptions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  FStageOptions->setMinimumContentsLength(OperatorLeastCharacters);
   connect(FStageOptions, &QComboBox::activated, this, &TAggregationPipelineDesignFrame::OperatorChosen);
   connect(FStageOptions->lineEdit(), &QLineEdit::editingFinished, this, &TAggregationPipelineDesignFrame::OperatorChosen);
   top->addWidget(FStageOptions, 1);
@@ -580,7 +591,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
 
 QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)
 {
-  FStageEditors = new QStackedWidget(parent);
+  // The stage's pane asks for the room of the editor shown alone, so that a narrow pane between
+  // the previews leaves them the width the other editors would need.
+  FStageEditors = new TShownPageStack(parent);
   FValuePanel = new QWidget(FStageEditors);
   FValuePanel->setObjectName(u"plLabelEditMainPanel"_s);
   auto* value = new QHBoxLayout(FValuePanel);

@@ -31,6 +31,11 @@ namespace {
 bool IsStage(int selection) { return selection >= 0; }
 
 constexpr int SelectionSource = -1;
+// A preview showing its row numbers and a couple of columns, and one showing its title, its
+// column titles, two whole rows and its status line: below the first width a pane beside the
+// others is of little use, and the panes stack when each still gets the second height.
+constexpr int PaneLeastWidth = 240;
+constexpr int PaneLeastHeight = 170;
 
 } // namespace
 
@@ -98,9 +103,29 @@ std::array<TExpandPanel, 2> TPipelineStagePanes::Others(TExpandPanel pane)
   }
 }
 
-int TPipelineStagePanes::Width(TExpandPanel pane) const { return FStages->widget(int(pane))->width(); }
+int TPipelineStagePanes::Width(TExpandPanel pane) const
+{
+  const QWidget* widget = FStages->widget(int(pane));
+  return FStages->orientation() == Qt::Horizontal ? widget->width() : widget->height();
+}
 
-int TPipelineStagePanes::WholeWidth() const { return FStages->width(); }
+int TPipelineStagePanes::WholeWidth() const
+{
+  return FStages->orientation() == Qt::Horizontal ? FStages->width() : FStages->height();
+}
+
+void TPipelineStagePanes::FollowShape()
+{
+  const int shown = int(FExpandPanelStates[epStageLeft]) + int(FExpandPanelStates[epStageBottom]) +
+                    int(FExpandPanelStates[epStageRight]);
+  const bool narrow = FStages->width() < shown * PaneLeastWidth;
+  const bool tall = FStages->height() >= shown * PaneLeastHeight;
+  const Qt::Orientation wanted = narrow && tall ? Qt::Vertical : Qt::Horizontal;
+  if (FStages->orientation() != wanted) {
+    FStages->setOrientation(wanted);
+    FExpandPanelSize.clear();
+  }
+}
 
 void TPipelineStagePanes::UpdateForSelection(int selection)
 {
@@ -156,6 +181,7 @@ void TPipelineStagePanes::TogglePane(TExpandPanel pane)
       FExpandPanelSize[each] = Width(each);
   FExpandPanelStates[size_t(pane)] = shown;
   FStages->widget(int(pane))->setVisible(shown);
+  FollowShape();
   ApplyExpandLayout();
 }
 
@@ -247,7 +273,7 @@ void TPipelineStagePanes::SplitterMoved(int index)
   if (FApplying || whole <= 0)
     return;
   if (index == 1) {
-    // The splitter between the input preview and the stage editor.
+    // The handle between the input preview and the stage editor.
     if (a && b && c)
       PanelStageInputRatioABC = Width(epStageLeft) / whole;
     else if (a && b)
@@ -265,7 +291,9 @@ void TPipelineStagePanes::SplitterMoved(int index)
 
 bool TPipelineStagePanes::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == FStages && event->type() == QEvent::Resize && IsStage(FSelection))
+  if (watched == FStages && event->type() == QEvent::Resize && IsStage(FSelection)) {
+    FollowShape();
     ApplyRatios();
+  }
   return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 // The panes of the pipeline designer's lower area. For a selected stage three panes lie side by
-// side in a splitter: the input preview (A), the stage editor (B) and the output preview (C).
+// side in a splitter: the input preview (A), the stage editor (B) and the output preview (C); in a
+// place too narrow for them side by side but tall enough, they stack from top to bottom instead,
+// and the ratios below then share out the height.
 // Three pane buttons in the title bar hide and show them (the last one shown stays), a focus
 // button on each pane maximises it and brings the others back, and the panes' widths are kept
 // as ratios of the whole width, one pair or single ratio per arrangement, so that they follow a
@@ -60,10 +62,13 @@ protected:
 
 private:
   void SplitterMoved(int index);
+  // Lays the panes side by side or stacked, as the splitter's size and the panes shown allow.
+  void FollowShape();
   void ApplyExpandLayout();
   void UpdateButtons();
   // The other two stage panes, in the order the focus buttons visit them.
   static std::array<TExpandPanel, 2> Others(TExpandPanel pane);
+  // Along the splitter: widths side by side, heights stacked.
   int Width(TExpandPanel pane) const;
   int WholeWidth() const;
 

@@ -21,6 +21,7 @@
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
 #include "theme/NotificationBar.h"
+#include "widgets/WizardButtonBand.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -91,6 +92,9 @@ TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnecti
   SetFitsScreenOnShow(true);
   BuildLayout();
   SetLocalization();
+  // Placed once their captions are known: Next stands where the embedded import wizard has its own.
+  PlaceWizardButtons(static_cast<QBoxLayout*>(plBottom->layout()),
+                     {nullptr, btBack, btNext, nullptr, {btOK}, {btCancel}});
   resize(GetScaledValue(800), GetScaledValue(680));
   setMinimumSize(size());
 }
@@ -232,14 +236,12 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   plMain->addWidget(plServers);
 
   plBottom = new QWidget(this);
-  auto* bottom = new QHBoxLayout(plBottom);
-  bottom->addStretch();
+  // The buttons take their places once their captions are known (the constructor).
+  new QHBoxLayout(plBottom);
   btBack = new QPushButton(plBottom);
   btNext = new QPushButton(plBottom);
   btOK = new QPushButton(plBottom);
   btCancel = new QPushButton(plBottom);
-  for (QPushButton* button : {btBack, btNext, btOK, btCancel})
-    bottom->addWidget(button);
   layout->addWidget(plBottom);
 
   connect(vtType, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -288,8 +288,9 @@ void TFilterNestedListRow::PlaceLabels(int& x)
   setProperty("rightPanelStart", rightPanelEnd);
 }
 
-// Labels that do not fit before the right-hand icons shorten, the second value first, then the
-// first value, the field name and the value's type; the labels after them follow. What still
+// Labels that do not fit before the right-hand icons shorten, the value's type first (a hint),
+// then the field name, the second value and the first, so that the values the user typed stay
+// readable longest; the labels after them follow. What still
 // does not fit ends where the icons begin, or gives way when too little room is left: an icon
 // never lies over a text, where a click meant for the text would act on the icon.
 void TFilterNestedListRow::ShortenLabels()
@@ -299,14 +300,17 @@ void TFilterNestedListRow::ShortenLabels()
   if (overflow <= 0 || FRowType == frtRootAdd)
     return;
   const int minimum = FValue1Label->fontMetrics().horizontalAdvance(u"a..."_s);
-  for (TLabel* label : {FValue2Label, FValue1Label, FFieldNameLabel, FFilterValueTypeLabel}) {
+  for (TLabel* label : {FFilterValueTypeLabel, FFieldNameLabel, FValue2Label, FValue1Label}) {
     if (overflow <= 0 || !label->isVisible() || label->width() <= minimum)
       continue;
     const int cut = std::min(overflow, label->width() - minimum);
+    const QString whole = label->text();
     label->resize(label->width() - cut, label->height());
-    label->setText(label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->width() - 2));
+    label->setText(label->fontMetrics().elidedText(whole, Qt::ElideRight, label->width() - 2));
     if (label == FFieldNameLabel)
       label->setToolTip(FilterNode()->FieldName);
+    else if (label == FFilterValueTypeLabel)
+      label->setToolTip(whole);
     overflow -= cut;
   }
   // Every label keeps its place behind the one before it.

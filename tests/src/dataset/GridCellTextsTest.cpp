@@ -67,6 +67,9 @@ TEST(GridCellTextsTest, DatesAndTimesReadInTheStoredFormsAndTakeThePattern)
     {u"2024-03-05T14:07:09.250"_s, u"hh:nn:ss.zzz"_s, u"14:07:09.250"_s},
     {u"2024-03-05"_s, u"yyyy/mm/dd"_s, u"2024/03/05"_s},
     {u"14:07:09"_s, u"hh-nn"_s, u"14-07"_s},
+    // A document's date, in UTC.
+    {u"2024-03-05T14:07:09.250Z"_s, u"dd.mm.yyyy hh:nn"_s, u"05.03.2024 14:07"_s},
+    {u"2024-03-05T14:07:09.250+00:00"_s, u"dd.mm.yyyy hh:nn"_s, u"05.03.2024 14:07"_s},
     // Not in the stored forms: shown as stored.
     {u"2024-03-05 14:07:09+02"_s, u"dd.mm.yyyy"_s, u"2024-03-05 14:07:09+02"_s},
     {u"05/03/2024"_s, u"yyyy"_s, u"05/03/2024"_s},

@@ -1628,6 +1628,38 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
   }
 }
 
+// Rename on a pipeline node of the diagram asks for the new name in a box that says what it
+// renames: the node's name in its caption and "Name:" before the edit, which holds the name as it
+// stands. OK gives the node the typed name.
+TEST_F(DataSourceDesigner, RenameAsksForANodesNewNameInABoxThatNamesTheNode)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const TJoinDiagramView* diagram = designer->Diagram();
+  ASSERT_TRUE(WaitUntil([diagram] { return !diagram->Nodes().empty(); }));
+  const TJoinDiagramHit hit = diagram->HitTest(diagram->Nodes()[0].Box.center());
+  ASSERT_EQ(hit.Kind, TJoinDiagramHit::TKind::Node);
+  ASSERT_TRUE(diagram->Nodes()[0].IsPipeline);
+  QAction* rename = designer->DiagramMenu(hit)->findChild<QAction*>(u"acRename"_s);
+  ASSERT_TRUE(rename);
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Rename \""_s + hit.Node + u'"');
+    EXPECT_EQ(box.laMessage->text(), u"Name:"_s);
+    EXPECT_TRUE(box.laMessage->isVisible());
+    EXPECT_GE(box.laMessage->width(), box.laMessage->fontMetrics().horizontalAdvance(box.laMessage->text()));
+    EXPECT_EQ(box.edUserInput->text(), hit.Node);
+    ExpectContrastInShots(&box, u"rename-node"_s,
+                          [&] { return LabelPlaces(&box, &box) + ButtonPlaces(&box, &box); });
+    box.edUserInput->setText(u"shipped_lines"_s);
+    QTest::keyClick(box.edUserInput, Qt::Key_Return);
+  });
+  rename->trigger();
+  EXPECT_TRUE(WaitUntil([diagram] { return !diagram->Nodes().empty() && diagram->Nodes()[0].Name == u"shipped_lines"_s; }));
+}
+
 TEST_F(DataSourceDesigner, EditOnACollectionNodeTakesTheFieldsKeptInItsStructureSettingsAndCancelChangesNothing)
 {
   CopySampleDocuments();

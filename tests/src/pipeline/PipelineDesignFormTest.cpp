@@ -21,6 +21,7 @@
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineSourceEditor.h"
+#include "shell/OptionsStore.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
@@ -74,6 +75,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QScrollBar>
@@ -85,6 +87,8 @@
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QToolButton>
 
 #include <atomic>
@@ -100,6 +104,23 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The pane's status line is never cut: it shows whole, or ends in an ellipsis inside the pane with
+// the whole line in its tooltip.
+void ExpectWholeStatusLine(const TPipelinePreviewPane& pane)
+{
+  const auto* status = pane.findChild<QLabel*>(u"laPreviewStatus"_s);
+  ASSERT_TRUE(status);
+  const QString whole = pane.StatusText();
+  ASSERT_FALSE(whole.isEmpty());
+  const QRect shown = status->visibleRegion().boundingRect();
+  EXPECT_GE(shown.width(), status->fontMetrics().horizontalAdvance(status->text()))
+    << "\"" << status->text().toStdString() << "\" is cut at " << shown.width() << " pixels";
+  if (status->text() != whole) {
+    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+    EXPECT_EQ(status->toolTip(), whole);
+  }
+}
 
 // Holds the preview's worker of a form in its report of each point until the test opens the gate
 // (60 s at most, so that a failing test cannot hang); going, it opens and leaves the form.
@@ -1561,17 +1582,7 @@ TEST_F(PipelineDesigner, ThePreviewsShowTheirDatesAndStatusLinesWhole)
   FForm->resize(700, 600);
   QCoreApplication::processEvents();
   for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
-    const auto* status = pane->findChild<QLabel*>(u"laPreviewStatus"_s);
-    ASSERT_TRUE(status);
-    const QString whole = pane->StatusText();
-    ASSERT_FALSE(whole.isEmpty());
-    const QRect shown = status->visibleRegion().boundingRect();
-    EXPECT_GE(shown.width(), status->fontMetrics().horizontalAdvance(status->text()))
-      << "\"" << status->text().toStdString() << "\" is cut at " << shown.width() << " pixels";
-    if (status->text() != whole) {
-      EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
-      EXPECT_EQ(status->toolTip(), whole);
-    }
+    ExpectWholeStatusLine(*pane);
   }
 }
 
@@ -2302,6 +2313,125 @@ TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
   }
 }
 
+// As a condition's row narrows, the value the user typed stays whole longest: the value's type
+// gives way first, then the field, so the value is shortened only once both are.
+TEST_F(PipelineDesigner, AConditionsValueStaysWholeLongestAsItsRowNarrows)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Frame()->Select(0);
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+  // The condition's row with its value's type, once the builder has read the collection's fields.
+  TFilterNestedListRow* row = nullptr;
+  const QLabel* type = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    row = nullptr;
+    type = nullptr;
+    for (TFilterNestedListRow* each : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
+      if (each->isVisible() && each->RowType() == frtExpression)
+        row = each;
+    if (row)
+      for (const QLabel* label : row->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == u"[String]"_s)
+          type = label;
+    return row && type && row->Value1Label()->text() == u"shipped"_s;
+  }));
+  const QString field = row->FieldNameLabel()->text();
+  const int fullWidth = row->width();
+  ExpectContrastInShots(row, u"pipeline-match-condition"_s, [row] {
+    return QList<TContrastPlace>{{"field", row->FieldNameLabel()->geometry()}, {"value", row->Value1Label()->geometry()}};
+  });
+  const QChar ellipsis(0x2026);
+  bool typeGaveWay = false;
+  for (const int width : {fullWidth, 300, 260, 230, 200, 170, 140}) {
+    SCOPED_TRACE(testing::Message() << "row width " << width);
+    row->resize(width, row->height());
+    const QString value = row->Value1Label()->text();
+    if (value == u"shipped"_s) {
+      typeGaveWay = typeGaveWay || type->isHidden() || type->text() != u"[String]"_s;
+      continue;
+    }
+    EXPECT_TRUE(value.endsWith(ellipsis) || value.endsWith(u"..."_s)) << value.toStdString();
+    EXPECT_TRUE(type->isHidden() || type->text() != u"[String]"_s)
+      << "the value reads \"" << value.toStdString() << "\" while its type shows whole";
+    EXPECT_NE(row->FieldNameLabel()->text(), field)
+      << "the value reads \"" << value.toStdString() << "\" while the field shows whole";
+  }
+  EXPECT_TRUE(typeGaveWay) << "no width shortened the type while the value showed whole";
+}
+
+// The previews show dates in the date and time format the options set for grids, as the data
+// editor does, rather than as the documents' ISO text.
+TEST_F(PipelineDesigner, ThePreviewsShowDatesInTheFormatTheOptionsSet)
+{
+  const TOptionEdits saved = CurrentOptionEdits();
+  const auto restore = qScopeGuard([saved] { ApplyOptionEdits(saved); });
+  TOptionEdits edits = saved;
+  edits.Options.DateTimeFormat = u"dd/mm/yyyy hh:nn"_s;
+  ApplyOptionEdits(edits);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  QCoreApplication::processEvents();
+  static const QRegularExpression inFormat(u"^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$"_s);
+  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    SCOPED_TRACE(pane->objectName().toStdString());
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    const int date = int(Columns(pane).indexOf(u"date"_s));
+    ASSERT_GE(date, 0);
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    for (int row = 0; row < std::min(10, grid->model()->rowCount()); ++row) {
+      const QString text = grid->model()->index(row, date).data().toString();
+      EXPECT_TRUE(inFormat.match(text).hasMatch()) << text.toStdString();
+    }
+  }
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  ExpectContrastInShots(output, u"pipeline-preview-dates"_s, [output] { return LabelPlaces(output, output); });
+}
+
+// The stage's panes stand side by side where the window is wide enough for three, and stack from
+// top to bottom where it is too narrow for that but tall, each then as wide as the stage's place
+// and showing whole rows; back in a wide window they stand side by side again.
+TEST_F(PipelineDesigner, TheStagesPanesStandSideBySideWhenWideAndStackWhenNarrowAndTall)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  const auto* stages = Frame()->findChild<QSplitter*>(u"plMainPanel"_s);
+  QWidget* editor = Frame()->findChild<QWidget*>(u"plStagePanel"_s);
+  ASSERT_TRUE(stages && editor);
+  const struct {
+    const char* Name;
+    QSize Size;
+    bool Stacked;
+  } cases[] = {{"wide", {1200, 800}, false}, {"narrow and tall", {560, 1000}, true}, {"wide again", {1200, 800}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FForm->resize(c.Size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> panes{Frame()->InputPreview(), editor, Frame()->OutputPreview()};
+    for (int i = 1; i < panes.size(); ++i) {
+      const QRect before(panes[i - 1]->mapTo(Frame(), QPoint()), panes[i - 1]->size());
+      const QRect after(panes[i]->mapTo(Frame(), QPoint()), panes[i]->size());
+      if (c.Stacked) {
+        EXPECT_GT(after.top(), before.bottom());
+        EXPECT_EQ(after.width(), stages->width());
+      } else {
+        EXPECT_GT(after.left(), before.right());
+      }
+    }
+    for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+      const TDeverirGrid* grid = pane->Grid()->NGrid();
+      ASSERT_GT(grid->model()->rowCount(), 2);
+      EXPECT_GE(grid->viewport()->visibleRegion().boundingRect().height(), 2 * grid->rowHeight(0))
+        << pane->objectName().toStdString();
+    }
+  }
+}
+
 // The previews size each column to its values, up to a cap that keeps one long text from pushing
 // the others out of sight: every value that fits within the cap shows whole, and only a value
 // wider than the cap is cut short with an ellipsis.
@@ -2597,6 +2727,72 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
   ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); }));
   QApplication::processEvents();
   EXPECT_EQ(panes->sizes(), before);
+}
+
+// In the same small data source designer the pipeline editor keeps each of the stage's previews at
+// least a quarter of the stage's width beside the stage editor, with whole rows and its status
+// line never cut; the source tree beside it shows its entries' names whole, wrapped onto more lines,
+// and tells each name cut from one line whole in its tooltip. Pictures in both themes.
+TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTreeShowsItsNamesWhole)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  FWindow->resize(960, 540);
+  FWindow->show();
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  }));
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
+  QSignalSpy finished(frame, &TAggregationPipelineDesignFrame::PreviewFinished);
+  frame->PreviewExecute();
+  ASSERT_TRUE(finished.wait(30000));
+  frame->Select(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+  const auto* stages = frame->findChild<QSplitter*>(u"plMainPanel"_s);
+  ASSERT_TRUE(stages);
+  for (const TPipelinePreviewPane* pane : {frame->InputPreview(), frame->OutputPreview()}) {
+    SCOPED_TRACE(pane->objectName().toStdString());
+    EXPECT_GE(4 * pane->width(), stages->width()) << pane->width() << " of " << stages->width() << " pixels";
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    ASSERT_GT(grid->model()->rowCount(), 2);
+    EXPECT_GE(grid->viewport()->visibleRegion().boundingRect().height(), 2 * grid->rowHeight(0));
+    ExpectWholeStatusLine(*pane);
+  }
+
+  QTreeView* tree = designer->SourceTree();
+  const QString name = u"New Data Source Aggregation Pipeline"_s;
+  const QModelIndexList found =
+    tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  tree->scrollTo(found.first());
+  QApplication::processEvents();
+  const QRect shown = tree->visualRect(found.first());
+  const int icon = found.first().data(Qt::DecorationRole).isNull() ? 0 : tree->iconSize().width();
+  const int room = shown.width() - icon - 8;
+  ASSERT_GT(tree->fontMetrics().horizontalAdvance(name), room) << "the tree is wide enough for the name on one line";
+  const QRect wrapped = tree->fontMetrics().boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, name);
+  EXPECT_GE(shown.height(), wrapped.height()) << "the row shows " << shown.height() << " of " << wrapped.height()
+                                              << " pixels of its lines";
+  QToolTip::hideText();
+  const QPoint at = shown.center();
+  QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(tree->viewport(), &tip);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), name);
+  QToolTip::hideText();
+
+  ExpectContrastInShots(designer, u"pipeline-small-designer"_s, [&] {
+    QList<TContrastPlace> places = LabelPlaces(frame->InputPreview(), designer);
+    places.append(LabelPlaces(frame->OutputPreview(), designer));
+    places.append({"source tree entry", QRect(tree->viewport()->mapTo(designer, shown.topLeft()), shown.size())});
+    return places;
+  });
 }
 
 // A number in a column that runs past the preview's right edge shows at the edge rather than

@@ -27,6 +27,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "support/ConnectionDialogDriver.h"
+#include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
 #include "support/ImageCollectionsInUse.h"
@@ -1008,6 +1009,100 @@ TEST_F(AddDataSourceConnectionFormTest, EditingADataSourcesConnectionSavesIntoIt
   EXPECT_EQ(edited.front().front().value<TDeverirHandle>(), source);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, 0), server);
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+
+// The settings step gives the list of files no more than its own width and the rest to the file's
+// settings and field mappings, whose captions show whole and read in both themes.
+void ExpectRoomySettingsStep(TChartsAddDataSourceConnectionForm& form, TImportWizardFrame& wizard)
+{
+  QWidget* page = wizard.tsDataMapping;
+  EXPECT_LE(wizard.vtObjects->width(), 180) << "the list of files takes the settings' room";
+  for (const QLabel* label : page->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap() || label->text().contains(u'<'))
+      continue;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+  }
+  // The captions shown whole, not those an inner scroll area shows in part.
+  ExpectContrastInShots(&form, u"import-wizard-settings"_s, [&] {
+    QList<TContrastPlace> places;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+      if (label->isVisibleTo(page) && label->isEnabled() && !label->text().trimmed().isEmpty() &&
+          label->visibleRegion().boundingRect() == label->rect())
+        places.append({"label \"" + label->text().toStdString() + '"', QRect(label->mapTo(&form, QPoint()), label->size())});
+    return places;
+  });
+}
+
+// Next keeps its place from the first page through every step of the embedded import wizard, so
+// that a user pressing the button under the pointer again and again always presses Next: never
+// ">>", Back or Cancel. On the last step that place offers OK. The buttons read on their faces
+// in both themes.
+TEST_F(AddDataSourceConnectionFormTest, NextKeepsItsPlaceFromTheFirstPageThroughTheImportSteps)
+{
+  const TImageCollectionsInUse images;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
+  const auto restore = qScopeGuard([&] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
+  });
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  DataFolders.DataFolder = folder.filePath(u"data"_s);
+  const QString csv = folder.filePath(u"visits.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
+  }
+  TChartsAddDataSourceConnectionForm& form = Open();
+  form.edDataSourceName->setText(u"Visits"_s);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ChooseCsvFile(form, csv);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form.btNext->isVisible());
+  const QPoint spot = form.btNext->mapTo(&form, form.btNext->rect().center());
+  // The shown push button under the pointer at Next's place, if any.
+  const auto under = [&form, spot]() -> QPushButton* {
+    for (QWidget* widget = form.childAt(spot); widget; widget = widget->parentWidget())
+      if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button;
+    return nullptr;
+  };
+  const auto caption = [](const QPushButton* button) {
+    return button ? button->text().toStdString() : std::string("nothing");
+  };
+  ASSERT_EQ(under(), form.btNext);
+  QTest::mouseClick(under(), Qt::LeftButton);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    wizard = form.findChild<TImportWizardFrame*>();
+    return wizard && wizard->isVisible() && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
+  })) << FBoxes.join(u'\n').toStdString();
+  QCoreApplication::processEvents();
+  while (wizard->CurrentStep() != wizard->ImportSteps().last()) {
+    const TImportWizardFrame::TImportStep step = wizard->CurrentStep();
+    SCOPED_TRACE(testing::Message() << "step " << int(step));
+    ASSERT_EQ(under(), wizard->btNext) << caption(under()) << " lies where Next was";
+    if (step == TImportWizardFrame::isDataMapping)
+      ExpectRoomySettingsStep(form, *wizard);
+    QTest::mouseClick(under(), Qt::LeftButton);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return wizard->CurrentStep() != step && wizard->CheckCanClose(); }))
+      << FBoxes.join(u'\n').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+  const QRect ok(wizard->btOK->mapTo(&form, QPoint()), wizard->btOK->size());
+  EXPECT_EQ(under(), wizard->btOK) << caption(under()) << " lies where Next was on the last step; OK is at "
+                                   << ok.x() << ',' << ok.y() << ' ' << ok.width() << 'x' << ok.height()
+                                   << (wizard->btOK->isVisible() ? " shown" : " hidden") << ", Next was at "
+                                   << spot.x() << ',' << spot.y() << ", step " << int(wizard->CurrentStep());
+  ExpectContrastInShots(&form, u"import-wizard-last-step"_s, [&] { return ButtonPlaces(wizard->plButton, &form); });
 }
 
 } // namespace
