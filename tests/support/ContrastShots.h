@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -93,8 +95,10 @@ struct TMendShot {
 // after each switch of theme, before the pictures of that theme are taken. The light theme is put
 // back at the end. A widget that draws only on the screen (the script editor) is shot at the
 // screen's ratio only, named after it: its 2x pictures come from a run at QT_SCALE_FACTOR=2.
+// shot runs after the pictures of each theme are taken, while that theme is still on.
 inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
-                                        const std::function<void(bool dark)>& prepare = {}, bool twoTimes = true)
+                                        const std::function<void(bool dark)>& prepare = {}, bool twoTimes = true,
+                                        const std::function<void(bool dark)>& shot = {})
 {
   const QString folder = TestOutputFolder(QStringLiteral("mends"));
   const std::vector<qreal> ratios = twoTimes ? std::vector<qreal>{1.0, 2.0} : std::vector{widget->devicePixelRatioF()};
@@ -109,6 +113,8 @@ inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
                  (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
       shots.push_back({dark, ratio, image});
     }
+    if (shot)
+      shot(dark);
     return QImage();
   });
   return shots;
@@ -260,12 +266,23 @@ inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QStri
                                   const std::function<void(bool dark)>& prepare = {})
 {
   std::array<QList<TContrastPlace>, 2> byTheme;
-  const std::vector<TMendShot> shots = ShootMend(widget, name, [&](bool dark) {
-    if (prepare)
-      prepare(dark);
-    QCoreApplication::processEvents();
-    byTheme[dark] = places();
-  });
+  // A place whose state changed while its theme was shot (an entry greyed by a read that the
+  // theme switch started) is shot again: the pictures must show what the places say.
+  std::array<bool, 2> changed{};
+  const auto same = [](const QList<TContrastPlace>& one, const QList<TContrastPlace>& other) {
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](const auto& a, const auto& b) {
+      return a.Name == b.Name && a.Area == b.Area && a.Minimum == b.Minimum;
+    });
+  };
+  std::vector<TMendShot> shots;
+  for (int attempt = 0; attempt < 5 && (attempt == 0 || changed[0] || changed[1]); ++attempt) {
+    shots = ShootMend(widget, name, [&](bool dark) {
+      if (prepare)
+        prepare(dark);
+      QCoreApplication::processEvents();
+      byTheme[dark] = places();
+    }, true, [&](bool dark) { changed[dark] = !same(byTheme[dark], places()); });
+  }
   for (const TMendShot& shot : shots) {
     const std::string where = name.toStdString() + ", " + ShotName(shot);
     EXPECT_FALSE(byTheme[shot.Dark].isEmpty()) << where << ": nothing to check";

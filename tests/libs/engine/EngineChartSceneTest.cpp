@@ -594,6 +594,14 @@ TEST(EngineChartScene, ANamesColourDependsOnNoOrderAndNamesThatWouldShareOneKeep
   EXPECT_EQ(QSet<int32_t>(all.cbegin(), all.cend()).size(), Engine::ChartColourCount);
 }
 
+// A name's colour is the same in every run of the program: it is taken from the name alone, never
+// from a hash seeded per process, so these names have kept these colours since they were first drawn.
+TEST(EngineChartScene, ANamesColourIsTheSameInEveryRun)
+{
+  const QStringList regions{u"Europe"_s, u"North America"_s, u"Asia Pacific"_s, u"Latin America"_s};
+  EXPECT_EQ(Engine::ChartColourIndexes(regions), (QList<int32_t>{7, 9, 8, 13}));
+}
+
 TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)
 {
   for (const bool dark : {false, true}) {

@@ -5933,6 +5933,11 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
   QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
   QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible() && strip->DiscardButton()->isVisible(); }));
+  // The preview's first rows are read and shown before the pictures are taken.
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TDatasetGridModel* rows = designer->DataEditFrame()->NGrid()->GridModel();
+    return rows && rows->rowCount() >= 2 && rows->IsIdle();
+  }));
 
   const auto places = [designer, strip] {
     QList<TContrastPlace> found = LabelPlaces(designer, designer);

@@ -205,7 +205,9 @@ TEST_P(CMChartsStatusLines, PrecedeTheGeneralLinesInTheirOrder)
   dashboard.FIncompatibleError_Cache = c.Incompatible;
   TCMInfoLines lines;
   dashboard.getObjectInfo(lines);
-  EXPECT_EQ(Texts(lines), c.Lines);
+  // The general lines follow, the same whatever the status.
+  const QStringList general{u"Created Date=--"_s, u"Modified Date=--"_s, u"Remarks=--"_s};
+  EXPECT_EQ(Texts(lines), c.Lines + general);
 }
 
 INSTANTIATE_TEST_SUITE_P(
