@@ -19,6 +19,7 @@
 #include "pipeline/PipelineSourceEditor.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
+#include "dataeditor/DataEditFrame.h"
 #include "grid/DeverirGrid.h"
 #include "engine/LibEE.h"
 #include "engine/LibQDrawing.h"
@@ -236,10 +237,10 @@ enum class TWhen {
   AtBack,          // the page's selected items are its backmost already
   AtFront,         // the page's selected items are its frontmost already
   ColumnsFit,      // every shown column of the grid the menu is for has its fitted width already
-  InPipelinePreview,  // the walk is in the pipeline data source's designer
   InPipelineDesigner, // the walk is in the pipeline designer
   AllExpanded,     // every row of the tree the menu is for that has rows under it is expanded
   NoneExpanded,    // no row of the tree the menu is for is expanded
+  NoSpotlight,     // no value is spotlighted in the grid the menu is for
 };
 
 // Entries that have no effect to see while the window is in the state When names, and why; in
@@ -272,12 +273,12 @@ const struct {
   {"Left edge", TWhen::NothingToScroll, "the view has nothing to scroll"},
   {"Right edge", TWhen::NothingToScroll, "the view has nothing to scroll"},
   {"Select All\tCtrl+A", TWhen::EmptyEditBox, "the edit box is empty"},
-  // Found by this walk and not mended yet: in the pipeline data source's preview the spotlight
-  // that Spotlight This Value set is gone by the time the next entry runs, so these have nothing
-  // to take back; the Used By tree of the pipeline designer expands nothing on Expand All.
-  {"Remove Spotlight", TWhen::InPipelinePreview, "the spotlight is gone already (fault left open)"},
-  {"Remove All Spotlights", TWhen::InPipelinePreview, "the spotlight is gone already (fault left open)"},
-  {"Invert Spotlights", TWhen::InPipelinePreview, "the spotlight is gone already (fault left open)"},
+  // Remove Spotlight may take back the only value spotlighted, leaving the two after it nothing.
+  {"Remove Spotlight", TWhen::NoSpotlight, "no value is spotlighted to take back"},
+  {"Remove All Spotlights", TWhen::NoSpotlight, "no value is spotlighted to take back"},
+  {"Invert Spotlights", TWhen::NoSpotlight, "no value is spotlighted to invert"},
+  // Found by this walk and not mended yet: the Used By tree of the pipeline designer expands
+  // nothing on Expand All.
   {"Expand All", TWhen::InPipelineDesigner, "the Used By tree expands nothing (fault left open)"},
   // A dashboard page's arrangements of the items a right click selected.
   {"Align *", TWhen::OneSelected, "one item aligns with itself"},
@@ -769,8 +770,12 @@ protected:
     case TWhen::AtBack:
     case TWhen::AtFront:
       return HoldsOnPage(when, target);
-    case TWhen::InPipelinePreview:
-      return FInPipelineSource;
+    case TWhen::NoSpotlight: {
+      const TDataEditFrame* frame = nullptr;
+      for (QWidget* widget = target; widget && !frame; widget = widget->parentWidget())
+        frame = qobject_cast<TDataEditFrame*>(widget);
+      return frame && !frame->SpotlightOn;
+    }
     case TWhen::InPipelineDesigner:
       return FInPipelineDesigner;
     case TWhen::AllExpanded:
@@ -1506,7 +1511,6 @@ protected:
   QSet<QAction*> FSkipped;
   // The menus walked in the current tab, as the kind of widget and the entries they showed.
   QSet<QString> FMenusWalked;
-  bool FInPipelineSource = false;
   bool FInPipelineDesigner = false;
   QStringList FReached;
   std::set<std::string> FAttributed;

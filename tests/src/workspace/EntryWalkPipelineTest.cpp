@@ -12,9 +12,7 @@ TEST_F(EntryWalkPipeline, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatIts
   ASSERT_FALSE(HasFatalFailure());
   TChartsDataSourceDesignForm* source = OpenPipelineDataSource();
   ASSERT_TRUE(source);
-  FInPipelineSource = true;
   WalkTab(window, u"pipeline data source"_s);
-  FInPipelineSource = false;
   ASSERT_TRUE(OpenPipelineDesigner(source));
   FInPipelineDesigner = true;
   WalkTab(window, u"pipeline designer"_s);

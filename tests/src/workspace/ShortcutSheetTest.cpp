@@ -86,7 +86,8 @@ TEST_F(ShortcutSheet, HelpShowsTheActiveTabsKeysWhereTheTabHasASheet)
     const QStringList texts = OverlayTexts(overlay);
     for (const QString& text : {u"Keyboard Shortcuts"_s, u"Dashboard"_s, u"Pages"_s, u"Text"_s, u"Presentation"_s,
                                 u"Refresh Data"_s, u"Ctrl+R"_s, u"Present from Current Page"_s, u"Shift+F5"_s,
-                                u"Finish Editing"_s, u"Ctrl+Enter"_s, u"End Presentation"_s})
+                                u"Finish Editing"_s, u"Ctrl+Enter"_s, u"End Presentation"_s, u"Editing"_s,
+                                u"Delete Selected"_s, u"Delete"_s, u"Undo"_s, u"Ctrl+Z"_s, u"Paste"_s, u"Ctrl+V"_s})
       EXPECT_TRUE(texts.contains(text)) << text.toStdString();
     // The sections make the card taller than its title area alone.
     EXPECT_GT(overlay->Card()->height(), 200);
