@@ -255,27 +255,7 @@ TCMDatasetFieldType PageCustomFieldType(const TCustomField& field, TExpressionTy
            : compiled == TExpressionType::Text ? DatasetFieldTypeString
            : compiled == TExpressionType::Date ? DatasetFieldTypeDate
                                                : DatasetFieldTypeDefault;
-  switch (field.FieldType) {
-  case TChartsFieldType::Int:
-    return DatasetFieldTypeInt;
-  case TChartsFieldType::Int64:
-    return DatasetFieldTypeInt64;
-  case TChartsFieldType::Double:
-  case TChartsFieldType::Float:
-    return DatasetFieldTypeDouble;
-  case TChartsFieldType::String:
-    return DatasetFieldTypeString;
-  case TChartsFieldType::Date:
-    return DatasetFieldTypeDate;
-  case TChartsFieldType::Time:
-    return DatasetFieldTypeTime;
-  case TChartsFieldType::DateTime:
-    return DatasetFieldTypeDateTime;
-  case TChartsFieldType::DateTimeWithTimeZone:
-    return DatasetFieldTypeDateTimeWithTimeZone;
-  default:
-    return DatasetFieldTypeDefault;
-  }
+  return DatasetFieldTypeOf(field.FieldType);
 }
 
 // The types of the source's custom fields by name, for the columns of a page that the driver
@@ -442,6 +422,36 @@ QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConne
 }
 
 } // namespace
+
+TCMDatasetFieldType DatasetFieldTypeOf(TChartsFieldType type)
+{
+  switch (type) {
+  case TChartsFieldType::Int:
+    return DatasetFieldTypeInt;
+  case TChartsFieldType::UInt:
+    return DatasetFieldTypeUInt;
+  case TChartsFieldType::Int64:
+    return DatasetFieldTypeInt64;
+  case TChartsFieldType::UInt64:
+    return DatasetFieldTypeUInt64;
+  case TChartsFieldType::Double:
+    return DatasetFieldTypeDouble;
+  case TChartsFieldType::Float:
+    return DatasetFieldTypeFloat;
+  case TChartsFieldType::String:
+    return DatasetFieldTypeString;
+  case TChartsFieldType::Date:
+    return DatasetFieldTypeDate;
+  case TChartsFieldType::Time:
+    return DatasetFieldTypeTime;
+  case TChartsFieldType::DateTime:
+    return DatasetFieldTypeDateTime;
+  case TChartsFieldType::DateTimeWithTimeZone:
+    return DatasetFieldTypeDateTimeWithTimeZone;
+  default:
+    return DatasetFieldTypeDefault;
+  }
+}
 
 TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type)
 {

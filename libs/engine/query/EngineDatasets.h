@@ -34,6 +34,8 @@ using ::TCMFieldTypeCategory;
 using enum ::TCMFieldTypeCategory;
 
 TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type);
+// The dataset's (and the builders') field type of a chart field type; Default for one it has not.
+TCMDatasetFieldType DatasetFieldTypeOf(TChartsFieldType type);
 // The field type of a driver's value type; Default for a type the grid has no field for.
 TCMDatasetFieldType DatasetFieldTypeOf(QMetaType type);
 

@@ -4,6 +4,7 @@
 #include "services/EngineChartsFormService.h"
 #include "model/EngineChartsWorkspace.h"
 #include "model/EngineExpressions.h"
+#include "query/EngineDatasets.h"
 #include "query/EngineFilterApply.h"
 #include "query/EnginePipelineJoins.h"
 #include "store/EngineFilterSorts.h"
@@ -23,35 +24,7 @@ namespace Engine {
 namespace {
 
 // The builders' type code (the dataset's) of a chart field type.
-int32_t BuilderFieldType(int32_t chartFieldType)
-{
-  switch (TChartsFieldType(chartFieldType)) {
-  case TChartsFieldType::Int:
-    return DatasetFieldTypeInt;
-  case TChartsFieldType::UInt:
-    return DatasetFieldTypeUInt;
-  case TChartsFieldType::Int64:
-    return DatasetFieldTypeInt64;
-  case TChartsFieldType::UInt64:
-    return DatasetFieldTypeUInt64;
-  case TChartsFieldType::Double:
-    return DatasetFieldTypeDouble;
-  case TChartsFieldType::Float:
-    return DatasetFieldTypeFloat;
-  case TChartsFieldType::String:
-    return DatasetFieldTypeString;
-  case TChartsFieldType::Date:
-    return DatasetFieldTypeDate;
-  case TChartsFieldType::Time:
-    return DatasetFieldTypeTime;
-  case TChartsFieldType::DateTime:
-    return DatasetFieldTypeDateTime;
-  case TChartsFieldType::DateTimeWithTimeZone:
-    return DatasetFieldTypeDateTimeWithTimeZone;
-  default:
-    return DatasetFieldTypeDefault;
-  }
-}
+int32_t BuilderFieldType(int32_t chartFieldType) { return DatasetFieldTypeOf(TChartsFieldType(chartFieldType)); }
 
 constexpr int32_t CriteriaProperties[] = {DataSourceProp::Filters, DataSourceProp::Sorts, DataSourceProp::Projections};
 constexpr int32_t ChartCriteriaProperties[] = {ChartProp::Filters, ChartProp::HavingFilters, ChartProp::Sorts};
