@@ -664,10 +664,11 @@ TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
   EXPECT_FALSE(FService->UpdatePreview(orders, 0, true, 10));
   EXPECT_FALSE(FService->UpdatePreview(Named(ChartsProp::Charts, u"Top Products"_s), 1, true, 10));
 
-  // Refreshing the whole workspace reads every data source again.
+  // Refreshing the whole workspace reads every data source again: each says when its read starts
+  // and when it ends.
   Clear();
   ASSERT_TRUE(FService->RefreshData(0));
-  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 6));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2 * FService->Objects(ChartsProp::DataSources).size()));
   std::set<TDeverirHandle> refreshed;
   for (const TDelivered& item : Delivered())
     refreshed.insert(item.Subject);
