@@ -21,6 +21,17 @@ namespace {
 
 constexpr int SkippedExitCode = 77;
 
+QtMessageHandler PreviousHandler = nullptr;
+
+// The offscreen platform warns on every raise, keyboard grab or reparenting of a window; those
+// lines would bury a failing case's own messages in a test's output.
+void DropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+    return;
+  PreviousHandler(type, context, message);
+}
+
 bool EveryCaseSkipped()
 {
   const testing::UnitTest& run = *testing::UnitTest::GetInstance();
@@ -46,6 +57,7 @@ int main(int argc, char** argv)
   RecordMainThread();
   SetAssertsFatal(true);
 #endif
+  PreviousHandler = qInstallMessageHandler(DropOffscreenNotices);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
 #ifndef DEVERIR_ENGINE_TESTS_ONLY
