@@ -1245,6 +1245,7 @@ protected:
                             action->actionGroup() && action->actionGroup()->isExclusive()};
     });
     const QString kind = QString::fromUtf8(target->metaObject()->className());
+    WaitForPreviews();
     RightClick(target, at);
     WaitForPopupAct();
     QStringList captions{kind};
@@ -1253,9 +1254,15 @@ protected:
     if (entries.isEmpty() || FMenusWalked.contains(captions.join(u'\n')))
       return;
     FMenusWalked.insert(captions.join(u'\n'));
+    // A list re-read by an earlier entry may still be filling on a loaded machine: an entry of a
+    // menu opened on an item waits for an item there again, as a user waits for the rows.
+    const bool onItem = ItemAt(target, at);
     for (const TEntry& entry : entries) {
       if (prepare)
         prepare();
+      WaitForPreviews();
+      if (onItem)
+        std::ignore = QTest::qWaitFor([&] { return ItemAt(target, at); }, 10000);
       const QString& caption = entry.Caption;
       const QSet<QWidget*> before = TopLevels();
       const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
@@ -1288,6 +1295,26 @@ protected:
       UndoSince(watch.Before.Undo);
       BackToWalkedTab();
     }
+  }
+
+  // A user waits while a designer's preview is read again (its loading cover shows), as the read
+  // replaces the rows and with them what was selected; an entry undone may have started one.
+  void WaitForPreviews() const
+  {
+    if (!FWindow)
+      return;
+    std::ignore = QTest::qWaitFor([this] {
+      const QList<TChartsDataSourceDesignForm*> designers = FWindow->findChildren<TChartsDataSourceDesignForm*>();
+      return std::none_of(designers.begin(), designers.end(),
+                          [](const TChartsDataSourceDesignForm* designer) { return designer->IsRefreshing(); });
+    }, 15000);
+  }
+
+  // Whether the target is a list's viewport with an item at the point.
+  static bool ItemAt(const QPointer<QWidget>& target, const QPoint& at)
+  {
+    const auto* view = target ? qobject_cast<const QAbstractItemView*>(target->parentWidget()) : nullptr;
+    return view && view->viewport() == target && view->indexAt(at).isValid();
   }
 
   // Takes back, with the window's Undo, what entries recorded in the workspace's history since it
