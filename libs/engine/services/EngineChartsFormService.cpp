@@ -385,13 +385,16 @@ void TChartsWorkspaceService::ReleaseKindItems()
   for (const auto& [chart, diagram] : diagrams)
     VfDiagramFree(diagram);
   std::map<TDeverirHandle, TDeverirHandle> datasets;
+  std::map<TDeverirHandle, TDeverirHandle> retired;
   {
     const std::lock_guard lock(FChartsLock);
     datasets.swap(FPreviewDatasets);
+    retired.swap(FRetiredPreviewDatasets);
   }
-  for (const auto& [source, dataset] : datasets)
-    if (dataset)
-      TakeItem(dataset);
+  for (const auto* kept : {&datasets, &retired})
+    for (const auto& [source, dataset] : *kept)
+      if (dataset)
+        TakeItem(dataset);
   std::map<TDeverirHandle, TDeverirHandle> profilings;
   {
     const std::lock_guard lock(FChartsLock);
@@ -580,10 +583,12 @@ void TChartsWorkspaceService::ClearObjects()
                              ChartsProp::Parameters, ChartsProp::UnknownObjects})
     RemoveAllObjects(0, accessor, list, false);
   EndAccess(accessor);
-  for (const auto& [source, dataset] : FPreviewDatasets)
-    if (dataset)
-      TakeItem(dataset);
+  for (const auto* kept : {&FPreviewDatasets, &FRetiredPreviewDatasets})
+    for (const auto& [source, dataset] : *kept)
+      if (dataset)
+        TakeItem(dataset);
   FPreviewDatasets.clear();
+  FRetiredPreviewDatasets.clear();
   FChartData.clear();
   FChartDataReadings.clear();
   FDefinitions.clear();
@@ -1457,14 +1462,18 @@ int TChartsWorkspaceService::PreviewCountsRunning(TDeverirHandle source)
 // reads the preview again; the dataset shown before goes once its successor has been announced.
 void TChartsWorkspaceService::ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset)
 {
-  TDeverirHandle previous = 0;
+  // The window shows the new page once the notice reaches its main thread; until then it shows
+  // the page before and reads it (a copy, a spotlight), so that one is kept one read longer and
+  // the one before it goes.
+  TDeverirHandle released = 0;
   {
     const std::lock_guard lock(FChartsLock);
-    previous = std::exchange(FPreviewDatasets[source], dataset);
+    const TDeverirHandle previous = std::exchange(FPreviewDatasets[source], dataset);
+    released = std::exchange(FRetiredPreviewDatasets[source], previous);
   }
   NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
-  if (previous)
-    TakeItem(previous);
+  if (released)
+    TakeItem(released);
 }
 
 std::array<bool, 3> TChartsWorkspaceService::CriteriaListsValid(TDeverirHandle source)

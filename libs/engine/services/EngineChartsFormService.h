@@ -1088,6 +1088,7 @@ private:
                    QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
+  std::map<TDeverirHandle, TDeverirHandle> FRetiredPreviewDatasets; // data source to dataset shown before
   // Data source to the number of the last read of its preview begun: a read that a later one
   // overtook shows nothing, so the page shown is that of the last settings; guarded by
   // FPreviewReadsLock.

@@ -650,16 +650,28 @@ TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
   EXPECT_TRUE(first->Dataset.HasMoreRows());
   EXPECT_EQ(ReadPlain<uint64_t>(orders, DataSourceProp::DatasetFetchedRows), uint64_t(first->Dataset.RowCount()));
 
-  // The third page of ten rows; the page shown before goes.
+  // The third page of ten rows. The page shown before stays readable while the window, told on
+  // its own thread, may still show it (a copy of its rows), and goes with the next page.
   const TDeverirHandle firstHandle = FService->PreviewDataset(orders);
   Clear();
   ASSERT_TRUE(FService->UpdatePreview(orders, 3, true, 10));
   ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
-  const auto third = Find<TPreviewDatasetItem>(FService->PreviewDataset(orders));
+  const TDeverirHandle thirdHandle = FService->PreviewDataset(orders);
+  const auto third = Find<TPreviewDatasetItem>(thirdHandle);
   ASSERT_TRUE(third);
   EXPECT_EQ(third->Dataset.RowCount(), 10);
   EXPECT_EQ(third->Dataset.FirstRow(), 20);
+  const auto stillShown = Find<TPreviewDatasetItem>(firstHandle);
+  ASSERT_TRUE(stillShown);
+  EXPECT_EQ(stillShown->Dataset.RowCount(), int32_t(DataSourceProp::DefaultPreviewLimit));
+  Clear();
+  ASSERT_TRUE(FService->UpdatePreview(orders, 2, true, 10));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
   EXPECT_FALSE(Find<TPreviewDatasetItem>(firstHandle));
+  EXPECT_TRUE(Find<TPreviewDatasetItem>(thirdHandle));
+  Clear();
+  ASSERT_TRUE(FService->UpdatePreview(orders, 3, true, 10));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
   EXPECT_EQ(FService->PreviewState(orders).Page, 3);
   EXPECT_FALSE(FService->UpdatePreview(orders, 0, true, 10));
   EXPECT_FALSE(FService->UpdatePreview(Named(ChartsProp::Charts, u"Top Products"_s), 1, true, 10));
