@@ -149,6 +149,8 @@ void TChartsDataSourceDesignForm::EndOperation(TDeverirHandle dataset)
             &TChartsDataSourceDesignForm::UpdateRecordStatus, Qt::UniqueConnection);
   grid->Header()->viewport()->update();
   KeepGridSplitterInRange();
+  // Connections that connected for the operation list their tables now.
+  ExpandServerNodesInTree();
   UpdateRecordStatus();
   emit OperationEndShown();
 }

@@ -1029,6 +1029,14 @@ TEST_F(DataSourceDesignNotices, TheRightPanesTitleIsReadAgainOnEveryValidityNoti
   EXPECT_EQ(title->Name(), u"Orders"_s);
   EXPECT_EQ(title->Hint(), u"Data Source"_s);
   EXPECT_GT(designer->HeaderInfoPane()->height(), 0);
+  // The title and the kind stand out from the header's face.
+  {
+    const QImage shown = const_cast<TChartsObjectHeaderInfoPanel*>(title)->grab().toImage();
+    ASSERT_GE(title->InfoOrigins().size(), 3);
+    const QColor face = DominantColor(shown, DeviceArea(shown, QRect(0, 0, 4, title->height())));
+    for (int text : {1, 2})
+      EXPECT_GE(InkContrast(shown, DeviceArea(shown, title->InfoOrigins().at(text)), face), TextContrastMinimum) << text;
+  }
   const TDeverirHandle source = designer->DataSourceHandle();
   const auto rename = [source](const QString& name) {
     const TDeverirHandle accessor = CCDeverir->beginReadWriteAccess(source);
@@ -1052,41 +1060,68 @@ TEST_F(DataSourceDesignNotices, TheRightPanesTitleIsReadAgainOnEveryValidityNoti
   }
 }
 
-// An operation that brings no dataset hides the preview area: the diagram fills the middle and
-// the new-custom-field button is off. Rows coming back bring the area back under a diagram of its
-// first height, read-only (no replacing in the find bar).
+// An operation that brings no dataset hides the preview area: the diagram fills the middle (its
+// background down to the view's bottom, in both themes) and the new-custom-field button is off.
+// Rows coming back bring the area back under a diagram of its first height, read-only (no
+// replacing in the find bar).
 TEST_F(DataSourceDesignNotices, AnOperationWithoutRowsHidesThePreviewAreaUntilRowsComeBack)
 {
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
   FWindow->resize(1200, 800);
   FWindow->show();
-  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
-  ASSERT_TRUE(designer);
-  auto* bottom = designer->findChild<QWidget*>(u"plBottom"_s);
-  auto* holder = designer->findChild<QWidget*>(u"plDiagramHolderPanel"_s);
-  ASSERT_TRUE(bottom && holder);
-  ASSERT_TRUE(bottom->isVisible());
+  for (const auto& [dark, name] : {std::pair(false, u"Orders"_s), std::pair(true, u"Orders with Customers"_s)}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    if (dark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    TChartsDataSourceDesignForm* designer = OpenDesigner(name);
+    ASSERT_TRUE(designer);
+    auto* bottom = designer->findChild<QWidget*>(u"plBottom"_s);
+    auto* holder = designer->findChild<QWidget*>(u"plDiagramHolderPanel"_s);
+    ASSERT_TRUE(bottom && holder);
+    ASSERT_TRUE(bottom->isVisible());
 
-  QSignalSpy ended(designer, &TChartsDataSourceDesignForm::OperationEndShown);
-  TDeverirHandle none = 0;
-  designer->OnChartsDataSourceEndOperation(nullptr, u"ChartsDataSourceEndOperation"_s, designer->DataSourceHandle(),
-                                           &none, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }));
-  EXPECT_TRUE(bottom->isHidden());
-  EXPECT_TRUE(WaitUntil([&] { return holder->height() == designer->GridSplitter()->height(); }))
-    << holder->height() << " of " << designer->GridSplitter()->height();
-  EXPECT_FALSE(designer->NewCustomFieldButton()->isEnabled());
+    QSignalSpy ended(designer, &TChartsDataSourceDesignForm::OperationEndShown);
+    TDeverirHandle none = 0;
+    designer->OnChartsDataSourceEndOperation(nullptr, u"ChartsDataSourceEndOperation"_s, designer->DataSourceHandle(),
+                                             &none, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }));
+    EXPECT_TRUE(bottom->isHidden());
+    EXPECT_TRUE(WaitUntil([&] { return holder->height() == designer->GridSplitter()->height(); }))
+      << holder->height() << " of " << designer->GridSplitter()->height();
+    EXPECT_FALSE(designer->NewCustomFieldButton()->isEnabled());
+    // The diagram's background reaches the bottom of the view, where the grid stood.
+    const QImage shown = designer->grab().toImage();
+    EXPECT_TRUE(shown.save(folder + u"/data-source-without-rows-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s)));
+    const QWidget* view = designer->GeneralView();
+    const QPoint corner = view->mapTo(designer, QPoint(0, 0));
+    const QRect low(corner + QPoint(view->width() / 2, view->height() - 24), QSize(16, 12));
+    const QRect middle(corner + QPoint(view->width() / 2, view->height() / 2), QSize(16, 12));
+    EXPECT_EQ(DominantColor(shown, DeviceArea(shown, low)), DominantColor(shown, DeviceArea(shown, middle)));
 
-  ended.clear();
-  designer->RefreshData();
-  ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0 && !designer->IsRefreshing(); }));
-  EXPECT_TRUE(bottom->isVisible());
-  EXPECT_TRUE(WaitUntil([&] { return holder->height() == TChartsDataSourceDesignForm::DiagramFirstHeight; }))
-    << holder->height();
-  EXPECT_TRUE(WaitUntil([&] { return designer->FilterFrame()->isEnabled(); }));
-  // The rows are read-only: the preview's find bar offers no replacing.
-  designer->DataEditFrame()->SearchBar2Handler()->ShowFind();
-  EXPECT_TRUE(designer->DataEditFrame()->SearchBar()->isVisible());
-  EXPECT_FALSE(designer->DataEditFrame()->SearchBar()->ReplaceCheck()->isVisible());
+    ended.clear();
+    designer->RefreshData();
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0 && !designer->IsRefreshing(); }));
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return holder->height() == TChartsDataSourceDesignForm::DiagramFirstHeight; }))
+      << holder->height();
+    EXPECT_TRUE(WaitUntil([&] { return designer->FilterFrame()->isEnabled(); }));
+    // The rows are read-only: the preview's find bar offers no replacing.
+    designer->DataEditFrame()->SearchBar2Handler()->ShowFind();
+    EXPECT_TRUE(designer->DataEditFrame()->SearchBar()->isVisible());
+    EXPECT_FALSE(designer->DataEditFrame()->SearchBar()->ReplaceCheck()->isVisible());
+  }
 }
 
 // With nothing to apply the pending step offers the bars and their toggles exactly while the
