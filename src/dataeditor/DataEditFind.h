@@ -44,6 +44,8 @@ public:
 
   void InitControls() override;
   void BecomeActiveSearchBarHandler() override;
+  // Offers replacing only while the data shown takes it, as it is when the bar opens.
+  void ShowFind() override;
   void DoSearch(bool IsSearchNext) override;
   void CloseFind(bool CloseForm) override;
   void Replace(bool ReplaceAll) override;
@@ -138,6 +140,13 @@ inline void TSearchBar2HandlerForDataEdit::BecomeActiveSearchBarHandler()
   TSearchBar2HandlerForMemoAndGrid::BecomeActiveSearchBarHandler();
   SetAllowReplace(CanReplaceData());
   ShowWholeValueOption();
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowFind()
+{
+  // A handler made for the bar is its handler from the start and never becomes active again.
+  SetAllowReplace(CanReplaceData());
+  TSearchBar2HandlerForMemoAndGrid::ShowFind();
 }
 
 inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)

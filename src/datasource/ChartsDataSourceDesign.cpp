@@ -23,6 +23,7 @@
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormRoutines.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
@@ -62,6 +63,8 @@
 #include "widgets/ChartsParameterRoutines.h"
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
+#include "widgets/ChartsObjectImages.h"
 #include "widgets/QueryTextEditor.h"
 #include "widgets/SearchBar2Handlers.h"
 #include "widgets/FilterBuilderHost.h"
@@ -170,6 +173,10 @@ constexpr int SourceFetchedRole = Qt::UserRole + 11;
 // tables and views were read and before.
 constexpr int SourceOpenedImageRole = Qt::UserRole + 12;
 constexpr int SourceClosedImageRole = Qt::UserRole + 13;
+// On a view's row: whether it is a materialized view; on a table's or view's row, the database
+// (catalog) that holds its schema where the server has both.
+constexpr int SourceMaterializedRole = Qt::UserRole + 14;
+constexpr int SourceCatalogRole = Qt::UserRole + 15;
 
 // The turning picture of a row being read: twenty frames, one every 40 ms.
 constexpr int LoadingAnimationInterval = 40;
@@ -403,6 +410,7 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   UpdateLiveStatusDisplay();
   PrepareBars();
   FetchFilterCriteria();
+  CreateHeaderInfoPane();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame =
     CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID, {FHost.HintPopoverManager(), {}});
@@ -449,6 +457,96 @@ void TChartsDataSourceDesignForm::KeepPropertiesWhole()
   };
   FPropertiesFrame->OnScrollSizeChange = fit;
   fit({});
+}
+
+void TChartsDataSourceDesignForm::CreateHeaderInfoPane()
+{
+  QLayout* layout = FRightPane->layout() ? FRightPane->layout() : NewColumnLayout(FRightPane);
+  FDataSourceHeaderInfoPane = new TChartsHeaderInfoPanel(FRightPane);
+  FDataSourceHeaderInfoPane->setObjectName(u"FDataSourceHeaderInfoPane"_s);
+  FDataSourceHeaderInfoPane->addInfo(true);
+  layout->addWidget(FDataSourceHeaderInfoPane);
+  RefreshHeaderInfo();
+}
+
+void TChartsDataSourceDesignForm::RefreshHeaderInfo()
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  QString name;
+  {
+    const TCMReadAccess access(source);
+    source.fetchProperties();
+    name = source.GetName();
+  }
+  FDataSourceHeaderInfoPane->updateInfo(0, name, Translate(u"Data Source"_s),
+                                        ObtainChartsObjectImageIndex(&source, FWorkspaceDesignFormHandle));
+  // The header sizes itself by its rows; the pane's layout keeps that height.
+  for (TChartsObjectHeaderInfoPanel* row : FDataSourceHeaderInfoPane->InfoPanes())
+    row->UpdateLayout();
+  FDataSourceHeaderInfoPane->UpdateLayout();
+  FDataSourceHeaderInfoPane->setFixedHeight(FDataSourceHeaderInfoPane->height());
+}
+
+void TChartsDataSourceDesignForm::CreateNotificationBars()
+{
+  // Hidden until the core library says the data source is partially incompatible.
+  FCompatibleBar = CreateDismissibleNotificationBar(FGeneral, [this] { DismissCompatibleBar(); });
+  FCompatibleBar->setObjectName(u"NotificationBarCompatible"_s);
+  FCompatibleBar->SetStyle(nbsInfo);
+  FCompatibleBar->SetWordWrap(true);
+  FCompatibleBar->SetMessage(
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDataSourceHandle));
+  FCompatibleBar->hide();
+  FNotificationBarError = new TUIResponseErrorBar(FGeneral, [this] { return FWorkspaceDesignFormHandle; });
+  // The bars follow the normal view's size, each other and the preview's paging bar; the status
+  // line's warning picture stands in for an error bar that goes.
+  for (QWidget* watched : {FGeneral, static_cast<QWidget*>(FCompatibleBar), static_cast<QWidget*>(FNotificationBarError),
+                           FGridSplitter->widget(1), FPagingPanel})
+    watched->installEventFilter(this);
+}
+
+int TChartsDataSourceDesignForm::NotificationBarsBottom() const
+{
+  // Above the preview's paging bar while the preview shows, else at the bottom of the view.
+  QWidget* bottom = FGridSplitter->widget(1);
+  if (bottom->isHidden() || FPagingPanel->isHidden())
+    return FGeneral->height();
+  return std::min(FGeneral->height(), FPagingPanel->mapTo(FGeneral, QPoint(0, 0)).y());
+}
+
+void TChartsDataSourceDesignForm::PositionErrorBar()
+{
+  if (FNotificationBarError->isHidden() || FGeneral->isHidden())
+    return;
+  // The bar sets its height for the width it gets; the panel takes it.
+  TNotificationBar* bar = FNotificationBarError->Bar();
+  bar->resize(FGeneral->width(), bar->height());
+  bar->UpdateLayout();
+  const int height = bar->height();
+  int top = NotificationBarsBottom() - height;
+  if (!FCompatibleBar->isHidden())
+    top -= FCompatibleBar->height();
+  FNotificationBarError->setFixedHeight(height);
+  FNotificationBarError->setGeometry(0, top, FGeneral->width(), height);
+  FNotificationBarError->raise();
+}
+
+void TChartsDataSourceDesignForm::PositionCompatibleBar()
+{
+  if (FCompatibleBar->isHidden() || FGeneral->isHidden())
+    return;
+  FCompatibleBar->resize(FGeneral->width(), FCompatibleBar->height());
+  FCompatibleBar->UpdateLayout();
+  const int height = FCompatibleBar->height();
+  FCompatibleBar->setGeometry(0, NotificationBarsBottom() - height, FGeneral->width(), height);
+  FCompatibleBar->raise();
+}
+
+void TChartsDataSourceDesignForm::DismissCompatibleBar()
+{
+  FCompatibleBar->hide();
+  PositionErrorBar();
 }
 
 void TChartsDataSourceDesignForm::CreateUsedByPane()
@@ -570,21 +668,6 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSplitter->setObjectName(u"spLeft"_s);
   FSplitter->setChildrenCollapsible(false);
   layout->addWidget(FSplitter, 1);
-  // Below the design, hidden until the core library says the data source is partially
-  // incompatible.
-  FCompatibleBar = CreateDismissibleNotificationBar(this, [this] { FCompatibleBar->hide(); });
-  FCompatibleBar->setObjectName(u"NotificationBarCompatible"_s);
-  FCompatibleBar->SetStyle(nbsInfo);
-  FCompatibleBar->SetWordWrap(true);
-  FCompatibleBar->SetMessage(
-    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDataSourceHandle));
-  FCompatibleBar->hide();
-  layout->addWidget(FCompatibleBar);
-  FNotificationBarError = new TUIResponseErrorBar(this, [this] { return FWorkspaceDesignFormHandle; });
-  layout->addWidget(FNotificationBarError);
-  // The status line's warning picture stands in for an error bar that goes.
-  FNotificationBarError->installEventFilter(this);
-
   auto* left = new QWidget(FSplitter);
   left->setObjectName(u"plLeft"_s);
   auto* leftLayout = new QVBoxLayout(left);
@@ -684,8 +767,13 @@ void TChartsDataSourceDesignForm::CreateControls()
   filterSplitter->addWidget(FCentre);
   filterSplitter->setStretchFactor(1, 1);
   filterSplitter->setSizes({160, 400});
-  FGridSplitter = new QSplitter(Qt::Vertical, FCentre);
-  FCentre->addWidget(FGridSplitter);
+  // The normal view: the diagram over the preview, and over their bottom the error and
+  // compatibility bars.
+  FGeneral = new QWidget(FCentre);
+  FGeneral->setObjectName(u"plGeneral"_s);
+  FCentre->addWidget(FGeneral);
+  FGridSplitter = new QSplitter(Qt::Vertical, FGeneral);
+  NewColumnLayout(FGeneral)->addWidget(FGridSplitter);
   FGridSplitter->setObjectName(u"spGrid"_s);
   FGridSplitter->setChildrenCollapsible(false);
   auto* diagramHolder = new QWidget(FGridSplitter);
@@ -732,6 +820,7 @@ void TChartsDataSourceDesignForm::CreateControls()
               AddSourceObjectAsked(object, left);
           });
   CreatePreview();
+  CreateNotificationBars();
 
   // The slot of the data source's property pane.
   FRightPane = new QWidget(FSplitter);
@@ -990,6 +1079,8 @@ void TChartsDataSourceDesignForm::UpdatePendingStatus()
         toApply || toDiscard ? Translate(u"Data Source has pending changes"_s) : QString();
       FInfoStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
       FModeStatusPanel->UpdatePendingApplyStatus(message, toApply, toDiscard);
+      // Changes to apply keep the bars and their toggles usable; else they follow Refresh Data.
+      EnableFilterSortProjection(toApply || FInfoStatusPanel->RefreshButton()->isEnabled());
       UpdateToolBarStates(toApply);
       emit PendingStatusShown();
     });
@@ -1229,6 +1320,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
     });
   };
   FDataEditFrame->DrawPageRecordViewControls();
+  FPagingPanel = FDataEditFrame->findChild<QWidget*>(u"PanelBottom2"_s);
   FDataEditFrame->NGrid()->viewport()->installEventFilter(this);
   FDataEditFrame->NGrid()->installEventFilter(this);
   TDeverirGrid* grid = FDataEditFrame->NGrid();
@@ -1513,7 +1605,8 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
     const QJsonObject object = value.toObject();
     const QString schema = object.value("schema"_L1).toString();
     const QString name = object.value("name"_L1).toString();
-    const bool view = object.value("view"_L1).toBool();
+    const bool materialized = object.value("mview"_L1).toBool();
+    const bool view = object.value("view"_L1).toBool() || materialized;
     const bool collection = object.value("collection"_L1).toBool();
     QStandardItem* item = row(name,
                               collection ? TSourceRowKind::Collection
@@ -1522,7 +1615,12 @@ std::vector<QStandardItem*> TChartsDataSourceDesignForm::ConnectionObjectRows(co
                               schema);
     item->setData(name, SourceNameRole);
     item->setData(object.value("handle"_L1).toString().toULongLong(), SourceObjectRole);
-    item->setToolTip(collection ? Translate(u"Collection"_s) : view ? Translate(u"View"_s) : Translate(u"Table"_s));
+    item->setData(materialized, SourceMaterializedRole);
+    item->setData(object.value("catalog"_L1).toString(), SourceCatalogRole);
+    item->setToolTip(collection     ? Translate(u"Collection"_s)
+                     : materialized ? Translate(u"Materialized View"_s)
+                     : view         ? Translate(u"View"_s)
+                                    : Translate(u"Table"_s));
     // Servers with schemas list their tables below them; SQLite lists them below the connection.
     if (schema.isEmpty()) {
       rows.push_back(item);
@@ -2294,9 +2392,11 @@ TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObje
     return nullptr;
   TPreviewObject object;
   const TSourceRowKind kind = SourceRowKind(index);
-  object.Kind = kind == TSourceRowKind::Collection ? TPreviewObject::Collection
-                : kind == TSourceRowKind::View     ? TPreviewObject::View
-                                                   : TPreviewObject::Table;
+  object.Kind = kind == TSourceRowKind::Collection                 ? TPreviewObject::Collection
+                : index.data(SourceMaterializedRole).toBool()      ? TPreviewObject::MaterializedView
+                : kind == TSourceRowKind::View                     ? TPreviewObject::View
+                                                                   : TPreviewObject::Table;
+  object.Catalog = index.data(SourceCatalogRole).toString();
   object.Server = TDeverirHandle(server.data(SourceServerRole).toULongLong());
   object.Object = TDeverirHandle(index.data(SourceObjectRole).toULongLong());
   object.ServerName = server.data().toString();
@@ -2401,7 +2501,11 @@ void TChartsDataSourceDesignForm::RefreshDiagram()
   const auto& nodes = FDiagram->Nodes();
   if (std::none_of(nodes.begin(), nodes.end(), [this](const auto& node) { return node.Name == FSelectedNode; }))
     FSelectedNode = nodes.empty() ? QString() : nodes.front().Name;
-  EnableFilterSortProjection(!nodes.empty());
+  // An empty join tree has no rows to read again; the bars stay usable while changes wait to be
+  // applied.
+  FInfoStatusPanel->RefreshButton()->setEnabled(!nodes.empty());
+  EnableFilterSortProjection(!FInfoStatusPanel->ApplyButton()->isHidden() ||
+                             FInfoStatusPanel->RefreshButton()->isEnabled());
 }
 
 void TChartsDataSourceDesignForm::EnableFilterSortProjection(bool enable)
@@ -2506,8 +2610,11 @@ void TChartsDataSourceDesignForm::OnChartsObjectNameChanged(void*, const QString
     return;
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID] {
-    if (IsFormIDAlive(formID))
-      BuildTitleCaption();
+    if (!IsFormIDAlive(formID))
+      return;
+    BuildTitleCaption();
+    // The right pane's title names the data source too.
+    RefreshHeaderInfo();
   });
 }
 
@@ -2567,7 +2674,9 @@ void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   const TCMReadAccess access(source);
-  FTotalRecords->SetFullText(Translate(u"%1 records fetched"_s).arg(source.DatasetFetchedRowsInOperation()) + u"  "_s);
+  FTotalRecords->SetFullText(
+    Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
+    u"  "_s);
   FDataRefreshTime->SetFullText({});
 }
 
@@ -2649,9 +2758,17 @@ void TChartsDataSourceDesignForm::EnableControls()
 
 bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
 {
-  if ((watched == FNotificationBarError || watched == FErrorBar) &&
-      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && FRefreshWarning)
+  const bool shownOrHidden = event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent;
+  if ((watched == FNotificationBarError || watched == FErrorBar) && shownOrHidden && FRefreshWarning)
     UpdateDataRefreshStatus();
+  if (FNotificationBarError &&
+      (((watched == FGeneral || watched == FPagingPanel) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) ||
+       ((watched == FCompatibleBar || watched == FNotificationBarError || watched == FGridSplitter->widget(1)) &&
+        shownOrHidden))) {
+    PositionCompatibleBar();
+    PositionErrorBar();
+  }
   // The loading cover keeps covering the preview area as it is resized.
   if (FLoadingPanel && watched == FLoadingPanel->parentWidget() && event->type() == QEvent::Resize)
     FLoadingPanel->setGeometry(FLoadingPanel->parentWidget()->rect());
@@ -3143,7 +3260,7 @@ TChartsDataSourceAggregationPipelineMONGODBForm* TChartsDataSourceDesignForm::Pi
 
 void TChartsDataSourceDesignForm::ClosePipelineEditor()
 {
-  FCentre->setCurrentWidget(FGridSplitter);
+  FCentre->setCurrentWidget(FGeneral);
   if (FPipelineEditor)
     FPipelineEditor->deleteLater();
   FPipelineEditor = nullptr;
@@ -3251,7 +3368,7 @@ void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QStr
 
 void TChartsDataSourceDesignForm::CloseQueryEditor()
 {
-  FCentre->setCurrentWidget(FGridSplitter);
+  FCentre->setCurrentWidget(FGeneral);
   if (FQueryForm)
     FQueryForm->deleteLater();
   FQueryForm = nullptr;
@@ -3460,7 +3577,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   QList<int> images;
   for (const auto& node : FDiagram->Nodes()) {
     nodes << node.Name;
-    images << (node.IsQuery ? ImageIndex16x16::OV_Query : ImageIndex16x16::OV_Table);
+    images << ColumnsGroupImageIndex(node.Name);
   }
   FColumnsPane->FillFromPreview(nodes, images, PreviewCustomFields());
   UpdateBarFieldLists();
@@ -3478,6 +3595,29 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   UpdateRecordStatus();
   FPreviewShownOnce = true;
   emit PreviewShown(handle ? QString() : error);
+}
+
+int TChartsDataSourceDesignForm::ColumnsGroupImageIndex(const QString& node) const
+{
+  TCMChartsDataSourceJoinTreeNode wrapper;
+  wrapper.setCCHandle(JoinTreeNodeHandle(node));
+  TCMChartsDataSourceJoinTreeNodeType type = ChartsDataSourceJoinTreeNodeTypeTable;
+  if (wrapper.CCHandle()) {
+    const TCMReadAccess access(wrapper);
+    type = wrapper.NodeType();
+  }
+  switch (type) {
+  case ChartsDataSourceJoinTreeNodeTypeView:
+    return ImageIndex16x16::OV_View;
+  case ChartsDataSourceJoinTreeNodeTypeMView:
+    return ImageIndex16x16::OV_Materialized_View;
+  case ChartsDataSourceJoinTreeNodeTypeQuery:
+    return ImageIndex16x16::OV_Query_Purple;
+  case ChartsDataSourceJoinTreeNodeTypeAggregationPipeline:
+    return ImageIndex16x16::OV_Aggregation_Pipeline;
+  default:
+    return ImageIndex16x16::OV_Table;
+  }
 }
 
 QStringList TChartsDataSourceDesignForm::PreviewCustomFields() const

@@ -58,6 +58,7 @@ class TElidedLabel;
 struct TChartsObjectRelationNode;
 class TChartsRelationTreeModel;
 class TChartsInfoStatusPanel;
+class TChartsHeaderInfoPanel;
 class TChartsLoadingAnimation;
 class TControlFrame;
 class TDataEditFrame;
@@ -223,6 +224,8 @@ public:
   // The source tree's width for its rows whole.
   int SourceTreeRowsWidth() const;
   static constexpr int MinPaneSize = TDesignerPaneWidths::MinPaneSize;
+  // The diagram's height over a preview area that comes back after an operation without rows.
+  static constexpr int DiagramFirstHeight = 180;
   static constexpr int MaxPaneSize = TDesignerPaneWidths::MaxPaneSize;
 
   // "New Custom Field": the modal editor of a new field of the kind, placed after the preview's
@@ -337,9 +340,12 @@ public:
   void ReloadSnippets(TDeverirHandle project);
   // Says that the data source holds what this version can use only in part; dismissible.
   TNotificationBar* CompatibleBar() const { return FCompatibleBar; }
+  QWidget* GeneralView() const { return FGeneral; }
+  QWidget* PagingPanel() const { return FPagingPanel; }
   QSplitter* LeftSplitter() const { return FSplitter; }
   QSplitter* GridSplitter() const { return FGridSplitter; }
   QWidget* RightPane() const { return FRightPane; }
+  TChartsHeaderInfoPanel* HeaderInfoPane() const { return FDataSourceHeaderInfoPane; }
   // The data source's property pane in the right pane; nil when the core library gives none.
   TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
   // Below it, the charts and dashboards that use the data source, as the core library's relation
@@ -445,6 +451,18 @@ protected:
 private:
   void CreateControls();
   void CreateLoadingPanel(QWidget* parent);
+  // The right pane's title: the data source's name, its kind and its picture (which tells
+  // whether it is valid).
+  void CreateHeaderInfoPane();
+  void RefreshHeaderInfo();
+  // The error bar (the core library's errors, with their remedies) and the compatibility bar
+  // over the bottom of the normal view, the error bar directly above the compatibility bar, both
+  // above the preview's paging bar while the preview shows.
+  void CreateNotificationBars();
+  int NotificationBarsBottom() const;
+  void PositionErrorBar();
+  void PositionCompatibleBar();
+  void DismissCompatibleBar();
   void CreateUsedByPane();
   // Keeps the right pane at least as wide as its properties are laid out.
   void KeepPropertiesWhole();
@@ -530,6 +548,9 @@ private:
   void ShowPreviewDataset(TDeverirHandle dataset);
   // The preview refresh at the end of an operation (its dataset, nil when none came).
   void EndOperation(TDeverirHandle dataset);
+  // The preview area below the diagram, hidden while the last operation brought no rows (the
+  // diagram then fills the middle); shown again, the diagram takes its first height once.
+  void ShowPreviewArea(bool show);
   // Reads the custom-field records of the preview's columns anew.
   void ReadCustomFieldRecords();
   // The bars drop the custom fields the data source lost and offer those it gained.
@@ -548,6 +569,9 @@ private:
   // Observes the project's connection list while the workspace belongs to one.
   void ObserveProjectConnections(TDeverirHandle project);
   void RegisterObservers();
+  // The picture of a join-tree node's group in the columns list: its table, file, view,
+  // materialized view, query or pipeline.
+  int ColumnsGroupImageIndex(const QString& node) const;
   // The preview's columns that are custom fields of the data source.
   QStringList PreviewCustomFields() const;
   // A connection of the data source as the source tree shows it.
@@ -657,6 +681,9 @@ private:
   const uint32_t FFormID;
   QSplitter* FSplitter = nullptr;
   QSplitter* FGridSplitter = nullptr;
+  // The normal view (diagram and preview) among the centre's pages, and the preview's paging bar.
+  QWidget* FGeneral = nullptr;
+  QWidget* FPagingPanel = nullptr;
   // The diagram with the preview, or the query pane.
   QStackedWidget* FCentre = nullptr;
   QPointer<TChartsDataSourceQueryForm> FQueryForm;
@@ -699,6 +726,8 @@ private:
   QToolButton* FNewCustomFieldButton = nullptr;
   QHash<QString, TCustomFieldRecord> FCustomFieldDict;
   QStringList FDatasetFieldUUIDs;
+  // The preview area was hidden: the diagram gets its first height when it comes back.
+  bool FUseDiagramFirstHeight = false;
   // The last operation showed a dataset and the grid stood on a column.
   bool FIsAllowedToAddCustomField = false;
   // The project whose connection list the source tree observes; nil for none.
@@ -710,6 +739,7 @@ private:
   TNotificationBar* FCompatibleBar = nullptr;
   QWidget* FRightPane = nullptr;
   TControlFrame* FPropertiesFrame = nullptr;
+  TChartsHeaderInfoPanel* FDataSourceHeaderInfoPane = nullptr;
   QLabel* FUsedByHeader = nullptr;
   QTreeView* FUsedByTree = nullptr;
   QMenu* FUsedByMenu = nullptr;

@@ -141,13 +141,39 @@ void TChartsDataSourceDesignForm::EndOperation(TDeverirHandle dataset)
   FIsAllowedToAddCustomField = dataset && FDataEditFrame->CCDatasetForDisplay() && grid->currentIndex().isValid();
   FNewCustomFieldButton->setEnabled(FIsAllowedToAddCustomField);
   ReadCustomFieldRecords();
+  ShowPreviewArea(dataset && FDataEditFrame->CCDatasetForDisplay());
+  // Without rows the bars have no columns to narrow.
+  EnableFilterSortProjection(dataset != 0);
   if (grid->selectionModel())
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TChartsDataSourceDesignForm::UpdateRecordStatus, Qt::UniqueConnection);
   grid->Header()->viewport()->update();
   KeepGridSplitterInRange();
+  // Connections that connected for the operation list their tables now.
+  ExpandServerNodesInTree();
   UpdateRecordStatus();
   emit OperationEndShown();
+}
+
+void TChartsDataSourceDesignForm::ShowPreviewArea(bool show)
+{
+  QWidget* diagram = FGridSplitter->widget(0);
+  QWidget* bottom = FGridSplitter->widget(1);
+  if (!show) {
+    // The diagram takes the whole middle, also when it was maximized away.
+    if (diagram->isHidden())
+      ToggleDiagram();
+    bottom->hide();
+    FUseDiagramFirstHeight = true;
+    return;
+  }
+  bottom->show();
+  const QList<int> sizes = FGridSplitter->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (FUseDiagramFirstHeight && total > DiagramFirstHeight) {
+    FGridSplitter->setSizes({DiagramFirstHeight, total - DiagramFirstHeight});
+    FUseDiagramFirstHeight = false;
+  }
 }
 
 void TChartsDataSourceDesignForm::ReadCustomFieldRecords()
@@ -366,9 +392,15 @@ void TChartsDataSourceDesignForm::OnChartsObjectValidityChanged(void*, const QSt
   std::memcpy(&kind, bytes, sizeof(kind));
   std::memcpy(&objectVector, bytes + 8, sizeof(objectVector));
   std::memcpy(&fieldVector, bytes + 16, sizeof(fieldVector));
-  // Another part of the data source changes nothing the strip and the bars show.
-  if (kind != ValidityKindFilters && kind != ValidityKindSorts && kind != ValidityKindProjections)
+  const uint32_t formID = FFormID;
+  // Another part of the data source only changes the picture in the right pane's title.
+  if (kind != ValidityKindFilters && kind != ValidityKindSorts && kind != ValidityKindProjections) {
+    DeverirThreadCenter->Queue([this, formID] {
+      if (IsFormIDAlive(formID))
+        RefreshHeaderInfo();
+    });
     return;
+  }
   // The bar marks the rows of the affected fields with the reasons of the invalid objects.
   QStringList fields;
   QStringList messages;
@@ -380,10 +412,10 @@ void TChartsDataSourceDesignForm::OnChartsObjectValidityChanged(void*, const QSt
     messages << CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FWorkspaceDesignFormHandle, object);
     warnings << !CCDeverir->chartsWorkspaceFormObtainIsValid(FWorkspaceDesignFormHandle, object);
   }
-  const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, kind, fields, messages, warnings] {
     if (!IsFormIDAlive(formID))
       return;
+    RefreshHeaderInfo();
     if (kind == ValidityKindFilters) {
       UpdateCriteriaStatus({true, false, false});
       FFilterNestedListFrame->FilterList()->UpdateFieldWarnings(fields, messages, warnings);

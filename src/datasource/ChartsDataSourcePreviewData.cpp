@@ -12,7 +12,10 @@
 #include "grid/DeverirGrid.h"
 #include "widgets/SearchBar2Handlers.h"
 
+#include "ThemeImages.h"
+
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -66,12 +69,38 @@ QString TChartsDataSourcePreviewDataForm::ObjectTypeName(TPreviewObject::TKind k
   switch (kind) {
   case TPreviewObject::View:
     return Translate(u"View"_s);
+  case TPreviewObject::MaterializedView:
+    return Translate(u"Materialized View"_s);
   case TPreviewObject::Collection:
     return Translate(u"Collection"_s);
   case TPreviewObject::Table:
     break;
   }
   return Translate(u"Table"_s);
+}
+
+QString TChartsDataSourcePreviewDataForm::ObjectLocation(const TPreviewObject& object)
+{
+  QString location;
+  if (!object.Catalog.isEmpty() && !object.Schema.isEmpty())
+    location = u" @"_s + object.Catalog + u'.' + object.Schema;
+  else if (!object.Catalog.isEmpty() || !object.Schema.isEmpty())
+    location = u" @"_s + object.Catalog + object.Schema;
+  if (!object.ServerName.isEmpty())
+    location += u" ("_s + object.ServerName + u')';
+  return location;
+}
+
+QString TChartsDataSourcePreviewDataForm::WindowIconName(TPreviewObject::TKind kind)
+{
+  switch (kind) {
+  case TPreviewObject::View:
+    return u"QICON_VIEW"_s;
+  case TPreviewObject::MaterializedView:
+    return u"QICON_MVIEW"_s;
+  default:
+    return u"QICON_TABLE"_s;
+  }
 }
 
 void TChartsDataSourcePreviewDataForm::PrepareShow(TCCConnType connType, const TPreviewObject& object)
@@ -81,10 +110,9 @@ void TChartsDataSourcePreviewDataForm::PrepareShow(TCCConnType connType, const T
   FKind = object.Kind;
   CreateFormService(object.Server);
   SetFormTypeName(ObjectTypeName(object.Kind));
-  QString location = object.Schema.isEmpty() ? QString() : u" @"_s + object.Schema;
-  if (!object.ServerName.isEmpty())
-    location += u" ("_s + object.ServerName + u')';
-  FTitleCap = object.Name + location + u" - "_s + FormTypeName();
+  setWindowIcon(QIcon(QPixmap::fromImage(
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, WindowIconName(object.Kind), devicePixelRatioF()))));
+  FTitleCap = object.Name + ObjectLocation(object) + u" - "_s + FormTypeName();
   RefreshCaption();
   if (!RestoreFormPosition(PositionKey(), this, true))
     resize(640, 480);

@@ -14,15 +14,16 @@
 class QMenu;
 class TDataEditFrame;
 
-// The object a preview window shows, as its caption names it: "name @schema (server) - kind", the
-// parts it lacks left out. A table or view is found by its schema and name on the server; a
-// collection by its object.
+// The object a preview window shows, as its caption names it: "name @catalog.schema (server) -
+// kind", the parts it lacks left out. A table or (materialized) view is found by its schema and
+// name on the server; a collection by its object.
 struct TPreviewObject {
-  enum TKind { Table, View, Collection };
+  enum TKind { Table, View, MaterializedView, Collection };
   TKind Kind = Table;
   TDeverirHandle Server = 0;
   TDeverirHandle Object = 0;
   QString ServerName;
+  QString Catalog;
   QString Schema;
   QString Name;
 };
@@ -34,8 +35,13 @@ public:
 
   // Binds the window to the object and starts reading its first page.
   void PrepareShow(TCCConnType connType, const TPreviewObject& object);
-  // The caption's end: "View", "Collection" or "Table".
+  // The caption's end: "View", "Materialized View", "Collection" or "Table".
   static QString ObjectTypeName(TPreviewObject::TKind kind);
+  // Where the object lies, as the caption says it: " @catalog.schema", " @catalog" or " @schema",
+  // then " (server)" when the server is named; empty for none of them.
+  static QString ObjectLocation(const TPreviewObject& object);
+  // The window's icon resource: "QICON_VIEW", "QICON_MVIEW" or "QICON_TABLE".
+  static QString WindowIconName(TPreviewObject::TKind kind);
 
   TDataEditFrame* Frame() const { return FFrame; }
   // The grid's context menu: the data editor's copy entries, a separator and its zoom.

@@ -188,12 +188,13 @@ void TDataSourceColumnsPane::FillColumnsTree(const std::vector<TDataSourceColumn
       closeGroup();
       table = field.TableName;
       const bool custom = table.isEmpty();
-      group = new QStandardItem(ImageIcon(custom ? -1 : field.GroupImageIndex), QString());
+      group = new QStandardItem(ImageIcon(custom ? ChartsCustomFieldGroupImageIndex() : field.GroupImageIndex),
+                                QString());
       group->setData(custom ? Translate(u"Custom Fields"_s) : table, NameRole);
       group->setCheckable(true);
       FModel->appendRow(group);
     }
-    auto* item = new QStandardItem(ImageIcon(ObtainChartsFieldTypeImageIndex(field.FieldType)), field.Name);
+    auto* item = new QStandardItem(ImageIcon(ImageIndex16x16::OV_Field), field.Name);
     item->setData(field.Name, NameRole);
     item->setData(field.FieldUUID, FieldUUIDRole);
     item->setData(field.TableName, TableNameRole);

@@ -556,7 +556,7 @@ public:
 
   // The tables and views of one of the data source's connections (server, one of its
   // SourceServers; nil for its own connection, the one its nodes read): for each its schema
-  // (empty on SQLite), name and whether it is a view, by schema and name, and an object standing
+  // (empty on SQLite), name and whether it is a view (or a materialized view), by schema and name, and an object standing
   // for it that PrepareDataStructureSettingWithObject takes (kept while it is listed, freed once a
   // listing of that connection no longer has it; an object of another connection than the data
   // source's own is refused there). The database's message when they cannot be read.
@@ -567,6 +567,9 @@ public:
     TDeverirHandle Handle = 0;
     // A collection of a MongoDB connection: Handle is its collection object.
     bool IsCollection = false;
+    // A PostgreSQL materialized view, and the database that holds a PostgreSQL schema.
+    bool IsMaterializedView = false;
+    QString Catalog;
   };
   // A MongoDB connection lists the collection files of its folder, by name.
   QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects, TDeverirHandle server = 0);

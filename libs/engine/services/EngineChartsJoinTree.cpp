@@ -41,8 +41,11 @@ QString ReadCatalogObjects(QSqlDatabase& database, TConnectionKind kind, std::ve
     sql = u"SELECT '', name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
           "'sqlite\\_%' ESCAPE '\\' ORDER BY name"_s;
   else if (kind == TConnectionKind::PostgreSql)
-    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
-          "NOT IN ('pg_catalog', 'information_schema') ORDER BY table_schema, table_name"_s;
+    // Materialized views live outside the standard catalog views.
+    sql = u"SELECT table_schema, table_name, table_type = 'VIEW', false, current_database() FROM "
+          "information_schema.tables WHERE table_schema NOT IN ('pg_catalog', 'information_schema') UNION ALL "
+          "SELECT schemaname, matviewname, false, true, current_database() FROM pg_catalog.pg_matviews WHERE "
+          "schemaname NOT IN ('pg_catalog', 'information_schema') ORDER BY 1, 2"_s;
   else
     // The connection's database; a connection that names none lists every database but the
     // server's own.
@@ -53,8 +56,15 @@ QString ReadCatalogObjects(QSqlDatabase& database, TConnectionKind kind, std::ve
   query.setForwardOnly(true);
   if (!query.exec(sql))
     return DatabaseMessage(query.lastError());
-  while (query.next())
-    read.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toBool()});
+  const bool described = kind == TConnectionKind::PostgreSql;
+  while (query.next()) {
+    TSourceObject object{query.value(0).toString(), query.value(1).toString(), query.value(2).toBool()};
+    if (described) {
+      object.IsMaterializedView = query.value(3).toBool();
+      object.Catalog = query.value(4).toString();
+    }
+    read.push_back(std::move(object));
+  }
   return {};
 }
 
@@ -484,6 +494,8 @@ void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverir
     list.append(QJsonObject{{"schema"_L1, object.Schema},
                             {"name"_L1, object.Name},
                             {"view"_L1, object.IsView},
+                            {"mview"_L1, object.IsMaterializedView},
+                            {"catalog"_L1, object.Catalog},
                             {"collection"_L1, object.IsCollection},
                             {"handle"_L1, QString::number(object.Handle)}});
   if (result)

@@ -68,6 +68,7 @@
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
 #include "support/ValuePickerDriving.h"
+#include "ThemeImages.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -3515,6 +3516,92 @@ TEST_F(DataSourceDesigner, TheRefreshErrorShowsInTheErrorBarAndOnceDismissedAsTh
   EXPECT_TRUE(WaitUntil([bar, warning] { return bar->isHidden() && warning->isHidden(); }));
 }
 
+// The error bar and the compatibility bar lie over the bottom of the normal view: the error bar
+// directly above the compatibility bar, both directly above the preview's paging bar, and down at
+// the view's bottom while no preview shows. Dismissing the compatibility bar moves the error bar
+// down in its place. In both themes each bar's text stands out from its face.
+TEST_F(DataSourceDesigner, TheErrorBarSitsAboveTheCompatibilityBarAboveThePagingBar)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
+  FWindow->resize(1200, 800);
+  FWindow->show();
+  // A designer opened in each theme.
+  for (const auto& [dark, name] : {std::pair(false, u"Orders with Customers"_s), std::pair(true, u"Orders"_s)}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    if (dark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    const TDeverirHandle source = DataSourceNamed(name);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() && !designer->IsRefreshing(); }));
+    QWidget* view = designer->GeneralView();
+    TUIResponseErrorBar* error = designer->ResponseErrorBar();
+    TNotificationBar* compatible = designer->CompatibleBar();
+    const auto top = [view](const QWidget* widget) { return widget->mapTo(view, QPoint(0, 0)).y(); };
+    const auto pagingTop = [&] { return top(designer->PagingPanel()); };
+    const auto showCompatible = [&] {
+      designer->OnChartsDataSourceCompatibleStateChanged(nullptr, u"ChartsDataSourceCompatibleStateChanged"_s, source,
+                                                         reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+      return WaitUntil([compatible] { return compatible->isVisible(); });
+    };
+    // The sample is read whole: its incompatibility is made up here.
+    compatible->SetMessage(u"Parts of this data source need a newer version."_s);
+    ASSERT_TRUE(showCompatible());
+    designer->UpdateNotificationBarError(u"no such table: orders"_s, {}, u"Learn More"_s, {{u"Dismiss"_s, 0}});
+    ASSERT_TRUE(error->isVisible());
+    EXPECT_TRUE(WaitUntil([&] {
+      return compatible->height() > 0 && top(compatible) + compatible->height() == pagingTop() &&
+             top(error) + error->height() == top(compatible);
+    })) << top(error) << "+" << error->height() << " " << top(compatible) << "+" << compatible->height() << " "
+        << pagingTop();
+    EXPECT_EQ(error->width(), view->width());
+    EXPECT_EQ(compatible->width(), view->width());
+
+    const QImage shown = designer->grab().toImage();
+    EXPECT_TRUE(shown.save(folder + u"/data-source-notification-bars-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s)));
+    const auto face = [&](const QWidget* bar) {
+      return DominantColor(shown, DeviceArea(shown, QRect(bar->mapTo(designer, QPoint(2, 2)), QSize(6, 6))));
+    };
+    for (const auto& [message, bar] : {std::pair(error->Bar()->MessageLabel(), static_cast<const QWidget*>(error)),
+                                       std::pair(compatible->MessageLabel(), static_cast<const QWidget*>(compatible))}) {
+      SCOPED_TRACE(message->text().toStdString());
+      const QRect text(message->mapTo(designer, QPoint(0, 0)), message->size());
+      EXPECT_GE(InkContrast(shown, DeviceArea(shown, text), face(bar)), TextContrastMinimum);
+    }
+    // The error bar's face is not the compatibility bar's.
+    EXPECT_NE(face(error), face(compatible));
+
+    // Dismissed, the compatibility bar leaves its place to the error bar.
+    compatible->DismissButton()->click();
+    EXPECT_TRUE(compatible->isHidden());
+    EXPECT_TRUE(WaitUntil([&] { return top(error) + error->height() == pagingTop(); }))
+      << top(error) << "+" << error->height() << " " << pagingTop();
+    // Without a preview both go down to the bottom of the view.
+    ASSERT_TRUE(showCompatible());
+    QSignalSpy ended(designer, &TChartsDataSourceDesignForm::OperationEndShown);
+    TDeverirHandle none = 0;
+    designer->OnChartsDataSourceEndOperation(nullptr, u"ChartsDataSourceEndOperation"_s, source, &none, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }));
+    EXPECT_TRUE(WaitUntil([&] {
+      return top(compatible) + compatible->height() == view->height() && top(error) + error->height() == top(compatible);
+    })) << top(error) << "+" << error->height() << " " << top(compatible) << "+" << compatible->height() << " "
+        << view->height();
+  }
+}
+
 TEST_F(DataSourceDesigner, TheUsedByPaneListsTheChartsOfEachDataSourceAndOpensTheOneDoubleClicked)
 {
   QMultiHash<TDeverirHandle, QString> chartsOf;
@@ -5767,6 +5854,58 @@ TEST_F(DataSourceDesigner, PreviewDataShowsACollectionsDocumentsCaptionedAsAColl
   EXPECT_TRUE(WaitUntil([&] { return form.isNull(); }));
 }
 
+// The preview window's caption says where its object lies, "@catalog.schema" where the server
+// has both, and its icon and type name tell a table, a view and a materialized view apart.
+TEST(ChartsDataSourcePreviewData, TheCaptionSaysWhereTheObjectLiesAndTheIconWhatItIs)
+{
+  const struct {
+    const char* Label;
+    TPreviewObject Object;
+    QString Location;
+  } places[] = {
+    {"catalog and schema", {.ServerName = u"Warehouse"_s, .Catalog = u"shop"_s, .Schema = u"public"_s},
+     u" @shop.public (Warehouse)"_s},
+    {"catalog only", {.Catalog = u"shop"_s}, u" @shop"_s},
+    {"schema only", {.ServerName = u"Sales"_s, .Schema = u"main"_s}, u" @main (Sales)"_s},
+    {"server only", {.ServerName = u"Sales"_s}, u" (Sales)"_s},
+    {"nothing", {}, QString()},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.Label);
+    EXPECT_EQ(TChartsDataSourcePreviewDataForm::ObjectLocation(place.Object), place.Location);
+  }
+  const struct {
+    TPreviewObject::TKind Kind;
+    QString TypeName;
+    QString Icon;
+  } kinds[] = {
+    {TPreviewObject::Table, u"Table"_s, u"QICON_TABLE"_s},
+    {TPreviewObject::View, u"View"_s, u"QICON_VIEW"_s},
+    {TPreviewObject::MaterializedView, u"Materialized View"_s, u"QICON_MVIEW"_s},
+    {TPreviewObject::Collection, u"Collection"_s, u"QICON_TABLE"_s},
+  };
+  QList<QImage> icons;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.TypeName.toStdString());
+    EXPECT_EQ(TChartsDataSourcePreviewDataForm::ObjectTypeName(kind.Kind), kind.TypeName);
+    EXPECT_EQ(TChartsDataSourcePreviewDataForm::WindowIconName(kind.Kind), kind.Icon);
+    const QImage icon = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, kind.Icon);
+    ASSERT_FALSE(icon.isNull());
+    // A picture, not an empty square: some of its pixels are drawn.
+    bool drawn = false;
+    for (int y = 0; y < icon.height() && !drawn; ++y)
+      for (int x = 0; x < icon.width() && !drawn; ++x)
+        drawn = icon.pixelColor(x, y).alpha() > 128;
+    EXPECT_TRUE(drawn);
+    if (kind.Kind != TPreviewObject::Collection)
+      icons << icon;
+  }
+  // The table's, the view's and the materialized view's icons differ.
+  EXPECT_NE(icons[0], icons[1]);
+  EXPECT_NE(icons[1], icons[2]);
+  EXPECT_NE(icons[0], icons[2]);
+}
+
 TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
 {
   TChartsJoinDialog dialog;
@@ -6008,6 +6147,111 @@ TEST_F(DataSourceConnectionCommands, EditingAnImportedFilesSettingsSaysWhyItCann
   FDesigner->SourceTreeMenu(RowOf(FSample))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
   ASSERT_EQ(FHost.FEditedSources.size(), 1);
   EXPECT_EQ(FHost.FEditedSources.first().Server, FSample);
+}
+
+// A PostgreSQL connection lists its materialized views beside its tables and views, each told
+// apart by its tooltip, and "Preview Data" on one opens its rows in a window captioned
+// "name @database.schema (connection) - Materialized View" with the materialized view's icon.
+// Needs the PostgreSQL test server (scripts/with-test-servers.sh); skipped without it.
+TEST_F(DataSourceConnectionCommands, APostgreSqlMaterializedViewIsListedAndPreviewedAsOne)
+{
+  Engine::TConnectionSettings settings;
+  if (!TestServerSettings(Engine::TConnectionKind::PostgreSql, settings))
+    GTEST_SKIP() << "no PostgreSQL server: set " << TestServerVariable(Engine::TConnectionKind::PostgreSql)
+                 << " (scripts/with-test-servers.sh)";
+  const QString direct = u"pg-preview-mview"_s;
+  const auto run = [&](const QString& sql) { return DirectRows(direct, settings, sql); };
+  run(u"DROP SCHEMA IF EXISTS preview_mv CASCADE"_s);
+  run(u"CREATE SCHEMA preview_mv"_s);
+  run(u"CREATE TABLE preview_mv.sales (id INTEGER PRIMARY KEY, amount INTEGER)"_s);
+  run(u"INSERT INTO preview_mv.sales VALUES (1, 10), (2, 20), (3, 30)"_s);
+  run(u"CREATE VIEW preview_mv.big_sales AS SELECT * FROM preview_mv.sales WHERE amount > 15"_s);
+  run(u"CREATE MATERIALIZED VIEW preview_mv.sales_total AS SELECT sum(amount) AS total FROM preview_mv.sales"_s);
+  const auto dropSchema = qScopeGuard([&] {
+    run(u"DROP SCHEMA IF EXISTS preview_mv CASCADE"_s);
+    QSqlDatabase::database(direct).close();
+    QSqlDatabase::removeDatabase(direct);
+  });
+
+  QSignalSpy filled(FDesigner.get(), &TChartsDataSourceDesignForm::SourceTreeFilled);
+  TDeverirHandle server = 0;
+  CCDeverir->chartsWorkspaceFormPrepareImportServer(Service(), ccPGSQL, 0, server);
+  ASSERT_NE(server, 0u);
+  const auto active = Engine::ReadObjectProperty(server, Engine::ServerProp::ActiveSettings);
+  {
+    Engine::TObjectWriter writer(std::get<Engine::THandleRef>(*active).Handle);
+    const auto set = [&writer](int key, const QVariant& value) {
+      const int32_t property = Engine::SettingsProperty(Engine::TServerKind::PostgreSql, key);
+      if (value.typeId() == QMetaType::Bool)
+        writer.Set(property, value.toBool());
+      else if (value.typeId() == QMetaType::UInt)
+        writer.Set(property, value.toUInt());
+      else
+        writer.Set(property, value.toString());
+    };
+    set(Engine::SettingsKey::Hostname, settings.Host);
+    set(Engine::SettingsKey::Port, uint32_t(settings.Port));
+    set(Engine::SettingsKey::Username, settings.User);
+    set(Engine::SettingsKey::Password, settings.Password);
+    set(Engine::SettingsKey::SavePassword, true);
+    set(Engine::SettingsKey::InitialDatabase, settings.Database);
+  }
+  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Warehouse"_s);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(Service(), FSource, server));
+  QModelIndex warehouse;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (int row = 0; Row(row).isValid(); ++row)
+      if (Row(row).data().toString() == u"Warehouse"_s)
+        warehouse = Row(row);
+    return warehouse.isValid();
+  }));
+  FDesigner->FetchConnection(warehouse);
+  const auto child = [this](const QModelIndex& parent, const QString& name) {
+    const QAbstractItemModel* model = FDesigner->SourceModel();
+    for (int row = 0; parent.isValid() && row < model->rowCount(parent); ++row)
+      if (model->index(row, 0, parent).data().toString() == name)
+        return model->index(row, 0, parent);
+    return QModelIndex();
+  };
+  QModelIndex schema;
+  ASSERT_TRUE(WaitUntil([&] {
+    warehouse = {};
+    for (int row = 0; !warehouse.isValid() && Row(row).isValid(); ++row)
+      if (Row(row).data().toString() == u"Warehouse"_s)
+        warehouse = Row(row);
+    schema = child(warehouse, u"preview_mv"_s);
+    return schema.isValid() && child(schema, u"sales_total"_s).isValid();
+  }));
+  const struct {
+    const char* Name;
+    const char* Tooltip;
+  } listed[] = {{"sales", "Table"}, {"big_sales", "View"}, {"sales_total", "Materialized View"}};
+  for (const auto& entry : listed) {
+    SCOPED_TRACE(entry.Name);
+    const QModelIndex row = child(schema, QString::fromUtf8(entry.Name));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), QString::fromUtf8(entry.Tooltip));
+  }
+
+  QPointer<TChartsDataSourcePreviewDataForm> form = FDesigner->PreviewSourceObjectData(child(schema, u"sales_total"_s));
+  ASSERT_TRUE(form);
+  QSignalSpy shown(form.data(), &TChartsDataSourcePreviewDataForm::PageShown);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_EQ(shown.first().first().toString(), QString());
+  EXPECT_EQ(form->windowTitle(),
+            u"sales_total @%1.preview_mv (Warehouse) - Materialized View"_s.arg(settings.Database));
+  EXPECT_EQ(form->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+            QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"QICON_MVIEW"))
+              .toImage()
+              .convertToFormat(QImage::Format_ARGB32)
+              .scaled(form->windowIcon().pixmap(32, 32).size()));
+  const TCCDataset* dataset = form->Frame()->CCDatasetForDisplay();
+  ASSERT_TRUE(dataset);
+  ASSERT_EQ(dataset->FieldCount(), 1);
+  EXPECT_EQ(dataset->FieldInfos().first().FieldName, u"total"_s);
+  EXPECT_TRUE(WaitUntil([&] { return form->Frame()->NGrid()->model()->rowCount() == 1; }));
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(WaitUntil([&] { return form.isNull(); }));
 }
 
 // A connection made by importing a file shows the icon of the file's kind in either theme; the

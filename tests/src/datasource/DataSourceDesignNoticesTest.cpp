@@ -27,10 +27,15 @@
 #include "core/DeverirOptions.h"
 #include "theme/TreeCellButtons.h"
 #include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
+#include "icons/ImageCollections.h"
+#include "core/DeverirTheme.h"
+#include "model/CMChartsDataSource.h"
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
@@ -1012,3 +1017,186 @@ TEST_F(DataSourceDesignKeysMenus, MaximizeGivesTheDiagramsRoomToThePreviewAndBri
 }
 
 } // namespace DesignKeysMenus
+
+// The right pane's title names the data source with its kind; every validity notice reads it
+// again, whatever part of the data source it is about.
+TEST_F(DataSourceDesignNotices, TheRightPanesTitleIsReadAgainOnEveryValidityNotice)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_EQ(designer->HeaderInfoPane()->InfoPanes().size(), 1);
+  const TChartsObjectHeaderInfoPanel* title = designer->HeaderInfoPane()->InfoPanes().first();
+  EXPECT_EQ(title->Name(), u"Orders"_s);
+  EXPECT_EQ(title->Hint(), u"Data Source"_s);
+  EXPECT_GT(designer->HeaderInfoPane()->height(), 0);
+  // The title and the kind stand out from the header's face.
+  {
+    const QImage shown = const_cast<TChartsObjectHeaderInfoPanel*>(title)->grab().toImage();
+    ASSERT_GE(title->InfoOrigins().size(), 3);
+    const QColor face = DominantColor(shown, DeviceArea(shown, QRect(0, 0, 4, title->height())));
+    for (int text : {1, 2})
+      EXPECT_GE(InkContrast(shown, DeviceArea(shown, title->InfoOrigins().at(text)), face), TextContrastMinimum) << text;
+  }
+  const TDeverirHandle source = designer->DataSourceHandle();
+  const auto rename = [source](const QString& name) {
+    const TDeverirHandle accessor = CCDeverir->beginReadWriteAccess(source);
+    TCCDeverir::writeString(accessor, TCMChartsDataSource::pnName, name.toUtf8().constData(), -1);
+    CCDeverir->endAccess(accessor);
+  };
+  const auto restore = qScopeGuard([&] { rename(u"Orders"_s); });
+  // The data source itself (0), another kind (7), and its filters (3).
+  for (const int32_t kind : {0, 7, 3}) {
+    SCOPED_TRACE(kind);
+    const QString name = u"Orders %1"_s.arg(kind);
+    rename(name);
+    struct {
+      int32_t Kind;
+      int32_t Reserved;
+      TDeverirHandle Objects;
+      TDeverirHandle Fields;
+    } info{kind, 0, 0, 0};
+    designer->OnChartsObjectValidityChanged(nullptr, u"ChartsObjectValidityChanged"_s, source, &info, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return title->Name() == name; })) << title->Name().toStdString();
+  }
+}
+
+// An operation that brings no dataset hides the preview area: the diagram fills the middle (its
+// background down to the view's bottom, in both themes) and the new-custom-field button is off.
+// Rows coming back bring the area back under a diagram of its first height, read-only (no
+// replacing in the find bar).
+TEST_F(DataSourceDesignNotices, AnOperationWithoutRowsHidesThePreviewAreaUntilRowsComeBack)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
+  FWindow->resize(1200, 800);
+  FWindow->show();
+  for (const auto& [dark, name] : {std::pair(false, u"Orders"_s), std::pair(true, u"Orders with Customers"_s)}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    if (dark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    TChartsDataSourceDesignForm* designer = OpenDesigner(name);
+    ASSERT_TRUE(designer);
+    auto* bottom = designer->findChild<QWidget*>(u"plBottom"_s);
+    auto* holder = designer->findChild<QWidget*>(u"plDiagramHolderPanel"_s);
+    ASSERT_TRUE(bottom && holder);
+    ASSERT_TRUE(bottom->isVisible());
+
+    QSignalSpy ended(designer, &TChartsDataSourceDesignForm::OperationEndShown);
+    TDeverirHandle none = 0;
+    designer->OnChartsDataSourceEndOperation(nullptr, u"ChartsDataSourceEndOperation"_s, designer->DataSourceHandle(),
+                                             &none, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }));
+    EXPECT_TRUE(bottom->isHidden());
+    EXPECT_TRUE(WaitUntil([&] { return holder->height() == designer->GridSplitter()->height(); }))
+      << holder->height() << " of " << designer->GridSplitter()->height();
+    EXPECT_FALSE(designer->NewCustomFieldButton()->isEnabled());
+    // The diagram's background reaches the bottom of the view, where the grid stood.
+    const QImage shown = designer->grab().toImage();
+    EXPECT_TRUE(shown.save(folder + u"/data-source-without-rows-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s)));
+    const QWidget* view = designer->GeneralView();
+    const QPoint corner = view->mapTo(designer, QPoint(0, 0));
+    const QRect low(corner + QPoint(view->width() / 2, view->height() - 24), QSize(16, 12));
+    const QRect middle(corner + QPoint(view->width() / 2, view->height() / 2), QSize(16, 12));
+    EXPECT_EQ(DominantColor(shown, DeviceArea(shown, low)), DominantColor(shown, DeviceArea(shown, middle)));
+
+    ended.clear();
+    designer->RefreshData();
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0 && !designer->IsRefreshing(); }));
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return holder->height() == TChartsDataSourceDesignForm::DiagramFirstHeight; }))
+      << holder->height();
+    EXPECT_TRUE(WaitUntil([&] { return designer->FilterFrame()->isEnabled(); }));
+    // The rows are read-only: the preview's find bar offers no replacing.
+    designer->DataEditFrame()->SearchBar2Handler()->ShowFind();
+    EXPECT_TRUE(designer->DataEditFrame()->SearchBar()->isVisible());
+    EXPECT_FALSE(designer->DataEditFrame()->SearchBar()->ReplaceCheck()->isVisible());
+  }
+}
+
+// With nothing to apply the pending step offers the bars and their toggles exactly while the
+// strip offers Refresh Data (an empty join tree offers neither); changes to apply keep them on.
+TEST_F(DataSourceDesignNotices, WithNothingToApplyTheBarsFollowRefreshDataAndChangesToApplyKeepThemOn)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  QToolButton* refresh = strip->RefreshButton();
+  ASSERT_TRUE(refresh->isEnabled());
+  const auto offered = [&] {
+    return designer->FilterFrame()->isEnabled() && designer->SortFrame()->isEnabled() &&
+           designer->ProjectionFrame()->isEnabled() && strip->ToggleFilterButton()->isEnabled() &&
+           strip->ToggleSortButton()->isEnabled() && strip->ToggleProjectionButton()->isEnabled();
+  };
+  const auto withheld = [&] {
+    return !designer->FilterFrame()->isEnabled() && !designer->SortFrame()->isEnabled() &&
+           !designer->ProjectionFrame()->isEnabled() && !strip->ToggleFilterButton()->isEnabled() &&
+           !strip->ToggleSortButton()->isEnabled() && !strip->ToggleProjectionButton()->isEnabled();
+  };
+  const auto pendingStep = [&] {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PendingStatusShown);
+    designer->OnChartsObjectDirtyStatusChanged(nullptr, u"ChartsObjectDirtyStatusChanged"_s,
+                                               designer->DataSourceHandle(), nullptr, nullptr);
+    return WaitUntil([&] { return shown.count() > 0; });
+  };
+  refresh->setEnabled(false);
+  ASSERT_TRUE(pendingStep());
+  EXPECT_TRUE(withheld());
+  refresh->setEnabled(true);
+  ASSERT_TRUE(pendingStep());
+  EXPECT_TRUE(offered());
+  // A change waiting to be applied keeps them on whatever Refresh Data says.
+  AddFilter(designer, u"id"_s, FilterCriteriaCode::Equal, u"1"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
+  refresh->setEnabled(false);
+  ASSERT_TRUE(pendingStep());
+  EXPECT_TRUE(offered());
+  designer->DiscardPendingChanges();
+  ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isHidden(); }));
+
+  // An empty join tree has nothing to read again: Refresh Data is off and so are the bars.
+  ASSERT_EQ(Edit(designer, [designer] { designer->RemoveAll(); }), QString());
+  EXPECT_TRUE(WaitUntil([&] { return !refresh->isEnabled() && withheld(); }));
+}
+
+// The columns list shows each field with the field picture, below a group with the picture of
+// its node's kind; the custom fields' group has its own.
+TEST_F(DataSourceDesignNotices, TheColumnsListShowsTheFieldAndGroupPictures)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  const QStandardItemModel* model = designer->ColumnsPane()->ColumnsModel();
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const auto expected = [](int image) { return ImageCollection16x16->Icon(image, IsDarkTheme()).pixmap(16, 16).toImage(); };
+  ASSERT_TRUE(WaitUntil([&] { return model->rowCount() >= 2; }));
+  bool sawTable = false;
+  bool sawCustom = false;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QStandardItem* group = model->item(row);
+    const QString caption = model->index(row, 0).data().toString();
+    SCOPED_TRACE(caption.toStdString());
+    const bool custom = caption.startsWith(u"Custom Fields"_s);
+    sawCustom |= custom;
+    sawTable |= !custom;
+    EXPECT_EQ(picture(group->icon()),
+              expected(custom ? ImageIndex16x16::TB_Customized_Field : ImageIndex16x16::OV_Table));
+    ASSERT_GT(group->rowCount(), 0);
+    for (int field = 0; field < group->rowCount(); ++field)
+      EXPECT_EQ(picture(group->child(field)->icon()), expected(ImageIndex16x16::OV_Field)) << field;
+  }
+  EXPECT_TRUE(sawTable);
+  EXPECT_TRUE(sawCustom);
+  EXPECT_FALSE(expected(ImageIndex16x16::OV_Field).isNull());
+  // The custom fields' group is told apart from the fields below it.
+  EXPECT_NE(expected(ImageIndex16x16::TB_Customized_Field), expected(ImageIndex16x16::OV_Field));
+}
