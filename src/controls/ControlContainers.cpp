@@ -182,7 +182,7 @@ void TControlPanel::paintEvent(QPaintEvent* event)
   if (FHighlightFrameIndex >= HighlightFrameSize)
     return;
   QPainter painter(this);
-  QColor tint = QColor::fromRgb(IsDarkTheme() ? 0x344652 : 0xC6E6F8);
+  QColor tint = ThemeQColor(TThemeColor::ControlHighlightTint);
   tint.setAlpha(std::clamp(HighlightOpacity(FHighlightFrameIndex), 0, 255));
   painter.fillRect(rect(), tint);
 }

@@ -358,7 +358,7 @@ public:
     const TControlAdvancedComboBoxEntry* entry = FBox->EntryAt(index.row());
     if (entry && entry->IsSeparator_Cache) {
       painter->fillRect(option.rect, option.palette.base());
-      painter->setPen(QColor::fromRgb(IsDarkTheme() ? 0x686868 : 0xD4D4D4));
+      painter->setPen(ThemeQColor(TThemeColor::ControlComboSeparator));
       const int middle = option.rect.top() + option.rect.height() / 2;
       painter->drawLine(option.rect.left() + 2, middle, option.rect.right() - 2, middle);
       return;

@@ -1,7 +1,7 @@
 #include "controls/ControlTabularModel.h"
 
-#include "core/DeverirTheme.h"
 #include "engine/CCDeverir.h"
+#include "theme/ThemePalette.h"
 
 #include <QColor>
 
@@ -233,7 +233,7 @@ QVariant TControlTabularModel::data(const QModelIndex& index, int role) const
     if (kind == ControlKindLabel) {
       switch (static_cast<TCMControlLabel*>(cell)->ColorStyle_Cache) {
       case ControlColorStyleError:
-        return IsDarkTheme() ? QColor(0xEE, 0x63, 0x63) : QColor(0xED, 0x1C, 0x24);
+        return ThemeQColor(TThemeColor::ControlGridErrorText);
       case ControlColorStyleWarning:
         return QColor(0xF7, 0xB9, 0x00);
       default:

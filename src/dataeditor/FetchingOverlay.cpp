@@ -81,9 +81,8 @@ void TFetchingOverlay::SetFetchedValue(const QString& value) { FValue->setText(v
 
 void TFetchingOverlay::ApplyTheme()
 {
-  const bool dark = IsDarkTheme();
   QPalette palette = FCard->palette();
-  palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : ColorRefToQColor(clWindow));
+  palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::FetchingOverlayCover));
   FCard->setPalette(palette);
   update();
 }
@@ -98,7 +97,7 @@ bool TFetchingOverlay::eventFilter(QObject* watched, QEvent* event)
 void TFetchingOverlay::paintEvent(QPaintEvent*)
 {
   QPainter painter(this);
-  QColor cover = IsDarkTheme() ? QColor(40, 40, 40) : ColorRefToQColor(clWindow);
+  QColor cover = ThemeQColor(TThemeColor::FetchingOverlayCover);
   cover.setAlpha(100);
   painter.fillRect(rect(), cover);
   if (IsDarkTheme())

@@ -17,6 +17,7 @@
 #include "model/CMProject.h"
 #include "model/CMSnippet.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,7 +52,7 @@ TDeverirHandle HandleOf(const QModelIndex& index)
   return index.isValid() ? TDeverirHandle(index.data(SnippetHandleRole).toULongLong()) : 0;
 }
 
-QColor SnippetSmallTextColor() { return IsDarkTheme() ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x77, 0x77, 0x77); }
+QColor SnippetSmallTextColor() { return ThemeQColor(TThemeColor::SnippetSmallText); }
 
 QFont SnippetNameFont(QFont font)
 {
@@ -128,7 +129,7 @@ public:
     const int band = 8 + QFontMetrics(nameFont).height();
     painter->save();
     painter->setFont(nameFont);
-    painter->setPen(IsDarkTheme() ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x20, 0x20, 0x20));
+    painter->setPen(ThemeQColor(TThemeColor::SnippetNameText));
     const QRect nameRect(text.left(), text.top(), text.width(), band);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, snippet->FName_Cache);
     const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(snippet->FName_Cache);

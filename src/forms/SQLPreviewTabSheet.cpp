@@ -19,7 +19,7 @@ namespace {
 
 QColor PanelColor() { return ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)); }
 
-QColor TitleTextColor() { return ColorRefToQColor(IsDarkTheme() ? 0xF0F0F0 : clWindowText); }
+QColor TitleTextColor() { return ThemeQColor(TThemeColor::SQLPreviewTitleText); }
 
 void Colour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {

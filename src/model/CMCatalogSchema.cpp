@@ -16,6 +16,19 @@ TCMCatalog::TCMCatalog()
   FQueriesVGroupsPropertyIndex = -1;
 }
 
+TCMCatalog::TCMCatalog(const TCMCatalogNumbers& numbers) : TCMCatalog()
+{
+  AssignNameNumbers(*this, numbers.Names);
+  FChildrenPropertyIndex = 3;
+  if (numbers.SavedQueries) {
+    FQueriesPropertyIndex = 4;
+    FQueriesVGroupsPropertyIndex = 5;
+    FQueriesExportProfilesPropertyIndex = 6;
+  }
+  for (const auto& [list, number] : numbers.Lists)
+    ListPropertyIndex(list) = number;
+}
+
 uint32_t TCMCatalog::getCount(TCMCatalogList list)
 {
   const int32_t number = ListPropertyIndex(list);
@@ -44,6 +57,39 @@ TCMSchema::TCMSchema()
     : FImage64StrOpened(u"SCHEMA_ON_64"_s), FImage64StrClosed(u"SCHEMA_CLOSE_64"_s),
       FImagePaneStr(u"INFO_PANE_SCHEMA"_s), FObjectTypeString(u"Schema"_s)
 {}
+
+TCMSchema::TCMSchema(const TCMSchemaNumbers& numbers) : TCMSchema()
+{
+  AssignNameNumbers(*this, numbers.Names);
+  AssignSavedObjectNumbers(numbers);
+  FCharsetPropertyIndex = numbers.Charset;
+  FCollationPropertyIndex = numbers.Collation;
+  for (const auto& [list, number] : numbers.Lists)
+    ListPropertyIndex(list) = number;
+  if (numbers.AsDatabase)
+    ShowAsDatabase();
+}
+
+void TCMSchema::AssignSavedObjectNumbers(const TCMSchemaNumbers& numbers)
+{
+  if (numbers.SavedQueries) {
+    FQueriesPropertyIndex = 3;
+    FQueriesVGroupsPropertyIndex = 6;
+    FQueriesExportProfilesPropertyIndex = 9;
+  }
+  if (numbers.Backups) {
+    ListPropertyIndex(TCMSchemaList::Backup) = 4;
+    ListPropertyIndex(TCMSchemaList::BackupVGroup) = 7;
+  }
+  if (numbers.Reports) {
+    ListPropertyIndex(TCMSchemaList::Report) = 5;
+    ListPropertyIndex(TCMSchemaList::ReportVGroup) = 8;
+  }
+  if (numbers.TableProfiles) {
+    ListPropertyIndex(TCMSchemaList::TableProfile) = 10;
+    ListPropertyIndex(TCMSchemaList::TableDefaultProfile) = 11;
+  }
+}
 
 void TCMSchema::ShowAsDatabase()
 {

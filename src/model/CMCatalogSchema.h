@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/CMHolder.h"
+#include "model/CMKindNumbers.h"
 
 #include <array>
 
@@ -100,9 +101,19 @@ private:
   std::array<TCMHandleList, Size> FCaches;
 };
 
+// A kind's numbers of its catalogs: names, whether they keep saved queries (under the numbers
+// every kind gives them: the children 3, queries 4, their groups 5 and export profiles 6), and the
+// child lists it has.
+struct TCMCatalogNumbers {
+  TCMNameNumbers Names = {};
+  bool SavedQueries = false;
+  TCMKeyedNumbers<TCMCatalogList> Lists = {};
+};
+
 class TCMCatalog : public TCMHolder {
 public:
   TCMCatalog();
+  explicit TCMCatalog(const TCMCatalogNumbers& numbers);
 
   // The list's number, -1 where the kind has none; its cache list.
   int32_t& ListPropertyIndex(TCMCatalogList list) { return FLists.Number(list); }
@@ -121,9 +132,23 @@ private:
   TCMChildLists<TCMCatalogList> FLists;
 };
 
+// A kind's numbers of its schemas: names, the saved objects they keep (each under the numbers
+// every kind gives it: queries 3 with their groups 6 and export profiles 9, backups 4 with their
+// groups 7, reports 5 with their groups 8, table profiles 10 with the default one 11), charset
+// and collation (-1: none), whether the kind shows its schemas as databases, and the other child
+// lists it has.
+struct TCMSchemaNumbers {
+  TCMNameNumbers Names = {};
+  bool SavedQueries = false, Backups = false, Reports = false, TableProfiles = false;
+  int32_t Charset = -1, Collation = -1;
+  bool AsDatabase = false;
+  TCMKeyedNumbers<TCMSchemaList> Lists = {};
+};
+
 class TCMSchema : public TCMHolder {
 public:
   TCMSchema();
+  explicit TCMSchema(const TCMSchemaNumbers& numbers);
 
   int32_t FCharsetPropertyIndex = -1;
   int32_t FCollationPropertyIndex = -1;
@@ -165,10 +190,10 @@ public:
   QString GetImagePaneStr() override { return FImagePaneStr; }
   QString GetObjectTypeString() override { return FObjectTypeString; }
 
-protected:
-  // A kind that shows its schemas as databases (MySQL, MariaDB, SQLite).
-  void ShowAsDatabase();
-
 private:
+  // A kind that shows its schemas as databases (MySQL, MariaDB, SQLite, MongoDB, Redis).
+  void ShowAsDatabase();
+  void AssignSavedObjectNumbers(const TCMSchemaNumbers& numbers);
+
   TCMChildLists<TCMSchemaList> FLists;
 };

@@ -8,29 +8,11 @@
 
 #include "engine/CMChartsTypes.h"
 #include "model/CMFile.h"
+#include "model/CMFileProperties.h"
 
-class TCMChartsWorkspace : public TCMFile {
+class TCMChartsWorkspace : public TCMFile, public TCMFileProperties {
 public:
   enum TProperty : int32_t {
-    pnOldName = 0,
-    pnName = 1,
-    pnDisplayName = 2,
-    pnVirtualGroup = 3,
-    pnFileSize = 4,
-    pnCreateTime = 5,
-    pnModifyTime = 6,
-    pnAccessTime = 7,
-    pnPath = 8,
-    pnIsCloudObject = 9,
-    pnCloudCreatedUser = 10,
-    pnCloudModifiedUser = 11,
-    pnCloudCreatedUnixTimestamp = 12,
-    pnCloudModifiedUnixTimestamp = 13,
-    pnCloudFileSizeInByte = 14,
-    pnCloudObjectUUID = 16,
-    pnCloudModifiedUserUUID = 17,
-    pnCloudExistInServer = 19,
-    pnCloudSyncStatus = 20,
     pnIsExternalWorkspace = 21,
     pnIsSample = 22,
     pnWorkspaceVersionStr = 23,

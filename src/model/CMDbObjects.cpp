@@ -167,6 +167,16 @@ bool TCMTable::IsIncompatible() const
 
 TCMView::TCMView() { std::fill(std::begin(FKeyPropertyIndex), std::end(FKeyPropertyIndex), -1); }
 
+TCMView::TCMView(const TCMViewNumbers& numbers) : TCMView()
+{
+  AssignNameNumbers(*this, numbers.Names);
+  FVirtualGroupPropertyIndex = numbers.VirtualGroup;
+  FStatusPropertyIndex = numbers.Status;
+  FConstraintTypePropertyIndex = numbers.ConstraintType;
+  for (const auto& [key, number] : numbers.Keys)
+    FKeyPropertyIndex[key] = number;
+}
+
 int32_t TCMView::GetPropertyIndex(int32_t key) { return key >= 0 && key < vkKeyCount ? FKeyPropertyIndex[key] : -1; }
 
 TCMOracleStatus TCMView::Status()
@@ -263,6 +273,14 @@ QString TCMMaterializedView::GetObjectTypeString()
 
 TCMTableField::TCMTableField() { std::fill(std::begin(FKeyPropertyIndex), std::end(FKeyPropertyIndex), -1); }
 
+TCMTableField::TCMTableField(const TCMTableFieldNumbers& numbers) : TCMTableField()
+{
+  AssignNameNumbers(*this, numbers.Names);
+  for (const auto& [key, number] : numbers.Keys)
+    FKeyPropertyIndex[key] = number;
+  FDefaultValueTypePropertyIndex = numbers.DefaultValueType;
+}
+
 int32_t TCMTableField::GetPropertyIndex(int32_t key)
 {
   return key >= 0 && key < fkKeyCount ? FKeyPropertyIndex[key] : -1;
@@ -331,6 +349,15 @@ void TCMTrigger::getResourceIconInfo(TCMInfoLines& AInfo)
 {
   TCMBase::getResourceIconInfo(AInfo);
   AddParentTableLine(*this, AInfo);
+}
+
+TCMCheck::TCMCheck(const TCMCheckNumbers& numbers)
+{
+  AssignNameNumbers(*this, numbers.Names);
+  int32_t* const keyNumbers[] = {&FExpressionPropertyIndex, &FCommentPropertyIndex, &FIsNoInheritPropertyIndex,
+                                 &FIsEnabledPropertyIndex};
+  for (const auto& [key, number] : numbers.Keys)
+    *keyNumbers[key] = number;
 }
 
 int32_t TCMCheck::GetPropertyIndex(int32_t key)

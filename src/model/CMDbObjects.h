@@ -12,6 +12,7 @@
 
 #include "model/CMBase.h"
 #include "model/CMHandleList.h"
+#include "model/CMKindNumbers.h"
 
 #include "engine/CMChartsTypes.h"
 
@@ -200,9 +201,18 @@ enum TCMViewKey : int32_t {
   vkKeyCount = 39,
 };
 
+// A kind's numbers of its views: names, virtual group, status and constraint type (-1: none) and
+// the keyed properties it has.
+struct TCMViewNumbers {
+  TCMNameNumbers Names = {};
+  int32_t VirtualGroup = -1, Status = -1, ConstraintType = -1;
+  TCMKeyedNumbers<TCMViewKey> Keys = {};
+};
+
 class TCMView : public TCMBase {
 public:
   TCMView();
+  explicit TCMView(const TCMViewNumbers& numbers);
 
   TCMJsonForwardCompatibleState FForwardCompatibleState = JsonForwardCompatibleStateCompatible;
   QString FDefinition_Cache, FComment_Cache, FSQLSecurity_Cache, FDefiner_Cache, FCheckOption_Cache;
@@ -295,9 +305,18 @@ enum TCMTableFieldKey : int32_t {
   fkKeyCount = 8,
 };
 
+// A kind's numbers of its table fields: names, the keyed properties it has and the default
+// value's type (-1: none).
+struct TCMTableFieldNumbers {
+  TCMNameNumbers Names = {};
+  TCMKeyedNumbers<TCMTableFieldKey> Keys = {};
+  int32_t DefaultValueType = -1;
+};
+
 class TCMTableField : public TCMBase {
 public:
   TCMTableField();
+  explicit TCMTableField(const TCMTableFieldNumbers& numbers);
 
   int32_t FPos_Cache = -1;
   bool FIsPrimaryKey_Cache = false;
@@ -365,8 +384,18 @@ enum TCMCheckKey : int32_t {
   ckIsEnabled = 3,
 };
 
+// A kind's numbers of its checks: names and the keyed properties it has. The values the
+// information pane lists are registered by the kind's own class (the registry goes by class).
+struct TCMCheckNumbers {
+  TCMNameNumbers Names = {};
+  TCMKeyedNumbers<TCMCheckKey> Keys = {};
+};
+
 class TCMCheck : public TCMBase {
 public:
+  TCMCheck() = default;
+  explicit TCMCheck(const TCMCheckNumbers& numbers);
+
   QString FExpression_Cache, FComment_Cache;
   bool FIsNoInherit_Cache = false, FIsEnabled_Cache = false;
   int32_t FExpressionPropertyIndex = -1, FCommentPropertyIndex = -1, FIsNoInheritPropertyIndex = -1,
@@ -422,6 +451,7 @@ QString ColumnText(TKind& self, TLvMainColumn column)
 template <class TSelf, class TBaseClass>
 class TCMColumnsOfKind : public TBaseClass {
 public:
+  using TBaseClass::TBaseClass;
   QString getDetailViewValue(TLvMainColumn ALvMainColumn) override { return ColumnText(Self(), ALvMainColumn); }
   int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override
   {

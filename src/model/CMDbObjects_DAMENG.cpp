@@ -12,45 +12,57 @@ QString DamengStatusText(int32_t status)
   return status >= 0 && status <= 2 ? QString::fromLatin1(names[status]) : QString();
 }
 
+// The kind's property numbers.
+
+const TCMSchemaNumbers DamengSchemaNumbers{
+  .SavedQueries = true,
+  .Backups = true,
+  .TableProfiles = true,
+  .Lists =
+    {
+      {TCMSchemaList::BackupProfile, 26},
+      {TCMSchemaList::Function, 15},
+      {TCMSchemaList::FunctionVGroup, 27},
+      {TCMSchemaList::Index, 16},
+      {TCMSchemaList::IndexVGroup, 28},
+      {TCMSchemaList::MaterializedView, 17},
+      {TCMSchemaList::MaterializedViewVGroup, 31},
+      {TCMSchemaList::MaterializedViewExportProfile, 25},
+      {TCMSchemaList::MaterializedViewLog, 18},
+      {TCMSchemaList::Package, 19},
+      {TCMSchemaList::Sequence, 20},
+      {TCMSchemaList::Table, 13},
+      {TCMSchemaList::TableImportProfile, 22},
+      {TCMSchemaList::TableExportProfile, 23},
+      {TCMSchemaList::TableVGroup, 29},
+      {TCMSchemaList::Trigger, 21},
+      {TCMSchemaList::TriggerVGroup, 32},
+      {TCMSchemaList::View, 14},
+      {TCMSchemaList::ViewExportProfile, 24},
+      {TCMSchemaList::ViewVGroup, 30},
+    },
+};
+
+const TCMViewNumbers DamengViewNumbers{
+  .VirtualGroup = 3,
+  .Keys = {{vkComment, 5}, {vkDefinition, 6}, {vkTextLength, 7}},
+};
+
+const TCMTableFieldNumbers DamengTableFieldNumbers{
+  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
+  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkIsNullable, 6}, {fkComment, 7}, {fkDefaultValue, 8}},
+  .DefaultValueType = 9,
+};
+
+const TCMCheckNumbers DamengCheckNumbers{
+  .Keys = {{ckExpression, 3}, {ckIsEnabled, 4}},
+};
+
 } // namespace
 
 // Schemas.
 
-TCMSchema_DAMENG::TCMSchema_DAMENG()
-{
-  AssignNameNumbers(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Backup, 4},
-    {TCMSchemaList::BackupProfile, 26},
-    {TCMSchemaList::BackupVGroup, 7},
-    {TCMSchemaList::Function, 15},
-    {TCMSchemaList::FunctionVGroup, 27},
-    {TCMSchemaList::Index, 16},
-    {TCMSchemaList::IndexVGroup, 28},
-    {TCMSchemaList::MaterializedView, 17},
-    {TCMSchemaList::MaterializedViewVGroup, 31},
-    {TCMSchemaList::MaterializedViewExportProfile, 25},
-    {TCMSchemaList::MaterializedViewLog, 18},
-    {TCMSchemaList::Package, 19},
-    {TCMSchemaList::Sequence, 20},
-    {TCMSchemaList::Table, 13},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableImportProfile, 22},
-    {TCMSchemaList::TableExportProfile, 23},
-    {TCMSchemaList::TableVGroup, 29},
-    {TCMSchemaList::Trigger, 21},
-    {TCMSchemaList::TriggerVGroup, 32},
-    {TCMSchemaList::View, 14},
-    {TCMSchemaList::ViewExportProfile, 24},
-    {TCMSchemaList::ViewVGroup, 30},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_DAMENG::TCMSchema_DAMENG() : TCMSchema(DamengSchemaNumbers) {}
 
 void TCMSchema_DAMENG::fetchProperties()
 {
@@ -122,14 +134,7 @@ std::optional<TCMColumnValue> TCMTable_DAMENG::ColumnValue(TLvMainColumn column)
 
 // Views.
 
-TCMView_DAMENG::TCMView_DAMENG()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  FKeyPropertyIndex[vkComment] = 5;
-  FKeyPropertyIndex[vkDefinition] = 6;
-  FKeyPropertyIndex[vkTextLength] = 7;
-}
+TCMView_DAMENG::TCMView_DAMENG() : TCMColumnsOfKind(DamengViewNumbers) {}
 
 void TCMView_DAMENG::fetchProperties()
 {
@@ -182,19 +187,7 @@ std::optional<TCMColumnValue> TCMView_DAMENG::ColumnValue(TLvMainColumn column)
 
 // Columns.
 
-TCMTableField_DAMENG::TCMTableField_DAMENG()
-{
-  FNamePropertyIndex = 0;
-  FDisplayNamePropertyIndex = 1;
-  FOldNamePropertyIndex = 2;
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FKeyPropertyIndex[fkSize] = 4;
-  FKeyPropertyIndex[fkScale] = 5;
-  FKeyPropertyIndex[fkIsNullable] = 6;
-  FKeyPropertyIndex[fkComment] = 7;
-  FKeyPropertyIndex[fkDefaultValue] = 8;
-  FDefaultValueTypePropertyIndex = 9;
-}
+TCMTableField_DAMENG::TCMTableField_DAMENG() : TCMTableField(DamengTableFieldNumbers) {}
 
 void TCMTableField_DAMENG::fetchProperties()
 {
@@ -332,11 +325,8 @@ std::optional<TCMColumnValue> TCMTrigger_DAMENG::ColumnValue(TLvMainColumn colum
 
 // Checks.
 
-TCMCheck_DAMENG::TCMCheck_DAMENG()
+TCMCheck_DAMENG::TCMCheck_DAMENG() : TCMCheck(DamengCheckNumbers)
 {
-  AssignNameNumbers(*this);
-  FExpressionPropertyIndex = 3;
-  FIsEnabledPropertyIndex = 4;
   addObjectInfoDict(3, &FExpression_Cache);
   addObjectInfoDict(4, &FIsEnabled_Cache);
 }

@@ -8,16 +8,55 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Databases of both kinds show as databases.
-void ShowKindAsDatabase(TCMSchema& schema)
-{
-  schema.FImageIndexOpenedPropertyIndex = 139;
-  schema.FImageIndexClosedPropertyIndex = 137;
-  schema.FImage64StrOpened = u"DATABASE_64"_s;
-  schema.FImage64StrClosed = u"DATABASE_CLOSE_64"_s;
-  schema.FImagePaneStr = u"INFO_PANE_DATABASE"_s;
-  schema.FObjectTypeString = u"Database"_s;
-}
+// The property numbers of both kinds; databases of both kinds show as databases.
+
+const TCMSchemaNumbers MongoDbSchemaNumbers{
+  .SavedQueries = true,
+  .TableProfiles = true,
+  .AsDatabase = true,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 14},
+      {TCMSchemaList::Index, 15},
+      {TCMSchemaList::View, 16},
+      {TCMSchemaList::Function, 17},
+      {TCMSchemaList::SchemaUser, 18},
+      {TCMSchemaList::SchemaRole, 19},
+      {TCMSchemaList::GridFS, 20},
+      {TCMSchemaList::MapReduce, 21},
+      {TCMSchemaList::AggregationPipeline, 22},
+      {TCMSchemaList::AggregationPipelineExportProfile, 23},
+      {TCMSchemaList::TableImportProfile, 24},
+      {TCMSchemaList::TableExportProfile, 25},
+      {TCMSchemaList::TableSchemaAnalysisProfile, 26},
+      {TCMSchemaList::ViewExportProfile, 27},
+      {TCMSchemaList::ViewSchemaAnalysisProfile, 28},
+      {TCMSchemaList::TableVGroup, 29},
+      {TCMSchemaList::ViewVGroup, 30},
+      {TCMSchemaList::FunctionVGroup, 31},
+      {TCMSchemaList::IndexVGroup, 32},
+      {TCMSchemaList::MapReduceVGroup, 33},
+      {TCMSchemaList::AggregationPipelineVirtualGroup, 34},
+      {TCMSchemaList::GridFSVGroup, 35},
+    },
+};
+
+const TCMTableFieldNumbers MongoDbTableFieldNumbers{.Keys = {{fkFieldType, 3}, {fkIsNullable, 5}, {fkComment, 7}}};
+
+const TCMViewNumbers MongoDbViewNumbers{.VirtualGroup = 3};
+
+const TCMSchemaNumbers RedisSchemaNumbers{
+  .SavedQueries = true,
+  .Backups = true,
+  .TableProfiles = true,
+  .AsDatabase = true,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 16},
+      {TCMSchemaList::BackupProfile, 17},
+      {TCMSchemaList::TableVGroup, 18},
+    },
+};
 
 } // namespace
 
@@ -43,42 +82,7 @@ QString RedisAverageTTLText(uint64_t milliseconds)
 
 // MongoDB databases.
 
-TCMSchema_MONGODB::TCMSchema_MONGODB()
-{
-  AssignNameNumbers(*this);
-  ShowKindAsDatabase(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Table, 14},
-    {TCMSchemaList::Index, 15},
-    {TCMSchemaList::View, 16},
-    {TCMSchemaList::Function, 17},
-    {TCMSchemaList::SchemaUser, 18},
-    {TCMSchemaList::SchemaRole, 19},
-    {TCMSchemaList::GridFS, 20},
-    {TCMSchemaList::MapReduce, 21},
-    {TCMSchemaList::AggregationPipeline, 22},
-    {TCMSchemaList::AggregationPipelineExportProfile, 23},
-    {TCMSchemaList::TableImportProfile, 24},
-    {TCMSchemaList::TableExportProfile, 25},
-    {TCMSchemaList::TableSchemaAnalysisProfile, 26},
-    {TCMSchemaList::ViewExportProfile, 27},
-    {TCMSchemaList::ViewSchemaAnalysisProfile, 28},
-    {TCMSchemaList::TableVGroup, 29},
-    {TCMSchemaList::ViewVGroup, 30},
-    {TCMSchemaList::FunctionVGroup, 31},
-    {TCMSchemaList::IndexVGroup, 32},
-    {TCMSchemaList::MapReduceVGroup, 33},
-    {TCMSchemaList::AggregationPipelineVirtualGroup, 34},
-    {TCMSchemaList::GridFSVGroup, 35},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_MONGODB::TCMSchema_MONGODB() : TCMSchema(MongoDbSchemaNumbers) {}
 
 void TCMSchema_MONGODB::fetchProperties()
 {
@@ -92,13 +96,7 @@ TCMIndexField_MONGODB::TCMIndexField_MONGODB() { AssignNameNumbers(*this); }
 
 // MongoDB validator fields.
 
-TCMTableField_MONGODB::TCMTableField_MONGODB()
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FKeyPropertyIndex[fkIsNullable] = 5;
-  FKeyPropertyIndex[fkComment] = 7;
-}
+TCMTableField_MONGODB::TCMTableField_MONGODB() : TCMTableField(MongoDbTableFieldNumbers) {}
 
 void TCMTableField_MONGODB::fetchProperties()
 {
@@ -118,11 +116,7 @@ bool TCMTableField_MONGODB::formatToStringHandle(int32_t objectEnum, TCMFieldPoi
 
 // MongoDB views.
 
-TCMView_MONGODB::TCMView_MONGODB()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-}
+TCMView_MONGODB::TCMView_MONGODB() : TCMColumnsOfKind(MongoDbViewNumbers) {}
 
 void TCMView_MONGODB::fetchProperties()
 {
@@ -146,21 +140,7 @@ std::optional<TCMColumnValue> TCMView_MONGODB::ColumnValue(TLvMainColumn column)
 
 // Redis databases.
 
-TCMSchema_REDIS::TCMSchema_REDIS()
-{
-  AssignNameNumbers(*this);
-  ShowKindAsDatabase(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Backup, 4},         {TCMSchemaList::BackupVGroup, 7}, {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11}, {TCMSchemaList::Table, 16},  {TCMSchemaList::BackupProfile, 17},
-    {TCMSchemaList::TableVGroup, 18},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_REDIS::TCMSchema_REDIS() : TCMSchema(RedisSchemaNumbers) {}
 
 void TCMSchema_REDIS::fetchProperties()
 {

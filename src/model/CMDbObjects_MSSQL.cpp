@@ -30,6 +30,81 @@ QString SqlServerTriggerEvents(bool insert, bool update, bool deleted)
 
 QString InfoTime(TDateTime value) { return value == 0 ? u"--"_s : ObjectTimeText(value); }
 
+// The kind's property numbers.
+
+const TCMCatalogNumbers MssqlCatalogNumbers{
+  .SavedQueries = true,
+  .Lists =
+    {
+      {TCMCatalogList::ApplicationRoles, 47},
+      {TCMCatalogList::Assemblies, 48},
+      {TCMCatalogList::DatabaseTriggers, 49},
+      {TCMCatalogList::PartitionFunctions, 50},
+      {TCMCatalogList::PartitionSchemes, 51},
+      {TCMCatalogList::DatabaseUsers, 56},
+      {TCMCatalogList::DatabaseRoles, 57},
+      {TCMCatalogList::SQLServerBackups, 58},
+      {TCMCatalogList::SQLServerBackupProfiles, 59},
+      {TCMCatalogList::SQLServerBackupVGroups, 60},
+    },
+};
+
+const TCMSchemaNumbers MssqlSchemaNumbers{
+  .SavedQueries = true,
+  .Reports = true,
+  .TableProfiles = true,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 15},
+      {TCMSchemaList::View, 16},
+      {TCMSchemaList::Function, 17},
+      {TCMSchemaList::Index, 18},
+      {TCMSchemaList::Trigger, 19},
+      {TCMSchemaList::Synonym, 20},
+      {TCMSchemaList::TableImportProfile, 21},
+      {TCMSchemaList::TableExportProfile, 22},
+      {TCMSchemaList::ViewExportProfile, 23},
+      {TCMSchemaList::TableVGroup, 24},
+      {TCMSchemaList::ViewVGroup, 25},
+      {TCMSchemaList::FunctionVGroup, 26},
+      {TCMSchemaList::IndexVGroup, 27},
+      {TCMSchemaList::TriggerVGroup, 28},
+    },
+};
+
+const TCMTableFieldNumbers MssqlTableFieldNumbers{
+  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkComment, 7}, {fkDefaultValue, 12}},
+  .DefaultValueType = 13,
+};
+
+const TCMViewNumbers MssqlViewNumbers{
+  .VirtualGroup = 3,
+  .Keys =
+    {
+      {vkComment, 4},
+      {vkDefinition, 5},
+      {vkOID, 6},
+      {vkCreateTime, 7},
+      {vkModifyTime, 8},
+      {vkEncrypted, 9},
+      {vkSchemaBound, 10},
+      {vkViewMetadata, 11},
+      {vkWithCheckOption, 12},
+      {vkHasIndex, 13},
+      {vkHasReplicationFilter, 14},
+      {vkIndexable, 15},
+      {vkIsSystemView, 16},
+      {vkReplicated, 17},
+      {vkUsesAnsiNulls, 18},
+      {vkUsesQuotedIdentifier, 19},
+    },
+};
+
+const TCMCheckNumbers MssqlCheckNumbers{
+  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
+  .Keys = {{ckExpression, 3}, {ckComment, 4}, {ckIsEnabled, 6}},
+};
+
 } // namespace
 
 QString SQLServerTriggerTypeText(int32_t value)
@@ -65,23 +140,7 @@ QString SQLServerTriggerExecuteAsText(int32_t value, const QString& user)
 
 // Databases.
 
-TCMCatalog_MSSQL::TCMCatalog_MSSQL()
-{
-  AssignNameNumbers(*this);
-  FChildrenPropertyIndex = 3;
-  FQueriesPropertyIndex = 4;
-  FQueriesVGroupsPropertyIndex = 5;
-  FQueriesExportProfilesPropertyIndex = 6;
-  const std::pair<TCMCatalogList, int32_t> lists[] = {
-    {TCMCatalogList::ApplicationRoles, 47},       {TCMCatalogList::Assemblies, 48},
-    {TCMCatalogList::DatabaseTriggers, 49},       {TCMCatalogList::PartitionFunctions, 50},
-    {TCMCatalogList::PartitionSchemes, 51},       {TCMCatalogList::DatabaseUsers, 56},
-    {TCMCatalogList::DatabaseRoles, 57},          {TCMCatalogList::SQLServerBackups, 58},
-    {TCMCatalogList::SQLServerBackupProfiles, 59}, {TCMCatalogList::SQLServerBackupVGroups, 60},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMCatalog_MSSQL::TCMCatalog_MSSQL() : TCMCatalog(MssqlCatalogNumbers) {}
 
 QString TCMCatalog_MSSQL::GetDisplayName()
 {
@@ -116,35 +175,7 @@ void TCMCatalog_MSSQL::fetchProperties()
 
 // Schemas.
 
-TCMSchema_MSSQL::TCMSchema_MSSQL()
-{
-  AssignNameNumbers(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Report, 5},
-    {TCMSchemaList::ReportVGroup, 8},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Table, 15},
-    {TCMSchemaList::View, 16},
-    {TCMSchemaList::Function, 17},
-    {TCMSchemaList::Index, 18},
-    {TCMSchemaList::Trigger, 19},
-    {TCMSchemaList::Synonym, 20},
-    {TCMSchemaList::TableImportProfile, 21},
-    {TCMSchemaList::TableExportProfile, 22},
-    {TCMSchemaList::ViewExportProfile, 23},
-    {TCMSchemaList::TableVGroup, 24},
-    {TCMSchemaList::ViewVGroup, 25},
-    {TCMSchemaList::FunctionVGroup, 26},
-    {TCMSchemaList::IndexVGroup, 27},
-    {TCMSchemaList::TriggerVGroup, 28},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_MSSQL::TCMSchema_MSSQL() : TCMSchema(MssqlSchemaNumbers) {}
 
 void TCMSchema_MSSQL::fetchProperties()
 {
@@ -234,16 +265,7 @@ std::optional<TCMColumnValue> TCMTable_MSSQL::ColumnValue(TLvMainColumn column)
 
 // Columns.
 
-TCMTableField_MSSQL::TCMTableField_MSSQL()
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FKeyPropertyIndex[fkSize] = 4;
-  FKeyPropertyIndex[fkScale] = 5;
-  FKeyPropertyIndex[fkComment] = 7;
-  FKeyPropertyIndex[fkDefaultValue] = 12;
-  FDefaultValueTypePropertyIndex = 13;
-}
+TCMTableField_MSSQL::TCMTableField_MSSQL() : TCMTableField(MssqlTableFieldNumbers) {}
 
 void TCMTableField_MSSQL::fetchProperties()
 {
@@ -276,21 +298,7 @@ bool TCMTableField_MSSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPoint
 
 // Views.
 
-TCMView_MSSQL::TCMView_MSSQL()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  const std::pair<TCMViewKey, int32_t> numbers[] = {
-    {vkComment, 4},           {vkDefinition, 5},       {vkOID, 6},
-    {vkCreateTime, 7},        {vkModifyTime, 8},       {vkEncrypted, 9},
-    {vkSchemaBound, 10},      {vkViewMetadata, 11},    {vkWithCheckOption, 12},
-    {vkHasIndex, 13},         {vkHasReplicationFilter, 14}, {vkIndexable, 15},
-    {vkIsSystemView, 16},     {vkReplicated, 17},      {vkUsesAnsiNulls, 18},
-    {vkUsesQuotedIdentifier, 19},
-  };
-  for (const auto& [key, number] : numbers)
-    FKeyPropertyIndex[key] = number;
-}
+TCMView_MSSQL::TCMView_MSSQL() : TCMColumnsOfKind(MssqlViewNumbers) {}
 
 void TCMView_MSSQL::fetchProperties()
 {
@@ -502,15 +510,7 @@ std::optional<TCMColumnValue> TCMTrigger_MSSQL::ColumnValue(TLvMainColumn column
 
 // Checks.
 
-TCMCheck_MSSQL::TCMCheck_MSSQL()
-{
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
-  FExpressionPropertyIndex = 3;
-  FCommentPropertyIndex = 4;
-  FIsEnabledPropertyIndex = 6;
-}
+TCMCheck_MSSQL::TCMCheck_MSSQL() : TCMCheck(MssqlCheckNumbers) {}
 
 void TCMCheck_MSSQL::fetchProperties()
 {

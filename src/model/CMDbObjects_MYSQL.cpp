@@ -87,43 +87,58 @@ TCMColumnValue TextColumn(const QString& text) { return {text, text}; }
 TCMColumnValue SizeColumn(uint64_t bytes) { return {FormatKiloBytes(int64_t(bytes)), QVariant::fromValue(bytes)}; }
 TCMColumnValue NumberColumn(uint64_t value) { return {QString::number(value), QVariant::fromValue(value)}; }
 
+// The property numbers both kinds share.
+
+const TCMViewNumbers MySqlFamilyViewNumbers{
+  .VirtualGroup = 3,
+  .Keys = {{vkDefinition, 8},
+           {vkSQLSecurity, 4},
+           {vkDefiner, 5},
+           {vkViewAlgorithm, 6},
+           {vkCheckOption, 7},
+           {vkIsUpdatable, 9},
+           {vkRows, 11},
+           {vkRowsLastUpdate, 12}},
+};
+
+const TCMTableFieldNumbers MySqlFamilyTableFieldNumbers{
+  .Keys = {{fkFieldType, 3}, {fkLength, 4}, {fkDecimals, 5}, {fkIsNullable, 12}, {fkComment, 17}, {fkDefaultValue, 14}},
+  .DefaultValueType = 13,
+};
+
+const TCMCheckNumbers MySqlFamilyCheckNumbers{.Keys = {{ckExpression, 3}}};
+
 } // namespace
 
 // Schemas.
 
 TCMMySqlFamilySchema::TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers)
-{
-  AssignNameNumbers(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  FCharsetPropertyIndex = 12;
-  FCollationPropertyIndex = 13;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Backup, 4},
-    {TCMSchemaList::Report, 5},
-    {TCMSchemaList::BackupVGroup, 7},
-    {TCMSchemaList::ReportVGroup, 8},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Sequence, numbers.Sequence},
-    {TCMSchemaList::Table, numbers.Table},
-    {TCMSchemaList::View, numbers.View},
-    {TCMSchemaList::Function, numbers.Function},
-    {TCMSchemaList::Event, numbers.Event},
-    {TCMSchemaList::TableImportProfile, 19},
-    {TCMSchemaList::TableExportProfile, 20},
-    {TCMSchemaList::ViewExportProfile, 21},
-    {TCMSchemaList::BackupProfile, 22},
-    {TCMSchemaList::TableVGroup, 23},
-    {TCMSchemaList::ViewVGroup, 24},
-    {TCMSchemaList::FunctionVGroup, 25},
-    {TCMSchemaList::EventVGroup, 26},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-  ShowAsDatabase();
-}
+    : TCMSchema(TCMSchemaNumbers{
+        .SavedQueries = true,
+        .Backups = true,
+        .Reports = true,
+        .TableProfiles = true,
+        .Charset = 12,
+        .Collation = 13,
+        .AsDatabase = true,
+        .Lists =
+          {
+            {TCMSchemaList::Sequence, numbers.Sequence},
+            {TCMSchemaList::Table, numbers.Table},
+            {TCMSchemaList::View, numbers.View},
+            {TCMSchemaList::Function, numbers.Function},
+            {TCMSchemaList::Event, numbers.Event},
+            {TCMSchemaList::TableImportProfile, 19},
+            {TCMSchemaList::TableExportProfile, 20},
+            {TCMSchemaList::ViewExportProfile, 21},
+            {TCMSchemaList::BackupProfile, 22},
+            {TCMSchemaList::TableVGroup, 23},
+            {TCMSchemaList::ViewVGroup, 24},
+            {TCMSchemaList::FunctionVGroup, 25},
+            {TCMSchemaList::EventVGroup, 26},
+          },
+      })
+{}
 
 void TCMMySqlFamilySchema::fetchProperties()
 {
@@ -248,19 +263,9 @@ TCMTable_MARIADB::TCMTable_MARIADB() : TCMMySqlFamilyTable(MariaDbTableKind) {}
 
 // Views.
 
-TCMMySqlFamilyView::TCMMySqlFamilyView(const TCMMySqlViewColumns& columns) : FColumns(columns)
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  FKeyPropertyIndex[vkDefinition] = 8;
-  FKeyPropertyIndex[vkSQLSecurity] = 4;
-  FKeyPropertyIndex[vkDefiner] = 5;
-  FKeyPropertyIndex[vkViewAlgorithm] = 6;
-  FKeyPropertyIndex[vkCheckOption] = 7;
-  FKeyPropertyIndex[vkIsUpdatable] = 9;
-  FKeyPropertyIndex[vkRows] = 11;
-  FKeyPropertyIndex[vkRowsLastUpdate] = 12;
-}
+TCMMySqlFamilyView::TCMMySqlFamilyView(const TCMMySqlViewColumns& columns)
+    : TCMColumnsOfKind(MySqlFamilyViewNumbers), FColumns(columns)
+{}
 
 void TCMMySqlFamilyView::fetchProperties()
 {
@@ -328,11 +333,7 @@ void TCMMySqlFamilyTrigger::fetchProperties()
   addObjectInfoDict(FEventNumber, &FTriggerEvent_Cache);
 }
 
-TCMCheck_MYSQL::TCMCheck_MYSQL()
-{
-  AssignNameNumbers(*this);
-  FExpressionPropertyIndex = 3;
-}
+TCMCheck_MYSQL::TCMCheck_MYSQL() : TCMCheck(MySqlFamilyCheckNumbers) {}
 
 void TCMCheck_MYSQL::fetchProperties()
 {
@@ -342,26 +343,13 @@ void TCMCheck_MYSQL::fetchProperties()
   addObjectInfoDict(4, &FNotEnforced_Cache);
 }
 
-TCMCheck_MARIADB::TCMCheck_MARIADB()
-{
-  AssignNameNumbers(*this);
-  FExpressionPropertyIndex = 3;
-  addObjectInfoDict(3, &FExpression_Cache);
-}
+TCMCheck_MARIADB::TCMCheck_MARIADB() : TCMCheck(MySqlFamilyCheckNumbers) { addObjectInfoDict(3, &FExpression_Cache); }
 
 // Table fields.
 
-TCMMySqlFamilyTableField::TCMMySqlFamilyTableField(int32_t virtualNumber) : FVirtualNumber(virtualNumber)
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FKeyPropertyIndex[fkLength] = 4;
-  FKeyPropertyIndex[fkDecimals] = 5;
-  FKeyPropertyIndex[fkIsNullable] = 12;
-  FKeyPropertyIndex[fkComment] = 17;
-  FKeyPropertyIndex[fkDefaultValue] = 14;
-  FDefaultValueTypePropertyIndex = 13;
-}
+TCMMySqlFamilyTableField::TCMMySqlFamilyTableField(int32_t virtualNumber)
+    : TCMTableField(MySqlFamilyTableFieldNumbers), FVirtualNumber(virtualNumber)
+{}
 
 void TCMMySqlFamilyTableField::fetchProperties()
 {

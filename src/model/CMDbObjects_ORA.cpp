@@ -43,6 +43,76 @@ QString OracleTriggerEvents(bool isDelete, bool isInsert, bool isUpdate)
   return text;
 }
 
+// The kind's property numbers.
+
+const TCMSchemaNumbers OraSchemaNumbers{
+  .SavedQueries = true,
+  .Reports = true,
+  .TableProfiles = true,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 13},
+      {TCMSchemaList::View, 14},
+      {TCMSchemaList::Function, 15},
+      {TCMSchemaList::DatabaseLink, 16},
+      {TCMSchemaList::Index, 17},
+      {TCMSchemaList::Java, 18},
+      {TCMSchemaList::MaterializedView, 19},
+      {TCMSchemaList::MaterializedViewLog, 20},
+      {TCMSchemaList::Package, 21},
+      {TCMSchemaList::Sequence, 22},
+      {TCMSchemaList::Synonym, 23},
+      {TCMSchemaList::Trigger, 24},
+      {TCMSchemaList::Type, 25},
+      {TCMSchemaList::XMLSchema, 26},
+      {TCMSchemaList::RecycleBinObject, 27},
+      {TCMSchemaList::TableImportProfile, 28},
+      {TCMSchemaList::TableExportProfile, 29},
+      {TCMSchemaList::ViewExportProfile, 30},
+      {TCMSchemaList::MaterializedViewExportProfile, 31},
+      {TCMSchemaList::TableVGroup, 32},
+      {TCMSchemaList::ViewVGroup, 33},
+      {TCMSchemaList::FunctionVGroup, 34},
+      {TCMSchemaList::IndexVGroup, 35},
+      {TCMSchemaList::TriggerVGroup, 36},
+      {TCMSchemaList::MaterializedViewVGroup, 37},
+    },
+};
+
+const TCMViewNumbers OraViewNumbers{
+  .VirtualGroup = 3,
+  .Status = 4,
+  .ConstraintType = 19,
+  .Keys =
+    {
+      {vkComment, 5},
+      {vkDefinition, 6},
+      {vkTextLength, 7},
+      {vk_Type, 8},
+      {vkTypeLength, 9},
+      {vkOIDText, 10},
+      {vkOIDTextLength, 11},
+      {vkViewType, 12},
+      {vkViewTypeOwner, 13},
+      {vkSuperviewName, 14},
+      {vkIsEditioningView, 15},
+      {vkIsReadOnly, 16},
+      {vkIsForceOnCreate, 17},
+      {vkConstraintName, 18},
+    },
+};
+
+const TCMTableFieldNumbers OraTableFieldNumbers{
+  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
+  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkIsNullable, 6}, {fkComment, 7}, {fkDefaultValue, 8}},
+  .DefaultValueType = 9,
+};
+
+const TCMCheckNumbers OraCheckNumbers{
+  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
+  .Keys = {{ckExpression, 3}, {ckIsEnabled, 4}},
+};
+
 } // namespace
 
 QString OracleTableTypeText(int32_t type)
@@ -72,46 +142,7 @@ QString OracleTriggerTargetText(int32_t type, const QString& owner, const QStrin
 
 // Schemas.
 
-TCMSchema_ORA::TCMSchema_ORA()
-{
-  AssignNameNumbers(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Report, 5},
-    {TCMSchemaList::ReportVGroup, 8},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Table, 13},
-    {TCMSchemaList::View, 14},
-    {TCMSchemaList::Function, 15},
-    {TCMSchemaList::DatabaseLink, 16},
-    {TCMSchemaList::Index, 17},
-    {TCMSchemaList::Java, 18},
-    {TCMSchemaList::MaterializedView, 19},
-    {TCMSchemaList::MaterializedViewLog, 20},
-    {TCMSchemaList::Package, 21},
-    {TCMSchemaList::Sequence, 22},
-    {TCMSchemaList::Synonym, 23},
-    {TCMSchemaList::Trigger, 24},
-    {TCMSchemaList::Type, 25},
-    {TCMSchemaList::XMLSchema, 26},
-    {TCMSchemaList::RecycleBinObject, 27},
-    {TCMSchemaList::TableImportProfile, 28},
-    {TCMSchemaList::TableExportProfile, 29},
-    {TCMSchemaList::ViewExportProfile, 30},
-    {TCMSchemaList::MaterializedViewExportProfile, 31},
-    {TCMSchemaList::TableVGroup, 32},
-    {TCMSchemaList::ViewVGroup, 33},
-    {TCMSchemaList::FunctionVGroup, 34},
-    {TCMSchemaList::IndexVGroup, 35},
-    {TCMSchemaList::TriggerVGroup, 36},
-    {TCMSchemaList::MaterializedViewVGroup, 37},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_ORA::TCMSchema_ORA() : TCMSchema(OraSchemaNumbers) {}
 
 void TCMSchema_ORA::fetchProperties()
 {
@@ -390,21 +421,7 @@ std::optional<TCMColumnValue> TCMTable_ORA::ColumnValue(TLvMainColumn column)
 
 // Views.
 
-TCMView_ORA::TCMView_ORA()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  FStatusPropertyIndex = 4;
-  const std::pair<TCMViewKey, int32_t> numbers[] = {
-    {vkComment, 5},           {vkDefinition, 6},        {vkTextLength, 7},       {vk_Type, 8},
-    {vkTypeLength, 9},        {vkOIDText, 10},          {vkOIDTextLength, 11},   {vkViewType, 12},
-    {vkViewTypeOwner, 13},    {vkSuperviewName, 14},    {vkIsEditioningView, 15}, {vkIsReadOnly, 16},
-    {vkIsForceOnCreate, 17},  {vkConstraintName, 18},
-  };
-  for (const auto& [key, number] : numbers)
-    FKeyPropertyIndex[key] = number;
-  FConstraintTypePropertyIndex = 19;
-}
+TCMView_ORA::TCMView_ORA() : TCMColumnsOfKind(OraViewNumbers) {}
 
 void TCMView_ORA::fetchProperties()
 {
@@ -470,19 +487,7 @@ std::optional<TCMColumnValue> TCMView_ORA::ColumnValue(TLvMainColumn column)
 
 // Columns.
 
-TCMTableField_ORA::TCMTableField_ORA()
-{
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FKeyPropertyIndex[fkSize] = 4;
-  FKeyPropertyIndex[fkScale] = 5;
-  FKeyPropertyIndex[fkIsNullable] = 6;
-  FKeyPropertyIndex[fkComment] = 7;
-  FKeyPropertyIndex[fkDefaultValue] = 8;
-  FDefaultValueTypePropertyIndex = 9;
-}
+TCMTableField_ORA::TCMTableField_ORA() : TCMTableField(OraTableFieldNumbers) {}
 
 void TCMTableField_ORA::fetchProperties()
 {
@@ -720,13 +725,8 @@ std::optional<TCMColumnValue> TCMTrigger_ORA::ColumnValue(TLvMainColumn column)
 
 // Checks.
 
-TCMCheck_ORA::TCMCheck_ORA()
+TCMCheck_ORA::TCMCheck_ORA() : TCMCheck(OraCheckNumbers)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
-  FExpressionPropertyIndex = 3;
-  FIsEnabledPropertyIndex = 4;
   addObjectInfoDict(3, &FExpression_Cache);
   addObjectInfoDict(4, &FIsEnabled_Cache);
 }

@@ -61,21 +61,77 @@ TCMColumnValue PgNumber(TNumber value)
   return {QString::number(value), QVariant::fromValue(value)};
 }
 
+// The kind's property numbers.
+
+const TCMCatalogNumbers PgsqlCatalogNumbers{
+  .SavedQueries = true,
+  .Lists = {{TCMCatalogList::Casts, 23}, {TCMCatalogList::ForeignServers, 24}, {TCMCatalogList::Languages, 25}},
+};
+
+const TCMSchemaNumbers PgsqlSchemaNumbers{
+  .SavedQueries = true,
+  .Backups = true,
+  .Reports = true,
+  .TableProfiles = true,
+  .Charset = 43,
+  .Collation = 44,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 17},
+      {TCMSchemaList::View, 18},
+      {TCMSchemaList::MaterializedView, 19},
+      {TCMSchemaList::Function, 20},
+      {TCMSchemaList::Aggregate, 21},
+      {TCMSchemaList::Conversion, 22},
+      {TCMSchemaList::Domain, 23},
+      {TCMSchemaList::Index, 24},
+      {TCMSchemaList::Operator, 25},
+      {TCMSchemaList::OperatorClass, 26},
+      {TCMSchemaList::Package, 27},
+      {TCMSchemaList::Sequence, 28},
+      {TCMSchemaList::Synonym, 29},
+      {TCMSchemaList::Trigger, 30},
+      {TCMSchemaList::Type, 31},
+      {TCMSchemaList::TableImportProfile, 32},
+      {TCMSchemaList::TableExportProfile, 33},
+      {TCMSchemaList::ViewExportProfile, 34},
+      {TCMSchemaList::MaterializedViewExportProfile, 35},
+      {TCMSchemaList::BackupProfile, 36},
+      {TCMSchemaList::TableVGroup, 37},
+      {TCMSchemaList::ViewVGroup, 38},
+      {TCMSchemaList::MaterializedViewVGroup, 39},
+      {TCMSchemaList::FunctionVGroup, 40},
+      {TCMSchemaList::IndexVGroup, 41},
+      {TCMSchemaList::TriggerVGroup, 42},
+    },
+};
+
+const TCMTableFieldNumbers PgsqlTableFieldNumbers{
+  .Keys = {{fkFieldType, 4}, {fkLength, 8}, {fkDecimals, 9}, {fkIsNullable, 13}, {fkComment, 16}, {fkDefaultValue, 15}},
+  .DefaultValueType = 14,
+};
+
+const TCMViewNumbers PgsqlViewNumbers{
+  .VirtualGroup = 3,
+  .Keys = {{vkDefinition, 5},
+           {vkComment, 4},
+           {vkOwner, 6},
+           {vkSecurityBarrier, 7},
+           {vkCheckOption, 8},
+           {vkOID, 10},
+           {vkACL, 12},
+           {vkSchemaName, 13}},
+};
+
+const TCMCheckNumbers PgsqlCheckNumbers{
+  .Keys = {{ckExpression, 3}, {ckComment, 4}, {ckIsNoInherit, 5}},
+};
+
 } // namespace
 
 // Databases.
 
-TCMCatalog_PGSQL::TCMCatalog_PGSQL()
-{
-  AssignNameNumbers(*this);
-  FChildrenPropertyIndex = 3;
-  FQueriesPropertyIndex = 4;
-  FQueriesVGroupsPropertyIndex = 5;
-  FQueriesExportProfilesPropertyIndex = 6;
-  ListPropertyIndex(TCMCatalogList::Casts) = 23;
-  ListPropertyIndex(TCMCatalogList::ForeignServers) = 24;
-  ListPropertyIndex(TCMCatalogList::Languages) = 25;
-}
+TCMCatalog_PGSQL::TCMCatalog_PGSQL() : TCMCatalog(PgsqlCatalogNumbers) {}
 
 QString TCMCatalog_PGSQL::GetDisplayName()
 {
@@ -129,51 +185,7 @@ bool TCMCatalog_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer,
 
 // Schemas.
 
-TCMSchema_PGSQL::TCMSchema_PGSQL()
-{
-  AssignNameNumbers(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  FCharsetPropertyIndex = 43;
-  FCollationPropertyIndex = 44;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Backup, 4},
-    {TCMSchemaList::Report, 5},
-    {TCMSchemaList::BackupVGroup, 7},
-    {TCMSchemaList::ReportVGroup, 8},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Table, 17},
-    {TCMSchemaList::View, 18},
-    {TCMSchemaList::MaterializedView, 19},
-    {TCMSchemaList::Function, 20},
-    {TCMSchemaList::Aggregate, 21},
-    {TCMSchemaList::Conversion, 22},
-    {TCMSchemaList::Domain, 23},
-    {TCMSchemaList::Index, 24},
-    {TCMSchemaList::Operator, 25},
-    {TCMSchemaList::OperatorClass, 26},
-    {TCMSchemaList::Package, 27},
-    {TCMSchemaList::Sequence, 28},
-    {TCMSchemaList::Synonym, 29},
-    {TCMSchemaList::Trigger, 30},
-    {TCMSchemaList::Type, 31},
-    {TCMSchemaList::TableImportProfile, 32},
-    {TCMSchemaList::TableExportProfile, 33},
-    {TCMSchemaList::ViewExportProfile, 34},
-    {TCMSchemaList::MaterializedViewExportProfile, 35},
-    {TCMSchemaList::BackupProfile, 36},
-    {TCMSchemaList::TableVGroup, 37},
-    {TCMSchemaList::ViewVGroup, 38},
-    {TCMSchemaList::MaterializedViewVGroup, 39},
-    {TCMSchemaList::FunctionVGroup, 40},
-    {TCMSchemaList::IndexVGroup, 41},
-    {TCMSchemaList::TriggerVGroup, 42},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_PGSQL::TCMSchema_PGSQL() : TCMSchema(PgsqlSchemaNumbers) {}
 
 void TCMSchema_PGSQL::fetchProperties()
 {
@@ -332,17 +344,7 @@ std::optional<TCMColumnValue> TCMTable_PGSQL::ColumnValue(TLvMainColumn column)
 
 // Table fields.
 
-TCMTableField_PGSQL::TCMTableField_PGSQL()
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[fkFieldType] = 4;
-  FKeyPropertyIndex[fkLength] = 8;
-  FKeyPropertyIndex[fkDecimals] = 9;
-  FKeyPropertyIndex[fkIsNullable] = 13;
-  FKeyPropertyIndex[fkComment] = 16;
-  FKeyPropertyIndex[fkDefaultValue] = 15;
-  FDefaultValueTypePropertyIndex = 14;
-}
+TCMTableField_PGSQL::TCMTableField_PGSQL() : TCMTableField(PgsqlTableFieldNumbers) {}
 
 void TCMTableField_PGSQL::fetchProperties()
 {
@@ -369,19 +371,7 @@ bool TCMTableField_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPoint
 
 // Views.
 
-TCMView_PGSQL::TCMView_PGSQL()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  FKeyPropertyIndex[vkDefinition] = 5;
-  FKeyPropertyIndex[vkComment] = 4;
-  FKeyPropertyIndex[vkOwner] = 6;
-  FKeyPropertyIndex[vkSecurityBarrier] = 7;
-  FKeyPropertyIndex[vkCheckOption] = 8;
-  FKeyPropertyIndex[vkOID] = 10;
-  FKeyPropertyIndex[vkACL] = 12;
-  FKeyPropertyIndex[vkSchemaName] = 13;
-}
+TCMView_PGSQL::TCMView_PGSQL() : TCMColumnsOfKind(PgsqlViewNumbers) {}
 
 void TCMView_PGSQL::fetchProperties()
 {
@@ -540,12 +530,8 @@ std::optional<TCMColumnValue> TCMTrigger_PGSQL::ColumnValue(TLvMainColumn column
 
 // Checks.
 
-TCMCheck_PGSQL::TCMCheck_PGSQL()
+TCMCheck_PGSQL::TCMCheck_PGSQL() : TCMCheck(PgsqlCheckNumbers)
 {
-  AssignNameNumbers(*this);
-  FExpressionPropertyIndex = 3;
-  FCommentPropertyIndex = 4;
-  FIsNoInheritPropertyIndex = 5;
   addObjectInfoDict(3, &FExpression_Cache);
   addObjectInfoDict(5, &FIsNoInherit_Cache);
   addObjectInfoDict(4, &FComment_Cache);

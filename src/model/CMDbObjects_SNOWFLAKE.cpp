@@ -21,22 +21,65 @@ QStringList ReadTexts(TCMObject& object, int32_t list)
   return texts;
 }
 
+// The property numbers of ODBC and Snowflake.
+
+const TCMCatalogNumbers OdbcCatalogNumbers{};
+
+const TCMSchemaNumbers OdbcSchemaNumbers{.Lists = {{TCMSchemaList::Table, 14}, {TCMSchemaList::View, 15}}};
+
+const TCMViewNumbers OdbcViewNumbers{.Keys = {{vkComment, 3}}};
+
+// The driver's type name is 4.
+const TCMTableFieldNumbers OdbcTableFieldNumbers{
+  .Keys = {{fkFieldType, 3}, {fkLength, 5}, {fkScale, 6}, {fkIsNullable, 8}, {fkComment, 9}, {fkDefaultValue, 11}},
+  .DefaultValueType = 10,
+};
+
+const TCMCatalogNumbers SnowflakeCatalogNumbers{
+  .SavedQueries = true,
+  .Lists = {{TCMCatalogList::DatabaseRoles, 7}},
+};
+
+const TCMSchemaNumbers SnowflakeSchemaNumbers{
+  .SavedQueries = true,
+  .Backups = true,
+  .TableProfiles = true,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 13},
+      {TCMSchemaList::MaterializedView, 14},
+      {TCMSchemaList::View, 15},
+      {TCMSchemaList::Sequence, 16},
+      {TCMSchemaList::DroppedTable, 17},
+      {TCMSchemaList::Function, 18},
+      {TCMSchemaList::TableImportProfile, 19},
+      {TCMSchemaList::TableExportProfile, 20},
+      {TCMSchemaList::BackupProfile, 23},
+      {TCMSchemaList::TableVGroup, 24},
+      {TCMSchemaList::ViewVGroup, 25},
+      {TCMSchemaList::MaterializedViewVGroup, 26},
+      {TCMSchemaList::FunctionVGroup, 27},
+    },
+};
+
+const TCMViewNumbers SnowflakeViewNumbers{
+  .VirtualGroup = 3,
+  .Keys = {{vkDefinition, 4}, {vkOwner, 11}, {vkComment, 13}},
+};
+
+// The driver's type name is 3, like the field type.
+const TCMTableFieldNumbers SnowflakeTableFieldNumbers{
+  .Keys = {{fkFieldType, 3}, {fkLength, 4}, {fkScale, 5}, {fkIsNullable, 6}, {fkComment, 7}, {fkDefaultValue, 9}},
+  .DefaultValueType = 8,
+};
+
 } // namespace
 
 // ODBC.
 
-TCMCatalog_ODBC::TCMCatalog_ODBC()
-{
-  AssignNameNumbers(*this);
-  FChildrenPropertyIndex = 3;
-}
+TCMCatalog_ODBC::TCMCatalog_ODBC() : TCMCatalog(OdbcCatalogNumbers) {}
 
-TCMSchema_ODBC::TCMSchema_ODBC()
-{
-  AssignNameNumbers(*this);
-  ListPropertyIndex(TCMSchemaList::Table) = 14;
-  ListPropertyIndex(TCMSchemaList::View) = 15;
-}
+TCMSchema_ODBC::TCMSchema_ODBC() : TCMSchema(OdbcSchemaNumbers) {}
 
 TCMTable_ODBC::TCMTable_ODBC()
 {
@@ -52,24 +95,13 @@ void TCMTable_ODBC::fetchProperties()
   FComment_Cache = Comment();
 }
 
-TCMView_ODBC::TCMView_ODBC()
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[vkComment] = 3;
-}
+TCMView_ODBC::TCMView_ODBC() : TCMView(OdbcViewNumbers) {}
 
-TCMTableField_ODBC::TCMTableField_ODBC()
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FTypeNamePropertyIndex = 4;
-  FKeyPropertyIndex[fkLength] = 5;
-  FKeyPropertyIndex[fkScale] = 6;
-  FKeyPropertyIndex[fkIsNullable] = 8;
-  FKeyPropertyIndex[fkComment] = 9;
-  FDefaultValueTypePropertyIndex = 10;
-  FKeyPropertyIndex[fkDefaultValue] = 11;
-}
+TCMTableField_ODBC::TCMTableField_ODBC() : TCMTableField_ODBC(OdbcTableFieldNumbers, 4) {}
+
+TCMTableField_ODBC::TCMTableField_ODBC(const TCMTableFieldNumbers& numbers, int32_t typeNameNumber)
+    : TCMTableField(numbers), FTypeNamePropertyIndex(typeNameNumber)
+{}
 
 int32_t TCMTableField_ODBC::GetPropertyIndex(int32_t key)
 {
@@ -78,15 +110,7 @@ int32_t TCMTableField_ODBC::GetPropertyIndex(int32_t key)
 
 // Snowflake databases.
 
-TCMCatalog_SNOWFLAKE::TCMCatalog_SNOWFLAKE()
-{
-  AssignNameNumbers(*this);
-  FChildrenPropertyIndex = 3;
-  FQueriesPropertyIndex = 4;
-  FQueriesVGroupsPropertyIndex = 5;
-  FQueriesExportProfilesPropertyIndex = 6;
-  ListPropertyIndex(TCMCatalogList::DatabaseRoles) = 7;
-}
+TCMCatalog_SNOWFLAKE::TCMCatalog_SNOWFLAKE() : TCMCatalog(SnowflakeCatalogNumbers) {}
 
 QString TCMCatalog_SNOWFLAKE::enumToString(int32_t objectEnum, int32_t convertEnum)
 {
@@ -124,34 +148,7 @@ bool TCMCatalog_SNOWFLAKE::formatToStringHandle(int32_t objectEnum, TCMFieldPoin
 
 // Snowflake schemas.
 
-TCMSchema_SNOWFLAKE::TCMSchema_SNOWFLAKE()
-{
-  AssignNameNumbers(*this);
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Backup, 4},
-    {TCMSchemaList::BackupVGroup, 7},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Table, 13},
-    {TCMSchemaList::MaterializedView, 14},
-    {TCMSchemaList::View, 15},
-    {TCMSchemaList::Sequence, 16},
-    {TCMSchemaList::DroppedTable, 17},
-    {TCMSchemaList::Function, 18},
-    {TCMSchemaList::TableImportProfile, 19},
-    {TCMSchemaList::TableExportProfile, 20},
-    {TCMSchemaList::BackupProfile, 23},
-    {TCMSchemaList::TableVGroup, 24},
-    {TCMSchemaList::ViewVGroup, 25},
-    {TCMSchemaList::MaterializedViewVGroup, 26},
-    {TCMSchemaList::FunctionVGroup, 27},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_SNOWFLAKE::TCMSchema_SNOWFLAKE() : TCMSchema(SnowflakeSchemaNumbers) {}
 
 void TCMSchema_SNOWFLAKE::fetchProperties()
 {
@@ -324,14 +321,7 @@ int32_t TCMTable_SNOWFLAKE::compareWith(TCMBase* AObject, TLvMainColumn ASortCol
 
 // Snowflake views.
 
-TCMView_SNOWFLAKE::TCMView_SNOWFLAKE()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  FKeyPropertyIndex[vkDefinition] = 4;
-  FKeyPropertyIndex[vkOwner] = 11;
-  FKeyPropertyIndex[vkComment] = 13;
-}
+TCMView_SNOWFLAKE::TCMView_SNOWFLAKE() : TCMColumnsOfKind(SnowflakeViewNumbers) {}
 
 void TCMView_SNOWFLAKE::fetchProperties()
 {
@@ -381,16 +371,7 @@ std::optional<TCMColumnValue> TCMView_SNOWFLAKE::ColumnValue(TLvMainColumn colum
 
 // Snowflake columns.
 
-TCMTableField_SNOWFLAKE::TCMTableField_SNOWFLAKE()
-{
-  FTypeNamePropertyIndex = 3;
-  FKeyPropertyIndex[fkLength] = 4;
-  FKeyPropertyIndex[fkScale] = 5;
-  FKeyPropertyIndex[fkIsNullable] = 6;
-  FKeyPropertyIndex[fkComment] = 7;
-  FDefaultValueTypePropertyIndex = 8;
-  FKeyPropertyIndex[fkDefaultValue] = 9;
-}
+TCMTableField_SNOWFLAKE::TCMTableField_SNOWFLAKE() : TCMTableField_ODBC(SnowflakeTableFieldNumbers, 3) {}
 
 void TCMTableField_SNOWFLAKE::fetchProperties()
 {

@@ -52,6 +52,9 @@ public:
   QString FieldTypeName() { return GetMappedStringProperty(FieldTypeNameKey); }
   int32_t Radix() { return readInt(7, -1); }
   int32_t Position() { return readInt(12, -1); }
+
+protected:
+  TCMTableField_ODBC(const TCMTableFieldNumbers& numbers, int32_t typeNameNumber);
 };
 
 enum TCMCatalogType_SNOWFLAKE : int32_t {

@@ -9,40 +9,48 @@ constexpr int32_t SqliteRenameVersion = 30000;
 
 TCMColumnValue SqliteTextColumn(const QString& text) { return {text, text}; }
 
+// The kind's property numbers.
+
+const TCMSchemaNumbers SqliteSchemaNumbers{
+  .SavedQueries = true,
+  .Backups = true,
+  .Reports = true,
+  .TableProfiles = true,
+  .AsDatabase = true,
+  .Lists =
+    {
+      {TCMSchemaList::Table, 15},
+      {TCMSchemaList::View, 16},
+      {TCMSchemaList::Index, 17},
+      {TCMSchemaList::Trigger, 18},
+      {TCMSchemaList::TableImportProfile, 19},
+      {TCMSchemaList::TableExportProfile, 20},
+      {TCMSchemaList::ViewExportProfile, 21},
+      {TCMSchemaList::BackupProfile, 22},
+      {TCMSchemaList::TableVGroup, 23},
+      {TCMSchemaList::ViewVGroup, 24},
+      {TCMSchemaList::IndexVGroup, 25},
+      {TCMSchemaList::TriggerVGroup, 26},
+    },
+};
+
+const TCMViewNumbers SqliteViewNumbers{.VirtualGroup = 3, .Keys = {{vkDefinition, 4}}};
+
+const TCMTableFieldNumbers SqliteTableFieldNumbers{
+  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkDefaultValue, 7}},
+  .DefaultValueType = 8,
+};
+
+const TCMCheckNumbers SqliteCheckNumbers{
+  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
+  .Keys = {{ckExpression, 3}},
+};
+
 } // namespace
 
 // Databases.
 
-TCMSchema_SQLITE::TCMSchema_SQLITE()
-{
-  AssignNameNumbers(*this);
-  ShowAsDatabase();
-  FQueriesPropertyIndex = 3;
-  FQueriesVGroupsPropertyIndex = 6;
-  FQueriesExportProfilesPropertyIndex = 9;
-  const std::pair<TCMSchemaList, int32_t> lists[] = {
-    {TCMSchemaList::Backup, 4},
-    {TCMSchemaList::Report, 5},
-    {TCMSchemaList::BackupVGroup, 7},
-    {TCMSchemaList::ReportVGroup, 8},
-    {TCMSchemaList::TableProfile, 10},
-    {TCMSchemaList::TableDefaultProfile, 11},
-    {TCMSchemaList::Table, 15},
-    {TCMSchemaList::View, 16},
-    {TCMSchemaList::Index, 17},
-    {TCMSchemaList::Trigger, 18},
-    {TCMSchemaList::TableImportProfile, 19},
-    {TCMSchemaList::TableExportProfile, 20},
-    {TCMSchemaList::ViewExportProfile, 21},
-    {TCMSchemaList::BackupProfile, 22},
-    {TCMSchemaList::TableVGroup, 23},
-    {TCMSchemaList::ViewVGroup, 24},
-    {TCMSchemaList::IndexVGroup, 25},
-    {TCMSchemaList::TriggerVGroup, 26},
-  };
-  for (const auto& [list, number] : lists)
-    ListPropertyIndex(list) = number;
-}
+TCMSchema_SQLITE::TCMSchema_SQLITE() : TCMSchema(SqliteSchemaNumbers) {}
 
 void TCMSchema_SQLITE::fetchProperties()
 {
@@ -107,26 +115,13 @@ std::optional<TCMColumnValue> TCMTable_SQLITE::ColumnValue(TLvMainColumn column)
 
 // Views.
 
-TCMView_SQLITE::TCMView_SQLITE()
-{
-  AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
-  FKeyPropertyIndex[vkDefinition] = 4;
-}
+TCMView_SQLITE::TCMView_SQLITE() : TCMView(SqliteViewNumbers) {}
 
 bool TCMView_SQLITE::GetCanRename() { return GetServerVersion() >= SqliteRenameVersion; }
 
 // Columns.
 
-TCMTableField_SQLITE::TCMTableField_SQLITE()
-{
-  AssignNameNumbers(*this);
-  FKeyPropertyIndex[fkFieldType] = 3;
-  FKeyPropertyIndex[fkSize] = 4;
-  FKeyPropertyIndex[fkScale] = 5;
-  FKeyPropertyIndex[fkDefaultValue] = 7;
-  FDefaultValueTypePropertyIndex = 8;
-}
+TCMTableField_SQLITE::TCMTableField_SQLITE() : TCMTableField(SqliteTableFieldNumbers) {}
 
 void TCMTableField_SQLITE::fetchProperties()
 {
@@ -220,11 +215,4 @@ std::optional<TCMColumnValue> TCMTrigger_SQLITE::ColumnValue(TLvMainColumn colum
 
 // Checks.
 
-TCMCheck_SQLITE::TCMCheck_SQLITE()
-{
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
-  FExpressionPropertyIndex = 3;
-  addObjectInfoDict(3, &FExpression_Cache);
-}
+TCMCheck_SQLITE::TCMCheck_SQLITE() : TCMCheck(SqliteCheckNumbers) { addObjectInfoDict(3, &FExpression_Cache); }

@@ -29,7 +29,7 @@ bool ProfileFeatureSupported(TCMAppFeature feature) { return CCDeverir && CCDeve
 
 } // namespace
 
-TCMQuery::TCMQuery() { UseFilePropertyNumbers<TCMQueryFileProperties>(); }
+TCMQuery::TCMQuery() { UseFilePropertyNumbers<TCMFileProperties>(); }
 
 int32_t TCMQuery::GetImageIndex() { return CloudStateImageIndex(402, 403, 405, 408); }
 
@@ -62,7 +62,7 @@ bool TCMQuery::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPo
 
 TCMProfile::TCMProfile()
 {
-  UseFilePropertyNumbers<TCMQueryFileProperties>();
+  UseFilePropertyNumbers<TCMFileProperties>();
   // A plain profile is never a cloud object.
   FIsCloudObjectPropertyIndex = -1;
   FCloudCreatedUserPropertyIndex = -1;
@@ -87,7 +87,7 @@ bool TCMProfile::formatToStringHandle(int32_t objectEnum, TCMFieldPointer object
   return FormatFileInfo(objectEnum, objectPointer, HandledString);
 }
 
-TCMTableProfile::TCMTableProfile() { UseFilePropertyNumbers<TCMQueryFileProperties>(); }
+TCMTableProfile::TCMTableProfile() { UseFilePropertyNumbers<TCMFileProperties>(); }
 
 int32_t TCMTableProfile::GetImageIndex()
 {

@@ -4,6 +4,7 @@
 
 #include "engine/CCConnType.h"
 #include "model/CMFile.h"
+#include "model/CMFileProperties.h"
 
 #include <QList>
 
@@ -14,28 +15,9 @@ struct TCMSnippetRange {
   bool operator==(const TCMSnippetRange&) const = default;
 };
 
-class TCMSnippet : public TCMFile {
+class TCMSnippet : public TCMFile, public TCMFileProperties {
 public:
   enum TProperty : int32_t {
-    pnOldName = 0,
-    pnName = 1,
-    pnDisplayName = 2,
-    pnVirtualGroup = 3,
-    pnFileSize = 4,
-    pnCreateTime = 5,
-    pnModifyTime = 6,
-    pnAccessTime = 7,
-    pnPath = 8,
-    pnIsCloudObject = 9,
-    pnCloudCreatedUser = 10,
-    pnCloudModifiedUser = 11,
-    pnCloudCreatedUnixTimestamp = 12,
-    pnCloudModifiedUnixTimestamp = 13,
-    pnCloudFileSizeInByte = 14,
-    pnCloudObjectUUID = 16,
-    pnCloudModifiedUserUUID = 17,
-    pnCloudExistInServer = 19,
-    pnCloudSyncStatus = 20,
     pnSnippetIsPreset = 21,
     pnSnippetConnType = 22,
     pnSnippetLabel = 23,

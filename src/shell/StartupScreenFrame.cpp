@@ -175,7 +175,7 @@ public:
     if (!caption.isEmpty() && selected)
       background = option.palette.color(QPalette::Highlight);
     else if (!caption.isEmpty() && (option.state & QStyle::State_MouseOver))
-      background = IsDarkTheme() ? QColor(0x58, 0x58, 0x58) : QColor(0xA6, 0xCA, 0xF0);
+      background = ThemeQColor(TThemeColor::StartPageRowHot);
     painter->fillRect(option.rect, background);
     if (caption.isEmpty())
       return;

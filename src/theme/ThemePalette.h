@@ -223,6 +223,36 @@ enum class TThemeColor {
   UpdateTitleText, // the caption over the updater's message
   // The import wizard.
   WizardStepInfoText, // the line over each step that says what it is for (the hot-light colour)
+  // The snippet list.
+  SnippetNameText,  // a snippet's name
+  SnippetSmallText, // the lines under it
+  // The property panes.
+  ControlComboSeparator, // the line of a separator entry in a combo box's list
+  ControlHighlightTint,  // the fading tint over a panel that was just revealed
+  ControlGridErrorText,  // a grid label in the error style
+  // A drop-down button's line between its picture and its arrow, shown while hot.
+  DropDownArrowDivider,
+  // The designers' header panel.
+  HeaderInfoTitleText, // the object's name
+  HeaderInfoHintText,  // the hint beside it
+  // The start page's lists: a row under the mouse.
+  StartPageRowHot,
+  // The data editor's fetching overlay: its card and the veil over the grid (drawn half through).
+  FetchingOverlayCover,
+  // The captions of the SQL preview's tabs.
+  SQLPreviewTitleText,
+  // The welcome window.
+  WelcomeWindow,             // around the pages
+  WelcomePage,               // the pages, the title and the step panels, a button's face
+  WelcomeLine,               // the line under the title
+  WelcomeTitleText,          // the title
+  WelcomeSubtitleText,       // a step's subtitle
+  WelcomeDescriptionText,    // descriptions, remarks and links
+  WelcomeChoiceText,         // the theme choices
+  WelcomeButtonPressed,      // a plain button's face while pressed
+  WelcomeButtonDisabledText, // a disabled button's caption
+  WelcomeButtonDisabledEdge, // a disabled button's frame
+  WelcomeButtonFocusEdge,    // the focused button's frame
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -98,15 +98,14 @@ void TChartsObjectHeaderInfoPanel::paintEvent(QPaintEvent*)
   if (FName.isEmpty() || FInfoOrigins.size() < 3)
     return;
   QPainter painter(this);
-  const bool dark = IsDarkTheme();
   if (!FImage.isNull())
     painter.drawImage(FInfoOrigins[0], FImage);
   painter.setFont(TitleFont());
-  painter.setPen(dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x40, 0x40, 0x40));
+  painter.setPen(ThemeQColor(TThemeColor::HeaderInfoTitleText));
   painter.drawText(FInfoOrigins[1], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FName);
   if (!FHint.isEmpty()) {
     painter.setFont(font());
-    painter.setPen(dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x60, 0x60, 0x60));
+    painter.setPen(ThemeQColor(TThemeColor::HeaderInfoHintText));
     painter.drawText(FInfoOrigins[2], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FHint);
   }
 }

@@ -244,6 +244,21 @@ void TFieldItemNestedList::RedrawAndSelect(const TNestedListDataNode* node)
   NotifyNestedListChanged();
 }
 
+void TFieldItemNestedList::DrawAndSelectFirstRow()
+{
+  DrawFromDataNode(nullptr);
+  if (!DisplayRows().isEmpty())
+    SelectRow(DisplayRows().first());
+}
+
+void TFieldItemNestedList::SaveChangedNodes(TDeverirHandle itemsHandle)
+{
+  if (!IsNestedListChanged() || !itemsHandle)
+    return;
+  WriteNodes(itemsHandle, ItemNodes());
+  ClearNestedListChanged();
+}
+
 void TFieldItemNestedList::AddNewItemNode(int index)
 {
   std::unique_ptr<TFieldItemDataNode> node = CreateItemNode();

@@ -25,6 +25,16 @@ public:
   bool Enable = true;
 };
 
+// The items that nodes of one node type hold, each as that type saves it.
+template <typename Node, typename Item>
+QList<Item> SavedItems(const QList<const TFieldItemDataNode*>& nodes, Item (Node::*save)() const)
+{
+  QList<Item> items;
+  for (const TFieldItemDataNode* node : nodes)
+    items << (static_cast<const Node*>(node)->*save)();
+  return items;
+}
+
 // The row types: an item's row, and the row that says how to add the first item of an empty list.
 inline constexpr int FieldItemRowType = 0;
 inline constexpr int FieldItemHintRowType = 1;
@@ -124,6 +134,20 @@ protected:
 
   QList<const TFieldItemDataNode*> ItemNodes() const;
   void RedrawAndSelect(const TNestedListDataNode* node);
+  // The items become the nodes, each loaded by its node type, the first row selected.
+  template <typename Node, typename Item>
+  void ShowItems(const QList<Item>& items, void (Node::*load)(const Item&))
+  {
+    ReplaceRootNode();
+    for (const Item& item : items) {
+      auto node = std::make_unique<Node>();
+      (node.get()->*load)(item);
+      RootNode()->AddChildNode(std::move(node));
+    }
+    DrawAndSelectFirstRow();
+  }
+  // Writes the nodes into the list's own core-library list when the user changed them.
+  void SaveChangedNodes(TDeverirHandle itemsHandle);
 
   std::unique_ptr<TNestedListDataNode> CreateRootNode() override { return CreateItemNode(); }
   void AddRowsForNode(TNestedListDataNode* dataNode) override;
@@ -136,6 +160,7 @@ protected:
   QStringList FFieldList;
 
 private:
+  void DrawAndSelectFirstRow();
   template <typename Work> void WithDetachedList(const QList<const TFieldItemDataNode*>& nodes, Work work);
   void CopyNodes(const QList<const TFieldItemDataNode*>& nodes);
 

@@ -88,15 +88,7 @@ void TProjectionNestedList::SortMongoFields()
 
 void TProjectionNestedList::LoadItems(TDeverirHandle projectionsHandle)
 {
-  ReplaceRootNode();
-  for (const STProjectionItem& item : ReadProjectionItems(projectionsHandle)) {
-    auto node = std::make_unique<TProjectionNestedListDataNode>();
-    node->LoadFromProjectionItem(item);
-    RootNode()->AddChildNode(std::move(node));
-  }
-  DrawFromDataNode(nullptr);
-  if (!DisplayRows().isEmpty())
-    SelectRow(DisplayRows().first());
+  ShowItems(ReadProjectionItems(projectionsHandle), &TProjectionNestedListDataNode::LoadFromProjectionItem);
 }
 
 void TProjectionNestedList::LoadListData()
@@ -113,19 +105,10 @@ void TProjectionNestedList::LoadListDataWithHandle(TDeverirHandle projectionsHan
 
 QList<STProjectionItem> TProjectionNestedList::ProjectionItems() const
 {
-  QList<STProjectionItem> items;
-  for (const TFieldItemDataNode* node : ItemNodes())
-    items << static_cast<const TProjectionNestedListDataNode*>(node)->SaveAsProjectionItem();
-  return items;
+  return SavedItems(ItemNodes(), &TProjectionNestedListDataNode::SaveAsProjectionItem);
 }
 
-void TProjectionNestedList::SaveListData()
-{
-  if (!IsNestedListChanged() || !ProjectionHandle)
-    return;
-  WriteProjectionItems(ProjectionHandle, ProjectionItems());
-  ClearNestedListChanged();
-}
+void TProjectionNestedList::SaveListData() { SaveChangedNodes(ProjectionHandle); }
 
 void TProjectionNestedList::CollectProjectedFields()
 {
@@ -147,8 +130,5 @@ int32_t TProjectionNestedList::DetachedListType() const { return int32_t(TCMObje
 void TProjectionNestedList::WriteNodes(TDeverirHandle projectionsHandle,
                                        const QList<const TFieldItemDataNode*>& nodes) const
 {
-  QList<STProjectionItem> items;
-  for (const TFieldItemDataNode* node : nodes)
-    items << static_cast<const TProjectionNestedListDataNode*>(node)->SaveAsProjectionItem();
-  WriteProjectionItems(projectionsHandle, items);
+  WriteProjectionItems(projectionsHandle, SavedItems(nodes, &TProjectionNestedListDataNode::SaveAsProjectionItem));
 }

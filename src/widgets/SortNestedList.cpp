@@ -115,19 +115,6 @@ void TSortNestedList::SetFieldList(const QStringList& fields, bool clearExisting
   FFieldSubInfoList = sortedSubInfos;
 }
 
-void TSortNestedList::LoadItems(const QList<STSortItem>& items)
-{
-  ReplaceRootNode();
-  for (const STSortItem& item : items) {
-    auto node = std::make_unique<TSortNestedListDataNode>();
-    node->LoadFromSortItem(item);
-    RootNode()->AddChildNode(std::move(node));
-  }
-  DrawFromDataNode(nullptr);
-  if (!DisplayRows().isEmpty())
-    SelectRow(DisplayRows().first());
-}
-
 void TSortNestedList::LoadListData()
 {
   LoadItems(ReadSortItems(SortHandle));
@@ -143,19 +130,10 @@ void TSortNestedList::LoadListDataWithHandle(TDeverirHandle sortsHandle)
 
 QList<STSortItem> TSortNestedList::SortItems() const
 {
-  QList<STSortItem> items;
-  for (const TFieldItemDataNode* node : ItemNodes())
-    items << static_cast<const TSortNestedListDataNode*>(node)->SaveAsSortItem();
-  return items;
+  return SavedItems(ItemNodes(), &TSortNestedListDataNode::SaveAsSortItem);
 }
 
-void TSortNestedList::SaveListData()
-{
-  if (!IsNestedListChanged() || !SortHandle)
-    return;
-  WriteSortItems(SortHandle, SortItems());
-  ClearNestedListChanged();
-}
+void TSortNestedList::SaveListData() { SaveChangedNodes(SortHandle); }
 
 void TSortNestedList::CollectSortedFields()
 {
@@ -208,8 +186,5 @@ int32_t TSortNestedList::DetachedListType() const { return int32_t(TCMObjectType
 
 void TSortNestedList::WriteNodes(TDeverirHandle sortsHandle, const QList<const TFieldItemDataNode*>& nodes) const
 {
-  QList<STSortItem> items;
-  for (const TFieldItemDataNode* node : nodes)
-    items << static_cast<const TSortNestedListDataNode*>(node)->SaveAsSortItem();
-  WriteSortItems(sortsHandle, items);
+  WriteSortItems(sortsHandle, SavedItems(nodes, &TSortNestedListDataNode::SaveAsSortItem));
 }

@@ -99,8 +99,7 @@ protected:
   void RestoreNodes(const std::any& nodes) override { LoadItems(std::any_cast<const QList<STSortItem>&>(nodes)); }
 
 private:
-  // The items become the nodes, the first row selected.
-  void LoadItems(const QList<STSortItem>& items);
+  void LoadItems(const QList<STSortItem>& items) { ShowItems(items, &TSortNestedListDataNode::LoadFromSortItem); }
 
   QStringList FFieldSubInfoList;
   QStringList FSortedFields;

@@ -57,7 +57,7 @@ void TPngDropDownSpeedButton::paintEvent(QPaintEvent* event)
     painter.drawPolyline(points, 3);
   }
   if (!autoRaise() || underMouse()) {
-    painter.setPen(IsDarkTheme() ? QColor(0x70, 0x70, 0x70) : QColor(0x69, 0x69, 0x69));
+    painter.setPen(ThemeQColor(TThemeColor::DropDownArrowDivider));
     const int x = ArrowAreaLeft();
     painter.drawLine(x, Scale(2), x, height() - Scale(2));
   }

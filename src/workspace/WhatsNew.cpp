@@ -151,25 +151,24 @@ TWelcomeButton::TWelcomeButton(const QString& name, bool blue, QWidget* parent)
 
 void TWelcomeButton::Paint(bool pressed, bool focused)
 {
-  const bool dark = IsDarkTheme();
   const bool enabled = isEnabled();
   QColor back, text, frame;
   int padding = 1;
   if (!enabled) {
-    back = dark ? Rgb(0x282828) : Rgb(0xFFFFFF);
-    text = dark ? Rgb(0x606060) : Rgb(0xBDBDBD);
-    frame = dark ? Rgb(0x505050) : Rgb(0xADADAD);
+    back = ThemeQColor(TThemeColor::WelcomePage);
+    text = ThemeQColor(TThemeColor::WelcomeButtonDisabledText);
+    frame = ThemeQColor(TThemeColor::WelcomeButtonDisabledEdge);
   } else {
     if (FBlue) {
       back = pressed ? Rgb(0x2A9DCA) : Rgb(0x3AADDA);
       text = Qt::white;
     } else {
-      back = pressed ? (dark ? Rgb(0x202020) : Rgb(0xEEEEEE)) : (dark ? Rgb(0x282828) : Rgb(0xFFFFFF));
+      back = ThemeQColor(pressed ? TThemeColor::WelcomeButtonPressed : TThemeColor::WelcomePage);
       text = Rgb(0x7D7D7D);
     }
     frame = FBlue ? Rgb(0x3AADDA) : Rgb(0x7D7D7D);
     if (focused) {
-      frame = dark ? Rgb(0x155ECB) : Rgb(0x0A52BC);
+      frame = ThemeQColor(TThemeColor::WelcomeButtonFocusEdge);
       padding = 2;
     }
   }
@@ -567,20 +566,19 @@ void TWhatsNew::ManageCloud() {}
 
 void TWhatsNew::ApplyTheme()
 {
-  const bool dark = IsDarkTheme();
-  SetWelcomeBackground(this, dark ? Rgb(0x505050) : Rgb(0xCCCCCC));
-  const QColor back = dark ? Rgb(0x282828) : Rgb(0xFFFFFF);
+  SetWelcomeBackground(this, ThemeQColor(TThemeColor::WelcomeWindow));
+  const QColor back = ThemeQColor(TThemeColor::WelcomePage);
   for (QWidget* panel : {plTitle, plStep, plStepContent})
     SetWelcomeBackground(panel, back);
   for (QWidget* page : {plDarkTheme, plCloud, plUsageData, plFinish})
     SetWelcomeBackground(page, back);
-  SetWelcomeBackground(plLine, dark ? Rgb(0x3D3D3D) : Rgb(0xEBEBEB));
-  SetWelcomeTextColor(laTitle, dark ? Rgb(0xF0F0F0) : Rgb(0x555555));
-  SetWelcomeTextColor(laSubtitle, dark ? Rgb(0xF0F0F0) : Rgb(0x000000));
+  SetWelcomeBackground(plLine, ThemeQColor(TThemeColor::WelcomeLine));
+  SetWelcomeTextColor(laTitle, ThemeQColor(TThemeColor::WelcomeTitleText));
+  SetWelcomeTextColor(laSubtitle, ThemeQColor(TThemeColor::WelcomeSubtitleText));
   for (QLabel* label : {laDescription, laRemark, laLearnMore, laCloudWelcome})
-    SetWelcomeTextColor(label, dark ? Rgb(0x9D9EA1) : Rgb(0x707070));
+    SetWelcomeTextColor(label, ThemeQColor(TThemeColor::WelcomeDescriptionText));
   for (QRadioButton* radio : {rbWindowsTheme, rbDarkTheme})
-    SetWelcomeTextColor(radio, dark ? Rgb(0xF0F0F0) : Rgb(0x636363));
+    SetWelcomeTextColor(radio, ThemeQColor(TThemeColor::WelcomeChoiceText));
   // The checked theme's frame is coloured; the other shows the page.
   SetWelcomeBackground(plWindowsThemeContainer, rbWindowsTheme->isChecked() ? Rgb(0x99D8EA) : back);
   SetWelcomeBackground(plDarkThemeContainer,
