@@ -1324,11 +1324,16 @@ void TChartsDataSourceDesignForm::CreatePreview()
   // Entering and leaving profiling change what the record status counts (sampled records or not).
   connect(FProfiling, &TDataSourceProfiling::Bound, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
   connect(FProfiling, &TDataSourceProfiling::Exited, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
-  layout->insertWidget(0, FProfiling->SettingStrip());
+  // The settings strip, made when first opened, stands above the preview; Tab reaches its
+  // controls after the profiling toggle's, as when it was there from the start.
+  FProfiling->PlaceStrip = [this, layout](QWidget* strip) {
+    layout->insertWidget(0, strip);
+    setTabOrder(FProfiling->ToggleButton(), strip);
+    connect(FProfiling->StartButton(), &QToolButton::clicked, this,
+            &TChartsDataSourceDesignForm::RememberPaneSizesForProfiling);
+  };
   // The spotlight items head the grid's menu (shown only while profiling).
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
-  connect(FProfiling->StartButton(), &QToolButton::clicked, this,
-          &TChartsDataSourceDesignForm::RememberPaneSizesForProfiling);
   connect(FProfiling, &TDataSourceProfiling::Exited, this,
           &TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling);
   status->addWidget(FProfiling->ToggleButton());
