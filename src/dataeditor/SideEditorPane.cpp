@@ -144,26 +144,76 @@ TSideEditorPane::TSideEditorPane(QWidget* parent) : QWidget(parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  BuildHead();
-  BuildPages();
-  layout->addWidget(FHead);
-  layout->addWidget(FPages, 1);
   FApplyTimer.setSingleShot(true);
   FApplyTimer.setInterval(100);
   connect(&FApplyTimer, &QTimer::timeout, this, &TSideEditorPane::FlushTextEdit);
   ChooseFileToLoad = [this] { return QFileDialog::getOpenFileName(window()); };
   ChooseFileToSave = [this](const QString& proposed) { return QFileDialog::getSaveFileName(window(), {}, proposed); };
+  setVisible(false);
+}
+
+TSideEditorPane::~TSideEditorPane() = default;
+
+void TSideEditorPane::BuildContents()
+{
+  if (FHead)
+    return;
+  BuildHead();
+  BuildPages();
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  column->addWidget(FHead);
+  column->addWidget(FPages, 1);
   FTabs->SetTabVisible(aetColumnStat, false);
   FTabs->SetTabVisible(aetHistory, false);
   FTabs->SetTabIndex(aetText);
-  setVisible(false);
   connect(FTabs, &TUnderlineTabControl::TabChanged, this, [this](int tab) {
     if (IsSideEditorKind(tab))
       SetShowActiveEditor(TAssistantEditorType(tab));
   });
 }
 
-TSideEditorPane::~TSideEditorPane() = default;
+void TSideEditorPane::setVisible(bool visible)
+{
+  if (visible)
+    BuildContents();
+  QWidget::setVisible(visible);
+}
+
+TUnderlineTabControl* TSideEditorPane::TabControl()
+{
+  BuildContents();
+  return FTabs;
+}
+
+QWidget* TSideEditorPane::Head()
+{
+  BuildContents();
+  return FHead;
+}
+
+QToolButton* TSideEditorPane::HideButton()
+{
+  BuildContents();
+  return FHideButton;
+}
+
+QToolButton* TSideEditorPane::ExpandCollapseButton()
+{
+  BuildContents();
+  return FExpandButton;
+}
+
+QPlainTextEdit* TSideEditorPane::TextEditor()
+{
+  BuildContents();
+  return FText;
+}
+
+QMenu* TSideEditorPane::PopupRightClick()
+{
+  BuildContents();
+  return FPopupRightClick;
+}
 
 void TSideEditorPane::BuildHead()
 {
@@ -262,8 +312,9 @@ QWidget* TSideEditorPane::ShownPage(TAssistantEditorType kind)
   return FPageOf[kind];
 }
 
-QWidget* TSideEditorPane::Page(TAssistantEditorType kind) const
+QWidget* TSideEditorPane::Page(TAssistantEditorType kind)
 {
+  BuildContents();
   return kind < SideEditorTabCount ? FPageOf[kind] : nullptr;
 }
 
@@ -406,6 +457,7 @@ void TSideEditorPane::SetShowActiveEditor(TAssistantEditorType kind)
     FShown = aetNone;
     setVisible(false);
   } else {
+    BuildContents();
     FPages->setCurrentWidget(ShownPage(kind));
     FShown = kind;
     setVisible(true);
@@ -429,17 +481,23 @@ void TSideEditorPane::SetTabShown(TAssistantEditorType kind, bool shown)
 {
   if (!IsSideEditorKind(kind))
     return;
+  BuildContents();
   FTabs->SetTabVisible(kind, shown);
   SyncSidePaneTabs();
 }
 
 bool TSideEditorPane::TabShown(TAssistantEditorType kind) const
 {
-  return IsSideEditorKind(kind) && FTabs->TabVisible(kind);
+  if (!IsSideEditorKind(kind))
+    return false;
+  // Before the strip is made, the tabs stand as it starts: all but the owners' two.
+  return FTabs ? FTabs->TabVisible(kind) : kind != aetColumnStat && kind != aetHistory;
 }
 
 void TSideEditorPane::SyncSidePaneTabs()
 {
+  if (!FHead)
+    return;
   bool anyTab = false;
   for (const TAssistantEditorType kind : SyncOrder)
     anyTab = anyTab || FTabs->TabVisible(kind);
@@ -465,6 +523,8 @@ void TSideEditorPane::resizeEvent(QResizeEvent* event)
 
 void TSideEditorPane::UpdateExpandButton()
 {
+  if (!FExpandButton)
+    return;
   const QWidget* parent = parentWidget();
   const bool collapse = parent && SidePaneOffersCollapse(height(), parent->height());
   const QString hint = collapse ? u"Collapse"_s : u"Expand"_s;
@@ -505,6 +565,8 @@ bool TSideEditorPane::eventFilter(QObject* watched, QEvent* event)
 void TSideEditorPane::CopyEditorSelection()
 {
   const QPlainTextEdit* editor = IsShowing(aetJson) ? FJson : FText;
+  if (!editor)
+    return;
   // The editor parts lines with the paragraph separator; the copy carries line feeds.
   const QString text = editor->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
   if (text.isEmpty())
@@ -655,7 +717,7 @@ void TSideEditorPane::BuildPopupRightClick()
 
 QPlainTextEdit* TSideEditorPane::MenuEditor() const { return IsShowing(aetJson) && FJson ? FJson : FText; }
 
-TTextLexer TSideEditorPane::Lexer() const { return FHighlighter->Lexer(); }
+TTextLexer TSideEditorPane::Lexer() const { return FHighlighter ? FHighlighter->Lexer() : TTextLexer::None; }
 
 void TSideEditorPane::PopupRightClickPopup(QPlainTextEdit* editor)
 {

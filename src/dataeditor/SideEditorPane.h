@@ -6,6 +6,9 @@
 // the dataset: text 100 ms after the last key, hex bytes at once, a loaded file, or NULL on Clear.
 // A value the cell refuses is not written and the pane beeps; the edited text stays.
 //
+// The pane starts hidden and makes its tab strip and editors when it first shows or one of them
+// is first asked for; until then it keeps the dataset, the cell and the tabs' state alone.
+//
 // The owner lays the pane out: it answers the height the expand/collapse button asks for
 // (HeightRequested) and refocuses its grid when the pane hides (Hidden).
 //
@@ -65,6 +68,8 @@ public:
   TAssistantEditorType ActiveEditorType() const { return FActiveEditorType; }
   // True while the pane shows and the kind is the one showing.
   bool IsShowing(TAssistantEditorType kind) const;
+  // Showing the pane makes its contents first.
+  void setVisible(bool visible) override;
   // Shows or hides a kind's tab; an editor that is showing stays until another kind is chosen.
   void SetTabShown(TAssistantEditorType kind, bool shown);
   bool TabShown(TAssistantEditorType kind) const;
@@ -77,12 +82,12 @@ public:
 
   // The page of a kind: the column statistics and history pages are for their owners to fill.
   // The JSON, hex, image and web editors are nil until their kind first shows.
-  QWidget* Page(TAssistantEditorType kind) const;
-  TUnderlineTabControl* TabControl() const { return FTabs; }
-  QWidget* Head() const { return FHead; }
-  QToolButton* HideButton() const { return FHideButton; }
-  QToolButton* ExpandCollapseButton() const { return FExpandButton; }
-  QPlainTextEdit* TextEditor() const { return FText; }
+  QWidget* Page(TAssistantEditorType kind);
+  TUnderlineTabControl* TabControl();
+  QWidget* Head();
+  QToolButton* HideButton();
+  QToolButton* ExpandCollapseButton();
+  QPlainTextEdit* TextEditor();
   // Nil until the kind first shows.
   QPlainTextEdit* JsonEditor() const { return FJson; }
   THexView* HexEditor() const { return FHex; }
@@ -92,7 +97,7 @@ public:
   // The text and JSON editors' menu: Undo, Cut, Copy, Paste, Select All, the text editor's
   // Language (Auto Detect, JSON or, for a collection, MongoDB, HTML, XML, CSS, Text) and the JSON
   // editor's Beautify. It is laid out for the editor it opens over.
-  QMenu* PopupRightClick() const { return FPopupRightClick; }
+  QMenu* PopupRightClick();
   void PopupRightClickPopup(QPlainTextEdit* editor);
   // The text editor's language: detected from each value while AutoLexer is on, else the one the
   // user chose in the Language menu.
@@ -129,6 +134,8 @@ protected:
 
 private:
   enum TLoaded { ldText, ldJson, ldHex, ldImage, ldWeb, ldCount };
+  // The tab strip and the pages, made once.
+  void BuildContents();
   void BuildHead();
   void BuildPages();
   // The kind's page, made when it is one of the editors made on first show.

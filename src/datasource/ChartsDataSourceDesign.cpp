@@ -44,13 +44,16 @@
 #include "model/CMBase.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsJoin.h"
+#include "model/CMFilters.h"
 #include "model/CMObject.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CMObjectType.h"
+#include "model/CMProjections.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "model/CMShownName.h"
+#include "model/CMSorts.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistry.h"
@@ -409,7 +412,6 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
   PrepareBars();
-  FetchFilterCriteria();
   CreateHeaderInfoPane();
   // Opening the design makes the data source's property pane in the core library.
   FPropertiesFrame =
@@ -647,7 +649,8 @@ TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
   // Profiling lets go of the preview frame while the frame still stands.
   delete FProfiling;
   // The filter bar outlives the host it was given: it goes with the widgets, after the members.
-  FFilterNestedListFrame->SetHost(nullptr);
+  if (FFilterNestedListFrame)
+    FFilterNestedListFrame->SetHost(nullptr);
 }
 
 void TChartsDataSourceDesignForm::CreateControls()
@@ -888,6 +891,15 @@ QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
   auto* layout = new QVBoxLayout(FFilterPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  FFilterPanel->hide();
+  return FFilterPanel;
+}
+
+void TChartsDataSourceDesignForm::BuildFilterSortBars()
+{
+  if (FFilterNestedListFrame)
+    return;
+  QLayout* layout = FFilterPanel->layout();
   FFilterNestedListFrame = new TFilterNestedListFrame(FFilterPanel);
   FFilterNestedListFrame->setObjectName(u"FilterNestedListFrame"_s);
   FFilterNestedListFrame->ParentFormID = FFormID;
@@ -911,11 +923,36 @@ QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
   connect(FProjectionNestedListFrame, &TProjectionNestedListFrame::ProjectionFrameChanged, this,
           [this] { BarChanged(cbProjection); });
   layout->addWidget(FProjectionNestedListFrame);
-  FFilterNestedListFrame->hide();
-  FSortNestedListFrame->hide();
-  FProjectionNestedListFrame->hide();
-  FFilterPanel->hide();
-  return FFilterPanel;
+  for (QWidget* bar : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
+                       static_cast<QWidget*>(FProjectionNestedListFrame)}) {
+    bar->hide();
+    bar->setEnabled(FBarsEnabled);
+  }
+  LoadBars();
+  FFilterNestedListFrame->SetPendingChanges(FCriteriaPending[cbFilter]);
+  FSortNestedListFrame->SetPendingChanges(FCriteriaPending[cbSort]);
+  FProjectionNestedListFrame->SetPendingChanges(FCriteriaPending[cbProjection]);
+  if (!FBarFields.isEmpty())
+    SetBarFields(FBarFields);
+  FetchFilterCriteria();
+}
+
+TFilterNestedListFrame* TChartsDataSourceDesignForm::FilterFrame()
+{
+  BuildFilterSortBars();
+  return FFilterNestedListFrame;
+}
+
+TSortNestedListFrame* TChartsDataSourceDesignForm::SortFrame()
+{
+  BuildFilterSortBars();
+  return FSortNestedListFrame;
+}
+
+TProjectionNestedListFrame* TChartsDataSourceDesignForm::ProjectionFrame()
+{
+  BuildFilterSortBars();
+  return FProjectionNestedListFrame;
 }
 
 void TChartsDataSourceDesignForm::FetchFilterCriteria()
@@ -929,21 +966,45 @@ void TChartsDataSourceDesignForm::FetchFilterCriteria()
 
 void TChartsDataSourceDesignForm::PrepareBars()
 {
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSourceHandle);
-  TDeverirHandle filters = 0;
-  TDeverirHandle sorts = 0;
-  TDeverirHandle projections = 0;
-  {
-    const TCMReadAccess access(source);
-    filters = source.Filters();
-    sorts = source.Sorts();
-    projections = source.Projections();
-  }
-  FFilterNestedListFrame->PrepareShow(filters);
-  FSortNestedListFrame->PrepareShow(sorts);
-  FProjectionNestedListFrame->PrepareShow(projections);
+  if (FFilterNestedListFrame)
+    LoadBars();
+  else if (HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
+    BuildFilterSortBars();
   UpdateCriteriaStatus(AllCriteria);
+}
+
+TChartsDataSourceDesignForm::TCriteriaLists TChartsDataSourceDesignForm::CriteriaListsOf(TDeverirHandle source)
+{
+  TCMChartsDataSource wrapper;
+  wrapper.setCCHandle(source);
+  const TCMReadAccess access(wrapper);
+  TCriteriaLists lists{};
+  lists[cbFilter] = wrapper.Filters();
+  lists[cbSort] = wrapper.Sorts();
+  lists[cbProjection] = wrapper.Projections();
+  return lists;
+}
+
+bool TChartsDataSourceDesignForm::HoldsCriteria(const TCriteriaLists& lists)
+{
+  const auto holds = [](auto&& list, TDeverirHandle handle, auto count) {
+    if (!handle)
+      return false;
+    list.setCCHandle(handle);
+    const TCMReadAccess access(list);
+    return (list.*count)() > 0;
+  };
+  return holds(TCMFilters(), lists[cbFilter], &TCMFilters::FiltersCount) ||
+         holds(TCMSorts(), lists[cbSort], &TCMSorts::SortsCount) ||
+         holds(TCMProjections(), lists[cbProjection], &TCMProjections::ProjectionsCount);
+}
+
+void TChartsDataSourceDesignForm::LoadBars()
+{
+  const TCriteriaLists lists = CriteriaListsOf(FDataSourceHandle);
+  FFilterNestedListFrame->PrepareShow(lists[cbFilter]);
+  FSortNestedListFrame->PrepareShow(lists[cbSort]);
+  FProjectionNestedListFrame->PrepareShow(lists[cbProjection]);
 }
 
 void TChartsDataSourceDesignForm::UpdateBarFieldLists()
@@ -956,7 +1017,7 @@ void TChartsDataSourceDesignForm::UpdateBarFieldLists()
   if (shown.isEmpty())
     return;
   // The columns an applied projection hides stay on offer, after the shown ones.
-  if (!FProjectionNestedListFrame->IsEmpty() && FProjectionNestedListFrame->Projected())
+  if (FProjectionNestedListFrame && !FProjectionNestedListFrame->IsEmpty() && FProjectionNestedListFrame->Projected())
     for (const auto& known : std::as_const(FBarFields))
       if (std::none_of(shown.begin(), shown.end(), [&](const auto& field) { return field.first == known.first; }))
         shown.append(known);
@@ -966,6 +1027,8 @@ void TChartsDataSourceDesignForm::UpdateBarFieldLists()
 void TChartsDataSourceDesignForm::SetBarFields(const QList<std::pair<QString, int32_t>>& shown)
 {
   FBarFields = shown;
+  if (!FFilterNestedListFrame)
+    return;
   TFilterChoices fields;
   QStringList names;
   for (const auto& [name, type] : shown) {
@@ -982,26 +1045,27 @@ void TChartsDataSourceDesignForm::ShowBar(QWidget* bar, bool show)
   FFilterPanel->setVisible(show);
   for (QWidget* each : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
                         static_cast<QWidget*>(FProjectionNestedListFrame)})
-    each->setVisible(show && each == bar);
+    if (each)
+      each->setVisible(show && each == bar);
 }
 
 void TChartsDataSourceDesignForm::ShowFilterPane(bool show)
 {
-  ShowBar(FFilterNestedListFrame, show);
+  ShowBar(FilterFrame(), show);
   if (show)
     FFilterNestedListFrame->FocusFilterFrame();
 }
 
 void TChartsDataSourceDesignForm::ShowSortPane(bool show)
 {
-  ShowBar(FSortNestedListFrame, show);
+  ShowBar(SortFrame(), show);
   if (show)
     FSortNestedListFrame->setFocus();
 }
 
 void TChartsDataSourceDesignForm::ShowProjectionPane(bool show)
 {
-  ShowBar(FProjectionNestedListFrame, show);
+  ShowBar(ProjectionFrame(), show);
   if (show)
     FProjectionNestedListFrame->FocusProjectionFrame();
 }
@@ -1032,30 +1096,26 @@ void TChartsDataSourceDesignForm::UpdateCriteriaStatus(TCriteriaFlags flags, std
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread([this, formID, service, source, flags, done = std::move(done)] {
-    TCMChartsDataSource wrapper;
-    wrapper.setCCHandle(source);
-    std::array<TDeverirHandle, cbCount> lists{};
-    {
-      const TCMReadAccess access(wrapper);
-      lists[cbFilter] = wrapper.Filters();
-      lists[cbSort] = wrapper.Sorts();
-      lists[cbProjection] = wrapper.Projections();
-    }
-    const TCriteriaListsStatus status = ObtainCriteriaListsStatus(service, source, lists, flags);
+    const TCriteriaListsStatus status = ObtainCriteriaListsStatus(service, source, CriteriaListsOf(source), flags);
     DeverirThreadCenter->Queue([this, formID, flags, status, done] {
       if (!IsFormIDAlive(formID))
         return;
-      if (flags[cbFilter]) {
+      for (const TCriteriaBar bar : {cbFilter, cbSort, cbProjection})
+        if (flags[bar])
+          FCriteriaPending[bar] = status.Pending[bar];
+      if (flags[cbFilter])
         FFilterIsValid = status.Valid[cbFilter];
-        FFilterNestedListFrame->SetPendingChanges(status.Pending[cbFilter]);
-      }
-      if (flags[cbSort]) {
+      if (flags[cbSort])
         FSortIsValid = status.Valid[cbSort];
-        FSortNestedListFrame->SetPendingChanges(status.Pending[cbSort]);
-      }
-      if (flags[cbProjection]) {
+      if (flags[cbProjection])
         FProjectionIsValid = status.Valid[cbProjection];
-        FProjectionNestedListFrame->SetPendingChanges(status.Pending[cbProjection]);
+      if (FFilterNestedListFrame) {
+        if (flags[cbFilter])
+          FFilterNestedListFrame->SetPendingChanges(status.Pending[cbFilter]);
+        if (flags[cbSort])
+          FSortNestedListFrame->SetPendingChanges(status.Pending[cbSort]);
+        if (flags[cbProjection])
+          FProjectionNestedListFrame->SetPendingChanges(status.Pending[cbProjection]);
       }
       UpdatePendingStatus();
       if (done)
@@ -1099,15 +1159,22 @@ void TChartsDataSourceDesignForm::UpdateToolBarStates(bool hasToApply)
       return ToolBarState(edited);
     return effective ? ToolBarState(applied) : 0;
   };
-  const bool filtered = !FFilterNestedListFrame->IsEmpty() && FFilterNestedListFrame->Filtered();
-  const bool sorted = FSortNestedListFrame->Sorted();
-  const bool projected = !FProjectionNestedListFrame->IsEmpty() && FProjectionNestedListFrame->Projected();
+  // Bars not made yet stand for empty lists (see PrepareBars): nothing is applied through them.
+  const bool made = FFilterNestedListFrame != nullptr;
+  const bool filtered = made && !FFilterNestedListFrame->IsEmpty() && FFilterNestedListFrame->Filtered();
+  const bool sorted = made && FSortNestedListFrame->Sorted();
+  const bool projected = made && !FProjectionNestedListFrame->IsEmpty() && FProjectionNestedListFrame->Projected();
+  const auto pending = [this, made](TCriteriaBar bar) {
+    if (!made)
+      return FCriteriaPending[bar];
+    const TBuilderFrame* frames[] = {FFilterNestedListFrame, FSortNestedListFrame, FProjectionNestedListFrame};
+    return frames[bar]->PendingChanges();
+  };
   FInfoStatusPanel->UpdateToolBarStates(
-    state(FFilterIsValid, FFilterNestedListFrame->PendingChanges(), filtered, tbsInvalidFilter, tbsEditedFilter,
-          tbsAppliedFilter) |
-    state(FSortIsValid, FSortNestedListFrame->PendingChanges(), sorted, tbsInvalidSort, tbsEditedSort, tbsAppliedSort) |
-    state(FProjectionIsValid, FProjectionNestedListFrame->PendingChanges(), projected, tbsInvalidProjection,
-          tbsEditedProjection, tbsAppliedProjection));
+    state(FFilterIsValid, pending(cbFilter), filtered, tbsInvalidFilter, tbsEditedFilter, tbsAppliedFilter) |
+    state(FSortIsValid, pending(cbSort), sorted, tbsInvalidSort, tbsEditedSort, tbsAppliedSort) |
+    state(FProjectionIsValid, pending(cbProjection), projected, tbsInvalidProjection, tbsEditedProjection,
+          tbsAppliedProjection));
 }
 
 void TChartsDataSourceDesignForm::ApplyChanges()
@@ -1349,11 +1416,16 @@ void TChartsDataSourceDesignForm::CreatePreview()
   // Entering and leaving profiling change what the record status counts (sampled records or not).
   connect(FProfiling, &TDataSourceProfiling::Bound, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
   connect(FProfiling, &TDataSourceProfiling::Exited, this, &TChartsDataSourceDesignForm::UpdateRecordStatus);
-  layout->insertWidget(0, FProfiling->SettingStrip());
+  // The settings strip, made when first opened, stands above the preview; Tab reaches its
+  // controls after the profiling toggle's, as when it was there from the start.
+  FProfiling->PlaceStrip = [this, layout](QWidget* strip) {
+    layout->insertWidget(0, strip);
+    setTabOrder(FProfiling->ToggleButton(), strip);
+    connect(FProfiling->StartButton(), &QToolButton::clicked, this,
+            &TChartsDataSourceDesignForm::RememberPaneSizesForProfiling);
+  };
   // The spotlight items head the grid's menu (shown only while profiling).
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
-  connect(FProfiling->StartButton(), &QToolButton::clicked, this,
-          &TChartsDataSourceDesignForm::RememberPaneSizesForProfiling);
   connect(FProfiling, &TDataSourceProfiling::Exited, this,
           &TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling);
   status->addWidget(FProfiling->ToggleButton());
@@ -2510,9 +2582,10 @@ void TChartsDataSourceDesignForm::RefreshDiagram()
 
 void TChartsDataSourceDesignForm::EnableFilterSortProjection(bool enable)
 {
+  FBarsEnabled = enable;
   for (QWidget* bar : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
                        static_cast<QWidget*>(FProjectionNestedListFrame)})
-    if (bar->isEnabled() != enable)
+    if (bar && bar->isEnabled() != enable)
       bar->setEnabled(enable);
   FInfoStatusPanel->EnableFilter(enable);
   FInfoStatusPanel->EnableSort(enable);

@@ -256,9 +256,11 @@ public:
   // Apply is ignored while an Apply still runs.
   void ApplyChanges();
   void DiscardPendingChanges();
-  TFilterNestedListFrame* FilterFrame() const { return FFilterNestedListFrame; }
-  TSortNestedListFrame* SortFrame() const { return FSortNestedListFrame; }
-  TProjectionNestedListFrame* ProjectionFrame() const { return FProjectionNestedListFrame; }
+  // The bars are made when one is first shown or asked for, or when the data source's lists hold
+  // criteria for the strip to show: a designer whose bars stay closed never makes them.
+  TFilterNestedListFrame* FilterFrame();
+  TSortNestedListFrame* SortFrame();
+  TProjectionNestedListFrame* ProjectionFrame();
   QWidget* FilterPanel() const { return FFilterPanel; }
 
   // The error bar says what went wrong; Dismiss hides it.
@@ -507,14 +509,20 @@ private:
   QString CurrentColumnName() const;
   QStringList SelectedColumnNames() const;
   QWidget* CreateFilterSortBars(QWidget* parent);
+  // Makes the three bars in the bars' panel, loaded with the data source's lists, the fields, the
+  // pending states and the enabled state they would have had from the start; nothing once made.
+  void BuildFilterSortBars();
   void FetchFilterCriteria();
   // The preview's columns, the fields the bars offer; while a projection is applied, also those
   // it hides.
   void UpdateBarFieldLists();
   // The fields the bars offer, each with its dataset field type.
   void SetBarFields(const QList<std::pair<QString, int32_t>>& shown);
-  // Loads the bars from the data source's lists (after a discard, or at first).
+  // Loads the bars from the data source's lists (after a discard, or at first); bars not made yet
+  // are made only when the lists hold criteria.
   void PrepareBars();
+  // Loads the made bars from the lists.
+  void LoadBars();
   // The data source, or one of its filter, sort and projection lists.
   bool IsOwnCriteria(TDeverirHandle subject) const;
   // Asks the core library on a worker whether the flagged lists are valid and pending, then
@@ -523,6 +531,11 @@ private:
   using TCriteriaFlags = std::array<bool, cbCount>;
   static constexpr TCriteriaFlags AllCriteria{true, true, true};
   void UpdateCriteriaStatus(TCriteriaFlags flags, std::function<void()> done = {});
+  // The data source's filter, sort and projection lists, and whether any of them holds an item;
+  // read on any thread.
+  using TCriteriaLists = std::array<TDeverirHandle, cbCount>;
+  static TCriteriaLists CriteriaListsOf(TDeverirHandle source);
+  static bool HoldsCriteria(const TCriteriaLists& lists);
   void UpdatePendingStatus();
   void UpdateToolBarStates(bool hasToApply);
   void BarChanged(TCriteriaBar bar);
@@ -776,6 +789,10 @@ private:
   TProjectionNestedListFrame* FProjectionNestedListFrame = nullptr;
   // Serves the filter bar's value popup the data source's sample values.
   std::unique_ptr<TFilterBuilderHost> FFilterBuilderHost;
+  // Whether the bars take input (the diagram has nodes), and the pending state the core library
+  // last gave each list: what bars made later start with.
+  bool FBarsEnabled = true;
+  TCriteriaFlags FCriteriaPending{};
   // The validity the core library last gave the filter, sort and projection lists.
   bool FFilterIsValid = true;
   bool FSortIsValid = true;

@@ -416,6 +416,13 @@ void TChartsDataSourceDesignForm::OnChartsObjectValidityChanged(void*, const QSt
     if (!IsFormIDAlive(formID))
       return;
     RefreshHeaderInfo();
+    // Bars not made yet stand for empty lists; lists that came to hold criteria make them.
+    if (!FFilterNestedListFrame && HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
+      BuildFilterSortBars();
+    if (!FFilterNestedListFrame) {
+      UpdateCriteriaStatus({kind == ValidityKindFilters, kind == ValidityKindSorts, kind == ValidityKindProjections});
+      return;
+    }
     if (kind == ValidityKindFilters) {
       UpdateCriteriaStatus({true, false, false});
       FFilterNestedListFrame->FilterList()->UpdateFieldWarnings(fields, messages, warnings);

@@ -63,12 +63,13 @@ QToolButton* StripButton(QWidget* parent, const QString& name, const QString& te
 
 TDataSourceProfiling::TDataSourceProfiling(QWidget* parent, TDataEditFrame* frame, TDeverirHandle formService,
                                            TDeverirHandle dataSource, uint32_t formID)
-    : QObject(parent), FFrame(frame), FFormService(formService), FDataSource(dataSource), FFormID(formID)
+    : QObject(parent), FFrame(frame), FFormService(formService), FDataSource(dataSource), FFormID(formID),
+      FParent(parent)
 {
   FToggle = StripButton(parent, u"btToggleDataProfiler"_s, Translate(u"Data Profiling"_s));
   FToggle->setCheckable(true);
   connect(FToggle, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleSettingStrip);
-  CreateStrip(parent);
+  CreateSpotlightActions();
   if (FFrame)
     connect(FFrame, &TDataEditFrame::SpotlightChanged, this, &TDataSourceProfiling::SetSpotlightMode);
   LoadSampling();
@@ -85,9 +86,83 @@ TDataSourceProfiling::~TDataSourceProfiling()
     FFrame->FinalizeDataProfilingControls();
 }
 
-void TDataSourceProfiling::CreateStrip(QWidget* parent)
+QWidget* TDataSourceProfiling::SettingStrip()
 {
-  FStrip = new QWidget(parent);
+  CreateStrip();
+  return FStrip;
+}
+
+QToolButton* TDataSourceProfiling::StartButton()
+{
+  CreateStrip();
+  return FStart;
+}
+
+QComboBox* TDataSourceProfiling::SampleModeBox()
+{
+  CreateStrip();
+  return FSampleMode;
+}
+
+QComboBox* TDataSourceProfiling::SampleUnitBox()
+{
+  CreateStrip();
+  return FSampleUnit;
+}
+
+QLineEdit* TDataSourceProfiling::SampleValueEdit()
+{
+  CreateStrip();
+  return FSampleValue;
+}
+
+QWidget* TDataSourceProfiling::SubToolBar()
+{
+  CreateStrip();
+  return FSubToolBar;
+}
+
+QToolButton* TDataSourceProfiling::QualityButton()
+{
+  CreateStrip();
+  return FQuality;
+}
+
+QToolButton* TDataSourceProfiling::StatisticButton()
+{
+  CreateStrip();
+  return FStatistic;
+}
+
+QToolButton* TDataSourceProfiling::ExitButton()
+{
+  CreateStrip();
+  return FExit;
+}
+
+QWidget* TDataSourceProfiling::SpotlightPanel()
+{
+  CreateStrip();
+  return FSpotlightPanel;
+}
+
+QToolButton* TDataSourceProfiling::SpotlightPreviousButton()
+{
+  CreateStrip();
+  return FSpotlightPrevious;
+}
+
+QToolButton* TDataSourceProfiling::SpotlightNextButton()
+{
+  CreateStrip();
+  return FSpotlightNext;
+}
+
+void TDataSourceProfiling::CreateStrip()
+{
+  if (FStrip)
+    return;
+  FStrip = new QWidget(FParent);
   FStrip->setObjectName(u"PanelDataProfilingSetting"_s);
   FStrip->hide();
   auto* layout = new QHBoxLayout(FStrip);
@@ -130,7 +205,7 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
   FSubToolBar->hide();
   auto* sub = new QHBoxLayout(FSubToolBar);
   sub->setContentsMargins(0, 0, 0, 0);
-  CreateSpotlightControls(FSubToolBar);
+  CreateSpotlightPanel(FSubToolBar);
   sub->addWidget(FSpotlightPanel);
   sub->addWidget(FSpotlightSeparator);
   FQuality = StripButton(FSubToolBar, u"btToggleQuality"_s, Translate(u"Quality"_s));
@@ -140,6 +215,8 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   }
+  FQuality->setChecked(FShowQuality && FProfilingMode);
+  FStatistic->setChecked(FShowStatistic && FProfilingMode);
   UpdateToggleImages();
   connect(FQuality, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleQuality);
   connect(FStatistic, &QToolButton::clicked, this, &TDataSourceProfiling::ToggleStatistic);
@@ -150,9 +227,15 @@ void TDataSourceProfiling::CreateStrip(QWidget* parent)
   connect(FSampleMode, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleModeChanged);
   connect(FSampleUnit, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleUnitChanged);
   connect(FSampleValue, &QLineEdit::textEdited, this, &TDataSourceProfiling::SampleValueEdited);
+  ShowSampling();
+  ShowModeControls();
+  if (FFrame)
+    SetSpotlightMode();
+  if (PlaceStrip)
+    PlaceStrip(FStrip);
 }
 
-void TDataSourceProfiling::CreateSpotlightControls(QWidget* parent)
+void TDataSourceProfiling::CreateSpotlightPanel(QWidget* parent)
 {
   FSpotlightPanel = new QWidget(parent);
   FSpotlightPanel->setObjectName(u"PanelSpotlightUpDown"_s);
@@ -177,7 +260,10 @@ void TDataSourceProfiling::CreateSpotlightControls(QWidget* parent)
   separator->setFrameShape(QFrame::VLine);
   separator->hide();
   FSpotlightSeparator = separator;
+}
 
+void TDataSourceProfiling::CreateSpotlightActions()
+{
   // The grid menu's items, and the moves between spotlighted records with their keys, which act
   // wherever the focus is inside the preview.
   const std::pair<const char16_t*, const char16_t*> items[] = {
@@ -274,8 +360,10 @@ void TDataSourceProfiling::GoToSpotlightedValue(bool previous)
 void TDataSourceProfiling::SetSpotlightMode()
 {
   const bool on = FFrame->SpotlightOn;
-  FSpotlightPanel->setVisible(on);
-  FSpotlightSeparator->setVisible(on);
+  if (FStrip) {
+    FSpotlightPanel->setVisible(on);
+    FSpotlightSeparator->setVisible(on);
+  }
   FSpotlightGoNext->setEnabled(on);
   FSpotlightGoPrevious->setEnabled(on);
   FFrame->NGrid()->viewport()->update();
@@ -283,6 +371,8 @@ void TDataSourceProfiling::SetSpotlightMode()
 
 void TDataSourceProfiling::UpdateToggleImages()
 {
+  if (!FStrip)
+    return;
   TImageLoadFunctions::LoadImageFromResourceName(
     FStrip, FQuality, FShowQuality ? u"PROFILING_EXPAND_UP_SELECTED"_s : u"PROFILING_EXPAND_UP"_s, false, true);
   TImageLoadFunctions::LoadImageFromResourceName(
@@ -304,6 +394,13 @@ void TDataSourceProfiling::LoadSampling()
   FDefaultSampleRate = FLoadedSampling.Rate;
   FSampleDocument = FDefaultSampleDocument;
   FSampleRate = FDefaultSampleRate;
+  ShowSampling();
+}
+
+void TDataSourceProfiling::ShowSampling()
+{
+  if (!FStrip)
+    return;
   const QSignalBlocker blockMode(FSampleMode);
   const QSignalBlocker blockUnit(FSampleUnit);
   FSampleMode->setCurrentIndex(std::max(0, FSampleMode->findData(int(FLoadedSampling.Mode))));
@@ -322,6 +419,7 @@ void TDataSourceProfiling::FollowSourceSampling()
 
 void TDataSourceProfiling::ToggleSettingStrip()
 {
+  CreateStrip();
   if (FStrip->isHidden())
     FollowSourceSampling();
   FStrip->setVisible(!FStrip->isVisible());
@@ -371,8 +469,8 @@ void TDataSourceProfiling::StartAfterSave(bool success)
   if (!success)
     return;
   // The strip's values as they stand now.
-  const auto mode = TCMDatasetSamplingMode(FSampleMode->currentData().toInt());
-  const auto unit = TCMDatasetSamplingUnit(FSampleUnit->currentData().toInt());
+  const auto mode = TCMDatasetSamplingMode(SampleModeBox()->currentData().toInt());
+  const auto unit = TCMDatasetSamplingUnit(SampleUnitBox()->currentData().toInt());
   const int64_t size = FSampleDocument;
   const double rate = FSampleRate;
   const TDeverirHandle service = FFormService;
@@ -482,6 +580,8 @@ void TDataSourceProfiling::ApplyProfilerLayout()
   } else if (side->ActiveEditorType() == aetColumnStat) {
     side->SetShowActiveEditor(aetNone);
   }
+  if (!FStrip)
+    return;
   FQuality->setChecked(FShowQuality);
   FStatistic->setChecked(FShowStatistic);
   UpdateToggleImages();
@@ -490,6 +590,8 @@ void TDataSourceProfiling::ApplyProfilerLayout()
 void TDataSourceProfiling::ShowModeControls()
 {
   FToggle->setVisible(!FProfilingMode);
+  if (!FStrip)
+    return;
   FSubToolBar->setVisible(FProfilingMode);
   FStart->setText(FProfilingMode ? Translate(u"Apply"_s) : Translate(u"Start"_s));
   if (!FProfilingMode) {

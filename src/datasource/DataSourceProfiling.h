@@ -47,25 +47,29 @@ class TDataSourceProfiling : public QObject, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataSourceProfiling)
 public:
-  // The toggle and the strip are made as children of parent; the designer places them.
+  // The toggle and the strip are made as children of parent; the designer places them. The toggle
+  // is made at once; the strip, which stays hidden until the toggle opens it or a run starts, when
+  // it or one of its controls is first shown or asked for, and PlaceStrip (when set) places it then.
   TDataSourceProfiling(QWidget* parent, TDataEditFrame* frame, TDeverirHandle formService, TDeverirHandle dataSource,
                        uint32_t formID);
   ~TDataSourceProfiling() override;
 
+  std::function<void(QWidget* strip)> PlaceStrip;
+
   QToolButton* ToggleButton() const { return FToggle; }
-  QWidget* SettingStrip() const { return FStrip; }
-  QToolButton* StartButton() const { return FStart; }
-  QComboBox* SampleModeBox() const { return FSampleMode; }
-  QComboBox* SampleUnitBox() const { return FSampleUnit; }
-  QLineEdit* SampleValueEdit() const { return FSampleValue; }
-  QWidget* SubToolBar() const { return FSubToolBar; }
-  QToolButton* QualityButton() const { return FQuality; }
-  QToolButton* StatisticButton() const { return FStatistic; }
-  QToolButton* ExitButton() const { return FExit; }
+  QWidget* SettingStrip();
+  QToolButton* StartButton();
+  QComboBox* SampleModeBox();
+  QComboBox* SampleUnitBox();
+  QLineEdit* SampleValueEdit();
+  QWidget* SubToolBar();
+  QToolButton* QualityButton();
+  QToolButton* StatisticButton();
+  QToolButton* ExitButton();
   // The spotlight navigation: its panel (label and buttons), shown while a spotlight is on.
-  QWidget* SpotlightPanel() const { return FSpotlightPanel; }
-  QToolButton* SpotlightPreviousButton() const { return FSpotlightPrevious; }
-  QToolButton* SpotlightNextButton() const { return FSpotlightNext; }
+  QWidget* SpotlightPanel();
+  QToolButton* SpotlightPreviousButton();
+  QToolButton* SpotlightNextButton();
   // The grid menu's spotlight items in their order, then the separator after them.
   QList<QAction*> SpotlightMenuActions() const;
   // Shows the items the core library's mask allows for the grid's current cell while profiling;
@@ -124,9 +128,12 @@ private:
     double Rate = 0;
     bool operator==(const TSampling&) const = default;
   };
-  void CreateStrip(QWidget* parent);
+  // Makes the strip once, showing the state kept meanwhile.
+  void CreateStrip();
   TSampling SourceSampling() const;
   void LoadSampling();
+  // The strip's sampling controls show the values kept.
+  void ShowSampling();
   void SampleModeChanged();
   void SampleUnitChanged();
   void SampleValueEdited(const QString& text);
@@ -140,7 +147,8 @@ private:
   void ProfilingCompleted();
   void ApplyProfilerLayout();
   void ShowModeControls();
-  void CreateSpotlightControls(QWidget* parent);
+  void CreateSpotlightActions();
+  void CreateSpotlightPanel(QWidget* parent);
   // The navigation shows exactly while the frame's spotlight is on.
   void SetSpotlightMode();
   void UpdateToggleImages();
@@ -156,6 +164,8 @@ private:
   const TDeverirHandle FFormService;
   const TDeverirHandle FDataSource;
   const uint32_t FFormID;
+  // The parent of the strip made later.
+  QWidget* const FParent;
   QToolButton* FToggle = nullptr;
   QWidget* FStrip = nullptr;
   QToolButton* FStart = nullptr;

@@ -233,7 +233,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(ScaleValue(this, 20));
   FDefaultPointSize = font().pointSize();
-  SetupFrozenView();
+  SetupFrozenColumnFollowing();
   SetupPopupMenus();
   SetupMarkers();
   FDragRowTimer.setSingleShot(true);
@@ -245,13 +245,15 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
 TDeverirGrid::~TDeverirGrid()
 {
   // The views let go of the model before it goes.
-  FFrozen->setModel(nullptr);
+  if (FFrozen)
+    FFrozen->setModel(nullptr);
   setModel(nullptr);
 }
 
 void TDeverirGrid::SetDataset(TCCDataset* dataset)
 {
-  FFrozen->setModel(nullptr);
+  if (FFrozen)
+    FFrozen->setModel(nullptr);
   setModel(nullptr);
   FModel.reset();
   FDataset = dataset;
@@ -260,8 +262,10 @@ void TDeverirGrid::SetDataset(TCCDataset* dataset)
   FModel = std::make_unique<TDatasetGridModel>(*dataset);
   FModel->SetDisplayFormats(FFormats);
   setModel(FModel.get());
-  FFrozen->setModel(FModel.get());
-  FFrozen->setSelectionModel(selectionModel());
+  if (FFrozen) {
+    FFrozen->setModel(FModel.get());
+    FFrozen->setSelectionModel(selectionModel());
+  }
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDeverirGrid::SelectionChanged);
   connect(FModel.get(), &TDatasetGridModel::EditRefused, this, &TDeverirGrid::EditRefused);
   connect(FModel.get(), &QAbstractItemModel::modelReset, this, &TDeverirGrid::LayoutFrozenView);
@@ -270,11 +274,19 @@ void TDeverirGrid::SetDataset(TCCDataset* dataset)
   SelectionChanged();
 }
 
+QTableView* TDeverirGrid::FrozenView()
+{
+  SetupFrozenView();
+  return FFrozen;
+}
+
 // The frozen columns are a second view over the same model and selection, laid over the grid's
 // left edge and showing only those columns; it scrolls with the grid, and its column widths
-// follow the grid's.
+// follow the grid's. Most grids never freeze a column: the view is made on the first freeze.
 void TDeverirGrid::SetupFrozenView()
 {
+  if (FFrozen)
+    return;
   FFrozen = new QTableView(this);
   FFrozen->setObjectName(u"frozenColumns"_s);
   FFrozen->setHorizontalHeader(new TDeverirGridHeader(TitleHost, FGlyphs, FFrozen));
@@ -288,6 +300,29 @@ void TDeverirGrid::SetupFrozenView()
   FFrozen->setVerticalScrollMode(verticalScrollMode());
   FFrozen->setSelectionMode(selectionMode());
   FFrozen->hide();
+  auto* titles = static_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader());
+  if (FHeaderInfosSet)
+    titles->SetHeaderInfos(FHeader->HeaderInfos());
+  titles->SetHeaderCustomControlHeight(FHeader->HeaderCustomControlHeight());
+  titles->SetHeaderBoldTitle(FHeader->HeaderBoldTitle());
+  titles->SetSortingPopup(FHeader->SortingPopup());
+  titles->MarkerColorOf = FHeader->MarkerColorOf;
+  SetupTitlePopup(titles, true);
+  // A zoomed grid's font.
+  if (testAttribute(Qt::WA_SetFont)) {
+    FFrozen->setFont(font());
+    titles->setFont(horizontalHeader()->font());
+  }
+  FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  if (FModel) {
+    FFrozen->setModel(FModel.get());
+    FFrozen->setSelectionModel(selectionModel());
+  }
+  // Rows sized one by one before (see SetupFrozenColumnFollowing).
+  const int rows = FModel ? FModel->rowCount() : 0;
+  for (int row = 0; row < rows; ++row)
+    if (rowHeight(row) != verticalHeader()->defaultSectionSize())
+      FFrozen->setRowHeight(row, rowHeight(row));
   // The frozen columns' edge line: a black strip over the view's last pixel column, letting the
   // mouse through.
   FFrozenEdge = new QWidget(FFrozen);
@@ -301,8 +336,12 @@ void TDeverirGrid::SetupFrozenView()
           &QAbstractSlider::setValue);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(),
           &QAbstractSlider::setValue);
+}
+
+void TDeverirGrid::SetupFrozenColumnFollowing()
+{
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (IsFrozenColumn(section)) {
+    if (FFrozen && IsFrozenColumn(section)) {
       FFrozen->setColumnWidth(section, size);
       LayoutFrozenView();
     }
@@ -315,7 +354,7 @@ void TDeverirGrid::SetupFrozenView()
     // A row the user sized gives every row its height.
     if (FAllowRowResize && size != RowHeight())
       SetRowHeight(size);
-    else
+    else if (FFrozen)
       FFrozen->setRowHeight(section, size);
   });
 }
@@ -323,6 +362,16 @@ void TDeverirGrid::SetupFrozenView()
 void TDeverirGrid::SetFixedCols(int count)
 {
   FFixedCols = std::max(0, count);
+  if (FFixedCols > 0)
+    SetupFrozenView();
+  if (FFrozen)
+    FollowFrozenColumns();
+  LayoutFrozenView();
+  UpdateHeaderCustomControls();
+}
+
+void TDeverirGrid::FollowFrozenColumns()
+{
   const int columns = FModel ? FModel->columnCount() : 0;
   QHeaderView* frozen = FFrozen->horizontalHeader();
   for (int position = 0; position < columns; ++position) {
@@ -336,13 +385,11 @@ void TDeverirGrid::SetFixedCols(int count)
   }
   FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
   FFrozen->setVisible(FFixedCols > 0 && columns > 0);
-  LayoutFrozenView();
-  UpdateHeaderCustomControls();
 }
 
 void TDeverirGrid::LayoutFrozenView()
 {
-  if (!FFrozen->isVisible() && FFixedCols == 0)
+  if (!FFrozen || (!FFrozen->isVisible() && FFixedCols == 0))
     return;
   const int width = FrozenWidth();
   FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
@@ -411,7 +458,8 @@ void TDeverirGrid::SetColors(const TGridColors& colors)
     return;
   FColors = colors;
   viewport()->update();
-  FFrozen->viewport()->update();
+  if (FFrozen)
+    FFrozen->viewport()->update();
   UpdateInplaceEditorColor();
 }
 
@@ -660,8 +708,10 @@ void TDeverirGrid::SetZoomRatio(double ratio)
     zoomed.setPointSize(int(std::ceil(FDefaultPointSize * ratio)));
     setFont(zoomed);
     horizontalHeader()->setFont(zoomed);
-    FFrozen->setFont(zoomed);
-    FFrozen->horizontalHeader()->setFont(zoomed);
+    if (FFrozen) {
+      FFrozen->setFont(zoomed);
+      FFrozen->horizontalHeader()->setFont(zoomed);
+    }
     SetRowHeight(ZoomedGridSize(RowHeight(), old, ratio));
     const int columns = FModel ? FModel->columnCount() : 0;
     for (int column = 0; column < columns; ++column)

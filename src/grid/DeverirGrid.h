@@ -107,7 +107,8 @@ public:
   // column changes nothing.
   void FreezeSelectedCol();
   void UnFreezeCol() { SetFixedCols(0); }
-  QTableView* FrozenView() const { return FFrozen; }
+  // The view of the frozen columns; made when columns are first frozen or it is asked for.
+  QTableView* FrozenView();
   // A black line along the frozen columns' right edge: through the title row, and through the
   // rows while the grid shows its lines. Off by default.
   bool FrozenColumnLine() const { return FFrozenColumnLine; }
@@ -333,8 +334,16 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Makes the frozen columns' view once, with the title row, markers, menu, font and row
+  // heights the grid's own have.
   void SetupFrozenView();
+  // The grid's column and row sizes and column order that the frozen view follows.
+  void SetupFrozenColumnFollowing();
+  // The frozen view shows the first FixedCols columns, in the grid's order and widths.
+  void FollowFrozenColumns();
   void LayoutFrozenView();
+  // A right click on the title row pops the header menu up (frozen: naming the frozen column).
+  void SetupTitlePopup(QHeaderView* header, bool frozen);
   int FrozenWidth() const;
   void SelectionChanged();
   void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
@@ -401,6 +410,9 @@ private:
   std::unique_ptr<TDatasetGridModel> FModel;
   TDeverirGridDelegate* FDelegate = nullptr;
   QTableView* FFrozen = nullptr;
+  // The title rows' kinds of information were set (else the frozen view's start as the header's
+  // own default, unlike the grid's).
+  bool FHeaderInfosSet = false;
   QWidget* FFrozenEdge = nullptr;
   bool FFrozenColumnLine = false;
   int FFixedCols = 0;

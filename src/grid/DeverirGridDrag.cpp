@@ -100,7 +100,7 @@ void TDeverirGrid::UpdateDragScroll(const QPoint& position)
 {
   const QRect area = viewport()->rect();
   // The frozen columns lie over the left of the viewport: left of them is out of the data area.
-  const int left = FFixedCols > 0 && FFrozen->isVisible() ? FFrozen->width() : 0;
+  const int left = FFixedCols > 0 && FFrozen && FFrozen->isVisible() ? FFrozen->width() : 0;
   int distance = 0;
   FDragRowStep = 0;
   if (position.y() > area.bottom()) {

@@ -31,8 +31,6 @@ bool SelectionHolds(const QItemSelectionModel* selection, Qt::Orientation orient
 void TDeverirGrid::SetupMarkers()
 {
   FHeader->MarkerColorOf = [this](int column) { return ColumnMarkerColor(column); };
-  if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
-    frozen->MarkerColorOf = FHeader->MarkerColorOf;
   FIndicator->MarkerColorOf = [this](int row) { return RowMarkerColor(row); };
   connect(FDelegate, &TDeverirGridDelegate::EditorTextEdited, this, &TDeverirGrid::UpdateMarkers);
 }
@@ -46,7 +44,8 @@ void TDeverirGrid::SetFixedHighlightOn(bool on)
 void TDeverirGrid::UpdateMarkers()
 {
   FHeader->viewport()->update();
-  FFrozen->horizontalHeader()->viewport()->update();
+  if (FFrozen)
+    FFrozen->horizontalHeader()->viewport()->update();
   FIndicator->viewport()->update();
 }
 
@@ -101,7 +100,8 @@ void TDeverirGrid::SetRowHeight(int height)
   // Setting the default size sizes every row; the rows' own resize signals are ours then.
   FSettingRowHeight = true;
   verticalHeader()->setDefaultSectionSize(height);
-  FFrozen->verticalHeader()->setDefaultSectionSize(height);
+  if (FFrozen)
+    FFrozen->verticalHeader()->setDefaultSectionSize(height);
   FSettingRowHeight = false;
 }
 

@@ -40,21 +40,22 @@ void TDeverirGrid::SetupTitleRow()
   connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &TDeverirGrid::UpdateHeaderCustomControls);
 }
 
+void TDeverirGrid::SetupTitlePopup(QHeaderView* header, bool frozen)
+{
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
+    const int column = header->logicalIndexAt(pos);
+    FPopupFreezedCol = frozen && column >= 0 && IsFrozenColumn(column) ? column : -1;
+    if (FHeaderPopupMenu && column >= 0)
+      FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
+  });
+}
+
 void TDeverirGrid::SetupPopupMenus()
 {
-  // A right click on a title pops the header menu up, naming the frozen column it was on; on a
-  // row's indicator the indicator menu.
-  const auto title = [this](QHeaderView* header, bool frozen) {
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
-      const int column = header->logicalIndexAt(pos);
-      FPopupFreezedCol = frozen && column >= 0 && IsFrozenColumn(column) ? column : -1;
-      if (FHeaderPopupMenu && column >= 0)
-        FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
-    });
-  };
-  title(FHeader, false);
-  title(FFrozen->horizontalHeader(), true);
+  // A right click on a title pops the header menu up, naming the frozen column it was on (see
+  // SetupFrozenView); on a row's indicator the indicator menu.
+  SetupTitlePopup(FHeader, false);
   verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     if (FIndicatorPopupMenu && verticalHeader()->logicalIndexAt(pos) >= 0)
@@ -67,8 +68,8 @@ void TDeverirGrid::UpdateHeaderCustomControls()
   if (!FModel || !TitleHost.ObtainCustomHeaderControl)
     return;
   const QRect band = FHeader->CustomControlBand();
-  auto* frozenHeader = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader());
-  const int frozenWidth = FFixedCols > 0 && FFrozen->isVisible() ? FFrozen->width() : 0;
+  auto* frozenHeader = FFrozen ? qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()) : nullptr;
+  const int frozenWidth = FFixedCols > 0 && frozenHeader && FFrozen->isVisible() ? FFrozen->width() : 0;
   for (int column = 0; column < FModel->columnCount(); ++column) {
     QWidget* control = TitleHost.ObtainCustomHeaderControl(column);
     if (!control)
@@ -102,7 +103,7 @@ void TDeverirGrid::ChangeTitleRows(const std::function<void(TDeverirGridHeader&)
 {
   // The frozen columns' titles show what the grid's do.
   change(*FHeader);
-  if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
+  if (auto* frozen = FFrozen ? qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()) : nullptr)
     change(*frozen);
   updateGeometry();
   updateGeometries();
@@ -112,6 +113,7 @@ void TDeverirGrid::ChangeTitleRows(const std::function<void(TDeverirGridHeader&)
 
 void TDeverirGrid::SetHeaderInfos(TGridHeaderInfos infos)
 {
+  FHeaderInfosSet = true;
   ChangeTitleRows([infos](TDeverirGridHeader& header) { header.SetHeaderInfos(infos); });
 }
 
