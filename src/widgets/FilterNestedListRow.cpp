@@ -292,9 +292,8 @@ void TFilterNestedListRow::PlaceLabels(int& x)
 // then the field name, the second value and the first, so that the values the user typed stay
 // readable longest; the labels after them follow. What still
 // does not fit ends where the icons begin, or gives way when too little room is left: an icon
-// never lies over a text, where a click meant for the text would act on the icon. The list lays a
-// row out before it shows it, so a label counts by what the row shows of it, not by whether it is
-// on screen yet.
+// never lies over a text, where a click meant for the text would act on the icon. Only labels on
+// screen are shortened: a row comes on screen laid out again (showEvent).
 void TFilterNestedListRow::ShortenLabels()
 {
   const int limit = property("rightPanelStart").toInt() - ScaleValue(this, Gap);
@@ -303,7 +302,7 @@ void TFilterNestedListRow::ShortenLabels()
     return;
   const int minimum = FValue1Label->fontMetrics().horizontalAdvance(u"a..."_s);
   for (TLabel* label : {FFilterValueTypeLabel, FFieldNameLabel, FValue2Label, FValue1Label}) {
-    if (overflow <= 0 || label->isHidden() || label->width() <= minimum)
+    if (overflow <= 0 || !label->isVisible() || label->width() <= minimum)
       continue;
     const int cut = std::min(overflow, label->width() - minimum);
     const QString whole = label->text();
@@ -320,7 +319,7 @@ void TFilterNestedListRow::ShortenLabels()
   for (TLabel* label : {FFieldNameLabel, FTagGroupLabel, FNegateLabel, FOpenBracketLabel, FCloseBracketLabel,
                         FFilterCriteriaLabel, FValue1Label, FValueSeparatorLabel, FValue2Label, FFilterValueTypeLabel,
                         FDynamicDateTimeLabel, FFilterOperatorLabel, FWarningImage})
-    if (!label->isHidden())
+    if (label->isVisible())
       labels.append(label);
   std::sort(labels.begin(), labels.end(), [](const TLabel* a, const TLabel* b) { return a->x() < b->x(); });
   for (int i = 1; i < labels.size(); ++i)
@@ -372,6 +371,14 @@ void TFilterNestedListRow::resizeEvent(QResizeEvent* event)
   TNestedListWarningStatusRow::resizeEvent(event);
   if (event->oldSize().width() != width())
     UpdateUIControls();
+}
+
+void TFilterNestedListRow::showEvent(QShowEvent* event)
+{
+  TNestedListWarningStatusRow::showEvent(event);
+  // The list lays a row out before it shows it, or while its bar is hidden: on screen, what does
+  // not fit before the icons is shortened now.
+  UpdateUIControls();
 }
 
 bool TFilterNestedListRow::eventFilter(QObject* watched, QEvent* event)
