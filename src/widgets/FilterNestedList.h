@@ -132,6 +132,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A new width lays the row out again: its right-hand icons and shortened labels follow it.
   void resizeEvent(QResizeEvent* event) override;
+  // Coming on screen lays the row out again, so that its labels fit before its icons.
+  void showEvent(QShowEvent* event) override;
 
 private:
   TLabel* MakeLabel(bool clickable);

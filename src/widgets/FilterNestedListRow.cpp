@@ -292,7 +292,8 @@ void TFilterNestedListRow::PlaceLabels(int& x)
 // then the field name, the second value and the first, so that the values the user typed stay
 // readable longest; the labels after them follow. What still
 // does not fit ends where the icons begin, or gives way when too little room is left: an icon
-// never lies over a text, where a click meant for the text would act on the icon.
+// never lies over a text, where a click meant for the text would act on the icon. Only labels on
+// screen are shortened: a row comes on screen laid out again (showEvent).
 void TFilterNestedListRow::ShortenLabels()
 {
   const int limit = property("rightPanelStart").toInt() - ScaleValue(this, Gap);
@@ -370,6 +371,14 @@ void TFilterNestedListRow::resizeEvent(QResizeEvent* event)
   TNestedListWarningStatusRow::resizeEvent(event);
   if (event->oldSize().width() != width())
     UpdateUIControls();
+}
+
+void TFilterNestedListRow::showEvent(QShowEvent* event)
+{
+  TNestedListWarningStatusRow::showEvent(event);
+  // The list lays a row out before it shows it, or while its bar is hidden: on screen, what does
+  // not fit before the icons is shortened now.
+  UpdateUIControls();
 }
 
 bool TFilterNestedListRow::eventFilter(QObject* watched, QEvent* event)

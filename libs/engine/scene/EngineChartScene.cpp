@@ -758,6 +758,10 @@ void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
     lines.append(bars.takeLast());
   if (lines.isEmpty()) {
     BuildBars(scene, data, false, stacked);
+    // A single measure leaves nothing to draw as the line: the chart says so instead of showing
+    // plain bars as if they were all its type draws.
+    if (bars.size() == 1 && scene.Drawable)
+      scene.Note = LocaliseText(u"No line: a bar and line chart draws its second measure as the line."_s);
     return;
   }
   if (bars.isEmpty()) {
@@ -1629,6 +1633,8 @@ QByteArray SceneToJson(const TChartScene& scene)
                    {u"titleAlignment"_s, scene.TitleAlignment},
                    {u"legendPosition"_s, scene.LegendPosition},
                    {u"gridLines"_s, scene.GridLines}};
+  if (!scene.Note.isEmpty())
+    json[u"note"_s] = scene.Note;
   if (!scene.CustomColours.isEmpty()) {
     QJsonObject custom;
     for (auto it = scene.CustomColours.cbegin(); it != scene.CustomColours.cend(); ++it)

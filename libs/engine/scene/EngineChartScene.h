@@ -107,6 +107,9 @@ struct TChartScene {
   // a chart type this engine does not draw).
   bool Drawable = false;
   QString Message;
+  // A line under the title of a chart that is drawn: what the drawing leaves out that its type
+  // would show, and why (empty: nothing).
+  QString Note;
   // The horizontal and the vertical axis; a gauge's range is its horizontal axis, not drawn as
   // a line.
   TSceneAxis XAxis;

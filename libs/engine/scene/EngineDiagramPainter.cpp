@@ -274,6 +274,8 @@ struct TLayout {
   // The title as it fits its room (whole, or cut short with an ellipsis) and the box it takes.
   QString TitleText;
   QRectF TitleBox;
+  // The scene's note, on a line of its own under the title.
+  QRectF Note;
   QRectF Legend;
   QRectF Plot;
   QFont Font;
@@ -318,6 +320,10 @@ struct TLayout {
                                                       : Title.center().x() - width / 2;
       TitleBox = QRectF(left, Title.top(), width, Title.height());
       rest.setTop(rest.top() + height);
+    }
+    if (!scene.Note.isEmpty()) {
+      Note = QRectF(rest.left(), rest.top(), rest.width(), LineHeight + 4);
+      rest.setTop(Note.bottom());
     }
     if (!scene.Legend.isEmpty())
       PlaceLegend(scene, metrics, rest);
@@ -1193,7 +1199,8 @@ TChartPlacement Placement(const TChartScene& scene, const QRectF& area)
           Placed(layout.LegendTexts),
           Placed(layout.SecondYLabels),
           layout.SecondYTitle,
-          {layout.TitleText, QPolygonF(layout.TitleBox)}};
+          {layout.TitleText, QPolygonF(layout.TitleBox)},
+          layout.Note};
 }
 
 QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
@@ -1227,6 +1234,12 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, scene.Message);
     painter.restore();
     return;
+  }
+  if (!layout.Note.isEmpty()) {
+    painter.setFont(layout.Font);
+    painter.setPen(Mix(theme.Background, theme.Foreground, 0.7));
+    painter.drawText(layout.Note, Qt::AlignCenter,
+                     QFontMetricsF(layout.Font).elidedText(scene.Note, Qt::ElideRight, layout.Note.width()));
   }
   PaintAxes(painter, layout, scene, theme);
   const bool dense = DenseMarkers(scene, layout);

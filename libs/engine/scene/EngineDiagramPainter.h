@@ -66,6 +66,8 @@ struct TChartPlacement {
   // The chart's title and the box it takes, cut short with an ellipsis where its room is
   // narrower than it.
   TPlacedText Title;
+  // The scene's note, under the title; empty when it has none.
+  QRectF Note;
 };
 
 TChartPlacement Placement(const Engine::TChartScene& scene, const QRectF& area);

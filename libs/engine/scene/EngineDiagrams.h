@@ -99,6 +99,9 @@ struct TViewDiagramState {
   std::set<int32_t> Modes;
   // Shared, so that reading the state for a paint or a mouse move copies no marks.
   std::shared_ptr<const TChartScene> Scene;
+  // What a click on a value of a filter control (an option mark, by its category) does; none
+  // where the diagram's owner keeps no ticks. Called on the main thread with no lock held.
+  std::function<void(const QString& category)> TickOption;
 };
 
 // Contexts, controls and diagrams are made and freed through the library's entries

@@ -482,7 +482,8 @@ int32_t Pan(TDeverirHandle control, const TViewControlState& state, const TVFEve
 constexpr int ClickDistance = 4;
 
 // A click on a profiling diagram spotlights the value of the bar under it, or drops the
-// spotlight beside the bars; on any other diagram it does nothing.
+// spotlight beside the bars; one on a value of a filter control ticks it or takes its tick off,
+// where the diagram's owner keeps ticks; on any other diagram it does nothing.
 void Click(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
 {
   const QPoint at(event.x, event.y);
@@ -491,6 +492,11 @@ void Click(TDeverirHandle control, const TViewControlState& state, const TVFEven
   const auto scene = ShownScene(state);
   const TSceneArea shown = SceneArea(control, state);
   const int mark = scene ? DiagramPainter::MarkAt(*scene, shown.Area, shown.ToScene(at)) : -1;
+  if (mark >= 0 && scene->Marks.at(mark).Kind == TSceneMarkKind::Option) {
+    if (const auto diagram = ViewDiagramState(state.Diagram); diagram && diagram->TickOption)
+      diagram->TickOption(scene->Marks.at(mark).Category);
+    return;
+  }
   const bool onBar = mark >= 0 && scene->Marks.at(mark).Kind == TSceneMarkKind::Bar;
   SpotlightProfilingValue(state.Diagram, onBar ? &scene->Marks.at(mark).Category : nullptr);
 }

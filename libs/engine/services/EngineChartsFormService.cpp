@@ -1846,7 +1846,11 @@ TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
       return it->second;
   }
   const TDeverirHandle made = VfDiagramCreate();
-  SetDiagramScene(made, ChartScene(chart));
+  SetDiagramScene(made, ChartViewScene(chart));
+  // The diagram is freed with the service, so its clicks never reach a service that is gone.
+  UpdateViewDiagram(made, [this, chart](TViewDiagramState& state) {
+    state.TickOption = [this, chart](const QString& category) { ToggleChartViewValue(chart, category); };
+  });
   TDeverirHandle kept = made;
   {
     const std::lock_guard lock(FChartsLock);
@@ -1867,7 +1871,14 @@ void TChartsWorkspaceService::UpdateChartDiagram(TDeverirHandle chart)
       diagram = it->second;
   }
   if (diagram)
-    SetDiagramScene(diagram, ChartScene(chart));
+    SetDiagramScene(diagram, ChartViewScene(chart));
+}
+
+TChartScene TChartsWorkspaceService::ChartViewScene(TDeverirHandle chart)
+{
+  TChartScene scene = ChartScene(chart);
+  ShowTicks(scene, ChartViewTicks, chart);
+  return scene;
 }
 
 const std::vector<int32_t>& TChartsWorkspaceService::SupportedChartTypes()

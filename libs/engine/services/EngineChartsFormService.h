@@ -233,6 +233,10 @@ public:
   // The scene a chart shows on the dashboard: the one of its data for the dashboard's controls
   // once that came, else its own; a control's ticked values show ticked.
   TChartScene DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart) override;
+  // A click on a value of a control chart in the chart's own view (its ChartDiagram) ticks it, or
+  // takes the tick off again, under the rules of ToggleControlValue; the ticks filter no chart.
+  // False, changing nothing, where ToggleControlValue would refuse.
+  bool ToggleChartViewValue(TDeverirHandle chart, const QString& category);
   // Reads again the charts the dashboard's controls filter. Only the controls on the dashboard's
   // pages filter: one taken off keeps its ticks, which filter again once it is back.
   void RefilterDashboard(TDeverirHandle dashboard);
@@ -791,6 +795,8 @@ private:
   void ReportChartError(TDeverirHandle chart, const QString& error);
   // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
   void UpdateChartDiagram(TDeverirHandle chart);
+  // The chart's scene as its own view shows it: a control's values ticked there show ticked.
+  TChartScene ChartViewScene(TDeverirHandle chart);
   void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);
   void ApplyColourChoice(TDeverirHandle chart, const QString& name, std::optional<QRgb> colour, TPosts& posts);
 
@@ -1160,6 +1166,12 @@ private:
   std::map<std::pair<TDeverirHandle, TDeverirHandle>, TChartData> FFilteredChartData;
   std::map<TDeverirHandle, int64_t> FFilterings;
   std::optional<QList<TChartFilter>> ControlFilters(TDeverirHandle dashboard, TDeverirHandle source);
+  // The holder of FControlTicks under which the charts' own views keep their ticks: no dashboard.
+  static constexpr TDeverirHandle ChartViewTicks = 0;
+  // Ticks the control's value under holder, or takes the tick off; false when it cannot be ticked.
+  bool ToggleTick(TDeverirHandle holder, TDeverirHandle control, const QString& category);
+  // Marks the scene's values that the control chart has ticked under holder.
+  void ShowTicks(TChartScene& scene, TDeverirHandle holder, TDeverirHandle chart);
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
   std::map<TDeverirHandle, int64_t> FChartReadTimes;                // chart to when its data was read last
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it

@@ -1,5 +1,6 @@
-// The charts-workspace service's filter controls on dashboards: a control chart's ticked values
-// narrow the dashboard's other charts on the control's data source to the rows of those values.
+// The charts-workspace service's filter controls: on a dashboard, a control chart's ticked values
+// narrow the dashboard's other charts on the control's data source to the rows of those values;
+// in the chart's own view they are ticked and filter nothing.
 #include "services/EngineChartsFormService.h"
 #include "scene/EngineDashboard.h"
 #include "scene/EngineDiagrams.h"
@@ -41,11 +42,8 @@ TDeverirHandle DVDashboardOfCore(TDeverirHandle dashboard)
 
 } // namespace
 
-bool TChartsWorkspaceService::ToggleControlValue(TDeverirHandle dashboard, TDeverirHandle control,
-                                                 const QString& category)
+bool TChartsWorkspaceService::ToggleTick(TDeverirHandle holder, TDeverirHandle control, const QString& category)
 {
-  if (!Holds(ChartsProp::Dashboards, dashboard) || !Holds(ChartsProp::Charts, control))
-    return false;
   const TChartDataRequest request = ChartDataRequest(control);
   const TChartScene scene = ChartScene(control);
   const auto option = std::find_if(scene.Marks.begin(), scene.Marks.end(), [&category](const TSceneMark& mark) {
@@ -54,18 +52,46 @@ bool TChartsWorkspaceService::ToggleControlValue(TDeverirHandle dashboard, TDeve
   if (scene.ChartType != ChartsChartControl || !request.Error.isEmpty() || !PlainField(request.Query) ||
       option == scene.Marks.end())
     return false;
-  {
-    const std::lock_guard lock(FChartsLock);
-    std::map<QString, QVariant>& ticks = FControlTicks[dashboard][control];
-    if (ticks.erase(category) == 0) {
-      // No value stands beside the one for no value: a field is either empty or one of its values.
-      if (option->Value.isNull() || (ticks.size() == 1 && ticks.begin()->second.isNull()))
-        ticks.clear();
-      ticks.emplace(category, option->Value);
-    }
+  const std::lock_guard lock(FChartsLock);
+  std::map<QString, QVariant>& ticks = FControlTicks[holder][control];
+  if (ticks.erase(category) == 0) {
+    // No value stands beside the one for no value: a field is either empty or one of its values.
+    if (option->Value.isNull() || (ticks.size() == 1 && ticks.begin()->second.isNull()))
+      ticks.clear();
+    ticks.emplace(category, option->Value);
   }
+  return true;
+}
+
+bool TChartsWorkspaceService::ToggleControlValue(TDeverirHandle dashboard, TDeverirHandle control,
+                                                 const QString& category)
+{
+  if (!Holds(ChartsProp::Dashboards, dashboard) || !Holds(ChartsProp::Charts, control) ||
+      !ToggleTick(dashboard, control, category))
+    return false;
   RefilterDashboard(dashboard);
   return true;
+}
+
+bool TChartsWorkspaceService::ToggleChartViewValue(TDeverirHandle chart, const QString& category)
+{
+  if (!Holds(ChartsProp::Charts, chart) || !ToggleTick(ChartViewTicks, chart, category))
+    return false;
+  UpdateChartDiagram(chart);
+  return true;
+}
+
+void TChartsWorkspaceService::ShowTicks(TChartScene& scene, TDeverirHandle holder, TDeverirHandle chart)
+{
+  std::map<QString, QVariant> ticks;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FControlTicks.find(holder); it != FControlTicks.end())
+      if (const auto control = it->second.find(chart); control != it->second.end())
+        ticks = control->second;
+  }
+  for (TSceneMark& mark : scene.Marks)
+    mark.Ticked = mark.Kind == TSceneMarkKind::Option && ticks.contains(mark.Category);
 }
 
 // The filters that the dashboard's controls on source set, one per control with ticked values;
@@ -127,18 +153,13 @@ void TChartsWorkspaceService::RefilterDashboard(TDeverirHandle dashboard)
 TChartScene TChartsWorkspaceService::DashboardChartScene(TDeverirHandle dashboard, TDeverirHandle chart)
 {
   std::optional<TChartData> filtered;
-  std::map<QString, QVariant> ticks;
   {
     const std::lock_guard lock(FChartsLock);
     if (const auto it = FFilteredChartData.find({dashboard, chart}); it != FFilteredChartData.end())
       filtered = it->second;
-    if (const auto it = FControlTicks.find(dashboard); it != FControlTicks.end())
-      if (const auto control = it->second.find(chart); control != it->second.end())
-        ticks = control->second;
   }
   TChartScene scene = filtered ? SceneOf(chart, std::move(*filtered)) : ChartScene(chart);
-  for (TSceneMark& mark : scene.Marks)
-    mark.Ticked = mark.Kind == TSceneMarkKind::Option && ticks.contains(mark.Category);
+  ShowTicks(scene, dashboard, chart);
   return scene;
 }
 

@@ -52,6 +52,7 @@
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
 
@@ -289,6 +290,7 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(drawn->SecondYAxis.Visible);
   EXPECT_EQ(drawn->SecondYAxis.Title, u"Average Amount"_s);
+  EXPECT_TRUE(drawn->Note.isEmpty()) << drawn->Note.toStdString();
   EXPECT_FALSE(std::none_of(drawn->Marks.begin(), drawn->Marks.end(),
                             [](const Engine::TSceneMark& mark) { return mark.Kind == Engine::TSceneMarkKind::Bar; }));
   TVFView* view = form->VFView();
@@ -481,6 +483,132 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     QTest::mouseMove(view, away);
     EXPECT_TRUE(WaitUntil([&] { return hovered() == -1 && changedInTip() == 0; }));
   }
+}
+
+// The chart's type picked in its tab's type strip; false when the strip has no such type.
+bool PickChartType(TChartsChartDesignForm* form, int32_t type)
+{
+  TCollectionPanel* strip = form->ChartTypePanel();
+  for (int i = 0; i < strip->Count(); ++i)
+    if (strip->Value(i) == type) {
+      strip->Item(i)->click();
+      return true;
+    }
+  return false;
+}
+
+// Bar and line on the sample's "Amount by Region", whose one measure has nothing to draw as the
+// line: the bars are drawn, and a line under the title, readable in both themes, says why no line
+// is. A chart of two measures draws its line and no such note (BarsAndALine... above).
+TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLine)
+{
+  const auto restoreLight = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  const auto scene = [diagram] {
+    const auto state = Engine::ViewDiagramState(diagram);
+    return state ? state->Scene : nullptr;
+  };
+  TVFView* view = form->VFView();
+  QTest::mouseMove(view, QPoint(1, 1));
+  for (const int32_t type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(PickChartType(form, type));
+    ASSERT_TRUE(WaitUntil([&] {
+      return form->ControlsEnabled() && scene() && scene()->ChartType == type && scene()->Drawable;
+    }));
+    const auto drawn = scene();
+    EXPECT_TRUE(std::any_of(drawn->Marks.begin(), drawn->Marks.end(),
+                            [](const Engine::TSceneMark& mark) { return mark.Kind == Engine::TSceneMarkKind::Bar; }));
+    EXPECT_TRUE(std::none_of(drawn->Marks.begin(), drawn->Marks.end(), [](const Engine::TSceneMark& mark) {
+      return mark.Kind == Engine::TSceneMarkKind::Line;
+    }));
+    EXPECT_TRUE(drawn->Note.contains(u"second measure"_s)) << drawn->Note.toStdString();
+    const QRectF area(view->rect());
+    const Engine::DiagramPainter::TChartPlacement placed = Engine::DiagramPainter::Placement(*drawn, area);
+    ASSERT_FALSE(placed.Note.isEmpty());
+    EXPECT_GE(placed.Note.top(), placed.Title.Outline.boundingRect().bottom() - 1);
+    EXPECT_LE(placed.Note.bottom(), placed.Plot.top());
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+      dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+      const QImage image = view->grab().toImage();
+      image.save(OutputFolder() + u"/bar-and-line-one-measure-"_s + QString::number(type) +
+                 (dark ? u"-dark"_s : u"-light"_s) + u".png"_s);
+      const QRect note = placed.Note.toAlignedRect();
+      const QColor background = image.pixelColor(note.topLeft());
+      EXPECT_GE(InkContrast(image, note, background), 4.5);
+    }
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  }
+}
+
+// A control chart in its own tab lists its category's values, each with its check box: a click on
+// a value ticks it, drawing the tick in that value's box and nowhere else, and a second click takes
+// the tick off, leaving the picture as it was.
+TEST_F(ChartDesigner, AControlsValueClickedInItsTabIsTickedAndASecondClickTakesTheTickOff)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  const auto scene = [diagram] {
+    const auto state = Engine::ViewDiagramState(diagram);
+    return state ? state->Scene : nullptr;
+  };
+  ASSERT_TRUE(PickChartType(form, Engine::ChartsChartControl));
+  ASSERT_TRUE(WaitUntil([&] {
+    return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartControl &&
+           scene()->Drawable && !scene()->Marks.isEmpty();
+  }));
+  const auto drawn = scene();
+  const auto option = std::find_if(drawn->Marks.cbegin(), drawn->Marks.cend(), [](const Engine::TSceneMark& mark) {
+    return mark.Kind == Engine::TSceneMarkKind::Option;
+  });
+  ASSERT_NE(option, drawn->Marks.cend());
+  const int index = int(option - drawn->Marks.cbegin());
+  TVFView* view = form->VFView();
+  const QRectF area(view->viewport()->rect());
+  const std::optional<QPoint> onValue = PointOnMark(*drawn, area, index);
+  ASSERT_TRUE(onValue);
+  const auto ticked = [&] {
+    std::vector<int> marks;
+    for (int i = 0; i < scene()->Marks.size(); ++i)
+      if (scene()->Marks.at(i).Ticked)
+        marks.push_back(i);
+    return marks;
+  };
+  QTest::mouseMove(view->viewport(), *onValue);
+  ASSERT_TRUE(WaitUntil([&] { return Engine::ViewControlState(view->VFControlHandle())->HoveredMark == index; }));
+  const QImage before = view->viewport()->grab().toImage();
+  EXPECT_TRUE(ticked().empty());
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *onValue);
+  ASSERT_TRUE(WaitUntil([&] { return ticked() == std::vector<int>{index}; }));
+  const QImage after = view->viewport()->grab().toImage();
+  after.save(OutputFolder() + u"/control-ticked.png"_s);
+  // The check box stands at the value's left, as high as its row at most.
+  const QRectF bounds = Engine::DiagramPainter::MarkBounds(*scene(), area, index);
+  const QRectF box(bounds.left(), bounds.top(), bounds.height() * 1.5, bounds.height());
+  int inside = 0;
+  int outside = 0;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x)
+      if (before.pixel(x, y) != after.pixel(x, y))
+        ++(box.contains(QPointF(x, y)) ? inside : outside);
+  EXPECT_GT(inside, 4) << "no tick drawn in the value's box";
+  EXPECT_EQ(outside, 0);
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *onValue);
+  ASSERT_TRUE(WaitUntil([&] { return ticked().empty(); }));
+  EXPECT_EQ(view->viewport()->grab().toImage(), before);
 }
 
 TEST_F(ChartDesigner, TheFacadeExportsTheChartAsValidPdfPngJpgAndSvg)

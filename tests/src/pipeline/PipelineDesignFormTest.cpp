@@ -2274,42 +2274,68 @@ TEST_F(PipelineDesigner, ASqueezedStageShowsItsCaptionsAndItsPreviewsRowsWhole)
 
 TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  Frame()->Select(0);
-  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
-  // The row's label that names the value's type, in brackets.
-  const auto TypeLabel = [](const TFilterNestedListRow* row) -> QLabel* {
-    for (QLabel* label : row->findChildren<QLabel*>())
-      if (label->isVisible() && label->text().startsWith(u'[') && label->text().endsWith(u']'))
-        return label;
-    return nullptr;
-  };
+  // The pipeline designer as a user meets it: in the data source designer's tab of a workspace
+  // window as large as a full-HD screen leaves it at twice the density, then narrower.
+  FWindow->resize(960, 520);
+  FWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  FWindow->OpenDataSourceObject(FSource);
+  const int index = FWindow->FindTabIndexOfObject(FSource);
+  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  })) << designer->ErrorBar()->Message().toStdString();
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
+  frame->Select(0);
+  ASSERT_EQ(frame->StageEditor(), frame->FilterFrame());
+  // The condition's row, once the builder has read the type of its field's values.
   TFilterNestedListRow* row = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    for (TFilterNestedListRow* each : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
+    for (TFilterNestedListRow* each : frame->FilterFrame()->findChildren<TFilterNestedListRow*>())
       if (each->isVisible() && each->RowType() == frtExpression)
         row = each;
-    return row && TypeLabel(row) && TypeLabel(row)->text() == u"[String]"_s;
+    return row && row->FilterNode()->FilterValueTypeString == u"String"_s;
   }));
-  const int fullWidth = row->width();
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), row->mapToGlobal(QPointF(1, 1)));
   QCoreApplication::sendEvent(row, &enter);
-  for (const int width : {fullWidth, 260, 200, 160, 130, 100}) {
-    SCOPED_TRACE(testing::Message() << "row width " << width);
-    row->resize(width, row->height());
+  const auto iconsCoverNoText = [row] {
+    // What the list shows of the row, in the row's own coordinates: its texts and icons lie there.
+    const QRect shown = row->visibleRegion().boundingRect();
+    ASSERT_FALSE(shown.isEmpty());
     QList<const QLabel*> texts;
     QList<const QLabel*> icons;
     for (const QLabel* label : row->findChildren<QLabel*>())
       if (label->isVisible())
         (label->text().isEmpty() ? icons : texts).append(label);
     ASSERT_GE(icons.size(), 3) << "add, bracket and delete";
+    for (const QLabel* icon : icons)
+      EXPECT_LE(icon->geometry().right(), shown.right()) << icon->toolTip().toStdString() << " out of sight";
     for (const QLabel* text : texts) {
-      EXPECT_LE(text->geometry().right(), row->width()) << text->text().toStdString();
+      EXPECT_LE(text->geometry().right(), shown.right()) << text->text().toStdString();
       for (const QLabel* icon : icons)
         EXPECT_FALSE(icon->geometry().intersects(text->geometry()))
           << text->text().toStdString() << " under " << icon->toolTip().toStdString();
     }
+  };
+  // As the list lays the row out when it shows it, and as the window narrows.
+  for (const int width : {960, 760}) {
+    SCOPED_TRACE(testing::Message() << "window width " << width);
+    FWindow->resize(width, FWindow->height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    iconsCoverNoText();
+  }
+  FWindow->grab().save(
+    QDir(QCoreApplication::applicationDirPath() + u"/../test-output"_s).absoluteFilePath(u"match-condition-row.png"_s));
+  // However narrow the row grows, the texts shorten or give way instead.
+  for (const int width : {160, 130, 100}) {
+    SCOPED_TRACE(testing::Message() << "row width " << width);
+    row->resize(width, row->height());
+    iconsCoverNoText();
   }
 }
 

@@ -237,7 +237,6 @@ enum class TWhen {
   AtBack,          // the page's selected items are its backmost already
   AtFront,         // the page's selected items are its frontmost already
   ColumnsFit,      // every shown column of the grid the menu is for has its fitted width already
-  InPipelineDesigner, // the walk is in the pipeline designer
   AllExpanded,     // every row of the tree the menu is for that has rows under it is expanded
   NoneExpanded,    // no row of the tree the menu is for is expanded
   NoSpotlight,     // no value is spotlighted in the grid the menu is for
@@ -277,9 +276,6 @@ const struct {
   {"Remove Spotlight", TWhen::NoSpotlight, "no value is spotlighted to take back"},
   {"Remove All Spotlights", TWhen::NoSpotlight, "no value is spotlighted to take back"},
   {"Invert Spotlights", TWhen::NoSpotlight, "no value is spotlighted to invert"},
-  // Found by this walk and not mended yet: the Used By tree of the pipeline designer expands
-  // nothing on Expand All.
-  {"Expand All", TWhen::InPipelineDesigner, "the Used By tree expands nothing (fault left open)"},
   // A dashboard page's arrangements of the items a right click selected.
   {"Align *", TWhen::OneSelected, "one item aligns with itself"},
   {"Distribute *", TWhen::TwoSelected, "two items have no space between others to share"},
@@ -660,6 +656,8 @@ protected:
     return state;
   }
 
+  // The rows the tree shows expanded. A row with no rows under it shows nothing expanded, whatever
+  // mark the view keeps for it (a tree expanded whole marks its leaves too).
   static int ExpandedRows(const QTreeView& tree)
   {
     const QAbstractItemModel* model = tree.model();
@@ -668,7 +666,7 @@ protected:
     int expanded = 0;
     const std::function<void(const QModelIndex&)> count = [&](const QModelIndex& parent) {
       for (int row = 0; row < model->rowCount(parent); ++row)
-        if (const QModelIndex index = model->index(row, 0, parent); tree.isExpanded(index)) {
+        if (const QModelIndex index = model->index(row, 0, parent); tree.isExpanded(index) && model->hasChildren(index)) {
           ++expanded;
           count(index);
         }
@@ -776,8 +774,6 @@ protected:
         frame = qobject_cast<TDataEditFrame*>(widget);
       return frame && !frame->SpotlightOn;
     }
-    case TWhen::InPipelineDesigner:
-      return FInPipelineDesigner;
     case TWhen::AllExpanded:
     case TWhen::NoneExpanded: {
       const auto* tree = target ? qobject_cast<const QTreeView*>(target->parentWidget()) : nullptr;
