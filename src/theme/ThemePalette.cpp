@@ -189,6 +189,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ActionButtonText, RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF)},
   {TThemeColor::UpdateTitleText, RGB(0x8A, 0xB8, 0xE6), RGB(0x38, 0x6B, 0xA0)},
   {TThemeColor::WizardStepInfoText, RGB(58, 173, 218), clSystemColor | SystemHotLight},
+  {TThemeColor::ConnectionCategorySelection, RGB(23, 59, 82), LightSelection},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -223,6 +223,8 @@ enum class TThemeColor {
   UpdateTitleText, // the caption over the updater's message
   // The import wizard.
   WizardStepInfoText, // the line over each step that says what it is for (the hot-light colour)
+  // The connection picker.
+  ConnectionCategorySelection, // the category shown, selected in the list of categories, focused or not
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
