@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -299,9 +300,18 @@ void TChartsChartDesignForm::CreateLayout()
   auto* right = NewColumnLayout(plRight);
   plChartProperties = NewNamedPanel(plRight, u"plChartProperties"_s);
   plChartProperties->hide();
-  plInfoPageControl = NewNamedPanel(plRight, u"plInfoPageControl"_s);
+  // The information page scrolls as one when the pane is too short for it, so that no part of it
+  // is squeezed into a box of its own and cut.
+  auto* infoScroll = new QScrollArea(plRight);
+  infoScroll->setObjectName(u"sbInfoPageControl"_s);
+  infoScroll->setFrameShape(QFrame::NoFrame);
+  infoScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  infoScroll->setWidgetResizable(true);
+  BindThemeColor(infoScroll->viewport(), QPalette::Window, TThemeColor::DesignerPane);
+  plInfoPageControl = NewNamedPanel(infoScroll, u"plInfoPageControl"_s);
+  infoScroll->setWidget(plInfoPageControl);
   right->addWidget(plChartProperties);
-  right->addWidget(plInfoPageControl, 1);
+  right->addWidget(infoScroll, 1);
   body->addWidget(plRight);
 
   TntStatusBar1 = new QStatusBar(this);

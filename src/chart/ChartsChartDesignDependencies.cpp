@@ -32,6 +32,15 @@ QTreeView* NewDependencyTree(QWidget* parent, const QString& name, TChartsRelati
   return tree;
 }
 
+// The height that shows every row of the expanded tree, so that the page, not the tree, scrolls.
+int DependencyTreeRowsHeight(const QTreeView* tree)
+{
+  int height = 2 * tree->frameWidth();
+  for (QModelIndex row = tree->model()->index(0, 0); row.isValid(); row = tree->indexBelow(row))
+    height += tree->sizeHintForIndex(row).height();
+  return height;
+}
+
 } // namespace
 
 void TChartsChartDesignForm::CreateDependencyTrees(QWidget* parent)
@@ -56,9 +65,9 @@ void TChartsChartDesignForm::CreateDependencyTrees(QWidget* parent)
     connect(tree, &QTreeView::doubleClicked, this, [this, tree] { DesignSelectedDependency(tree); });
   }
   layout->addWidget(laUsing);
-  layout->addWidget(FVTUsing, 1);
+  layout->addWidget(FVTUsing);
   layout->addWidget(laUsedBy);
-  layout->addWidget(FVTUsedBy, 1);
+  layout->addWidget(FVTUsedBy);
 }
 
 void TChartsChartDesignForm::RefreshDependencyTrees()
@@ -76,6 +85,7 @@ void TChartsChartDesignForm::RefreshDependencyTrees()
     header->setText(usingDirection ? Translate(u"Using"_s) : Translate(u"Used By"_s));
     model->SetRoot(root, usingDirection, FWorkspaceDesignFormHandle);
     tree->expandAll();
+    tree->setFixedHeight(DependencyTreeRowsHeight(tree));
     tree->show();
   };
   refresh(FVTUsing, FVTUsingModel, laUsing, FObjectRelationUsingNode, true);

@@ -14,6 +14,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsRightClickMenuContext.h"
 #include "model/ChartTypeNames.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/ChartsRightClickMenu.h"
 #include "widgets/ColorPicker.h"
 #include "widgets/FilterNestedListFrame.h"
@@ -195,8 +196,13 @@ void TChartsChartDesignForm::CreateInfoPane()
   FGeneralInfoFrame->ApplyTheme();
   FGeneralInfoFrame->PresentButtonOnClickEvent = [this](QObject*) { acPresent->trigger(); };
   FGeneralInfoFrame->RefreshDataOnClickEvent = [this](QObject*) { acRefreshData->trigger(); };
-  page->addWidget(FGeneralInfoFrame, 2);
+  // As tall as its rows need: the page scrolls when the pane is shorter than them.
+  const auto fitGeneralInfo = [this] { FGeneralInfoFrame->setFixedHeight(FGeneralInfoFrame->NeededHeight()); };
+  connect(FGeneralInfoFrame->InfoFrame(), &TChartsObjectInfoFrame::RowsLaidOut, this, fitGeneralInfo);
+  fitGeneralInfo();
+  page->addWidget(FGeneralInfoFrame);
   CreateDependencyTrees(plInfoPageControl);
+  page->addStretch(1);
 }
 
 void TChartsChartDesignForm::RefreshHeaderInfo()
@@ -302,8 +308,8 @@ void TChartsChartDesignForm::ApplyTheme()
 {
   TDockableBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
-  for (QWidget* panel :
-       {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties})
+  for (QWidget* panel : {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties,
+                         plInfoPageControl})
     BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
   FChartTypePanel->ApplyTheme();
   // The strip's pictures follow the theme.

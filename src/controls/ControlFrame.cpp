@@ -636,8 +636,14 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     label->move(left + indent, top + Scaled(4));
     // The room up to the frame's right edge, as the rows beside it leave it.
     label->SetRoom(LabelRoom(label));
-    // A label without text takes no width.
-    newLeft = label->x() + (label->text().isEmpty() ? 0 : label->width());
+    // A label without text (a message line with nothing to say) takes no room, so that it leaves
+    // no blank band above the rows.
+    if (label->text().isEmpty()) {
+      newLeft = label->x();
+      newTop = top;
+      return;
+    }
+    newLeft = label->x() + label->width();
     newTop = BottomOf(label->geometry()) + Scaled(4);
     return;
   }

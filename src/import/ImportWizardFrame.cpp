@@ -49,6 +49,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -736,12 +737,11 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
   for (QComboBox* box : {cbFormatEncoding, cbFieldSeparation})
     connect(box, &QComboBox::activated, this, &TImportWizardFrame::FormattingChanged);
   FFormatControlFrame = new TControlFrame(page);
-  // Room for a few of its rows, the rest scroll; as wide as its rows, which the file's preview
-  // beside it makes room for.
-  FFormatControlFrame->setMinimumHeight(FFormatControlFrame->Scaled(150));
+  // As tall as its rows and as wide as them, which the file's preview beside it makes room for:
+  // the step scrolls as one page, so no row is cut by a scroll box of its own.
   FFormatControlFrame->OnScrollSizeChange = [this](QSize size) {
-    const int scrollBar = FFormatControlFrame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    FFormatControlFrame->setMinimumWidth(size.width() + scrollBar + FFormatControlFrame->Scaled(8));
+    FFormatControlFrame->setFixedHeight(size.height());
+    FFormatControlFrame->setMinimumWidth(size.width() + FFormatControlFrame->Scaled(8));
   };
   FFormatControlFrame->hide();
   meFilePreview = new QPlainTextEdit(page);
@@ -2937,10 +2937,23 @@ void TImportWizardFrame::LoadTableSettings()
       format->setForeground(palette().color(QPalette::PlaceholderText));
   }
   UpdateCustomFieldColumn();
+  KeepFieldMappingRowsInView();
   // The grid takes the focus back after the reload a committed row asked for; the request ends
   // here in any case, so that the next commit is handled again.
   if (QWidget* grid = std::exchange(FNeedUpdateAndFocusGrid, nullptr); grid && grid->isEnabled() && grid->isVisible())
     grid->setFocus();
+}
+
+// The step scrolls as one page: the grid asks for the room of its first rows, so that the page,
+// not the grid, is what the user scrolls to reach them.
+void TImportWizardFrame::KeepFieldMappingRowsInView()
+{
+  constexpr int rowsInView = 5;
+  const int rows = std::min(grFieldMapping->rowCount(), rowsInView);
+  grFieldMapping->setMinimumHeight(grFieldMapping->horizontalHeader()->sizeHint().height() +
+                                   rows * grFieldMapping->verticalHeader()->defaultSectionSize() +
+                                   grFieldMapping->horizontalScrollBar()->sizeHint().height() +
+                                   2 * grFieldMapping->frameWidth());
 }
 
 // The rows of the selected mapping's source value format, made anew by the core library; none

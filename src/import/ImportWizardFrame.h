@@ -484,6 +484,7 @@ private:
   void SetupSourceTreeColumns();
   // The user's stored choice whether the import detects the data types of new fields.
   void ReadStoredDetectDataTypes();
+  void KeepFieldMappingRowsInView();
   void LoadSourceValueFormat();
   void SaveTableSettings();
   // A committed cell of the field grid: the rows reach the core library at once and the grid is

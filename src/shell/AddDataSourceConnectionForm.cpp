@@ -21,6 +21,7 @@
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
 #include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
 #include "widgets/WizardButtonBand.h"
 
 #include <QButtonGroup>
@@ -131,11 +132,18 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   auto* client = new QHBoxLayout(plClient);
   vtType = new QListWidget(plClient);
   vtType->setFixedWidth(GetScaledValue(300));
+  // The categories read as headings: a larger type on rows 30 pixels high. The category shown is
+  // marked in a selection colour of its own, which its text stands out from in either theme also
+  // while the focus is in the list beside it.
   QFont categoryFont = vtType->font();
   categoryFont.setPointSize(12);
   vtType->setFont(categoryFont);
-  for (int row = 0; row < 3; ++row)
-    vtType->addItem(new QListWidgetItem());
+  BindThemeColor(vtType, QPalette::Highlight, TThemeColor::ConnectionCategorySelection);
+  for (int row = 0; row < 3; ++row) {
+    auto* item = new QListWidgetItem();
+    item->setSizeHint(QSize(0, GetScaledValue(30)));
+    vtType->addItem(item);
+  }
   client->addWidget(vtType);
   plCategoryPages = new QStackedWidget(plClient);
   client->addWidget(plCategoryPages, 1);

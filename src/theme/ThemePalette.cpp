@@ -211,6 +211,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::WelcomeButtonDisabledText, RGB(0x60, 0x60, 0x60), RGB(0xBD, 0xBD, 0xBD)},
   {TThemeColor::WelcomeButtonDisabledEdge, RGB(0x50, 0x50, 0x50), RGB(0xAD, 0xAD, 0xAD)},
   {TThemeColor::WelcomeButtonFocusEdge, RGB(0x15, 0x5E, 0xCB), RGB(0x0A, 0x52, 0xBC)},
+  {TThemeColor::ConnectionCategorySelection, RGB(23, 59, 82), LightSelection},
 };
 
 constexpr bool RowsFollowTheEnumeration()

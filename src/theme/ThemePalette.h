@@ -253,6 +253,8 @@ enum class TThemeColor {
   WelcomeButtonDisabledText, // a disabled button's caption
   WelcomeButtonDisabledEdge, // a disabled button's frame
   WelcomeButtonFocusEdge,    // the focused button's frame
+  // The connection picker.
+  ConnectionCategorySelection, // the category shown, selected in the list of categories, focused or not
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

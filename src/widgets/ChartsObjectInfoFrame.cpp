@@ -280,6 +280,7 @@ void TChartsObjectInfoFrame::LoadObject(const TCMInfoLines& lines)
     throw;
   }
   finish();
+  emit RowsLaidOut();
 }
 
 QLabel* TChartsObjectInfoFrame::TakeLabel(QList<QLabel*>& pool)
@@ -555,6 +556,13 @@ QStringList TChartsObjectInfoFrame::Values() const
       values.append(memo->toPlainText());
   }
   return values;
+}
+
+int TChartsObjectInfoFrame::RowsHeight() const
+{
+  if (!plClient->isVisibleTo(this))
+    return plEmpty->sizeHint().height();
+  return (plMargin->isVisibleTo(plContent) ? plMargin->height() : 0) + plObjectInfo->height();
 }
 
 QString TChartsObjectInfoFrame::EmptyText() const { return plEmpty->text(); }

@@ -61,10 +61,17 @@ public:
   QList<QLabel*> StatusIcons() const { return FImages; }
   int StatusRowCount() const { return FImages.size(); }
   QString EmptyText() const;
+  // The height the rows take below the title's margin, which a host that shows them whole gives
+  // the pane; RowsLaidOut tells when it changed.
+  int RowsHeight() const;
   QString TitleText() const;
   QString SubtitleText() const;
   bool IsShowingRows() const;
   bool IsTitleShown() const;
+
+signals:
+  // The rows were laid out anew: another object, other lines or another width.
+  void RowsLaidOut();
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 const QString ColorPickerKey = ProductKey + QStringLiteral("\\ColorPicker");
@@ -266,16 +268,10 @@ void TColorPickerForm::PrepareShow(TColor AColor, bool AIncludeOpacity, int AOpa
   FColor = AColor;
   FIncludeOpacity = AIncludeOpacity;
   FOpacity = AOpacity;
-  if (!FIncludeOpacity) {
-    plOpacity->hide();
-    const int shrink = plOpacity->height() - GetScaledValue(12);
-    setFixedSize(width(), height() - shrink);
-    plBottom->move(0, plBottom->y() - shrink);
-    plSeparator1->move(0, plSeparator1->y() - shrink);
-    // The main panel fills the room above the separator, so that no strip of the form's own
-    // background shows between them.
-    plMain->resize(width(), plSeparator1->y());
-  }
+  ReadRecentColors();
+  BuildPaletteRows();
+  LayoutSwatches();
+  FitToPalettes();
 
   FColorPreview = new TColorPreviewPanel(FIncludeOpacity ? static_cast<QWidget*>(plOpacity) : plMain);
   FColorPreview->resize(GetScaledValue(30), GetScaledValue(30));
@@ -292,8 +288,6 @@ void TColorPickerForm::PrepareShow(TColor AColor, bool AIncludeOpacity, int AOpa
   FColorPreview->addAction(acPaste);
   connect(FColorPreview, &TColorPreviewPanel::Clicked, this, &TColorPickerForm::btMoreColorsClick);
 
-  ReadRecentColors();
-  BuildPaletteRows();
   FSelectingTransparent = FColor == 0xFFFFFF && FOpacity == 0;
   SelectMatchingSwatch();
   {
@@ -302,9 +296,30 @@ void TColorPickerForm::PrepareShow(TColor AColor, bool AIncludeOpacity, int AOpa
     tbOpacity->setValue(FOpacity);
     seOpacity->setValue(FOpacity);
   }
-  LayoutSwatches();
   if (FSelectingTransparent)
     SetOpacityControlsEnabled(false);
+}
+
+// "More Colors..." stands a row's gap below the last palette row, never lower than where the
+// longest list of palettes puts it, and the dialog loses the room that neither the palettes nor a
+// hidden opacity row use, so no empty band shows between the swatches and the button.
+void TColorPickerForm::FitToPalettes()
+{
+  const int gap = GetScaledValue(12);
+  const QWidget* last = FColors.isEmpty() ? static_cast<QWidget*>(laPalettes) : FColors.last().first();
+  const int top = std::min(btMoreColors->y(), last->geometry().bottom() + 1 + gap);
+  const int band = btMoreColors->y() - top;
+  btMoreColors->move(btMoreColors->x(), top);
+  const int opacityRoom = FIncludeOpacity ? 0 : plOpacity->height() - gap;
+  plOpacity->setVisible(FIncludeOpacity);
+  const int shrink = band + opacityRoom;
+  setFixedSize(width(), height() - shrink);
+  plBottom->move(0, plBottom->y() - shrink);
+  plSeparator1->move(0, plSeparator1->y() - shrink);
+  plOpacity->move(0, plOpacity->y() - band);
+  // The main panel fills the room above the opacity row, or above the separator without it, so
+  // that no strip of the form's own background shows between them.
+  plMain->resize(width(), FIncludeOpacity ? plOpacity->y() : plSeparator1->y());
 }
 
 void TColorPickerForm::ReadRecentColors()

@@ -124,6 +124,7 @@ private:
   void WriteRecentColors();
   void BuildPaletteRows();
   void LayoutSwatches();
+  void FitToPalettes();
   void SelectMatchingSwatch();
   void ClearSwatchSelection();
   void UpdatePreviewColor();

@@ -196,6 +196,12 @@ bool TOrvantaGeneralInfoFrame::IsRefreshButtonShown() const { return FGeneralRef
 
 int TOrvantaGeneralInfoFrame::TitlePanelHeight() const { return plGeneralTitle->height(); }
 
+int TOrvantaGeneralInfoFrame::NeededHeight() const
+{
+  return plGeneralTop->height() + plGeneralBorder->height() + plGeneralTitle->height() +
+         (FInfoFrame ? FInfoFrame->RowsHeight() : 0);
+}
+
 void TOrvantaGeneralInfoFrame::resizeEvent(QResizeEvent* event)
 {
   QFrame::resizeEvent(event);

@@ -65,6 +65,8 @@ public:
   bool IsArchivedDataShown() const;
   bool IsRefreshButtonShown() const;
   int TitlePanelHeight() const;
+  // The height that shows the button, the title and every information row whole.
+  int NeededHeight() const;
 
   // The title as it fits the width in the font: whole when it fits, else cut and ended with
   // "...", keeping at least ten characters.

@@ -51,6 +51,7 @@
 #include "query/EnginePipelineCharts.h"
 
 #include "../forms/FormsFixture.h"
+#include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
@@ -71,7 +72,12 @@
 #include <QMenuBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -950,6 +956,86 @@ TEST_F(ChartDesigner, TheRelationTreesListTheChartsDataSourceAndTheDashboardsTha
     }
   }
 }
+// In a small window the chart tab's information page shows Created, Modified and a long remark
+// whole, each row within the page's one scroll area once scrolled to, the rows in no scroll box of
+// their own; the Using and Used By trees follow right below them and show each of their rows.
+TEST_F(ChartDesigner, InASmallWindowTheInformationPageShowsItsRowsWholeAndTheTreesBelowThem)
+{
+  const QString remark = u"Amounts are summed per region from the orders table; returns are left out and "
+                         "every order counts in the region of the customer's country at the time of the order."_s;
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Remarks.qbi"_s,
+    [&remark](QJsonObject& document) {
+      QJsonArray charts = document.value(u"charts"_s).toArray();
+      for (qsizetype i = 0; i < charts.size(); ++i) {
+        QJsonObject chart = charts.at(i).toObject();
+        if (chart.value(u"name"_s).toString() == u"Amount by Region"_s)
+          chart.insert(u"remarks"_s, remark);
+        charts.replace(i, chart);
+      }
+      document.insert(u"charts"_s, charts);
+    },
+    true);
+  ASSERT_FALSE(path.isEmpty());
+  OpenWorkspace(path);
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
+      chart = each;
+  ASSERT_NE(chart, 0u);
+  FWindow->resize(960, 540);
+  FWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  auto* general = form->findChild<TOrvantaGeneralInfoFrame*>();
+  ASSERT_TRUE(general);
+  TChartsObjectInfoFrame* info = general->InfoFrame();
+  ASSERT_TRUE(WaitUntil([info, &remark] { return info->Values().contains(remark); }));
+  ASSERT_TRUE(WaitUntil([form] { return !form->UsingTree()->isHidden() && !form->UsedByTree()->isHidden(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+
+  auto* page = form->findChild<QScrollArea*>(u"sbInfoPageControl"_s);
+  ASSERT_TRUE(page) << "the information page scrolls as one";
+  for (const QScrollArea* inner : info->findChildren<QScrollArea*>())
+    EXPECT_EQ(inner->verticalScrollBar()->maximum(), 0) << "the rows scroll in a box of their own";
+  // Each row's box, and each tree, whole inside the page's viewport once the page is scrolled to it.
+  const auto expectWholeInView = [page](QWidget* widget, const std::string& what) {
+    page->ensureWidgetVisible(widget, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect shown(widget->mapTo(page->viewport(), QPoint()), widget->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown))
+      << what << " at " << shown.top() << ".." << shown.bottom() << " of " << page->viewport()->height();
+  };
+  for (QWidget* box : info->ValueBoxes()) {
+    const QString text = qobject_cast<QPlainTextEdit*>(box) ? static_cast<QPlainTextEdit*>(box)->toPlainText()
+                                                            : box->property("text").toString();
+    expectWholeInView(box, text.left(20).toStdString());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(box)) {
+      const QTextLayout* layout = memo->document()->firstBlock().layout();
+      ASSERT_TRUE(layout);
+      EXPECT_GE(memo->viewport()->height() + 1, qRound(layout->boundingRect().height())) << "the remark is cut";
+    }
+  }
+  for (QTreeView* tree : {form->UsingTree(), form->UsedByTree()}) {
+    expectWholeInView(tree, tree->objectName().toStdString());
+    const QModelIndex last = tree->model()->index(tree->model()->rowCount() - 1, 0);
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualRect(last))) << tree->objectName().toStdString();
+  }
+  // The Using header follows the rows, with no blank band between them.
+  const auto* using_ = form->findChild<QLabel*>(u"laUsing"_s);
+  ASSERT_TRUE(using_);
+  const QWidget* lastBox = info->ValueBoxes().last();
+  const int rowsEnd = lastBox->mapTo(form, QPoint(0, lastBox->height())).y();
+  EXPECT_LE(using_->mapTo(form, QPoint()).y() - rowsEnd, 3 * info->fontMetrics().height())
+    << "a blank band above Using";
+  page->verticalScrollBar()->setValue(0);
+  ShootMend(form->RightPane(), u"chart-info-page-small"_s,
+            [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
+}
+
 TEST_F(ChartDesigner, ATabClosedBeforeItWasShownLeavesNoWorkerWaitingAndNoObserver)
 {
   OpenWorkspace(SamplePath());

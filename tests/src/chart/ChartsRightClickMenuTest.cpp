@@ -423,4 +423,38 @@ TEST_F(ChartRightClickColours, TheColourMenuItsListAndThePickerStandOutInBothThe
   EXPECT_GE(swatches, 10) << "the palettes' swatches were checked";
 }
 
+// The picker the bar's Change Color list opens shows "More Colors..." right below the workspace's
+// palettes, with no empty band between the last row of swatches and the button, and the line above
+// OK and Cancel right below the button; pictures in both themes.
+TEST_F(ChartRightClickColours, MoreColorsStandsRightBelowThePalettesInThePicker)
+{
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  ASSERT_TRUE(menu);
+  ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
+    const auto reject = qScopeGuard([picker] { picker->reject(); });
+    const QPushButton* more = nullptr;
+    const QPushButton* ok = nullptr;
+    for (const QPushButton* button : picker->findChildren<QPushButton*>()) {
+      if (button->text() == u"More Colors..."_s)
+        more = button;
+      else if (button->text() == u"OK"_s)
+        ok = button;
+    }
+    ASSERT_TRUE(more && ok);
+    ASSERT_FALSE(picker->PaletteRows().isEmpty());
+    const TColorPanel* last = picker->PaletteRows().last().first();
+    const int rowsEnd = last->mapTo(picker, QPoint(0, last->height())).y();
+    const int moreTop = more->mapTo(picker, QPoint()).y();
+    const int rowGap = picker->GetScaledValue(25);
+    EXPECT_GT(moreTop, rowsEnd) << "the button stands below the swatches";
+    EXPECT_LE(moreTop - rowsEnd, rowGap) << "an empty band of " << moreTop - rowsEnd << " pixels above the button";
+    const int moreEnd = moreTop + more->height();
+    EXPECT_LE(ok->mapTo(picker, QPoint()).y() - moreEnd, 2 * rowGap) << "an empty band below the button";
+    ShootMend(picker, u"chart-colour-picker-fit"_s, [picker](bool) { picker->ApplyTheme(); });
+  });
+}
+
 } // namespace

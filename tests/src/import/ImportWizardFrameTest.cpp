@@ -75,6 +75,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -487,16 +488,27 @@ TEST_F(ImportWizardFrame, ALeadingZeroFarDownTheFileKeepsTheFieldAText)
   ASSERT_EQ(fields->rowCount(), 2);
   EXPECT_EQ(fields->item(0, TImportWizardFrame::fcType)->text(), u"INTEGER"_s);
   EXPECT_EQ(fields->item(1, TImportWizardFrame::fcType)->text(), u"TEXT"_s);
-  // The field grid's type cells as the user reads them, in both themes at 1x and 2x.
-  ExpectContrastInShots(FHost.get(), u"import-zip-field-text"_s, [&] {
-    QList<TContrastPlace> places;
-    for (int row = 0; row < fields->rowCount(); ++row) {
-      const QRect cell = fields->visualItemRect(fields->item(row, TImportWizardFrame::fcType));
-      places.append({"type \"" + fields->item(row, TImportWizardFrame::fcType)->text().toStdString() + '"',
-                     QRect(fields->viewport()->mapTo(FHost.get(), cell.topLeft()), cell.size()).adjusted(2, 2, -2, -2)});
-    }
-    return places;
-  });
+  // The field grid's type cells as the user reads them, the step scrolled to the grid, in both
+  // themes at 1x and 2x.
+  auto* steps = qobject_cast<QScrollArea*>(FFrame->ImportPageControl->parentWidget()->parentWidget());
+  ASSERT_TRUE(steps);
+  const auto scrollToFields = [steps, fields](bool) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    steps->ensureWidgetVisible(fields, 0, 0);
+  };
+  ExpectContrastInShots(
+    FHost.get(), u"import-zip-field-text"_s,
+    [&] {
+      QList<TContrastPlace> places;
+      for (int row = 0; row < fields->rowCount(); ++row) {
+        const QRect cell = fields->visualItemRect(fields->item(row, TImportWizardFrame::fcType));
+        places.append(
+          {"type \"" + fields->item(row, TImportWizardFrame::fcType)->text().toStdString() + '"',
+           QRect(fields->viewport()->mapTo(FHost.get(), cell.topLeft()), cell.size()).adjusted(2, 2, -2, -2)});
+      }
+      return places;
+    },
+    scrollToFields);
   ASSERT_TRUE(Run());
   EXPECT_EQ(TargetRows(u"SELECT zip FROM zips WHERE id IN (1199, 1200) ORDER BY id"_s),
             (QStringList{u"11199"_s, u"00501"_s}));

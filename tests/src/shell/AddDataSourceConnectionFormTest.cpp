@@ -10,6 +10,7 @@
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionEditorHost.h"
 
+#include "controls/ControlFrame.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/JoinDiagramView.h"
 #include "theme/NotificationBar.h"
@@ -52,6 +53,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -68,6 +70,8 @@
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <functional>
 #include <memory>
@@ -572,6 +576,48 @@ TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
   EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);
 }
 
+// The list of categories on the first page reads as headings: each on a row 30 pixels high that
+// holds its text whole. The category shown is marked in a colour, not in the greys of the dark
+// list, and its text stands out from that mark by 4.5:1 in both themes, whether the focus is in the
+// list or in the connection types beside it. Pictures in test-output/mends.
+TEST_F(AddDataSourceConnectionFormTest, TheCategoryShownIsMarkedReadablyInBothThemes)
+{
+  TChartsAddDataSourceConnectionForm& form = Open();
+  form.resize(form.GetScaledValue(900), form.GetScaledValue(600));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QListWidget* list = form.vtType;
+  const QFontMetrics metrics(list->font());
+  for (int row = 0; row < list->count(); ++row) {
+    const QRect shown = list->visualItemRect(list->item(row));
+    SCOPED_TRACE(list->item(row)->text().toStdString());
+    EXPECT_EQ(shown.height(), form.GetScaledValue(30));
+    EXPECT_GE(shown.height(), metrics.height());
+    EXPECT_GE(shown.width(), metrics.horizontalAdvance(list->item(row)->text()));
+  }
+  // Chosen as a user does: another category, then the first again.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  ASSERT_EQ(list->currentRow(), 0);
+  for (QWidget* focused : {static_cast<QWidget*>(list), static_cast<QWidget*>(form.edServerTypesFilter)}) {
+    const std::string where = focused == list ? "list focused" : "filter focused";
+    const auto shots =
+      ShootMend(&form, u"connection-categories-"_s + (focused == list ? u"focused"_s : u"unfocused"_s), [&](bool) {
+        form.ApplyTheme();
+        focused->setFocus();
+        QCoreApplication::processEvents();
+      });
+    const QRect mark(list->viewport()->mapTo(&form, list->visualItemRect(list->item(0)).topLeft()),
+                     list->visualItemRect(list->item(0)).size());
+    for (const TMendShot& shot : shots) {
+      SCOPED_TRACE(where + ", " + ShotName(shot));
+      const QColor background = DominantColor(shot.Image, DeviceArea(shot.Image, mark));
+      EXPECT_GT(background.hsvSaturation(), 60) << "the mark is the grey " << background.name().toStdString();
+      EXPECT_GE(AreaContrast(shot.Image, mark), TextContrastMinimum);
+    }
+  }
+}
+
 // On a screen of 800 x 500 logical pixels the wizard opens inside it, centred on its owner, on
 // its first page, on the connection dialog it embeds (which keeps its own size and scrolls) and
 // on a CSV file's settings step.
@@ -836,6 +882,105 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepFitsASmallScreenAtT
     QCoreApplication::sendEvent(files->viewport(), &tip);
     EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().startsWith(name)) << QToolTip::text().toStdString();
   }
+}
+
+// The settings step of a CSV file's table scrolls as one page, in the window of a large and of a
+// small screen: the file's formatting rows stand in a pane as tall as they are, scrolled by no box
+// of their own, right below the Formatting box with no blank band; every caption of the step, the
+// field mappings' and the result preview's among them, comes whole into the step's view when the
+// page is scrolled to it, and the field mappings show their rows. Pictures in test-output/mends.
+TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepScrollsAsOnePageWithItsRowsWhole)
+{
+  const TImageCollectionsInUse images;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  const QString savedDataFolder = DataFolders.DataFolder;
+  const auto restore = qScopeGuard([&] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    DataFolders.DataFolder = savedDataFolder;
+  });
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  DataFolders.DataFolder = folder.filePath(u"data"_s);
+  const QString csv = folder.filePath(u"zips.csv"_s);
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("zip,name,amount\n00501,user a,1.5\n02134,user b,2\n90210,user c,3.25\n");
+  }
+  TChartsAddDataSourceConnectionForm& form = Open();
+  form.edDataSourceName->setText(u"Zips"_s);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ChooseCsvFile(form, csv);
+  TImportWizardFrame* wizard = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
+  wizard->btNext->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose() &&
+           wizard->vtObjects->topLevelItemCount() > 0 && wizard->vtObjects->topLevelItem(0)->childCount() > 0;
+  }));
+  // The file's table, chosen as a user does.
+  QTreeWidget* files = wizard->vtObjects;
+  files->expandAll();
+  QCoreApplication::processEvents();
+  const QRect table = files->visualItemRect(files->topLevelItem(0)->child(0));
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, table.center());
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
+    return wizard->CheckCanClose() && wizard->grFieldMapping->isVisible() && wizard->grFieldMapping->rowCount() == 3 &&
+           wizard->FFormatControlFrame->isVisible();
+  }));
+  QWidget* page = wizard->tsDataMapping;
+  auto* steps = qobject_cast<QScrollArea*>(wizard->ImportPageControl->parentWidget()->parentWidget());
+  ASSERT_TRUE(steps);
+  const QGroupBox* formatting = page->findChild<QGroupBox*>();
+  ASSERT_TRUE(formatting);
+  const struct {
+    const char* Name;
+    QSize Size;
+  } cases[] = {{"large screen", {800, 660}}, {"small screen", {760, 460}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form.resize(c.Size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    for (const QScrollArea* inner : page->findChildren<QScrollArea*>())
+      if (inner->isVisibleTo(page))
+        EXPECT_EQ(inner->verticalScrollBar()->maximum(), 0)
+          << "a box of its own scrolls " << inner->metaObject()->className() << " by "
+          << inner->verticalScrollBar()->maximum() << " pixels";
+    // The formatting pane's first section right below the Formatting box.
+    int firstRow = std::numeric_limits<int>::max();
+    for (const TControlSection* section : wizard->FFormatControlFrame->findChildren<TControlSection*>())
+      if (section->isVisibleTo(page))
+        firstRow = std::min(firstRow, section->mapTo(page, QPoint()).y());
+    const int boxEnd = formatting->mapTo(page, QPoint(0, formatting->height())).y();
+    EXPECT_LE(firstRow - boxEnd, 2 * formatting->fontMetrics().height()) << "a blank band above the formatting rows";
+    // Every caption whole in the step's view once the page is scrolled to it.
+    QList<QWidget*> shown{wizard->grFieldMapping, wizard->laSettingPreviewTitle, wizard->laNoOfRows2};
+    for (QLabel* label : page->findChildren<QLabel*>())
+      if (label->isVisibleTo(page) && !label->text().isEmpty())
+        shown.append(label);
+    for (QWidget* widget : shown) {
+      const QString text = widget->property("text").toString();
+      SCOPED_TRACE(text.isEmpty() ? widget->objectName().toStdString() : text.toStdString());
+      steps->ensureWidgetVisible(widget, 0, 0);
+      QCoreApplication::processEvents();
+      const QRect inView(widget->mapTo(steps->viewport(), QPoint()), widget->size());
+      EXPECT_TRUE(steps->viewport()->rect().contains(inView))
+        << inView.top() << ".." << inView.bottom() << " of " << steps->viewport()->height();
+      if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    QTableWidget* mappings = wizard->grFieldMapping;
+    steps->ensureWidgetVisible(mappings, 0, 0);
+    EXPECT_TRUE(mappings->viewport()->rect().contains(mappings->visualItemRect(mappings->item(2, 1))))
+      << "the field mappings hide their last row";
+  }
+  steps->verticalScrollBar()->setValue(0);
+  ShootMend(&form, u"import-settings-step"_s, [&](bool) { form.ApplyTheme(); });
 }
 
 // A CSV file imported into a new data source, or into one the wizard was opened for, makes a
