@@ -2027,8 +2027,7 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
   const bool file = !server.data(SourceFileRole).toString().isEmpty();
   const QModelIndex section = server.parent();
   const QPersistentModelIndex row(server);
-  // What each entry says and does. Another connection is chosen only for one that was not found,
-  // which this program never shows: that entry does nothing.
+  // What each entry says and does.
   const auto convert = [this, row] {
     RunConnectionCommand(u"acConvertToWorkspaceConnection"_s, [service = FWorkspaceDesignFormHandle,
                                                                source = FDataSourceHandle, server = ServerOfRow(row)] {
@@ -2046,7 +2045,8 @@ void TChartsDataSourceDesignForm::AddConnectionMenuEntries(const QModelIndex& se
      {Translate(file ? u"Remove File Connection"_s : u"Remove Connection"_s), [this, row] { RemoveConnection(row); }}},
     {u"miDuplicateConnection"_s,
      {Translate(u"Duplicate Connection to Project"_s) + u"..."_s, [this, row] { CreateConnection(row, true); }}},
-    {u"acSelectAnotherConnection"_s, {Translate(u"Select Another Connection"_s) + u"..."_s, [] {}}},
+    {u"acSelectAnotherConnection"_s,
+     {Translate(u"Select Another Connection"_s) + u"..."_s, [this, row] { SelectAnotherConnection(row); }}},
     {u"miRecreateConnectionInProject"_s,
      {Translate(u"Recreate Connection in Project"_s), [this, row] { CreateConnection(row, false); }}},
     {u"miRecreateConnectionInWorkspace"_s, {Translate(u"Recreate Connection in Workspace"_s), convert}},
@@ -2319,6 +2319,26 @@ void TChartsDataSourceDesignForm::AddConnection()
   // The dialog tells the core library what to add; the tree follows its notification.
   if (!FHost.AddDataSourceConnections(this, FWorkspaceDesignFormHandle, FDataSourceHandle, checked))
     ShowError(Translate(u"Adding connections is not available in this window."_s));
+}
+
+void TChartsDataSourceDesignForm::SelectAnotherConnection(const QModelIndex& index)
+{
+  const TDeverirHandle server = ServerOfRow(index);
+  if (!server)
+    return;
+  TDeverirHandle chosen = 0;
+  if (!FHost.SelectAnotherConnection(this, FWorkspaceDesignFormHandle, server, chosen)) {
+    ShowError(Translate(u"Choosing another connection is not available in this window."_s));
+    return;
+  }
+  if (!chosen)
+    return;
+  // The core library takes the connection only when it holds what the data source reads, and
+  // says why not otherwise; the tree and the preview follow its notifications.
+  RunConnectionCommand(u"acSelectAnotherConnection"_s,
+                       [service = FWorkspaceDesignFormHandle, source = FDataSourceHandle, server, chosen] {
+                         return CCDeverir->chartsWorkspaceFormReplaceSourceServer(service, source, server, chosen);
+                       });
 }
 
 void TChartsDataSourceDesignForm::ChangeConnectionPassword(const QModelIndex& index)

@@ -199,11 +199,14 @@ public:
   // ("Edit File Connection Settings" for a file): the host's connection dialog on a copy of the
   // connection; once saved, the connection takes the copy's settings on a worker (keeping its
   // name) and its data sources read again. A file imported into the workspace keeps no settings
-  // to edit: the user is told why and how to read the file with other options. "Select Another Connection", offered only for a
-  // connection not found, does nothing: every connection here lives in the workspace file.
+  // to edit: the user is told why and how to read the file with other options. "Select Another
+  // Connection" (offered for a connection the workspace does not hold): the host's picker, then
+  // the core library points the data source at the connection picked, on a worker, or refuses
+  // with its reason (the connection lacks a table the data source reads); Cancel changes nothing.
   // ConnectionCommandFinished tells how a command that reached the core library ended.
   void AddConnection();
   void ChangeConnectionPassword(const QModelIndex& server);
+  void SelectAnotherConnection(const QModelIndex& server);
   void EditConnection(const QModelIndex& server);
   void RemoveConnection(const QModelIndex& server);
   void CreateConnection(const QModelIndex& server, bool duplicate);

@@ -419,30 +419,7 @@ void TChartsAddDataSourceConnectionForm::FillServerTypesTree()
 void TChartsAddDataSourceConnectionForm::FillUsedServersTree()
 {
   vtUsedServers->clear();
-  std::vector<TCMServer*> servers;
-  const int32_t sources = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
-  for (int32_t index = 0; index < sources; ++index) {
-    const TDeverirHandle source =
-      CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false);
-    const uint32_t count =
-      CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FWorkspaceDesignFormHandle, source);
-    for (uint32_t at = 0; at < count; ++at) {
-      const TDeverirHandle handle =
-        CCDeverir->chartsWorkspaceFormObtainSourceServer(FWorkspaceDesignFormHandle, source, int32_t(at));
-      auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
-      if (!server || std::ranges::find(servers, server) != servers.end())
-        continue;
-      {
-        const TCMReadAccess access(*server);
-        server->fetchProperties();
-      }
-      servers.push_back(server);
-    }
-  }
-  std::ranges::sort(servers, [](TCMServer* first, TCMServer* second) {
-    const int order = CompareConnectionTreeObjects(first, second);
-    return order != 0 ? order < 0 : QString::compare(ShownName(*first), ShownName(*second)) < 0;
-  });
+  const std::vector<TCMServer*> servers = WorkspaceServersInUse(FWorkspaceDesignFormHandle);
   for (TCMServer* server : servers) {
     auto* item = new QTreeWidgetItem(vtUsedServers);
     item->setText(0, ShownName(*server));

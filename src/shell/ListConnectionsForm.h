@@ -1,6 +1,8 @@
 // "Import Connection Settings from Project": a small dialog that lets the user pick one saved
 // connection of a kind and provider, whose settings the caller copies into the connection it is
-// making. A project of local connections only shows them as a flat list.
+// making. A project of local connections only shows them as a flat list. "Select Another
+// Connection" uses it too, with the connections the workspace's data sources use listed above
+// the saved ones.
 //
 // Main thread only.
 #pragma once
@@ -10,13 +12,22 @@
 #include "DeverirAbi.h"
 #include "engine/CCConnType.h"
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTreeView;
+class QTreeWidget;
 class TCheckableConnectionsModel;
+class TCMServer;
 class TConnectionTreeModel;
+
+// The connections the data sources of the workspace's form service use, each once, their
+// properties fetched, in the order of the connection trees; a connection the workspace does not
+// hold (one a data source names but the workspace lacks) is left out.
+std::vector<TCMServer*> WorkspaceServersInUse(TDeverirHandle service);
 
 class TChartsListConnectionsForm : public TBaseForm {
   Q_OBJECT
@@ -26,10 +37,16 @@ public:
   // Lists the project's connections of the kind and provider (ccUnknown and -1: any) and
   // disables OK until a connection is selected.
   void PrepareShow(TDeverirHandle project, TCCConnType type, int32_t provider);
+  // "Select Another Connection": the connections the workspace's data sources use (but the one to
+  // replace) above the project's saved connections of every kind.
+  void PrepareShowForReplacing(TDeverirHandle service, TDeverirHandle project, TDeverirHandle replaced);
   // The selected connection; nil when none or the row is no connection.
   TDeverirHandle ObtainSelectedConnection() const;
 
   QTreeView* vtConnections;
+  QTreeWidget* vtWorkspaceConnections;
+  QLabel* laWorkspaceConnections;
+  QLabel* laSavedConnections;
   QLineEdit* edFilter;
   QLabel* laEmpty;
   QPushButton* btOK;
@@ -37,6 +54,8 @@ public:
   TCheckableConnectionsModel* Model() const { return FRows; }
 
 private:
+  void FilterWorkspaceConnections(const QString& text);
+
   TConnectionTreeModel* FTree;
   TCheckableConnectionsModel* FRows;
   QSortFilterProxyModel* FFilter;

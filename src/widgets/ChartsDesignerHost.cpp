@@ -44,4 +44,10 @@ bool TChartsDesignerHost::EditDataSourceConnection(QWidget*, TDeverirHandle, TDe
   return false;
 }
 
+bool TChartsDesignerHost::SelectAnotherConnection(QWidget*, TDeverirHandle, TDeverirHandle, TDeverirHandle& chosen)
+{
+  chosen = 0;
+  return false;
+}
+
 QWidget* TChartsDesignerHost::CreateChartPresentation(QWidget*, const TChartDashboardPresentation&) { return nullptr; }

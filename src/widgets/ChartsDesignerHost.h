@@ -134,6 +134,11 @@ public:
   // settings were taken. False when the window has no such dialog.
   virtual bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                         const QList<TDeverirHandle>& checkedServers, bool& edited);
+  // The modal picker of a connection to take the place of one of a data source's connections:
+  // chosen is the picked connection, nil when the user cancelled. False when the window has no
+  // such picker.
+  virtual bool SelectAnotherConnection(QWidget* owner, TDeverirHandle service, TDeverirHandle server,
+                                       TDeverirHandle& chosen);
   // The program's presentation window over the chart's presenting dashboard, owned by owner,
   // prepared and not shown yet; the core library begins the presentation on the chart. Nil when
   // the window presents nothing.

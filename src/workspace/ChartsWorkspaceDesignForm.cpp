@@ -21,6 +21,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/AddDataSourceConnectionForm.h"
 #include "shell/FeatureTourCatalogue.h"
+#include "shell/ListConnectionsForm.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
@@ -637,6 +638,18 @@ bool TChartsWorkspaceDesignForm::EditDataSourceConnection(QWidget* owner, TDever
           [&edited, dataSource](TDeverirHandle taken) { edited = taken == dataSource; });
   wizard.PrepareShow(FCSFormHandle, workspace->CCHandle(), dataSource, server, checked, ObtainWorkspaceOwner());
   wizard.exec();
+  return true;
+}
+
+bool TChartsWorkspaceDesignForm::PickAnotherConnection(QWidget* owner, TDeverirHandle server, TDeverirHandle& chosen)
+{
+  chosen = 0;
+  if (IsStartPageShown() || !FCSFormHandle || !OpenWorkspace())
+    return false;
+  TChartsListConnectionsForm picker(owner);
+  picker.PrepareShowForReplacing(FCSFormHandle, ObtainWorkspaceOwner(), server);
+  if (picker.exec() == QDialog::Accepted)
+    chosen = picker.ObtainSelectedConnection();
   return true;
 }
 

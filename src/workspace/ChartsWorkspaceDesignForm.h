@@ -149,6 +149,9 @@ public:
   // edited: the data source took the saved settings. False when no workspace is open.
   bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                 const QList<TDeverirHandle>& checked, bool& edited);
+  // The picker of a connection to replace server with: the connections the workspace's data
+  // sources use and the saved ones; chosen is nil when cancelled. False when no workspace is open.
+  bool PickAnotherConnection(QWidget* owner, TDeverirHandle server, TDeverirHandle& chosen);
   // The commands whose menu entries this program hides. The creation dialogs, modal, nothing on
   // the start page; a new chart is proposed the data source of the data source or chart tab in
   // front.

@@ -80,6 +80,12 @@ bool TChartsWorkspaceDesignerHost::EditDataSourceConnection(QWidget* owner, TDev
   return FWindow.EditDataSourceConnection(owner, dataSource, server, checkedServers, edited);
 }
 
+bool TChartsWorkspaceDesignerHost::SelectAnotherConnection(QWidget* owner, TDeverirHandle /*service: the window's own*/,
+                                                           TDeverirHandle server, TDeverirHandle& chosen)
+{
+  return FWindow.PickAnotherConnection(owner, server, chosen);
+}
+
 // The view shows the presenting dashboard's page in the window's dashboard workspace, where the
 // dashboard library lays out its pages.
 QWidget* TChartsWorkspaceDesignerHost::CreateChartPresentation(QWidget* owner,

@@ -35,6 +35,9 @@ public:
   bool EditDuplicatedConnection(QWidget* owner, TDeverirHandle prepared) override;
   bool EditDataSourceConnection(QWidget* owner, TDeverirHandle dataSource, TDeverirHandle server,
                                 const QList<TDeverirHandle>& checkedServers, bool& edited) override;
+  // The picker of one connection, listing the workspace's connections and the saved ones.
+  bool SelectAnotherConnection(QWidget* owner, TDeverirHandle service, TDeverirHandle server,
+                               TDeverirHandle& chosen) override;
   // The dashboard presentation window, over the window's dashboard workspace.
   QWidget* CreateChartPresentation(QWidget* owner, const TChartDashboardPresentation& presentation) override;
 

@@ -754,8 +754,9 @@ private:
     TDataSource source;
     source.Name = item.Text("name"_L1, TNeed::Required);
     DataSourceNames.Add(source.Name, item.At("name"_L1), item.At());
+    // A connection the file does not hold leaves the data source without one: it opens, reads
+    // nothing and waits for the user to choose another connection.
     source.Connection = item.Text("connection"_L1, TNeed::Required);
-    ConnectionNames.Require(source.Connection, item.At("connection"_L1));
     source.Remarks = item.FreeText("remarks"_L1);
     source.CreateTime = item.Time("createTime"_L1);
     source.ModifyTime = item.Time("modifyTime"_L1);
@@ -786,7 +787,10 @@ private:
   // like any nodes), and those read only from a MongoDB connection.
   void CheckPipelineSource(const TObject& item, const TDataSource& source) const
   {
-    const bool documents = ConnectionKinds.at(source.Connection) == TWorkspaceConnectionKind::MONGODB;
+    const auto kind = ConnectionKinds.find(source.Connection);
+    if (kind == ConnectionKinds.end())
+      return;
+    const bool documents = kind->second == TWorkspaceConnectionKind::MONGODB;
     for (size_t i = 0; i < source.Nodes.size(); ++i)
       if (ReadsDocuments(source.Nodes[i]) != documents)
         Fail(Element(item.At("nodes"_L1), qsizetype(i)),

@@ -638,14 +638,17 @@ TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDe
 }
 
 // Where a connection of the data source lives: every connection a data source draws from is kept
-// in the workspace file itself (2); a connection that is none of the data source's gives -1.
+// in the workspace file itself (2), unless the workspace does not hold the connection the data
+// source names (1, not found); a connection that is none of the data source's gives -1.
 int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
-  constexpr int32_t OwnershipWorkspace = 2;
+  constexpr int32_t OwnershipDangling = 1, OwnershipWorkspace = 2;
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
   const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
-  return hServer && std::find(servers.begin(), servers.end(), hServer) != servers.end() ? OwnershipWorkspace : -1;
+  if (!hServer || std::find(servers.begin(), servers.end(), hServer) == servers.end())
+    return -1;
+  return service->IsDanglingServer(hServer) ? OwnershipDangling : OwnershipWorkspace;
 }
 
 uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverirHandle hCMFormService,

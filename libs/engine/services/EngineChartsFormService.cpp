@@ -1028,7 +1028,10 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
     const auto found = std::find_if(FConnections.begin(), FConnections.end(),
                                     [&](const TConnection& item) { return item.Name == name; });
     if (found == FConnections.end())
-      return LocaliseText(u"The data source has no connection."_s);
+      return name.isEmpty() ? LocaliseText(u"The data source has no connection."_s)
+                            : LocaliseText(u"The workspace holds no connection named %1: choose another connection "
+                                           "for the data source."_s)
+                                .arg(name);
     connection = *found;
   }
   settings = SettingsOf(connection);

@@ -642,7 +642,10 @@ public:
   bool AddServersToDataSource(TDeverirHandle source, const TObjectList& servers);
   // The data source's connection takes the settings of another connection of its kind (an edited
   // copy of it, or a saved connection), keeping its name, which the data sources read it by; it
-  // is closed first, and every data source on it reads again. Empty on success, else why not.
+  // is closed first, and every data source on it reads again. A connection the workspace does not
+  // hold (DanglingServer) is replaced instead: the data source reads from the other connection (a
+  // workspace connection, or a saved one copied into the workspace) once that is found to hold
+  // every table and view of its join tree. Empty on success, else why not.
   QString ReplaceSourceServer(TDeverirHandle source, TDeverirHandle server, TDeverirHandle replacement);
   // A data source's own connection edited in place: preparing remembers it with its settings as
   // they were; the edit then makes the data source's connection take what the dialog saved into
@@ -658,6 +661,9 @@ public:
   bool ConvertLinkedServerToImportServer(TDeverirHandle source, TDeverirHandle server);
   // The connection objects a data source draws from, its main connection first.
   TObjectList SourceServers(TDeverirHandle source);
+  // Whether the connection object stands for a connection a data source names that the workspace
+  // does not hold (its source tree shows it as not found).
+  bool IsDanglingServer(TDeverirHandle server);
   // Points the SQLite file connection of the server, one of the source's, at another file, once
   // the file is checked (it exists, is a readable SQLite file and holds the tables the source
   // reads); every data source on the connection reads its rows again. The reason when refused.
@@ -1088,6 +1094,16 @@ private:
   // other settings gets a number); its name, or empty with the reason in error. FChartsLock held.
   QString TakeConnection(TDeverirHandle server, QString& error);
   TDeverirHandle ConnectionServer(const QString& name);
+  // The object of a connection a data source names that the workspace does not hold, named so:
+  // made on the first ask, of the kind the data source's nodes read (a MongoDB folder for
+  // pipelines and collections, else SQLite), and kept while a data source names it. FChartsLock held.
+  TDeverirHandle DanglingServer(const QString& name, const TDataSource& source);
+  std::map<QString, TDeverirHandle> FDanglingServers;
+  QString ReplaceDanglingServer(TDeverirHandle source, TDeverirHandle server, TDeverirHandle replacement);
+  // Why the connection, reached with the settings, cannot give the data source what its join tree
+  // reads (its tables and views, or its collections); empty when it can.
+  QString MissingSourceObjects(const TDataSource& source, const TConnection& connection,
+                               const TConnectionSettings& settings);
   // The workspace connection a connection object stands for; nothing for any other object.
   std::optional<TConnection> ConnectionOfServer(TDeverirHandle server);
   // Takes the servers' connections into the data source: the first empty place is its main

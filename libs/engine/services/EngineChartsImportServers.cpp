@@ -525,6 +525,8 @@ QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDev
   const TObjectList servers = SourceServers(source);
   if (std::find(servers.begin(), servers.end(), server) == servers.end())
     return LocaliseText(u"The connection is no source of the data source."_s);
+  if (IsDanglingServer(server))
+    return ReplaceDanglingServer(source, server, replacement);
   if (!replacement || ObjectTypeOf(replacement) != ObjectTypeOf(server))
     return LocaliseText(u"The connection can only take the settings of a connection of its own kind."_s);
   QString error;
@@ -557,6 +559,145 @@ QString TChartsWorkspaceService::ReplaceSourceServer(TDeverirHandle source, TDev
   MarkChangedOutsideHistory();
   posts.push_back({"ChartsDataSourceSourceServerListChanged", source, {}, nullptr});
   PostAll(posts);
+  return {};
+}
+
+namespace {
+
+// The tables and views the data source's join tree reads, each once.
+QStringList SourceTables(const TDataSource& source)
+{
+  QStringList tables;
+  for (const TDataSourceNode& node : source.Nodes)
+    if ((node.Type == TJoinTreeNodeType::Table || node.Type == TJoinTreeNodeType::View) && node.Collection.isEmpty() &&
+        !tables.contains(node.Object))
+      tables << node.Object;
+  return tables;
+}
+
+// Why the folder cannot give the data source its collections; empty when it holds every one.
+QString FolderCollectionsError(const QString& folder, const TDataSource& source)
+{
+  QStringList missing;
+  for (const TDataSourceNode& node : source.Nodes)
+    if (!node.Collection.isEmpty() && !QFileInfo(QDir(folder).filePath(node.Collection + u".json"_s)).isFile() &&
+        !missing.contains(node.Collection))
+      missing << node.Collection;
+  if (missing.isEmpty())
+    return {};
+  return LocaliseText(u"The folder %1 lacks the collections the data source reads: %2."_s)
+    .arg(QDir::toNativeSeparators(folder), missing.join(u", "_s));
+}
+
+} // namespace
+
+QString TChartsWorkspaceService::MissingSourceObjects(const TDataSource& source, const TConnection& connection,
+                                                      const TConnectionSettings& settings)
+{
+  const bool documents = std::any_of(source.Nodes.begin(), source.Nodes.end(), ReadsDocuments);
+  if (documents != (connection.Kind == TWorkspaceConnectionKind::MONGODB))
+    return documents ? LocaliseText(u"The data source reads collections, which only a MongoDB connection holds."_s)
+                     : LocaliseText(u"The data source reads tables, which a MongoDB connection does not hold."_s);
+  if (documents)
+    return FolderCollectionsError(settings.DatabasePath, source);
+  const QStringList tables = SourceTables(source);
+  if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
+    return LinkedFileError(settings.DatabasePath, tables);
+  QString error;
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
+  if (!lease)
+    return error;
+  QStringList held;
+  error = lease.Executor().Run([&held](QSqlDatabase& database) {
+    held = database.tables(QSql::AllTables);
+    return QString();
+  });
+  if (!error.isEmpty())
+    return error;
+  QStringList missing;
+  for (const QString& table : tables)
+    if (!held.contains(table, Qt::CaseInsensitive) &&
+        std::none_of(held.begin(), held.end(), [&](const QString& name) {
+          return name.endsWith(u'.' + table, Qt::CaseInsensitive);
+        }))
+      missing << table;
+  if (missing.isEmpty())
+    return {};
+  return LocaliseText(u"The connection %1 lacks the tables the data source reads: %2."_s)
+    .arg(connection.Name, missing.join(u", "_s));
+}
+
+QString TChartsWorkspaceService::ReplaceDanglingServer(TDeverirHandle source, TDeverirHandle server,
+                                                       TDeverirHandle replacement)
+{
+  QString dangling;
+  TDataSource before;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [name, object] : FDanglingServers)
+      if (object == server)
+        dangling = name;
+    const auto definition = FDefinitions.find(source);
+    const TDataSource* held =
+      definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+    if (!held || dangling.isEmpty())
+      return LocaliseText(u"The connection is no source of the data source."_s);
+    before = *held;
+  }
+  // The connection the data source would read: one of the workspace's, or a saved one of the user's
+  // that the workspace takes a copy of; it must hold what the data source reads before anything
+  // changes.
+  QString error;
+  TConnectionSettings settings;
+  std::optional<TConnection> candidate = ConnectionOfServer(replacement);
+  if (candidate) {
+    error = ConnectionSettings(candidate->Name, settings);
+  } else if (replacement && IsServerType(ObjectTypeOf(replacement))) {
+    std::optional<QString> password;
+    candidate = WorkspaceConnectionOf(replacement, password, error);
+    if (candidate && !ServerConnectionSettings(replacement, QString(), settings, error))
+      candidate.reset();
+  }
+  if (!candidate || !error.isEmpty())
+    return error.isEmpty() ? LocaliseText(u"The object is not a connection."_s) : error;
+  if (error = MissingSourceObjects(before, *candidate, settings); !error.isEmpty())
+    return error;
+  TDeverirHandle gone = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto definition = FDefinitions.find(source);
+    TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+    if (!held)
+      return LocaliseText(u"The object is no data source of this workspace."_s);
+    const QString name = TakeConnection(replacement, error);
+    if (name.isEmpty())
+      return error;
+    if (held->Connection == dangling)
+      held->Connection = name;
+    std::replace(held->MoreConnections.begin(), held->MoreConnections.end(), dangling, name);
+    // The connection it now reads stands once, as its main connection or as a further one.
+    std::vector<QString> further;
+    for (const QString& other : held->MoreConnections)
+      if (other != held->Connection && std::find(further.begin(), further.end(), other) == further.end())
+        further.push_back(other);
+    held->MoreConnections = further;
+    const bool named = std::any_of(FDefinitions.begin(), FDefinitions.end(), [&](const auto& item) {
+      const TDataSource* other = std::get_if<TDataSource>(&item.second);
+      return other && other->UsesConnection(dangling);
+    });
+    if (!named) {
+      FDanglingServers.erase(dangling);
+      gone = server;
+    }
+    const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
+                                         [&](const TConnection& each) { return each.Name == held->Connection; });
+    RebuildJoinTreeObjects(source, *held, connection == FConnections.end() ? 0 : int32_t(connection->Kind));
+  }
+  if (gone)
+    DestroyObject(gone);
+  MarkChangedOutsideHistory();
+  PostAll({{DataSourceRereadPost, source, {}, nullptr},
+           {"ChartsDataSourceSourceServerListChanged", source, {}, nullptr}});
   return {};
 }
 
@@ -601,6 +742,13 @@ bool TChartsWorkspaceService::ConvertLinkedServerToImportServer(TDeverirHandle s
 {
   if (!server || !Holds(ChartsProp::DataSources, source))
     return false;
+  // Nothing is known of a connection the workspace does not hold but its name.
+  if (IsDanglingServer(server)) {
+    ReportError(LocaliseText(u"The connection %1 is not in this workspace, and its settings are unknown: choose "
+                             "another connection for the data source."_s)
+                  .arg(ObjectNameOf(server)));
+    return false;
+  }
   // Every connection a data source reads is kept in the workspace file already.
   const TObjectList servers = SourceServers(source);
   if (std::find(servers.begin(), servers.end(), server) != servers.end())
@@ -645,6 +793,28 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
   return server;
 }
 
+TDeverirHandle TChartsWorkspaceService::DanglingServer(const QString& name, const TDataSource& source)
+{
+  if (const auto made = FDanglingServers.find(name); made != FDanglingServers.end())
+    return made->second;
+  RegisterServerTypes();
+  const bool documents = std::any_of(source.Nodes.begin(), source.Nodes.end(), ReadsDocuments);
+  const TDeverirHandle server =
+    CreateObject(TObjectType(ServerTypeOf(documents ? TServerKind::MongoDb : TServerKind::Sqlite)), 0);
+  if (!server)
+    return 0;
+  TObjectWriter(server).Set(ServerProp::Name, name);
+  FDanglingServers.emplace(name, server);
+  return server;
+}
+
+bool TChartsWorkspaceService::IsDanglingServer(TDeverirHandle server)
+{
+  const std::lock_guard lock(FChartsLock);
+  return server && std::any_of(FDanglingServers.begin(), FDanglingServers.end(),
+                               [server](const auto& item) { return item.second == server; });
+}
+
 TObjectList TChartsWorkspaceService::SourceServers(TDeverirHandle source)
 {
   const std::lock_guard lock(FChartsLock);
@@ -658,7 +828,7 @@ TObjectList TChartsWorkspaceService::SourceServers(TDeverirHandle source)
     names.push_back(held->Connection);
   names.insert(names.end(), held->MoreConnections.begin(), held->MoreConnections.end());
   for (const QString& name : names)
-    if (const TDeverirHandle server = ConnectionServer(name))
+    if (TDeverirHandle server = ConnectionServer(name); server || (server = DanglingServer(name, *held)))
       servers.push_back(server);
   return servers;
 }
@@ -706,19 +876,24 @@ bool TChartsWorkspaceService::IsSourceServerInUse(TDeverirHandle source, TDeveri
 
 QString TChartsWorkspaceService::RemoveSourceServer(TDeverirHandle source, TDeverirHandle server)
 {
-  const std::optional<TConnection> connection = ConnectionOfServer(server);
+  std::optional<QString> connection;
+  if (const std::optional<TConnection> held = ConnectionOfServer(server))
+    connection = held->Name;
   {
     const std::lock_guard lock(FChartsLock);
+    // A connection the workspace does not hold goes by the name the data source gives it.
+    for (const auto& [name, object] : FDanglingServers)
+      if (object == server && server)
+        connection = name;
     const auto definition = FDefinitions.find(source);
     TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
     if (!held || !Holds(ChartsProp::DataSources, source))
       return LocaliseText(u"The object is no data source of this workspace."_s);
-    const auto further =
-      connection ? std::find(held->MoreConnections.begin(), held->MoreConnections.end(), connection->Name)
-                 : held->MoreConnections.end();
-    if (!connection || (held->Connection != connection->Name && further == held->MoreConnections.end()))
+    const auto further = connection ? std::find(held->MoreConnections.begin(), held->MoreConnections.end(), *connection)
+                                    : held->MoreConnections.end();
+    if (!connection || (held->Connection != *connection && further == held->MoreConnections.end()))
       return LocaliseText(u"The connection is no source of the data source."_s);
-    if (CannotDoWithout(*held, connection->Name))
+    if (CannotDoWithout(*held, *connection))
       return LocaliseText(u"The connection is in use and cannot be deleted."_s);
     if (further != held->MoreConnections.end()) {
       held->MoreConnections.erase(further);
@@ -821,6 +996,9 @@ void TChartsWorkspaceService::ReleaseServerObjects()
     for (const auto& [name, server] : FConnectionServers)
       objects.push_back(server);
     FConnectionServers.clear();
+    for (const auto& [name, server] : FDanglingServers)
+      objects.push_back(server);
+    FDanglingServers.clear();
     objects.insert(objects.end(), FDuplicatedServers.begin(), FDuplicatedServers.end());
     FDuplicatedServers.clear();
   }

@@ -294,11 +294,11 @@ QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::v
   QString connection = definition->Connection;
   if (server) {
     const TObjectList servers = SourceServers(source);
-    const std::optional<TConnection> held =
-      std::find(servers.begin(), servers.end(), server) == servers.end() ? std::nullopt : ConnectionOfServer(server);
-    if (!held)
+    if (std::find(servers.begin(), servers.end(), server) == servers.end())
       return LocaliseText(u"The connection is no source of the data source."_s);
-    connection = held->Name;
+    // A connection the workspace does not hold goes by its name, which the settings then miss.
+    const std::optional<TConnection> held = ConnectionOfServer(server);
+    connection = held ? held->Name : ReadText(server, ServerProp::Name);
   }
   TConnectionSettings settings;
   if (QString error = ConnectionSettings(connection, settings); !error.isEmpty())

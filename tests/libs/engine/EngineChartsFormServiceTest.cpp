@@ -5,6 +5,7 @@
 #include "services/EngineChartsArchive.h"
 #include "services/EngineChartsFormService.h"
 #include "services/EngineChartsUIResponses.h"
+#include "services/EngineParameterEdits.h"
 #include "store/EngineContext.h"
 #include "model/EngineCustomFieldObjects.h"
 #include "query/EngineJoinTree.h"
@@ -12,6 +13,7 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 #include "store/EngineOptions.h"
+#include "sql/EngineServers.h"
 #include "model/EngineRecents.h"
 #include "cc_engine.h"
 
@@ -472,6 +474,118 @@ TEST_F(EngineChartsFormService, AddingAndDuplicatingMakeNewObjectsThatUndoRemove
 
 // What the object list and the designers ask of single objects, and the picture a chart leaves
 // once its data has been read, which the workspace's thumbnail shows too for its first chart.
+// The library's entry behind the parameter dialog's new parameter: a copy named with a free name,
+// which committed adds the parameter and cancelled adds nothing; a handle of no workspace
+// service gets no copy, and a committed copy is not taken twice.
+TEST_F(EngineChartsFormService, AddParameterHandsACopyThatCommittedBecomesAParameter)
+{
+  OpenSample();
+  const QStringList before = NamesOf(ChartsProp::Parameters);
+  const TDeverirHandle copy = ChartsWorkspaceFormAddParameter(FContext, FHandle);
+  ASSERT_NE(copy, 0u);
+  const QString name = ReadText(copy, ParameterProp::Name);
+  EXPECT_FALSE(name.isEmpty());
+  EXPECT_FALSE(before.contains(name));
+  EXPECT_EQ(NamesOf(ChartsProp::Parameters), before) << "nothing is added before the commit";
+  ASSERT_EQ(ChartsWorkspaceFormUpdateParameter(FContext, FHandle, copy, 0, 0), 1);
+  QStringList added = NamesOf(ChartsProp::Parameters);
+  EXPECT_TRUE(added.removeOne(name));
+  EXPECT_EQ(added, before);
+  EXPECT_EQ(ChartsWorkspaceFormUpdateParameter(FContext, FHandle, copy, 0, 0), 0) << "a copy is committed once";
+  EXPECT_EQ(NamesOf(ChartsProp::Parameters).count(name), 1);
+
+  const TDeverirHandle cancelled = ChartsWorkspaceFormAddParameter(FContext, FHandle);
+  ASSERT_NE(cancelled, 0u);
+  EXPECT_NE(ReadText(cancelled, ParameterProp::Name), name) << "the next copy takes the next free name";
+  EXPECT_EQ(ChartsWorkspaceFormCancelUpdateParameter(FContext, FHandle, cancelled), 1);
+  EXPECT_EQ(NamesOf(ChartsProp::Parameters).size(), before.size() + 1);
+  EXPECT_EQ(OpenParameterEdits(), 0u);
+
+  EXPECT_EQ(ChartsWorkspaceFormAddParameter(FContext, 0), 0u);
+  EXPECT_EQ(ChartsWorkspaceFormAddParameter(FContext, FService->Charts()), 0u);
+  EXPECT_EQ(OpenParameterEdits(), 0u);
+}
+
+// A data source naming a connection the file lacks draws from a connection that is not found
+// (ownership 1). Another connection takes its place only when it holds what the data source
+// reads: one lacking the table, or one of collections, is refused with the reason and changes
+// nothing, and the lost connection cannot become a workspace connection (nothing of it is known);
+// the workspace's connection that holds the table is taken, and the data source reads from it.
+TEST_F(EngineChartsFormService, ADataSourceWhoseConnectionIsNotFoundTakesAnotherThatHoldsItsTables)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lost-notes"_s);
+    database.setDatabaseName(folder.filePath(u"Notes.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"CREATE TABLE notes (id INTEGER)"_s));
+  }
+  QSqlDatabase::removeDatabase(u"lost-notes"_s);
+  const QString sample = QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s);
+  const QString path = folder.filePath(u"Lost.qbi"_s);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(R"({"format": "deverir-charts-workspace", "version": 1,
+      "connections": [ { "name": "Sales", "kind": "sqlite", "database": "@" },
+                       { "name": "Notes", "kind": "sqlite", "database": "Notes.sqlite" },
+                       { "name": "Documents", "kind": "mongodb", "folder": "documents" } ],
+      "dataSources": [
+        { "name": "Orders", "connection": "Lost", "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] },
+        { "name": "Sales Orders", "connection": "Sales", "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] },
+        { "name": "Notes", "connection": "Notes", "nodes": [ { "name": "notes", "type": "table", "object": "notes" } ] },
+        { "name": "Lines", "connection": "Documents", "nodes": [ { "name": "l", "type": "pipeline", "collection": "lines" } ] } ]})")
+                 .replace("@", sample.toUtf8()));
+  }
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const auto serverOf = [this](const QString& source) {
+    const TObjectList servers = FService->SourceServers(Named(ChartsProp::DataSources, source));
+    return servers.size() == 1 ? servers.front() : TDeverirHandle(0);
+  };
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  const TDeverirHandle lost = serverOf(u"Orders"_s);
+  ASSERT_NE(lost, 0u);
+  EXPECT_EQ(ReadText(lost, ServerProp::Name), u"Lost"_s);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServerOwnership(FContext, FHandle, orders, lost), 1);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServerOwnership(FContext, FHandle, Named(ChartsProp::DataSources, u"Notes"_s),
+                                                           serverOf(u"Notes"_s)),
+            2);
+
+  const struct {
+    QString Replacement;
+    QString Refusal;
+  } refused[] = {{u"Notes"_s, u"lacks the tables the data source reads: orders."_s},
+                 {u"Lines"_s, u"The data source reads tables, which a MongoDB connection does not hold."_s}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Replacement.toStdString());
+    PoppedErrors.clear();
+    EXPECT_EQ(ChartsWorkspaceFormReplaceSourceServer(FContext, FHandle, orders, lost, serverOf(c.Replacement)), 0);
+    ASSERT_EQ(PoppedErrors.size(), 1u);
+    EXPECT_TRUE(PoppedErrors.front().contains(c.Refusal)) << PoppedErrors.front().toStdString();
+    EXPECT_EQ(serverOf(u"Orders"_s), lost);
+  }
+  PoppedErrors.clear();
+  EXPECT_EQ(ChartsWorkspaceFormConvertLinkedServerToImportServer(FContext, FHandle, orders, lost), 0);
+  ASSERT_EQ(PoppedErrors.size(), 1u);
+  EXPECT_TRUE(PoppedErrors.front().contains(u"The connection Lost is not in this workspace"_s));
+
+  const TDeverirHandle sales = serverOf(u"Sales Orders"_s);
+  PoppedErrors.clear();
+  ASSERT_EQ(ChartsWorkspaceFormReplaceSourceServer(FContext, FHandle, orders, lost, sales), 1);
+  EXPECT_TRUE(PoppedErrors.empty());
+  EXPECT_EQ(serverOf(u"Orders"_s), sales);
+  EXPECT_EQ(ChartsWorkspaceFormObtainSourceServerOwnership(FContext, FHandle, orders, sales), 2);
+  EXPECT_EQ(ObjectTypeOf(lost), 0) << "the lost connection's object goes with its last data source";
+  Clear();
+  ASSERT_TRUE(FService->OpenDataSourceDesign(orders));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  EXPECT_NE(FService->PreviewDataset(orders), 0u) << "the preview reads the table from the connection taken";
+  EXPECT_TRUE(PoppedErrors.empty());
+  ASSERT_TRUE(FService->CloseObjectDesigns(orders));
+}
+
 TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesItsPicture)
 {
   OpenSample();

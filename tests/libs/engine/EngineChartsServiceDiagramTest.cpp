@@ -12,6 +12,7 @@
 #include "services/EngineFormServices.h"
 #include "store/EngineObjectStore.h"
 #include "support/LocaleFixture.h"
+#include "cc_engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -452,6 +453,36 @@ TEST_F(EngineChartsRightClickService, ActionsOfNoChartOfTheWorkspaceAreRefused)
   FreeRightClickMenu(std::exchange(FMenu, 0));
   EXPECT_FALSE(FService->RunRightClickAction(action));
   EXPECT_FALSE(FService->RunRightClickAction(0));
+}
+
+// The library's entry runs an action of a chart's menu in the workspace of the context that shows
+// the chart: the chosen colour is drawn. Given with a context that holds no such workspace, for a
+// menu of a diagram no workspace shows, or nil, it changes nothing.
+TEST_F(EngineChartsRightClickService, TheEntryRunsAnActionInTheWorkspaceThatShowsItsChart)
+{
+  const QRgb drawn = FirstMarksPixel();
+  const QRgb chosen = qRgb(20, 200, 30);
+  const TDeverirHandle action = FirstMarksAction();
+  ASSERT_NE(action, 0u);
+  WriteInfoColour(EntryOf(action).Info, chosen);
+  const TDeverirHandle other = ContextCreate(0);
+  ChartsRunRightClickAction(other, action);
+  ContextRelease(other);
+  EXPECT_EQ(FirstMarksPixel(), drawn) << "another context has no workspace showing the chart";
+
+  const TDeverirHandle foreign = BuildChartColourMenu(FDiagram + 1000000, *Scene(), 0, false);
+  const TObjectList foreignActions = ReadChildren(foreign, MenuContextProp::Actions);
+  ASSERT_GE(foreignActions.size(), 2u);
+  WriteInfoColour(EntryOf(foreignActions[1]).Info, qRgb(1, 2, 3));
+  ChartsRunRightClickAction(FContext, foreignActions[1]);
+  FreeRightClickMenu(foreign);
+  ChartsRunRightClickAction(FContext, 0);
+  EXPECT_EQ(FirstMarksPixel(), drawn);
+
+  ChartsRunRightClickAction(FContext, action);
+  EXPECT_EQ(FirstMarksPixel(), chosen);
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(FirstMarksPixel(), drawn);
 }
 
 } // namespace

@@ -544,9 +544,6 @@ const TBrokenCase BrokenCases[] = {
   {"port out of range",
    Changed(R"({"connections": [ { "name": "Db", "kind": "mysql", "host": "h", "database": "d", "port": 70000 } ]})"),
    "Sales.qbi: connections[0].port: must be at most 65535"},
-  {"dangling connection",
-   Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Warehouse", "nodes": [] } ]})"),
-   "Sales.qbi: dataSources[0].connection: no connection named 'Warehouse'"},
   {"data source without nodes",
    Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [] } ]})"),
    "Sales.qbi: dataSources[0].nodes: must hold at least one node"},
@@ -724,6 +721,22 @@ const TBrokenCase BrokenCases[] = {
    "Sales.qbi: dashboards[0].pages[0].items[0].chart: unknown member"},
 };
 
+// A data source whose connection the file lacks (removed by hand, or lost in a merge) keeps the
+// name: the rest of the workspace opens, and the data source waits for another connection.
+TEST(EngineWorkspaceFile, ADataSourceNamingNoConnectionOfTheFileReadsWithThatName)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(
+    Changed(R"({"charts": null, "dashboards": null, "dataSources": [ { "name": "Orders", "connection": "Warehouse",
+      "nodes": [ { "name": "o", "type": "table", "object": "orders" } ] },
+      { "name": "Lines", "connection": "Gone", "nodes": [ { "name": "l", "type": "pipeline", "collection": "lines" } ] } ]})"),
+    DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  QStringList connections;
+  for (const TDataSource& source : result.Document->DataSources)
+    connections << source.Connection;
+  EXPECT_EQ(connections, (QStringList{u"Warehouse"_s, u"Gone"_s}));
+}
+
 TEST(EngineWorkspaceFile, BrokenDocumentsAreRefusedWithTheirFirstFault)
 {
   for (const TBrokenCase& broken : BrokenCases) {
@@ -752,12 +765,12 @@ TEST(EngineWorkspaceFile, HugeNamesAreCutInMessages)
     QByteArray Contents;
     QString Error;
   } cases[] = {
-    {Changed(QJsonDocument(QJsonObject{{u"dataSources"_s, QJsonArray{QJsonObject{{u"name"_s, u"Orders"_s},
-                                                                                 {u"connection"_s, huge},
-                                                                                 {u"nodes"_s, QJsonArray()}}}}})
+    {Changed(QJsonDocument(QJsonObject{{u"charts"_s, QJsonArray{QJsonObject{{u"name"_s, u"Bar"_s},
+                                                                           {u"type"_s, u"verticalBar"_s},
+                                                                           {u"dataSource"_s, huge}}}}})
                .toJson()
                .constData()),
-     u"Sales.qbi: dataSources[0].connection: no connection named '"_s + cut + u"'"_s},
+     u"Sales.qbi: charts[0].dataSource: no data source named '"_s + cut + u"'"_s},
     {Changed(QJsonDocument(QJsonObject{{huge, 1}}).toJson().constData()),
      u"Sales.qbi: "_s + cut + u": unknown member"_s},
   };

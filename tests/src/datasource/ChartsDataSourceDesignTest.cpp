@@ -18,6 +18,7 @@
 #include "forms/DockableBaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "shell/AddDataSourceConnectionForm.h"
+#include "shell/ListConnectionsForm.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEHoverInfo.h"
@@ -783,7 +784,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   TSortNestedList* sorts = designer->SortFrame()->SortList();
   const int idColumn = int(GridColumns(designer).indexOf(u"id"_s));
   ASSERT_GE(idColumn, 0);
-  const auto shownIds = [designer, idColumn] {
+  const auto shownIds = [&designer, idColumn] {
     const QAbstractItemModel* grid = designer->DataEditFrame()->NGrid()->model();
     QStringList ids;
     for (int row = 0; row < grid->rowCount(); ++row)
@@ -873,6 +874,32 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   const int page = designer->DataEditFrame()->NoOfPagesEdit()->text().toInt();
   ASSERT_GE(page, 1);
   EXPECT_EQ(shownIds(), expected.mid((page - 1) * 1000, 1000));
+
+  // The tab closed with the window's Close Tab and the data source opened again: the bars show
+  // the condition and the sort as applied, nothing is pending, and the preview keeps to both.
+  ASSERT_EQ(FWindow->Tabs()->ActiveTab(), FWindow->FindTabIndexOfObject(source));
+  FWindow->Action(TWindowAction::acCloseActiveTab)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) <= 0; }));
+  FWindow->OpenDataSourceObject(source);
+  designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  strip = designer->InfoStatusPanel();
+  modes = designer->ModeStatusPanel();
+  filters = designer->FilterFrame()->FilterList();
+  sorts = designer->SortFrame()->SortList();
+  ASSERT_TRUE(WaitUntil(nothingPending)) << "the reopened tab shows criteria pending";
+  ASSERT_EQ(filters->RootNode()->ChildNodesCount(), 1);
+  EXPECT_EQ(filters->FilterRow(0)->FieldNameLabel()->text(), u"region"_s);
+  EXPECT_EQ(filters->FilterRow(0)->CriteriaLabel()->text(), u"="_s);
+  EXPECT_EQ(filters->FilterRow(0)->Value1Label()->text(), u"Europe"_s);
+  ASSERT_EQ(sorts->RootNode()->ChildNodesCount(), 1);
+  EXPECT_EQ(sorts->SortRow(0)->FieldNameLabel()->text(), u"id"_s);
+  EXPECT_EQ(sorts->SortRow(0)->SortTypeLabel()->text(), u"DESC"_s);
+  // The page shown before stays the data source's page.
+  EXPECT_EQ(designer->DataEditFrame()->NoOfPagesEdit()->text().toInt(), page);
+  EXPECT_EQ(shownIds(), expected.mid((page - 1) * 1000, 1000));
+  EXPECT_TRUE(WaitUntil([&] { return TotalCounted(designer); }));
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: %1"_s.arg(expected.size()));
 
   // The condition deleted from its menu is pending until applied; then every region is back.
   strip->ToggleFilterButton()->click();
@@ -3822,6 +3849,156 @@ TEST_F(DataSourceDesigner, EditConnectionInTheWindowEditsTheConnectionInTheWizar
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0), server);
   ASSERT_TRUE(Engine::ServerConnectionSettings(server, QString(), settings, error)) << error.toStdString();
   EXPECT_EQ(QFileInfo(settings.DatabasePath).canonicalFilePath(), QFileInfo(edited).canonicalFilePath());
+}
+
+// A copy of the sample whose "Orders" names a connection the file lacks: the workspace opens, the
+// data source's source tree shows that connection under "Not Found in My Connections" and its
+// preview says what is missing. "Select Another Connection...", chosen from the menu a right click
+// on the row opens, shows the picker of the workspace's connections: Cancel changes nothing; a
+// connection whose database lacks the "orders" table is refused with the reason; "Sales Database"
+// takes the lost connection's place, the section goes and the preview shows the table's rows.
+TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnectionIsNotFoundAtThePickedOne)
+{
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-notes"_s);
+    database.setDatabaseName(FFolder.filePath(u"Notes.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"_s));
+  }
+  QSqlDatabase::removeDatabase(u"designer-notes"_s);
+  OpenWorkspace(WriteSampleCopy(
+    FFolder, u"Lost.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray connections = document[u"connections"_s].toArray();
+      connections.append(QJsonObject{{u"name"_s, u"Notes Database"_s}, {u"kind"_s, u"sqlite"_s},
+                                     {u"database"_s, u"Notes.sqlite"_s}});
+      document[u"connections"_s] = connections;
+      QJsonArray sources = document[u"dataSources"_s].toArray();
+      for (QJsonValueRef value : sources)
+        if (QJsonObject source = value.toObject(); source[u"name"_s] == u"Orders"_s) {
+          source[u"connection"_s] = u"Old Sales Database"_s;
+          value = source;
+        }
+      sources.append(QJsonObject{
+        {u"name"_s, u"Notes"_s},
+        {u"connection"_s, u"Notes Database"_s},
+        {u"nodes"_s, QJsonArray{QJsonObject{{u"name"_s, u"notes"_s}, {u"type"_s, u"table"_s}, {u"object"_s, u"notes"_s}}}}});
+      document[u"dataSources"_s] = sources;
+    },
+    true));
+  ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const int index = FWindow->FindTabIndexOfObject(source);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
+  }));
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto sections = [model] {
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      shown << model->item(row)->text();
+      for (int inner = 0; inner < model->item(row)->rowCount(); ++inner)
+        shown << u"  "_s + model->item(row)->child(inner)->text();
+    }
+    return shown;
+  };
+  EXPECT_EQ(sections(), (QStringList{u"Not Found in My Connections"_s, u"  Old Sales Database"_s}));
+  // The read's failure, in a bar or on the status line's warning.
+  const auto saysWhy = [designer] {
+    QStringList shown;
+    if (designer->ResponseErrorBar()->isVisibleTo(designer))
+      shown << designer->ResponseErrorBar()->Bar()->Message();
+    if (designer->ErrorBar()->isVisibleTo(designer))
+      shown << designer->ErrorBar()->Message();
+    if (designer->RefreshWarningImage()->isVisibleTo(designer))
+      shown << designer->RefreshWarningImage()->toolTip();
+    return shown.join(u'\n');
+  };
+  EXPECT_TRUE(WaitUntil([&] { return saysWhy().contains(u"no connection named Old Sales Database"_s); }))
+    << saysWhy().toStdString();
+
+  // The row's menu, opened with the right button, and the entry chosen there; the picker shows
+  // the workspace's connections, the lost one not among them, and picks the one named.
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  const auto selectAnother = [&](const QString& pick) {
+    QTreeView* tree = designer->SourceTree();
+    const QModelIndex lost = model->item(0)->child(0)->index();
+    tree->scrollTo(lost);
+    OpenListMenu(tree, tree->viewport()->mapTo(tree, tree->visualRect(lost).center()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&menu] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu && menu->isVisible();
+    }));
+    QAction* entry = menu->findChild<QAction*>(u"acSelectAnotherConnection"_s);
+    ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
+    EXPECT_EQ(MenuItem(*menu, u"Select Another Connection..."_s), entry);
+    bool shown = false;
+    OnModalDialog<TChartsListConnectionsForm>([&shown, pick](TChartsListConnectionsForm& picker) {
+      shown = true;
+      EXPECT_EQ(picker.windowTitle(), u"Select Another Connection"_s);
+      QStringList offered;
+      QTreeWidgetItem* picked = nullptr;
+      for (int row = 0; row < picker.vtWorkspaceConnections->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = picker.vtWorkspaceConnections->topLevelItem(row);
+        offered << item->text(0);
+        if (item->text(0) == pick)
+          picked = item;
+      }
+      offered.sort();
+      EXPECT_EQ(offered, (QStringList{u"Notes Database"_s, u"Order Documents"_s, u"Sales Database"_s}));
+      EXPECT_FALSE(picker.btOK->isEnabled()) << "nothing is picked yet";
+      if (!picked) {
+        picker.btCancel->click();
+        return;
+      }
+      picker.vtWorkspaceConnections->setCurrentItem(picked);
+      ASSERT_TRUE(picker.btOK->isEnabled());
+      picker.btOK->click();
+    });
+    menu->close();
+    entry->trigger();
+    EXPECT_TRUE(shown);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(selectAnother(QString()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_EQ(sections(), (QStringList{u"Not Found in My Connections"_s, u"  Old Sales Database"_s}));
+
+  FBoxes.clear();
+  ASSERT_NO_FATAL_FAILURE(selectAnother(u"Notes Database"_s));
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_FALSE(finished.takeFirst().at(1).toBool());
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"lacks the tables the data source reads: orders."_s))
+    << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(sections(), (QStringList{u"Not Found in My Connections"_s, u"  Old Sales Database"_s}));
+
+  QSignalSpy filled(designer, &TChartsDataSourceDesignForm::SourceTreeFilled);
+  ASSERT_NO_FATAL_FAILURE(selectAnother(u"Sales Database"_s));
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_TRUE(finished.first().at(1).toBool());
+  ASSERT_TRUE(WaitUntil([&] { return filled.count() > 0 && model->rowCount() == 1 && !designer->IsRefreshing() &&
+                                     TotalCounted(designer); }));
+  EXPECT_EQ(sections(), (QStringList{u"Workspace"_s, u"  Sales Database"_s}));
+  const QStringList counted = HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s);
+  ASSERT_EQ(counted.size(), 1);
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: "_s + counted.first());
+  const QAbstractItemModel* rows = designer->DataEditFrame()->NGrid()->model();
+  ASSERT_GT(rows->rowCount(), 0);
+  const int id = int(GridColumns(designer).indexOf(u"id"_s));
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(rows->index(0, id).data().toString(), HandWrittenValues(u"SELECT id FROM orders ORDER BY rowid LIMIT 1"_s).value(0));
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServerOwnership(
+              Service(), source, CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0)),
+            ChartsDataSourceServerOwnershipWorkspace);
 }
 
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)

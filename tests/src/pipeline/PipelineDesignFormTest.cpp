@@ -56,6 +56,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTextBlock>
 #include <QDialog>
@@ -1584,6 +1587,60 @@ TEST_F(PipelineDesigner, ThePreviewsShowTheirDatesAndStatusLinesWhole)
   for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
     ExpectWholeStatusLine(*pane);
   }
+}
+
+// The stage previews show numbers and ids as values of their types, not as Extended JSON: with
+// the orders' ids made ObjectIds, the $project stage's output shows each "order" as the id's hex
+// digits and each "amount" (a decimal times a whole number) as a plain number, both read against
+// the collection file computed here.
+TEST_F(PipelineDesigner, AStagesPreviewShowsItsIdsAndItsNumbersAsValues)
+{
+  const QString file = FFolder.filePath(u"documents/orders.json"_s);
+  QByteArray contents;
+  {
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    contents = read.readAll();
+  }
+  const auto oid = [](qlonglong id) { return u"65a1b2c3d4e5f607"_s + QString::number(id, 16).rightJustified(8, u'0'); };
+  QString text = QString::fromUtf8(contents);
+  text.replace(QRegularExpression(u"\"_id\": (\\d+)"_s), u"\"_id\": {\"$oid\": \"@\\1@\"}"_s);
+  for (const QRegularExpressionMatch& match : QRegularExpression(u"@(\\d+)@"_s).globalMatch(QString(text)))
+    text.replace(match.captured(0), oid(match.captured(1).toLongLong()));
+  {
+    QFile write(file);
+    ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    write.write(text.toUtf8());
+  }
+  // What the stage gives, line by line of the shipped orders, from the file as written.
+  QStringList orders, amounts;
+  for (const QJsonValue& value : QJsonDocument::fromJson(contents).array()) {
+    const QJsonObject order = value.toObject();
+    if (order[u"status"_s].toString() != u"shipped"_s)
+      continue;
+    for (const QJsonValue& line : order[u"lines"_s].toArray()) {
+      orders << oid(order[u"_id"_s].toInteger());
+      const double price = line[u"unitPrice"_s][u"$numberDecimal"_s].toString().toDouble();
+      amounts << QString::number(line[u"quantity"_s].toDouble() * price, 'g', 15);
+    }
+  }
+
+  ASSERT_TRUE(Preview());
+  Frame()->Select(2);
+  const TPipelinePreviewPane* pane = Frame()->OutputPreview();
+  const QAbstractItemModel* grid = pane->Grid()->NGrid()->model();
+  const int order = int(Columns(pane).indexOf(u"order"_s)), amount = int(Columns(pane).indexOf(u"amount"_s));
+  ASSERT_GE(order, 0);
+  ASSERT_GE(amount, 0);
+  const int shown = std::min(grid->rowCount(), int(orders.size()));
+  ASSERT_GT(shown, 100);
+  QStringList shownOrders, shownAmounts;
+  for (int row = 0; row < shown; ++row) {
+    shownOrders << grid->index(row, order).data().toString();
+    shownAmounts << grid->index(row, amount).data().toString();
+  }
+  EXPECT_EQ(shownOrders, orders.mid(0, shown));
+  EXPECT_EQ(shownAmounts, amounts.mid(0, shown));
 }
 
 TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
