@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
+#include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
@@ -1098,6 +1099,12 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
 {
   TWindowBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
+  // The window actions' pictures of the 16-pixel collection, drawn for the theme.
+  if (ImageCollection16x16)
+    for (const auto [id, image] : {std::pair{TWindowAction::acSave, ImageIndex16x16::TB_Save},
+                                   std::pair{TWindowAction::acSwitchTheme, ImageIndex16x16::TB_Switch_Theme}})
+      if (QAction* action = Action(id))
+        action->setIcon(ImageCollection16x16->Icon(image, dark));
   FTabs->ApplyTheme(dark);
   FObjects->ApplyTheme(dark);
   FInfoPane->ApplyTheme(dark);
