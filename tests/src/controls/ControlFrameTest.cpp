@@ -1261,6 +1261,52 @@ TEST_F(ControlFrame, AnAutomaticReadOnlyEditShortensAWholeTextThatDoesNotFit)
   DestroyControlTree(root);
 }
 
+// An edit's inside tool picture and a shortened read-only text, shot in both themes: the picture
+// stands out from the edit as a mark, and the shortened text reads on the pane.
+TEST_F(ControlFrame, AnEditsInsidePictureAndShortenedTextAreDrawnInBothThemes)
+{
+  using namespace Engine;
+  const TImageCollectionsInUse images;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle panel = AddControl(root, TControlKind::Panel, {});
+  const TDeverirHandle inside = AddControl(panel, TControlKind::Edit,
+                                           {{ControlProp::Description, u"Value"_s},
+                                            {EditProp::Text, u"2024-03-05"_s},
+                                            {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                                            {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
+                                            {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+  const TDeverirHandle path = AddControl(panel, TControlKind::Edit,
+                                         {{ControlProp::SizeType, int32_t(ControlSizeTypeAuto)},
+                                          {EditProp::ReadOnly, true},
+                                          {EditProp::Text, u"/home/user/reports/2024/quarterly/by-region/"
+                                                            u"sales-by-region-and-month-with-returns.csv"_s}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.show();
+    own.Frame.resize(420, 120);
+    auto* edit = own.Widget<TControlEdit>(inside);
+    auto* shortened = own.Widget<TControlEdit>(path);
+    ASSERT_TRUE(edit && shortened && edit->InsideToolButtonPanelOuter());
+    edit->SetIsShowingTourHint(true);
+    ASSERT_TRUE(shortened->Edit()->text().contains(u"..."_s));
+    const QString folder = TestOutputFolder(u"completion"_s);
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage shot = own.Frame.grab().toImage();
+      shot.save(folder + (dark ? u"/control-edit-inside-picture-dark.png"_s : u"/control-edit-inside-picture-light.png"_s));
+      const std::string theme = dark ? "dark" : "light";
+      const QList<TContrastPlace> pictures = PictureLabelPlaces(edit->InsideToolButtonPanelOuter(), &own.Frame);
+      EXPECT_EQ(pictures.size(), 1) << theme;
+      for (const TContrastPlace& place : pictures)
+        EXPECT_GE(PlaceContrast(shot, place), MarkContrastMinimum) << theme << ": the tool picture";
+      const QRect text(shortened->Edit()->mapTo(&own.Frame, QPoint(0, 0)), shortened->Edit()->size());
+      EXPECT_GE(AreaContrast(shot, text), TextContrastMinimum) << theme << ": the shortened text";
+      return shot;
+    });
+  }
+  DestroyControlTree(root);
+}
+
 TEST_F(ControlFrame, SpeedButtonsToggleReportOrOpenTheirMenuByTheirImageType)
 {
   using namespace Engine;
