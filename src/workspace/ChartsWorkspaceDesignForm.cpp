@@ -1071,6 +1071,9 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
 void TChartsWorkspaceDesignForm::changeEvent(QEvent* event)
 {
   TWindowBaseForm::changeEvent(event);
+  // A theme switched later draws the actions' pictures again.
+  if (event->type() == QEvent::PaletteChange)
+    UpdateActionImages();
   if (event->type() != QEvent::ActivationChange || !isActiveWindow())
     return;
   CurrentWindow = this;
@@ -1099,16 +1102,22 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
 {
   TWindowBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
-  // The window actions' pictures of the 16-pixel collection, drawn for the theme.
-  if (ImageCollection16x16)
-    for (const auto [id, image] : {std::pair{TWindowAction::acSave, ImageIndex16x16::TB_Save},
-                                   std::pair{TWindowAction::acSwitchTheme, ImageIndex16x16::TB_Switch_Theme}})
-      if (QAction* action = Action(id))
-        action->setIcon(ImageCollection16x16->Icon(image, dark));
+  UpdateActionImages();
   FTabs->ApplyTheme(dark);
   FObjects->ApplyTheme(dark);
   FInfoPane->ApplyTheme(dark);
   FBottomBars->ApplyTheme(dark);
+}
+
+void TChartsWorkspaceDesignForm::UpdateActionImages()
+{
+  // The window actions' pictures of the 16-pixel collection, drawn for the theme.
+  if (!ImageCollection16x16)
+    return;
+  for (const auto [id, image] : {std::pair{TWindowAction::acSave, ImageIndex16x16::TB_Save},
+                                 std::pair{TWindowAction::acSwitchTheme, ImageIndex16x16::TB_Switch_Theme}})
+    if (QAction* action = Action(id))
+      action->setIcon(ImageCollection16x16->Icon(image, IsDarkTheme()));
 }
 
 // --- Unit routines ---------------------------------------------------------------------------

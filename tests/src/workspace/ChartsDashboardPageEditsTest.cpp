@@ -1228,6 +1228,12 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
       QTest::mouseClick(c.ChooseDark ? form.imgDarkTheme : form.imgLightTheme, Qt::LeftButton, {}, QPoint(4, 4));
       (c.Accept ? form.btOK : form.btCancel)->click();
     });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(switchTheme->icon().pixmap(16).toImage(),
+              ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(u"TB_Switch_Theme"_s), c.ProgramDark)
+                .pixmap(16)
+                .toImage())
+      << "the picture follows the program's theme";
     switchTheme->trigger();
     QCoreApplication::processEvents();
     const QImage shown = Shown(view);
