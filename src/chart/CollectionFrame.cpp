@@ -32,6 +32,7 @@ TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollec
 {
   // Drops are judged by the drag's data.
   setAcceptDrops(true);
+  connect(&FDragScrollTimer, &QTimer::timeout, this, &TDeverirCollectionFrame::DragScrollStep);
   CollectionItemWidth = ScaleValue(this, 150);
   CollectionItemMaxWidth = ScaleValue(this, 300);
   CollectionItemHeight = ScaleValue(this, 26);
@@ -994,6 +995,7 @@ QMimeData* TDeverirCollectionFrame::BeginDrag(void* itemPointer, const QString& 
 
 void TDeverirCollectionFrame::EndDrag()
 {
+  StopDragScroll();
   if (FExternalDragId)
     DragRegistry().remove(std::exchange(FExternalDragId, 0));
   FExternalDragImage = QImage();
@@ -1273,6 +1275,7 @@ void TDeverirCollectionFrame::CollectionItemMouseMove(TDeverirCollectionItem* it
   EntryOf(data, &id);
   drag->exec(ItemDragActions(), Qt::MoveAction);
   DragRegistry().remove(id);
+  StopDragScroll();
   ClearDragOver();
 }
 
@@ -1288,6 +1291,7 @@ void TDeverirCollectionFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void TDeverirCollectionFrame::dragMoveEvent(QDragMoveEvent* event)
 {
+  UpdateDragScroll(event->position().toPoint());
   if (ShowDragOver(event->mimeData(), event->position().toPoint()))
     event->acceptProposedAction();
   else
@@ -1296,12 +1300,60 @@ void TDeverirCollectionFrame::dragMoveEvent(QDragMoveEvent* event)
 
 void TDeverirCollectionFrame::dragLeaveEvent(QDragLeaveEvent* event)
 {
+  StopDragScroll();
   ClearDragOver();
   TDeverirCollectionView::dragLeaveEvent(event);
 }
 
+void TDeverirCollectionFrame::UpdateDragScroll(const QPoint& point)
+{
+  for (int v = 0; v < FScrollBoxList.size(); ++v) {
+    TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
+    const QPoint at = scrollBox->mapFrom(this, point);
+    if (!scrollBox->isVisible() || !scrollBox->rect().contains(at))
+      continue;
+    bool vertical = false;
+    bool horizontal = false;
+    ObtainScrollBarStates(v, vertical, horizontal);
+    const int edge = scrollBox->fontMetrics().height();
+    const auto towards = [edge](bool bar, int position, int length) {
+      return !bar ? 0 : position < edge ? -1 : position >= length - edge ? 1 : 0;
+    };
+    const QPoint direction(towards(horizontal, at.x(), scrollBox->width()),
+                           towards(vertical, at.y(), scrollBox->height()));
+    if (direction.isNull())
+      break;
+    FDragScrollBox = scrollBox;
+    FDragScrollDirection = direction;
+    if (!FDragScrollTimer.isActive())
+      FDragScrollTimer.start(DragScrollInterval);
+    return;
+  }
+  StopDragScroll();
+}
+
+void TDeverirCollectionFrame::StopDragScroll()
+{
+  FDragScrollTimer.stop();
+  FDragScrollBox = nullptr;
+}
+
+void TDeverirCollectionFrame::DragScrollStep()
+{
+  if (!FDragScrollBox) {
+    StopDragScroll();
+    return;
+  }
+  // One line: the bar's step.
+  for (auto [bar, direction] : {std::pair{FDragScrollBox->horizontalScrollBar(), FDragScrollDirection.x()},
+                                std::pair{FDragScrollBox->verticalScrollBar(), FDragScrollDirection.y()}})
+    if (direction != 0)
+      bar->setValue(bar->value() + direction * bar->singleStep());
+}
+
 void TDeverirCollectionFrame::dropEvent(QDropEvent* event)
 {
+  StopDragScroll();
   ClearDragOver();
   if (DropAt(event->mimeData(), event->position().toPoint()))
     event->acceptProposedAction();

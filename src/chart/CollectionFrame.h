@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QMargins>
 
 #include <functional>
@@ -300,6 +301,13 @@ public:
   // there.
   bool ShowDragOver(const QMimeData* data, const QPoint& point);
   void ClearDragOver();
+  // A drag within the height of a scroll box's font from an edge on which it shows a scroll bar
+  // scrolls it one line towards that edge every DragScrollInterval milliseconds, until the drag
+  // moves away from the edge, leaves or ends. The point is in the frame's coordinates.
+  static constexpr int DragScrollInterval = 100;
+  void UpdateDragScroll(const QPoint& point);
+  void StopDragScroll();
+  bool IsDragScrolling() const { return FDragScrollTimer.isActive(); }
 
   // Presses on a chip, from the chip.
   void CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -396,6 +404,11 @@ private:
   bool FullViewRefuses(const QMimeData* data, const TDropPlace& place) const;
   void PlaceInsertIndicator(const TDropPlace& place);
   void SetViewBorder(TDeverirCollectionView* view, bool show, bool error);
+  void DragScrollStep();
+  // The scroll box a drag scrolls and the direction along each axis (-1, 0 or 1).
+  QTimer FDragScrollTimer;
+  QPointer<TDeverirCollectionScrollBox> FDragScrollBox;
+  QPoint FDragScrollDirection;
   // The chip highlighted as the target of a drop on it.
   QPointer<TDeverirCollectionItem> FDragOverItem;
   quint64 FExternalDragId = 0;

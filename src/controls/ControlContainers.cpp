@@ -301,11 +301,10 @@ void TControlPanel::layoutForExtraWidth()
 {
   if (!FRequireExtraWidth)
     return;
+  // A pane narrowed to the fitted width or below gives the children no extra room: what an
+  // earlier, wider pass stretched (or showed whole) is laid out again without it.
   const int constraint = FFrame.ConstraintWidth(this);
-  const int extra = constraint - FFitWidth;
-  if (extra <= 0)
-    return;
-  const QSize used = LayoutChildren(extra);
+  const QSize used = LayoutChildren(std::max(0, constraint - FFitWidth));
   ChildHost()->resize(std::max(used.width(), constraint), used.height());
   resize(ChildHost()->width(), ContentHeight(used.height()));
   PlaceParts();

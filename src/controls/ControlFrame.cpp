@@ -203,12 +203,14 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
     break;
   case ControlKindComboBox:
     made = new TControlComboBox(*this, handle, parent);
+    static_cast<TControlComboBox*>(made)->EnableUndo = EnableTextUndo;
     break;
   case ControlKindAdvancedComboBox:
     made = new TControlAdvancedComboBox(*this, handle, parent);
     break;
   case ControlKindEdit:
     made = new TControlEdit(*this, handle, parent);
+    static_cast<TControlEdit*>(made)->EnableUndo = EnableTextUndo;
     break;
   case ControlKindPasswordEdit:
     made = new TControlPasswordEdit(*this, handle, parent);
@@ -372,6 +374,9 @@ void TControlFrame::appIdleCheck()
       continue;
     if (!HintPopoverManager->TryCreateHint(std::move(entry.HintPopoverInfo), HintOwnerForm(), control, true))
       continue;
+    // An edit's tool picture shows while the hint is there.
+    if (auto* edit = qobject_cast<TControlEdit*>(control))
+      edit->SetIsShowingTourHint(true);
     control->installEventFilter(this);
     for (QWidget* inside : control->findChildren<QWidget*>())
       inside->installEventFilter(this);
@@ -399,6 +404,8 @@ bool TControlFrame::eventFilter(QObject* watched, QEvent* event)
     for (auto* at = qobject_cast<QWidget*>(watched); at && at != this; at = at->parentWidget())
       if (HintPopoverManager->CheckHintExistByOwnerControl(at)) {
         HintPopoverManager->CloseHintsByOwnerControl(at, true);
+        if (auto* edit = qobject_cast<TControlEdit*>(at))
+          edit->SetIsShowingTourHint(false);
         break;
       }
   return QWidget::eventFilter(watched, event);
@@ -739,6 +746,13 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     content = picker->ShapeType() == 0 ? QSize(Scaled(34), Scaled(17)) : QSize(Scaled(21), Scaled(21));
   } else if (qobject_cast<TControlSlider*>(control)) {
     // A slider keeps its size.
+  } else if (auto* edit = qobject_cast<TControlEdit*>(control); edit && widget->SizeType == ControlSizeTypeAuto) {
+    // As wide as its text, or shortened to the room left beside its shortened text. A read-only
+    // one is measured again whenever the pane's width changes, so that a narrowed pane shortens
+    // a text it showed whole.
+    requireExtraWidth = edit->AutoWidth(spare + edit->CaptionWidth()) || edit->Edit()->isReadOnly();
+    content.setWidth(edit->AutoContentWidth());
+    content.setHeight(input->Content()->sizeHint().height());
   } else {
     content.setWidth(std::max(widthBySize(content.width()), PlaceholderWidth(input->Content())));
     content.setHeight(input->Content()->sizeHint().height());

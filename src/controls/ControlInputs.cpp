@@ -15,6 +15,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QCalendarWidget>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QPointer>
@@ -54,9 +58,12 @@ void TControlLabel::objectToControl(bool layoutParent, bool refreshChildList)
     FColorStyle = model.ColorStyle_Cache;
   }
   setText(Model().Description_Cache);
-  QFont bold = font();
-  bold.setBold(FColorStyle == ControlColorStyleTitle);
-  setFont(bold);
+  // A title is set in 11 points; the size stays when the label later takes another style.
+  if (FColorStyle == ControlColorStyleTitle && font().pointSizeF() != TitlePointSize) {
+    QFont title = font();
+    title.setPointSizeF(TitlePointSize);
+    setFont(title);
+  }
   setEnabled(ParentEnabled(this));
   FitToRoom();
   if (layoutParent && size() != before)
@@ -79,23 +86,52 @@ void TControlLabel::FitToRoom()
   resize(FRoom, heightForWidth(FRoom));
 }
 
-// Hints, warnings and errors draw their text in their role's colour; other labels as any label.
+// Hints, warnings, errors and titles draw their text in their role's colour; other labels as any
+// label.
 void TControlLabel::paintEvent(QPaintEvent* event)
 {
-  const TThemeColor role = FColorStyle == ControlColorStyleHint      ? TThemeColor::ControlHintText
-                           : FColorStyle == ControlColorStyleWarning ? TThemeColor::ControlWarningText
-                                                                     : TThemeColor::ControlErrorText;
-  if (FColorStyle != ControlColorStyleHint && FColorStyle != ControlColorStyleWarning &&
-      FColorStyle != ControlColorStyleError) {
+  QColor colour;
+  switch (FColorStyle) {
+  case ControlColorStyleHint:
+    colour = ThemeQColor(TThemeColor::ControlHintText);
+    break;
+  case ControlColorStyleWarning:
+    colour = ThemeQColor(TThemeColor::ControlWarningText);
+    break;
+  case ControlColorStyleError:
+    colour = ThemeQColor(TThemeColor::ControlErrorText);
+    break;
+  case ControlColorStyleTitle:
+    // A light blue on the dark panels; on the light ones the selection colour, a fifth darker so
+    // that the title reads on the panel.
+    colour = IsDarkTheme() ? ColorRefToQColor(RGB(58, 173, 218)) : ColorRefToQColor(clHighlight).darker(TitleDarker);
+    break;
+  default:
     TLabel::paintEvent(event);
     return;
   }
   QPainter painter(this);
-  painter.setPen(ThemeQColor(role));
+  painter.setPen(colour);
   painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0), text());
 }
 
 // Inputs ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Empties the undo steps of a text box where the host's own undo takes the edits: setting the
+// same text clears them, and the cursor goes back where the user left it.
+void ForgetUndo(QLineEdit* edit)
+{
+  if (!edit || (!edit->isUndoAvailable() && !edit->isRedoAvailable()))
+    return;
+  const int cursor = edit->cursorPosition();
+  const QSignalBlocker blocker(edit);
+  edit->setText(edit->text());
+  edit->setCursorPosition(cursor);
+}
+
+} // namespace
 
 TControlInputWidget::TControlInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
                                          std::unique_ptr<TCMControlInput> model)
@@ -317,6 +353,8 @@ void TControlComboBox::Typed()
 {
   if (FRefreshing)
     return;
+  if (!EnableUndo)
+    ForgetUndo(FCombo->lineEdit());
   FPendingText = true;
   HoldChange([this] { controlChange(); });
 }
@@ -532,13 +570,16 @@ void TControlAdvancedComboBox::controlChange()
 
 TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
     : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this)),
-      FToolButton(new TButton(u"..."_s, this)), FClearButton(new QToolButton(this))
+      FToolButton(new TButton(u"..."_s, this)), FClearButton(new QToolButton(this)), FScaledDpi(logicalDpiX())
 {
   FEdit->installEventFilter(this);
   // Typing waits for a pause, Enter or leaving the edit; a refresh's text is no edit.
   connect(FEdit, &QLineEdit::textChanged, this, [this] {
-    if (!FRefreshing)
-      HoldChange([this] { controlChange(); });
+    if (FRefreshing)
+      return;
+    if (!EnableUndo)
+      ForgetUndo(FEdit);
+    HoldChange([this] { controlChange(); });
   });
   FToolButton->hide();
   connect(FToolButton, &QPushButton::clicked, this, &TControlEdit::ToolClick);
@@ -553,46 +594,202 @@ TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, 
 void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
 {
   (void)refreshChildList;
-  QString placeholder;
   QString text;
   QString caption;
   bool readOnly = false;
   bool multiple = false;
   bool modified = false;
-  bool toolShows = false;
+  const int32_t previousImageType = FToolImageType;
   {
     auto& model = static_cast<TCMControlEdit&>(Model());
     const TCMReadAccess access(model);
     ReadInput(model);
     text = model.Text_Cache;
     FPath = model.Path();
-    placeholder = model.PlaceHolder();
+    FPlaceholder = model.PlaceHolder();
     multiple = model.IsMultiple();
     readOnly = model.ReadOnly();
+    FToolPosition = model.ToolPosition();
     FTool = model.Tool();
-    toolShows = model.ToolPosition() == ControlEditToolPositionRight && FTool != ControlEditToolNone &&
-                model.ToolImageType() == ControlImageTypeNone;
+    FToolImageType = model.ToolImageType();
+    FToolHint = model.ToolHint();
     caption = model.ToolCaption();
     FMarkModifiedOnChange = model.MarkModifiedOnChange();
     modified = model.IsModified();
   }
+  ShowText(text);
+  if (FPlaceholder.isEmpty() && multiple)
+    FPlaceholder = tr("Multiple");
+  // The edit shortens a placeholder longer than itself with an ellipsis; its tooltip tells it whole.
+  FEdit->setPlaceholderText(FPlaceholder);
+  FEdit->setToolTip(FPlaceholder);
+  FEdit->setReadOnly(readOnly);
+  // A read-only edit reads as a text on its panel: no frame and no margin before the text.
+  FEdit->setFrame(!readOnly);
+  setIsModified(modified);
+  const QRect room = ContentRoom();
+  FToolButton->setText(caption + u"..."_s);
+  FToolButton->setVisible(FToolPosition == ControlEditToolPositionRight && FTool != ControlEditToolNone &&
+                          FToolImageType == ControlImageTypeNone);
+  FClearButton->setVisible(readOnly && !FToolButton->isHidden() && !text.isEmpty());
+  UpdateInsideToolPanel(FToolPosition == ControlEditToolPositionInside && FTool != ControlEditToolNone &&
+                          FToolImageType != ControlImageTypeNone,
+                        previousImageType);
+  MeasureCaptions(text);
+  FToolCaptionWidth =
+    FToolButton->isHidden() ? FToolCaptionWidth : FToolButton->fontMetrics().horizontalAdvance(FToolButton->text());
+  PlaceContent(room);
+  Refreshed(layoutParent);
+}
+
+void TControlEdit::ShowText(const QString& text)
+{
   FRefreshing = true;
   if (FEdit->text() != text)
     FEdit->setText(text);
   FRefreshing = false;
-  if (placeholder.isEmpty() && multiple)
-    placeholder = tr("Multiple");
-  // The edit shortens a placeholder longer than itself with an ellipsis; its tooltip tells it whole.
-  FEdit->setPlaceholderText(placeholder);
-  FEdit->setToolTip(placeholder);
-  FEdit->setReadOnly(readOnly);
-  setIsModified(modified);
-  const QRect room = ContentRoom();
-  FToolButton->setText(caption + u"..."_s);
-  FToolButton->setVisible(toolShows);
-  FClearButton->setVisible(readOnly && toolShows && !text.isEmpty());
-  PlaceContent(room);
-  Refreshed(layoutParent);
+}
+
+void TControlEdit::MeasureCaptions(const QString& text)
+{
+  if (SizeType != ControlSizeTypeAuto)
+    return;
+  // The first and last 16 characters around "..."; a text that is no longer than that is shown
+  // whole in every room.
+  constexpr qsizetype Kept = 16;
+  FFullCaption = text;
+  FCaption = text.size() > 2 * Kept + 3 ? text.left(Kept) + u"..."_s + text.right(Kept) : text;
+  const QFontMetrics metrics(FEdit->font());
+  FCaptionWidth = metrics.horizontalAdvance(FCaption);
+  FFullCaptionWidth = metrics.horizontalAdvance(FFullCaption);
+}
+
+int TControlEdit::TextChrome() const
+{
+  const QMargins margins = FEdit->textMargins();
+  // The frame, the style's inner margin on both sides and the cursor's pixel.
+  const int frame = FEdit->hasFrame() ? 2 * FEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, FEdit) : 0;
+  return frame + margins.left() + margins.right() + 2 * 2 + 1;
+}
+
+bool TControlEdit::AutoWidth(int maxWidth)
+{
+  const bool shortened = FEdit->isReadOnly() && SizeType == ControlSizeTypeAuto && maxWidth < FFullCaptionWidth;
+  FAutoEditWidth = (shortened ? FCaptionWidth : FFullCaptionWidth) + TextChrome();
+  if (!FEdit->isReadOnly() || SizeType != ControlSizeTypeAuto)
+    return false;
+  ShowText(shortened ? FCaption : FFullCaption);
+  FEdit->setToolTip(shortened ? FFullCaption : FPlaceholder);
+  return shortened;
+}
+
+int TControlEdit::AutoContentWidth() const { return FAutoEditWidth + ButtonsWidth(); }
+
+void TControlEdit::ChangeScale(int M, int D)
+{
+  if (M <= 0 || D <= 0 || M == D)
+    return;
+  for (int* width : {&FCaptionWidth, &FFullCaptionWidth, &FToolCaptionWidth})
+    *width = int(std::lround(double(*width) * M / D));
+  if (FInsideToolButtonImage && FInsideToolButtonPanelOuter && !FInsideToolButtonPanelOuter->isHidden())
+    DrawToolImage();
+}
+
+bool TControlEdit::event(QEvent* event)
+{
+  const bool handled = TControlInputWidget::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal && logicalDpiX() != FScaledDpi)
+    ChangeScale(logicalDpiX(), std::exchange(FScaledDpi, logicalDpiX()));
+  return handled;
+}
+
+void TControlEdit::UpdateInsideToolPanel(bool wanted, int32_t previousImageType)
+{
+  if (!wanted) {
+    FUseInsideToolButtonPanel = false;
+    if (FInsideToolButtonPanelOuter)
+      FInsideToolButtonPanelOuter->hide();
+    return;
+  }
+  if (!FInsideToolButtonPanelOuter)
+    CreateInsideToolPanel();
+  else if (previousImageType != FToolImageType)
+    DrawToolImage();
+  FInsideToolButtonImage->setToolTip(FToolHint);
+  FInsideToolButtonPanelOuter->setToolTip(FToolHint);
+  FUseInsideToolButtonPanel = true;
+  FInsideToolButtonPanelOuter->hide();
+  updateToolPanelVisibility();
+}
+
+void TControlEdit::CreateInsideToolPanel()
+{
+  // A panel in the edit's colour over its right end, holding the picture in its middle; the
+  // mouse over it counts as over the edit, and a click on it is the tool's click.
+  FInsideToolButtonPanelOuter = new QWidget(this);
+  FInsideToolButtonPanelOuter->setObjectName(u"InsideToolButtonPanelOuter"_s);
+  FInsideToolButtonPanelOuter->setCursor(Qt::PointingHandCursor);
+  FInsideToolButtonPanelInner = new QWidget(FInsideToolButtonPanelOuter);
+  FInsideToolButtonImage = new QLabel(FInsideToolButtonPanelInner);
+  FInsideToolButtonImage->setAlignment(Qt::AlignCenter);
+  FInsideToolButtonImage->setCursor(Qt::PointingHandCursor);
+  for (QWidget* part : {FInsideToolButtonPanelOuter, static_cast<QWidget*>(FInsideToolButtonImage)})
+    part->installEventFilter(this);
+  DrawToolImage();
+  FInsideToolButtonPanelOuter->hide();
+}
+
+void TControlEdit::DrawToolImage()
+{
+  const QImage glyph = CreateGlyphImage(FToolImageType, false, FFrame.Scaled(100) / 100.0);
+  // A type without a picture keeps the one shown.
+  if (!glyph.isNull())
+    FInsideToolButtonImage->setPixmap(QPixmap::fromImage(glyph));
+}
+
+void TControlEdit::SetIsShowingTourHint(bool value)
+{
+  FIsShowingTourHint = value;
+  updateToolPanelVisibility();
+}
+
+void TControlEdit::updateToolPanelVisibility()
+{
+  if (FUseInsideToolButtonPanel && FInsideToolButtonPanelOuter)
+    FInsideToolButtonPanelOuter->setVisible(FIsMouseEntered || FIsFocused || FIsShowingTourHint);
+}
+
+bool TControlEdit::eventFilter(QObject* watched, QEvent* event)
+{
+  const bool panel = FInsideToolButtonPanelOuter &&
+                     (watched == FInsideToolButtonPanelOuter || watched == FInsideToolButtonImage);
+  if (watched == FEdit || panel) {
+    switch (event->type()) {
+    case QEvent::Enter:
+      FIsMouseEntered = true;
+      updateToolPanelVisibility();
+      break;
+    case QEvent::Leave:
+      // Moving from the edit onto its picture stays over the edit.
+      if (!FEdit->rect().contains(FEdit->mapFromGlobal(QCursor::pos()))) {
+        FIsMouseEntered = false;
+        updateToolPanelVisibility();
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  if (watched == FEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    FIsFocused = event->type() == QEvent::FocusIn;
+    updateToolPanelVisibility();
+  }
+  if (panel && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ToolClick();
+    return true;
+  }
+  return TControlInputWidget::eventFilter(watched, event);
 }
 
 QFileDialog* TControlEdit::ToolDialog() const { return FToolDialog; }
@@ -622,6 +819,15 @@ QRect TControlEdit::ContentRoom() const
 
 QSize TControlEdit::ContentSize() const { return ContentRoom().size(); }
 
+int TControlEdit::ButtonsWidth() const
+{
+  // The buttons are as high as the frame places the edit: its preferred height.
+  const int gap = FFrame.Scaled(2);
+  const int height = FEdit->sizeHint().height();
+  const int toolWidth = FToolButton->fontMetrics().horizontalAdvance(FToolButton->text()) + FFrame.Scaled(12);
+  return (FClearButton->isHidden() ? 0 : gap + height) + (FToolButton->isHidden() ? 0 : gap + toolWidth);
+}
+
 void TControlEdit::PlaceContent(const QRect& content)
 {
   // The clear button, then the tool button, right of the edit in its room; a room too small for
@@ -633,6 +839,17 @@ void TControlEdit::PlaceContent(const QRect& content)
     (FClearButton->isHidden() ? 0 : gap + height) + (FToolButton->isHidden() ? 0 : gap + toolWidth);
   const int editWidth = std::max(content.width() - buttons, FFrame.Scaled(60));
   FEdit->setGeometry(content.x(), content.y(), editWidth, height);
+  // Text stops short of the inside picture.
+  FEdit->setTextMargins(FEdit->isReadOnly() ? 0 : FFrame.Scaled(3), 0, FUseInsideToolButtonPanel ? height : 0, 0);
+  // The inside picture covers the edit's right end, a square of its height inside its frame.
+  if (FInsideToolButtonPanelOuter) {
+    const int inset = FEdit->hasFrame() ? 1 : 0;
+    const int side = height - 2 * inset;
+    FInsideToolButtonPanelOuter->setGeometry(content.x() + editWidth - inset - side, content.y() + inset, side, side);
+    FInsideToolButtonPanelInner->setGeometry(FInsideToolButtonPanelOuter->rect());
+    FInsideToolButtonImage->setGeometry(FInsideToolButtonPanelInner->rect());
+    FInsideToolButtonPanelOuter->raise();
+  }
   int x = content.x() + editWidth;
   if (!FClearButton->isHidden()) {
     FClearButton->setGeometry(x + gap, content.y(), height, height);
@@ -717,7 +934,9 @@ void TControlEdit::OpenDateTimeEditor()
     const TDateTime clock = picker->DateTimePicker()->time().msecsSinceStartOfDay() / double(MSecsPerDay);
     self->SetTextByTool(FormatDateTimeParts(day, clock, false, false, 0, format));
   };
-  const QPoint corner = FToolButton->mapToGlobal(QPoint(0, 0));
+  // Under the picture inside the edit, or at the tool button beside it.
+  const QWidget* tool = FUseInsideToolButtonPanel ? FInsideToolButtonPanelOuter : FToolButton;
+  const QPoint corner = tool->mapToGlobal(QPoint(0, 0));
   editor->Popup(corner.x(), corner.y());
 }
 

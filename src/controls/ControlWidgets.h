@@ -173,6 +173,9 @@ protected:
 class TControlLabel : public TLabel, public TControlWidget {
   Q_OBJECT
 public:
+  static constexpr qreal TitlePointSize = 11;
+  // How much darker than the selection colour a title is drawn in the light theme (QColor::darker).
+  static constexpr int TitleDarker = 120;
   TControlLabel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   TCMControlColorStyle ColorStyle() const { return FColorStyle; }
@@ -255,6 +258,8 @@ public:
   // The fetched choices, texts with their values.
   void SetItems(const QList<QPair<QString, int64_t>>& items);
   TCMControlComboBoxFetchType FetchType() const { return FFetchType; }
+  // Off where the host undoes the edits itself: the box's text keeps no undo steps.
+  bool EnableUndo = true;
 
 private:
   // Fills the lists the box makes itself: the system's font names or the font sizes.
@@ -310,10 +315,14 @@ private:
   QHash<TDeverirHandle, TControlAdvancedComboBoxEntry*> FItemMap;
 };
 
-// An edit with its tool: a "..." button beside it that opens a date or time picker, a file, image
-// or folder dialog, or asks the control service to handle the click; a read-only edit with a tool
-// button has a clear button beside it while it holds a text. The path behind the text (Path)
-// follows the text of an editable edit; a read-only one changes it only through its tool.
+// An edit with its tool: a "..." button beside it, or a small picture inside its right end that
+// shows while the mouse is over the edit or its picture, while the edit has the focus or while a
+// tour hint points at it; either opens a date or time picker, a file, image or folder dialog, or
+// asks the control service to handle the click. A read-only edit with a tool button has a clear
+// button beside it while it holds a text. The path behind the text (Path) follows the text of an
+// editable edit; a read-only one changes it only through its tool. A read-only edit of automatic
+// size shows its first and last 16 characters around "..." when its whole text does not fit,
+// with the whole text as its tooltip.
 class TControlEdit : public TControlInputWidget {
   Q_OBJECT
 public:
@@ -328,14 +337,42 @@ public:
   // The file, image and folder tools' dialog while it is open, for tests.
   QFileDialog* ToolDialog() const;
   QSize ContentSize() const override;
+  // Off where the host undoes the edits itself: the edit keeps no undo steps.
+  bool EnableUndo = true;
+
+  // The tool shown as a picture inside the edit: its panel (nil until first needed) and picture.
+  bool UseInsideToolButtonPanel() const { return FUseInsideToolButtonPanel; }
+  QWidget* InsideToolButtonPanelOuter() const { return FInsideToolButtonPanelOuter; }
+  QWidget* InsideToolButtonPanelInner() const { return FInsideToolButtonPanelInner; }
+  QLabel* InsideToolButtonImage() const { return FInsideToolButtonImage; }
+  // Set by the frame while a tour hint points at the inside picture, which shows meanwhile.
+  bool IsShowingTourHint() const { return FIsShowingTourHint; }
+  void SetIsShowingTourHint(bool value);
+
+  // Widths measured at the last refresh: the shortened text's, the tool button caption's.
+  int CaptionWidth() const { return FCaptionWidth; }
+  int ToolCaptionWidth() const { return FToolCaptionWidth; }
+  // For an automatic-size edit: the edit takes the width of its whole text, or, read-only in room
+  // narrower than that, of its shortened text; answers whether it was shortened.
+  bool AutoWidth(int maxWidth);
+  // The edit's width for AutoWidth's answer, with the buttons beside it.
+  int AutoContentWidth() const;
+  // The screen's density went from D to M dots per inch: the measured widths follow it and a
+  // shown inside picture is drawn again for the new scale.
+  void ChangeScale(int M, int D);
 
 protected:
   void PlaceContent(const QRect& content) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // The edit with its shown buttons.
   QRect ContentRoom() const;
+  int ButtonsWidth() const;
+  // What the edit's frame and margins add to the width of its text.
+  int TextChrome() const;
   void UpdateClearIcon();
   // Opens what the tool opens; a text it gives back is reported as typing is.
   void ToolClick();
@@ -344,12 +381,39 @@ private:
   void SetTextByTool(const QString& text);
   void ClearClick();
   void controlChange();
+  // The inside picture: made on first need, drawn for the tool image type at the edit's scale.
+  void UpdateInsideToolPanel(bool wanted, int32_t previousImageType);
+  void CreateInsideToolPanel();
+  void DrawToolImage();
+  void updateToolPanelVisibility();
+  // Measures the whole and the shortened text of an automatic-size edit.
+  void MeasureCaptions(const QString& text);
+  void ShowText(const QString& text);
+
   TEdit* FEdit;
   TButton* FToolButton;
   QToolButton* FClearButton;
   QPointer<QFileDialog> FToolDialog;
   TCMControlEditTool FTool = ControlEditToolNone;
+  TCMControlEditToolPosition FToolPosition = ControlEditToolPositionRight;
+  int32_t FToolImageType = 0;
+  QString FToolHint;
   QString FPath;
+  QString FPlaceholder;
+  bool FUseInsideToolButtonPanel = false;
+  QWidget* FInsideToolButtonPanelOuter = nullptr;
+  QWidget* FInsideToolButtonPanelInner = nullptr;
+  QLabel* FInsideToolButtonImage = nullptr;
+  bool FIsMouseEntered = false;
+  bool FIsFocused = false;
+  bool FIsShowingTourHint = false;
+  QString FCaption;
+  int FCaptionWidth = 0;
+  int FToolCaptionWidth = 0;
+  QString FFullCaption;
+  int FFullCaptionWidth = 0;
+  int FAutoEditWidth = 0;
+  int FScaledDpi = 0;
 };
 
 class TControlMemo : public TControlInputWidget {

@@ -1,6 +1,7 @@
 #include "pipeline/PipelineDesignForm.h"
 
 #include "core/DeverirOptions.h"
+#include "icons/ImageCollections.h"
 #include "core/Localization.h"
 #include "platform/DeverirRegistry.h"
 #include "engine/CCDeverir.h"
@@ -136,7 +137,6 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   previewButton->setDefaultAction(FPreviewAll);
   previewButton->setMenu(previewMenu);
   previewButton->setPopupMode(QToolButton::MenuButtonPopup);
-  previewButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
   FToolBar->addWidget(previewButton);
   FStop = FToolBar->addAction(Translate(u"Stop"_s), this, [this] { FFrame->StopPreview(); });
   FStop->setObjectName(u"acStop"_s);
@@ -206,6 +206,37 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   connect(FFrame, &TAggregationPipelineDesignFrame::PreviewStarted, this, &TAggregationPipelineMONGODBForm::UpdateActions);
   connect(FFrame, &TAggregationPipelineDesignFrame::PreviewFinished, this, &TAggregationPipelineMONGODBForm::UpdateActions);
   PageChanged();
+}
+
+void TAggregationPipelineMONGODBForm::ApplyTheme()
+{
+  TWindowBaseForm::ApplyTheme();
+  UpdateToolBarImages();
+}
+
+void TAggregationPipelineMONGODBForm::changeEvent(QEvent* event)
+{
+  TWindowBaseForm::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange)
+    UpdateToolBarImages();
+}
+
+void TAggregationPipelineMONGODBForm::UpdateToolBarImages()
+{
+  const Qt::ToolButtonStyle style =
+    DeverirOptions.ShowToolbarCaption ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+  FToolBar->setToolButtonStyle(style);
+  // Preview All's drop-down button stands in the bar as a widget of its own.
+  if (auto* preview = FToolBar->findChild<QToolButton*>(u"tbPreviewAll"_s))
+    preview->setToolButtonStyle(style);
+  if (!ImageCollection16x16)
+    return;
+  const bool dark = IsDarkTheme();
+  for (const auto [action, image] : {std::pair{FPreviewAll, ImageIndex16x16::TB_Preview_All},
+                                     std::pair{FStop, ImageIndex16x16::TB_Stop},
+                                     std::pair{FImportQuery, ImageIndex16x16::TB_Query_Import},
+                                     std::pair{FExportQuery, ImageIndex16x16::TB_Query_Export}})
+    action->setIcon(ImageCollection16x16->Icon(image, dark));
 }
 
 bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource,

@@ -83,6 +83,11 @@ signals:
   void ControlChange();
 
 protected:
+  // The tool bar's pictures from the 16-pixel collection, drawn for the theme, with the captions
+  // beside them unless the option ShowToolbarCaption is off.
+  void ApplyTheme() override;
+  // A theme switched later draws the pictures again.
+  void changeEvent(QEvent* event) override;
   // Unsaved changes ask "Do you want to save your changes to the Aggregation Pipeline?" first:
   // Save writes them into the data source (a failed save keeps the window, its reason shown),
   // Don't Save drops them, Cancel keeps the window.
@@ -98,6 +103,7 @@ private:
   void ZoomScriptPreview(int step);
   void UpdateActions();
   void UpdateFindActions();
+  void UpdateToolBarImages();
   bool StageScriptShown() const;
 
   TAggregationPipelineDesignFrame* FFrame = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
+#include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
 #include "theme/ElidedLabel.h"
 
@@ -71,6 +72,11 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   layout->addWidget(FPages, 1);
   auto* statusRow = new QHBoxLayout;
   statusRow->setContentsMargins(0, 0, 0, 0);
+  // An outdated preview shows its mark before "Preview Outdated".
+  FOutdatedMark = new QLabel(this);
+  FOutdatedMark->setObjectName(u"imgPreviewOutdated"_s);
+  FOutdatedMark->hide();
+  statusRow->addWidget(FOutdatedMark);
   // A narrow pane shortens the line with an ellipsis rather than cut it.
   FStatus = new TElidedLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
@@ -246,4 +252,20 @@ void TPipelinePreviewPane::UpdateStatus()
     FStatus->SetFullText(Translate(u"Preview Outdated"_s));
   else
     FStatus->SetFullText(FShown == psDataset ? RecordText() : QString());
+  UpdateOutdatedMark();
+}
+
+void TPipelinePreviewPane::UpdateOutdatedMark()
+{
+  if (FOutdated && ImageCollection16x16)
+    FOutdatedMark->setPixmap(ImageCollection16x16->Icon(ImageIndex16x16::OV_Information, IsDarkTheme()).pixmap(16, 16));
+  FOutdatedMark->setVisible(FOutdated);
+}
+
+void TPipelinePreviewPane::changeEvent(QEvent* event)
+{
+  QWidget::changeEvent(event);
+  // The theme switched: the mark takes the picture drawn for it.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+    UpdateOutdatedMark();
 }

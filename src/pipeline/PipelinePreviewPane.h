@@ -1,8 +1,8 @@
 // One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
 // a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
-// held where it may not be the whole collection) or "Preview Outdated". Beside the status line
-// three buttons choose how the documents show: the grid, the tree of the current document, or
+// held where it may not be the whole collection) or "Preview Outdated" after its mark. Beside the
+// status line three buttons choose how the documents show: the grid, the tree of the current document, or
 // every document as JSON text ("// 1", the document, a blank line, "// 2", ...). Each preview
 // keeps its own choice, also across the datasets it is given. In the JSON text the current
 // document is the one under the caret: moving the caret moves the record (the record text and
@@ -50,6 +50,8 @@ public:
   QString Message() const;
   QString RecordText() const;
   QString StatusText() const;
+  // The mark before "Preview Outdated", shown while the preview is outdated.
+  QLabel* OutdatedMark() const { return FOutdatedMark; }
   TDataEditFrame* Grid() const { return FGrid; }
 
   // The view buttons ("Grid View", "Tree View", "JSON View"), enabled while documents show.
@@ -59,8 +61,12 @@ public:
   // The JSON text of the documents, while the JSON view shows them.
   QPlainTextEdit* JsonView() const;
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void UpdateStatus();
+  void UpdateOutdatedMark();
   // The record buttons under the tree: after the grid's save step, the move to the record.
   void ConnectRecordButtons();
   QWidget* CreateViewButtons();
@@ -73,6 +79,7 @@ private:
   QLabel* FNoPreview = nullptr;
   QPlainTextEdit* FMessage = nullptr;
   TDataEditFrame* FGrid = nullptr;
+  QLabel* FOutdatedMark = nullptr;
   TElidedLabel* FStatus = nullptr;
   QButtonGroup* FViewButtons = nullptr;
   TDocumentView FView = dvGrid;

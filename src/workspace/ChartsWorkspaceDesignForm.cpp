@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
+#include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
@@ -1083,6 +1084,9 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
 void TChartsWorkspaceDesignForm::changeEvent(QEvent* event)
 {
   TWindowBaseForm::changeEvent(event);
+  // A theme switched later draws the actions' pictures again.
+  if (event->type() == QEvent::PaletteChange)
+    UpdateActionImages();
   if (event->type() != QEvent::ActivationChange || !isActiveWindow())
     return;
   CurrentWindow = this;
@@ -1111,10 +1115,22 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
 {
   TWindowBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
+  UpdateActionImages();
   FTabs->ApplyTheme(dark);
   FObjects->ApplyTheme(dark);
   FInfoPane->ApplyTheme(dark);
   FBottomBars->ApplyTheme(dark);
+}
+
+void TChartsWorkspaceDesignForm::UpdateActionImages()
+{
+  // The window actions' pictures of the 16-pixel collection, drawn for the theme.
+  if (!ImageCollection16x16)
+    return;
+  for (const auto [id, image] : {std::pair{TWindowAction::acSave, ImageIndex16x16::TB_Save},
+                                 std::pair{TWindowAction::acSwitchTheme, ImageIndex16x16::TB_Switch_Theme}})
+    if (QAction* action = Action(id))
+      action->setIcon(ImageCollection16x16->Icon(image, IsDarkTheme()));
 }
 
 // --- Unit routines ---------------------------------------------------------------------------

@@ -242,6 +242,8 @@ protected:
   void ApplyTheme() override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The pictures of Save and Switch Theme, for the theme.
+  void UpdateActionImages();
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Escape must not close a top-level window that is a dialog underneath.

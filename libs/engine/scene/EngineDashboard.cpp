@@ -45,6 +45,7 @@ struct TDashboardRegistry {
   std::map<TDeverirHandle, std::vector<TDeverirHandle>> Menus;                        // menu: its items
   std::map<TDeverirHandle, TDVMenuEntry> MenuItems;
   std::map<TDeverirHandle, TDeverirHandle> ControlMenus; // control: its last menu
+  std::map<TDeverirHandle, TDeverirHandle> ChartDiagramServices; // a chart's own diagram: its form service
   std::atomic<int32_t> ThemeStyle{DVChartThemeStyleDefault};
 };
 
@@ -185,6 +186,7 @@ void ReleaseDashboardWorkspace(TDeverirHandle formService)
     workspace = it->second;
     registry.ServiceWorkspaces.erase(it);
     registry.Workspaces.erase(workspace);
+    std::erase_if(registry.ChartDiagramServices, [formService](const auto& entry) { return entry.second == formService; });
     std::vector<TDeverirHandle> dashboards;
     for (auto at = registry.Dashboards.begin(); at != registry.Dashboards.end();)
       if (at->second.Workspace == workspace) {
@@ -287,17 +289,30 @@ int32_t DvWorkspaceObtainChartTheme(TDeverirHandle workspace)
 
 void DvWorkspaceUpdateChartTheme(TDeverirHandle workspace, int32_t style)
 {
-  std::vector<TDeverirHandle> pages;
+  std::vector<TDeverirHandle> diagrams;
   {
-    const std::lock_guard lock(DashboardRegistry().Lock);
-    const auto it = DashboardRegistry().Workspaces.find(workspace);
-    if (it == DashboardRegistry().Workspaces.end() || style < DVChartThemeStyleDefault || style > DVChartThemeStyleDark)
+    auto& registry = DashboardRegistry();
+    const std::lock_guard lock(registry.Lock);
+    const auto it = registry.Workspaces.find(workspace);
+    if (it == registry.Workspaces.end() || style < DVChartThemeStyleDefault || style > DVChartThemeStyleDark)
       return;
     it->second.ChartTheme = style;
-    pages = PagesOfWorkspaceLocked(workspace);
+    diagrams = PagesOfWorkspaceLocked(workspace);
+    // The charts' own designers draw in it too.
+    for (const auto& [diagram, service] : registry.ChartDiagramServices)
+      if (service == it->second.Service)
+        diagrams.push_back(diagram);
   }
-  for (const TDeverirHandle page : pages)
-    RepaintDiagram(page);
+  for (const TDeverirHandle diagram : diagrams)
+    RepaintDiagram(diagram);
+}
+
+void SetChartDiagramService(TDeverirHandle diagram, TDeverirHandle formService)
+{
+  if (!diagram)
+    return;
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  DashboardRegistry().ChartDiagramServices[diagram] = formService;
 }
 
 TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDashboard)
@@ -986,11 +1001,29 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   return true;
 }
 
+// The chart theme of the workspace whose form service made a chart's own diagram; the default
+// for any other diagram.
+int32_t ChartDiagramTheme(TDeverirHandle diagram)
+{
+  auto& registry = DashboardRegistry();
+  const std::lock_guard lock(registry.Lock);
+  const auto service = registry.ChartDiagramServices.find(diagram);
+  if (service == registry.ChartDiagramServices.end())
+    return DVChartThemeStyleDefault;
+  const auto workspace = registry.ServiceWorkspaces.find(service->second);
+  if (workspace == registry.ServiceWorkspaces.end())
+    return DVChartThemeStyleDefault;
+  const auto state = registry.Workspaces.find(workspace->second);
+  return state == registry.Workspaces.end() ? DVChartThemeStyleDefault : state->second.ChartTheme;
+}
+
 DiagramPainter::TTheme DashboardPageTheme(TDeverirHandle diagram, DiagramPainter::TTheme viewTheme)
 {
   const auto page = DVPageState(diagram);
   const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
-  const int32_t style = dashboard ? DvWorkspaceObtainChartTheme(dashboard->Workspace) : DVChartThemeStyleDefault;
+  const int32_t style = dashboard ? DvWorkspaceObtainChartTheme(dashboard->Workspace)
+                        : page    ? DVChartThemeStyleDefault
+                                  : ChartDiagramTheme(diagram);
   if (style == DVChartThemeStyleDefault)
     return viewTheme;
   // The colours of the program's own light and dark charts: paper white with black texts, and

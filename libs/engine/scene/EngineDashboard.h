@@ -242,12 +242,16 @@ TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPoint
 bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
                         const DiagramPainter::TTheme& theme, bool showSelection = true,
                         const TDVHoveredMark& hovered = {});
-// The theme a view draws a dashboard page in: the chart theme of the page's workspace
-// (dv_workspaceUpdateChartTheme) gives the page, its charts and its texts their light or dark
-// colours; the default chart theme, or a diagram that is no dashboard page, keeps the view's.
+// The theme a view draws a dashboard page or a chart's own diagram in: the chart theme of the
+// workspace (dv_workspaceUpdateChartTheme) gives the page, its charts and its texts, or the chart
+// in its designer, their light or dark colours; the default chart theme, or another diagram,
+// keeps the view's.
 // What lies around a page being designed stays in the view's colours; the page's grid follows the
 // page's.
 DiagramPainter::TTheme DashboardPageTheme(TDeverirHandle diagram, DiagramPainter::TTheme viewTheme);
+// A chart's own diagram belongs to the workspace of that form service: it follows the
+// workspace's chart theme and is drawn again when the theme changes.
+void SetChartDiagramService(TDeverirHandle diagram, TDeverirHandle formService);
 
 // The core library's presentation copies of a dashboard (of the workspace, or one that presents a
 // chart): each a handle of its own that names the dashboard it copies, until it is ended.

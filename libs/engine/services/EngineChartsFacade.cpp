@@ -193,8 +193,11 @@ TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverir
     return 0;
   // A dashboard of the workspace, or one that presents a chart.
   const auto definition = service->Definition(hChartsDataSource);
-  if (!definition || !std::holds_alternative<TDashboard>(*definition))
-    return service->ChartDiagram(hChartsDataSource);
+  if (!definition || !std::holds_alternative<TDashboard>(*definition)) {
+    const TDeverirHandle diagram = service->ChartDiagram(hChartsDataSource);
+    SetChartDiagramService(diagram, hCMFormService);
+    return diagram;
+  }
   if (!DVDashboardOf(hCMFormService, hChartsDataSource))
     return 0;
   return TDeverirHandle(ReadPlain<int64_t>(hChartsDataSource, DashboardProp::CurrentDiagram).value_or(0));

@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,60 @@ TEST_F(CollectionFrameDrop, AHoveringDragShowsWhereItWouldLand)
   EXPECT_TRUE(FFrame->ShowBorder);
   FFrame->EndDrag();
   EXPECT_FALSE(FFrame->ShowBorder);
+}
+
+// A drag held near the bottom edge of a shelf that shows a scroll bar scrolls it a line at a time
+// until the end; moved off the edge it stops; near the top it scrolls back; a shelf without a
+// scroll bar never scrolls, and leaving the frame stops the scrolling.
+TEST_F(CollectionFrameDrop, ADragNearAShelfsEdgeScrollsItWhileItStaysThere)
+{
+  FViews[0].clear();
+  for (int i = 0; i < 60; ++i)
+    FViews[0] << u"field %1"_s.arg(i);
+  FFrame->RefreshCollectionFrame();
+  TDeverirCollectionScrollBox* shelf = FFrame->CollectionScrollBox(0);
+  bool vertical = false;
+  bool horizontal = false;
+  FFrame->ObtainScrollBarStates(0, vertical, horizontal);
+  ASSERT_TRUE(vertical) << "sixty chips overflow the shelf";
+  QScrollBar* bar = shelf->verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  const std::unique_ptr<QMimeData> data = ChipData(0, 0);
+  const auto moveTo = [&](const QPoint& at) {
+    QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FFrame, &move);
+  };
+  const auto shelfPoint = [&](TDeverirCollectionScrollBox* box, int y) {
+    return box->mapTo(FFrame, QPoint(box->width() / 2, y));
+  };
+  QDragEnterEvent enter(shelfPoint(shelf, shelf->height() / 2), Qt::MoveAction | Qt::CopyAction, data.get(),
+                        Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FFrame, &enter);
+  moveTo(shelfPoint(shelf, shelf->height() / 2));
+  EXPECT_FALSE(FFrame->IsDragScrolling()) << "away from the edges";
+
+  moveTo(shelfPoint(shelf, shelf->height() - 2));
+  EXPECT_TRUE(FFrame->IsDragScrolling());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 10000));
+  EXPECT_EQ(bar->value() % bar->singleStep(), 0) << "a line at a time";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 20000));
+
+  moveTo(shelfPoint(shelf, shelf->height() / 2));
+  EXPECT_FALSE(FFrame->IsDragScrolling());
+  moveTo(shelfPoint(shelf, 1));
+  EXPECT_TRUE(FFrame->IsDragScrolling());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 20000));
+
+  // The shelf of one chip has no scroll bar.
+  TDeverirCollectionScrollBox* small = FFrame->CollectionScrollBox(1);
+  moveTo(shelfPoint(small, small->height() - 2));
+  EXPECT_FALSE(FFrame->IsDragScrolling());
+
+  moveTo(shelfPoint(shelf, shelf->height() - 2));
+  EXPECT_TRUE(FFrame->IsDragScrolling());
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(FFrame, &leave);
+  EXPECT_FALSE(FFrame->IsDragScrolling());
 }
 
 // A chip drag's cursors: the chip's picture with white left out and its colours at opacity 150,

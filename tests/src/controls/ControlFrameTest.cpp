@@ -388,13 +388,17 @@ public:
 // A frame over a tree of the test's own, whose pane records what the widgets report.
 class TOwnTreeFrame {
 public:
-  explicit TOwnTreeFrame(TDeverirHandle root, std::vector<std::pair<QString, int64_t>> offered = {})
+  // setUp: what the host sets on the frame before it shows the tree.
+  explicit TOwnTreeFrame(TDeverirHandle root, std::vector<std::pair<QString, int64_t>> offered = {},
+                         const std::function<void(TControlFrame&)>& setUp = {})
       : FRoot(root), FPane(std::make_shared<TRecordingPane>()), FFormID(RegisterNewFormID())
   {
     FPane->Offered = std::move(offered);
     Engine::RegisterControlPane(0, root, FPane);
     Frame.ParentFormID = FFormID;
     Frame.resize(300, 400);
+    if (setUp)
+      setUp(Frame);
     Frame.prepareShow(root);
   }
   ~TOwnTreeFrame()
@@ -980,6 +984,323 @@ TEST_F(ControlFrame, EditToolsAndTheModifiedColourAreDrawnInBothThemes)
         return shot.pixelColor(box->mapTo(host, QPoint(3, box->height() / 2)));
       };
       EXPECT_NE(fill(changed->Combo()), fill(unchanged->Combo())) << theme;
+      return shot;
+    });
+  }
+  DestroyControlTree(root);
+}
+
+// Whether a pixel of the area is within a few steps of the colour: the core of a glyph's stroke
+// drawn in it.
+bool DrawnIn(const QImage& image, const QRect& area, const QColor& colour)
+{
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+            std::abs(pixel.blue() - colour.blue()) <=
+          12)
+        return true;
+    }
+  return false;
+}
+
+// A title label is set in 11 points in the title colour of each theme (a light blue on the dark
+// pane, the selection colour on the light one) and reads on the pane; switched to another style
+// it keeps the size and takes that style's colour.
+TEST_F(ControlFrame, ATitleLabelIsSetInElevenPointsInTheTitleColourAndKeepsItsSizeUnderAnotherStyle)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle title = AddControl(
+    root, TControlKind::Label,
+    {{ControlProp::Description, u"Axis Settings"_s}, {LabelProp::ColorStyle, Engine::ControlColorStyleTitle}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.resize(300, 80);
+    own.Frame.show();
+    auto* label = own.Widget<TControlLabel>(title);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->font().pointSizeF(), TControlLabel::TitlePointSize);
+    const QString folder = TestOutputFolder(u"completion"_s);
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage shot = own.Frame.grab().toImage();
+      shot.save(folder + (dark ? u"/control-title-label-dark.png"_s : u"/control-title-label-light.png"_s));
+      const QRect area = DeviceArea(shot, QRect(label->mapTo(&own.Frame, QPoint(0, 0)), label->size()));
+      const QColor expected = dark ? QColor(58, 173, 218)
+                                   : qApp->palette().color(QPalette::Highlight).darker(TControlLabel::TitleDarker);
+      EXPECT_TRUE(DrawnIn(shot, area, expected)) << (dark ? "dark" : "light");
+      EXPECT_GE(AreaContrast(shot, QRect(label->mapTo(&own.Frame, QPoint(0, 0)), label->size())), TextContrastMinimum)
+        << (dark ? "dark" : "light");
+      return shot;
+    });
+    WriteControl(title, {{LabelProp::ColorStyle, Engine::ControlColorStyleDefault}});
+    own.Frame.RefreshControl(title, label, true, false);
+    EXPECT_EQ(label->font().pointSizeF(), TControlLabel::TitlePointSize);
+    const QImage shot = own.Frame.grab().toImage();
+    EXPECT_FALSE(DrawnIn(shot, DeviceArea(shot, QRect(label->mapTo(&own.Frame, QPoint(0, 0)), label->size())),
+                         qApp->palette().color(QPalette::Highlight)));
+  }
+  DestroyControlTree(root);
+}
+
+// Where the host undoes edits itself (a property pane), the edit and the free-text combo box keep
+// no undo steps of their own: Ctrl+Z leaves the typed text, and the cursor stays where the user
+// typed. Elsewhere Ctrl+Z takes the typing back.
+TEST_F(ControlFrame, WithTheHostsUndoTheBoxesKeepNoUndoStepsOfTheirOwn)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle edit = AddControl(root, TControlKind::Edit, {{ControlProp::Description, u"Name"_s}});
+  const TDeverirHandle combo = AddControl(root, TControlKind::ComboBox,
+                                          {{ControlProp::Description, u"Size"_s},
+                                           {ComboProp::SelectionsType, int32_t(1)},
+                                           {ComboProp::FetchType, int32_t(ControlComboBoxFetchTypeFontSize)},
+                                           {ComboProp::ValueType, int32_t(ControlComboBoxValueTypeString)}});
+  for (const bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "the boxes' own undo" : "the host's undo");
+    TOwnTreeFrame own(root, {}, [undo](TControlFrame& frame) { frame.EnableTextUndo = undo; });
+    own.Frame.show();
+    auto* editWidget = own.Widget<TControlEdit>(edit);
+    auto* comboWidget = own.Widget<TControlComboBox>(combo);
+    ASSERT_TRUE(editWidget && comboWidget);
+    EXPECT_EQ(editWidget->EnableUndo, undo);
+    EXPECT_EQ(comboWidget->EnableUndo, undo);
+    ASSERT_TRUE(comboWidget->Combo()->lineEdit());
+    for (QLineEdit* box : {static_cast<QLineEdit*>(editWidget->Edit()), comboWidget->Combo()->lineEdit()}) {
+      box->clear();
+      box->setFocus();
+      QTest::keyClicks(box, u"ac"_s);
+      QTest::keyClick(box, Qt::Key_Left);
+      QTest::keyClicks(box, u"b"_s);
+      EXPECT_EQ(box->text(), u"abc"_s);
+      EXPECT_EQ(box->cursorPosition(), 2) << "the cursor stays after the typed letter";
+      EXPECT_EQ(box->isUndoAvailable(), undo);
+      QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(box->text() == u"abc"_s, !undo) << box->text().toStdString();
+    }
+  }
+  DestroyControlTree(root);
+}
+
+// An edit whose tool is a picture inside its right end: the picture shows while the mouse is over
+// the edit or the picture, while the edit has the focus or while a tour hint points at it; its
+// tooltip is the node's tool hint; a click on it is the tool's click; another image type draws
+// another picture; the tool placed right again brings the button back and hides the picture.
+TEST_F(ControlFrame, AnInsideToolPictureShowsWhileTheEditIsInUseAndIsTheToolsButton)
+{
+  using namespace Engine;
+  const TImageCollectionsInUse images;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle node = AddControl(root, TControlKind::Edit,
+                                         {{ControlProp::Description, u"Value"_s},
+                                          {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                                          {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
+                                          {EditProp::ToolImageType, int32_t(ControlImageTypeNew)},
+                                          {EditProp::ToolHint, u"Pick a value"_s}});
+  const TDeverirHandle other = AddControl(root, TControlKind::Edit, {{ControlProp::Description, u"Other"_s}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.show();
+    own.Frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&own.Frame));
+    auto* edit = own.Widget<TControlEdit>(node);
+    auto* otherEdit = own.Widget<TControlEdit>(other);
+    ASSERT_TRUE(edit && otherEdit);
+    ASSERT_TRUE(edit->UseInsideToolButtonPanel());
+    QWidget* panel = edit->InsideToolButtonPanelOuter();
+    QLabel* picture = edit->InsideToolButtonImage();
+    ASSERT_TRUE(panel && picture);
+    EXPECT_FALSE(edit->ToolButton()->isVisible()) << "the picture stands for the button";
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(picture->toolTip(), u"Pick a value"_s);
+    EXPECT_EQ(panel->toolTip(), u"Pick a value"_s);
+    ASSERT_FALSE(picture->pixmap().isNull());
+    const QImage newPicture = picture->pixmap().toImage();
+
+    // The mouse comes over the edit, moves onto the picture over its right end, then away.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(edit->Edit()->mapToGlobal(QPoint(5, 5))));
+    QApplication::sendEvent(edit->Edit(), &enter);
+    EXPECT_TRUE(panel->isVisible());
+    const QRect over = QRect(panel->mapTo(edit, QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(edit->Edit()->geometry().contains(over)) << "inside the edit";
+    EXPECT_GE(over.right(), edit->Edit()->geometry().right() - 2) << "at its right end";
+    QCursor::setPos(panel->mapToGlobal(panel->rect().center()));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(edit->Edit(), &leave);
+    EXPECT_TRUE(panel->isVisible()) << "on the picture the mouse is still over the edit";
+    QCursor::setPos(edit->mapToGlobal(QPoint(edit->width() + 200, edit->height() + 200)));
+    QApplication::sendEvent(panel, &leave);
+    EXPECT_FALSE(panel->isVisible());
+
+    // The focus shows it too, and a tour hint pointing at it.
+    edit->Edit()->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return panel->isVisible(); }));
+    otherEdit->Edit()->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return !panel->isVisible(); }));
+    edit->SetIsShowingTourHint(true);
+    EXPECT_TRUE(panel->isVisible());
+    edit->SetIsShowingTourHint(false);
+    EXPECT_FALSE(panel->isVisible());
+
+    // A click on the picture is the tool's.
+    QApplication::sendEvent(edit->Edit(), &enter);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+
+    // Another picture; then the tool beside the edit again.
+    WriteControl(node, {{EditProp::ToolImageType, int32_t(ControlImageTypeRotateRight)}, {EditProp::ToolHint, QString()}});
+    own.Frame.RefreshControl(node, edit, true, false);
+    EXPECT_EQ(edit->InsideToolButtonImage(), picture) << "made once";
+    EXPECT_NE(picture->pixmap().toImage(), newPicture);
+    EXPECT_TRUE(picture->toolTip().isEmpty());
+    WriteControl(node, {{EditProp::ToolPosition, int32_t(ControlEditToolPositionRight)},
+                        {EditProp::ToolImageType, int32_t(ControlImageTypeNone)}});
+    own.Frame.RefreshControl(node, edit, true, false);
+    EXPECT_FALSE(edit->UseInsideToolButtonPanel());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(edit->ToolButton()->isVisible());
+  }
+  DestroyControlTree(root);
+}
+
+// A tour hint pointing at an edit's inside picture keeps the picture shown; a click on the
+// picture closes the hint, and the picture goes with the mouse.
+TEST_F(ControlFrame, ATourHintAtAnEditsPictureShowsItUntilAClickOnThePictureClosesTheHint)
+{
+  using namespace Engine;
+  const TTemporaryRegistry registry;
+  const TImageCollectionsInUse images;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle node = AddControl(root, TControlKind::Edit,
+                                         {{ControlProp::Description, u"Parameters"_s},
+                                          {ControlProp::TourHintID, u"parameter_property_pane"_s},
+                                          {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                                          {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
+                                          {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+  THintPopoverManager manager;
+  {
+    TOwnTreeFrame own(root, {}, [&](TControlFrame& frame) {
+      frame.HintPopoverManager = &manager;
+      frame.OnTourHintObtainInfo = &TChartsDashboardDesignForm::ObtainTourHintInfo;
+    });
+    own.Frame.show();
+    auto* edit = own.Widget<TControlEdit>(node);
+    ASSERT_TRUE(edit && edit->InsideToolButtonPanelOuter());
+    ASSERT_TRUE(WaitUntil([&] { return manager.Caches().size() == 1; }));
+    EXPECT_TRUE(edit->IsShowingTourHint());
+    EXPECT_TRUE(edit->InsideToolButtonPanelOuter()->isVisible());
+    QTest::mouseClick(edit->InsideToolButtonImage(), Qt::LeftButton);
+    EXPECT_TRUE(manager.Caches().isEmpty());
+    EXPECT_FALSE(edit->IsShowingTourHint());
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{node});
+  }
+  DestroyControlTree(root);
+}
+
+// A read-only edit of automatic size shows its whole text where the pane has room for it, and its
+// first and last 16 characters around "..." with the whole text as its tooltip where it has not;
+// a short text is never shortened and an editable edit never is. A new screen density scales the
+// widths it measured.
+TEST_F(ControlFrame, AnAutomaticReadOnlyEditShortensAWholeTextThatDoesNotFit)
+{
+  using namespace Engine;
+  const QString path = u"/home/user/reports/quarterly/sales-by-region-and-month.csv"_s;
+  const QString shortened = path.left(16) + u"..."_s + path.right(16);
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  // A panel hands its rows the room the pane has beyond them.
+  const TDeverirHandle panel = AddControl(root, TControlKind::Panel, {});
+  const auto add = [&](const QString& text, bool readOnly) {
+    return AddControl(panel, TControlKind::Edit,
+                      {{ControlProp::SizeType, int32_t(ControlSizeTypeAuto)},
+                       {EditProp::ReadOnly, readOnly},
+                       {EditProp::Tool, int32_t(ControlEditToolFilePath)},
+                       {EditProp::Text, text}});
+  };
+  const TDeverirHandle longPath = add(path, true);
+  const TDeverirHandle shortPath = add(u"/home/user/a.csv"_s, true);
+  const TDeverirHandle editable = add(path, false);
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.show();
+    auto* longEdit = own.Widget<TControlEdit>(longPath);
+    auto* shortEdit = own.Widget<TControlEdit>(shortPath);
+    auto* editableEdit = own.Widget<TControlEdit>(editable);
+    ASSERT_TRUE(longEdit && shortEdit && editableEdit);
+    // The user widens the pane, then narrows it again.
+    const struct {
+      const char* Name;
+      int FrameWidth;
+      bool Shortened;
+    } rooms[] = {{"a narrow pane", 260, true}, {"a wide pane", 1400, false}, {"narrowed again", 260, true}};
+    for (const auto& room : rooms) {
+      SCOPED_TRACE(room.Name);
+      own.Frame.resize(room.FrameWidth, 300);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(longEdit->Edit()->text(), room.Shortened ? shortened : path);
+      EXPECT_EQ(longEdit->Edit()->toolTip(), room.Shortened ? path : QString());
+      EXPECT_EQ(shortEdit->Edit()->text(), u"/home/user/a.csv"_s);
+      EXPECT_EQ(editableEdit->Edit()->text(), path);
+      // The shown text fits its edit.
+      for (const TControlEdit* each : {longEdit, shortEdit})
+        EXPECT_LE(each->Edit()->fontMetrics().horizontalAdvance(each->Edit()->text()), each->Edit()->width())
+          << each->Edit()->text().toStdString();
+      // The text kept in the node is the whole path whatever is shown.
+      EXPECT_EQ(ReadControl(longPath, EditProp::Text), TPropertyValue(path));
+    }
+    const int caption = longEdit->CaptionWidth();
+    const int tool = longEdit->ToolCaptionWidth();
+    ASSERT_GT(caption, 0);
+    ASSERT_GT(tool, 0);
+    longEdit->ChangeScale(192, 96);
+    EXPECT_EQ(longEdit->CaptionWidth(), 2 * caption);
+    EXPECT_EQ(longEdit->ToolCaptionWidth(), 2 * tool);
+  }
+  DestroyControlTree(root);
+}
+
+// An edit's inside tool picture and a shortened read-only text, shot in both themes: the picture
+// stands out from the edit as a mark, and the shortened text reads on the pane.
+TEST_F(ControlFrame, AnEditsInsidePictureAndShortenedTextAreDrawnInBothThemes)
+{
+  using namespace Engine;
+  const TImageCollectionsInUse images;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle panel = AddControl(root, TControlKind::Panel, {});
+  const TDeverirHandle inside = AddControl(panel, TControlKind::Edit,
+                                           {{ControlProp::Description, u"Value"_s},
+                                            {EditProp::Text, u"2024-03-05"_s},
+                                            {EditProp::Tool, int32_t(ControlEditToolCustom)},
+                                            {EditProp::ToolPosition, int32_t(ControlEditToolPositionInside)},
+                                            {EditProp::ToolImageType, int32_t(ControlImageTypeNew)}});
+  const TDeverirHandle path = AddControl(panel, TControlKind::Edit,
+                                         {{ControlProp::SizeType, int32_t(ControlSizeTypeAuto)},
+                                          {EditProp::ReadOnly, true},
+                                          {EditProp::Text, u"/home/user/reports/2024/quarterly/by-region/"
+                                                            u"sales-by-region-and-month-with-returns.csv"_s}});
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.show();
+    own.Frame.resize(420, 120);
+    auto* edit = own.Widget<TControlEdit>(inside);
+    auto* shortened = own.Widget<TControlEdit>(path);
+    ASSERT_TRUE(edit && shortened && edit->InsideToolButtonPanelOuter());
+    edit->SetIsShowingTourHint(true);
+    ASSERT_TRUE(shortened->Edit()->text().contains(u"..."_s));
+    const QString folder = TestOutputFolder(u"completion"_s);
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage shot = own.Frame.grab().toImage();
+      shot.save(folder + (dark ? u"/control-edit-inside-picture-dark.png"_s : u"/control-edit-inside-picture-light.png"_s));
+      const std::string theme = dark ? "dark" : "light";
+      const QList<TContrastPlace> pictures = PictureLabelPlaces(edit->InsideToolButtonPanelOuter(), &own.Frame);
+      EXPECT_EQ(pictures.size(), 1) << theme;
+      for (const TContrastPlace& place : pictures)
+        EXPECT_GE(PlaceContrast(shot, place), MarkContrastMinimum) << theme << ": the tool picture";
+      const QRect text(shortened->Edit()->mapTo(&own.Frame, QPoint(0, 0)), shortened->Edit()->size());
+      EXPECT_GE(AreaContrast(shot, text), TextContrastMinimum) << theme << ": the shortened text";
       return shot;
     });
   }

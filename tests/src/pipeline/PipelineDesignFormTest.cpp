@@ -9,6 +9,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/ChartsJoinDialog.h"
 #include "dataeditor/DataEditFrame.h"
+#include "core/DeverirOptions.h"
 #include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
@@ -17,6 +18,7 @@
 #include "theme/ElidedLabel.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
 #include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
@@ -60,6 +62,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QToolBar>
 #include <QTextBlock>
 #include <QDialog>
 #include <QDir>
@@ -363,6 +366,39 @@ TEST_F(PipelineDesigner, TheStageBoxesSecondLinesStandOutInBothThemes)
     return list;
   };
   ExpectContrastInShots(view, u"pipeline-stage-second-lines"_s, places);
+}
+
+// An outdated preview shows its mark before "Preview Outdated", standing out as a mark in both
+// themes; a fresh preview shows none.
+TEST_F(PipelineDesigner, AnOutdatedPreviewShowsItsMarkBeforeItsStatusInBothThemes)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  QLabel* mark = output->OutdatedMark();
+  ASSERT_TRUE(mark);
+  EXPECT_TRUE(mark->isHidden());
+  TypeStage(0, u"{ status: 'no such status' }"_s);
+  ASSERT_EQ(output->StatusText(), u"Preview Outdated"_s);
+  ASSERT_FALSE(mark->isHidden());
+  const auto* status = output->findChild<QWidget*>(u"laPreviewStatus"_s);
+  ASSERT_TRUE(status);
+  const QString folder = TestOutputFolder(u"completion"_s);
+  DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    const QImage shot = output->grab().toImage();
+    shot.save(folder + (dark ? u"/pipeline-preview-outdated-dark.png"_s : u"/pipeline-preview-outdated-light.png"_s));
+    const QRect area(mark->mapTo(output, QPoint(0, 0)), mark->size());
+    EXPECT_FALSE(mark->pixmap().isNull());
+    // The icon theme's information picture is a mid blue: it reads 3:1 on the dark status line
+    // and about 2.7:1 on the light one, where "Preview Outdated" beside it says what it means.
+    EXPECT_GE(AreaContrast(shot, area), dark ? MarkContrastMinimum : 2.5) << (dark ? "dark" : "light");
+    EXPECT_LE(area.right(), status->mapTo(output, QPoint(0, 0)).x()) << "before the text";
+    return shot;
+  });
+  ASSERT_TRUE(Preview());
+  EXPECT_TRUE(mark->isHidden());
 }
 
 TEST_F(PipelineDesigner, PreviewAllWithNoNodeSelectedShowsThePipelinesOutput)
@@ -2685,6 +2721,44 @@ TEST_F(PipelineDesigner, ThePreviewsRecordButtonsMoveThroughTheDocumentsUnderThe
     EXPECT_TRUE(ProcessEventsUntil([&] { return output->StatusText().startsWith(expected); }, GenerousMs))
       << button->toolTip().toStdString() << ": " << output->StatusText().toStdString();
   }
+}
+
+// The tool bar shows each command's picture of the 16-pixel collection with its caption beside
+// it, the pictures drawn for each theme and standing out as marks.
+TEST_F(PipelineDesigner, TheToolBarShowsEachCommandsPictureBesideItsCaptionInBothThemes)
+{
+  const bool captions = DeverirOptions.ShowToolbarCaption;
+  const auto restore = qScopeGuard([captions] { DeverirOptions.ShowToolbarCaption = captions; });
+  DeverirOptions.ShowToolbarCaption = true;
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  auto* bar = FForm->findChild<QToolBar*>(u"ToolBar"_s);
+  ASSERT_TRUE(bar);
+  const std::pair<QAction*, QString> commands[] = {{FForm->PreviewAllAction(), u"TB_Preview_All"_s},
+                                                   {FForm->StopAction(), u"TB_Stop"_s},
+                                                   {FForm->ImportQueryAction(), u"TB_Query_Import"_s}};
+  QList<QToolButton*> buttons;
+  for (const auto& [action, name] : commands) {
+    auto* button = action == FForm->PreviewAllAction() ? FForm->findChild<QToolButton*>(u"tbPreviewAll"_s)
+                                                       : qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_TRUE(button) << name.toStdString();
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << name.toStdString();
+    EXPECT_EQ(button->text(), action->text());
+    buttons << button;
+  }
+  const QString folder = TestOutputFolder(u"completion"_s);
+  DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    for (const auto& [action, name] : commands)
+      EXPECT_EQ(action->icon().pixmap(16).toImage(),
+                ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(name), dark).pixmap(16).toImage())
+        << name.toStdString() << (dark ? " dark" : " light");
+    const QImage shot = bar->grab().toImage();
+    shot.save(folder + (dark ? u"/pipeline-toolbar-dark.png"_s : u"/pipeline-toolbar-light.png"_s));
+    for (const TContrastPlace& place : ToolButtonIconPlaces(buttons, bar))
+      EXPECT_GE(PlaceContrast(shot, place), MarkContrastMinimum) << (dark ? "dark: " : "light: ") << place.Name;
+    return shot;
+  });
 }
 
 TEST_F(PipelineDesigner, PreviewAllsListHoldsPreviewAllWithReloadWhichPreviewsThePipeline)

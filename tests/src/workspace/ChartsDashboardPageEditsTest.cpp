@@ -11,6 +11,7 @@
 #include "workspace/ChartsDashboardSelectItemForm.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/WorkspaceWindowActions.h"
@@ -24,6 +25,8 @@
 #include "support/ModalDialogs.h"
 #include "workspace/ChartsUpdateThemeForm.h"
 #include "icons/ImageControl.h"
+#include "icons/ImageCollections.h"
+#include "chart/ChartsChartDesign.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1159,6 +1162,92 @@ TEST_F(DashboardPageEdits, CtrlZUndoesRightAfterADialogOfTheTabCloses)
   ASSERT_TRUE(WaitUntil([window] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
+}
+
+// A chart's own designer draws the chart in the workspace's chart theme that Switch Theme sets,
+// whatever the program's theme, with its texts readable on it; the action shows the collection's
+// Switch Theme picture, as Save shows the Save picture.
+TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme)
+{
+  StoreDashboardZoomFit(true);
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, SamplePath()));
+  window->resize(1200, 800);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QAction* switchTheme = window->Action(TWindowAction::acSwitchTheme);
+  ASSERT_TRUE(switchTheme);
+  for (const auto [id, name] : {std::pair{TWindowAction::acSwitchTheme, u"TB_Switch_Theme"_s},
+                                std::pair{TWindowAction::acSave, u"TB_Save"_s}}) {
+    const QIcon icon = window->Action(id)->icon();
+    ASSERT_FALSE(icon.isNull()) << name.toStdString();
+    const QImage expected =
+      ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(name), IsDarkTheme()).pixmap(16).toImage();
+    EXPECT_EQ(icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32))
+      << name.toStdString();
+  }
+  window->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0));
+  auto* designer = window->findChild<TChartsChartDesignForm*>();
+  ASSERT_TRUE(designer);
+  TVFView* view = designer->VFView();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(WaitUntil([view] { return view->isVisible() && view->width() > 200 && view->height() > 200; }));
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([running] {
+    DeverirOptions.DeverirTheme = running;
+    if (running == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+  });
+  const struct {
+    const char* Label;
+    bool ProgramDark;
+    bool ChooseDark;
+    bool Accept;
+    bool ChartDark;
+  } cases[] = {
+    {"light program, dark chart", false, true, true, true},
+    {"light program, light chosen and cancelled", false, false, false, true},
+    {"dark program, light chart", true, false, true, false},
+    {"dark program, dark chart", true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    DeverirOptions.DeverirTheme = c.ProgramDark ? themeDark : themeWindows;
+    if (c.ProgramDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    OnModalDialog<TChartsUpdateThemeForm>([&](TChartsUpdateThemeForm& form) {
+      QTest::mouseClick(c.ChooseDark ? form.imgDarkTheme : form.imgLightTheme, Qt::LeftButton, {}, QPoint(4, 4));
+      (c.Accept ? form.btOK : form.btCancel)->click();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(switchTheme->icon().pixmap(16).toImage(),
+              ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(u"TB_Switch_Theme"_s), c.ProgramDark)
+                .pixmap(16)
+                .toImage())
+      << "the picture follows the program's theme";
+    switchTheme->trigger();
+    QCoreApplication::processEvents();
+    const QImage shown = Shown(view);
+    const QColor plot = DominantColor(shown, shown.rect());
+    if (c.ChartDark)
+      EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
+    else
+      EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
+    EXPECT_GE(InkContrast(shown, shown.rect(), plot), TextContrastMinimum);
+    if (c.Accept) {
+      EXPECT_TRUE(shown.save(folder + u"/switch-theme-chart-designer-program-%1-chart-%2.png"_s.arg(
+                                        c.ProgramDark ? u"dark"_s : u"light"_s, c.ChartDark ? u"dark"_s : u"light"_s)));
+    }
+  }
 }
 
 // Switch Theme, which no menu of this program offers, draws the workspace's dashboards in the theme
