@@ -3926,6 +3926,7 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
   // The row's menu, opened with the right button, and the entry chosen there; the picker shows
   // the workspace's connections, the lost one not among them, and picks the one named.
   QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  bool shot = false;
   const auto selectAnother = [&](const QString& pick) {
     QTreeView* tree = designer->SourceTree();
     const QModelIndex lost = model->item(0)->child(0)->index();
@@ -3940,7 +3941,7 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
     ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled());
     EXPECT_EQ(MenuItem(*menu, u"Select Another Connection..."_s), entry);
     bool shown = false;
-    OnModalDialog<TChartsListConnectionsForm>([&shown, pick](TChartsListConnectionsForm& picker) {
+    OnModalDialog<TChartsListConnectionsForm>([&shown, &shot, pick](TChartsListConnectionsForm& picker) {
       shown = true;
       EXPECT_EQ(picker.windowTitle(), u"Select Another Connection"_s);
       QStringList offered;
@@ -3960,6 +3961,20 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
       }
       picker.vtWorkspaceConnections->setCurrentItem(picked);
       ASSERT_TRUE(picker.btOK->isEnabled());
+      // The picker with a connection picked, in both themes: each connection's name, the picked
+      // one's among them, and the buttons stand out.
+      if (!std::exchange(shot, true))
+        ExpectContrastInShots(&picker, u"select-another-connection"_s, [&picker] {
+          QList<TContrastPlace> places = LabelPlaces(&picker, &picker) + ButtonPlaces(&picker, &picker);
+          const QTreeWidget* list = picker.vtWorkspaceConnections;
+          const int icon = list->iconSize().isValid() ? list->iconSize().width() : 16;
+          for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QRect item = list->visualItemRect(list->topLevelItem(row)).adjusted(icon + 8, 0, 0, 0);
+            places.append({"connection \"" + list->topLevelItem(row)->text(0).toStdString() + '"',
+                           QRect(list->viewport()->mapTo(&picker, item.topLeft()), item.size())});
+          }
+          return places;
+        });
       picker.btOK->click();
     });
     menu->close();
