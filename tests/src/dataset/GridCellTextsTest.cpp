@@ -74,8 +74,12 @@ TEST(GridCellTextsTest, DatesAndTimesReadInTheStoredFormsAndTakeThePattern)
     {u"2024-03-05 14:07:09+02"_s, u"dd.mm.yyyy"_s, u"2024-03-05 14:07:09+02"_s},
     {u"05/03/2024"_s, u"yyyy"_s, u"05/03/2024"_s},
     {u"2024-02-30"_s, u"yyyy"_s, u"2024-02-30"_s},
-    // No pattern: as stored.
+    // No pattern: as stored, but a document's date shows as a database's date and time does.
     {u"2024-03-05"_s, QString(), u"2024-03-05"_s},
+    {u"2024-03-05 14:07:09.5"_s, QString(), u"2024-03-05 14:07:09.5"_s},
+    {u"2025-02-08T00:00:00.000+00:00"_s, QString(), u"2025-02-08 00:00:00"_s},
+    {u"2024-03-05T14:07:09.250Z"_s, QString(), u"2024-03-05 14:07:09.250"_s},
+    {u"2024-03-05T14:07:09+02:00"_s, QString(), u"2024-03-05T14:07:09+02:00"_s},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(GridDateTimeText(c.Text, c.Pattern), c.Expected) << c.Text.toStdString();
