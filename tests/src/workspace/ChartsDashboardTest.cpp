@@ -176,6 +176,22 @@ protected:
   {
     return LibDV::dv_obtainPageDiagramAtIndex(FDesigner->DVDashboardHandle(), index);
   }
+  // The chart "Amount by Region" on the first page, its third item: where it lies on the page, the
+  // scene it draws and the page's size.
+  struct TPageChart {
+    QRectF Box;
+    Engine::TChartScene Scene;
+    QSizeF PageSize;
+  };
+  void FirstPagesRegionChart(TPageChart& found)
+  {
+    const auto state = Engine::DVPageState(Page(0));
+    ASSERT_TRUE(state);
+    const Engine::TDVObject& chart = state->Objects[2];
+    ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
+    found = {QRectF(chart.Rect), Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart),
+             QSizeF(state->Size)};
+  }
   TDeverirHandle ShownPage(TVFView* view) const { return Engine::ViewControlState(view->VFControlHandle())->Diagram; }
   int PageCount() const { return LibDV::dv_obtainPageDiagramsCount(FDesigner->DVDashboardHandle()); }
 
@@ -242,16 +258,14 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   TChartsDashboardDesignForm& designer = OpenDesigner();
   TVFView* view = designer.VFView();
   const TDeverirHandle page = Page(0);
-  const auto state = Engine::DVPageState(page);
-  ASSERT_TRUE(state);
-  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
-  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
-  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
-  const QRectF box(chart.Rect);
+  TPageChart chart;
+  ASSERT_NO_FATAL_FAILURE(FirstPagesRegionChart(chart));
+  const Engine::TChartScene& scene = chart.Scene;
+  const QRectF box = chart.Box;
   const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
   const QTransform transform = PageToView(view, page);
   // The tip is drawn on the view, inside the page as the view shows it.
-  const QRectF room = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(state->Size)))
+  const QRectF room = transform.mapRect(QRectF(QPointF(0, 0), chart.PageSize))
                         .intersected(QRectF(QPointF(0, 0), QSizeF(view->ViewportSize())));
   const QRect tipInView =
     Engine::DiagramPainter::HoverTipOnView(scene, box, 0, transform, room).Outline.boundingRect().toAlignedRect();
@@ -296,12 +310,10 @@ TEST_F(ChartsDashboard, AMarksTipKeepsItsSizeWhateverThePagesZoom)
   TChartsDashboardDesignForm& designer = OpenDesigner(false);
   TVFView* view = designer.VFView();
   const TDeverirHandle page = Page(0);
-  const auto state = Engine::DVPageState(page);
-  ASSERT_TRUE(state);
-  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
-  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
-  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
-  const QRectF box(chart.Rect);
+  TPageChart chart;
+  ASSERT_NO_FATAL_FAILURE(FirstPagesRegionChart(chart));
+  const Engine::TChartScene& scene = chart.Scene;
+  const QRectF box = chart.Box;
   const QRectF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0);
   // The chart's own tab draws its tip at this size.
   const QSizeF ownTip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect().size();
