@@ -260,15 +260,14 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   const TDeverirHandle page = Page(0);
   TPageChart chart;
   ASSERT_NO_FATAL_FAILURE(FirstPagesRegionChart(chart));
-  const Engine::TChartScene& scene = chart.Scene;
-  const QRectF box = chart.Box;
-  const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
+  const QPointF bar = Engine::DiagramPainter::MarkBounds(chart.Scene, chart.Box, 0).center();
   const QTransform transform = PageToView(view, page);
   // The tip is drawn on the view, inside the page as the view shows it.
   const QRectF room = transform.mapRect(QRectF(QPointF(0, 0), chart.PageSize))
                         .intersected(QRectF(QPointF(0, 0), QSizeF(view->ViewportSize())));
-  const QRect tipInView =
-    Engine::DiagramPainter::HoverTipOnView(scene, box, 0, transform, room).Outline.boundingRect().toAlignedRect();
+  const QRect tipInView = Engine::DiagramPainter::HoverTipOnView(chart.Scene, chart.Box, 0, transform, room)
+                            .Outline.boundingRect()
+                            .toAlignedRect();
   ASSERT_FALSE(tipInView.isEmpty());
 
   const auto grabbed = [view] {
@@ -296,7 +295,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   // Back on the bar: the tip as the user sees it in both themes at one and two device pixels per
   // logical pixel, its text standing out from the tip's ground.
   QTest::mouseMove(view, ViewPoint(view, page, bar));
-  const std::string tipText = Engine::DiagramPainter::HoverTip(scene, box, 0).Text.toStdString();
+  const std::string tipText = Engine::DiagramPainter::HoverTip(chart.Scene, chart.Box, 0).Text.toStdString();
   ExpectContrastInShots(view, u"dashboard-hover-tip"_s, [&] {
     return QList<TContrastPlace>{{"tip \"" + tipText + '"', tipInView.adjusted(2, 2, -2, -2)}};
   });
@@ -312,11 +311,9 @@ TEST_F(ChartsDashboard, AMarksTipKeepsItsSizeWhateverThePagesZoom)
   const TDeverirHandle page = Page(0);
   TPageChart chart;
   ASSERT_NO_FATAL_FAILURE(FirstPagesRegionChart(chart));
-  const Engine::TChartScene& scene = chart.Scene;
-  const QRectF box = chart.Box;
-  const QRectF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0);
+  const QRectF bar = Engine::DiagramPainter::MarkBounds(chart.Scene, chart.Box, 0);
   // The chart's own tab draws its tip at this size.
-  const QSizeF ownTip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect().size();
+  const QSizeF ownTip = Engine::DiagramPainter::HoverTip(chart.Scene, chart.Box, 0).Outline.boundingRect().size();
   ASSERT_FALSE(ownTip.isEmpty());
   auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
   ASSERT_TRUE(button);
