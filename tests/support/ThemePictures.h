@@ -23,17 +23,38 @@ inline QString TestOutputFolder(const QString& group)
   return folder;
 }
 
+// Makes the dark or the light theme the program's, its style applied.
+inline void UseTheme(bool dark)
+{
+  DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+  dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+}
+
+// Puts back, when it goes, the theme the program ran when it was made, its style applied.
+class TRunningThemeKept {
+public:
+  TRunningThemeKept() = default;
+  TRunningThemeKept(const TRunningThemeKept&) = delete;
+  TRunningThemeKept& operator=(const TRunningThemeKept&) = delete;
+  ~TRunningThemeKept()
+  {
+    DeverirOptions.DeverirTheme = FRunning;
+    FRunning == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  }
+
+private:
+  const TDeverirTheme FRunning = DeverirOptions.DeverirTheme;
+};
+
 // [0] light, [1] dark.
 inline std::array<QImage, 2> DrawInBothThemes(const std::function<QImage(bool dark)>& draw)
 {
   std::array<QImage, 2> pictures;
   for (const bool dark : {false, true}) {
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    UseTheme(dark);
     pictures[dark] = draw(dark);
   }
-  DeverirOptions.DeverirTheme = themeWindows;
-  ApplyLightStyle(false);
+  UseTheme(false);
   return pictures;
 }
 

@@ -3,11 +3,17 @@
 #pragma once
 
 #include "chart/ChartsChartDesign.h"
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/DataSourceProfiling.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "support/WorkspaceDataSources.h"
 
+#include "scene/EngineDiagrams.h"
+
 #include "../workspace/WorkspaceWindowFixture.h"
+
+#include <QSignalSpy>
 
 class TChartTabFixture : public TWorkspaceWindowFixture {
 protected:
@@ -48,6 +54,33 @@ protected:
     if (!found || !WaitUntil([found] { return found->IsOpened(); }))
       return nullptr;
     return found;
+  }
+
+  // The data source designer in the window's tab of the data source; null without that tab.
+  TChartsDataSourceDesignForm* DataSourceDesignerInTab(TDeverirHandle source) const
+  {
+    const int index = FWindow->FindTabIndexOfObject(source);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    return tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  }
+  // Opens the profiling strip, starts a profiling with its settings and waits until it completes.
+  static void Profile(TDataSourceProfiling* profiling)
+  {
+    QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
+    profiling->ToggleButton()->click();
+    profiling->StartButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  }
+  // The diagram the chart designer's view shows; 0 without a view.
+  static TDeverirHandle DiagramOf(TChartsChartDesignForm* form)
+  {
+    return form->VFView() ? Engine::ViewControlState(form->VFView()->VFControlHandle())->Diagram : 0;
+  }
+  // The scene the diagram draws; null before it has one.
+  static std::shared_ptr<const Engine::TChartScene> DiagramScene(TDeverirHandle diagram)
+  {
+    const auto state = Engine::ViewDiagramState(diagram);
+    return state ? state->Scene : nullptr;
   }
 
   // The window the test opened; the fixture closes every workspace window at its end.

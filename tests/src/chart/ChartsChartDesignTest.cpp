@@ -56,6 +56,7 @@
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
+#include "support/ThemePictures.h"
 
 #include "ChartTabFixture.h"
 
@@ -140,13 +141,7 @@ QByteArray ExpectedSceneJson(TDeverirHandle service, TDeverirHandle chart)
   return Engine::SceneToJson(found->SceneOf(chart, data));
 }
 
-class ChartDesigner : public TChartTabFixture {
-protected:
-  static TDeverirHandle DiagramOf(TChartsChartDesignForm* form)
-  {
-    return form->VFView() ? Engine::ViewControlState(form->VFView()->VFControlHandle())->Diagram : 0;
-  }
-};
+class ChartDesigner : public TChartTabFixture {};
 
 TEST_F(ChartDesigner, TheSampleDashboardOpensThroughItsTabInTheDashboardDesigner)
 {
@@ -262,10 +257,7 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
 // across the plot, against the second axis, over the bars of the others, in both themes.
 TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
 {
-  const auto restoreLight = qScopeGuard([] {
-    DeverirOptions.DeverirTheme = themeWindows;
-    ApplyLightStyle(false);
-  });
+  const auto restoreLight = qScopeGuard([] { UseTheme(false); });
   OpenWorkspace(SamplePath());
   TDeverirHandle chart = 0;
   for (const TDeverirHandle each : Charts())
@@ -279,10 +271,7 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
   for (int i = 0; i < strip->Count(); ++i)
     if (strip->Value(i) == Engine::ChartsChartBarAndLine)
       strip->Item(i)->click();
-  const auto scene = [diagram] {
-    const auto state = Engine::ViewDiagramState(diagram);
-    return state ? state->Scene : nullptr;
-  };
+  const auto scene = [diagram] { return DiagramScene(diagram); };
   ASSERT_TRUE(WaitUntil([&] {
     return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartBarAndLine &&
            scene()->Drawable;
@@ -303,8 +292,7 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
   QTest::mouseMove(view->viewport(), QPoint(1, 1));
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    UseTheme(dark);
     const QImage image = view->grab().toImage();
     image.save(OutputFolder() + u"/bar-and-line-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s);
     const QRectF area(view->rect());
@@ -508,18 +496,12 @@ bool PickChartType(TChartsChartDesignForm* form, int32_t type)
 // is. A chart of two measures draws its line and no such note (BarsAndALine... above).
 TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLine)
 {
-  const auto restoreLight = qScopeGuard([] {
-    DeverirOptions.DeverirTheme = themeWindows;
-    ApplyLightStyle(false);
-  });
+  const auto restoreLight = qScopeGuard([] { UseTheme(false); });
   OpenWorkspace(SamplePath());
   TChartsChartDesignForm* form = OpenChart(Charts().first());
   ASSERT_TRUE(form);
   const TDeverirHandle diagram = DiagramOf(form);
-  const auto scene = [diagram] {
-    const auto state = Engine::ViewDiagramState(diagram);
-    return state ? state->Scene : nullptr;
-  };
+  const auto scene = [diagram] { return DiagramScene(diagram); };
   TVFView* view = form->VFView();
   QTest::mouseMove(view, QPoint(1, 1));
   for (const int32_t type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine}) {
@@ -542,8 +524,7 @@ TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLin
     EXPECT_LE(placed.Note.bottom(), placed.Plot.top());
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(dark ? "dark" : "light");
-      DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-      dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+      UseTheme(dark);
       const QImage image = view->grab().toImage();
       image.save(OutputFolder() + u"/bar-and-line-one-measure-"_s + QString::number(type) +
                  (dark ? u"-dark"_s : u"-light"_s) + u".png"_s);
@@ -551,8 +532,7 @@ TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLin
       const QColor background = image.pixelColor(note.topLeft());
       EXPECT_GE(InkContrast(image, note, background), 4.5);
     }
-    DeverirOptions.DeverirTheme = themeWindows;
-    ApplyLightStyle(false);
+    UseTheme(false);
   }
 }
 
@@ -565,10 +545,7 @@ TEST_F(ChartDesigner, AControlsValueClickedInItsTabIsTickedAndASecondClickTakesT
   TChartsChartDesignForm* form = OpenChart(Charts().first());
   ASSERT_TRUE(form);
   const TDeverirHandle diagram = DiagramOf(form);
-  const auto scene = [diagram] {
-    const auto state = Engine::ViewDiagramState(diagram);
-    return state ? state->Scene : nullptr;
-  };
+  const auto scene = [diagram] { return DiagramScene(diagram); };
   ASSERT_TRUE(PickChartType(form, Engine::ChartsChartControl));
   ASSERT_TRUE(WaitUntil([&] {
     return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartControl &&
@@ -961,22 +938,9 @@ TEST_F(ChartDesigner, TheRelationTreesListTheChartsDataSourceAndTheDashboardsTha
 // their own; the Using and Used By trees follow right below them and show each of their rows.
 TEST_F(ChartDesigner, InASmallWindowTheInformationPageShowsItsRowsWholeAndTheTreesBelowThem)
 {
-  const QString remark = u"Amounts are summed per region from the orders table; returns are left out and "
-                         "every order counts in the region of the customer's country at the time of the order."_s;
+  const QString remark = LongRemark();
   QTemporaryDir folder;
-  const QString path = WriteSampleCopy(
-    folder, u"Remarks.qbi"_s,
-    [&remark](QJsonObject& document) {
-      QJsonArray charts = document.value(u"charts"_s).toArray();
-      for (qsizetype i = 0; i < charts.size(); ++i) {
-        QJsonObject chart = charts.at(i).toObject();
-        if (chart.value(u"name"_s).toString() == u"Amount by Region"_s)
-          chart.insert(u"remarks"_s, remark);
-        charts.replace(i, chart);
-      }
-      document.insert(u"charts"_s, charts);
-    },
-    true);
+  const QString path = WriteSampleWithChartRemark(folder, u"Remarks.qbi"_s, u"Amount by Region"_s, remark);
   ASSERT_FALSE(path.isEmpty());
   OpenWorkspace(path);
   TDeverirHandle chart = 0;

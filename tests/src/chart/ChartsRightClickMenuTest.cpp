@@ -57,15 +57,6 @@ TEST(ChartsRightClickMenuLevels, IndentsPlaceEntriesBelowTheLastShallowerOne)
 
 class ChartRightClickColours : public TChartTabFixture {
 protected:
-  static TDeverirHandle DiagramOf(TChartsChartDesignForm* form)
-  {
-    return Engine::ViewControlState(form->VFView()->VFControlHandle())->Diagram;
-  }
-  static std::shared_ptr<const Engine::TChartScene> SceneOf(TDeverirHandle diagram)
-  {
-    const auto state = Engine::ViewDiagramState(diagram);
-    return state ? state->Scene : nullptr;
-  }
   // Opens the sample's first chart and waits until its bars are drawn with their colours named.
   void OpenFirstChart(TChartsChartDesignForm*& form, TDeverirHandle& diagram)
   {
@@ -74,7 +65,7 @@ protected:
     ASSERT_TRUE(form);
     diagram = DiagramOf(form);
     ASSERT_TRUE(WaitUntil([&] {
-      const auto scene = SceneOf(diagram);
+      const auto scene = DiagramScene(diagram);
       return scene && scene->Drawable && !scene->ColourNames.isEmpty();
     }));
   }
@@ -139,10 +130,10 @@ TEST_F(ChartRightClickColours, ABarsColourPickedFromItsMenuRedrawsItUndoably)
   ASSERT_TRUE(form);
   const TDeverirHandle diagram = DiagramOf(form);
   ASSERT_TRUE(WaitUntil([&] {
-    const auto scene = SceneOf(diagram);
+    const auto scene = DiagramScene(diagram);
     return scene && scene->Drawable && !scene->ColourNames.isEmpty();
   }));
-  const auto scene = SceneOf(diagram);
+  const auto scene = DiagramScene(diagram);
   const int32_t colourIndex = scene->Marks.at(0).ColourIndex;
 
   // Cancelled: the action runs and changes nothing.
@@ -150,24 +141,24 @@ TEST_F(ChartRightClickColours, ABarsColourPickedFromItsMenuRedrawsItUndoably)
   ASSERT_TRUE(menu);
   EXPECT_EQ(menu->actions().first()->menu()->actions().size(), scene->ColourNames.size());
   ChooseCheckedColour(menu, [](TColorPickerForm* picker) { picker->reject(); });
-  EXPECT_TRUE(SceneOf(diagram)->CustomColours.isEmpty());
+  EXPECT_TRUE(DiagramScene(diagram)->CustomColours.isEmpty());
 
-  menu = RightClickFirstMark(form, SceneOf(diagram));
+  menu = RightClickFirstMark(form, DiagramScene(diagram));
   ASSERT_TRUE(menu);
   ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
     QGuiApplication::clipboard()->setText(u"250, 10, 20"_s);
     picker->acPasteExecute();
     picker->btOKClick();
   });
-  ASSERT_TRUE(WaitUntil([&] { return SceneOf(diagram)->CustomColours.contains(colourIndex); }));
-  EXPECT_EQ(SceneOf(diagram)->CustomColours.value(colourIndex), qRgb(250, 10, 20));
+  ASSERT_TRUE(WaitUntil([&] { return DiagramScene(diagram)->CustomColours.contains(colourIndex); }));
+  EXPECT_EQ(DiagramScene(diagram)->CustomColours.value(colourIndex), qRgb(250, 10, 20));
   TVFView* view = form->VFView();
   const QPoint centre =
-    Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
+    Engine::DiagramPainter::MarkBounds(*DiagramScene(diagram), QRectF(view->rect()), 0).center().toPoint();
   ASSERT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(centre) == qRgb(250, 10, 20); }));
 
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
-  EXPECT_TRUE(SceneOf(diagram)->CustomColours.isEmpty());
+  EXPECT_TRUE(DiagramScene(diagram)->CustomColours.isEmpty());
   EXPECT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(centre) != qRgb(250, 10, 20); }));
 }
 
@@ -176,8 +167,8 @@ TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheir
   TChartsChartDesignForm* form = nullptr;
   TDeverirHandle diagram = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
-  const int32_t colourIndex = SceneOf(diagram)->Marks.at(0).ColourIndex;
-  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  const int32_t colourIndex = DiagramScene(diagram)->Marks.at(0).ColourIndex;
+  QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
   ASSERT_TRUE(menu);
   QList<QList<QColor>> rows;
   QColor chosen;
@@ -214,11 +205,11 @@ TEST_F(ChartRightClickColours, ThePickerOffersTheWorkspacesPalettesAndOneOfTheir
   }
   EXPECT_NE(rows.at(0), rows.at(1));
   ASSERT_TRUE(chosen.isValid());
-  ASSERT_TRUE(WaitUntil([&] { return SceneOf(diagram)->CustomColours.contains(colourIndex); }));
-  EXPECT_EQ(QColor(SceneOf(diagram)->CustomColours.value(colourIndex)), chosen);
+  ASSERT_TRUE(WaitUntil([&] { return DiagramScene(diagram)->CustomColours.contains(colourIndex); }));
+  EXPECT_EQ(QColor(DiagramScene(diagram)->CustomColours.value(colourIndex)), chosen);
   TVFView* view = form->VFView();
   const QPoint centre =
-    Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
+    Engine::DiagramPainter::MarkBounds(*DiagramScene(diagram), QRectF(view->rect()), 0).center().toPoint();
   EXPECT_TRUE(WaitUntil([&] { return QColor(view->grab().toImage().pixel(centre)) == chosen; }));
 }
 
@@ -234,7 +225,7 @@ TEST_F(ChartRightClickColours, TheHoverTipGoesWhenTheBarsMenuOpens)
     const auto state = Engine::ViewControlState(view->VFControlHandle());
     return state ? state->HoveredMark : -2;
   };
-  const auto scene = SceneOf(diagram);
+  const auto scene = DiagramScene(diagram);
   const QRectF area(view->rect());
   const QPoint onBar = Engine::DiagramPainter::MarkBounds(*scene, area, 0).center().toPoint();
   const QRect tip =
@@ -302,7 +293,7 @@ TEST_F(ChartRightClickColours, AnUnsavedColourStaysOutOfTheWorkspacesThumbnail)
   const QRgb chosen = qRgb(250, 10, 20);
   ASSERT_FALSE(holdsColour(savedThumbnail, chosen));
 
-  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
   ASSERT_TRUE(menu);
   ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
     QGuiApplication::clipboard()->setText(u"250, 10, 20"_s);
@@ -336,9 +327,9 @@ TEST_F(ChartRightClickColours, ThePickerStartsAtTheColourTheBarIsDrawnInInBothTh
     // The bar as drawn while the pointer is off it (under the pointer it is drawn lighter).
     QTest::mouseMove(view->viewport(), QPoint(1, 1));
     const QPoint centre =
-      Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
+      Engine::DiagramPainter::MarkBounds(*DiagramScene(diagram), QRectF(view->rect()), 0).center().toPoint();
     const QColor drawn = view->grab().toImage().pixelColor(centre);
-    QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+    QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
     ASSERT_TRUE(menu);
     QColor offered;
     ChooseCheckedColour(menu, [&offered](TColorPickerForm* picker) {
@@ -363,7 +354,7 @@ TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
     SCOPED_TRACE(dark);
     DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
     dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
-    QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+    QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
     ASSERT_TRUE(menu);
     QMenu* colours = menu->actions().first()->menu();
     colours->popup(menu->geometry().topRight());
@@ -395,7 +386,7 @@ TEST_F(ChartRightClickColours, TheColourMenuItsListAndThePickerStandOutInBothThe
   TChartsChartDesignForm* form = nullptr;
   TDeverirHandle diagram = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
-  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
   ASSERT_TRUE(menu);
   ExpectContrastInShots(menu, u"chart-colour-menu"_s, [menu] { return MenuEntryPlaces(menu); });
   QAction* changeColour = menu->actions().first();
@@ -431,7 +422,7 @@ TEST_F(ChartRightClickColours, MoreColorsStandsRightBelowThePalettesInThePicker)
   TChartsChartDesignForm* form = nullptr;
   TDeverirHandle diagram = 0;
   ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
-  QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+  QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
   ASSERT_TRUE(menu);
   ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
     const auto reject = qScopeGuard([picker] { picker->reject(); });

@@ -219,9 +219,7 @@ protected:
   // reading is over and its rows are counted.
   TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
   {
-    const int index = FWindow->FindTabIndexOfObject(source);
-    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
     if (designer && !WaitUntil([designer] {
           return TotalCounted(designer) && !designer->IsRefreshing();
         }))
@@ -252,15 +250,6 @@ protected:
     designer = DesignerOf(source);
     ASSERT_TRUE(designer);
   }
-  // Opens the profiling strip, starts a profiling with its settings and waits until it completes.
-  static void Profile(TDataSourceProfiling* profiling)
-  {
-    QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
-    profiling->ToggleButton()->click();
-    profiling->StartButton()->click();
-    ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
-  }
-
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
     const QString text = designer->TotalRecordsLabel()->FullText();
@@ -405,6 +394,18 @@ protected:
     QFile file(documents.filePath(counted + u".json"_s));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(file.readAll()).array().size();
+  }
+  // The first data source whose first connection is a MongoDB one; 0 when there is none.
+  TDeverirHandle MongoDbDataSource() const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle candidate = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), candidate) > 0 &&
+          Engine::ServerKindOfType(Engine::ObjectTypeOf(CCDeverir->chartsWorkspaceFormObtainSourceServer(
+            Service(), candidate, 0))) == Engine::TServerKind::MongoDb)
+        return candidate;
+    }
+    return 0;
   }
   // The source tree's row of a MongoDB collection (kind 9).
   static QModelIndex CollectionRow(const TChartsDataSourceDesignForm* designer, const QString& name)
@@ -3213,14 +3214,7 @@ TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValu
 TEST_F(DataSourceDesigner, AMongoDbConnectionListsItsCollectionsByNameBesideItsNewEntries)
 {
   TRecordingDesignerHost host;
-  TDeverirHandle source = 0;
-  for (int32_t i = 0; !source && i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-    const TDeverirHandle candidate = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-    if (CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), candidate) > 0 &&
-        Engine::ServerKindOfType(Engine::ObjectTypeOf(
-          CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), candidate, 0))) == Engine::TServerKind::MongoDb)
-      source = candidate;
-  }
+  const TDeverirHandle source = MongoDbDataSource();
   ASSERT_NE(source, 0u);
   CopySampleDocuments();
   ASSERT_FALSE(HasFailure());
@@ -3485,16 +3479,9 @@ TEST_F(DataSourceDesigner, TheRefreshErrorShowsInTheErrorBarAndOnceDismissedAsTh
   const auto modeChanged = [designer, source] {
     designer->OnChartsDataSourceModeChanged(nullptr, u"ChartsDataSourceModeChanged"_s, source, nullptr, nullptr);
   };
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([running] {
-    DeverirOptions.DeverirTheme = running;
-    if (running == themeDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-  });
+  const QString folder = TestOutputFolder(u"completion"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
   const struct {
     const char* Label;
     bool Dark;
@@ -3506,11 +3493,7 @@ TEST_F(DataSourceDesigner, TheRefreshErrorShowsInTheErrorBarAndOnceDismissedAsTh
   const QString message = u"no such table: orders"_s;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
-    DeverirOptions.DeverirTheme = c.Dark ? themeDark : themeWindows;
-    if (c.Dark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
+    UseTheme(c.Dark);
     failWith(message, c.Url);
     modeChanged();
     ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible(); }));
@@ -3549,26 +3532,15 @@ TEST_F(DataSourceDesigner, TheRefreshErrorShowsInTheErrorBarAndOnceDismissedAsTh
 // down in its place. In both themes each bar's text stands out from its face.
 TEST_F(DataSourceDesigner, TheErrorBarSitsAboveTheCompatibilityBarAboveThePagingBar)
 {
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([running] {
-    DeverirOptions.DeverirTheme = running;
-    if (running == themeDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-  });
+  const QString folder = TestOutputFolder(u"completion"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
   FWindow->resize(1200, 800);
   FWindow->show();
   // A designer opened in each theme.
   for (const auto& [dark, name] : {std::pair(false, u"Orders with Customers"_s), std::pair(true, u"Orders"_s)}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    if (dark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
+    UseTheme(dark);
     const TDeverirHandle source = DataSourceNamed(name);
     FWindow->OpenDataSourceObject(source);
     TChartsDataSourceDesignForm* designer = DesignerOf(source);
@@ -3893,9 +3865,7 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    const int index = FWindow->FindTabIndexOfObject(source);
-    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-    designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    designer = DataSourceDesignerInTab(source);
     return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
   }));
   const QStandardItemModel* model = designer->SourceModel();
@@ -6010,14 +5980,7 @@ TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsIt
 TEST_F(DataSourceDesigner, PreviewDataShowsACollectionsDocumentsCaptionedAsACollection)
 {
   TRecordingDesignerHost host;
-  TDeverirHandle source = 0;
-  for (int32_t i = 0; !source && i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
-    const TDeverirHandle candidate = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
-    if (CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(Service(), candidate) > 0 &&
-        Engine::ServerKindOfType(Engine::ObjectTypeOf(
-          CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), candidate, 0))) == Engine::TServerKind::MongoDb)
-      source = candidate;
-  }
+  const TDeverirHandle source = MongoDbDataSource();
   ASSERT_NE(source, 0u);
   CopySampleDocuments();
   ASSERT_FALSE(HasFailure());

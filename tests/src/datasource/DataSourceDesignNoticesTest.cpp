@@ -43,6 +43,7 @@
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
 #include "support/MouseEvents.h"
+#include "support/ThemePictures.h"
 #include "support/Waiting.h"
 
 #include <QAbstractItemModel>
@@ -93,14 +94,24 @@ protected:
   }
 
 
+  // The window shown active at size with the designer of "Orders with Customers", profiled.
+  void ShowProfiledOrdersWithCustomers(const QSize& size, TChartsDataSourceDesignForm*& designer)
+  {
+    FWindow->resize(size);
+    FWindow->show();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+    designer = OpenDesigner(u"Orders with Customers"_s);
+    ASSERT_TRUE(designer);
+    ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  }
+
   // The data source's designer in the window, once its first preview operation has ended.
   TChartsDataSourceDesignForm* OpenDesigner(const QString& name)
   {
     const TDeverirHandle source = DataSourceNamed(name);
     FWindow->OpenDataSourceObject(source);
-    const int index = FWindow->FindTabIndexOfObject(source);
-    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    auto* designer = DataSourceDesignerInTab(source);
     if (!designer || !WaitUntil([designer] {
           return !designer->IsRefreshing() && designer->DataEditFrame()->CCDatasetForDisplay() &&
                  !designer->DatasetFieldUUIDs().isEmpty();
@@ -362,17 +373,9 @@ TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetween
 {
   LoadLibQDrawing();
   const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
-  FWindow->resize(1400, 900);
-  FWindow->show();
-  FWindow->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
-  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
-  ASSERT_TRUE(designer);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowProfiledOrdersWithCustomers(QSize(1400, 900), designer));
   TDataSourceProfiling* profiling = designer->Profiling();
-  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
-  profiling->ToggleButton()->click();
-  profiling->StartButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
   TDataEditFrame* frame = designer->DataEditFrame();
   const TCCDataset* dataset = frame->CCDatasetForDisplay();
   ASSERT_TRUE(dataset);
@@ -470,17 +473,8 @@ TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThem
   });
   ReadStoredOptions();
   DeverirOptions.DeverirTheme = saved.DeverirTheme;
-  FWindow->resize(1400, 1400);
-  FWindow->show();
-  FWindow->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
-  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders with Customers"_s);
-  ASSERT_TRUE(designer);
-  TDataSourceProfiling* profiling = designer->Profiling();
-  QSignalSpy completed(profiling, &TDataSourceProfiling::Completed);
-  profiling->ToggleButton()->click();
-  profiling->StartButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return completed.count() > 0; }));
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowProfiledOrdersWithCustomers(QSize(1400, 1400), designer));
   TDataEditFrame* frame = designer->DataEditFrame();
   TDeverirGrid* grid = frame->NGrid();
   const int column = ColumnOf(designer, u"customers.segment"_s);
@@ -507,23 +501,12 @@ TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThem
   EXPECT_TRUE(designer->GridObtainCustomCellPropertyValue(column, lit).Bold);
   EXPECT_FALSE(designer->GridObtainCustomCellPropertyValue(otherColumn, lit).Bold);
 
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([running] {
-    DeverirOptions.DeverirTheme = running;
-    if (running == themeDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-  });
+  const QString folder = TestOutputFolder(u"completion"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    if (dark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
+    UseTheme(dark);
     // A cell as the grid shows it, scrolled into view: the grid's picture and the cell's area in it.
     const auto cell = [&](int row, int col) -> std::pair<QImage, QRect> {
       const QModelIndex index = grid->model()->index(row, col);
@@ -592,9 +575,7 @@ protected:
   TChartsDataSourceDesignForm* OpenDesigner(TDeverirHandle source)
   {
     FWindow->OpenDataSourceObject(source);
-    const int index = FWindow->FindTabIndexOfObject(source);
-    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    auto* designer = DataSourceDesignerInTab(source);
     if (!designer || !WaitUntil([designer] {
           return !designer->IsRefreshing() && designer->DataEditFrame()->CCDatasetForDisplay() &&
                  !designer->DatasetFieldUUIDs().isEmpty();
@@ -1066,25 +1047,14 @@ TEST_F(DataSourceDesignNotices, TheRightPanesTitleIsReadAgainOnEveryValidityNoti
 // replacing in the find bar).
 TEST_F(DataSourceDesignNotices, AnOperationWithoutRowsHidesThePreviewAreaUntilRowsComeBack)
 {
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([running] {
-    DeverirOptions.DeverirTheme = running;
-    if (running == themeDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-  });
+  const QString folder = TestOutputFolder(u"completion"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
   FWindow->resize(1200, 800);
   FWindow->show();
   for (const auto& [dark, name] : {std::pair(false, u"Orders"_s), std::pair(true, u"Orders with Customers"_s)}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    if (dark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
+    UseTheme(dark);
     TChartsDataSourceDesignForm* designer = OpenDesigner(name);
     ASSERT_TRUE(designer);
     auto* bottom = designer->findChild<QWidget*>(u"plBottom"_s);

@@ -198,6 +198,33 @@ protected:
   }
 
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
+  // Whether the data source designer's preview shows the fields of its rows.
+  static bool PreviewShowsFields(TChartsDataSourceDesignForm* designer)
+  {
+    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
+    return dataset && dataset->FieldCount() > 0;
+  }
+  // The designer's pipeline editor on the node "orders": its whole pipeline previewed, its first
+  // stage selected.
+  static void OpenPreviewedPipelineEditor(TChartsDataSourceDesignForm* designer, TAggregationPipelineDesignFrame*& frame)
+  {
+    ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+    frame = designer->PipelineEditor()->Designer()->Frame();
+    QSignalSpy finished(frame, &TAggregationPipelineDesignFrame::PreviewFinished);
+    frame->PreviewExecute();
+    ASSERT_TRUE(finished.wait(30000));
+    frame->Select(0);
+  }
+  // The window shown on the first stage, whose filter builder has read the collection's fields.
+  void ShowTheFirstStagesBuilderWithItsFields()
+  {
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
+    Frame()->Select(0);
+    ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
+    ASSERT_TRUE(fields.wait(20000));
+  }
   // Runs the preview of the whole pipeline and waits for its end.
   bool Preview() const
   {
@@ -835,14 +862,9 @@ TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsThei
   // The data source designer previews the pipeline's output and opens the pipeline editor on
   // the pipeline node.
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] {
-    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
-    return dataset && dataset->FieldCount() > 0;
-  })) << designer->ErrorBar()->Message().toStdString();
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); })) << designer->ErrorBar()->Message().toStdString();
   const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
   EXPECT_EQ(dataset->FieldInfos().at(0).FieldName, u"_id"_s) << "without its $project the documents stay whole";
   ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
@@ -895,9 +917,7 @@ TEST_F(PipelineDesigner, SavingThePipelineRedrawsTheOpenChartOnItWithTheNewTotal
   const std::map<QString, double> before = shownBars();
 
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
   TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
@@ -942,9 +962,7 @@ TEST_F(PipelineDesigner, ClosingTheDataSourceWithAnUnsavedStageAsksWhetherToSave
   const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
   const auto openEditorWithTypedStage = [&]() -> TChartsDataSourceAggregationPipelineMONGODBForm* {
     FWindow->OpenDataSourceObject(FSource);
-    const int index = FWindow->FindTabIndexOfObject(FSource);
-    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    auto* designer = DataSourceDesignerInTab(FSource);
     if (!designer || !designer->OpenPipelineEditor(u"orders"_s))
       return nullptr;
     TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
@@ -999,9 +1017,7 @@ TEST_F(PipelineDesigner, TheHostsCloseOfADesignerAsksAboutAnUnsavedStage)
   const QString question = u"Do you want to save your changes to the data source?"_s;
   const auto tabOpen = [this] { return FWindow->FindTabIndexOfObject(FSource) > 0; };
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer && designer->OpenPipelineEditor(u"orders"_s));
   const QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> editor(designer->PipelineEditor());
   editor->Designer()->Frame()->Select(0);
@@ -1032,9 +1048,7 @@ TEST_F(PipelineDesigner, TheHostsCloseOfADesignerAsksAboutAnUnsavedStage)
 TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensTheEditorOnANewPipeline)
 {
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   const QStandardItemModel* model = designer->SourceModel();
   const auto row = [model](const QString& text) {
@@ -1085,9 +1099,7 @@ TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensThe
 TEST_F(PipelineDesigner, TheSourceTreeOffersNoConnectionEditForAFolderOfCollections)
 {
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   const QStandardItemModel* model = designer->SourceModel();
   QModelIndex entry;
@@ -1113,9 +1125,7 @@ TEST_F(PipelineDesigner, WhileAPipelineIsWrittenTheSourceTreeOffersToAddOnlyTheR
 {
   FWindow->show();
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   const QStandardItemModel* model = designer->SourceModel();
   const auto row = [model](const QString& text) {
@@ -1340,10 +1350,7 @@ TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEdi
   tab->show();
   auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
   ASSERT_TRUE(panes);
-  ASSERT_TRUE(WaitUntil([designer] {
-    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
-    return dataset && dataset->FieldCount() > 0;
-  }));
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
   const QList<int> before = panes->sizes();
   ASSERT_GT(before.value(0), 0);
 
@@ -1374,9 +1381,7 @@ TEST_F(PipelineDesigner, TheDesignersSidePanesKeepTheirWidthsWhileThePipelineEdi
 TEST_F(PipelineDesigner, APipelineAddedToATreeWithNodesIsJoinedToTheSelectedNodeAndItsFieldsJoinTheRows)
 {
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   const auto fieldNames = [designer] {
     QStringList names;
@@ -1863,12 +1868,7 @@ QPointer<TFilterValuePopupEditForm> OpenValuePopup(TFilterNestedList* list)
 // loaded again) take nothing down with them.
 TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
-  Frame()->Select(0);
-  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
-  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFirstStagesBuilderWithItsFields());
   // The condition's label that names the value's type, in brackets.
   const auto typeLabel = [this]() -> QLabel* {
     for (const TFilterNestedListRow* row : Frame()->FilterFrame()->findChildren<TFilterNestedListRow*>())
@@ -1928,12 +1928,7 @@ TEST_F(PipelineDesigner, TheValuesTypeIsChosenInTheMenuItsLabelOpens)
 // hand, and the day goes into the stage as a date, not as a text.
 TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
 {
-  FForm->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-  QSignalSpy fields(Frame(), &TAggregationPipelineDesignFrame::BuilderFieldsLoaded);
-  Frame()->Select(0);
-  ASSERT_EQ(Frame()->StageEditor(), Frame()->FilterFrame());
-  ASSERT_TRUE(fields.wait(20000));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFirstStagesBuilderWithItsFields());
   TFilterNestedList* list = Frame()->FilterFrame()->FilterList();
   ASSERT_TRUE(list->FilterRow(0) && list->FilterRow(0)->RowType() == frtExpression);
   const auto condition = [list] {
@@ -2373,14 +2368,9 @@ TEST_F(PipelineDesigner, AConditionsIconsNeverCoverItsTexts)
   FWindow->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] {
-    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
-    return dataset && dataset->FieldCount() > 0;
-  })) << designer->ErrorBar()->Message().toStdString();
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); })) << designer->ErrorBar()->Message().toStdString();
   ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
   TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
   frame->Select(0);
@@ -2827,28 +2817,19 @@ TEST_F(PipelineDesigner, ClosingWithUnsavedChangesAsksToSaveThemFirst)
 TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAndDiagramNeed)
 {
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   FWindow->resize(960, 540);
   FWindow->show();
   auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
   ASSERT_TRUE(panes);
-  ASSERT_TRUE(WaitUntil([designer] {
-    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
-    return dataset && dataset->FieldCount() > 0;
-  }));
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
   QApplication::processEvents();
   const QList<int> before = panes->sizes();
   ASSERT_EQ(before.size(), 3);
 
-  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
-  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
-  QSignalSpy finished(frame, &TAggregationPipelineDesignFrame::PreviewFinished);
-  frame->PreviewExecute();
-  ASSERT_TRUE(finished.wait(30000));
-  frame->Select(0);
+  TAggregationPipelineDesignFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
   EXPECT_TRUE(designer->findChild<QWidget*>(u"plRight"_s)->isVisible()) << "the properties stay shown";
@@ -2893,22 +2874,13 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
 TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTreeShowsItsNamesWhole)
 {
   FWindow->OpenDataSourceObject(FSource);
-  const int index = FWindow->FindTabIndexOfObject(FSource);
-  auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
-  auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+  auto* designer = DataSourceDesignerInTab(FSource);
   ASSERT_TRUE(designer);
   FWindow->resize(960, 540);
   FWindow->show();
-  ASSERT_TRUE(WaitUntil([designer] {
-    const TCCDataset* dataset = designer->DataEditFrame()->CCDatasetForDisplay();
-    return dataset && dataset->FieldCount() > 0;
-  }));
-  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
-  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
-  QSignalSpy finished(frame, &TAggregationPipelineDesignFrame::PreviewFinished);
-  frame->PreviewExecute();
-  ASSERT_TRUE(finished.wait(30000));
-  frame->Select(0);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  TAggregationPipelineDesignFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
   const auto* stages = frame->findChild<QSplitter*>(u"plMainPanel"_s);

@@ -61,7 +61,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,6 +166,71 @@ protected:
       return wizard && wizard->vtSourceFile->topLevelItemCount() == 1 && wizard->CheckCanClose();
     })) << FBoxes.join(u'\n').toStdString() << (wizard ? wizard->vtSourceFile->topLevelItemCount() : -1)
         << (form.IsBusy() ? " busy" : " idle");
+  }
+
+  // The data folder as the test found it, the import wizard's notification center while it lives;
+  // at its end the form goes with its workers, before anything the test made earlier (such as the
+  // form's owner), and the data folder is put back.
+  class TImports {
+  public:
+    explicit TImports(AddDataSourceConnectionFormTest& test) : FTest(test), FCenter(test.FFacade.Handle())
+    {
+      CONotificationCenter = &FCenter;
+    }
+    TImports(const TImports&) = delete;
+    TImports& operator=(const TImports&) = delete;
+    ~TImports()
+    {
+      FTest.FForm.reset();
+      FTest.FThreads->WaitThreadsTerminate();
+      CONotificationCenter = nullptr;
+      DataFolders.DataFolder = FSavedDataFolder;
+    }
+
+  private:
+    AddDataSourceConnectionFormTest& FTest;
+    TCONotificationCenter FCenter;
+    const QString FSavedDataFolder = DataFolders.DataFolder;
+  };
+
+  // The folder's "data" made the data folder, and the file csv of the folder written with content.
+  static void PrepareCsvFile(const QTemporaryDir& folder, const QString& csv, const QByteArray& content)
+  {
+    ASSERT_TRUE(folder.isValid());
+    DataFolders.DataFolder = folder.filePath(u"data"_s);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+
+  // Next from the wizard's file step to the settings step, once the step is idle and ready.
+  void NextToSettingsStep(TImportWizardFrame* wizard, const std::function<bool()>& ready = {})
+  {
+    wizard->btNext->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose() &&
+             (!ready || ready());
+    }))
+      << FBoxes.join(u'\n').toStdString();
+  }
+
+  // ">>" to the wizard's last step, once it is done with it.
+  static void ToTheLastStep(TImportWizardFrame* wizard)
+  {
+    bool finished = false;
+    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
+    wizard->btLast->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+  }
+
+  // OK on the last step runs the import, which succeeds.
+  static void RunTheImport(TImportWizardFrame* wizard)
+  {
+    std::optional<bool> outcome;
+    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
+    wizard->btOK->click();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(*outcome);
   }
 
   TFacadeContext FFacade;
@@ -347,20 +411,12 @@ TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
 TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomesOrJoinsADataSource)
 {
   const TImageCollectionsInUse images;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
+  const TImports imports(*this);
   for (const bool intoExisting : {false, true}) {
     SCOPED_TRACE(intoExisting ? "into the data source it was opened for" : "into a new data source");
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    DataFolders.DataFolder = folder.filePath(u"data"_s);
     const QString csv = folder.filePath(u"visits.csv"_s);
-    {
-      QFile file(csv);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
     FBoxes.clear();
     const int32_t before = DataSourceCount();
     const TDeverirHandle existing =
@@ -376,16 +432,9 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
     EXPECT_EQ(form.plMain->currentWidget(), wizard);
     EXPECT_FALSE(form.btNext->isVisibleTo(&form));
 
-    bool finished = false;
-    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
-    wizard->btLast->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+    ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
     ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isPreview);
-    std::optional<bool> outcome;
-    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
-    wizard->btOK->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
-    ASSERT_TRUE(*outcome);
+    ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
     wizard->btOK->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
 
@@ -437,25 +486,14 @@ TEST_F(AddDataSourceConnectionFormTest, ACsvFileImportedIntoTheDataFolderBecomes
       EXPECT_NE(icons[dark], picture(GetServerImageIndex(ccSQLITE, 0, true)));
     }
   }
-  CONotificationCenter = nullptr;
-  DataFolders.DataFolder = savedDataFolder;
 }
 
 // The settings step of a CSV file's import shows the field delimiter the file is read with: the
 // one its lines use, a comma when they use none.
 TEST_F(AddDataSourceConnectionFormTest, TheFieldDelimiterBoxShowsTheDelimiterTheFileIsReadWith)
 {
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
-  const auto restore = qScopeGuard([&] {
-    FForm.reset();
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  DataFolders.DataFolder = folder.filePath(u"data"_s);
   struct TCase {
     const char* Name;
     QByteArray Content;
@@ -469,19 +507,12 @@ TEST_F(AddDataSourceConnectionFormTest, TheFieldDelimiterBoxShowsTheDelimiterThe
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
     const QString csv = folder.filePath(QString::fromLatin1(test.Name) + u".csv"_s);
-    {
-      QFile file(csv);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(test.Content);
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, test.Content));
     TChartsAddDataSourceConnectionForm& form = Open();
     ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
     ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
-    wizard->btNext->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] {
-      return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose();
-    })) << FBoxes.join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard));
     EXPECT_TRUE(wizard->edFieldDelimiter->isVisibleTo(wizard));
     EXPECT_EQ(wizard->edFieldDelimiter->text(), test.Delimiter);
     EXPECT_EQ(wizard->grFieldMapping->rowCount(), test.Fields);
@@ -514,14 +545,8 @@ TEST_F(AddDataSourceConnectionFormTest, AnotherKindAfterTheConnectionPageDropsTh
 TEST_F(AddDataSourceConnectionFormTest, TheRealDialogMakesTheConnectionOfANewDataSourceFromASavedOnesSettings)
 {
   TConnectionDialogEditorFactory dialogs;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
   // The wizard and its dialog's workers go before the center they post to.
-  const auto leaveCenter = qScopeGuard([this] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-  });
+  const TImports imports(*this);
   FFactory = &dialogs;
   QTemporaryDir folder;
   const QString path = folder.filePath(u"archive.db"_s);
@@ -627,17 +652,9 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   TConnectionDialogEditorFactory dialogs;
   FFactory = &dialogs;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
   TSmallScreenOwner owner;
   // The wizard goes before its owner, and its dialog's workers before the factory.
-  const auto closeFirst = qScopeGuard([&] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   {
     TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
     ExpectFitsTheSmallScreen(&form, "first page");
@@ -652,24 +669,15 @@ TEST_F(AddDataSourceConnectionFormTest, OpensWithinASmallScreenAtTwiceTheDensity
   // A CSV file's settings step scrolls its content while the wizard's button row shows whole,
   // none of it clipped by the window or by anything around it.
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  DataFolders.DataFolder = folder.filePath(u"data"_s);
   const QString csv = folder.filePath(u"visits.csv"_s);
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
   TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   ChooseCsvFile(form, csv);
   TImportWizardFrame* wizard = nullptr;
   ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
-  wizard->btNext->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] {
-    return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose();
-  })) << FBoxes.join(u'\n').toStdString();
+  ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard));
   QCoreApplication::sendPostedEvents();
   ExpectFitsTheSmallScreen(&form, "CSV settings");
   const QRect work = form.screen()->availableGeometry();
@@ -692,14 +700,8 @@ TEST_F(AddDataSourceConnectionFormTest, EveryKindsConnectionPagesFitASmallScreen
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   TConnectionDialogEditorFactory dialogs;
   FFactory = &dialogs;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
   TSmallScreenOwner owner;
-  const auto closeFirst = qScopeGuard([&] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-  });
+  const TImports imports(*this);
   QList<TCCConnType> checked;
   for (const TCCConnType kind :
        {ccMYSQL, ccMARIADB, ccPGSQL, ccSQLITE, ccORA, ccMSSQL, ccMONGODB, ccREDIS, ccODBC, ccSNOWFLAKE}) {
@@ -764,26 +766,12 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheD
   if (!OnSmallScreen())
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   const TImageCollectionsInUse images;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
   TSmallScreenOwner owner;
   // The wizard goes before its owner.
-  const auto restore = qScopeGuard([&] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  DataFolders.DataFolder = folder.filePath(u"data"_s);
   const QString csv = folder.filePath(u"visits.csv"_s);
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
   TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
   form.edDataSourceName->setText(u"Visits"_s);
   form.show();
@@ -793,17 +781,10 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportStepsFitASmallScreenAtTwiceTheD
   TImportWizardFrame* wizard = nullptr;
   ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
   ExpectNoEmptyScrollBar(&form, "file step");
-  bool finished = false;
-  QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
-  wizard->btLast->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+  ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
   ASSERT_EQ(wizard->CurrentStep(), TImportWizardFrame::isPreview);
   ExpectNoEmptyScrollBar(&form, "preview step");
-  std::optional<bool> outcome;
-  QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
-  wizard->btOK->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
-  ASSERT_TRUE(*outcome);
+  ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
   ExpectNoEmptyScrollBar(&form, "Importing step");
   const QLabel* result = wizard->laProgressResult;
   EXPECT_EQ(result->text(), u"Data Imported Successfully."_s);
@@ -820,25 +801,11 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepFitsASmallScreenAtT
   if (!OnSmallScreen())
     GTEST_SKIP() << "runs in the SmallScreenDialogs run, on a small screen at twice the density";
   const TImageCollectionsInUse images;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
   TSmallScreenOwner owner;
-  const auto restore = qScopeGuard([&] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  DataFolders.DataFolder = folder.filePath(u"data"_s);
   const QString csv = folder.filePath(u"monthly_visits_by_region.csv"_s);
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("day,region,visits\n2024-01-01,north,12\n2024-01-02,south,30\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,region,visits\n2024-01-01,north,12\n2024-01-02,south,30\n"));
   TChartsAddDataSourceConnectionForm& form = Open(0, {}, &owner);
   form.edDataSourceName->setText(u"Visits"_s);
   form.setGeometry(form.screen()->availableGeometry());
@@ -847,11 +814,7 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepFitsASmallScreenAtT
   ChooseCsvFile(form, csv);
   TImportWizardFrame* wizard = nullptr;
   ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
-  wizard->btNext->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] {
-    return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose() &&
-           wizard->vtObjects->topLevelItemCount() > 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard, [&] { return wizard->vtObjects->topLevelItemCount() > 0; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::processEvents();
   QWidget* page = wizard->tsDataMapping;
@@ -892,24 +855,11 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepFitsASmallScreenAtT
 TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepScrollsAsOnePageWithItsRowsWhole)
 {
   const TImageCollectionsInUse images;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
-  const auto restore = qScopeGuard([&] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  DataFolders.DataFolder = folder.filePath(u"data"_s);
   const QString csv = folder.filePath(u"zips.csv"_s);
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("zip,name,amount\n00501,user a,1.5\n02134,user b,2\n90210,user c,3.25\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(
+    PrepareCsvFile(folder, csv, "zip,name,amount\n00501,user a,1.5\n02134,user b,2\n90210,user c,3.25\n"));
   TChartsAddDataSourceConnectionForm& form = Open();
   form.edDataSourceName->setText(u"Zips"_s);
   form.show();
@@ -917,10 +867,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepScrollsAsOnePageWit
   ChooseCsvFile(form, csv);
   TImportWizardFrame* wizard = nullptr;
   ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
-  wizard->btNext->click();
-  ASSERT_TRUE(ServeMainThreadUntil([&] {
-    return wizard->CurrentStep() == TImportWizardFrame::isDataMapping && wizard->CheckCanClose() &&
-           wizard->vtObjects->topLevelItemCount() > 0 && wizard->vtObjects->topLevelItem(0)->childCount() > 0;
+  ASSERT_NO_FATAL_FAILURE(NextToSettingsStep(wizard, [&] {
+    return wizard->vtObjects->topLevelItemCount() > 0 && wizard->vtObjects->topLevelItem(0)->childCount() > 0;
   }));
   // The file's table, chosen as a user does.
   QTreeWidget* files = wizard->vtObjects;
@@ -989,25 +937,13 @@ TEST_F(AddDataSourceConnectionFormTest, TheImportSettingsStepScrollsAsOnePageWit
 TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsItsTableInTheDesigner)
 {
   const TImageCollectionsInUse images;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
-  const auto restore = qScopeGuard([&] {
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   for (const bool intoExisting : {false, true}) {
     SCOPED_TRACE(intoExisting ? "into the data source it was opened for" : "into a new data source");
     FBoxes.clear();
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    DataFolders.DataFolder = folder.filePath(u"data"_s);
     const QString csv = folder.filePath(u"people.csv"_s);
-    {
-      QFile file(csv);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write("name,age\nann,31\nbob,42\ncid,27\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "name,age\nann,31\nbob,42\ncid,27\n"));
     const TDeverirHandle existing =
       intoExisting ? CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false) : 0;
     TChartsAddDataSourceConnectionForm& form = Open(existing);
@@ -1017,15 +953,8 @@ TEST_F(AddDataSourceConnectionFormTest, TheConnectionOfAnImportedCsvFileListsIts
     ChooseCsvFile(form, csv);
     TImportWizardFrame* wizard = nullptr;
     ASSERT_NO_FATAL_FAILURE(NextToImportWizard(form, wizard));
-    bool finished = false;
-    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
-    wizard->btLast->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
-    std::optional<bool> outcome;
-    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
-    wizard->btOK->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
-    ASSERT_TRUE(*outcome);
+    ASSERT_NO_FATAL_FAILURE(ToTheLastStep(wizard));
+    ASSERT_NO_FATAL_FAILURE(RunTheImport(wizard));
     wizard->btOK->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return added.count() == 1; })) << FBoxes.join(u'\n').toStdString();
     const TDeverirHandle source = added.at(0).at(0).value<TDeverirHandle>();
@@ -1186,24 +1115,10 @@ void ExpectRoomySettingsStep(TChartsAddDataSourceConnectionForm& form, TImportWi
 TEST_F(AddDataSourceConnectionFormTest, NextKeepsItsPlaceFromTheFirstPageThroughTheImportSteps)
 {
   const TImageCollectionsInUse images;
-  TCONotificationCenter center(FFacade.Handle());
-  CONotificationCenter = &center;
-  const QString savedDataFolder = DataFolders.DataFolder;
-  const auto restore = qScopeGuard([&] {
-    FForm.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    DataFolders.DataFolder = savedDataFolder;
-  });
+  const TImports imports(*this);
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  DataFolders.DataFolder = folder.filePath(u"data"_s);
   const QString csv = folder.filePath(u"visits.csv"_s);
-  {
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("day,visits\n2024-01-01,12\n2024-01-02,30\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(PrepareCsvFile(folder, csv, "day,visits\n2024-01-01,12\n2024-01-02,30\n"));
   TChartsAddDataSourceConnectionForm& form = Open();
   form.edDataSourceName->setText(u"Visits"_s);
   form.show();

@@ -461,18 +461,7 @@ TEST_F(FilterNestedListTest, TheFieldPickerOffersACustomNameAndAStringFieldStart
 {
   QStringList offered;
   const auto choose = [&](const QString& caption) {
-    QTimer::singleShot(0, &FList, [&offered, caption] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
-        return;
-      offered.clear();
-      for (QAction* action : menu->actions())
-        offered << action->text() + (action->isChecked() ? u" (on)"_s : QString());
-      for (QAction* action : menu->actions())
-        if (action->text() == caption)
-          action->trigger();
-      menu->close();
-    });
+    AnswerNextPopupMenu(&FList, offered, caption);
     QLabel* label = FList.FilterRow(0)->FieldNameLabel();
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
   };

@@ -5,6 +5,7 @@
 #include "model/CMSorts.h"
 #include "theme/ThemePalette.h"
 
+#include "support/MenuItems.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
@@ -129,18 +130,7 @@ TEST_F(SortNestedListTest, TheFieldMenuOffersTheFieldsAndACustomName)
   QStringList offered;
   // The menu runs a loop of its own: it is read and answered from inside that loop.
   const auto choose = [&](const QString& caption) {
-    QTimer::singleShot(0, &FList, [&offered, caption] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
-        return;
-      offered.clear();
-      for (QAction* action : menu->actions())
-        offered << action->text() + (action->isChecked() ? u" (on)"_s : QString());
-      for (QAction* action : menu->actions())
-        if (action->text() == caption)
-          action->trigger();
-      menu->close();
-    });
+    AnswerNextPopupMenu(&FList, offered, caption);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), row->FieldNameLabel()->mapToGlobal(QPointF(2, 2)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(row->FieldNameLabel(), &press);

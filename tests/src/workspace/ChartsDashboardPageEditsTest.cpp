@@ -23,6 +23,7 @@
 #include "support/MenuItems.h"
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
+#include "support/ThemePictures.h"
 #include "workspace/ChartsUpdateThemeForm.h"
 #include "icons/ImageControl.h"
 #include "icons/ImageCollections.h"
@@ -525,11 +526,7 @@ TEST_F(DashboardPageEdits, AnArmedShapeToolDoesNotMoveTheItemsItIsDraggedOver)
 // theme's first series colour, outlined in a third colour. Ctrl+Z takes each placing back.
 TEST_F(DashboardPageEdits, APickedShapeIsPlacedByAClickOrADragInBothThemesAndUndone)
 {
-  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([saved] {
-    DeverirOptions.DeverirTheme = saved;
-    saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
-  });
+  const TRunningThemeKept runningTheme;
   TOpenedPage sample;
   ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
   const auto [window, designer, view, page] = sample;
@@ -539,8 +536,7 @@ TEST_F(DashboardPageEdits, APickedShapeIsPlacedByAClickOrADragInBothThemesAndUnd
     return PageToView(view, page).inverted().map(QPointF(ViewPoint(view, page, onPage)));
   };
   for (const TDeverirTheme theme : {themeWindows, themeDark}) {
-    DeverirOptions.DeverirTheme = theme;
-    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    UseTheme(theme == themeDark);
     QCoreApplication::processEvents();
     const std::string name = theme == themeDark ? "dark" : "light";
 
@@ -1164,6 +1160,29 @@ TEST_F(DashboardPageEdits, CtrlZUndoesRightAfterADialogOfTheTabCloses)
   EXPECT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
 }
 
+namespace {
+
+// A case of Switch Theme: the program's theme, the dialog's answer and the charts' theme after it.
+struct TSwitchThemeCase {
+  const char* Label;
+  bool ProgramDark;
+  bool ChooseDark;
+  bool Accept;
+  bool ChartsDark;
+};
+
+// Answers the Switch Theme dialog that opens next: the dark or the light preview clicked, then OK
+// or Cancel.
+void AnswerSwitchTheme(bool chooseDark, bool accept)
+{
+  OnModalDialog<TChartsUpdateThemeForm>([chooseDark, accept](TChartsUpdateThemeForm& form) {
+    QTest::mouseClick(chooseDark ? form.imgDarkTheme : form.imgLightTheme, Qt::LeftButton, {}, QPoint(4, 4));
+    (accept ? form.btOK : form.btCancel)->click();
+  });
+}
+
+} // namespace
+
 // A chart's own designer draws the chart in the workspace's chart theme that Switch Theme sets,
 // whatever the program's theme, with its texts readable on it; the action shows the collection's
 // Switch Theme picture, as Save shows the Save picture.
@@ -1195,23 +1214,10 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
   TVFView* view = designer->VFView();
   ASSERT_TRUE(view);
   ASSERT_TRUE(WaitUntil([view] { return view->isVisible() && view->width() > 200 && view->height() > 200; }));
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([running] {
-    DeverirOptions.DeverirTheme = running;
-    if (running == themeDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-  });
-  const struct {
-    const char* Label;
-    bool ProgramDark;
-    bool ChooseDark;
-    bool Accept;
-    bool ChartDark;
-  } cases[] = {
+  const QString folder = TestOutputFolder(u"completion"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
+  const TSwitchThemeCase cases[] = {
     {"light program, dark chart", false, true, true, true},
     {"light program, light chosen and cancelled", false, false, false, true},
     {"dark program, light chart", true, false, true, false},
@@ -1219,15 +1225,8 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
-    DeverirOptions.DeverirTheme = c.ProgramDark ? themeDark : themeWindows;
-    if (c.ProgramDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-    OnModalDialog<TChartsUpdateThemeForm>([&](TChartsUpdateThemeForm& form) {
-      QTest::mouseClick(c.ChooseDark ? form.imgDarkTheme : form.imgLightTheme, Qt::LeftButton, {}, QPoint(4, 4));
-      (c.Accept ? form.btOK : form.btCancel)->click();
-    });
+    UseTheme(c.ProgramDark);
+    AnswerSwitchTheme(c.ChooseDark, c.Accept);
     QCoreApplication::processEvents();
     EXPECT_EQ(switchTheme->icon().pixmap(16).toImage(),
               ImageCollection16x16->Icon(ImageCollection16x16->IndexOf(u"TB_Switch_Theme"_s), c.ProgramDark)
@@ -1238,14 +1237,14 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheChartDesignersViewInTheChosenTheme
     QCoreApplication::processEvents();
     const QImage shown = Shown(view);
     const QColor plot = DominantColor(shown, shown.rect());
-    if (c.ChartDark)
+    if (c.ChartsDark)
       EXPECT_LT(plot.lightness(), 70) << plot.name().toStdString();
     else
       EXPECT_GT(plot.lightness(), 200) << plot.name().toStdString();
     EXPECT_GE(InkContrast(shown, shown.rect(), plot), TextContrastMinimum);
     if (c.Accept) {
       EXPECT_TRUE(shown.save(folder + u"/switch-theme-chart-designer-program-%1-chart-%2.png"_s.arg(
-                                        c.ProgramDark ? u"dark"_s : u"light"_s, c.ChartDark ? u"dark"_s : u"light"_s)));
+                                        c.ProgramDark ? u"dark"_s : u"light"_s, c.ChartsDark ? u"dark"_s : u"light"_s)));
     }
   }
 }
@@ -1268,23 +1267,10 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAn
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
   const QRect chartBox = ViewBox(view, page, BoxOfChart(page, chart));
   ASSERT_FALSE(chartBox.isEmpty());
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/completion"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
-  const auto restore = qScopeGuard([running] {
-    DeverirOptions.DeverirTheme = running;
-    if (running == themeDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-  });
-  const struct {
-    const char* Label;
-    bool ProgramDark;
-    bool ChooseDark;
-    bool Accept;
-    bool ChartsDark;
-  } cases[] = {
+  const QString folder = TestOutputFolder(u"completion"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
+  const TSwitchThemeCase cases[] = {
     {"light program, dark charts", false, true, true, true},
     {"light program, light chosen and cancelled", false, false, false, true},
     {"light program, light charts", false, false, true, false},
@@ -1293,15 +1279,8 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAn
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
-    DeverirOptions.DeverirTheme = c.ProgramDark ? themeDark : themeWindows;
-    if (c.ProgramDark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
-    OnModalDialog<TChartsUpdateThemeForm>([&](TChartsUpdateThemeForm& form) {
-      QTest::mouseClick(c.ChooseDark ? form.imgDarkTheme : form.imgLightTheme, Qt::LeftButton, {}, QPoint(4, 4));
-      (c.Accept ? form.btOK : form.btCancel)->click();
-    });
+    UseTheme(c.ProgramDark);
+    AnswerSwitchTheme(c.ChooseDark, c.Accept);
     switchTheme->trigger();
     const QImage shown = Shown(view);
     const QColor plot = DominantColor(shown, chartBox);

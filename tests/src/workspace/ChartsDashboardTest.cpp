@@ -176,6 +176,22 @@ protected:
   {
     return LibDV::dv_obtainPageDiagramAtIndex(FDesigner->DVDashboardHandle(), index);
   }
+  // The chart "Amount by Region" on the first page, its third item: where it lies on the page, the
+  // scene it draws and the page's size.
+  struct TPageChart {
+    QRectF Box;
+    Engine::TChartScene Scene;
+    QSizeF PageSize;
+  };
+  void FirstPagesRegionChart(TPageChart& found)
+  {
+    const auto state = Engine::DVPageState(Page(0));
+    ASSERT_TRUE(state);
+    const Engine::TDVObject& chart = state->Objects[2];
+    ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
+    found = {QRectF(chart.Rect), Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart),
+             QSizeF(state->Size)};
+  }
   TDeverirHandle ShownPage(TVFView* view) const { return Engine::ViewControlState(view->VFControlHandle())->Diagram; }
   int PageCount() const { return LibDV::dv_obtainPageDiagramsCount(FDesigner->DVDashboardHandle()); }
 
@@ -242,19 +258,16 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   TChartsDashboardDesignForm& designer = OpenDesigner();
   TVFView* view = designer.VFView();
   const TDeverirHandle page = Page(0);
-  const auto state = Engine::DVPageState(page);
-  ASSERT_TRUE(state);
-  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
-  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
-  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
-  const QRectF box(chart.Rect);
-  const QPointF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0).center();
+  TPageChart chart;
+  ASSERT_NO_FATAL_FAILURE(FirstPagesRegionChart(chart));
+  const QPointF bar = Engine::DiagramPainter::MarkBounds(chart.Scene, chart.Box, 0).center();
   const QTransform transform = PageToView(view, page);
   // The tip is drawn on the view, inside the page as the view shows it.
-  const QRectF room = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(state->Size)))
+  const QRectF room = transform.mapRect(QRectF(QPointF(0, 0), chart.PageSize))
                         .intersected(QRectF(QPointF(0, 0), QSizeF(view->ViewportSize())));
-  const QRect tipInView =
-    Engine::DiagramPainter::HoverTipOnView(scene, box, 0, transform, room).Outline.boundingRect().toAlignedRect();
+  const QRect tipInView = Engine::DiagramPainter::HoverTipOnView(chart.Scene, chart.Box, 0, transform, room)
+                            .Outline.boundingRect()
+                            .toAlignedRect();
   ASSERT_FALSE(tipInView.isEmpty());
 
   const auto grabbed = [view] {
@@ -282,7 +295,7 @@ TEST_F(ChartsDashboard, HoveringAChartsMarkOnAPageShowsItsTip)
   // Back on the bar: the tip as the user sees it in both themes at one and two device pixels per
   // logical pixel, its text standing out from the tip's ground.
   QTest::mouseMove(view, ViewPoint(view, page, bar));
-  const std::string tipText = Engine::DiagramPainter::HoverTip(scene, box, 0).Text.toStdString();
+  const std::string tipText = Engine::DiagramPainter::HoverTip(chart.Scene, chart.Box, 0).Text.toStdString();
   ExpectContrastInShots(view, u"dashboard-hover-tip"_s, [&] {
     return QList<TContrastPlace>{{"tip \"" + tipText + '"', tipInView.adjusted(2, 2, -2, -2)}};
   });
@@ -296,15 +309,11 @@ TEST_F(ChartsDashboard, AMarksTipKeepsItsSizeWhateverThePagesZoom)
   TChartsDashboardDesignForm& designer = OpenDesigner(false);
   TVFView* view = designer.VFView();
   const TDeverirHandle page = Page(0);
-  const auto state = Engine::DVPageState(page);
-  ASSERT_TRUE(state);
-  const Engine::TDVObject& chart = state->Objects[2]; // Amount by Region
-  ASSERT_EQ(chart.Kind, TDashboardItemKind::Chart);
-  const Engine::TChartScene scene = Engine::FindChartsWorkspaceService(FService)->ChartScene(chart.Chart);
-  const QRectF box(chart.Rect);
-  const QRectF bar = Engine::DiagramPainter::MarkBounds(scene, box, 0);
+  TPageChart chart;
+  ASSERT_NO_FATAL_FAILURE(FirstPagesRegionChart(chart));
+  const QRectF bar = Engine::DiagramPainter::MarkBounds(chart.Scene, chart.Box, 0);
   // The chart's own tab draws its tip at this size.
-  const QSizeF ownTip = Engine::DiagramPainter::HoverTip(scene, box, 0).Outline.boundingRect().size();
+  const QSizeF ownTip = Engine::DiagramPainter::HoverTip(chart.Scene, chart.Box, 0).Outline.boundingRect().size();
   ASSERT_FALSE(ownTip.isEmpty());
   auto* button = designer.findChild<QToolButton*>(u"btZoom"_s);
   ASSERT_TRUE(button);

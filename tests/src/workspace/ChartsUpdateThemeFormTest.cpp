@@ -10,6 +10,7 @@
 
 #include "support/ModalDialogs.h"
 #include "support/ScopedEntry.h"
+#include "support/ThemePictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,16 +112,12 @@ TEST_F(ChartsUpdateThemeFormTest, OnlyOKWritesTheChoice)
 // dark one dark, and the chosen frame carries the selection colour around its preview.
 TEST_F(ChartsUpdateThemeFormTest, IsDrawnInBothProgramThemes)
 {
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/options"_s;
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  const QString folder = TestOutputFolder(u"options"_s);
+  ASSERT_TRUE(QDir(folder).exists());
+  const TRunningThemeKept runningTheme;
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    if (dark)
-      ApplyDarkStyle(false);
-    else
-      ApplyLightStyle(false);
+    UseTheme(dark);
     TChartsUpdateThemeForm form;
     form.PrepareShow();
     form.SetTheme(DVChartThemeStyleDark);
@@ -140,11 +137,6 @@ TEST_F(ChartsUpdateThemeFormTest, IsDrawnInBothProgramThemes)
     const QPoint other = form.plLightThemeContainer->mapTo(&form, QPoint(6, 6)) * image.devicePixelRatio();
     EXPECT_NE(image.pixelColor(other), selection);
   }
-  DeverirOptions.DeverirTheme = running;
-  if (running == themeDark)
-    ApplyDarkStyle(false);
-  else
-    ApplyLightStyle(false);
 }
 
 } // namespace

@@ -516,22 +516,9 @@ TEST_F(WorkspaceInfoPane, TheFileGoneBarNamesTheFileAndGoesWhenItIsBackOrTheWork
 // box inside the pane, its text readable in both themes.
 TEST_F(WorkspaceInfoPane, ALongRemarkWrapsWholeInsideThePane)
 {
-  const QString remark = u"Amounts are summed per region from the orders table; returns are left out and "
-                         "every order counts in the region of the customer's country at the time of the order."_s;
+  const QString remark = LongRemark();
   QTemporaryDir folder;
-  const QString path = WriteSampleCopy(
-    folder, u"Remarks.qbi"_s,
-    [&remark](QJsonObject& document) {
-      QJsonArray charts = document.value(u"charts"_s).toArray();
-      for (qsizetype i = 0; i < charts.size(); ++i) {
-        QJsonObject chart = charts.at(i).toObject();
-        if (chart.value(u"name"_s).toString() == u"Amount by Region"_s)
-          chart.insert(u"remarks"_s, remark);
-        charts.replace(i, chart);
-      }
-      document.insert(u"charts"_s, charts);
-    },
-    true);
+  const QString path = WriteSampleWithChartRemark(folder, u"Remarks.qbi"_s, u"Amount by Region"_s, remark);
   ASSERT_FALSE(path.isEmpty());
   const struct {
     QSize Window;

@@ -156,6 +156,32 @@ protected:
     return QDir::cleanPath(path);
   }
 
+  // A remark long enough to wrap in a pane.
+  static QString LongRemark()
+  {
+    return QStringLiteral("Amounts are summed per region from the orders table; returns are left out and "
+                          "every order counts in the region of the customer's country at the time of the order.");
+  }
+  // The sample with its database written into the folder as name, its chart of that name carrying
+  // the remark.
+  static QString WriteSampleWithChartRemark(const QTemporaryDir& folder, const QString& name, const QString& chartName,
+                                            const QString& remark)
+  {
+    return WriteSampleCopy(
+      folder, name,
+      [&](QJsonObject& document) {
+        QJsonArray charts = document.value(QStringLiteral("charts")).toArray();
+        for (qsizetype i = 0; i < charts.size(); ++i) {
+          QJsonObject chart = charts.at(i).toObject();
+          if (chart.value(QStringLiteral("name")).toString() == chartName)
+            chart.insert(QStringLiteral("remarks"), remark);
+          charts.replace(i, chart);
+        }
+        document.insert(QStringLiteral("charts"), charts);
+      },
+      true);
+  }
+
   static TChartsWorkspaceDesignForm* NewWindow() { return OpenNewWorkspaceForm(true, QString(), false); }
 
   // Opens the file in the window from its start page and waits until the window is done with it.
