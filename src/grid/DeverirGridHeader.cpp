@@ -184,12 +184,10 @@ void TDeverirGridHeader::ResetSortingPopup()
   viewport()->update();
 }
 
-QSize TDeverirGridHeader::sizeHint() const
-{
-  QSize size = QHeaderView::sizeHint();
-  size.setHeight(TitleRowHeight());
-  return size;
-}
+// The title row's height comes from the header's lines, not from its sections' texts, and a
+// horizontal header's hint is asked for its height only: the sections are not measured (the
+// base class measures up to two hundred of them each time a column's width changes).
+QSize TDeverirGridHeader::sizeHint() const { return QSize(length(), TitleRowHeight()); }
 
 std::optional<TGridGlyph> TDeverirGridHeader::MarkerGlyph(int column) const
 {
@@ -401,7 +399,7 @@ TDeverirGridIndicator::TLabelsKey TDeverirGridIndicator::LabelsKey() const
     key.First = key.Model->headerData(0, orientation());
     key.Last = key.Model->headerData(key.Count - 1, orientation());
   }
-  key.Font = font().key();
+  key.Font = font();
   key.Style = style();
   return key;
 }

@@ -17,6 +17,7 @@
 #include "grid/GridRules.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 
@@ -163,7 +164,7 @@ private:
     int SectionSize = 0;
     QVariant First;
     QVariant Last;
-    QString Font;
+    QFont Font;
     const QStyle* Style = nullptr;
     bool operator==(const TLabelsKey&) const = default;
   };
