@@ -877,6 +877,9 @@ void TChartsWorkspaceDesignForm::ActiveTabChanged(int active)
   // Ctrl+V pastes onto a dashboard's page whatever the menus showed on the list's tab.
   FEditing->UpdatePasteAction();
   UpdateListStatusBar();
+  // Ctrl+F searches the object list only on the list's tab: in a designer's tab the key is the
+  // focused pane's, for its own find, and an enabled window shortcut would take it first.
+  Action(TWindowAction::acSearch)->setEnabled(active == 0);
   if (active > 0) {
     plRight->hide();
     return;

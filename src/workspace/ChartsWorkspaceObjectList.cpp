@@ -244,6 +244,10 @@ void TChartsWorkspaceObjectList::CreateViews(QWidget* container)
   FGridView->setWordWrap(true);
   FGridView->setMovement(QListView::Static);
   FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The grid shows one column of the list's rows and shares their selection: a thumbnail chosen
+  // selects its whole row, as the list does, or the selection's readers, which go by rows, see
+  // nothing selected (the information pane showed the workspace).
+  FGridView->setSelectionBehavior(QAbstractItemView::SelectRows);
   FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGridView->setFrameShape(QFrame::NoFrame);
   FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, FService));

@@ -232,13 +232,9 @@ void TChartsWorkspaceTabs::CloseForm(int index)
   EndDesigns({handle}, [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
 }
 
-void TChartsWorkspaceTabs::CloseAll()
-{
-  if (!AskSaveAllBeforeClose([this] { CloseAll(); }))
-    return;
-  const TDeverirHandle service = FWindow->CSFormHandle();
-  EndDesigns(DesignHandles(), [service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
-}
+// Each tab's design is ended by its object: an end of every design at once, which reaches the
+// core library later on a worker, would also end a design begun meanwhile and take its new tab.
+void TChartsWorkspaceTabs::CloseAll() { CloseDesigns(DesignHandles()); }
 
 QList<TDeverirHandle> TChartsWorkspaceTabs::DesignHandles() const
 {

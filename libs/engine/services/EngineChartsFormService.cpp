@@ -953,8 +953,11 @@ bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
       for (const TDeverirHandle each : Objects(list))
         objects.push_back(each);
   }
-  if (EndDataSourceDesign(object))
-    CancelPreviewCounts(object);
+  // The end of a data source's older design that arrives after a newer one began closes
+  // nothing: the newer design keeps its counts, and its observers their views of it.
+  if (!EndDataSourceDesign(object))
+    return true;
+  CancelPreviewCounts(object);
   TPosts posts;
   for (const TDeverirHandle each : objects)
     PostObject(posts, "ChartsObjectClosed", each);

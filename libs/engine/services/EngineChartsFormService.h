@@ -607,7 +607,8 @@ public:
   // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
   // views of it away. A data source's designs are counted: the end of one that arrives after the
   // next design of the source began (both run on workers) ends only its own, so the newer one
-  // keeps its counts; the preview counts still running stop with the source's last design.
+  // keeps its counts and nobody hears "ChartsObjectClosed" for it; the preview counts still
+  // running stop with the source's last design.
   // False for a handle that is no top object of the workspace.
   bool CloseObjectDesigns(TDeverirHandle object);
 

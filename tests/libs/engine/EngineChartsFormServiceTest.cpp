@@ -80,7 +80,7 @@ TInbox& Inbox()
 const std::vector<std::string> ObjectNotifications = {
   "ChartsObjectAdded",           "ChartsObjectDeleted",         "ChartsObjectNameChanged",
   "ChartsObjectNewContentUpdated", "ChartsDataSourceJoinTreeChanged", "ChartsDataSourceObjectAdded",
-  "ChartsDataSourceObjectDeleted", "ChartsDataSourceObjectNameChanged"};
+  "ChartsDataSourceObjectDeleted", "ChartsDataSourceObjectNameChanged", "ChartsObjectClosed"};
 
 void ReceiveServiceNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
                                 void*)
@@ -114,7 +114,7 @@ protected:
           "ChartsObjectNewContentUpdated", "UndoInfoChanged", "UndoBegin", "UndoEnd", "ChartsChartDataFetched",
           "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset", "ChartsUIResponseRequired",
           "ChartsDataSourceJoinTreeChanged", "ChartsDataSourceModeChanged", "ChartsDataSourceObjectAdded",
-          "ChartsDataSourceObjectDeleted", "ChartsDataSourceObjectNameChanged"})
+          "ChartsDataSourceObjectDeleted", "ChartsDataSourceObjectNameChanged", "ChartsObjectClosed"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
     FSavedCallbacks = Callbacks();
     TCCCallbackSet callbacks = FSavedCallbacks;
@@ -839,8 +839,9 @@ TEST_F(EngineChartsFormService, APreviewCountStopsWhenOvertakenOrWhenTheDesignCl
 
 // The window ends a data source's design and begins the next one on different threads, so the end
 // of a design closed a moment ago may arrive after its successor began. Designs are counted: that
-// end ends only its own design, and the preview's rows are still counted for the new one, until
-// the source's last design ends. Reading the preview again opens no design.
+// end ends only its own design, tells no one the source's design closed, and the preview's rows
+// are still counted for the new one, until the source's last design ends. Reading the preview
+// again opens no design.
 TEST_F(EngineChartsFormService, ADesignsLateEndLeavesTheDesignOpenedSinceCounting)
 {
   OpenSample();
@@ -851,10 +852,14 @@ TEST_F(EngineChartsFormService, ADesignsLateEndLeavesTheDesignOpenedSinceCountin
   ASSERT_GT(rows, 0);
 
   ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  Clear();
   ASSERT_TRUE(FService->CloseObjectDesigns(source));
   EXPECT_EQ(FService->CountPreviewRows(source), rows);
+  EXPECT_FALSE(Last("ChartsObjectClosed")) << "the late end closed the newer design's views";
   ASSERT_TRUE(FService->CloseObjectDesigns(source));
   EXPECT_EQ(FService->CountPreviewRows(source), -1);
+  ASSERT_TRUE(Last("ChartsObjectClosed"));
+  EXPECT_EQ(Last("ChartsObjectClosed")->Object.Object, source);
   // An end with no design open ends none that begins after it.
   ASSERT_TRUE(FService->CloseObjectDesigns(source));
   ASSERT_TRUE(FService->OpenDataSourceDesign(source));

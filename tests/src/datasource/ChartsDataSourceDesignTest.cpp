@@ -1373,6 +1373,75 @@ TEST_F(DataSourceDesigner, ATabHiddenAndOpenedAgainAtOnceShowsANewDesignWithItsT
   }
 }
 
+// The end of an older design of a data source that reaches the core library only after the
+// source's tab opened again (its worker was slow): made to come late here by beginning that older
+// design in the engine before the tab opens and ending it after, at several moments of the new
+// tab's start. The tab stays, the same designer, and its status line reaches the source's total.
+TEST_F(DataSourceDesigner, AnOlderDesignsLateEndLeavesTheReopenedTabCountingItsRecords)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service);
+  const QString total = u"Total Records: "_s + HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0);
+  struct TCase {
+    const char* Moment;
+    // Waits in the new designer until the moment of the late end.
+    std::function<bool(TChartsDataSourceDesignForm*)> Until;
+  };
+  const TCase cases[] = {
+    {"as the tab opens", [](TChartsDataSourceDesignForm*) { return true; }},
+    {"once the preview shows",
+     [](TChartsDataSourceDesignForm* designer) {
+       return WaitUntil([designer] { return designer->DataEditFrame()->NGrid()->model() && !designer->IsRefreshing(); });
+     }},
+    {"once the total is told",
+     [&total](TChartsDataSourceDesignForm* designer) {
+       return WaitUntil([&] { return designer->TotalRecordsLabel()->FullText() == total; });
+     }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Moment);
+    ASSERT_TRUE(service->OpenDataSourceDesign(source));
+    FWindow->OpenDataSourceObject(source);
+    const QPointer<TChartsDataSourceDesignForm> designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(c.Until(designer));
+    ASSERT_TRUE(service->CloseObjectDesigns(source));
+    // What the late end posts has been handled once a notice posted after it is.
+    QSignalSpy shown(designer.data(), &TChartsDataSourceDesignForm::PreviewShown);
+    designer->RefreshData();
+    ASSERT_TRUE(WaitUntil([&] { return !designer || (shown.count() > 0 && !designer->IsRefreshing()); }));
+    ASSERT_TRUE(designer) << "the late end took the reopened tab away";
+    EXPECT_EQ(DesignerOf(source), designer.data());
+    EXPECT_TRUE(WaitUntil([&] { return designer->TotalRecordsLabel()->FullText() == total; }))
+      << designer->TotalRecordsLabel()->FullText().toStdString();
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; }));
+    EXPECT_EQ(service->CountPreviewRows(source), -1) << "a design stays open with no tab";
+  }
+}
+
+// Close All ends the designs of the tabs it closes, each by its object, on a worker that may reach
+// the core library late: a design of another data source begun before that (a tab opened right
+// after the click, here begun in the engine) stays open and keeps counting its rows.
+TEST_F(DataSourceDesigner, CloseAllEndsOnlyTheDesignsOfTheTabsItCloses)
+{
+  const TDeverirHandle closed = DataSourceNamed(u"Orders"_s);
+  const TDeverirHandle kept = DataSourceNamed(u"Orders with Customers"_s);
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service && closed && kept);
+  FWindow->OpenDataSourceObject(closed);
+  ASSERT_TRUE(DesignerOf(closed));
+  ASSERT_TRUE(service->OpenDataSourceDesign(kept));
+  const int64_t rows = service->CountPreviewRows(kept);
+  ASSERT_GT(rows, 0);
+  FWindow->DesignTabs()->CloseAll();
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(closed) < 0; }));
+  EXPECT_EQ(service->CountPreviewRows(closed), -1);
+  EXPECT_EQ(service->CountPreviewRows(kept), rows) << "Close All ended a design it had no tab of";
+  ASSERT_TRUE(service->CloseObjectDesigns(kept));
+}
+
 // Clicking Next as a user while it is offered visits every page of the preview that holds rows
 // and no other: on the last page Next and Last are off, also when that page is full and nothing
 // follows it.

@@ -1,6 +1,7 @@
 // The information pane of the workspace window follows the selection of the object list; the
 // information pages frame behind it; and the reload bar that a changed workspace raises.
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceObjectList.h"
 
 #include "chart/ChartsChartDesign.h"
 
@@ -23,9 +24,11 @@
 #include <QItemSelectionModel>
 #include <QFile>
 #include <QDir>
+#include <QTextCursor>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -510,6 +513,72 @@ TEST_F(WorkspaceInfoPane, TheFileGoneBarNamesTheFileAndGoesWhenItIsBackOrTheWork
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
+// However the user selects the chart with the long remark (a click in the list or in the grid of
+// thumbnails, the arrow keys, the search box's Down key), the pane shows the chart and lists its
+// rows, the remark among them.
+TEST_F(WorkspaceInfoPane, AChartSelectedInAnyWayListsItsRowsWithTheRemark)
+{
+  const QString remark = LongRemark();
+  const QString chart = u"Amount by Region"_s;
+  QTemporaryDir folder;
+  const QString path = WriteSampleWithChartRemark(folder, u"Remarks.qbi"_s, chart, remark);
+  ASSERT_FALSE(path.isEmpty());
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
+  window->resize(1400, 900);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const int chartRow = RowOf(window, chart);
+  ASSERT_GE(chartRow, 0);
+  // The chart's row where the list shows it now (a search shows fewer rows).
+  const auto click = [&](QAbstractItemView* view) {
+    const QModelIndex row = window->ObjectListModel()->index(RowOf(window, chart), 0);
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+  };
+  struct TCase {
+    const char* Way;
+    std::function<void()> Select;
+  };
+  const TCase cases[] = {
+    {"a click in the list", [&] { click(window->ListView()); }},
+    {"the arrow keys in the list",
+     [&] {
+       QTreeView* list = window->ListView();
+       list->setFocus();
+       QTest::keyClick(list, Qt::Key_Home);
+       for (int down = 0; down < chartRow; ++down)
+         QTest::keyClick(list, Qt::Key_Down);
+     }},
+    {"the search box's Down key, the chart found first",
+     [&] {
+       QLineEdit* box = window->Objects()->SearchBox();
+       const int all = window->ObjectListModel()->rowCount();
+       QTest::keyClick(window->ListView(), Qt::Key_F, Qt::ControlModifier);
+       QTest::keyClicks(box, chart);
+       if (WaitUntil([&] { return window->ObjectListModel()->rowCount() < all && RowOf(window, chart) == 0; }))
+         QTest::keyClick(box, Qt::Key_Down);
+     }},
+    {"a click in the grid of thumbnails",
+     [&] {
+       window->Action(TWindowAction::acGridView)->trigger();
+       if (WaitUntil([window] { return window->Objects()->GridView()->isVisible(); }))
+         click(window->Objects()->GridView());
+     }},
+  };
+  TInfoPageControlFrame* pane = window->InfoPageControl();
+  TChartsObjectInfoFrame* info = window->ObjectInfoFrame();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Way);
+    window->ListView()->selectionModel()->clear();
+    ASSERT_TRUE(WaitUntil([pane] { return pane->SubtitleText() == u"BI Workspace"_s; }));
+    c.Select();
+    EXPECT_TRUE(WaitUntil([&] { return pane->TitleText() == chart && info->Values().contains(remark); }))
+      << pane->TitleText().toStdString() << ": " << info->Values().join(u'|').toStdString();
+  }
+}
+
 // A chart's long remark, on the General page of a window as small as a screen of 1920 x 1080 at
 // twice the density leaves it and of an everyday size: the chart chosen with a click in the
 // object list, the remark shows whole, wrapped onto lines that each lie inside its box, and the
@@ -559,11 +628,21 @@ TEST_F(WorkspaceInfoPane, ALongRemarkWrapsWholeInsideThePane)
     const QRect inPane(box->mapTo(pane, QPoint(0, 0)), box->size());
     EXPECT_GE(inPane.left(), 0);
     EXPECT_LE(inPane.right(), pane->width() - 1) << "the remark runs past the pane";
+    // The remark's last line where the pane draws it: whole inside the pane, and drawn there.
+    const auto lastLine = [&] {
+      QTextCursor end(box->document());
+      end.movePosition(QTextCursor::End);
+      const QRect caret = box->cursorRect(end);
+      const int left = qFloor(box->document()->documentMargin());
+      const QRect inViewport(QPoint(left, caret.top()), QPoint(caret.left(), caret.bottom()));
+      return QRect(box->viewport()->mapTo(pane, inViewport.topLeft()), inViewport.size());
+    };
+    EXPECT_TRUE(pane->rect().contains(lastLine())) << "the remark's last line lies outside the pane";
     ExpectContrastInShots(
       pane, QString::fromLatin1(c.Shot),
       [&] {
         const QRect shown = QRect(box->mapTo(pane, QPoint(0, 0)), box->size()) & pane->rect();
-        return QList<TContrastPlace>{{"remark", shown}};
+        return QList<TContrastPlace>{{"remark", shown}, {"remark's last line", lastLine() & pane->rect()}};
       },
       [window](bool) { static_cast<TBaseForm*>(window)->ApplyTheme(); });
     delete window;

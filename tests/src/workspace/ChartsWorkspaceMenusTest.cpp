@@ -19,6 +19,14 @@
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 #include "workspace/ChartsWorkspacePrinting.h"
+#include "datasource/ChartsDataSourceDesign.h"
+#include "datasource/DataSourceColumnsPane.h"
+#include "dataeditor/DataEditFrame.h"
+#include "chart/ChartsFieldTree.h"
+#include "forms/VTFilterFrame.h"
+#include "grid/DeverirGrid.h"
+#include "widgets/SearchBar2.h"
+#include "support/WorkspaceDataSources.h"
 
 #include "forms/AskPasswordDialogForm.h"
 #include "forms/AskPasswordPanel.h"
@@ -669,6 +677,111 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
   press(u"Ctrl+Y"_s);
   EXPECT_TRUE(WaitUntil(
     [service, chart] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s; }));
+}
+
+// Ctrl+F in a designer's pane that has a find of its own opens that find, as it does in the
+// preview grid: the window's search of the object list, which the designer's tab hides, never
+// takes the key there. On the list's tab the key still opens the list's search box.
+TEST_F(WorkspaceMenus, CtrlFInADesignersPaneOpensThatPanesOwnFind)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1400, 900);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle source = DataSourceNamed(service, u"Orders"_s);
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  ASSERT_TRUE(source && chart);
+  const auto tabForm = [window](TDeverirHandle object) -> QWidget* {
+    const int index = window->FindTabIndexOfObject(object);
+    return index > 0 ? qobject_cast<QWidget*>(window->Tabs()->Model().TabObject(index)) : nullptr;
+  };
+  // The data source's designer once its preview shows, the chart's once it is open.
+  const auto dataSourceDesigner = [&]() -> TChartsDataSourceDesignForm* {
+    window->OpenDataSourceObject(source);
+    QWidget* tab = tabForm(source);
+    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    const bool shown = designer && WaitUntil([designer] {
+      return !designer->IsRefreshing() && designer->DataEditFrame()->NGrid()->model() &&
+             designer->DataEditFrame()->NGrid()->model()->rowCount() > 0;
+    });
+    return shown ? designer : nullptr;
+  };
+  const auto chartDesigner = [&]() -> TChartsChartDesignForm* {
+    window->OpenChartObject(chart);
+    QWidget* tab = tabForm(chart);
+    auto* designer = tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
+    return designer && WaitUntil([designer] { return designer->IsOpened(); }) ? designer : nullptr;
+  };
+  struct TCase {
+    const char* Pane;
+    // Opens the pane's designer and answers the control to press the key in (null: not found)
+    // and whether the pane's own find shows.
+    std::function<std::pair<QWidget*, std::function<bool()>>()> Open;
+  };
+  const TCase cases[] = {
+    {"the data source's source tree",
+     [&]() -> std::pair<QWidget*, std::function<bool()>> {
+       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
+       if (!designer)
+         return {};
+       TVTFilterFrame* frame = designer->SourceTreeFrame();
+       return {designer->SourceTree(), [frame] { return frame->FilterBarShown(); }};
+     }},
+    {"the data source's preview grid",
+     [&]() -> std::pair<QWidget*, std::function<bool()>> {
+       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
+       if (!designer)
+         return {};
+       TDataEditFrame* frame = designer->DataEditFrame();
+       return {frame->NGrid(), [frame] {
+                 const auto* bar = frame->findChild<TSearchBar2Frame*>();
+                 return bar && bar->isVisible();
+               }};
+     }},
+    {"the data source's column list",
+     [&]() -> std::pair<QWidget*, std::function<bool()>> {
+       TChartsDataSourceDesignForm* designer = dataSourceDesigner();
+       if (!designer)
+         return {};
+       TVTFilterFrame* frame = designer->ColumnsPane()->ColumnsTree();
+       return {frame->VTree, [frame] { return frame->FilterBarShown(); }};
+     }},
+    {"the chart's field tree",
+     [&]() -> std::pair<QWidget*, std::function<bool()>> {
+       TChartsChartDesignForm* designer = chartDesigner();
+       if (!designer)
+         return {};
+       // The left pane, hidden at first, shown.
+       designer->LeftPane()->show();
+       TChartsFieldTree* tree = designer->FieldTree();
+       return {tree, [tree] { return tree->SearchEdit()->hasFocus(); }};
+     }},
+  };
+  QLineEdit* listSearch = window->Objects()->SearchBox();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Pane);
+    const auto [pane, found] = c.Open();
+    ASSERT_TRUE(pane) << "the designer did not open";
+    ASSERT_TRUE(pane->isVisible());
+    pane->setFocus();
+    ASSERT_TRUE(WaitUntil([pane] { return pane->hasFocus(); }));
+    EXPECT_FALSE(found());
+    QTest::keyClick(pane, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil(found)) << "the pane's own find did not open";
+    EXPECT_TRUE(listSearch->isHidden()) << "the window's search took the key";
+    window->DesignTabs()->CloseAll();
+    ASSERT_TRUE(WaitUntil([window] { return window->Tabs()->Count() == 1; }));
+    listSearch->hide();
+  }
+  // The list's tab: the window's search.
+  window->ListView()->setFocus();
+  QTest::keyClick(window->ListView(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(listSearch->isVisible());
+  EXPECT_TRUE(listSearch->hasFocus());
 }
 
 // The View menu as the user opens it from the menu bar on each kind of tab: its entries, and one

@@ -200,8 +200,9 @@ const struct {
   // A tree's rows, all shown or folded.
   {"Expand All", aView},
   {"Collapse All", aView},
-  // The chart opens in its designer's tab.
+  // The chart or dashboard opens in its designer's tab.
   {"Design Chart", aCaption | aVisibility},
+  {"Design Dashboard", aCaption | aVisibility},
   // The object list's search box, opened by its button and closed by its own.
   {"btSearch", aVisibility},
   {"Close", aVisibility},

@@ -26,6 +26,11 @@ TEST_F(EntryWalkObjectList, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatI
     FSkipped.remove(window->Action(id));
   FMenusWalked.clear();
   TDeverirRkSmartTabs* strip = window->Tabs();
+  // The tabs the list's entries opened (a thumbnail's menu acts on its object) go first: the
+  // strip's menu lists the open tabs, and each of its entries is walked with the same tabs open
+  // again.
+  window->DesignTabs()->CloseAll();
+  ASSERT_TRUE(QTest::qWaitFor([strip] { return strip->Count() == 1; }, 10000));
   for (const int tab : {1, 0}) {
     openTabs();
     ASSERT_GE(strip->Count(), 4);
