@@ -56,6 +56,8 @@ constexpr int DiagramLeastHeight = 64;
 constexpr int OperatorLeastCharacters = 8;
 // The least width of the stage's editor between the previews, in logical pixels.
 constexpr int StageEditorLeastWidth = 200;
+// The width the snippet pane opens at, in logical pixels.
+constexpr int SnippetPanelWidth = 250;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()
@@ -136,7 +138,11 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   setObjectName(u"AggregationPipelineDesignFrame"_s);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* splitter = new QSplitter(Qt::Vertical, this);
+  // The design area, and on its right the snippet pane, hidden until the window shows it.
+  auto* main = new QSplitter(Qt::Horizontal, this);
+  main->setObjectName(u"plPipelineMain"_s);
+  main->setChildrenCollapsible(false);
+  auto* splitter = new QSplitter(Qt::Vertical, main);
   splitter->setObjectName(u"SplitterMain"_s);
   FMainSplitter = splitter;
   splitter->addWidget(CreateDiagram());
@@ -165,7 +171,15 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   titleBar->addWidget(FPanes->ButtonBar());
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
-  layout->addWidget(splitter);
+  main->addWidget(splitter);
+  FSnippetPanel = new QWidget(main);
+  FSnippetPanel->setObjectName(u"PanelSnippet"_s);
+  (new QVBoxLayout(FSnippetPanel))->setContentsMargins(0, 0, 0, 0);
+  FSnippetPanel->hide();
+  main->addWidget(FSnippetPanel);
+  main->setStretchFactor(0, 1);
+  main->setStretchFactor(1, 0);
+  layout->addWidget(main);
   CreateZoomActions();
   ShowSelectedStage();
 }
@@ -343,6 +357,7 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
 void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
 {
   FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
+  AdoptSnippetPane();
   if (!CONotificationCenter || project == FSnippetProject)
     return;
   CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
@@ -350,6 +365,29 @@ void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
   if (project)
     CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
                                       project, nullptr);
+}
+
+void TAggregationPipelineDesignFrame::AdoptSnippetPane()
+{
+  QWidget* pane = SnippetManagerFrame();
+  if (!pane || pane->parentWidget() == FSnippetPanel)
+    return;
+  FSnippetPanel->layout()->addWidget(pane);
+  pane->show();
+}
+
+QWidget* TAggregationPipelineDesignFrame::SnippetManagerFrame() const { return FScriptEditor->Editor()->SnippetPane(); }
+
+void TAggregationPipelineDesignFrame::SetSnippetPanelVisible(bool visible)
+{
+  if (visible == FSnippetPanel->isVisibleTo(this))
+    return;
+  FSnippetPanel->setVisible(visible);
+  auto* main = static_cast<QSplitter*>(FSnippetPanel->parentWidget());
+  // The pane opens at its own width, taken from the design area.
+  const int width = ScaleValue(this, SnippetPanelWidth);
+  if (visible && main->width() > 2 * width)
+    main->setSizes({main->width() - width - main->handleWidth(), width});
 }
 
 void TAggregationPipelineDesignFrame::OnProjectObjectListCached(void*, const QString&, TDeverirHandle project,
@@ -1048,6 +1086,7 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
     // Completion offers the source collection's fields.
     if (FFieldsCollection != FSourceColl->currentText())
       RefreshBuilderFieldList();
+    emit ShowEditorClick();
     return;
   }
   if (HasValueEdit(op)) {
