@@ -37,6 +37,7 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
+#include "support/FieldPicker.h"
 #include "support/ContrastShots.h"
 #include "support/FileDialogFilters.h"
 #include "support/ImageChecks.h"
@@ -1942,20 +1943,7 @@ TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
     ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
   };
   const auto chooseField = [list](const QString& field) {
-    bool chosen = false;
-    QTimer::singleShot(0, qApp, [&chosen, field] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
-        return;
-      if (QAction* action = MenuItem(*menu, field)) {
-        action->trigger();
-        chosen = true;
-      }
-      menu->close();
-    });
-    QLabel* label = list->FilterRow(0)->FieldNameLabel();
-    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
-    return chosen;
+    return PickField(list->FilterRow(0)->FieldNameLabel(), field);
   };
   ASSERT_NO_FATAL_FAILURE(setValue(u"2024-05-01"_s));
   ASSERT_TRUE(chooseField(u"date"_s)) << "the field menu offers no \"date\"";
@@ -2175,7 +2163,7 @@ TEST_F(PipelineDesigner, AValueTypedForADateFieldIsADateAndATextThatIsNoneIsRefu
 
   // The field and the comparison picked from the row's menus; "shipped" is no date and keeps
   // its type until a date is typed.
-  ChooseInRowMenu(list->FilterRow(0)->FieldNameLabel(), u"date"_s);
+  ASSERT_TRUE(PickField(list->FilterRow(0)->FieldNameLabel(), u"date"_s));
   ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0) && list->FilterRow(0)->FilterNode()->FieldName == u"date"_s; }));
   ChooseInRowMenu(list->FilterRow(0)->CriteriaLabel(), u">="_s);
   ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0)->FilterNode()->FilterCriteria != FilterCriteriaCode::Equal; }));
