@@ -62,6 +62,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QToolBar>
 #include <QTextBlock>
@@ -2671,6 +2673,63 @@ TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
 
   QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
   EXPECT_EQ(grid->currentIndex().row(), 1) << "the grid shows the record the caret chose";
+}
+
+// A right click on a preview's cells, titles or row indicators opens the grid's menu of a
+// read-only result: what would change the documents is not offered; Copy copies the cell.
+TEST_F(PipelineDesigner, APreviewsGridOffersItsMenusOfAReadOnlyResult)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  TPipelinePreviewPane* output = Frame()->ResultPreview();
+  ASSERT_GE(Rows(output), 1);
+  const int region = int(Columns(output).indexOf(u"region"_s));
+  ASSERT_GE(region, 0);
+  TDeverirGrid* grid = output->Grid()->NGrid();
+  grid->setCurrentIndex(grid->model()->index(0, region));
+  const QModelIndex cell = grid->currentIndex();
+  struct TPlace {
+    const char* Name;
+    QWidget* Widget;
+    QPoint At;
+    QStringList Offered;
+  };
+  const TPlace places[] = {
+    {"cell", grid->viewport(), grid->visualRect(cell).center(), {u"Copy"_s, u"Copy Field Name"_s}},
+    {"title", grid->horizontalHeader()->viewport(),
+     QPoint(grid->horizontalHeader()->sectionViewportPosition(region) + 4, grid->horizontalHeader()->height() / 2),
+     {u"Copy"_s, u"Freeze Column"_s, u"Size All Columns to Fit"_s}},
+    {"row indicator", grid->verticalHeader()->viewport(), QPoint(4, grid->visualRect(cell).center().y()),
+     {u"Copy"_s}}};
+  const QStringList changing{u"Set to NULL"_s, u"Set to Empty String"_s, u"Add Record"_s, u"Delete Record"_s,
+                             u"Paste"_s, u"Delete Value"_s};
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.Name);
+    // A grid may show no row indicators; it shows its cells and titles.
+    if (place.Widget == grid->verticalHeader()->viewport() && !place.Widget->isVisible())
+      continue;
+    ASSERT_TRUE(place.Widget->isVisible());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, place.At, place.Widget->mapToGlobal(place.At));
+    QApplication::sendEvent(place.Widget, &click);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QStringList shown;
+    for (const QAction* action : menu->actions())
+      if (action->isVisible() && !action->isSeparator())
+        shown << action->text();
+    for (const QString& item : place.Offered)
+      EXPECT_TRUE(shown.contains(item)) << item.toStdString() << " in " << shown.join(u", "_s).toStdString();
+    for (const QString& item : changing)
+      EXPECT_FALSE(shown.contains(item)) << item.toStdString();
+    if (place.Widget == grid->viewport()) {
+      QGuiApplication::clipboard()->clear();
+      MenuItem(*menu, u"Copy"_s)->trigger();
+      EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), cell.data().toString().trimmed());
+    }
+    menu->close();
+  }
 }
 
 // Under the tree of a preview the record buttons move through the documents, as the record text
