@@ -17,6 +17,7 @@
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineStagePanes.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -80,10 +81,21 @@ bool HasValueEdit(const QString& op) { return op == u"$limit"_s || op == u"$skip
 
 QString StageCaption(int index) { return Translate(u"Stage"_s) + u' ' + QString::number(index + 1); }
 
-QLabel* GuideLabel(const QString& text, QWidget* parent)
+// The guide's title and step texts, in points, and the width of a step's text.
+constexpr qreal GuideTitlePointSize = 14;
+constexpr qreal GuideStepPointSize = 11;
+constexpr int GuideStepWidth = 180;
+
+// A word-wrapped text, in the points given (0: the interface font's).
+QLabel* GuideLabel(const QString& text, QWidget* parent, qreal pointSize = 0)
 {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
+  if (pointSize > 0) {
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    label->setFont(font);
+  }
   return label;
 }
 
@@ -509,13 +521,40 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   auto* page = new QWidget(this);
   page->setObjectName(u"plTutorial"_s);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(GuideLabel(Translate(u"Follow these steps to get started"_s), page));
+  QLabel* title = GuideLabel(Translate(u"Follow these steps to get started"_s), page, GuideTitlePointSize);
+  title->setObjectName(u"laGuidelineTitle"_s);
+  title->setAlignment(Qt::AlignHCenter);
+  layout->addStretch(1);
+  layout->addWidget(title);
   const QStringList steps{Translate(u"Select the source collection in the Source stage."_s),
                           Translate(u"Hover over stages to reveal a green “+” icon, then click it to add new stage."_s),
                           Translate(u"Hover over the Output stage and click the Preview button to see the output."_s)};
-  for (qsizetype step = 0; step < steps.size(); ++step)
-    layout->addWidget(GuideLabel(QString::number(step + 1) + u". "_s + steps.at(step), page));
-  layout->addStretch(1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (qsizetype step = 0; step < steps.size(); ++step) {
+    const QString number = QString::number(step + 1);
+    auto* column = new QVBoxLayout;
+    auto* picture = new QLabel(page);
+    picture->setObjectName(u"imgStep"_s + number);
+    picture->setAlignment(Qt::AlignHCenter);
+    BindThemePicture(picture, u"PIPELINE_GUIDELINE0"_s + number);
+    column->addWidget(picture);
+    auto* caption = new QHBoxLayout;
+    QLabel* numberLabel = GuideLabel(number + u'.', page, GuideStepPointSize);
+    numberLabel->setObjectName(u"laStep"_s + number);
+    numberLabel->setAlignment(Qt::AlignTop);
+    QLabel* text = GuideLabel(steps.at(step), page, GuideStepPointSize);
+    text->setObjectName(u"laStep"_s + number + u"Text"_s);
+    text->setFixedWidth(ScaleValue(this, GuideStepWidth));
+    caption->addWidget(numberLabel, 0, Qt::AlignTop);
+    caption->addWidget(text, 0, Qt::AlignTop);
+    column->addLayout(caption);
+    column->addStretch(1);
+    row->addLayout(column);
+  }
+  row->addStretch(1);
+  layout->addLayout(row);
+  layout->addStretch(2);
   return page;
 }
 

@@ -1,7 +1,7 @@
 // The working area of the pipeline designer. Above, the stage diagram the core library draws in
 // a view-library view: the source, one node per stage (its switch turns the stage on or off) and
 // the output; a "+" between two nodes adds a stage there, a click selects a node, dragging a stage
-// moves it, the right button offers Delete and so does the Delete key. Below, what the selection shows: nothing selected, a guide of three steps; the
+// moves it, the right button offers Delete and so does the Delete key. Below, what the selection shows: nothing selected, a guide of three pictured steps; the
 // source, its collection, the sample options and the sample's preview; a stage, its operator and
 // its editor between the preview of the documents entering it and of those leaving it; the output,
 // the pipeline's result. A match, project or sort stage is edited with the filter, projection or

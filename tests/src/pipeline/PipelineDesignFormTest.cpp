@@ -1718,6 +1718,44 @@ TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
   }
 }
 
+// With nothing selected the guide shows its three steps side by side, each a picture over its
+// number and text; each picture stands out from the page in both themes, the second with the
+// green plus of a new stage.
+TEST_F(PipelineDesigner, TheGuideShowsThreePicturedStepsInBothThemes)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionNone);
+  const QStringList texts{u"Select the source collection in the Source stage."_s,
+                          u"Hover over stages to reveal a green “+” icon, then click it to add new stage."_s,
+                          u"Hover over the Output stage and click the Preview button to see the output."_s};
+  std::vector<QRect> pictures;
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    const QString number = QString::number(step);
+    auto* picture = Frame()->findChild<QLabel*>(u"imgStep"_s + number);
+    auto* label = Frame()->findChild<QLabel*>(u"laStep"_s + number);
+    auto* text = Frame()->findChild<QLabel*>(u"laStep"_s + number + u"Text"_s);
+    ASSERT_TRUE(picture && label && text);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(label->text(), number + u'.');
+    EXPECT_EQ(text->text(), texts.at(step - 1));
+    EXPECT_LT(picture->geometry().bottom(), text->geometry().top() + 1) << "the picture stands above its text";
+    const QRect area(picture->mapTo(FForm.get(), QPoint(0, 0)), picture->size());
+    if (!pictures.empty())
+      EXPECT_GT(area.left(), pictures.back().right()) << "the steps stand side by side";
+    pictures.push_back(area);
+  }
+  const std::array<QImage, 2> shots = ShootInBothThemes(FForm.get(), u"pipeline"_s, u"guide-steps"_s);
+  for (const bool dark : {false, true}) {
+    for (const QRect& area : pictures)
+      EXPECT_GE(AreaContrast(shots[dark], area), MarkContrastMinimum) << dark;
+    EXPECT_GT(PixelsNear(shots[dark], DeviceArea(shots[dark], pictures[1]), QColor(0x27ae60)), 40) << dark;
+    EXPECT_LT(PixelsNear(shots[dark], DeviceArea(shots[dark], pictures[0]), QColor(0x27ae60)), 5) << dark;
+  }
+}
+
 // In both themes at one and two device pixels per logical pixel: the output's preview with its
 // typed values (the amount a number, the date a date), the $match stage's previews of what goes in
 // and what comes out, and its filter builder. Every value of a preview's first row, every text of
