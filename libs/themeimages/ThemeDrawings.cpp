@@ -90,8 +90,46 @@ constexpr char MobileSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox=
 <circle cx="16" cy="26" r="1.2" fill="{line}"/>
 </svg>)";
 
+// The three steps of the pipeline designer's guide: a stage node of the diagram is a rounded box
+// on a line that joins the nodes.
+
+// Pick the source: the source node holding a collection, the pointer clicking it.
+constexpr char GuideSourceSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<line x1="40" y1="32" x2="62" y2="32" stroke="{line}" stroke-width="2" stroke-dasharray="3 3"/>
+<rect x="4" y="14" width="36" height="36" rx="5" fill="{body}" stroke="{line}" stroke-width="2"/>
+<path d="M13 25 V39 C13 42 31 42 31 39 V25" fill="{body}" stroke="{line}" stroke-width="2"/>
+<ellipse cx="22" cy="25" rx="9" ry="3.5" fill="{accent}" stroke="{line}" stroke-width="2"/>
+<path d="M36 36 L36 56 L41 51 L45 59 L48.5 57.5 L44.5 49.5 L51 49.5 Z" fill="#ffffff" stroke="#202020" stroke-width="1.5" stroke-linejoin="round"/>
+</svg>)";
+
+// Add a stage: two nodes on their line with the green plus between them.
+constexpr char GuideAddStageSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<line x1="20" y1="32" x2="44" y2="32" stroke="{line}" stroke-width="2"/>
+<rect x="2" y="20" width="18" height="24" rx="4" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="44" y="20" width="18" height="24" rx="4" fill="{body}" stroke="{line}" stroke-width="2"/>
+<circle cx="32" cy="32" r="9" fill="#27ae60"/>
+<line x1="32" y1="26.5" x2="32" y2="37.5" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>
+<line x1="26.5" y1="32" x2="37.5" y2="32" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>
+</svg>)";
+
+// Preview the output: the output node with its preview button, the documents below it.
+constexpr char GuidePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<line x1="2" y1="22" x2="18" y2="22" stroke="{line}" stroke-width="2" stroke-dasharray="3 3"/>
+<rect x="18" y="6" width="40" height="32" rx="5" fill="{body}" stroke="{line}" stroke-width="2"/>
+<circle cx="38" cy="22" r="9" fill="{accent}"/>
+<path d="M35 17 L44 22 L35 27 Z" fill="#ffffff"/>
+<rect x="18" y="44" width="40" height="5" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
+<rect x="18" y="53" width="40" height="5" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
+</svg>)";
+
 const char* SvgOf(std::string_view key)
 {
+  if (key == "PIPELINE_GUIDELINE01")
+    return GuideSourceSvg;
+  if (key == "PIPELINE_GUIDELINE02")
+    return GuideAddStageSvg;
+  if (key == "PIPELINE_GUIDELINE03")
+    return GuidePreviewSvg;
   if (key == "Diagram_Deverir_Logo")
     return LogoSvg;
   if (key == "Diagram_Server")

@@ -1,6 +1,6 @@
 // Pictures we draw from SVG text of our own, plain shapes in the colours of each theme: the
-// program's emblem, a server, a database and the about window's link pictures, which no icon
-// theme names alike everywhere.
+// program's emblem, a server, a database, the pipeline designer's guide steps and the about
+// window's link pictures, which no icon theme names alike everywhere.
 // Threads: any thread (QSvgRenderer on a QImage).
 #pragma once
 

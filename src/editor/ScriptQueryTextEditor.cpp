@@ -115,8 +115,8 @@ public:
     else
       FMemo->ClearIdentifiers();
   }
-  // A hidden snippet pane over the editor: its snippets complete in the editor, and it opens the
-  // snippet designer.
+  // A snippet pane beside the editor, hidden until its host places it: its snippets complete in
+  // the editor, and it opens the snippet designer.
   void SetSnippetProject(TDeverirHandle project, uint32_t formID) override
   {
     auto* wrapper = dynamic_cast<TCMProject*>(ObtainCMBase(project, true));
@@ -133,6 +133,7 @@ public:
     FSnippets->PrepareShow();
     FSnippets->ReloadSnippets();
   }
+  QWidget* SnippetPane() const override { return FSnippets; }
   bool CanRunCommand(TQueryEditorCommand command) const override
   {
     if (!FMemo)

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -145,7 +146,7 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   FExportQuery = FToolBar->addAction(Translate(u"Export Query"_s), this, &TAggregationPipelineMONGODBForm::ExportQuery);
   FExportQuery->setObjectName(u"acExportQuery"_s);
   layout->addWidget(FToolBar);
-  // Keyed only: the window has no Help menu to hold it.
+  // Keyed too: a host that embeds the window hides its Help menu.
   FOfficialDoc = new QAction(Translate(u"Online Documentation"_s), this);
   FOfficialDoc->setObjectName(u"acOfficialDoc"_s);
   FOfficialDoc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
@@ -157,7 +158,7 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
       QDesktopServices::openUrl(url);
   });
   addAction(FOfficialDoc);
-  // Keyed too: an embedding host has no menu bar for them.
+  // Keyed too: a host that embeds the window hides its menu bar.
   FFind = new QAction(Translate(u"Find"_s), this);
   FFind->setObjectName(u"acFind"_s);
   FFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -205,7 +206,75 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   });
   connect(FFrame, &TAggregationPipelineDesignFrame::PreviewStarted, this, &TAggregationPipelineMONGODBForm::UpdateActions);
   connect(FFrame, &TAggregationPipelineDesignFrame::PreviewFinished, this, &TAggregationPipelineMONGODBForm::UpdateActions);
+  connect(FFrame, &TAggregationPipelineDesignFrame::ShowEditorClick, this,
+          &TAggregationPipelineMONGODBForm::PipelineFrameShowEditorClick);
+  FCodeSnippet = new QAction(Translate(u"Code Snippet"_s), this);
+  FCodeSnippet->setObjectName(u"acCodeSnippet"_s);
+  FCodeSnippet->setCheckable(true);
+  FCodeSnippet->setChecked(DeverirOptions.ShowSnippet);
+  connect(FCodeSnippet, &QAction::triggered, this, &TAggregationPipelineMONGODBForm::CodeSnippetExecute);
+  CreateMainMenu(layout);
   PageChanged();
+}
+
+void TAggregationPipelineMONGODBForm::CreateMainMenu(QVBoxLayout* layout)
+{
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName(u"ActionMainMenuBar"_s);
+  layout->setMenuBar(bar);
+  SetMainMenuBar(bar);
+  const auto find = [this](const char16_t* name) { return findChild<QAction*>(QString::fromUtf16(name), Qt::FindDirectChildrenOnly); };
+  QMenu* file = bar->addMenu(Translate(u"&File"_s));
+  file->addAction(Translate(u"Close"_s), this, &QWidget::close)->setObjectName(u"acClose"_s);
+  QMenu* edit = bar->addMenu(Translate(u"&Edit"_s));
+  edit->addActions({FFind, FFindNext, FReplace});
+  QMenu* view = bar->addMenu(Translate(u"&View"_s));
+  view->addAction(FCodeSnippet);
+  view->addSeparator();
+  QMenu* zoom = view->addMenu(Translate(u"Zoom"_s));
+  zoom->addActions({find(u"acZoomIn"), find(u"acZoomOut"), find(u"acZoomReset")});
+  QMenu* pipeline = bar->addMenu(Translate(u"&Pipeline"_s));
+  pipeline->addAction(FPreviewAll);
+  pipeline->addSeparator();
+  pipeline->addAction(FStop);
+  QMenu* window = bar->addMenu(Translate(u"&Window"_s));
+  window->setObjectName(u"miWindow"_s);
+  // The window's own: the menu deletes the entries it owns as it is listed anew.
+  auto* nextWindow = new QAction(Translate(u"Next Window"_s), this);
+  nextWindow->setObjectName(u"acNextWindow"_s);
+  connect(nextWindow, &QAction::triggered, this, &TWindowBaseForm::NextWindow);
+  window->addAction(nextWindow);
+  // The open windows are listed anew each time the menu opens.
+  connect(window, &QMenu::aboutToShow, this, [this, window, nextWindow] { DrawWindowMenu(window, nextWindow); });
+  QMenu* help = bar->addMenu(Translate(u"&Help"_s));
+  help->addAction(FOfficialDoc);
+}
+
+void TAggregationPipelineMONGODBForm::CodeSnippetExecute()
+{
+  DeverirOptions.ShowSnippet = FCodeSnippet->isChecked();
+  ApplyShowSnippet();
+  TDeverirRegistry registry;
+  if (registry.OpenKey(ProductKey, true)) {
+    registry.WriteDword(u"ShowSnippet"_s, DeverirOptions.ShowSnippet ? 1 : 0);
+    registry.CloseKey();
+  }
+}
+
+void TAggregationPipelineMONGODBForm::ApplyShowSnippet()
+{
+  const bool show = DeverirOptions.ShowSnippet;
+  FCodeSnippet->setChecked(show);
+  // An editor without snippets has no pane to show.
+  FFrame->SetSnippetPanelVisible(show && FFrame->SnippetManagerFrame());
+}
+
+void TAggregationPipelineMONGODBForm::HidePanelSnippet() { FFrame->SetSnippetPanelVisible(false); }
+
+void TAggregationPipelineMONGODBForm::PipelineFrameShowEditorClick()
+{
+  if (QWidget* pane = FFrame->SnippetManagerFrame(); pane && pane->parentWidget() == FFrame->SnippetPanel())
+    ApplyShowSnippet();
 }
 
 void TAggregationPipelineMONGODBForm::ApplyTheme()

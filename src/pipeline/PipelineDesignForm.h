@@ -2,7 +2,8 @@
 // on its "Script Preview" page, and the commands Preview All, Stop, Import Query (a shell script
 // from a .js file in UTF-8 or marked UTF-16, its stages inserted or replacing the pipeline's) and
 // Export Query (the script as UTF-8), Online Documentation (Ctrl+F1: the MongoDB manual), and
-// Find (Ctrl+F), Find Next (F3) and Replace in a stage's script. It keeps its panes' layout
+// Find (Ctrl+F), Find Next (F3) and Replace in a stage's script, and Code Snippet, the snippet
+// pane beside the design area; its menu bar holds them. It keeps its panes' layout
 // values under a key of the data source of the workspace file. It runs its own pipeline form
 // service of the core library, bound to a pipeline data source of a workspace by its host. Main
 // thread only.
@@ -15,6 +16,7 @@ class QAction;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
+class QVBoxLayout;
 class TAggregationPipelineDesignFrame;
 
 // The address of a help key's page of a database's online documentation. Only the documentation
@@ -69,6 +71,14 @@ public:
   QAction* FindNextAction() const { return FFindNext; }
   QAction* ReplaceAction() const { return FReplace; }
 
+  // Code Snippet ("acCodeSnippet", View menu): shows or hides the snippet pane beside the design
+  // area and keeps the choice in the option ShowSnippet.
+  QAction* CodeSnippetAction() const { return FCodeSnippet; }
+  // The snippet pane as the option ShowSnippet says (it has none without a script editor that
+  // has snippets); HidePanelSnippet hides it until a stage's text shows.
+  void ApplyShowSnippet();
+  void HidePanelSnippet();
+
   // The settings key of the edited data source's layout values; empty for none.
   QString RegKey() const { return FRegKey; }
   void SetRegKey(const QString& key) { FRegKey = key; }
@@ -95,10 +105,15 @@ protected:
 
 private:
   bool AskSaveBeforeClose();
+  // The window's own menu bar: File, Edit, View, Pipeline, Window and Help, with the commands that
+  // act in this window; a host that embeds the window hides it.
+  void CreateMainMenu(QVBoxLayout* layout);
+  void CodeSnippetExecute();
+  // A stage's text shows: the snippet pane comes with it when the option says so.
+  void PipelineFrameShowEditorClick();
   void PageChanged();
   // Zoom In (1), Zoom Out (-1) and Reset (0) of the Script Preview page ("acZoomIn", "acZoomOut",
-  // "acZoomReset" of the window), acting only while that page shows; the menu bar that would hold
-  // them is the host's to hide, and it does.
+  // "acZoomReset" of the window, under View ▸ Zoom), acting only while that page shows.
   void CreateZoomActions();
   void ZoomScriptPreview(int step);
   void UpdateActions();
@@ -121,6 +136,7 @@ private:
   QAction* FFind = nullptr;
   QAction* FFindNext = nullptr;
   QAction* FReplace = nullptr;
+  QAction* FCodeSnippet = nullptr;
   QString FRegKey;
   TDeverirHandle FPipelineFileHandle = 0;
 };

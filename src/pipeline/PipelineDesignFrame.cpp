@@ -17,6 +17,7 @@
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineStagePanes.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
@@ -56,6 +57,8 @@ constexpr int DiagramLeastHeight = 64;
 constexpr int OperatorLeastCharacters = 8;
 // The least width of the stage's editor between the previews, in logical pixels.
 constexpr int StageEditorLeastWidth = 200;
+// The width the snippet pane opens at, in logical pixels.
+constexpr int SnippetPanelWidth = 250;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()
@@ -78,10 +81,21 @@ bool HasValueEdit(const QString& op) { return op == u"$limit"_s || op == u"$skip
 
 QString StageCaption(int index) { return Translate(u"Stage"_s) + u' ' + QString::number(index + 1); }
 
-QLabel* GuideLabel(const QString& text, QWidget* parent)
+// The guide's title and step texts, in points, and the width of a step's text.
+constexpr qreal GuideTitlePointSize = 14;
+constexpr qreal GuideStepPointSize = 11;
+constexpr int GuideStepWidth = 180;
+
+// A word-wrapped text, in the points given (0: the interface font's).
+QLabel* GuideLabel(const QString& text, QWidget* parent, qreal pointSize = 0)
 {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
+  if (pointSize > 0) {
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    label->setFont(font);
+  }
   return label;
 }
 
@@ -136,7 +150,11 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   setObjectName(u"AggregationPipelineDesignFrame"_s);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* splitter = new QSplitter(Qt::Vertical, this);
+  // The design area, and on its right the snippet pane, hidden until the window shows it.
+  auto* main = new QSplitter(Qt::Horizontal, this);
+  main->setObjectName(u"plPipelineMain"_s);
+  main->setChildrenCollapsible(false);
+  auto* splitter = new QSplitter(Qt::Vertical, main);
   splitter->setObjectName(u"SplitterMain"_s);
   FMainSplitter = splitter;
   splitter->addWidget(CreateDiagram());
@@ -165,7 +183,15 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   titleBar->addWidget(FPanes->ButtonBar());
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
-  layout->addWidget(splitter);
+  main->addWidget(splitter);
+  FSnippetPanel = new QWidget(main);
+  FSnippetPanel->setObjectName(u"PanelSnippet"_s);
+  (new QVBoxLayout(FSnippetPanel))->setContentsMargins(0, 0, 0, 0);
+  FSnippetPanel->hide();
+  main->addWidget(FSnippetPanel);
+  main->setStretchFactor(0, 1);
+  main->setStretchFactor(1, 0);
+  layout->addWidget(main);
   CreateZoomActions();
   ShowSelectedStage();
 }
@@ -343,6 +369,7 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
 void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
 {
   FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
+  AdoptSnippetPane();
   if (!CONotificationCenter || project == FSnippetProject)
     return;
   CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
@@ -350,6 +377,29 @@ void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
   if (project)
     CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
                                       project, nullptr);
+}
+
+void TAggregationPipelineDesignFrame::AdoptSnippetPane()
+{
+  QWidget* pane = SnippetManagerFrame();
+  if (!pane || pane->parentWidget() == FSnippetPanel)
+    return;
+  FSnippetPanel->layout()->addWidget(pane);
+  pane->show();
+}
+
+QWidget* TAggregationPipelineDesignFrame::SnippetManagerFrame() const { return FScriptEditor->Editor()->SnippetPane(); }
+
+void TAggregationPipelineDesignFrame::SetSnippetPanelVisible(bool visible)
+{
+  if (visible == FSnippetPanel->isVisibleTo(this))
+    return;
+  FSnippetPanel->setVisible(visible);
+  auto* main = static_cast<QSplitter*>(FSnippetPanel->parentWidget());
+  // The pane opens at its own width, taken from the design area.
+  const int width = ScaleValue(this, SnippetPanelWidth);
+  if (visible && main->width() > 2 * width)
+    main->setSizes({main->width() - width - main->handleWidth(), width});
 }
 
 void TAggregationPipelineDesignFrame::OnProjectObjectListCached(void*, const QString&, TDeverirHandle project,
@@ -471,13 +521,40 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   auto* page = new QWidget(this);
   page->setObjectName(u"plTutorial"_s);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(GuideLabel(Translate(u"Follow these steps to get started"_s), page));
+  QLabel* title = GuideLabel(Translate(u"Follow these steps to get started"_s), page, GuideTitlePointSize);
+  title->setObjectName(u"laGuidelineTitle"_s);
+  title->setAlignment(Qt::AlignHCenter);
+  layout->addStretch(1);
+  layout->addWidget(title);
   const QStringList steps{Translate(u"Select the source collection in the Source stage."_s),
                           Translate(u"Hover over stages to reveal a green “+” icon, then click it to add new stage."_s),
                           Translate(u"Hover over the Output stage and click the Preview button to see the output."_s)};
-  for (qsizetype step = 0; step < steps.size(); ++step)
-    layout->addWidget(GuideLabel(QString::number(step + 1) + u". "_s + steps.at(step), page));
-  layout->addStretch(1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (qsizetype step = 0; step < steps.size(); ++step) {
+    const QString number = QString::number(step + 1);
+    auto* column = new QVBoxLayout;
+    auto* picture = new QLabel(page);
+    picture->setObjectName(u"imgStep"_s + number);
+    picture->setAlignment(Qt::AlignHCenter);
+    BindThemePicture(picture, u"PIPELINE_GUIDELINE0"_s + number);
+    column->addWidget(picture);
+    auto* caption = new QHBoxLayout;
+    QLabel* numberLabel = GuideLabel(number + u'.', page, GuideStepPointSize);
+    numberLabel->setObjectName(u"laStep"_s + number);
+    numberLabel->setAlignment(Qt::AlignTop);
+    QLabel* text = GuideLabel(steps.at(step), page, GuideStepPointSize);
+    text->setObjectName(u"laStep"_s + number + u"Text"_s);
+    text->setFixedWidth(ScaleValue(this, GuideStepWidth));
+    caption->addWidget(numberLabel, 0, Qt::AlignTop);
+    caption->addWidget(text, 0, Qt::AlignTop);
+    column->addLayout(caption);
+    column->addStretch(1);
+    row->addLayout(column);
+  }
+  row->addStretch(1);
+  layout->addLayout(row);
+  layout->addStretch(2);
   return page;
 }
 
@@ -1048,6 +1125,7 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
     // Completion offers the source collection's fields.
     if (FFieldsCollection != FSourceColl->currentText())
       RefreshBuilderFieldList();
+    emit ShowEditorClick();
     return;
   }
   if (HasValueEdit(op)) {

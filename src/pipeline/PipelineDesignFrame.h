@@ -1,7 +1,7 @@
 // The working area of the pipeline designer. Above, the stage diagram the core library draws in
 // a view-library view: the source, one node per stage (its switch turns the stage on or off) and
 // the output; a "+" between two nodes adds a stage there, a click selects a node, dragging a stage
-// moves it, the right button offers Delete and so does the Delete key. Below, what the selection shows: nothing selected, a guide of three steps; the
+// moves it, the right button offers Delete and so does the Delete key. Below, what the selection shows: nothing selected, a guide of three pictured steps; the
 // source, its collection, the sample options and the sample's preview; a stage, its operator and
 // its editor between the preview of the documents entering it and of those leaving it; the output,
 // the pipeline's result. A match, project or sort stage is edited with the filter, projection or
@@ -89,9 +89,15 @@ public:
   void PreviewIndex(int index);
   void StopPreview();
   bool IsProcessing() const { return FIsProcessing; }
-  // The project whose snippets the stage's script editor offers (its hidden snippet pane); the
-  // pane follows the project's snippet list as the core library reports it cached.
+  // The project whose snippets the stage's script editor offers; the editor's snippet pane moves
+  // into the snippet panel at the frame's right and follows the project's snippet list as the
+  // core library reports it cached.
   void SetSnippetProject(TDeverirHandle project);
+  // The snippet pane of the script editor (nil for an editor without one) and the panel that
+  // holds it, hidden until the window shows it.
+  QWidget* SnippetManagerFrame() const;
+  QWidget* SnippetPanel() const { return FSnippetPanel; }
+  void SetSnippetPanelVisible(bool visible);
 
   // The controls, for the host and for tests.
   TVFView* DiagramView() const { return FVFView; }
@@ -162,6 +168,8 @@ signals:
   void PreviewStarted();
   // The builders hold the source collection's fields, read on a worker.
   void BuilderFieldsLoaded();
+  // A stage's text was loaded into the script editor, which shows.
+  void ShowEditorClick();
 
 protected:
   bool event(QEvent* event) override;
@@ -180,6 +188,8 @@ private:
   void CreateZoomActions();
   QWidget* CreateStageEditors(QWidget* parent);
   void BindDiagram();
+  // Moves the script editor's snippet pane, once it has one, into the snippet panel.
+  void AdoptSnippetPane();
   void Observe(TDeverirHandle formObject);
   // Runs work on the main thread later, while the host form lives.
   void QueueAlive(std::function<void()> work);
@@ -299,5 +309,6 @@ private:
   TPipelinePreviewPane* FInputPreview = nullptr;
   TPipelinePreviewPane* FOutputPreview = nullptr;
   TPipelinePreviewPane* FResultPreview = nullptr;
+  QWidget* FSnippetPanel = nullptr;
   TPipelineStagePanes* FPanes = nullptr;
 };

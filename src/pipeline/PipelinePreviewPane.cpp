@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditMenus.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
@@ -65,6 +66,9 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FGrid = new TDataEditFrame(FPages);
   FGrid->SetParentFormID(parentFormID);
   FGrid->Navigator()->hide();
+  // The grid's cell, title and row menus offer what a read-only preview allows: copying, freezing
+  // and sizing columns.
+  InstallDataEditMenus(*FGrid);
   ConnectRecordButtons();
   FPages->addWidget(FNoPreview);
   FPages->addWidget(FMessage);

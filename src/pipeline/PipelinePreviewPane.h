@@ -7,7 +7,8 @@
 // keeps its own choice, also across the datasets it is given. In the JSON text the current
 // document is the one under the caret: moving the caret moves the record (the record text and
 // the grid's current row follow), and the text opens at the current document. Under the tree the
-// first, previous, next and last record buttons move the record.
+// first, previous, next and last record buttons move the record. A right click on the grid's
+// cells, titles or row indicators opens the data editor's menus of a read-only result.
 #pragma once
 
 #include "DeverirAbi.h"

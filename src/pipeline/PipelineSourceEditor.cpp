@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,9 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   layout->addWidget(FPath);
   FDesigner = new TAggregationPipelineMONGODBForm(this, editorFactory);
   FDesigner->setWindowFlags(Qt::Widget);
+  // The designer's own menu bar stays hidden here; its snippet pane comes with a stage's text.
+  FDesigner->MainMenuBar()->hide();
+  FDesigner->HidePanelSnippet();
   layout->addWidget(FDesigner, 1);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(8, 8, 8, 8);

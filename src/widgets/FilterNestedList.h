@@ -140,7 +140,8 @@ private:
   TLabel* MakeIcon(const QString& picture, const QString& hint);
   TFilterNestedList* FilterList() const;
   void ClickLabel(TLabel* label);
-  void ShowFieldMenu();
+  // The filterable list of the fields under the field name ("[Custom]" first where allowed).
+  void ShowFieldPicker();
   void ShowCriteriaMenu();
   void ShowMongoTypeMenu();
   // The preset ranges, grouped as to-date, this, last, past and customise.
@@ -184,6 +185,8 @@ public:
   bool NoTopPadding = false;
   bool SupportProfileAction = true;
   bool AllowCustomFieldName = false;
+  // The size the field picker was last left at; it opens at least this large.
+  QSize FieldNameFormSize;
   // The identity of the form holding the list, checked before the custom field name editor
   // opens; unset for none.
   std::function<uint32_t()> ObtainParentFormID;

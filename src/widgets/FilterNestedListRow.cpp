@@ -1,6 +1,7 @@
 #include "widgets/FilterNestedList.h"
 
 #include "engine/CCDeverir.h"
+#include "forms/VTFilterFrame.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 #include "widgets/FilterBuilderHost.h"
@@ -8,10 +9,14 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QStandardItemModel>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -420,7 +425,7 @@ void TFilterNestedListRow::ClickLabel(TLabel* label)
   else if (label == FFilterOperatorLabel)
     ClickOperator();
   else if (label == FFieldNameLabel && !FParts.TagGroup)
-    ShowFieldMenu();
+    ShowFieldPicker();
   else if (label == FFilterCriteriaLabel)
     ShowCriteriaMenu();
   else if (label == FValue1Label && (FilterNode()->FilterCriteria == 28 || FilterNode()->FilterCriteria == 29))
@@ -514,29 +519,50 @@ void TFilterNestedListRow::ChooseCriteria(int32_t code)
   Changed();
 }
 
-// The row's menus belong to the list, and their entries act on the condition wherever it then
-// shows: a reload of the rows while one is open takes the row and its node, not the menu.
-void TFilterNestedListRow::ShowFieldMenu()
+// The field picker belongs to the list, and what it picks acts on the condition wherever it then
+// shows: a reload of the rows while it is open takes the row and its node, not the picker.
+void TFilterNestedListRow::ShowFieldPicker()
 {
   TFilterNestedList* list = FilterList();
   const uint64_t serial = FilterNode()->Serial();
   const TFilterChoices fields = list->FieldNameList();
-  QStringList texts;
-  for (const TFilterChoice& field : fields)
-    texts.append(field.Text);
-  // The menu and the custom name editor belong to the list; what they choose goes to the row that
-  // then shows the condition.
-  TNestedListFieldMenu{texts, FilterNode()->FieldName, list->AllowCustomFieldName,
-                       list->ObtainParentFormID ? list->ObtainParentFormID() : 0,
-                       [list, serial, fields](int index) {
-                         if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
-                           row->ChooseField(fields.at(index));
-                       },
-                       [list, serial](const QString& name) {
-                         if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
-                           row->SetCustomFieldName(name);
-                       }}
-    .Exec(list, FFieldNameLabel);
+  const QString current = FilterNode()->FieldName;
+  auto* picker = new TVirtualTreeForm(list);
+  picker->setObjectName(u"FieldNameForm"_s);
+  if (list->AllowCustomFieldName)
+    picker->AddItem({u'[' + tr("Custom") + u']', -1, CustomFieldNameValue});
+  int currentRow = -1;
+  for (int i = 0; i < fields.size(); ++i) {
+    if (fields.at(i).Text == current)
+      currentRow = picker->Items()->rowCount();
+    picker->AddItem({fields.at(i).Text, -1, i});
+  }
+  QTreeView* tree = picker->FilterFrame()->VTree;
+  if (currentRow >= 0)
+    tree->selectionModel()->setCurrentIndex(picker->Items()->index(currentRow, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+  picker->FormRestoreSize = list->FieldNameFormSize;
+  picker->FormCloseEvent = [list = QPointer<TFilterNestedList>(list)](TPopupForm* form) {
+    if (list)
+      list->FieldNameFormSize = form->size();
+  };
+  const QPoint below = FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height()));
+  const uint32_t formID = list->ObtainParentFormID ? list->ObtainParentFormID() : 0;
+  picker->SelectObjectEvent = [list, serial, fields, below, formID, current](TVirtualTreeForm*,
+                                                                            const TPopupEditVTItem& item) {
+    if (item.Value != CustomFieldNameValue) {
+      if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+        row->ChooseField(fields.at(item.Value));
+      return;
+    }
+    OpenCustomFieldNameEditor(list, below, formID, current, [list, serial](const QString& name) {
+      if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+        row->SetCustomFieldName(name);
+    });
+  };
+  picker->Popup(below.x(), below.y());
+  if (currentRow >= 0)
+    tree->scrollTo(tree->currentIndex());
 }
 
 void TFilterNestedListRow::ShowCriteriaMenu()

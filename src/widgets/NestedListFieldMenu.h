@@ -31,6 +31,29 @@ inline TLabel* MakeNestedListRowIcon(QWidget* row, const QString& picture)
   return icon;
 }
 
+// The value of the "[Custom]" entry of a field picker.
+constexpr int CustomFieldNameValue = 99999999;
+
+// Opens the one-line editor of a custom field name on current at the screen point once the
+// chooser that asked for it has gone, over a row still there of a form still alive (formID 0:
+// none to check); set receives the text the editor returns.
+inline void OpenCustomFieldNameEditor(QWidget* row, const QPoint& below, uint32_t formID, const QString& current,
+                                      const std::function<void(const QString& name)>& set)
+{
+  DeverirThreadCenter->Queue([self = QPointer<QWidget>(row), below, formID, current, set] {
+    if (!self || (formID != 0 && !IsFormIDAlive(formID)))
+      return;
+    auto* editor = new TEditForm(self);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->Edit()->setText(current);
+    editor->EditStringEvent = [self, set](TEditForm*, const QString& value) {
+      if (self)
+        set(value);
+    };
+    editor->Popup(below.x(), below.y());
+  });
+}
+
 struct TNestedListFieldMenu {
   QStringList Fields;
   QString Current;
@@ -46,24 +69,11 @@ struct TNestedListFieldMenu {
   {
     QMenu menu(row);
     const QPoint below = label->mapToGlobal(QPoint(0, label->height()));
-    if (AllowCustomFieldName) {
+    if (AllowCustomFieldName)
       menu.addAction(u'[' + QObject::tr("Custom") + u']', row,
-                     [self = QPointer<QWidget>(row), below, formID = ParentFormID, current = Current,
-                      set = SetCustomFieldName] {
-                       DeverirThreadCenter->Queue([self, below, formID, current, set] {
-                         if (!self || (formID != 0 && !IsFormIDAlive(formID)))
-                           return;
-                         auto* editor = new TEditForm(self);
-                         editor->setAttribute(Qt::WA_DeleteOnClose);
-                         editor->Edit()->setText(current);
-                         editor->EditStringEvent = [self, set](TEditForm*, const QString& value) {
-                           if (self)
-                             set(value);
-                         };
-                         editor->Popup(below.x(), below.y());
-                       });
+                     [row, below, formID = ParentFormID, current = Current, set = SetCustomFieldName] {
+                       OpenCustomFieldNameEditor(row, below, formID, current, set);
                      });
-    }
     for (int i = 0; i < Fields.size(); ++i) {
       QAction* action = menu.addAction(Fields[i], row, [choose = ChooseField, i] { choose(i); });
       action->setCheckable(true);

@@ -116,6 +116,9 @@ public:
     (void)project;
     (void)formID;
   }
+  // The snippet pane of that project, made by SetSnippetProject and hidden until its host places
+  // and shows it; nil for an editor without one.
+  virtual QWidget* SnippetPane() const { return nullptr; }
   // What the find and replace bar searches, owned by the editor; none when it cannot be searched.
   virtual TSearchMemo* SearchTarget() { return nullptr; }
   // Called after each change the author makes.

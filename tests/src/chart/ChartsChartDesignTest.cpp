@@ -94,6 +94,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -432,7 +433,15 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     const QPoint away = PointOffMarks(*drawn, area);
     QTest::mouseMove(view, away);
     ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));
-    const QImage before = view->grab().toImage();
+    // The picture without a tip once the view has drawn the chart to the end: a busy machine may
+    // still be drawing it when the pointer has left.
+    QImage before;
+    ASSERT_TRUE(WaitUntil([&] {
+      QImage now = view->grab().toImage();
+      const bool settled = now == before;
+      before = std::move(now);
+      return settled;
+    }));
 
     QTest::mouseMove(view, *onMark);
     ASSERT_TRUE(WaitUntil([&] { return hovered() == markIndex; }));

@@ -91,6 +91,7 @@
 #include "support/ChartContrastPlaces.h"
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
+#include "support/FieldPicker.h"
 #include "support/MenuItems.h"
 #include "support/MessageBoxShots.h"
 #include "support/MouseEvents.h"
@@ -812,7 +813,7 @@ TEST_F(DataSourceDesigner, WhatTheUserPicksInTheBarsFiltersAndSortsThePreviewOnE
   ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
   ASSERT_EQ(filters->RootNode()->ChildNodesCount(), 1);
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
   const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
                                   [](const TFilterChoice& choice) { return choice.Code == 1; });
   ASSERT_NE(equal, filters->FilterCriteriaList().end());
@@ -979,7 +980,7 @@ TEST_F(DataSourceDesigner, ADateRangeInTheFilterBarKeepsTheRowsOfItsDaysCountedF
   }));
   EXPECT_EQ(shipped(), DatasetFieldTypeDate) << "a column declared DATE is a date field";
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"shipped"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"shipped"_s));
   ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s));
   EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Past 1 Week"_s);
   ASSERT_TRUE(apply());
@@ -1027,7 +1028,7 @@ TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
   EXPECT_EQ(typeOf(u"Order Size"_s), DatasetFieldTypeString) << "a mapped field gives texts";
 
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"Order Day"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"Order Day"_s));
   // The criteria menu leads to the date ranges, which a text field does not offer.
   ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, u"Past 1 Week"_s));
   EXPECT_EQ(filters->FilterRow(0)->DynamicDateTimeLabel()->text(), u"Past 1 Week"_s);
@@ -1158,7 +1159,7 @@ TEST_F(DataSourceDesigner, TheBarsFilterAndSortAPipelineSourcesPreviewOnEveryPag
   const auto addCondition = [&](int row, const QString& field, int32_t criteria, const QString& value) {
     ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(std::max(row - 1, 0)), u"Add"_s)));
     ASSERT_EQ(filters()->RootNode()->ChildNodesCount(), row + 1);
-    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(row)->FieldNameLabel()); }, field));
+    ASSERT_TRUE(PickField(filters()->FilterRow(row)->FieldNameLabel(), field));
     const auto choice = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
                                      [criteria](const TFilterChoice& each) { return each.Code == criteria; });
     ASSERT_NE(choice, filters()->FilterCriteriaList().end());
@@ -1259,7 +1260,7 @@ TEST_F(DataSourceDesigner, CriteriaAndTheirPendingStateOutliveTheTabAndTheBarsNe
   strip()->ToggleFilterButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  ASSERT_TRUE(PickField(filters()->FilterRow(0)->FieldNameLabel(), u"region"_s));
   const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
                                   [](const TFilterChoice& choice) { return choice.Code == 1; });
   ASSERT_NE(equal, filters()->FilterCriteriaList().end());
@@ -3112,7 +3113,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesFilterValuesAreThoseOfItsDocuments)
   strip->ToggleFilterButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"category"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"category"_s));
   TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
   QStringList shown = ShownSamples(*popup);
@@ -3157,7 +3158,7 @@ TEST_F(DataSourceDesigner, APipelineSourcesValueListStopsAtAHundredValuesAndWhen
   strip->ToggleFilterButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"product"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"product"_s));
 
   TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, 0);
   ASSERT_TRUE(popup);
@@ -3244,7 +3245,7 @@ TEST_F(DataSourceDesigner, AParameterPickedAsAFilterValueFiltersByItsCurrentValu
   strip->ToggleFilterButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
   const auto equal = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
                                   [](const TFilterChoice& choice) { return choice.Code == 1; });
   ASSERT_NE(equal, filters->FilterCriteriaList().end());
@@ -6289,7 +6290,7 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
   strip->ToggleFilterButton()->click();
   ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty() && !filters->FieldNameList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"region"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"region"_s));
   ASSERT_NO_FATAL_FAILURE(PressLeft(filters->FilterRow(0)->Value1Label()));
   QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
   ASSERT_TRUE(popup);

@@ -202,8 +202,10 @@ protected:
   void Prepare(const QString& path, TCMImportType type = ImportTypeCSV)
   {
     bool prepared = false;
-    QObject::connect(FFrame, &TImportWizardFrame::Prepared, [&] { prepared = true; });
+    const QMetaObject::Connection connection =
+      QObject::connect(FFrame, &TImportWizardFrame::Prepared, [&] { prepared = true; });
     AndWait([&] { FFrame->PrepareShow_EmbbedMode(FForm, type, path, true); });
+    QObject::disconnect(connection);
     EXPECT_TRUE(prepared);
   }
 

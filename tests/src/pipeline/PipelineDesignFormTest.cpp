@@ -37,6 +37,7 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
+#include "support/FieldPicker.h"
 #include "support/ContrastShots.h"
 #include "support/FileDialogFilters.h"
 #include "support/ImageChecks.h"
@@ -61,6 +62,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QToolBar>
 #include <QTextBlock>
@@ -1715,6 +1718,44 @@ TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
   }
 }
 
+// With nothing selected the guide shows its three steps side by side, each a picture over its
+// number and text; each picture stands out from the page in both themes, the second with the
+// green plus of a new stage.
+TEST_F(PipelineDesigner, TheGuideShowsThreePicturedStepsInBothThemes)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionNone);
+  const QStringList texts{u"Select the source collection in the Source stage."_s,
+                          u"Hover over stages to reveal a green “+” icon, then click it to add new stage."_s,
+                          u"Hover over the Output stage and click the Preview button to see the output."_s};
+  std::vector<QRect> pictures;
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    const QString number = QString::number(step);
+    auto* picture = Frame()->findChild<QLabel*>(u"imgStep"_s + number);
+    auto* label = Frame()->findChild<QLabel*>(u"laStep"_s + number);
+    auto* text = Frame()->findChild<QLabel*>(u"laStep"_s + number + u"Text"_s);
+    ASSERT_TRUE(picture && label && text);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(label->text(), number + u'.');
+    EXPECT_EQ(text->text(), texts.at(step - 1));
+    EXPECT_LT(picture->geometry().bottom(), text->geometry().top() + 1) << "the picture stands above its text";
+    const QRect area(picture->mapTo(FForm.get(), QPoint(0, 0)), picture->size());
+    if (!pictures.empty())
+      EXPECT_GT(area.left(), pictures.back().right()) << "the steps stand side by side";
+    pictures.push_back(area);
+  }
+  const std::array<QImage, 2> shots = ShootInBothThemes(FForm.get(), u"pipeline"_s, u"guide-steps"_s);
+  for (const bool dark : {false, true}) {
+    for (const QRect& area : pictures)
+      EXPECT_GE(AreaContrast(shots[dark], area), MarkContrastMinimum) << dark;
+    EXPECT_GT(PixelsNear(shots[dark], DeviceArea(shots[dark], pictures[1]), QColor(0x27ae60)), 40) << dark;
+    EXPECT_LT(PixelsNear(shots[dark], DeviceArea(shots[dark], pictures[0]), QColor(0x27ae60)), 5) << dark;
+  }
+}
+
 // In both themes at one and two device pixels per logical pixel: the output's preview with its
 // typed values (the amount a number, the date a date), the $match stage's previews of what goes in
 // and what comes out, and its filter builder. Every value of a preview's first row, every text of
@@ -1942,20 +1983,7 @@ TEST_F(PipelineDesigner, AConditionOnADateFieldOfTheMatchBuilderTakesADate)
     ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
   };
   const auto chooseField = [list](const QString& field) {
-    bool chosen = false;
-    QTimer::singleShot(0, qApp, [&chosen, field] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu)
-        return;
-      if (QAction* action = MenuItem(*menu, field)) {
-        action->trigger();
-        chosen = true;
-      }
-      menu->close();
-    });
-    QLabel* label = list->FilterRow(0)->FieldNameLabel();
-    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
-    return chosen;
+    return PickField(list->FilterRow(0)->FieldNameLabel(), field);
   };
   ASSERT_NO_FATAL_FAILURE(setValue(u"2024-05-01"_s));
   ASSERT_TRUE(chooseField(u"date"_s)) << "the field menu offers no \"date\"";
@@ -2175,7 +2203,7 @@ TEST_F(PipelineDesigner, AValueTypedForADateFieldIsADateAndATextThatIsNoneIsRefu
 
   // The field and the comparison picked from the row's menus; "shipped" is no date and keeps
   // its type until a date is typed.
-  ChooseInRowMenu(list->FilterRow(0)->FieldNameLabel(), u"date"_s);
+  ASSERT_TRUE(PickField(list->FilterRow(0)->FieldNameLabel(), u"date"_s));
   ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0) && list->FilterRow(0)->FilterNode()->FieldName == u"date"_s; }));
   ChooseInRowMenu(list->FilterRow(0)->CriteriaLabel(), u">="_s);
   ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0)->FilterNode()->FilterCriteria != FilterCriteriaCode::Equal; }));
@@ -2683,6 +2711,63 @@ TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
 
   QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
   EXPECT_EQ(grid->currentIndex().row(), 1) << "the grid shows the record the caret chose";
+}
+
+// A right click on a preview's cells, titles or row indicators opens the grid's menu of a
+// read-only result: what would change the documents is not offered; Copy copies the cell.
+TEST_F(PipelineDesigner, APreviewsGridOffersItsMenusOfAReadOnlyResult)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  ASSERT_TRUE(Preview());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  TPipelinePreviewPane* output = Frame()->ResultPreview();
+  ASSERT_GE(Rows(output), 1);
+  const int region = int(Columns(output).indexOf(u"region"_s));
+  ASSERT_GE(region, 0);
+  TDeverirGrid* grid = output->Grid()->NGrid();
+  grid->setCurrentIndex(grid->model()->index(0, region));
+  const QModelIndex cell = grid->currentIndex();
+  struct TPlace {
+    const char* Name;
+    QWidget* Widget;
+    QPoint At;
+    QStringList Offered;
+  };
+  const TPlace places[] = {
+    {"cell", grid->viewport(), grid->visualRect(cell).center(), {u"Copy"_s, u"Copy Field Name"_s}},
+    {"title", grid->horizontalHeader()->viewport(),
+     QPoint(grid->horizontalHeader()->sectionViewportPosition(region) + 4, grid->horizontalHeader()->height() / 2),
+     {u"Copy"_s, u"Freeze Column"_s, u"Size All Columns to Fit"_s}},
+    {"row indicator", grid->verticalHeader()->viewport(), QPoint(4, grid->visualRect(cell).center().y()),
+     {u"Copy"_s}}};
+  const QStringList changing{u"Set to NULL"_s, u"Set to Empty String"_s, u"Add Record"_s, u"Delete Record"_s,
+                             u"Paste"_s, u"Delete Value"_s};
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.Name);
+    // A grid may show no row indicators; it shows its cells and titles.
+    if (place.Widget == grid->verticalHeader()->viewport() && !place.Widget->isVisible())
+      continue;
+    ASSERT_TRUE(place.Widget->isVisible());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, place.At, place.Widget->mapToGlobal(place.At));
+    QApplication::sendEvent(place.Widget, &click);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QStringList shown;
+    for (const QAction* action : menu->actions())
+      if (action->isVisible() && !action->isSeparator())
+        shown << action->text();
+    for (const QString& item : place.Offered)
+      EXPECT_TRUE(shown.contains(item)) << item.toStdString() << " in " << shown.join(u", "_s).toStdString();
+    for (const QString& item : changing)
+      EXPECT_FALSE(shown.contains(item)) << item.toStdString();
+    if (place.Widget == grid->viewport()) {
+      QGuiApplication::clipboard()->clear();
+      MenuItem(*menu, u"Copy"_s)->trigger();
+      EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), cell.data().toString().trimmed());
+    }
+    menu->close();
+  }
 }
 
 // Under the tree of a preview the record buttons move through the documents, as the record text

@@ -3,7 +3,8 @@
 // values kept per data source, and the stage's script editor (find and replace in the stage's
 // text, the popup's commands enabled only when they can act, zoom of the stage's text and of the
 // script preview, paste from the editor library's clipboard stack, Create Snippet opening the
-// snippet designer with the selection, completion of operators and the collection's field names).
+// snippet designer with the selection, completion of operators and the collection's field names),
+// the snippet pane beside the design area with Code Snippet, and the window's menu bar.
 #include "core/DeverirOptions.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
@@ -24,14 +25,17 @@
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineStagePanes.h"
+#include "pipeline/PipelineSourceEditor.h"
 #include "pipeline/PipelineStageScript.h"
 #include "platform/DeverirRegistry.h"
 #include "widgets/SearchBar2.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
 #include "support/EditorLibrarySuite.h"
+#include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
 #include "support/Waiting.h"
 
@@ -42,6 +46,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
@@ -54,6 +59,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -485,7 +491,7 @@ TEST_F(PipelineStageEditing, PasteFromClipboardStackPastesTheEditorsEarlierCopie
     << "a plain text box has no clipboard stack";
 }
 
-TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndInsertsOneIntoTheStage)
+TEST_F(PipelineStageEditing, TheSnippetPaneFollowsTheProjectsSnippetsAndInsertsOneIntoTheStage)
 {
   const QString folder = Engine::SnippetFolder();
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -497,9 +503,9 @@ TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndIn
   DeverirOptions.UseCodeCompletion = completion;
   FForm->show();
   ShowStageText(2);
-  auto* pane = Frame()->ScriptEditor()->findChild<TSnippetManagerFrame*>();
+  auto* pane = qobject_cast<TSnippetManagerFrame*>(Frame()->SnippetManagerFrame());
   ASSERT_TRUE(pane);
-  EXPECT_FALSE(pane->isVisibleTo(FForm.get())) << "no window of this build shows the pane";
+  EXPECT_EQ(pane->parentWidget(), Frame()->SnippetPanel()) << "the pane stands in the frame's snippet panel";
   EXPECT_EQ(pane->ConnType(), ccMONGODB);
 
   // The snippets saved after the designer opened reach the pane as the program's main form
@@ -547,6 +553,114 @@ TEST_F(PipelineStageEditing, TheHiddenSnippetPaneFollowsTheProjectsSnippetsAndIn
   EXPECT_EQ(Frame()->ScriptEditor()->Text(), u"{ path: '$lines' }"_s);
   EXPECT_EQ(StageMQL(*Frame(), 2), u"{ path: '$lines' }"_s) << "an inserted snippet is an edit of the stage";
   QDir(folder).removeRecursively();
+}
+
+// The window's View menu, as the user opens it from the menu bar.
+QMenu* ViewMenu(const TAggregationPipelineMONGODBForm& form)
+{
+  for (QAction* top : form.MainMenuBar()->actions())
+    if (top->text() == u"&View"_s)
+      return top->menu();
+  return nullptr;
+}
+
+std::optional<uint32_t> StoredShowSnippet()
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(ProductKey))
+    return std::nullopt;
+  return registry.ReadDword(u"ShowSnippet"_s);
+}
+
+TEST_F(PipelineStageEditing, CodeSnippetShowsAndHidesTheSnippetPaneBesideTheStageAndKeepsTheChoice)
+{
+  const bool shown = std::exchange(DeverirOptions.ShowSnippet, false);
+  Open(true);
+  FForm->show();
+  ShowStageText(2);
+  QWidget* panel = Frame()->SnippetPanel();
+  ASSERT_TRUE(Frame()->SnippetManagerFrame());
+  EXPECT_FALSE(panel->isVisible()) << "the option is off";
+  QMenu* view = ViewMenu(*FForm);
+  ASSERT_TRUE(view);
+  QAction* codeSnippet = MenuItem(*view, u"Code Snippet"_s);
+  ASSERT_EQ(codeSnippet, FForm->CodeSnippetAction());
+  EXPECT_FALSE(codeSnippet->isChecked());
+
+  struct TStep {
+    bool Shown;
+    uint32_t Stored;
+  };
+  for (const TStep& step : {TStep{true, 1}, TStep{false, 0}, TStep{true, 1}}) {
+    codeSnippet->trigger();
+    EXPECT_EQ(codeSnippet->isChecked(), step.Shown);
+    EXPECT_EQ(DeverirOptions.ShowSnippet, step.Shown);
+    EXPECT_EQ(panel->isVisible(), step.Shown);
+    EXPECT_EQ(StoredShowSnippet(), step.Stored) << "the choice is kept for the next window";
+  }
+  EXPECT_TRUE(Frame()->SnippetManagerFrame()->isVisible());
+  EXPECT_NEAR(panel->width(), ScaleValue(panel, 250), 2) << "the pane opens at its own width";
+  EXPECT_GT(Frame()->StageEditor()->width(), panel->width()) << "beside the stage, not over it";
+
+  // An embedding host hides the pane; a stage's text brings it back while the option is on.
+  FForm->HidePanelSnippet();
+  EXPECT_FALSE(panel->isVisible());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+  EXPECT_FALSE(panel->isVisible());
+  ShowStageText(1);
+  EXPECT_TRUE(panel->isVisible());
+
+  // A plain text box has no snippets: its window shows no empty pane.
+  const auto plain = OpenDesigner(FSource, false);
+  plain->show();
+  plain->Frame()->Select(2);
+  plain->Frame()->ShowEditorExecute();
+  EXPECT_FALSE(plain->Frame()->SnippetManagerFrame());
+  EXPECT_TRUE(plain->CodeSnippetAction()->isChecked());
+  EXPECT_FALSE(plain->Frame()->SnippetPanel()->isVisible());
+  DeverirOptions.ShowSnippet = shown;
+}
+
+TEST_F(PipelineStageEditing, TheWindowsMenuBarHoldsItsCommandsAndTheDataSourceDesignerHidesIt)
+{
+  Open();
+  QStringList tops;
+  for (QAction* top : FForm->MainMenuBar()->actions())
+    tops << top->text();
+  EXPECT_EQ(tops, (QStringList{u"&File"_s, u"&Edit"_s, u"&View"_s, u"&Pipeline"_s, u"&Window"_s, u"&Help"_s}));
+  const auto captions = [](const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+      texts << (action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+  };
+  const std::vector<std::pair<int, QStringList>> menus{
+    {0, {u"Close"_s}},
+    {1, {u"Find"_s, u"Find Next"_s, u"Replace"_s}},
+    {2, {u"Code Snippet"_s, u"-"_s, u"Zoom"_s}},
+    {3, {u"Preview All"_s, u"-"_s, u"Stop"_s}},
+    {5, {u"Online Documentation"_s}}};
+  for (const auto& [index, expected] : menus)
+    EXPECT_EQ(captions(FForm->MainMenuBar()->actions().at(index)->menu()), expected) << index;
+  QMenu* zoom = MenuItem(*ViewMenu(*FForm), u"Zoom"_s)->menu();
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(captions(zoom), (QStringList{u"Zoom In"_s, u"Zoom Out"_s, u"Reset"_s}));
+  EXPECT_EQ(zoom->actions().at(0), FForm->findChild<QAction*>(u"acZoomIn"_s, Qt::FindDirectChildrenOnly))
+    << "the window's zoom of the script preview";
+
+  // The Window menu lists the open windows, this one ticked, as it opens.
+  FForm->setWindowTitle(u"orders pipeline"_s);
+  QMenu* window = FForm->MainMenuBar()->actions().at(4)->menu();
+  emit window->aboutToShow();
+  QAction* own = MenuItem(*window, u"orders pipeline"_s);
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->isChecked());
+  EXPECT_TRUE(MenuItem(*window, u"Next Window"_s));
+
+  TChartsDataSourceAggregationPipelineMONGODBForm embedded;
+  embedded.show();
+  EXPECT_FALSE(embedded.Designer()->MainMenuBar()->isVisible());
+  EXPECT_FALSE(embedded.Designer()->Frame()->SnippetPanel()->isVisible());
 }
 
 TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelectedText)

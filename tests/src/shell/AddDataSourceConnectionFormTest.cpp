@@ -214,11 +214,13 @@ protected:
       << FBoxes.join(u'\n').toStdString();
   }
 
-  // ">>" to the wizard's last step, once it is done with it.
+  // ">>" to the wizard's last step, once it is done with it. The wizard's reports stop reaching
+  // the helper's flag as it returns: a later report would write into a frame long gone.
   static void ToTheLastStep(TImportWizardFrame* wizard)
   {
     bool finished = false;
-    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, [&] { finished = true; });
+    const QObject listener;
+    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, &listener, [&] { finished = true; });
     wizard->btLast->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
   }
@@ -227,7 +229,9 @@ protected:
   static void RunTheImport(TImportWizardFrame* wizard)
   {
     std::optional<bool> outcome;
-    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, [&](bool success) { outcome = success; });
+    const QObject listener;
+    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, &listener,
+                     [&](bool success) { outcome = success; });
     wizard->btOK->click();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
     ASSERT_TRUE(*outcome);

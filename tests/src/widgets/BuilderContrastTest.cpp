@@ -11,12 +11,14 @@
 #include "widgets/FilterValuePopup.h"
 #include "widgets/SortNestedListFrame.h"
 
+#include "support/FieldPicker.h"
 #include "support/ContrastShots.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -200,37 +202,36 @@ TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)
     }
 }
 
-// The field menu under a condition's field name ticks the field the condition has: the boxes of
-// the other fields stand out from the menu's colour as much as the ticked one does.
-TEST_F(BuilderContrastTest, TheFieldMenusCheckBoxesStandOutInBothThemes)
+// The field picker under a condition's field name selects the field the condition has: every
+// entry's text, the selected one's too, reads on its row in both themes.
+TEST_F(BuilderContrastTest, TheFieldPickersEntriesReadInBothThemes)
 {
   const auto filter = ShownFilter();
   TFilterNestedListRow* row = filter->FilterList()->FilterRow(0);
   ASSERT_NE(row, nullptr);
-  int boxes = 0;
-  QTimer::singleShot(0, qApp, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr) << "no field menu opened";
-    const int checkColumn = std::max(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 20) + 8;
-    ExpectContrastInShots(menu, u"filter-field-menu"_s, [&] {
-      QList<TContrastPlace> places;
-      for (QAction* action : menu->actions()) {
-        if (!action->isCheckable())
-          continue;
-        const QRect entry = menu->actionGeometry(action);
-        places.append({"check box of \"" + action->text().toStdString() + '"' + (action->isChecked() ? " (ticked)" : ""),
-                       QRect(entry.topLeft(), QSize(checkColumn, entry.height())), MarkContrastMinimum,
-                       entry.adjusted(checkColumn, 0, 0, 0)});
-      }
-      boxes = int(places.size());
-      return places;
-    });
-    menu->close();
-  });
-  // A click on the field name opens the menu, whose own loop runs until it closes.
   QLabel* label = row->FieldNameLabel();
   QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
-  EXPECT_EQ(boxes, int(Fields().size()));
+  const QPointer<TVirtualTreeForm> picker = ShownFieldPicker();
+  ASSERT_NE(picker, nullptr) << "no field picker opened";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+  EXPECT_TRUE(FieldPickerEntries(*picker).contains(row->FilterNode()->FieldName + u" (on)"_s));
+  QTreeView* tree = picker->FilterFrame()->VTree;
+  int entries = 0;
+  ExpectContrastInShots(picker, u"filter-field-picker"_s, [&] {
+    QList<TContrastPlace> places;
+    for (int each = 0; each < picker->Items()->rowCount(); ++each) {
+      const QModelIndex index = picker->Items()->index(each, 0);
+      const QRect entry = tree->visualRect(index);
+      const bool selected = tree->selectionModel()->isSelected(index);
+      places.append({"entry \"" + index.data().toString().toStdString() + '"' + (selected ? " (selected)" : ""),
+                     QRect(tree->viewport()->mapTo(picker, entry.topLeft()), entry.size())});
+    }
+    entries = int(places.size());
+    return places;
+  });
+  EXPECT_EQ(entries, int(Fields().size()));
+  if (picker)
+    picker->close();
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "core/FormIdentities.h"
 #include "widgets/FilterValuePopup.h"
 
+#include "support/FieldPicker.h"
 #include "support/MenuItems.h"
 #include "support/Waiting.h"
+#include "theme/ThemePalette.h"
 #include "widgets/PopupEdit.h"
 
 #include <QAbstractItemView>
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QClipboard>
@@ -456,14 +459,12 @@ TEST_F(FilterNestedListTest, ARowsMenuOpenWhileTheRowsAreLoadedAnewActsOnlyOnThe
 
 // The field picker under a condition's field name: a string field taken in place of a field of
 // another type starts as "contains" on SQL connections only; where custom names are allowed
-// "[Custom]" comes first and opens a one-line editor on the current name once the menu has gone.
+// "[Custom]" comes first and opens a one-line editor on the current name once the picker has gone.
 TEST_F(FilterNestedListTest, TheFieldPickerOffersACustomNameAndAStringFieldStartsAsContainsOnSql)
 {
   QStringList offered;
   const auto choose = [&](const QString& caption) {
-    AnswerNextPopupMenu(&FList, offered, caption);
-    QLabel* label = FList.FilterRow(0)->FieldNameLabel();
-    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(PickField(FList.FilterRow(0)->FieldNameLabel(), caption, &offered)) << caption.toStdString();
   };
   const struct {
     TCCConnType Conn;
@@ -491,6 +492,49 @@ TEST_F(FilterNestedListTest, TheFieldPickerOffersACustomNameAndAStringFieldStart
   QTest::keyClick(editor->Edit(), Qt::Key_Return);
   EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FieldName, u"total amount"_s);
   EXPECT_EQ(FList.FilterRow(0)->FieldNameLabel()->text(), u"total amount"_s);
+}
+
+// The picker lists the fields for the search box to narrow, and opens again at the size the user
+// left it at; a picker closed without a pick changes nothing.
+TEST_F(FilterNestedListTest, TheFieldPickerNarrowsToTheSearchTextAndKeepsItsSize)
+{
+  FList.ConnType = ccMYSQL;
+  Load(u"score"_s);
+  const auto open = [this] {
+    QLabel* label = FList.FilterRow(0)->FieldNameLabel();
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+    return ShownFieldPicker();
+  };
+  TVirtualTreeForm* picker = open();
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(FieldPickerEntries(*picker), (QStringList{u"city"_s, u"score (on)"_s, u"born"_s}));
+  QTreeView* tree = picker->FilterFrame()->VTree;
+  const auto shown = [&] {
+    QStringList texts;
+    for (int row = 0; row < picker->Items()->rowCount(); ++row)
+      if (!tree->isRowHidden(row, {}))
+        texts << picker->Items()->index(row, 0).data().toString();
+    return texts;
+  };
+  const std::vector<std::pair<QString, QStringList>> searches{
+    {u"OR"_s, {u"score"_s, u"born"_s}}, {u"ci"_s, {u"city"_s}}, {u"x"_s, {}}, {QString(), {u"city"_s, u"score"_s, u"born"_s}}};
+  for (const auto& [text, expected] : searches) {
+    picker->FilterFrame()->beTextFilter->setText(text);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return shown() == expected; })) << text.toStdString() << ": " << shown().join(u", "_s).toStdString();
+  }
+  const QSize left(ScaleValue(picker, 420), ScaleValue(picker, 330));
+  picker->resize(left);
+  const QPointer<TVirtualTreeForm> closed(picker);
+  picker->close();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return closed.isNull(); }));
+  EXPECT_EQ(FList.FieldNameFormSize, left);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FieldName, u"score"_s) << "nothing was picked";
+
+  picker = open();
+  ASSERT_TRUE(picker);
+  EXPECT_GE(picker->width(), left.width());
+  EXPECT_GE(picker->height(), left.height());
+  picker->close();
 }
 
 TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)
