@@ -263,7 +263,7 @@ TEST_F(ChartBars, TheFilterBarsValueEditorsOfferTheParametersAndShowParametersOn
     SCOPED_TRACE(each.Name);
     (form->*each.Show)(true);
     ASSERT_TRUE(WaitUntil([&] { return FieldNames(each.Bar).contains(each.Field) && each.Bar->isEnabled(); }));
-    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    TFilterItem condition(FilterCriteria::Equal, QString());
     condition.FieldName = each.Field;
     each.Bar->FilterList()->AddFilterItem(condition);
     TFilterValuePopupEditForm* popup = OpenValuePicker(*each.Bar->FilterList(), 0);
@@ -299,7 +299,7 @@ TEST_F(ChartBars, AValueTypedInAFilterBarIsCheckedAgainstItsFieldAndReadAsTheCha
   ASSERT_TRUE(WaitUntil([&] { return FieldNames(bar).contains(field) && bar->isEnabled(); }))
     << FieldNames(bar).join(u", "_s).toStdString();
   // The condition on the field as the field's choice makes it, with the field's type.
-  TFilterItem condition(FilterCriteriaCode::Equal, QString());
+  TFilterItem condition(FilterCriteria::Equal, QString());
   condition.FieldName = field;
   for (const TFilterChoice& choice : bar->FilterList()->FieldNameList())
     if (choice.Text == field)

@@ -2940,7 +2940,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     ASSERT_TRUE(designer);
     designer->InfoStatusPanel()->ToggleFilterButton()->click();
     TFilterNestedList* filters = designer->FilterFrame()->FilterList();
-    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    TFilterItem condition(FilterCriteria::Equal, QString());
     condition.FieldName = u"region"_s;
     filters->AddFilterItem(condition);
 
@@ -4237,9 +4237,9 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   const QString segment = segments.first();
   const QString hostile = u"x' OR '1'='1'); DROP TABLE orders; --"_s;
   TFilterNestedListFrame* filterBar = designer->FilterFrame();
-  TFilterItem bySegment(FilterCriteriaCode::Equal, segment);
+  TFilterItem bySegment(FilterCriteria::Equal, segment);
   bySegment.FieldName = u"customers.segment"_s;
-  TFilterItem byName(FilterCriteriaCode::Equal, hostile);
+  TFilterItem byName(FilterCriteria::Equal, hostile);
   byName.FieldName = u"customers.name"_s;
   bySegment.FilterOperator = foOr;
   byName.FilterOperator = foOr;
