@@ -391,7 +391,7 @@ int ChoiceCode(const TFilterNestedListFrame* bar, const QString& name)
 // shelf: both filter bars offer it as a date, as the data source's own bar does. A range of days
 // picked in the data filter bar as the user picks it (field and criterion from their menus, the
 // days typed into the value editor) and applied keeps the days and sums that the same range
-// written by hand over the sample's database keeps.
+// written by hand over the sample's database keeps. Grouped by month, the field is no date there.
 TEST_F(ChartBars, ADateRangeOnTheChangedTypeOrderDayKeepsTheRowsOfTheHandWrittenQuery)
 {
   const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
@@ -456,6 +456,15 @@ TEST_F(ChartBars, ADateRangeOnTheChangedTypeOrderDayKeepsTheRowsOfTheHandWritten
   ASSERT_TRUE(drawn) << QStringList(shown.keys()).join(u", "_s).toStdString();
   for (const QString& day : expected.keys())
     EXPECT_NEAR(shown.value(day), expected.value(day), 0.005) << day.toStdString();
+
+  // Grouped by its month the dimension's values are months, no dates: the display filter offers
+  // it without a type, as any text.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUpdateMetricChartFieldAggregateType(Service(), FForm->ChartHandle(), 0, 0,
+                                                                                ChartsAggregateTypeMonth));
+  FForm->ShowDisplayFilterPane(true);
+  EXPECT_TRUE(
+    WaitUntil([&] { return ChoiceCode(FForm->DisplayFilterFrame(), u"Order Day"_s) == DatasetFieldTypeDefault; }))
+    << ChoiceCode(FForm->DisplayFilterFrame(), u"Order Day"_s);
 }
 
 // The strip's toggles as the pending state and the bars' validity give them: an invalid sort
