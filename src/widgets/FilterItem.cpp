@@ -58,9 +58,9 @@ bool TFilterItem::IsNumberCondition() const
 
 void TFilterItem::ConvertOperands(QString (*convert)(const QString&))
 {
-  if (!IsNumberCondition() || FilterCriteria == FilterCriteriaCode::CustomExpression)
+  if (!IsNumberCondition() || FilterCriteria == FilterCriteria::CustomExpression)
     return;
-  if (FilterCriteria == FilterCriteriaCode::InList || FilterCriteria == FilterCriteriaCode::NotInList) {
+  if (FilterCriteria == FilterCriteria::InList || FilterCriteria == FilterCriteria::NotInList) {
     QStringList items;
     for (const QString& item : SplitQuotedValueList(Value1, u","_s))
       items << QuoteFilterListItem(convert(item));

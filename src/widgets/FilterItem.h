@@ -10,23 +10,12 @@
 #include "widgets/NestedList.h"
 
 #include "ChartsEnums.h"
+#include "FilterCriteriaCodes.h"
 
 #include <QString>
 
 #include <memory>
 #include <vector>
-
-// The criteria codes with a meaning of their own; the others come from the criteria list.
-namespace FilterCriteriaCode {
-// A dynamic date range: its kind, count (in Value1) and unit.
-inline constexpr int32_t DynamicDateTime = 0;
-inline constexpr int32_t Equal = 1;
-inline constexpr int32_t Contains = 7;
-inline constexpr int32_t InList = 24;
-inline constexpr int32_t NotInList = 25;
-inline constexpr int32_t Group = 101;
-inline constexpr int32_t CustomExpression = 102;
-} // namespace FilterCriteriaCode
 
 // An item of a list operand that holds the separator, quoted so that it reads back as one item;
 // the quote is one the item does not hold.
@@ -37,7 +26,7 @@ class TFilterNestedListDataNode : public TNestedListWarningStatusDataNode {
 public:
   QString Value1;
   QString Value2;
-  int32_t FilterCriteria = FilterCriteriaCode::Equal;
+  int32_t FilterCriteria = FilterCriteria::Equal;
   QString FilterCriteriaString;
   QString FieldName;
   TCMDatasetFieldType FieldType = DatasetFieldTypeDefault;
@@ -75,7 +64,7 @@ public:
 
   QString Value1;
   QString Value2;
-  int32_t FilterCriteria = FilterCriteriaCode::Equal;
+  int32_t FilterCriteria = FilterCriteria::Equal;
   QString FieldName;
   TCMDatasetFieldType FieldType = DatasetFieldTypeString;
   TCMFilterOperator FilterOperator = foAnd;

@@ -38,7 +38,7 @@ TFilterNestedListDataNode* AsFilterNode(TNestedListDataNode* node) { return stat
 
 bool IsGroup(const TNestedListDataNode* node)
 {
-  return static_cast<const TFilterNestedListDataNode*>(node)->FilterCriteria == FilterCriteriaCode::Group;
+  return static_cast<const TFilterNestedListDataNode*>(node)->FilterCriteria == FilterCriteria::Group;
 }
 
 QString ChoiceText(const TFilterChoices& choices, int32_t code)
@@ -53,7 +53,8 @@ QString ChoiceText(const TFilterChoices& choices, int32_t code)
 QStringList OperandsOf(const QString& value1, const QString& value2, int32_t criteria, bool isList)
 {
   QStringList operands = isList ? SplitQuotedValueList(value1, u","_s) : QStringList{value1};
-  if (criteria >= 19 && criteria <= 23)
+  // The range criteria, from "is between" to "greater than and up to", take a second value.
+  if (criteria >= FilterCriteria::IsBetween && criteria <= FilterCriteria::GreaterAndUpTo)
     operands << value2;
   return operands;
 }
@@ -83,7 +84,7 @@ void TFilterNestedList::SetHost(TFilterBuilderHost* host) { FHost = host ? host 
 std::unique_ptr<TNestedListDataNode> TFilterNestedList::CreateRootNode()
 {
   auto root = std::make_unique<TFilterNestedListDataNode>();
-  root->FilterCriteria = FilterCriteriaCode::Group;
+  root->FilterCriteria = FilterCriteria::Group;
   root->SetEnable(true);
   return root;
 }
@@ -293,7 +294,7 @@ void TFilterNestedList::CollectFilteredFields()
   RootNode()->ObtainAllChildNodes(nodes);
   for (TNestedListDataNode* dataNode : std::as_const(nodes)) {
     const TFilterNestedListDataNode* node = AsFilterNode(dataNode);
-    if (node->FilterCriteria != FilterCriteriaCode::Group && node->FilterCriteria != FilterCriteriaCode::CustomExpression &&
+    if (node->FilterCriteria != FilterCriteria::Group && node->FilterCriteria != FilterCriteria::CustomExpression &&
         node->Enable() && !node->FieldName.isEmpty() && !FFilteredFields.contains(node->FieldName))
       FFilteredFields.append(node->FieldName);
   }
@@ -356,7 +357,9 @@ void TFilterNestedList::AddFilterItem(const TFilterItem& item)
     UpdateNodeStrings(filterNode);
     bool isNumber = false;
     const int code = filterNode->Value1.toInt(&isNumber);
-    if ((filterNode->FilterCriteria == 28 || filterNode->FilterCriteria == 29) && isNumber)
+    if ((filterNode->FilterCriteria == FilterCriteria::IsOfType ||
+         filterNode->FilterCriteria == FilterCriteria::IsNotOfType) &&
+        isNumber)
       filterNode->Value1 = ChoiceText(FMongoFieldTypeList, code);
   }
   const int count = RootNode()->ChildNodesCount();
@@ -385,7 +388,8 @@ QString TFilterNestedList::FirstCustomFilterExpression() const
 {
   for (const TNestedListRow* row : DisplayRows()) {
     const auto* filterRow = static_cast<const TFilterNestedListRow*>(row);
-    if (filterRow->RowType() == frtExpression && filterRow->FilterNode()->FilterCriteria == FilterCriteriaCode::CustomExpression)
+    if (filterRow->RowType() == frtExpression &&
+        filterRow->FilterNode()->FilterCriteria == FilterCriteria::CustomExpression)
       return filterRow->FilterNode()->Value1;
   }
   return {};
@@ -397,7 +401,7 @@ bool TFilterNestedList::HasCustomFilterExpression() const
   return std::any_of(rows.begin(), rows.end(), [](const TNestedListRow* row) {
     const auto* filterRow = static_cast<const TFilterNestedListRow*>(row);
     return filterRow->RowType() == frtExpression &&
-           filterRow->FilterNode()->FilterCriteria == FilterCriteriaCode::CustomExpression &&
+           filterRow->FilterNode()->FilterCriteria == FilterCriteria::CustomExpression &&
            !filterRow->FilterNode()->Value1.isEmpty();
   });
 }
@@ -406,14 +410,15 @@ void TFilterNestedList::AddOrSetFirstCustomFilterExpression(const QString& value
 {
   for (TNestedListRow* row : DisplayRows()) {
     auto* filterRow = static_cast<TFilterNestedListRow*>(row);
-    if (filterRow->RowType() == frtExpression && filterRow->FilterNode()->FilterCriteria == FilterCriteriaCode::CustomExpression) {
+    if (filterRow->RowType() == frtExpression &&
+        filterRow->FilterNode()->FilterCriteria == FilterCriteria::CustomExpression) {
       filterRow->FilterNode()->Value1 = value;
       filterRow->UpdateUIControls();
       NotifyNestedListChanged();
       return;
     }
   }
-  AddFilterItem(TFilterItem(FilterCriteriaCode::CustomExpression, value));
+  AddFilterItem(TFilterItem(FilterCriteria::CustomExpression, value));
 }
 
 void TFilterNestedList::UpdateFieldNames(const QHash<QString, QString>& renames)
@@ -494,10 +499,10 @@ std::unique_ptr<TFilterNestedListDataNode> TFilterNestedList::CreateNewNode(TFil
   } else {
     node->FieldType = DatasetFieldTypeDefault;
   }
-  node->FilterCriteria = isGroup    ? FilterCriteriaCode::Group
-                         : isCustom ? FilterCriteriaCode::CustomExpression
-                         : node->FieldType == DatasetFieldTypeString ? 7
-                                                                     : FilterCriteriaCode::Equal;
+  node->FilterCriteria = isGroup                                     ? FilterCriteria::Group
+                         : isCustom                                  ? FilterCriteria::CustomExpression
+                         : node->FieldType == DatasetFieldTypeString ? FilterCriteria::Contains
+                                                                     : FilterCriteria::Equal;
   node->FilterOperator = foAnd;
   node->SetEnable(parent ? parent->Enable() : true);
   node->Negate = false;
@@ -567,7 +572,10 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   // them; another type stays to be chosen in the popup's type box.
   const TCMFilterValueType valueType =
     ConnType == ccMONGODB ? FFieldValueTypes.value(node->FieldName, node->FilterValueType) : node->FilterValueType;
-  popup->AllowMultipleSelection = QList<int32_t>{1, 2, 7, 9, 24, 25}.contains(node->FilterCriteria);
+  popup->AllowMultipleSelection =
+    QList<int32_t>{FilterCriteria::Equal,          FilterCriteria::NotEqual, FilterCriteria::Contains,
+                   FilterCriteria::DoesNotContain, FilterCriteria::InList,   FilterCriteria::NotInList}
+      .contains(node->FilterCriteria);
   // The popup answers for the node it was opened on: rows may be rebuilt while it is open.
   const uint64_t serial = node->Serial();
   popup->ValueEditEvent = [this, serial, editValueType](const QString& value, TCMFilterValueType valueType,
@@ -582,12 +590,13 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   popup->ConvertToRawValueEvent = [this, fieldName](const QString& value) {
     return FHost->ConvertToRawValue(fieldName, value);
   };
-  if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteriaCode::CustomExpression) {
+  if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteria::CustomExpression) {
     popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
     popup->SampleValueCancel = FHost->SampleValueCanceller();
   }
   popup->SampleHint = [this](const QString& sample) { return FHost->ObtainHint(sample, true); };
-  const bool isList = node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
+  const bool isList =
+    node->FilterCriteria == FilterCriteria::InList || node->FilterCriteria == FilterCriteria::NotInList;
   popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, valueType);
   if (FValuePickerCustomValueFilterEvent) {
     popup->setupCustomValueFilter(FValuePickerCustomValueFilterName, FValuePickerCustomValueFilterDefaultChecked,
@@ -624,7 +633,7 @@ void TFilterNestedList::TakeFieldValueType(TFilterNestedListDataNode* node)
   if (ConnType != ccMONGODB || type == FFieldValueTypes.cend() || *type == node->FilterValueType)
     return;
   const bool isList =
-    node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
+    node->FilterCriteria == FilterCriteria::InList || node->FilterCriteria == FilterCriteria::NotInList;
   if (OperandNotOfType(OperandsOf(node->Value1, node->Value2, node->FilterCriteria, isList), *type))
     return;
   node->FilterValueType = *type;
@@ -636,7 +645,7 @@ bool TFilterNestedList::ChooseValueType(TFilterNestedListDataNode* node, TCMFilt
   if (node->FilterValueType == valueType)
     return false;
   const bool isList =
-    node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
+    node->FilterCriteria == FilterCriteria::InList || node->FilterCriteria == FilterCriteria::NotInList;
   if (RefusesValueType(OperandsOf(node->Value1, node->Value2, node->FilterCriteria, isList), valueType,
                        tr("the condition keeps the type %1.").arg(ChoiceText(FFilterValueTypeList, node->FilterValueType))))
     return false;
@@ -685,7 +694,7 @@ void TFilterNestedList::PopupDynamicDateTimeEdit(TFilterNestedListRow* row, cons
     return false;
   };
   // A condition that is no range yet starts from the default range, not from its value.
-  const bool dynamic = node->FilterCriteria == FilterCriteriaCode::DynamicDateTime;
+  const bool dynamic = node->FilterCriteria == FilterCriteria::DynamicDateTime;
   popup->PrepareShow(FDynamicDateTimeList, FDynamicDateTimeUnitList, node->DynamicDateTime,
                      dynamic ? node->Value1 : QString(), node->DynamicDateTimeUnit);
   popup->Popup(point.x(), point.y());
@@ -694,7 +703,7 @@ void TFilterNestedList::PopupDynamicDateTimeEdit(TFilterNestedListRow* row, cons
 void TFilterNestedList::SetNodeDynamicDateTime(TFilterNestedListDataNode* node, TCMFilterDynamicDateTime kind,
                                                const QString& value, TCMFilterDynamicDateTimeUnit unit)
 {
-  node->FilterCriteria = FilterCriteriaCode::DynamicDateTime;
+  node->FilterCriteria = FilterCriteria::DynamicDateTime;
   node->DynamicDateTime = kind;
   node->Value1 = value;
   node->DynamicDateTimeUnit = unit;
@@ -728,8 +737,8 @@ bool TFilterNestedList::StoreEditedValue(int rowIndex, TFilterNestedListRowEditV
   if (!row || row->RowType() != frtExpression)
     return true;
   TFilterNestedListDataNode* node = row->FilterNode();
-  const bool isListValue = listContent || node->FilterCriteria == FilterCriteriaCode::InList ||
-                           node->FilterCriteria == FilterCriteriaCode::NotInList;
+  const bool isListValue =
+    listContent || node->FilterCriteria == FilterCriteria::InList || node->FilterCriteria == FilterCriteria::NotInList;
   if (!FHost->ValidateValue(node->FieldName, value, isListValue)) {
     ShowErrorBox(tr("Value format is invalid"));
     return false;
@@ -742,14 +751,14 @@ bool TFilterNestedList::StoreEditedValue(int rowIndex, TFilterNestedListRowEditV
   (editValueType == EditValueTypeValue1 ? node->Value1 : node->Value2) = value;
   node->FilterValueType = valueType;
   int32_t& criteria = node->FilterCriteria;
-  if (listContent && (criteria == 1 || criteria == 7))
-    criteria = FilterCriteriaCode::InList;
-  else if (listContent && (criteria == 2 || criteria == 9))
-    criteria = FilterCriteriaCode::NotInList;
-  else if (content == fvcSingle && criteria == FilterCriteriaCode::InList)
-    criteria = FilterCriteriaCode::Equal;
-  else if (content == fvcSingle && criteria == FilterCriteriaCode::NotInList)
-    criteria = 2;
+  if (listContent && (criteria == FilterCriteria::Equal || criteria == FilterCriteria::Contains))
+    criteria = FilterCriteria::InList;
+  else if (listContent && (criteria == FilterCriteria::NotEqual || criteria == FilterCriteria::DoesNotContain))
+    criteria = FilterCriteria::NotInList;
+  else if (content == fvcSingle && criteria == FilterCriteria::InList)
+    criteria = FilterCriteria::Equal;
+  else if (content == fvcSingle && criteria == FilterCriteria::NotInList)
+    criteria = FilterCriteria::NotEqual;
   UpdateNodeStrings(node);
   row->UpdateUIControls();
   LayoutDisplayRows();

@@ -20,7 +20,7 @@ namespace {
 
 bool IsGroupNode(const TNestedListDataNode* node)
 {
-  return static_cast<const TFilterNestedListDataNode*>(node)->FilterCriteria == FilterCriteriaCode::Group;
+  return static_cast<const TFilterNestedListDataNode*>(node)->FilterCriteria == FilterCriteria::Group;
 }
 
 TFilterNestedListDataNode* AsFilter(TNestedListDataNode* node) { return static_cast<TFilterNestedListDataNode*>(node); }
@@ -199,7 +199,7 @@ void TFilterNestedList::GroupSelectedRows()
   std::sort(nodes.begin(), nodes.end(),
             [](const TNestedListDataNode* a, const TNestedListDataNode* b) { return a->NodeIndex() < b->NodeIndex(); });
   auto group = std::make_unique<TFilterNestedListDataNode>();
-  group->FilterCriteria = FilterCriteriaCode::Group;
+  group->FilterCriteria = FilterCriteria::Group;
   group->FilterOperator = foAnd;
   group->SetEnable(AsFilter(parent)->Enable());
   group->DynamicDateTime = DynamicDateTimeMonthToDate;

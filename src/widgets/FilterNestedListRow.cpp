@@ -111,8 +111,8 @@ TFilterRowParts FilterRowParts(const TFilterNestedListDataNode& node, TFilterRow
   parts.CloseBracket = rowType == frtCloseBracket;
   parts.FieldName = (expr && c < 30 && !parentTagged) || parts.TagGroup;
   parts.Criteria = expr && !parentTagged;
-  parts.Value1 = expr && (InRange(c, 1, 14) || InRange(c, 19, 25) || c == 28 || c == 29 ||
-                          c == FilterCriteriaCode::CustomExpression);
+  parts.Value1 =
+    expr && (InRange(c, 1, 14) || InRange(c, 19, 25) || c == 28 || c == 29 || c == FilterCriteria::CustomExpression);
   parts.Value2 = expr && InRange(c, 19, 23);
   parts.ValueSeparator = parts.Value1 && parts.Value2 && parentTagged;
   parts.ValueType = expr && connType == ccMONGODB && (InRange(c, 1, 6) || InRange(c, 19, 25));
@@ -215,7 +215,8 @@ void TFilterNestedListRow::UpdateUIControls()
   }
   FFieldNameLabel->setText(OrUnknown(node->FieldName));
   FTagGroupLabel->setText(node->TagGroup);
-  FFilterCriteriaLabel->setText(node->FilterCriteria == 0 ? u" = "_s : OrUnknown(node->FilterCriteriaString));
+  FFilterCriteriaLabel->setText(
+    node->FilterCriteria == FilterCriteria::DynamicDateTime ? u" = "_s : OrUnknown(node->FilterCriteriaString));
   FValue1Label->setText(OrUnknown(node->Value1));
   FValue2Label->setText(OrUnknown(node->Value2));
   FFilterValueTypeLabel->setText(node->FilterValueTypeString.isEmpty() ? u"<?>"_s
@@ -428,7 +429,8 @@ void TFilterNestedListRow::ClickLabel(TLabel* label)
     ShowFieldPicker();
   else if (label == FFilterCriteriaLabel)
     ShowCriteriaMenu();
-  else if (label == FValue1Label && (FilterNode()->FilterCriteria == 28 || FilterNode()->FilterCriteria == 29))
+  else if (label == FValue1Label && (FilterNode()->FilterCriteria == FilterCriteria::IsOfType ||
+                                     FilterNode()->FilterCriteria == FilterCriteria::IsNotOfType))
     ShowMongoTypeMenu();
   else if (label == FFilterValueTypeLabel)
     ExecDeferredChoiceMenu(list, label, FilterNode()->Serial(), list->FilterValueTypeList(), FilterNode()->FilterValueType,
@@ -490,11 +492,11 @@ void TFilterNestedListRow::ChooseField(const TFilterChoice& field)
   node->FieldName = field.Text;
   node->FieldType = TCMDatasetFieldType(field.Code);
   if (typeChanged && node->FieldType == DatasetFieldTypeString && IsSqlConnection(FilterList()->ConnType)) {
-    node->FilterCriteria = FilterCriteriaCode::Contains;
+    node->FilterCriteria = FilterCriteria::Contains;
     FilterList()->UpdateNodeStrings(node);
-  } else if (node->FilterCriteria == 0 && !IsDateOrTimeField(node->FieldType)) {
+  } else if (node->FilterCriteria == FilterCriteria::DynamicDateTime && !IsDateOrTimeField(node->FieldType)) {
     // A dynamic range needs a date or time field.
-    node->FilterCriteria = FilterCriteriaCode::Equal;
+    node->FilterCriteria = FilterCriteria::Equal;
     FilterList()->UpdateNodeStrings(node);
   }
   FilterList()->TakeFieldValueType(node);
@@ -570,16 +572,16 @@ void TFilterNestedListRow::ShowCriteriaMenu()
   QMenu menu(FilterList());
   const bool dateField = IsDateOrTimeField(FilterNode()->FieldType);
   for (const TFilterChoice& criteria : FilterList()->FilterCriteriaList()) {
-    if (criteria.Code == FilterCriteriaCode::DynamicDateTime && !dateField)
+    if (criteria.Code == FilterCriteria::DynamicDateTime && !dateField)
       continue;
     // The dynamic range entry leads to the preset ranges; without presets it opens the editor.
-    if (criteria.Code == FilterCriteriaCode::DynamicDateTime && !FilterList()->FeaturedDynamicDateTimeList().isEmpty()) {
+    if (criteria.Code == FilterCriteria::DynamicDateTime && !FilterList()->FeaturedDynamicDateTimeList().isEmpty()) {
       AddFeaturedDynamicDateTimeItems(menu.addMenu(criteria.Text));
       if (FilterList()->FilterCriteriaList().size() > 1)
         menu.addSeparator();
       continue;
     }
-    if (criteria.Code == FilterCriteriaCode::DynamicDateTime) {
+    if (criteria.Code == FilterCriteria::DynamicDateTime) {
       OnConditionEntry(menu.addAction(criteria.Text), FilterList(), FilterNode()->Serial(),
                        [](TFilterNestedListRow* row) { row->RequestDynamicDateTimeEdit(); });
       continue;

@@ -1525,6 +1525,11 @@ bool IsNumberType(TChartsFieldType type) { return type >= TChartsFieldType::Int 
 
 bool IsIntegerType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::UInt64; }
 
+bool GroupsByDatePart(TChartsAggregateType type)
+{
+  return type >= TChartsAggregateType::Year && type <= TChartsAggregateType::ExtractSecond;
+}
+
 QString ParameterValueFault(const QVariant& value, TChartsFieldType type)
 {
   if (IsNumberType(type)) {

@@ -524,6 +524,9 @@ struct TParameter {
 
 bool IsNumberType(TChartsFieldType type);
 bool IsIntegerType(TChartsFieldType type);
+// Whether a dimension so aggregated groups by a part of its dates or times (a year, a month, a
+// weekday...): its values are those parts, not values of its field's type.
+bool GroupsByDatePart(TChartsAggregateType type);
 // Why a value (a double for numbers, a text otherwise) does not fit a parameter of the type, or
 // empty when it does: whole and not negative numbers where the type says so, dates and times in
 // ISO 8601 form.

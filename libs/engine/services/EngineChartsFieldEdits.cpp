@@ -27,11 +27,6 @@ namespace {
 // The number types and intervals: a chart takes them as measures and sums them.
 bool IsNumberFieldType(TChartsFieldType type) { return IsNumberType(type) || type == TChartsFieldType::Interval; }
 
-bool GroupsByDatePart(TChartsAggregateType type)
-{
-  return type >= TChartsAggregateType::Year && type <= TChartsAggregateType::ExtractSecond;
-}
-
 bool MayHoldDates(TChartsFieldType type)
 {
   return type == TChartsFieldType::Default || type == TChartsFieldType::String ||

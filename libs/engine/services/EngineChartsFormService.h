@@ -499,8 +499,9 @@ public:
   // Sorts properties name, pending as above. The same four questions and commands answer for a
   // chart; applying is an edit of the chart, undone and redone with the lists' texts, and its
   // data is read again with the criteria in its statement.
-  // The fields the bars offer, each with the builders' type code: the data source's (data
-  // filter), the chart's that its read has (display filter and sort).
+  // The fields the bars offer, each with its chart field type (TChartsFieldType), as the library
+  // hands them out: the data source's (data filter), the chart's that its read has (display filter
+  // and sort).
   std::vector<std::pair<QString, int32_t>> ChartBarFields(TDeverirHandle chart, bool sourceFields);
   // Up to limit distinct values of one of the data source's columns that are not NULL, read over
   // its rows on the caller's thread; the database's message, or why the column cannot be read,

@@ -23,9 +23,6 @@ namespace Engine {
 
 namespace {
 
-// The builders' type code (the dataset's) of a chart field type.
-int32_t BuilderFieldType(int32_t chartFieldType) { return DatasetFieldTypeOf(TChartsFieldType(chartFieldType)); }
-
 constexpr int32_t CriteriaProperties[] = {DataSourceProp::Filters, DataSourceProp::Sorts, DataSourceProp::Projections};
 constexpr int32_t ChartCriteriaProperties[] = {ChartProp::Filters, ChartProp::HavingFilters, ChartProp::Sorts};
 
@@ -330,21 +327,23 @@ std::vector<std::pair<QString, int32_t>> TChartsWorkspaceService::ChartBarFields
       return fields;
     for (const TDeverirHandle field : objects)
       fields.emplace_back(ReadText(field, ChartFieldProp::Name),
-                          BuilderFieldType(ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0)));
+                          ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0));
     return fields;
   }
   // The chart's fields its read has (not those its data source lacks): the dimensions keep their
-  // source field's type, the measures are numbers unless they take a value as it stands.
+  // source field's type (a chart's own field holds none) unless they group by a part of its dates,
+  // the measures are numbers unless they take a value as it stands.
   for (const int32_t list : {ChartProp::Dimensions, ChartProp::Measures})
     for (const TDeverirHandle field : ReadChildren(chart, list)) {
       if (!MissingFieldError(field).value_or(QString()).isEmpty())
         continue;
-      const int32_t type = ReadPlain<int32_t>(field, ChartFieldProp::FieldType).value_or(0);
-      const auto aggregate = ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0);
-      const bool counted = list == ChartProp::Measures && aggregate != int32_t(ChartsAggregateTypeFirst) &&
-                           aggregate != int32_t(ChartsAggregateTypeLast) && aggregate != int32_t(ChartsAggregateTypeNone);
-      fields.emplace_back(ReadText(field, ChartFieldProp::Name),
-                          counted ? int32_t(DatasetFieldTypeDouble) : BuilderFieldType(type));
+      const auto aggregate = TChartsAggregateType(ReadPlain<int32_t>(field, ChartFieldProp::AggregateType).value_or(0));
+      const bool counted = list == ChartProp::Measures && aggregate != TChartsAggregateType::First &&
+                           aggregate != TChartsAggregateType::Last && aggregate != TChartsAggregateType::None;
+      const TChartsFieldType type = counted                     ? TChartsFieldType::Double
+                                    : GroupsByDatePart(aggregate) ? TChartsFieldType::Default
+                                                                  : ChartFieldSourceType(chart, field);
+      fields.emplace_back(ReadText(field, ChartFieldProp::Name), int32_t(type));
     }
   return fields;
 }
@@ -429,7 +428,7 @@ void ChartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle con
 
 namespace {
 
-// The builder types the chart's bars give a field of that name: as a field of the data source
+// The chart field types the chart's bars give a field of that name: as a field of the data source
 // (the data filter) and as a field of the chart (the display filter and the sort).
 QList<int32_t> BarFieldTypes(TChartsWorkspaceService& service, TDeverirHandle chart, const QString& name)
 {
@@ -459,7 +458,7 @@ std::optional<QString> RawBarValue(TChartsWorkspaceService& service, TDeverirHan
   if (types.isEmpty() || IsParameterIdentifier(service, value.trimmed()))
     return value;
   for (const int32_t type : types)
-    if (std::optional<QString> raw = RawFilterValue(type, value))
+    if (std::optional<QString> raw = RawFilterValue(DatasetFieldTypeOf(TChartsFieldType(type)), value))
       return raw;
   return std::nullopt;
 }

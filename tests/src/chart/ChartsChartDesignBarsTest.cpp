@@ -10,6 +10,8 @@
 #include "chart/CollectionPanel.h"
 
 #include "ChartTabFixture.h"
+#include "support/BuilderRowDriving.h"
+#include "support/SampleWorkspace.h"
 #include "support/ThemePictures.h"
 #include "support/ValuePickerDriving.h"
 #include "widgets/ChartsInfoStatusPanel.h"
@@ -28,10 +30,18 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -253,7 +263,7 @@ TEST_F(ChartBars, TheFilterBarsValueEditorsOfferTheParametersAndShowParametersOn
     SCOPED_TRACE(each.Name);
     (form->*each.Show)(true);
     ASSERT_TRUE(WaitUntil([&] { return FieldNames(each.Bar).contains(each.Field) && each.Bar->isEnabled(); }));
-    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    TFilterItem condition(FilterCriteria::Equal, QString());
     condition.FieldName = each.Field;
     each.Bar->FilterList()->AddFilterItem(condition);
     TFilterValuePopupEditForm* popup = OpenValuePicker(*each.Bar->FilterList(), 0);
@@ -289,7 +299,7 @@ TEST_F(ChartBars, AValueTypedInAFilterBarIsCheckedAgainstItsFieldAndReadAsTheCha
   ASSERT_TRUE(WaitUntil([&] { return FieldNames(bar).contains(field) && bar->isEnabled(); }))
     << FieldNames(bar).join(u", "_s).toStdString();
   // The condition on the field as the field's choice makes it, with the field's type.
-  TFilterItem condition(FilterCriteriaCode::Equal, QString());
+  TFilterItem condition(FilterCriteria::Equal, QString());
   condition.FieldName = field;
   for (const TFilterChoice& choice : bar->FilterList()->FieldNameList())
     if (choice.Text == field)
@@ -342,6 +352,119 @@ TEST_F(ChartBars, AValueTypedInAFilterBarIsCheckedAgainstItsFieldAndReadAsTheCha
   EXPECT_TRUE(inLocale.Error.isEmpty()) << inLocale.Error.toStdString();
   EXPECT_FALSE(inLocale.Rows.isEmpty());
   EXPECT_EQ(inLocale.Rows, read(QString::number(amount, 'g', QLocale::FloatingPointShortest)).Rows);
+}
+
+namespace {
+
+// The sums of the hand-written query's second column by its first, over the sample's database.
+QMap<QString, double> HandWrittenSums(const QString& sql, const QVariantList& bound)
+{
+  QMap<QString, double> sums;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"chart-bars-hand-written"_s);
+    database.setDatabaseName(QFileInfo(::SamplePath()).dir().filePath(u"Sales.sqlite"_s));
+    database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
+    QSqlQuery query(database);
+    query.prepare(sql);
+    for (const QVariant& value : bound)
+      query.addBindValue(value);
+    EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    while (query.next())
+      sums.insert(query.value(0).toString(), query.value(1).toDouble());
+  }
+  QSqlDatabase::removeDatabase(u"chart-bars-hand-written"_s);
+  return sums;
+}
+
+int ChoiceCode(const TFilterNestedListFrame* bar, const QString& name)
+{
+  for (const TFilterChoice& field : bar->FilterList()->FieldNameList())
+    if (field.Text == name)
+      return field.Code;
+  return -1;
+}
+
+} // namespace
+
+// The sample's "Order Day" (the text of order_date changed into a date) stands on the category
+// shelf: both filter bars offer it as a date, as the data source's own bar does. A range of days
+// picked in the data filter bar as the user picks it (field and criterion from their menus, the
+// days typed into the value editor) and applied keeps the days and sums that the same range
+// written by hand over the sample's database keeps. Grouped by month, the field is no date there.
+TEST_F(ChartBars, ADateRangeOnTheChangedTypeOrderDayKeepsTheRowsOfTheHandWrittenQuery)
+{
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
+  const TDeverirHandle orderDay = CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, u"Order Day"_s);
+  ASSERT_TRUE(orderDay);
+  FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(orderDay), 0, 0);
+  const struct {
+    const char* Bar;
+    void (TChartsChartDesignForm::*Show)(bool);
+    TFilterNestedListFrame* Frame;
+  } bars[] = {
+    {"data filter", &TChartsChartDesignForm::ShowDataFilterPane, FForm->DataFilterFrame()},
+    {"display filter", &TChartsChartDesignForm::ShowDisplayFilterPane, FForm->DisplayFilterFrame()},
+  };
+  for (const auto& bar : bars) {
+    SCOPED_TRACE(bar.Bar);
+    (FForm->*bar.Show)(true);
+    ASSERT_TRUE(WaitUntil([&] { return ChoiceCode(bar.Frame, u"Order Day"_s) >= 0 && bar.Frame->isEnabled(); }))
+      << FieldNames(bar.Frame).join(u", "_s).toStdString();
+    EXPECT_EQ(ChoiceCode(bar.Frame, u"Order Day"_s), int(DatasetFieldTypeDate));
+  }
+
+  FForm->ShowDataFilterPane(true);
+  TFilterNestedList* filters = FForm->DataFilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"Order Day"_s));
+  const auto between = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
+                                    [](const TFilterChoice& choice) { return choice.Code == 19; });
+  ASSERT_NE(between, filters->FilterCriteriaList().end());
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, between->Text));
+  const QString first = u"2024-03-01"_s, last = u"2024-03-31"_s;
+  for (const auto& [label, day] : {std::pair{filters->FilterRow(0)->Value1Label(), first},
+                                   std::pair{filters->FilterRow(0)->Value2Label(), last}}) {
+    ASSERT_NO_FATAL_FAILURE(PressLeft(label));
+    QPointer<TFilterValuePopupEditForm> popup = filters->ValuePopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->EditType, fetDate);
+    QTest::keyClicks(popup->ValueEdit(), day);
+    QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+    EXPECT_EQ(label->text(), day);
+  }
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+
+  ASSERT_TRUE(WaitUntil([&] { return !FStrip->ApplyButton()->isHidden(); }));
+  QTest::mouseClick(FStrip->ApplyButton(), Qt::LeftButton);
+  const QMap<QString, double> expected = HandWrittenSums(
+    u"SELECT order_date, SUM(amount) FROM orders WHERE order_date BETWEEN ? AND ? GROUP BY order_date"_s, {first, last});
+  ASSERT_FALSE(expected.isEmpty());
+  const TDeverirHandle diagram = DiagramOf(FForm);
+  QMap<QString, double> shown;
+  const bool drawn = WaitUntil([&] {
+    const auto scene = DiagramScene(diagram);
+    shown.clear();
+    if (scene && FStrip->ApplyButton()->isHidden())
+      for (const Engine::TSceneMark& mark : scene->Marks)
+        if (mark.Kind == Engine::TSceneMarkKind::Bar)
+          shown.insert(mark.Category, mark.Value.toDouble());
+    return shown.keys() == expected.keys();
+  });
+  ASSERT_TRUE(drawn) << QStringList(shown.keys()).join(u", "_s).toStdString();
+  for (const QString& day : expected.keys())
+    EXPECT_NEAR(shown.value(day), expected.value(day), 0.005) << day.toStdString();
+
+  // Grouped by its month the dimension's values are months, no dates: the display filter offers
+  // it without a type, as any text.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUpdateMetricChartFieldAggregateType(Service(), FForm->ChartHandle(), 0, 0,
+                                                                                ChartsAggregateTypeMonth));
+  FForm->ShowDisplayFilterPane(true);
+  EXPECT_TRUE(
+    WaitUntil([&] { return ChoiceCode(FForm->DisplayFilterFrame(), u"Order Day"_s) == DatasetFieldTypeDefault; }))
+    << ChoiceCode(FForm->DisplayFilterFrame(), u"Order Day"_s);
 }
 
 // The strip's toggles as the pending state and the bars' validity give them: an invalid sort

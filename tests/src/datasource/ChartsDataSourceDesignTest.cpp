@@ -87,6 +87,7 @@
 #include "support/ConnectionDialogDriver.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
+#include "support/BuilderRowDriving.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/ChartContrastPlaces.h"
 #include "support/ContrastShots.h"
@@ -717,43 +718,6 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
 }
 
 namespace {
-
-// Presses the widget with the left button, as a click on a row's label or icon begins.
-void PressLeft(QWidget* widget)
-{
-  ASSERT_TRUE(widget && widget->isVisible());
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-}
-
-// Chooses the entry of the menu that opens, inside the menu's own loop, once open runs; false
-// when no menu with that entry came.
-bool ChooseFromMenu(const std::function<void()>& open, const QString& caption)
-{
-  auto chosen = std::make_shared<bool>(false);
-  QTimer::singleShot(0, qApp, [caption, chosen] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-      return;
-    if (QAction* action = MenuItem(*menu, caption)) {
-      action->trigger();
-      *chosen = true;
-    }
-    menu->close();
-  });
-  open();
-  return *chosen;
-}
-
-// The icon of a builder's row with that hint, as the user sees it.
-QWidget* RowIcon(QWidget* row, const QString& hint)
-{
-  for (QLabel* label : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-    if (label->toolTip() == hint && label->isVisible())
-      return label;
-  return nullptr;
-}
 
 // The menu of a builder list opened with the right button at a point of the list.
 void OpenListMenu(QAbstractScrollArea* list, QPoint at)
@@ -3046,7 +3010,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     ASSERT_TRUE(designer);
     designer->InfoStatusPanel()->ToggleFilterButton()->click();
     TFilterNestedList* filters = designer->FilterFrame()->FilterList();
-    TFilterItem condition(FilterCriteriaCode::Equal, QString());
+    TFilterItem condition(FilterCriteria::Equal, QString());
     condition.FieldName = u"region"_s;
     filters->AddFilterItem(condition);
 
@@ -4343,9 +4307,9 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
   const QString segment = segments.first();
   const QString hostile = u"x' OR '1'='1'); DROP TABLE orders; --"_s;
   TFilterNestedListFrame* filterBar = designer->FilterFrame();
-  TFilterItem bySegment(FilterCriteriaCode::Equal, segment);
+  TFilterItem bySegment(FilterCriteria::Equal, segment);
   bySegment.FieldName = u"customers.segment"_s;
-  TFilterItem byName(FilterCriteriaCode::Equal, hostile);
+  TFilterItem byName(FilterCriteria::Equal, hostile);
   byName.FieldName = u"customers.name"_s;
   bySegment.FilterOperator = foOr;
   byName.FilterOperator = foOr;

@@ -331,7 +331,7 @@ TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoes
   distinct.removeDuplicates();
   ASSERT_GT(distinct.size(), 1);
   ASSERT_TRUE(distinct.contains(u"Corporate"_s));
-  TFilterItem condition(FilterCriteriaCode::Equal, QString());
+  TFilterItem condition(FilterCriteria::Equal, QString());
   condition.FieldName = u"segment"_s;
   filters->AddFilterItem(condition);
   ASSERT_TRUE(filters->FilterRow(0) && filters->FilterRow(0)->Value1Label()->isVisible());
@@ -483,7 +483,7 @@ TEST_F(PipelineStructureSettingForm, TheRowFilterNamesItsValuesTypeAndOffersTheT
   for (const QString& name : {u"string"_s, u"int"_s, u"date"_s, u"objectId"_s, u"array"_s})
     EXPECT_TRUE(texts(bar->FilterList()->MongoFieldTypeList()).contains(name)) << name.toStdString();
 
-  TFilterItem byStatus(FilterCriteriaCode::Equal, u"shipped"_s);
+  TFilterItem byStatus(FilterCriteria::Equal, u"shipped"_s);
   byStatus.FieldName = u"status"_s;
   bar->FilterList()->AddFilterItem(byStatus);
   const auto shown = [bar] {

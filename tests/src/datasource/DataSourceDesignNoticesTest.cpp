@@ -191,7 +191,7 @@ TEST_F(DataSourceDesignNotices, TheRecordStatusFollowsTheCurrentRowThePagingTheS
     << status->FullText().toStdString();
 
   // A filter that keeps no row.
-  AddFilter(designer, u"id"_s, FilterCriteriaCode::Equal, u"-1"_s);
+  AddFilter(designer, u"id"_s, FilterCriteria::Equal, u"-1"_s);
   ASSERT_NO_FATAL_FAILURE(ApplyAndWait(designer));
   EXPECT_EQ(status->FullText(), u"No record  "_s);
 }
@@ -243,7 +243,7 @@ TEST_F(DataSourceDesignNotices, ChangesDiscardedElsewhereLeaveNothingPendingInTh
 {
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
   ASSERT_TRUE(designer);
-  AddFilter(designer, u"id"_s, FilterCriteriaCode::Equal, u"1"_s);
+  AddFilter(designer, u"id"_s, FilterCriteria::Equal, u"1"_s);
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormDiscardPendingChanges(Service(), designer->DataSourceHandle()));
@@ -257,7 +257,7 @@ TEST_F(DataSourceDesignNotices, AValidityNoticeMarksTheFilterRowsOfTheFieldsItNa
 {
   TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
   ASSERT_TRUE(designer);
-  AddFilter(designer, u"id"_s, FilterCriteriaCode::Equal, u"1"_s);
+  AddFilter(designer, u"id"_s, FilterCriteria::Equal, u"1"_s);
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_EQ(filters->DisplayRows().size(), 1);
   const auto warned = [filters] {
@@ -1126,7 +1126,7 @@ TEST_F(DataSourceDesignNotices, WithNothingToApplyTheBarsFollowRefreshDataAndCha
   ASSERT_TRUE(pendingStep());
   EXPECT_TRUE(offered());
   // A change waiting to be applied keeps them on whatever Refresh Data says.
-  AddFilter(designer, u"id"_s, FilterCriteriaCode::Equal, u"1"_s);
+  AddFilter(designer, u"id"_s, FilterCriteria::Equal, u"1"_s);
   ASSERT_TRUE(WaitUntil([&] { return !strip->ApplyButton()->isHidden(); }));
   refresh->setEnabled(false);
   ASSERT_TRUE(pendingStep());

@@ -348,7 +348,7 @@ TEST_F(FilterSortFrameTest, TheBarAnswersItsHostAboutFocusRecordsAndTheFilter)
   EXPECT_FALSE(bar.CriteriaEditedMark()->isHidden()) << "Enter counts as an edit of the records box";
 
   TFilterNestedList* filters = bar.FilterNestedListFrame()->FilterList();
-  filters->AddFilterItem(TFilterItem(FilterCriteriaCode::CustomExpression, QString()));
+  filters->AddFilterItem(TFilterItem(FilterCriteria::CustomExpression, QString()));
   EXPECT_FALSE(bar.isCustomFiltered()) << "an empty expression filters nothing";
   filters->AddOrSetFirstCustomFilterExpression(u"A > 1"_s);
   EXPECT_TRUE(bar.isCustomFiltered());

@@ -2206,7 +2206,7 @@ TEST_F(PipelineDesigner, AValueTypedForADateFieldIsADateAndATextThatIsNoneIsRefu
   ASSERT_TRUE(PickField(list->FilterRow(0)->FieldNameLabel(), u"date"_s));
   ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0) && list->FilterRow(0)->FilterNode()->FieldName == u"date"_s; }));
   ChooseInRowMenu(list->FilterRow(0)->CriteriaLabel(), u">="_s);
-  ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0)->FilterNode()->FilterCriteria != FilterCriteriaCode::Equal; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->FilterRow(0)->FilterNode()->FilterCriteria != FilterCriteria::Equal; }));
   EXPECT_EQ(ValueTypeLabel(list)->text(), u"[String]"_s);
   EXPECT_TRUE(shown.isEmpty()) << shown.join(u" | "_s).toStdString();
 

@@ -115,7 +115,7 @@ protected:
       }
       if (text[at] == u'(') {
         ++at;
-        item->FilterCriteria = FilterCriteriaCode::Group;
+        item->FilterCriteria = FilterCriteria::Group;
         item->ChildItems = Parse(text, at);
         if (!item->Enable)
           for (auto& child : item->ChildItems)
@@ -143,7 +143,7 @@ protected:
       QString part = QString(node->Enable() ? QString() : QStringLiteral("!")) +
                      (node->FilterOperator == foOr ? QStringLiteral("|") : QString()) +
                      (node->Negate ? QStringLiteral("~") : QString());
-      part += node->FilterCriteria == FilterCriteriaCode::Group ? u'(' + Tree(node) + u')' : node->FieldName;
+      part += node->FilterCriteria == FilterCriteria::Group ? u'(' + Tree(node) + u')' : node->FieldName;
       parts << part;
     }
     return parts.join(u' ');

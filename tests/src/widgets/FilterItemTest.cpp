@@ -99,12 +99,12 @@ TEST_F(FilterItemTest, NumberOperandsAreStoredPlainAndShownInTheUsersFormat)
 
 TEST_F(FilterItemTest, AGroupKeepsItsChildrenThroughObjectsAndNodes)
 {
-  TFilterItem group(FilterCriteriaCode::Group, QString());
+  TFilterItem group(FilterCriteria::Group, QString());
   group.Negate = true;
   group.FilterOperator = foOrNot;
   group.TagGroup = u"tag"_s;
   for (const auto& [field, enable] : {std::pair{u"city"_s, false}, std::pair{u"region"_s, true}}) {
-    auto child = std::make_unique<TFilterItem>(FilterCriteriaCode::InList, u"\"Paris, TX\", O'Hare"_s);
+    auto child = std::make_unique<TFilterItem>(FilterCriteria::InList, u"\"Paris, TX\", O'Hare"_s);
     child->FieldName = field;
     child->Enable = enable;
     group.ChildItems.push_back(std::move(child));

@@ -5,6 +5,8 @@
 #include "core/FormIdentities.h"
 #include "widgets/FilterValuePopup.h"
 
+#include "sql/EngineFilterCriteria.h"
+
 #include "support/FieldPicker.h"
 #include "support/MenuItems.h"
 #include "support/Waiting.h"
@@ -241,6 +243,31 @@ TEST_F(FilterNestedListTest, TheValueEditorsAnswerSetsTheValueAndTurnsListsAndSi
   FList.SetHost(nullptr);
 }
 
+// A condition on a document collection keeps a value type only where each of its values reads as
+// that type, its second value counted exactly where the core library's criterion takes two: a
+// number type is refused over a second value "abc" for the range criteria and taken for the
+// others, for every criterion of one or two values the library knows.
+TEST_F(FilterNestedListTest, AValueTypeIsCheckedAgainstTheSecondValueExactlyForTheRangeCriteria)
+{
+  FList.ConnType = ccMONGODB;
+  Load(u"score"_s);
+  TFilterNestedListDataNode* node = FList.FilterRow(0)->FilterNode();
+  for (const Engine::TCriteriaRow& row : Engine::CriteriaTable()) {
+    if (row.Operands != Engine::TCriteriaOperands::One && row.Operands != Engine::TCriteriaOperands::Two)
+      continue;
+    SCOPED_TRACE(row.Text);
+    FMessages.clear();
+    node->FilterCriteria = row.Code;
+    node->FilterValueType = fvtString;
+    node->Value1 = u"5"_s;
+    node->Value2 = u"abc"_s;
+    const bool twoValues = row.Operands == Engine::TCriteriaOperands::Two;
+    EXPECT_EQ(FList.ChooseValueType(node, fvtNumber), !twoValues);
+    EXPECT_EQ(node->FilterValueType, twoValues ? fvtString : fvtNumber);
+    EXPECT_EQ(FMessages.size(), twoValues ? 1 : 0);
+  }
+}
+
 TEST_F(FilterNestedListTest, AValueEditorOpenWhileRowsAreRebuiltKeepsTheUsersValue)
 {
   Load(u"city score"_s);
@@ -452,7 +479,7 @@ TEST_F(FilterNestedListTest, ARowsMenuOpenWhileTheRowsAreLoadedAnewActsOnlyOnThe
       menu->close();
   };
   chooseCriterion(u"<>"_s, true);
-  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, FilterCriteriaCode::Equal);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, FilterCriteria::Equal);
   chooseCriterion(u"<>"_s, false);
   EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, 2);
 }
@@ -873,7 +900,7 @@ TEST_F(FilterDynamicRangeTest, TheCriteriaMenuOffersThePresetRangesGroupedForDat
 
   EXPECT_EQ(Shown(FList).first(), u"born = Past 1 Week"_s);
   const TFilterItem saved = Saved();
-  EXPECT_EQ(saved.FilterCriteria, FilterCriteriaCode::DynamicDateTime);
+  EXPECT_EQ(saved.FilterCriteria, FilterCriteria::DynamicDateTime);
   EXPECT_EQ(saved.DynamicDateTime, DynamicDateTimePast);
   EXPECT_EQ(saved.Value1, u"1"_s);
   EXPECT_EQ(saved.DynamicDateTimeUnit, DynamicDateTimeUnitWeek);
