@@ -584,8 +584,9 @@ int ScreenPixelsPerInch()
 }
 
 // The lengths of a dark popup menu's entries, given in pixels at 96 pixels per inch and scaled
-// to the menu's pixels per inch: the column of check marks and icons (24 pixels, or 10 beside
-// the icons of a menu that has some), the room kept for a submenu arrow, and any other length.
+// to the menu's pixels per inch: the column of check marks and icons (24 pixels, or the icons'
+// size and 10 pixels more in a menu that has icons), the room kept for a submenu arrow (18 beside
+// a submenu, else 8), and any other length.
 class TMenuLengths {
 public:
   TMenuLengths(const QStyle* style, const QStyleOptionMenuItem* item, const QWidget* widget)

@@ -7,11 +7,12 @@
 // dark palette (ThemePalette.h), and the themed controls (ThemedControls.h, ThemedButton.h)
 // drawn from the theme colours (TThemeColor): edit and combo-box frames, push buttons, check and
 // radio glyphs, group-box frames and captions, speed-button faces, scroll bars, progress bars,
-// date-time edits and calendars, in-place item editors, the trees' expand glyphs, header, sort arrow, check boxes and selection,
-// and the popup menus' frame and entries, measured and drawn at the menu's pixels per inch (MenuDpi;
-// a menu bar's own items stay Fusion's). polish() sets a control up by its class when it is first shown and again
-// when the theme switches: panel colours, the tab strips and notification bars, menus. A widget
-// of any other class is drawn by Fusion from the palette alone.
+// date-time edits and calendars, in-place item editors, the trees' expand glyphs, header, sort
+// arrow, check boxes and selection, and the popup menus' frame and entries, measured and drawn at
+// the menu's pixels per inch (MenuDpi; a menu bar's own items stay Fusion's). polish() sets a
+// control up by its class when it is first shown and again when the theme switches: panel
+// colours, the tab strips and notification bars, menus. A widget of any other class is drawn by
+// Fusion from the palette alone.
 //
 // To theme a new control class: give it a row in polish() if it needs setting up, and a case in
 // the draw function of the element it draws, reading its colours with ThemeColor(role, Theme()).
