@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -572,38 +574,93 @@ constexpr const char* ActionButtonProperty = "deverirActionButton";
 
 } // namespace
 
-// The dark popup menus' item geometry: an icon column (24 pixels, or 10 beside the icons of a
-// menu that has some), room for a submenu arrow, separators 9 high and items at least 22 high.
 namespace {
 
-int MenuIconColumn(const QStyleOptionMenuItem* item, const QWidget* widget)
+// The pixels per inch of the primary screen, 96 without one.
+int ScreenPixelsPerInch()
 {
-  return item->maxIconWidth > 0 ? ScaleValue(widget, 10) + ScaleValue(widget, 16) : ScaleValue(widget, 24);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
 }
 
-int MenuArrowColumn(const QStyleOptionMenuItem* item, const QWidget* widget)
+// The lengths of a dark popup menu's entries, given in pixels at 96 pixels per inch and scaled
+// to the menu's pixels per inch: the column of check marks and icons (24 pixels, or the icons'
+// size and 10 pixels more in a menu that has icons), the room kept for a submenu arrow (18 beside
+// a submenu, else 8), and any other length.
+class TMenuLengths {
+public:
+  TMenuLengths(const QStyle* style, const QStyleOptionMenuItem* item, const QWidget* widget)
+      : FDpi(MenuDpi(widget, widget ? widget->font() : item->font)),
+        FIconColumn(item->maxIconWidth > 0
+                      ? (*this)(10) + style->pixelMetric(QStyle::PM_SmallIconSize, item, widget)
+                      : (*this)(24)),
+        FArrowColumn((*this)(item->menuItemType == QStyleOptionMenuItem::SubMenu ? 18 : 8))
+  {
+  }
+
+  int operator()(int value) const { return ScaleBy96(value, FDpi); }
+  int IconColumn() const { return FIconColumn; }
+  int ArrowColumn() const { return FArrowColumn; }
+
+private:
+  int FDpi;
+  int FIconColumn;
+  int FArrowColumn;
+};
+
+// Lines one pixel wide along the inside of the rectangle's edges. Filled rather than stroked,
+// they cover the same pixels at any number of device pixels per pixel.
+void FillRectOutline(QPainter* painter, const QRect& r, const QColor& color)
 {
-  return ScaleValue(widget, item->menuItemType == QStyleOptionMenuItem::SubMenu ? 18 : 8);
+  painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+  painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+  painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+  painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
 }
 
-// A thick stroke: the polyline drawn twice, one pixel apart vertically.
-void DrawThickPolyline(QPainter* painter, const QPolygon& line)
+// A thick stroke: the polyline through the pixels of the points, drawn twice, one pixel apart
+// vertically. A one-pixel pen on a device of one pixel per pixel draws right of and below its
+// points; a wider one (two device pixels per pixel) is centred on them, so it is moved by half a
+// pixel to cover the same pixels.
+void DrawThickPolyline(QPainter* painter, const QPolygon& points)
 {
+  const qreal half = painter->deviceTransform().m22() > 1 ? 0.5 : 0.0;
+  const QPolygonF line = QPolygonF(points).translated(half, half);
   painter->drawPolyline(line);
   painter->drawPolyline(line.translated(0, 1));
 }
 
-// The size of a dark popup menu's entry whose contents (caption and shortcut) take size.
-QSize DarkMenuItemSize(const QStyleOptionMenuItem* item, const QSize& size, const QWidget* widget)
+// The size of a dark popup menu's entry whose contents (caption and shortcut) take size:
+// separators 9 high, other entries 6 higher than their caption and at least 22 high.
+QSize DarkMenuItemSize(const QStyle* style, const QStyleOptionMenuItem* item, const QSize& size, const QWidget* widget)
 {
-  const int icons = MenuIconColumn(item, widget);
+  const TMenuLengths s(style, item, widget);
   if (item->menuItemType == QStyleOptionMenuItem::Separator)
-    return {ScaleValue(widget, 40) + icons, ScaleValue(widget, 9)};
+    return {s(40) + s.IconColumn(), s(9)};
   // The menu adds the widest shortcut to every item itself; the gap before it is ours.
   const bool shortcut = item->text.contains(u'\t') && item->menuItemType != QStyleOptionMenuItem::SubMenu;
-  const int width = ScaleValue(widget, 6) + icons + size.width() + (shortcut ? ScaleValue(widget, 12) : 0) +
-                    MenuArrowColumn(item, widget);
-  return {width, std::max(size.height() + ScaleValue(widget, 6), ScaleValue(widget, 22))};
+  const int width = s(6) + s.IconColumn() + size.width() + (shortcut ? s(12) : 0) + s.ArrowColumn();
+  return {width, std::max(size.height() + s(6), s(22))};
+}
+
+// The check box or radio ring of a checkable entry, or the icon of any other, centred in the
+// column left of the caption.
+void DrawDarkMenuItemMark(const QStyle* style, const QStyleOptionMenuItem* item, QPainter* painter,
+                          const QWidget* widget, const TMenuLengths& s)
+{
+  const QRect& r = item->rect;
+  const bool enabled = item->state & QStyle::State_Enabled;
+  const auto centred = [&](int side) {
+    return QRect(r.left() + (s.IconColumn() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+  };
+  if (item->checkType != QStyleOptionMenuItem::NotCheckable) {
+    // Checkable entries show their box or ring unchecked too: what they would switch is visible.
+    DrawCheckGlyph(painter, centred(std::min(s(16), r.height())), item->checked ? Qt::Checked : Qt::Unchecked,
+                   enabled, item->checkType == QStyleOptionMenuItem::Exclusive, themeDark);
+  } else if (!item->icon.isNull()) {
+    item->icon.paint(painter, centred(style->pixelMetric(QStyle::PM_SmallIconSize, item, widget)), Qt::AlignCenter,
+                     enabled ? QIcon::Normal : QIcon::Disabled);
+  }
 }
 
 // Draws an entry of a dark popup menu: its face, check mark or icon, caption, shortcut and submenu
@@ -613,7 +670,7 @@ void DrawDarkMenuItem(const QStyle* style, const QStyleOptionMenuItem* item, QPa
   const QRect& r = item->rect;
   const bool enabled = item->state & QStyle::State_Enabled;
   const bool selected = item->state & QStyle::State_Selected;
-  const int icons = MenuIconColumn(item, widget);
+  const TMenuLengths s(style, item, widget);
   painter->save();
   const auto color = [](TThemeColor role) { return ThemeQColor(role, themeDark); };
   // Under the mouse or the keys: the hover colour, a disabled entry a darker one.
@@ -621,24 +678,13 @@ void DrawDarkMenuItem(const QStyle* style, const QStyleOptionMenuItem* item, QPa
                              : enabled ? TThemeColor::ButtonFaceHot
                                        : TThemeColor::ButtonFace));
   if (item->menuItemType == QStyleOptionMenuItem::Separator) {
-    const int y = r.top() + r.height() / 2;
-    painter->setPen(color(TThemeColor::Line));
-    painter->drawLine(r.left() + icons + ScaleValue(widget, 4), y, r.right() - ScaleValue(widget, 4), y);
+    // A line one pixel high in the middle row, from 4 after the column to 4 before the edge.
+    const int left = r.left() + s.IconColumn() + s(4);
+    painter->fillRect(QRect(left, r.top() + r.height() / 2, r.left() + r.width() - s(4) - left, 1), color(TThemeColor::Line));
     painter->restore();
     return;
   }
-  const QRect iconColumn(r.left(), r.top(), icons, r.height());
-  if (item->checkType != QStyleOptionMenuItem::NotCheckable) {
-    // Checkable entries show their box or ring unchecked too: what they would switch is visible.
-    const int side = std::min(ScaleValue(widget, 16), r.height());
-    const QRect box(iconColumn.center().x() - side / 2 + 1, iconColumn.center().y() - side / 2 + 1, side, side);
-    DrawCheckGlyph(painter, box, item->checked ? Qt::Checked : Qt::Unchecked, enabled,
-                   item->checkType == QStyleOptionMenuItem::Exclusive, themeDark);
-  } else if (!item->icon.isNull()) {
-    const int side = ScaleValue(widget, 16);
-    item->icon.paint(painter, QRect(iconColumn.center().x() - side / 2 + 1, iconColumn.center().y() - side / 2 + 1, side, side),
-                     Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
-  }
+  DrawDarkMenuItemMark(style, item, painter, widget, s);
   const QColor text = color(enabled ? TThemeColor::Text : TThemeColor::DisabledMenuText);
   painter->setPen(text);
   QFont font = item->font;
@@ -649,31 +695,46 @@ void DrawDarkMenuItem(const QStyle* style, const QStyleOptionMenuItem* item, QPa
   // An entry with a submenu shows its whole caption and no shortcut.
   const QString caption = tab < 0 || submenu ? item->text : item->text.left(tab);
   const int mnemonic = style->styleHint(QStyle::SH_UnderlineShortcut, item, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
-  const QRect captionRect(r.left() + icons + ScaleValue(widget, 6), r.top(),
-                          r.width() - icons - ScaleValue(widget, 6) - MenuArrowColumn(item, widget), r.height());
+  const int captionLeft = s.IconColumn() + s(6);
+  const QRect captionRect(r.left() + captionLeft, r.top(), r.width() - captionLeft - s.ArrowColumn(), r.height());
   painter->drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | mnemonic, caption);
   if (tab >= 0 && !submenu) {
-    const QRect shortcutRect(r.left() + icons, r.top(), r.width() - icons - ScaleValue(widget, 8), r.height());
+    const QRect shortcutRect(r.left() + s.IconColumn(), r.top(), r.width() - s.IconColumn() - s(8), r.height());
     painter->drawText(shortcutRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, item->text.mid(tab + 1));
   }
   if (submenu) {
-    const int x0 = r.right() - ScaleValue(widget, 11);
-    const int y0 = r.top() + (r.height() - ScaleValue(widget, 7)) / 2;
+    // The arrow starts 11 pixels in from the entry's right edge; its tip is 3 right of it.
+    const int x0 = r.left() + r.width() - s(11);
+    const int y0 = r.top() + (r.height() - s(7)) / 2;
     painter->setPen(QPen(text, 1));
-    DrawThickPolyline(painter, QPolygon({QPoint(x0, y0), QPoint(x0 + ScaleValue(widget, 3), y0 + ScaleValue(widget, 3)),
-                                         QPoint(x0 - 1, y0 + ScaleValue(widget, 6) + 1)}));
+    DrawThickPolyline(painter, QPolygon({QPoint(x0, y0), QPoint(x0 + s(3), y0 + s(3)), QPoint(x0 - 1, y0 + s(6) + 1)}));
   }
   painter->restore();
 }
 
 } // namespace
 
+int ScaleBy96(int value, int dpi)
+{
+  return int(std::lround(double(value) * (dpi > 0 ? dpi : ScreenPixelsPerInch()) / 96.0));
+}
+
+int MenuDpi(const QWidget* menu, const QFont& font)
+{
+  const int screen = menu ? menu->logicalDpiX() : ScreenPixelsPerInch();
+  const qreal menuFontSize = QApplication::font("QMenu").pointSizeF();
+  const qreal fontSize = font.pointSizeF();
+  if (menuFontSize <= 0 || fontSize <= 0)
+    return screen;
+  return int(std::lround(screen * fontSize / menuFontSize));
+}
+
 QSize TDeverirStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                       const QWidget* widget) const
 {
   if (const auto item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
       item && type == CT_MenuItem && FTheme == themeDark)
-    return DarkMenuItemSize(item, size, widget);
+    return DarkMenuItemSize(this, item, size, widget);
   QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
   // An action button keeps ten pixels beside its caption and five above and below it.
   if (type == CT_PushButton && widget && widget->property(ActionButtonProperty).toBool())
@@ -780,17 +841,11 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
   case PE_PanelMenu:
     painter->fillRect(option->rect, Color(TThemeColor::Form));
     return true;
-  case PE_FrameMenu: {
+  case PE_FrameMenu:
     // An outer line in the border colour and an inner one in the line colour.
-    painter->save();
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(Color(TThemeColor::Border));
-    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-    painter->setPen(Color(TThemeColor::Line));
-    painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
-    painter->restore();
+    FillRectOutline(painter, option->rect, Color(TThemeColor::Border));
+    FillRectOutline(painter, option->rect.adjusted(1, 1, -1, -1), Color(TThemeColor::Line));
     return true;
-  }
   case PE_PanelTipLabel:
     painter->save();
     painter->setPen(Color(TThemeColor::Border));

@@ -7,9 +7,12 @@
 // dark palette (ThemePalette.h), and the themed controls (ThemedControls.h, ThemedButton.h)
 // drawn from the theme colours (TThemeColor): edit and combo-box frames, push buttons, check and
 // radio glyphs, group-box frames and captions, speed-button faces, scroll bars, progress bars,
-// date-time edits and calendars, in-place item editors, and the trees' expand glyphs, header, sort arrow, check boxes and selection. polish() sets a control up by its class when it is first shown and again
-// when the theme switches: panel colours, the tab strips and notification bars, menus. A widget
-// of any other class is drawn by Fusion from the palette alone.
+// date-time edits and calendars, in-place item editors, the trees' expand glyphs, header, sort
+// arrow, check boxes and selection, and the popup menus' frame and entries, measured and drawn at
+// the menu's pixels per inch (MenuDpi; a menu bar's own items stay Fusion's). polish() sets a
+// control up by its class when it is first shown and again when the theme switches: panel
+// colours, the tab strips and notification bars, menus. A widget of any other class is drawn by
+// Fusion from the palette alone.
 //
 // To theme a new control class: give it a row in polish() if it needs setting up, and a case in
 // the draw function of the element it draws, reading its colours with ThemeColor(role, Theme()).
@@ -24,6 +27,7 @@
 #include <QIcon>
 #include <QProxyStyle>
 
+class QFont;
 class QPushButton;
 
 // Marks a push button as its form's action: the style draws it as a flat face in the theme's
@@ -93,6 +97,15 @@ private:
   TDeverirTheme FTheme;
   mutable QIcon FClearButtonIcon;
 };
+
+// A length of value pixels at 96 pixels per inch, at dpi pixels per inch and rounded to the
+// nearest pixel (halves away from zero); a dpi of 0 or less means the primary screen's.
+int ScaleBy96(int value, int dpi);
+
+// The pixels per inch the dark theme measures and draws a popup menu's entries at: the menu's
+// screen's, in proportion to how much larger or smaller font is than the application's menu
+// font (no menu: the primary screen's).
+int MenuDpi(const QWidget* menu, const QFont& font);
 
 // True when the widget is drawn by the program's style in the dark theme. Controls that paint a
 // part themselves ask this before they pick their colours.

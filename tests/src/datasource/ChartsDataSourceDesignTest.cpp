@@ -6743,12 +6743,16 @@ TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
     QString Row;
     QString OwnTip;
   } rows[] = {{"new query", u"New Data Source Query"_s, {}}, {"table", u"customers"_s, u"Table"_s}};
-  // Shown whole: the row's own tooltip.
+  // Shown whole: the row's own tooltip. The window may still be laid out after the tree has its
+  // rows, so the row is waited for to show whole.
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
-    const QModelIndex index = SourceRow(designer, row.Row);
-    tree->scrollTo(index);
-    ASSERT_FALSE(cut(index)) << tree->visualRect(index).width();
+    QModelIndex index;
+    ASSERT_TRUE(WaitUntil([&] {
+      index = SourceRow(designer, row.Row);
+      tree->scrollTo(index);
+      return !cut(index);
+    })) << tree->visualRect(index).width();
     EXPECT_EQ(tipOf(index), row.OwnTip);
   }
   // The tree dragged narrow: the whole text first.

@@ -2981,8 +2981,13 @@ TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTr
 
   QTreeView* tree = designer->SourceTree();
   const QString name = u"New Data Source Aggregation Pipeline"_s;
-  const QModelIndexList found =
-    tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+  // The new pipeline's row joins the source tree once the tree has read it again.
+  QModelIndexList found;
+  ASSERT_TRUE(WaitUntil([&] {
+    found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                 Qt::MatchExactly | Qt::MatchRecursive);
+    return !found.isEmpty();
+  })) << "the new pipeline never shows in the source tree";
   ASSERT_EQ(found.size(), 1);
   tree->scrollTo(found.first());
   QApplication::processEvents();
