@@ -11,6 +11,7 @@
 
 #include "ChartTabFixture.h"
 #include "support/BuilderRowDriving.h"
+#include "support/FieldPicker.h"
 #include "support/SampleWorkspace.h"
 #include "support/ThemePictures.h"
 #include "support/ValuePickerDriving.h"
@@ -418,9 +419,9 @@ TEST_F(ChartBars, ADateRangeOnTheChangedTypeOrderDayKeepsTheRowsOfTheHandWritten
   TFilterNestedList* filters = FForm->DataFilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([&] { return !filters->FilterCriteriaList().isEmpty(); }));
   ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters->FilterRow(0), u"Add"_s)));
-  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->FieldNameLabel()); }, u"Order Day"_s));
+  ASSERT_TRUE(PickField(filters->FilterRow(0)->FieldNameLabel(), u"Order Day"_s));
   const auto between = std::find_if(filters->FilterCriteriaList().begin(), filters->FilterCriteriaList().end(),
-                                    [](const TFilterChoice& choice) { return choice.Code == 19; });
+                                    [](const TFilterChoice& choice) { return choice.Code == FilterCriteria::IsBetween; });
   ASSERT_NE(between, filters->FilterCriteriaList().end());
   ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters->FilterRow(0)->CriteriaLabel()); }, between->Text));
   const QString first = u"2024-03-01"_s, last = u"2024-03-31"_s;
