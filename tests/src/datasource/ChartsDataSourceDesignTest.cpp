@@ -142,7 +142,9 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QHelpEvent>
+#include <QClipboard>
 #include <QTest>
+#include <QWindow>
 #include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
@@ -4532,6 +4534,81 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
       << name << " shows as " << title.Text.toStdString();
     EXPECT_TRUE(QRectF(control->VFView()->rect()).contains(title.Outline.boundingRect())) << name;
   }
+}
+
+// A right click on a column's diagram, through the window as the mouse gives it, opens the
+// diagram's own menu and no other: the preview's cell menu stays shut, Escape leaves no menu open,
+// and the diagram's entries do what they say (its distribution copied, the layout switched).
+TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAndItsEntriesAct)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1400, 1000}, designer));
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TDeverirGrid* grid = frame->NGrid();
+  // The first column whose diagram is shown with its bars.
+  QString field;
+  TQDPDiagramControl* diagram = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const TCCDataset* dataset = frame->CCDatasetForDisplay();
+    for (int column = 0; dataset && column < dataset->FieldCount() && !diagram; ++column) {
+      const QString name = dataset->FieldInfos().at(column).FieldName;
+      TQDPDiagramControl* control = frame->HeaderDiagramControl(name);
+      const auto scene = control && control->isVisible() && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+      if (scene && scene->Drawable && !scene->Marks.isEmpty()) {
+        field = name;
+        diagram = control;
+      }
+    }
+    return diagram != nullptr;
+  })) << "no column shows its diagram";
+  const auto openMenus = [] {
+    QList<QMenu*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+        open.append(menu);
+    return open;
+  };
+  // The press and release of the right button at the diagram's middle, as the window gets them.
+  const auto rightClick = [&]() -> QMenu* {
+    QWidget* drawing = diagram->VFView()->viewport();
+    const QMenu* before = diagram->LastMenu();
+    QTest::mouseClick(drawing->window()->windowHandle(), Qt::RightButton, {},
+                      drawing->mapTo(drawing->window(), drawing->rect().center()));
+    return WaitUntil([&] { return diagram->LastMenu() && diagram->LastMenu() != before && diagram->LastMenu()->isVisible(); })
+             ? diagram->LastMenu()
+             : nullptr;
+  };
+
+  QMenu* menu = rightClick();
+  ASSERT_TRUE(menu) << "the diagram's menu did not open";
+  EXPECT_EQ(openMenus(), QList<QMenu*>{menu}) << openMenus().size() << " menus are open";
+  EXPECT_TRUE(MenuItem(*menu, u"Copy Distribution"_s));
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return openMenus().isEmpty(); })) << openMenus().size() << " menus stay open";
+
+  // Its entries, clicked.
+  const auto click = [](QMenu* on, const QString& caption) {
+    QAction* entry = MenuItem(*on, caption);
+    ASSERT_TRUE(entry) << caption.toStdString();
+    QTest::mouseClick(on, Qt::LeftButton, {}, on->actionGeometry(entry).center());
+  };
+  menu = rightClick();
+  ASSERT_TRUE(menu);
+  QApplication::clipboard()->clear();
+  ASSERT_NO_FATAL_FAILURE(click(menu, u"Copy Distribution"_s));
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::clipboard()->text().startsWith(field + u"\tRows\n"_s); }))
+    << QApplication::clipboard()->text().toStdString();
+  const int height = grid->Header()->HeaderCustomControlHeight();
+  menu = rightClick();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(openMenus(), QList<QMenu*>{menu});
+  ASSERT_NO_FATAL_FAILURE(click(menu, u"Compact Layout"_s));
+  EXPECT_TRUE(WaitUntil([&] { return grid->Header()->HeaderCustomControlHeight() != height; }))
+    << "the diagrams stay " << height << " pixels high";
+  EXPECT_TRUE(WaitUntil([&] { return openMenus().isEmpty(); }));
 }
 
 // Leaving profiling gives the panes back the sizes they had when it started, each time: starting
