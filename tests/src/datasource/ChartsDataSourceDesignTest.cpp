@@ -5249,6 +5249,66 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
   EXPECT_EQ(lines.value(12), ");");
 }
 
+// The query pane's script editor as the window shows it, in both themes (its pictures at twice
+// the density come from the run at that density): the editor takes the theme's background when
+// the theme changes, and each kind of token, one per line, and the line numbers stand out from it
+// as text must.
+TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeAndItsTextsStandOut)
+{
+  constexpr uint32_t SciPointXFromPosition = 2164;
+  constexpr uint32_t SciPointYFromPosition = 2165;
+  constexpr uint32_t SciPositionFromLine = 2167;
+  constexpr uint32_t SciGetLineEndPosition = 2136;
+  constexpr uint32_t SciTextHeight = 2279;
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  // The editor's colours and fonts as the program starts with them.
+  ReadStoredOptions();
+  FWindow->resize(1200, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
+  ASSERT_TRUE(memo);
+  const QStringList kinds = {u"keyword"_s, u"comment"_s, u"string"_s, u"number"_s, u"common"_s};
+  designer->QueryForm()->Editor()->SetText(u"SELECT\n-- a note\n'a text'\n42\ntotal"_s);
+  QWidget* pane = designer->QueryForm();
+  ASSERT_TRUE(WaitUntil([pane] { return pane->isVisible() && pane->width() > 200 && pane->height() > 150; }));
+  const std::vector<TMendShot> shots = ShootMend(pane, u"query-script-editor"_s, {}, false);
+  auto* area = memo->findChild<QAbstractScrollArea*>();
+  ASSERT_TRUE(area);
+  QWidget* viewport = area->viewport();
+  const auto send = [memo](uint32_t message, int64_t wParam, int64_t lParam) {
+    return int(LibEE::eeSendMessage(memo->EditorKey(), message, wParam, lParam));
+  };
+  for (const TMendShot& shot : shots) {
+    SCOPED_TRACE(ShotName(shot));
+    const QColor background =
+      DominantColor(shot.Image, DeviceArea(shot.Image, QRect(viewport->mapTo(pane, QPoint(0, 0)), viewport->size())));
+    EXPECT_EQ(ContrastRatio(background, Qt::white) > ContrastRatio(background, Qt::black), shot.Dark)
+      << "the editor's background is " << background.name().toStdString();
+    QRect numbers;
+    for (int line = 0; line < kinds.size(); ++line) {
+      const int start = send(SciPositionFromLine, line, 0);
+      const int end = send(SciGetLineEndPosition, line, 0);
+      const int top = send(SciPointYFromPosition, 0, start);
+      const int height = send(SciTextHeight, line, 0);
+      const QPoint left = viewport->mapTo(pane, QPoint(send(SciPointXFromPosition, 0, start), top));
+      const QPoint right = viewport->mapTo(pane, QPoint(send(SciPointXFromPosition, 0, end), top));
+      const QRect text(left, QSize(right.x() - left.x(), height));
+      ASSERT_GT(text.width(), 4) << kinds[line].toStdString();
+      EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum) << kinds[line].toStdString();
+      numbers |= QRect(viewport->mapTo(pane, QPoint(0, top)), QPoint(left.x() - 2, left.y() + height - 1));
+    }
+    // The line numbers, all in one colour in the margin left of the texts.
+    ASSERT_GT(numbers.width(), 4) << "no line numbers";
+    EXPECT_GE(AreaContrast(shot.Image, numbers), TextContrastMinimum) << "the line numbers";
+  }
+}
+
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)
 {
   const QString workspace = FFolder.filePath(u"Sales.qbi"_s);
