@@ -3988,6 +3988,78 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
             ChartsDataSourceServerOwnershipWorkspace);
 }
 
+// Every connection a data source reads is the workspace's, so the source tree has no section of
+// My Connections, whose rows offer "Convert to Workspace Connection"; a connection not found
+// there offers the same command as "Recreate Connection in Workspace". Picked from the row's menu
+// as the user picks it, it says that nothing but the connection's name is known and to choose
+// another connection, and the tree's sections stay as they were: no Workspace section gains it,
+// and the connection stays not found.
+TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItCannotAndKeepsTheTree)
+{
+  OpenWorkspace(WriteSampleCopy(
+    FFolder, u"Lost.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray sources = document[u"dataSources"_s].toArray();
+      for (QJsonValueRef value : sources)
+        if (QJsonObject source = value.toObject(); source[u"name"_s] == u"Orders"_s) {
+          source[u"connection"_s] = u"Old Sales Database"_s;
+          value = source;
+        }
+      document[u"dataSources"_s] = sources;
+    },
+    true));
+  ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = DataSourceDesignerInTab(source);
+    return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
+  }));
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto sections = [model] {
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      shown << model->item(row)->text();
+      for (int inner = 0; inner < model->item(row)->rowCount(); ++inner)
+        shown << u"  "_s + model->item(row)->child(inner)->text();
+    }
+    return shown;
+  };
+  const QStringList before{u"Not Found in My Connections"_s, u"  Old Sales Database"_s};
+  ASSERT_EQ(sections(), before);
+
+  QTreeView* tree = designer->SourceTree();
+  const QModelIndex lost = model->item(0)->child(0)->index();
+  tree->scrollTo(lost);
+  OpenListMenu(tree, tree->viewport()->mapTo(tree, tree->visualRect(lost).center()));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&menu] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  }));
+  EXPECT_FALSE(MenuItem(*menu, u"Convert to Workspace Connection"_s)) << "offered outside My Connections";
+  QAction* recreate = MenuItem(*menu, u"Recreate Connection in Workspace"_s);
+  ASSERT_TRUE(recreate && recreate->isVisible() && recreate->isEnabled());
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  FBoxes.clear();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(recreate).center());
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(finished.first().at(0).toString(), u"acConvertToWorkspaceConnection"_s);
+  EXPECT_FALSE(finished.first().at(1).toBool());
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"The connection Old Sales Database is not in this workspace"_s) &&
+              FBoxes.first().contains(u"choose another connection"_s))
+    << FBoxes.join(u'\n').toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sections(), before);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServerOwnership(
+              Service(), source, CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0)),
+            ChartsDataSourceServerOwnershipDangling);
+}
+
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
