@@ -208,7 +208,8 @@ QRgb ShadeApart(const TShades& shades, float wanted, const QList<QRgb>& taken, b
   const auto apart = [&](QRgb colour) {
     return ContrastRatio(QColor::fromRgb(colour), DarkPlot) >= MarkContrast + 0.1 &&
            std::all_of(taken.cbegin(), taken.cend(), [&](QRgb other) {
-             return ChannelDistance(colour, other) > DarkChannelsApart && (!named || Distance(colour, other) >= DarkLooksApart);
+             return ChannelDistance(colour, other) > DarkChannelsApart &&
+                    (!named || Distance(colour, other) >= DarkLooksApart);
            });
   };
   for (int step = 0; step < DarkNudges; ++step)

@@ -286,7 +286,9 @@ std::vector<QString>& PoppedStoreErrors()
 TEST_F(EngineConnectionStore, FetchingAContextReadsTheSavedConnectionsAndTellsAStoreThatCannotBeRead)
 {
   TCCCallbackSet callbacks = EngineCallbackSet();
-  callbacks.PopError = [](void*, int32_t, const char* message) { PoppedStoreErrors().push_back(QString::fromUtf8(message)); };
+  callbacks.PopError = [](void*, int32_t, const char* message) {
+    PoppedStoreErrors().push_back(QString::fromUtf8(message));
+  };
   Engine::RegisterCallbacks(&callbacks);
   const QString path = Engine::ConnectionStoreFile();
   const struct {

@@ -4635,7 +4635,8 @@ TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAnd
       }
     }
     return diagram != nullptr;
-  })) << "no column shows its diagram";
+  }))
+    << "no column shows its diagram";
   const auto openMenus = [] {
     QList<QMenu*> open;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -4649,7 +4650,8 @@ TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAnd
     const QMenu* before = diagram->LastMenu();
     QTest::mouseClick(drawing->window()->windowHandle(), Qt::RightButton, {},
                       drawing->mapTo(drawing->window(), drawing->rect().center()));
-    return WaitUntil([&] { return diagram->LastMenu() && diagram->LastMenu() != before && diagram->LastMenu()->isVisible(); })
+    return WaitUntil(
+             [&] { return diagram->LastMenu() && diagram->LastMenu() != before && diagram->LastMenu()->isVisible(); })
              ? diagram->LastMenu()
              : nullptr;
   };
