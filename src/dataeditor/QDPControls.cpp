@@ -86,7 +86,12 @@ QList<TQDPRightClickMenuItem> ContextMenuItems(TDeverirHandle context)
 
 } // namespace
 
-TQDPDiagramControl::TQDPDiagramControl(QWidget* parent) : QWidget(parent) {}
+// The diagram opens its own menu on a right click (DiagramRightClickMenu); the context-menu event
+// stops here, so that the widget it sits on (the grid's title band) opens no menu of its own.
+TQDPDiagramControl::TQDPDiagramControl(QWidget* parent) : QWidget(parent)
+{
+  setContextMenuPolicy(Qt::PreventContextMenu);
+}
 
 TQDPDiagramControl::~TQDPDiagramControl() { delete FVFView; }
 

@@ -47,11 +47,10 @@ constexpr double AxisTitleGap = 6;
 constexpr double TipPadding = 6;
 constexpr double TipOffset = 6;
 
-// The library's own series colours, a light and a dark set of the same hues.
+// The library's own series colours, as the light theme shows them; the dark theme's are made
+// from the light ones.
 constexpr QRgb LightSeries[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F,
                                 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC};
-constexpr QRgb DarkSeries[] = {0x7AA6D6, 0xFFAE5A, 0xFF8A8C, 0x9FE0DB, 0x86CC7C,
-                               0xFFE27A, 0xD8A6CB, 0xFFC4CB, 0xC9A186, 0xDDD5D1};
 constexpr int PaletteSize = Engine::ChartColourCount;
 
 // Own colours closer than this to one taken before them are left out: side by side, such two
@@ -109,39 +108,40 @@ double ContrastRatio(const QColor& a, const QColor& b)
   return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-// The colour, darkened on a light background or lightened on a dark one in small steps, until a
-// mark of it stands out from the plot by 3:1 (the theme's plot is white or #282828; a little
-// margin covers backgrounds near them).
-QRgb MarkReadable(QRgb colour, bool dark)
+// A light plot (white; a little margin covers backgrounds near it) and the dark theme's plot
+// (#282828, with the same margin), as the marks must stand out from them.
+const QColor LightPlot(QRgb(0xF4F4F4));
+const QColor DarkPlot(QRgb(0x303030));
+// The contrast a mark reaches against its plot.
+constexpr double MarkContrast = 3.0;
+
+// The colour, darkened in small steps until a mark of it stands out from a light plot by 3:1.
+QRgb MarkReadable(QRgb colour)
 {
-  const QColor background(dark ? QRgb(0x303030) : QRgb(0xF4F4F4));
-  const QColor toward(dark ? Qt::white : Qt::black);
   QColor readable = QColor::fromRgb(colour);
-  for (int step = 1; step <= 20 && ContrastRatio(readable, background) < 3.0; ++step)
-    readable = Mix(QColor::fromRgb(colour), toward, step / 20.0);
+  for (int step = 1; step <= 20 && ContrastRatio(readable, LightPlot) < MarkContrast; ++step)
+    readable = Mix(QColor::fromRgb(colour), Qt::black, step / 20.0);
   return readable.rgb() & 0xFFFFFF;
 }
 
 // The own colours first (each made to stand out from the plot, and those that would look like
 // one before them left out), then, one at a time, the candidate farthest from every colour taken:
-// hues all round at lightnesses that read on the theme's background. So the first colours of the
+// hues all round at lightnesses that read on a light background. So the first colours of the
 // list, those names take, differ the most from one another.
-QList<QRgb> MakePalette(bool dark)
+QList<QRgb> MakeLightPalette()
 {
   QList<QRgb> palette;
-  for (const QRgb own : dark ? DarkSeries : LightSeries) {
-    const QRgb colour = MarkReadable(own, dark);
+  for (const QRgb own : LightSeries) {
+    const QRgb colour = MarkReadable(own);
     if (std::all_of(palette.cbegin(), palette.cend(),
                     [colour](QRgb taken) { return Distance(colour, taken) >= OwnColourApart; }))
       palette.append(colour);
   }
   QList<QRgb> candidates;
-  const float lightLightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
-  const float darkLightnesses[] = {0.55f, 0.65f, 0.75f, 0.85f};
   for (int hue = 0; hue < 36; ++hue) {
-    for (const float lightness : dark ? darkLightnesses : lightLightnesses) {
+    for (const float lightness : {0.3f, 0.42f, 0.54f, 0.66f}) {
       for (const float saturation : {0.45f, 0.75f})
-        candidates.append(MarkReadable(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF, dark));
+        candidates.append(MarkReadable(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF));
     }
   }
   // The colours names take (the first ones) as far apart as they look, the rest as far apart in
@@ -161,6 +161,85 @@ QList<QRgb> MakePalette(bool dark)
       palette.append(candidates.at(farthest));
       take(palette.last());
     }
+  }
+  return palette;
+}
+
+// The dark theme's colours lie between the least lightness that stands out from its plot and
+// this one; lighter ones would look white beside the texts.
+constexpr float DarkLightnessCeiling = 0.76f;
+// Two dark colours at least this far apart in their channels, and the first ones, those names
+// take, this far apart as they look (a little above what tells them apart at a glance).
+constexpr double DarkChannelsApart = 22;
+constexpr double DarkLooksApart = 21;
+// The step by which a dark colour too near one before it moves lighter or darker, and the most
+// steps it moves.
+constexpr float DarkNudge = 0.005f;
+constexpr int DarkNudges = 60;
+
+// The shades of one hue and chroma (how far from grey) by their lightness: a light colour's
+// family as the dark theme may show it.
+struct TShades {
+  float Hue = 0;
+  float Chroma = 0;
+  QRgb At(float lightness) const
+  {
+    const float room = 1 - std::abs(2 * lightness - 1);
+    const float saturation = room > 0 ? std::min(1.0f, Chroma / room) : 0;
+    return QColor::fromHslF(Hue, saturation, lightness).rgb() & 0xFFFFFF;
+  }
+  // The least lightness whose mark stands out from the dark plot, found by halving (the contrast
+  // grows with the lightness), a little above it for the rounding to whole channel values.
+  float LeastReadable() const
+  {
+    float below = 0, above = 1;
+    for (int step = 0; step < 24; ++step) {
+      const float middle = (below + above) / 2;
+      (ContrastRatio(QColor::fromRgb(At(middle)), DarkPlot) >= MarkContrast + 0.1 ? above : below) = middle;
+    }
+    return above;
+  }
+};
+
+// The shade nearest the wanted lightness that stands out from the plot and from every colour
+// taken before it; the wanted one when none does.
+QRgb ShadeApart(const TShades& shades, float wanted, const QList<QRgb>& taken, bool named)
+{
+  const auto apart = [&](QRgb colour) {
+    return ContrastRatio(QColor::fromRgb(colour), DarkPlot) >= MarkContrast + 0.1 &&
+           std::all_of(taken.cbegin(), taken.cend(), [&](QRgb other) {
+             return ChannelDistance(colour, other) > DarkChannelsApart &&
+                    (!named || Distance(colour, other) >= DarkLooksApart);
+           });
+  };
+  for (int step = 0; step < DarkNudges; ++step)
+    for (const float lightness : {wanted + step * DarkNudge, wanted - step * DarkNudge})
+      if (lightness > 0 && lightness < 1 && apart(shades.At(lightness)))
+        return shades.At(lightness);
+  return shades.At(wanted);
+}
+
+// Each light colour as the dark theme shows it, so that a series keeps its colour family when the
+// theme changes: the same hue and chroma, at a lightness in the band that stands out from the
+// dark plot; the darkest colours of the light theme become the lightest of the dark one, as far
+// from grey as they were. A colour that would look like one before it moves a little within its
+// family.
+QList<QRgb> MakeDarkPalette(const QList<QRgb>& light)
+{
+  float darkest = 1, lightest = 0;
+  for (const QRgb colour : light) {
+    darkest = std::min(darkest, QColor::fromRgb(colour).lightnessF());
+    lightest = std::max(lightest, QColor::fromRgb(colour).lightnessF());
+  }
+  QList<QRgb> palette;
+  for (const QRgb colour : light) {
+    float hue = 0, saturation = 0, lightness = 0;
+    QColor::fromRgb(colour).getHslF(&hue, &saturation, &lightness);
+    const TShades shades{std::max(hue, 0.0f), (1 - std::abs(2 * lightness - 1)) * saturation};
+    const float least = shades.LeastReadable();
+    const float share = lightest > darkest ? (lightest - lightness) / (lightest - darkest) : 0;
+    const float wanted = least + (std::max(DarkLightnessCeiling, least) - least) * share;
+    palette.append(ShadeApart(shades, wanted, palette, palette.size() < Engine::ChartOwnColourCount));
   }
   return palette;
 }
@@ -1182,8 +1261,8 @@ QFont DefaultFont()
 
 QColor SeriesColour(int32_t index, bool dark)
 {
-  static const QList<QRgb> Light = MakePalette(false);
-  static const QList<QRgb> Dark = MakePalette(true);
+  static const QList<QRgb> Light = MakeLightPalette();
+  static const QList<QRgb> Dark = MakeDarkPalette(Light);
   const int32_t at = ((index % PaletteSize) + PaletteSize) % PaletteSize;
   return QColor::fromRgb(dark ? Dark.at(at) : Light.at(at));
 }

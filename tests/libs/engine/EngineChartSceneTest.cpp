@@ -617,6 +617,31 @@ TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)
   }
 }
 
+// A series keeps its colour family when the user switches the theme: the dark theme's colour of
+// each index has the hue of the light theme's, and its marks stand out from the dark plot by 3:1.
+TEST(EngineChartScene, EachSeriesColourKeepsItsHueInTheDarkThemeAndStandsOutThere)
+{
+  const QColor darkPlot(0x28, 0x28, 0x28);
+  const auto contrast = [](const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+      const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+  };
+  for (int index = 0; index < Engine::ChartColourCount; ++index) {
+    const QColor light = Engine::DiagramPainter::SeriesColour(index, false);
+    const QColor dark = Engine::DiagramPainter::SeriesColour(index, true);
+    SCOPED_TRACE(index);
+    EXPECT_NE(light, dark) << light.name().toStdString() << " is drawn in both themes";
+    // Degrees round the colour wheel between the two hues.
+    const int apart = std::abs(light.hslHue() - dark.hslHue());
+    EXPECT_LE(std::min(apart, 360 - apart), 4) << light.name().toStdString() << " and " << dark.name().toStdString();
+    EXPECT_GE(contrast(dark, darkPlot), 3.0) << dark.name().toStdString();
+  }
+}
+
 // How different two colours look: the CIE76 difference of their CIELAB (D65) values.
 double ColourDifference(const QColor& a, const QColor& b)
 {

@@ -3,6 +3,7 @@
 #include "store/EngineCallbacks.h"
 #include "sql/EngineConnectionStore.h"
 #include "store/EngineContext.h"
+#include "cc_engine.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineServers.h"
 
@@ -20,6 +21,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -268,6 +271,62 @@ TEST_F(EngineConnectionStore, AnUnreadableFileIsNamedAndKept)
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), broken);
+}
+
+// The messages the program's error callback was given.
+std::vector<QString>& PoppedStoreErrors()
+{
+  static std::vector<QString> popped;
+  return popped;
+}
+
+// Fetching a context, as the program does before a background command, reads the user's saved
+// connections into its local project; a store that cannot be read reaches the program's error
+// callback with the file's name, and no store at all is no error.
+TEST_F(EngineConnectionStore, FetchingAContextReadsTheSavedConnectionsAndTellsAStoreThatCannotBeRead)
+{
+  TCCCallbackSet callbacks = EngineCallbackSet();
+  callbacks.PopError = [](void*, int32_t, const char* message) {
+    PoppedStoreErrors().push_back(QString::fromUtf8(message));
+  };
+  Engine::RegisterCallbacks(&callbacks);
+  const QString path = Engine::ConnectionStoreFile();
+  const struct {
+    const char* Name;
+    std::function<void()> Store;
+    QStringList Connections;
+    bool Told;
+  } cases[] = {
+    {"a saved connection", [this] { AddPostgreSql(Run(), u"Sales"_s); }, {u"Sales"_s}, false},
+    {"no store", [path] { QFile::remove(path); }, {}, false},
+    {"a store cut short",
+     [path] {
+       QFile file(path);
+       ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+       file.write(R"({"format": "deverir-dravent connections", "connections": [ {"type": 801,)");
+     },
+     {},
+     true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(path);
+    ASSERT_NO_FATAL_FAILURE(c.Store());
+    PoppedStoreErrors().clear();
+    FContexts.push_back(Engine::ContextCreate(112));
+    Engine::FetchContext(FContexts.back(), 1);
+    QStringList names;
+    for (const TDeverirHandle connection : StoredConnections(StoreLocalProject(FContexts.back())))
+      names << StoreHeld<QString>(connection, Engine::ServerProp::Name);
+    EXPECT_EQ(names, c.Connections);
+    if (c.Told) {
+      ASSERT_EQ(PoppedStoreErrors().size(), 1u);
+      EXPECT_TRUE(PoppedStoreErrors().front().contains(QDir::toNativeSeparators(path)))
+        << PoppedStoreErrors().front().toStdString();
+    } else {
+      EXPECT_TRUE(PoppedStoreErrors().empty()) << PoppedStoreErrors().front().toStdString();
+    }
+  }
 }
 
 TEST_F(EngineConnectionStore, FilesThatAreNotConnectionsAreRefused)

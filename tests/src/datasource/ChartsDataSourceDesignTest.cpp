@@ -144,7 +144,9 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QHelpEvent>
+#include <QClipboard>
 #include <QTest>
+#include <QWindow>
 #include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
@@ -4020,6 +4022,78 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
             ChartsDataSourceServerOwnershipWorkspace);
 }
 
+// Every connection a data source reads is the workspace's, so the source tree has no section of
+// My Connections, whose rows offer "Convert to Workspace Connection"; a connection not found
+// there offers the same command as "Recreate Connection in Workspace". Picked from the row's menu
+// as the user picks it, it says that nothing but the connection's name is known and to choose
+// another connection, and the tree's sections stay as they were: no Workspace section gains it,
+// and the connection stays not found.
+TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItCannotAndKeepsTheTree)
+{
+  OpenWorkspace(WriteSampleCopy(
+    FFolder, u"Lost.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray sources = document[u"dataSources"_s].toArray();
+      for (QJsonValueRef value : sources)
+        if (QJsonObject source = value.toObject(); source[u"name"_s] == u"Orders"_s) {
+          source[u"connection"_s] = u"Old Sales Database"_s;
+          value = source;
+        }
+      document[u"dataSources"_s] = sources;
+    },
+    true));
+  ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = DataSourceDesignerInTab(source);
+    return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
+  }));
+  const QStandardItemModel* model = designer->SourceModel();
+  const auto sections = [model] {
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      shown << model->item(row)->text();
+      for (int inner = 0; inner < model->item(row)->rowCount(); ++inner)
+        shown << u"  "_s + model->item(row)->child(inner)->text();
+    }
+    return shown;
+  };
+  const QStringList before{u"Not Found in My Connections"_s, u"  Old Sales Database"_s};
+  ASSERT_EQ(sections(), before);
+
+  QTreeView* tree = designer->SourceTree();
+  const QModelIndex lost = model->item(0)->child(0)->index();
+  tree->scrollTo(lost);
+  OpenListMenu(tree, tree->viewport()->mapTo(tree, tree->visualRect(lost).center()));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&menu] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  }));
+  EXPECT_FALSE(MenuItem(*menu, u"Convert to Workspace Connection"_s)) << "offered outside My Connections";
+  QAction* recreate = MenuItem(*menu, u"Recreate Connection in Workspace"_s);
+  ASSERT_TRUE(recreate && recreate->isVisible() && recreate->isEnabled());
+  QSignalSpy finished(designer, &TChartsDataSourceDesignForm::ConnectionCommandFinished);
+  FBoxes.clear();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(recreate).center());
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
+  EXPECT_EQ(finished.first().at(0).toString(), u"acConvertToWorkspaceConnection"_s);
+  EXPECT_FALSE(finished.first().at(1).toBool());
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.first().contains(u"The connection Old Sales Database is not in this workspace"_s) &&
+              FBoxes.first().contains(u"choose another connection"_s))
+    << FBoxes.join(u'\n').toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sections(), before);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainSourceServerOwnership(
+              Service(), source, CCDeverir->chartsWorkspaceFormObtainSourceServer(Service(), source, 0)),
+            ChartsDataSourceServerOwnershipDangling);
+}
+
 TEST_F(DataSourceDesigner, AddingATableShowsItsStructureSettingsFirstAndTakesOnlyTheFieldsKept)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
@@ -4566,6 +4640,83 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
       << name << " shows as " << title.Text.toStdString();
     EXPECT_TRUE(QRectF(control->VFView()->rect()).contains(title.Outline.boundingRect())) << name;
   }
+}
+
+// A right click on a column's diagram, through the window as the mouse gives it, opens the
+// diagram's own menu and no other: the preview's cell menu stays shut, Escape leaves no menu open,
+// and the diagram's entries do what they say (its distribution copied, the layout switched).
+TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAndItsEntriesAct)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1400, 1000}, designer));
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TDeverirGrid* grid = frame->NGrid();
+  // The first column whose diagram is shown with its bars.
+  QString field;
+  TQDPDiagramControl* diagram = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const TCCDataset* dataset = frame->CCDatasetForDisplay();
+    for (int column = 0; dataset && column < dataset->FieldCount() && !diagram; ++column) {
+      const QString name = dataset->FieldInfos().at(column).FieldName;
+      TQDPDiagramControl* control = frame->HeaderDiagramControl(name);
+      const auto scene = control && control->isVisible() && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+      if (scene && scene->Drawable && !scene->Marks.isEmpty()) {
+        field = name;
+        diagram = control;
+      }
+    }
+    return diagram != nullptr;
+  }))
+    << "no column shows its diagram";
+  const auto openMenus = [] {
+    QList<QMenu*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+        open.append(menu);
+    return open;
+  };
+  // The press and release of the right button at the diagram's middle, as the window gets them.
+  const auto rightClick = [&]() -> QMenu* {
+    QWidget* drawing = diagram->VFView()->viewport();
+    const QMenu* before = diagram->LastMenu();
+    QTest::mouseClick(drawing->window()->windowHandle(), Qt::RightButton, {},
+                      drawing->mapTo(drawing->window(), drawing->rect().center()));
+    return WaitUntil(
+             [&] { return diagram->LastMenu() && diagram->LastMenu() != before && diagram->LastMenu()->isVisible(); })
+             ? diagram->LastMenu()
+             : nullptr;
+  };
+
+  QMenu* menu = rightClick();
+  ASSERT_TRUE(menu) << "the diagram's menu did not open";
+  EXPECT_EQ(openMenus(), QList<QMenu*>{menu}) << openMenus().size() << " menus are open";
+  EXPECT_TRUE(MenuItem(*menu, u"Copy Distribution"_s));
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return openMenus().isEmpty(); })) << openMenus().size() << " menus stay open";
+
+  // Its entries, clicked.
+  const auto click = [](QMenu* on, const QString& caption) {
+    QAction* entry = MenuItem(*on, caption);
+    ASSERT_TRUE(entry) << caption.toStdString();
+    QTest::mouseClick(on, Qt::LeftButton, {}, on->actionGeometry(entry).center());
+  };
+  menu = rightClick();
+  ASSERT_TRUE(menu);
+  QApplication::clipboard()->clear();
+  ASSERT_NO_FATAL_FAILURE(click(menu, u"Copy Distribution"_s));
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::clipboard()->text().startsWith(field + u"\tRows\n"_s); }))
+    << QApplication::clipboard()->text().toStdString();
+  const int height = grid->Header()->HeaderCustomControlHeight();
+  menu = rightClick();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(openMenus(), QList<QMenu*>{menu});
+  ASSERT_NO_FATAL_FAILURE(click(menu, u"Compact Layout"_s));
+  EXPECT_TRUE(WaitUntil([&] { return grid->Header()->HeaderCustomControlHeight() != height; }))
+    << "the diagrams stay " << height << " pixels high";
+  EXPECT_TRUE(WaitUntil([&] { return openMenus().isEmpty(); }));
 }
 
 // Leaving profiling gives the panes back the sizes they had when it started, each time: starting
@@ -5204,6 +5355,66 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
   EXPECT_EQ(lines.value(0), "CREATE TABLE orders (");
   EXPECT_EQ(lines.value(1), "  id INTEGER PRIMARY KEY,");
   EXPECT_EQ(lines.value(12), ");");
+}
+
+// The query pane's script editor as the window shows it, in both themes (its pictures at twice
+// the density come from the run at that density): the editor takes the theme's background when
+// the theme changes, and each kind of token, one per line, and the line numbers stand out from it
+// as text must.
+TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeAndItsTextsStandOut)
+{
+  constexpr uint32_t SciPointXFromPosition = 2164;
+  constexpr uint32_t SciPointYFromPosition = 2165;
+  constexpr uint32_t SciPositionFromLine = 2167;
+  constexpr uint32_t SciGetLineEndPosition = 2136;
+  constexpr uint32_t SciTextHeight = 2279;
+  const TDeverirOptions saved = DeverirOptions;
+  const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
+  // The editor's colours and fonts as the program starts with them.
+  ReadStoredOptions();
+  FWindow->resize(1200, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  auto* memo = qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget());
+  ASSERT_TRUE(memo);
+  const QStringList kinds = {u"keyword"_s, u"comment"_s, u"string"_s, u"number"_s, u"common"_s};
+  designer->QueryForm()->Editor()->SetText(u"SELECT\n-- a note\n'a text'\n42\ntotal"_s);
+  QWidget* pane = designer->QueryForm();
+  ASSERT_TRUE(WaitUntil([pane] { return pane->isVisible() && pane->width() > 200 && pane->height() > 150; }));
+  const std::vector<TMendShot> shots = ShootMend(pane, u"query-script-editor"_s, {}, false);
+  auto* area = memo->findChild<QAbstractScrollArea*>();
+  ASSERT_TRUE(area);
+  QWidget* viewport = area->viewport();
+  const auto send = [memo](uint32_t message, int64_t wParam, int64_t lParam) {
+    return int(LibEE::eeSendMessage(memo->EditorKey(), message, wParam, lParam));
+  };
+  for (const TMendShot& shot : shots) {
+    SCOPED_TRACE(ShotName(shot));
+    const QColor background =
+      DominantColor(shot.Image, DeviceArea(shot.Image, QRect(viewport->mapTo(pane, QPoint(0, 0)), viewport->size())));
+    EXPECT_EQ(ContrastRatio(background, Qt::white) > ContrastRatio(background, Qt::black), shot.Dark)
+      << "the editor's background is " << background.name().toStdString();
+    QRect numbers;
+    for (int line = 0; line < kinds.size(); ++line) {
+      const int start = send(SciPositionFromLine, line, 0);
+      const int end = send(SciGetLineEndPosition, line, 0);
+      const int top = send(SciPointYFromPosition, 0, start);
+      const int height = send(SciTextHeight, line, 0);
+      const QPoint left = viewport->mapTo(pane, QPoint(send(SciPointXFromPosition, 0, start), top));
+      const QPoint right = viewport->mapTo(pane, QPoint(send(SciPointXFromPosition, 0, end), top));
+      const QRect text(left, QSize(right.x() - left.x(), height));
+      ASSERT_GT(text.width(), 4) << kinds[line].toStdString();
+      EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum) << kinds[line].toStdString();
+      numbers |= QRect(viewport->mapTo(pane, QPoint(0, top)), QPoint(left.x() - 2, left.y() + height - 1));
+    }
+    // The line numbers, all in one colour in the margin left of the texts.
+    ASSERT_GT(numbers.width(), 4) << "no line numbers";
+    EXPECT_GE(AreaContrast(shot.Image, numbers), TextContrastMinimum) << "the line numbers";
+  }
 }
 
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)

@@ -16,6 +16,7 @@
 #include "theme/ThemeStyle.h"
 #include "editor/EEAutoCompleteBox.h"
 
+#include <QAbstractItemModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -30,6 +31,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The editor, with its library handle in reach for the entries the program calls from inside a
+// session.
+class TMemoWithHandle : public TEEAutoCompleteMemo {
+public:
+  using TEEMemo::Handle;
+};
 
 class EEAutoCompleteMemo : public TEditorLibrarySuite {
 protected:
@@ -51,7 +59,7 @@ protected:
     QSqlDatabase::removeDatabase(u"autocomplete-fixture"_s);
     FServer = FConnections.Add(Engine::TServerKind::Sqlite, u"Shop"_s, {.Database = path});
     FOtherServer = FConnections.Add(Engine::TServerKind::Sqlite, u"Other"_s, {.Database = path});
-    FMemo = new TEEAutoCompleteMemo;
+    FMemo = new TMemoWithHandle;
     FMemo->InitEditor(&FHost);
     FMemo->SetUseAutoComplete(true);
   }
@@ -81,7 +89,7 @@ protected:
   TDeverirHandle FServer = 0;
   TDeverirHandle FOtherServer = 0;
   QWidget FHost;
-  TEEAutoCompleteMemo* FMemo = nullptr;
+  TMemoWithHandle* FMemo = nullptr;
   int32_t FSavedLimit = 0;
 };
 
@@ -219,6 +227,55 @@ TEST_F(EEAutoCompleteMemo, TheNamedParentsMembersComeFirstBesideTheKeywords)
   for (const auto& c : cases) {
     FMemo->SetAutoCompleteParentInfo(c.Parent);
     EXPECT_EQ(firstRow(c.Typed), std::pair(c.First, c.Owner)) << c.Parent.toStdString() << " " << c.Typed;
+  }
+}
+
+// The members of the owner a session names come first; when the open session turns to another
+// owner, a new owner's session drops the members of the one before (they stay offered only as the
+// list's entries they are), while members added without one join those offered already.
+TEST_F(EEAutoCompleteMemo, ANewOwnersSessionDropsTheMembersOfTheOwnerBefore)
+{
+  std::optional<bool> fetched;
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { fetched = done; }, RegisterNewFormID());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return fetched.has_value(); }));
+  FMemo->SetLanguageWithConnType(ccSQLITE);
+  FMemo->AddAutoCompleteKeywords(EESnippetList, {{cwtField, "qu_total", "qu_total", {}, "sales", {}, {}, {}},
+                                                 {cwtField, "qu_left", "qu_left", {}, "stores", {}, {}, {}}});
+  FHost.resize(500, 300);
+  FHost.show();
+  FMemo->EditorWidget()->setFocus();
+  const auto type = [this](const char* typed) {
+    for (const QChar character : QString::fromUtf8(typed))
+      QTest::sendKeyEvent(QTest::Click, FMemo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  };
+  const auto rows = [this] {
+    QStringList shown;
+    const QAbstractItemModel* model = FMemo->AutoCompleteBox()->model();
+    for (int row = 0; row < model->rowCount() && FMemo->IsAutoCompleteWindowShowing(); ++row)
+      shown << model->index(row, 0).data().toString();
+    return shown.mid(0, 2);
+  };
+  const struct {
+    const char* Name;
+    bool NewSession;
+    QStringList Rows;
+  } cases[] = {
+    {"a new owner's session", true, {u"qu_total"_s, u"qu_left"_s}},
+    {"members added to the open session", false, {u"qu_left"_s, u"qu_total"_s}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FMemo->SetText("");
+    FMemo->SetAutoCompleteParentInfo("main.stores");
+    type("q");
+    EXPECT_EQ(rows(), (QStringList{u"qu_left"_s, u"qu_total"_s})) << "the owner's member first";
+    if (c.NewSession)
+      LibEE::eeStartParentInfoSession(FMemo->Handle());
+    LibEE::eeAddParentInfoMembers(FMemo->Handle(), "main.sales", 0);
+    type("u");
+    EXPECT_EQ(rows(), c.Rows);
+    QTest::keyClick(FMemo->EditorWidget(), Qt::Key_Escape);
   }
 }
 
