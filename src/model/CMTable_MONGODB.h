@@ -19,6 +19,14 @@ public:
   int32_t GetDimensionalRoleTypePropertyIndex() override { return 52; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return 53; }
 
+  uint32_t OriginalFieldsCount() { return readListCount(6); }
+  TDeverirHandle GetOriginalField(int64_t index) { return readObject(6, index); }
+  uint32_t ValidatorJSONSchemaPropertiesCount() { return readListCount(10); }
+  TDeverirHandle GetValidatorJSONSchemaProperty(int64_t index) { return readObject(10, index); }
+  // The placeholders of the sample document, each a range of its text (TCMRange).
+  uint32_t SampleDocumentPlaceholderRangesCount() { return readListCount(51); }
+  TDeverirHandle GetSampleDocumentPlaceholderRange(int64_t index) { return readObject(51, index); }
+
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
