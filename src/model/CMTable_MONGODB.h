@@ -1,10 +1,12 @@
 // The wrapper of a MongoDB collection: its statistics (documents, sizes, indexes, capped), -1
-// where they are not known, which shows as an empty text.
+// where they are not known, which shows as an empty text in the information pane and in the
+// collection list's columns; the list sorts by the numbers (and by capped as a flag), only among
+// collections.
 #pragma once
 
 #include "model/CMDbObjects.h"
 
-class TCMTable_MONGODB : public TCMTable {
+class TCMTable_MONGODB : public TCMColumnsOfKind<TCMTable_MONGODB, TCMTable> {
 public:
   TCMTable_MONGODB();
 
@@ -31,4 +33,5 @@ public:
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
   QString GetObjectTypeString() override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };

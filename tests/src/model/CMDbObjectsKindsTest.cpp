@@ -247,9 +247,8 @@ TEST_F(CMDbObjectsKindsTest, ExclusionConstraintsAndRulesOfATableShowTheirLinesA
   // A rule of a table that no wrapper stands for names no table.
   const TDeverirHandle unwrapped = NewObject(Engine::DbType::TablePostgreSql);
   TDeverirHandle orphanHandle = 0;
-  Write(unwrapped, [&](TCMObject& t) {
-    orphanHandle = t.insertNewObject(Pg::TableRules, TCMObjectType::Rule_PGSQL, -1);
-  });
+  Write(unwrapped,
+        [&](TCMObject& t) { orphanHandle = t.insertNewObject(Pg::TableRules, TCMObjectType::Rule_PGSQL, -1); });
   TCMBase* orphan = ObtainCMBase(orphanHandle, true);
   ASSERT_NE(orphan, nullptr);
   TCMInfoLines orphanLines;
@@ -315,4 +314,54 @@ TEST_F(CMDbObjectsKindsTest, ACollectionsPlaceholderRangesAreReadThroughOneRange
   }
   EXPECT_EQ(read, std::vector(std::begin(written), std::end(written)));
   EXPECT_EQ(collection->GetSampleDocumentPlaceholderRange(int64_t(std::size(written))), 0u);
+}
+
+// A collection's statistics in the collection list: texts while known, empty while not (the
+// capped flag too, which is not known without them); the list sorts by the numbers, only among
+// collections.
+TEST_F(CMDbObjectsKindsTest, ACollectionsStatisticsShowInItsColumnsAndSortAsNumbers)
+{
+  namespace Mongo = Engine::MongoDbProp;
+  Engine::RegisterMongoDbCollectionType();
+  const auto statistics = [](int64_t count, int64_t bytes, bool capped) {
+    return [=](TCMObject& c) {
+      for (const int32_t number : {Mongo::Size, Mongo::AvgObjSize, Mongo::StorageSize, Mongo::TotalIndexSize})
+        c.writeInt64(number, bytes, -1);
+      c.writeInt64(Mongo::Count, count, -1);
+      c.writeInt64(Mongo::NIndexes, count, -1);
+      c.writeBool(Mongo::Capped, capped, -1);
+    };
+  };
+  TCMTable_MONGODB* known = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(9, 20480, true));
+  TCMTable_MONGODB* larger = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(10, 40960, false));
+  TCMTable_MONGODB* unknown = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(-1, -1, true));
+  TCMTable_MYSQL* other = Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, [](TCMObject&) {});
+  ASSERT_TRUE(known && larger && unknown && other);
+  struct TCase {
+    TLvMainColumn Column;
+    QString Known;
+  };
+  const TCase cases[] = {
+    {loTableCountMONGODB, u"9"_s},
+    {loTableNIndexesMONGODB, u"9"_s},
+    {loTableCappedMONGODB, YesNoText(true)},
+    {loTableSizeMONGODB, FormatKiloBytes(20480)},
+    {loTableAvgObjSizeMONGODB, FormatKiloBytes(20480)},
+    {loTableStorageSizeMONGODB, FormatKiloBytes(20480)},
+    {loTableTotalIndexSizeMONGODB, FormatKiloBytes(20480)},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(int(test.Column));
+    EXPECT_EQ(known->getDetailViewValue(test.Column), test.Known);
+    EXPECT_EQ(unknown->getDetailViewValue(test.Column), QString());
+    EXPECT_EQ(known->compareWith(other, test.Column), 0);
+    if (test.Column != loTableCappedMONGODB) {
+      // 9 before 10 as numbers, not as texts.
+      EXPECT_LT(known->compareWith(larger, test.Column), 0);
+      EXPECT_GT(larger->compareWith(known, test.Column), 0);
+    }
+  }
+  EXPECT_NE(known->compareWith(larger, loTableCappedMONGODB), 0);
+  EXPECT_EQ(known->getDetailViewValue(loTableRowsPGSQL), QString());
+  EXPECT_EQ(known->compareWith(larger, loName), 0);
 }
