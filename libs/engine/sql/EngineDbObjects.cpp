@@ -277,13 +277,12 @@ void RegisterPostgreSqlTypes()
                                 {ExcludeIsDeferred, {Bool}},
                                 {ExcludeComment, {Text}}}),
                      {}, {{"Comment", ExcludeComment, -1, 2}});
-  RegisterObjectType(DbType::ExcludeElementPostgreSql,
-                     WithNames({{ExcludeElementOperatorSchema, {Text}},
-                                {ExcludeElementOperator, {Text}},
-                                {ExcludeElementOperatorClassSchema, {Text}},
-                                {ExcludeElementOperatorClass, {Text}},
-                                {ExcludeElementSortOrder, {Text}},
-                                {ExcludeElementNullOrder, {Text}}}));
+  RegisterObjectType(DbType::ExcludeElementPostgreSql, WithNames({{ExcludeElementOperatorSchema, {Text}},
+                                                                  {ExcludeElementOperator, {Text}},
+                                                                  {ExcludeElementOperatorClassSchema, {Text}},
+                                                                  {ExcludeElementOperatorClass, {Text}},
+                                                                  {ExcludeElementSortOrder, {Text}},
+                                                                  {ExcludeElementNullOrder, {Text}}}));
   RegisterObjectType(DbType::RulePostgreSql,
                      WithNames({{RuleTableName, {Text}},
                                 {RuleComment, {Text}},
@@ -293,8 +292,7 @@ void RegisterPostgreSqlTypes()
                                 {RuleCommand, {Text}},
                                 {RuleIsEnabled, {Bool}},
                                 {RuleOID, {Int64}}}),
-                     {},
-                     {{"OID", RuleOID, -1, 4}, {"Enabled", RuleIsEnabled, -1, 1}, {"Comment", RuleComment, -1, 2}});
+                     {}, {{"OID", RuleOID, -1, 4}, {"Enabled", RuleIsEnabled, -1, 1}, {"Comment", RuleComment, -1, 2}});
   const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
                                        {SqliteProp::KeyFields, {TextList}},
                                        {SqliteProp::KeyReferencedTable, {Text}},

@@ -41,10 +41,25 @@ protected:
   {
     using enum Engine::TPropertyKind;
     Engine::RegisterObjectType(int32_t(TCMObjectType::ChartsFileServer),
-                               {{0, {Text}},   {1, {Text}},   {2, {Text}},   {5, {Text}},    {8, {Handle}},
-                                {10, {Handle}}, {11, {Handle}}, {16, {Bool}},  {17, {Text}},   {18, {Text}},
-                                {20, {Int64}},  {21, {Int64}},  {22, {Int64}}, {27, {Int32}},  {40, {Int32}},
-                                {44, {Text}},   {45, {Handle}}, {46, {Text}},  {47, {Int32}}},
+                               {{0, {Text}},
+                                {1, {Text}},
+                                {2, {Text}},
+                                {5, {Text}},
+                                {8, {Handle}},
+                                {10, {Handle}},
+                                {11, {Handle}},
+                                {16, {Bool}},
+                                {17, {Text}},
+                                {18, {Text}},
+                                {20, {Int64}},
+                                {21, {Int64}},
+                                {22, {Int64}},
+                                {27, {Int32}},
+                                {40, {Int32}},
+                                {44, {Text}},
+                                {45, {Handle}},
+                                {46, {Text}},
+                                {47, {Int32}}},
                                {Engine::TAncestorKind::Server});
     const TDeverirHandle handle =
       Engine::CreateObject(Engine::TObjectType(int32_t(TCMObjectType::ChartsFileServer)), CCDeverir->getContext());
