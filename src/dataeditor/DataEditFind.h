@@ -9,7 +9,9 @@
 // the bar names the row and the column, and no cell changes.
 //
 // Find Data walks the whole dataset on a worker (TDatasetFinder) and selects the cell it finds;
-// the window stays usable meanwhile, and a new search or closing the bar drops the running one.
+// Replace All plans its new texts on a worker the same way and changes the cells when the plan
+// comes back. The window stays usable meanwhile, and a new search or replace, or closing the bar,
+// drops the running one.
 //
 // The handler lives in this header alone: the frame's find bar is its one user.
 //
@@ -30,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 // The pattern of a find text (not empty): a part of a cell's text, or its whole text.
 QRegularExpression DataFindPattern(const QString& text, bool matchCase, bool wholeValue);
@@ -51,7 +52,7 @@ public:
   void Replace(bool ReplaceAll) override;
   void Apply(bool Close) override;
   void Cancel(bool ResetData) override;
-  // Whether a Find Data search is still walking the dataset.
+  // Whether a Find Data search or a Replace All is still walking the dataset.
   bool Searching() const { return FFinder && FFinder->Running(); }
   // Drops the search and waits for its walk to end, before the frame closes or replaces the
   // dataset it reads.
@@ -61,8 +62,13 @@ private:
   void FindInDataset(TCCDataset& dataset, bool forward);
   void ShowFoundCell(int64_t row, int32_t column);
   void ShowNothingFound();
+  // The finder of the dataset, made for it on first need.
+  TDatasetFinder& FinderFor(TCCDataset& dataset);
   void ReplaceInCurrentCell();
   void ReplaceAllCells();
+  // Checks the planned texts against their columns, then changes the cells, all or none.
+  void ApplyReplacements(const QList<TDatasetReplacement>& planned, int matched);
+  void ShowReplaced();
   void ReleasePostAll();
   // A cell is matched in part or whole: the bar's whole-word item stands for the whole value here.
   void ShowWholeValueOption();
@@ -92,13 +98,6 @@ inline bool HoldsReplaceableText(const TCCDataset& dataset, const TDeverirGrid& 
   return !grid.isColumnHidden(column) && info.Editable && info.Kind != TFieldKind::Blob &&
          info.Kind != TFieldKind::Boolean;
 }
-
-// A cell's new text, planned before any is written.
-struct TReplacement {
-  int Column = -1;
-  int64_t Row = -1;
-  QString Text;
-};
 
 } // namespace DataEditFindDetail
 
@@ -167,7 +166,7 @@ inline void TSearchBar2HandlerForDataEdit::DoSearch(bool IsSearchNext)
   FindInDataset(*dataset, IsSearchNext);
 }
 
-inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bool forward)
+inline TDatasetFinder& TSearchBar2HandlerForDataEdit::FinderFor(TCCDataset& dataset)
 {
   if (!FFinder || FFinderDataset != &dataset) {
     FFinder = std::make_unique<TDatasetFinder>(dataset);
@@ -175,7 +174,16 @@ inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bo
     QObject::connect(FFinder.get(), &TDatasetFinder::Found, FFinder.get(),
                      [this](int64_t row, int32_t column) { ShowFoundCell(row, column); });
     QObject::connect(FFinder.get(), &TDatasetFinder::NotFound, FFinder.get(), [this] { ShowNothingFound(); });
+    QObject::connect(
+      FFinder.get(), &TDatasetFinder::Planned, FFinder.get(),
+      [this](const QList<TDatasetReplacement>& planned, int matched) { ApplyReplacements(planned, matched); });
   }
+  return *FFinder;
+}
+
+inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bool forward)
+{
+  TDatasetFinder& finder = FinderFor(dataset);
   const TDeverirGrid& grid = *FFrame.NGrid();
   TDatasetFind find;
   find.Text = FindText();
@@ -196,7 +204,7 @@ inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bo
     if (position >= 0)
       position -= forward ? 1 : -1;
   }
-  FFinder->Find(find, std::max(current.row(), 0), position);
+  finder.Find(find, std::max(current.row(), 0), position);
 }
 
 inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t column)
@@ -242,10 +250,16 @@ inline void TSearchBar2HandlerForDataEdit::Replace(bool ReplaceAll)
   if (!dataset || !dataset->Active() || dataset->ReadOnly() || FindText().isEmpty())
     return;
   FFrame.NGrid()->PostEditor();
-  if (ReplaceAll)
+  if (ReplaceAll) {
     ReplaceAllCells();
-  else
-    ReplaceInCurrentCell();
+    return;
+  }
+  ReplaceInCurrentCell();
+  ShowReplaced();
+}
+
+inline void TSearchBar2HandlerForDataEdit::ShowReplaced()
+{
   FFrame.NGrid()->viewport()->update();
   FFrame.SidePane()->SetEditor(true);
 }
@@ -303,43 +317,39 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceInCurrentCell()
 inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
 {
   TCCDataset& dataset = *FFrame.CCDatasetForDisplay();
+  const TDeverirGrid& grid = *FFrame.NGrid();
+  // The walk covers the rows the frame shows (one page), in the shown, editable text columns.
+  TDatasetReplaceAll replace;
+  replace.Pattern = ReplacePattern();
+  replace.Replacement = FSearchBar2Frame->ReplaceEdit()->text();
+  for (int column = 0; column < dataset.FieldCount(); ++column)
+    if (DataEditFindDetail::HoldsReplaceableText(dataset, grid, column))
+      replace.Columns.append(column);
+  FinderFor(dataset).PlanReplaceAll(replace);
+}
+
+inline void TSearchBar2HandlerForDataEdit::ApplyReplacements(const QList<TDatasetReplacement>& planned, int matched)
+{
+  TCCDataset* shown = FFrame.CCDatasetForDisplay();
+  if (!shown || shown != FFinderDataset || !shown->Active() || shown->ReadOnly())
+    return;
+  TCCDataset& dataset = *shown;
   TDeverirGrid& grid = *FFrame.NGrid();
-  const QRegularExpression pattern = ReplacePattern();
-  const QString replacement = FSearchBar2Frame->ReplaceEdit()->text();
-  // The walk covers the rows the frame shows (one page), read in before it starts.
-  const int64_t rows = dataset.RecordCount();
-  dataset.LoadRows(0, rows);
-  const QScopeGuard cursor([] { QApplication::restoreOverrideCursor(); });
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // Every new text is planned and checked against its column before any cell changes.
-  int matched = 0;
-  QList<DataEditFindDetail::TReplacement> planned;
-  for (int64_t row = 0; row < rows; ++row) {
-    for (int column = 0; column < dataset.FieldCount(); ++column) {
-      if (!DataEditFindDetail::HoldsReplaceableText(dataset, grid, column) || dataset.CellIsNull(column, row))
-        continue;
-      const QString text = dataset.StringData(column, row);
-      if (!pattern.match(text).hasMatch())
-        continue;
-      ++matched;
-      const QString changed = QString(text).replace(pattern, replacement);
-      if (changed == text)
-        continue;
-      if (!grid.ColumnAcceptsText(column, changed)) {
-        ShowRefusal(row, column, changed, {});
-        return;
-      }
-      planned.append({column, row, changed});
+  // Every new text is checked against its column before any cell changes.
+  for (const TDatasetReplacement& cell : planned)
+    if (!grid.ColumnAcceptsText(cell.Column, cell.Text)) {
+      ShowRefusal(cell.Row, cell.Column, cell.Text, {});
+      return;
     }
-  }
   // A cell the dataset refuses takes back the cells this replace changed before it.
   QList<TCCCellState> before;
-  for (const DataEditFindDetail::TReplacement& cell : planned) {
+  for (const TDatasetReplacement& cell : planned) {
     before.append(dataset.CellState(cell.Column, cell.Row));
     if (const QString refused = dataset.SetCellText(cell.Column, cell.Row, cell.Text); !refused.isEmpty()) {
       for (auto undo = before.crbegin(); undo != before.crend(); ++undo)
         dataset.RestoreCell(*undo);
       ShowRefusal(cell.Row, cell.Column, cell.Text, refused);
+      ShowReplaced();
       return;
     }
   }
@@ -355,6 +365,9 @@ inline void TSearchBar2HandlerForDataEdit::ReplaceAllCells()
     FSearchBar2Frame->SetMessageText(false,
                                      QString::asprintf(qPrintable(Translate(QStringLiteral("Matched %d, Replaced %d"))),
                                                        matched, int(planned.size())));
+  ShowReplaced();
+  // The pending-changes bar shows the replacements at once, however the dataset's counts settle.
+  FFrame.ShowHidePostAllPanel();
 }
 
 inline void TSearchBar2HandlerForDataEdit::ReleasePostAll()

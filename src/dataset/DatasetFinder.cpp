@@ -49,6 +49,40 @@ TFoundCell WalkRows(const TCCDataset& dataset, const TDatasetFind& find, int64_t
   return {};
 }
 
+struct TReplacePlan {
+  QList<TDatasetReplacement> Cells;
+  int Matched = 0;
+  bool Cancelled = false;
+};
+
+// Every row once, a block at a time: the cells whose text matches, and the new texts of those
+// whose text changes.
+TReplacePlan PlanRows(const TCCDataset& dataset, const TDatasetReplaceAll& replace, const std::atomic<bool>& cancelled)
+{
+  TReplacePlan plan;
+  const int64_t rows = dataset.RecordCount();
+  for (int64_t first = 0; first < rows; first += FindBlockRows) {
+    dataset.LoadRows(first, std::min(FindBlockRows, rows - first));
+    for (int64_t row = first; row < std::min(first + FindBlockRows, rows); ++row) {
+      for (const int32_t column : replace.Columns) {
+        if (cancelled.load()) {
+          plan.Cancelled = true;
+          return plan;
+        }
+        if (dataset.CellIsNull(column, row))
+          continue;
+        const QString text = dataset.StringData(column, row);
+        if (!replace.Pattern.match(text).hasMatch())
+          continue;
+        ++plan.Matched;
+        if (const QString changed = QString(text).replace(replace.Pattern, replace.Replacement); changed != text)
+          plan.Cells.append({column, row, changed});
+      }
+    }
+  }
+  return plan;
+}
+
 } // namespace
 
 bool CellTextMatches(const QString& value, const TDatasetFind& find)
@@ -76,7 +110,9 @@ void TDatasetFinder::Cancel()
   FRunning = false;
 }
 
-void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosition)
+template <class TResult>
+void TDatasetFinder::Start(std::function<TResult(const TCCDataset&, const std::atomic<bool>&)> walk,
+                           std::function<void(TDatasetFinder&, const TResult&)> report)
 {
   Cancel();
   FCancelled = std::make_shared<std::atomic<bool>>(false);
@@ -87,23 +123,44 @@ void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosit
   std::shared_ptr<std::atomic<bool>> cancelled = FCancelled;
   auto walkEnded = std::make_shared<std::promise<void>>();
   FWalkEnded = walkEnded->get_future();
-  QThreadPool::globalInstance()->start([self, dataset, find, row, columnPosition, cancelled, search, walkEnded] {
+  QThreadPool::globalInstance()->start([self, dataset, walk, report, cancelled, search, walkEnded] {
     if (BeforeWalk)
       BeforeWalk();
-    const TFoundCell found = WalkRows(*dataset, find, row, columnPosition, *cancelled);
+    const TResult result = walk(*dataset, *cancelled);
     walkEnded->set_value();
     QMetaObject::invokeMethod(
       qApp,
-      [self, found, search] {
-        // A search that another replaced reports nothing.
+      [self, report, result, search] {
+        // A walk that another replaced reports nothing.
         if (!self || search != self->FSearch)
           return;
         self->FRunning = false;
-        if (found.Row >= 0)
-          emit self->Found(found.Row, found.Column);
-        else
-          emit self->NotFound();
+        report(*self, result);
       },
       Qt::QueuedConnection);
   });
+}
+
+void TDatasetFinder::Find(const TDatasetFind& find, int64_t row, int columnPosition)
+{
+  Start<TFoundCell>(
+    [find, row, columnPosition](const TCCDataset& dataset, const std::atomic<bool>& cancelled) {
+      return WalkRows(dataset, find, row, columnPosition, cancelled);
+    },
+    [](TDatasetFinder& finder, const TFoundCell& found) {
+      if (found.Row >= 0)
+        emit finder.Found(found.Row, found.Column);
+      else
+        emit finder.NotFound();
+    });
+}
+
+void TDatasetFinder::PlanReplaceAll(const TDatasetReplaceAll& replace)
+{
+  Start<TReplacePlan>([replace](const TCCDataset& dataset,
+                                const std::atomic<bool>& cancelled) { return PlanRows(dataset, replace, cancelled); },
+                      [](TDatasetFinder& finder, const TReplacePlan& plan) {
+                        if (!plan.Cancelled)
+                          emit finder.Planned(plan.Cells, plan.Matched);
+                      });
 }

@@ -5,6 +5,7 @@
 #include "model/CMChartsCustomFields.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
+#include "model/CMChartsFileServer.h"
 #include "model/CMChartsJoin.h"
 #include "model/CMChartsParameter.h"
 #include "model/CMChartsWorkspace.h"
@@ -27,6 +28,8 @@ std::span<const TCMObjectTypeRow> ChartsObjectTypeRows()
     {TCMObjectType::ChartsChartField, ClassOf<TCMChartsChartField>()},
     {TCMObjectType::ChartsDashboard, ClassOf<TCMChartsDashboard>()},
     {TCMObjectType::ChartsDataSource, ClassOf<TCMChartsDataSource>()},
+    {TCMObjectType::ChartsDataSourceImportFileSession, ClassOf<TCMChartsDataSourceImportFileSession>()},
+    {TCMObjectType::ChartsFileServer, ClassOf<TCMChartsFileServer>()},
     {TCMObjectType::ChartsDataSourceCustomBaseField, ClassOf<TCMChartsDataSourceCustomBaseField>()},
     {TCMObjectType::ChartsDataSourceCustomCalculatedField, ClassOf<TCMChartsDataSourceCustomCalculatedField>()},
     {TCMObjectType::ChartsDataSourceCustomChangeTypeField, ClassOf<TCMChartsDataSourceCustomChangeTypeField>()},

@@ -43,6 +43,9 @@ std::span<const TCMObjectTypeRow> DbObjectTypeRows()
     {IndexField_PGSQL, TCMBaseClass::Of<TCMIndexField_PGSQL>()},
     {Trigger_PGSQL, TCMBaseClass::Of<TCMTrigger_PGSQL>()},
     {Check_PGSQL, TCMBaseClass::Of<TCMCheck_PGSQL>()},
+    {Exclude_PGSQL, TCMBaseClass::Of<TCMExclude_PGSQL>()},
+    {ExcludeElement_PGSQL, TCMBaseClass::Of<TCMExcludeElement_PGSQL>()},
+    {Rule_PGSQL, TCMBaseClass::Of<TCMRule_PGSQL>()},
 
     {Schema_SQLITE, TCMBaseClass::Of<TCMSchema_SQLITE>()},
     {Table_SQLITE, TCMBaseClass::Of<TCMTable_SQLITE>()},

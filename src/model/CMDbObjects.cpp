@@ -351,6 +351,18 @@ void TCMTrigger::getResourceIconInfo(TCMInfoLines& AInfo)
   AddParentTableLine(*this, AInfo);
 }
 
+void TCMExclude::getResourceIconInfo(TCMInfoLines& AInfo)
+{
+  TCMBase::getResourceIconInfo(AInfo);
+  AddParentTableLine(*this, AInfo);
+}
+
+void TCMRule::getResourceIconInfo(TCMInfoLines& AInfo)
+{
+  TCMBase::getResourceIconInfo(AInfo);
+  AddParentTableLine(*this, AInfo);
+}
+
 TCMCheck::TCMCheck(const TCMCheckNumbers& numbers)
 {
   AssignNameNumbers(*this, numbers.Names);

@@ -416,6 +416,30 @@ public:
   void getResourceIconInfo(TCMInfoLines& AInfo) override;
 };
 
+// An exclusion constraint of a table.
+class TCMExclude : public TCMBase {
+public:
+  int32_t GetImageIndex() override { return 170; }
+  QString GetImage64Str() override { return QStringLiteral("EXCLUDE_64"); }
+  QString GetObjectTypeString() override { return QStringLiteral("Exclude"); }
+  void getResourceIconInfo(TCMInfoLines& AInfo) override;
+};
+
+// One element (a column or an expression with its operator) of an exclusion constraint.
+class TCMExcludeElement : public TCMBase {
+public:
+  int32_t GetImageIndex() override { return 170; }
+};
+
+// A rewrite rule of a table or a view.
+class TCMRule : public TCMBase {
+public:
+  int32_t GetImageIndex() override { return 417; }
+  QString GetImage64Str() override { return QStringLiteral("RULE_64"); }
+  QString GetObjectTypeString() override { return QStringLiteral("Rule"); }
+  void getResourceIconInfo(TCMInfoLines& AInfo) override;
+};
+
 // The line of a child's parent table in the information pane ("<pane key>|<type>=<name>"), after
 // the ancestry lines; nothing when the parent has no registered table wrapper.
 void AddParentTableLine(TCMBase& child, TCMInfoLines& AInfo);

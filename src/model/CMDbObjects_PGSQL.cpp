@@ -536,3 +536,55 @@ TCMCheck_PGSQL::TCMCheck_PGSQL() : TCMCheck(PgsqlCheckNumbers)
   addObjectInfoDict(5, &FIsNoInherit_Cache);
   addObjectInfoDict(4, &FComment_Cache);
 }
+
+// Exclusion constraints and rules: named objects without an old name, a group or a cloud state.
+
+namespace {
+
+void AssignNameAndDisplayNumbers(TCMBase& object)
+{
+  object.FNamePropertyIndex = 0;
+  object.FDisplayNamePropertyIndex = 2;
+}
+
+void FetchNames(TCMBase& object)
+{
+  object.FName_Cache = object.GetName();
+  object.FDisplayName_Cache = object.GetDisplayName();
+}
+
+} // namespace
+
+TCMExclude_PGSQL::TCMExclude_PGSQL() { AssignNameAndDisplayNumbers(*this); }
+
+void TCMExclude_PGSQL::fetchProperties()
+{
+  FetchNames(*this);
+  FComment_Cache = Comment();
+  addObjectInfoDict(11, &FComment_Cache);
+}
+
+TCMExcludeElement_PGSQL::TCMExcludeElement_PGSQL() { AssignNameAndDisplayNumbers(*this); }
+
+void TCMExcludeElement_PGSQL::fetchProperties() { FetchNames(*this); }
+
+TCMRule_PGSQL::TCMRule_PGSQL() { AssignNameAndDisplayNumbers(*this); }
+
+void TCMRule_PGSQL::fetchProperties()
+{
+  FetchNames(*this);
+  FOID_Cache = static_cast<uint32_t>(OID());
+  FIsEnabled_Cache = IsEnabled();
+  FComment_Cache = Comment();
+  addObjectInfoDict(10, &FOID_Cache);
+  addObjectInfoDict(9, &FIsEnabled_Cache);
+  addObjectInfoDict(4, &FComment_Cache);
+}
+
+bool TCMRule_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
+{
+  if (objectEnum != 10)
+    return false;
+  HandledString = QString::number(FOID_Cache);
+  return true;
+}

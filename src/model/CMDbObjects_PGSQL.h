@@ -1,5 +1,6 @@
 // The PostgreSQL wrappers of databases (catalogs), schemas, tables, table fields, views,
-// materialized views, index fields, triggers and checks.
+// materialized views, index fields, triggers, checks, exclusion constraints with their elements
+// and rewrite rules.
 #pragma once
 
 #include "model/CMCatalogSchema.h"
@@ -175,4 +176,86 @@ public:
 class TCMCheck_PGSQL : public TCMCheck {
 public:
   TCMCheck_PGSQL();
+};
+
+// An exclusion constraint: its elements and the index it is enforced by.
+class TCMExclude_PGSQL : public TCMExclude {
+public:
+  TCMExclude_PGSQL();
+
+  QString FComment_Cache;
+
+  uint32_t ElementsCount() { return readListCount(3); }
+  TDeverirHandle GetElement(int64_t index) { return readObject(3, index); }
+  int32_t Method() { return readInt(4, -1); }
+  void SetMethod(int32_t value) { writeInt(4, value, -1); }
+  QString Buffering() { return readString(5, -1); }
+  void SetBuffering(const QString& value) { writeString(5, value, -1); }
+  int32_t FillFactor() { return readInt(6, -1); }
+  void SetFillFactor(int32_t value) { writeInt(6, value, -1); }
+  QString IndexTablespace() { return readString(7, -1); }
+  void SetIndexTablespace(const QString& value) { writeString(7, value, -1); }
+  QString Predicate() { return readString(8, -1); }
+  void SetPredicate(const QString& value) { writeString(8, value, -1); }
+  bool IsDeferrable() { return readBool(9, -1); }
+  void SetIsDeferrable(bool value) { writeBool(9, value, -1); }
+  bool IsDeferred() { return readBool(10, -1); }
+  void SetIsDeferred(bool value) { writeBool(10, value, -1); }
+  QString Comment() { return readString(11, -1); }
+  void SetComment(const QString& value) { writeString(11, value, -1); }
+  // A new element at the end; the caller holds read-write access.
+  TDeverirHandle addElement() { return insertNewObject(3, TCMObjectType::ExcludeElement_PGSQL, -1); }
+  void removeAllElements() { removeAllObjects(3, true); }
+
+  void fetchProperties() override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+};
+
+class TCMExcludeElement_PGSQL : public TCMExcludeElement {
+public:
+  TCMExcludeElement_PGSQL();
+
+  QString ExcludeOperatorSchema() { return readString(3, -1); }
+  void SetExcludeOperatorSchema(const QString& value) { writeString(3, value, -1); }
+  QString ExcludeOperator() { return readString(4, -1); }
+  void SetExcludeOperator(const QString& value) { writeString(4, value, -1); }
+  QString ExcludeOperatorClassSchema() { return readString(5, -1); }
+  void SetExcludeOperatorClassSchema(const QString& value) { writeString(5, value, -1); }
+  QString ExcludeOperatorClass() { return readString(6, -1); }
+  void SetExcludeOperatorClass(const QString& value) { writeString(6, value, -1); }
+  QString SortOrder() { return readString(7, -1); }
+  void SetSortOrder(const QString& value) { writeString(7, value, -1); }
+  QString NullOrder() { return readString(8, -1); }
+  void SetNullOrder(const QString& value) { writeString(8, value, -1); }
+
+  void fetchProperties() override;
+};
+
+class TCMRule_PGSQL : public TCMRule {
+public:
+  TCMRule_PGSQL();
+
+  uint32_t FOID_Cache = 0;
+  bool FIsEnabled_Cache = false;
+  QString FComment_Cache;
+
+  QString TableName() { return readString(3, -1); }
+  void SetTableName(const QString& value) { writeString(3, value, -1); }
+  QString Comment() { return readString(4, -1); }
+  void SetComment(const QString& value) { writeString(4, value, -1); }
+  QString Event() { return readString(5, -1); }
+  void SetEvent(const QString& value) { writeString(5, value, -1); }
+  bool DoInstead() { return readBool(6, -1); }
+  void SetDoInstead(bool value) { writeBool(6, value, -1); }
+  QString Condition() { return readString(7, -1); }
+  void SetCondition(const QString& value) { writeString(7, value, -1); }
+  QString Command() { return readString(8, -1); }
+  void SetCommand(const QString& value) { writeString(8, value, -1); }
+  bool IsEnabled() { return readBool(9, -1); }
+  void SetIsEnabled(bool value) { writeBool(9, value, -1); }
+  int64_t OID() { return readInt64(10, -1); }
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
 };

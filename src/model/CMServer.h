@@ -200,6 +200,8 @@ class TCMServer_SQLITE : public TCMServer {
 public:
   TCMServer_SQLITE();
   void fetchProperties() override;
+  QString GetImagePaneStr() override { return QStringLiteral("INFO_PANE_CONN_SQLITE"); }
+  QString GetImagePaneSubStr() override { return QStringLiteral("INFO_PANE_CONN_SQLITE"); }
 };
 
 // The kinds that the connection dialog edits and the object trees do not open yet: the numbers

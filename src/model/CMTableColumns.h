@@ -28,5 +28,6 @@ public:
   // A new column at the index (-1 appends).
   TDeverirHandle insertColumn(int32_t index) { return insertNewObject(pnColumns, TCMObjectType::TableColumn, index); }
   void removeColumnAtIndex(int32_t index) { removeObjectAtIndex(pnColumns, index, true); }
+  void removeColumn(TDeverirHandle pColumn) { removeObject(pnColumns, pColumn, true); }
   void removeAllColumn() { removeAllObjects(pnColumns, true); }
 };

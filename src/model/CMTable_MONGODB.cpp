@@ -1,7 +1,10 @@
 #include "model/CMTable_MONGODB.h"
 
 #include "core/SizeDateTexts.h"
+#include "core/TextRoutines.h"
 #include "model/CMObjectType.h"
+
+#include <functional>
 
 TCMTable_MONGODB::TCMTable_MONGODB()
 {
@@ -60,4 +63,39 @@ QString TCMTable_MONGODB::GetObjectTypeString()
     return QStringLiteral("Unknown");
   return GetObjectType() == TCMObjectType::TableTimeSeries_MONGODB ? QStringLiteral("Time Series Collection")
                                                                      : QStringLiteral("Collection");
+}
+
+namespace {
+
+// A statistic in a column: empty while it is not known (-1).
+TCMColumnValue Statistic(int64_t value, const std::function<QString(int64_t)>& text)
+{
+  return {value == -1 ? QString() : text(value), QVariant::fromValue(value)};
+}
+
+QString Decimal(int64_t value) { return QString::number(value); }
+
+} // namespace
+
+std::optional<TCMColumnValue> TCMTable_MONGODB::ColumnValue(TLvMainColumn column)
+{
+  switch (column) {
+  case loTableCountMONGODB:
+    return Statistic(FCount_Cache, Decimal);
+  case loTableNIndexesMONGODB:
+    return Statistic(FNIndexes_Cache, Decimal);
+  case loTableSizeMONGODB:
+    return Statistic(FSize_Cache, FormatKiloBytes);
+  case loTableAvgObjSizeMONGODB:
+    return Statistic(FAvgObjSize_Cache, FormatKiloBytes);
+  case loTableStorageSizeMONGODB:
+    return Statistic(FStorageSize_Cache, FormatKiloBytes);
+  case loTableTotalIndexSizeMONGODB:
+    return Statistic(FTotalIndexSize_Cache, FormatKiloBytes);
+  case loTableCappedMONGODB:
+    // Without statistics the flag is not known either.
+    return TCMColumnValue{FSize_Cache == -1 ? QString() : YesNoText(FCapped_Cache), FCapped_Cache};
+  default:
+    return std::nullopt;
+  }
 }

@@ -1,10 +1,12 @@
 // The wrapper of a MongoDB collection: its statistics (documents, sizes, indexes, capped), -1
-// where they are not known, which shows as an empty text.
+// where they are not known, which shows as an empty text in the information pane and in the
+// collection list's columns; the list sorts by the numbers (and by capped as a flag), only among
+// collections.
 #pragma once
 
 #include "model/CMDbObjects.h"
 
-class TCMTable_MONGODB : public TCMTable {
+class TCMTable_MONGODB : public TCMColumnsOfKind<TCMTable_MONGODB, TCMTable> {
 public:
   TCMTable_MONGODB();
 
@@ -19,8 +21,17 @@ public:
   int32_t GetDimensionalRoleTypePropertyIndex() override { return 52; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return 53; }
 
+  uint32_t OriginalFieldsCount() { return readListCount(6); }
+  TDeverirHandle GetOriginalField(int64_t index) { return readObject(6, index); }
+  uint32_t ValidatorJSONSchemaPropertiesCount() { return readListCount(10); }
+  TDeverirHandle GetValidatorJSONSchemaProperty(int64_t index) { return readObject(10, index); }
+  // The placeholders of the sample document, each a range of its text (TCMRange).
+  uint32_t SampleDocumentPlaceholderRangesCount() { return readListCount(51); }
+  TDeverirHandle GetSampleDocumentPlaceholderRange(int64_t index) { return readObject(51, index); }
+
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
   QString GetObjectTypeString() override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };

@@ -219,4 +219,11 @@ enum TLvMainColumn : int32_t {
   loTableGroupREDIS = 1081,
   loTableUpdateTimeREDIS = 1082,
   loTableCreateTimeREDIS = 1083,
+  loTableCountMONGODB = 1084,
+  loTableCappedMONGODB = 1085,
+  loTableSizeMONGODB = 1086,
+  loTableAvgObjSizeMONGODB = 1087,
+  loTableStorageSizeMONGODB = 1088,
+  loTableNIndexesMONGODB = 1089,
+  loTableTotalIndexSizeMONGODB = 1090,
 };

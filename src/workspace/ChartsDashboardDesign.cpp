@@ -220,7 +220,6 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   FNotificationBarCompatible->SetMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDashboardHandle));
   PreparePropertyPanel();
-  ApplyViewSettings();
   {
     TCMChartsDashboard shown;
     shown.setCCHandle(FDashboardHandle);

@@ -354,8 +354,8 @@ private:
   // The worker's part of the preparation; the choice lists of the auto-refresh menu and of the
   // custom interval's units come back to the main thread and build the menu.
   void StartPreparation();
-  // Back on the main thread: the status goes from the caption, the controls come back and the
-  // page list takes the focus.
+  // Back on the main thread: the status goes from the caption, the controls come back, the view
+  // settings are applied and the page list takes the focus.
   void FinishPreparation();
   void FillAutoRefreshMenu(const TStringItems& types);
   void ZoomRatioChanged();

@@ -378,6 +378,8 @@ void TChartsDashboardDesignForm::FinishPreparation()
   FStatusCap.clear();
   BuildTitleCaption();
   EnableDesignControls();
+  // The view settings reach the library once it holds the dashboard's objects.
+  ApplyViewSettings();
   if (FPageListFrame->isVisible() && FPageListFrame->isEnabled())
     FPageListFrame->setFocus();
   SetLastActiveControl(FPageListFrame);

@@ -188,6 +188,61 @@ TDatasetReplacePlan PlanReplacements(const TDatasetItem& item, const TDatasetSea
   return total;
 }
 
+// The matches of the search's text in a text, one after another as a replace-all takes them.
+int64_t MatchesIn(const QString& text, const TDatasetSearch& search)
+{
+  if (search.Text.isEmpty())
+    return 0;
+  const Qt::CaseSensitivity cs = search.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  int64_t count = 0;
+  for (qsizetype at = text.indexOf(search.Text, 0, cs); at >= 0;
+       at = text.indexOf(search.Text, at + search.Text.size(), cs))
+    ++count;
+  return count;
+}
+
+// A collection's cells take their new texts as typed texts of the types they hold; a cell that
+// holds a document, an array or bytes, or the root's _id, is left alone. Every cell of the call
+// changes, or none: a cell that refuses its text takes back the cells changed before it, and its
+// refusal is the dataset's edit error.
+QString ReplaceInCollection(TDeverirHandle dataset, const TCollectionDatasetItem& item, const TDatasetSearch& search,
+                            bool all, TDatasetReplacePlan& plan)
+{
+  QList<TDatasetReplacement> editable;
+  for (const TDatasetReplacement& cell : std::as_const(plan.Cells)) {
+    if (CollectionCellIsEditable(dataset, cell.Column, cell.Row)) {
+      editable.append(cell);
+      continue;
+    }
+    // What the left cell would have taken is no replacement.
+    const std::optional<QVariant> shown = item.Value(cell.Column, cell.Row);
+    plan.ReplacedCount -= !all ? plan.ReplacedCount : shown ? MatchesIn(DatasetCellText(*shown), search) : 0;
+  }
+  plan.Cells = editable;
+  if (!all && editable.isEmpty()) {
+    plan.SelectStart = -1;
+    plan.SelectLength = 0;
+  }
+  struct TBefore {
+    int32_t Column, Row;
+    Docs::TValue Value;
+  };
+  std::vector<TBefore> changed;
+  QString refused;
+  for (const TDatasetReplacement& cell : std::as_const(plan.Cells)) {
+    std::optional<Docs::TValue> before = CollectionCellValue(dataset, cell.Column, cell.Row);
+    refused = SetCollectionCellText(dataset, cell.Column, cell.Row, 0, cell.Text);
+    if (!refused.isEmpty())
+      break;
+    changed.push_back({cell.Column, cell.Row, before ? std::move(*before) : Docs::TValue()});
+  }
+  if (!refused.isEmpty())
+    for (auto undo = changed.rbegin(); undo != changed.rend(); ++undo)
+      SetCollectionCellValue(dataset, undo->Column, undo->Row, undo->Value);
+  SetCollectionLastEditError(dataset, refused);
+  return refused;
+}
+
 } // namespace
 
 TDeverirHandle ObtainDatasetForDisplay(TDeverirHandle context, TDeverirHandle hDataset)
@@ -375,9 +430,9 @@ void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchData
                             hDataset, searchDatasetInfo);
 }
 
-// Replacing changes a table view's cached edits: every replacement of the call goes in, or none
-// when a cell refuses its new text (the refusal, naming the row, is the dataset's edit error).
-// A preview page and a collection's datasets take no replacements.
+// Replacing changes a table view's or a collection's cached edits: every replacement of the call
+// goes in, or none when a cell refuses its new text (the refusal, naming the row, is the
+// dataset's edit error). A preview page takes no replacements.
 void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo,
                              uint8_t isReplaceAll)
 {
@@ -385,17 +440,24 @@ void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, ST
     return;
   STSearchDatasetInfo& info = *searchDatasetInfo;
   info.replacedCount = 0;
-  const auto item = ContextObject(context) != 0 ? Find<TTableViewDatasetItem>(hDataset) : nullptr;
-  if (!item)
+  const auto view = ContextObject(context) != 0 ? Find<TTableViewDatasetItem>(hDataset) : nullptr;
+  const auto collection = ContextObject(context) != 0 ? Find<TCollectionDatasetItem>(hDataset) : nullptr;
+  if (!view && !collection)
     return;
   const TDatasetSearch search = SearchOf(info);
-  const TDatasetReplacePlan plan =
-    PlanReplacements(*item, search, QString::fromUtf8(info.replaceStr ? info.replaceStr : ""), isReplaceAll != 0);
-  QList<TTableView::TCellEdit> edits;
-  for (const TDatasetReplacement& cell : plan.Cells)
-    edits.append({cell.Column, cell.Row, cell.Text});
-  const QString refused = edits.isEmpty() ? QString() : item->View()->SetCells(edits);
-  item->SetLastEditError(refused);
+  const bool all = isReplaceAll != 0;
+  TDatasetReplacePlan plan = PlanReplacements(view ? static_cast<const TDatasetItem&>(*view) : *collection, search,
+                                              QString::fromUtf8(info.replaceStr ? info.replaceStr : ""), all);
+  QString refused;
+  if (view) {
+    QList<TTableView::TCellEdit> edits;
+    for (const TDatasetReplacement& cell : plan.Cells)
+      edits.append({cell.Column, cell.Row, cell.Text});
+    refused = edits.isEmpty() ? QString() : view->View()->SetCells(edits);
+    view->SetLastEditError(refused);
+  } else {
+    refused = ReplaceInCollection(hDataset, *collection, search, all, plan);
+  }
   if (search.CountMatches)
     info.matchedCount = plan.MatchedCount;
   if (refused.isEmpty()) {

@@ -172,7 +172,9 @@ void RegisterPostgreSqlTypes()
                             {TableForeignKeys, {Objects, TObjectType(DbType::ForeignKeyPostgreSql)}},
                             {TableUniques, {Objects, TObjectType(DbType::UniquePostgreSql)}},
                             {TableChecks, {Objects, TObjectType(DbType::CheckPostgreSql)}},
+                            {TableExcludes, {Objects, TObjectType(DbType::ExcludePostgreSql)}},
                             {TableIndexes, {HandleList}},
+                            {TableRules, {Objects, TObjectType(DbType::RulePostgreSql)}},
                             {TableTriggers, {HandleList}},
                             {TableIsPartition, {Bool}},
                             {TableOwned, {Objects, TObjectType(DbType::PrimaryKeyPostgreSql)}}};
@@ -192,7 +194,8 @@ void RegisterPostgreSqlTypes()
                                         {ViewOwner, {Text}},
                                         {ViewOID, {Int64}},
                                         {ViewIsSystem, {Bool}},
-                                        {ViewSchemaName, {Text}}});
+                                        {ViewSchemaName, {Text}},
+                                        {ViewRules, {Objects, TObjectType(DbType::RulePostgreSql)}}});
   RegisterObjectType(DbType::ViewPostgreSql, view, {},
                      {{"OID", ViewOID, -1, 3},
                       {"Owner", ViewOwner, -1, 2},
@@ -263,6 +266,33 @@ void RegisterPostgreSqlTypes()
     DbType::CheckPostgreSql, WithNames({{CheckExpression, {Text}}, {CheckComment, {Text}}, {CheckNoInherit, {Bool}}}),
     {},
     {{"Expression", CheckExpression, -1, 2}, {"No Inherit", CheckNoInherit, -1, 1}, {"Comment", CheckComment, -1, 2}});
+  RegisterObjectType(DbType::ExcludePostgreSql,
+                     WithNames({{ExcludeElements, {Objects, TObjectType(DbType::ExcludeElementPostgreSql)}},
+                                {ExcludeMethod, {Int32}},
+                                {ExcludeBuffering, {Text}},
+                                {ExcludeFillFactor, {Int32}},
+                                {ExcludeIndexTablespace, {Text}},
+                                {ExcludePredicate, {Text}},
+                                {ExcludeIsDeferrable, {Bool}},
+                                {ExcludeIsDeferred, {Bool}},
+                                {ExcludeComment, {Text}}}),
+                     {}, {{"Comment", ExcludeComment, -1, 2}});
+  RegisterObjectType(DbType::ExcludeElementPostgreSql, WithNames({{ExcludeElementOperatorSchema, {Text}},
+                                                                  {ExcludeElementOperator, {Text}},
+                                                                  {ExcludeElementOperatorClassSchema, {Text}},
+                                                                  {ExcludeElementOperatorClass, {Text}},
+                                                                  {ExcludeElementSortOrder, {Text}},
+                                                                  {ExcludeElementNullOrder, {Text}}}));
+  RegisterObjectType(DbType::RulePostgreSql,
+                     WithNames({{RuleTableName, {Text}},
+                                {RuleComment, {Text}},
+                                {RuleEvent, {Text}},
+                                {RuleDoInstead, {Bool}},
+                                {RuleCondition, {Text}},
+                                {RuleCommand, {Text}},
+                                {RuleIsEnabled, {Bool}},
+                                {RuleOID, {Int64}}}),
+                     {}, {{"OID", RuleOID, -1, 4}, {"Enabled", RuleIsEnabled, -1, 1}, {"Comment", RuleComment, -1, 2}});
   const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
                                        {SqliteProp::KeyFields, {TextList}},
                                        {SqliteProp::KeyReferencedTable, {Text}},

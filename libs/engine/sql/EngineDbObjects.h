@@ -43,6 +43,9 @@ inline constexpr int32_t CheckPostgreSql = 189;
 inline constexpr int32_t ForeignKeyPostgreSql = 434;
 inline constexpr int32_t PrimaryKeyPostgreSql = 692;
 inline constexpr int32_t UniquePostgreSql = 960;
+inline constexpr int32_t ExcludePostgreSql = 374;
+inline constexpr int32_t ExcludeElementPostgreSql = 375;
+inline constexpr int32_t RulePostgreSql = 755;
 
 // MySQL and MariaDB, in that order.
 struct TMySqlTypes {
@@ -162,8 +165,10 @@ inline constexpr int32_t TablePrimaryKey = 17;
 inline constexpr int32_t TableForeignKeys = 18;
 inline constexpr int32_t TableUniques = 19;
 inline constexpr int32_t TableChecks = 20;
+inline constexpr int32_t TableExcludes = 21;
 inline constexpr int32_t TableIndexes = 22;
 inline constexpr int32_t TableTriggers = 23;
+inline constexpr int32_t TableRules = 24;
 inline constexpr int32_t TableIsPartition = 29;
 inline constexpr int32_t TableOwned = 1001; // the engine's own: its primary key
 
@@ -173,6 +178,7 @@ inline constexpr int32_t ViewOwner = 6;
 inline constexpr int32_t ViewOID = 10;
 inline constexpr int32_t ViewIsSystem = 11;
 inline constexpr int32_t ViewSchemaName = 13;
+inline constexpr int32_t ViewRules = 9;
 // A materialized view: the view's numbers, and its columns.
 inline constexpr int32_t MaterializedViewFields = 16;
 inline constexpr int32_t MaterializedViewIsPopulated = 20;
@@ -211,6 +217,34 @@ inline constexpr int32_t TriggerIsEnabled = 26;
 inline constexpr int32_t CheckExpression = 3;
 inline constexpr int32_t CheckComment = 4;
 inline constexpr int32_t CheckNoInherit = 5;
+
+// An exclusion constraint: its elements, each a column with the operator it is compared by.
+inline constexpr int32_t ExcludeElements = 3;
+inline constexpr int32_t ExcludeMethod = 4;
+inline constexpr int32_t ExcludeBuffering = 5;
+inline constexpr int32_t ExcludeFillFactor = 6;
+inline constexpr int32_t ExcludeIndexTablespace = 7;
+inline constexpr int32_t ExcludePredicate = 8;
+inline constexpr int32_t ExcludeIsDeferrable = 9;
+inline constexpr int32_t ExcludeIsDeferred = 10;
+inline constexpr int32_t ExcludeComment = 11;
+inline constexpr int32_t ExcludeElementOperatorSchema = 3;
+inline constexpr int32_t ExcludeElementOperator = 4;
+inline constexpr int32_t ExcludeElementOperatorClassSchema = 5;
+inline constexpr int32_t ExcludeElementOperatorClass = 6;
+inline constexpr int32_t ExcludeElementSortOrder = 7;
+inline constexpr int32_t ExcludeElementNullOrder = 8;
+
+// A rewrite rule: its table, the event it rewrites (SELECT, UPDATE, INSERT, DELETE), whether it
+// runs instead of the statement, its definition and whether it is enabled.
+inline constexpr int32_t RuleTableName = 3;
+inline constexpr int32_t RuleComment = 4;
+inline constexpr int32_t RuleEvent = 5;
+inline constexpr int32_t RuleDoInstead = 6;
+inline constexpr int32_t RuleCondition = 7;
+inline constexpr int32_t RuleCommand = 8;
+inline constexpr int32_t RuleIsEnabled = 9;
+inline constexpr int32_t RuleOID = 10;
 } // namespace PgProp
 
 // MySQL and MariaDB number most properties alike; where they differ, each has its own.

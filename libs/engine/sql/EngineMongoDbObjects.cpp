@@ -8,6 +8,7 @@
 #include "store/EngineObjectTypes.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSnippets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,6 +114,7 @@ void RegisterMongoDbCollectionType()
                         {NIndexes, {Int64}},
                         {TotalIndexSize, {Int64}},
                         {Capped, {Bool}},
+                        {SampleDocumentPlaceholderRanges, {Objects, TObjectType(SnippetType::Range)}},
                         {CollectionFile, {Text}}},
                        {},
                        {{"Count", Count, -1, 4},

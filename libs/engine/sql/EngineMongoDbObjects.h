@@ -36,6 +36,8 @@ inline constexpr int32_t StorageSize = 14;
 inline constexpr int32_t NIndexes = 15;
 inline constexpr int32_t TotalIndexSize = 16;
 inline constexpr int32_t Capped = 17;
+// The placeholders of a collection's sample document, ranges of its text (SnippetType::Range).
+inline constexpr int32_t SampleDocumentPlaceholderRanges = 51;
 // The engine's own: the collection's file.
 inline constexpr int32_t CollectionFile = 1000;
 } // namespace MongoDbProp

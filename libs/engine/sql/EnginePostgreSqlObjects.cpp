@@ -73,6 +73,48 @@ int32_t TableTypeOf(const QString& relkind)
   return DbType::TablePostgreSql;
 }
 
+// The elements of an exclusion constraint: each column or expression with the operator it is
+// compared by, in the constraint's order.
+TFetchedList ExcludeElementsOf(const TTextList& elementTexts, const TTextList& operators)
+{
+  TFetchedList elements;
+  for (size_t i = 0; i < elementTexts.size(); ++i)
+    elements.push_back({elementTexts[i],
+                        DbType::ExcludeElementPostgreSql,
+                        {{Pg::ExcludeElementOperator, i < operators.size() ? operators[i] : QString()}}});
+  return elements;
+}
+
+// The rewrite rules of the rows of pg_rewrite, by the name of their table or view.
+std::map<QString, TFetchedList> RulesOfRelations(const TCatalogRows& rows)
+{
+  static const std::map<QString, QString> events{
+    {u"1"_s, u"SELECT"_s}, {u"2"_s, u"UPDATE"_s}, {u"3"_s, u"INSERT"_s}, {u"4"_s, u"DELETE"_s}};
+  std::map<QString, TFetchedList> rules;
+  for (const TCatalogRow& row : rows) {
+    const auto event = events.find(PgText(row[2]));
+    rules[PgText(row[0])].push_back({PgText(row[1]),
+                                     DbType::RulePostgreSql,
+                                     {{Pg::RuleTableName, PgText(row[0])},
+                                      {Pg::RuleEvent, event == events.end() ? QString() : event->second},
+                                      {Pg::RuleDoInstead, row[3].toBool()},
+                                      {Pg::RuleIsEnabled, row[4].toBool()},
+                                      {Pg::RuleOID, row[5].toLongLong()},
+                                      {Pg::RuleComment, PgText(row[6])},
+                                      {Pg::RuleCommand, PgText(row[7])}}});
+  }
+  return rules;
+}
+
+void SyncRules(TDeverirHandle context, const std::vector<TDeverirHandle>& handles, const TFetchedList& relations,
+               int32_t property, const std::map<QString, TFetchedList>& rulesOf)
+{
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const auto rules = rulesOf.find(relations[i].Name);
+    SyncChildren(context, handles[i], property, rules == rulesOf.end() ? TFetchedList() : rules->second);
+  }
+}
+
 } // namespace
 
 bool FetchPostgreSqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error)
@@ -130,7 +172,7 @@ bool FetchPostgreSqlSchemas(TDeverirHandle context, TDeverirHandle catalog, QStr
 bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error)
 {
   const QString schemaName = ObjectNameOf(schema);
-  TCatalogRows relations, indexRows, triggerRows;
+  TCatalogRows relations, indexRows, triggerRows, ruleRows;
   if (!PgCatalogQuery(
         schema,
         u"SELECT c.relname, c.relkind, c.oid, pg_get_userbyid(c.relowner), obj_description(c.oid, 'pg_class'), "
@@ -160,7 +202,14 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
                       "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_proc p ON p.oid = g.tgfoid "
                       "JOIN pg_namespace pn ON pn.oid = p.pronamespace WHERE NOT g.tgisinternal AND n.nspname = ? "
                       "ORDER BY g.tgname, c.relname"_s,
-                      {schemaName}, triggerRows, error))
+                      {schemaName}, triggerRows, error) ||
+      !PgCatalogQuery(schema,
+                      u"SELECT c.relname, r.rulename, r.ev_type, r.is_instead, r.ev_enabled <> 'D', r.oid, "
+                      "obj_description(r.oid, 'pg_rewrite'), pg_get_ruledef(r.oid) "
+                      "FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
+                      "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = ? AND r.rulename <> '_RETURN' ORDER BY c.relname, r.rulename"_s,
+                      {schemaName}, ruleRows, error))
     return false;
 
   TFetchedList tables, views, materialized;
@@ -238,8 +287,11 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
                          {Pg::TriggerIsDeferred, row[11].toBool()}}});
   }
 
+  const std::map<QString, TFetchedList> rulesOf = RulesOfRelations(ruleRows);
   const std::vector<TDeverirHandle> tableHandles = SyncChildren(context, schema, Pg::SchemaTables, tables);
-  SyncChildren(context, schema, Pg::SchemaViews, views);
+  const std::vector<TDeverirHandle> viewHandles = SyncChildren(context, schema, Pg::SchemaViews, views);
+  SyncRules(context, tableHandles, tables, Pg::TableRules, rulesOf);
+  SyncRules(context, viewHandles, views, Pg::ViewRules, rulesOf);
   SyncChildren(context, schema, Pg::SchemaMaterializedViews, materialized);
   const std::vector<TDeverirHandle> indexHandles = SyncChildren(context, schema, Pg::SchemaIndexes, indexes);
   const std::vector<TDeverirHandle> triggerHandles = SyncChildren(context, schema, Pg::SchemaTriggers, triggers);
@@ -288,10 +340,15 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
         "f.relname, CAST(array_to_json(ARRAY(SELECT a.attname FROM unnest(k.confkey) WITH ORDINALITY u(num, ord) "
         "JOIN pg_attribute a ON a.attrelid = k.confrelid AND a.attnum = u.num ORDER BY u.ord)) AS text), "
         "k.confupdtype, k.confdeltype, pg_get_expr(k.conbin, k.conrelid), "
-        "obj_description(k.oid, 'pg_constraint'), k.connoinherit, pg_get_constraintdef(k.oid) "
+        "obj_description(k.oid, 'pg_constraint'), k.connoinherit, pg_get_constraintdef(k.oid), "
+        "k.condeferrable, k.condeferred, "
+        "CAST(array_to_json(ARRAY(SELECT o.oprname FROM unnest(k.conexclop) WITH ORDINALITY u(op, ord) "
+        "JOIN pg_operator o ON o.oid = u.op ORDER BY u.ord)) AS text), "
+        "CAST(array_to_json(ARRAY(SELECT pg_get_indexdef(k.conindid, CAST(u.ord AS int), true) "
+        "FROM unnest(k.conexclop) WITH ORDINALITY u(op, ord) ORDER BY u.ord)) AS text) "
         "FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_class f ON f.oid = k.confrelid "
-        "WHERE n.nspname = ? AND k.contype IN ('p', 'f', 'u', 'c')%1 ORDER BY c.relname, k.conname"_s.arg(only),
+        "WHERE n.nspname = ? AND k.contype IN ('p', 'f', 'u', 'c', 'x')%1 ORDER BY c.relname, k.conname"_s.arg(only),
         values, constraintRows, error))
     return false;
 
@@ -302,7 +359,9 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
         owners[ObjectNameOf(object)] = object;
 
   struct TDetails {
-    TFetchedList Fields, ForeignKeys, Uniques, Checks, PrimaryKey;
+    TFetchedList Fields, ForeignKeys, Uniques, Checks, Excludes, PrimaryKey;
+    // The elements of each exclusion constraint, in the order of Excludes.
+    std::vector<TFetchedList> ExcludeElements;
   };
   std::map<QString, TDetails> details;
   for (const auto& [name, owner] : owners)
@@ -349,6 +408,15 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
                                        {Pg::CheckNoInherit, row[10].toBool()}}});
       continue;
     }
+    if (type == u"x"_s) {
+      owner->second.Excludes.push_back({PgText(row[1]),
+                                        DbType::ExcludePostgreSql,
+                                        {{Pg::ExcludeComment, PgText(row[9])},
+                                         {Pg::ExcludeIsDeferrable, row[12].toBool()},
+                                         {Pg::ExcludeIsDeferred, row[13].toBool()}}});
+      owner->second.ExcludeElements.push_back(ExcludeElementsOf(PgTextList(row[15]), PgTextList(row[14])));
+      continue;
+    }
     TFetchedObject key{PgText(row[1]),
                        0,
                        {{SqliteProp::KeyTable, PgText(row[0])},
@@ -379,6 +447,9 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
     SyncChildren(context, owner, Pg::TableForeignKeys, of.ForeignKeys);
     SyncChildren(context, owner, Pg::TableUniques, of.Uniques);
     SyncChildren(context, owner, Pg::TableChecks, of.Checks);
+    const std::vector<TDeverirHandle> excludes = SyncChildren(context, owner, Pg::TableExcludes, of.Excludes);
+    for (size_t i = 0; i < excludes.size(); ++i)
+      SyncChildren(context, excludes[i], Pg::ExcludeElements, of.ExcludeElements[i]);
     const std::vector<TDeverirHandle> key = SyncChildren(context, owner, Pg::TableOwned, of.PrimaryKey);
     WriteObjectValue(owner, Pg::TablePrimaryKey, THandleRef{key.empty() ? 0 : key.front()});
     PostObjectListFetched(context, "TableObjectListFetched", owner, DbType::TableFieldPostgreSql);

@@ -497,6 +497,103 @@ TEST_F(CollectionDatasetTest, ATextBecomesACellsValueOfTheTypeAskedOrHeld)
   EXPECT_EQ(CollectionPendingCount(FRoot, TRowStatus::Updated), 2);
 }
 
+// Search and replace through the dataset entry: the cells a value can be typed into take their
+// new texts as values of the types they hold; documents, arrays and the _id are left alone; a cell
+// that refuses its text leaves every cell of the call as it was.
+TEST_F(CollectionDatasetTest, ReplacementsGoIntoTheTypedCellsAllOrNoneAndLeaveDocumentsAlone)
+{
+  using namespace Engine;
+  const TDeverirHandle context = ContextCreate(0);
+  const int32_t customer = ColumnOf(FRoot, u"customer"_s);
+  const int32_t total = ColumnOf(FRoot, u"total"_s);
+  // A cached edit that a refused replace must not lose.
+  ASSERT_EQ(SetCollectionCellText(FRoot, customer, 0, vtDefault, u"Ann 9"_s), QString());
+  struct TCase {
+    const char* Name;
+    const char* Find;
+    const char* Replacement;
+    bool All;
+    int32_t Row; // the current cell's, for a single replace
+    int64_t Matched, Replaced;
+    bool Refused;
+    QStringList Customers, Totals;
+  };
+  const TCase cases[] = {
+    // The address document's text holds the city, but a document is not typed into.
+    {"only in a document",
+     "Lund",
+     "Malmö",
+     true,
+     -1,
+     1,
+     0,
+     false,
+     {u"Ann 9"_s, u"Bo"_s},
+     {u"9007199254740993"_s, u"5"_s}},
+    // The customer takes "x"; the long after it cannot, so neither changes.
+    {"a number refuses a text", "9", "x", true, -1, 6, 0, true, {u"Ann 9"_s, u"Bo"_s}, {u"9007199254740993"_s, u"5"_s}},
+    {"a number takes a number",
+     "5",
+     "6",
+     true,
+     -1,
+     4,
+     2,
+     false,
+     {u"Ann 9"_s, u"Bo"_s},
+     {u"9007199264740993"_s, u"6"_s}},
+    {"one in the current cell",
+     "o",
+     "ø",
+     false,
+     1,
+     0,
+     1,
+     false,
+     {u"Ann 9"_s, u"Bø"_s},
+     {u"9007199264740993"_s, u"6"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    STSearchDatasetInfo info;
+    info.Init();
+    info.searchStr = c.Find;
+    info.replaceStr = c.Replacement;
+    info.isCaseSensitive = 1;
+    info.needMatchedCount = c.All;
+    info.currentColumnName = "customer";
+    info.currentRowIndex = c.Row;
+    info.selectStartInByte = -1;
+    SearchAndReplaceDataset(context, FRoot, &info, c.All);
+    EXPECT_EQ(info.replacedCount, c.Replaced);
+    if (c.All)
+      EXPECT_EQ(info.matchedCount, c.Matched);
+    EXPECT_EQ(CollectionLastEditError(FRoot).isEmpty(), !c.Refused) << CollectionLastEditError(FRoot).toStdString();
+    EXPECT_EQ(QStringList({Text(FRoot, customer, 0), Text(FRoot, customer, 1)}), c.Customers);
+    EXPECT_EQ(QStringList({Text(FRoot, total, 0), Text(FRoot, total, 1)}), c.Totals);
+  }
+  // The numbers stay numbers of their types.
+  EXPECT_EQ(CollectionCellValueType(FRoot, total, 0), vtInt64);
+  EXPECT_EQ(CollectionCellValueType(FRoot, total, 1), vtInt32);
+
+  // In an opened array the elements' fields take replacements, cached as changes of the document.
+  const int32_t lines = ColumnOf(FRoot, u"lines"_s);
+  const TDeverirHandle stacked = ExpandArrayCellAsArrayDataset(context, FRoot, lines, 0, true);
+  ASSERT_NE(stacked, 0u);
+  STSearchDatasetInfo info;
+  info.Init();
+  info.searchStr = "A1";
+  info.replaceStr = "Z1";
+  info.isCaseSensitive = 1;
+  info.selectStartInByte = -1;
+  SearchAndReplaceDataset(context, stacked, &info, 1);
+  EXPECT_EQ(info.replacedCount, 1);
+  EXPECT_EQ(Text(stacked, ColumnOf(stacked, u"sku"_s), 0), u"Z1"_s);
+  CollapseArrayDatasetAt(context, stacked, FRoot);
+  EXPECT_TRUE(Text(FRoot, lines, 0).contains(u"Z1"_s)) << Text(FRoot, lines, 0).toStdString();
+  ContextRelease(context);
+}
+
 TEST_F(CollectionDatasetTest, TheDatasetEntriesServeTheStackAndTheDocuments)
 {
   const TDeverirHandle context = Engine::ContextCreate(0);

@@ -38,6 +38,11 @@ const char* const PgFixtureStatements[] = {
   R"(CREATE MATERIALIZED VIEW "Sales ""EU"" ü"."Line Totals" AS SELECT customer, count(*) AS n FROM "Sales ""EU"" ü"."order lines" GROUP BY customer)",
   R"(CREATE FUNCTION "Sales ""EU"" ü".touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END')",
   R"(CREATE TRIGGER "on ""new"" line" BEFORE INSERT OR UPDATE ON "Sales ""EU"" ü"."order lines" FOR EACH ROW EXECUTE FUNCTION "Sales ""EU"" ü".touch())",
+  R"(CREATE TABLE "Sales ""EU"" ü"."room bookings" (room int4range, during tsrange,
+     CONSTRAINT "no ""double"" booking" EXCLUDE USING gist (room WITH &&, during WITH &&) DEFERRABLE))",
+  R"(COMMENT ON CONSTRAINT "no ""double"" booking" ON "Sales ""EU"" ü"."room bookings" IS 'one room, one time')",
+  R"(CREATE RULE "keep ""bookings""" AS ON DELETE TO "Sales ""EU"" ü"."room bookings" DO INSTEAD NOTHING)",
+  R"(CREATE RULE "no big inserts" AS ON INSERT TO "Sales ""EU"" ü"."Big Customers" DO INSTEAD NOTHING)",
 };
 
 class EnginePostgreSqlObjects : public testing::Test {
@@ -175,6 +180,55 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
 
   const TDeverirHandle totals = ListOf(schema, Pg::SchemaMaterializedViews).front();
   EXPECT_EQ(NamesOf(ListOf(totals, Pg::MaterializedViewFields)), (QStringList{u"customer"_s, u"n"_s}));
+}
+
+// A table's exclusion constraints come with its columns, each element with its operator; the
+// rewrite rules of tables and views come with the schema's lists, without the rule that makes a
+// view a view.
+TEST_F(EnginePostgreSqlObjects, ExclusionConstraintsAndRulesMatchTheCatalog)
+{
+  const TDeverirHandle schema = Schema();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1)) << FShown.Text();
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), schema, 1)) << FShown.Text();
+  const Engine::TObjectList tables = ListOf(schema, Pg::SchemaTables);
+  const TDeverirHandle bookings = ObjectNamed(tables, u"room bookings"_s);
+  const Engine::TObjectList excludes = ListOf(bookings, Pg::TableExcludes);
+  ASSERT_EQ(NamesOf(excludes), QStringList{u"no \"double\" booking"_s});
+  EXPECT_EQ(HeldValue<QString>(excludes[0], Pg::ExcludeComment), u"one room, one time"_s);
+  EXPECT_TRUE(HeldValue<bool>(excludes[0], Pg::ExcludeIsDeferrable));
+  EXPECT_FALSE(HeldValue<bool>(excludes[0], Pg::ExcludeIsDeferred));
+  const Engine::TObjectList elements = ListOf(excludes[0], Pg::ExcludeElements);
+  ASSERT_EQ(NamesOf(elements), (QStringList{u"room"_s, u"during"_s}));
+  for (const TDeverirHandle element : elements)
+    EXPECT_EQ(HeldValue<QString>(element, Pg::ExcludeElementOperator), u"&&"_s);
+
+  struct TCase {
+    TDeverirHandle Owner;
+    int32_t List;
+    QString Rule, Event;
+  };
+  const TDeverirHandle view = ObjectNamed(ListOf(schema, Pg::SchemaViews), u"Big Customers"_s);
+  const TCase cases[] = {
+    {bookings, Pg::TableRules, u"keep \"bookings\""_s, u"DELETE"_s},
+    {view, Pg::ViewRules, u"no big inserts"_s, u"INSERT"_s},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Rule.toStdString());
+    const Engine::TObjectList rules = ListOf(test.Owner, test.List);
+    ASSERT_EQ(NamesOf(rules), QStringList{test.Rule});
+    EXPECT_EQ(HeldValue<QString>(rules[0], Pg::RuleEvent), test.Event);
+    EXPECT_TRUE(HeldValue<bool>(rules[0], Pg::RuleDoInstead));
+    EXPECT_TRUE(HeldValue<bool>(rules[0], Pg::RuleIsEnabled));
+    EXPECT_EQ(HeldValue<QString>(rules[0], Pg::RuleTableName), NameOf(test.Owner));
+    const QStringList catalog =
+      Direct(u"SELECT oid, pg_get_ruledef(oid) FROM pg_rewrite WHERE rulename = ?"_s, {test.Rule});
+    ASSERT_EQ(catalog.size(), 1);
+    EXPECT_EQ(QString::number(HeldValue<int64_t>(rules[0], Pg::RuleOID)) + u'|' +
+                HeldValue<QString>(rules[0], Pg::RuleCommand),
+              catalog[0]);
+  }
+  EXPECT_TRUE(ListOf(ObjectNamed(tables, u"order lines"_s), Pg::TableRules).empty());
+  EXPECT_TRUE(ListOf(ObjectNamed(tables, u"order lines"_s), Pg::TableExcludes).empty());
 }
 
 // The materialized views come with their own fetch; a table's script, run after the table was

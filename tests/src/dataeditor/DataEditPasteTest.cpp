@@ -443,6 +443,8 @@ TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
   Grid()->setColumnHidden(Amount, true);
   Ask(u"ITEM 1"_s, u"thing 1"_s);
   Handler().Replace(true);
+  // The replacements are planned on a worker and made when the plan is back.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
   // "item 1" and "item 11" to "item 19" (rows 10 and 15 hold NULL): nine cells; NULL cells and the
   // hidden column untouched.
   EXPECT_EQ(Cell(0, Name), u"thing 1"_s);
@@ -464,10 +466,43 @@ TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
   EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE name LIKE 'thing%'"), QStringList{u"9"_s});
 }
 
+// Replace All returns at once: its walk over the rows runs on a worker, and the cells change only
+// when its plan is back, so the window stays usable however many rows the page holds.
+TEST_F(DataEditFindTest, ReplaceAllPlansOnAWorkerAndChangesTheCellsWhenThePlanIsBack)
+{
+  QSemaphore walkStarted, walkReleased;
+  TDatasetFinder::BeforeWalk = [&] {
+    walkStarted.release();
+    // Held until the case lets it go (never longer than the case may wait).
+    walkReleased.tryAcquire(1, GenerousMs);
+  };
+  const auto clearHook = qScopeGuard([&] {
+    walkReleased.release();
+    QThreadPool::globalInstance()->waitForDone();
+    TDatasetFinder::BeforeWalk = nullptr;
+  });
+  Ask(u"item 2"_s, u"x"_s);
+  Handler().Replace(true);
+  ASSERT_TRUE(walkStarted.tryAcquire(1, GenerousMs));
+  EXPECT_TRUE(Handler().Searching());
+  EXPECT_EQ(Cell(1, Name), u"item 2"_s);
+  EXPECT_FALSE(Handler().ReplaceAllMode());
+  EXPECT_FALSE(Data()->DisablePostAll());
+  walkReleased.release();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
+  EXPECT_EQ(Cell(1, Name), u"x"_s);
+  EXPECT_EQ(Cell(20, Name), u"x1"_s);
+  EXPECT_TRUE(Handler().ReplaceAllMode());
+  EXPECT_TRUE(Data()->DisablePostAll());
+  Handler().Cancel(true);
+  EXPECT_EQ(Cell(1, Name), u"item 2"_s);
+}
+
 TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
 {
   Ask(u"item 2"_s, u"x"_s);
   Handler().Replace(true);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
   ASSERT_EQ(Cell(1, Name), u"x"_s);
   Handler().Cancel(true);
   EXPECT_EQ(Cell(1, Name), u"item 2"_s);
@@ -476,6 +511,7 @@ TEST_F(DataEditFindTest, CancelDropsTheReplacementsAndNoMatchWritesNothing)
 
   Ask(u"no such text"_s, u"x"_s);
   Handler().Replace(true);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
   EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
   EXPECT_FALSE(Data()->DisablePostAll()) << "a replace without a match holds nothing back";
   EXPECT_EQ(FFrame->SearchBar()->WarningLabel()->text(), u"Phrase not found"_s);
@@ -492,6 +528,7 @@ TEST_F(DataEditFindTest, CancelTakesBackOnlyTheReplacementsAndACellEditedBackIsN
   Ask(u"item 2"_s, u"x"_s);
   TSearchBar2Frame* bar = FFrame->SearchBar();
   QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
   ASSERT_EQ(Cell(1, Name), u"x b"_s);
   ASSERT_EQ(Cell(20, Name), u"x1"_s);
   ASSERT_TRUE(bar->MessageLabel()->isVisible());
@@ -514,6 +551,7 @@ TEST_F(DataEditFindTest, CancelTakesBackOnlyTheReplacementsAndACellEditedBackIsN
   });
   ASSERT_TRUE(bar->ReplaceAllButton()->isEnabled());
   QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
   Handler().Cancel(true);
   EXPECT_EQ(Cell(1, Name), u"item 2 b"_s);
   EXPECT_EQ(Cell(3, Name), u"kept"_s);
@@ -557,6 +595,7 @@ protected:
   {
     Ask(find, replacement);
     QTest::mouseClick(FFrame->SearchBar()->ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Handler().Searching(); }, GenerousMs));
     ASSERT_TRUE(Handler().ReplaceAllMode());
     ASSERT_TRUE(Data()->DisablePostAll());
   }

@@ -1,15 +1,19 @@
 // What the kinds' wrappers of database objects show of the values their objects hold: row counts
 // and their estimates, sizes, defaults, inherited tables, trigger events, databases that take no
-// connections, and the sort order that holds only within one kind.
+// connections, exclusion constraints and rules, a collection's placeholder ranges, and the sort
+// order that holds only within one kind.
 #include "ChartsTestObjects.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMDbObjects_MYSQL.h"
 #include "model/CMDbObjects_PGSQL.h"
+#include "model/CMRange.h"
+#include "model/CMTable_MONGODB.h"
 #include "support/QtPrinters.h"
 
 #include "core/SizeDateTexts.h"
 
 #include "sql/EngineDbObjects.h"
+#include "sql/EngineMongoDbObjects.h"
 #include "WrapperInfoLines.h"
 
 using namespace Qt::StringLiterals;
@@ -176,4 +180,188 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
   EXPECT_EQ(closed->GetImageIndex(), 137);
   closed->SetStatus(ssClosing);
   EXPECT_EQ(closed->GetImage64Str(), u"DATABASE_64"_s);
+}
+
+// A PostgreSQL table's exclusion constraints and rules, made under the table as the tree fetch
+// makes them: their wrappers come from the object-type table, list what the pane shows (a rule's
+// OID in full, as an unsigned number) and name their table only while it has a wrapper.
+TEST_F(CMDbObjectsKindsTest, ExclusionConstraintsAndRulesOfATableShowTheirLinesAndTheirTable)
+{
+  namespace Pg = Engine::PgProp;
+  TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql,
+                                               [](TCMObject& t) { t.writeString(0, u"room bookings"_s, -1); });
+  ASSERT_NE(table, nullptr);
+  TDeverirHandle excludeHandle = 0, ruleHandle = 0;
+  {
+    const TCMReadWriteAccess access(*table);
+    excludeHandle = table->insertNewObject(Pg::TableExcludes, TCMObjectType::Exclude_PGSQL, -1);
+    ruleHandle = table->insertNewObject(Pg::TableRules, TCMObjectType::Rule_PGSQL, -1);
+    EXPECT_EQ(table->getExcludesCount(), 1u);
+    EXPECT_EQ(table->getExcludeAtIndex(0), excludeHandle);
+    EXPECT_EQ(table->getRulesCount(), 1u);
+    EXPECT_EQ(table->getRuleAtIndex(0), ruleHandle);
+    EXPECT_EQ(table->getRuleAtIndex(1), 0u);
+  }
+  Write(excludeHandle, [](TCMObject& e) {
+    e.writeString(0, u"no double booking"_s, -1);
+    e.writeString(Pg::ExcludeComment, u"one room, one time"_s, -1);
+  });
+  Write(ruleHandle, [](TCMObject& r) {
+    r.writeString(0, u"keep bookings"_s, -1);
+    r.writeInt64(Pg::RuleOID, 4294967295LL, -1);
+    r.writeBool(Pg::RuleIsEnabled, true, -1);
+    r.writeString(Pg::RuleComment, u"deletes nothing"_s, -1);
+  });
+  auto* exclude = dynamic_cast<TCMExclude_PGSQL*>(ObtainCMBase(excludeHandle, true));
+  auto* rule = dynamic_cast<TCMRule_PGSQL*>(ObtainCMBase(ruleHandle, true));
+  ASSERT_TRUE(exclude && rule);
+  for (TCMBase* wrapper : std::initializer_list<TCMBase*>{exclude, rule}) {
+    const TCMReadAccess access(*wrapper);
+    wrapper->fetchProperties();
+  }
+  EXPECT_EQ(exclude->FName_Cache, u"no double booking"_s);
+  EXPECT_EQ(InfoLineValue(*exclude, u"Comment"_s), u"one room, one time"_s);
+  EXPECT_EQ(rule->FOID_Cache, 4294967295u);
+  EXPECT_EQ(InfoLineValue(*rule, u"OID"_s), u"4294967295"_s);
+  EXPECT_EQ(InfoLineValue(*rule, u"Enabled"_s), u"Yes"_s);
+  EXPECT_EQ(InfoLineValue(*rule, u"Comment"_s), u"deletes nothing"_s);
+
+  struct TCase {
+    TCMBase* Wrapper;
+    int32_t Image;
+    const char* Image64;
+    const char* Type;
+  };
+  const TCase cases[] = {{exclude, 170, "EXCLUDE_64", "Exclude"}, {rule, 417, "RULE_64", "Rule"}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Type);
+    EXPECT_EQ(test.Wrapper->GetImageIndex(), test.Image);
+    EXPECT_EQ(test.Wrapper->GetImage64Str(), QString::fromLatin1(test.Image64));
+    EXPECT_EQ(test.Wrapper->GetObjectTypeString(), QString::fromLatin1(test.Type));
+    TCMInfoLines lines;
+    test.Wrapper->getResourceIconInfo(lines);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back().Text, u"INFO_PANE_TABLE|Table=room bookings"_s);
+  }
+
+  // A rule of a table that no wrapper stands for names no table.
+  const TDeverirHandle unwrapped = NewObject(Engine::DbType::TablePostgreSql);
+  TDeverirHandle orphanHandle = 0;
+  Write(unwrapped,
+        [&](TCMObject& t) { orphanHandle = t.insertNewObject(Pg::TableRules, TCMObjectType::Rule_PGSQL, -1); });
+  TCMBase* orphan = ObtainCMBase(orphanHandle, true);
+  ASSERT_NE(orphan, nullptr);
+  TCMInfoLines orphanLines;
+  orphan->getResourceIconInfo(orphanLines);
+  for (const TCMInfoLine& line : orphanLines)
+    EXPECT_FALSE(line.Text.startsWith(u"INFO_PANE_TABLE"_s)) << line.Text.toStdString();
+}
+
+TEST_F(CMDbObjectsKindsTest, AnExclusionConstraintAddsAndRemovesItsElements)
+{
+  TCMExclude_PGSQL* exclude = Made<TCMExclude_PGSQL>(Engine::DbType::ExcludePostgreSql, [](TCMObject&) {});
+  ASSERT_NE(exclude, nullptr);
+  const TCMReadWriteAccess access(*exclude);
+  const TDeverirHandle room = exclude->addElement();
+  const TDeverirHandle during = exclude->addElement();
+  ASSERT_EQ(exclude->ElementsCount(), 2u);
+  EXPECT_EQ(exclude->GetElement(0), room);
+  EXPECT_EQ(exclude->GetElement(1), during);
+  auto* element = dynamic_cast<TCMExcludeElement_PGSQL*>(ObtainCMBase(during, true));
+  ASSERT_NE(element, nullptr);
+  {
+    const TCMReadWriteAccess elementAccess(*element);
+    element->SetExcludeOperator(u"&&"_s);
+    EXPECT_EQ(element->ExcludeOperator(), u"&&"_s);
+    // An element has its constraint's picture and no type text of its own.
+    EXPECT_EQ(element->GetImageIndex(), 170);
+    EXPECT_TRUE(element->GetObjectTypeString().isEmpty());
+  }
+  exclude->removeAllElements();
+  EXPECT_EQ(exclude->ElementsCount(), 0u);
+}
+
+// The placeholders of a collection's sample document, read as the document dialog reads them: one
+// range wrapper pointed at each range in turn, one bracket each.
+TEST_F(CMDbObjectsKindsTest, ACollectionsPlaceholderRangesAreReadThroughOneRangeWrapper)
+{
+  namespace Mongo = Engine::MongoDbProp;
+  Engine::RegisterMongoDbCollectionType();
+  TCMTable_MONGODB* collection = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, [](TCMObject&) {});
+  ASSERT_NE(collection, nullptr);
+  const std::pair<int64_t, int64_t> written[] = {{0, 4}, {12, 0}, {4294967296LL, 7}};
+  {
+    const TCMReadWriteAccess access(*collection);
+    for (const auto& [location, length] : written) {
+      TCMRange range;
+      range.setCCHandle(collection->insertNewObject(Mongo::SampleDocumentPlaceholderRanges, TCMObjectType::Range, -1));
+      const TCMReadWriteAccess rangeAccess(range);
+      range.SetLocation(location);
+      range.SetLength(length);
+    }
+  }
+  TCMRange range;
+  EXPECT_EQ(range.FLocation_Cache, 0);
+  EXPECT_EQ(range.FLength_Cache, 0);
+  std::vector<std::pair<int64_t, int64_t>> read;
+  const TCMReadAccess access(*collection);
+  ASSERT_EQ(collection->SampleDocumentPlaceholderRangesCount(), std::size(written));
+  for (uint32_t i = 0; i < collection->SampleDocumentPlaceholderRangesCount(); ++i) {
+    range.setCCHandle(collection->GetSampleDocumentPlaceholderRange(i));
+    const TCMReadAccess rangeAccess(range);
+    range.fetchProperties();
+    read.emplace_back(range.FLocation_Cache, range.FLength_Cache);
+  }
+  EXPECT_EQ(read, std::vector(std::begin(written), std::end(written)));
+  EXPECT_EQ(collection->GetSampleDocumentPlaceholderRange(int64_t(std::size(written))), 0u);
+}
+
+// A collection's statistics in the collection list: texts while known, empty while not (the
+// capped flag too, which is not known without them); the list sorts by the numbers, only among
+// collections.
+TEST_F(CMDbObjectsKindsTest, ACollectionsStatisticsShowInItsColumnsAndSortAsNumbers)
+{
+  namespace Mongo = Engine::MongoDbProp;
+  Engine::RegisterMongoDbCollectionType();
+  const auto statistics = [](int64_t count, int64_t bytes, bool capped) {
+    return [=](TCMObject& c) {
+      for (const int32_t number : {Mongo::Size, Mongo::AvgObjSize, Mongo::StorageSize, Mongo::TotalIndexSize})
+        c.writeInt64(number, bytes, -1);
+      c.writeInt64(Mongo::Count, count, -1);
+      c.writeInt64(Mongo::NIndexes, count, -1);
+      c.writeBool(Mongo::Capped, capped, -1);
+    };
+  };
+  TCMTable_MONGODB* known = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(9, 20480, true));
+  TCMTable_MONGODB* larger = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(10, 40960, false));
+  TCMTable_MONGODB* unknown = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(-1, -1, true));
+  TCMTable_MYSQL* other = Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, [](TCMObject&) {});
+  ASSERT_TRUE(known && larger && unknown && other);
+  struct TCase {
+    TLvMainColumn Column;
+    QString Known;
+  };
+  const TCase cases[] = {
+    {loTableCountMONGODB, u"9"_s},
+    {loTableNIndexesMONGODB, u"9"_s},
+    {loTableCappedMONGODB, YesNoText(true)},
+    {loTableSizeMONGODB, FormatKiloBytes(20480)},
+    {loTableAvgObjSizeMONGODB, FormatKiloBytes(20480)},
+    {loTableStorageSizeMONGODB, FormatKiloBytes(20480)},
+    {loTableTotalIndexSizeMONGODB, FormatKiloBytes(20480)},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(int(test.Column));
+    EXPECT_EQ(known->getDetailViewValue(test.Column), test.Known);
+    EXPECT_EQ(unknown->getDetailViewValue(test.Column), QString());
+    EXPECT_EQ(known->compareWith(other, test.Column), 0);
+    if (test.Column != loTableCappedMONGODB) {
+      // 9 before 10 as numbers, not as texts.
+      EXPECT_LT(known->compareWith(larger, test.Column), 0);
+      EXPECT_GT(larger->compareWith(known, test.Column), 0);
+    }
+  }
+  EXPECT_NE(known->compareWith(larger, loTableCappedMONGODB), 0);
+  EXPECT_EQ(known->getDetailViewValue(loTableRowsPGSQL), QString());
+  EXPECT_EQ(known->compareWith(larger, loName), 0);
 }

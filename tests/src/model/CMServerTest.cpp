@@ -1,12 +1,17 @@
 // Connections through their wrappers: what a saved SQLite connection caches of its settings, its
-// icons and type text, its label colour on every kind, the order of connections in lists, and
-// the texts of code pages.
+// icons and type text, its label colour on every kind, the order of connections in lists, the
+// file server of a file data source and its import session, and the texts of code pages.
+#include "model/CMChartsFileServer.h"
+#include "model/CMChartsObjectTypeRows.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMServer.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CMServerSettings.h"
+#include "model/ConnectionKinds.h"
 
 #include "libs/engine/SavedConnections.h"
+#include "sql/EngineDbObjects.h"
+#include "store/EngineObjectTypes.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 
@@ -22,8 +27,50 @@ protected:
   {
     ASSERT_TRUE(FFacade.IsOpen());
     RegisterServerObjectTypeRows();
+    RegisterChartsObjectTypeRows();
   }
-  void TearDown() override { UnregisterServerObjectTypeRows(); }
+  void TearDown() override
+  {
+    UnregisterChartsObjectTypeRows();
+    UnregisterServerObjectTypeRows();
+  }
+
+  // A file server as a charts workspace hands one out: a connection's names, version, cloud state
+  // and settings, with the source file and its kind.
+  static TDeverirHandle NewFileServer(const QString& name, int32_t fileType)
+  {
+    using enum Engine::TPropertyKind;
+    Engine::RegisterObjectType(int32_t(TCMObjectType::ChartsFileServer),
+                               {{0, {Text}},
+                                {1, {Text}},
+                                {2, {Text}},
+                                {5, {Text}},
+                                {8, {Handle}},
+                                {10, {Handle}},
+                                {11, {Handle}},
+                                {16, {Bool}},
+                                {17, {Text}},
+                                {18, {Text}},
+                                {20, {Int64}},
+                                {21, {Int64}},
+                                {22, {Int64}},
+                                {27, {Int32}},
+                                {40, {Int32}},
+                                {44, {Text}},
+                                {45, {Handle}},
+                                {46, {Text}},
+                                {47, {Int32}}},
+                               {Engine::TAncestorKind::Server});
+    const TDeverirHandle handle =
+      Engine::CreateObject(Engine::TObjectType(int32_t(TCMObjectType::ChartsFileServer)), CCDeverir->getContext());
+    Engine::TObjectWriter writer(handle);
+    writer.Set(0, name);
+    writer.Set(2, name);
+    writer.Set(44, u"sales.db"_s);
+    writer.Set(46, u"/home/user/sales.parquet"_s);
+    writer.Set(47, fileType);
+    return handle;
+  }
 
   template <class T>
   T* Fetched(TDeverirHandle handle)
@@ -115,6 +162,77 @@ TEST_F(CMServerTest, ConnectionsSortByKindProductAndNameInNaturalOrder)
   };
   for (const TRank& rank : ranks)
     EXPECT_EQ(ServerSortRank(rank.Type, rank.Provider), rank.Rank) << rank.Type << "/" << rank.Provider;
+}
+
+TEST_F(CMServerTest, AFileServerShowsItsFilesKindOpenOrClosedAndNoSettingsLines)
+{
+  const TDeverirHandle handle = NewFileServer(u"Sales"_s, ImportTypeParquet);
+  TCMBase* made = ObtainCMBase(handle, true);
+  ASSERT_NE(dynamic_cast<TCMChartsFileServer*>(made), nullptr);
+  auto* server = static_cast<TCMChartsFileServer*>(made);
+  // Before the first fetch: a text file, no source.
+  EXPECT_EQ(server->FFileType_Cache, ImportTypeText);
+  EXPECT_TRUE(server->FSourceFile_Cache.isEmpty());
+  {
+    const TCMReadAccess access(*server);
+    server->fetchProperties();
+    EXPECT_EQ(server->FileDatabaseName(), u"sales.db"_s);
+    EXPECT_EQ(server->Import(), 0u);
+  }
+  EXPECT_EQ(server->FName_Cache, u"Sales"_s);
+  EXPECT_EQ(server->FSourceFile_Cache, u"/home/user/sales.parquet"_s);
+  EXPECT_EQ(server->FFileType_Cache, ImportTypeParquet);
+
+  struct TCase {
+    TCCHolderStatus Status;
+    const char* Image64;
+  };
+  const TCase cases[] = {{ssClosed, "SQLITE_OFF_64"}, {ssOpened, "SQLITE_ON_64"}, {ssClosing, "SQLITE_ON_64"}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Image64);
+    server->SetStatus(test.Status);
+    EXPECT_EQ(server->GetImageIndex(), GetFileTypeImageIndex(ImportTypeParquet));
+    EXPECT_EQ(server->GetImage64Str(), QString::fromLatin1(test.Image64));
+    EXPECT_EQ(server->GetImagePaneStr(), u"INFO_PANE_CONN_SQLITE"_s);
+  }
+  EXPECT_GE(server->GetImageIndex(), 0);
+
+  // The settings lines an SQLite connection lists stay as the pane gives them.
+  for (const int32_t line : {0, 18, 22}) {
+    QString text = u"--"_s;
+    EXPECT_TRUE(server->SubObjectPropertyHandle(line, int32_t(TCMObjectType::ServerSettings_SQLITE), text));
+    EXPECT_EQ(text, u"--"_s) << line;
+  }
+
+  // A kind outside the import types has no icon.
+  const TDeverirHandle odd = NewFileServer(u"Odd"_s, 12);
+  auto* oddServer = dynamic_cast<TCMChartsFileServer*>(ObtainCMBase(odd, true));
+  ASSERT_NE(oddServer, nullptr);
+  {
+    const TCMReadAccess access(*oddServer);
+    oddServer->fetchProperties();
+  }
+  EXPECT_EQ(oddServer->GetImageIndex(), -1);
+}
+
+// The core library here prepares no file import into a data source, so no session holds an
+// import form service: the session answers nil for it, and its file server all the same.
+TEST_F(CMServerTest, AnImportSessionGivesItsFileServerAndNilForAMissingFormService)
+{
+  using enum Engine::TPropertyKind;
+  const auto session = int32_t(TCMObjectType::ChartsDataSourceImportFileSession);
+  Engine::RegisterObjectType(session, {{0, {Handle}}, {1, {Interface}}});
+  ASSERT_EQ(ObtainClassForObjectType(session), TCMBaseClass::Of<TCMChartsDataSourceImportFileSession>());
+  const TDeverirHandle fileServer = NewFileServer(u"Sales"_s, ImportTypeCSV);
+  const TDeverirHandle handle = Engine::CreateObject(Engine::TObjectType(session), CCDeverir->getContext());
+  Engine::WriteObjectValue(handle, 0, Engine::THandleRef{fileServer});
+  // Made for a moment on the handle, as the forms do, outside the registry.
+  TCMChartsDataSourceImportFileSession wrapper;
+  wrapper.setCCHandle(handle);
+  const TCMReadAccess access(wrapper);
+  EXPECT_EQ(wrapper.FileServer(), fileServer);
+  EXPECT_EQ(wrapper.ImportFormService(), 0u);
+  EXPECT_EQ(ObtainCMBase(handle, false), nullptr);
 }
 
 TEST(CodePageToDisplayText, KnownUnknownAndAutomatic)

@@ -1474,6 +1474,35 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEd
   }
 }
 
+// Stored view settings reach the library when the preparation ends, not while the tab is still
+// being prepared.
+TEST_F(ChartsDashboardDesigner, StoredViewSettingsReachTheLibraryWhenThePreparationEnds)
+{
+  const std::pair<QString, int> stored[] = {{u"ShowGrid"_s, 1}, {u"SnapToGrid"_s, 0}, {u"ShowAlignmentEdges"_s, 3}};
+  const auto store = [&](bool keep) {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(DashboardSettingsKey, true));
+    for (const auto& [name, flag] : stored)
+      keep ? registry.WriteDword(name, 1) : registry.DeleteValue(name);
+  };
+  ASSERT_NO_FATAL_FAILURE(store(true));
+  const TDeverirHandle workspace = FWorkspace->VFContextHandle();
+  FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
+  FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
+  FDesigner->show();
+  ASSERT_TRUE(FDesigner->IsPreparing());
+  for (const auto& [name, flag] : stored) {
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, flag), std::nullopt) << name.toStdString();
+    EXPECT_FALSE(FDesigner->ViewSettingAction(name)->isChecked()) << name.toStdString();
+  }
+  EXPECT_TRUE(ServeMainThreadUntil([this] { return !FDesigner->IsPreparing(); }));
+  for (const auto& [name, flag] : stored) {
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, flag), true) << name.toStdString();
+    EXPECT_TRUE(FDesigner->ViewSettingAction(name)->isChecked()) << name.toStdString();
+  }
+  ASSERT_NO_FATAL_FAILURE(store(false));
+}
+
 // The side panes open at the widths kept in the settings (the milli-point width deciding over the
 // pixel width, the page pane never wider than 500) and keep the width the user drags them to.
 TEST_F(ChartsDashboardDesigner, TheSidePanesOpenAtTheKeptWidthsAndKeepTheDraggedOnes)

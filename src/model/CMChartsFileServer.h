@@ -1,0 +1,42 @@
+// The connection behind a file data source of a charts workspace, and the session of a running
+// file import. The file server is an SQLite connection to the database the file was imported
+// into; it also knows the source file, the kind of that file, the database file's name and its
+// import, and it shows the icon of the file's kind whether it is open or not. Its information
+// pane lists none of the settings lines an SQLite connection lists.
+//
+// A session gives access to its file server and to the import form service that the import
+// wizard drives. Forms make a session wrapper for a moment on the handle the core library gave
+// them, outside the wrapper registry: set the handle, open read access, read the form service,
+// close the access and free the wrapper. The form service belongs to the core library.
+#pragma once
+
+#include "model/CMImport.h"
+#include "model/CMServer.h"
+
+class TCMChartsFileServer : public TCMServer_SQLITE {
+public:
+  enum TProperty : int32_t { pnFileDatabaseName = 44, pnImport = 45, pnSourceFile = 46, pnFileType = 47 };
+
+  QString FSourceFile_Cache;
+  TCMImportType FFileType_Cache = ImportTypeText;
+
+  QString FileDatabaseName() { return readString(pnFileDatabaseName, -1); }
+  TDeverirHandle Import() { return readObject(pnImport, -1); }
+  QString SourceFile() { return readString(pnSourceFile, -1); }
+  TCMImportType FileType() { return static_cast<TCMImportType>(readInt(pnFileType, -1)); }
+
+  // The caller holds read access.
+  void fetchProperties() override;
+  int32_t GetImageIndex() override;
+  QString GetImage64StrOpened() override { return QStringLiteral("SQLITE_ON_64"); }
+  QString GetImage64StrClosed() override { return QStringLiteral("SQLITE_OFF_64"); }
+};
+
+class TCMChartsDataSourceImportFileSession : public TCMBase {
+public:
+  enum TProperty : int32_t { pnFileServer = 0, pnImportFormService = 1 };
+
+  TDeverirHandle FileServer() { return readObject(pnFileServer, -1); }
+  // Nil when the session has no import form service.
+  TDeverirHandle ImportFormService() { return readInterface(pnImportFormService, -1); }
+};

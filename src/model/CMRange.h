@@ -1,0 +1,26 @@
+// A range of a text: where it starts and how long it is. A range has no name and is never
+// registered: its user makes one wrapper, points it at each range handle in turn (a collection's
+// sample-document placeholders, for one), opens access, reads or writes, and closes access.
+#pragma once
+
+#include "model/CMObject.h"
+
+class TCMRange : public TCMObject {
+public:
+  enum TProperty : int32_t { pnLocation = 0, pnLength = 1 };
+
+  int64_t FLocation_Cache = 0;
+  int64_t FLength_Cache = 0;
+
+  int64_t Location() { return readInt64(pnLocation, -1); }
+  void SetLocation(int64_t value) { writeInt64(pnLocation, value, -1); }
+  int64_t Length() { return readInt64(pnLength, -1); }
+  void SetLength(int64_t value) { writeInt64(pnLength, value, -1); }
+
+  // The caller holds read access.
+  void fetchProperties() override
+  {
+    FLocation_Cache = Location();
+    FLength_Cache = Length();
+  }
+};
