@@ -42,6 +42,15 @@ void KeepRowsInView(TDeverirGrid* grid)
                          grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth());
 }
 
+// A wrapped line asks for the height of all its lines at the width it is shown at.
+void KeepLinesWhole(QLabel* label)
+{
+  if (label->text().isEmpty())
+    label->setMinimumHeight(0);
+  else if (label->isVisible() && label->width() > 0)
+    label->setMinimumHeight(label->heightForWidth(label->width()));
+}
+
 } // namespace
 
 TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parentFormID, QWidget* parent)
@@ -50,10 +59,15 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  FTitle = new QLabel(title, this);
+  // A pane squeezed by a small place shortens its title rather than widen the place.
+  auto* titleLabel = new TElidedLabel(this);
+  titleLabel->SetFullText(title);
+  FTitle = titleLabel;
   FTitle->setObjectName(u"laPreviewTitle"_s);
   FTitleRow = new QHBoxLayout;
   FTitleRow->addWidget(FTitle, 1);
+  // The view buttons stand in the title row, so that the status line below has the pane's width.
+  FTitleRow->addWidget(CreateViewButtons());
   layout->addLayout(FTitleRow);
   FPages = new QStackedWidget(this);
   FNoPreview = new QLabel(Translate(u"No Preview"_s), FPages);
@@ -65,6 +79,8 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FGrid = new TDataEditFrame(FPages);
   FGrid->SetParentFormID(parentFormID);
   FGrid->Navigator()->hide();
+  // The grid's rows take the height of a zoom bar: the pane is small beside the stage's editor.
+  FGrid->ShowZoomButton = false;
   ConnectRecordButtons();
   FPages->addWidget(FNoPreview);
   FPages->addWidget(FMessage);
@@ -77,11 +93,12 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FOutdatedMark->setObjectName(u"imgPreviewOutdated"_s);
   FOutdatedMark->hide();
   statusRow->addWidget(FOutdatedMark);
-  // A narrow pane shortens the line with an ellipsis rather than cut it.
-  FStatus = new TElidedLabel(this);
+  // A narrow pane wraps the line onto more lines rather than cut it.
+  FStatus = new QLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
+  FStatus->setWordWrap(true);
+  FStatus->installEventFilter(this);
   statusRow->addWidget(FStatus, 1);
-  statusRow->addWidget(CreateViewButtons());
   layout->addLayout(statusRow);
   ShowNothing();
 }
@@ -242,16 +259,17 @@ QString TPipelinePreviewPane::RecordText() const
   return FSampleNote.isEmpty() ? text : text + u" ("_s + FSampleNote + u')';
 }
 
-QString TPipelinePreviewPane::StatusText() const { return FStatus->FullText(); }
+QString TPipelinePreviewPane::StatusText() const { return FStatus->text(); }
 
 void TPipelinePreviewPane::UpdateStatus()
 {
   for (QAbstractButton* button : FViewButtons->buttons())
     button->setEnabled(FShown == psDataset);
   if (FOutdated)
-    FStatus->SetFullText(Translate(u"Preview Outdated"_s));
+    FStatus->setText(Translate(u"Preview Outdated"_s));
   else
-    FStatus->SetFullText(FShown == psDataset ? RecordText() : QString());
+    FStatus->setText(FShown == psDataset ? RecordText() : QString());
+  KeepLinesWhole(FStatus);
   UpdateOutdatedMark();
 }
 
@@ -260,6 +278,13 @@ void TPipelinePreviewPane::UpdateOutdatedMark()
   if (FOutdated && ImageCollection16x16)
     FOutdatedMark->setPixmap(ImageCollection16x16->Icon(ImageIndex16x16::OV_Information, IsDarkTheme()).pixmap(16, 16));
   FOutdatedMark->setVisible(FOutdated);
+}
+
+bool TPipelinePreviewPane::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FStatus && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    KeepLinesWhole(FStatus);
+  return QWidget::eventFilter(watched, event);
 }
 
 void TPipelinePreviewPane::changeEvent(QEvent* event)
