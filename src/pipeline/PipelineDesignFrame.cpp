@@ -58,7 +58,7 @@ constexpr int DiagramLeastHeight = 64;
 constexpr int OperatorLeastCharacters = 8;
 // The least width of the stage's editor between the previews, in logical pixels: a condition of
 // the builder shows its field, operator, value and type whole beside its icons.
-constexpr int StageEditorLeastWidth = 280;
+constexpr int StageEditorLeastWidth = 272;
 
 // The stage operators the evaluator reads (docs/pipelines.md).
 const QStringList& StageOperators()

@@ -92,7 +92,7 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FOutdatedMark = new QLabel(this);
   FOutdatedMark->setObjectName(u"imgPreviewOutdated"_s);
   FOutdatedMark->hide();
-  statusRow->addWidget(FOutdatedMark);
+  statusRow->addWidget(FOutdatedMark, 0, Qt::AlignTop);
   // A narrow pane wraps the line onto more lines rather than cut it.
   FStatus = new QLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
@@ -275,8 +275,12 @@ void TPipelinePreviewPane::UpdateStatus()
 
 void TPipelinePreviewPane::UpdateOutdatedMark()
 {
-  if (FOutdated && ImageCollection16x16)
+  if (FOutdated && ImageCollection16x16) {
     FOutdatedMark->setPixmap(ImageCollection16x16->Icon(ImageIndex16x16::OV_Information, IsDarkTheme()).pixmap(16, 16));
+    // The mark shows whole, with a little of the status line's background around it, beside a line
+    // of the status that may be lower than the picture.
+    FOutdatedMark->setMinimumSize(FOutdatedMark->pixmap().deviceIndependentSize().toSize().grownBy(QMargins(2, 2, 2, 2)));
+  }
   FOutdatedMark->setVisible(FOutdated);
 }
 

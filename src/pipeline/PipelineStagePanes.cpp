@@ -36,7 +36,7 @@ constexpr int SelectionSource = -1;
 // column titles, two whole rows and its status line: below the first width a pane beside the
 // others is of little use, so a preview beside them keeps it (the place scrolls sideways when it
 // is narrower than the panes), and the panes stack when each still gets the second height.
-constexpr int PaneLeastWidth = 240;
+constexpr int PaneLeastWidth = 232;
 constexpr int PaneLeastHeight = 170;
 
 } // namespace
