@@ -563,9 +563,10 @@ int TControlFrame::PlaceholderWidth(const QWidget* box)
   option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
   const QRect inner = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
   const QMargins margins = edit->textMargins();
-  // The edit keeps two pixels each side of its text inside the contents rectangle.
+  // The edit keeps two pixels each side of its text inside the contents rectangle, and the text a
+  // character's room before the frame, so that its last letter stands clear of it.
   return edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + edit->width() - inner.width() +
-         margins.left() + margins.right() + 2 * 2 + 1;
+         margins.left() + margins.right() + 2 * 2 + edit->fontMetrics().averageCharWidth();
 }
 
 void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDirection direction, int left, int top,

@@ -246,6 +246,9 @@ void TDataEditFrame::UpdatePageRecordViewControls()
   FTreeViewButton->setVisible(CreateViewControls && (FViewMode == vmTree || CarriesDocuments()));
   // A collection's rows are documents, also while an array opened from one shows.
   FJsonViewButton->setVisible(CreateViewControls && (FViewMode == vmJson || HasDocumentFields() || CarriesDocuments()));
+  // A bar with nothing on it leaves its height to the grid.
+  const QList<QWidget*> parts = FBottom->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  FBottom->setVisible(std::any_of(parts.cbegin(), parts.cend(), [](const QWidget* part) { return !part->isHidden(); }));
 }
 
 void TDataEditFrame::UpdateLaterPageButtons()

@@ -35,6 +35,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -55,8 +57,9 @@ namespace {
 constexpr int DiagramLeastHeight = 64;
 // The characters the operator box shows at least ("$project").
 constexpr int OperatorLeastCharacters = 8;
-// The least width of the stage's editor between the previews, in logical pixels.
-constexpr int StageEditorLeastWidth = 200;
+// The least width of the stage's editor between the previews, in logical pixels: a condition of
+// the builder shows its field, operator, value and type whole beside its icons.
+constexpr int StageEditorLeastWidth = 272;
 // The width the snippet pane opens at, in logical pixels.
 constexpr int SnippetPanelWidth = 250;
 
@@ -80,6 +83,52 @@ bool HasBuilder(int32_t type) { return type == MatchStageType || type == Project
 bool HasValueEdit(const QString& op) { return op == u"$limit"_s || op == u"$skip"_s; }
 
 QString StageCaption(int index) { return Translate(u"Stage"_s) + u' ' + QString::number(index + 1); }
+
+// Holds the stage's panes and scrolls them sideways where the place is narrower than the widths
+// they keep; it asks for the panes' height, and the scroll bar's when it shows, so that the
+// diagram above gives the room for them. As the place or the panes change size, the pane kept in
+// view (the stage's editor) is scrolled whole into view: the user edits there.
+class TSidewaysScrollArea : public QScrollArea {
+public:
+  explicit TSidewaysScrollArea(QWidget* parent) : QScrollArea(parent)
+  {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  void KeepInView(QWidget* pane)
+  {
+    FKept = pane;
+    pane->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched == FKept && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+      ensureWidgetVisible(FKept, 0, 0);
+    return QScrollArea::eventFilter(watched, event);
+  }
+  QSize minimumSizeHint() const override
+  {
+    const QWidget* panes = widget();
+    if (!panes)
+      return QScrollArea::minimumSizeHint();
+    const QSize least = panes->minimumSizeHint();
+    const int bar = least.width() > viewport()->width() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return {QScrollArea::minimumSizeHint().width(), least.height() + bar};
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override
+  {
+    QScrollArea::resizeEvent(event);
+    if (FKept)
+      ensureWidgetVisible(FKept, 0, 0);
+  }
+
+private:
+  QWidget* FKept = nullptr;
+};
+
 
 // The guide's title and step texts, in points, and the width of a step's text.
 constexpr qreal GuideTitlePointSize = 14;
@@ -598,7 +647,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()
 
 QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
 {
-  auto* page = new QSplitter(Qt::Horizontal, this);
+  auto* place = new TSidewaysScrollArea(this);
+  place->setObjectName(u"sbStagePanes"_s);
+  auto* page = new QSplitter(Qt::Horizontal, place);
   page->setObjectName(u"plMainPanel"_s);
   FInputPreview = new TPipelinePreviewPane(Translate(u"Input Preview"_s), FParentFormID, page);
   FInputPreview->setObjectName(u"plStageInputPanel"_s);
@@ -659,11 +710,13 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   page->addWidget(FInputPreview);
   page->addWidget(stage);
   page->addWidget(FOutputPreview);
+  place->setWidget(page);
+  place->KeepInView(stage);
   FPanes = new TPipelineStagePanes(page, FSourcePreview, this);
   switches->addWidget(FPanes->FocusButton(epStageBottom));
   FInputPreview->AddTitleButton(FPanes->FocusButton(epStageLeft));
   FOutputPreview->AddTitleButton(FPanes->FocusButton(epStageRight));
-  return page;
+  return place;
 }
 
 QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)

@@ -43,6 +43,15 @@ void KeepRowsInView(TDeverirGrid* grid)
                          grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth());
 }
 
+// A wrapped line asks for the height of all its lines at the width it is shown at.
+void KeepLinesWhole(QLabel* label)
+{
+  if (label->text().isEmpty())
+    label->setMinimumHeight(0);
+  else if (label->isVisible() && label->width() > 0)
+    label->setMinimumHeight(label->heightForWidth(label->width()));
+}
+
 } // namespace
 
 TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parentFormID, QWidget* parent)
@@ -51,10 +60,15 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  FTitle = new QLabel(title, this);
+  // A pane squeezed by a small place shortens its title rather than widen the place.
+  auto* titleLabel = new TElidedLabel(this);
+  titleLabel->SetFullText(title);
+  FTitle = titleLabel;
   FTitle->setObjectName(u"laPreviewTitle"_s);
   FTitleRow = new QHBoxLayout;
   FTitleRow->addWidget(FTitle, 1);
+  // The view buttons stand in the title row, so that the status line below has the pane's width.
+  FTitleRow->addWidget(CreateViewButtons());
   layout->addLayout(FTitleRow);
   FPages = new QStackedWidget(this);
   FNoPreview = new QLabel(Translate(u"No Preview"_s), FPages);
@@ -69,6 +83,8 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   // The grid's cell, title and row menus offer what a read-only preview allows: copying, freezing
   // and sizing columns.
   InstallDataEditMenus(*FGrid);
+  // The grid's rows take the height of a zoom bar: the pane is small beside the stage's editor.
+  FGrid->ShowZoomButton = false;
   ConnectRecordButtons();
   FPages->addWidget(FNoPreview);
   FPages->addWidget(FMessage);
@@ -80,12 +96,13 @@ TPipelinePreviewPane::TPipelinePreviewPane(const QString& title, uint32_t parent
   FOutdatedMark = new QLabel(this);
   FOutdatedMark->setObjectName(u"imgPreviewOutdated"_s);
   FOutdatedMark->hide();
-  statusRow->addWidget(FOutdatedMark);
-  // A narrow pane shortens the line with an ellipsis rather than cut it.
-  FStatus = new TElidedLabel(this);
+  statusRow->addWidget(FOutdatedMark, 0, Qt::AlignTop);
+  // A narrow pane wraps the line onto more lines rather than cut it.
+  FStatus = new QLabel(this);
   FStatus->setObjectName(u"laPreviewStatus"_s);
+  FStatus->setWordWrap(true);
+  FStatus->installEventFilter(this);
   statusRow->addWidget(FStatus, 1);
-  statusRow->addWidget(CreateViewButtons());
   layout->addLayout(statusRow);
   ShowNothing();
 }
@@ -246,24 +263,36 @@ QString TPipelinePreviewPane::RecordText() const
   return FSampleNote.isEmpty() ? text : text + u" ("_s + FSampleNote + u')';
 }
 
-QString TPipelinePreviewPane::StatusText() const { return FStatus->FullText(); }
+QString TPipelinePreviewPane::StatusText() const { return FStatus->text(); }
 
 void TPipelinePreviewPane::UpdateStatus()
 {
   for (QAbstractButton* button : FViewButtons->buttons())
     button->setEnabled(FShown == psDataset);
   if (FOutdated)
-    FStatus->SetFullText(Translate(u"Preview Outdated"_s));
+    FStatus->setText(Translate(u"Preview Outdated"_s));
   else
-    FStatus->SetFullText(FShown == psDataset ? RecordText() : QString());
+    FStatus->setText(FShown == psDataset ? RecordText() : QString());
+  KeepLinesWhole(FStatus);
   UpdateOutdatedMark();
 }
 
 void TPipelinePreviewPane::UpdateOutdatedMark()
 {
-  if (FOutdated && ImageCollection16x16)
+  if (FOutdated && ImageCollection16x16) {
     FOutdatedMark->setPixmap(ImageCollection16x16->Icon(ImageIndex16x16::OV_Information, IsDarkTheme()).pixmap(16, 16));
+    // The mark shows whole, with a little of the status line's background around it, beside a line
+    // of the status that may be lower than the picture.
+    FOutdatedMark->setMinimumSize(FOutdatedMark->pixmap().deviceIndependentSize().toSize().grownBy(QMargins(2, 2, 2, 2)));
+  }
   FOutdatedMark->setVisible(FOutdated);
+}
+
+bool TPipelinePreviewPane::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FStatus && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    KeepLinesWhole(FStatus);
+  return QWidget::eventFilter(watched, event);
 }
 
 void TPipelinePreviewPane::changeEvent(QEvent* event)

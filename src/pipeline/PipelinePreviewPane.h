@@ -1,10 +1,11 @@
 // One preview of the pipeline designer: a title, then "No Preview", a message (an error, cut to
 // its first 4096 characters) or the documents of a preview dataset in a read-only data grid, and
 // a status line with the record text ("Document 1 of 20", "No Documents", with what the sample
-// held where it may not be the whole collection) or "Preview Outdated" after its mark. Beside the
-// status line three buttons choose how the documents show: the grid, the tree of the current document, or
-// every document as JSON text ("// 1", the document, a blank line, "// 2", ...). Each preview
-// keeps its own choice, also across the datasets it is given. In the JSON text the current
+// held where it may not be the whole collection, wrapped onto more lines in a narrow pane) or
+// "Preview Outdated" after its mark. In the title row three buttons choose how the documents show:
+// the grid, the tree of the current document, or every document as JSON text ("// 1", the
+// document, a blank line, "// 2", ...). Each preview keeps its own choice, also across the
+// datasets it is given. In the JSON text the current
 // document is the one under the caret: moving the caret moves the record (the record text and
 // the grid's current row follow), and the text opens at the current document. Under the tree the
 // first, previous, next and last record buttons move the record. A right click on the grid's
@@ -22,7 +23,6 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
 class TDataEditFrame;
-class TElidedLabel;
 
 class TPipelinePreviewPane : public QWidget {
   Q_OBJECT
@@ -64,6 +64,8 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  // The status line keeps the height of its lines as its width changes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void UpdateStatus();
@@ -81,7 +83,7 @@ private:
   QPlainTextEdit* FMessage = nullptr;
   TDataEditFrame* FGrid = nullptr;
   QLabel* FOutdatedMark = nullptr;
-  TElidedLabel* FStatus = nullptr;
+  QLabel* FStatus = nullptr;
   QButtonGroup* FViewButtons = nullptr;
   TDocumentView FView = dvGrid;
   TShown FShown = psNothing;

@@ -26,7 +26,8 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   layout->setContentsMargins(0, 0, 0, 0);
   FPath = new QLabel(this);
   FPath->setObjectName(u"laPath"_s);
-  FPath->setContentsMargins(12, 8, 12, 8);
+  // Narrow bands above and below the designer: in a low window its stage's panes need the height.
+  FPath->setContentsMargins(12, 4, 12, 4);
   layout->addWidget(FPath);
   FDesigner = new TAggregationPipelineMONGODBForm(this, editorFactory);
   FDesigner->setWindowFlags(Qt::Widget);
@@ -35,7 +36,7 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   FDesigner->HidePanelSnippet();
   layout->addWidget(FDesigner, 1);
   auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(8, 8, 8, 8);
+  buttons->setContentsMargins(8, 4, 8, 4);
   buttons->addStretch(1);
   FApply = new QPushButton(Translate(u"Save Pipeline"_s), this);
   FApply->setObjectName(u"btApply"_s);

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 #include <cfenv>
@@ -33,8 +34,9 @@ bool IsStage(int selection) { return selection >= 0; }
 constexpr int SelectionSource = -1;
 // A preview showing its row numbers and a couple of columns, and one showing its title, its
 // column titles, two whole rows and its status line: below the first width a pane beside the
-// others is of little use, and the panes stack when each still gets the second height.
-constexpr int PaneLeastWidth = 240;
+// others is of little use, so a preview beside them keeps it (the place scrolls sideways when it
+// is narrower than the panes), and the panes stack when each still gets the second height.
+constexpr int PaneLeastWidth = 232;
 constexpr int PaneLeastHeight = 170;
 
 } // namespace
@@ -84,6 +86,9 @@ TPipelineStagePanes::TPipelineStagePanes(QSplitter* stages, QWidget* sourcePrevi
   FStages->setChildrenCollapsible(false);
   connect(FStages, &QSplitter::splitterMoved, this, [this](int, int index) { SplitterMoved(index); });
   FStages->installEventFilter(this);
+  if (QWidget* place = FStages->parentWidget())
+    place->installEventFilter(this);
+  FollowShape();
   ApplyExpandLayout();
 }
 
@@ -114,13 +119,29 @@ int TPipelineStagePanes::WholeWidth() const
   return FStages->orientation() == Qt::Horizontal ? FStages->width() : FStages->height();
 }
 
+QSize TPipelineStagePanes::Room() const
+{
+  const QWidget* place = FStages->parentWidget();
+  return place ? place->size() : FStages->size();
+}
+
 void TPipelineStagePanes::FollowShape()
 {
-  const int shown = int(FExpandPanelStates[epStageLeft]) + int(FExpandPanelStates[epStageBottom]) +
-                    int(FExpandPanelStates[epStageRight]);
-  const bool narrow = FStages->width() < shown * PaneLeastWidth;
-  const bool tall = FStages->height() >= shown * PaneLeastHeight;
+  int shown = 0;
+  int sideBySide = 0;
+  for (const TExpandPanel pane : {epStageLeft, epStageBottom, epStageRight})
+    if (FExpandPanelStates[size_t(pane)]) {
+      ++shown;
+      sideBySide += pane == epStageBottom ? std::max(PaneLeastWidth, FStages->widget(int(pane))->minimumWidth())
+                                          : PaneLeastWidth;
+    }
+  const QSize room = Room();
+  const bool narrow = room.width() < sideBySide;
+  const bool tall = room.height() >= shown * PaneLeastHeight;
   const Qt::Orientation wanted = narrow && tall ? Qt::Vertical : Qt::Horizontal;
+  // Side by side a preview keeps its least width; stacked it is as wide as the place.
+  for (const TExpandPanel preview : {epStageLeft, epStageRight})
+    FStages->widget(int(preview))->setMinimumWidth(wanted == Qt::Horizontal ? PaneLeastWidth : 0);
   if (FStages->orientation() != wanted) {
     FStages->setOrientation(wanted);
     FExpandPanelSize.clear();
@@ -291,7 +312,8 @@ void TPipelineStagePanes::SplitterMoved(int index)
 
 bool TPipelineStagePanes::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == FStages && event->type() == QEvent::Resize && IsStage(FSelection)) {
+  if ((watched == FStages || watched == FStages->parentWidget()) && event->type() == QEvent::Resize &&
+      IsStage(FSelection)) {
     FollowShape();
     ApplyRatios();
   }

@@ -1,7 +1,8 @@
 // The panes of the pipeline designer's lower area. For a selected stage three panes lie side by
-// side in a splitter: the input preview (A), the stage editor (B) and the output preview (C); in a
-// place too narrow for them side by side but tall enough, they stack from top to bottom instead,
-// and the ratios below then share out the height.
+// side in a splitter: the input preview (A), the stage editor (B) and the output preview (C), each
+// keeping a least width, scrolled sideways in a narrower place; in a place too narrow for them
+// side by side but tall enough, they stack from top to bottom instead, and the ratios below then
+// share out the height.
 // Three pane buttons in the title bar hide and show them (the last one shown stays), a focus
 // button on each pane maximises it and brings the others back, and the panes' widths are kept
 // as ratios of the whole width, one pair or single ratio per arrangement, so that they follow a
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 #include <array>
 #include <map>
@@ -71,6 +73,8 @@ private:
   // Along the splitter: widths side by side, heights stacked.
   int Width(TExpandPanel pane) const;
   int WholeWidth() const;
+  // The place the panes are laid out in: the view of the area that scrolls them sideways.
+  QSize Room() const;
 
   QSplitter* FStages;
   QWidget* FSourcePreview;

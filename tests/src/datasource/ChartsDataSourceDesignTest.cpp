@@ -5024,7 +5024,7 @@ TEST_F(DataSourceDesigner, TheSamplingEditsShowTheirPlaceholdersWhole)
       EXPECT_LE(QRect(edit->mapTo(pane, QPoint(0, 0)), edit->size()).right(), pane->width() - 1)
         << text << " runs past the pane of " << pane->width();
     }
-    ExpectContrastInShots(
+    const std::vector<TMendShot> shots = ExpectContrastInShots(
       pane, QString::fromLatin1(c.Shot),
       [&] {
         QList<TContrastPlace> places;
@@ -5034,6 +5034,25 @@ TEST_F(DataSourceDesigner, TheSamplingEditsShowTheirPlaceholdersWhole)
         return places;
       },
       [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
+    // As drawn, each placeholder's last letter stands clear of the edit's frame: leftwards from the
+    // edit's right edge, past the frame's line, blank columns come before the first inked one.
+    for (const TMendShot& shot : shots)
+      for (QLineEdit* edit : edits()) {
+        const QRect box = DeviceArea(shot.Image, QRect(edit->mapTo(pane, QPoint()), edit->size()));
+        const QColor face = DominantColor(shot.Image, box);
+        const auto inked = [&](int x) {
+          return !InkBox(shot.Image, QRect(x, box.top() + box.height() / 4, 1, box.height() / 2), face, 1.5).isEmpty();
+        };
+        int x = box.right();
+        while (x > box.left() && inked(x))
+          --x;
+        int blank = 0;
+        for (; x > box.left() && !inked(x); --x)
+          ++blank;
+        EXPECT_GT(x, box.left()) << edit->placeholderText().toStdString() << " shows no text, " << ShotName(shot);
+        EXPECT_GE(blank, qRound(5 * shot.Ratio))
+          << edit->placeholderText().toStdString() << " touches its frame, " << ShotName(shot);
+      }
   }
 }
 

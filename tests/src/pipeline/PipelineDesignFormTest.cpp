@@ -87,6 +87,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -114,21 +115,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The pane's status line is never cut: it shows whole, or ends in an ellipsis inside the pane with
-// the whole line in its tooltip.
+// The pane's status line is never cut: it shows whole, on as many lines as the pane's width needs,
+// each line in full.
 void ExpectWholeStatusLine(const TPipelinePreviewPane& pane)
 {
   const auto* status = pane.findChild<QLabel*>(u"laPreviewStatus"_s);
   ASSERT_TRUE(status);
   const QString whole = pane.StatusText();
   ASSERT_FALSE(whole.isEmpty());
+  EXPECT_EQ(status->text(), whole);
   const QRect shown = status->visibleRegion().boundingRect();
-  EXPECT_GE(shown.width(), status->fontMetrics().horizontalAdvance(status->text()))
-    << "\"" << status->text().toStdString() << "\" is cut at " << shown.width() << " pixels";
-  if (status->text() != whole) {
-    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
-    EXPECT_EQ(status->toolTip(), whole);
-  }
+  const QRect lines = status->fontMetrics().boundingRect(QRect(0, 0, status->width(), 0), Qt::TextWordWrap, whole);
+  EXPECT_GE(shown.width(), lines.width()) << "\"" << whole.toStdString() << "\" is cut at " << shown.width() << " pixels";
+  EXPECT_GE(shown.height(), lines.height())
+    << "\"" << whole.toStdString() << "\" shows " << shown.height() << " of " << lines.height() << " pixels of its lines";
+}
+
+// Scrolls the stage's panes sideways until the pane shows whole, as the user drags the scroll bar.
+void ScrollIntoView(QWidget* pane)
+{
+  for (QWidget* at = pane->parentWidget(); at; at = at->parentWidget())
+    if (auto* place = qobject_cast<QScrollArea*>(at); place && place->objectName() == u"sbStagePanes"_s) {
+      QScrollBar* bar = place->horizontalScrollBar();
+      bar->setValue(std::clamp(pane->mapTo(place->widget(), QPoint()).x(), 0, bar->maximum()));
+      QCoreApplication::processEvents();
+      return;
+    }
 }
 
 // Holds the preview's worker of a form in its report of each point until the test opens the gate
@@ -1628,7 +1640,8 @@ TEST_F(PipelineDesigner, ThePreviewsShowTheirDatesAndStatusLinesWhole)
 
   FForm->resize(700, 600);
   QCoreApplication::processEvents();
-  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+  for (TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    ScrollIntoView(pane);
     ExpectWholeStatusLine(*pane);
   }
 }
@@ -1712,7 +1725,8 @@ TEST_F(PipelineDesigner, PicturesInBothThemesShowTheGuideSourceStageAndOutput)
       // The diagram marks the selected stage in the theme's accent colour.
       const QRect diagram(Frame()->DiagramView()->mapTo(FForm.get(), QPoint(0, 0)), Frame()->DiagramView()->size());
       for (const bool dark : {false, true})
-        EXPECT_GT(PixelsNear(pictures[dark], diagram, dark ? QColor(0x4c9aff) : QColor(0x2f80ed)), 40) << dark;
+        EXPECT_GT(PixelsNear(pictures[dark], DeviceArea(pictures[dark], diagram), dark ? QColor(0x4c9aff) : QColor(0x2f80ed)), 40)
+          << dark;
     }
     EXPECT_TRUE(QFileInfo::exists(folder + u'/' + QString::fromLatin1(view.Name) + u"-dark.png"_s));
   }
@@ -2378,7 +2392,9 @@ TEST_F(PipelineDesigner, ASqueezedStageShowsItsCaptionsAndItsPreviewsRowsWhole)
     ASSERT_TRUE(button);
     EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
   }
-  for (const TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+  // Each preview, scrolled into view beside the editor, shows two whole rows.
+  for (TPipelinePreviewPane* pane : {Frame()->InputPreview(), Frame()->OutputPreview()}) {
+    ScrollIntoView(pane);
     const TDeverirGrid* grid = pane->Grid()->NGrid();
     ASSERT_GT(grid->model()->rowCount(), 2);
     EXPECT_GE(grid->viewport()->visibleRegion().boundingRect().height(), 2 * grid->rowHeight(0))
@@ -2970,9 +2986,10 @@ TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTr
   QApplication::processEvents();
   const auto* stages = frame->findChild<QSplitter*>(u"plMainPanel"_s);
   ASSERT_TRUE(stages);
-  for (const TPipelinePreviewPane* pane : {frame->InputPreview(), frame->OutputPreview()}) {
+  for (TPipelinePreviewPane* pane : {frame->InputPreview(), frame->OutputPreview()}) {
     SCOPED_TRACE(pane->objectName().toStdString());
     EXPECT_GE(4 * pane->width(), stages->width()) << pane->width() << " of " << stages->width() << " pixels";
+    ScrollIntoView(pane);
     const TDeverirGrid* grid = pane->Grid()->NGrid();
     ASSERT_GT(grid->model()->rowCount(), 2);
     EXPECT_GE(grid->viewport()->visibleRegion().boundingRect().height(), 2 * grid->rowHeight(0));
@@ -3006,10 +3023,99 @@ TEST_F(PipelineDesigner, InASmallDesignerThePreviewsKeepTheirShareAndTheSourceTr
   EXPECT_EQ(QToolTip::text(), name);
   QToolTip::hideText();
 
-  ExpectContrastInShots(designer, u"pipeline-small-designer"_s, [&] {
-    QList<TContrastPlace> places = LabelPlaces(frame->InputPreview(), designer);
-    places.append(LabelPlaces(frame->OutputPreview(), designer));
-    places.append({"source tree entry", QRect(tree->viewport()->mapTo(designer, shown.topLeft()), shown.size())});
+  // Each preview scrolled into view beside the source tree.
+  for (TPipelinePreviewPane* pane : {frame->InputPreview(), frame->OutputPreview()}) {
+    ScrollIntoView(pane);
+    const QString shot = pane == frame->InputPreview() ? u"pipeline-small-designer-input"_s : u"pipeline-small-designer-output"_s;
+    ExpectContrastInShots(designer, shot, [&] {
+      QList<TContrastPlace> places = LabelPlaces(pane, designer);
+      places.append({"source tree entry", QRect(tree->viewport()->mapTo(designer, shown.topLeft()), shown.size())});
+      return places;
+    });
+  }
+}
+
+// In a designer as small as a full-HD screen leaves it at twice the density, the stage's panes keep
+// room to be read: the editor shows its condition's field, value and type whole, and each preview,
+// scrolled into view beside it, shows three whole rows of its first column whole and the second's
+// title beside it, with its status line whole below them; the controls of each pane lie inside it and clear of each other.
+// Pictures in both themes.
+TEST_F(PipelineDesigner, InASmallDesignerTheStageShowsItsConditionWholeAndEachPreviewItsRowsAndColumns)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  FWindow->resize(960, 540);
+  FWindow->show();
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  TAggregationPipelineDesignFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
+  TFilterNestedListRow* row = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (TFilterNestedListRow* each : frame->FilterFrame()->findChildren<TFilterNestedListRow*>())
+      if (each->isVisible() && each->RowType() == frtExpression)
+        row = each;
+    return row && row->FilterNode()->FilterValueTypeString == u"String"_s;
+  }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QApplication::processEvents();
+
+  // The condition as the user typed it, whole inside what the editor shows of its row.
+  const QRect rowShown = row->visibleRegion().boundingRect();
+  QList<const QLabel*> texts;
+  for (const QLabel* label : row->findChildren<QLabel*>())
+    if (label->isVisible() && !label->text().isEmpty())
+      texts.append(label);
+  QStringList read;
+  for (const QLabel* text : texts) {
+    read << text->text();
+    EXPECT_FALSE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString() << " is shortened";
+    EXPECT_TRUE(rowShown.contains(text->geometry())) << text->text().toStdString() << " runs out of sight";
+    for (const QLabel* other : texts)
+      EXPECT_TRUE(other == text || !other->geometry().intersects(text->geometry()))
+        << text->text().toStdString() << " overlaps " << other->text().toStdString();
+  }
+  for (const QString& part : {u"status"_s, u"shipped"_s, u"[String]"_s})
+    EXPECT_TRUE(read.contains(part)) << part.toStdString() << " not among " << read.join(u", "_s).toStdString();
+
+  for (TPipelinePreviewPane* pane : {frame->InputPreview(), frame->OutputPreview()}) {
+    SCOPED_TRACE(pane->objectName().toStdString());
+    ScrollIntoView(pane);
+    const TDeverirGrid* grid = pane->Grid()->NGrid();
+    const QRect gridShown = grid->viewport()->visibleRegion().boundingRect();
+    ASSERT_GT(grid->model()->rowCount(), 3);
+    EXPECT_GE(gridShown.height(), 3 * grid->rowHeight(0));
+    // The first column whole, and the second's title (its name and type) beside it.
+    const QHeaderView* header = grid->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(0) + header->sectionSize(0), gridShown.right() + 1) << "the first column is cut";
+    int title = 0;
+    for (const QString& line : grid->model()->headerData(1, Qt::Horizontal).toString().split(u'\n'))
+      title = std::max(title, header->fontMetrics().horizontalAdvance(line));
+    EXPECT_GT(title, 0);
+    EXPECT_LE(header->sectionViewportPosition(1) + title, gridShown.right() + 1)
+      << grid->model()->headerData(1, Qt::Horizontal).toString().toStdString() << " is cut";
+    ExpectWholeStatusLine(*pane);
+    // The pane's own controls inside it, side by side without overlapping.
+    const QRect paneShown = pane->visibleRegion().boundingRect();
+    EXPECT_GE(paneShown.width(), pane->width()) << "the pane is cut at its side";
+    QList<const QWidget*> parts;
+    for (const QWidget* part : pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (part->isVisible())
+        parts.append(part);
+    for (const QWidget* part : parts) {
+      EXPECT_TRUE(pane->rect().contains(part->geometry())) << part->objectName().toStdString() << " leaves the pane";
+      for (const QWidget* other : parts)
+        EXPECT_TRUE(other == part || !other->geometry().intersects(part->geometry()))
+          << part->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+    }
+    ExpectContrastInShots(pane, pane->objectName() + u"-small-designer"_s, [pane] { return LabelPlaces(pane, pane); });
+  }
+  ScrollIntoView(frame->FilterFrame());
+  ExpectContrastInShots(row, u"pipeline-small-designer-condition"_s, [row] {
+    QList<TContrastPlace> places;
+    for (const QLabel* label : row->findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().isEmpty())
+        places.append({"\"" + label->text().toStdString() + '"', label->geometry()});
     return places;
   });
 }

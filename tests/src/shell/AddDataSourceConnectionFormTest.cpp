@@ -214,27 +214,23 @@ protected:
       << FBoxes.join(u'\n').toStdString();
   }
 
-  // ">>" to the wizard's last step, once it is done with it. The wizard's reports stop reaching
-  // the helper's flag as it returns: a later report would write into a frame long gone.
+  // ">>" to the wizard's last step, once it is done with it.
+  // The spies go with the step they wait for: a later report of the wizard finds no listener left
+  // that writes into a step already returned.
   static void ToTheLastStep(TImportWizardFrame* wizard)
   {
-    bool finished = false;
-    const QObject listener;
-    QObject::connect(wizard, &TImportWizardFrame::WorkFinished, &listener, [&] { finished = true; });
+    QSignalSpy finished(wizard, &TImportWizardFrame::WorkFinished);
     wizard->btLast->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !finished.isEmpty(); }));
   }
 
   // OK on the last step runs the import, which succeeds.
   static void RunTheImport(TImportWizardFrame* wizard)
   {
-    std::optional<bool> outcome;
-    const QObject listener;
-    QObject::connect(wizard, &TImportWizardFrame::ImportCompleted, &listener,
-                     [&](bool success) { outcome = success; });
+    QSignalSpy completed(wizard, &TImportWizardFrame::ImportCompleted);
     wizard->btOK->click();
-    ASSERT_TRUE(ServeMainThreadUntil([&] { return outcome.has_value(); }));
-    ASSERT_TRUE(*outcome);
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !completed.isEmpty(); }));
+    ASSERT_TRUE(completed.first().first().toBool());
   }
 
   TFacadeContext FFacade;
