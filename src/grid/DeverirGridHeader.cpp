@@ -1,5 +1,7 @@
 #include "grid/DeverirGridHeader.h"
 
+#include <QSet>
+
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
@@ -9,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 
@@ -408,10 +411,45 @@ QSize TDeverirGridIndicator::sizeHint() const
 {
   TLabelsKey key = LabelsKey();
   if (!(key == FMeasuredKey)) {
-    FMeasuredHint = QHeaderView::sizeHint();
+    FMeasuredHint = MeasureLabels();
     FMeasuredKey = std::move(key);
   }
   return FMeasuredHint;
+}
+
+// As the base class, the first and the last hundred shown labels give the hint; of labels that
+// differ only in their digits (row numbers of as many digits) one is measured, since the
+// interface's digits are of one width.
+QSize TDeverirGridIndicator::MeasureLabels() const
+{
+  constexpr int Sampled = 100;
+  QSize hint(0, 0);
+  QSet<QString> shapes;
+  const auto measure = [&](int logical) {
+    QString shape = model()->headerData(logical, orientation()).toString();
+    for (QChar& c : shape)
+      if (c.isDigit())
+        c = u'0';
+    if (!shapes.contains(shape)) {
+      shapes.insert(shape);
+      hint = hint.expandedTo(sectionSizeFromContents(logical));
+    }
+  };
+  if (!model())
+    return hint;
+  const int sections = count();
+  int logical = 0;
+  for (int checked = 0; checked < Sampled && logical < sections; ++logical)
+    if (!isSectionHidden(logical)) {
+      ++checked;
+      measure(logical);
+    }
+  for (int last = sections - 1, checked = 0; last >= std::max(logical, sections - Sampled) && checked < Sampled; --last)
+    if (!isSectionHidden(last)) {
+      ++checked;
+      measure(last);
+    }
+  return hint;
 }
 
 void TDeverirGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

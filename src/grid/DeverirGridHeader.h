@@ -169,6 +169,7 @@ private:
     bool operator==(const TLabelsKey&) const = default;
   };
   TLabelsKey LabelsKey() const;
+  QSize MeasureLabels() const;
   mutable TLabelsKey FMeasuredKey;
   mutable QSize FMeasuredHint;
 };
