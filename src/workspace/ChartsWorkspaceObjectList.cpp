@@ -244,6 +244,9 @@ void TChartsWorkspaceObjectList::CreateViews(QWidget* container)
   FGridView->setWordWrap(true);
   FGridView->setMovement(QListView::Static);
   FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The icons share the detail list's selection, which the window reads by rows: a click on an
+  // icon selects the object's whole row.
+  FGridView->setSelectionBehavior(QAbstractItemView::SelectRows);
   FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGridView->setFrameShape(QFrame::NoFrame);
   FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, FService));
