@@ -5,10 +5,14 @@
 // context menus of its widgets, right-clicked on each item their own geometry gives (a list's
 // rows, a header's sections, a diagram's nodes and joins, a page's items, a chart's marks) and on
 // their empty space. The entries are triggered as a user would; the buttons of a dialog of the
-// program's own that an entry opens are pressed in turn, those that keep the dialog open first.
+// program's own that an entry opens are pressed in turn, those that keep the dialog open first;
+// a file dialog that saves is told a file in the walk's own folder, which is then read.
 // The walk fails when an entry or a dialog's button reached a library entry that has no behaviour
-// in this port, unless that entry is one this port cannot have, when an entry has no effect
-// listed here, and when an entry does not do what its listed effect says.
+// in this port, unless that entry is one this port cannot have; when an entry does not do what
+// its row says (a stated effect: a tab opened or hidden, a zoom, a clipboard's text, a file
+// written, a window of a title; else what the entry may change, one of which must change); when
+// an entry has no row; when a dialog's button changes nothing the dialog shows and opens no
+// window; and when a widget whose items offer a menu opened none.
 #pragma once
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
@@ -18,6 +22,7 @@
 #include "datasource/JoinDiagramView.h"
 #include "pipeline/PipelineSourceEditor.h"
 #include "editor/EditorCallbacks.h"
+#include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "dataeditor/DataEditFrame.h"
 #include "grid/DeverirGrid.h"
@@ -26,6 +31,7 @@
 #include "engine/LibQParser.h"
 #include "engine/VFView.h"
 #include "forms/BaseForm.h"
+#include "forms/ShortCutOverlay.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "startup/AboutForm.h"
@@ -53,10 +59,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QComboBox>
+#include <QAbstractSpinBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QListView>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -120,7 +132,7 @@ const char* const UpdaterEntries[] = {
 // What an entry is seen to do: open a window (a dialog, a popup menu, a window of its own or
 // what the desktop opens), change its check state, read its tab's data again, or change what
 // the window holds or shows (ChangedAspects).
-enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState };
+enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState, DoesWhatItStates };
 
 // What a plain entry may change, as the walk sees it before and after the entry.
 enum TAspect : unsigned {
@@ -135,6 +147,8 @@ enum TAspect : unsigned {
                     // select
   aEnabled = 256,   // which widgets of the window are enabled: an entry that ends work gives back
                     // the controls the work held
+  // What the window shows, whichever way: a checkable entry's mark stands for one of these.
+  aShown = aObjects | aSelection | aVisibility | aCaption | aWindow | aView,
 };
 
 // What plain entries (neither checkable nor asking for more in a window) promise, by their
@@ -144,25 +158,24 @@ const struct {
   const char* Caption; // a wildcard pattern
   unsigned Aspects;
 } PlainEffects[] = {
-  {"Copy*", aClipboard},
   {"Select*", aSelection | aView},
   {"Hide*", aVisibility},
   {"Show*", aVisibility | aWindow},
-  {"Undo*", aHistory},
-  {"Redo*", aHistory},
   // It ends the running preview: the controls the preview held are given back.
   {"Stop", aEnabled},
-  // Both ask first whether to forget the passwords and file paths (a wildcard stops at "/").
-  {"Clear All Cached Passwords/*", aWindow},
+  // It asks first whether to forget the object's passwords.
   {"Clear All Passwords", aWindow},
   // The presentation shows in a window of its own.
   {"Present", aWindow},
-  // The manual opens through the desktop, or a box says where it lies.
-  {"Deverir Dravent Help", aWindow},
-  // The sheet of the tab's shortcuts shows over the tab.
-  {"Keyboard Shortcuts", aVisibility | aWindow},
-  // A dashboard page's picture: the file is asked for first.
-  {"Image", aWindow},
+  // A dashboard page's items the right click selected: deleted, stacked or arranged anew; a chart's
+  // colour asked for; a pipeline's stage deleted.
+  {"Delete Selected", aHistory | aView},
+  {"Bring to Front", aHistory | aView},
+  {"Send to Back", aHistory | aView},
+  {"Align *", aHistory | aView},
+  {"Distribute *", aHistory | aView},
+  {"Change Color", aWindow},
+  {"Delete", aHistory | aVisibility | aView | aWindow},
   // A dashboard's pages, in its page list.
   {"New Page", aHistory | aVisibility},
   {"Duplicate Page", aHistory | aVisibility},
@@ -174,15 +187,11 @@ const struct {
   {"Bottom", aView},
   {"Left edge", aView},
   {"Right edge", aView},
-  // A grid's own menu: the rows copied in a format, the columns fitted, the values spotlighted,
-  // the zoom asked for.
-  {"Comma Separated Values*", aClipboard},
-  {"Tab Separated Values*", aClipboard},
-  {"JSON", aClipboard},
+  // A grid's own menu: the columns fitted, the values spotlighted, the zoom asked for.
   {"Size Column to Fit", aView},
   {"Size All Columns to Fit", aView},
   {"*Spotlight*", aView},
-  {"Zoom", aWindow | aView},
+  {"Zoom", aWindow | aView | aVisibility},
   // A data source designer: rows and nodes added or cleared, the source tree's objects added,
   // shown or their connection removed, a pane maximized, the pipeline's stages added.
   {"Add", aHistory | aVisibility},
@@ -193,20 +202,15 @@ const struct {
   {"Remove Connection", aWindow | aObjects | aVisibility},
   {"btMaximize", aVisibility},
   {"+", aWindow | aHistory | aVisibility},
-  {"Import Query", aWindow},
   {"Limit Record Setting", aWindow | aVisibility},
   {"Exit Profiling", aVisibility},
   {"Start", aEnabled | aVisibility},
   // A tree's rows, all shown or folded.
   {"Expand All", aView},
   {"Collapse All", aView},
-  // The chart opens in its designer's tab.
-  {"Design Chart", aCaption | aVisibility},
   // The object list's search box, opened by its button and closed by its own.
   {"btSearch", aVisibility},
   {"Close", aVisibility},
-  // The start page shows in place of the workspace.
-  {"Close Workspace", aVisibility},
 };
 
 // The effects entries promise by their captions, first match: an ellipsis says the entry asks
@@ -222,6 +226,108 @@ const struct {
   {"Next Page", TEffect::RereadsData},
   {"Last Page", TEffect::RereadsData},
   {"Preview All", TEffect::RereadsData},
+};
+
+// What an entry is seen to have done, for the entries whose effect is plain to state.
+enum class TStated {
+  ZoomsIn,           // a diagram of the window shows larger
+  ZoomsOut,          // a diagram of the window shows smaller
+  ZoomsTo,           // a diagram, or the grid the menu is for, shows at the percentage the caption (or the
+                     // argument) says
+  CopiesText,        // the clipboard holds text, or the window holds the objects it copied
+  CopiesSeparated,   // the clipboard holds text whose values the argument separates
+  CopiesJson,        // the clipboard holds a JSON document
+  OpensTab,          // a tab other than the one walked is active: the object's designer
+  HidesTabs,         // the tab strip holds fewer tabs
+  ShowsStartPage,    // the window shows its start page
+  OpensStartWindow,  // a workspace window that shows its start page shows besides the walked one
+  ShowsDialog,       // a window titled as the argument (a wildcard), or of its class, shows
+  AsksForFileToOpen, // a file dialog shows that picks files to open
+  WritesFile,        // a file of the argument's kind is written where the save dialog was told to
+  OpensWebPage,      // the desktop is asked to open a web page
+  OpensManual,       // the desktop is asked to open the manual, or a box says where it lies
+  ShowsShortcuts,    // the tab's sheet of shortcuts shows over it
+  UndoesStep,        // the workspace's history holds one step fewer to undo
+  RedoesStep,        // and one fewer to redo
+  ShowsListView,     // the object list shows as its detail list
+  ShowsGridView,     // the object list shows as its icons
+  SortsBy,           // the object list is sorted by the column the caption names
+  ShowsCaption,      // a button or label of the window shows the entry's caption: a choice it names
+  EntersInsertMode,  // the dashboard page takes the mode of the tool: the next click on it inserts
+  ChangesChartType,  // the chart is drawn as another type (which may look alike: a stacked chart of one
+                     // series)
+};
+
+// The entries whose effect is stated, by their captions, first match; they are held to that
+// effect, not to a change of what the window shows in general.
+const struct {
+  const char* Caption; // a wildcard pattern
+  TStated Effect;
+  const char* Argument;
+  const char* Where = ""; // a part of the entry's place, for a caption that means this there only
+} StatedEffects[] = {
+  {"*", TStated::SortsBy, "", "View > Sort > "},
+  {"Zoom In", TStated::ZoomsIn, ""},
+  {"Zoom Out", TStated::ZoomsOut, ""},
+  {"Actual Size", TStated::ZoomsTo, "100%"},
+  {"*[0-9]%", TStated::ZoomsTo, ""},
+  {"Comma Separated Values*", TStated::CopiesSeparated, ","},
+  {"Tab Separated Values*", TStated::CopiesSeparated, "\t"},
+  {"JSON", TStated::CopiesJson, ""},
+  {"Copy*", TStated::CopiesText, ""},
+  {"Design Chart", TStated::OpensTab, ""},
+  {"Design Dashboard", TStated::OpensTab, ""},
+  {"Hide", TStated::HidesTabs, ""},
+  {"Hide Other Tabs", TStated::HidesTabs, ""},
+  {"Hide Tabs to the Right", TStated::HidesTabs, ""},
+  {"Hide All", TStated::HidesTabs, ""},
+  {"Close Workspace", TStated::ShowsStartPage, ""},
+  // The Window menu's first entry, while a workspace shows: the start page, in a window of its own.
+  {"Deverir Dravent", TStated::OpensStartWindow, ""},
+  {"Options...", TStated::ShowsDialog, "Options"},
+  {"Open with Deverir URI...", TStated::ShowsDialog, "Open with Deverir URI"},
+  {"About...", TStated::ShowsDialog, "TAboutForm"},
+  {"Clear All Cached Passwords/*", TStated::ShowsDialog, "Confirm"},
+  {"Set Column Width...", TStated::ShowsDialog, "Set Column Width"},
+  {"*Type-Changed Field...", TStated::ShowsDialog, "New Type-Changed Field"},
+  // These two take their titles once their field opened, which a walked kind's is not given time for.
+  {"*Concatenated Field...", TStated::ShowsDialog, "TChartsDataSourceCustomConcatFieldForm"},
+  {"*Custom-Sorted Field...", TStated::ShowsDialog, "New Custom-Sorted Field"},
+  {"*Calculated Field...", TStated::ShowsDialog, "TChartsDataSourceCustomCalculatedFieldForm"},
+  {"Workspace...", TStated::AsksForFileToOpen, ""},
+  {"Image", TStated::AsksForFileToOpen, ""},
+  {"Import Query", TStated::AsksForFileToOpen, ""},
+  {"PDF...", TStated::WritesFile, "pdf"},
+  {"JPG*", TStated::WritesFile, "jpg"},
+  {"PNG*", TStated::WritesFile, "png"},
+  {"SVG*", TStated::WritesFile, "svg"},
+  {"Deverir Customer Center...", TStated::OpensWebPage, ""},
+  {"Provide Deverir Feedback...", TStated::OpensWebPage, ""},
+  {"Deverir Dravent Help", TStated::OpensManual, ""},
+  {"Keyboard Shortcuts", TStated::ShowsShortcuts, ""},
+  {"Undo*", TStated::UndoesStep, ""},
+  {"Redo*", TStated::RedoesStep, ""},
+  {"Every *", TStated::ShowsCaption, "", "Refresh Data > "},
+  {"*Stacked*", TStated::ChangesChartType, "", "chart: "},
+  {"Text", TStated::EntersInsertMode, "", "dashboard: "},
+  {"Tile Layer", TStated::EntersInsertMode, "", "dashboard: "},
+  {"Detail", TStated::ShowsListView, ""},
+  {"Icon", TStated::ShowsGridView, ""},
+};
+
+// The widgets whose items offer a context menu, by the walk's tab and the widget's name
+// (wildcards): a walk that opened none over them did not reach their entries.
+const struct {
+  const char* Tab;
+  const char* Widget;
+} MenusExpected[] = {
+  {"object list", "FGridView"},
+  {"chart", "plDiagram"},
+  {"dashboard", "plDiagram"},
+  {"dashboard", "PageList"},
+  {"*data source", "NGrid"},
+  {"*data source", "vtSource"},
+  {"pipeline designer", "DiagramView"},
 };
 
 // When an entry has nothing to change in the state the walk has brought the window to.
@@ -240,6 +346,8 @@ enum class TWhen {
   AllExpanded,     // every row of the tree the menu is for that has rows under it is expanded
   NoneExpanded,    // no row of the tree the menu is for is expanded
   NoSpotlight,     // no value is spotlighted in the grid the menu is for
+  NoOtherDashboard, // no dashboard tab is active, or the workspace has no other dashboard to switch it to
+  NothingNested,    // no row of the tree the menu is for has rows under it
 };
 
 // Entries that have no effect to see while the window is in the state When names, and why; in
@@ -250,13 +358,10 @@ const struct {
   const char* Why;
 } EffectsSeenOtherwise[] = {
   // Checked entries of a choice among several (views, object kinds, workspaces, tabs, chart
-  // types) that the program does not group: choosing the chosen one keeps it.
+  // types) that the program does not group: choosing the chosen one keeps it. The Window menu's
+  // entry for the walk's window is one: it activates the window that is active.
   {"*", TWhen::CheckedAlready, "chooses what is chosen already"},
-  // The Window menu's entries for the walk's window and the program's own: activating the window
-  // that is active.
-  {"Deverir Dravent", TWhen::Always, "activates the window that is active already"},
-  {"Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
-  {"Next Window", TWhen::Always, "activating another window is not seen in a headless run"},
+  {"Next Window", TWhen::NoOtherDashboard, "it moves a dashboard tab to the next dashboard, and there is none"},
   {"Paste", TWhen::NothingToPaste, "there is nothing to paste"},
   {"Paste\t*", TWhen::NothingToPaste, "there is nothing to paste"},
   {"Size Column to Fit", TWhen::ColumnsFit, "the columns have their fitted widths already"},
@@ -273,6 +378,7 @@ const struct {
   {"Right edge", TWhen::NothingToScroll, "the view has nothing to scroll"},
   {"Select All\tCtrl+A", TWhen::EmptyEditBox, "the edit box is empty"},
   // Remove Spotlight may take back the only value spotlighted, leaving the two after it nothing.
+  {"Flatten Object List", TWhen::NothingNested, "a list that nests no rows shows the same flat"},
   {"Remove Spotlight", TWhen::NoSpotlight, "no value is spotlighted to take back"},
   {"Remove All Spotlights", TWhen::NoSpotlight, "no value is spotlighted to take back"},
   {"Invert Spotlights", TWhen::NoSpotlight, "no value is spotlighted to invert"},
@@ -301,6 +407,64 @@ QString EffectText(TEffect effect)
     return u"read no data again"_s;
   case TEffect::ChangesState:
     return u"changed nothing it promises to change"_s;
+  case TEffect::DoesWhatItStates:
+    return u"did not do what it states"_s;
+  }
+  return {};
+}
+
+// What the walk saw missing when an entry did not do what it states.
+QString StatedText(TStated effect)
+{
+  switch (effect) {
+  case TStated::ZoomsIn:
+    return u"no diagram shows larger"_s;
+  case TStated::ZoomsOut:
+    return u"no diagram shows smaller"_s;
+  case TStated::ZoomsTo:
+    return u"nothing shows at the zoom it names"_s;
+  case TStated::CopiesText:
+    return u"the clipboard holds no text"_s;
+  case TStated::CopiesSeparated:
+    return u"the clipboard holds no table of values separated by"_s;
+  case TStated::CopiesJson:
+    return u"the clipboard holds no JSON"_s;
+  case TStated::OpensTab:
+    return u"no other tab is active"_s;
+  case TStated::HidesTabs:
+    return u"no tab was hidden"_s;
+  case TStated::ShowsStartPage:
+    return u"the window does not show its start page"_s;
+  case TStated::OpensStartWindow:
+    return u"no window shows the start page"_s;
+  case TStated::ShowsDialog:
+    return u"no window showed titled, or of the class,"_s;
+  case TStated::AsksForFileToOpen:
+    return u"no file was asked for"_s;
+  case TStated::WritesFile:
+    return u"no file was written of the kind"_s;
+  case TStated::OpensWebPage:
+    return u"no web page was opened"_s;
+  case TStated::OpensManual:
+    return u"the manual was not opened, nor its place said"_s;
+  case TStated::ShowsShortcuts:
+    return u"no sheet of shortcuts shows"_s;
+  case TStated::UndoesStep:
+    return u"no step was undone"_s;
+  case TStated::RedoesStep:
+    return u"no step was redone"_s;
+  case TStated::ShowsListView:
+    return u"the detail list does not show"_s;
+  case TStated::ShowsGridView:
+    return u"the icons do not show"_s;
+  case TStated::SortsBy:
+    return u"the list is not sorted by the column"_s;
+  case TStated::ShowsCaption:
+    return u"no button or label shows the choice"_s;
+  case TStated::EntersInsertMode:
+    return u"the page is in no mode that inserts"_s;
+  case TStated::ChangesChartType:
+    return u"the chart is drawn as the type it was"_s;
   }
   return {};
 }
@@ -358,6 +522,21 @@ const std::pair<TWindowAction, const char*> EntriesLeftAlone[] = {
   {TWindowAction::acCloseOtherTabs, "hides the tab being walked"},
   {TWindowAction::acCloseRightTabs, "hides the tab being walked"},
 };
+
+// Buttons of a dialog that have nothing to change in the state the walk opens the dialog in, and
+// why.
+const struct {
+  const char* Caption; // a wildcard pattern
+  const char* Why;
+} ButtonsSeenOtherwise[] = {
+  {"Restore Defaults", "the walk's settings of its own hold the defaults already"},
+};
+
+bool ButtonSeenOtherwise(const QString& caption)
+{
+  return std::any_of(std::begin(ButtonsSeenOtherwise), std::end(ButtonsSeenOtherwise),
+                     [&](const auto& button) { return WildcardMatches(button.Caption, caption); });
+}
 
 // Buttons of a dialog that end the program: never pressed.
 bool EndsProgram(const QAbstractButton* button)
@@ -418,6 +597,10 @@ protected:
     LoadViewLibraries();
     // The about box shows as the program shows it.
     InstallAboutBox();
+    // The customer centre's address, as a user sets it: the help entries open its pages.
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ProductKey, true));
+    registry.WriteString(u"CustomerCenterURL"_s, u"https://example.com"_s);
     FReads = std::make_unique<TDataReads>();
     // The libraries the program loads on their first use, as it does.
     FOwnDrawing = LibQDrawingLoadState() != lsLoaded;
@@ -439,6 +622,11 @@ protected:
         if (FWalkingDialog && dialog == FWalkedDialog)
           return;
         ++FWindowsOpened;
+        FTitles << dialog->windowTitle() << QString::fromUtf8(dialog->metaObject()->className());
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+          AnswerFileDialog(*files);
+          return;
+        }
         const QString kind = DialogKind(*dialog);
         if (FWalkingDialog || !IsOwnDialog(dialog) || FDialogsWalked.contains(kind)) {
           dialog->reject();
@@ -454,6 +642,7 @@ protected:
         });
       } else if (QWidget* modal = QApplication::activeModalWidget()) {
         ++FWindowsOpened;
+        FTitles << modal->windowTitle() << QString::fromUtf8(modal->metaObject()->className());
         modal->close();
       }
     });
@@ -493,6 +682,29 @@ protected:
     return copy(from, QDir(FCopy.path())) && QFile::exists(FCopyPath);
   }
 
+  // A file dialog that saves is told a new file in the walk's own folder and accepted: what the
+  // entry writes is read there. One that opens has nothing to pick and is cancelled.
+  void AnswerFileDialog(QFileDialog& dialog)
+  {
+    if (dialog.acceptMode() != QFileDialog::AcceptSave) {
+      ++FOpenDialogs;
+      dialog.reject();
+      return;
+    }
+    QString suffix = dialog.defaultSuffix();
+    static const QRegularExpression pattern(u"\\*\\.(\\w+)"_s);
+    if (const QRegularExpressionMatch match = pattern.match(dialog.selectedNameFilter()); suffix.isEmpty() && match.hasMatch())
+      suffix = match.captured(1);
+    const QDir folder(FCopy.path());
+    folder.mkpath(u"saved"_s);
+    const QString path = folder.filePath(u"saved/file-"_s + QString::number(FSaved.size()) +
+                                         (suffix.isEmpty() ? QString() : u"."_s + suffix));
+    dialog.setDirectory(QFileInfo(path).path());
+    dialog.selectFile(QFileInfo(path).fileName());
+    FSaved << path;
+    static_cast<QDialog&>(dialog).accept();
+  }
+
   // Presses the dialog's buttons in turn (PressOrder) while it shows, each but those that end the
   // program, and notes what library entries each reached; a dialog still showing is cancelled.
   void PressDialogButtons(const QPointer<QDialog>& dialog)
@@ -512,14 +724,53 @@ protected:
         continue;
       const QString place = FPlace + u" > dialog \""_s + title + u"\" > "_s + QString(button->text()).remove(u'&');
       const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
+      const QString caption = button->text();
+      const QStringList looks = DialogLooks(*dialog);
+      const QSet<QWidget*> forms = FormsShown();
+      const int windows = WindowsSeen(forms);
       button->click();
       for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      // A button closes its dialog, opens a window, or changes what the dialog shows.
+      const auto acted = [&] { return !dialog || !dialog->isVisible() || WindowsSeen(forms) > windows || DialogLooks(*dialog) != looks; };
+      if (!ButtonSeenOtherwise(caption) && !acted() && !QTest::qWaitFor(acted, 5000))
+        FMissedEffects << place + u": changed nothing the dialog shows"_s;
       Note(place, noted);
       FButtonsPressed << place;
     }
     if (dialog && dialog->isVisible())
       dialog->reject();
+  }
+
+  // What a dialog shows a user: each widget shown, whether it is enabled, its text, check mark or
+  // choice, and a list's rows and selection.
+  static QStringList DialogLooks(const QDialog& dialog)
+  {
+    QStringList looks{dialog.windowTitle()};
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+      if (!widget->isVisible())
+        continue;
+      QString look = QString::number(quintptr(widget), 16) + (widget->isEnabled() ? u'+' : u'-');
+      if (const auto* label = qobject_cast<const QLabel*>(widget))
+        look += label->text();
+      else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        look += edit->text();
+      else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        look += button->text() + (button->isChecked() ? u"*"_s : QString());
+      else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        look += combo->currentText();
+      else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        look += spin->text();
+      else if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        look += text->toPlainText();
+      else if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+        look += rich->toPlainText();
+      else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model())
+        look += QString::number(view->model()->rowCount()) + u'/' +
+                QString::number(view->selectionModel() ? view->selectionModel()->selectedIndexes().size() : 0);
+      looks << look;
+    }
+    return looks;
   }
 
   // Lets the entry's work and what it queued run, then closes the windows it opened besides the
@@ -539,10 +790,13 @@ protected:
   {
     for (int round = 0; round < 5; ++round)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Another workspace window (the start page's) goes as the window's own close takes it.
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->isVisible() && !before.contains(widget) && !qobject_cast<TChartsWorkspaceDesignForm*>(widget) &&
-          !qobject_cast<QMenu*>(widget)) {
+      if (widget->isVisible() && !before.contains(widget) && widget != FWindow && !qobject_cast<QMenu*>(widget)) {
         ++FWindowsOpened;
+        if (const auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(widget); workspace && workspace->IsStartPageShown())
+          ++FStartWindows;
+        FTitles << widget->windowTitle() << QString::fromUtf8(widget->metaObject()->className());
         widget->close();
       }
     CloseSourceEditors();
@@ -567,7 +821,8 @@ protected:
     QList<int> Scrolled;
     // The rows each tree shows expanded.
     QList<int> Expanded;
-    // The nodes each join diagram shows, and what each grid shows (its spotlights among it).
+    // The nodes each join diagram shows, and what each grid and diagram shows (a grid's spotlights,
+    // a chart's marks, a page's items).
     QList<int> Nodes;
     QList<QImage> Grids;
     QStringList Edits;
@@ -646,6 +901,8 @@ protected:
           state.Nodes << int(diagram->Nodes().size());
         if (auto* grid = qobject_cast<TDeverirGrid*>(widget))
           state.Grids << grid->viewport()->grab().toImage();
+        else if (auto* diagram = dynamic_cast<TVFView*>(widget))
+          state.Grids << diagram->viewport()->grab().toImage();
       }
     for (int tab = 0; tab < FWindow->Tabs()->Count(); ++tab)
       state.Tabs << FWindow->Tabs()->GetTabName(tab);
@@ -675,8 +932,29 @@ protected:
     return expanded;
   }
 
+  // What the stated effects are read against: the window as it was before the entry.
+  struct TMarks {
+    int Tabs = 0;
+    int ActiveTab = -1;
+    QList<double> Zooms;
+    int Urls = 0;
+    int Boxes = 0;
+    int Titles = 0;
+    int OpenDialogs = 0;
+    QList<int32_t> ChartTypes;
+    int StartWindows = 0;
+    int Saved = 0;
+    int32_t Undo = 0;
+    int32_t Redo = 0;
+  };
+
   struct TWatch {
     std::vector<TEffect> Promised;
+    std::optional<TStated> Stated;
+    QString Argument;
+    QString Caption;
+    QPointer<QWidget> Target;
+    TMarks Marks;
     bool Checked = false;
     QSet<QWidget*> Forms;
     int Windows = 0;
@@ -695,27 +973,220 @@ protected:
     // The walk pastes nothing: what an earlier entry copied is no text the target need take (a
     // page number box, a builder refuse text of another kind).
     // An entry that copies copies anew: what an earlier one copied is not what it copies.
-    if (WildcardMatches("*Paste*", caption) || (PlainAspects(caption) & aClipboard))
+    const QString place = QString(FPlace).remove(u'&');
+    const auto stated = std::find_if(std::begin(StatedEffects), std::end(StatedEffects), [&](const auto& row) {
+      return WildcardMatches(row.Caption, caption) && place.contains(QString::fromUtf8(row.Where));
+    });
+    const bool copies = stated != std::end(StatedEffects) &&
+                        (stated->Effect == TStated::CopiesText || stated->Effect == TStated::CopiesSeparated ||
+                         stated->Effect == TStated::CopiesJson);
+    if (WildcardMatches("*Paste*", caption) || copies || (PlainAspects(caption) & aClipboard))
       QGuiApplication::clipboard()->clear();
     const QSet<QWidget*> forms = FormsShown();
-    TWatch watch{{}, checked, forms, WindowsSeen(forms), FReads->Count};
+    TWatch watch;
+    watch.Checked = checked;
+    watch.Forms = forms;
+    watch.Windows = WindowsSeen(forms);
+    watch.Reads = FReads->Count;
     watch.Before.Undo = FUndoCount;
     if (SeenOtherwise(caption, checked, target))
       return watch;
     const std::optional<TEffect> promised = EffectPromised(caption);
-    if (promised)
+    if (stated != std::end(StatedEffects)) {
+      watch.Promised.push_back(TEffect::DoesWhatItStates);
+      watch.Stated = stated->Effect;
+      watch.Argument = QString::fromUtf8(stated->Argument).replace(u"\\t"_s, u"\t"_s);
+      watch.Caption = QString(caption).remove(u'&');
+      watch.Target = target;
+      watch.Marks = Marks();
+    } else if (promised) {
       watch.Promised.push_back(*promised);
+    }
     // An entry of an exclusive group that is checked already stays so.
     if (checkable && !(exclusive && checked))
       watch.Promised.push_back(TEffect::TogglesCheck);
     if (promised == TEffect::RereadsData)
       CountRefills(watch);
-    if (!checkable && !promised) {
+    // A checkable entry is held to what its check mark stands for besides the mark itself: a pane,
+    // a view or a mode the window shows.
+    if (!watch.Stated && (checkable || !promised)) {
       watch.Promised.push_back(TEffect::ChangesState);
-      watch.Aspects = PlainAspects(caption);
+      watch.Aspects = PlainAspects(caption) ? PlainAspects(caption) : checkable ? aShown : 0;
       watch.Before = State();
     }
     return watch;
+  }
+
+  TMarks Marks() const
+  {
+    TMarks marks;
+    if (FWindow) {
+      marks.Tabs = FWindow->Tabs()->Count();
+      marks.ActiveTab = FWindow->Tabs()->ActiveTab();
+    }
+    marks.Zooms = DiagramZooms();
+    marks.ChartTypes = ChartTypes();
+    marks.Urls = int(FOpened.Urls.size());
+    marks.Boxes = int(FBoxes.size());
+    marks.Titles = int(FTitles.size());
+    marks.OpenDialogs = FOpenDialogs;
+    marks.StartWindows = FStartWindows;
+    marks.Saved = int(FSaved.size());
+    marks.Undo = FUndoCount;
+    marks.Redo = FRedoCount;
+    return marks;
+  }
+
+  // The zoom ratios of the diagrams the window shows.
+  QList<double> DiagramZooms() const
+  {
+    QList<double> zooms;
+    if (FWindow)
+      for (QWidget* widget : FWindow->findChildren<QWidget*>())
+        if (auto* diagram = dynamic_cast<TVFView*>(widget); diagram && diagram->isVisible())
+          zooms << diagram->GetZoomRatio();
+    return zooms;
+  }
+
+  // What the walk saw where it looked for the stated effect: the windows that showed, the files
+  // written.
+  QString SeenInstead(const TWatch& watch) const
+  {
+    QStringList seen;
+    if (*watch.Stated == TStated::ShowsDialog)
+      seen = FTitles.mid(watch.Marks.Titles);
+    if (*watch.Stated == TStated::WritesFile)
+      for (const QString& path : FSaved.mid(watch.Marks.Saved))
+        seen << QFileInfo(path).fileName() + u" of "_s + QString::number(QFileInfo(path).size()) + u" bytes"_s;
+    return seen.isEmpty() ? QString() : u" (seen: "_s + seen.join(u", "_s) + u")"_s;
+  }
+
+  // The types the charts the window shows are drawn as.
+  QList<int32_t> ChartTypes() const
+  {
+    QList<int32_t> types;
+    if (FWindow)
+      for (QWidget* widget : FWindow->findChildren<QWidget*>())
+        if (auto* diagram = dynamic_cast<TVFView*>(widget); diagram && diagram->isVisible())
+          if (const auto control = Engine::ViewControlState(diagram->VFControlHandle()))
+            if (const auto state = Engine::ViewDiagramState(control->Diagram); state && state->Scene)
+              types << state->Scene->ChartType;
+    return types;
+  }
+
+  // Whether the entry did what its row of StatedEffects says.
+  bool DoesWhatItStates(const TWatch& watch) const
+  {
+    const TMarks& before = watch.Marks;
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    const QList<double> zooms = DiagramZooms();
+    const auto zoomed = [&](auto compare) {
+      if (zooms.size() != before.Zooms.size())
+        return false;
+      for (qsizetype each = 0; each < zooms.size(); ++each)
+        if (compare(zooms[each], before.Zooms[each]))
+          return true;
+      return false;
+    };
+    switch (*watch.Stated) {
+    case TStated::ZoomsIn:
+      return zoomed([](double now, double was) { return now > was + 1e-6; });
+    case TStated::ZoomsOut:
+      return zoomed([](double now, double was) { return now < was - 1e-6; });
+    case TStated::ZoomsTo: {
+      const QString percent = watch.Argument.isEmpty() ? watch.Caption : watch.Argument;
+      const double ratio = QString(percent).remove(u'%').toDouble() / 100;
+      const auto at = [ratio](double zoom) { return std::abs(zoom - ratio) < 0.005; };
+      const TDataEditFrame* frame = nullptr;
+      for (QWidget* widget = watch.Target; widget && !frame; widget = widget->parentWidget())
+        frame = qobject_cast<TDataEditFrame*>(widget);
+      return frame ? at(frame->GridZoomRatio()) : std::any_of(zooms.begin(), zooms.end(), at);
+    }
+    case TStated::CopiesText:
+      return !clipboard.isEmpty() || (FWindow && !FWindow->CopiedObjects().isEmpty());
+    case TStated::CopiesSeparated: {
+      // A table: each line holds as many values as the first.
+      const QStringList lines = clipboard.split(u'\n', Qt::SkipEmptyParts);
+      return !lines.isEmpty() && std::ranges::all_of(lines, [&](const QString& line) {
+        return line.count(watch.Argument) == lines.first().count(watch.Argument);
+      });
+    }
+    case TStated::CopiesJson: {
+      QJsonParseError error;
+      return !QJsonDocument::fromJson(clipboard.toUtf8(), &error).isNull() && error.error == QJsonParseError::NoError;
+    }
+    case TStated::OpensTab:
+      return FWindow && FWindow->Tabs()->ActiveTab() != before.ActiveTab &&
+             FWindow->Tabs()->Count() >= before.Tabs;
+    case TStated::HidesTabs:
+      return FWindow && FWindow->Tabs()->Count() < before.Tabs;
+    case TStated::ShowsStartPage:
+      return FWindow && FWindow->IsStartPageShown();
+    case TStated::OpensStartWindow:
+      // Closed as the entry settled.
+      return FStartWindows > before.StartWindows;
+    case TStated::ShowsDialog:
+      return std::any_of(FTitles.begin() + before.Titles, FTitles.end(),
+                         [&](const QString& title) { return WildcardMatches(watch.Argument.toUtf8().constData(), title); });
+    case TStated::AsksForFileToOpen:
+      return FOpenDialogs > before.OpenDialogs;
+    case TStated::WritesFile:
+      return std::any_of(FSaved.begin() + before.Saved, FSaved.end(),
+                         [&](const QString& path) { return IsFileOfKind(path, watch.Argument); });
+    case TStated::OpensWebPage:
+      return std::any_of(FOpened.Urls.begin() + before.Urls, FOpened.Urls.end(),
+                         [](const QUrl& url) { return url.scheme().startsWith(u"http"_s); });
+    case TStated::OpensManual:
+      return FOpened.Urls.size() > before.Urls || FBoxes.size() > before.Boxes;
+    case TStated::ShowsShortcuts:
+      return FWindow && std::ranges::any_of(FWindow->findChildren<TShortCutOverlay*>(),
+                                            [](const TShortCutOverlay* sheet) { return sheet->isVisible(); });
+    case TStated::UndoesStep:
+      return FUndoCount < before.Undo;
+    case TStated::RedoesStep:
+      return FRedoCount < before.Redo;
+    case TStated::ShowsListView:
+      return FWindow && FWindow->ListView()->isVisible();
+    case TStated::SortsBy: {
+      const QHeaderView* header = FWindow ? FWindow->ListView()->header() : nullptr;
+      return header && header->isSortIndicatorShown() &&
+             header->model()->headerData(header->sortIndicatorSection(), Qt::Horizontal).toString() == watch.Caption;
+    }
+    case TStated::ShowsCaption:
+      return FWindow && std::ranges::any_of(FWindow->findChildren<QWidget*>(), [&](const QWidget* widget) {
+               const auto* button = qobject_cast<const QAbstractButton*>(widget);
+               const auto* label = qobject_cast<const QLabel*>(widget);
+               return widget->isVisible() && ((button && button->text().contains(watch.Caption)) ||
+                                              (label && label->text().contains(watch.Caption)));
+             });
+    case TStated::ChangesChartType:
+      return ChartTypes() != before.ChartTypes;
+    case TStated::EntersInsertMode:
+      return FWindow && std::ranges::any_of(FWindow->findChildren<TChartsDashboardDesignForm*>(),
+                                            [](const TChartsDashboardDesignForm* designer) {
+                                              return designer->isVisible() && designer->LastMode() != 0;
+                                            });
+    case TStated::ShowsGridView: {
+      const auto* icons = FWindow ? FWindow->findChild<QListView*>(u"FGridView"_s) : nullptr;
+      return icons && icons->isVisible();
+    }
+    }
+    return false;
+  }
+
+  // Whether the file holds what a file of that kind holds: a picture that loads, a document
+  // that starts as its kind does.
+  static bool IsFileOfKind(const QString& path, const QString& suffix)
+  {
+    QFile file(path);
+    if (!QFileInfo(path).suffix().startsWith(suffix, Qt::CaseInsensitive) || !file.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray content = file.readAll();
+    if (suffix == u"pdf"_s)
+      return content.startsWith("%PDF");
+    if (suffix == u"svg"_s)
+      return content.contains("<svg");
+    return !QImage::fromData(content).isNull();
   }
 
   // The aspects the plain entry promises to change; none when its caption is in no row.
@@ -774,6 +1245,16 @@ protected:
         frame = qobject_cast<TDataEditFrame*>(widget);
       return frame && !frame->SpotlightOn;
     }
+    case TWhen::NothingNested: {
+      const auto* tree = target ? qobject_cast<const QTreeView*>(target->parentWidget()) : nullptr;
+      const QAbstractItemModel* model = tree ? tree->model() : nullptr;
+      if (!model)
+        return false;
+      for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+        if (model->hasChildren(model->index(row, 0, tree->rootIndex())))
+          return false;
+      return true;
+    }
     case TWhen::AllExpanded:
     case TWhen::NoneExpanded: {
       const auto* tree = target ? qobject_cast<const QTreeView*>(target->parentWidget()) : nullptr;
@@ -790,6 +1271,12 @@ protected:
       count(tree->rootIndex());
       const int expanded = ExpandedRows(*tree);
       return when == TWhen::AllExpanded ? expanded == parents : expanded == 0;
+    }
+    case TWhen::NoOtherDashboard: {
+      QObject* tab = FWindow ? FWindow->DesignTabs()->ActiveDesignTab() : nullptr;
+      const bool dashboard = tab && (qobject_cast<TChartsDashboardDesignForm*>(tab) ||
+                                     tab->findChild<TChartsDashboardDesignForm*>());
+      return !dashboard || FWindow->ObtainDashboardList().size() < 2;
     }
     case TWhen::EmptyEditBox:
       for (QWidget* box = target; box; box = box->parentWidget()) {
@@ -876,6 +1363,14 @@ protected:
         seen = !now || *now != watch.Checked || WindowsSeen(watch.Forms) > watch.Windows;
         break;
       }
+      case TEffect::DoesWhatItStates:
+        seen = DoesWhatItStates(watch) || QTest::qWaitFor([&] { return DoesWhatItStates(watch); }, 10000);
+        if (!seen) {
+          FMissedEffects << place + u": "_s + StatedText(*watch.Stated) + u" "_s + watch.Argument +
+                              SeenInstead(watch);
+          continue;
+        }
+        break;
       case TEffect::RereadsData:
         // The read runs on a worker: its announcement, or the lists it fills, are waited for.
         seen = QTest::qWaitFor(
@@ -963,7 +1458,7 @@ protected:
     // An edit box's own button has no caption: its tip names it.
     const QString caption = action->text().isEmpty() ? action->toolTip() : action->text();
     const TWatch watch = Watch(caption, action->isCheckable(), action->isChecked(),
-                               action->actionGroup() && action->actionGroup()->isExclusive());
+                               action->actionGroup() && action->actionGroup()->isExclusive(), FMenuTarget);
     const QPointer<QAction> guard(action);
     action->trigger();
     Settle(before);
@@ -1045,11 +1540,14 @@ protected:
   // already, asked for their menu as the window system asks; any other widget is asked only.
   void RightClick(QWidget* target, const QPoint& at)
   {
-    if (dynamic_cast<TVFView*>(target)) {
-      QTest::mouseMove(target, QPoint(1, 1));
-      QTest::mouseMove(target, at);
-      QTest::mousePress(target, Qt::RightButton, {}, at);
-      QTest::mouseRelease(target, Qt::RightButton, {}, at);
+    if (auto* view = dynamic_cast<TVFView*>(target)) {
+      // The view takes the mouse on its viewport, as a scroll area does.
+      QWidget* viewport = view->viewport();
+      const QPoint onViewport = viewport->mapFrom(target, at);
+      QTest::mouseMove(viewport, QPoint(1, 1));
+      QTest::mouseMove(viewport, onViewport);
+      QTest::mousePress(viewport, Qt::RightButton, {}, onViewport);
+      QTest::mouseRelease(viewport, Qt::RightButton, {}, onViewport);
       return;
     }
     const QPointer<QWidget> guard(target);
@@ -1247,9 +1745,15 @@ protected:
     QStringList captions{kind};
     for (const TEntry& entry : entries)
       captions << entry.Caption;
-    if (entries.isEmpty() || FMenusWalked.contains(captions.join(u'\n')))
+    if (entries.isEmpty())
+      return;
+    FMenusOffered.insert(where);
+    if (FMenusWalked.contains(captions.join(u'\n')))
       return;
     FMenusWalked.insert(captions.join(u'\n'));
+    // The entries of a submenu are held to their effects as the menu bar's are, knowing the
+    // widget the menu is for.
+    FMenuTarget = target;
     // A list re-read by an earlier entry may still be filling on a loaded machine: an entry of a
     // menu opened on an item waits for an item there again, as a user waits for the rows.
     const bool onItem = ItemAt(target, at);
@@ -1268,12 +1772,14 @@ protected:
       const TWatch watch = Watch(caption, entry.Checkable, entry.Checked, entry.Exclusive, target);
       // On a loaded machine the menu may open late: a menu that did not open is asked for again.
       bool chosen = false;
+      bool submenu = false;
       for (int attempt = 0; attempt < 3 && !chosen && target; ++attempt) {
-        OnPopup([this, caption, place, &chosen](QMenu& menu) {
+        OnPopup([this, caption, place, &chosen, &submenu](QMenu& menu) {
           for (QAction* action : menu.actions())
             if (action->text() == caption && !FSkipped.contains(action)) {
               chosen = true;
-              if (action->menu())
+              submenu = action->menu();
+              if (submenu)
                 WalkMenu(action->menu(), place);
               else
                 Choose(menu, action);
@@ -1287,10 +1793,13 @@ protected:
         FMissedEffects << place + u": its menu did not offer it again"_s;
       Settle(before);
       Note(place, noted);
-      Verify(place, watch, [this, target, at, caption] { return CheckedInContextMenu(target, at, caption); });
+      // A submenu's own entries were held to theirs.
+      if (!submenu)
+        Verify(place, watch, [this, target, at, caption] { return CheckedInContextMenu(target, at, caption); });
       UndoSince(watch.Before.Undo);
       BackToWalkedTab();
     }
+    FMenuTarget = nullptr;
   }
 
   // A user waits while a designer's preview is read again (its loading cover shows), as the read
@@ -1331,6 +1840,7 @@ protected:
   // the tab's page and the context menus of its widgets.
   void WalkTab(TChartsWorkspaceDesignForm* window, const QString& where)
   {
+    FTabsWalked << where;
     FMenusWalked.clear();
     FWalkedTab = window->Tabs()->ActiveTab();
     window->ActionMainMenuBarEnterMenuLoop();
@@ -1454,7 +1964,22 @@ protected:
   }
 
   TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
-  void OpenChart() { FWindow->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(Service(), 0)); }
+  // The sample's first chart in its designer, drawn from its data as a user waits for it.
+  void OpenChart()
+  {
+    FWindow->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(Service(), 0));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ChartDrawn(); }, 20000));
+  }
+  bool ChartDrawn() const
+  {
+    return std::ranges::any_of(FWindow->findChildren<QWidget*>(), [](QWidget* widget) {
+      auto* diagram = dynamic_cast<TVFView*>(widget);
+      const auto control = diagram && diagram->isVisible() ? Engine::ViewControlState(diagram->VFControlHandle())
+                                                           : std::nullopt;
+      const auto state = control ? Engine::ViewDiagramState(control->Diagram) : std::nullopt;
+      return state && state->Scene && state->Scene->Drawable;
+    });
+  }
   void OpenDashboard()
   {
     FWindow->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), 0));
@@ -1500,6 +2025,16 @@ protected:
     EXPECT_FALSE(FButtonsPressed.isEmpty());
     EXPECT_TRUE(FReached.isEmpty()) << FReached.join(u"\n"_s).toStdString();
     EXPECT_TRUE(FMissedEffects.isEmpty()) << FMissedEffects.join(u"\n"_s).toStdString();
+    QStringList unreached;
+    for (const auto& expected : MenusExpected)
+      for (const QString& tab : std::as_const(FTabsWalked))
+        if (WildcardMatches(expected.Tab, tab) &&
+            std::ranges::none_of(FMenusOffered, [&](const QString& offered) {
+              return offered.startsWith(tab + u": "_s) &&
+                     WildcardMatches(expected.Widget, offered.mid(tab.size() + 2).section(u" / "_s, 0, 0));
+            }))
+          unreached << tab + u": "_s + QString::fromUtf8(expected.Widget);
+    EXPECT_TRUE(unreached.isEmpty()) << "no context menu opened over: " << unreached.join(u", "_s).toStdString();
   }
 
   QPointer<TChartsWorkspaceDesignForm> FWindow;
@@ -1535,6 +2070,17 @@ protected:
   // The menus walked in the current tab, as the kind of widget and the entries they showed.
   QSet<QString> FMenusWalked;
   bool FInPipelineDesigner = false;
+  // The titles of the windows the entries opened, the file dialogs that would open files, and the
+  // files the save dialogs were told.
+  QStringList FTitles;
+  int FOpenDialogs = 0;
+  int FStartWindows = 0;
+  QStringList FSaved;
+  // The widget whose context menu is being walked; the widgets, by place, whose menus offered
+  // entries.
+  QPointer<QWidget> FMenuTarget;
+  QSet<QString> FMenusOffered;
+  QStringList FTabsWalked;
   QStringList FReached;
   std::set<std::string> FAttributed;
 };

@@ -1,5 +1,5 @@
-// The entry walk over the object list of the sample's copy, the tab strip's menu over a design tab and over the
-// workspace's own tab, and last Close Workspace.
+// The entry walk over the tab strip's menu over a design tab and over the workspace's own tab, then
+// the object list of the sample's copy, and last Close Workspace.
 #include "EntryWalk.h"
 
 namespace {
@@ -16,21 +16,24 @@ TEST_F(EntryWalkObjectList, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatI
     OpenDashboard();
     OpenDataSource();
   };
-  openTabs();
-  window->Tabs()->SetActiveTab(0);
-  SelectRows(window, {u"Monthly Amount"_s});
-  WalkTab(window, u"object list"_s);
-  // The entries that hide tabs, with the tabs they hid opened again before each.
-  for (const TWindowAction id : {TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs,
-                                 TWindowAction::acCloseRightTabs, TWindowAction::acCloseAllTabs})
+  // The strip's menu first, while the tabs it lists are the ones opened again before each of its
+  // entries; with the entries that hide tabs.
+  const QList<TWindowAction> hiding{TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs,
+                                    TWindowAction::acCloseRightTabs, TWindowAction::acCloseAllTabs};
+  for (const TWindowAction id : hiding)
     FSkipped.remove(window->Action(id));
-  FMenusWalked.clear();
   TDeverirRkSmartTabs* strip = window->Tabs();
   for (const int tab : {1, 0}) {
     openTabs();
     ASSERT_GE(strip->Count(), 4);
     WalkContextMenu(strip, strip->GetTabRect(tab).center(), u"tab strip over "_s + strip->GetTabName(tab), openTabs);
   }
+  for (const TWindowAction id : hiding)
+    FSkipped.insert(window->Action(id));
+  openTabs();
+  window->Tabs()->SetActiveTab(0);
+  SelectRows(window, {u"Monthly Amount"_s});
+  WalkTab(window, u"object list"_s);
   QAction* close = window->Action(TWindowAction::acCloseWorkspace);
   FSkipped.remove(close);
   Trigger(close, u"object list: File"_s);
