@@ -132,7 +132,7 @@ const char* const UpdaterEntries[] = {
 // What an entry is seen to do: open a window (a dialog, a popup menu, a window of its own or
 // what the desktop opens), change its check state, read its tab's data again, or change what
 // the window holds or shows (ChangedAspects).
-enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState, DoesWhatItStates };
+enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState, DoesWhatItStates, KeepsChoiceOrChanges };
 
 // What a plain entry may change, as the walk sees it before and after the entry.
 enum TAspect : unsigned {
@@ -322,6 +322,7 @@ const struct {
   const char* Widget;
 } MenusExpected[] = {
   {"object list", "FGridView"},
+  {"object list", "lvMain"},
   {"chart", "plDiagram"},
   {"dashboard", "plDiagram"},
   {"dashboard", "PageList"},
@@ -357,10 +358,12 @@ const struct {
   TWhen When;
   const char* Why;
 } EffectsSeenOtherwise[] = {
-  // Checked entries of a choice among several (views, object kinds, workspaces, tabs, chart
-  // types) that the program does not group: choosing the chosen one keeps it. The Window menu's
-  // entry for the walk's window is one: it activates the window that is active.
+  // The checked entry of a group of choices: choosing the chosen one keeps it. A checked entry of
+  // no group is either a choice kept (it stays checked: views, object kinds, tabs, chart types) or
+  // a mark taken off, and then held to what the mark stands for.
   {"*", TWhen::CheckedAlready, "chooses what is chosen already"},
+  // The Window menu's entry for the walk's window, which the menu builds anew each time.
+  {"*Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
   {"Next Window", TWhen::NoOtherDashboard, "it moves a dashboard tab to the next dashboard, and there is none"},
   {"Paste", TWhen::NothingToPaste, "there is nothing to paste"},
   {"Paste\t*", TWhen::NothingToPaste, "there is nothing to paste"},
@@ -409,6 +412,8 @@ QString EffectText(TEffect effect)
     return u"changed nothing it promises to change"_s;
   case TEffect::DoesWhatItStates:
     return u"did not do what it states"_s;
+  case TEffect::KeepsChoiceOrChanges:
+    return u"took its check mark off and changed nothing the mark stands for"_s;
   }
   return {};
 }
@@ -989,7 +994,7 @@ protected:
     watch.Windows = WindowsSeen(forms);
     watch.Reads = FReads->Count;
     watch.Before.Undo = FUndoCount;
-    if (SeenOtherwise(caption, checked, target))
+    if (SeenOtherwise(caption, checked, exclusive, target))
       return watch;
     const std::optional<TEffect> promised = EffectPromised(caption);
     if (stated != std::end(StatedEffects)) {
@@ -1002,8 +1007,14 @@ protected:
     } else if (promised) {
       watch.Promised.push_back(*promised);
     }
-    // An entry of an exclusive group that is checked already stays so.
-    if (checkable && !(exclusive && checked))
+    if (!watch.Stated && checkable && checked && !exclusive) {
+      watch.Promised = {TEffect::KeepsChoiceOrChanges};
+      watch.Aspects = PlainAspects(caption) ? PlainAspects(caption) : aShown;
+      watch.Before = State();
+      return watch;
+    }
+    // A checked entry may stay so, as a choice kept.
+    if (checkable && !checked)
       watch.Promised.push_back(TEffect::TogglesCheck);
     if (promised == TEffect::RereadsData)
       CountRefills(watch);
@@ -1197,20 +1208,20 @@ protected:
     return plain == std::end(PlainEffects) ? 0 : plain->Aspects;
   }
 
-  bool SeenOtherwise(const QString& caption, bool checked, QWidget* target) const
+  bool SeenOtherwise(const QString& caption, bool checked, bool exclusive, QWidget* target) const
   {
     return std::any_of(std::begin(EffectsSeenOtherwise), std::end(EffectsSeenOtherwise), [&](const auto& other) {
-      return WildcardMatches(other.Caption, caption) && Holds(other.When, checked, target);
+      return WildcardMatches(other.Caption, caption) && Holds(other.When, checked, exclusive, target);
     });
   }
 
-  bool Holds(TWhen when, bool checked, QWidget* target) const
+  bool Holds(TWhen when, bool checked, bool exclusive, QWidget* target) const
   {
     switch (when) {
     case TWhen::Always:
       return true;
     case TWhen::CheckedAlready:
-      return checked;
+      return checked && exclusive;
     case TWhen::NothingToPaste:
       return QGuiApplication::clipboard()->text().isEmpty() && (!FWindow || FWindow->CopiedObjects().isEmpty());
     case TWhen::AtActualSize:
@@ -1357,6 +1368,12 @@ protected:
         // A window asked for on a worker shows once the worker hands back to the main thread.
         seen = QTest::qWaitFor([&] { return WindowsSeen(watch.Forms) > watch.Windows; }, 5000);
         break;
+      case TEffect::KeepsChoiceOrChanges: {
+        if (const std::optional<bool> now = checkedNow(); now && *now)
+          break;
+        seen = Changed(watch) || QTest::qWaitFor([&] { return Changed(watch); }, 10000);
+        break;
+      }
       case TEffect::TogglesCheck: {
         // A checkable tool may stand pressed only while the picker it opened shows.
         const std::optional<bool> now = checkedNow();
@@ -1463,7 +1480,10 @@ protected:
     action->trigger();
     Settle(before);
     Note(place, noted);
-    Verify(place, watch, [guard]() -> std::optional<bool> {
+    Verify(place, watch, [this, guard]() -> std::optional<bool> {
+      // As the menu shows it when it opens again.
+      if (FWindow)
+        FWindow->ActionMainMenuBarEnterMenuLoop();
       if (!guard)
         return std::nullopt;
       return guard->isChecked();
@@ -1886,14 +1906,19 @@ protected:
     for (QWidget* widget : page->findChildren<QWidget*>())
       if (!widget->isWindow() && !qobject_cast<TDeverirRkSmartTabs*>(widget))
         targets << widget;
-    for (const QPointer<QWidget>& target : targets) {
-      if (!target || !target->isVisible())
-        continue;
-      const QString name = where + u": "_s + Named(target);
-      for (const QPoint& at : MenuPoints(target))
-        if (target && target->isVisible())
-          WalkContextMenu(target, at, name);
-    }
+    for (const QPointer<QWidget>& target : targets)
+      WalkMenusOf(target, where);
+  }
+
+  // The widget's context menus, at each of its items and on its free space.
+  void WalkMenusOf(const QPointer<QWidget>& target, const QString& where)
+  {
+    if (!target || !target->isVisible())
+      return;
+    const QString name = where + u": "_s + Named(target);
+    for (const QPoint& at : MenuPoints(target))
+      if (target && target->isVisible())
+        WalkContextMenu(target, at, name);
   }
 
   // The widget's name, else its list's or its parent's, else its class's.

@@ -1,5 +1,5 @@
 // The entry walk over the tab strip's menu over a design tab and over the workspace's own tab, then
-// the object list of the sample's copy, and last Close Workspace.
+// the object list of the sample's copy in its icons and its detail list, and last Close Workspace.
 #include "EntryWalk.h"
 
 namespace {
@@ -34,6 +34,11 @@ TEST_F(EntryWalkObjectList, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatI
   window->Tabs()->SetActiveTab(0);
   SelectRows(window, {u"Monthly Amount"_s});
   WalkTab(window, u"object list"_s);
+  // The walk leaves the icons showing: the detail list's rows offer the same menu, for the row
+  // they select.
+  window->ShowListView(false);
+  FMenusWalked.clear();
+  WalkMenusOf(window->ListView()->viewport(), u"object list"_s);
   QAction* close = window->Action(TWindowAction::acCloseWorkspace);
   FSkipped.remove(close);
   Trigger(close, u"object list: File"_s);
