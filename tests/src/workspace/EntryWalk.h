@@ -1185,8 +1185,9 @@ protected:
     return false;
   }
 
-  // Whether the file holds what a file of that kind holds: a picture that loads, a document
-  // that starts as its kind does.
+  // Whether the file holds what a whole file of that kind holds: a picture that loads, a document
+  // that starts and ends as its kind does (the next entry's file is not begun while this one is
+  // still being written).
   static bool IsFileOfKind(const QString& path, const QString& suffix)
   {
     QFile file(path);
@@ -1194,9 +1195,9 @@ protected:
       return false;
     const QByteArray content = file.readAll();
     if (suffix == u"pdf"_s)
-      return content.startsWith("%PDF");
+      return content.startsWith("%PDF") && content.trimmed().endsWith("%%EOF");
     if (suffix == u"svg"_s)
-      return content.contains("<svg");
+      return content.contains("<svg") && content.trimmed().endsWith("</svg>");
     return !QImage::fromData(content).isNull();
   }
 
@@ -1381,7 +1382,11 @@ protected:
         break;
       }
       case TEffect::DoesWhatItStates:
-        seen = DoesWhatItStates(watch) || QTest::qWaitFor([&] { return DoesWhatItStates(watch); }, 10000);
+        // A file is written on a worker, a page of vector drawing with its fonts taking longest; on
+        // a loaded machine that may take many seconds.
+        seen = DoesWhatItStates(watch) ||
+               QTest::qWaitFor([&] { return DoesWhatItStates(watch); },
+                               *watch.Stated == TStated::WritesFile ? 30000 : 10000);
         if (!seen) {
           FMissedEffects << place + u": "_s + StatedText(*watch.Stated) + u" "_s + watch.Argument +
                               SeenInstead(watch);
@@ -1886,8 +1891,8 @@ protected:
         const QSet<QWidget*> before = TopLevels();
         const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
         const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
-        const TWatch watch = Watch(caption, button->isCheckable(), button->isChecked(), exclusive);
         BeginEntry(name);
+        const TWatch watch = Watch(caption, button->isCheckable(), button->isChecked(), exclusive);
         button->click();
         Settle(before);
         Note(name, noted);
