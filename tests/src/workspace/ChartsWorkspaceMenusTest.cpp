@@ -987,7 +987,8 @@ TEST_F(WorkspaceMenus, AClickOnAnIconSelectsItsObjectForTheListMenu)
   for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
     SCOPED_TRACE(button == Qt::LeftButton ? "left button" : "right button");
     icons->clearSelection();
-    const QPoint at = icons->visualRect(window->ObjectListModel()->index(RowOf(window, u"Monthly Amount"_s), 0)).center();
+    const QModelIndex chart = window->ObjectListModel()->index(RowOf(window, u"Monthly Amount"_s), 0);
+    const QPoint at = icons->visualRect(chart).center();
     QTest::mouseClick(icons->viewport(), button, {}, at);
     const QModelIndexList rows = window->ListView()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);

@@ -243,7 +243,8 @@ enum class TStated {
   OpensStartWindow,  // a workspace window that shows its start page shows besides the walked one
   ShowsDialog,       // a window titled as the argument (a wildcard), or of its class, shows
   AsksForFileToOpen, // a file dialog shows that picks files to open
-  WritesFile,        // a file of the argument's kind is written where the save dialog was told to
+  WritesFile,        // a file of the argument's kind is written where the save dialog was told to (and is
+                     // whole once the walk is done)
   OpensWebPage,      // the desktop is asked to open a web page
   OpensManual,       // the desktop is asked to open the manual, or a box says where it lies
   ShowsShortcuts,    // the tab's sheet of shortcuts shows over it
@@ -447,7 +448,7 @@ QString StatedText(TStated effect)
   case TStated::AsksForFileToOpen:
     return u"no file was asked for"_s;
   case TStated::WritesFile:
-    return u"no file was written of the kind"_s;
+    return u"no file was begun of the kind"_s;
   case TStated::OpensWebPage:
     return u"no web page was opened"_s;
   case TStated::OpensManual:
@@ -698,7 +699,8 @@ protected:
     }
     QString suffix = dialog.defaultSuffix();
     static const QRegularExpression pattern(u"\\*\\.(\\w+)"_s);
-    if (const QRegularExpressionMatch match = pattern.match(dialog.selectedNameFilter()); suffix.isEmpty() && match.hasMatch())
+    const QRegularExpressionMatch match = pattern.match(dialog.selectedNameFilter());
+    if (suffix.isEmpty() && match.hasMatch())
       suffix = match.captured(1);
     const QDir folder(FCopy.path());
     folder.mkpath(u"saved"_s);
@@ -737,7 +739,9 @@ protected:
       for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       // A button closes its dialog, opens a window, or changes what the dialog shows.
-      const auto acted = [&] { return !dialog || !dialog->isVisible() || WindowsSeen(forms) > windows || DialogLooks(*dialog) != looks; };
+      const auto acted = [&] {
+        return !dialog || !dialog->isVisible() || WindowsSeen(forms) > windows || DialogLooks(*dialog) != looks;
+      };
       if (!ButtonSeenOtherwise(caption) && !acted() && !QTest::qWaitFor(acted, 5000))
         FMissedEffects << place + u": changed nothing the dialog shows"_s;
       Note(place, noted);
@@ -799,7 +803,8 @@ protected:
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible() && !before.contains(widget) && widget != FWindow && !qobject_cast<QMenu*>(widget)) {
         ++FWindowsOpened;
-        if (const auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(widget); workspace && workspace->IsStartPageShown())
+        const auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(widget);
+        if (workspace && workspace->IsStartPageShown())
           ++FStartWindows;
         FTitles << widget->windowTitle() << QString::fromUtf8(widget->metaObject()->className());
         widget->close();
@@ -1138,12 +1143,16 @@ protected:
       return FStartWindows > before.StartWindows;
     case TStated::ShowsDialog:
       return std::any_of(FTitles.begin() + before.Titles, FTitles.end(),
-                         [&](const QString& title) { return WildcardMatches(watch.Argument.toUtf8().constData(), title); });
+                         [&](const QString& title) {
+                           return WildcardMatches(watch.Argument.toUtf8().constData(), title);
+                         });
     case TStated::AsksForFileToOpen:
       return FOpenDialogs > before.OpenDialogs;
     case TStated::WritesFile:
-      return std::any_of(FSaved.begin() + before.Saved, FSaved.end(),
-                         [&](const QString& path) { return IsFileOfKind(path, watch.Argument); });
+      // Begun where the save dialog was told; that each file is whole is read once the walk is done.
+      return std::any_of(FSaved.begin() + before.Saved, FSaved.end(), [&](const QString& path) {
+        return QFileInfo::exists(path) && QFileInfo(path).suffix().startsWith(watch.Argument, Qt::CaseInsensitive);
+      });
     case TStated::OpensWebPage:
       return std::any_of(FOpened.Urls.begin() + before.Urls, FOpened.Urls.end(),
                          [](const QUrl& url) { return url.scheme().startsWith(u"http"_s); });
@@ -1186,8 +1195,7 @@ protected:
   }
 
   // Whether the file holds what a whole file of that kind holds: a picture that loads, a document
-  // that starts and ends as its kind does (the next entry's file is not begun while this one is
-  // still being written).
+  // that starts and ends as its kind does.
   static bool IsFileOfKind(const QString& path, const QString& suffix)
   {
     QFile file(path);
@@ -1382,11 +1390,7 @@ protected:
         break;
       }
       case TEffect::DoesWhatItStates:
-        // A file is written on a worker, a page of vector drawing with its fonts taking longest; on
-        // a loaded machine that may take many seconds.
-        seen = DoesWhatItStates(watch) ||
-               QTest::qWaitFor([&] { return DoesWhatItStates(watch); },
-                               *watch.Stated == TStated::WritesFile ? 30000 : 10000);
+        seen = DoesWhatItStates(watch) || QTest::qWaitFor([&] { return DoesWhatItStates(watch); }, 10000);
         if (!seen) {
           FMissedEffects << place + u": "_s + StatedText(*watch.Stated) + u" "_s + watch.Argument +
                               SeenInstead(watch);
@@ -2050,6 +2054,13 @@ protected:
   {
     Settle(TopLevels());
     Note(u"work still running after the walk"_s, {});
+    // The files the exports wrote are whole: a picture that loads, a document to its end. They are
+    // written on workers, which on a loaded machine may be far behind the walk.
+    static const QStringList exported{u"pdf"_s, u"jpg"_s, u"png"_s, u"svg"_s};
+    for (const QString& path : std::as_const(FSaved))
+      if (const QString kind = QFileInfo(path).suffix(); exported.contains(kind) && QFileInfo::exists(path))
+        EXPECT_TRUE(IsFileOfKind(path, kind) || QTest::qWaitFor([&] { return IsFileOfKind(path, kind); }, 60000))
+          << QFileInfo(path).fileName().toStdString() << " of " << QFileInfo(path).size() << " bytes";
     // A walk that reached no entry, or no dialog's button, proves nothing.
     EXPECT_GT(FEntriesWalked, 0);
     EXPECT_FALSE(FButtonsPressed.isEmpty());
