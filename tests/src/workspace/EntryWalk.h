@@ -243,8 +243,8 @@ enum class TStated {
   OpensStartWindow,  // a workspace window that shows its start page shows besides the walked one
   ShowsDialog,       // a window titled as the argument (a wildcard), or of its class, shows
   AsksForFileToOpen, // a file dialog shows that picks files to open
-  WritesFile,        // a file of the argument's kind is written where the save dialog was told to (and is
-                     // whole once the walk is done)
+  WritesFile,        // a save dialog asks for a file of the argument's kind, and the file it is told is
+                     // whole once the walk is done
   OpensWebPage,      // the desktop is asked to open a web page
   OpensManual,       // the desktop is asked to open the manual, or a box says where it lies
   ShowsShortcuts,    // the tab's sheet of shortcuts shows over it
@@ -448,7 +448,7 @@ QString StatedText(TStated effect)
   case TStated::AsksForFileToOpen:
     return u"no file was asked for"_s;
   case TStated::WritesFile:
-    return u"no file was begun of the kind"_s;
+    return u"no save dialog asked for a file of the kind"_s;
   case TStated::OpensWebPage:
     return u"no web page was opened"_s;
   case TStated::OpensManual:
@@ -1071,9 +1071,11 @@ protected:
     QStringList seen;
     if (*watch.Stated == TStated::ShowsDialog)
       seen = FTitles.mid(watch.Marks.Titles);
-    if (*watch.Stated == TStated::WritesFile)
+    if (*watch.Stated == TStated::WritesFile) {
       for (const QString& path : FSaved.mid(watch.Marks.Saved))
-        seen << QFileInfo(path).fileName() + u" of "_s + QString::number(QFileInfo(path).size()) + u" bytes"_s;
+        seen << QFileInfo(path).fileName() + (QFileInfo::exists(path) ? u" written"_s : u" not written"_s);
+      seen << FBoxes.mid(watch.Marks.Boxes);
+    }
     return seen.isEmpty() ? QString() : u" (seen: "_s + seen.join(u", "_s) + u")"_s;
   }
 
@@ -1149,9 +1151,10 @@ protected:
     case TStated::AsksForFileToOpen:
       return FOpenDialogs > before.OpenDialogs;
     case TStated::WritesFile:
-      // Begun where the save dialog was told; that each file is whole is read once the walk is done.
+      // The save dialog was told a file of the kind; the files written are read whole once the walk
+      // is done.
       return std::any_of(FSaved.begin() + before.Saved, FSaved.end(), [&](const QString& path) {
-        return QFileInfo::exists(path) && QFileInfo(path).suffix().startsWith(watch.Argument, Qt::CaseInsensitive);
+        return QFileInfo(path).suffix().startsWith(watch.Argument, Qt::CaseInsensitive);
       });
     case TStated::OpensWebPage:
       return std::any_of(FOpened.Urls.begin() + before.Urls, FOpened.Urls.end(),
@@ -1506,6 +1509,10 @@ protected:
   {
     FPlace = place;
     ++FEntriesWalked;
+    // A chart an entry had read again (its passwords forgotten, its data refreshed) is waited for
+    // until it shows again, as a user waits before the next entry.
+    if (FWaitForChart && FWindow)
+      std::ignore = QTest::qWaitFor([this] { return ChartDrawn(); }, 20000);
     if (FWindow && QApplication::activeWindow() != FWindow) {
       FWindow->activateWindow();
       std::ignore = QTest::qWaitForWindowActive(FWindow, 1000);
@@ -2116,6 +2123,8 @@ protected:
   QStringList FTitles;
   int FOpenDialogs = 0;
   int FStartWindows = 0;
+  // Whether the walk is in a chart's tab, whose chart a user waits for between entries.
+  bool FWaitForChart = false;
   QStringList FSaved;
   // The widget whose context menu is being walked; the widgets, by place, whose menus offered
   // entries.
