@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,13 @@ QWidget* TChartsDataSourceCustomMappedFieldForm::CreateRulesPanel(QWidget* paren
 
   connect(FAdd, &QToolButton::clicked, this, &TChartsDataSourceCustomMappedFieldForm::AddRule);
   connect(FDelete, &QPushButton::clicked, this, &TChartsDataSourceCustomMappedFieldForm::RemoveRule);
+  // Remove takes the current rule: with none it is offered not.
+  const auto offerRemove = [this] { FDelete->setEnabled(FGrid->currentIndex().isValid()); };
+  connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, offerRemove);
+  for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(FRules, changed, this, offerRemove);
+  connect(FRules, &QAbstractItemModel::modelReset, this, offerRemove);
+  offerRemove();
   connect(FRules, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& from, const QModelIndex& to) { RulesChanged(from.row(), to.row()); });
   return panel;

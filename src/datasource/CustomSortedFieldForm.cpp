@@ -193,13 +193,20 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
      {u"btSetRightLeft", u"<", &TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSuggested},
      {u"btSetAllLeftRight", u">>", &TChartsDataSourceCustomSortedFieldForm::MoveAllToSorted},
      {u"btSetAllRightLeft", u"<<", &TChartsDataSourceCustomSortedFieldForm::MoveAllToSuggested}};
+  QList<QPushButton*> created;
   for (const auto& [name, text, move] : moveButtons) {
     auto* button = new QPushButton(QString::fromUtf16(text), FCustomControls);
     button->setObjectName(QString::fromUtf16(name));
     button->setFixedWidth(GetScaledValue(40));
     connect(button, &QPushButton::clicked, this, move);
     moves->addWidget(button);
+    created << button;
   }
+  FToSorted = created[0];
+  FToSuggested = created[1];
+  for (QListWidget* list : {FSuggestedList, FSortedList})
+    connect(list, &QListWidget::itemSelectionChanged, this, &TChartsDataSourceCustomSortedFieldForm::OfferMoves);
+  OfferMoves();
   moves->addStretch(1);
   lists->addLayout(moves, 0, 1);
   auto* bar = new QHBoxLayout;
@@ -426,6 +433,17 @@ void TChartsDataSourceCustomSortedFieldForm::RefreshList(const TSide& side, bool
   }
   if (list->verticalScrollBar())
     list->verticalScrollBar()->setValue(scroll);
+  OfferMoves();
+}
+
+// > and < move the values selected on their side: with none they are offered not. The lists
+// are filled and moved with their signals blocked, so each fill and move asks again.
+void TChartsDataSourceCustomSortedFieldForm::OfferMoves()
+{
+  if (!FToSorted)
+    return;
+  FToSorted->setEnabled(!FSuggestedList->selectedItems().isEmpty());
+  FToSuggested->setEnabled(!FSortedList->selectedItems().isEmpty());
 }
 
 void TChartsDataSourceCustomSortedFieldForm::MoveSelected(const TSide& from, const TSide& to)
@@ -451,8 +469,10 @@ void TChartsDataSourceCustomSortedFieldForm::MoveSelected(const TSide& from, con
     if (next >= 0)
       source->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
   }
-  if (moved.isEmpty())
+  if (moved.isEmpty()) {
+    OfferMoves();
     return;
+  }
   *to.Values += moved;
   const bool hadRows = to.List->count() > 0;
   const QString last = hadRows ? to.List->item(to.List->count() - 1)->text() : QString();
@@ -472,6 +492,7 @@ void TChartsDataSourceCustomSortedFieldForm::MoveAll(const TSide& from, const TS
     to.List->scrollToItem(to.List->currentItem());
   }
   from.Values->clear();
+  OfferMoves();
 }
 
 void TChartsDataSourceCustomSortedFieldForm::MoveSelectedToSorted() { MoveSelected(Suggested(), Sorted()); }

@@ -102,6 +102,8 @@ private:
   // Rebuilds the rows of a side from its values: the values its search passes, in order.
   void RefreshList(const TSide& side, bool ensureSelection, const QStringList& added = {}, bool selectByName = false,
                    const QString& selectName = {});
+  // Offers > and < while values are selected on their side.
+  void OfferMoves();
   void MoveSelected(const TSide& from, const TSide& to);
   void MoveAll(const TSide& from, const TSide& to);
   void SearchEdited(const TSide& side);
@@ -129,6 +131,8 @@ private:
   QLineEdit* FSortedSearch = nullptr;
   QTimer* FSuggestedTimer = nullptr;
   QTimer* FSortedTimer = nullptr;
+  QPushButton* FToSorted = nullptr;
+  QPushButton* FToSuggested = nullptr;
   QToolButton* FUp = nullptr;
   QToolButton* FDown = nullptr;
 };

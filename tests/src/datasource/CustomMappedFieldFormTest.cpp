@@ -283,6 +283,21 @@ TEST_F(CustomMappedFieldForm, AStoredFieldLoadsAndAddContinuesTheLastRule)
   EXPECT_EQ(Shown(*editor), QStringList{u"One-to-One |  | "_s});
 }
 
+// Remove takes the current rule: it is offered while a rule is current, and not once the last
+// rule went or before any was made.
+TEST_F(CustomMappedFieldForm, RemoveIsOfferedWhileARuleIsCurrent)
+{
+  auto editor = Opened({}, u"region"_s);
+  ASSERT_EQ(editor->RulesModel()->rowCount(), 0);
+  EXPECT_FALSE(editor->RemoveButton()->isEnabled());
+  editor->AddRule();
+  editor->RulesGrid()->setCurrentIndex(editor->RulesModel()->index(0, 0));
+  EXPECT_TRUE(editor->RemoveButton()->isEnabled());
+  editor->RemoveButton()->click();
+  EXPECT_EQ(editor->RulesModel()->rowCount(), 0);
+  EXPECT_FALSE(editor->RemoveButton()->isEnabled());
+}
+
 // OK on an unchanged field writes the same rules again; a new field made through the dialog and
 // the popup is written as the grid shows it, NULLs as flags; Cancel of a new field discards it.
 TEST_F(CustomMappedFieldForm, OKWritesTheGridsRulesAndCancelDiscardsTheNewField)

@@ -82,6 +82,28 @@ TEST(CustomSortedFieldFormSearch, OnlyTheLettersAToZIgnoreCase)
 }
 
 // The suggested values are the regions; moves leave the selections the author continues from.
+// > and < are offered while values are selected on their side: pressed with none they would move
+// nothing.
+TEST_F(CustomSortedFieldForm, TheMovesOfSelectedValuesAreOfferedWhileValuesAreSelectedOnTheirSide)
+{
+  auto editor = Opened({}, u"region"_s);
+  auto* toSorted = editor->findChild<QPushButton*>(u"btSetLeftRight"_s);
+  auto* toSuggested = editor->findChild<QPushButton*>(u"btSetRightLeft"_s);
+  ASSERT_TRUE(toSorted && toSuggested);
+  editor->SuggestedList()->clearSelection();
+  editor->SortedList()->clearSelection();
+  EXPECT_FALSE(toSorted->isEnabled());
+  EXPECT_FALSE(toSuggested->isEnabled());
+  Select(editor->SuggestedList(), {0});
+  EXPECT_TRUE(toSorted->isEnabled());
+  toSorted->click();
+  // The value moved stays selected on the sorted side.
+  EXPECT_TRUE(toSuggested->isEnabled());
+  toSuggested->click();
+  EXPECT_TRUE(editor->SortedValues().isEmpty());
+  EXPECT_FALSE(toSuggested->isEnabled());
+}
+
 TEST_F(CustomSortedFieldForm, MovesKeepTheValuesAndLeaveTheExpectedSelections)
 {
   auto editor = Opened({}, u"region"_s);

@@ -1085,6 +1085,36 @@ TEST_F(WorkspaceMenus, ARightClickOnEitherViewOpensTheListMenu)
   }
 }
 
+// A click on an icon, with either button, selects its object as a click on a detail row does: the
+// list's menu then offers the object's entries.
+TEST_F(WorkspaceMenus, AClickOnAnIconSelectsItsObjectForTheListMenu)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->resize(1200, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->ShowGridView(false);
+  auto* icons = window->findChild<QListView*>(u"FGridView"_s);
+  ASSERT_TRUE(icons);
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    SCOPED_TRACE(button == Qt::LeftButton ? "left button" : "right button");
+    icons->clearSelection();
+    const QModelIndex chart = window->ObjectListModel()->index(RowOf(window, u"Monthly Amount"_s), 0);
+    const QPoint at = icons->visualRect(chart).center();
+    QTest::mouseClick(icons->viewport(), button, {}, at);
+    const QModelIndexList rows = window->ListView()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().data().toString(), u"Monthly Amount"_s);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, icons->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(icons->viewport(), &event);
+    QMenu* menu = window->PopupMainMenu();
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+    EXPECT_EQ(Entries(menu), (QStringList{u"Design Chart"_s, u"-"_s, u"Clear All Passwords"_s}));
+    menu->close();
+  }
+}
+
 TEST_F(WorkspaceMenus, TheWindowMenuListsTheOpenWorkspaces)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();

@@ -5,10 +5,14 @@
 // context menus of its widgets, right-clicked on each item their own geometry gives (a list's
 // rows, a header's sections, a diagram's nodes and joins, a page's items, a chart's marks) and on
 // their empty space. The entries are triggered as a user would; the buttons of a dialog of the
-// program's own that an entry opens are pressed in turn, those that keep the dialog open first.
+// program's own that an entry opens are pressed in turn, those that keep the dialog open first;
+// a file dialog that saves is told a file in the walk's own folder, which is then read.
 // The walk fails when an entry or a dialog's button reached a library entry that has no behaviour
-// in this port, unless that entry is one this port cannot have, when an entry has no effect
-// listed here, and when an entry does not do what its listed effect says.
+// in this port, unless that entry is one this port cannot have; when an entry does not do what
+// its row says (a stated effect: a tab opened or hidden, a zoom, a clipboard's text, a file
+// written, a window of a title; else what the entry may change, one of which must change); when
+// an entry has no row; when a dialog's button changes nothing the dialog shows and opens no
+// window; and when a widget whose items offer a menu opened none.
 #pragma once
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
@@ -18,6 +22,7 @@
 #include "datasource/JoinDiagramView.h"
 #include "pipeline/PipelineSourceEditor.h"
 #include "editor/EditorCallbacks.h"
+#include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "dataeditor/DataEditFrame.h"
 #include "grid/DeverirGrid.h"
@@ -26,6 +31,7 @@
 #include "engine/LibQParser.h"
 #include "engine/VFView.h"
 #include "forms/BaseForm.h"
+#include "forms/ShortCutOverlay.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "startup/AboutForm.h"
@@ -53,10 +59,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QComboBox>
+#include <QAbstractSpinBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QListView>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -120,7 +132,7 @@ const char* const UpdaterEntries[] = {
 // What an entry is seen to do: open a window (a dialog, a popup menu, a window of its own or
 // what the desktop opens), change its check state, read its tab's data again, or change what
 // the window holds or shows (ChangedAspects).
-enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState };
+enum class TEffect { OpensWindow, TogglesCheck, RereadsData, ChangesState, DoesWhatItStates, KeepsChoiceOrChanges };
 
 // What a plain entry may change, as the walk sees it before and after the entry.
 enum TAspect : unsigned {
@@ -135,6 +147,8 @@ enum TAspect : unsigned {
                     // select
   aEnabled = 256,   // which widgets of the window are enabled: an entry that ends work gives back
                     // the controls the work held
+  // What the window shows, whichever way: a checkable entry's mark stands for one of these.
+  aShown = aObjects | aSelection | aVisibility | aCaption | aWindow | aView,
 };
 
 // What plain entries (neither checkable nor asking for more in a window) promise, by their
@@ -144,25 +158,24 @@ const struct {
   const char* Caption; // a wildcard pattern
   unsigned Aspects;
 } PlainEffects[] = {
-  {"Copy*", aClipboard},
   {"Select*", aSelection | aView},
   {"Hide*", aVisibility},
   {"Show*", aVisibility | aWindow},
-  {"Undo*", aHistory},
-  {"Redo*", aHistory},
   // It ends the running preview: the controls the preview held are given back.
   {"Stop", aEnabled},
-  // Both ask first whether to forget the passwords and file paths (a wildcard stops at "/").
-  {"Clear All Cached Passwords/*", aWindow},
+  // It asks first whether to forget the object's passwords.
   {"Clear All Passwords", aWindow},
   // The presentation shows in a window of its own.
   {"Present", aWindow},
-  // The manual opens through the desktop, or a box says where it lies.
-  {"Deverir Dravent Help", aWindow},
-  // The sheet of the tab's shortcuts shows over the tab.
-  {"Keyboard Shortcuts", aVisibility | aWindow},
-  // A dashboard page's picture: the file is asked for first.
-  {"Image", aWindow},
+  // A dashboard page's items the right click selected: deleted, stacked or arranged anew; a chart's
+  // colour asked for; a pipeline's stage deleted.
+  {"Delete Selected", aHistory | aView},
+  {"Bring to Front", aHistory | aView},
+  {"Send to Back", aHistory | aView},
+  {"Align *", aHistory | aView},
+  {"Distribute *", aHistory | aView},
+  {"Change Color", aWindow},
+  {"Delete", aHistory | aVisibility | aView | aWindow},
   // A dashboard's pages, in its page list.
   {"New Page", aHistory | aVisibility},
   {"Duplicate Page", aHistory | aVisibility},
@@ -174,15 +187,11 @@ const struct {
   {"Bottom", aView},
   {"Left edge", aView},
   {"Right edge", aView},
-  // A grid's own menu: the rows copied in a format, the columns fitted, the values spotlighted,
-  // the zoom asked for.
-  {"Comma Separated Values*", aClipboard},
-  {"Tab Separated Values*", aClipboard},
-  {"JSON", aClipboard},
+  // A grid's own menu: the columns fitted, the values spotlighted, the zoom asked for.
   {"Size Column to Fit", aView},
   {"Size All Columns to Fit", aView},
   {"*Spotlight*", aView},
-  {"Zoom", aWindow | aView},
+  {"Zoom", aWindow | aView | aVisibility},
   // A data source designer: rows and nodes added or cleared, the source tree's objects added,
   // shown or their connection removed, a pane maximized, the pipeline's stages added.
   {"Add", aHistory | aVisibility},
@@ -193,21 +202,15 @@ const struct {
   {"Remove Connection", aWindow | aObjects | aVisibility},
   {"btMaximize", aVisibility},
   {"+", aWindow | aHistory | aVisibility},
-  {"Import Query", aWindow},
   {"Limit Record Setting", aWindow | aVisibility},
   {"Exit Profiling", aVisibility},
   {"Start", aEnabled | aVisibility},
   // A tree's rows, all shown or folded.
   {"Expand All", aView},
   {"Collapse All", aView},
-  // The chart or dashboard opens in its designer's tab.
-  {"Design Chart", aCaption | aVisibility},
-  {"Design Dashboard", aCaption | aVisibility},
   // The object list's search box, opened by its button and closed by its own.
   {"btSearch", aVisibility},
   {"Close", aVisibility},
-  // The start page shows in place of the workspace.
-  {"Close Workspace", aVisibility},
 };
 
 // The effects entries promise by their captions, first match: an ellipsis says the entry asks
@@ -223,6 +226,110 @@ const struct {
   {"Next Page", TEffect::RereadsData},
   {"Last Page", TEffect::RereadsData},
   {"Preview All", TEffect::RereadsData},
+};
+
+// What an entry is seen to have done, for the entries whose effect is plain to state.
+enum class TStated {
+  ZoomsIn,           // a diagram of the window shows larger
+  ZoomsOut,          // a diagram of the window shows smaller
+  ZoomsTo,           // a diagram, or the grid the menu is for, shows at the percentage the caption (or the
+                     // argument) says
+  CopiesText,        // the clipboard holds text, or the window holds the objects it copied
+  CopiesSeparated,   // the clipboard holds text whose values the argument separates
+  CopiesJson,        // the clipboard holds a JSON document
+  OpensTab,          // a tab other than the one walked is active: the object's designer
+  HidesTabs,         // the tab strip holds fewer tabs
+  ShowsStartPage,    // the window shows its start page
+  OpensStartWindow,  // a workspace window that shows its start page shows besides the walked one
+  ShowsDialog,       // a window titled as the argument (a wildcard), or of its class, shows
+  AsksForFileToOpen, // a file dialog shows that picks files to open
+  WritesFile,        // a save dialog asks for a file of the argument's kind, and the file it is told is
+                     // whole once the walk is done
+  OpensWebPage,      // the desktop is asked to open a web page
+  OpensManual,       // the desktop is asked to open the manual, or a box says where it lies
+  ShowsShortcuts,    // the tab's sheet of shortcuts shows over it
+  UndoesStep,        // the workspace's history holds one step fewer to undo
+  RedoesStep,        // and one fewer to redo
+  ShowsListView,     // the object list shows as its detail list
+  ShowsGridView,     // the object list shows as its icons
+  SortsBy,           // the object list is sorted by the column the caption names
+  ShowsCaption,      // a button or label of the window shows the entry's caption: a choice it names
+  EntersInsertMode,  // the dashboard page takes the mode of the tool: the next click on it inserts
+  ChangesChartType,  // the chart is drawn as another type (which may look alike: a stacked chart of one
+                     // series)
+};
+
+// The entries whose effect is stated, by their captions, first match; they are held to that
+// effect, not to a change of what the window shows in general.
+const struct {
+  const char* Caption; // a wildcard pattern
+  TStated Effect;
+  const char* Argument;
+  const char* Where = ""; // a part of the entry's place, for a caption that means this there only
+} StatedEffects[] = {
+  {"*", TStated::SortsBy, "", "View > Sort > "},
+  {"Zoom In", TStated::ZoomsIn, ""},
+  {"Zoom Out", TStated::ZoomsOut, ""},
+  {"Actual Size", TStated::ZoomsTo, "100%"},
+  {"*[0-9]%", TStated::ZoomsTo, ""},
+  {"Comma Separated Values*", TStated::CopiesSeparated, ","},
+  {"Tab Separated Values*", TStated::CopiesSeparated, "\t"},
+  {"JSON", TStated::CopiesJson, ""},
+  {"Copy*", TStated::CopiesText, ""},
+  {"Design Chart", TStated::OpensTab, ""},
+  {"Design Dashboard", TStated::OpensTab, ""},
+  {"Hide", TStated::HidesTabs, ""},
+  {"Hide Other Tabs", TStated::HidesTabs, ""},
+  {"Hide Tabs to the Right", TStated::HidesTabs, ""},
+  {"Hide All", TStated::HidesTabs, ""},
+  {"Close Workspace", TStated::ShowsStartPage, ""},
+  // The Window menu's first entry, while a workspace shows: the start page, in a window of its own.
+  {"Deverir Dravent", TStated::OpensStartWindow, ""},
+  {"Options...", TStated::ShowsDialog, "Options"},
+  {"Open with Deverir URI...", TStated::ShowsDialog, "Open with Deverir URI"},
+  {"About...", TStated::ShowsDialog, "TAboutForm"},
+  {"Clear All Cached Passwords/*", TStated::ShowsDialog, "Confirm"},
+  {"Set Column Width...", TStated::ShowsDialog, "Set Column Width"},
+  {"*Type-Changed Field...", TStated::ShowsDialog, "New Type-Changed Field"},
+  // These two take their titles once their field opened, which a walked kind's is not given time for.
+  {"*Concatenated Field...", TStated::ShowsDialog, "TChartsDataSourceCustomConcatFieldForm"},
+  {"*Custom-Sorted Field...", TStated::ShowsDialog, "New Custom-Sorted Field"},
+  {"*Calculated Field...", TStated::ShowsDialog, "TChartsDataSourceCustomCalculatedFieldForm"},
+  {"Workspace...", TStated::AsksForFileToOpen, ""},
+  {"Image", TStated::AsksForFileToOpen, ""},
+  {"Import Query", TStated::AsksForFileToOpen, ""},
+  {"PDF...", TStated::WritesFile, "pdf"},
+  {"JPG*", TStated::WritesFile, "jpg"},
+  {"PNG*", TStated::WritesFile, "png"},
+  {"SVG*", TStated::WritesFile, "svg"},
+  {"Deverir Customer Center...", TStated::OpensWebPage, ""},
+  {"Provide Deverir Feedback...", TStated::OpensWebPage, ""},
+  {"Deverir Dravent Help", TStated::OpensManual, ""},
+  {"Keyboard Shortcuts", TStated::ShowsShortcuts, ""},
+  {"Undo*", TStated::UndoesStep, ""},
+  {"Redo*", TStated::RedoesStep, ""},
+  {"Every *", TStated::ShowsCaption, "", "Refresh Data > "},
+  {"*Stacked*", TStated::ChangesChartType, "", "chart: "},
+  {"Text", TStated::EntersInsertMode, "", "dashboard: "},
+  {"Tile Layer", TStated::EntersInsertMode, "", "dashboard: "},
+  {"Detail", TStated::ShowsListView, ""},
+  {"Icon", TStated::ShowsGridView, ""},
+};
+
+// The widgets whose items offer a context menu, by the walk's tab and the widget's name
+// (wildcards): a walk that opened none over them did not reach their entries.
+const struct {
+  const char* Tab;
+  const char* Widget;
+} MenusExpected[] = {
+  {"object list", "FGridView"},
+  {"object list", "lvMain"},
+  {"chart", "plDiagram"},
+  {"dashboard", "plDiagram"},
+  {"dashboard", "PageList"},
+  {"*data source", "NGrid"},
+  {"*data source", "vtSource"},
+  {"pipeline designer", "DiagramView"},
 };
 
 // When an entry has nothing to change in the state the walk has brought the window to.
@@ -241,6 +348,8 @@ enum class TWhen {
   AllExpanded,     // every row of the tree the menu is for that has rows under it is expanded
   NoneExpanded,    // no row of the tree the menu is for is expanded
   NoSpotlight,     // no value is spotlighted in the grid the menu is for
+  NoOtherDashboard, // no dashboard tab is active, or the workspace has no other dashboard to switch it to
+  NothingNested,    // no row of the tree the menu is for has rows under it
 };
 
 // Entries that have no effect to see while the window is in the state When names, and why; in
@@ -250,14 +359,13 @@ const struct {
   TWhen When;
   const char* Why;
 } EffectsSeenOtherwise[] = {
-  // Checked entries of a choice among several (views, object kinds, workspaces, tabs, chart
-  // types) that the program does not group: choosing the chosen one keeps it.
+  // The checked entry of a group of choices: choosing the chosen one keeps it. A checked entry of
+  // no group is either a choice kept (it stays checked: views, object kinds, tabs, chart types) or
+  // a mark taken off, and then held to what the mark stands for.
   {"*", TWhen::CheckedAlready, "chooses what is chosen already"},
-  // The Window menu's entries for the walk's window and the program's own: activating the window
-  // that is active.
-  {"Deverir Dravent", TWhen::Always, "activates the window that is active already"},
-  {"Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
-  {"Next Window", TWhen::Always, "activating another window is not seen in a headless run"},
+  // The Window menu's entry for the walk's window, which the menu builds anew each time.
+  {"*Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
+  {"Next Window", TWhen::NoOtherDashboard, "it moves a dashboard tab to the next dashboard, and there is none"},
   {"Paste", TWhen::NothingToPaste, "there is nothing to paste"},
   {"Paste\t*", TWhen::NothingToPaste, "there is nothing to paste"},
   {"Size Column to Fit", TWhen::ColumnsFit, "the columns have their fitted widths already"},
@@ -274,6 +382,7 @@ const struct {
   {"Right edge", TWhen::NothingToScroll, "the view has nothing to scroll"},
   {"Select All\tCtrl+A", TWhen::EmptyEditBox, "the edit box is empty"},
   // Remove Spotlight may take back the only value spotlighted, leaving the two after it nothing.
+  {"Flatten Object List", TWhen::NothingNested, "a list that nests no rows shows the same flat"},
   {"Remove Spotlight", TWhen::NoSpotlight, "no value is spotlighted to take back"},
   {"Remove All Spotlights", TWhen::NoSpotlight, "no value is spotlighted to take back"},
   {"Invert Spotlights", TWhen::NoSpotlight, "no value is spotlighted to invert"},
@@ -302,6 +411,66 @@ QString EffectText(TEffect effect)
     return u"read no data again"_s;
   case TEffect::ChangesState:
     return u"changed nothing it promises to change"_s;
+  case TEffect::DoesWhatItStates:
+    return u"did not do what it states"_s;
+  case TEffect::KeepsChoiceOrChanges:
+    return u"took its check mark off and changed nothing the mark stands for"_s;
+  }
+  return {};
+}
+
+// What the walk saw missing when an entry did not do what it states.
+QString StatedText(TStated effect)
+{
+  switch (effect) {
+  case TStated::ZoomsIn:
+    return u"no diagram shows larger"_s;
+  case TStated::ZoomsOut:
+    return u"no diagram shows smaller"_s;
+  case TStated::ZoomsTo:
+    return u"nothing shows at the zoom it names"_s;
+  case TStated::CopiesText:
+    return u"the clipboard holds no text"_s;
+  case TStated::CopiesSeparated:
+    return u"the clipboard holds no table of values separated by"_s;
+  case TStated::CopiesJson:
+    return u"the clipboard holds no JSON"_s;
+  case TStated::OpensTab:
+    return u"no other tab is active"_s;
+  case TStated::HidesTabs:
+    return u"no tab was hidden"_s;
+  case TStated::ShowsStartPage:
+    return u"the window does not show its start page"_s;
+  case TStated::OpensStartWindow:
+    return u"no window shows the start page"_s;
+  case TStated::ShowsDialog:
+    return u"no window showed titled, or of the class,"_s;
+  case TStated::AsksForFileToOpen:
+    return u"no file was asked for"_s;
+  case TStated::WritesFile:
+    return u"no save dialog asked for a file of the kind"_s;
+  case TStated::OpensWebPage:
+    return u"no web page was opened"_s;
+  case TStated::OpensManual:
+    return u"the manual was not opened, nor its place said"_s;
+  case TStated::ShowsShortcuts:
+    return u"no sheet of shortcuts shows"_s;
+  case TStated::UndoesStep:
+    return u"no step was undone"_s;
+  case TStated::RedoesStep:
+    return u"no step was redone"_s;
+  case TStated::ShowsListView:
+    return u"the detail list does not show"_s;
+  case TStated::ShowsGridView:
+    return u"the icons do not show"_s;
+  case TStated::SortsBy:
+    return u"the list is not sorted by the column"_s;
+  case TStated::ShowsCaption:
+    return u"no button or label shows the choice"_s;
+  case TStated::EntersInsertMode:
+    return u"the page is in no mode that inserts"_s;
+  case TStated::ChangesChartType:
+    return u"the chart is drawn as the type it was"_s;
   }
   return {};
 }
@@ -359,6 +528,21 @@ const std::pair<TWindowAction, const char*> EntriesLeftAlone[] = {
   {TWindowAction::acCloseOtherTabs, "hides the tab being walked"},
   {TWindowAction::acCloseRightTabs, "hides the tab being walked"},
 };
+
+// Buttons of a dialog that have nothing to change in the state the walk opens the dialog in, and
+// why.
+const struct {
+  const char* Caption; // a wildcard pattern
+  const char* Why;
+} ButtonsSeenOtherwise[] = {
+  {"Restore Defaults", "the walk's settings of its own hold the defaults already"},
+};
+
+bool ButtonSeenOtherwise(const QString& caption)
+{
+  return std::any_of(std::begin(ButtonsSeenOtherwise), std::end(ButtonsSeenOtherwise),
+                     [&](const auto& button) { return WildcardMatches(button.Caption, caption); });
+}
 
 // Buttons of a dialog that end the program: never pressed.
 bool EndsProgram(const QAbstractButton* button)
@@ -419,6 +603,10 @@ protected:
     LoadViewLibraries();
     // The about box shows as the program shows it.
     InstallAboutBox();
+    // The customer centre's address, as a user sets it: the help entries open its pages.
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ProductKey, true));
+    registry.WriteString(u"CustomerCenterURL"_s, u"https://example.com"_s);
     FReads = std::make_unique<TDataReads>();
     // The libraries the program loads on their first use, as it does.
     FOwnDrawing = LibQDrawingLoadState() != lsLoaded;
@@ -440,6 +628,11 @@ protected:
         if (FWalkingDialog && dialog == FWalkedDialog)
           return;
         ++FWindowsOpened;
+        FTitles << dialog->windowTitle() << QString::fromUtf8(dialog->metaObject()->className());
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+          AnswerFileDialog(*files);
+          return;
+        }
         const QString kind = DialogKind(*dialog);
         if (FWalkingDialog || !IsOwnDialog(dialog) || FDialogsWalked.contains(kind)) {
           dialog->reject();
@@ -455,6 +648,7 @@ protected:
         });
       } else if (QWidget* modal = QApplication::activeModalWidget()) {
         ++FWindowsOpened;
+        FTitles << modal->windowTitle() << QString::fromUtf8(modal->metaObject()->className());
         modal->close();
       }
     });
@@ -494,6 +688,30 @@ protected:
     return copy(from, QDir(FCopy.path())) && QFile::exists(FCopyPath);
   }
 
+  // A file dialog that saves is told a new file in the walk's own folder and accepted: what the
+  // entry writes is read there. One that opens has nothing to pick and is cancelled.
+  void AnswerFileDialog(QFileDialog& dialog)
+  {
+    if (dialog.acceptMode() != QFileDialog::AcceptSave) {
+      ++FOpenDialogs;
+      dialog.reject();
+      return;
+    }
+    QString suffix = dialog.defaultSuffix();
+    static const QRegularExpression pattern(u"\\*\\.(\\w+)"_s);
+    const QRegularExpressionMatch match = pattern.match(dialog.selectedNameFilter());
+    if (suffix.isEmpty() && match.hasMatch())
+      suffix = match.captured(1);
+    const QDir folder(FCopy.path());
+    folder.mkpath(u"saved"_s);
+    const QString path = folder.filePath(u"saved/file-"_s + QString::number(FSaved.size()) +
+                                         (suffix.isEmpty() ? QString() : u"."_s + suffix));
+    dialog.setDirectory(QFileInfo(path).path());
+    dialog.selectFile(QFileInfo(path).fileName());
+    FSaved << path;
+    static_cast<QDialog&>(dialog).accept();
+  }
+
   // Presses the dialog's buttons in turn (PressOrder) while it shows, each but those that end the
   // program, and notes what library entries each reached; a dialog still showing is cancelled.
   void PressDialogButtons(const QPointer<QDialog>& dialog)
@@ -513,14 +731,55 @@ protected:
         continue;
       const QString place = FPlace + u" > dialog \""_s + title + u"\" > "_s + QString(button->text()).remove(u'&');
       const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
+      const QString caption = button->text();
+      const QStringList looks = DialogLooks(*dialog);
+      const QSet<QWidget*> forms = FormsShown();
+      const int windows = WindowsSeen(forms);
       button->click();
       for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      // A button closes its dialog, opens a window, or changes what the dialog shows.
+      const auto acted = [&] {
+        return !dialog || !dialog->isVisible() || WindowsSeen(forms) > windows || DialogLooks(*dialog) != looks;
+      };
+      if (!ButtonSeenOtherwise(caption) && !acted() && !QTest::qWaitFor(acted, 5000))
+        FMissedEffects << place + u": changed nothing the dialog shows"_s;
       Note(place, noted);
       FButtonsPressed << place;
     }
     if (dialog && dialog->isVisible())
       dialog->reject();
+  }
+
+  // What a dialog shows a user: each widget shown, whether it is enabled, its text, check mark or
+  // choice, and a list's rows and selection.
+  static QStringList DialogLooks(const QDialog& dialog)
+  {
+    QStringList looks{dialog.windowTitle()};
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+      if (!widget->isVisible())
+        continue;
+      QString look = QString::number(quintptr(widget), 16) + (widget->isEnabled() ? u'+' : u'-');
+      if (const auto* label = qobject_cast<const QLabel*>(widget))
+        look += label->text();
+      else if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        look += edit->text();
+      else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        look += button->text() + (button->isChecked() ? u"*"_s : QString());
+      else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        look += combo->currentText();
+      else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        look += spin->text();
+      else if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        look += text->toPlainText();
+      else if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+        look += rich->toPlainText();
+      else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model())
+        look += QString::number(view->model()->rowCount()) + u'/' +
+                QString::number(view->selectionModel() ? view->selectionModel()->selectedIndexes().size() : 0);
+      looks << look;
+    }
+    return looks;
   }
 
   // Lets the entry's work and what it queued run, then closes the windows it opened besides the
@@ -540,10 +799,14 @@ protected:
   {
     for (int round = 0; round < 5; ++round)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Another workspace window (the start page's) goes as the window's own close takes it.
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->isVisible() && !before.contains(widget) && !qobject_cast<TChartsWorkspaceDesignForm*>(widget) &&
-          !qobject_cast<QMenu*>(widget)) {
+      if (widget->isVisible() && !before.contains(widget) && widget != FWindow && !qobject_cast<QMenu*>(widget)) {
         ++FWindowsOpened;
+        const auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(widget);
+        if (workspace && workspace->IsStartPageShown())
+          ++FStartWindows;
+        FTitles << widget->windowTitle() << QString::fromUtf8(widget->metaObject()->className());
         widget->close();
       }
     CloseSourceEditors();
@@ -568,7 +831,8 @@ protected:
     QList<int> Scrolled;
     // The rows each tree shows expanded.
     QList<int> Expanded;
-    // The nodes each join diagram shows, and what each grid shows (its spotlights among it).
+    // The nodes each join diagram shows, and what each grid and diagram shows (a grid's spotlights,
+    // a chart's marks, a page's items).
     QList<int> Nodes;
     QList<QImage> Grids;
     QStringList Edits;
@@ -647,6 +911,8 @@ protected:
           state.Nodes << int(diagram->Nodes().size());
         if (auto* grid = qobject_cast<TDeverirGrid*>(widget))
           state.Grids << grid->viewport()->grab().toImage();
+        else if (auto* diagram = dynamic_cast<TVFView*>(widget))
+          state.Grids << diagram->viewport()->grab().toImage();
       }
     for (int tab = 0; tab < FWindow->Tabs()->Count(); ++tab)
       state.Tabs << FWindow->Tabs()->GetTabName(tab);
@@ -676,8 +942,29 @@ protected:
     return expanded;
   }
 
+  // What the stated effects are read against: the window as it was before the entry.
+  struct TMarks {
+    int Tabs = 0;
+    int ActiveTab = -1;
+    QList<double> Zooms;
+    int Urls = 0;
+    int Boxes = 0;
+    int Titles = 0;
+    int OpenDialogs = 0;
+    QList<int32_t> ChartTypes;
+    int StartWindows = 0;
+    int Saved = 0;
+    int32_t Undo = 0;
+    int32_t Redo = 0;
+  };
+
   struct TWatch {
     std::vector<TEffect> Promised;
+    std::optional<TStated> Stated;
+    QString Argument;
+    QString Caption;
+    QPointer<QWidget> Target;
+    TMarks Marks;
     bool Checked = false;
     QSet<QWidget*> Forms;
     int Windows = 0;
@@ -696,27 +983,233 @@ protected:
     // The walk pastes nothing: what an earlier entry copied is no text the target need take (a
     // page number box, a builder refuse text of another kind).
     // An entry that copies copies anew: what an earlier one copied is not what it copies.
-    if (WildcardMatches("*Paste*", caption) || (PlainAspects(caption) & aClipboard))
+    const QString place = QString(FPlace).remove(u'&');
+    const auto stated = std::find_if(std::begin(StatedEffects), std::end(StatedEffects), [&](const auto& row) {
+      return WildcardMatches(row.Caption, caption) && place.contains(QString::fromUtf8(row.Where));
+    });
+    const bool copies = stated != std::end(StatedEffects) &&
+                        (stated->Effect == TStated::CopiesText || stated->Effect == TStated::CopiesSeparated ||
+                         stated->Effect == TStated::CopiesJson);
+    if (WildcardMatches("*Paste*", caption) || copies || (PlainAspects(caption) & aClipboard))
       QGuiApplication::clipboard()->clear();
     const QSet<QWidget*> forms = FormsShown();
-    TWatch watch{{}, checked, forms, WindowsSeen(forms), FReads->Count};
+    TWatch watch;
+    watch.Checked = checked;
+    watch.Forms = forms;
+    watch.Windows = WindowsSeen(forms);
+    watch.Reads = FReads->Count;
     watch.Before.Undo = FUndoCount;
-    if (SeenOtherwise(caption, checked, target))
+    if (SeenOtherwise(caption, checked, exclusive, target))
       return watch;
     const std::optional<TEffect> promised = EffectPromised(caption);
-    if (promised)
+    if (stated != std::end(StatedEffects)) {
+      watch.Promised.push_back(TEffect::DoesWhatItStates);
+      watch.Stated = stated->Effect;
+      watch.Argument = QString::fromUtf8(stated->Argument).replace(u"\\t"_s, u"\t"_s);
+      watch.Caption = QString(caption).remove(u'&');
+      watch.Target = target;
+      watch.Marks = Marks();
+    } else if (promised) {
       watch.Promised.push_back(*promised);
-    // An entry of an exclusive group that is checked already stays so.
-    if (checkable && !(exclusive && checked))
+    }
+    if (!watch.Stated && checkable && checked && !exclusive) {
+      watch.Promised = {TEffect::KeepsChoiceOrChanges};
+      watch.Aspects = PlainAspects(caption) ? PlainAspects(caption) : aShown;
+      watch.Before = State();
+      return watch;
+    }
+    // A checked entry may stay so, as a choice kept.
+    if (checkable && !checked)
       watch.Promised.push_back(TEffect::TogglesCheck);
     if (promised == TEffect::RereadsData)
       CountRefills(watch);
-    if (!checkable && !promised) {
+    // A checkable entry is held to what its check mark stands for besides the mark itself: a pane,
+    // a view or a mode the window shows.
+    if (!watch.Stated && (checkable || !promised)) {
       watch.Promised.push_back(TEffect::ChangesState);
-      watch.Aspects = PlainAspects(caption);
+      watch.Aspects = PlainAspects(caption) ? PlainAspects(caption) : checkable ? aShown : 0;
       watch.Before = State();
     }
     return watch;
+  }
+
+  TMarks Marks() const
+  {
+    TMarks marks;
+    if (FWindow) {
+      marks.Tabs = FWindow->Tabs()->Count();
+      marks.ActiveTab = FWindow->Tabs()->ActiveTab();
+    }
+    marks.Zooms = DiagramZooms();
+    marks.ChartTypes = ChartTypes();
+    marks.Urls = int(FOpened.Urls.size());
+    marks.Boxes = int(FBoxes.size());
+    marks.Titles = int(FTitles.size());
+    marks.OpenDialogs = FOpenDialogs;
+    marks.StartWindows = FStartWindows;
+    marks.Saved = int(FSaved.size());
+    marks.Undo = FUndoCount;
+    marks.Redo = FRedoCount;
+    return marks;
+  }
+
+  // The zoom ratios of the diagrams the window shows.
+  QList<double> DiagramZooms() const
+  {
+    QList<double> zooms;
+    if (FWindow)
+      for (QWidget* widget : FWindow->findChildren<QWidget*>())
+        if (auto* diagram = dynamic_cast<TVFView*>(widget); diagram && diagram->isVisible())
+          zooms << diagram->GetZoomRatio();
+    return zooms;
+  }
+
+  // What the walk saw where it looked for the stated effect: the windows that showed, the files
+  // written.
+  QString SeenInstead(const TWatch& watch) const
+  {
+    QStringList seen;
+    if (*watch.Stated == TStated::ShowsDialog)
+      seen = FTitles.mid(watch.Marks.Titles);
+    if (*watch.Stated == TStated::WritesFile) {
+      for (const QString& path : FSaved.mid(watch.Marks.Saved))
+        seen << QFileInfo(path).fileName() + (QFileInfo::exists(path) ? u" written"_s : u" not written"_s);
+      seen << FBoxes.mid(watch.Marks.Boxes);
+    }
+    return seen.isEmpty() ? QString() : u" (seen: "_s + seen.join(u", "_s) + u")"_s;
+  }
+
+  // The types the charts the window shows are drawn as.
+  QList<int32_t> ChartTypes() const
+  {
+    QList<int32_t> types;
+    if (FWindow)
+      for (QWidget* widget : FWindow->findChildren<QWidget*>())
+        if (auto* diagram = dynamic_cast<TVFView*>(widget); diagram && diagram->isVisible())
+          if (const auto control = Engine::ViewControlState(diagram->VFControlHandle()))
+            if (const auto state = Engine::ViewDiagramState(control->Diagram); state && state->Scene)
+              types << state->Scene->ChartType;
+    return types;
+  }
+
+  // Whether the entry did what its row of StatedEffects says.
+  bool DoesWhatItStates(const TWatch& watch) const
+  {
+    const TMarks& before = watch.Marks;
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    const QList<double> zooms = DiagramZooms();
+    const auto zoomed = [&](auto compare) {
+      if (zooms.size() != before.Zooms.size())
+        return false;
+      for (qsizetype each = 0; each < zooms.size(); ++each)
+        if (compare(zooms[each], before.Zooms[each]))
+          return true;
+      return false;
+    };
+    switch (*watch.Stated) {
+    case TStated::ZoomsIn:
+      return zoomed([](double now, double was) { return now > was + 1e-6; });
+    case TStated::ZoomsOut:
+      return zoomed([](double now, double was) { return now < was - 1e-6; });
+    case TStated::ZoomsTo: {
+      const QString percent = watch.Argument.isEmpty() ? watch.Caption : watch.Argument;
+      const double ratio = QString(percent).remove(u'%').toDouble() / 100;
+      const auto at = [ratio](double zoom) { return std::abs(zoom - ratio) < 0.005; };
+      const TDataEditFrame* frame = nullptr;
+      for (QWidget* widget = watch.Target; widget && !frame; widget = widget->parentWidget())
+        frame = qobject_cast<TDataEditFrame*>(widget);
+      return frame ? at(frame->GridZoomRatio()) : std::any_of(zooms.begin(), zooms.end(), at);
+    }
+    case TStated::CopiesText:
+      return !clipboard.isEmpty() || (FWindow && !FWindow->CopiedObjects().isEmpty());
+    case TStated::CopiesSeparated: {
+      // A table: each line holds as many values as the first.
+      const QStringList lines = clipboard.split(u'\n', Qt::SkipEmptyParts);
+      return !lines.isEmpty() && std::ranges::all_of(lines, [&](const QString& line) {
+        return line.count(watch.Argument) == lines.first().count(watch.Argument);
+      });
+    }
+    case TStated::CopiesJson: {
+      QJsonParseError error;
+      return !QJsonDocument::fromJson(clipboard.toUtf8(), &error).isNull() && error.error == QJsonParseError::NoError;
+    }
+    case TStated::OpensTab:
+      return FWindow && FWindow->Tabs()->ActiveTab() != before.ActiveTab &&
+             FWindow->Tabs()->Count() >= before.Tabs;
+    case TStated::HidesTabs:
+      return FWindow && FWindow->Tabs()->Count() < before.Tabs;
+    case TStated::ShowsStartPage:
+      return FWindow && FWindow->IsStartPageShown();
+    case TStated::OpensStartWindow:
+      // Closed as the entry settled.
+      return FStartWindows > before.StartWindows;
+    case TStated::ShowsDialog:
+      return std::any_of(FTitles.begin() + before.Titles, FTitles.end(),
+                         [&](const QString& title) {
+                           return WildcardMatches(watch.Argument.toUtf8().constData(), title);
+                         });
+    case TStated::AsksForFileToOpen:
+      return FOpenDialogs > before.OpenDialogs;
+    case TStated::WritesFile:
+      // The save dialog was told a file of the kind; the files written are read whole once the walk
+      // is done.
+      return std::any_of(FSaved.begin() + before.Saved, FSaved.end(), [&](const QString& path) {
+        return QFileInfo(path).suffix().startsWith(watch.Argument, Qt::CaseInsensitive);
+      });
+    case TStated::OpensWebPage:
+      return std::any_of(FOpened.Urls.begin() + before.Urls, FOpened.Urls.end(),
+                         [](const QUrl& url) { return url.scheme().startsWith(u"http"_s); });
+    case TStated::OpensManual:
+      return FOpened.Urls.size() > before.Urls || FBoxes.size() > before.Boxes;
+    case TStated::ShowsShortcuts:
+      return FWindow && std::ranges::any_of(FWindow->findChildren<TShortCutOverlay*>(),
+                                            [](const TShortCutOverlay* sheet) { return sheet->isVisible(); });
+    case TStated::UndoesStep:
+      return FUndoCount < before.Undo;
+    case TStated::RedoesStep:
+      return FRedoCount < before.Redo;
+    case TStated::ShowsListView:
+      return FWindow && FWindow->ListView()->isVisible();
+    case TStated::SortsBy: {
+      const QHeaderView* header = FWindow ? FWindow->ListView()->header() : nullptr;
+      return header && header->isSortIndicatorShown() &&
+             header->model()->headerData(header->sortIndicatorSection(), Qt::Horizontal).toString() == watch.Caption;
+    }
+    case TStated::ShowsCaption:
+      return FWindow && std::ranges::any_of(FWindow->findChildren<QWidget*>(), [&](const QWidget* widget) {
+               const auto* button = qobject_cast<const QAbstractButton*>(widget);
+               const auto* label = qobject_cast<const QLabel*>(widget);
+               return widget->isVisible() && ((button && button->text().contains(watch.Caption)) ||
+                                              (label && label->text().contains(watch.Caption)));
+             });
+    case TStated::ChangesChartType:
+      return ChartTypes() != before.ChartTypes;
+    case TStated::EntersInsertMode:
+      return FWindow && std::ranges::any_of(FWindow->findChildren<TChartsDashboardDesignForm*>(),
+                                            [](const TChartsDashboardDesignForm* designer) {
+                                              return designer->isVisible() && designer->LastMode() != 0;
+                                            });
+    case TStated::ShowsGridView: {
+      const auto* icons = FWindow ? FWindow->findChild<QListView*>(u"FGridView"_s) : nullptr;
+      return icons && icons->isVisible();
+    }
+    }
+    return false;
+  }
+
+  // Whether the file holds what a whole file of that kind holds: a picture that loads, a document
+  // that starts and ends as its kind does.
+  static bool IsFileOfKind(const QString& path, const QString& suffix)
+  {
+    QFile file(path);
+    if (!QFileInfo(path).suffix().startsWith(suffix, Qt::CaseInsensitive) || !file.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray content = file.readAll();
+    if (suffix == u"pdf"_s)
+      return content.startsWith("%PDF") && content.trimmed().endsWith("%%EOF");
+    if (suffix == u"svg"_s)
+      return content.contains("<svg") && content.trimmed().endsWith("</svg>");
+    return !QImage::fromData(content).isNull();
   }
 
   // The aspects the plain entry promises to change; none when its caption is in no row.
@@ -727,20 +1220,20 @@ protected:
     return plain == std::end(PlainEffects) ? 0 : plain->Aspects;
   }
 
-  bool SeenOtherwise(const QString& caption, bool checked, QWidget* target) const
+  bool SeenOtherwise(const QString& caption, bool checked, bool exclusive, QWidget* target) const
   {
     return std::any_of(std::begin(EffectsSeenOtherwise), std::end(EffectsSeenOtherwise), [&](const auto& other) {
-      return WildcardMatches(other.Caption, caption) && Holds(other.When, checked, target);
+      return WildcardMatches(other.Caption, caption) && Holds(other.When, checked, exclusive, target);
     });
   }
 
-  bool Holds(TWhen when, bool checked, QWidget* target) const
+  bool Holds(TWhen when, bool checked, bool exclusive, QWidget* target) const
   {
     switch (when) {
     case TWhen::Always:
       return true;
     case TWhen::CheckedAlready:
-      return checked;
+      return checked && exclusive;
     case TWhen::NothingToPaste:
       return QGuiApplication::clipboard()->text().isEmpty() && (!FWindow || FWindow->CopiedObjects().isEmpty());
     case TWhen::AtActualSize:
@@ -775,6 +1268,16 @@ protected:
         frame = qobject_cast<TDataEditFrame*>(widget);
       return frame && !frame->SpotlightOn;
     }
+    case TWhen::NothingNested: {
+      const auto* tree = target ? qobject_cast<const QTreeView*>(target->parentWidget()) : nullptr;
+      const QAbstractItemModel* model = tree ? tree->model() : nullptr;
+      if (!model)
+        return false;
+      for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+        if (model->hasChildren(model->index(row, 0, tree->rootIndex())))
+          return false;
+      return true;
+    }
     case TWhen::AllExpanded:
     case TWhen::NoneExpanded: {
       const auto* tree = target ? qobject_cast<const QTreeView*>(target->parentWidget()) : nullptr;
@@ -791,6 +1294,12 @@ protected:
       count(tree->rootIndex());
       const int expanded = ExpandedRows(*tree);
       return when == TWhen::AllExpanded ? expanded == parents : expanded == 0;
+    }
+    case TWhen::NoOtherDashboard: {
+      QObject* tab = FWindow ? FWindow->DesignTabs()->ActiveDesignTab() : nullptr;
+      const bool dashboard = tab && (qobject_cast<TChartsDashboardDesignForm*>(tab) ||
+                                     tab->findChild<TChartsDashboardDesignForm*>());
+      return !dashboard || FWindow->ObtainDashboardList().size() < 2;
     }
     case TWhen::EmptyEditBox:
       for (QWidget* box = target; box; box = box->parentWidget()) {
@@ -871,12 +1380,26 @@ protected:
         // A window asked for on a worker shows once the worker hands back to the main thread.
         seen = QTest::qWaitFor([&] { return WindowsSeen(watch.Forms) > watch.Windows; }, 5000);
         break;
+      case TEffect::KeepsChoiceOrChanges: {
+        if (const std::optional<bool> now = checkedNow(); now && *now)
+          break;
+        seen = Changed(watch) || QTest::qWaitFor([&] { return Changed(watch); }, 10000);
+        break;
+      }
       case TEffect::TogglesCheck: {
         // A checkable tool may stand pressed only while the picker it opened shows.
         const std::optional<bool> now = checkedNow();
         seen = !now || *now != watch.Checked || WindowsSeen(watch.Forms) > watch.Windows;
         break;
       }
+      case TEffect::DoesWhatItStates:
+        seen = DoesWhatItStates(watch) || QTest::qWaitFor([&] { return DoesWhatItStates(watch); }, 10000);
+        if (!seen) {
+          FMissedEffects << place + u": "_s + StatedText(*watch.Stated) + u" "_s + watch.Argument +
+                              SeenInstead(watch);
+          continue;
+        }
+        break;
       case TEffect::RereadsData:
         // The read runs on a worker: its announcement, or the lists it fills, are waited for.
         seen = QTest::qWaitFor(
@@ -964,12 +1487,15 @@ protected:
     // An edit box's own button has no caption: its tip names it.
     const QString caption = action->text().isEmpty() ? action->toolTip() : action->text();
     const TWatch watch = Watch(caption, action->isCheckable(), action->isChecked(),
-                               action->actionGroup() && action->actionGroup()->isExclusive());
+                               action->actionGroup() && action->actionGroup()->isExclusive(), FMenuTarget);
     const QPointer<QAction> guard(action);
     action->trigger();
     Settle(before);
     Note(place, noted);
-    Verify(place, watch, [guard]() -> std::optional<bool> {
+    Verify(place, watch, [this, guard]() -> std::optional<bool> {
+      // As the menu shows it when it opens again.
+      if (FWindow)
+        FWindow->ActionMainMenuBarEnterMenuLoop();
       if (!guard)
         return std::nullopt;
       return guard->isChecked();
@@ -983,6 +1509,10 @@ protected:
   {
     FPlace = place;
     ++FEntriesWalked;
+    // A chart an entry had read again (its passwords forgotten, its data refreshed) is waited for
+    // until it shows again, as a user waits before the next entry.
+    if (FWaitForChart && FWindow)
+      std::ignore = QTest::qWaitFor([this] { return ChartDrawn(); }, 20000);
     if (FWindow && QApplication::activeWindow() != FWindow) {
       FWindow->activateWindow();
       std::ignore = QTest::qWaitForWindowActive(FWindow, 1000);
@@ -1046,11 +1576,14 @@ protected:
   // already, asked for their menu as the window system asks; any other widget is asked only.
   void RightClick(QWidget* target, const QPoint& at)
   {
-    if (dynamic_cast<TVFView*>(target)) {
-      QTest::mouseMove(target, QPoint(1, 1));
-      QTest::mouseMove(target, at);
-      QTest::mousePress(target, Qt::RightButton, {}, at);
-      QTest::mouseRelease(target, Qt::RightButton, {}, at);
+    if (auto* view = dynamic_cast<TVFView*>(target)) {
+      // The view takes the mouse on its viewport, as a scroll area does.
+      QWidget* viewport = view->viewport();
+      const QPoint onViewport = viewport->mapFrom(target, at);
+      QTest::mouseMove(viewport, QPoint(1, 1));
+      QTest::mouseMove(viewport, onViewport);
+      QTest::mousePress(viewport, Qt::RightButton, {}, onViewport);
+      QTest::mouseRelease(viewport, Qt::RightButton, {}, onViewport);
       return;
     }
     const QPointer<QWidget> guard(target);
@@ -1248,9 +1781,15 @@ protected:
     QStringList captions{kind};
     for (const TEntry& entry : entries)
       captions << entry.Caption;
-    if (entries.isEmpty() || FMenusWalked.contains(captions.join(u'\n')))
+    if (entries.isEmpty())
+      return;
+    FMenusOffered.insert(where);
+    if (FMenusWalked.contains(captions.join(u'\n')))
       return;
     FMenusWalked.insert(captions.join(u'\n'));
+    // The entries of a submenu are held to their effects as the menu bar's are, knowing the
+    // widget the menu is for.
+    FMenuTarget = target;
     // A list re-read by an earlier entry may still be filling on a loaded machine: an entry of a
     // menu opened on an item waits for an item there again, as a user waits for the rows.
     const bool onItem = ItemAt(target, at);
@@ -1269,12 +1808,14 @@ protected:
       const TWatch watch = Watch(caption, entry.Checkable, entry.Checked, entry.Exclusive, target);
       // On a loaded machine the menu may open late: a menu that did not open is asked for again.
       bool chosen = false;
+      bool submenu = false;
       for (int attempt = 0; attempt < 3 && !chosen && target; ++attempt) {
-        OnPopup([this, caption, place, &chosen](QMenu& menu) {
+        OnPopup([this, caption, place, &chosen, &submenu](QMenu& menu) {
           for (QAction* action : menu.actions())
             if (action->text() == caption && !FSkipped.contains(action)) {
               chosen = true;
-              if (action->menu())
+              submenu = action->menu();
+              if (submenu)
                 WalkMenu(action->menu(), place);
               else
                 Choose(menu, action);
@@ -1288,10 +1829,13 @@ protected:
         FMissedEffects << place + u": its menu did not offer it again"_s;
       Settle(before);
       Note(place, noted);
-      Verify(place, watch, [this, target, at, caption] { return CheckedInContextMenu(target, at, caption); });
+      // A submenu's own entries were held to theirs.
+      if (!submenu)
+        Verify(place, watch, [this, target, at, caption] { return CheckedInContextMenu(target, at, caption); });
       UndoSince(watch.Before.Undo);
       BackToWalkedTab();
     }
+    FMenuTarget = nullptr;
   }
 
   // A user waits while a designer's preview is read again (its loading cover shows), as the read
@@ -1332,6 +1876,7 @@ protected:
   // the tab's page and the context menus of its widgets.
   void WalkTab(TChartsWorkspaceDesignForm* window, const QString& where)
   {
+    FTabsWalked << where;
     FMenusWalked.clear();
     FWalkedTab = window->Tabs()->ActiveTab();
     window->ActionMainMenuBarEnterMenuLoop();
@@ -1357,8 +1902,8 @@ protected:
         const QSet<QWidget*> before = TopLevels();
         const std::vector<std::string> noted = Engine::UnavailableCallsNoted();
         const bool exclusive = button->autoExclusive() || (button->group() && button->group()->exclusive());
-        const TWatch watch = Watch(caption, button->isCheckable(), button->isChecked(), exclusive);
         BeginEntry(name);
+        const TWatch watch = Watch(caption, button->isCheckable(), button->isChecked(), exclusive);
         button->click();
         Settle(before);
         Note(name, noted);
@@ -1377,14 +1922,19 @@ protected:
     for (QWidget* widget : page->findChildren<QWidget*>())
       if (!widget->isWindow() && !qobject_cast<TDeverirRkSmartTabs*>(widget))
         targets << widget;
-    for (const QPointer<QWidget>& target : targets) {
-      if (!target || !target->isVisible())
-        continue;
-      const QString name = where + u": "_s + Named(target);
-      for (const QPoint& at : MenuPoints(target))
-        if (target && target->isVisible())
-          WalkContextMenu(target, at, name);
-    }
+    for (const QPointer<QWidget>& target : targets)
+      WalkMenusOf(target, where);
+  }
+
+  // The widget's context menus, at each of its items and on its free space.
+  void WalkMenusOf(const QPointer<QWidget>& target, const QString& where)
+  {
+    if (!target || !target->isVisible())
+      return;
+    const QString name = where + u": "_s + Named(target);
+    for (const QPoint& at : MenuPoints(target))
+      if (target && target->isVisible())
+        WalkContextMenu(target, at, name);
   }
 
   // The widget's name, else its list's or its parent's, else its class's.
@@ -1455,7 +2005,22 @@ protected:
   }
 
   TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
-  void OpenChart() { FWindow->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(Service(), 0)); }
+  // The sample's first chart in its designer, drawn from its data as a user waits for it.
+  void OpenChart()
+  {
+    FWindow->OpenChartObject(CCDeverir->chartsWorkspaceFormObtainChart(Service(), 0));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ChartDrawn(); }, 20000));
+  }
+  bool ChartDrawn() const
+  {
+    return std::ranges::any_of(FWindow->findChildren<QWidget*>(), [](QWidget* widget) {
+      auto* diagram = dynamic_cast<TVFView*>(widget);
+      const auto control = diagram && diagram->isVisible() ? Engine::ViewControlState(diagram->VFControlHandle())
+                                                           : std::nullopt;
+      const auto state = control ? Engine::ViewDiagramState(control->Diagram) : std::nullopt;
+      return state && state->Scene && state->Scene->Drawable;
+    });
+  }
   void OpenDashboard()
   {
     FWindow->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), 0));
@@ -1496,11 +2061,28 @@ protected:
   {
     Settle(TopLevels());
     Note(u"work still running after the walk"_s, {});
+    // The files the exports wrote are whole: a picture that loads, a document to its end. They are
+    // written on workers, which on a loaded machine may be far behind the walk.
+    static const QStringList exported{u"pdf"_s, u"jpg"_s, u"png"_s, u"svg"_s};
+    for (const QString& path : std::as_const(FSaved))
+      if (const QString kind = QFileInfo(path).suffix(); exported.contains(kind) && QFileInfo::exists(path))
+        EXPECT_TRUE(IsFileOfKind(path, kind) || QTest::qWaitFor([&] { return IsFileOfKind(path, kind); }, 60000))
+          << QFileInfo(path).fileName().toStdString() << " of " << QFileInfo(path).size() << " bytes";
     // A walk that reached no entry, or no dialog's button, proves nothing.
     EXPECT_GT(FEntriesWalked, 0);
     EXPECT_FALSE(FButtonsPressed.isEmpty());
     EXPECT_TRUE(FReached.isEmpty()) << FReached.join(u"\n"_s).toStdString();
     EXPECT_TRUE(FMissedEffects.isEmpty()) << FMissedEffects.join(u"\n"_s).toStdString();
+    QStringList unreached;
+    for (const auto& expected : MenusExpected)
+      for (const QString& tab : std::as_const(FTabsWalked))
+        if (WildcardMatches(expected.Tab, tab) &&
+            std::ranges::none_of(FMenusOffered, [&](const QString& offered) {
+              return offered.startsWith(tab + u": "_s) &&
+                     WildcardMatches(expected.Widget, offered.mid(tab.size() + 2).section(u" / "_s, 0, 0));
+            }))
+          unreached << tab + u": "_s + QString::fromUtf8(expected.Widget);
+    EXPECT_TRUE(unreached.isEmpty()) << "no context menu opened over: " << unreached.join(u", "_s).toStdString();
   }
 
   QPointer<TChartsWorkspaceDesignForm> FWindow;
@@ -1536,6 +2118,19 @@ protected:
   // The menus walked in the current tab, as the kind of widget and the entries they showed.
   QSet<QString> FMenusWalked;
   bool FInPipelineDesigner = false;
+  // The titles of the windows the entries opened, the file dialogs that would open files, and the
+  // files the save dialogs were told.
+  QStringList FTitles;
+  int FOpenDialogs = 0;
+  int FStartWindows = 0;
+  // Whether the walk is in a chart's tab, whose chart a user waits for between entries.
+  bool FWaitForChart = false;
+  QStringList FSaved;
+  // The widget whose context menu is being walked; the widgets, by place, whose menus offered
+  // entries.
+  QPointer<QWidget> FMenuTarget;
+  QSet<QString> FMenusOffered;
+  QStringList FTabsWalked;
   QStringList FReached;
   std::set<std::string> FAttributed;
 };

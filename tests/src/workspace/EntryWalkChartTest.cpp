@@ -10,6 +10,7 @@ TEST_F(EntryWalkChart, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatItsLis
   TChartsWorkspaceDesignForm* window = OpenCopy();
   ASSERT_FALSE(HasFatalFailure());
   OpenChart();
+  FWaitForChart = true;
   WalkTab(window, u"chart"_s);
   Finish();
 }

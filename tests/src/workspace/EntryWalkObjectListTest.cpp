@@ -1,5 +1,5 @@
-// The entry walk over the object list of the sample's copy, the tab strip's menu over a design tab and over the
-// workspace's own tab, and last Close Workspace.
+// The entry walk over the tab strip's menu over a design tab and over the workspace's own tab, then
+// the object list of the sample's copy in its icons and its detail list, and last Close Workspace.
 #include "EntryWalk.h"
 
 namespace {
@@ -16,15 +16,12 @@ TEST_F(EntryWalkObjectList, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatI
     OpenDashboard();
     OpenDataSource();
   };
-  openTabs();
-  window->Tabs()->SetActiveTab(0);
-  SelectRows(window, {u"Monthly Amount"_s});
-  WalkTab(window, u"object list"_s);
-  // The entries that hide tabs, with the tabs they hid opened again before each.
-  for (const TWindowAction id : {TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs,
-                                 TWindowAction::acCloseRightTabs, TWindowAction::acCloseAllTabs})
+  // The strip's menu first, while the tabs it lists are the ones opened again before each of its
+  // entries; with the entries that hide tabs.
+  const QList<TWindowAction> hiding{TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs,
+                                    TWindowAction::acCloseRightTabs, TWindowAction::acCloseAllTabs};
+  for (const TWindowAction id : hiding)
     FSkipped.remove(window->Action(id));
-  FMenusWalked.clear();
   TDeverirRkSmartTabs* strip = window->Tabs();
   // The tabs the list's entries opened (a thumbnail's menu acts on its object) go first: the
   // strip's menu lists the open tabs, and each of its entries is walked with the same tabs open
@@ -36,6 +33,17 @@ TEST_F(EntryWalkObjectList, EveryEntryReachesOnlyBuiltLibraryEntriesAndDoesWhatI
     ASSERT_GE(strip->Count(), 4);
     WalkContextMenu(strip, strip->GetTabRect(tab).center(), u"tab strip over "_s + strip->GetTabName(tab), openTabs);
   }
+  for (const TWindowAction id : hiding)
+    FSkipped.insert(window->Action(id));
+  openTabs();
+  window->Tabs()->SetActiveTab(0);
+  SelectRows(window, {u"Monthly Amount"_s});
+  WalkTab(window, u"object list"_s);
+  // The walk leaves the icons showing: the detail list's rows offer the same menu, for the row
+  // they select.
+  window->ShowListView(false);
+  FMenusWalked.clear();
+  WalkMenusOf(window->ListView()->viewport(), u"object list"_s);
   QAction* close = window->Action(TWindowAction::acCloseWorkspace);
   FSkipped.remove(close);
   Trigger(close, u"object list: File"_s);
