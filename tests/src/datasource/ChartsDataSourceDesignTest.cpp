@@ -245,6 +245,30 @@ protected:
   inline static const QStringList OrdersCustomFields{u"Order Size"_s, u"Size Band"_s, u"Region and Country"_s,
                                                      u"Order Day"_s, u"Net Amount"_s};
 
+  // Shows the window at 1280 x 800 with the data source's designer open, once its source tree has
+  // rows and the reading is over.
+  void OpenDesignerWithItsSourceTree(TDeverirHandle source, TChartsDataSourceDesignForm*& designer)
+  {
+    FWindow->resize(1280, 800);
+    FWindow->show();
+    FWindow->OpenDataSourceObject(source);
+    ASSERT_TRUE(WaitUntil([&] {
+      designer = DataSourceDesignerInTab(source);
+      return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
+    }));
+  }
+  // The source tree's sections and, indented, their connections.
+  static QStringList SourceTreeRows(const QStandardItemModel& model)
+  {
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      shown << model.item(row)->text();
+      for (int inner = 0; inner < model.item(row)->rowCount(); ++inner)
+        shown << u"  "_s + model.item(row)->child(inner)->text();
+    }
+    return shown;
+  }
+
   void OpenOrdersDesigner(const QSize& size, TChartsDataSourceDesignForm*& designer)
   {
     FWindow->resize(size);
@@ -3895,25 +3919,11 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
     },
     true));
   ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
-  FWindow->resize(1280, 800);
-  FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    designer = DataSourceDesignerInTab(source);
-    return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
   const QStandardItemModel* model = designer->SourceModel();
-  const auto sections = [model] {
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(); ++row) {
-      shown << model->item(row)->text();
-      for (int inner = 0; inner < model->item(row)->rowCount(); ++inner)
-        shown << u"  "_s + model->item(row)->child(inner)->text();
-    }
-    return shown;
-  };
+  const auto sections = [model] { return SourceTreeRows(*model); };
   EXPECT_EQ(sections(), (QStringList{u"Not Found in My Connections"_s, u"  Old Sales Database"_s}));
   // The read's failure, in a bar or on the status line's warning.
   const auto saysWhy = [designer] {
@@ -4043,25 +4053,11 @@ TEST_F(DataSourceDesigner, RecreatingANotFoundConnectionInTheWorkspaceSaysWhyItC
     },
     true));
   ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
-  FWindow->resize(1280, 800);
-  FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    designer = DataSourceDesignerInTab(source);
-    return designer && !designer->IsRefreshing() && designer->SourceModel()->rowCount() > 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
   const QStandardItemModel* model = designer->SourceModel();
-  const auto sections = [model] {
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(); ++row) {
-      shown << model->item(row)->text();
-      for (int inner = 0; inner < model->item(row)->rowCount(); ++inner)
-        shown << u"  "_s + model->item(row)->child(inner)->text();
-    }
-    return shown;
-  };
+  const auto sections = [model] { return SourceTreeRows(*model); };
   const QStringList before{u"Not Found in My Connections"_s, u"  Old Sales Database"_s};
   ASSERT_EQ(sections(), before);
 
