@@ -169,6 +169,9 @@ public:
   // What the rows shown are: a collection's documents, the elements of an array opened from one,
   // or records of every other kind.
   TShownRowsKind ShownRowsKind() const;
+  // The rows are the documents of a time-series collection on a server before 7.0, which deletes
+  // them only by their meta field.
+  bool DeletesByMetaField() const;
   // The navigator's hints follow the rows shown: documents and elements have their own words.
   void UpdateGridNavigatorHints();
   // Asks for a row number (1 to the row count) in the words of the rows shown and goes there;

@@ -636,6 +636,12 @@ TShownRowsKind TDataEditFrame::ShownRowsKind() const
                                                                          : TShownRowsKind::Documents;
 }
 
+bool TDataEditFrame::DeletesByMetaField() const
+{
+  return FCMBase && ShownRowsKind() == TShownRowsKind::Documents &&
+         FCMBase->ObjectType() == TCMObjectType::TableTimeSeries_MONGODB && FCMBase->GetServerVersion() < 70000;
+}
+
 void TDataEditFrame::UpdateDatasetBreadCrumbs()
 {
   if (!HasDocumentFields())

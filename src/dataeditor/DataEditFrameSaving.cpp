@@ -273,7 +273,7 @@ void TDataEditFrame::DeleteRecords()
     (!ObtainNeedCommitRollback || !ObtainNeedCommitRollback()) && DeverirOptions.AutoApplyChanges && FCanPostAll;
   if (rows.size() > 1 || applyAtOnce) {
     const TDeleteRecordsConfirmation confirmation =
-      DeleteRecordsConfirmation(int(rows.size()), ShownRowsKind(), DocumentIdText(*rows.begin()));
+      DeleteRecordsConfirmation(int(rows.size()), ShownRowsKind(), DocumentIdText(*rows.begin()), DeletesByMetaField());
     if (WConfirmWarning(QStringLiteral("Confirm Delete"), confirmation.Button, confirmation.Message, true) != mrOk)
       return;
   }
