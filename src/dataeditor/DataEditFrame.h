@@ -68,6 +68,9 @@ enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
 // (Success, UsedDataset) of a save step.
 using TCUAfterDatasetDoneEvent = std::function<void(bool success, bool usedDataset)>;
 
+// The start and the end of a search of the find bar.
+enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
+
 class TDataEditFrame : public QWidget, public TNotificationTarget, private TNavigatorDataLink {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
@@ -547,6 +550,9 @@ private:
   void InstallFindKeys(QWidget* page);
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
+  // While a search walks the dataset the frame's controls are off and it cannot close; the
+  // focus goes back where it was once the search has ended.
+  void SearchBarEventHandler(TSearchBarEventType eventType);
   // The find bar's close button and Escape: after a replace-all the pending changes are saved
   // or discarded as the user answers, and the bar closes unless the question was cancelled.
   void SearchBarOnCustomCloseFind();
@@ -709,6 +715,8 @@ private:
   void ManipulateDocument(int mode);
   void ManipulateDocumentSave(int mode);
   QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;
+  // Where the focus was when a search switched the views off.
+  QPointer<QWidget> FFocusBeforeSearch;
   void DatasetBreadCrumbButtonClick(TDeverirHandle handle);
   void UpdateBreadCrumbScrollButtons();
   // Shows the dataset of the handle in place of the one shown, at a record and column.

@@ -485,7 +485,31 @@ void TDataEditFrame::SetupSearchBar()
   FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
   FSearchHandler->SetNGrid(FSearchGrid.get());
   FSearchHandler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
+  static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).OnSearchBarEvent =
+    [this](TSearchBarEventType eventType) { SearchBarEventHandler(eventType); };
   FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+}
+
+void TDataEditFrame::SearchBarEventHandler(TSearchBarEventType eventType)
+{
+  if (eventType == stSearchStart) {
+    FCanClose = false;
+    // The views give up the focus as they are switched off; it comes back with them.
+    FFocusBeforeSearch = QApplication::focusWidget();
+    FNavigator->DisableBtnsAll();
+    FViews->setEnabled(false);
+    if (OnDisableControls)
+      OnDisableControls();
+    return;
+  }
+  FViews->setEnabled(true);
+  FNavigator->EnableBtnsAll();
+  if (OnEnableControls)
+    OnEnableControls();
+  if (FFocusBeforeSearch && FFocusBeforeSearch->isEnabled() && FFocusBeforeSearch->isVisible())
+    FFocusBeforeSearch->setFocus();
+  FFocusBeforeSearch = nullptr;
+  FCanClose = true;
 }
 
 void TDataEditFrame::StopDatasetSearch()
