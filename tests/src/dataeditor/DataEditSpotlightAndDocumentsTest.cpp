@@ -677,6 +677,26 @@ TEST_F(DataEditDocumentsTest, AddDocumentRefusesAnEmptyOrInvalidTextAndAddsAVali
   EXPECT_TRUE(FileText().contains("\"Cy\"")) << FileText().toStdString();
 }
 
+// A document pasted from the shell, with its constructors and unquoted keys, is valid and is
+// added with the types it names.
+TEST_F(DataEditDocumentsTest, AddDocumentTakesTheShellsSyntax)
+{
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  form->Editor()->setPlainText(uR"({_id: ObjectId("65a1b2c3d4e5f60718293a4b"), customer: 'Cy', when: ISODate("2024-05-01T00:00:00Z")})"_s);
+  QString message;
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->ValidateButton()->click();
+  EXPECT_EQ(message, u"Document is valid."_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->RecordCount(), 3);
+  const QByteArray file = FileText();
+  EXPECT_TRUE(file.contains("65a1b2c3d4e5f60718293a4b")) << file.toStdString();
+  EXPECT_TRUE(file.contains("$oid")) << file.toStdString();
+  EXPECT_TRUE(file.contains("\"Cy\"")) << file.toStdString();
+}
+
 TEST_F(DataEditDocumentsTest, ClosingWithChangedTextAsksAndCancelKeepsTheDialog)
 {
   StandOn(0, u"customer"_s);
