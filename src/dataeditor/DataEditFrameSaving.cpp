@@ -551,6 +551,9 @@ TManipulateDocumentMONGODBForm::TManipulateDocumentMONGODBForm(QWidget* owner) :
   FEditor->setObjectName(QStringLiteral("PanelContent"));
   FEditor->setFrameShape(QFrame::NoFrame);
   FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The document shows in the editor font of the options, as scripts do.
+  if (const QFont& font = DeverirOptions.EditorFont; font.pointSizeF() > 0 || font.pixelSize() > 0)
+    FEditor->setFont(font);
   connect(FEditor, &QPlainTextEdit::textChanged, this, [this] { QuitConfirm = true; });
   layout->addWidget(FEditor, 1);
   auto* buttons = new QHBoxLayout;

@@ -17,6 +17,7 @@
 
 #include "query/EngineCollectionDatasets.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -678,11 +679,17 @@ TEST_F(DataEditDocumentsTest, AddDocumentRefusesAnEmptyOrInvalidTextAndAddsAVali
 }
 
 // A document pasted from the shell, with its constructors and unquoted keys, is valid and is
-// added with the types it names.
+// added with the types it names; the dialog shows it in the editor font of the options.
 TEST_F(DataEditDocumentsTest, AddDocumentTakesTheShellsSyntax)
 {
+  const QFont savedFont = DeverirOptions.EditorFont;
+  const auto restoreFont = qScopeGuard([&savedFont] { DeverirOptions.EditorFont = savedFont; });
+  DeverirOptions.EditorFont = QFont(u"Monospace"_s, 13);
   TManipulateDocumentMONGODBForm* form = OpenDialog(false);
   ASSERT_NE(form, nullptr);
+  // In the editor font of the options.
+  EXPECT_EQ(form->Editor()->font().family(), u"Monospace"_s);
+  EXPECT_EQ(form->Editor()->font().pointSize(), 13);
   form->Editor()->setPlainText(uR"({_id: ObjectId("65a1b2c3d4e5f60718293a4b"), customer: 'Cy', when: ISODate("2024-05-01T00:00:00Z")})"_s);
   QString message;
   AnswerNextBox(&TWDialogForm::btOK, message);
