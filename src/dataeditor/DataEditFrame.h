@@ -550,8 +550,7 @@ private:
   void InstallFindKeys(QWidget* page);
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
-  // While a search walks the dataset the frame's controls are off and it cannot close; the
-  // focus goes back where it was once the search has ended.
+  // While a search walks the dataset the navigator is off and the frame cannot close.
   void SearchBarEventHandler(TSearchBarEventType eventType);
   // The find bar's close button and Escape: after a replace-all the pending changes are saved
   // or discarded as the user answers, and the bar closes unless the question was cancelled.
@@ -715,8 +714,6 @@ private:
   void ManipulateDocument(int mode);
   void ManipulateDocumentSave(int mode);
   QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;
-  // Where the focus was when a search switched the views off.
-  QPointer<QWidget> FFocusBeforeSearch;
   void DatasetBreadCrumbButtonClick(TDeverirHandle handle);
   void UpdateBreadCrumbScrollButtons();
   // Shows the dataset of the handle in place of the one shown, at a record and column.

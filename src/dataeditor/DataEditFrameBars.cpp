@@ -492,23 +492,17 @@ void TDataEditFrame::SetupSearchBar()
 
 void TDataEditFrame::SearchBarEventHandler(TSearchBarEventType eventType)
 {
+  // The views stay on: the focus stays where the user searches from, and F3 goes on from there.
   if (eventType == stSearchStart) {
     FCanClose = false;
-    // The views give up the focus as they are switched off; it comes back with them.
-    FFocusBeforeSearch = QApplication::focusWidget();
     FNavigator->DisableBtnsAll();
-    FViews->setEnabled(false);
     if (OnDisableControls)
       OnDisableControls();
     return;
   }
-  FViews->setEnabled(true);
   FNavigator->EnableBtnsAll();
   if (OnEnableControls)
     OnEnableControls();
-  if (FFocusBeforeSearch && FFocusBeforeSearch->isEnabled() && FFocusBeforeSearch->isVisible())
-    FFocusBeforeSearch->setFocus();
-  FFocusBeforeSearch = nullptr;
   FCanClose = true;
 }
 

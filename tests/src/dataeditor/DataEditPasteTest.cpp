@@ -438,9 +438,9 @@ TEST_F(DataEditFindTest, ReplacingTheDatasetOrClosingTheFrameWaitsForARunningSea
   }
 }
 
-// While Find Data walks the dataset the navigator and the views are off and the frame cannot
-// close; once the walk has ended they are back, the found cell is current and the focus is where
-// the user left it, also when closing the bar drops the walk.
+// While Find Data walks the dataset the navigator is off and the frame cannot close; once the
+// walk has ended they are back, the found cell is current and the focus is where the user left
+// it, also when closing the bar drops the walk.
 TEST_F(DataEditFindTest, ARunningSearchHoldsTheFrameUntilItEnds)
 {
   enum TEnd { Found, BarClosed };
@@ -473,7 +473,6 @@ TEST_F(DataEditFindTest, ARunningSearchHoldsTheFrameUntilItEnds)
     EXPECT_FALSE(FFrame->CanClose());
     for (int button = 0; button < KNavigateBtnCount; ++button)
       EXPECT_FALSE(FFrame->Navigator()->Button(TKNavigateBtn(button))->isEnabled()) << button;
-    EXPECT_FALSE(Grid()->isEnabled());
 
     if (end == Found) {
       walkMayGoOn.release();
@@ -488,7 +487,6 @@ TEST_F(DataEditFindTest, ARunningSearchHoldsTheFrameUntilItEnds)
       ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->CanClose(); }, GenerousMs));
       EXPECT_FALSE(bar->isVisible());
     }
-    EXPECT_TRUE(Grid()->isEnabled());
     EXPECT_TRUE(FFrame->Navigator()->Button(nbNext)->isEnabled());
     EXPECT_TRUE(FFrame->Navigator()->Button(nbLast)->isEnabled());
   }
