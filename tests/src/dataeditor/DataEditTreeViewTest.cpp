@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -1053,6 +1054,12 @@ TEST(DocumentTreeEditorTest, AValueOfSeveralLinesIsEditedInPlace)
   EXPECT_FALSE(list.IsEditorModified());
   EXPECT_GE(memo->height(), oneLine + QFontMetrics(memo->font()).lineSpacing() / 2);
   EXPECT_EQ(list.HighlightedText(), u"first\nsecond"_s);
+  // Both lines show whole, none cut off at the editor's edges.
+  QTextCursor start(memo->document());
+  QTextCursor end(memo->document());
+  end.movePosition(QTextCursor::End);
+  EXPECT_GE(memo->cursorRect(start).top(), 0);
+  EXPECT_LE(memo->cursorRect(end).bottom(), memo->viewport()->height());
 
   // The caret starts on the last line: Up goes to the first, the next Up to the line above.
   QTest::keyClick(memo, Qt::Key_End);
