@@ -57,8 +57,12 @@ public:
   // Drops the search and waits for its walk to end, before the frame closes or replaces the
   // dataset it reads.
   void StopSearch();
+  // Told when a search of the dataset starts walking and when it has ended (found, not found,
+  // cancelled or dropped).
+  std::function<void(TSearchBarEventType)> OnSearchBarEvent;
 
 private:
+  void AnnounceSearch(bool running);
   void FindInDataset(TCCDataset& dataset, bool forward);
   void ShowFoundCell(int64_t row, int32_t column);
   void ShowNothingFound();
@@ -84,6 +88,8 @@ private:
   QList<TCCCellState> FReplaced;
   // The search of the dataset it was made for.
   std::unique_ptr<TDatasetFinder> FFinder;
+  // A start was told and its end not yet.
+  bool FSearchAnnounced = false;
   QPointer<TCCDataset> FFinderDataset;
   // Whether a cell editor was open when the search started: it opens again when nothing is found.
   bool FEditorWasOpen = false;
@@ -204,11 +210,22 @@ inline void TSearchBar2HandlerForDataEdit::FindInDataset(TCCDataset& dataset, bo
     if (position >= 0)
       position -= forward ? 1 : -1;
   }
+  AnnounceSearch(true);
   finder.Find(find, std::max(current.row(), 0), position);
+}
+
+inline void TSearchBar2HandlerForDataEdit::AnnounceSearch(bool running)
+{
+  if (FSearchAnnounced == running)
+    return;
+  FSearchAnnounced = running;
+  if (OnSearchBarEvent)
+    OnSearchBarEvent(running ? stSearchStart : stSearchEnd);
 }
 
 inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t column)
 {
+  AnnounceSearch(false);
   // The rows may have been read again meanwhile.
   if (row < NGrid()->RowCount() && column < NGrid()->ColumnCount()) {
     NGrid()->SetCurrentCell({int(row), int(column)});
@@ -220,6 +237,7 @@ inline void TSearchBar2HandlerForDataEdit::ShowFoundCell(int64_t row, int32_t co
 
 inline void TSearchBar2HandlerForDataEdit::ShowNothingFound()
 {
+  AnnounceSearch(false);
   if (FEditorWasOpen)
     NGrid()->ReopenEditor();
   UpdateResultState(false);
@@ -229,12 +247,14 @@ inline void TSearchBar2HandlerForDataEdit::StopSearch()
 {
   FFinder.reset();
   FFinderDataset = nullptr;
+  AnnounceSearch(false);
 }
 
 inline void TSearchBar2HandlerForDataEdit::CloseFind(bool CloseForm)
 {
   if (FFinder)
     FFinder->Cancel();
+  AnnounceSearch(false);
   TSearchBar2HandlerForMemoAndGrid::CloseFind(CloseForm);
 }
 

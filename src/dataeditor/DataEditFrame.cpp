@@ -3,6 +3,7 @@
 
 #include "core/DeverirOptions.h"
 #include "dataeditor/DataEditColumnList.h"
+#include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataeditor/SideEditorPane.h"
@@ -113,6 +114,9 @@ void TDataEditFrame::InstallFindKeys(QWidget* page)
 
 TDataEditFrame::~TDataEditFrame()
 {
+  // The host may be gone already: a search dropped now tells nobody.
+  if (FSearchHandler)
+    static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).OnSearchBarEvent = nullptr;
   StopDatasetSearch();
   FinalizeDataProfilingControls();
   FreeTree();

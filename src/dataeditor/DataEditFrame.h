@@ -68,6 +68,9 @@ enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
 // (Success, UsedDataset) of a save step.
 using TCUAfterDatasetDoneEvent = std::function<void(bool success, bool usedDataset)>;
 
+// The start and the end of a search of the find bar.
+enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
+
 class TDataEditFrame : public QWidget, public TNotificationTarget, private TNavigatorDataLink {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
@@ -169,6 +172,9 @@ public:
   // What the rows shown are: a collection's documents, the elements of an array opened from one,
   // or records of every other kind.
   TShownRowsKind ShownRowsKind() const;
+  // The rows are the documents of a time-series collection on a server before 7.0, which deletes
+  // them only by their meta field.
+  bool DeletesByMetaField() const;
   // The navigator's hints follow the rows shown: documents and elements have their own words.
   void UpdateGridNavigatorHints();
   // Asks for a row number (1 to the row count) in the words of the rows shown and goes there;
@@ -544,6 +550,8 @@ private:
   void InstallFindKeys(QWidget* page);
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
+  // While a search walks the dataset the navigator is off and the frame cannot close.
+  void SearchBarEventHandler(TSearchBarEventType eventType);
   // The find bar's close button and Escape: after a replace-all the pending changes are saved
   // or discarded as the user answers, and the bar closes unless the question was cancelled.
   void SearchBarOnCustomCloseFind();

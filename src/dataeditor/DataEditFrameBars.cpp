@@ -488,7 +488,25 @@ void TDataEditFrame::SetupSearchBar()
   FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
   FSearchHandler->SetNGrid(FSearchGrid.get());
   FSearchHandler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
+  static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).OnSearchBarEvent =
+    [this](TSearchBarEventType eventType) { SearchBarEventHandler(eventType); };
   FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+}
+
+void TDataEditFrame::SearchBarEventHandler(TSearchBarEventType eventType)
+{
+  // The views stay on: the focus stays where the user searches from, and F3 goes on from there.
+  if (eventType == stSearchStart) {
+    FCanClose = false;
+    FNavigator->DisableBtnsAll();
+    if (OnDisableControls)
+      OnDisableControls();
+    return;
+  }
+  FNavigator->EnableBtnsAll();
+  if (OnEnableControls)
+    OnEnableControls();
+  FCanClose = true;
 }
 
 void TDataEditFrame::StopDatasetSearch()
@@ -637,6 +655,12 @@ TShownRowsKind TDataEditFrame::ShownRowsKind() const
     return TShownRowsKind::Records;
   return CCDeverir->obtainStackedDatasetsCount(FDataset->CCHandle()) > 1 ? TShownRowsKind::Elements
                                                                          : TShownRowsKind::Documents;
+}
+
+bool TDataEditFrame::DeletesByMetaField() const
+{
+  return FCMBase && ShownRowsKind() == TShownRowsKind::Documents &&
+         FCMBase->ObjectType() == TCMObjectType::TableTimeSeries_MONGODB && FCMBase->GetServerVersion() < 70000;
 }
 
 void TDataEditFrame::UpdateDatasetBreadCrumbs()

@@ -273,7 +273,7 @@ void TDataEditFrame::DeleteRecords()
     (!ObtainNeedCommitRollback || !ObtainNeedCommitRollback()) && DeverirOptions.AutoApplyChanges && FCanPostAll;
   if (rows.size() > 1 || applyAtOnce) {
     const TDeleteRecordsConfirmation confirmation =
-      DeleteRecordsConfirmation(int(rows.size()), ShownRowsKind(), DocumentIdText(*rows.begin()));
+      DeleteRecordsConfirmation(int(rows.size()), ShownRowsKind(), DocumentIdText(*rows.begin()), DeletesByMetaField());
     if (WConfirmWarning(QStringLiteral("Confirm Delete"), confirmation.Button, confirmation.Message, true) != mrOk)
       return;
   }
@@ -551,6 +551,9 @@ TManipulateDocumentMONGODBForm::TManipulateDocumentMONGODBForm(QWidget* owner) :
   FEditor->setObjectName(QStringLiteral("PanelContent"));
   FEditor->setFrameShape(QFrame::NoFrame);
   FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The document shows in the editor font of the options, as scripts do.
+  if (const QFont& font = DeverirOptions.EditorFont; font.pointSizeF() > 0 || font.pixelSize() > 0)
+    FEditor->setFont(font);
   connect(FEditor, &QPlainTextEdit::textChanged, this, [this] { QuitConfirm = true; });
   layout->addWidget(FEditor, 1);
   auto* buttons = new QHBoxLayout;

@@ -80,10 +80,15 @@ TPendingRecordsPrompt PendingRecordsPrompt(int pendingRecords, bool commit)
   return prompt;
 }
 
-TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count, TShownRowsKind kind, const QString& documentId)
+TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count, TShownRowsKind kind, const QString& documentId,
+                                                     bool byMetaField)
 {
   switch (kind) {
   case TShownRowsKind::Documents:
+    if (byMetaField)
+      return {QStringLiteral("Delete"),
+              count == 1 ? QStringLiteral("Are you sure you want to delete documents with this meta field data?")
+                         : QStringLiteral("Are you sure you want to delete documents with these meta field data?")};
     if (count == 1)
       return {QStringLiteral("Delete a Document"),
               QStringLiteral("Are you sure you want to delete document with _id \"%1\"?").arg(documentId)};

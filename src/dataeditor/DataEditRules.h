@@ -64,13 +64,15 @@ struct TPendingRecordsPrompt {
 TPendingRecordsPrompt PendingRecordsPrompt(int pendingRecords, bool commit);
 
 // The confirmation of a deletion of count rows of the kind: the OK button's caption and the
-// message. One document is named by the text of its "_id" field.
+// message. One document is named by the text of its "_id" field. The documents of a time-series
+// collection on a server that deletes them only by their meta field (byMetaField) are asked about
+// as such.
 struct TDeleteRecordsConfirmation {
   QString Button;
   QString Message;
 };
 TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count, TShownRowsKind kind = TShownRowsKind::Records,
-                                                     const QString& documentId = QString());
+                                                     const QString& documentId = QString(), bool byMetaField = false);
 
 // The JSON view's text: each document (0-based r) as a block of a line break (none before the
 // first), "// " and r + 1 on a line, the document and a line break; "// No Document" for none.

@@ -1,6 +1,7 @@
 #include "dataeditor/ImageSideEditor.h"
 
 #include "dataeditor/SideEditorRules.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -202,9 +203,25 @@ bool TImageSideEditor::eventFilter(QObject* watched, QEvent* event)
   return QWidget::eventFilter(watched, event);
 }
 
+QCursor TImageSideEditor::HoverCursor() const
+{
+  // The pointer tells what a click does: a picture at its own size that sits in free room grows
+  // to fit, a larger one shrinks; a fitted picture shown larger than itself shrinks back to its
+  // own size, else it grows.
+  const QSize view = FScroll->viewport()->size();
+  const QSize shown = ShownSize();
+  const bool zoomIn = ActualSize()
+                        ? FPictureSize.width() < view.width() && FPictureSize.height() < view.height()
+                        : !(shown.width() > FPictureSize.width() && shown.height() > FPictureSize.height());
+  return ProgramCursor(zoomIn ? 1 : 2);
+}
+
 bool TImageSideEditor::PictureMouse(QEvent* event)
 {
   switch (event->type()) {
+  case QEvent::Enter:
+    FPicture->setCursor(HoverCursor());
+    return false;
   case QEvent::MouseButtonPress:
     FMouseDown = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     return false;
@@ -214,12 +231,12 @@ bool TImageSideEditor::PictureMouse(QEvent* event)
                         FPicture->height() > FScroll->viewport()->height();
     if (FMouseDown != QPoint(-1, -1) && ActualSize() && larger) {
       FPanning = true;
-      FPicture->setCursor(Qt::ClosedHandCursor);
+      FPicture->setCursor(ProgramCursor(4));
       FScroll->horizontalScrollBar()->setValue(FScroll->horizontalScrollBar()->value() + FMouseDown.x() - at.x());
       FScroll->verticalScrollBar()->setValue(FScroll->verticalScrollBar()->value() + FMouseDown.y() - at.y());
       FMouseDown = at;
     } else {
-      FPicture->unsetCursor();
+      FPicture->setCursor(HoverCursor());
     }
     return false;
   }
@@ -231,7 +248,7 @@ bool TImageSideEditor::PictureMouse(QEvent* event)
       SetActualSize(!ActualSize());
     FMouseDown = {-1, -1};
     FPanning = false;
-    FPicture->unsetCursor();
+    FPicture->setCursor(HoverCursor());
     return false;
   }
   case QEvent::Leave:

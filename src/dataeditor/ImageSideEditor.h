@@ -60,6 +60,8 @@ private:
   void Relayout();
   QToolButton* MakeButton(int standardIcon, const QString& hint);
   bool PictureMouse(QEvent* event);
+  // The pointer over the picture: zoom in or zoom out, as a click would change it.
+  QCursor HoverCursor() const;
 
   QWidget* FButtons = nullptr;
   QToolButton* FLoad = nullptr;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -184,6 +186,34 @@ QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts,
   return u" "_s + texts.join(Translate(u", "_s));
 }
 
+namespace {
+
+// A magnifying glass with a plus (zoom in) or a minus (zoom out) in its lens, black on white as
+// pointers are; its hot spot is the lens's centre.
+QCursor MagnifierCursor(bool zoomIn)
+{
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(12, 12);
+  painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+  painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::white);
+  painter.drawEllipse(centre, 9, 9);
+  painter.setPen(QPen(Qt::black, 2));
+  painter.drawLine(QPointF(8, 12), QPointF(16, 12));
+  if (zoomIn)
+    painter.drawLine(QPointF(12, 8), QPointF(12, 16));
+  painter.end();
+  return QCursor(picture, 12, 12);
+}
+
+} // namespace
+
 QCursor ProgramCursor(int cursor)
 {
   switch (cursor) {
@@ -225,6 +255,13 @@ QCursor ProgramCursor(int cursor)
     return QCursor(Qt::SizeAllCursor);
   case -1:
     return QCursor(Qt::BlankCursor);
+  // Zooming in and out of a picture.
+  case 1:
+  case 2: {
+    static const QCursor zoomIn = MagnifierCursor(true);
+    static const QCursor zoomOut = MagnifierCursor(false);
+    return cursor == 1 ? zoomIn : zoomOut;
+  }
   // The hands that move a page or a diagram.
   case 3:
   case 7:

@@ -32,8 +32,9 @@ inline constexpr int crSizeNWSE = -8;
 inline constexpr int crSizeWE = -9;
 
 // The pointer shape of a program cursor number. The standard numbers (0 and below) have their
-// shapes, the hands (3, 4, 7, 8) Qt's open and closed hand; the program's other pictures have no
-// artwork in this build and show the arrow.
+// shapes, zoom in (1) and zoom out (2) a magnifying glass with a plus or a minus, the hands (3, 4,
+// 7, 8) Qt's open and closed hand; the program's other pictures have no artwork in this build and
+// show the arrow.
 QCursor ProgramCursor(int cursor);
 // The cursor of a view or dashboard library number: DVCursorToCursor, then ProgramCursor. The
 // handler the dashboard views use for their cursor changes.

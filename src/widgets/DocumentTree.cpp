@@ -8,6 +8,7 @@
 #include "core/MessageBoxes.h"
 #include "core/SizeDateTexts.h"
 #include "engine/CCDeverir.h"
+#include "forms/ScaledFonts.h"
 #include "forms/WDialogs.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
@@ -21,10 +22,11 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QUuid>
@@ -254,10 +256,12 @@ void TTreeViewVirtualNestedListRowInfo::CalculateDisplayRect()
   const QString firstLine = value.section(u'\n', 0, 0);
   const int valueText = metrics.horizontalAdvance(firstLine) + ScaleValue(list, 4);
   ValueWidth = std::min(Node()->Value().isEmpty() ? ScaleValue(list, 50) : valueText, room);
-  LineHeight = lineHeight;
-  // A value wider than its room or of several lines offers the larger editor under it; the line
-  // does not grow while its value is being edited.
+  // A value being edited of several lines shows them all, up to ten.
   const bool editing = list->EditingRowInfo() == this && list->EditingPosition() == tpValue;
+  const int lines = editing ? std::min<int>(int(value.count(u'\n')) + 1, 10) : 1;
+  LineHeight = lineHeight + (lines - 1) * metrics.lineSpacing();
+  // A value wider than its room or of several lines offers the larger editor under it, except
+  // while that value is being edited in place.
   NeedShowMore = !Node()->IsContainer() && !editing && (valueText > room || value.contains(u'\n'));
   DisplayRect.setSize({0, lineHeight + (NeedShowMore ? ScaleValue(list, ShowMoreRoom) : 0)});
 }
@@ -443,16 +447,80 @@ private:
 
 } // namespace
 
+// ---- The in-place editor ----
+
+TTreeViewMemo::TTreeViewMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  document()->setDocumentMargin(1);
+}
+
+void TTreeViewMemo::SetText(const QString& text)
+{
+  // Loading the text is not a change of it.
+  const QSignalBlocker blocker(this);
+  setPlainText(text);
+}
+
+QString TTreeViewMemo::HighlightedText() const
+{
+  QString text = textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
+}
+
+bool TTreeViewMemo::CaretOnFirstLine() const { return textCursor().blockNumber() == 0; }
+
+bool TTreeViewMemo::CaretOnLastLine() const { return textCursor().blockNumber() == document()->blockCount() - 1; }
+
+bool TTreeViewMemo::WholeTextSelected() const
+{
+  const QTextCursor cursor = textCursor();
+  return cursor.hasSelection() && cursor.selectionStart() == 0 &&
+         cursor.selectionEnd() == document()->characterCount() - 1;
+}
+
+void TTreeViewMemo::keyPressEvent(QKeyEvent* event)
+{
+  switch (event->key()) {
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    // Never a tab character in a key or a value.
+    event->accept();
+    return;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    // Shift+Enter and Ctrl+Enter start a new line (the list ends the edit on a plain Enter).
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+      insertPlainText(u"\n"_s);
+      event->accept();
+      return;
+    }
+    break;
+  default:
+    break;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
 // ---- The list ----
 
 TTreeViewVirtualNestedList::TTreeViewVirtualNestedList(QWidget* parent) : TVirtualNestedList(parent)
 {
   setObjectName(u"TreeViewVirtualNestedList"_s);
-  FEditor = new QLineEdit(viewport());
+  // The data font of the options, at this screen's scale; options not read yet have no size.
+  const QFont& dataFont = DeverirOptions.GridFont;
+  if (dataFont.pointSizeF() > 0 || dataFont.pixelSize() > 0)
+    setFont(*ObtainScaledFont(this, &dataFont));
+  FEditor = new TTreeViewMemo(viewport());
   FEditor->setObjectName(u"TreeViewEditor"_s);
   FEditor->hide();
   FEditor->installEventFilter(this);
-  connect(FEditor, &QLineEdit::textEdited, this, &TTreeViewVirtualNestedList::EditorTextChanged);
+  FEditor->viewport()->installEventFilter(this);
+  connect(FEditor, &QPlainTextEdit::textChanged, this, &TTreeViewVirtualNestedList::EditorTextChanged);
   FExternalEditButton = new QToolButton(viewport());
   FExternalEditButton->setObjectName(u"ExternalEditButton"_s);
   FExternalEditButton->setText(u"..."_s);
@@ -832,7 +900,10 @@ void TTreeViewVirtualNestedList::BeginEdit(TTreeViewVirtualNestedListRowInfo* ro
   if (!ScrollIntoView(rowInfo))
     RefreshDisplayRows();
   MakeCurrentRow(rowInfo);
-  FEditor->setText(FRecoveryText);
+  QFont plain = font();
+  plain.setBold(false);
+  FEditor->setFont(plain);
+  FEditor->SetText(FRecoveryText);
   FEditor->selectAll();
   PlaceEditor();
   FEditor->show();
@@ -872,7 +943,7 @@ void TTreeViewVirtualNestedList::AfterDisplayRowsUpdated()
 
 QString TTreeViewVirtualNestedList::HighlightedText() const
 {
-  return FEditor->isVisible() ? FEditor->selectedText() : QString();
+  return FEditor->isVisible() ? FEditor->HighlightedText() : QString();
 }
 
 TExEditorForm* TTreeViewVirtualNestedList::ShowExternalEditor()
@@ -886,13 +957,13 @@ TExEditorForm* TTreeViewVirtualNestedList::ShowExternalEditor()
   TDateTime date = 0;
   TDateTime time = 0;
   QString fraction;
-  ParseDateTimeParts(FEditor->text(), date, time, fraction);
+  ParseDateTimeParts(FEditor->Text(), date, time, fraction);
   const QDateTime day = DateTimeToQDateTime(date, Qt::UTC);
   editor->MonthCalendar()->setSelectedDate(day.date());
   editor->DateTimePicker()->setTime(QTime::fromMSecsSinceStartOfDay(int(std::llround(time * MSecsPerDay))));
   editor->TimeParts().FractionalSeconds = fraction;
   editor->TimeParts().FSPrecision = fraction.isEmpty() ? 0 : 3;
-  const QPointer<QLineEdit> target(FEditor);
+  const QPointer<TTreeViewMemo> target(FEditor);
   editor->UpdateProcedure = [this, target](TExEditorForm* picker) {
     if (!target || !FEditingRowInfo)
       return;
@@ -900,8 +971,8 @@ TExEditorForm* TTreeViewVirtualNestedList::ShowExternalEditor()
     const QString text = picker->MonthCalendar()->selectedDate().toString(u"yyyy-MM-dd"_s) + u' ' +
                          picker->DateTimePicker()->time().toString(u"hh:mm:ss"_s) + u'.' +
                          QString::number(picker->TimeParts().FractionalSeconds.toInt()).rightJustified(3, u'0');
-    target->setText(text);
-    EditorTextChanged(text);
+    target->SetText(text);
+    EditorTextChanged();
   };
   FExternalEditor = editor;
   const QPoint corner = FExternalEditButton->mapToGlobal(QPoint(0, FExternalEditButton->height()));
@@ -909,11 +980,12 @@ TExEditorForm* TTreeViewVirtualNestedList::ShowExternalEditor()
   return editor;
 }
 
-void TTreeViewVirtualNestedList::EditorTextChanged(const QString& text)
+void TTreeViewVirtualNestedList::EditorTextChanged()
 {
   TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo ? FEditingRowInfo->Node() : nullptr;
   if (!node)
     return;
+  const QString text = FEditor->Text();
   FEditorModified = true;
   if (FEditingPosition == tpKey) {
     node->SetKey(text);
@@ -935,7 +1007,7 @@ void TTreeViewVirtualNestedList::EditorEscape()
 {
   // The text the edit started with and the marks the node had, in the node and the engine.
   TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo->Node();
-  FEditor->setText(FRecoveryText);
+  FEditor->SetText(FRecoveryText);
   if (FEditingPosition == tpKey)
     node->SetKey(FRecoveryText);
   else
@@ -1989,7 +2061,7 @@ void TTreeViewVirtualNestedList::keyPressEvent(QKeyEvent* event)
 
 bool TTreeViewVirtualNestedList::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched != FEditor || !FEditingRowInfo)
+  if (!FEditingRowInfo || (watched != FEditor && watched != FEditor->viewport()))
     return TVirtualNestedList::eventFilter(watched, event);
   if (event->type() == QEvent::FocusOut) {
     // The pop-out and the "..." button keep the edit open.
@@ -2019,8 +2091,10 @@ bool TTreeViewVirtualNestedList::eventFilter(QObject* watched, QEvent* event)
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-      // Without a line to move to, the edit goes on.
-      if (shift)
+      // Inside a text of several lines the caret moves first; without a line to move to, the
+      // edit goes on.
+      if (shift || !(FEditor->WholeTextSelected() ||
+                     (key->key() == Qt::Key_Up ? FEditor->CaretOnFirstLine() : FEditor->CaretOnLastLine())))
         return false;
       MoveEdit(key->key() == Qt::Key_Down);
       return true;

@@ -14,16 +14,35 @@
 #include "widgets/VirtualNestedList.h"
 
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 
 #include <functional>
 
-class QLineEdit;
 class QMenu;
 class QToolButton;
 class TExEditorForm;
+
+// The in-place editor of a key or a value: a memo, so that a value of several lines is edited
+// where it shows (Shift+Enter or Ctrl+Enter starts a new line). Its font is never bold, and it
+// never takes a Tab as text: the list walks to the next place on Tab.
+class TTreeViewMemo : public QPlainTextEdit {
+public:
+  explicit TTreeViewMemo(QWidget* parent);
+  void SetText(const QString& text);
+  QString Text() const { return toPlainText(); }
+  // The selected part of the text, lines joined by line feeds; empty without a selection.
+  QString HighlightedText() const;
+  // The caret is on the first line, or on the line of the last character.
+  bool CaretOnFirstLine() const;
+  bool CaretOnLastLine() const;
+  bool WholeTextSelected() const;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
 
 class TTreeViewVirtualNestedListDataNode : public TVirtualNestedListDataNode {
 public:
@@ -152,7 +171,7 @@ public:
   // In-place editing of a key or a value; every keystroke is written through.
   void BeginEdit(TTreeViewVirtualNestedListRowInfo* rowInfo, TTreeViewRowPosition position);
   void EndEdit();
-  QLineEdit* Editor() const { return FEditor; }
+  TTreeViewMemo* Editor() const { return FEditor; }
   // The "..." button beside a date and time value being edited.
   QToolButton* ExternalEditButton() const { return FExternalEditButton; }
   // Opens the date-time pop-out for the value being edited; its OK writes the picked date and
@@ -287,7 +306,7 @@ private:
   void AfterValueChanged(TTreeViewVirtualNestedListDataNode* node, bool rebuild);
   // Row infos about to be freed and nodes no longer in the tree are no longer pointed at.
   void ForgetRemovedPlaces();
-  void EditorTextChanged(const QString& text);
+  void EditorTextChanged();
   void EditorEscape();
   // The next line up or down whose key (or value) can be edited takes the edit.
   void MoveEdit(bool down);
@@ -317,7 +336,7 @@ private:
   QStringList FExpandedNodePaths;
   // The same paths, for lookups.
   QSet<QString> FExpandedPathSet;
-  QLineEdit* FEditor = nullptr;
+  TTreeViewMemo* FEditor = nullptr;
   QToolButton* FExternalEditButton = nullptr;
   QPointer<TExEditorForm> FExternalEditor;
   QString FRecoveryText;

@@ -1115,6 +1115,21 @@ TBsonDocument ReadShellStage(const QString& op, const QString& argument, const Q
   }
 }
 
+TBsonDocument ReadShellValue(const QString& text, const QString& source, TShellScriptError& error)
+{
+  try {
+    TValueReader reader(text, source);
+    TBsonDocument holder(bson_new());
+    reader.AppendValue(holder.get(), "v");
+    if (reader.Token().Kind != TTokenKind::End)
+      reader.Fail(reader.Token(), u"expected the end of the value"_s);
+    return holder;
+  } catch (const TShellScriptError& failure) {
+    error = failure;
+    return nullptr;
+  }
+}
+
 std::optional<QString> ReadShellScriptFile(const QString& path, QString& error)
 {
   QFile file(path);

@@ -52,6 +52,9 @@ std::optional<TShellPipeline> ReadShellPipeline(const QString& script, const QSt
 // One stage from its operator and its argument's text ("$limit" and "5").
 TBsonDocument ReadShellStage(const QString& op, const QString& argument, const QString& source,
                              TShellScriptError& error);
+// One value as the shell writes it ({ _id: ObjectId("..."), at: ISODate("...") }, 'text', 5, ...),
+// as the member "v" of a document; nil with the error when it cannot be read.
+TBsonDocument ReadShellValue(const QString& text, const QString& source, TShellScriptError& error);
 // A script file's text: a UTF-16 file with a byte-order mark (either order) is converted, a UTF-8
 // mark is dropped, other files are read as UTF-8 or, when they are not valid UTF-8, as Latin-1.
 std::optional<QString> ReadShellScriptFile(const QString& path, QString& error);

@@ -154,6 +154,22 @@ void TakeAll(const std::vector<TDeverirHandle>& handles)
     TakeItem(handle);
 }
 
+// A value as the shell writes it (unquoted keys, single quotes, ObjectId("..."), ISODate("..."),
+// NumberLong(...), ...); the error of the JSON reading stays when the shell cannot read it either.
+std::optional<TValue> ParseShellValue(const QString& text, QString& error)
+{
+  TShellScriptError shellError;
+  const TBsonDocument holder = ReadShellValue(text, QString(), shellError);
+  if (!holder)
+    return std::nullopt;
+  TDocument doc = Docs::FromBson(holder.get());
+  const TValue* value = doc.Find("v");
+  if (!value)
+    return std::nullopt;
+  error.clear();
+  return *value;
+}
+
 // A value read from JSON text: one document, or (wrapped) any value.
 std::optional<TValue> ParseValue(const QString& text, bool documentOnly, QString& error)
 {
@@ -169,7 +185,7 @@ std::optional<TValue> ParseValue(const QString& text, bool documentOnly, QString
     return std::nullopt;
   }
   if (!Docs::BsonFromExtendedJson(json.toStdString(), &bson, error))
-    return std::nullopt;
+    return ParseShellValue(text, error);
   TDocument doc = Docs::FromBson(&bson);
   bson_destroy(&bson);
   if (documentOnly)

@@ -418,6 +418,41 @@ TEST_F(CollectionDatasetTest, EditsStayCachedUntilSavedAndTheFileKeepsEveryType)
   Engine::CloseCollectionDataset(reread);
 }
 
+// A document written as the shell writes it (unquoted keys, single quotes, the shell's
+// constructors) is taken with the types its constructors name, as Extended JSON is.
+TEST_F(CollectionDatasetTest, TheShellsSyntaxStandsForTheSameValues)
+{
+  struct TCase {
+    const char* Name;
+    QString Text;
+    QStringList InRowJson;
+  };
+  const TCase cases[] = {
+    {"object id and date", uR"({_id: ObjectId("65a1b2c3d4e5f60718293a4b"), when: ISODate("2024-05-01T00:00:00Z")})"_s,
+     {u"\"$oid\" : \"65a1b2c3d4e5f60718293a4b\""_s, u"$date"_s}},
+    {"numbers", u"{customer: 'Cy', big: NumberLong('9007199254740993'), small: NumberInt(3), cost: NumberDecimal('1.10')}"_s,
+     {u"\"customer\" : \"Cy\""_s, u"9007199254740993"_s, u"\"small\" : 3"_s, u"$numberDecimal"_s}},
+    {"nested with a comment", u"{ // the buyer\n  buyer: { name: \"Di\", tags: ['a', 'b'] } }"_s,
+     {u"\"name\" : \"Di\""_s, u"[ \"a\", \"b\" ]"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Engine::ValidateCollectionDocument(c.Text), QString());
+    const int32_t rows = Item(FRoot)->RowCount();
+    ASSERT_EQ(Engine::InsertCollectionDocument(FRoot, c.Text), QString());
+    ASSERT_EQ(Item(FRoot)->RowCount(), rows + 1);
+    const QString json = Engine::CollectionRowJson(FRoot, rows);
+    for (const QString& part : c.InRowJson)
+      EXPECT_TRUE(json.contains(part)) << part.toStdString() << " in " << json.toStdString();
+    ASSERT_EQ(Engine::UpdateCollectionDocument(FRoot, rows, u"{_id: NumberInt(9), note: 'changed'}"_s), QString());
+    EXPECT_TRUE(Engine::CollectionRowJson(FRoot, rows).contains(u"\"note\" : \"changed\""_s));
+  }
+  // A shell text that is wrong still names what is wrong; a value outside a document is no
+  // document.
+  EXPECT_FALSE(Engine::ValidateCollectionDocument(u"{_id: ObjectId(}"_s).isEmpty());
+  EXPECT_FALSE(Engine::ValidateCollectionDocument(u"ObjectId(\"65a1b2c3d4e5f60718293a4b\")"_s).isEmpty());
+}
+
 TEST_F(CollectionDatasetTest, RefusedEditsChangeNothingAndAFailedWriteKeepsFileAndEdits)
 {
   struct Case {

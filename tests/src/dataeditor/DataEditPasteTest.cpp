@@ -438,6 +438,60 @@ TEST_F(DataEditFindTest, ReplacingTheDatasetOrClosingTheFrameWaitsForARunningSea
   }
 }
 
+// While Find Data walks the dataset the navigator is off and the frame cannot close; once the
+// walk has ended they are back, the found cell is current and the focus is where the user left
+// it, also when closing the bar drops the walk.
+TEST_F(DataEditFindTest, ARunningSearchHoldsTheFrameUntilItEnds)
+{
+  enum TEnd { Found, BarClosed };
+  for (const TEnd end : {Found, BarClosed}) {
+    SCOPED_TRACE(end == Found ? "found" : "bar closed");
+    QSemaphore walkStarted;
+    QSemaphore walkMayGoOn;
+    TDatasetFinder::BeforeWalk = [&] {
+      walkStarted.release();
+      walkMayGoOn.tryAcquire(1, GenerousMs);
+    };
+    const auto clearHook = qScopeGuard([&] {
+      walkMayGoOn.release();
+      TDatasetFinder::BeforeWalk = nullptr;
+      QThreadPool::globalInstance()->waitForDone();
+    });
+    FFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+    Grid()->setCurrentIndex(Grid()->model()->index(0, Id));
+    Grid()->setFocus();
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    TSearchBar2Frame* bar = FFrame->SearchBar();
+    ASSERT_TRUE(bar->isVisible());
+    QWidget* findBox = QApplication::focusWidget();
+    ASSERT_NE(findBox, nullptr);
+    bar->FindBox()->setEditText(u"item 12"_s);
+    QTest::keyClick(findBox, Qt::Key_Return);
+    ASSERT_TRUE(walkStarted.tryAcquire(1, GenerousMs));
+
+    EXPECT_FALSE(FFrame->CanClose());
+    for (int button = 0; button < KNavigateBtnCount; ++button)
+      EXPECT_FALSE(FFrame->Navigator()->Button(TKNavigateBtn(button))->isEnabled()) << button;
+
+    if (end == Found) {
+      walkMayGoOn.release();
+      ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->CanClose(); }, GenerousMs));
+      EXPECT_EQ(Grid()->currentIndex().row(), 11);
+      EXPECT_EQ(QApplication::focusWidget(), findBox);
+      EXPECT_TRUE(bar->isVisible());
+    } else {
+      // Closing the bar waits for the walk it drops, so the walk is let go first.
+      walkMayGoOn.release();
+      QTest::keyClick(findBox, Qt::Key_Escape);
+      ASSERT_TRUE(ProcessEventsUntil([&] { return FFrame->CanClose(); }, GenerousMs));
+      EXPECT_FALSE(bar->isVisible());
+    }
+    EXPECT_TRUE(FFrame->Navigator()->Button(nbNext)->isEnabled());
+    EXPECT_TRUE(FFrame->Navigator()->Button(nbLast)->isEnabled());
+  }
+}
+
 TEST_F(DataEditFindTest, ReplaceAllChangesTheShownTextCellsAndWaitsForApply)
 {
   Grid()->setColumnHidden(Amount, true);

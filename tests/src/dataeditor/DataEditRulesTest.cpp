@@ -107,6 +107,7 @@ TEST(DataEditRules, DocumentsAndElementsHaveTheirOwnWords)
     TShownRowsKind Kind;
     int Count;
     QString Button, Message;
+    bool ByMetaField = false;
   };
   const TCase deletions[] = {
     {TShownRowsKind::Records, 1, u"Delete a Record"_s, u"Are you sure you want to delete a record?"_s},
@@ -115,9 +116,17 @@ TEST(DataEditRules, DocumentsAndElementsHaveTheirOwnWords)
     {TShownRowsKind::Documents, 3, u"Delete 3 Documents"_s, u"Are you sure you want to delete 3 documents?"_s},
     {TShownRowsKind::Elements, 1, u"Delete an Element"_s, u"Are you sure you want to delete an element?"_s},
     {TShownRowsKind::Elements, 4, u"Delete 4 Elements"_s, u"Are you sure you want to delete 4 elements?"_s},
+    // A time-series collection that deletes only by meta field names no _id and no count.
+    {TShownRowsKind::Documents, 1, u"Delete"_s,
+     u"Are you sure you want to delete documents with this meta field data?"_s, true},
+    {TShownRowsKind::Documents, 3, u"Delete"_s,
+     u"Are you sure you want to delete documents with these meta field data?"_s, true},
+    // Only documents are deleted by meta field.
+    {TShownRowsKind::Records, 1, u"Delete a Record"_s, u"Are you sure you want to delete a record?"_s, true},
   };
   for (const TCase& c : deletions) {
-    const TDeleteRecordsConfirmation confirmation = DeleteRecordsConfirmation(c.Count, c.Kind, u"user-7"_s);
+    const TDeleteRecordsConfirmation confirmation =
+      DeleteRecordsConfirmation(c.Count, c.Kind, u"user-7"_s, c.ByMetaField);
     EXPECT_EQ(confirmation.Button, c.Button);
     EXPECT_EQ(confirmation.Message, c.Message);
   }

@@ -17,6 +17,7 @@
 
 #include "query/EngineCollectionDatasets.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -675,6 +676,32 @@ TEST_F(DataEditDocumentsTest, AddDocumentRefusesAnEmptyOrInvalidTextAndAddsAVali
   EXPECT_EQ(Data()->RecordCount(), 3);
   EXPECT_EQ(Grid()->currentIndex().row(), 2);
   EXPECT_TRUE(FileText().contains("\"Cy\"")) << FileText().toStdString();
+}
+
+// A document pasted from the shell, with its constructors and unquoted keys, is valid and is
+// added with the types it names; the dialog shows it in the editor font of the options.
+TEST_F(DataEditDocumentsTest, AddDocumentTakesTheShellsSyntax)
+{
+  const QFont savedFont = DeverirOptions.EditorFont;
+  const auto restoreFont = qScopeGuard([&savedFont] { DeverirOptions.EditorFont = savedFont; });
+  DeverirOptions.EditorFont = QFont(u"Monospace"_s, 13);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  // In the editor font of the options.
+  EXPECT_EQ(form->Editor()->font().family(), u"Monospace"_s);
+  EXPECT_EQ(form->Editor()->font().pointSize(), 13);
+  form->Editor()->setPlainText(uR"({_id: ObjectId("65a1b2c3d4e5f60718293a4b"), customer: 'Cy', when: ISODate("2024-05-01T00:00:00Z")})"_s);
+  QString message;
+  AnswerNextBox(&TWDialogForm::btOK, message);
+  form->ValidateButton()->click();
+  EXPECT_EQ(message, u"Document is valid."_s);
+  form->SaveButton()->click();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Data()->RecordCount(), 3);
+  const QByteArray file = FileText();
+  EXPECT_TRUE(file.contains("65a1b2c3d4e5f60718293a4b")) << file.toStdString();
+  EXPECT_TRUE(file.contains("$oid")) << file.toStdString();
+  EXPECT_TRUE(file.contains("\"Cy\"")) << file.toStdString();
 }
 
 TEST_F(DataEditDocumentsTest, ClosingWithChangedTextAsksAndCancelKeepsTheDialog)

@@ -13,6 +13,7 @@
 #include "dataeditor/KDBNavigator.h"
 #include "dataeditor/SideEditorPane.h"
 #include "engine/CCDeverir.h"
+#include "forms/ScaledFonts.h"
 #include "forms/WDialogForm.h"
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
@@ -27,6 +28,7 @@
 
 #include <QCalendarWidget>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -1011,6 +1014,109 @@ TEST_F(DataEditTreeViewTest, TabInAListWithoutARowAsksTheHostForOne)
   CCDeverir->freeDatasetTree(tree);
 }
 
+// A list of string fields without an engine tree behind it.
+std::vector<TTreeViewVirtualNestedListDataNode*> FillList(TTreeViewVirtualNestedList& list,
+                                                          const std::vector<std::pair<QString, QString>>& fields)
+{
+  auto root = std::make_unique<TTreeViewVirtualNestedListDataNode>();
+  std::vector<TTreeViewVirtualNestedListDataNode*> nodes;
+  for (const auto& [key, value] : fields) {
+    auto* node = static_cast<TTreeViewVirtualNestedListDataNode*>(
+      root->AddChildNode(std::make_unique<TTreeViewVirtualNestedListDataNode>()));
+    node->SetKey(key);
+    node->SetValueType(DatasetValueTypeString);
+    node->SetValue(value);
+    nodes.push_back(node);
+  }
+  list.SetRootNode(std::move(root));
+  list.ReloadRows();
+  return nodes;
+}
+
+// The in-place editor holds a value of several lines: the line grows to show them, Shift+Enter
+// adds one, Up and Down move the caret inside before they move to another line, a selection
+// across lines reads with its line breaks, and Tab never becomes text.
+TEST(DocumentTreeEditorTest, AValueOfSeveralLinesIsEditedInPlace)
+{
+  TTreeViewVirtualNestedList list;
+  list.resize(500, 300);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const auto nodes = FillList(list, {{u"a"_s, u"one"_s}, {u"b"_s, u"first\nsecond"_s}, {u"c"_s, u"three"_s}});
+  TTreeViewVirtualNestedListDataNode* a = nodes[0];
+  TTreeViewVirtualNestedListDataNode* b = nodes[1];
+  TTreeViewMemo* memo = list.Editor();
+
+  list.BeginEdit(list.DataRowOf(a), tpValue);
+  const int oneLine = memo->height();
+  list.BeginEdit(list.DataRowOf(b), tpValue);
+  EXPECT_EQ(memo->Text(), u"first\nsecond"_s);
+  EXPECT_FALSE(list.IsEditorModified());
+  EXPECT_GE(memo->height(), oneLine + QFontMetrics(memo->font()).lineSpacing() / 2);
+  EXPECT_EQ(list.HighlightedText(), u"first\nsecond"_s);
+  // Both lines show whole, none cut off at the editor's edges.
+  QTextCursor start(memo->document());
+  QTextCursor end(memo->document());
+  end.movePosition(QTextCursor::End);
+  EXPECT_GE(memo->cursorRect(start).top(), 0);
+  EXPECT_LE(memo->cursorRect(end).bottom(), memo->viewport()->height());
+
+  // The caret starts on the last line: Up goes to the first, the next Up to the line above.
+  QTest::keyClick(memo, Qt::Key_End);
+  EXPECT_TRUE(list.HighlightedText().isEmpty());
+  QTest::keyClick(memo, Qt::Key_Up);
+  EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(b));
+  QTest::keyClick(memo, Qt::Key_Up);
+  EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(a));
+
+  list.BeginEdit(list.DataRowOf(b), tpValue);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(memo, u"third"_s);
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClicks(memo, u"fourth"_s);
+  EXPECT_EQ(b->Value(), u"first\nsecond\nthird\nfourth"_s);
+  EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(b));
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(list.EditingRowInfo(), nullptr);
+  EXPECT_EQ(b->Value(), u"first\nsecond\nthird\nfourth"_s);
+  EXPECT_TRUE(b->ValueModified);
+
+  // With the whole text selected Down leaves at once; Tab walks on and types nothing.
+  list.BeginEdit(list.DataRowOf(a), tpValue);
+  QTest::keyClick(memo, Qt::Key_Down);
+  EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(b));
+  QTest::keyClick(memo, Qt::Key_Tab);
+  EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(nodes[2]));
+  // The next line's first place: its key where keys are editable, else its value.
+  EXPECT_EQ(list.EditingPosition(), list.DataRowOf(nodes[2])->CanEditKey() ? tpKey : tpValue);
+  for (const TTreeViewVirtualNestedListDataNode* node : nodes)
+    EXPECT_FALSE(node->Value().contains(u'\t') || node->Key().contains(u'\t')) << node->Key().toStdString();
+}
+
+// The tree shows its keys and values in the data font of the options; the editor takes it, never
+// bold.
+TEST(DocumentTreeEditorTest, TheTreeTakesTheDataFontOfTheOptions)
+{
+  const QFont saved = DeverirOptions.GridFont;
+  const auto restore = qScopeGuard([&saved] { DeverirOptions.GridFont = saved; });
+  for (const QFont& font : {QFont(u"Serif"_s, 15), QFont(u"Monospace"_s, 8)}) {
+    SCOPED_TRACE(font.family().toStdString());
+    DeverirOptions.GridFont = font;
+    TTreeViewVirtualNestedList list;
+    list.resize(500, 300);
+    list.show();
+    const auto nodes = FillList(list, {{u"a"_s, u"one"_s}});
+    const QFont scaled = ObtainScaledFontForPixelsPerInch(ControlPixelsPerInch(&list), font);
+    EXPECT_EQ(list.font().family(), font.family());
+    EXPECT_DOUBLE_EQ(list.font().pointSizeF(), scaled.pointSizeF());
+    list.BeginEdit(list.DataRowOf(nodes[0]), tpKey);
+    EXPECT_EQ(list.Editor()->font().family(), font.family());
+    EXPECT_DOUBLE_EQ(list.Editor()->font().pointSizeF(), scaled.pointSizeF());
+    EXPECT_FALSE(list.Editor()->font().bold());
+  }
+}
+
 TEST(DocumentTreeDateTimeTest, ADateAndTimeValueOpensThePopOut)
 {
   // A date and time node as a row's date column gives it, without an engine tree behind it.
@@ -1045,7 +1151,7 @@ TEST(DocumentTreeDateTimeTest, ADateAndTimeValueOpensThePopOut)
   EXPECT_TRUE(list.IsEditorModified());
   EXPECT_EQ(list.EditingRowInfo(), list.DataRowOf(at));
   // A text that is no date opens on today; Cancel changes nothing.
-  list.Editor()->setText(u"soon"_s);
+  list.Editor()->SetText(u"soon"_s);
   TExEditorForm* fresh = list.ShowExternalEditor();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->MonthCalendar()->selectedDate(), QDate::currentDate());

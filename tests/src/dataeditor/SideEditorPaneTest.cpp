@@ -14,6 +14,7 @@
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/UnderlineTabControl.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -169,6 +170,59 @@ TEST_F(SideEditorPaneTest, TheEditorsFollowTheCurrentCell)
     EXPECT_TRUE(FPane->IsShowing(test.Kind));
     test.Check();
   }
+}
+
+// Over the picture the pointer tells what a click does: the magnifier with a plus where the
+// picture would grow, with a minus where it would shrink, the closed hand while a drag pans.
+TEST_F(SideEditorPaneTest, ThePointerOverThePictureTellsWhatAClickDoes)
+{
+  const QImage zoomIn = ProgramCursor(1).pixmap().toImage();
+  const QImage zoomOut = ProgramCursor(2).pixmap().toImage();
+  ASSERT_FALSE(zoomIn.isNull());
+  // The plus's upright stroke is dark, the minus has lens colour there.
+  EXPECT_LT(qGray(zoomIn.pixel(12, 9)), 96);
+  EXPECT_GT(qGray(zoomOut.pixel(12, 9)), 160);
+  const auto pointer = [this, &zoomIn, &zoomOut] {
+    const QCursor cursor = FPane->ImageEditor()->Picture()->cursor();
+    if (cursor.shape() == Qt::ClosedHandCursor)
+      return u"hand"_s;
+    const QImage shown = cursor.pixmap().toImage();
+    return shown == zoomIn ? u"zoom in"_s : shown == zoomOut ? u"zoom out"_s : u"other"_s;
+  };
+  struct TCase {
+    const char* Name;
+    int Row;
+    QString Opening, AfterClick;
+  };
+  const TCase cases[] = {
+    {"a small picture at its own size grows", 0, u"zoom in"_s, u"zoom out"_s},
+    {"a large picture fitted goes to its own size", 1, u"zoom in"_s, u"zoom out"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Show(aetImage, 2, c.Row);
+    QLabel* picture = FPane->ImageEditor()->Picture();
+    const bool actualSize = FPane->ImageEditor()->ActualSize();
+    const QPoint middle = picture->visibleRegion().boundingRect().center();
+    QTest::mouseMove(picture, middle);
+    QTRY_COMPARE(pointer(), c.Opening);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
+    EXPECT_NE(FPane->ImageEditor()->ActualSize(), actualSize);
+    EXPECT_EQ(pointer(), c.AfterClick);
+  }
+
+  // The large picture at its own size: a drag pans under the closed hand and switches nothing.
+  ASSERT_TRUE(FPane->ImageEditor()->ActualSize());
+  QLabel* picture = FPane->ImageEditor()->Picture();
+  const QPoint start = picture->visibleRegion().boundingRect().center();
+  const QPoint scrolledFrom = picture->pos();
+  QTest::mousePress(picture, Qt::LeftButton, {}, start);
+  QTest::mouseMove(picture, start + QPoint(-40, -30));
+  QTRY_COMPARE(pointer(), u"hand"_s);
+  EXPECT_NE(picture->pos(), scrolledFrom);
+  QTest::mouseRelease(picture, Qt::LeftButton, {}, start);
+  EXPECT_TRUE(FPane->ImageEditor()->ActualSize());
+  EXPECT_EQ(pointer(), u"zoom out"_s);
 }
 
 TEST_F(SideEditorPaneTest, AnEditorLoadsOncePerCellUnlessCompulsory)
