@@ -556,6 +556,68 @@ TEST_F(EngineImportReaders, AWorkbookPartInflatingPastItsBoundIsRefusedByName)
   EXPECT_TRUE(error.endsWith(u": the part inflates to more than 64 MB"_s)) << error.toStdString();
 }
 
+struct TLongTextCase {
+  const char* Name;
+  QByteArray Rows;
+  QByteArray SharedStrings;
+  QString Error;
+};
+
+// A cell's text, a shared string and a row's texts in all are bounded, however the part spells
+// them (one value, many runs, a value far past the bound that must not be held whole), and the
+// refusal names the part and the cell or the shared string. A text at the bound reads whole.
+TEST_F(EngineImportReaders, WorkbookTextsPastTheirBoundsAreRefusedByPlace)
+{
+  constexpr qsizetype Bound = 1024 * 1024;
+  const QByteArray atBound(Bound, 'x');
+  const QByteArray pastBound(Bound + 1, 'x');
+  const QByteArray huge(64 * Bound, 'x');
+  const QByteArray header =
+    R"(<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c><c r="C1" t="inlineStr"><is><t>c</t></is></c></row>)";
+  const auto value = [&](const QByteArray& text) {
+    return header + R"(<row r="2"><c r="C2" t="str"><v>)" + text + "</v></c></row>";
+  };
+  const QString sheet = u"texts.xlsx: xl/worksheets/sheet1.xml, "_s;
+  const QString strings = u"texts.xlsx: xl/sharedStrings.xml, "_s;
+  const TLongTextCase cases[] = {
+    {"a value at the bound", value(atBound), {}, {}},
+    {"a value one past the bound", value(pastBound), {},
+     sheet + u"row 2, column 3: the cell's text is longer than 1048576 characters"_s},
+    {"a value of 64 MB", value(huge), {},
+     sheet + u"row 2, column 3: the cell's text is longer than 1048576 characters"_s},
+    {"an inline string of many runs", header + R"(<row><c t="inlineStr"><is>)" +
+       Repeated("<r><t>" + QByteArray(Bound / 4, 'x') + "</t></r>", 5) + "</is></c></row>", {},
+     sheet + u"row 2, column 1: the cell's text is longer than 1048576 characters"_s},
+    {"a row's values past the row's bound",
+     header + "<row r=\"2\">" + Repeated("<c t=\"str\"><v>" + atBound + "</v></c>", 17) + "</row>", {},
+     sheet + u"row 2, column 17: the row's texts are longer than 16777216 characters in all"_s},
+    {"a shared string one past the bound", header, "<sst><si><t>a</t></si><si><t>" + pastBound + "</t></si></sst>",
+     strings + u"shared string 1: the text is longer than 1048576 characters"_s},
+    {"a shared string of many runs", header,
+     "<sst><si>" + Repeated("<r><t>" + QByteArray(Bound / 4, 'x') + "</t></r>", 5) + "</si></sst>",
+     strings + u"shared string 0: the text is longer than 1048576 characters"_s},
+    {"a shared string of 64 MB", header, "<sst><si><t>" + huge + "</t></si></sst>",
+     strings + u"shared string 0: the text is longer than 1048576 characters"_s},
+  };
+  for (const TLongTextCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const QString path = FFolder.filePath(u"texts.xlsx"_s);
+    QFile::remove(path);
+    auto parts = OneSheetParts(item.Rows);
+    if (!item.SharedStrings.isEmpty())
+      parts.append({u"xl/sharedStrings.xml"_s, item.SharedStrings});
+    WriteZip(path, parts);
+    QString error;
+    QStringList rows;
+    if (auto reader = Engine::OpenImportReader(TImportType::Excel, path, {}, error))
+      rows = ReadAll(*reader, &error);
+    EXPECT_EQ(error, item.Error);
+    if (item.Error.isEmpty()) {
+      EXPECT_EQ(rows, QStringList{u"<null>|<null>|"_s + QString::fromLatin1(atBound)});
+    }
+  }
+}
+
 TEST_F(EngineImportReaders, WorkbookRowsKeepTheirColumnsWhereverTheCellsStand)
 {
   const QString path = FFolder.filePath(u"sparse.xlsx"_s);
