@@ -341,6 +341,27 @@ TEST_F(EngineImportReaders, ParadoxTablesDecodeTheirTypes)
   EXPECT_TRUE(error.contains(u"Paradox"_s)) << error.toStdString();
 }
 
+// A damaged Paradox table that holds pxlib in a loop (here a header byte that sends its walk over
+// the blocks round for ever) is refused once the reader falls silent past its bound, and the
+// tables after it read as before.
+TEST_F(EngineImportReaders, AParadoxTableThatHoldsTheLibraryInALoopIsRefused)
+{
+  const QString path = FFolder.filePath(u"loop.db"_s);
+  ASSERT_TRUE(WriteParadoxTable(path, {{"NAME", pxfAlpha, 20}, {"AGE", pxfShort, 2}},
+                                {{u"Ida"_s, 3}, {u"Bo"_s, QVariant()}}));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray good = file.readAll();
+  file.close();
+  QByteArray looping = good;
+  looping[0x5E] = char(0xB7);
+  EXPECT_EQ(OpenError(TImportType::Paradox, Write(u"loop.db"_s, looping)),
+            u"loop.db: the file is damaged: reading it made no progress in 5 seconds"_s);
+  const auto reader = Open(TImportType::Paradox, Write(u"after.db"_s, good));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"Ida|3"_s, u"Bo|<null>"_s}));
+}
+
 // An MS Access database that cannot be read (no database at all, or a first page with the Jet
 // signature and nothing after it) is named in the reason, both when its tables are listed and
 // when one is opened; nothing is read from it.
