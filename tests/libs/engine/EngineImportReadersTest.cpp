@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using Engine::TImportType;
 
@@ -637,6 +642,49 @@ TEST_F(EngineImportReaders, WorkbookTextsPastTheirBoundsAreRefusedByPlace)
       EXPECT_EQ(rows, QStringList{u"<null>|<null>|"_s + QString::fromLatin1(atBound)});
     }
   }
+}
+
+// The address space the process holds now, in bytes; 0 when it cannot be read.
+qint64 AddressSpaceBytes()
+{
+  QFile status(u"/proc/self/status"_s);
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:"))
+      return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+  return 0;
+}
+
+// Opens the file under an address space of what the process holds and little more, as a machine
+// short of memory gives it, and exits with 0 when the open ended in its error rather than in an
+// exception, printing the error.
+[[noreturn]] void OpenWithLittleMemory(const QString& path)
+{
+  constexpr qint64 Headroom = 128 * 1024 * 1024;
+  const rlim_t bound = rlim_t(AddressSpaceBytes() + Headroom);
+  const rlimit limit{bound, bound};
+  setrlimit(RLIMIT_AS, &limit);
+  QString error;
+  const bool opened = Engine::OpenImportReader(TImportType::Excel, path, {}, error) != nullptr;
+  std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+  std::_Exit(opened || error.isEmpty() ? 1 : 0);
+}
+
+// A workbook whose many small shared strings need more memory than there is is refused with a
+// message: the shortage ends the read, not the program.
+TEST_F(EngineImportReaders, AReaderShortOfMemoryEndsWithAMessage)
+{
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer reserves its shadow memory as address space";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString path = FFolder.filePath(u"strings.xlsx"_s);
+  auto parts = OneSheetParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+  parts.append({u"xl/sharedStrings.xml"_s, "<sst>" + Repeated("<si><t>x</t></si>", 5 * 1000 * 1000) + "</sst>"});
+  WriteZip(path, parts);
+  EXPECT_EXIT(OpenWithLittleMemory(path), testing::ExitedWithCode(0),
+              "strings.xlsx: reading the file needs more memory than is free");
 }
 
 TEST_F(EngineImportReaders, WorkbookRowsKeepTheirColumnsWhereverTheCellsStand)
