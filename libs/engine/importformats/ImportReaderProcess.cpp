@@ -26,6 +26,9 @@ namespace ImportFormats {
 
 namespace {
 
+// What a frame's bytes are read in at most.
+constexpr qsizetype FramePiece = 1024 * 1024;
+
 QString ReaderProgram()
 {
   Dl_info info{};
@@ -119,12 +122,20 @@ bool TReaderProcess::Read(TReaderFrame expected, QVariant& payload, QString& err
   if (!ReadBytes(reinterpret_cast<char*>(length), 4, error))
     return false;
   const quint32 size = quint32(length[0]) << 24 | quint32(length[1]) << 16 | quint32(length[2]) << 8 | length[3];
-  QByteArray frame(size <= ReaderFrameLimit ? qsizetype(size) : 0, Qt::Uninitialized);
-  if (size > ReaderFrameLimit || !ReadBytes(frame.data(), frame.size(), error)) {
-    if (error.isEmpty())
-      error = ImportPlaceText(FPath, {}, u"the file is damaged"_s);
+  if (size > ReaderFrameLimit) {
+    error = ImportPlaceText(FPath, {}, u"the file is damaged"_s);
     Stop();
     return false;
+  }
+  // The frame grows as its bytes come: a length is held only as far as the bytes behind it.
+  QByteArray frame;
+  while (frame.size() < qsizetype(size)) {
+    const qsizetype at = frame.size();
+    frame.resize(at + qMin(qsizetype(size) - at, FramePiece));
+    if (!ReadBytes(frame.data() + at, frame.size() - at, error)) {
+      Stop();
+      return false;
+    }
   }
   QDataStream stream(frame);
   quint8 tag = 0;
