@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -44,10 +46,41 @@ bool IsModuleType(TImportType type)
          type == TImportType::MSAccessDatabase;
 }
 
-} // namespace
+QString OutOfMemoryText(const QString& path)
+{
+  return ImportPlaceText(path, {}, u"reading the file needs more memory than is free"_s);
+}
 
-std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QString& path,
-                                                     const TImportReadOptions& options, QString& error)
+// A reader whose running out of memory ends the read with a message: a file that asks for more
+// than the machine has is refused, and the import's worker goes on.
+class TMemoryGuardedReader final : public TImportTableReader {
+public:
+  TMemoryGuardedReader(std::unique_ptr<TImportTableReader> reader, const QString& path)
+      : FReader(std::move(reader)), FPath(path)
+  {}
+  QStringList FieldNames() const override { return FReader ? FReader->FieldNames() : QStringList(); }
+  TNext Next(TImportRecord& record) override
+  {
+    if (!FReader)
+      return Failed;
+    try {
+      const TNext next = FReader->Next(record);
+      return next == Failed ? Fail(FReader->Error()) : next;
+    } catch (const std::bad_alloc&) {
+      FReader.reset();
+      return Fail(OutOfMemoryText(FPath));
+    }
+  }
+  qint64 Position() const override { return FReader ? FReader->Position() : 0; }
+  qint64 Size() const override { return FReader ? FReader->Size() : 0; }
+
+private:
+  std::unique_ptr<TImportTableReader> FReader;
+  QString FPath;
+};
+
+std::unique_ptr<TImportTableReader> OpenUnguardedReader(TImportType type, const QString& path,
+                                                        const TImportReadOptions& options, QString& error)
 {
   if (type == TImportType::ODBC)
     return OpenOdbcReader(options, error);
@@ -76,13 +109,32 @@ std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QSt
   }
 }
 
+} // namespace
+
+std::unique_ptr<TImportTableReader> OpenImportReader(TImportType type, const QString& path,
+                                                     const TImportReadOptions& options, QString& error)
+{
+  try {
+    std::unique_ptr<TImportTableReader> reader = OpenUnguardedReader(type, path, options, error);
+    return reader ? std::make_unique<TMemoryGuardedReader>(std::move(reader), path) : nullptr;
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemoryText(path);
+    return nullptr;
+  }
+}
+
 QStringList ImportSourceTables(TImportType type, const QString& path, QString& error)
 {
   if (!IsModuleType(type))
     return {QString()};
   QStringList tables;
-  if (const auto list = ModuleFunction<TImportFormatsTables>(ImportFormatsTablesName, error))
-    list(type, path, tables, error);
+  try {
+    if (const auto list = ModuleFunction<TImportFormatsTables>(ImportFormatsTablesName, error))
+      list(type, path, tables, error);
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemoryText(path);
+    return {};
+  }
   return tables;
 }
 

@@ -26,6 +26,8 @@ void TXmlStream::SetDevice(QIODevice* device, qint64 byteLimit)
   FDevice = device;
   FByteLimit = byteLimit;
   FBytesRead = 0;
+  FBytesInToken = 0;
+  FTextTooLong = false;
   FXml.clear();
   FDepth = 0;
   FExpanded = 0;
@@ -46,6 +48,12 @@ bool TXmlStream::Feed()
   FBytesRead += FLastChunk.size();
   if (FByteLimit > 0 && FBytesRead > FByteLimit) {
     FXml.raiseError(u"the part inflates to more than %1 MB"_s.arg(FByteLimit / (1024 * 1024)));
+    return false;
+  }
+  FBytesInToken += FLastChunk.size();
+  // UTF-8 writes a character in up to four bytes; one chunk may hold the next token's start.
+  if (FTextLimit > 0 && FBytesInToken > 4 * qint64(FTextLimit) + XmlChunkSize) {
+    RaiseTextTooLong();
     return false;
   }
   if (!CountReferences(FLastChunk))
@@ -85,6 +93,12 @@ bool TXmlStream::CountReferences(QByteArrayView bytes)
     }
   }
   return true;
+}
+
+void TXmlStream::RaiseTextTooLong()
+{
+  FTextTooLong = true;
+  FXml.raiseError(u"a text is longer than %1 characters"_s.arg(FTextLimit));
 }
 
 qint64 TXmlStream::ExpandedLength(const QString& name, int depth)
@@ -133,6 +147,7 @@ QXmlStreamReader::TokenType TXmlStream::Next()
     const QXmlStreamReader::TokenType token = FXml.readNext();
     if (token == QXmlStreamReader::Invalid && FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError && Feed())
       continue;
+    FBytesInToken = 0;
     if (token == QXmlStreamReader::DTD) {
       LearnEntities();
     } else if (token == QXmlStreamReader::StartElement && ++FDepth > XmlNestingLimit) {
@@ -177,6 +192,10 @@ QString TXmlStream::ElementText()
       break;
     if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference)
       text += FXml.text();
+    if (FTextLimit > 0 && text.size() > FTextLimit) {
+      RaiseTextTooLong();
+      return {};
+    }
   }
   return text;
 }

@@ -55,11 +55,16 @@ constexpr int SheetColumns = 16384;
 constexpr qint64 SheetRows = 1048576;
 
 // What one part may inflate to: the workbook's small parts, the shared strings (kept in memory)
-// and a sheet (streamed).
+// and a sheet (streamed, a row at a time).
 constexpr qint64 Megabyte = 1024 * 1024;
 constexpr qint64 SmallPartLimit = 64 * Megabyte;
 constexpr qint64 SharedStringsLimit = 512 * Megabyte;
 constexpr qint64 SheetLimit = 4096 * Megabyte;
+// The characters one cell's text or one shared string may hold, and one row's cells in all: far
+// above what spreadsheet programs let a cell hold (32,767), so that only a crafted file meets
+// them, and low enough that the row being read stays a few tens of megabytes at most.
+constexpr qsizetype CellTextLimit = 1024 * 1024;
+constexpr qsizetype RowTextLimit = 16 * 1024 * 1024;
 
 // A row number of the sheet's grid; 0 when the text is not one.
 qint64 SheetRow(QStringView digits)
@@ -243,6 +248,7 @@ bool TWorkbook::ReadSharedStrings(QString& error)
   if (!OpenPart(stringsName, part, error))
     return false;
   TXmlStream strings(&part, SharedStringsLimit);
+  strings.SetTextLimit(CellTextLimit);
   QString item;
   bool phonetic = false;
   while (!strings.AtEnd()) {
@@ -255,6 +261,11 @@ bool TWorkbook::ReadSharedStrings(QString& error)
         phonetic = true;
       else if (name == u"t" && !phonetic)
         item += strings.ElementText();
+      if (strings.TextTooLong() || item.size() > CellTextLimit) {
+        error = ImportPlaceText(FPath, u"%1, shared string %2"_s.arg(stringsName).arg(FSharedStrings.size()),
+                                u"the text is longer than %1 characters"_s.arg(CellTextLimit));
+        return false;
+      }
     } else if (token == QXmlStreamReader::EndElement) {
       if (name == u"si")
         FSharedStrings.append(item);
@@ -286,11 +297,15 @@ private:
   // -1 with the stream's error raised when it lies outside the sheet's grid.
   int CellColumn(int nextColumn);
   QVariant CellValue(const QString& type, int style, const QString& text) const;
+  // The place of a cell (the sheet's part, its row and column) with what is wrong there.
+  QString CellPlaceText(qint64 row, int column, const QString& what) const;
 
   TWorkbook FBook;
   QString FPartName;
   std::unique_ptr<QuaZipFile> FPart;
   TXmlStream FXml;
+  // The number of the row read last (a row without its own number follows it).
+  qint64 FLastRow = 0;
   QStringList FFields;
 };
 
@@ -319,6 +334,11 @@ QVariant TWorkbookReader::CellValue(const QString& type, int style, const QStrin
   return number;
 }
 
+QString TWorkbookReader::CellPlaceText(qint64 row, int column, const QString& what) const
+{
+  return ImportPlaceText(FBook.Path(), u"%1, row %2, column %3"_s.arg(FPartName).arg(row).arg(column + 1), what);
+}
+
 int TWorkbookReader::CellColumn(int nextColumn)
 {
   const QXmlStreamAttributes attributes = FXml.Xml().attributes();
@@ -336,9 +356,12 @@ bool TWorkbookReader::ReadRow(qint64& number, TCells& cells)
   while (!FXml.AtEnd()) {
     if (FXml.Next() != QXmlStreamReader::StartElement || FXml.Xml().name() != u"row")
       continue;
-    number = FXml.Xml().attributes().value(u"r"_s).toLongLong();
+    const qint64 given = FXml.Xml().attributes().value(u"r"_s).toLongLong();
+    number = given > 0 ? given : FLastRow + 1;
+    FLastRow = number;
     cells.clear();
     int nextColumn = 0;
+    qsizetype rowText = 0;
     while (FXml.NextStartElement()) {
       if (FXml.Xml().name() != u"c") {
         FXml.SkipElement();
@@ -357,7 +380,17 @@ bool TWorkbookReader::ReadRow(qint64& number, TCells& cells)
         else
           FXml.SkipElement();
       }
+      if (FXml.TextTooLong()) {
+        FError = CellPlaceText(number, at, u"the cell's text is longer than %1 characters"_s.arg(CellTextLimit));
+        return false;
+      }
       cells.append({at, CellValue(type, style, text)});
+      // A shared string's cell shares the one text the workbook keeps.
+      rowText += text.size();
+      if (rowText > RowTextLimit) {
+        FError = CellPlaceText(number, at, u"the row's texts are longer than %1 characters in all"_s.arg(RowTextLimit));
+        return false;
+      }
       nextColumn = at + 1;
     }
     if (!FXml.HasError())
@@ -386,6 +419,7 @@ bool TWorkbookReader::Open(const QString& path, const QString& sheet, QString& e
     return false;
   }
   FXml.SetDevice(FPart.get(), SheetLimit);
+  FXml.SetTextLimit(CellTextLimit);
   qint64 number = 0;
   TCells names;
   if (!ReadRow(number, names)) {

@@ -3,6 +3,7 @@
 // crash the reader or hold it past a bound of time or memory, and each ends in records or in an
 // error that says what is wrong. The seeds are fixed, so a failure repeats.
 #include "import/EngineImportReaders.h"
+#include "support/ParadoxTables.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -29,11 +30,14 @@ namespace {
 constexpr int MutationsPerFormat = 300;
 // Each .xls file starts the reader process twice (its sheets, its rows).
 constexpr int XlsMutations = 100;
+// Some damaged Paradox tables hold pxlib in a loop until the reader process's bound of silence
+// ends it.
+constexpr int ParadoxMutations = 100;
 // Generous for files of a few hundred bytes, even under the sanitizers: a reader that loops or
 // goes quadratic on a mutation passes it by far.
 constexpr qint64 MillisecondsPerFile = 10000;
 // What reading one mutation may add to the resident memory of the test program, and what the
-// .xls reader's own process may hold: tens of times what these files need, even under the address
+// import reader's own process may hold: tens of times what these files need, even under the address
 // sanitizer (whose freed blocks wait in a quarantine before reuse), and far below what a length
 // or count taken from a damaged file asks for.
 constexpr qint64 MegabytesPerFile = 256;
@@ -112,8 +116,8 @@ private:
   qint64 FStart = 0;
 };
 
-// The largest resident peak among the child processes waited for so far: the .xls reader runs
-// in one.
+// The largest resident peak among the child processes waited for so far: the .xls and Paradox
+// readers run in one.
 qint64 ChildrenPeakMegabytes()
 {
   rusage usage{};
@@ -373,6 +377,30 @@ book.save(sys.argv[1]))"_s,
   Fuzz(
     {"xls", TImportType::Excel, "m.xls", FileBytes(made), {QByteArray(4, '\xFF'), QByteArray(8, '\0'), "\x09\x08"}, {}},
     31, XlsMutations);
+}
+
+TEST_F(EngineImportFuzz, ParadoxReaderEndsInRecordsOrAnError)
+{
+  const QString made = FFolder.filePath(u"made.db"_s);
+  QList<QVariantList> records;
+  for (int i = 0; i < 12; ++i)
+    records.append({u"Ren\u00e9 %1"_s.arg(i), i - 3, 70000 + i, 3.25 * i, QDate(1980, 5, 1 + i), i % 2 == 0});
+  records.append({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+  ASSERT_TRUE(WriteParadoxTable(made,
+                                {{"NAME", pxfAlpha, 20},
+                                 {"AGE", pxfShort, 2},
+                                 {"VISITS", pxfLong, 4},
+                                 {"SCORE", pxfNumber, 8},
+                                 {"BORN", pxfDate, 4},
+                                 {"ACTIVE", pxfLogical, 1}},
+                                records));
+  Fuzz({"Paradox",
+        TImportType::Paradox,
+        "m.db",
+        FileBytes(made),
+        {QByteArray(4, '\xFF'), QByteArray(2, '\0'), QByteArray(8, '\0'), "\x01\x00", "\x00\x08"},
+        {}},
+       41, ParadoxMutations);
 }
 
 } // namespace

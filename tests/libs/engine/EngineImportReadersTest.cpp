@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using Engine::TImportType;
 
@@ -341,6 +346,27 @@ TEST_F(EngineImportReaders, ParadoxTablesDecodeTheirTypes)
   EXPECT_TRUE(error.contains(u"Paradox"_s)) << error.toStdString();
 }
 
+// A damaged Paradox table that holds pxlib in a loop (here a header byte that sends its walk over
+// the blocks round for ever) is refused once the reader falls silent past its bound, and the
+// tables after it read as before.
+TEST_F(EngineImportReaders, AParadoxTableThatHoldsTheLibraryInALoopIsRefused)
+{
+  const QString path = FFolder.filePath(u"loop.db"_s);
+  ASSERT_TRUE(WriteParadoxTable(path, {{"NAME", pxfAlpha, 20}, {"AGE", pxfShort, 2}},
+                                {{u"Ida"_s, 3}, {u"Bo"_s, QVariant()}}));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray good = file.readAll();
+  file.close();
+  QByteArray looping = good;
+  looping[0x5E] = char(0xB7);
+  EXPECT_EQ(OpenError(TImportType::Paradox, Write(u"loop.db"_s, looping)),
+            u"loop.db: the file is damaged: reading it made no progress in 5 seconds"_s);
+  const auto reader = Open(TImportType::Paradox, Write(u"after.db"_s, good));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"Ida|3"_s, u"Bo|<null>"_s}));
+}
+
 // An MS Access database that cannot be read (no database at all, or a first page with the Jet
 // signature and nothing after it) is named in the reason, both when its tables are listed and
 // when one is opened; nothing is read from it.
@@ -554,6 +580,111 @@ TEST_F(EngineImportReaders, AWorkbookPartInflatingPastItsBoundIsRefusedByName)
   const QString error = OpenError(TImportType::Excel, path);
   EXPECT_TRUE(error.startsWith(u"bomb.xlsx: xl/styles.xml, line 1, column "_s)) << error.toStdString();
   EXPECT_TRUE(error.endsWith(u": the part inflates to more than 64 MB"_s)) << error.toStdString();
+}
+
+struct TLongTextCase {
+  const char* Name;
+  QByteArray Rows;
+  QByteArray SharedStrings;
+  QString Error;
+};
+
+// A cell's text, a shared string and a row's texts in all are bounded, however the part spells
+// them (one value, many runs, a value far past the bound that must not be held whole), and the
+// refusal names the part and the cell or the shared string. A text at the bound reads whole.
+TEST_F(EngineImportReaders, WorkbookTextsPastTheirBoundsAreRefusedByPlace)
+{
+  constexpr qsizetype Bound = 1024 * 1024;
+  const QByteArray atBound(Bound, 'x');
+  const QByteArray pastBound(Bound + 1, 'x');
+  const QByteArray huge(64 * Bound, 'x');
+  const QByteArray header =
+    R"(<row r="1"><c r="A1" t="inlineStr"><is><t>id</t></is></c><c r="C1" t="inlineStr"><is><t>c</t></is></c></row>)";
+  const auto value = [&](const QByteArray& text) {
+    return header + R"(<row r="2"><c r="C2" t="str"><v>)" + text + "</v></c></row>";
+  };
+  const QString sheet = u"texts.xlsx: xl/worksheets/sheet1.xml, "_s;
+  const QString strings = u"texts.xlsx: xl/sharedStrings.xml, "_s;
+  const TLongTextCase cases[] = {
+    {"a value at the bound", value(atBound), {}, {}},
+    {"a value one past the bound", value(pastBound), {},
+     sheet + u"row 2, column 3: the cell's text is longer than 1048576 characters"_s},
+    {"a value of 64 MB", value(huge), {},
+     sheet + u"row 2, column 3: the cell's text is longer than 1048576 characters"_s},
+    {"an inline string of many runs", header + R"(<row><c t="inlineStr"><is>)" +
+       Repeated("<r><t>" + QByteArray(Bound / 4, 'x') + "</t></r>", 5) + "</is></c></row>", {},
+     sheet + u"row 2, column 1: the cell's text is longer than 1048576 characters"_s},
+    {"a row's values past the row's bound",
+     header + "<row r=\"2\">" + Repeated("<c t=\"str\"><v>" + atBound + "</v></c>", 17) + "</row>", {},
+     sheet + u"row 2, column 17: the row's texts are longer than 16777216 characters in all"_s},
+    {"a shared string one past the bound", header, "<sst><si><t>a</t></si><si><t>" + pastBound + "</t></si></sst>",
+     strings + u"shared string 1: the text is longer than 1048576 characters"_s},
+    {"a shared string of many runs", header,
+     "<sst><si>" + Repeated("<r><t>" + QByteArray(Bound / 4, 'x') + "</t></r>", 5) + "</si></sst>",
+     strings + u"shared string 0: the text is longer than 1048576 characters"_s},
+    {"a shared string of 64 MB", header, "<sst><si><t>" + huge + "</t></si></sst>",
+     strings + u"shared string 0: the text is longer than 1048576 characters"_s},
+  };
+  for (const TLongTextCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const QString path = FFolder.filePath(u"texts.xlsx"_s);
+    QFile::remove(path);
+    auto parts = OneSheetParts(item.Rows);
+    if (!item.SharedStrings.isEmpty())
+      parts.append({u"xl/sharedStrings.xml"_s, item.SharedStrings});
+    WriteZip(path, parts);
+    QString error;
+    QStringList rows;
+    if (auto reader = Engine::OpenImportReader(TImportType::Excel, path, {}, error))
+      rows = ReadAll(*reader, &error);
+    EXPECT_EQ(error, item.Error);
+    if (item.Error.isEmpty()) {
+      EXPECT_EQ(rows, QStringList{u"<null>|<null>|"_s + QString::fromLatin1(atBound)});
+    }
+  }
+}
+
+// The address space the process holds now, in bytes; 0 when it cannot be read.
+qint64 AddressSpaceBytes()
+{
+  QFile status(u"/proc/self/status"_s);
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:"))
+      return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+  return 0;
+}
+
+// Opens the file under an address space of what the process holds and little more, as a machine
+// short of memory gives it, and exits with 0 when the open ended in its error rather than in an
+// exception, printing the error.
+[[noreturn]] void OpenWithLittleMemory(const QString& path)
+{
+  constexpr qint64 Headroom = 128 * 1024 * 1024;
+  const rlim_t bound = rlim_t(AddressSpaceBytes() + Headroom);
+  const rlimit limit{bound, bound};
+  setrlimit(RLIMIT_AS, &limit);
+  QString error;
+  const bool opened = Engine::OpenImportReader(TImportType::Excel, path, {}, error) != nullptr;
+  std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+  std::_Exit(opened || error.isEmpty() ? 1 : 0);
+}
+
+// A workbook whose many small shared strings need more memory than there is is refused with a
+// message: the shortage ends the read, not the program.
+TEST_F(EngineImportReaders, AReaderShortOfMemoryEndsWithAMessage)
+{
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer reserves its shadow memory as address space";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString path = FFolder.filePath(u"strings.xlsx"_s);
+  auto parts = OneSheetParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+  parts.append({u"xl/sharedStrings.xml"_s, "<sst>" + Repeated("<si><t>x</t></si>", 5 * 1000 * 1000) + "</sst>"});
+  WriteZip(path, parts);
+  EXPECT_EXIT(OpenWithLittleMemory(path), testing::ExitedWithCode(0),
+              "strings.xlsx: reading the file needs more memory than is free");
 }
 
 TEST_F(EngineImportReaders, WorkbookRowsKeepTheirColumnsWhereverTheCellsStand)

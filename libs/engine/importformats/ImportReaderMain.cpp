@@ -1,7 +1,8 @@
-// deverir-xls-reader: reads an .xls workbook through libfreexl in a process of its own and writes
-// its sheets and rows as frames (XlsReaderProtocol.h). Its memory is bounded, so that a damaged
-// file that makes the library allocate without end stops here too.
-#include "XlsReaderProtocol.h"
+// deverir-import-reader: reads an .xls workbook through libfreexl, or a Paradox table through
+// pxlib (ParadoxReaderKind.cpp), in a process of its own and writes what it holds as frames
+// (ImportReaderProtocol.h). Its memory is bounded, so that a damaged file that makes a library
+// allocate without end stops here too.
+#include "ImportReaderProtocol.h"
 
 #include <freexl.h>
 
@@ -26,6 +27,12 @@ namespace {
 // What the reader may take in all; a workbook needs a few times its file's size.
 constexpr rlim_t MemoryLimit = rlim_t(4) * 1024 * 1024 * 1024;
 
+} // namespace
+
+namespace ImportFormats {
+
+namespace {
+
 bool WriteAll(const char* data, qsizetype size)
 {
   while (size > 0) {
@@ -38,7 +45,9 @@ bool WriteAll(const char* data, qsizetype size)
   return true;
 }
 
-bool WriteFrame(TXlsFrame tag, const QVariant& payload)
+} // namespace
+
+bool WriteFrame(TReaderFrame tag, const QVariant& payload)
 {
   QByteArray frame;
   QDataStream stream(&frame, QIODevice::WriteOnly);
@@ -53,6 +62,8 @@ int Refuse(const QString& place, const QString& what)
   WriteFrame(FrameError, QStringList{place, what});
   return 0;
 }
+
+namespace {
 
 QVariant CellValue(const FreeXL_CellValue& cell)
 {
@@ -125,17 +136,10 @@ int WriteSheet(const TXlsHandle& xls, const QStringList& sheets, const QString& 
 
 } // namespace
 
-int main(int argc, char** argv)
+int WriteXlsAnswer(const char* path, const char* sheet)
 {
-  if (argc < 2 || argc > 3)
-    return 2;
-#ifndef __SANITIZE_ADDRESS__
-  // The address sanitizer reserves far more address space than this up front.
-  const rlimit limit{MemoryLimit, MemoryLimit};
-  setrlimit(RLIMIT_AS, &limit);
-#endif
   TXlsHandle xls;
-  const int status = freexl_open(argv[1], &xls.Handle);
+  const int status = freexl_open(path, &xls.Handle);
   if (status != FREEXL_OK)
     return Refuse({}, u"the file is not a readable Excel 97-2003 workbook (error %1)"_s.arg(status));
   bool ok = false;
@@ -146,7 +150,26 @@ int main(int argc, char** argv)
     return Refuse({}, u"the workbook has no sheets"_s);
   if (!WriteFrame(FrameSheets, sheets))
     return 1;
-  if (argc == 2)
+  if (!sheet)
     return WriteFrame(FrameEnd, {}) ? 0 : 1;
-  return WriteSheet(xls, sheets, QString::fromUtf8(argv[2]));
+  return WriteSheet(xls, sheets, QString::fromUtf8(sheet));
+}
+
+} // namespace ImportFormats
+
+int main(int argc, char** argv)
+{
+  if (argc < 3 || argc > 4)
+    return 2;
+#ifndef __SANITIZE_ADDRESS__
+  // The address sanitizer reserves far more address space than this up front.
+  const rlimit limit{MemoryLimit, MemoryLimit};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+  const QByteArrayView kind(argv[1]);
+  if (kind == XlsReaderKind)
+    return WriteXlsAnswer(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (kind == ParadoxReaderKind && argc == 3)
+    return WriteParadoxAnswer(argv[2]);
+  return 2;
 }
