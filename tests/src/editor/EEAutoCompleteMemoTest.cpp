@@ -278,7 +278,7 @@ TEST_F(EEAutoCompleteMemo, MatchedAndSelectedIdentifiersAreTintedOnceSetUp)
 
   SetupAutoCompleteMemo(FMemo, ccSQLITE, 0);
   QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(firstId + 1) + QPoint(0, 4));
-  QTRY_VERIFY(tinted(secondId));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return tinted(secondId); }));
   EXPECT_TRUE(tinted(firstId));
   EXPECT_FALSE(tinted(firstName));
   EXPECT_FALSE(tinted(secondName));
@@ -286,7 +286,7 @@ TEST_F(EEAutoCompleteMemo, MatchedAndSelectedIdentifiersAreTintedOnceSetUp)
   QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(firstName) + QPoint(1, 4));
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointAt(firstName + 4) + QPoint(1, 4));
   ASSERT_EQ(FMemo->GetSelectedText(), QByteArray("name"));
-  QTRY_VERIFY(tinted(secondName));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return tinted(secondName); }));
   EXPECT_FALSE(tinted(secondId));
 }
 
