@@ -697,9 +697,9 @@ void TEditor::RefreshIdentifierMarks()
   const int64_t shown = FSci->Send(QsciScintillaBase::SCI_LINESONSCREEN);
   const int64_t firstLine = FSci->Send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown);
   const int64_t lastLine = FSci->Send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown + shown + 1);
-  std::vector<TRange> ranges = FindAll(word, QsciScintillaBase::SCFIND_WHOLEWORD,
-                                       FSci->Send(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine),
-                                       FSci->Send(QsciScintillaBase::SCI_GETLINEENDPOSITION, lastLine));
+  std::vector<TRange> ranges =
+    FindAll(word, QsciScintillaBase::SCFIND_WHOLEWORD, FSci->Send(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine),
+            FSci->Send(QsciScintillaBase::SCI_GETLINEENDPOSITION, lastLine));
   if (selected)
     std::erase_if(ranges, [&](const TRange& range) { return range.Start == selStart; });
   else if (ranges.size() < 2)

@@ -162,10 +162,9 @@ QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, 
     suffix = serverVersion < 30000 ? "SQLITE_2" : "SQLITE_3";
     break;
   case ccMSSQL:
-    suffix = subKind == SubKindAzure
-               ? "MSSQL_AZURE_1025"
-               : VersionSuffix({{90000, "MSSQL_80"}, {100000, "MSSQL_90"}, {105000, "MSSQL_100"}}, "MSSQL_105",
-                               serverVersion);
+    suffix = subKind == SubKindAzure ? "MSSQL_AZURE_1025"
+                                     : VersionSuffix({{90000, "MSSQL_80"}, {100000, "MSSQL_90"}, {105000, "MSSQL_100"}},
+                                                     "MSSQL_105", serverVersion);
     break;
   case ccMARIADB:
     suffix = "MARIADB";
@@ -239,7 +238,9 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   FOfficialDoc->setShortcutContext(Qt::WindowShortcut);
   connect(FOfficialDoc, &QAction::triggered, this, [] {
     // Only an https address is handed to the desktop.
-    const QUrl url(FindOfficialDocURL(u"AGGREGATIONPIPELINEDESIGN_GENERAL_"_s + ObtainOfficialDocKeySuffix(ccMONGODB, 0, 0, 0), 0), QUrl::StrictMode);
+    const QUrl url(
+      FindOfficialDocURL(u"AGGREGATIONPIPELINEDESIGN_GENERAL_"_s + ObtainOfficialDocKeySuffix(ccMONGODB, 0, 0, 0), 0),
+      QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https"_s)
       QDesktopServices::openUrl(url);
   });

@@ -111,8 +111,7 @@ QList<TSqlServerInstance> ParseSqlServerBrowserReply(const QByteArray& text)
 
 TListThread::TListThread(QObject* receiver, QList<TSqlServerBrowserTarget> targets, TDeliver deliver, TFail fail)
     : FReceiver(receiver), FTargets(std::move(targets)), FDeliver(std::move(deliver)), FFail(std::move(fail))
-{
-}
+{}
 
 void TListThread::Post(std::function<void()> call)
 {

@@ -32,7 +32,8 @@ public:
     if (request.data() != QByteArray(1, '\x02'))
       return false;
     for (const QByteArray& text : texts)
-      FSocket.writeDatagram(QByteArray("\x05\x00\x00", 3) + text, request.senderAddress(), quint16(request.senderPort()));
+      FSocket.writeDatagram(QByteArray("\x05\x00\x00", 3) + text, request.senderAddress(),
+                            quint16(request.senderPort()));
     FAsker = request;
     return true;
   }

@@ -1730,7 +1730,8 @@ TEST_F(ControlFrame, ATabularViewsImageCellsShowAUserOrARolePicture)
     EXPECT_EQ(icon.cacheKey(), ImageCollection16x16->Icon(cell.Image, IsDarkTheme()).cacheKey());
     // The cell's left end, where the picture goes, holds more than the row's background.
     const QRect rect = view->Tree()->visualRect(index);
-    const QImage shot = view->Tree()->viewport()->grab(QRect(rect.left(), rect.top(), rect.height(), rect.height())).toImage();
+    const QImage shot =
+      view->Tree()->viewport()->grab(QRect(rect.left(), rect.top(), rect.height(), rect.height())).toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x)

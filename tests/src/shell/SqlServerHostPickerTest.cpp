@@ -29,19 +29,27 @@ TEST(SqlServerHostPicker, BrowserAnswersGiveOneInstancePerEndedRecord)
   };
   const TCase cases[] = {
     {"the default instance goes by the server alone",
-     "ServerName;DB1;InstanceName;MSSQLSERVER;IsClustered;No;Version;16.0.1000.6;tcp;1433;np;\\\\DB1\\pipe\\sql\\query;;",
+     "ServerName;DB1;InstanceName;MSSQLSERVER;IsClustered;No;Version;16.0.1000.6;tcp;1433;np;\\\\DB1\\pipe\\sql\\query;"
+     ";",
      {{u"DB1"_s, QString(), u"16.0.1000.6"_s, false, 1433, u"\\\\DB1\\pipe\\sql\\query"_s}}},
     {"two named instances, clustered unless No",
      "ServerName;DB1;InstanceName;A;IsClustered;Yes;Version;15.0;tcp;50001;;"
      "ServerName;DB1;InstanceName;B;IsClustered;no;Version;15.0;;",
      {{u"DB1"_s, u"A"_s, u"15.0"_s, true, 50001, QString()}, {u"DB1"_s, u"B"_s, u"15.0"_s, true, 0, QString()}}},
-    {"text after the last end is dropped", "ServerName;DB1;;ServerName;DB2;InstanceName;C",
+    {"text after the last end is dropped",
+     "ServerName;DB1;;ServerName;DB2;InstanceName;C",
      {{u"DB1"_s, QString(), QString(), false, 0, QString()}}},
     {"unknown names, a port that is no number and a name without value",
-     "ServerName;DB3;rpc;DB3;tcp;x;Version;;", {{u"DB3"_s, QString(), QString(), false, 0, QString()}}},
-    {"a blank ends an item unless it is quoted", "ServerName;\"DB 4\";Version;16 0;;",
+     "ServerName;DB3;rpc;DB3;tcp;x;Version;;",
+     {{u"DB3"_s, QString(), QString(), false, 0, QString()}}},
+    {"a blank ends an item unless it is quoted",
+     "ServerName;\"DB 4\";Version;16 0;;",
      {{u"DB 4"_s, QString(), u"16"_s, false, 0, QString()}}},
-    {"names are UTF-8", "ServerName;S\xc3\xbc" "d;InstanceName;\xc3\x9c" "1;;", {{u"Süd"_s, u"Ü1"_s, QString(), false, 0, QString()}}},
+    {"names are UTF-8",
+     "ServerName;S\xc3\xbc"
+     "d;InstanceName;\xc3\x9c"
+     "1;;",
+     {{u"Süd"_s, u"Ü1"_s, QString(), false, 0, QString()}}},
     {"nothing", "", {}},
   };
   for (const TCase& test : cases) {
@@ -76,7 +84,8 @@ TEST(SqlServerHostPicker, AnswersFillTheListByNameOnceEachAndOKClosesWithTheCurr
   QAbstractItemModelTester tester(picker.Grid()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
   picker.PrepareShow();
   EXPECT_EQ(picker.windowTitle(), u"Select Server"_s);
-  EXPECT_EQ(picker.Description()->text(), u"The following grid shows currently discovered SQL Servers on the network."_s);
+  EXPECT_EQ(picker.Description()->text(),
+            u"The following grid shows currently discovered SQL Servers on the network."_s);
   picker.ThreadOpen();
   picker.show();
   const QByteArray twoInstances = "ServerName;DB1;InstanceName;B;IsClustered;No;Version;16.0;tcp;50002;;"
