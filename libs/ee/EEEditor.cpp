@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <regex>
 
 namespace Ee {
@@ -27,6 +28,8 @@ constexpr int FirstHighlightIndicator = 10;
 constexpr int IssueIndicator = 7;
 constexpr int FirstStyleIndicator = 24;
 constexpr int LastIndicator = 31;
+constexpr int MatchedIdentifierIndicator = 5;
+constexpr int SelectedIdentifierIndicator = 6;
 constexpr int AddedMarker = 20;
 constexpr int DeletedMarker = 21;
 constexpr int ChangedMarker = 22;
@@ -246,6 +249,12 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
     const long start = FSci->Send(QsciScintillaBase::SCI_GETSELECTIONSTART);
     const TEERangeEventData data{start, FSci->Send(QsciScintillaBase::SCI_GETSELECTIONEND) - start};
     Deliver(10, &data);
+  });
+  connect(scintilla, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    constexpr int marksMove = QsciScintillaBase::SC_UPDATE_SELECTION | QsciScintillaBase::SC_UPDATE_CONTENT |
+                              QsciScintillaBase::SC_UPDATE_V_SCROLL;
+    if ((updated & marksMove) && (FMarkMatchedIdentifier || FMarkSelectedIdentifier))
+      RefreshIdentifierMarks();
   });
   connect(scintilla, &QsciScintillaBase::SCN_FOCUSIN, this, [this] { Deliver(12, nullptr); });
   connect(scintilla, &QsciScintillaBase::SCN_FOCUSOUT, this, [this] {
@@ -637,6 +646,66 @@ void TEditor::HighlightRanges(int64_t colorID, const std::vector<TRange>& ranges
   FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
   if (replace)
     FSci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, Length());
+  for (const TRange& range : ranges)
+    FSci->Send(QsciScintillaBase::SCI_INDICATORFILLRANGE, range.Start, range.Length);
+}
+
+void TEditor::SetStyleIDColor(const QByteArray& styleID, const QColor& color)
+{
+  int indicator = -1;
+  if (styleID == "qp2:id.matched") {
+    indicator = MatchedIdentifierIndicator;
+    FMarkMatchedIdentifier = true;
+  } else if (styleID == "qp2:id.selection") {
+    indicator = SelectedIdentifierIndicator;
+    FMarkSelectedIdentifier = true;
+  }
+  if (!FSci || indicator < 0)
+    return;
+  FSci->Send(QsciScintillaBase::SCI_INDICSETSTYLE, indicator, QsciScintillaBase::INDIC_STRAIGHTBOX);
+  FSci->Send(QsciScintillaBase::SCI_INDICSETFORE, indicator, ScintillaColor(color));
+  FSci->Send(QsciScintillaBase::SCI_INDICSETALPHA, indicator, color.alpha());
+  FSci->Send(QsciScintillaBase::SCI_INDICSETOUTLINEALPHA, indicator, color.alpha());
+  FSci->Send(QsciScintillaBase::SCI_INDICSETUNDER, indicator, 1);
+  RefreshIdentifierMarks();
+}
+
+// Marks the identifier at the caret, or the selected one, where else it occurs on screen: only
+// the lines shown are searched, so a long script costs no more than a short one.
+void TEditor::RefreshIdentifierMarks()
+{
+  if (!FSci)
+    return;
+  for (const int indicator : {MatchedIdentifierIndicator, SelectedIdentifierIndicator}) {
+    FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+    FSci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, Length());
+  }
+  const int64_t selStart = FSci->Send(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const int64_t selEnd = FSci->Send(QsciScintillaBase::SCI_GETSELECTIONEND);
+  const bool selected = selStart != selEnd;
+  if (!(selected ? FMarkSelectedIdentifier : FMarkMatchedIdentifier))
+    return;
+  const int64_t wordStart = FSci->Send(QsciScintillaBase::SCI_WORDSTARTPOSITION, selStart, 1);
+  const int64_t wordEnd = FSci->Send(QsciScintillaBase::SCI_WORDENDPOSITION, selStart, 1);
+  // A selection counts when it is one whole word.
+  if (wordEnd <= wordStart || (selected && (wordStart != selStart || wordEnd != selEnd)))
+    return;
+  const QByteArray word = Bytes(wordStart, wordEnd - wordStart);
+  if (std::isdigit(static_cast<unsigned char>(word.front())))
+    return;
+  const int64_t firstShown = FSci->Send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const int64_t shown = FSci->Send(QsciScintillaBase::SCI_LINESONSCREEN);
+  const int64_t firstLine = FSci->Send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown);
+  const int64_t lastLine = FSci->Send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, firstShown + shown + 1);
+  std::vector<TRange> ranges =
+    FindAll(word, QsciScintillaBase::SCFIND_WHOLEWORD, FSci->Send(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine),
+            FSci->Send(QsciScintillaBase::SCI_GETLINEENDPOSITION, lastLine));
+  if (selected)
+    std::erase_if(ranges, [&](const TRange& range) { return range.Start == selStart; });
+  else if (ranges.size() < 2)
+    return;
+  FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+             selected ? SelectedIdentifierIndicator : MatchedIdentifierIndicator);
   for (const TRange& range : ranges)
     FSci->Send(QsciScintillaBase::SCI_INDICATORFILLRANGE, range.Start, range.Length);
 }

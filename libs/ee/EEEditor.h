@@ -137,6 +137,11 @@ public:
   void HighlightRanges(int64_t colorID, const std::vector<TRange>& ranges, bool replace);
   void ClearHighlight(int64_t colorID);
   void RegisterRangeStyles(const std::vector<TRangeStyle>& styles);
+  // Colours of the named styles the editor draws itself, with their alpha: "qp2:id.matched"
+  // marks, in the lines on screen, every occurrence of the identifier at the caret when it occurs
+  // more than once; "qp2:id.selection" every other occurrence of a selected identifier. A style
+  // that has no colour yet draws nothing; other names are ignored.
+  void SetStyleIDColor(const QByteArray& styleID, const QColor& color);
   void StyleRange(int64_t start, int64_t length, int styleID);
 
   // Side-by-side comparison with another editor.
@@ -205,6 +210,7 @@ private:
   void ApplyLexerKeywords();
   void ApplyColors();
   int IndicatorOf(int64_t colorID);
+  void RefreshIdentifierMarks();
   void ClearCompareMarks();
   // False, with the error reported, for a regular expression that does not compile.
   static bool ValidPattern(const QByteArray& text, int flags);
@@ -224,6 +230,8 @@ private:
   int64_t FRangeEnd = -1;
   std::map<int64_t, int> FHighlightIndicators;
   std::map<int, int> FStyleIndicators;
+  bool FMarkMatchedIdentifier = false;
+  bool FMarkSelectedIdentifier = false;
   TDeverirHandle FComparePartner = 0;
   bool FCompareLead = false;
   TCompareColors FCompareColors;

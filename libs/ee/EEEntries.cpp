@@ -618,6 +618,14 @@ void EeSetStyleColor(TDeverirHandle editor, int32_t colorType, uint8_t r, uint8_
   OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetColor(colorType, Rgb(r, g, b)); });
 }
 
+// The colour comes as alpha, red, green and blue, one byte each from the top; the tag names no
+// style this editor draws.
+void EeSetStyleIDColor(TDeverirHandle editor, const char* styleID, uint32_t color, const char*)
+{
+  const QByteArray id(styleID ? styleID : "");
+  OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetStyleIDColor(id, QColor::fromRgba(color)); });
+}
+
 void EeSetBackgroundColor(TDeverirHandle editor, uint8_t r, uint8_t g, uint8_t b)
 {
   OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetBackground(Rgb(r, g, b)); });

@@ -484,6 +484,8 @@ enum TCMControlImageType : int32_t {
   ControlImageTypeRename = 37,
   ControlImageTypeColorSeriesPalettes = 38,
   ControlImageTypeTextStyle = 54,
+  ControlImageTypeUser = 57,
+  ControlImageTypeRole = 58,
   ControlImageTypeInteractionHighlight = 93,
   ControlImageTypeInteractionNone = 95,
   ControlImageTypeRotateLeft = 99,

@@ -1,6 +1,7 @@
 #include "controls/ControlTabularModel.h"
 
 #include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
 
 #include <QColor>
@@ -204,6 +205,19 @@ QString TControlTabularModel::SortText(int row, int column) const
   }
 }
 
+// An image cell shows a user or a role from the shared collection; other image kinds show none.
+QVariant TControlTabularModel::CellImage(int32_t imageType)
+{
+  int image = -1;
+  if (imageType == ControlImageTypeUser)
+    image = ImageIndex16x16::OV_User;
+  else if (imageType == ControlImageTypeRole)
+    image = ImageIndex16x16::OV_Role_Server;
+  if (image < 0 || !ImageCollection16x16)
+    return {};
+  return ImageCollection16x16->Icon(image, IsDarkTheme());
+}
+
 QVariant TControlTabularModel::data(const QModelIndex& index, int role) const
 {
   if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -224,6 +238,10 @@ QVariant TControlTabularModel::data(const QModelIndex& index, int role) const
   case ChoiceValueRole:
     if (kind == ControlKindComboBox)
       return QVariant::fromValue<qlonglong>(static_cast<TCMControlComboBox*>(cell)->IntValue_Cache);
+    return {};
+  case Qt::DecorationRole:
+    if (kind == ControlKindImage)
+      return CellImage(static_cast<TCMControlImage*>(cell)->ImageType_Cache);
     return {};
   case Qt::CheckStateRole:
     if (kind == ControlKindCheckBox)

@@ -81,6 +81,7 @@ private:
     QHash<int, TControlChoices> KeptChoices;
   };
   QString ShownText(int row, int column) const;
+  static QVariant CellImage(int32_t imageType);
   QString SortText(int row, int column) const;
   bool WriteCheck(int row, int column);
   bool WriteText(int row, int column, const QString& text);

@@ -516,6 +516,11 @@ void TEEMemo::SetStyleColor(TEESyntaxColorType colorType, QColor color)
   LibEE::eeSetStyleColor(Handle(), colorType, Red(color), Green(color), Blue(color));
 }
 
+void TEEMemo::SetStyleIDColor(const QByteArray& styleID, QColor color, const QString& tag)
+{
+  LibEE::eeSetStyleIDColor(Handle(), styleID.constData(), color.rgba(), tag.toUtf8().constData());
+}
+
 void TEEMemo::SetBackgroundColor(QColor color)
 {
   LibEE::eeSetBackgroundColor(Handle(), Red(color), Green(color), Blue(color));

@@ -229,6 +229,8 @@ public:
   void SetFontName(const QString& fontName);
   void SetFontSize(int fontSize);
   void SetStyleColor(TEESyntaxColorType colorType, QColor color);
+  // A named style of the editor library in a colour with alpha; the tag is the library's.
+  void SetStyleIDColor(const QByteArray& styleID, QColor color, const QString& tag);
   void SetBackgroundColor(QColor color);
   void SetTextPlaceholder(const QString& placeholder);
 

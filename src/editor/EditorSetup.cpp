@@ -49,4 +49,8 @@ void SetupAutoCompleteMemo(TEEAutoCompleteMemo* editor, TCCConnType connType, TD
   editor->SetParserCurrentTargetRef(scope);
   if (scope)
     editor->FetchIdentifiers_Async(scope, {});
+  // Matched and selected identifiers get the same soft olive tint in either theme.
+  const QColor identifierMark(0x99, 0x99, 0x66, 0x32);
+  editor->SetStyleIDColor("qp2:id.matched", identifierMark, QString());
+  editor->SetStyleIDColor("qp2:id.selection", identifierMark, QString());
 }

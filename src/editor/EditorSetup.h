@@ -17,5 +17,6 @@ void ObtainSQLRangeAtPosition(TEEMemo* editor, TCCConnType connType, int64_t pos
 
 // The editor options, then completion as the options ask: the parser set to the connection kind
 // and to the scope (a connection, database or schema; nil for none), whose identifiers are
-// fetched in the background.
+// fetched in the background; the identifier at the caret and a selected one are tinted where
+// else they occur.
 void SetupAutoCompleteMemo(TEEAutoCompleteMemo* editor, TCCConnType connType, TDeverirHandle scope);

@@ -3,10 +3,12 @@
 // text, the error of its text, its preview message). Each holds one core-library handle that its
 // user sets, and reads or writes by the core library's property numbers inside a bracket the
 // caller holds (TCMReadAccess, TCMReadWriteAccess). Made short-lived around the handles the
-// core library hands out, never through the wrapper registry.
+// core library hands out; only the pipeline has a class in the wrapper registry, which shows it
+// in object lists as a file-like object.
 #pragma once
 
 #include "model/CMBase.h"
+#include "model/CMFile.h"
 #include "model/CMForm.h"
 
 // TCMAggregationPipelineSampleMode.
@@ -25,8 +27,26 @@ enum TQAPPreviewStatus : int32_t {
   QAPPreviewStatusMessage = 4
 };
 
-class TCMAggregationPipeline_MONGODB : public TCMBase {
+// A pipeline held as a file-like object: its icon, its kind in words, and no list values.
+class TCMAggregationPipeline : public TCMFile {
 public:
+  int32_t GetImageIndex() override { return 1; }
+  QString GetImage64Str() override { return QStringLiteral("AGGREGATION_PIPELINE_64"); }
+  QString GetObjectTypeString() override;
+};
+
+// The MongoDB pipeline. Only its name, old name and display name are numbered, so its size
+// reads 0 and its times none.
+class TCMAggregationPipeline_MONGODB : public TCMAggregationPipeline {
+public:
+  TCMAggregationPipeline_MONGODB();
+  void fetchProperties() override;
+  // The modify and create times ("yyyy-mm-dd hh:nn:ss", empty for none) and the size in whole
+  // kilobytes, rounded up; nothing for other columns.
+  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
+  // By the same three values against another MongoDB pipeline; 0 against anything else.
+  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
+
   enum TProperty : int32_t {
     Collection = 3,
     MQL = 4,

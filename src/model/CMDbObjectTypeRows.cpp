@@ -1,5 +1,6 @@
 #include "model/CMDbObjectTypeRows.h"
 
+#include "model/CMAggregationPipeline.h"
 #include "model/CMDbObjects_DAMENG.h"
 #include "model/CMDbObjects_MONGODB_REDIS.h"
 #include "model/CMDbObjects_MSSQL.h"
@@ -14,6 +15,7 @@ std::span<const TCMObjectTypeRow> DbObjectTypeRows()
 {
   using enum TCMObjectType;
   static const TCMObjectTypeRow rows[] = {
+    {AggregationPipeline_MONGODB, TCMBaseClass::Of<TCMAggregationPipeline_MONGODB>()},
     {Schema_MYSQL, TCMBaseClass::Of<TCMSchema_MYSQL>()},
     {Table_MYSQL, TCMBaseClass::Of<TCMTable_MYSQL>()},
     {View_MYSQL, TCMBaseClass::Of<TCMView_MYSQL>()},

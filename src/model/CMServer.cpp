@@ -266,6 +266,10 @@ QString TCMServer::GetImage64StrOpened() { return GetServerImage64Str(GetConnTyp
 
 QString TCMServer::GetImage64StrClosed() { return GetServerImage64Str(GetConnType(), FServiceProvider_Cache, false); }
 
+QString TCMServer::GetImagePaneStr() { return GetServerImagePaneStr(GetConnType(), FServiceProvider_Cache); }
+
+QString TCMServer::GetImagePaneSubStr() { return GetImagePaneStr(); }
+
 TDeverirHandle TCMServer::addServerSettingProfile()
 {
   return insertNewObject(FServerSettingProfilePropertyIndex, static_cast<TCMObjectType>(FServerSettingIndex), -1);

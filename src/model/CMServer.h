@@ -108,6 +108,9 @@ public:
 
   virtual QString GetImage64StrOpened();
   virtual QString GetImage64StrClosed();
+  // The information pane's picture by kind and provider; ODBC connections have none.
+  QString GetImagePaneStr() override;
+  QString GetImagePaneSubStr() override;
   TDeverirHandle getServerSettings() { return readObject(FServerSettingsPropertyIndex, -1); }
   void setActiveServerSettings(TDeverirHandle value) { writeObject(FServerSettingsPropertyIndex, value, -1); }
   TDeverirHandle getDefaultServerSettings() { return readObject(FDefaultServerSettingsPropertyIndex, -1); }

@@ -58,6 +58,9 @@ int32_t GetServerImageIndex(TCCConnType type, int32_t provider, bool opened);
 // The icon of an import file type (TCMImportType, 0 to 9); -1 for any other value.
 int32_t GetFileTypeImageIndex(int32_t importType);
 QString GetServerImage64Str(TCCConnType type, int32_t provider, bool opened);
+// The information pane's picture of a connection of that kind and provider; empty for a provider
+// the kind does not list and for ODBC.
+QString GetServerImagePaneStr(TCCConnType type, int32_t provider);
 TServiceVendor ServiceProviderToVendor(TCCConnType type, int32_t provider);
 QString GetServiceVendorName(TServiceVendor vendor);
 // The names in English and in Simplified Chinese, whatever the user's language; the Chinese name

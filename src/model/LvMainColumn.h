@@ -15,6 +15,10 @@ enum TLvMainColumn : int32_t {
   loChartsFileSize = 576,
   loChartsModifiedUser = 577,
   loChartsCreatedUser = 578,
+  // MongoDB aggregation pipelines.
+  loAggregationPipelineModifyTimeMONGODB = 872,
+  loAggregationPipelineCreateTimeMONGODB = 873,
+  loAggregationPipelineFileSizeMONGODB = 874,
   // Saved queries.
   loQueryGroup = 29,
   loQueryUpdateTime = 512,

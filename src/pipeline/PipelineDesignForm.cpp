@@ -96,6 +96,91 @@ QString PipelineLayoutKey(const QString& workspaceHash, const QString& dataSourc
          SettingsLevel(node);
 }
 
+namespace {
+
+// The version suffixes of one kind: the first whose version limit the server is below, else the
+// last; providers with a manual of their own go by it whatever the version.
+struct TDocVersionStep {
+  int32_t Below;
+  const char* Suffix;
+};
+
+const char* VersionSuffix(std::initializer_list<TDocVersionStep> steps, const char* otherwise, int32_t version)
+{
+  for (const TDocVersionStep& step : steps)
+    if (version < step.Below)
+      return step.Suffix;
+  return otherwise;
+}
+
+bool OneOf(int32_t value, std::initializer_list<int32_t> values)
+{
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+} // namespace
+
+QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, int32_t subKind, int32_t provider)
+{
+  const char* suffix = "";
+  switch (connType) {
+  case ccMYSQL:
+    suffix = OneOf(provider, {9, 10, 11})
+               ? "OCEANBASE"
+               : VersionSuffix({{50000, "MYSQL_41"}, {50100, "MYSQL_50"}, {50400, "MYSQL_51"}, {50500, "MYSQL_54"}},
+                               "MYSQL_55", serverVersion);
+    break;
+  case ccPGSQL:
+    if (provider == 2)
+      suffix = "REDSHIFT";
+    else if (OneOf(provider, {9, 10, 12, 13}))
+      suffix = "GAUSSDB";
+    else
+      suffix = VersionSuffix({{70400, "PGSQL_73"},
+                              {80000, "PGSQL_74"},
+                              {80100, "PGSQL_80"},
+                              {80200, "PGSQL_81"},
+                              {80300, "PGSQL_82"},
+                              {80400, "PGSQL_83"},
+                              {90000, "PGSQL_84"},
+                              {90100, "PGSQL_90"},
+                              {90200, "PGSQL_91"}},
+                             "PGSQL_92", serverVersion);
+    break;
+  case ccORA:
+    suffix = OneOf(provider, {3, 4}) ? "OCEANBASE"
+                                     : VersionSuffix({{80100, "ORA_80"},
+                                                      {90000, "ORA_81"},
+                                                      {90200, "ORA_90"},
+                                                      {100100, "ORA_92"},
+                                                      {100200, "ORA_101"},
+                                                      {110100, "ORA_102"},
+                                                      {110200, "ORA_111"}},
+                                                     "ORA_112", serverVersion);
+    break;
+  case ccSQLITE:
+    suffix = serverVersion < 30000 ? "SQLITE_2" : "SQLITE_3";
+    break;
+  case ccMSSQL:
+    suffix = subKind == SubKindAzure ? "MSSQL_AZURE_1025"
+                                     : VersionSuffix({{90000, "MSSQL_80"}, {100000, "MSSQL_90"}, {105000, "MSSQL_100"}},
+                                                     "MSSQL_105", serverVersion);
+    break;
+  case ccMARIADB:
+    suffix = "MARIADB";
+    break;
+  case ccMONGODB:
+    suffix = "MONGODB";
+    break;
+  case ccREDIS:
+    suffix = "REDIS";
+    break;
+  default:
+    break;
+  }
+  return QString::fromLatin1(suffix);
+}
+
 QString FindOfficialDocURL(const QString& key, int32_t subKind)
 {
   if (const QString url = OfficialDocHome(key); !url.isEmpty())
@@ -153,7 +238,9 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   FOfficialDoc->setShortcutContext(Qt::WindowShortcut);
   connect(FOfficialDoc, &QAction::triggered, this, [] {
     // Only an https address is handed to the desktop.
-    const QUrl url(FindOfficialDocURL(u"AGGREGATIONPIPELINEDESIGN_GENERAL_MONGODB"_s, 0), QUrl::StrictMode);
+    const QUrl url(
+      FindOfficialDocURL(u"AGGREGATIONPIPELINEDESIGN_GENERAL_"_s + ObtainOfficialDocKeySuffix(ccMONGODB, 0, 0, 0), 0),
+      QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https"_s)
       QDesktopServices::openUrl(url);
   });

@@ -9,6 +9,7 @@
 // thread only.
 #pragma once
 
+#include "engine/CCConnType.h"
 #include "forms/WindowBaseForm.h"
 #include "pipeline/PipelineStageScript.h"
 
@@ -25,6 +26,11 @@ class TAggregationPipelineDesignFrame;
 // SQLITE, MSSQL, MARIADB, MONGODB, REDIS, ...), SQL Server's Azure home for sub-kind 14. Letter
 // case does not count; a key naming no kind gives empty text.
 QString FindOfficialDocURL(const QString& key, int32_t subKind);
+// The kind-and-version end of a help key for a connection: its kind and the manual version its
+// server version (major x 10000 + minor x 100 + release) falls in, or a provider's own manual
+// (OCEANBASE, REDSHIFT, GAUSSDB); SQL Server sub-kind 14 is Azure SQL Database. Kinds without
+// a manual of their own in the table give empty text.
+QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, int32_t subKind, int32_t provider);
 // The settings key of the layout of a pipeline node's designer: one per workspace file, data
 // source and node, each a level of its own; empty for a pipeline not yet a node.
 QString PipelineLayoutKey(const QString& workspaceHash, const QString& dataSource, const QString& node);

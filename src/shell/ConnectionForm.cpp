@@ -4,6 +4,7 @@
 #include "shell/ConnectionSentinelMastersForm.h"
 #include "shell/ConnectionStatusStrip.h"
 #include "shell/ConnectionURIPanel.h"
+#include "shell/SqlServerHostPicker.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -435,8 +436,16 @@ QWidget* TConnectionForm::CreateGeneralPage()
   FRowLayouts.insert(cbODBCDataSources, form);
   CreateKindChoiceRows(form);
 
-  edHost = AddEdit(form, u"edHost"_s, ConnFormColon(u"Host"_s));
-  laHost = qobject_cast<QLabel*>(form->labelForField(edHost));
+  const std::pair<QLineEdit*, QToolButton*> hostRow = AddBrowseEdit(form, u"edHost"_s, ConnFormColon(u"Host"_s));
+  edHost = hostRow.first;
+  connect(edHost, &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
+  btListMSSQLServer = hostRow.second;
+  btListMSSQLServer->setObjectName(u"btListMSSQLServer"_s);
+  connect(btListMSSQLServer, &QToolButton::clicked, this, [this] {
+    if (const std::optional<QString> host = PickSqlServerHost(this))
+      edHost->setText(*host);
+  });
+  laHost = qobject_cast<QLabel*>(form->labelForField(edHost->parentWidget()));
   laHost->setObjectName(u"laHost"_s);
   edPort = AddEdit(form, u"edPort"_s, ConnFormColon(u"Port"_s));
   CreateMemberListRows(form);
@@ -983,6 +992,7 @@ void TConnectionForm::LayoutGeneralRows()
   SetRowShown(cbTNS, rows.Tns);
   SetRowShown(cbConnType_PGSQL, rows.PgConnType);
   SetRowShown(edHost, rows.Host);
+  btListMSSQLServer->setVisible(FConnType == ccMSSQL);
   SetRowShown(edPort, rows.Port);
   SetRowShown(PanelMemberList, rows.MemberList);
   SetRowShown(cbHostTypePreference_PGSQL, rows.HostTypePreference);

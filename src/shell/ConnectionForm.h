@@ -324,6 +324,7 @@ private:
   QLineEdit *edConnectionName = nullptr, *edHost = nullptr, *edPort = nullptr, *edInitialDatabase = nullptr,
             *edServiceName = nullptr, *edDatabaseFileName = nullptr, *edUserName = nullptr, *edPassword = nullptr;
   QLabel* laHost = nullptr;
+  QToolButton* btListMSSQLServer = nullptr;
   QRadioButton *rbServiceName = nullptr, *rbSID = nullptr, *rbExisting = nullptr, *rbSQLite3 = nullptr,
                *rbSQLite2 = nullptr;
   QWidget* PanelSQLite = nullptr;

@@ -7,8 +7,10 @@
 #include "core/StoredSecrets.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
+#include "forms/ImageLoadFunctions.h"
 #include "forms/ShownPageStack.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ConnectivityDiagnosis.h"
 #include "shell/OptionAIAssistantPage.h"
@@ -24,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -270,23 +273,41 @@ QLineEdit* TOptionForm::AddPathRow(TOptionPage page, const QString& name, const 
   return edit;
 }
 
+// The theme row: the caption, then each theme's preview with its radio centred under it; a click
+// on a preview checks its radio.
+QWidget* TOptionForm::ThemeRow()
+{
+  auto* row = new QWidget;
+  auto* layout = new QGridLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel(OptionText("Theme") + QStringLiteral(": *")), 0, 0, Qt::AlignTop);
+  const auto addTheme = [&](int column, const QString& name, const QString& caption, const QString& resource,
+                            TImage*& image, QRadioButton*& radio) {
+    image = new TImage;
+    image->setObjectName(QStringLiteral("img%1Theme").arg(name));
+    image->setFixedSize(GetScaledValue(102), GetScaledValue(102));
+    image->setCursor(Qt::PointingHandCursor);
+    image->installEventFilter(this);
+    LoadImageFromResourceName(this, image, resource, true, true);
+    radio = new QRadioButton(caption);
+    radio->setObjectName(QStringLiteral("rb%1Theme").arg(name));
+    layout->addWidget(image, 0, column, Qt::AlignHCenter);
+    layout->addWidget(radio, 1, column, Qt::AlignHCenter);
+  };
+  addTheme(1, QStringLiteral("Windows"), OptionText("Light"), QStringLiteral("WINDOWSTHEME_PREVIEW"), imgWindowsTheme,
+           rbWindowsTheme);
+  addTheme(2, QStringLiteral("Dark"), OptionText("Dark"), QStringLiteral("DARKTHEME_PREVIEW"), imgDarkTheme,
+           rbDarkTheme);
+  layout->setColumnStretch(3, 1);
+  return row;
+}
+
 void TOptionForm::SetupGeneralPage()
 {
   const TOptionPage page = TOptionPage::General;
   AddPage(page, OptionText("General"), true);
   AddTitle(page, OptionText("General"));
-  auto* themeRow = new QWidget;
-  auto* themeLayout = new QHBoxLayout(themeRow);
-  themeLayout->setContentsMargins(0, 0, 0, 0);
-  themeLayout->addWidget(new QLabel(OptionText("Theme") + QStringLiteral(": *")));
-  rbWindowsTheme = new QRadioButton(OptionText("Light"));
-  rbWindowsTheme->setObjectName(QStringLiteral("rbWindowsTheme"));
-  rbDarkTheme = new QRadioButton(OptionText("Dark"));
-  rbDarkTheme->setObjectName(QStringLiteral("rbDarkTheme"));
-  themeLayout->addWidget(rbWindowsTheme);
-  themeLayout->addWidget(rbDarkTheme);
-  themeLayout->addStretch();
-  PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, themeRow);
+  PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, ThemeRow());
 
   cbLanguage = new QComboBox;
   cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
@@ -794,6 +815,10 @@ bool TOptionForm::eventFilter(QObject* watched, QEvent* event)
                        (!key->text().isEmpty() && key->text().at(0).isPrint());
     if (edits)
       edProxyPassword->clear();
+  }
+  if (event->type() == QEvent::MouseButtonRelease && (watched == imgWindowsTheme || watched == imgDarkTheme)) {
+    (watched == imgWindowsTheme ? rbWindowsTheme : rbDarkTheme)->click();
+    return true;
   }
   if (event->type() == QEvent::MouseButtonDblClick)
     if (auto* button = qobject_cast<QToolButton*>(watched->property("pathButton").value<QObject*>())) {

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
 class TConnectivityDiagnosis;
+class TImage;
 class TOptionAIAssistantPage;
 class TOptionHiddenPages;
 struct TConnectivityTestSettings;
@@ -88,6 +89,7 @@ private:
   QLabel* AddTitle(TOptionPage page, const QString& caption);
 
   void SetupGeneralPage();
+  QWidget* ThemeRow();
   void SetupFileLocationsPage();
   void SetupEnvironmentPage();
   void SetupConnectivityPage();
@@ -131,6 +133,8 @@ private:
   TOptionAIAssistantPage* FAIPage;
 
   // General
+  TImage* imgWindowsTheme;
+  TImage* imgDarkTheme;
   QRadioButton* rbWindowsTheme;
   QRadioButton* rbDarkTheme;
   QComboBox* cbLanguage;

@@ -1686,6 +1686,60 @@ TEST_F(ControlFrame, ATabularViewShowsItsRowsOnceTheColumnChoicesCameAndSortsByH
   EXPECT_TRUE(own.Pane().Focused.back() == std::make_tuple(table.View, 2, -1));
 }
 
+// An image cell shows its description beside the picture of a user or a role; any other image
+// kind shows the text alone. The picture is the one the view draws in the cell.
+TEST_F(ControlFrame, ATabularViewsImageCellsShowAUserOrARolePicture)
+{
+  using namespace Engine;
+  const TImageCollectionsInUse images;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle table = AddControl(root, TControlKind::TabularView, {});
+  AddTableColumn(table, {{ControlProp::Description, u"Grantee"_s}});
+  const struct {
+    QString Name;
+    int32_t ImageType;
+    int Image;
+  } cells[] = {
+    {u"user"_s, ControlImageTypeUser, ImageIndex16x16::OV_User},
+    {u"readers"_s, ControlImageTypeRole, ImageIndex16x16::OV_Role_Server},
+    {u"report.png"_s, ControlImageTypeFilePath, -1},
+    {u"plain"_s, ControlImageTypeNone, -1},
+  };
+  for (const auto& cell : cells)
+    AddTableCell(AddTableRow(table), TControlKind::Image,
+                 {{ControlProp::Description, cell.Name}, {ImageProp::ImageType, cell.ImageType}});
+  const auto cleanup = qScopeGuard([&] { DestroyControlTree(root); });
+  TOwnTreeFrame own(root);
+  auto* view = own.Widget<TControlTabularView>(table);
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(WaitUntil([&] {
+    Settle();
+    return view->Table()->rowCount() == int(std::size(cells));
+  }));
+  QAbstractItemModelTester tester(view->Table(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  own.Frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&own.Frame));
+  for (int row = 0; row < int(std::size(cells)); ++row) {
+    const auto& cell = cells[row];
+    const QModelIndex index = view->Sorted()->index(row, 0);
+    EXPECT_EQ(index.data().toString(), cell.Name);
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(icon.isNull(), cell.Image < 0) << cell.Name.toStdString();
+    if (cell.Image < 0)
+      continue;
+    EXPECT_EQ(icon.cacheKey(), ImageCollection16x16->Icon(cell.Image, IsDarkTheme()).cacheKey());
+    // The cell's left end, where the picture goes, holds more than the row's background.
+    const QRect rect = view->Tree()->visualRect(index);
+    const QImage shot =
+      view->Tree()->viewport()->grab(QRect(rect.left(), rect.top(), rect.height(), rect.height())).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 2) << cell.Name.toStdString();
+  }
+}
+
 TEST_F(ControlFrame, ATabularViewWritesEachCellIntoItsNodeAndReportsOnlyRealChanges)
 {
   using namespace Engine;

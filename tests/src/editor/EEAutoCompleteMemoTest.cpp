@@ -17,6 +17,7 @@
 #include "editor/EEAutoCompleteBox.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -297,6 +298,53 @@ TEST_F(EEAutoCompleteMemo, TheSetUpFromOptionsReachesAParserThreadStartedAfterIt
   EXPECT_STREQ(list->items[0].name, "line");
   delete memo;
   DeverirOptions.UseCodeCompletion = saved;
+}
+
+// Set up from the options, the editor tints every other place of the identifier the user clicks
+// into, and of the word the user selects; before the set-up it tints nothing.
+TEST_F(EEAutoCompleteMemo, MatchedAndSelectedIdentifiersAreTintedOnceSetUp)
+{
+  constexpr uint32_t SciPointXFromPosition = 2164;
+  constexpr uint32_t SciPointYFromPosition = 2165;
+  FHost.resize(640, 120);
+  FHost.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
+  const QByteArray text = "select id, name from t where id = 1 or name = 'x'";
+  ApplyEditorOptions(FMemo, ccSQLITE);
+  FMemo->SetText(text);
+  auto* viewport = FHost.findChild<QAbstractScrollArea*>()->viewport();
+  const auto send = [this](uint32_t message, int64_t position) {
+    return int(LibEE::eeSendMessage(FMemo->EditorKey(), message, 0, position));
+  };
+  const auto pointAt = [&](qsizetype position) {
+    return QPoint(send(SciPointXFromPosition, position), send(SciPointYFromPosition, position));
+  };
+  // A place is tinted when the top left of its first letter differs from the line's background
+  // after the end of the text.
+  const auto tinted = [&](qsizetype position) {
+    const QImage shot = viewport->grab().toImage();
+    const QPoint at = pointAt(position) + QPoint(1, 1);
+    const QPoint blank(pointAt(text.size()).x() + 20, at.y());
+    return shot.pixel(at) != shot.pixel(blank);
+  };
+  const qsizetype firstId = text.indexOf("id"), secondId = text.indexOf("id", firstId + 1);
+  const qsizetype firstName = text.indexOf("name"), secondName = text.indexOf("name", firstName + 1);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(firstId + 1) + QPoint(0, 4));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(tinted(secondId));
+
+  SetupAutoCompleteMemo(FMemo, ccSQLITE, 0);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(firstId + 1) + QPoint(0, 4));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return tinted(secondId); }));
+  EXPECT_TRUE(tinted(firstId));
+  EXPECT_FALSE(tinted(firstName));
+  EXPECT_FALSE(tinted(secondName));
+
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(firstName) + QPoint(1, 4));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointAt(firstName + 4) + QPoint(1, 4));
+  ASSERT_EQ(FMemo->GetSelectedText(), QByteArray("name"));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return tinted(secondName); }));
+  EXPECT_FALSE(tinted(secondId));
 }
 
 } // namespace

@@ -43,6 +43,43 @@ TEST(ConnectionKinds, PairsGiveTheirNamesVendorsAndIcons)
   }
 }
 
+// The information pane pictures a connection by its provider: a cloud by its vendor, a product
+// of its own by the product; a provider the kind does not list and ODBC show none.
+TEST(ConnectionKinds, EachPairGivesItsInformationPanePicture)
+{
+  const struct {
+    TCCConnType Type;
+    int32_t Provider;
+    const char* Pane;
+  } cases[] = {
+    {ccMYSQL, 0, "INFO_PANE_CONN_MYSQL"},
+    {ccMYSQL, 4, "INFO_PANE_CONN_ORACLE_CLOUD"},
+    {ccMYSQL, 13, "INFO_PANE_CONN_ALIBABA"},
+    {ccMYSQL, 14, "INFO_PANE_CONN_TIDB"},
+    {ccPGSQL, 0, "INFO_PANE_CONN_POSTGRESQL"},
+    {ccPGSQL, 7, "INFO_PANE_CONN_GOOGLE"},
+    {ccPGSQL, 12, "INFO_PANE_CONN_HUAWEI"},
+    {ccPGSQL, 13, "INFO_PANE_CONN_OPENGAUSS"},
+    {ccORA, 3, "INFO_PANE_CONN_OCEANBASE"},
+    {ccMSSQL, 0, "INFO_PANE_CONN_SQLSERVER"},
+    {ccMSSQL, 2, "INFO_PANE_CONN_AZURE"},
+    {ccMARIADB, 2, "INFO_PANE_CONN_TENCENT"},
+    {ccMONGODB, 1, "INFO_PANE_CONN_MONGODB"},
+    {ccMONGODB, 5, "INFO_PANE_CONN_AMAZON"},
+    {ccREDIS, 4, "INFO_PANE_CONN_REDIS"},
+    {ccREDIS, 8, "INFO_PANE_CONN_GARNET"},
+    {ccSQLITE, 0, "INFO_PANE_CONN_SQLITE"},
+    {ccSNOWFLAKE, 0, "INFO_PANE_CONN_SNOWFLAKE"},
+    {ccDAMENG, 0, "INFO_PANE_CONN_DAMENG"},
+    {ccODBC, 0, ""},
+    {ccMYSQL, 99, ""},
+    {ccUnknown, 0, ""},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(GetServerImagePaneStr(test.Type, test.Provider), QString::fromLatin1(test.Pane))
+      << test.Type << '/' << test.Provider;
+}
+
 TEST(ConnectionKinds, ProductsAndTheProvidersThatStandApart)
 {
   struct TCase {

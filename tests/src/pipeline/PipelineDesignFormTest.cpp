@@ -1604,6 +1604,39 @@ TEST(PipelineDocumentation, AKeyFindsItsKindsDocumentationHomeByAWholePartOfTheK
     EXPECT_EQ(FindOfficialDocURL(c.Key, c.SubKind), c.Url) << c.Key.toStdString();
 }
 
+// A connection's help-key end: the manual version its server falls in, at each version limit,
+// or a provider's own manual whatever the version.
+TEST(PipelineDocumentation, AConnectionsKeySuffixIsItsKindAndManualVersion)
+{
+  const struct {
+    TCCConnType Kind;
+    int32_t Version, SubKind, Provider;
+    const char* Suffix;
+  } cases[] = {
+    {ccMYSQL, 49999, 0, 0, "MYSQL_41"},   {ccMYSQL, 50099, 0, 0, "MYSQL_50"},
+    {ccMYSQL, 50100, 0, 0, "MYSQL_51"},   {ccMYSQL, 50499, 0, 0, "MYSQL_54"},
+    {ccMYSQL, 50500, 0, 0, "MYSQL_55"},   {ccMYSQL, 80000, 0, 0, "MYSQL_55"},
+    {ccMYSQL, 40000, 0, 10, "OCEANBASE"}, {ccPGSQL, 70399, 0, 0, "PGSQL_73"},
+    {ccPGSQL, 70400, 0, 0, "PGSQL_74"},   {ccPGSQL, 80000, 0, 0, "PGSQL_80"},
+    {ccPGSQL, 89999, 0, 0, "PGSQL_84"},   {ccPGSQL, 90199, 0, 0, "PGSQL_91"},
+    {ccPGSQL, 90200, 0, 0, "PGSQL_92"},   {ccPGSQL, 160000, 0, 0, "PGSQL_92"},
+    {ccPGSQL, 90000, 0, 2, "REDSHIFT"},   {ccPGSQL, 90000, 0, 13, "GAUSSDB"},
+    {ccPGSQL, 90000, 0, 11, "PGSQL_90"},  {ccORA, 80099, 0, 0, "ORA_80"},
+    {ccORA, 90199, 0, 0, "ORA_90"},       {ccORA, 90200, 0, 0, "ORA_92"},
+    {ccORA, 100100, 0, 0, "ORA_101"},     {ccORA, 110200, 0, 0, "ORA_112"},
+    {ccORA, 110200, 0, 4, "OCEANBASE"},   {ccSQLITE, 29999, 0, 0, "SQLITE_2"},
+    {ccSQLITE, 30000, 0, 0, "SQLITE_3"},  {ccMSSQL, 89999, 0, 0, "MSSQL_80"},
+    {ccMSSQL, 90000, 0, 0, "MSSQL_90"},   {ccMSSQL, 104999, 0, 0, "MSSQL_100"},
+    {ccMSSQL, 105000, 0, 0, "MSSQL_105"}, {ccMSSQL, 80000, 14, 0, "MSSQL_AZURE_1025"},
+    {ccMARIADB, 100000, 0, 0, "MARIADB"}, {ccMONGODB, 70000, 0, 0, "MONGODB"},
+    {ccREDIS, 70000, 0, 0, "REDIS"},      {ccODBC, 0, 0, 0, ""},
+    {ccSNOWFLAKE, 0, 0, 0, ""},           {ccDAMENG, 80000, 0, 0, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ObtainOfficialDocKeySuffix(c.Kind, c.Version, c.SubKind, c.Provider), QString::fromLatin1(c.Suffix))
+      << c.Kind << ' ' << c.Version << ' ' << c.SubKind << ' ' << c.Provider;
+}
+
 TEST_F(PipelineDesigner, CtrlF1OpensTheMongoDbManual)
 {
   TLinkCatcher catcher;

@@ -9,6 +9,7 @@
 #include "shell/ConnectionSentinelMastersForm.h"
 #include "shell/ConnectionStatusStrip.h"
 #include "shell/ConnectionURIPanel.h"
+#include "shell/SqlServerHostPicker.h"
 #include "editor/EEMemo.h"
 
 #include "core/DeverirOptions.h"
@@ -32,6 +33,7 @@
 #include "libs/engine/SavedConnections.h"
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
+#include "support/LoopbackSqlServerBrowser.h"
 #include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
@@ -1791,6 +1793,44 @@ TEST_F(ConnectionFormTest, OracleAndSqlServerChoicesSwapTheirRowsAndAreSaved)
   ASSERT_TRUE(Save());
   OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
   EXPECT_EQ(Child<QComboBox>(u"cbAuthentication"_s)->currentIndex(), int(MssqlAuthWindows));
+}
+
+// Only SQL Server offers the host picker beside the host. OK puts the picked row's name into the
+// host, also the empty name of an empty list; Cancel leaves the host as it was.
+TEST_F(ConnectionFormTest, TheSqlServerHostPickerFillsTheHostOnOKOnly)
+{
+  for (const TCCConnType kind : {ccMYSQL, ccPGSQL, ccORA}) {
+    OpenNew(kind);
+    FForm->show();
+    EXPECT_FALSE(FForm->findChild<QToolButton*>(u"btListMSSQLServer"_s)->isVisible()) << kind;
+  }
+  OpenNew(ccMSSQL);
+  FForm->show();
+  auto* pick = FForm->findChild<QToolButton*>(u"btListMSSQLServer"_s);
+  ASSERT_TRUE(pick->isVisible());
+  QLineEdit* host = Edit(u"edHost"_s);
+  const struct {
+    const char* What;
+    QList<QByteArray> Answers;
+    bool OK;
+    QString Host;
+  } picks[] = {
+    {"a picked instance", {"ServerName;DB1;InstanceName;SALES;tcp;50001;;"}, true, u"DB1\\SALES"_s},
+    {"Cancel", {"ServerName;DB2;tcp;1433;;"}, false, u"DB1\\SALES"_s},
+    {"OK on an empty list", {}, true, QString()},
+  };
+  for (const auto& test : picks) {
+    TLoopbackBrowser browser;
+    OnModalDialog<TListMSSQLServerForm>([&](TListMSSQLServerForm& picker) {
+      ASSERT_TRUE(browser.Answer(test.Answers)) << test.What;
+      ASSERT_TRUE(ProcessEventsUntil([&] { return picker.Grid()->model()->rowCount() == test.Answers.size(); }))
+        << test.What;
+      picker.findChild<QPushButton*>(test.OK ? u"btOK"_s : u"btCancel"_s)->click();
+      ASSERT_TRUE(ProcessEventsUntil([&] { return !picker.isVisible(); })) << test.What;
+    });
+    pick->click();
+    EXPECT_EQ(host->text(), test.Host) << test.What;
+  }
 }
 
 TEST_F(ConnectionFormTest, OdbcDataSourcesAreThoseOfThisMachineSorted)

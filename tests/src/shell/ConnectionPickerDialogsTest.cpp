@@ -11,7 +11,6 @@
 #include "shell/ListConnectionsForm.h"
 #include "shell/NewConnectionPicker.h"
 #include "shell/ProgramManageConnectionsHost.h"
-#include "shell/SqlServerHostPicker.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
@@ -138,13 +137,6 @@ TEST_F(ConnectionPickerDialogsTest, AttachTakesTheBaseNameAndClosesAtOnceOnAClos
   form.OK();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_FALSE(form.IsAttaching());
-}
-
-TEST_F(ConnectionPickerDialogsTest, TheSqlServerHostSearchSaysItIsNotAvailable)
-{
-  EXPECT_EQ(PickSqlServerHost(nullptr), QString());
-  ASSERT_EQ(FBoxes.size(), 1);
-  EXPECT_TRUE(FBoxes.front().contains(u"not available"_s));
 }
 
 TEST_F(ConnectionPickerDialogsTest, TheManageWindowsHostShowsErrorsInTheProgramsBox)

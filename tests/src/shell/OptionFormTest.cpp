@@ -5,6 +5,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "core/StoredSecrets.h"
+#include "icons/ImageControl.h"
 #include "model/AIAssistantOptions.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
@@ -510,6 +511,40 @@ TEST_F(OptionFormTest, ANewThemeWaitsForTheNextStart)
   ASSERT_TRUE(PressOK(*form));
   EXPECT_EQ(AppTheme(), running);
   EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), running == themeDark ? u"themeWindows"_s : u"themeDark"_s);
+}
+
+// Each theme's preview shows that theme's colours whichever theme runs, stands above its radio,
+// and a click on it checks that radio, which OK then stores.
+TEST_F(OptionFormTest, ThemePreviewsShowTheirThemeAndAClickChoosesIt)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const struct {
+    QString Image;
+    QString Radio;
+    bool Dark;
+    QString Stored;
+  } themes[] = {
+    {u"imgDarkTheme"_s, u"rbDarkTheme"_s, true, u"themeDark"_s},
+    {u"imgWindowsTheme"_s, u"rbWindowsTheme"_s, false, u"themeWindows"_s},
+  };
+  for (const auto& theme : themes) {
+    auto* image = Control<TImage>(*form, theme.Image);
+    auto* radio = Control<QRadioButton>(*form, theme.Radio);
+    const QImage picture = image->grab().toImage();
+    // The middle of the window body, below its title bar and right of its tree.
+    const QColor body = picture.pixelColor(picture.width() * 90 / 136, picture.height() / 2);
+    EXPECT_EQ(body.lightness() < 100, theme.Dark) << theme.Image.toStdString() << ' ' << body.name().toStdString();
+    const QRect imageRect(image->mapTo(form.get(), QPoint()), image->size());
+    const QRect radioRect(radio->mapTo(form.get(), QPoint()), radio->size());
+    EXPECT_GE(radioRect.top(), imageRect.bottom()) << theme.Radio.toStdString();
+    EXPECT_LE(std::abs(radioRect.center().x() - imageRect.center().x()), 1) << theme.Radio.toStdString();
+    QTest::mouseClick(image, Qt::LeftButton, {}, image->rect().center());
+    EXPECT_TRUE(radio->isChecked()) << theme.Image.toStdString();
+  }
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), u"themeWindows"_s);
 }
 
 // Each log's limits are editable while the log is on, each edit while its own box is checked.

@@ -136,6 +136,20 @@ TEST(ThemePictureNames, EveryConnectionKindHasItsOpenedAndClosedPicture)
     }
 }
 
+TEST(ThemePictureNames, EveryConnectionsInformationPanePictureIsDrawn)
+{
+  QList<TServiceProviderInfo> providers = ServiceProviderList();
+  for (const TCCConnType type : ConnTypeList())
+    providers.append({type, 0, svDefault});
+  for (const TServiceProviderInfo& provider : providers) {
+    const QString name = GetServerImagePaneStr(provider.ConnType, provider.ServiceProvider);
+    if (provider.ConnType != ccODBC)
+      EXPECT_TRUE(!name.isEmpty() && HasPicture(name))
+        << GetServerTypeName(provider.ConnType, provider.ServiceProvider).toStdString() << ": \"" << name.toStdString()
+        << '"';
+  }
+}
+
 // The outlined connection and model glyphs of the chart controls come from the program's pictures.
 TEST(ThemePictureNames, EveryOutlinedControlGlyphIsDrawn)
 {
