@@ -227,8 +227,12 @@ void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
       return;
     }
   }
-  const QString caption = form->windowTitle();
   const TDeverirHandle service = FWindow->CSFormHandle();
+  // The object's own name: the tab's caption carries a status ("Preparing - ") while its designer
+  // prepares, which neither the file's name nor a message should take.
+  const QString caption = form->Kind() == TChartsDesignKind::Dashboard
+                            ? CCDeverir->chartsWorkspaceFormObtainDashboardName(service, object)
+                            : CCDeverir->chartsWorkspaceFormObtainChartName(service, object);
   const uint32_t formID = FWindow->FormID();
   QPointer<TLibccBaseForm> guard = FWindow;
   DeverirThreadCenter->StartThread([=] {

@@ -661,10 +661,12 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
   const struct {
     const char* Kind;
     TDeverirHandle Object;
+    QString Name;
     std::function<void()> Open;
   } objects[] = {
-    {"chart", chart, [&] { window->OpenChartObject(chart); }},
-    {"dashboard", dashboard, [&] { window->OpenDashboardObject(dashboard); }},
+    {"chart", chart, CCDeverir->chartsWorkspaceFormObtainChartName(service, chart),
+     [&] { window->OpenChartObject(chart); }},
+    {"dashboard", dashboard, u"Sales Overview"_s, [&] { window->OpenDashboardObject(dashboard); }},
   };
   const struct {
     const char* Place;
@@ -683,7 +685,7 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
     object.Open();
     const TDeverirHandle handle = object.Object;
     ASSERT_TRUE(WaitUntil([service, handle] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, handle); }));
-    const QString caption = window->DesignTabs()->ActiveDesignTab()->property("windowTitle").toString();
+    ASSERT_FALSE(object.Name.isEmpty());
     for (const auto& target : targets) {
       SCOPED_TRACE(target.Place);
       if (!target.Applies) {
@@ -697,7 +699,7 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
       window->Action(target.Action)->trigger();
       ASSERT_TRUE(WaitUntil([this, before] { return FBoxes.size() > before; }));
       const QString shown = FBoxes.last();
-      EXPECT_TRUE(shown.contains(u'"' + caption + u'"')) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(u'"' + object.Name + u'"')) << shown.toStdString();
       EXPECT_TRUE(shown.contains(u'"' + QDir::toNativeSeparators(file) + u'"')) << shown.toStdString();
       EXPECT_TRUE(shown.contains(target.Reason, Qt::CaseInsensitive)) << shown.toStdString();
       EXPECT_FALSE(QFileInfo(file).isFile()) << file.toStdString();
