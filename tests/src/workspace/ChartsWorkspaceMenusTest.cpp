@@ -678,7 +678,8 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
     {"a folder without write permission", TWindowAction::acPrintPDF, folder.filePath(u"locked/out.pdf"_s),
      u"Permission denied"_s, lockedHolds},
     {"a name that is a folder", TWindowAction::acPrintPNG, folder.filePath(u"taken.png"_s), u"directory"_s, true},
-    {"a folder under a file's name", TWindowAction::acPrintSVG, folder.filePath(u"plain/out.svg"_s), u"directory"_s, true},
+    {"a folder under a file's name", TWindowAction::acPrintSVG, folder.filePath(u"plain/out.svg"_s), u"directory"_s,
+     true},
   };
   for (const auto& object : objects) {
     SCOPED_TRACE(object.Kind);
@@ -693,7 +694,8 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
         continue;
       }
       const QString file = target.Target;
-      SetPrintFileNameChooser([file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
+      SetPrintFileNameChooser(
+        [file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
       const qsizetype before = FBoxes.size();
       window->ActionMainMenuBarEnterMenuLoop();
       window->Action(target.Action)->trigger();
@@ -706,8 +708,7 @@ TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
     }
     // Nothing written beside the targets either: no half-written or temporary file.
     EXPECT_EQ(QDir(folder.filePath(u"locked"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    EXPECT_EQ(QDir(folder.filePath(u"taken.png"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList());
+    EXPECT_EQ(QDir(folder.filePath(u"taken.png"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               (QStringList{u"locked"_s, u"plain"_s, u"taken.png"_s}));
   }

@@ -2068,8 +2068,9 @@ protected:
     for (const QString& path : std::as_const(FSaved))
       if (const QString kind = QFileInfo(path).suffix(); exported.contains(kind)) {
         const auto ended = [&] {
-          return IsFileOfKind(path, kind) ||
-                 std::ranges::any_of(FBoxes, [&](const QString& box) { return box.contains(QDir::toNativeSeparators(path)); });
+          return IsFileOfKind(path, kind) || std::ranges::any_of(FBoxes, [&](const QString& box) {
+                   return box.contains(QDir::toNativeSeparators(path));
+                 });
         };
         EXPECT_TRUE(ended() || QTest::qWaitFor(ended, 60000))
           << QFileInfo(path).fileName().toStdString() << " of " << QFileInfo(path).size() << " bytes";
