@@ -14,8 +14,12 @@
 #include "workspace/DVWorkspace.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QShortcut>
 
@@ -56,6 +60,35 @@ QObject* ActiveTabObject(TDeverirRkSmartTabs* strip)
     return nullptr;
   const int active = strip->ActiveTab();
   return active >= 0 && active < strip->Count() ? strip->Model().TabObject(active) : nullptr;
+}
+
+// Writes the object into path whole, or leaves path as it was and answers why not. The core
+// library writes into a folder of its own first, as its print call reports no failure: only a
+// file it wrote whole is put in place, and the place's own failure (no permission, a folder of
+// that name, a full disk) is the operating system's reason.
+std::optional<QString> ExportObjectToFile(TDeverirHandle service, TDeverirHandle object, TCMChartsPrintType type,
+                                          const QString& path)
+{
+  if (!CCDeverir->chartsWorkspaceFormCanPrintObject(service, object))
+    return Translate(u"its data is being read again or could not be read. Try again once it shows."_s);
+  const QTemporaryDir scratch;
+  if (!scratch.isValid())
+    return Translate(u"no temporary folder could be made: %1"_s).arg(scratch.errorString());
+  const QString drawn = scratch.filePath(u"export"_s);
+  CCDeverir->chartsWorkspaceFormPrintObject(service, object, type, drawn.toUtf8().constData());
+  QFile source(drawn);
+  if (!source.open(QIODevice::ReadOnly))
+    return Translate(u"it could not be drawn: its data is being read again or could not be read, or the temporary "
+                     u"folder is full. Try again once it shows."_s);
+  QSaveFile target(path);
+  if (!target.open(QIODevice::WriteOnly))
+    return target.errorString();
+  if (target.write(source.readAll()) != source.size() || !target.commit()) {
+    const QString reason = target.errorString();
+    target.cancelWriting();
+    return reason;
+  }
+  return std::nullopt;
 }
 
 } // namespace
@@ -194,8 +227,12 @@ void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
       return;
     }
   }
-  const QString caption = form->windowTitle();
   const TDeverirHandle service = FWindow->CSFormHandle();
+  // The object's own name: the tab's caption carries a status ("Preparing - ") while its designer
+  // prepares, which neither the file's name nor a message should take.
+  const QString caption = form->Kind() == TChartsDesignKind::Dashboard
+                            ? CCDeverir->chartsWorkspaceFormObtainDashboardName(service, object)
+                            : CCDeverir->chartsWorkspaceFormObtainChartName(service, object);
   const uint32_t formID = FWindow->FormID();
   QPointer<TLibccBaseForm> guard = FWindow;
   DeverirThreadCenter->StartThread([=] {
@@ -221,8 +258,20 @@ void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
           return;
         path = *chosen;
       }
-      DeverirThreadCenter->StartThread([service, object, printType, path] {
-        CCDeverir->chartsWorkspaceFormPrintObject(service, object, printType, path.toUtf8().constData());
+      if (printType == ChartsPrintTypePrinter) {
+        DeverirThreadCenter->StartThread(
+          [service, object, printType] { CCDeverir->chartsWorkspaceFormPrintObject(service, object, printType, ""); });
+        return;
+      }
+      DeverirThreadCenter->StartThread([=] {
+        const std::optional<QString> failure = ExportObjectToFile(service, object, printType, path);
+        if (!failure)
+          return;
+        DeverirThreadCenter->Queue([=] {
+          if (IsFormIDAlive(formID) && guard)
+            WShowError(Translate(u"\"%1\" was not exported to \"%2\": %3"_s)
+                         .arg(caption, QDir::toNativeSeparators(path), *failure));
+        });
       });
     });
   });

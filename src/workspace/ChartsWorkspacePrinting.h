@@ -2,7 +2,7 @@
 // the dashboard library's workspace events of the window. The core library renders and writes the
 // output; the window's printing controller picks the object, asks whether it can be printed, asks
 // the user for a file name and hands both over. Dashboards print when the core library says they
-// can.
+// can. An export ends with its file written whole or with a message saying why it was not.
 //
 // Threads: the printability test and the output run on workers; the save dialog runs on the main
 // thread while the worker that asked waits for it. Steps that come back check the window's form id.
@@ -68,8 +68,9 @@ public:
   void AddMenuEntries(QMenu* fileMenu);
   // Shows the entries for the active tab; a dashboard exports its current page as a picture.
   void UpdateEntries();
-  // Prints or exports the active tab's chart or dashboard; nothing for any other tab or for an
-  // object that the core library does not let print.
+  // Prints or exports the active tab's chart or dashboard; nothing for any other tab. An object
+  // that cannot be printed yet, or an export whose file is not written whole, is reported in a
+  // message that names the object (and the file) and says why.
   void Print(TPrintOutputFormat format);
 
 private:

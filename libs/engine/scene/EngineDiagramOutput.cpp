@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -76,21 +77,21 @@ std::optional<TOutputPages> DashboardPages(TDeverirHandle dashboard)
   return pages;
 }
 
-bool WriteImage(const TOutputPages& pages, int index, const QString& fileName, const char* format)
+bool WriteImage(const TOutputPages& pages, int index, QIODevice& file, const char* format)
 {
   QImage image(pages.Sizes[size_t(index)], QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   pages.Paint(painter, QRectF(QPointF(0, 0), image.size()), index);
   painter.end();
-  return image.save(fileName, format);
+  return image.save(&file, format);
 }
 
-bool WriteSvg(const TOutputPages& pages, int index, const QString& fileName)
+bool WriteSvg(const TOutputPages& pages, int index, QIODevice& file)
 {
   const QSize size = pages.Sizes[size_t(index)];
   QSvgGenerator generator;
-  generator.setFileName(fileName);
+  generator.setOutputDevice(&file);
   generator.setSize(size);
   generator.setViewBox(QRect(QPoint(0, 0), size));
   // Texts are sized in points: at the generator's own 72 dots per inch they would come out a
@@ -105,9 +106,9 @@ bool WriteSvg(const TOutputPages& pages, int index, const QString& fileName)
 }
 
 // One PDF page per page, each of its own size at 96 pixels per inch.
-bool WritePdf(const TOutputPages& pages, const QString& fileName)
+bool WritePdf(const TOutputPages& pages, QIODevice& file)
 {
-  QPdfWriter writer(fileName);
+  QPdfWriter writer(&file);
   writer.setTitle(pages.Title);
   writer.setCreator(ApplicationTitle.toString() + u' ' + ProductVersionNumber());
   writer.setResolution(static_cast<int>(LogicalDpi));
@@ -128,6 +129,21 @@ bool WritePdf(const TOutputPages& pages, const QString& fileName)
   return painter.end();
 }
 
+bool WriteFile(const TOutputPages& pages, int index, TDiagramExportKind kind, QIODevice& file)
+{
+  switch (kind) {
+  case TDiagramExportKind::PDF:
+    return WritePdf(pages, file);
+  case TDiagramExportKind::PNG:
+    return WriteImage(pages, index, file, "PNG");
+  case TDiagramExportKind::JPG:
+    return WriteImage(pages, index, file, "JPG");
+  case TDiagramExportKind::SVG:
+    return WriteSvg(pages, index, file);
+  }
+  return false;
+}
+
 bool WriteOutput(const TOutputPages& pages, int index, TDiagramExportKind kind, const QString& fileName)
 {
   if (fileName.isEmpty() || pages.Sizes.empty() || index < 0 || size_t(index) >= pages.Sizes.size())
@@ -135,17 +151,16 @@ bool WriteOutput(const TOutputPages& pages, int index, TDiagramExportKind kind, 
   for (const QSize& size : pages.Sizes)
     if (size.isEmpty())
       return false;
-  switch (kind) {
-  case TDiagramExportKind::PDF:
-    return WritePdf(pages, fileName);
-  case TDiagramExportKind::PNG:
-    return WriteImage(pages, index, fileName, "PNG");
-  case TDiagramExportKind::JPG:
-    return WriteImage(pages, index, fileName, "JPG");
-  case TDiagramExportKind::SVG:
-    return WriteSvg(pages, index, fileName);
+  // The file is written beside its place and put there only once whole: a failed write leaves
+  // neither a partial file nor a damaged earlier one.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  if (!WriteFile(pages, index, kind, file) || file.error() != QFileDevice::NoError) {
+    file.cancelWriting();
+    return false;
   }
-  return false;
+  return file.commit();
 }
 
 // The pages a print job of the diagram prints: the chart's pages, or every page of the

@@ -17,7 +17,8 @@ enum class TDiagramExportKind { PDF, PNG, JPG, SVG };
 
 // Writes the diagram's chart into fileName at size (logical pixels; a PDF page of that size at
 // 96 pixels per inch). False for a diagram without a scene, a size that is empty, or a file that
-// cannot be written. Any thread.
+// cannot be written. Any thread. Every export is written beside its place and moved there only
+// once whole, so a failed one leaves the place as it was.
 bool ExportDiagram(TDeverirHandle diagram, TDiagramExportKind kind, const QString& fileName, const QSize& size);
 // Draws the whole diagram's chart into area of an open painter of the caller's.
 bool PaintDiagramSnapshot(TDeverirHandle diagram, QPainter& painter, const QRectF& area);

@@ -620,6 +620,127 @@ TEST_F(WorkspaceMenus, AnExportedPdfIsTitledByItsObjectAndNamesTheProgram)
   }
 }
 
+namespace {
+
+// Whether a file can be made in folder: a folder without write permission still takes files
+// from the superuser.
+bool TakesFiles(const QString& folder)
+{
+  QFile probe(QDir(folder).filePath(u"probe"_s));
+  const bool made = probe.open(QIODevice::WriteOnly);
+  probe.remove();
+  return made;
+}
+
+} // namespace
+
+// An export into a place that cannot take the file, of a chart and of a dashboard, says so in a
+// message naming the file and the reason, and leaves nothing behind.
+TEST_F(WorkspaceMenus, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle service = window->CSFormHandle();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto cleanup = qScopeGuard([&folder] {
+    SetPrintFileNameChooser({});
+    QFile::setPermissions(folder.filePath(u"locked"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  });
+  ASSERT_TRUE(QDir(folder.path()).mkpath(u"locked"_s));
+  ASSERT_TRUE(QDir(folder.path()).mkpath(u"taken.png"_s));
+  QFile plain(folder.filePath(u"plain"_s));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  ASSERT_TRUE(QFile::setPermissions(folder.filePath(u"locked"_s), QFile::ReadOwner | QFile::ExeOwner));
+  const bool lockedHolds = !TakesFiles(folder.filePath(u"locked"_s));
+
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+  const struct {
+    const char* Kind;
+    TDeverirHandle Object;
+    QString Name;
+    std::function<void()> Open;
+  } objects[] = {
+    {"chart", chart, CCDeverir->chartsWorkspaceFormObtainChartName(service, chart),
+     [&] { window->OpenChartObject(chart); }},
+    {"dashboard", dashboard, u"Sales Overview"_s, [&] { window->OpenDashboardObject(dashboard); }},
+  };
+  const struct {
+    const char* Place;
+    TWindowAction Action;
+    QString Target;
+    QString Reason;
+    bool Applies;
+  } targets[] = {
+    {"a folder without write permission", TWindowAction::acPrintPDF, folder.filePath(u"locked/out.pdf"_s),
+     u"Permission denied"_s, lockedHolds},
+    {"a name that is a folder", TWindowAction::acPrintPNG, folder.filePath(u"taken.png"_s), u"directory"_s, true},
+    {"a folder under a file's name", TWindowAction::acPrintSVG, folder.filePath(u"plain/out.svg"_s), u"directory"_s,
+     true},
+  };
+  for (const auto& object : objects) {
+    SCOPED_TRACE(object.Kind);
+    object.Open();
+    const TDeverirHandle handle = object.Object;
+    ASSERT_TRUE(WaitUntil([service, handle] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, handle); }));
+    ASSERT_FALSE(object.Name.isEmpty());
+    for (const auto& target : targets) {
+      SCOPED_TRACE(target.Place);
+      if (!target.Applies) {
+        GTEST_LOG_(INFO) << target.Place << " takes files here (run as the superuser): not tried";
+        continue;
+      }
+      const QString file = target.Target;
+      SetPrintFileNameChooser(
+        [file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
+      const qsizetype before = FBoxes.size();
+      window->ActionMainMenuBarEnterMenuLoop();
+      window->Action(target.Action)->trigger();
+      ASSERT_TRUE(WaitUntil([this, before] { return FBoxes.size() > before; }));
+      const QString shown = FBoxes.last();
+      EXPECT_TRUE(shown.contains(u'"' + object.Name + u'"')) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(u'"' + QDir::toNativeSeparators(file) + u'"')) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(target.Reason, Qt::CaseInsensitive)) << shown.toStdString();
+      EXPECT_FALSE(QFileInfo(file).isFile()) << file.toStdString();
+    }
+    // Nothing written beside the targets either: no half-written or temporary file.
+    EXPECT_EQ(QDir(folder.filePath(u"locked"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_EQ(QDir(folder.filePath(u"taken.png"_s)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{u"locked"_s, u"plain"_s, u"taken.png"_s}));
+  }
+}
+
+// A chart that stops being printable after its save dialog was answered, before its file is
+// drawn (here: it is deleted meanwhile), says that it was not exported instead of nothing.
+TEST_F(WorkspaceMenus, AChartGoneBeforeItsExportIsDrawnSaysItWasNotExported)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  window->OpenChartObject(chart);
+  ASSERT_TRUE(WaitUntil([service, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, chart); }));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(u"chart.jpg"_s);
+  const auto cleanup = qScopeGuard([] { SetPrintFileNameChooser({}); });
+  SetPrintFileNameChooser([file, service, chart](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> {
+    EXPECT_TRUE(CCDeverir->chartsWorkspaceFormDeleteChartsObjects(service, {chart}, {chart}));
+    return file;
+  });
+  const qsizetype before = FBoxes.size();
+  window->Action(TWindowAction::acPrintJPG)->trigger();
+  ASSERT_TRUE(WaitUntil([this, before] { return FBoxes.size() > before; }));
+  EXPECT_TRUE(FBoxes.last().contains(u"was not exported to \""_s + QDir::toNativeSeparators(file) + u'"'))
+    << FBoxes.last().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 // Print… without an installed printer says so instead of doing nothing.
 TEST_F(WorkspaceMenus, PrintWithoutAPrinterSaysSo)
 {
