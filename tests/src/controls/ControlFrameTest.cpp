@@ -1056,10 +1056,10 @@ TEST_F(ControlFrame, WarningAndErrorLabelsAreDrawnInTheLabelsOwnColourAndAHintIn
     int32_t Style;
     bool OwnColour;
   };
-  const TCase cases[] = {{"Axis Settings", ControlColorStyleDefault, true},
-                         {"Only the first 1000 points are drawn", ControlColorStyleWarning, true},
-                         {"Axis maximum is not a number", ControlColorStyleError, true},
-                         {"Leave empty for automatic", ControlColorStyleHint, false}};
+  const TCase cases[] = {{"Axis Settings", Engine::ControlColorStyleDefault, true},
+                         {"Only the first 1000 points are drawn", Engine::ControlColorStyleWarning, true},
+                         {"Axis maximum is not a number", Engine::ControlColorStyleError, true},
+                         {"Leave empty for automatic", Engine::ControlColorStyleHint, false}};
   const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
   std::vector<TDeverirHandle> labels;
   for (const TCase& c : cases)
@@ -1070,14 +1070,17 @@ TEST_F(ControlFrame, WarningAndErrorLabelsAreDrawnInTheLabelsOwnColourAndAHintIn
     own.Frame.resize(400, 200);
     own.Frame.show();
     const QString folder = TestOutputFolder(u"completion"_s);
-    DrawInBothThemes([&](bool dark) {
+    DrawInBothThemes([&](bool dark) -> QImage {
       QCoreApplication::processEvents();
       const QImage shot = own.Frame.grab().toImage();
       shot.save(folder + (dark ? u"/control-label-styles-dark.png"_s : u"/control-label-styles-light.png"_s));
       for (size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].Text) + (dark ? ", dark" : ", light"));
         auto* label = own.Widget<TControlLabel>(labels[i]);
-        ASSERT_TRUE(label);
+        if (!label) {
+          ADD_FAILURE() << "no label";
+          continue;
+        }
         const QRect place(label->mapTo(&own.Frame, QPoint(0, 0)), label->size());
         const QRect area = DeviceArea(shot, place);
         EXPECT_EQ(DrawnIn(shot, area, label->palette().color(QPalette::WindowText)), cases[i].OwnColour);
