@@ -86,20 +86,14 @@ void TControlLabel::FitToRoom()
   resize(FRoom, heightForWidth(FRoom));
 }
 
-// Hints, warnings, errors and titles draw their text in their role's colour; other labels as any
-// label.
+// Hints and titles draw their text in their role's colour; other labels, warnings and errors
+// among them, in the label's own colour as any label.
 void TControlLabel::paintEvent(QPaintEvent* event)
 {
   QColor colour;
   switch (FColorStyle) {
   case ControlColorStyleHint:
     colour = ThemeQColor(TThemeColor::ControlHintText);
-    break;
-  case ControlColorStyleWarning:
-    colour = ThemeQColor(TThemeColor::ControlWarningText);
-    break;
-  case ControlColorStyleError:
-    colour = ThemeQColor(TThemeColor::ControlErrorText);
     break;
   case ControlColorStyleTitle:
     // A light blue on the dark panels; on the light ones the selection colour, a fifth darker so

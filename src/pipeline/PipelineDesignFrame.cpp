@@ -926,14 +926,7 @@ void TAggregationPipelineDesignFrame::ShowPreviews()
   for (TPipelinePreviewPane* pane : {FSourcePreview, FInputPreview, FOutputPreview, FResultPreview})
     pane->SetSampleNote(note);
   if (code == SelectionSource && FHasPreview) {
-    FSourcePreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
-    if (FSourcePreview->Shown() == TPipelinePreviewPane::psNothing) {
-      TCMAggregationPipeline_MONGODB pipeline;
-      pipeline.setCCHandle(FPipelineHandle);
-      const TCMReadAccess access(pipeline);
-      if (pipeline.GetSourcePreviewStatus() == QAPPreviewStatusFail)
-        FSourcePreview->ShowMessage(pipeline.GetSourcePreviewMsg());
-    }
+    ShowSample(FSourcePreview);
   } else if (code == SelectionOutput && FHasPreview) {
     FResultPreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetOutputPreviewDataset(FCSFormHandle));
   } else if (code >= 0) {
@@ -943,9 +936,29 @@ void TAggregationPipelineDesignFrame::ShowPreviews()
   UpdateOutdatedMarks();
 }
 
+void TAggregationPipelineDesignFrame::ShowSample(TPipelinePreviewPane* pane) const
+{
+  pane->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
+  if (pane->Shown() != TPipelinePreviewPane::psNothing)
+    return;
+  TCMAggregationPipeline_MONGODB pipeline;
+  pipeline.setCCHandle(FPipelineHandle);
+  const TCMReadAccess access(pipeline);
+  if (pipeline.GetSourcePreviewStatus() == QAPPreviewStatusFail)
+    pane->ShowMessage(pipeline.GetSourcePreviewMsg());
+}
+
+bool TAggregationPipelineDesignFrame::StageEnabled(int index) const
+{
+  TCMAggregationPipelineStage_MONGODB stage;
+  stage.setCCHandle(StageHandle(index));
+  const TCMReadAccess access(stage);
+  return stage.GetEnabled();
+}
+
 void TAggregationPipelineDesignFrame::ShowStageInput(int index)
 {
-  if (!FHasPreview) {
+  if (!FHasPreview || !StageEnabled(index)) {
     FInputPreview->ShowNothing();
     return;
   }
@@ -970,7 +983,7 @@ void TAggregationPipelineDesignFrame::ShowStageInput(int index)
                                  CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, before));
     return;
   }
-  FInputPreview->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
+  ShowSample(FInputPreview);
 }
 
 void TAggregationPipelineDesignFrame::ShowStageOutput(int index)

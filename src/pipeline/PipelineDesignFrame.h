@@ -242,7 +242,11 @@ private:
   // What the pipeline runs and holds, to tell one state of it from another.
   QStringList PipelineState() const;
   TDeverirHandle StageHandle(int index) const;
-  // The output of the nearest switched-on stage before the index, or the sample.
+  // The sample's documents in the pane, or the source's message when taking the sample failed.
+  void ShowSample(TPipelinePreviewPane* pane) const;
+  bool StageEnabled(int index) const;
+  // The output of the nearest switched-on stage before the index, or the sample; nothing for a
+  // switched-off stage.
   void ShowStageInput(int index);
   void ShowStageOutput(int index);
   void RepaintDiagram();

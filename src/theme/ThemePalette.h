@@ -132,8 +132,7 @@ enum class TThemeColor {
   HoverCodeCaption,            // its caption while the DDL loads
   HoverSeparator,              // the line between the action and its drop-down
   ControlHintText,             // a property pane's hint labels
-  ControlWarningText,          // its warnings
-  ControlErrorText,            // its errors (a refused value)
+  ControlErrorText,            // an error's text (a refused value, a failed preview)
   ConnectionLine,              // an untested link of the connection dialog's status strip
   ConnectionLineSuccess,       // a link that a connection test went through
   ConnectionLineError,         // a link on which a connection test failed

@@ -763,6 +763,10 @@ int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const Q
     return 0;
   if (hint == SH_ComboBox_PopupFrameStyle && FTheme == themeDark)
     return QFrame::Box | QFrame::Plain;
+  // A disabled entry of a dark menu lights up under the mouse and the keys too, in a face of its
+  // own, so that the user sees where the pointer is.
+  if (hint == SH_Menu_AllowActiveAndDisabled && FTheme == themeDark && qobject_cast<const QMenu*>(widget))
+    return 1;
   return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
@@ -1463,8 +1467,53 @@ void RefreshPalette(QWidget* widget, const QPalette& before, const QPalette& aft
   widget->setPalette(palette);
 }
 
+// Marks a menu that keeps the theme it was opened in while the application's has switched.
+constexpr const char* HeldMenuProperty = "DeverirHeldMenu";
+
+// Every colour of the palette set on the widget itself, so that no later application palette
+// reaches it.
+QPalette PinnedPalette(const QPalette& palette)
+{
+  QPalette pinned;
+  for (int group = 0; group < QPalette::NColorGroups; ++group)
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+      pinned.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                      palette.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+  return pinned;
+}
+
+// Gives a held menu back to the application's style and palette.
+void ReleaseMenu(QMenu* menu)
+{
+  QStyle* held = menu->style();
+  menu->setProperty(HeldMenuProperty, QVariant());
+  menu->setPalette(QPalette());
+  menu->setStyle(nullptr);
+  held->deleteLater();
+}
+
+// A menu open while the theme switches keeps the look it opened with until it closes: a style
+// and a palette of that theme of its own, given back when it hides.
+void HoldOpenMenus(TDeverirTheme theme)
+{
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto menu = qobject_cast<QMenu*>(widget);
+    if (!menu || !menu->isVisible() || menu->testAttribute(Qt::WA_SetStyle))
+      continue;
+    menu->setProperty(HeldMenuProperty, true);
+    menu->setPalette(PinnedPalette(menu->palette()));
+    auto held = new TDeverirStyle(theme);
+    held->setParent(menu);
+    menu->setStyle(held);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { ReleaseMenu(menu); }, Qt::SingleShotConnection);
+  }
+}
+
 void ApplyStyle(TDeverirTheme theme, bool notifyForms)
 {
+  if (const auto current = qobject_cast<const TDeverirStyle*>(QApplication::style());
+      notifyForms && current && current->Theme() != theme)
+    HoldOpenMenus(current->Theme());
   const QPalette before = QApplication::palette();
   // The palette first: the new style sets widgets up (polish, StyleChange) with colours that may
   // stand for a colour of the application palette, and those must be the new theme's.
@@ -1473,7 +1522,8 @@ void ApplyStyle(TDeverirTheme theme, bool notifyForms)
   QApplication::setPalette(ThemePalette(theme));
   const QPalette after = QApplication::palette();
   for (QWidget* widget : QApplication::allWidgets())
-    RefreshPalette(widget, before, after);
+    if (!widget->property(HeldMenuProperty).toBool())
+      RefreshPalette(widget, before, after);
   if (notifyForms)
     for (QWidget* window : QApplication::topLevelWidgets())
       window->update();

@@ -116,7 +116,9 @@ bool DrawsDark(const QWidget* widget);
 void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio);
 
 // The application's style and palette switched to the theme (every widget is set up again by
-// the new style), then TThemeNotifier's ThemeChanged. With notifyForms every top-level widget is
-// also repainted at once.
+// the new style), then TThemeNotifier's ThemeChanged. With notifyForms (the user's switch while
+// forms show) every top-level widget is also repainted at once, and a popup menu open at the
+// time keeps the look it opened with until it closes; without, open menus take the new theme at
+// once too.
 void ApplyDarkStyle(bool notifyForms);
 void ApplyLightStyle(bool notifyForms);

@@ -362,17 +362,21 @@ TPropertyValue Plain(const TPropertyValue& value)
   return value;
 }
 
-// Whether a handle value may be stored: nil, a live object or a live variant value.
+// Whether a handle value may be stored: nil, a live object, a live item the engine hands out (an
+// interface, such as a form service) or a live variant value.
 bool Storable(const TPropertyValue& value)
 {
   if (const THandleRef* handle = std::get_if<THandleRef>(&value))
     return handle->Handle == 0 || IsLiveObject(handle->Handle);
+  if (const TInterfaceRef* item = std::get_if<TInterfaceRef>(&value))
+    return item->Handle == 0 || FindItem(item->Handle) != nullptr;
   if (const TVariantRef* variant = std::get_if<TVariantRef>(&value))
     return variant->Handle == 0 || FindItem(variant->Handle) != nullptr;
   return true;
 }
 
 // A plain property takes a value of its own kind; a variant value it held before is released.
+// Only the engine writes an interface: the library's entries have no call that writes one.
 void WritePlain(TDeverirHandle accessor, int32_t property, const TPropertyValue& value)
 {
   const std::shared_ptr<TAccessor> writer = Writer(accessor);
@@ -380,7 +384,7 @@ void WritePlain(TDeverirHandle accessor, int32_t property, const TPropertyValue&
     return;
   TEngineObject& object = *writer->FObject;
   const TPropertyDef* def = object.Def(property);
-  if (!def || size_t(def->Kind) != value.index() || IsList(def->Kind) || def->Kind == Interface)
+  if (!def || size_t(def->Kind) != value.index() || IsList(def->Kind))
     return;
   TDeverirHandle released = 0;
   {

@@ -1046,6 +1046,53 @@ TEST_F(ControlFrame, ATitleLabelIsSetInElevenPointsInTheTitleColourAndKeepsItsSi
   DestroyControlTree(root);
 }
 
+// A warning and an error label read as any label, in the label's own colour in either theme,
+// where a hint takes its own quieter colour.
+TEST_F(ControlFrame, WarningAndErrorLabelsAreDrawnInTheLabelsOwnColourAndAHintInItsOwn)
+{
+  using namespace Engine;
+  struct TCase {
+    const char* Text;
+    int32_t Style;
+    bool OwnColour;
+  };
+  const TCase cases[] = {{"Axis Settings", Engine::ControlColorStyleDefault, true},
+                         {"Only the first 1000 points are drawn", Engine::ControlColorStyleWarning, true},
+                         {"Axis maximum is not a number", Engine::ControlColorStyleError, true},
+                         {"Leave empty for automatic", Engine::ControlColorStyleHint, false}};
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  std::vector<TDeverirHandle> labels;
+  for (const TCase& c : cases)
+    labels.push_back(AddControl(root, TControlKind::Label,
+                                {{ControlProp::Description, QString::fromLatin1(c.Text)}, {LabelProp::ColorStyle, c.Style}}));
+  {
+    TOwnTreeFrame own(root);
+    own.Frame.resize(400, 200);
+    own.Frame.show();
+    const QString folder = TestOutputFolder(u"completion"_s);
+    DrawInBothThemes([&](bool dark) -> QImage {
+      QCoreApplication::processEvents();
+      const QImage shot = own.Frame.grab().toImage();
+      shot.save(folder + (dark ? u"/control-label-styles-dark.png"_s : u"/control-label-styles-light.png"_s));
+      for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].Text) + (dark ? ", dark" : ", light"));
+        auto* label = own.Widget<TControlLabel>(labels[i]);
+        if (!label) {
+          ADD_FAILURE() << "no label";
+          continue;
+        }
+        const QRect place(label->mapTo(&own.Frame, QPoint(0, 0)), label->size());
+        const QRect area = DeviceArea(shot, place);
+        EXPECT_EQ(DrawnIn(shot, area, label->palette().color(QPalette::WindowText)), cases[i].OwnColour);
+        EXPECT_FALSE(DrawnIn(shot, area, ThemeQColor(TThemeColor::ControlErrorText, dark ? themeDark : themeWindows)));
+        EXPECT_GE(AreaContrast(shot, place), cases[i].OwnColour ? TextContrastMinimum : MarkContrastMinimum);
+      }
+      return shot;
+    });
+  }
+  DestroyControlTree(root);
+}
+
 // Where the host undoes edits itself (a property pane), the edit and the free-text combo box keep
 // no undo steps of their own: Ctrl+Z leaves the typed text, and the cursor stays where the user
 // typed. Elsewhere Ctrl+Z takes the typing back.

@@ -11,6 +11,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "sql/EngineDbObjects.h"
+#include "store/EngineObjects.h"
 #include "store/EngineObjectTypes.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
@@ -215,24 +216,39 @@ TEST_F(CMServerTest, AFileServerShowsItsFilesKindOpenOrClosedAndNoSettingsLines)
   EXPECT_EQ(oddServer->GetImageIndex(), -1);
 }
 
-// The core library here prepares no file import into a data source, so no session holds an
-// import form service: the session answers nil for it, and its file server all the same.
-TEST_F(CMServerTest, AnImportSessionGivesItsFileServerAndNilForAMissingFormService)
+// An import session read through its wrapper: its file server, and the import form service its
+// store holds; nil when it holds none or the service has gone. The service is an item of its own
+// apart from the file server, so that reading the wrong property or the wrong kind of value shows.
+TEST_F(CMServerTest, AnImportSessionGivesItsFileServerAndTheFormServiceItHolds)
 {
   using enum Engine::TPropertyKind;
   const auto session = int32_t(TCMObjectType::ChartsDataSourceImportFileSession);
   Engine::RegisterObjectType(session, {{0, {Handle}}, {1, {Interface}}});
   ASSERT_EQ(ObtainClassForObjectType(session), TCMBaseClass::Of<TCMChartsDataSourceImportFileSession>());
   const TDeverirHandle fileServer = NewFileServer(u"Sales"_s, ImportTypeCSV);
-  const TDeverirHandle handle = Engine::CreateObject(Engine::TObjectType(session), CCDeverir->getContext());
-  Engine::WriteObjectValue(handle, 0, Engine::THandleRef{fileServer});
-  // Made for a moment on the handle, as the forms do, outside the registry.
-  TCMChartsDataSourceImportFileSession wrapper;
-  wrapper.setCCHandle(handle);
-  const TCMReadAccess access(wrapper);
-  EXPECT_EQ(wrapper.FileServer(), fileServer);
-  EXPECT_EQ(wrapper.ImportFormService(), 0u);
-  EXPECT_EQ(ObtainCMBase(handle, false), nullptr);
+  struct TCase {
+    const char* Name;
+    bool Held;
+    bool Gone;
+  };
+  for (const TCase& c : {TCase{"none", false, false}, TCase{"held", true, false}, TCase{"gone", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    const TDeverirHandle service = Engine::AddItem(std::make_shared<Engine::TEngineItem>());
+    const TDeverirHandle handle = Engine::CreateObject(Engine::TObjectType(session), CCDeverir->getContext());
+    Engine::WriteObjectValue(handle, 0, Engine::THandleRef{fileServer});
+    if (c.Held)
+      Engine::WriteObjectValue(handle, 1, Engine::TInterfaceRef{service});
+    if (c.Gone)
+      Engine::TakeItem(service);
+    // Made for a moment on the handle, as the forms do, outside the registry.
+    TCMChartsDataSourceImportFileSession wrapper;
+    wrapper.setCCHandle(handle);
+    const TCMReadAccess access(wrapper);
+    EXPECT_EQ(wrapper.FileServer(), fileServer);
+    EXPECT_EQ(wrapper.ImportFormService(), c.Held && !c.Gone ? service : 0u);
+    EXPECT_EQ(ObtainCMBase(handle, false), nullptr);
+    Engine::TakeItem(service);
+  }
 }
 
 TEST(CodePageToDisplayText, KnownUnknownAndAutomatic)

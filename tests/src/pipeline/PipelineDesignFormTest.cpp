@@ -491,6 +491,34 @@ TEST_F(PipelineDesigner, EditingAStageChangesItsPreviewAndAStageThatDoesNotReadI
   EXPECT_EQ(Rows(Frame()->OutputPreview()), 2);
 }
 
+// A collection file that does not read fails the sample: its message shows beside the source
+// and again where the documents would enter the first stage, whichever node was selected when
+// the preview ran; the first stage's output and every later stage show nothing.
+TEST_F(PipelineDesigner, AFailedSampleShowsItsMessageBesideTheSourceAndAtTheFirstStagesInput)
+{
+  {
+    QFile write(FFolder.filePath(u"documents/orders.json"_s));
+    ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    write.write("[{\"_id\": 1, \"status\": ");
+  }
+  for (const int selected : {int(TAggregationPipelineDesignFrame::SelectionSource), 1}) {
+    SCOPED_TRACE(selected);
+    Frame()->Select(selected);
+    ASSERT_TRUE(Preview());
+    Frame()->Select(TAggregationPipelineDesignFrame::SelectionSource);
+    ASSERT_EQ(Frame()->SourcePreview()->Shown(), TPipelinePreviewPane::psMessage);
+    const QString message = Frame()->SourcePreview()->Message();
+    EXPECT_FALSE(message.isEmpty());
+    Frame()->Select(0);
+    EXPECT_EQ(Frame()->InputPreview()->Shown(), TPipelinePreviewPane::psMessage);
+    EXPECT_EQ(Frame()->InputPreview()->Message(), message);
+    EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psNothing);
+    Frame()->Select(1);
+    EXPECT_EQ(Frame()->InputPreview()->Shown(), TPipelinePreviewPane::psNothing);
+    EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psNothing);
+  }
+}
+
 TEST_F(PipelineDesigner, StagesAreAddedDeletedMovedAndSwitchedOff)
 {
   Frame()->Select(2);
@@ -509,6 +537,7 @@ TEST_F(PipelineDesigner, StagesAreAddedDeletedMovedAndSwitchedOff)
   Frame()->SetStageEnabled(0, false);
   ASSERT_TRUE(Preview());
   Frame()->Select(0);
+  EXPECT_EQ(Frame()->InputPreview()->Shown(), TPipelinePreviewPane::psNothing) << "it takes no documents in";
   EXPECT_EQ(Frame()->OutputPreview()->Shown(), TPipelinePreviewPane::psNothing);
   Frame()->Select(1);
   EXPECT_GT(Rows(Frame()->InputPreview()), 3) << "the next stage reads the whole sample";

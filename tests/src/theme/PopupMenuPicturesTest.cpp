@@ -254,6 +254,81 @@ TEST_F(PopupMenuPictures, EntriesStandOutAndKeepTheirPlacesInBothThemesAtEitherD
   }
 }
 
+// The disabled Export under the mouse, shot in both themes: a dark menu lights it up in the face
+// kept for a disabled entry, darker than the hover colour, with its caption still standing out as
+// a mark; the light menu leaves it unlit, in the face of the entries beside it.
+TEST_F(PopupMenuPictures, ADisabledEntryUnderTheMouseLightsUpInItsOwnFaceOnlyInTheDarkTheme)
+{
+  struct TCase {
+    TDeverirTheme Theme;
+    bool Lit;
+  };
+  for (const TCase& c : {TCase{themeWindows, false}, TCase{themeDark, true}}) {
+    const bool dark = c.Theme == themeDark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    SwitchTo(c.Theme);
+    OpenAndPointAtClose();
+    QTest::mouseMove(&FMenu, FMenu.actionGeometry(FExport).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FMenu.activeAction() != FClose; }, 20000));
+    EXPECT_EQ(FMenu.activeAction(), c.Lit ? FExport : nullptr);
+    const QImage image = GrabAtRatio(&FMenu, 1.0);
+    EXPECT_TRUE(image.save(TestOutputFolder(u"completion"_s) + u"/popup-menu-disabled-pointed"_s +
+                           (dark ? u"-dark.png"_s : u"-light.png"_s)));
+    const auto face = [&](QAction* action) { return DominantColor(image, DeviceArea(image, FMenu.actionGeometry(action))); };
+    const QColor unlit = face(FOpen);
+    if (c.Lit) {
+      EXPECT_EQ(face(FExport).rgb(), ThemeQColor(TThemeColor::ButtonFace, themeDark).rgb());
+      EXPECT_NE(face(FExport).rgb(), ThemeQColor(TThemeColor::ButtonFaceHot, themeDark).rgb());
+    } else {
+      EXPECT_EQ(face(FExport).rgb(), unlit.rgb());
+    }
+    EXPECT_EQ(face(FClose).rgb(), unlit.rgb()) << "Close stays lit";
+    const QRect entry = FMenu.actionGeometry(FExport);
+    EXPECT_GE(PlaceContrast(image, {"caption of Export", entry.adjusted(28, 0, 0, 0)}), MarkContrastMinimum);
+    FMenu.close();
+  }
+}
+
+// The user switches the theme while the menu is open: the menu keeps the look it opened with,
+// its entries' face and caption alike, and takes the new theme the next time it opens.
+TEST_F(PopupMenuPictures, AMenuOpenWhileTheThemeSwitchesKeepsItsLookUntilItCloses)
+{
+  struct TCase {
+    TDeverirTheme From;
+    TDeverirTheme To;
+  };
+  for (const TCase& c : {TCase{themeWindows, themeDark}, TCase{themeDark, themeWindows}}) {
+    SCOPED_TRACE(c.From == themeDark ? "dark to light" : "light to dark");
+    SwitchTo(c.From);
+    const auto shoot = [&] {
+      QCoreApplication::processEvents();
+      return GrabAtRatio(&FMenu, 1.0);
+    };
+    const auto face = [&](const QImage& image) {
+      return DominantColor(image, DeviceArea(image, FMenu.actionGeometry(FOpen))).rgb();
+    };
+    const auto caption = [&](const QImage& image) {
+      const QRect entry = DeviceArea(image, FMenu.actionGeometry(FOpen).adjusted(28, 0, 0, 0));
+      return StrongestInk(image, entry, DominantColor(image, entry)).rgb();
+    };
+    FMenu.popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FMenu));
+    const QImage opened = shoot();
+    SwitchTo(c.To, true);
+    const QImage held = shoot();
+    EXPECT_EQ(face(held), face(opened));
+    EXPECT_EQ(caption(held), caption(opened));
+    FMenu.close();
+    FMenu.popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FMenu));
+    const QImage reopened = shoot();
+    EXPECT_NE(face(reopened), face(opened)) << "the menu kept the old theme after it closed";
+    if (c.To == themeDark)
+      EXPECT_EQ(face(reopened), ThemeQColor(TThemeColor::Form, themeDark).rgb());
+    FMenu.close();
+  }
+}
+
 // A dark menu's lengths follow its pixels per inch: a font half again as large as the menu font
 // makes 144, where a separator is 14 high (13.5 rounded), an entry at least 33 and a caption
 // starts 45 in (a 36-pixel column and a 9-pixel gap), at either density.
