@@ -45,14 +45,14 @@ std::shared_ptr<TChartsWorkspaceService> ProfiledWorkspace(TDeverirHandle contex
   return service && service->Context() == context ? service : nullptr;
 }
 
-// A pipeline data source's output, as the preview reads it, made the rows of the table "profiled"
-// in a database of the executor's own in memory, under the columns the preview shows: profiling
-// then reads them as it reads any source's rows. Empty on success, else why not.
+// A pipeline data source's output, read as the preview reads it (its sampling and its applied
+// filters included), made the rows of the table "profiled" in a database of the executor's own in
+// memory, under the columns the preview shows: profiling then reads them as it reads any source's
+// rows. Empty on success, else why not.
 QString LoadPipelineOutput(TConnectionExecutor& executor, const TSourceRequest& request,
                            const QList<TDatasetColumn>& columns)
 {
-  Docs::TPipelineResult result =
-    RunPipelineSource(request.Source, request.Connection.DatabasePath, Docs::TValue::Array({}), {});
+  Docs::TPipelineResult result = RunPipelineCriteria(request, -1);
   if (!result.Error.isEmpty())
     return result.Error;
   std::vector<Docs::TDocument> documents;

@@ -1150,10 +1150,6 @@ bool TChartsWorkspaceService::ReadPreviewAgain(TDeverirHandle source)
   return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
 }
 
-namespace {
-
-// A pipeline data source's output narrowed and ordered by the page's criteria, up to limit
-// documents (-1 for all).
 Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t limit)
 {
   Docs::TValue stages = Docs::TValue::Array({});
@@ -1167,6 +1163,8 @@ Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t
   options.OutputLimit = limit;
   return RunPipelineSource(request.Source, request.Connection.DatabasePath, stages, options);
 }
+
+namespace {
 
 // The fields of a row the projection leaves: those it includes, in its order, or all but those
 // it leaves out.

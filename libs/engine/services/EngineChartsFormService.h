@@ -38,6 +38,7 @@
 
 #include "services/EngineChartPropertiesPane.h"
 #include "query/EngineChartQuery.h"
+#include "documents/EnginePipeline.h"
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDashboard.h"
 #include "model/EngineChartsEdits.h"
@@ -139,6 +140,11 @@ struct TSourceRequest {
   // The data source's applied filters and sorts, which its preview reads.
   TPageCriteria Criteria{};
 };
+
+// A pipeline data source's output as its preview reads it: the source's stages and sampling,
+// then its applied criteria's filters and sorts as further stages; up to limit documents (-1 for
+// all).
+Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t limit);
 
 class TChartsWorkspaceService final : public TFormService,
                                       public TChartPaneHost,

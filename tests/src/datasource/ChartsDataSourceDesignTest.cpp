@@ -155,10 +155,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <tuple>
 
@@ -1060,13 +1062,14 @@ TEST_F(DataSourceDesigner, AChangedTypeDateFieldIsADateInTheFilterBar)
 namespace {
 
 // The line items of the sample's shipped orders as its "Sales Lines" pipeline gives them, read
-// here from the collection file itself: order, region, quantity and product of each line, in the
-// file's order.
+// here from the collection file itself: order, region, quantity, product and amount (quantity
+// times unit price) of each line, in the file's order.
 struct TSalesLine {
   int Order = 0;
   QString Region;
   int Quantity = 0;
   QString Product;
+  double Amount = 0;
 };
 QList<TSalesLine> SalesLinesOf(const QString& collection)
 {
@@ -1077,9 +1080,12 @@ QList<TSalesLine> SalesLinesOf(const QString& collection)
   for (const QJsonValue order : QJsonDocument::fromJson(file.readAll()).array()) {
     if (order[u"status"_s].toString() != u"shipped"_s)
       continue;
-    for (const QJsonValue line : order[u"lines"_s].toArray())
+    for (const QJsonValue line : order[u"lines"_s].toArray()) {
+      // A price is a decimal in the file's extended form, {"$numberDecimal": "5.99"}.
+      const double price = line[u"unitPrice"_s][u"$numberDecimal"_s].toString().toDouble();
       lines.append({order[u"_id"_s].toInt(), order[u"customer"_s][u"region"_s].toString(),
-                    line[u"quantity"_s].toInt(), line[u"product"_s].toString()});
+                    line[u"quantity"_s].toInt(), line[u"product"_s].toString(), line[u"quantity"_s].toInt() * price});
+    }
   }
   return lines;
 }
@@ -4533,6 +4539,104 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
     EXPECT_EQ(sampled->Profile(column)->Rows, 3) << column;
   }
   EXPECT_TRUE(WaitUntil([&] { return rows() == 3 && !designer->IsRefreshing(); })) << rows();
+}
+
+// Data Profiling of a pipeline source profiles the rows its preview reads, the filter bar's
+// applied condition included: with "region = Europe" applied, the statistics the user reads for
+// the amount count the Europe lines of the collection file and show the mean of their amounts,
+// not those of every shipped line.
+TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppliedFilterKeeps)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  const QList<TSalesLine> lines = SalesLinesOf(FFolder.filePath(u"documents/orders.json"_s));
+  const auto meanOf = [](const QList<double>& amounts) {
+    return std::accumulate(amounts.begin(), amounts.end(), 0.0) / double(amounts.size());
+  };
+  QList<double> europe;
+  QList<double> every;
+  for (const TSalesLine& line : lines) {
+    every.append(line.Amount);
+    if (line.Region == u"Europe"_s)
+      europe.append(line.Amount);
+  }
+  ASSERT_FALSE(europe.isEmpty());
+  ASSERT_LT(europe.size(), every.size()) << "the condition keeps every line";
+  const double mean = meanOf(europe);
+  ASSERT_GT(std::abs(mean - meanOf(every)), 0.01) << "the Europe lines' mean tells nothing apart";
+
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  FWindow->resize(1400, 1000);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  const auto filters = [&] { return designer->FilterFrame()->FilterList(); };
+  const auto nothingPending = [&] {
+    return strip->RefreshButton()->isVisible() && !strip->ApplyButton()->isVisible() && !designer->IsRefreshing();
+  };
+  ASSERT_TRUE(WaitUntil(nothingPending));
+
+  // "region = Europe", made in the filter bar with the mouse and the keyboard, and applied.
+  strip->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !filters()->FilterCriteriaList().isEmpty() && !filters()->FieldNameList().isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(RowIcon(filters()->FilterRow(0), u"Add"_s)));
+  ASSERT_TRUE(PickField(filters()->FilterRow(0)->FieldNameLabel(), u"region"_s));
+  const auto equal = std::find_if(filters()->FilterCriteriaList().begin(), filters()->FilterCriteriaList().end(),
+                                  [](const TFilterChoice& choice) { return choice.Code == 1; });
+  ASSERT_NE(equal, filters()->FilterCriteriaList().end());
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(filters()->FilterRow(0)->CriteriaLabel()); }, equal->Text));
+  ASSERT_NO_FATAL_FAILURE(PressLeft(filters()->FilterRow(0)->Value1Label()));
+  QPointer<TFilterValuePopupEditForm> popup = filters()->ValuePopup();
+  ASSERT_TRUE(popup);
+  QTest::keyClicks(popup->ValueEdit(), u"Europe"_s);
+  QTest::mouseClick(popup->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return popup.isNull() || !popup->isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return strip->ApplyButton()->isVisible(); }));
+  QTest::mouseClick(strip->ApplyButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil(nothingPending));
+  ASSERT_TRUE(WaitUntil([&] {
+    return designer->TotalRecordsLabel()->FullText() == u"Total Records: %1"_s.arg(europe.size());
+  })) << designer->TotalRecordsLabel()->FullText().toStdString();
+
+  // Profiled, the statistics of the amount column, picked with a click on one of its cells.
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  EXPECT_FALSE(designer->ErrorBar()->isVisibleTo(designer)) << designer->ErrorBar()->MessageLabel()->text().toStdString();
+  if (!profiling->ShowStatistic())
+    profiling->StatisticButton()->click();
+  TDataEditFrame* frame = designer->DataEditFrame();
+  QTableView* grid = frame->NGrid();
+  const int amount = int(GridColumns(designer).indexOf(u"amount"_s));
+  ASSERT_GE(amount, 0);
+  const QModelIndex cell = grid->model()->index(0, amount);
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  // The statistics' table as its view shows it: each figure's name, then its value.
+  const auto figures = [frame] {
+    QStringList cells;
+    const auto scene = frame->DataStatControl() ? SceneOf(frame->DataStatControl()->VFView()) : nullptr;
+    for (int mark = 0; scene && mark < scene->Marks.size(); ++mark)
+      if (scene->Marks.at(mark).Kind == Engine::TSceneMarkKind::Cell)
+        cells << scene->Marks.at(mark).Text;
+    return cells;
+  };
+  const auto figure = [](const QStringList& cells, const QString& name) {
+    return cells.contains(name) ? cells.value(cells.indexOf(name) + 1) : QString();
+  };
+  QStringList shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    shown = figures();
+    return figure(shown, u"Column"_s) == u"amount"_s && !figure(shown, u"Mean"_s).isEmpty();
+  })) << shown.join(u'|').toStdString();
+  EXPECT_EQ(figure(shown, u"Rows"_s), QLocale().toString(qlonglong(europe.size()))) << shown.join(u'|').toStdString();
+  bool isNumber = false;
+  const double shownMean = QLocale().toDouble(figure(shown, u"Mean"_s), &isNumber);
+  ASSERT_TRUE(isNumber) << figure(shown, u"Mean"_s).toStdString();
+  // Shown to four decimals.
+  EXPECT_NEAR(shownMean, mean, 0.0001) << shown.join(u'|').toStdString();
 }
 
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's
