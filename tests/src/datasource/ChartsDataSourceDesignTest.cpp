@@ -7376,7 +7376,9 @@ TEST_F(DataSourceDesigner, FileExitChosenWithTheMouseAfterAFieldsMenuAndProfilin
   ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
   FWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
-  ASSERT_TRUE(WaitUntil([designer] { return !designer->IsRefreshing(); }));
+  // Profiling reads the preview's rows: it starts once they are counted.
+  designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
   TDataSourceProfiling* profiling = designer->Profiling();
   ASSERT_NO_FATAL_FAILURE(Profile(profiling));
   TDataSourceColumnsPane* columns = designer->ColumnsPane();
