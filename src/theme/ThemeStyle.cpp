@@ -813,13 +813,15 @@ void TDeverirStyle::FrameHeldToggle(const QStyleOption* option, QPainter* painte
 
 // The focused cell of a list, tree or grid is outlined only, in the focused frames' colour: the
 // base style also fills it with a pale tint, which under a selected cell's text lightens the
-// highlight below the contrast that text needs.
+// highlight below the contrast that text needs. The outline is dotted: drawn solid around the
+// text it is the very frame of a focused text box, and a row right-clicked for its menu looked
+// as if it had been opened for renaming.
 void TDeverirStyle::FrameFocusedItem(const QStyleOption* option, QPainter* painter) const
 {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setBrush(Qt::NoBrush);
-  painter->setPen(Color(TThemeColor::BorderFocused));
+  painter->setPen(QPen(Color(TThemeColor::BorderFocused), 0, Qt::DotLine));
   painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
   painter->restore();
 }

@@ -130,6 +130,7 @@
 #include <QLineEdit>
 #include <QStyleOptionFrame>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -7355,4 +7356,176 @@ TEST_F(DataSourceDesigner, TheProfilingStripsTextsStandApartInsideTheDesigner)
       },
       [this](bool) { static_cast<TBaseForm*>(FWindow)->ApplyTheme(); });
   }
+}
+
+namespace {
+
+// A click of the right button on the row, through the window as the desktop delivers it: the
+// press, the context menu it asks for, the release.
+void RightClickRow(QAbstractItemView* view, const QModelIndex& row)
+{
+  view->scrollTo(row);
+  QWidget* top = view->window();
+  const QPoint at = view->viewport()->mapTo(top, view->visualRect(row).center());
+  QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
+}
+
+// The colour most pixels of the area have.
+QColor MostCommonColour(const QImage& picture, const QRect& area)
+{
+  QHash<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      ++counts[picture.pixel(x, y)];
+  QRgb most = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > counts.value(most))
+      most = it.key();
+  return QColor::fromRgb(most);
+}
+
+// The longest run of pixels of the colour along a line of the picture inside the band of rows.
+int LongestRunOfColour(const QImage& picture, const QRect& band, const QColor& colour)
+{
+  int longest = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    int run = 0;
+    for (int x = band.left(); x <= band.right(); ++x) {
+      run = picture.pixelColor(x, y).rgb() == colour.rgb() ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+} // namespace
+
+// A right click on a row of the source tree, of the columns list or of a chart's Using list opens
+// the row's menu and no editor: the menu's entries are the row's, and once the menu is closed the
+// row is not being edited. The row stays marked as the focused one, but not with the solid frame
+// of a focused text box, which made it look opened for renaming.
+TEST_F(DataSourceDesigner, ARightClickOnARowOpensItsMenuAndNoEditor)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"customers"_s).isValid(); }));
+  TDataSourceColumnsPane* columns = designer->ColumnsPane();
+  ASSERT_TRUE(WaitUntil([&] { return ColumnItem(columns, u"orders"_s, u"id"_s) != nullptr; }));
+
+  const auto expectMenuAndNoEditor = [](QAbstractItemView* view, const QModelIndex& row, const QString& entry) {
+    RightClickRow(view, row);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&menu] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu && menu->isVisible();
+    }));
+    EXPECT_TRUE(MenuItem(*menu, entry)) << "the row's menu";
+    EXPECT_EQ(view->currentIndex(), row);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([] { return !QApplication::activePopupWidget(); }));
+    // An editor would hold the focus; the view keeps it, with nothing laid over its rows.
+    for (const QWidget* editor : view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      EXPECT_FALSE(editor->isVisible()) << "an editor over the row: " << editor->metaObject()->className();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      const QImage picture = view->viewport()->grab().toImage();
+      const QColor focus = ThemeQColor(TThemeColor::BorderFocused, AppTheme());
+      const QRect band(0, view->visualRect(row).top(), view->viewport()->width(), view->visualRect(row).height());
+      // Where the selected row is filled in the very colour of the mark, the mark cannot be seen.
+      if (MostCommonColour(picture, band).rgb() == focus.rgb())
+        return picture;
+      const int run = LongestRunOfColour(picture, band, focus);
+      EXPECT_GT(run, 0) << (dark ? "dark" : "light") << ": the focused row is marked";
+      EXPECT_LE(run, 3) << (dark ? "dark" : "light") << ": the mark is a solid frame";
+      return picture;
+    });
+  };
+  QTreeView* sourceTree = designer->SourceTree();
+  {
+    SCOPED_TRACE("the source tree's connection");
+    expectMenuAndNoEditor(sourceTree, ConnectionRow(designer, 0), u"Edit File Connection Settings..."_s);
+  }
+  {
+    SCOPED_TRACE("the source tree's table");
+    expectMenuAndNoEditor(sourceTree, SourceRow(designer, u"customers"_s), u"Preview Data"_s);
+  }
+  {
+    SCOPED_TRACE("the columns list's field");
+    expectMenuAndNoEditor(columns->ColumnsTree()->VTree, ColumnItem(columns, u"orders"_s, u"id"_s)->index(),
+                          u"Unselect Item"_s);
+  }
+  {
+    SCOPED_TRACE("a chart's Using list");
+    TChartsChartDesignForm* chart = OpenChart(ChartNamed(u"Amount by Region"_s));
+    ASSERT_TRUE(chart);
+    QTreeView* usingTree = chart->UsingTree();
+    ASSERT_TRUE(WaitUntil([usingTree] { return usingTree->isVisible() && usingTree->model()->rowCount() > 0; }));
+    expectMenuAndNoEditor(usingTree, usingTree->model()->index(0, 0), u"Design Data Source"_s);
+  }
+}
+
+// File > Exit chosen with the mouse ends the window also right after a field of the columns list
+// was right-clicked and the click that closed its menu fell on Exit Profiling: the menu bar opens
+// its File menu and Exit closes the window, asking at most whether to discard the changes.
+TEST_F(DataSourceDesigner, FileExitChosenWithTheMouseAfterAFieldsMenuAndProfilingEndsTheWindow)
+{
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  // Profiling reads the preview's rows: it starts once they are counted.
+  designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  TDataSourceColumnsPane* columns = designer->ColumnsPane();
+  ASSERT_TRUE(WaitUntil([&] { return ColumnItem(columns, u"orders"_s, u"id"_s) != nullptr; }));
+
+  RightClickRow(columns->ColumnsTree()->VTree, ColumnItem(columns, u"orders"_s, u"id"_s)->index());
+  ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  const auto clickInWindow = [this](QWidget* widget, QPoint at) {
+    QTest::mouseClick(FWindow->windowHandle(), Qt::LeftButton, {}, widget->mapTo(FWindow, at));
+  };
+  QAbstractButton* exitProfiling = profiling->ExitButton();
+  clickInWindow(exitProfiling, exitProfiling->rect().center());
+  ASSERT_TRUE(WaitUntil([] { return !QApplication::activePopupWidget(); }));
+  if (profiling->ProfilingMode())
+    clickInWindow(exitProfiling, exitProfiling->rect().center());
+  ASSERT_TRUE(WaitUntil([profiling] { return !profiling->ProfilingMode(); }));
+
+  // The question whether to discard the changes, should it come, is answered Discard.
+  QString asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&asked] {
+    auto* box = qobject_cast<TWDialogForm*>(QApplication::activeModalWidget());
+    if (box && box->isActiveWindow() && box->isVisible()) {
+      asked = box->laMessage->text();
+      box->btOK->click();
+    }
+  });
+  answer.start(50);
+  const QPointer<TChartsWorkspaceDesignForm> window = FWindow;
+  QMenuBar* bar = FWindow->MainMenuBar();
+  QAction* fileEntry = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->menu() && action->menu()->objectName() == u"FileMenu"_s)
+      fileEntry = action;
+  ASSERT_TRUE(fileEntry);
+  clickInWindow(bar, bar->actionGeometry(fileEntry).center());
+  QMenu* file = fileEntry->menu();
+  ASSERT_TRUE(WaitUntil([file] { return file->isVisible(); })) << "the File menu did not open";
+  QAction* exit = MenuItem(*file, u"Exit"_s);
+  ASSERT_TRUE(exit);
+  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
+  EXPECT_TRUE(WaitUntil([&window] { return window.isNull(); })) << "the window stayed open";
+  if (!asked.isEmpty())
+    EXPECT_TRUE(asked.contains(u"discard"_s)) << asked.toStdString();
+  FWindow = nullptr;
 }
