@@ -20,6 +20,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace Engine {
 
 namespace {

@@ -266,7 +266,7 @@ uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hC
                                        TDeverirHandle hChartsObject)
 {
   const auto service = FindChartsWorkspaceService(context, hCMFormService);
-  return service && service->RefreshData(hChartsObject);
+  return service && service->RefreshDataOnRequest(hChartsObject);
 }
 // Pending changes are those of a data source's filters and sorts; other objects have none.
 uint8_t ChartsWorkspaceFormHasPendingChangesToApply(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -1,4 +1,5 @@
 #include "services/EngineChartsFormService.h"
+#include "store/EngineLinkedFileCache.h"
 
 #include "store/EngineAskPassword.h"
 #include "store/EngineCallbacks.h"
@@ -463,10 +464,7 @@ void TChartsWorkspaceService::ReportChartError(TDeverirHandle chart, const QStri
   TUIResponse response;
   response.Object = chart;
   response.Message = error;
-  response.Actions.push_back({LocaliseText(u"Retry"_s), [this, chart] {
-                                ForgetDeclinedLinkedFiles();
-                                OpenChartDesign(chart);
-                              }});
+  response.Actions.push_back({LocaliseText(u"Retry"_s), [this, chart] { RefreshDataOnRequest(chart); }});
   PostUIResponse(Context(), this, FCharts, std::move(response));
 }
 
@@ -550,12 +548,15 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
     WriteProperty(accessor, TargetDirectory, file.absolutePath(), -1);
     EndAccess(accessor);
   }
+  const std::map<QString, QString> cachedFiles = CachedLinkedFiles(file.absoluteFilePath());
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
     ClearObjects();
     FError.clear();
+    FWorkspaceFile = file.absoluteFilePath();
     FConnections = read.Document->Connections;
+    UseCachedLinkedFiles(cachedFiles);
     FDefinitions = BuildWorkspaceObjects(*read.Document, FCharts);
     // A chart's look as the file gives it; edits replace it in memory only.
     for (const auto& [object, definition] : FDefinitions)
@@ -575,6 +576,25 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   return true;
 }
 
+// Called with FChartsLock held. A file connection the user pointed at another file in an earlier
+// start reads that file again while it is there; the workspace's own file stays what the Clear
+// command puts back.
+void TChartsWorkspaceService::UseCachedLinkedFiles(const std::map<QString, QString>& files)
+{
+  FLinkedFileOrigins.clear();
+  FDeclinedLinkedFiles.clear();
+  for (const auto& [name, path] : files) {
+    const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
+                                         [&](const TConnection& held) { return held.Name == name; });
+    if (connection == FConnections.end() || connection->Kind != TWorkspaceConnectionKind::SQLITE ||
+        !QFileInfo(path).isFile())
+      continue;
+    FLinkedFileOrigins.try_emplace(name, TLinkedFileOrigin{connection->Database, connection->DatabasePath});
+    connection->Database = path;
+    connection->DatabasePath = path;
+  }
+}
+
 // Called with FChartsLock held.
 void TChartsWorkspaceService::ClearObjects()
 {
@@ -591,6 +611,7 @@ void TChartsWorkspaceService::ClearObjects()
   FRetiredPreviewDatasets.clear();
   FChartData.clear();
   FChartDataReadings.clear();
+  FChartErrors.clear();
   FDefinitions.clear();
   FRemovedDefinitions.clear();
   for (const auto& [dashboard, chart] : FPresentationDashboards)
@@ -1617,7 +1638,56 @@ void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHa
     CompleteUIResponse(context, this, FCharts, chart, UIResponseCloseErrorBar);
   else
     ReportChartError(chart, error);
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (error.isEmpty())
+      FChartErrors.erase(chart);
+    else
+      FChartErrors.insert_or_assign(chart, error);
+  }
+  for (const TDeverirHandle dashboard : Objects(ChartsProp::Dashboards))
+    if (const TObjectList shown = DashboardSourceCharts(dashboard);
+        std::find(shown.begin(), shown.end(), chart) != shown.end())
+      ReportDashboardErrors(dashboard);
   PostObjectRelation(chart);
+}
+
+TObjectList TChartsWorkspaceService::DashboardSourceCharts(TDeverirHandle dashboard)
+{
+  TObjectList charts;
+  for (const TDeverirHandle item : ReadChildren(dashboard, DashboardProp::DashboardCharts))
+    if (const TDeverirHandle chart = ReadHandle(item, DashboardChartProp::SourceChart);
+        chart && std::find(charts.begin(), charts.end(), chart) == charts.end())
+      charts.push_back(chart);
+  return charts;
+}
+
+// A dashboard whose charts cannot read their data says why in its designer's error bar, each
+// reason once, with a retry that asks again for a missing database file the user declined to
+// give; once every chart has read its data the bar goes. The bar is told once the dashboard's
+// reads under way have ended, so that its Retry is not replaced while the user reaches for it.
+void TChartsWorkspaceService::ReportDashboardErrors(TDeverirHandle dashboard)
+{
+  const TObjectList charts = DashboardSourceCharts(dashboard);
+  QStringList errors;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (FDashboardRefreshes.contains(dashboard) ||
+        std::any_of(charts.begin(), charts.end(), [this](TDeverirHandle chart) { return FChartReads.contains(chart); }))
+      return;
+    for (const TDeverirHandle chart : charts)
+      if (const auto it = FChartErrors.find(chart); it != FChartErrors.end() && !errors.contains(it->second))
+        errors << it->second;
+  }
+  if (errors.isEmpty()) {
+    CompleteUIResponse(Context(), this, FCharts, dashboard, UIResponseCloseErrorBar);
+    return;
+  }
+  TUIResponse response;
+  response.Object = dashboard;
+  response.Message = errors.join(u'\n');
+  response.Actions.push_back({LocaliseText(u"Retry"_s), [this, dashboard] { RefreshDataOnRequest(dashboard); }});
+  PostUIResponse(Context(), this, FCharts, std::move(response));
 }
 
 void TChartsWorkspaceService::WriteSnapshot(TDeverirHandle chart)
@@ -1953,6 +2023,12 @@ void TChartsWorkspaceService::StartWorker(std::function<void()> work)
   });
 }
 
+bool TChartsWorkspaceService::RefreshDataOnRequest(TDeverirHandle object)
+{
+  ForgetDeclinedLinkedFiles();
+  return RefreshData(object);
+}
+
 bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
 {
   if (!object) {
@@ -1970,13 +2046,19 @@ bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
     return OpenChartDesign(object);
   if (!Holds(ChartsProp::Dashboards, object))
     return false;
-  TObjectList shown;
-  for (const TDeverirHandle item : ReadChildren(object, DashboardProp::DashboardCharts))
-    if (const TDeverirHandle chart = ReadHandle(item, DashboardChartProp::SourceChart);
-        chart && std::find(shown.begin(), shown.end(), chart) == shown.end()) {
-      shown.push_back(chart);
-      OpenChartDesign(chart);
-    }
+  {
+    const std::lock_guard lock(FChartsLock);
+    ++FDashboardRefreshes[object];
+  }
+  for (const TDeverirHandle chart : DashboardSourceCharts(object))
+    OpenChartDesign(chart);
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (--FDashboardRefreshes[object] == 0)
+      FDashboardRefreshes.erase(object);
+  }
+  // Reads that ended while the others were being started left the bar to this.
+  ReportDashboardErrors(object);
   RefilterDashboard(object);
   return true;
 }

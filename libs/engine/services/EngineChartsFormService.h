@@ -626,6 +626,11 @@ public:
   // Reads the data again: with nil every data source's preview, else the preview of a data
   // source, the data of a chart or of every chart on a dashboard. False for anything else.
   bool RefreshData(TDeverirHandle object);
+  // The user's own refresh (a designer's Refresh Data, an error bar's Retry): as RefreshData, and
+  // a missing database file the user declined to give before is asked for again.
+  bool RefreshDataOnRequest(TDeverirHandle object);
+  // The charts the dashboard's items show, each once.
+  TObjectList DashboardSourceCharts(TDeverirHandle dashboard);
 
   // Connection passwords: asked through the callback the window registered (else the one of the
   // callback set), kept in memory for the life of the service, never written anywhere.
@@ -807,6 +812,9 @@ private:
   bool Build(const QString& path, bool isSample);
   void ReportError(const QString& error);
   void ReportChartError(TDeverirHandle chart, const QString& error);
+  // Shows the errors of the dashboard's charts in its error bar, or takes the bar away when
+  // there are none. No lock held.
+  void ReportDashboardErrors(TDeverirHandle dashboard);
   // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
   void UpdateChartDiagram(TDeverirHandle chart);
   // The chart's scene as its own view shows it: a control's values ticked there show ticked.
@@ -1088,6 +1096,9 @@ private:
     QString DatabasePath;
   };
   std::map<QString, TLinkedFileOrigin> FLinkedFileOrigins; // a re-linked connection's own file
+  QString FWorkspaceFile; // the full path of the workspace file read last; the key of its kept files
+  // Points the connections named in files (connection name to file) at those files.
+  void UseCachedLinkedFiles(const std::map<QString, QString>& files);
   // Drops the typed passwords of the connections and closes them. No lock held.
   void ForgetConnectionSessions(const std::set<QString>& names);
   std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
@@ -1197,6 +1208,8 @@ private:
   // Marks the scene's values that the control chart has ticked under holder.
   void ShowTicks(TChartScene& scene, TDeverirHandle holder, TDeverirHandle chart);
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
+  std::map<TDeverirHandle, QString> FChartErrors;                   // chart to why its last read failed
+  std::map<TDeverirHandle, int> FDashboardRefreshes; // dashboard to its refreshes starting their reads
   std::map<TDeverirHandle, int64_t> FChartReadTimes;                // chart to when its data was read last
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
   std::map<TDeverirHandle, TDeverirHandle> FPresentationDashboards; // a chart's presenting dashboard to the chart

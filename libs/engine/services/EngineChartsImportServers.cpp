@@ -4,6 +4,7 @@
 // about gets a connection object of its own, made on the first ask and kept for the service's life.
 #include "store/EngineCallbacks.h"
 #include "services/EngineChartsFormService.h"
+#include "store/EngineLinkedFileCache.h"
 #include "sql/EngineConnectionStore.h"
 #include "store/EngineContext.h"
 #include "sql/EngineMongoDbObjects.h"
@@ -240,6 +241,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     return error;
   const QString absolute = QFileInfo(path).absoluteFilePath();
   TPosts posts;
+  QString workspaceFile;
   {
     const std::lock_guard lock(FChartsLock);
     const auto connection =
@@ -250,6 +252,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     connection->Database = absolute;
     connection->DatabasePath = absolute;
     FDeclinedLinkedFiles.erase(name);
+    workspaceFile = FWorkspaceFile;
     for (const auto& [object, definition] : FDefinitions)
       if (const TDataSource* held = std::get_if<TDataSource>(&definition))
         if (held->UsesConnection(name))
@@ -259,6 +262,8 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     TObjectWriter writer(ActiveSettingsOf(server));
     SetSetting(writer, TServerKind::Sqlite, SettingsKey::DatabaseFile, absolute);
   }
+  // A later start of the workspace reads the chosen file too; the workspace file stays as it is.
+  CacheLinkedFile(workspaceFile, name, absolute);
   PostAll(posts);
   return {};
 }
@@ -289,8 +294,10 @@ void TChartsWorkspaceService::ResetPasswordsAndLinkedFiles()
   // Closed while the connections still name the files they are open on.
   ForgetConnectionSessions(names);
   std::vector<std::pair<TDeverirHandle, QString>> restored;
+  QString workspaceFile;
   {
     const std::lock_guard lock(FChartsLock);
+    workspaceFile = FWorkspaceFile;
     FDeclinedLinkedFiles.clear();
     for (const auto& [name, origin] : std::exchange(FLinkedFileOrigins, {})) {
       const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
@@ -307,6 +314,7 @@ void TChartsWorkspaceService::ResetPasswordsAndLinkedFiles()
     TObjectWriter writer(ActiveSettingsOf(server));
     SetSetting(writer, TServerKind::Sqlite, SettingsKey::DatabaseFile, path);
   }
+  ForgetCachedLinkedFiles(workspaceFile);
 }
 
 void TChartsWorkspaceService::ResetPasswordsOfCharts(const std::set<TDeverirHandle>& charts)

@@ -7,6 +7,8 @@
 // given in the dialog (the PostgreSQL rows need scripts/with-test-servers.sh).
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "chart/ChartsChartDesign.h"
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceTabs.h"
@@ -930,6 +932,125 @@ TEST_F(WorkspaceWindow, ClearingTheCachedPathsAsksThenPutsTheWorkspacesOwnFileBa
     u"The cached passwords and file connection paths of this workspace were cleared."_s))
     << FBoxes.first().toStdString();
   EXPECT_EQ(readFile(), ownFile);
+}
+
+namespace {
+
+// Answers every "Change File Path" dialog that comes up while it lives with Answer, counting them.
+class TFilePathAnswers {
+public:
+  TFilePathAnswers()
+  {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<TChartsDataSourceChangeLinkedFilePathForm*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || dialog == FAnswering)
+        return;
+      FAnswering = dialog;
+      ++Asked;
+      Answer(*dialog);
+      FAnswering = nullptr;
+    });
+    FTimer.start(10);
+  }
+  // Names the file in the dialog and waits until the dialog took it.
+  void Choose(const QString& file)
+  {
+    Answer = [file](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+      dialog.FilePathEdit()->selectAll();
+      QTest::keyClicks(dialog.FilePathEdit(), file);
+      dialog.OKButton()->click();
+      EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 20000));
+    };
+  }
+  void Decline()
+  {
+    Answer = [](TChartsDataSourceChangeLinkedFilePathForm& dialog) { dialog.CancelButton()->click(); };
+  }
+
+  int Asked = 0;
+  std::function<void(TChartsDataSourceChangeLinkedFilePathForm&)> Answer;
+
+private:
+  QTimer FTimer;
+  QPointer<TChartsDataSourceChangeLinkedFilePathForm> FAnswering;
+};
+
+} // namespace
+
+// The user names the moved database of a workspace in "Change File Path": every later start of
+// that workspace reads the named file and asks no more, and the workspace file stays as it was; a
+// workspace in another folder is still asked for its own file. File's "Clear All Cached
+// Passwords/File Connection Paths for This Workspace" forgets the file: the next start asks again.
+TEST_F(WorkspaceWindow, AFileNamedForAMissingDatabaseIsReadAtLaterStartsUntilTheCacheIsCleared)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  QTemporaryDir otherFolder;
+  const QString path = WriteSampleCopy(folder, u"Moved.qbi"_s, {}, true);
+  const QString other = WriteSampleCopy(otherFolder, u"Moved.qbi"_s, {}, false);
+  const QString moved = QFileInfo(folder.filePath(u"Sales-moved.sqlite"_s)).absoluteFilePath();
+  ASSERT_TRUE(QFile::rename(folder.filePath(u"Sales.sqlite"_s), moved));
+  const auto contents = [&path] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray written = contents();
+  ASSERT_FALSE(written.isEmpty());
+
+  TFilePathAnswers answers;
+  // A start: a window on the workspace with its first chart's tab, until the chart's read ended
+  // (its data came, or its bar says why not). Returns the file the chart read or looked for.
+  QPointer<TChartsWorkspaceDesignForm> window;
+  const auto start = [&](const QString& file) {
+    window = NewWindow();
+    OpenAndWait(window, file);
+    const TDeverirHandle service = window->CSFormHandle();
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+    window->OpenChartObject(chart);
+    TChartsChartDesignForm* design = window->DesignTabs()->ChartDesignOfTab(window->FindTabIndexOfObject(chart));
+    EXPECT_TRUE(design);
+    const auto engine = Engine::FindChartsWorkspaceService(service);
+    EXPECT_TRUE(WaitUntil([&] {
+      return engine->ChartDataTime(chart) > 0 || (design && !design->NotificationBarError()->Message().isEmpty());
+    }));
+    return engine->ChartDataRequest(chart).Connection.DatabasePath;
+  };
+  const auto end = [&window, this] {
+    window->close();
+    ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+  };
+
+  answers.Choose(moved);
+  EXPECT_EQ(start(path), moved);
+  EXPECT_EQ(answers.Asked, 1);
+  end();
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    EXPECT_EQ(start(path), moved);
+    EXPECT_EQ(answers.Asked, 1);
+    end();
+  }
+  EXPECT_EQ(contents(), written);
+
+  answers.Decline();
+  EXPECT_TRUE(start(other).endsWith(u"/Sales.sqlite"_s));
+  EXPECT_EQ(answers.Asked, 2);
+  end();
+
+  EXPECT_EQ(start(path), moved);
+  QAction* clear = window->Action(TWindowAction::acClearAllPasswords);
+  window->ActionMainMenuBarEnterMenuLoop();
+  ASSERT_TRUE(clear->isEnabled());
+  bool answered = false;
+  AnswerBox(true, answered);
+  clear->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(answered);
+  end();
+  const int before = answers.Asked;
+  EXPECT_EQ(start(path), QFileInfo(folder.filePath(u"Sales.sqlite"_s)).absoluteFilePath());
+  EXPECT_EQ(answers.Asked, before + 1);
+  EXPECT_EQ(contents(), written);
 }
 
 TEST_F(WorkspaceWindow, InMemoryEditsAskOnceToDiscardThenTheWindowCloses)

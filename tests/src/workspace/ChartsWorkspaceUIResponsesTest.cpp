@@ -20,6 +20,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/CustomWDialogForm.h"
 
+#include "services/EngineChartsFormService.h"
 #include "services/EngineChartsUIResponses.h"
 #include "model/EngineChartsWorkspace.h"
 #include "store/EngineObjectStore.h"
@@ -247,6 +248,83 @@ TEST_F(WorkspaceUIResponses, AMissingDatabaseFileIsToldOnceInEachChartsTab)
     EXPECT_EQ(told.first().count(u"Sales.sqlite"_s), 1) << told.first().toStdString();
     window->grab().save(TestOutputFolder(u"mends"_s) + u"/missing-file-chart-"_s + QString::number(i + 1) + u".png"_s);
   }
+}
+
+// The sample's database moved away and its dashboard opened: the user declines to name the file,
+// and the dashboard's own bar says that it is missing and offers Retry. Refresh Data (Ctrl+R) and
+// Retry both ask for the file again; once the user names the moved file, every chart of the
+// dashboard reads it and the bar goes.
+TEST_F(WorkspaceUIResponses, ADashboardWhoseDatabaseIsMissingAsksForItAgainOnRefreshAndRetry)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Moved.qbi"_s, {}, true);
+  const QString moved = QFileInfo(folder.filePath(u"Sales-moved.sqlite"_s)).absoluteFilePath();
+  ASSERT_TRUE(QFile::rename(folder.filePath(u"Sales.sqlite"_s), moved));
+  int asked = 0;
+  const auto decline = [&asked] {
+    OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&asked](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+      ++asked;
+      dialog.CancelButton()->click();
+    });
+  };
+  decline();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->resize(1400, 900);
+  window->show();
+  OpenAndWait(window, path);
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+  window->OpenDashboardObject(dashboard);
+  const int tab = window->FindTabIndexOfObject(dashboard);
+  ASSERT_GE(tab, 1);
+  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
+                   ->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(design);
+  ASSERT_TRUE(WaitUntil([design] { return !design->IsPreparing(); }));
+  TNotificationBar* bar = design->NotificationBarError();
+  const auto barShown = [design, bar] {
+    return design->ErrorBarPanel()->isVisibleTo(design) && bar->Message().contains(u"Sales.sqlite"_s) &&
+           bar->Buttons().size() == 1 && bar->Buttons().first()->text() == u"Retry"_s;
+  };
+  ASSERT_TRUE(WaitUntil(barShown)) << bar->Message().toStdString();
+  EXPECT_EQ(asked, 1);
+  // Each reason once, though several charts read the one file.
+  EXPECT_EQ(bar->Message().count(u"Sales.sqlite"_s), 1) << bar->Message().toStdString();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  // Refresh Data asks again; declined again, the bar is told anew once, with its Retry.
+  decline();
+  const QPointer<QAbstractButton> first = bar->Buttons().first();
+  design->setFocus();
+  QTest::keyClick(design, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&asked] { return asked == 2; }));
+  ASSERT_TRUE(WaitUntil([design] { return design->DesignControlsEnabled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return first.isNull() && barShown(); }));
+
+  // Retry asks again; given the moved file, every chart of the dashboard reads its data.
+  OnModalDialog<TChartsDataSourceChangeLinkedFilePathForm>([&](TChartsDataSourceChangeLinkedFilePathForm& dialog) {
+    ++asked;
+    dialog.FilePathEdit()->selectAll();
+    QTest::keyClicks(dialog.FilePathEdit(), moved);
+    dialog.OKButton()->click();
+    ASSERT_TRUE(WaitUntil([&dialog] { return !dialog.isVisible(); }));
+  });
+  bar->Buttons().first()->click();
+  ASSERT_TRUE(WaitUntil([&asked] { return asked == 3; }));
+  const auto engine = Engine::FindChartsWorkspaceService(service);
+  ASSERT_TRUE(engine);
+  const auto allRead = [&] {
+    const Engine::TObjectList charts = engine->DashboardSourceCharts(dashboard);
+    return !charts.empty() && std::all_of(charts.begin(), charts.end(), [&](TDeverirHandle chart) {
+      return engine->ChartDataTime(chart) > 0;
+    });
+  };
+  ASSERT_TRUE(WaitUntil(allRead));
+  ASSERT_TRUE(WaitUntil([design] { return !design->ErrorBarPanel()->isVisibleTo(design); }));
+  for (const TDeverirHandle chart : engine->DashboardSourceCharts(dashboard))
+    EXPECT_EQ(engine->ChartDataRequest(chart).Connection.DatabasePath, moved);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
 TEST_F(WorkspaceUIResponses, AModelessQuestionDisablesTheWindowUntilItIsCompleted)
