@@ -1336,6 +1336,14 @@ QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
 
 namespace {
 
+// Whether the mark is drawn: a table's row below the area or a list's value scrolled out of
+// sight is not, and shows no tip though the pointer last rested on it.
+bool Drawn(const TLayout& layout, const TSceneMark& mark)
+{
+  const bool cell = mark.Kind == TSceneMarkKind::Cell || mark.Kind == TSceneMarkKind::Option;
+  return !cell || !layout.Box(mark).isEmpty();
+}
+
 // The scroll bar of a list longer than its room: a faint track and a thumb in the theme's text
 // colour half mixed into its background, which stands out in either theme.
 void PaintListBar(QPainter& painter, const TLayout& layout, const TTheme& theme)
@@ -1425,7 +1433,7 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
   }
   PaintLegend(painter, layout, scene, theme);
   PaintListBar(painter, layout, theme);
-  if (hoverTip && hovered >= 0 && hovered < scene.Marks.size()) {
+  if (hoverTip && hovered >= 0 && hovered < scene.Marks.size() && Drawn(layout, scene.Marks.at(hovered))) {
     const TSceneMark& mark = scene.Marks.at(hovered);
     PaintTip(painter, layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark)), layout.Font, theme);
   }
@@ -1475,6 +1483,8 @@ TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
     return {};
   const TLayout layout(scene, area);
   const TSceneMark& mark = scene.Marks.at(index);
+  if (!Drawn(layout, mark))
+    return {};
   const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark));
   return {tip.Text, tip.Outline()};
 }
@@ -1486,6 +1496,8 @@ TPlacedText HoverTipOnView(const TChartScene& scene, const QRectF& area, int ind
     return {};
   const TLayout layout(scene, area);
   const TSceneMark& mark = scene.Marks.at(index);
+  if (!Drawn(layout, mark))
+    return {};
   const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark), toView, room);
   return {tip.Text, tip.Outline()};
 }
@@ -1497,6 +1509,8 @@ void PaintHoverTipOnView(QPainter& painter, const TChartScene& scene, const QRec
     return;
   const TLayout layout(scene, area);
   const TSceneMark& mark = scene.Marks.at(index);
+  if (!Drawn(layout, mark))
+    return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   PaintTip(painter, layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark), toView, room), layout.Font, theme);

@@ -267,9 +267,12 @@ TEST(EngineDiagramLayoutTest, AControlsValuesBeyondItsAreaScrollUnderItsNameBesi
     EXPECT_LE(name.bottom(), DiagramPainter::MarkBounds(scene, low, step.FirstShown + 1).top() + 2.5);
     EXPECT_EQ(DiagramPainter::ListTopScrolledBy(scene, low, 1), std::min(step.FirstShown + 1, hidden));
     EXPECT_EQ(DiagramPainter::ListTopScrolledBy(scene, low, -1), std::max(step.FirstShown - 1, 0));
-    // A value scrolled out of sight is hit nowhere.
-    if (step.FirstShown > 0)
+    // A value scrolled out of sight is hit nowhere and tells no tip, though the pointer rested on it.
+    if (step.FirstShown > 0) {
       EXPECT_TRUE(DiagramPainter::MarkBounds(scene, low, 1).isEmpty());
+      EXPECT_TRUE(DiagramPainter::HoverTip(scene, low, 1).Text.isEmpty());
+    }
+    EXPECT_FALSE(DiagramPainter::HoverTip(scene, low, step.FirstShown + 1).Text.isEmpty());
   }
   EXPECT_EQ(DiagramPainter::ListTopAt(scene, low, bar.top()), 0);
   EXPECT_EQ(DiagramPainter::ListTopAt(scene, low, bar.bottom()), hidden);
