@@ -140,6 +140,10 @@ struct TChartScene {
   // (a profiling context's defaults); else the painter's own.
   std::optional<QFont> TextFont;
   std::optional<QFont> TitleFont;
+  // A control's values scrolled off the top of its list by the view that shows it (not the
+  // data's: a view sets it before it draws or hit-tests the scene); the painter keeps it within
+  // the values that do not fit.
+  int32_t ListTop = 0;
 };
 
 // A bound as the appearance writes it: a number in the C locale; nothing for empty or other text.

@@ -910,6 +910,19 @@ QTransform PageTransform(const QSize& size, const QRectF& area)
   return QTransform(scale, 0, 0, scale, area.x(), area.y());
 }
 
+namespace {
+
+// The scene a chart object shows: its chart's on the dashboard, its list scrolled as the object
+// keeps it.
+TChartScene ObjectScene(TDashboardHost& service, TDeverirHandle core, const TDVObject& object)
+{
+  TChartScene scene = service.DashboardChartScene(core, object.Chart);
+  scene.ListTop = object.ListTop;
+  return scene;
+}
+
+} // namespace
+
 TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
 {
   const auto page = DVPageState(diagram);
@@ -925,7 +938,7 @@ TDVHoveredMark DVMarkAt(TDeverirHandle diagram, const QRectF& area, const QPoint
     if (object->Kind != TDashboardItemKind::Chart || !object->Chart)
       return {};
     const int mark =
-      DiagramPainter::MarkAt(service->DashboardChartScene(dashboard->Core, object->Chart), QRectF(object->Rect), onPage);
+      DiagramPainter::MarkAt(ObjectScene(*service, dashboard->Core, *object), QRectF(object->Rect), onPage);
     return mark >= 0 ? TDVHoveredMark{object->Handle, mark} : TDVHoveredMark{};
   }
   return {};
@@ -960,7 +973,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     switch (object.Kind) {
     case TDashboardItemKind::Chart:
       if (service && object.Chart)
-        DiagramPainter::PaintScene(painter, box, service->DashboardChartScene(dashboard->Core, object.Chart), theme,
+        DiagramPainter::PaintScene(painter, box, ObjectScene(*service, dashboard->Core, object), theme,
                                    object.Handle == hovered.Object ? hovered.Mark : -1, false);
       break;
     case TDashboardItemKind::Text:
@@ -994,7 +1007,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     });
   if (service && hovered.Mark >= 0 && hoveredObject != page->Objects.end()) {
     painter.setTransform(onView);
-    DiagramPainter::PaintHoverTipOnView(painter, service->DashboardChartScene(dashboard->Core, hoveredObject->Chart),
+    DiagramPainter::PaintHoverTipOnView(painter, ObjectScene(*service, dashboard->Core, *hoveredObject),
                                         QRectF(hoveredObject->Rect), hovered.Mark, toPage, room, theme);
   }
   painter.restore();
@@ -1261,7 +1274,7 @@ bool ToggleControlAt(TDeverirHandle diagram, const QRectF& area, const QPointF& 
                                    [&hovered](const TDVObject& each) { return each.Handle == hovered.Object; });
   if (object == page->Objects.end())
     return false;
-  const TChartScene scene = service->DashboardChartScene(dashboard->Core, object->Chart);
+  const TChartScene scene = ObjectScene(*service, dashboard->Core, *object);
   if (hovered.Mark >= int(scene.Marks.size()) || scene.Marks.at(hovered.Mark).Kind != TSceneMarkKind::Option)
     return false;
   return service->ToggleControlValue(dashboard->Core, object->Chart, scene.Marks.at(hovered.Mark).Category);
@@ -1518,6 +1531,74 @@ std::optional<int32_t> LeftPressOnPage(TDeverirHandle diagram, const TDVPage& pa
   return 0;
 }
 
+// The scene a chart object of the page shows and its box, while it is a control chart whose
+// values do not all fit; nothing else.
+std::optional<std::pair<TChartScene, QRectF>> OverfullList(const TDVPage& page, TDeverirHandle object)
+{
+  const auto dashboard = DVDashboardState(page.Dashboard);
+  const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr;
+  const auto found = std::find_if(page.Objects.begin(), page.Objects.end(),
+                                  [object](const TDVObject& each) { return each.Handle == object; });
+  if (!service || found == page.Objects.end() || found->Kind != TDashboardItemKind::Chart || !found->Chart)
+    return std::nullopt;
+  TChartScene scene = ObjectScene(*service, dashboard->Core, *found);
+  const QRectF box(found->Rect);
+  if (DiagramPainter::ListScrollBar(scene, box).isEmpty())
+    return std::nullopt;
+  return std::pair{std::move(scene), box};
+}
+
+// Shows the object's list from the value top on (and, with drag, lets the left button go on
+// dragging its scroll bar's thumb), drawing the page again.
+void ShowListFrom(TDeverirHandle diagram, TDeverirHandle object, int top, bool drag)
+{
+  ChangeDVPage(diagram, [&](TDVPage& made) {
+    made.ListDrag = drag ? object : 0;
+    for (TDVObject& each : made.Objects)
+      if (each.Handle == object)
+        each.ListTop = top;
+  });
+  RepaintDiagram(diagram);
+}
+
+// The wheel over a control chart whose values do not all fit scrolls its list; the left button
+// on its scroll bar puts the thumb under the pointer and drags it while held. Nothing for other
+// events, leaving them to the page.
+std::optional<int32_t> ScrollListOnPage(TDeverirHandle diagram, const TDVPage& page, const QRectF& area,
+                                        const TVFEvent& event)
+{
+  const QPointF at(event.x, event.y);
+  const QPointF onPage = PageTransform(page.Size, area).inverted().map(at);
+  if (page.ListDrag) {
+    if (event.kind != vfEventMouseMove && event.kind != vfEventMouseRelease)
+      return std::nullopt;
+    const auto list = OverfullList(page, page.ListDrag);
+    if (event.kind == vfEventMouseMove && (event.buttons & vfButtonLeft) && list) {
+      ShowListFrom(diagram, page.ListDrag, DiagramPainter::ListTopAt(list->first, list->second, onPage.y()), true);
+      return 0;
+    }
+    // The button let go (maybe elsewhere, the pointer coming back without it) ends the drag.
+    ChangeDVPage(diagram, [](TDVPage& made) { made.ListDrag = 0; });
+    return event.kind == vfEventMouseRelease ? std::optional<int32_t>(0) : std::nullopt;
+  }
+  const bool press = event.kind == vfEventMousePress && event.button == vfButtonLeft;
+  const bool wheel = event.kind == vfEventWheel && event.wheelDelta != 0 &&
+                     !(event.modifiers & (vfModifierCtrl | vfModifierShift));
+  const auto hit = press || wheel ? ObjectAt(page, area, at) : std::nullopt;
+  const auto list = hit ? OverfullList(page, hit->Handle) : std::nullopt;
+  if (!list)
+    return std::nullopt;
+  if (wheel) {
+    const int rows = -event.wheelDelta * DiagramPainter::ListWheelRows / 120;
+    ShowListFrom(diagram, hit->Handle, DiagramPainter::ListTopScrolledBy(list->first, list->second, rows), false);
+    return 0;
+  }
+  if (!DiagramPainter::ListScrollBar(list->first, list->second).contains(onPage))
+    return std::nullopt;
+  ShowListFrom(diagram, hit->Handle, DiagramPainter::ListTopAt(list->first, list->second, onPage.y()), true);
+  return 0;
+}
+
 // The right button: the page's menu (context type 0, or 32 in a presentation) handed to the
 // view's program. On a page being designed the menu acts on what the click landed on: an item
 // outside the selection becomes the only one selected, an item of the selection keeps it whole,
@@ -1556,6 +1637,8 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
       RequestPresentationPage(page->Dashboard, *action);
       return 0;
     }
+  if (const auto handled = ScrollListOnPage(diagram, *page, area, event))
+    return handled;
   // Delete takes the selected objects off a page being designed.
   if (event.kind == vfEventKeyPress && event.key == Qt::Key_Delete &&
       !page->Presentation && !page->EditingObject)

@@ -41,6 +41,8 @@ struct TDVObject {
   bool Selected = false;
   TDashboardTextLook TextLook;
   TDashboardShapeLook ShapeLook;
+  // A control chart's values scrolled off the top of its list on this page.
+  int32_t ListTop = 0;
 };
 
 // A drag on a page being designed: the selected objects moved, or one object resized by its grip
@@ -65,6 +67,8 @@ struct TDVPage {
   QRect EditRect;                 // its box in the view that asked, when the edit began
   std::optional<QRgb> Background; // none: the theme's page colour
   std::optional<TDVDrag> Drag;
+  // The chart object whose list's scroll bar thumb the left button drags (nil: none).
+  TDeverirHandle ListDrag = 0;
 };
 
 struct TDVDashboardState {

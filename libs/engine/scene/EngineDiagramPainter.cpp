@@ -41,6 +41,11 @@ constexpr double TurnedShare = 0.3;
 constexpr double CellPadding = 6;
 constexpr double ColumnLimit = 320;
 constexpr double RowPadding = 8;
+// The scroll bar of a control's list longer than its room: its width, the gap left of it, and
+// the shortest its thumb gets.
+constexpr double ListBarWidth = 8;
+constexpr double ListBarGap = 2;
+constexpr double ListThumbMinimum = 16;
 // The gap between an axis's labels and its title.
 constexpr double AxisTitleGap = 6;
 // The hover tip: its padding and its distance from the mark.
@@ -373,6 +378,12 @@ struct TLayout {
   QList<double> ColumnLeft;
   QList<double> ColumnWidth;
   double RowHeight = 0;
+  // Lists: the values that fit under the field's name, those scrolled off the top, those that
+  // do not fit in all, and the scroll bar's track (empty when every value fits).
+  int ListShown = 0;
+  int ListTop = 0;
+  int ListHidden = 0;
+  QRectF ListBar;
 
   TLayout(const TChartScene& scene, const QRectF& area) : Area(area)
   {
@@ -413,9 +424,7 @@ struct TLayout {
     }
     if (IsList(scene)) {
       Plot = rest;
-      ColumnLeft = {Plot.left()};
-      ColumnWidth = {Plot.width()};
-      RowHeight = LineHeight + RowPadding;
+      PlaceList(scene);
       return;
     }
     PlaceAxes(scene, metrics, rest);
@@ -639,14 +648,49 @@ struct TLayout {
     RowHeight = LineHeight + RowPadding;
   }
 
-  // A table cell's box, empty for a row below the area; a cell of another chart has its own.
+  // A list's rows one line high under its field's name; when its values do not all fit, a
+  // scroll bar takes the right edge and the values scroll under the name.
+  void PlaceList(const TChartScene& scene)
+  {
+    RowHeight = LineHeight + RowPadding;
+    const auto values = std::count_if(scene.Marks.cbegin(), scene.Marks.cend(),
+                                      [](const TSceneMark& mark) { return mark.Kind == TSceneMarkKind::Option; });
+    ListShown = std::max(1, int(std::floor(Plot.height() / RowHeight)) - 1);
+    ListHidden = std::max(0, int(values) - ListShown);
+    ListTop = std::clamp(scene.ListTop, 0, ListHidden);
+    double width = Plot.width();
+    if (ListHidden > 0) {
+      ListBar = QRectF(Plot.right() - ListBarWidth, Plot.top() + RowHeight, ListBarWidth, ListShown * RowHeight);
+      width -= ListBarWidth + ListBarGap;
+    }
+    ColumnLeft = {Plot.left()};
+    ColumnWidth = {std::max(0.0, width)};
+  }
+
+  // The thumb of a list's scroll bar: as long as the share of the values shown, as far down the
+  // track as the share scrolled off the top.
+  QRectF ListThumb() const
+  {
+    if (ListBar.isEmpty())
+      return {};
+    const double total = ListShown + ListHidden;
+    const double length = std::max(ListThumbMinimum, ListBar.height() * ListShown / total);
+    const double top = ListBar.top() + (ListBar.height() - length) * ListTop / ListHidden;
+    return QRectF(ListBar.left(), top, ListBar.width(), length);
+  }
+
+  // A table cell's box, empty for a row below the area (or, in a list, scrolled off it); a cell
+  // of another chart has its own.
   QRectF CellBox(const TSceneMark& mark) const
   {
     if (ColumnWidth.isEmpty())
       return Map(mark.Rect);
     if (mark.Column < 0 || mark.Column >= ColumnWidth.size() || mark.Row < 0)
       return {};
-    const QRectF box(ColumnLeft.at(mark.Column), Plot.top() + mark.Row * RowHeight, ColumnWidth.at(mark.Column),
+    const int row = mark.Row > 0 ? mark.Row - ListTop : 0;
+    if (row < 0 || (row == 0 && mark.Row > 0))
+      return {};
+    const QRectF box(ColumnLeft.at(mark.Column), Plot.top() + row * RowHeight, ColumnWidth.at(mark.Column),
                      RowHeight);
     return box.bottom() <= Plot.bottom() + 0.5 ? box : QRectF();
   }
@@ -1290,6 +1334,54 @@ QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
   return IndexColour(index, theme);
 }
 
+namespace {
+
+// Whether the mark is drawn: a table's row below the area or a list's value scrolled out of
+// sight is not, and shows no tip though the pointer last rested on it.
+bool Drawn(const TLayout& layout, const TSceneMark& mark)
+{
+  const bool cell = mark.Kind == TSceneMarkKind::Cell || mark.Kind == TSceneMarkKind::Option;
+  return !cell || !layout.Box(mark).isEmpty();
+}
+
+// The scroll bar of a list longer than its room: a faint track and a thumb in the theme's text
+// colour half mixed into its background, which stands out in either theme.
+void PaintListBar(QPainter& painter, const TLayout& layout, const TTheme& theme)
+{
+  if (layout.ListBar.isEmpty())
+    return;
+  const double radius = layout.ListBar.width() / 2;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Mix(theme.Background, theme.Foreground, 0.1));
+  painter.drawRoundedRect(layout.ListBar, radius, radius);
+  painter.setBrush(Mix(theme.Background, theme.Foreground, 0.55));
+  painter.drawRoundedRect(layout.ListThumb(), radius, radius);
+}
+
+} // namespace
+
+QRectF ListScrollBar(const TChartScene& scene, const QRectF& area)
+{
+  return scene.Drawable ? TLayout(scene, area).ListBar : QRectF();
+}
+
+int ListTopScrolledBy(const TChartScene& scene, const QRectF& area, int rows)
+{
+  const TLayout layout(scene, area);
+  return std::clamp(layout.ListTop + rows, 0, layout.ListHidden);
+}
+
+int ListTopAt(const TChartScene& scene, const QRectF& area, double y)
+{
+  const TLayout layout(scene, area);
+  if (layout.ListBar.isEmpty())
+    return 0;
+  const double length = layout.ListThumb().height();
+  const double room = layout.ListBar.height() - length;
+  const double share = room > 0 ? (y - layout.ListBar.top() - length / 2) / room : 0;
+  return std::clamp(int(std::lround(share * layout.ListHidden)), 0, layout.ListHidden);
+}
+
 void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& sceneTheme, int hovered,
                 bool hoverTip)
 {
@@ -1340,7 +1432,8 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
                      Qt::AlignCenter, label.Text);
   }
   PaintLegend(painter, layout, scene, theme);
-  if (hoverTip && hovered >= 0 && hovered < scene.Marks.size()) {
+  PaintListBar(painter, layout, theme);
+  if (hoverTip && hovered >= 0 && hovered < scene.Marks.size() && Drawn(layout, scene.Marks.at(hovered))) {
     const TSceneMark& mark = scene.Marks.at(hovered);
     PaintTip(painter, layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark)), layout.Font, theme);
   }
@@ -1390,6 +1483,8 @@ TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
     return {};
   const TLayout layout(scene, area);
   const TSceneMark& mark = scene.Marks.at(index);
+  if (!Drawn(layout, mark))
+    return {};
   const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark));
   return {tip.Text, tip.Outline()};
 }
@@ -1401,6 +1496,8 @@ TPlacedText HoverTipOnView(const TChartScene& scene, const QRectF& area, int ind
     return {};
   const TLayout layout(scene, area);
   const TSceneMark& mark = scene.Marks.at(index);
+  if (!Drawn(layout, mark))
+    return {};
   const TTextBox tip = layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark), toView, room);
   return {tip.Text, tip.Outline()};
 }
@@ -1412,6 +1509,8 @@ void PaintHoverTipOnView(QPainter& painter, const TChartScene& scene, const QRec
     return;
   const TLayout layout(scene, area);
   const TSceneMark& mark = scene.Marks.at(index);
+  if (!Drawn(layout, mark))
+    return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   PaintTip(painter, layout.Tip(mark, layout.LabelsBeside(scene.Marks, mark), toView, room), layout.Font, theme);

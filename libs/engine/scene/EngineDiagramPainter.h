@@ -78,6 +78,15 @@ TChartPlacement Placement(const Engine::TChartScene& scene, const QRectF& area);
 void PaintScene(QPainter& painter, const QRectF& area, const Engine::TChartScene& scene, const TTheme& theme,
                 int hovered = -1, bool hoverTip = true);
 
+// The scroll bar's track of a control whose values do not all fit in area (empty: they fit).
+QRectF ListScrollBar(const Engine::TChartScene& scene, const QRectF& area);
+// The values a wheel notch scrolls a list by.
+constexpr int ListWheelRows = 3;
+// The scene's ListTop moved by rows (down for more than 0), kept within the values that do not fit.
+int ListTopScrolledBy(const Engine::TChartScene& scene, const QRectF& area, int rows);
+// The ListTop that puts the middle of the scroll bar's thumb at height y, as a press or drag on
+// the bar moves it.
+int ListTopAt(const Engine::TChartScene& scene, const QRectF& area, double y);
 // The mark under at, the topmost one (-1: none).
 int MarkAt(const Engine::TChartScene& scene, const QRectF& area, const QPointF& at);
 // Where the mark at index is drawn in area (empty for an unknown index, or a table row that

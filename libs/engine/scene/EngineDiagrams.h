@@ -92,6 +92,10 @@ struct TViewControlState {
   // The menu context of the last right click (EngineChartsRightClick.h), owned: it lives until
   // the next right click or the control's end, as the program reads it after the click.
   TDeverirHandle MenuContext = 0;
+  // A control chart's values scrolled off the top of its list (the scene's ListTop as shown),
+  // and whether the left button drags its scroll bar's thumb.
+  int32_t ListTop = 0;
+  bool ListDrag = false;
 };
 
 struct TViewDiagramState {

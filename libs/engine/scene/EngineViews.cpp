@@ -183,9 +183,12 @@ std::shared_ptr<const TChartScene> ShownScene(const TViewControlState& state)
   if (!diagram || !diagram->Scene)
     return nullptr;
   const TContextDefaultsCallback defaults = DefaultsOf(state.Context);
-  if (!defaults.Ask)
+  if (!defaults.Ask && state.ListTop == 0)
     return diagram->Scene;
   auto styled = std::make_shared<TChartScene>(*diagram->Scene);
+  styled->ListTop = state.ListTop;
+  if (!defaults.Ask)
+    return styled;
   styled->TextFont = AskedFont(defaults, QDPDefaultsTextFont);
   styled->TitleFont = AskedFont(defaults, QDPDefaultsTitleFont);
   for (const auto& [index, kind] : {std::pair{QDPBarColourIndex, QDPDefaultsBarColour},
@@ -501,7 +504,42 @@ void Click(TDeverirHandle control, const TViewControlState& state, const TVFEven
   SpotlightProfilingValue(state.Diagram, onBar ? &scene->Marks.at(mark).Category : nullptr);
 }
 
-// The wheel zooms with Ctrl, else scrolls a zoomed diagram (sideways with Shift).
+// Shows a control chart's list from the value top on, and draws it again when that moved it.
+void ShowListFrom(TDeverirHandle control, const TViewControlState& state, int top)
+{
+  if (top == state.ListTop)
+    return;
+  UpdateViewControl(control, [top](TViewControlState& changed) { changed.ListTop = top; });
+  AnnounceDirty(control, QRectF(QPointF(0, 0), ControlSizeF(control)));
+}
+
+// The left button on the scroll bar of a control chart's list puts the bar's thumb under the
+// pointer, and keeps it there while the button drags it; false, leaving the event to the rest,
+// for a press elsewhere or when no drag of the thumb runs.
+bool DragListBar(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  const auto scene = ShownScene(state);
+  if (!scene)
+    return false;
+  const TSceneArea shown = SceneArea(control, state);
+  const QPointF at = shown.ToScene(QPointF(event.x, event.y));
+  if (event.kind == vfEventMousePress) {
+    if (event.button != vfButtonLeft || !DiagramPainter::ListScrollBar(*scene, shown.Area).contains(at))
+      return false;
+    UpdateViewControl(control, [](TViewControlState& changed) { changed.ListDrag = true; });
+  } else if (!state.ListDrag) {
+    return false;
+  } else if (event.kind == vfEventMouseRelease || !(event.buttons & vfButtonLeft)) {
+    // The button let go (maybe elsewhere, the pointer coming back without it) ends the drag.
+    UpdateViewControl(control, [](TViewControlState& changed) { changed.ListDrag = false; });
+    return event.kind == vfEventMouseRelease;
+  }
+  ShowListFrom(control, state, DiagramPainter::ListTopAt(*scene, shown.Area, at.y()));
+  return true;
+}
+
+// The wheel zooms with Ctrl, else scrolls a control chart's list longer than its room, else
+// scrolls a zoomed diagram (sideways with Shift).
 int32_t Wheel(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
 {
   if (event.wheelDelta == 0)
@@ -509,6 +547,14 @@ int32_t Wheel(TDeverirHandle control, const TViewControlState& state, const TVFE
   if (event.modifiers & vfModifierCtrl) {
     SetZoom(control, event.wheelDelta > 0 ? state.ZoomRatio * ZoomStep : state.ZoomRatio / ZoomStep);
     return 0;
+  }
+  if (const auto scene = ShownScene(state); scene && !(event.modifiers & vfModifierShift)) {
+    const QRectF area = SceneArea(control, state).Area;
+    if (!DiagramPainter::ListScrollBar(*scene, area).isEmpty()) {
+      const int rows = -event.wheelDelta * DiagramPainter::ListWheelRows / 120;
+      ShowListFrom(control, state, DiagramPainter::ListTopScrolledBy(*scene, area, rows));
+      return 0;
+    }
   }
   const double step = -event.wheelDelta / 120.0 * WheelScrollStep;
   const QPointF by = event.modifiers & vfModifierShift ? QPointF(step, 0) : QPointF(0, step);
@@ -528,6 +574,9 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
     if (const auto handled = HandlePipelineDiagramEvent(control, state->Diagram, event, DiagramArea(control, *state)))
       return *handled;
   }
+  if ((kind == vfEventMousePress || kind == vfEventMouseMove || kind == vfEventMouseRelease) &&
+      DragListBar(control, *state, event))
+    return 0;
   switch (kind) {
   case vfEventPaint:
     return Paint(control, *state, event);

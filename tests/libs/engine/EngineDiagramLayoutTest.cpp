@@ -225,6 +225,66 @@ TEST(EngineDiagramLayoutTest, TableColumnsTakeTheWidthOfTheirContentUpToALimit)
   EXPECT_LE(DiagramPainter::MarkBounds(scene, narrow, 3).right(), narrow.right() + 1.5);
 }
 
+// A control's values that do not fit its area scroll under the field's name: the rows shown are
+// the ones from ListTop on (kept within the values that do not fit), the name stays at the top,
+// and a scroll bar beside the list, whose thumb a press moves, tells how far it is scrolled.
+TEST(EngineDiagramLayoutTest, AControlsValuesBeyondItsAreaScrollUnderItsNameBesideAScrollBar)
+{
+  TChartData data;
+  data.DimensionNames = {u"product"_s};
+  for (int i = 0; i < 30; ++i)
+    data.Rows.append({u"Product %1"_s.arg(i, 2, 10, QChar(u'0'))});
+  TChartScene scene = BuildChartScene(ChartsChartControl, {}, data);
+  const QRectF low(0, 0, 300, 200);
+  const auto shown = [&] {
+    QStringList values;
+    for (int i = 1; i < scene.Marks.size(); ++i)
+      if (!DiagramPainter::MarkBounds(scene, low, i).isEmpty())
+        values.append(scene.Marks.at(i).Category);
+    return values;
+  };
+  const QStringList top = shown();
+  ASSERT_GT(top.size(), 2);
+  ASSERT_LT(top.size(), 30);
+  const int room = int(top.size());
+  const int hidden = 30 - room;
+  const QRectF bar = DiagramPainter::ListScrollBar(scene, low);
+  ASSERT_FALSE(bar.isEmpty());
+  EXPECT_TRUE(low.contains(bar));
+  EXPECT_GE(bar.left(), DiagramPainter::MarkBounds(scene, low, 1).right() - 1) << "the bar lies over the values";
+  const QRectF name = DiagramPainter::MarkBounds(scene, low, 0);
+  struct TCase {
+    int ListTop;
+    int FirstShown;
+  };
+  for (const TCase& step : {TCase{0, 0}, TCase{4, 4}, TCase{hidden, hidden}, TCase{hidden + 5, hidden}, TCase{-3, 0}}) {
+    SCOPED_TRACE(step.ListTop);
+    scene.ListTop = step.ListTop;
+    const QStringList values = shown();
+    ASSERT_EQ(values.size(), room);
+    EXPECT_EQ(values.first(), u"Product %1"_s.arg(step.FirstShown, 2, 10, QChar(u'0')));
+    EXPECT_EQ(DiagramPainter::MarkBounds(scene, low, 0), name) << "the field's name moved";
+    EXPECT_LE(name.bottom(), DiagramPainter::MarkBounds(scene, low, step.FirstShown + 1).top() + 2.5);
+    EXPECT_EQ(DiagramPainter::ListTopScrolledBy(scene, low, 1), std::min(step.FirstShown + 1, hidden));
+    EXPECT_EQ(DiagramPainter::ListTopScrolledBy(scene, low, -1), std::max(step.FirstShown - 1, 0));
+    // A value scrolled out of sight is hit nowhere and tells no tip, though the pointer rested on it.
+    if (step.FirstShown > 0) {
+      EXPECT_TRUE(DiagramPainter::MarkBounds(scene, low, 1).isEmpty());
+      EXPECT_TRUE(DiagramPainter::HoverTip(scene, low, 1).Text.isEmpty());
+    }
+    EXPECT_FALSE(DiagramPainter::HoverTip(scene, low, step.FirstShown + 1).Text.isEmpty());
+  }
+  EXPECT_EQ(DiagramPainter::ListTopAt(scene, low, bar.top()), 0);
+  EXPECT_EQ(DiagramPainter::ListTopAt(scene, low, bar.bottom()), hidden);
+  EXPECT_NEAR(DiagramPainter::ListTopAt(scene, low, bar.center().y()), hidden / 2.0, 1);
+  // Where every value fits there is neither a bar nor a scroll.
+  scene.ListTop = 3;
+  const QRectF tall(0, 0, 300, 2000);
+  EXPECT_TRUE(DiagramPainter::ListScrollBar(scene, tall).isEmpty());
+  EXPECT_FALSE(DiagramPainter::MarkBounds(scene, tall, 1).isEmpty());
+  EXPECT_EQ(DiagramPainter::ListTopScrolledBy(scene, tall, 3), 0);
+}
+
 TEST(EngineDiagramLayoutTest, TheHoveredMarkShowsATipWithItsCategoryAndValue)
 {
   TChartData data;

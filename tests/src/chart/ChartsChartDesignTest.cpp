@@ -51,6 +51,7 @@
 #include "query/EnginePipelineCharts.h"
 
 #include "../forms/FormsFixture.h"
+#include "support/ChartContrastPlaces.h"
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
@@ -85,6 +86,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -601,6 +603,106 @@ TEST_F(ChartDesigner, AControlsValueClickedInItsTabIsTickedAndASecondClickTakesT
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *onValue);
   ASSERT_TRUE(WaitUntil([&] { return ticked().empty(); }));
   EXPECT_EQ(view->viewport()->grab().toImage(), before);
+}
+
+// A wheel notch on a widget, down for a negative delta, as the mouse gives it at a point.
+void TurnWheel(QWidget* widget, const QPoint& at, int delta)
+{
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+}
+
+// The left button moved to a point while it is held, as a drag gives it.
+void DragTo(QWidget* widget, const QPoint& at)
+{
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+// A control chart whose values do not all fit its tab ("Quantity and Amount by Product" switched to
+// a control in a low window) shows a scroll bar beside its list: the wheel and the bar bring the
+// values below into view, the last one is ticked by a click, and the bar's thumb stands out from
+// the chart in both themes at both scales.
+TEST_F(ChartDesigner, AControlLongerThanItsTabScrollsByWheelAndScrollBarToItsLastValue)
+{
+  OpenWorkspace(SamplePath());
+  FWindow->resize(1000, 520);
+  FWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow));
+  TDeverirHandle products = 0;
+  for (const TDeverirHandle chart : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == u"Quantity and Amount by Product"_s)
+      products = chart;
+  TChartsChartDesignForm* form = OpenChart(products);
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  ASSERT_TRUE(PickChartType(form, Engine::ChartsChartControl));
+  TVFView* view = form->VFView();
+  const QRectF area(view->viewport()->rect());
+  const auto shown = [view] { return SceneOf(view); };
+  // The tab shows the control of the products alone once their data came anew.
+  const auto service = Engine::FindChartsWorkspaceService(Service());
+  ASSERT_TRUE(service);
+  const auto categories = [](const Engine::TChartScene& scene) {
+    QStringList texts;
+    for (const Engine::TSceneMark& mark : scene.Marks)
+      texts.append(mark.Category);
+    return texts;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return form->ControlsEnabled() && shown() && shown()->ChartType == Engine::ChartsChartControl &&
+           shown()->Drawable && shown()->Marks.size() > 2 &&
+           categories(*shown()) == categories(service->ChartScene(products));
+  }));
+  QList<int> options;
+  for (int i = 0; i < shown()->Marks.size(); ++i)
+    if (shown()->Marks.at(i).Kind == Engine::TSceneMarkKind::Option)
+      options.append(i);
+  const int first = options.first();
+  const int last = options.last();
+  const auto visible = [&](int index) { return !Engine::DiagramPainter::MarkBounds(*shown(), area, index).isEmpty(); };
+  const QRect bar = Engine::DiagramPainter::ListScrollBar(*shown(), area).toAlignedRect();
+  ASSERT_FALSE(bar.isEmpty()) << "the values fit the tab: nothing to scroll";
+  ASSERT_TRUE(visible(first));
+  ASSERT_FALSE(visible(last));
+
+  // Wheel notches down over the list, each taking values off its top, until the last one shows.
+  const QPoint onList = Engine::DiagramPainter::MarkBounds(*shown(), area, first).center().toPoint();
+  TurnWheel(view->viewport(), onList, -120);
+  ASSERT_TRUE(WaitUntil([&] { return !visible(first); }));
+  for (int notch = 0; notch < options.size() && !visible(last); ++notch)
+    TurnWheel(view->viewport(), onList, -120);
+  ASSERT_TRUE(visible(last));
+  const std::optional<QPoint> onLast = PointOnMark(*shown(), area, last);
+  ASSERT_TRUE(onLast);
+  QTest::mouseMove(view->viewport(), *onLast);
+  ASSERT_TRUE(WaitUntil([&] { return Engine::ViewControlState(view->VFControlHandle())->HoveredMark == last; }));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *onLast);
+  ASSERT_TRUE(WaitUntil([&] { return DiagramScene(diagram)->Marks.at(last).Ticked; }));
+  // Up again by the wheel, back to the first value.
+  for (int notch = 0; notch < options.size() && !visible(first); ++notch)
+    TurnWheel(view->viewport(), onList, 120);
+  EXPECT_TRUE(visible(first));
+
+  // The bar: a press at its foot shows the last value, a drag of the thumb to its head the first.
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(bar.center().x(), bar.bottom() - 1));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(bar.center().x(), bar.bottom() - 1));
+  ASSERT_TRUE(WaitUntil([&] { return visible(last) && !visible(first); }));
+  EXPECT_TRUE(DiagramScene(diagram)->Marks.at(last).Ticked) << "the press on the bar ticked nothing";
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(bar.center().x(), bar.bottom() - 4));
+  DragTo(view->viewport(), QPoint(bar.center().x(), bar.center().y()));
+  DragTo(view->viewport(), QPoint(bar.center().x(), bar.top() - 40));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(bar.center().x(), bar.top() - 40));
+  ASSERT_TRUE(WaitUntil([&] { return visible(first) && !visible(last); }));
+
+  // The bar's thumb against the chart's background in the empty right end of the field's row.
+  const QPoint offset = view->viewport()->mapTo(form, QPoint(0, 0));
+  const QRect beside(bar.left(), bar.top() - 8, bar.width(), 4);
+  ExpectContrastInShots(form, u"control-list-scroll"_s, [&] {
+    return QList<TContrastPlace>{{"list scroll bar", bar.translated(offset), MarkContrastMinimum,
+                                  beside.translated(offset)}};
+  });
 }
 
 TEST_F(ChartDesigner, TheFacadeExportsTheChartAsValidPdfPngJpgAndSvg)

@@ -22,8 +22,11 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,30 @@ protected:
                                ChartItem(u"Orders by Segment"_s, {340, 440, 600, 340})};
         dashboards.append(QJsonObject{
           {u"name"_s, u"Filtered"_s},
+          {u"pages"_s, QJsonArray{QJsonObject{{u"width"_s, 1280}, {u"height"_s, 800}, {u"items"_s, items}}}}});
+        document[u"dashboards"_s] = dashboards;
+      },
+      true);
+  }
+  // The sample with a control of the products on a dashboard of its own, too low for their list,
+  // beside the products' scatter chart of the same data source.
+  QString WriteProductsWorkspace()
+  {
+    return WriteSampleCopy(
+      FFolder, u"Products.qbi"_s,
+      [](QJsonObject& document) {
+        QJsonArray charts = document[u"charts"_s].toArray();
+        charts.append(QJsonObject{{u"name"_s, u"Product Filter"_s},
+                                  {u"type"_s, u"control"_s},
+                                  {u"dataSource"_s, u"Product Sales"_s},
+                                  {u"dimensions"_s, QJsonArray{QJsonObject{{u"shelf"_s, u"category"_s},
+                                                                           {u"field"_s, u"product"_s}}}}});
+        document[u"charts"_s] = charts;
+        QJsonArray dashboards = document[u"dashboards"_s].toArray();
+        const QJsonArray items{ChartItem(u"Product Filter"_s, {20, 20, 300, 220}),
+                               ChartItem(u"Quantity and Amount by Product"_s, {340, 20, 600, 400})};
+        dashboards.append(QJsonObject{
+          {u"name"_s, u"Products"_s},
           {u"pages"_s, QJsonArray{QJsonObject{{u"width"_s, 1280}, {u"height"_s, 800}, {u"items"_s, items}}}}});
         document[u"dashboards"_s] = dashboards;
       },
@@ -309,6 +336,88 @@ TEST_F(DashboardControls, OnlyAControlOnTheDashboardFiltersItsCharts)
   };
   EXPECT_TRUE(WaitUntil([&] { return categories() == QSet<QString>{u"Europe"_s}; }))
     << QStringList(categories().values()).join(u", "_s).toStdString();
+}
+
+// A control whose values do not all fit its box on the page scrolls them: the wheel over it and
+// its scroll bar bring the last product into view, a click ticks it, and the scatter of the same
+// data source beside it shows that product alone; the bar brings the first product back.
+TEST_F(DashboardControls, AControlLongerThanItsBoxScrollsToItsLastValueWhichFiltersThePage)
+{
+  LoadViewLibraries();
+  ASSERT_TRUE(FFolder.isValid());
+  TOpenedDashboard opened;
+  ASSERT_NO_FATAL_FAILURE(OpenDashboard(WriteProductsWorkspace(), opened));
+  auto& [window, formService, dashboard, designer, view, page, service, charts] = opened;
+  const TDeverirHandle control = charts.at(u"Product Filter"_s);
+  const TDeverirHandle scatter = charts.at(u"Quantity and Amount by Product"_s);
+  const QRectF box(20, 20, 300, 220);
+  // The control as the page shows it, scrolled as the page keeps it.
+  const auto list = [&] {
+    Engine::TChartScene scene = service->DashboardChartScene(dashboard, control);
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      if (object.Chart == control)
+        scene.ListTop = object.ListTop;
+    return scene;
+  };
+  const auto products = [&] {
+    QSet<QString> seen;
+    for (const Engine::TSceneMark& mark : service->DashboardChartScene(dashboard, scatter).Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Point)
+        seen.insert(mark.Category);
+    return seen;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return list().Marks.size() > 2 && products().size() > 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return designer->DesignControlsEnabled(); }));
+  const int productCount = int(products().size());
+  ASSERT_EQ(int(list().Marks.size()), productCount + 1) << "the field's name and every product";
+  const int first = 1;
+  const int last = productCount;
+  const auto visible = [&](int index) { return !Engine::DiagramPainter::MarkBounds(list(), box, index).isEmpty(); };
+  const QRectF bar = Engine::DiagramPainter::ListScrollBar(list(), box);
+  ASSERT_FALSE(bar.isEmpty()) << "the products fit the box: nothing to scroll";
+  ASSERT_TRUE(visible(first));
+  ASSERT_FALSE(visible(last));
+
+  const QPoint onList = ViewPoint(view, page, Engine::DiagramPainter::MarkBounds(list(), box, first).center());
+  const auto turn = [&](int delta) {
+    QWheelEvent wheel(onList, view->viewport()->mapToGlobal(onList), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+  };
+  turn(-120);
+  ASSERT_TRUE(WaitUntil([&] { return !visible(first); })) << "the wheel did not scroll the list";
+  for (int notch = 0; notch < productCount && !visible(last); ++notch)
+    turn(-120);
+  ASSERT_TRUE(visible(last));
+  const QString lastProduct = list().Marks.at(last).Category;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    ViewPoint(view, page, Engine::DiagramPainter::MarkBounds(list(), box, last).center()));
+  EXPECT_TRUE(WaitUntil([&] { return products() == QSet<QString>{lastProduct}; }))
+    << QStringList(products().values()).join(u", "_s).toStdString();
+  EXPECT_EQ(Ticked(list()), QStringList{lastProduct});
+  EXPECT_TRUE(visible(last)) << "ticking scrolled the list back";
+
+  // The thumb dragged to the bar's head shows the first product again; the drag ticks nothing
+  // and moves no object.
+  const auto objects = Engine::DVPageObjects(page);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {bar.center().x(), bar.bottom() - 3}));
+  for (const double y : {bar.center().y(), bar.top() - 30}) {
+    const QPoint at = ViewPoint(view, page, {bar.center().x(), y});
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+  }
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {bar.center().x(), bar.top() - 30}));
+  ASSERT_TRUE(WaitUntil([&] { return visible(first) && !visible(last); }));
+  EXPECT_EQ(Ticked(list()), QStringList{lastProduct});
+  const auto after = Engine::DVPageObjects(page);
+  ASSERT_EQ(after.size(), objects.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(after.at(i).Rect, objects.at(i).Rect);
+  // A press at the bar's foot jumps to the last product again.
+  const QPoint foot = ViewPoint(view, page, {bar.center().x(), bar.bottom() - 1});
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, foot);
+  EXPECT_TRUE(WaitUntil([&] { return visible(last) && !visible(first); }));
 }
 
 } // namespace
