@@ -56,6 +56,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -224,9 +225,12 @@ uint8_t ChangeFilePathCallback(void* uiForm, int64_t formID, TDeverirHandle data
     if (!IsFormIDAlive(uint32_t(formID)))
       return;
     auto* window = static_cast<TChartsWorkspaceDesignForm*>(uiForm);
-    TChartsDataSourceChangeLinkedFilePathForm dialog(window);
-    dialog.PrepareShow(window->CSFormHandle(), dataSource, server);
-    changed = dialog.exec() == QDialog::Accepted;
+    // The window may close while the dialog asks, deleting its children: the dialog lives on the
+    // heap, so that it goes with the window and the answer is then a refusal.
+    const QPointer dialog = new TChartsDataSourceChangeLinkedFilePathForm(window);
+    dialog->PrepareShow(window->CSFormHandle(), dataSource, server);
+    changed = dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
   });
   return changed;
 }
