@@ -268,6 +268,9 @@ const struct {
   const char* Where = ""; // a part of the entry's place, for a caption that means this there only
 } StatedEffects[] = {
   {"*", TStated::SortsBy, "", "View > Sort > "},
+  // A chart's series, listed under Change Color when the right click found several: its colour
+  // is asked for in the picker.
+  {"*", TStated::ShowsDialog, "TColorPickerForm", "> Change Color > "},
   {"Zoom In", TStated::ZoomsIn, ""},
   {"Zoom Out", TStated::ZoomsOut, ""},
   {"Actual Size", TStated::ZoomsTo, "100%"},
