@@ -210,6 +210,14 @@ std::string PictureOf(std::string_view key)
     word = key.substr(7, key.size() - 10);
   else if (key.starts_with("OV_Charts_"))
     word = key.substr(10);
+  else if (key.starts_with("CHARTS_") && key.ends_with("_NOITEM")) {
+    // An empty chart's picture: CHARTS_CHART_<word>_NOITEM, the control's CHARTS_CONTROL_CHART_NOITEM.
+    word = key.substr(7, key.size() - 14);
+    if (word.starts_with("CHART_"))
+      word.remove_prefix(6);
+    else if (word.ends_with("_CHART"))
+      word.remove_suffix(6);
+  }
   std::string upper(word);
   for (char& c : upper)
     c = char(std::toupper(static_cast<unsigned char>(c)));

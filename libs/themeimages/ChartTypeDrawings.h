@@ -1,6 +1,7 @@
 // The pictures of the chart types, one drawing of its own for each, drawn from SVG text in the
 // colours of the theme like the other drawings: the chart designer's type strip, the object
-// lists' large pictures and the object list's small ones show the same figure.
+// lists' large pictures, an empty chart's picture and the object list's small ones show the same
+// figure.
 // Threads: any thread (plain data).
 #pragma once
 
@@ -9,7 +10,8 @@
 namespace ThemeImages {
 
 // The SVG text of a chart type's picture for a table key that names a chart type
-// ("CHARTTYPE_TREEMAP", "CHARTS_TREEMAP_64", "OV_Charts_TreeMap"); null for any other key. The
+// ("CHARTTYPE_TREEMAP", "CHARTS_TREEMAP_64", "OV_Charts_TreeMap", "CHARTS_CHART_TREEMAP_NOITEM");
+// null for any other key. The
 // text holds the colour marks {line}, {body} and {accent}.
 const char* ChartTypeSvg(std::string_view key);
 

@@ -8,6 +8,7 @@
 #include "model/CMChartsParameter.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 
+#include "ChartKinds.h"
 #include "ThemeImages.h"
 
 #include <array>
@@ -65,33 +66,6 @@ int ChartImage(TCMChartsChart& chart, int displayStatus)
   return ChartTypeImageIndex(chart.ChartType(), displayStatus);
 }
 
-// The empty-chart pictures, by the type's code.
-constexpr std::array<const char*, 23> ChartNoItemImages = {
-  "CHARTS_CHART_BAR_VERTICAL_NOITEM",
-  "CHARTS_CHART_BAR_VERTICAL_STACKED_NOITEM",
-  "CHARTS_CHART_BAR_HORIZONTAL_NOITEM",
-  "CHARTS_CHART_BAR_HORIZONTAL_STACKED_NOITEM",
-  "CHARTS_CHART_LINE_NOITEM",
-  "CHARTS_CHART_AREA_NOITEM",
-  "CHARTS_CHART_AREA_STACKED_NOITEM",
-  "CHARTS_CHART_LINEBAR_NOITEM",
-  "CHARTS_CHART_LINEBAR_STACKED_NOITEM",
-  "CHARTS_CHART_WATERFALL_NOITEM",
-  "CHARTS_CHART_TORNADO_NOITEM",
-  "CHARTS_CHART_PIE_NOITEM",
-  "CHARTS_CHART_DONUT_NOITEM",
-  "CHARTS_CHART_SCATTER_NOITEM",
-  "CHARTS_CHART_HEATMAP_NOITEM",
-  "CHARTS_CHART_TREEMAP_NOITEM",
-  "CHARTS_CHART_VALUE_NOITEM",
-  "CHARTS_CHART_TREND_NOITEM",
-  "CHARTS_CHART_KPI_NOITEM",
-  "CHARTS_CHART_GAUGE_NOITEM",
-  "CHARTS_CHART_TABLE_NOITEM",
-  "CHARTS_CHART_PIVOTTABLE_NOITEM",
-  "CHARTS_CONTROL_CHART_NOITEM",
-};
-
 } // namespace
 
 QString ChartTypeListImageName(int chartType)
@@ -131,9 +105,12 @@ int ObtainChartsObjectImageIndex(TCMBase* object, TDeverirHandle formService)
 
 QString ChartNoItemImageNameOfType(int chartType)
 {
-  if (chartType < 0 || std::size_t(chartType) >= ChartNoItemImages.size())
+  if (!IsChartKind(chartType))
     return {};
-  return QLatin1StringView(ChartNoItemImages[std::size_t(chartType)]);
+  // Named after the kind's picture, the control's the other way round.
+  if (chartType == ChartsChartControl)
+    return u"CHARTS_CONTROL_CHART_NOITEM"_s;
+  return u"CHARTS_CHART_"_s + QLatin1StringView(ChartKinds[chartType].Picture) + u"_NOITEM"_s;
 }
 
 QString ObtainChartNoItemImageName(TCMChartsChart& chart)

@@ -1,7 +1,8 @@
 // Every chart type code has a picture in the charts resource library in both themes: the strip's
 // image and the 64-pixel image of the object lists, each drawn at its size and not blank. Each
-// type's picture is its own: no two types share a figure in the strip, the large pictures or the
-// object list's small ones, and the strip's pictures are drawn at the screen's device pixels.
+// type's picture is its own: no two types share a figure in the strip, the large pictures, the
+// icon view's picture of a chart not drawn yet or the object list's small ones, and the strip's
+// pictures are drawn at the screen's device pixels.
 #include "chart/ChartTypeStripImages.h"
 
 #include "model/ChartTypeNames.h"
@@ -64,9 +65,13 @@ TEST_P(ChartTypeImages, NoTwoChartTypesShareAPicture)
       return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, GetChartTypeImageName(type) + suffix);
     },
     [dark](int type) { return ThemeImages::CollectionItemImage(ChartTypeListImageName(type), 16, dark, 2); },
+    [&suffix](int type) {
+      return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts,
+                                        ChartNoItemImageNameOfType(type) + suffix);
+    },
   };
-  const char* const kinds[] = {"strip", "strip at 2x", "list", "object list"};
-  for (int kind = 0; kind < 4; ++kind) {
+  const char* const kinds[] = {"strip", "strip at 2x", "list", "object list", "icon view of a chart not drawn"};
+  for (int kind = 0; kind < int(std::size(kinds)); ++kind) {
     SCOPED_TRACE(kinds[kind]);
     QList<QImage> drawn;
     for (int type = 0; type < ChartTypeCount; ++type) {
