@@ -89,8 +89,7 @@ void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandl
     SetResult(result, QString());
     return;
   }
-  const QString file = ReadText(service->DirtyObject(), WorkspaceProp::Path);
-  SetResult(result, ChartSnapshotPath(file, ReadText(hChartsObject, ChartProp::Name)));
+  SetResult(result, service->ChartPicturePath(hChartsObject));
 }
 
 // An object that cannot be computed is in error; a data source with criteria still to apply is

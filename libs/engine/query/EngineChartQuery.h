@@ -263,6 +263,9 @@ struct TChartData {
   qsizetype AcrossDimensions = 0;
   // The measures, by index, that a bar and line chart draws as lines on its second value axis.
   QList<qsizetype> LineMeasures = {};
+  // A bar and line chart with a series: its lines' values per category over every series, each
+  // row the first dimension's value and then the line measures' (the rows carry them per series).
+  std::optional<QList<QVariantList>> LineRows = {};
   // The statement that ran, for the history log; empty when none could be made.
   QString Statement = {};
 };

@@ -747,7 +747,9 @@ TChartData WithMeasures(const TChartData& data, const QList<qsizetype>& measures
 // shelf against a value axis of their own on the right. With no measure on the line shelf the
 // last of several measures is the line, so that a chart switched to this type shows its bars
 // and a line; a single measure draws as bars. With a series dimension each of its values has
-// its bars and its line, named after the series and the line's measure.
+// its bars; the data's line rows then give each line measure one line over every series, a point
+// per category of the bars (without them each series has its line, named after the series and the
+// line's measure).
 void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
 {
   QList<qsizetype> bars;
@@ -768,8 +770,16 @@ void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
     BuildLinesOrAreas(scene, data, false, false);
     return;
   }
-  BuildBars(scene, WithMeasures(data, bars), false, stacked);
-  const TChartData lineData = WithMeasures(data, lines);
+  const TChartData barData = WithMeasures(data, bars);
+  BuildBars(scene, barData, false, stacked);
+  // The bars' categories, in the order of their axis.
+  const QStringList categories = TSeriesTable(barData).Categories;
+  TChartData lineData = WithMeasures(data, lines);
+  if (data.LineRows) {
+    // A line per measure over every series, its values read per category.
+    lineData.DimensionNames = data.DimensionNames.mid(0, 1);
+    lineData.Rows = *data.LineRows;
+  }
   const TSeriesTable table(lineData);
   const auto [lo, hi] = table.Range(false);
   const TValueScale scale(lo, hi);
@@ -778,7 +788,7 @@ void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
   scene.Legend.clear();
   for (int32_t s = 0; s < barSeries; ++s)
     scene.Legend.append({scene.ColourNames.at(s), s, TSceneMarkKind::Bar});
-  const double band = 1.0 / table.Categories.size();
+  const double band = 1.0 / categories.size();
   for (int s = 0; s < table.Series.size(); ++s) {
     const int32_t colour = barSeries + s;
     const QString name = table.SeriesFromDimension ? table.Series.at(s) + u" / "_s + lineData.MeasureNames.first()
@@ -789,21 +799,32 @@ void BuildBarsAndLines(TChartScene& scene, const TChartData& data, bool stacked)
     outline.Text = name;
     outline.ColourIndex = colour;
     outline.SecondAxis = true;
+    // The line runs along the bars' categories from one to its neighbour: a category the series
+    // has no value for breaks it, so that it never joins categories that stand apart.
+    QList<TSceneMark> runs;
     QList<TSceneMark> points;
-    for (int c = 0; c < table.Categories.size(); ++c) {
-      const auto value = table.At(s, c);
-      if (!value)
+    for (int c = 0; c < categories.size(); ++c) {
+      const int at = int(table.Categories.indexOf(categories.at(c)));
+      const auto value = at >= 0 ? table.At(s, at) : std::nullopt;
+      if (!value) {
+        runs.append(outline);
+        outline.Points.clear();
         continue;
+      }
       outline.Points.append({(c + 0.5) * band, scale.Position(value->toDouble())});
       TSceneMark point = PointMark(outline.Points.last());
-      table.Describe(point, s, c, *value);
+      table.Describe(point, s, at, *value);
       point.Series = colour;
       point.ColourIndex = colour;
       point.SecondAxis = true;
       point.Tip = Tip(point.Category, TipLine(name, point.Text));
       points.append(point);
     }
-    scene.Marks.append(outline);
+    runs.append(outline);
+    // A value between two gaps stands as its point alone.
+    for (const TSceneMark& run : runs)
+      if (run.Points.size() >= 2)
+        scene.Marks.append(run);
     scene.Marks += points;
     scene.ColourNames.append(name);
     scene.Legend.append({name, colour, TSceneMarkKind::Line});
@@ -915,7 +936,9 @@ void BuildTornado(TChartScene& scene, const TChartData& data)
   const auto position = [&halves](bool left, double value) {
     return left ? 0.5 - value / (2 * halves[0].Maximum) : 0.5 + value / (2 * halves[1].Maximum);
   };
-  scene.XAxis = {true, false, SingleMeasureTitle(data), -halves[0].Maximum, halves[1].Maximum, {}};
+  // The value axis names the measure of each half, left to right.
+  scene.XAxis = {true, false, data.MeasureNames.mid(0, sides).join(u" / "_s), -halves[0].Maximum, halves[1].Maximum,
+                 {}};
   for (const bool left : {true, false}) {
     const TValueScale& half = halves.at(left ? 0 : 1);
     const TTickFormat format(0, half.Maximum, half.Step);
@@ -1110,10 +1133,44 @@ void BuildTreeMap(TChartScene& scene, const TChartData& data)
   }
 }
 
-// A trend: the value of the last category large above, the line of every category's value below.
-constexpr double TrendTextBottom = 0.45;
-constexpr double TrendLineBottom = 0.05;
-constexpr double TrendLineHeight = 0.28;
+// A trend: the value of the last category large above, the line of every category's value below
+// it, over the plot's lower part, with a category axis and a value axis as a line chart has.
+constexpr double TrendTextBottom = 0.55;
+constexpr double TrendCaption = 0.49;
+constexpr double TrendLineTop = 0.42;
+
+// The trend's line over the values minimum to maximum, which take the plot's lower part: the
+// value axis has its ticks there and runs on above at the same scale, so that a position along it
+// still reads as its value. decimals: those of the ticks (-1: as the steps need).
+void SpanTrendLine(TChartScene& scene, double minimum, double maximum, int decimals)
+{
+  const TValueScale steps(minimum, maximum);
+  TTickFormat format(minimum, maximum, steps.Step);
+  if (decimals >= 0)
+    format.Decimals = decimals;
+  const double top = minimum + (maximum - minimum) / TrendLineTop;
+  TSceneAxis axis{true, false, scene.YAxis.Title, minimum, top, {}};
+  const auto position = [&](double value) {
+    return std::clamp((value - minimum) / (top - minimum), 0.0, TrendLineTop);
+  };
+  const auto first = static_cast<int64_t>(std::ceil(minimum / steps.Step - 1e-9));
+  const auto last = static_cast<int64_t>(std::floor(maximum / steps.Step + 1e-9));
+  for (int64_t i = first; i <= last; ++i) {
+    const double value = double(i) * steps.Step;
+    axis.Ticks.append({position(value), format.Text(std::abs(value) < steps.Step / 2 ? 0.0 : value)});
+  }
+  scene.YAxis = axis;
+  QList<QPointF> line;
+  for (TSceneMark& mark : scene.Marks) {
+    if (mark.Kind != TSceneMarkKind::Point)
+      continue;
+    mark.Points.first().setY(position(mark.Value.toDouble()));
+    line.append(mark.Points.first());
+  }
+  for (TSceneMark& mark : scene.Marks)
+    if (mark.Kind == TSceneMarkKind::Line)
+      mark.Points = line;
+}
 
 void BuildTrend(TChartScene& scene, const TChartData& data)
 {
@@ -1132,8 +1189,6 @@ void BuildTrend(TChartScene& scene, const TChartData& data)
   const auto [lowest, highest] = std::minmax_element(values.cbegin(), values.cend(), [](const auto& a, const auto& b) {
     return a.second.toDouble() < b.second.toDouble();
   });
-  const double lo = lowest->second.toDouble();
-  const double hi = highest->second.toDouble();
   const auto& [lastCategory, last] = values.last();
   TSceneMark value;
   value.Kind = TSceneMarkKind::Text;
@@ -1145,19 +1200,19 @@ void BuildTrend(TChartScene& scene, const TChartData& data)
   value.Tip = Tip(lastCategory, TipLine(measure, value.Text));
   scene.Marks.append(value);
   scene.Labels.append(
-    {QPointF(0.5, TrendTextBottom - 0.03), lastCategory.isEmpty() ? measure : measure + u" ("_s + lastCategory + u')'});
+    {QPointF(0.5, TrendCaption), lastCategory.isEmpty() ? measure : measure + u" ("_s + lastCategory + u')'});
+  const auto count = values.size();
+  const double band = 1.0 / double(count);
+  scene.XAxis = {true, true, data.DimensionNames.join(u" / "_s), 0, 0, {}};
   TSceneMark line;
   line.Kind = TSceneMarkKind::Line;
   line.Series = 0;
   line.Text = measure;
   QList<TSceneMark> points;
-  const auto count = values.size();
   for (qsizetype c = 0; c < count; ++c) {
-    const double v = values.at(c).second.toDouble();
-    const double x = count > 1 ? 0.05 + 0.9 * double(c) / double(count - 1) : 0.5;
-    const double y = TrendLineBottom + TrendLineHeight * (hi > lo ? (v - lo) / (hi - lo) : 0.5);
-    line.Points.append({x, y});
-    TSceneMark point = PointMark({x, y});
+    const double x = (double(c) + 0.5) * band;
+    scene.XAxis.Ticks.append({x, values.at(c).first});
+    TSceneMark point = PointMark({x, 0});
     point.Series = 0;
     point.Category = values.at(c).first;
     point.Value = values.at(c).second;
@@ -1168,6 +1223,9 @@ void BuildTrend(TChartScene& scene, const TChartData& data)
   scene.Marks.append(line);
   scene.Marks += points;
   scene.ColourNames = {measure};
+  scene.YAxis.Title = measure;
+  const TValueScale scale(lowest->second.toDouble(), highest->second.toDouble());
+  SpanTrendLine(scene, scale.Minimum, scale.Maximum, -1);
 }
 
 // A gauge's dial: three quarters of a ring, from the lower left round the top to the lower right.
@@ -1544,6 +1602,20 @@ void RangeGauge(TChartScene& scene, const TChartAppearance& look)
     RangeDial(scene, minimum, maximum);
 }
 
+// A trend's line over the chosen bounds and with the chosen decimals.
+void RangeTrend(TChartScene& scene, const TChartAppearance& look)
+{
+  const std::optional<double> chosenMinimum = AppearanceNumber(look.AxisMinimum);
+  const std::optional<double> chosenMaximum = AppearanceNumber(look.AxisMaximum);
+  if (!chosenMinimum && !chosenMaximum && look.Decimals < 0)
+    return;
+  const TSceneAxis& axis = scene.YAxis;
+  const double minimum = chosenMinimum.value_or(axis.Minimum);
+  const double maximum = chosenMaximum.value_or(axis.Minimum + (axis.Maximum - axis.Minimum) * TrendLineTop);
+  if (minimum < maximum)
+    SpanTrendLine(scene, minimum, maximum, look.Decimals);
+}
+
 // A label with the value of each bar (beyond its end) and point (above it).
 void AddDataLabels(TChartScene& scene)
 {
@@ -1586,8 +1658,11 @@ void ApplyAppearance(TChartScene& scene, const TChartAppearance& look)
     scene.Legend.clear();
   if (!scene.Drawable)
     return;
-  // A tornado's halves each have a scale of their own, which one range of values cannot span.
-  if (scene.ChartType != ChartsChartTornado)
+  // A tornado's halves each have a scale of their own, which one range of values cannot span; a
+  // trend's line takes only the plot's lower part.
+  if (scene.ChartType == ChartsChartTrend)
+    RangeTrend(scene, look);
+  else if (scene.ChartType != ChartsChartTornado)
     RespanValueAxis(scene, look);
   if (scene.ChartType == ChartsChartGauge)
     RangeGauge(scene, look);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -56,14 +57,21 @@ QString ShownPicturePath(const QString& lightPath)
                                                                                 : DarkPicturePath(lightPath);
 }
 
+// The text of a picture that names what it was drawn of.
+constexpr auto DrawnOfKey = "Drawn-Of";
+
+QString DrawnOf(const QString& key) { return key.isEmpty() ? QString() : Hashed(key); }
+
 // Each picture is replaced whole, so that a reader never sees half of one.
 bool WritePicture(const QString& path, const TChartScene& scene, const QSize& size,
-                  const DiagramPainter::TTheme& theme)
+                  const DiagramPainter::TTheme& theme, const QString& key)
 {
   if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
     return false;
   QImage image(size * PictureDensity, QImage::Format_ARGB32_Premultiplied);
   image.fill(theme.Background);
+  if (!key.isEmpty())
+    image.setText(QLatin1StringView(DrawnOfKey), DrawnOf(key));
   {
     QPainter painter(&image);
     painter.scale(PictureDensity, PictureDensity);
@@ -74,10 +82,11 @@ bool WritePicture(const QString& path, const TChartScene& scene, const QSize& si
 }
 
 // A snapshot in both themes, so that the program shows the one of its theme, even after a switch.
-bool WritePictures(const QString& lightPath, const TChartScene& scene, const QSize& size)
+bool WritePictures(const QString& lightPath, const TChartScene& scene, const QSize& size, const QString& key = {})
 {
-  const bool light = WritePicture(lightPath, scene, size, DiagramPainter::PrintTheme());
-  return WritePicture(lightPath.isEmpty() ? lightPath : DarkPicturePath(lightPath), scene, size, DarkTheme()) &&
+  const bool light = WritePicture(lightPath, scene, size, DiagramPainter::PrintTheme(), key);
+  return WritePicture(lightPath.isEmpty() ? lightPath : DarkPicturePath(lightPath), scene, size, DarkTheme(),
+                      key) &&
          light;
 }
 
@@ -110,8 +119,14 @@ QString ChartSnapshotPath(const QString& workspaceFile, const QString& chartName
   return ShownPicturePath(LightChartPath(workspaceFile, chartName));
 }
 
+bool IsChartSnapshotOf(const QString& path, const QString& key)
+{
+  QImageReader reader(path);
+  return !QFileInfo::exists(path) || reader.text(QLatin1StringView(DrawnOfKey)) == DrawnOf(key);
+}
+
 bool WriteChartSnapshot(const QString& workspaceFile, const QString& chartName, const TChartScene& scene,
-                        bool firstChart)
+                        bool firstChart, const QString& key)
 {
   // The chart's own picture comes last: once it is new, so are the workspace's it goes into.
   bool written = true;
@@ -119,7 +134,7 @@ bool WriteChartSnapshot(const QString& workspaceFile, const QString& chartName, 
     written = WritePictures(LightWorkspacePath(workspaceFile, ThumbnailType), scene, ChartPictureSize);
     written = WritePictures(LightWorkspacePath(workspaceFile, PreviewType), scene, PreviewPictureSize) && written;
   }
-  return WritePictures(LightChartPath(workspaceFile, chartName), scene, ChartPictureSize) && written;
+  return WritePictures(LightChartPath(workspaceFile, chartName), scene, ChartPictureSize, key) && written;
 }
 
 } // namespace Engine

@@ -7,6 +7,7 @@
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -14,19 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
-TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& missing)
+TChart ChartWithFields(const TChart& chart, const std::function<bool(const TChartField&)>& keeps)
 {
-  if (missing.empty())
-    return chart;
-  const auto isMissing = [&](const TChartField& field) { return !field.Field.isEmpty() && missing.count(field.Field); };
   TChart kept = chart;
   // Where each field of the chart stands among the kept ones; -1 for a field left out.
   const auto keep = [&](const std::vector<TChartField>& fields, std::vector<TChartField>& into) {
     std::vector<int32_t> at;
     into.clear();
     for (const TChartField& field : fields) {
-      at.push_back(isMissing(field) ? -1 : int32_t(into.size()));
-      if (!isMissing(field))
+      at.push_back(keeps(field) ? int32_t(into.size()) : -1);
+      if (keeps(field))
         into.push_back(field);
     }
     return at;
@@ -36,7 +34,6 @@ TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& m
   const auto moved = [](const std::vector<int32_t>& at, int32_t index) {
     return index >= 0 && size_t(index) < at.size() ? at[size_t(index)] : -1;
   };
-  std::erase_if(kept.Filters, [&](const TWorkspaceChartFilter& filter) { return missing.count(filter.Field) > 0; });
   kept.HavingFilters.clear();
   for (TWorkspaceChartFilter filter : chart.HavingFilters)
     if ((filter.Measure = moved(measureAt, filter.Measure)) >= 0)
@@ -45,6 +42,39 @@ TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& m
   for (TWorkspaceChartSort sort : chart.Sorts)
     if ((sort.Index = moved(sort.IsMeasure ? measureAt : dimensionAt, sort.Index)) >= 0)
       kept.Sorts.push_back(sort);
+  return kept;
+}
+
+TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& missing)
+{
+  if (missing.empty())
+    return chart;
+  TChart kept = ChartWithFields(
+    chart, [&](const TChartField& field) { return field.Field.isEmpty() || missing.count(field.Field) == 0; });
+  std::erase_if(kept.Filters, [&](const TWorkspaceChartFilter& filter) { return missing.count(filter.Field) > 0; });
+  return kept;
+}
+
+std::optional<TChart> ChartOfLines(const TChart& chart)
+{
+  const bool barsAndLines = chart.Type == ChartsChartBarAndLine || chart.Type == ChartsChartStackedBarAndLine;
+  if (!barsAndLines || chart.Dimensions.size() < 2)
+    return std::nullopt;
+  std::vector<const TChartField*> lines;
+  for (const TChartField& measure : chart.Measures)
+    if (measure.Shelf == TChartShelf::LineValue)
+      lines.push_back(&measure);
+  // Without a measure on the line shelf the last of several measures is the line.
+  if (lines.empty() && chart.Measures.size() >= 2)
+    lines.push_back(&chart.Measures.back());
+  if (lines.empty() || lines.size() == chart.Measures.size())
+    return std::nullopt;
+  const TChartField* category = &chart.Dimensions.front();
+  TChart kept = ChartWithFields(chart, [&](const TChartField& field) {
+    return &field == category || std::find(lines.begin(), lines.end(), &field) != lines.end();
+  });
+  // The bars' groups decide which categories show: the lines' points are looked up among them.
+  kept.Limit = 0;
   return kept;
 }
 

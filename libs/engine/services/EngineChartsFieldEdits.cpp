@@ -848,6 +848,7 @@ QString TChartsWorkspaceService::FieldBounds(TDeverirHandle chart, const QString
 {
   TChartDataRequest request = ChartDataRequest(chart);
   TChartQuery& query = request.Query = SourceQuery(request);
+  request.LineQuery.reset();
   query.Measures = {{field, ChartsAggregateTypeMin}, {field, ChartsAggregateTypeMax}};
   const TChartData data = ReadChartData(request);
   if (!data.Error.isEmpty())
@@ -863,6 +864,7 @@ QString TChartsWorkspaceService::FieldDistinctCount(TDeverirHandle chart, const 
 {
   TChartDataRequest request = ChartDataRequest(chart);
   TChartQuery& query = request.Query = SourceQuery(request);
+  request.LineQuery.reset();
   query.Measures = {{field, ChartsAggregateTypeCountDistinct}};
   const TChartData data = ReadChartData(request);
   if (!data.Error.isEmpty())
@@ -878,6 +880,7 @@ QString TChartsWorkspaceService::FieldSampleValues(TDeverirHandle chart, const Q
     return LocaliseText(u"At least one value must be asked for."_s);
   TChartDataRequest request = ChartDataRequest(chart);
   TChartQuery& query = request.Query = SourceQuery(request);
+  request.LineQuery.reset();
   // Grouped by the field alone: its distinct values, in their order, the limit bound.
   query.Dimensions = {{field}};
   query.Limit = limit;

@@ -260,6 +260,12 @@ QString ReadingOf(const TChartDataRequest& request)
     parts.append(dimension.Across ? u"across"_s : u"along"_s);
   for (const QVariant& value : statement.Bindings)
     parts.append(QString::fromLatin1(value.typeName()) + u':' + value.toString());
+  if (request.LineQuery) {
+    const TChartStatement lines = BuildChartStatement(*request.LineQuery, connection.Kind);
+    parts << u"lines"_s << lines.Sql << lines.Error;
+    for (const QVariant& value : lines.Bindings)
+      parts.append(QString::fromLatin1(value.typeName()) + u':' + value.toString());
+  }
   // A pipeline's stages are no part of the statement: a saved pipeline change reads again.
   parts.append(QString::fromUtf8(request.Query.Source.Stages));
   for (const TChartJoin& join : request.Query.Source.Joins)
@@ -1106,9 +1112,17 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
     const TDataSource& source = std::get<TDataSource>(sourceDefinition->second);
     const TChart& definition = std::get<TChart>(chartDefinition->second);
     const std::set<QString> missing = MissingChartFields(chart);
-    request.Query = QueryOf(ChartWithoutMissingFields(definition, missing), source, parameters, request.Error);
-    if (const auto applied = FAppliedChartCriteria.find(chart); applied != FAppliedChartCriteria.end())
+    const TChart read = ChartWithoutMissingFields(definition, missing);
+    request.Query = QueryOf(read, source, parameters, request.Error);
+    if (const std::optional<TChart> lines = ChartOfLines(read); lines && request.Error.isEmpty())
+      request.LineQuery = QueryOf(*lines, source, parameters, request.Error);
+    if (const auto applied = FAppliedChartCriteria.find(chart); applied != FAppliedChartCriteria.end()) {
       request.Query.Bars = BarCriteriaWithoutMissingFields(applied->second.Bars, definition, missing);
+      // The bar's conditions on the data source's rows hold for the lines too; those on the
+      // chart's result name its groups, which the lines' rows do not have.
+      if (request.LineQuery)
+        request.LineQuery->Bars.RowFilters = request.Query.Bars.RowFilters;
+    }
     connection = source.Connection;
   }
   if (!request.Error.isEmpty())
@@ -1592,20 +1606,38 @@ TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& reque
   data.Error = request.Error;
   if (!data.Error.isEmpty())
     return data;
-  if (request.Query.Source.Kind == TChartNodeKind::Pipeline)
-    return ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
+  if (request.Query.Source.Kind == TChartNodeKind::Pipeline) {
+    data = ComputePipelineChartData(request.Query, request.Connection.DatabasePath);
+    if (request.LineQuery && data.Error.isEmpty())
+      AddLineRows(data, ComputePipelineChartData(*request.LineQuery, request.Connection.DatabasePath));
+    return data;
+  }
   TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, data.Error);
   if (!lease)
     return data;
-  data = ComputeChartData(lease.Executor(), request.Query);
   const QString connection = ConnectionLogName(request.Connection);
-  if (!data.Statement.isEmpty())
-    WriteEngineLog(Context(), TEngineLog::History, connection, data.Statement);
-  if (!data.Error.isEmpty()) {
-    WriteEngineLog(Context(), TEngineLog::Diagnostic, connection, data.Error);
+  const auto read = [&](const TChartQuery& query) {
+    TChartData read = ComputeChartData(lease.Executor(), query);
+    if (!read.Statement.isEmpty())
+      WriteEngineLog(Context(), TEngineLog::History, connection, read.Statement);
+    if (!read.Error.isEmpty())
+      WriteEngineLog(Context(), TEngineLog::Diagnostic, connection, read.Error);
+    return read;
+  };
+  data = read(request.Query);
+  if (request.LineQuery && data.Error.isEmpty())
+    AddLineRows(data, read(*request.LineQuery));
+  if (!data.Error.isEmpty())
     lease.Drop();
-  }
   return data;
+}
+
+void TChartsWorkspaceService::AddLineRows(TChartData& data, TChartData lines)
+{
+  if (!lines.Error.isEmpty())
+    data.Error = lines.Error;
+  else
+    data.LineRows = std::move(lines.Rows);
 }
 
 void TChartsWorkspaceService::RereadChangedChart(TDeverirHandle chart)
@@ -1622,8 +1654,18 @@ void TChartsWorkspaceService::RereadChangedChart(TDeverirHandle chart)
     if (!underWay)
       reading = it->second;
   }
-  if (!reading || ReadingOf(ChartDataRequest(chart)) != *reading)
+  if (!reading || ReadingOf(ChartDataRequest(chart)) != *reading) {
     OpenChartDesign(chart);
+    return;
+  }
+  bool failed = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    failed = FChartErrors.contains(chart);
+  }
+  // The data stays; the chart's picture shows the change (another type, look or colour).
+  if (!failed)
+    StartWorker([this, chart] { WriteSnapshot(chart); });
 }
 
 void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error,
@@ -1701,7 +1743,41 @@ void TChartsWorkspaceService::WriteSnapshot(TDeverirHandle chart)
     saved = !FHistory.Modified();
   }
   WriteChartSnapshot(ReadText(DirtyObject(), WorkspaceProp::Path), ReadText(chart, ChartProp::Name), ChartScene(chart),
-                     saved && !charts.empty() && charts.front() == chart);
+                     saved && !charts.empty() && charts.front() == chart, ChartPictureKey(chart));
+}
+
+QString TChartsWorkspaceService::ChartPictureKey(TDeverirHandle chart)
+{
+  TChartAppearance look;
+  std::map<QString, QRgb> chosen;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FAppearances.find(chart); it != FAppearances.end())
+      look = it->second;
+    if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
+      chosen = it->second;
+  }
+  QStringList parts{QString::number(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0)),
+                    ReadingOf(ChartDataRequest(chart)),
+                    look.TitleText,
+                    look.XAxisTitle,
+                    look.YAxisTitle,
+                    look.AxisMinimum,
+                    look.AxisMaximum};
+  for (const int32_t number : {int32_t(look.TitleShown), look.TitleSize, look.TitleAlignment, look.ColourTemplate,
+                               int32_t(look.XAxisShown), int32_t(look.YAxisShown), int32_t(look.GridLines),
+                               look.Decimals, int32_t(look.DataLabels), int32_t(look.LegendShown),
+                               look.LegendPosition})
+    parts.append(QString::number(number));
+  for (const auto& [name, colour] : chosen)
+    parts << name << QString::number(colour, 16);
+  return parts.join(u'\n');
+}
+
+QString TChartsWorkspaceService::ChartPicturePath(TDeverirHandle chart)
+{
+  const QString path = ChartSnapshotPath(ReadText(DirtyObject(), WorkspaceProp::Path), ReadText(chart, ChartProp::Name));
+  return IsChartSnapshotOf(path, ChartPictureKey(chart)) ? path : QString();
 }
 
 TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)

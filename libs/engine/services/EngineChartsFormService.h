@@ -120,6 +120,8 @@ static_assert(sizeof(TChartsValidityInfo) == 24 && offsetof(TChartsValidityInfo,
 // What a chart's data is computed from: its request and the connection that answers it.
 struct TChartDataRequest {
   TChartQuery Query;
+  // A bar and line chart with a series: what its lines read (ChartOfLines).
+  std::optional<TChartQuery> LineQuery;
   TConnectionSettings Connection;
   QString Error; // set when no request could be made; then nothing else is
 };
@@ -227,6 +229,10 @@ public:
   // The scene the chart shows for data: its type and name as they are now, the data's columns
   // under the chart's field names, its colours the workspace's.
   TChartScene SceneOf(TDeverirHandle chart, TChartData data);
+  // The chart's picture in the snapshot folder when it shows the chart as it is now (its type,
+  // what it reads, its look and colours), or when none was drawn yet; empty for a picture of the
+  // chart as an earlier edit or start left it.
+  QString ChartPicturePath(TDeverirHandle chart);
   // Filter controls on a dashboard (EngineDashboardControls.cpp): ticking a value of a control
   // chart on the dashboard (the value's category text) ticks it, or takes the tick off again.
   // While a control has ticked values, the dashboard's other charts on the control's data source
@@ -1050,6 +1056,10 @@ private:
   // The chart's snapshot picture, drawn from the data last read, and the workspace's pictures while
   // the workspace holds no edit that its file does not (EngineSnapshots.h).
   void WriteSnapshot(TDeverirHandle chart);
+  // What the chart's picture shows, as a text: two charts of one text draw alike from one data.
+  QString ChartPictureKey(TDeverirHandle chart);
+  // Gives the data of a bar and line chart with a series its lines' rows, or their read's error.
+  static void AddLineRows(TChartData& data, TChartData lines);
   TChartData ReadChartData(const TChartDataRequest& request);
   // The same for a worker of the service: a read that throws gives data with its error.
   TChartData ReadChartDataOnWorker(const TChartDataRequest& request);
@@ -1245,6 +1255,13 @@ std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHand
 // with the data filters on such columns, and its sorts and display filters counted again over
 // the fields kept.
 TChart ChartWithoutMissingFields(const TChart& chart, const std::set<QString>& missing);
+// The chart with only the fields keeps holds, its sorts and display filters counted again over
+// them.
+TChart ChartWithFields(const TChart& chart, const std::function<bool(const TChartField&)>& keeps);
+// What the lines of a bar and line chart with a series read: its first dimension and its line
+// measures, so that a line has one value per category of the bars, over every series; nothing
+// for another chart, one without a series or one whose measures are all lines or all bars.
+std::optional<TChart> ChartOfLines(const TChart& chart);
 // What the chart's bars applied as its read takes it: without the data filter's conditions on
 // missing columns and the display filter's conditions and sorts on the chart's fields left out.
 TChartBarCriteria BarCriteriaWithoutMissingFields(const TChartBarCriteria& bars, const TChart& chart,

@@ -136,6 +136,8 @@ void TChartsWorkspaceService::RefilterDashboard(TDeverirHandle dashboard)
       continue;
     }
     request.Query.Filters.append(*filters);
+    if (request.LineQuery)
+      request.LineQuery->Filters.append(*filters);
     StartWorker([this, dashboard, chart, request, filtering, shown] {
       TChartData data = ReadChartDataOnWorker(request);
       {

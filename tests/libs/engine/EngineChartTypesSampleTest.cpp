@@ -1,6 +1,7 @@
-// The bar and line, waterfall, tornado, tree map, trend, gauge and control charts on the sample
-// database, each checked against a statement written by hand: every mark carries the value the
-// database computes, placed where that value belongs; the axes name the fields as words.
+// The bar and line (with and without a series), waterfall, tornado, tree map, trend, gauge and
+// control charts on the sample database, each checked against a statement written by hand: every
+// mark carries the value the database computes, placed where that value belongs; the axes name
+// the fields as words.
 #include "scene/EngineChartScene.h"
 #include "services/EngineChartsFormService.h"
 #include "model/EngineChartsWorkspace.h"
@@ -44,6 +45,14 @@ constexpr auto Charts = R"([
     "dimensions": [ { "shelf": "category", "field": "region" }, { "shelf": "series", "field": "category" } ],
     "measures": [ { "shelf": "value", "name": "Amount", "field": "amount" },
                   { "shelf": "lineValue", "name": "Quantity", "field": "quantity" } ] },
+  { "name": "Quantity and Amount by Product", "type": "barAndLine", "dataSource": "Orders",
+    "dimensions": [ { "shelf": "category", "field": "product" }, { "shelf": "series", "field": "category" } ],
+    "measures": [ { "shelf": "value", "name": "Quantity", "field": "quantity" },
+                  { "shelf": "value", "name": "Amount", "field": "amount" } ] },
+  { "name": "Average Amount by Region", "type": "barAndLine", "dataSource": "Orders",
+    "dimensions": [ { "shelf": "category", "field": "region" }, { "shelf": "series", "field": "country" } ],
+    "measures": [ { "shelf": "value", "name": "Quantity", "field": "quantity" },
+                  { "shelf": "lineValue", "name": "Average", "field": "amount", "aggregation": "average" } ] },
   { "name": "Running Amount", "type": "waterfall", "dataSource": "Orders",
     "dimensions": [ { "shelf": "category", "field": "region" } ],
     "measures": [ { "shelf": "value", "name": "Amount", "field": "amount" } ] },
@@ -146,6 +155,27 @@ protected:
     return marks;
   }
 
+  // One line on the second axis, through a point per category of the bars at the centre of its
+  // band, left to right, each of the value expected (category, value).
+  static void ExpectOneLineAlongTheBars(const TChartScene& scene, const QList<QVariantList>& expected)
+  {
+    const auto lines = MarksOf(scene, TSceneMarkKind::Line);
+    const auto points = MarksOf(scene, TSceneMarkKind::Point);
+    ASSERT_EQ(lines.size(), 1);
+    ASSERT_EQ(points.size(), expected.size());
+    ASSERT_EQ(scene.XAxis.Ticks.size(), expected.size());
+    EXPECT_EQ(lines.first().Points.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(expected.at(i).at(0).toString().toStdString());
+      EXPECT_EQ(scene.XAxis.Ticks.at(i).Label, expected.at(i).at(0).toString());
+      EXPECT_EQ(points.at(i).Category, expected.at(i).at(0).toString());
+      EXPECT_NEAR(points.at(i).Points.first().x(), scene.XAxis.Ticks.at(i).Position, 1e-9);
+      EXPECT_NEAR(points.at(i).Value.toDouble(), expected.at(i).at(1).toDouble(), 1e-6);
+      EXPECT_NEAR(points.at(i).Points.first().y(), expected.at(i).at(1).toDouble() / scene.SecondYAxis.Maximum, 1e-9);
+      EXPECT_TRUE(points.at(i).SecondAxis);
+    }
+  }
+
   TLocaleScope FEnglish{QLocale(QLocale::English, QLocale::UnitedStates)};
   QTemporaryDir FFolder;
   TDeverirHandle FContext = 0;
@@ -188,15 +218,26 @@ TEST_F(EngineChartTypesSample, BarsAndLinesCarryTheSumsOfTheirMeasures)
         top = std::max(top, bar.Rect.y() + bar.Rect.height());
     EXPECT_NEAR(top, total.at(1).toDouble() / stacked.YAxis.Maximum, 1e-9) << total.at(0).toString().toStdString();
   }
-  const auto lines = Rows(u"SELECT category, region, SUM(quantity) FROM orders GROUP BY 1, 2 ORDER BY 1, 2"_s);
-  const auto stackedPoints = MarksOf(stacked, TSceneMarkKind::Point);
-  ASSERT_EQ(stackedPoints.size(), lines.size());
-  for (const QVariantList& line : lines) {
-    const auto point = std::find_if(stackedPoints.cbegin(), stackedPoints.cend(), [&](const TSceneMark& mark) {
-      return mark.Category == line.at(1).toString() && mark.Tip.contains(line.at(0).toString() + u" / Quantity"_s);
-    });
-    ASSERT_NE(point, stackedPoints.cend()) << line.at(0).toString().toStdString();
-    EXPECT_EQ(point->Value.toLongLong(), line.at(2).toLongLong());
+  ExpectOneLineAlongTheBars(stacked, Rows(u"SELECT region, SUM(quantity) FROM orders GROUP BY 1 ORDER BY 1"_s));
+}
+
+// With a series the bars of a category stand apart by series, while each line measure is one
+// line over every series: a point per category of the bars, in their order, of the value the
+// database computes over the category alone (an average too, which no sum of the series gives).
+TEST_F(EngineChartTypesSample, ALineOverSeriesHasAPointPerCategoryInTheBarsOrder)
+{
+  const struct {
+    const char* Chart;
+    const char* Sql;
+  } cases[] = {
+    {"Quantity and Amount by Product", "SELECT product, SUM(amount) FROM orders GROUP BY 1 ORDER BY 1"},
+    {"Average Amount by Region", "SELECT region, AVG(amount) FROM orders GROUP BY 1 ORDER BY 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Chart);
+    const TChartScene scene = Scene(QString::fromUtf8(c.Chart));
+    ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+    ExpectOneLineAlongTheBars(scene, Rows(QString::fromUtf8(c.Sql)));
   }
 }
 

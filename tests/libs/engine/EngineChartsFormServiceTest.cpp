@@ -36,6 +36,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -662,6 +663,58 @@ TEST_F(EngineChartsFormService, ObjectQuestionsAreAnsweredAndAReadChartLeavesIts
         colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 3) << path.toStdString();
   }
+}
+
+// A chart's picture shows the chart as it is: a type picked in a start that was never saved is
+// drawn into the picture then, and the next start answers no picture for the chart until it has
+// been drawn again as the file has it.
+TEST_F(EngineChartsFormService, AChartsPictureShowsTheChartAsItIsNotAsAnUnsavedStartLeftIt)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString copy = folder.filePath(u"Sales.qbi"_s);
+  ASSERT_TRUE(QFile::copy(SamplePath(), copy));
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  const auto picturePath = [this](TDeverirHandle chart) {
+    char* out = nullptr;
+    ChartsWorkspaceFormObtainSnapshotPath(FContext, FHandle, chart, &out);
+    const QString path = QString::fromUtf8(out);
+    FreeString(out);
+    return path;
+  };
+  const auto start = [&] {
+    FService->PrepareExternalFileSource(copy, 0);
+    EXPECT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    Clear();
+    return Named(ChartsProp::Charts, u"Amount by Region"_s);
+  };
+  TDeverirHandle chart = start();
+  ASSERT_TRUE(chart);
+  const QString path = picturePath(chart);
+  ASSERT_FALSE(path.isEmpty()) << "answered before a picture is drawn";
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  const QImage bars(path);
+  ASSERT_FALSE(bars.isNull());
+
+  // Another type, never saved: the picture shows it.
+  ASSERT_TRUE(FService->UpdateChartType(chart, ChartsChartTable));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picturePath(chart) == path && QImage(path) != bars; }, 20000));
+
+  // The next start: the chart is a bar chart again and the table is not shown for it.
+  DeleteFormService(FHandle);
+  FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
+  FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
+  ASSERT_TRUE(FService);
+  FService->Open();
+  chart = start();
+  ASSERT_TRUE(chart);
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_TRUE(picturePath(chart).isEmpty()) << "the picture of the unsaved table is offered";
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  EXPECT_EQ(picturePath(chart), path);
+  EXPECT_EQ(QImage(path), bars);
 }
 
 TEST_F(EngineChartsFormService, ChartDataIsComputedInTheSampleDatabase)

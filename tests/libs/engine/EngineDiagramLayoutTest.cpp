@@ -1,7 +1,8 @@
 // Chart layout: crowded category labels are thinned or turned on every chart type, never drawn
 // over each other nor outside the chart; the horizontal axis's title sits below its labels; the
 // last value label stays whole; table columns take the width of their content up to a limit;
-// the hovered mark's tip tells its category and value.
+// the hovered mark's tip tells its category and value; the kinds drawn against axes title and
+// label both of them.
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDiagramPainter.h"
 #include "support/LocaleFixture.h"
@@ -475,5 +476,87 @@ TEST(EngineDiagramLayoutTest, ATitleWrapsOntoTheLinesItMayTakeBeforeItIsCutShort
                 1.0);
     for (const QString& line : shown.split(u'\n'))
       EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), area.width()) << line.toStdString();
+  }
+}
+
+namespace {
+
+struct TAxesCase {
+  int32_t ChartType;
+  const char* Name;
+  QStringList Measures;
+};
+
+// Whether the painted box shows ink: a pixel that stands out from the background.
+bool Inked(const QImage& image, const QRectF& box, QColor background)
+{
+  const QRect pixels = box.toAlignedRect().intersected(image.rect());
+  for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+      const QColor colour = image.pixelColor(x, y);
+      if (std::abs(colour.lightness() - background.lightness()) > 60)
+        return true;
+    }
+  return false;
+}
+
+} // namespace
+
+// The kinds drawn against axes title both axes and label their ticks, a tornado's value axis
+// naming the measure of each half and a trend's axes those of its line, in both themes; the
+// trend's points stand where its value axis reads their values.
+TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
+{
+  const TAxesCase cases[] = {
+    {ChartsChartVerticalBar, "bar", {u"Quantity"_s}},
+    {ChartsChartTornado, "tornado", {u"Quantity"_s, u"Orders"_s}},
+    {ChartsChartTrend, "trend", {u"Amount"_s}},
+  };
+  DiagramPainter::TTheme dark;
+  dark.Dark = true;
+  dark.Background = QColor(0x28, 0x28, 0x28);
+  dark.Foreground = QColor(0xF0, 0xF0, 0xF0);
+  for (const TAxesCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TChartData data;
+    data.DimensionNames = {u"Month"_s};
+    data.MeasureNames = c.Measures;
+    for (int month = 1; month <= 6; ++month) {
+      QVariantList row{u"2025-%1"_s.arg(month, 2, 10, QChar(u'0'))};
+      for (qsizetype m = 0; m < c.Measures.size(); ++m)
+        row.append(100 * month + 37 * ((month * (m + 3)) % 5));
+      data.Rows.append(row);
+    }
+    const TChartScene scene = BuildChartScene(c.ChartType, u"Sales"_s, data);
+    ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+    const QString valueTitle = c.ChartType == ChartsChartTornado ? u"Quantity / Orders"_s : c.Measures.first();
+    const TSceneAxis& valueAxis = c.ChartType == ChartsChartTornado ? scene.XAxis : scene.YAxis;
+    const TSceneAxis& categoryAxis = c.ChartType == ChartsChartTornado ? scene.YAxis : scene.XAxis;
+    EXPECT_EQ(valueAxis.Title, valueTitle);
+    EXPECT_EQ(categoryAxis.Title, u"Month"_s);
+    EXPECT_EQ(categoryAxis.Ticks.size(), data.Rows.size());
+    if (c.ChartType == ChartsChartTrend) {
+      for (const TSceneMark& mark : scene.Marks)
+        if (mark.Kind == TSceneMarkKind::Point)
+          EXPECT_NEAR(mark.Points.first().y(),
+                      (mark.Value.toDouble() - valueAxis.Minimum) / (valueAxis.Maximum - valueAxis.Minimum), 1e-9)
+            << mark.Category.toStdString();
+    }
+    const auto placement = DiagramPainter::Placement(scene, Area);
+    ASSERT_FALSE(placement.XTitle.isEmpty());
+    ASSERT_FALSE(placement.YTitle.isEmpty());
+    EXPECT_FALSE(placement.XLabels.isEmpty());
+    EXPECT_FALSE(placement.YLabels.isEmpty());
+    for (const DiagramPainter::TTheme& theme : {DiagramPainter::PrintTheme(), dark}) {
+      SCOPED_TRACE(theme.Dark ? "dark" : "light");
+      QImage image(Area.size().toSize(), QImage::Format_RGB32);
+      QPainter painter(&image);
+      DiagramPainter::PaintScene(painter, Area, scene, theme);
+      painter.end();
+      EXPECT_TRUE(Inked(image, placement.XTitle, theme.Background));
+      EXPECT_TRUE(Inked(image, placement.YTitle, theme.Background));
+      EXPECT_TRUE(Inked(image, placement.XLabels.first().Outline.boundingRect(), theme.Background));
+      EXPECT_TRUE(Inked(image, placement.YLabels.first().Outline.boundingRect(), theme.Background));
+    }
   }
 }
