@@ -817,6 +817,41 @@ TEST_F(DashboardPageEdits, PageThumbnailsNeverShowTheSelection)
   EXPECT_EQ(thumbnail(0), plain) << "after the duplicate was undone";
 }
 
+// An item deleted from the page with the Delete key leaves the page's thumbnail too, in both
+// themes: where it stood the thumbnail shows the page's background.
+TEST_F(DashboardPageEdits, AnItemDeletedFromThePageLeavesItsThumbnail)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::Drawn));
+  const auto [window, designer, view, page] = sample;
+  const TRunningThemeKept theme;
+  const QList<TPageContainer*> containers = designer->PageContainers();
+  ASSERT_FALSE(containers.isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return containers.first()->View() && containers.first()->View()->isVisible(); }));
+  TVFView* thumbnail = containers.first()->View();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    UseTheme(dark);
+    QCoreApplication::processEvents();
+    std::vector<Engine::TDVObject> charts;
+    for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
+      if (object.Chart)
+        charts.push_back(object);
+    ASSERT_FALSE(charts.empty());
+    const QRect box = charts.front().Rect;
+    const QImage before = Shown(thumbnail->viewport());
+    // The page between its items, where nothing stands.
+    const QRgb background = PixelAt(before, ViewBox(thumbnail, page, QRect(630, 65, 1, 1)).center());
+    const QRect region = ViewBox(thumbnail, page, box).adjusted(2, 2, -2, -2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QPointF(box.center())));
+    ASSERT_EQ(SelectedBoxes(page), std::vector<QRect>{box});
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(BoxOfChart(page, charts.front().Chart), QRect());
+    EXPECT_TRUE(WaitUntil([&] { return StillShown(before, Shown(thumbnail->viewport()), region, background) < 0.1; }))
+      << "the thumbnail still shows the deleted chart";
+  }
+}
+
 // Ctrl+V puts copied items a step below and right of where they were copied, a step further for
 // each paste repeated on the page, always on the page, and selects them: Delete then takes the
 // pasted copies off, not what they were copied from. Another page takes them the same way.
