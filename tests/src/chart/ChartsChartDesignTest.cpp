@@ -82,6 +82,7 @@
 #include <QTextLayout>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -256,8 +257,9 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
 }
 
 // A chart of several measures, all on its value shelf, switched to bars and a line in the type
-// strip: the last measure is drawn as lines (one per value of the series field) in their colours
-// across the plot, against the second axis, over the bars of the others, in both themes.
+// strip: the last measure is drawn as one line in its colour across the bars' categories (over
+// every value of the second field), against the second axis, over the bars of the others, in both
+// themes.
 TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
 {
   const auto restoreLight = qScopeGuard([] { UseTheme(false); });
@@ -275,17 +277,28 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
     if (strip->Value(i) == Engine::ChartsChartBarAndLine)
       strip->Item(i)->click();
   const auto scene = [diagram] { return DiagramScene(diagram); };
+  // One line through a point per category of the bars, once its data over the categories came.
+  const auto oneLine = [](const Engine::TChartScene& shown) {
+    QSet<int32_t> series;
+    qsizetype points = 0;
+    for (const Engine::TSceneMark& mark : shown.Marks)
+      if (mark.Kind == Engine::TSceneMarkKind::Point) {
+        series.insert(mark.Series);
+        ++points;
+      }
+    return series.size() == 1 && points == shown.XAxis.Ticks.size();
+  };
   ASSERT_TRUE(WaitUntil([&] {
     return form->ControlsEnabled() && scene() && scene()->ChartType == Engine::ChartsChartBarAndLine &&
-           scene()->Drawable;
+           scene()->Drawable && oneLine(*scene());
   }));
   const auto drawn = scene();
-  // The points of each line (one per value of the series field), in their order.
+  // The points of each line, in their order.
   QMap<int32_t, QList<int>> lines;
   for (int i = 0; i < drawn->Marks.size(); ++i)
     if (drawn->Marks.at(i).Kind == Engine::TSceneMarkKind::Point)
       lines[drawn->Marks.at(i).Series].append(i);
-  ASSERT_FALSE(lines.isEmpty());
+  ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(drawn->SecondYAxis.Visible);
   EXPECT_EQ(drawn->SecondYAxis.Title, u"Average Amount"_s);
   EXPECT_TRUE(drawn->Note.isEmpty()) << drawn->Note.toStdString();
