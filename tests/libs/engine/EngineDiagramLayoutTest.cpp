@@ -8,6 +8,8 @@
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -512,6 +514,8 @@ TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
     {ChartsChartTornado, "tornado", {u"Quantity"_s, u"Orders"_s}},
     {ChartsChartTrend, "trend", {u"Amount"_s}},
   };
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/mends"_s;
+  QDir().mkpath(folder);
   DiagramPainter::TTheme dark;
   dark.Dark = true;
   dark.Background = QColor(0x28, 0x28, 0x28);
@@ -553,6 +557,7 @@ TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
       QPainter painter(&image);
       DiagramPainter::PaintScene(painter, Area, scene, theme);
       painter.end();
+      image.save(u"%1/axes-%2-%3.png"_s.arg(folder, QLatin1StringView(c.Name), theme.Dark ? u"dark"_s : u"light"_s));
       EXPECT_TRUE(Inked(image, placement.XTitle, theme.Background));
       EXPECT_TRUE(Inked(image, placement.YTitle, theme.Background));
       EXPECT_TRUE(Inked(image, placement.XLabels.first().Outline.boundingRect(), theme.Background));
