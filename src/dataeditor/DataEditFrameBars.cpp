@@ -653,8 +653,7 @@ TShownRowsKind TDataEditFrame::ShownRowsKind() const
 {
   if (!HasDocumentFields())
     return TShownRowsKind::Records;
-  return CCDeverir->obtainStackedDatasetsCount(FDataset->CCHandle()) > 1 ? TShownRowsKind::Elements
-                                                                         : TShownRowsKind::Documents;
+  return FDataset->ObtainStackedDatasetsCount() > 1 ? TShownRowsKind::Elements : TShownRowsKind::Documents;
 }
 
 bool TDataEditFrame::DeletesByMetaField() const
@@ -667,8 +666,7 @@ void TDataEditFrame::UpdateDatasetBreadCrumbs()
 {
   if (!HasDocumentFields())
     return;
-  const TDeverirHandle shown = FDataset->CCHandle();
-  const int count = CCDeverir->obtainStackedDatasetsCount(shown);
+  const int count = FDataset->ObtainStackedDatasetsCount();
   // Once shown, the bar stays, with the root's crumb at least.
   if (count > 1)
     BreadCrumbView()->show();
@@ -685,8 +683,8 @@ void TDataEditFrame::UpdateDatasetBreadCrumbs()
   }
   const int arrowSize = ScaleValue(this, 16);
   for (int index = 0; index < count; ++index) {
-    const TDeverirHandle handle = CCDeverir->obtainStackedDatasetAtIndex(shown, index);
-    QString caption = CCDeverir->obtainStackedDatasetDescription(handle);
+    const TDeverirHandle handle = FDataset->ObtainStackedDatasetAtIndex(index);
+    QString caption = FDataset->ObtainStackedDatasetDescription(handle);
     if (caption.isEmpty())
       caption = FCMBase ? FCMBase->Name() : QString();
     if (caption.isEmpty())
@@ -762,7 +760,7 @@ void TDataEditFrame::ExpandDocumentField(int column)
   const TDeverirHandle handle = FDataset->CCHandle();
   const QString name = FDataset->FieldInfos().at(column).FieldName;
   const int row = CurrentRow();
-  CCDeverir->expandDocumentField(handle, column);
+  FDataset->ExpandDocumentField(column);
   ShowStackedDataset(handle, row, name);
 }
 
@@ -775,7 +773,7 @@ void TDataEditFrame::CollapseDocumentField(int column)
   const TDeverirHandle handle = FDataset->CCHandle();
   const QString name = FDataset->FieldInfos().at(column).FieldName;
   const int row = CurrentRow();
-  CCDeverir->collapseDocumentField(handle, column);
+  FDataset->CollapseDocumentField(column);
   ShowStackedDataset(handle, row, name);
 }
 
@@ -785,7 +783,7 @@ void TDataEditFrame::CollapseAllDocumentFields()
     return;
   const TDeverirHandle handle = FDataset->CCHandle();
   const int row = CurrentRow();
-  CCDeverir->collapseAllDocumentFields(handle);
+  FDataset->CollapseAllDocumentFields();
   ShowStackedDataset(handle, row, QString());
 }
 
@@ -802,10 +800,9 @@ void TDataEditFrame::CollapseArrayDatasetAt(TDeverirHandle target)
 {
   if (!HasDocumentFields() || !target || target == FDataset->CCHandle())
     return;
-  const TDeverirHandle shown = FDataset->CCHandle();
-  const int row = CCDeverir->obtainRowAtDatasetFromStackedDataset(shown, target);
-  const int column = CCDeverir->obtainColumnAtDatasetFromStackedDataset(shown, target);
-  CCDeverir->collapseArrayDatasetAt(shown, target);
+  const int row = FDataset->ObtainRowAtDatasetFromStackedDataset(target);
+  const int column = FDataset->ObtainColumnAtDatasetFromStackedDataset(target);
+  FDataset->CollapseArrayDatasetAt(target);
   ShowStackedDataset(target, std::max(row, 0), QString());
   if (column >= 0 && column < FDataset->FieldCount())
     GoToColumn(column);
@@ -813,8 +810,8 @@ void TDataEditFrame::CollapseArrayDatasetAt(TDeverirHandle target)
 
 void TDataEditFrame::CollapseArrayDatasetAtRoot()
 {
-  if (FDataset && CCDeverir->obtainStackedDatasetsCount(FDataset->CCHandle()) > 0)
-    CollapseArrayDatasetAt(CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0));
+  if (FDataset && FDataset->ObtainStackedDatasetsCount() > 0)
+    CollapseArrayDatasetAt(FDataset->ObtainStackedDatasetAtIndex(0));
 }
 
 int TDataEditFrame::ObtainSelectedCellsValueType() const
@@ -926,7 +923,7 @@ void TDataEditFrame::CancelCachedEdits()
   }
   // A collection is read from its file again: its columns may differ, and the arrays opened
   // from it are gone, so its root shows anew.
-  const TDeverirHandle root = CCDeverir->obtainStackedDatasetAtIndex(FDataset->CCHandle(), 0);
+  const TDeverirHandle root = FDataset->ObtainStackedDatasetAtIndex(0);
   const int row = CurrentRow();
   const QString column = CurrentColumnName();
   FDataset->CancelAll();

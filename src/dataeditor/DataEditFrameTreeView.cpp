@@ -314,7 +314,7 @@ void TDataEditFrame::ShowJsonView()
   SaveCurrentColProps();
   LeaveTreeView();
   // The text holds a collection's documents: an array opened from one goes back to them.
-  if (HasDocumentFields() && !CCDeverir->obtainStackedDatasetIsRoot(FDataset->CCHandle()))
+  if (HasDocumentFields() && !FDataset->ObtainStackedDatasetIsRoot())
     CollapseArrayDatasetAtRoot();
   FViewMode = vmJson;
   FNeedToUpdateJsonView = true;

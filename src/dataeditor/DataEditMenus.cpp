@@ -235,7 +235,7 @@ void AddValueType(TDataEditFrame& frame, QMenu* menu, const TSelectionFacts& fac
 
 bool ShowsRootDataset(const TSelectionFacts& facts)
 {
-  return facts.Dataset && CCDeverir->obtainStackedDatasetIsRoot(facts.Dataset->CCHandle());
+  return facts.Dataset && facts.Dataset->ObtainStackedDatasetIsRoot();
 }
 
 // "Collapse All Embedded Documents" and a collection's add and edit items, the cell and the

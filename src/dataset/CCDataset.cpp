@@ -220,6 +220,111 @@ QString TCCDataset::StringData(int32_t column, int64_t row) const
   return FActive ? FDeverir.obtainStringData(FCCHandle, column, int32_t(row)) : QString();
 }
 
+QString TCCDataset::ObtainMinifiedStringData(int32_t columnIndex, int32_t rowIndex) const
+{
+  return FDeverir.obtainMinifiedStringData(FCCHandle, columnIndex, rowIndex);
+}
+
+void TCCDataset::ObtainBFileDirectoryAndFileName(int32_t columnIndex, int32_t rowIndex, QString& dir,
+                                                 QString& name) const
+{
+  FDeverir.obtainBFileDirectoryAndFileName(FCCHandle, columnIndex, rowIndex, dir, name);
+}
+
+void TCCDataset::UpdateBFileDirectoryAndFileName(int32_t columnIndex, int32_t rowIndex, const QString& directoryName,
+                                                 const QString& fileName)
+{
+  FDeverir.updateBFileDirectoryAndFileName(FCCHandle, columnIndex, rowIndex, directoryName.toUtf8(), fileName.toUtf8());
+}
+
+TCMDatasetValueType TCCDataset::GetCellValueType(int32_t colNo, int32_t rowNo) const
+{
+  return colNo < 1 || rowNo < 1 ? DatasetValueTypeDefault
+                                : FDeverir.obtainValueTypeAtIndex(FCCHandle, colNo - 1, rowNo - 1);
+}
+
+bool TCCDataset::GetCellDataIsExist(int32_t colNo, int32_t rowNo) const
+{
+  return colNo >= 1 && rowNo >= 1 && FDeverir.obtainDataIsExist(FCCHandle, colNo - 1, rowNo - 1);
+}
+
+bool TCCDataset::GetCellDataIsValid(int32_t colNo, int32_t rowNo) const
+{
+  return colNo >= 1 && rowNo >= 1 && FDeverir.obtainDataIsValid(FCCHandle, colNo - 1, rowNo - 1);
+}
+
+void TCCDataset::ExpandDocumentField(int32_t columnIndex) { FDeverir.expandDocumentField(FCCHandle, columnIndex); }
+
+void TCCDataset::CollapseDocumentField(int32_t columnIndex) { FDeverir.collapseDocumentField(FCCHandle, columnIndex); }
+
+void TCCDataset::CollapseAllDocumentFields() { FDeverir.collapseAllDocumentFields(FCCHandle); }
+
+bool TCCDataset::GetDocumentFieldIsExpanded(int32_t columnIndex) const
+{
+  return FDeverir.obtainDocumentFieldIsExpanded(FCCHandle, columnIndex);
+}
+
+TDeverirHandle TCCDataset::ExpandArrayCellAsArrayDataset(int32_t columnIndex, int32_t rowIndex) const
+{
+  return FDeverir.expandArrayCellAsArrayDataset(FCCHandle, columnIndex, rowIndex, false);
+}
+
+void TCCDataset::CollapseArrayDatasetAt(TDeverirHandle targetDataset) const
+{
+  FDeverir.collapseArrayDatasetAt(FCCHandle, targetDataset);
+}
+
+QString TCCDataset::ObtainFullPathForArrayDataset(int32_t columnIndex, int32_t rowIndex) const
+{
+  return FDeverir.obtainFullPathForArrayDataset(FCCHandle, columnIndex, rowIndex);
+}
+
+int32_t TCCDataset::ObtainStackedDatasetsCount() const { return FDeverir.obtainStackedDatasetsCount(FCCHandle); }
+
+TDeverirHandle TCCDataset::ObtainStackedDatasetAtIndex(int32_t index) const
+{
+  return FDeverir.obtainStackedDatasetAtIndex(FCCHandle, index);
+}
+
+QString TCCDataset::ObtainStackedDatasetDescription(TDeverirHandle stackedDataset) const
+{
+  return FDeverir.obtainStackedDatasetDescription(stackedDataset);
+}
+
+bool TCCDataset::ObtainStackedDatasetIsRoot() const { return FDeverir.obtainStackedDatasetIsRoot(FCCHandle); }
+
+int32_t TCCDataset::ObtainRootColumnFromStackedDataset(int32_t currentColumnIndex) const
+{
+  return FDeverir.obtainRootColumnFromStackedDataset(FCCHandle, currentColumnIndex);
+}
+
+int32_t TCCDataset::ObtainRootRowFromStackedDataset(int32_t currentRowIndex) const
+{
+  return FDeverir.obtainRootRowFromStackedDataset(FCCHandle, currentRowIndex);
+}
+
+int32_t TCCDataset::ObtainColumnAtDatasetFromStackedDataset(TDeverirHandle atDataset) const
+{
+  return FDeverir.obtainColumnAtDatasetFromStackedDataset(FCCHandle, atDataset);
+}
+
+int32_t TCCDataset::ObtainRowAtDatasetFromStackedDataset(TDeverirHandle atDataset) const
+{
+  return FDeverir.obtainRowAtDatasetFromStackedDataset(FCCHandle, atDataset);
+}
+
+TDeverirHandle TCCDataset::RestoreAsRootDataset() const { return FDeverir.restoreAsRootDataset(FCCHandle); }
+
+void TCCDataset::Search(STSearchDatasetInfo* searchDatasetInfo) const
+{
+  FDeverir.searchDataset(FCCHandle, searchDatasetInfo);
+}
+
+void TCCDataset::SearchAndReplace(STSearchDatasetInfo* searchDatasetInfo, bool isReplaceAll) const
+{
+  FDeverir.searchAndReplaceDataset(FCCHandle, searchDatasetInfo, isReplaceAll);
+}
+
 bool TCCDataset::LoadRows(int64_t first, int64_t count) const
 {
   return FCCHandle != 0 && FDeverir.loadRowsInDataset(FCCHandle, first, count);

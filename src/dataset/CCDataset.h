@@ -30,6 +30,7 @@
 #include <vector>
 
 class TCCBlobStream;
+struct STSearchDatasetInfo;
 class TCCDeverir;
 class TKestrField;
 
@@ -126,6 +127,50 @@ public:
   QString SetRecordInfoData(int32_t column, int64_t row, const QByteArray& bytes);
   // A stream over a cell's bytes; the caller owns it.
   std::unique_ptr<TCCBlobStream> CreateBlobStream(int32_t column, int64_t row, QIODevice::OpenMode mode);
+
+  // The compact text of a cell's value, and an Oracle BFILE cell's directory object and file name
+  // (0-based).
+  QString ObtainMinifiedStringData(int32_t columnIndex, int32_t rowIndex) const;
+  void ObtainBFileDirectoryAndFileName(int32_t columnIndex, int32_t rowIndex, QString& dir, QString& name) const;
+  void UpdateBFileDirectoryAndFileName(int32_t columnIndex, int32_t rowIndex, const QString& directoryName,
+                                       const QString& fileName);
+  // A cell's value type, whether it exists and whether it is valid, by 1-based column and row: a
+  // number below 1 answers the default (DatasetValueTypeDefault, false).
+  TCMDatasetValueType GetCellValueType(int32_t colNo, int32_t rowNo) const;
+  bool GetCellDataIsExist(int32_t colNo, int32_t rowNo) const;
+  bool GetCellDataIsValid(int32_t colNo, int32_t rowNo) const;
+
+  // A document column's fields shown as columns of their own, and taken away again (0-based); the
+  // column list changes, so the grid is built anew after each.
+  void ExpandDocumentField(int32_t columnIndex);
+  void CollapseDocumentField(int32_t columnIndex);
+  void CollapseAllDocumentFields();
+  bool GetDocumentFieldIsExpanded(int32_t columnIndex) const;
+
+  // Arrays opened as datasets of their own, stacked on the root dataset (0-based). Opening answers
+  // the new dataset, nil when the cell holds no array (the core library says why).
+  TDeverirHandle ExpandArrayCellAsArrayDataset(int32_t columnIndex, int32_t rowIndex) const;
+  // Drops the stacked datasets above the target.
+  void CollapseArrayDatasetAt(TDeverirHandle targetDataset) const;
+  QString ObtainFullPathForArrayDataset(int32_t columnIndex, int32_t rowIndex) const;
+  int32_t ObtainStackedDatasetsCount() const;
+  TDeverirHandle ObtainStackedDatasetAtIndex(int32_t index) const;
+  // The breadcrumb caption of the stacked dataset given, not of this one.
+  QString ObtainStackedDatasetDescription(TDeverirHandle stackedDataset) const;
+  bool ObtainStackedDatasetIsRoot() const;
+  int32_t ObtainRootColumnFromStackedDataset(int32_t currentColumnIndex) const;
+  int32_t ObtainRootRowFromStackedDataset(int32_t currentRowIndex) const;
+  // The cell of this dataset the given stacked dataset was opened from.
+  int32_t ObtainColumnAtDatasetFromStackedDataset(TDeverirHandle atDataset) const;
+  int32_t ObtainRowAtDatasetFromStackedDataset(TDeverirHandle atDataset) const;
+  // Drops every stacked dataset; answers the root.
+  TDeverirHandle RestoreAsRootDataset() const;
+
+  // Searches from the position the record gives and writes the match (and counts) back into it;
+  // replacing changes the cached edits (one match, or all). May run on a worker while the caller
+  // holds the dataset still.
+  void Search(STSearchDatasetInfo* searchDatasetInfo) const;
+  void SearchAndReplace(STSearchDatasetInfo* searchDatasetInfo, bool isReplaceAll) const;
 
   // Reading in chunks (a worker's call); false when the rows could not be read.
   bool LoadRows(int64_t first, int64_t count) const;

@@ -28,6 +28,16 @@ public:
   uint32_t OID() { return readUInt(15, -1); }
   bool IsSystemItem() { return readBool(16, -1); }
   bool AllowConn() { return readBool(19, -1); }
+  // The extensions the server offers and those installed in the database: existing extension
+  // objects, inserted at an index and removed at one.
+  uint32_t AvailableExtensionsCount() { return readListCount(26); }
+  TDeverirHandle GetAvailableExtension(int64_t index) { return readObject(26, index); }
+  uint32_t ExtensionsCount() { return readListCount(27); }
+  TDeverirHandle GetExtension(int64_t index) { return readObject(27, index); }
+  void insertAvailableExtension(TDeverirHandle extension, int64_t index) { insertObject(26, extension, index); }
+  void insertExtension(TDeverirHandle extension, int64_t index) { insertObject(27, extension, index); }
+  void removeAvailableExtensionAtIndex(int64_t index) { removeObjectAtIndex(26, index, true); }
+  void removeExtensionAtIndex(int64_t index) { removeObjectAtIndex(27, index, true); }
   // The display name, with " (Disallowed)" when the database takes no connections.
   QString GetDisplayName() override;
   uint32_t GetOID_Cache() override { return FOID_Cache; }
@@ -86,6 +96,30 @@ public:
   QString Owner() { return readString(8, -1); }
   uint32_t InheritFromTablesCount() { return readListCount(11); }
   QString GetInheritFromTables(int64_t index) { return readString(11, index); }
+  TDeverirHandle PrimaryKey() { return readObject(17, -1); }
+  uint32_t ForeignOptionsCount() { return readListCount(26); }
+  TDeverirHandle GetForeignOption(int64_t index) { return readObject(26, index); }
+  uint32_t PartitionsCount() { return readListCount(34); }
+  TDeverirHandle GetPartition(int64_t index) { return readObject(34, index); }
+  uint32_t DistributedFieldsCount() { return readListCount(47); }
+  QString GetDistributedField(int64_t index) { return readString(47, index); }
+
+  // The table's lists, changed inside a read-write bracket; a new object comes back as its
+  // handle, nil when the core library refuses it. Removed objects go to the core library's
+  // garbage.
+  TDeverirHandle insertPrimaryKey() { return insertNewObject(17, TCMObjectType::PrimaryKey_PGSQL, -1); }
+  void removePrimaryKey() { removeObject(17, 0, true); }
+  void addInheritFromTables(const QString& value) { insertString(11, value, -1); }
+  void removeAllInheritFromTables() { removeAllStrings(11); }
+  TDeverirHandle addForeignOption() { return insertNewObject(26, TCMObjectType::KeyValuePair, -1); }
+  void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(26, index, true); }
+  void removeAllForeignOptions() { removeAllObjects(26, true); }
+  TDeverirHandle addPartition() { return insertNewObject(34, TCMObjectType::Partition_PGSQL, -1); }
+  void removePartitionAtIndex(int64_t index) { removeObjectAtIndex(34, index, true); }
+  void removePartition(TDeverirHandle partition) { removeObject(34, partition, true); }
+  void removeAllPartition() { removeAllObjects(34, true); }
+  void addDistributedField(const QString& value) { insertString(47, value, -1); }
+  void removeAllDistributedField() { removeAllStrings(47); }
   // The names of the tables this one inherits from, separated by ", ".
   QString InheritTableText();
 
@@ -105,6 +139,12 @@ public:
   int32_t Dimensions() { return readInt(10, -1); }
   QString Collation() { return readString(11, -1); }
   int32_t IdentityGeneration() { return readInt(19, -1); }
+  // The options of a foreign table's column, each a key and value object.
+  uint32_t ForeignOptionsCount() { return readListCount(18); }
+  TDeverirHandle GetForeignOption(int64_t index) { return readObject(18, index); }
+  TDeverirHandle addForeignOption() { return insertNewObject(18, TCMObjectType::KeyValuePair, -1); }
+  void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(18, index, true); }
+  void removeAllForeignOptions() { removeAllObjects(18, true); }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
@@ -165,6 +205,11 @@ public:
 
   // "INSERT or DELETE or UPDATE or TRUNCATE", of the events the trigger fires on.
   QString TriggerEventsText();
+  // The columns an update trigger watches.
+  uint32_t UpdateColumnsCount() { return readListCount(16); }
+  void addUpdateColumn(const QString& value) { insertString(16, value, -1); }
+  void removeAllUpdateColumns() { removeAllStrings(16); }
+  QString getUpdateColumnAtIndex(int64_t index) { return readString(16, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;

@@ -137,6 +137,7 @@ enum class TCMObjectType : int32_t {
   JumpFavourite = 546,
   JumpRecent = 547,
   JumpStartup = 548,
+  KeyValuePair = 549,            // in the gap its name sorts into
   Language_PGSQL = 560,          // in the gap its name sorts into
   LinkedServer_MSSQL = 561,      // in the gap its name sorts into
   Login_MSSQL = 562,             // in the gap its name sorts into
@@ -158,9 +159,11 @@ enum class TCMObjectType : int32_t {
   PackageBody_PGSQL = 628,          // in the gap its name sorts into
   PartitionFunction_MSSQL = 629,    // in the gap its name sorts into
   PartitionScheme_MSSQL = 630,      // in the gap its name sorts into
+  Partition_PGSQL = 631,            // in the gap its name sorts into
   PhysicalAttributes_ORA = 640,
   PrivateCloud = 653,
   PrivilegeCollection_MYSQL = 654, // in the gap its name sorts into
+  PrimaryKey_PGSQL = 692,          // the number the engine gives it
   ProfileAggregationPipelineExport = 701,
   ProfileBackup = 702,
   ProfileDataPumpExport_ORA = 704,

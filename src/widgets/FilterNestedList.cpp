@@ -30,6 +30,14 @@ TFilterBuilderHost& DefaultFilterBuilderHost()
   return host;
 }
 
+QString FilterChoiceText(const TFilterChoices& choices, int32_t code)
+{
+  for (const TFilterChoice& choice : choices)
+    if (choice.Code == code)
+      return choice.Text;
+  return {};
+}
+
 // ---- The list ----
 
 namespace {
@@ -39,14 +47,6 @@ TFilterNestedListDataNode* AsFilterNode(TNestedListDataNode* node) { return stat
 bool IsGroup(const TNestedListDataNode* node)
 {
   return static_cast<const TFilterNestedListDataNode*>(node)->FilterCriteria == FilterCriteria::Group;
-}
-
-QString ChoiceText(const TFilterChoices& choices, int32_t code)
-{
-  for (const TFilterChoice& choice : choices)
-    if (choice.Code == code)
-      return choice.Text;
-  return {};
 }
 
 // The operands of a condition: the first value (each item of a list) and the second of a range.
@@ -177,10 +177,10 @@ void TFilterNestedList::UpdateAllNodeStrings()
 
 void TFilterNestedList::UpdateNodeStrings(TFilterNestedListDataNode* node)
 {
-  node->FilterCriteriaString = ChoiceText(FFilterCriteriaList, node->FilterCriteria);
+  node->FilterCriteriaString = FilterChoiceText(FFilterCriteriaList, node->FilterCriteria);
   node->FilterOperatorString =
     node->FilterOperator == foAnd || node->FilterOperator == foAndNot ? tr("and") : tr("or");
-  node->FilterValueTypeString = ChoiceText(FFilterValueTypeList, node->FilterValueType);
+  node->FilterValueTypeString = FilterChoiceText(FFilterValueTypeList, node->FilterValueType);
 }
 
 // ---- Loading and saving ----
@@ -360,7 +360,7 @@ void TFilterNestedList::AddFilterItem(const TFilterItem& item)
     if ((filterNode->FilterCriteria == FilterCriteria::IsOfType ||
          filterNode->FilterCriteria == FilterCriteria::IsNotOfType) &&
         isNumber)
-      filterNode->Value1 = ChoiceText(FMongoFieldTypeList, code);
+      filterNode->Value1 = FilterChoiceText(FMongoFieldTypeList, code);
   }
   const int count = RootNode()->ChildNodesCount();
   TNestedListDataNode* redrawFrom = count > 0 ? RootNode()->GetChildNodeAtIndex(count - 1) : RootNode();
@@ -623,7 +623,7 @@ bool TFilterNestedList::RefusesValueType(const QStringList& operands, TCMFilterV
   const std::optional<QString> operand = OperandNotOfType(operands, valueType);
   if (operand)
     ShowErrorBox(tr("The value \"%1\" is not of the type %2: %3")
-                   .arg(*operand, ChoiceText(FFilterValueTypeList, valueType), outcome));
+                   .arg(*operand, FilterChoiceText(FFilterValueTypeList, valueType), outcome));
   return operand.has_value();
 }
 
@@ -646,8 +646,9 @@ bool TFilterNestedList::ChooseValueType(TFilterNestedListDataNode* node, TCMFilt
     return false;
   const bool isList =
     node->FilterCriteria == FilterCriteria::InList || node->FilterCriteria == FilterCriteria::NotInList;
-  if (RefusesValueType(OperandsOf(node->Value1, node->Value2, node->FilterCriteria, isList), valueType,
-                       tr("the condition keeps the type %1.").arg(ChoiceText(FFilterValueTypeList, node->FilterValueType))))
+  if (RefusesValueType(
+        OperandsOf(node->Value1, node->Value2, node->FilterCriteria, isList), valueType,
+        tr("the condition keeps the type %1.").arg(FilterChoiceText(FFilterValueTypeList, node->FilterValueType))))
     return false;
   node->FilterValueType = valueType;
   UpdateNodeStrings(node);

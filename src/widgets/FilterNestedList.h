@@ -47,6 +47,8 @@ struct TFilterChoice {
   bool operator==(const TFilterChoice&) const = default;
 };
 using TFilterChoices = QList<TFilterChoice>;
+// The text of the choice with that code; empty when none has it.
+QString FilterChoiceText(const TFilterChoices& choices, int32_t code);
 
 // Whether a sample value stays in the value editor's list, given the state of the list's extra
 // check box.
@@ -56,6 +58,13 @@ using TFilterValuePickerCustomValueFilterCustomSetup =
   std::function<void(TFilterValuePopupEditForm* form, QCheckBox* checkBox)>;
 // Tells a host that the user clicked the value editor's extra check box.
 using TFilterValuePickerCustomValueFilterClicked = std::function<void(QCheckBox* checkBox)>;
+
+// Writes the condition held by a core filter object as script text; empty when it cannot.
+using TObtainFilterScriptEvent = std::function<QString(TDeverirHandle filterHandle)>;
+// Reads script text into a new core filter list (createInstanceForLoadingExistingFilterSort) that
+// holds the condition, which the caller frees with freeFilterSortInstance; 0 when the text does not
+// read as a condition.
+using TCreateFilterFromFilterScriptEvent = std::function<TDeverirHandle(const QString& script)>;
 
 // Which parts a row shows, from its node, its kind and the list's settings.
 struct TFilterRowParts {
@@ -115,6 +124,9 @@ public:
   void ChooseField(const TFilterChoice& field);
   // A name typed in the "[Custom]" editor of the field picker.
   void SetCustomFieldName(const QString& name);
+  // A criteria of the list. Entering or leaving a type test gives the first value a type name or
+  // empties it; entering a custom expression writes the condition as script text there and opens
+  // the value editor on it; leaving one reads the script back into the condition.
   void ChooseCriteria(int32_t code);
   void ToggleEnable();
   // A preset range (its code in the list's presets) becomes the condition's dynamic range;
@@ -149,6 +161,11 @@ private:
   void ClickDynamicDateTime();
   void RequestDynamicDateTimeEdit();
   void Changed();
+  // The condition as script text through the host; empty without the host's conversion.
+  QString ObtainConditionScript() const;
+  // Fills the condition from script text through the host; false, with nothing changed, when the
+  // host has no conversion or the text does not read as one condition.
+  bool LoadConditionFromScript(const QString& script);
   void PlaceLabels(int& x);
   void ShortenLabels();
 
@@ -190,6 +207,10 @@ public:
   // The identity of the form holding the list, checked before the custom field name editor
   // opens; unset for none.
   std::function<uint32_t()> ObtainParentFormID;
+  // The host's conversions between one condition and script text, used when a condition turns
+  // into a custom expression or back; either may be unset.
+  TObtainFilterScriptEvent OnObtainFilterScript;
+  TCreateFilterFromFilterScriptEvent OnCreateFilterFromFilterScript;
   // Offer "Clear All Filters & Sorts" (ClearFilterSortRequested) beside "Clear All Filters".
   bool CanClearFilterSort = false;
   QStringList ProfileNameList;

@@ -31,6 +31,12 @@ constexpr int LeftEdge = 12;
 
 bool InRange(int32_t code, int32_t low, int32_t high) { return code >= low && code <= high; }
 
+// The criteria whose first value is the name of a MongoDB type.
+bool IsTypeCriteria(int32_t code) { return code == FilterCriteria::IsOfType || code == FilterCriteria::IsNotOfType; }
+
+// The type a type test starts with: MongoDB's code of a string.
+constexpr int32_t MongoDefaultTypeCode = 2;
+
 // The connections whose string conditions start as "contains".
 bool IsSqlConnection(TCCConnType type)
 {
@@ -514,11 +520,85 @@ void TFilterNestedListRow::SetCustomFieldName(const QString& name)
 void TFilterNestedListRow::ChooseCriteria(int32_t code)
 {
   TFilterNestedListDataNode* node = FilterNode();
-  if (node->FilterCriteria == code)
+  const int32_t old = node->FilterCriteria;
+  if (old == code)
     return;
+  const bool enteringCustom = code == FilterCriteria::CustomExpression;
+  if (old == FilterCriteria::CustomExpression)
+    LoadConditionFromScript(node->Value1);
+  if (enteringCustom)
+    node->Value1 = ObtainConditionScript();
+  else if (IsTypeCriteria(code) && !IsTypeCriteria(old))
+    node->Value1 = FilterChoiceText(FilterList()->MongoFieldTypeList(), MongoDefaultTypeCode);
+  else if (IsTypeCriteria(old) && !IsTypeCriteria(code))
+    node->Value1.clear();
   node->FilterCriteria = code;
   FilterList()->UpdateNodeStrings(node);
   Changed();
+  if (!enteringCustom)
+    return;
+  // The editor opens once the criteria menu has gone, on the row that then shows the condition.
+  TFilterNestedList* list = FilterList();
+  QTimer::singleShot(0, list, [list, serial = node->Serial()] {
+    if (TFilterNestedListRow* row = ConditionRowOf(*list, serial))
+      list->PopupValueEdit(row, EditValueTypeValue1,
+                           row->FValue1Label->mapToGlobal(QPoint(0, row->FValue1Label->height())));
+  });
+}
+
+QString TFilterNestedListRow::ObtainConditionScript() const
+{
+  const TFilterNestedList* list = FilterList();
+  if (!list->OnObtainFilterScript || !CCDeverir)
+    return {};
+  const TDeverirHandle instance =
+    CCDeverir->createInstanceForLoadingExistingFilterSort(int32_t(TCMObjectType::Filters));
+  if (!instance)
+    return {};
+  QString script;
+  {
+    TCMFilters filters;
+    filters.setCCHandle(instance);
+    const TCMReadWriteAccess access(filters);
+    TFilterItem item;
+    item.LoadFromDataNode(*FilterNode());
+    const TDeverirHandle filter = filters.addNewFilter();
+    item.SaveToHandle(filter);
+    script = list->OnObtainFilterScript(filter);
+  }
+  CCDeverir->freeFilterSortInstance(instance);
+  return script;
+}
+
+bool TFilterNestedListRow::LoadConditionFromScript(const QString& script)
+{
+  const TFilterNestedList* list = FilterList();
+  if (!list->OnCreateFilterFromFilterScript || !CCDeverir)
+    return false;
+  const TDeverirHandle instance = list->OnCreateFilterFromFilterScript(script);
+  if (!instance)
+    return false;
+  TFilterItem item;
+  bool single = false;
+  {
+    TCMFilters filters;
+    filters.setCCHandle(instance);
+    const TCMReadAccess access(filters);
+    single = filters.FiltersCount() == 1;
+    if (single)
+      item.LoadFromHandle(filters.GetFilter(0));
+  }
+  CCDeverir->freeFilterSortInstance(instance);
+  // A row holds one condition: text that reads as several or as a group stays the expression's.
+  if (!single || !item.ChildItems.empty() || item.FilterCriteria == FilterCriteria::Group)
+    return false;
+  TFilterNestedListDataNode* node = FilterNode();
+  // How the condition joins the next one and whether it is switched on belong to the row's place
+  // in the list, which the text does not carry.
+  item.FilterOperator = node->FilterOperator;
+  item.Enable = node->Enable();
+  item.LoadToDataNode(*node);
+  return true;
 }
 
 // The field picker belongs to the list, and what it picks acts on the condition wherever it then

@@ -55,25 +55,27 @@
 
 using namespace Qt::StringLiterals;
 
-DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPasted),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectNameChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
-                                                        OnChartsDashboardSwitchPageRequired),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectValidityChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
-                                                        OnChartsDashboardCompatibleStateChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm,
-                                                        OnChartsDashboardPageDiagramListChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDataSourceEndOperation))
+DEVERIR_NOTIFICATION_TABLE(
+  TChartsDashboardDesignForm, TNotificationTarget,
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPasted),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectNameChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardSwitchPageRequired),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectValidityChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardCompatibleStateChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardEditSourceChart),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPaperSizeChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardPageDiagramListChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDataSourceEndOperation),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardRefreshChartListRequired),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectSnapshotted),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListPropertyChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsDashboardObjectListSpotlightChanged))
 
 namespace {
 
@@ -198,20 +200,17 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   if (CONotificationCenter) {
     FObserverID = CONotificationCenter->addObserver(this, this, u"OnChartsChartDataFetched"_s,
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s, FDashboardHandle,
-                                      nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsObjectPasted"_s, u"ChartsObjectPasted"_s, FDashboardHandle,
-                                      nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsDashboardObjectListChanged"_s,
-                                      u"ChartsDashboardObjectListChanged"_s, FDashboardHandle, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsDashboardSwitchPageRequired"_s,
-                                      u"ChartsDashboardSwitchPageRequired"_s, FDashboardHandle, nullptr);
-    for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsDashboardCompatibleStateChanged"_s,
-                                u"ChartsDashboardEditSourceChart"_s, u"ChartsDashboardPageDiagramListChanged"_s})
+    for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsObjectPropertyChanged"_s,
+                                u"ChartsDashboardCompatibleStateChanged"_s, u"ChartsDashboardEditSourceChart"_s,
+                                u"ChartsDashboardPageDiagramListChanged"_s,
+                                u"ChartsDashboardRefreshChartListRequired"_s, u"ChartsDashboardSwitchPageRequired"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, FDashboardHandle, nullptr);
-    for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
-                                u"ChartsObjectPropertyChanged"_s, u"ChartsDashboardPaperSizeChanged"_s,
-                                u"ChartsDataSourceEndOperation"_s})
+    // Of every subject: the handlers pick what concerns this dashboard.
+    for (const QString& name :
+         {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectCopied"_s, u"ChartsObjectDeleted"_s,
+          u"ChartsObjectPasted"_s, u"ChartsObjectSnapshotted"_s, u"ChartsDashboardPaperSizeChanged"_s,
+          u"ChartsDashboardObjectListChanged"_s, u"ChartsDashboardObjectListPropertyChanged"_s,
+          u"ChartsDashboardObjectListSpotlightChanged"_s, u"ChartsDataSourceEndOperation"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
@@ -1022,8 +1021,10 @@ void TChartsDashboardDesignForm::ApplyViewSettings()
     const QString& name = ViewSettingNames().at(index);
     const bool on = ViewSetting(name);
     FViewSettingActions[index]->setChecked(on);
-    // Every setting reaches the library, so that what the view does follows the check marks.
-    if (workspace)
+    // The grid and its snapping reach the library only once the user chose them: until then the
+    // library's own setting holds. The guides always follow their check marks.
+    const bool userChoiceOnly = name == u"ShowGrid"_s || name == u"SnapToGrid"_s;
+    if (workspace && (!userChoiceOnly || ReadSettingBool(name)))
       setters[index](workspace, on ? 1 : 0);
   }
   // The guide kinds apply only while the guide is shown; turned off, they keep their checks.

@@ -98,7 +98,8 @@ public:
 
   // Shows the page at index (clamped) in the view and the list.
   void SetCurrentPage(int index);
-  // Shows the page with that diagram handle; nothing for a page the dashboard does not hold.
+  // Shows the page with that diagram handle (none: hides the view), leaving the view as it is for a
+  // page the dashboard does not hold, and tells the host the designer changed (ControlChange).
   void SetActivePage(TDeverirHandle page);
   // The page list's keys: Home, End, previous (Page Up, Left, Up, Shift+Tab), next (Page Down,
   // Right, Down, Tab). Always handled.
@@ -263,6 +264,17 @@ public:
   // list's ticks follow.
   void OnChartsDashboardObjectListChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                           void* ccUserInfo, void* uiUserInfo);
+  // The library asks for this dashboard's chart list anew: the list, where it shows, follows.
+  void OnChartsDashboardRefreshChartListRequired(void* observer, const QString& notificationName,
+                                                 TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
+  // A chart's picture was taken, an object list's property or spotlight changed: the designer
+  // shows none of them.
+  void OnChartsObjectSnapshotted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                 void* ccUserInfo, void* uiUserInfo);
+  void OnChartsDashboardObjectListPropertyChanged(void* observer, const QString& notificationName,
+                                                  TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
+  void OnChartsDashboardObjectListSpotlightChanged(void* observer, const QString& notificationName,
+                                                   TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
   void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);

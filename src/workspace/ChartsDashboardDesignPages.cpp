@@ -130,12 +130,15 @@ void TChartsDashboardDesignForm::SetShowRightPanel(bool show)
 
 void TChartsDashboardDesignForm::SetActivePage(TDeverirHandle page)
 {
-  const int32_t count = page ? LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle) : 0;
-  for (int32_t index = 0; index < count; ++index)
-    if (LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, index) == page) {
-      SetCurrentPage(index);
-      return;
-    }
+  if (!page) {
+    // No page to show: the view goes and no thumbnail is selected.
+    FPageListFrame->clearSelection();
+    FVFView->hide();
+    RefreshPageInfo();
+  } else if (const int32_t index = LibDV::dv_indexOfDiagram(FDVDashboardHandle, page); index >= 0) {
+    SetCurrentPage(index);
+  }
+  emit ControlChange(this);
 }
 
 void TChartsDashboardDesignForm::SetCurrentPage(int index)

@@ -203,9 +203,11 @@ void TChartsDashboardDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
   ObjectChanged(ccUserInfo);
 }
 
-void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const QString&, TDeverirHandle, void*,
-                                                                    void*)
+void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const QString&, TDeverirHandle subject,
+                                                                    void*, void*)
 {
+  if (subject != FDashboardHandle)
+    return;
   QueueWhileAlive([this] {
     if (ChartListVisible())
       RefreshChartList();
@@ -218,6 +220,25 @@ void TChartsDashboardDesignForm::OnChartsDashboardObjectListChanged(void*, const
     }
   });
 }
+
+void TChartsDashboardDesignForm::OnChartsDashboardRefreshChartListRequired(void*, const QString&, TDeverirHandle, void*,
+                                                                           void*)
+{
+  QueueWhileAlive([this] {
+    if (ChartListVisible())
+      RefreshChartList();
+  });
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*) {}
+
+void TChartsDashboardDesignForm::OnChartsDashboardObjectListPropertyChanged(void*, const QString&, TDeverirHandle,
+                                                                            void*, void*)
+{}
+
+void TChartsDashboardDesignForm::OnChartsDashboardObjectListSpotlightChanged(void*, const QString&, TDeverirHandle,
+                                                                             void*, void*)
+{}
 
 void TChartsDashboardDesignForm::OnChartsObjectPropertyChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                                void*)

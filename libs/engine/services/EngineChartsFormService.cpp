@@ -689,6 +689,14 @@ void TChartsWorkspaceService::PostObject(TPosts& posts, const char* name, TDever
     {name, FCharts, RecordOf(TChartsObjectInfo{object, int32_t(kind.value_or(TChartsObjectKind{})), 0}), nullptr});
 }
 
+void TChartsWorkspaceService::PostPropertyChanged(TPosts& posts, TDeverirHandle object)
+{
+  const std::optional<TObjectContents> contents = ReadObjectContents(object);
+  const std::optional<TChartsObjectKind> kind = contents ? KindOfType(contents->Type) : std::nullopt;
+  posts.push_back({"ChartsObjectPropertyChanged", object,
+                   RecordOf(TChartsObjectInfo{object, int32_t(kind.value_or(TChartsObjectKind{})), 0}), nullptr});
+}
+
 void TChartsWorkspaceService::PostUndoInfo(TPosts& posts)
 {
   posts.push_back({"UndoInfoChanged", FCharts,
@@ -1852,7 +1860,7 @@ std::optional<TChartPaneState> TChartsWorkspaceService::PaneState(TDeverirHandle
 
 void TChartsWorkspaceService::PostChartSetting(TDeverirHandle chart, TPosts& posts)
 {
-  PostObject(posts, "ChartsObjectPropertyChanged", chart);
+  PostPropertyChanged(posts, chart);
   posts.push_back({{}, chart, {}, nullptr});
 }
 
@@ -1910,7 +1918,7 @@ bool TChartsWorkspaceService::SetSeriesColour(TDeverirHandle chart, const QStrin
     },
     [this, name](TDeverirHandle target, const std::optional<QRgb>& value, TPosts& posts) {
       ApplyColourChoice(target, name, value, posts);
-      PostObject(posts, "ChartsObjectPropertyChanged", target);
+      PostPropertyChanged(posts, target);
     });
 }
 

@@ -812,6 +812,8 @@ private:
   TDeverirHandle Resolve(TDeverirHandle handle);
   std::optional<TChartsObjectKind> KindOf(TDeverirHandle object);
   void PostObject(TPosts& posts, const char* name, TDeverirHandle object);
+  // A setting of the object changed: posted about the object itself, with the same record.
+  void PostPropertyChanged(TPosts& posts, TDeverirHandle object);
   void PostUndoInfo(TPosts& posts);
   void PostAll(const TPosts& posts);
   void ClearObjects();

@@ -121,7 +121,7 @@ std::optional<TDashboardPaneState> TChartsWorkspaceService::DashboardPaneState(T
 
 void TChartsWorkspaceService::PostDashboardSetting(TDeverirHandle dashboard, TPosts& posts)
 {
-  PostObject(posts, "ChartsObjectPropertyChanged", dashboard);
+  PostPropertyChanged(posts, dashboard);
   posts.push_back({DashboardRedrawPost, dashboard, {}, nullptr});
 }
 

@@ -43,7 +43,7 @@ bool TChartsWorkspaceService::EditDataSourceSetting(TDeverirHandle source, const
     const auto step = [this, source, apply, readsData](const T& to, TPosts& into) {
       apply(to);
       const TDeverirHandle target = Resolve(source);
-      PostObject(into, "ChartsObjectPropertyChanged", target);
+      PostPropertyChanged(into, target);
       into.push_back({readsData ? DataSourceSamplingPost : DataSourceSettingPost, target, {}, nullptr});
     };
     step(value, posts);

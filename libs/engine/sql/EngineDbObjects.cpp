@@ -133,7 +133,9 @@ void RegisterPostgreSqlTypes()
                                 {CatalogOID, {UInt32}},
                                 {CatalogIsSystem, {Bool}},
                                 {CatalogCollationOrder, {Text}},
-                                {CatalogAllowConn, {Bool}}}),
+                                {CatalogAllowConn, {Bool}},
+                                {CatalogAvailableExtensions, {HandleList}},
+                                {CatalogExtensions, {HandleList}}}),
                      {TAncestorKind::Catalog},
                      {{"OID", CatalogOID, -1, 3},
                       {"Owner", CatalogOwner, -1, 2},
@@ -165,6 +167,7 @@ void RegisterPostgreSqlTypes()
                             {TableComment, {Text}},
                             {TableRows, {Int64}},
                             {TableInheritFrom, {TextList}},
+                            {TableFillFactor, {Int32}},
                             {TableIsUnlogged, {Bool}},
                             {TableTablespace, {Text}},
                             {TableFields, {Objects, TObjectType(DbType::TableFieldPostgreSql)}},
@@ -177,6 +180,9 @@ void RegisterPostgreSqlTypes()
                             {TableRules, {Objects, TObjectType(DbType::RulePostgreSql)}},
                             {TableTriggers, {HandleList}},
                             {TableIsPartition, {Bool}},
+                            {TableForeignOptions, {Objects, TObjectType(DbType::KeyValuePair)}},
+                            {TablePartitions, {Objects, TObjectType(DbType::PartitionPostgreSql)}},
+                            {TableDistributedFields, {TextList}},
                             {TableOwned, {Objects, TObjectType(DbType::PrimaryKeyPostgreSql)}}};
   for (const int32_t type :
        {DbType::TablePostgreSql, DbType::ForeignTablePostgreSql, DbType::PartitionedTablePostgreSql})
@@ -209,6 +215,8 @@ void RegisterPostgreSqlTypes()
                       {"Definition", ViewDefinition, -1, 2},
                       {"Populated", MaterializedViewIsPopulated, -1, 1},
                       {"Comment", ViewComment, -1, 2}});
+  RegisterObjectType(DbType::KeyValuePair, {{KeyValueKey, {Text}}, {KeyValueValue, {Text}}});
+  RegisterObjectType(DbType::PartitionPostgreSql, WithNames({}));
   RegisterObjectType(DbType::TableFieldPostgreSql,
                      WithNames({{FieldTypeOID, {Int64}},
                                 {FieldType, {Text}},
@@ -221,6 +229,7 @@ void RegisterPostgreSqlTypes()
                                 {FieldDefault, {Text}},
                                 {FieldComment, {Text}},
                                 {FieldIdentity, {Int32}},
+                                {FieldForeignOptions, {Objects, TObjectType(DbType::KeyValuePair)}},
                                 {DbProp::FormattedType, {Text}}}),
                      {},
                      {{"Type", FieldType, -1, 2},
@@ -245,6 +254,7 @@ void RegisterPostgreSqlTypes()
                                 {TriggerIsEventDelete, {Bool}},
                                 {TriggerIsEventUpdate, {Bool}},
                                 {TriggerIsEventTruncate, {Bool}},
+                                {TriggerUpdateColumns, {TextList}},
                                 {TriggerForEach, {Text}},
                                 {TriggerFunction, {Text}},
                                 {TriggerFunctionSchema, {Text}},
@@ -360,7 +370,9 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                                 {ViewDefiner, {Text}},
                                 {ViewCheckOption, {Text}},
                                 {ViewDefinition, {Text}},
-                                {ViewIsUpdatable, {Bool}}}),
+                                {ViewIsUpdatable, {Bool}},
+                                {11, {UInt64}}, // the rows and when they were counted
+                                {12, {Text}}}),
                      {},
                      {{"Rows", 11, -1, 4},
                       {"Updatable", ViewIsUpdatable, -1, 1},

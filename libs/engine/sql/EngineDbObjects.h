@@ -46,6 +46,9 @@ inline constexpr int32_t UniquePostgreSql = 960;
 inline constexpr int32_t ExcludePostgreSql = 374;
 inline constexpr int32_t ExcludeElementPostgreSql = 375;
 inline constexpr int32_t RulePostgreSql = 755;
+inline constexpr int32_t PartitionPostgreSql = 631;
+// A key and its value: an option of a foreign table or of its column.
+inline constexpr int32_t KeyValuePair = 549;
 
 // MySQL and MariaDB, in that order.
 struct TMySqlTypes {
@@ -139,6 +142,8 @@ inline constexpr int32_t CatalogOID = 15;
 inline constexpr int32_t CatalogIsSystem = 16;
 inline constexpr int32_t CatalogCollationOrder = 17;
 inline constexpr int32_t CatalogAllowConn = 19;
+inline constexpr int32_t CatalogAvailableExtensions = 26;
+inline constexpr int32_t CatalogExtensions = 27;
 
 inline constexpr int32_t SchemaOwner = 12;
 inline constexpr int32_t SchemaComment = 14;
@@ -158,6 +163,7 @@ inline constexpr int32_t TableOwner = 8;
 inline constexpr int32_t TableComment = 9;
 inline constexpr int32_t TableRows = 10;
 inline constexpr int32_t TableInheritFrom = 11;
+inline constexpr int32_t TableFillFactor = 12;
 inline constexpr int32_t TableIsUnlogged = 13;
 inline constexpr int32_t TableTablespace = 14;
 inline constexpr int32_t TableFields = 16;
@@ -169,7 +175,10 @@ inline constexpr int32_t TableExcludes = 21;
 inline constexpr int32_t TableIndexes = 22;
 inline constexpr int32_t TableTriggers = 23;
 inline constexpr int32_t TableRules = 24;
+inline constexpr int32_t TableForeignOptions = 26;
 inline constexpr int32_t TableIsPartition = 29;
+inline constexpr int32_t TablePartitions = 34;
+inline constexpr int32_t TableDistributedFields = 47;
 inline constexpr int32_t TableOwned = 1001; // the engine's own: its primary key
 
 inline constexpr int32_t ViewComment = 4;
@@ -193,6 +202,7 @@ inline constexpr int32_t FieldIsNullable = 13;
 inline constexpr int32_t FieldDefaultType = 14;
 inline constexpr int32_t FieldDefault = 15;
 inline constexpr int32_t FieldComment = 16;
+inline constexpr int32_t FieldForeignOptions = 18;
 inline constexpr int32_t FieldIdentity = 19;
 
 inline constexpr int32_t IndexFieldOrder = 7; // 1 ascending, 2 descending
@@ -207,6 +217,7 @@ inline constexpr int32_t TriggerIsEventInsert = 12;
 inline constexpr int32_t TriggerIsEventDelete = 13;
 inline constexpr int32_t TriggerIsEventUpdate = 14;
 inline constexpr int32_t TriggerIsEventTruncate = 15;
+inline constexpr int32_t TriggerUpdateColumns = 16;
 inline constexpr int32_t TriggerForEach = 17;
 inline constexpr int32_t TriggerFunction = 18;
 inline constexpr int32_t TriggerFunctionSchema = 19;
@@ -245,6 +256,9 @@ inline constexpr int32_t RuleCondition = 7;
 inline constexpr int32_t RuleCommand = 8;
 inline constexpr int32_t RuleIsEnabled = 9;
 inline constexpr int32_t RuleOID = 10;
+
+inline constexpr int32_t KeyValueKey = 0;
+inline constexpr int32_t KeyValueValue = 1;
 } // namespace PgProp
 
 // MySQL and MariaDB number most properties alike; where they differ, each has its own.

@@ -101,29 +101,38 @@ void RegisterMongoDbCollectionType()
   std::call_once(once, [] {
     using enum TPropertyKind;
     using namespace MongoDbProp;
-    RegisterObjectType(MongoDbType::Collection,
-                       {{DbProp::Name, {Text}},
-                        {DbProp::OldName, {Text}},
-                        {DbProp::DisplayName, {Text}},
-                        {3, {Handle}}, // the virtual group
-                        {IsSystemItem, {Bool}},
-                        {Count, {Int64}},
-                        {Size, {Int64}},
-                        {AvgObjSize, {Int64}},
-                        {StorageSize, {Int64}},
-                        {NIndexes, {Int64}},
-                        {TotalIndexSize, {Int64}},
-                        {Capped, {Bool}},
-                        {SampleDocumentPlaceholderRanges, {Objects, TObjectType(SnippetType::Range)}},
-                        {CollectionFile, {Text}}},
-                       {},
-                       {{"Count", Count, -1, 4},
-                        {"Capped", Capped, -1, 1},
-                        {"Size", Size, -1, 4},
-                        {"Average Object Size", AvgObjSize, -1, 4},
-                        {"Storage Size", StorageSize, -1, 4},
-                        {"Indexes", NIndexes, -1, 4},
-                        {"Total Index Size", TotalIndexSize, -1, 4}});
+    TPropertyDefs properties = {{DbProp::Name, {Text}},
+                                {DbProp::OldName, {Text}},
+                                {DbProp::DisplayName, {Text}},
+                                {3, {Handle}}, // the virtual group
+                                {IsSystemItem, {Bool}},
+                                {Count, {Int64}},
+                                {Size, {Int64}},
+                                {AvgObjSize, {Int64}},
+                                {StorageSize, {Int64}},
+                                {NIndexes, {Int64}},
+                                {TotalIndexSize, {Int64}},
+                                {Capped, {Bool}},
+                                {SampleDocumentPlaceholderRanges, {Objects, TObjectType(SnippetType::Range)}},
+                                {CollectionFile, {Text}}};
+    // The collection's settings: storage, validation, collation, time series, clustering, expiry
+    // and change stream images; the enumerated ones are integers.
+    const std::pair<int32_t, TPropertyKind> settings[] = {
+      {18, Bool},   {19, Text},  {20, Text}, {21, Bool},  {22, Bool},  {23, Text},  {24, Int32}, {25, Text},
+      {26, Handle}, {28, Text},  {29, Text}, {30, Text},  {31, Text},  {32, Int32}, {33, Text},  {34, Int32},
+      {35, Int32},  {36, Text},  {37, Text}, {38, Int32}, {39, Int32}, {40, Text},  {41, Text},  {42, Int32},
+      {43, Int64},  {44, Int64}, {45, Bool}, {46, Text},  {47, Bool},  {48, Int64}, {49, Bool}};
+    for (const auto& [number, kind] : settings)
+      properties.insert_or_assign(number, TPropertyDef{kind});
+    const TObjectInfoRows info = {{"Count", Count, -1, 4},
+                                  {"Capped", Capped, -1, 1},
+                                  {"Size", Size, -1, 4},
+                                  {"Average Object Size", AvgObjSize, -1, 4},
+                                  {"Storage Size", StorageSize, -1, 4},
+                                  {"Indexes", NIndexes, -1, 4},
+                                  {"Total Index Size", TotalIndexSize, -1, 4}};
+    RegisterObjectType(MongoDbType::Collection, properties, {}, info);
+    RegisterObjectType(MongoDbType::TimeSeriesCollection, properties, {}, info);
   });
 }
 

@@ -20,6 +20,7 @@ namespace Engine {
 namespace MongoDbType {
 inline constexpr int32_t Database = 775;   // Schema_MONGODB
 inline constexpr int32_t Collection = 872; // Table_MONGODB
+inline constexpr int32_t TimeSeriesCollection = 876; // TableTimeSeries_MONGODB
 } // namespace MongoDbType
 
 namespace MongoDbProp {
@@ -42,7 +43,7 @@ inline constexpr int32_t SampleDocumentPlaceholderRanges = 51;
 inline constexpr int32_t CollectionFile = 1000;
 } // namespace MongoDbProp
 
-// Registers the collection's object type once; later calls do nothing.
+// Registers the collection's object types (plain and time series) once; later calls do nothing.
 void RegisterMongoDbCollectionType();
 
 // The folder a MongoDB connection reads; empty for one that names a server.

@@ -1,11 +1,16 @@
 // TCCDataset over a table view's dataset: field infos, cells read on demand, marks of added and
 // deleted rows, refused values named, separators of float cells, the marks after a save, and the
-// core library's replace in the cached edits.
+// core library's replace in the cached edits; over a collection's dataset: the cell queries
+// counted from 1, stacked array datasets, document fields and search.
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
+#include "query/EngineCollectionDatasets.h"
+#include "support/FacadeContext.h"
 #include "support/TableViewDataset.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +332,167 @@ TEST_F(RowTreeTest, ARowsTreeListsItsColumnsAndSavesChangedValuesAsCellEdits)
   EXPECT_EQ(facade.obtainKeyFromDatasetNode(nodes.at(0)), QString());
   EXPECT_EQ(facade.obtainChildNodesCountFromDatasetNode(root), 0);
   EXPECT_EQ(facade.constructDatasetTreeFromRow(FHandle, 4000), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A collection's dataset read from a file of two documents: one with a sub-document and an array
+// of elements that hold arrays of their own.
+class CCDatasetCollectionTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FContext.IsOpen());
+    ASSERT_TRUE(FDir.isValid());
+    const QString path = FDir.filePath(u"orders.json"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([
+{"_id": 1, "customer": "Ann", "address": {"city": "Lund", "zip": "22100"}, "lines": [{"sku": "A1", "tags": ["gift", "red"]}]},
+{"_id": 2, "customer": "Bo", "lines": [{"sku": "B2"}, {"sku": "C3"}]}
+])");
+    file.close();
+    QString error;
+    FRoot = Engine::OpenCollectionDataset(path, error);
+    ASSERT_NE(FRoot, 0u) << error.toStdString();
+    FDataset = Opened(FRoot);
+  }
+  void TearDown() override
+  {
+    FDataset.reset();
+    if (FRoot)
+      Engine::CloseCollectionDataset(FRoot);
+  }
+  static std::unique_ptr<TCCDataset> Opened(TDeverirHandle handle)
+  {
+    auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+    dataset->SetCCHandle(handle);
+    dataset->Open();
+    return dataset;
+  }
+  static int32_t Column(const TCCDataset& dataset, const QString& name)
+  {
+    for (int32_t column = 0; column < dataset.FieldCount(); ++column)
+      if (dataset.FieldInfos().at(column).FieldName == name)
+        return column;
+    return -1;
+  }
+
+  TFacadeContext FContext;
+  QTemporaryDir FDir;
+  TDeverirHandle FRoot = 0;
+  std::unique_ptr<TCCDataset> FDataset;
+};
+
+// The cell queries count columns and rows from 1 and answer their defaults below 1; from 1 on
+// they ask of the cell one place before.
+TEST_F(CCDatasetCollectionTest, CellQueriesCountFromOneAndAnswerTheirDefaultsBelowIt)
+{
+  const int32_t customer = Column(*FDataset, u"customer"_s);
+  const int32_t address = Column(*FDataset, u"address"_s);
+  ASSERT_GE(customer, 0);
+  ASSERT_GE(address, 0);
+  for (const auto& [colNo, rowNo] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-1, -1}, std::pair{0, 0}}) {
+    EXPECT_EQ(FDataset->GetCellValueType(colNo, rowNo), DatasetValueTypeDefault) << colNo << " " << rowNo;
+    EXPECT_FALSE(FDataset->GetCellDataIsExist(colNo, rowNo)) << colNo << " " << rowNo;
+    EXPECT_FALSE(FDataset->GetCellDataIsValid(colNo, rowNo)) << colNo << " " << rowNo;
+  }
+  EXPECT_EQ(FDataset->GetCellValueType(customer + 1, 1), DatasetValueTypeString);
+  EXPECT_EQ(FDataset->GetCellValueType(address + 1, 1), DatasetValueTypeDocument);
+  EXPECT_TRUE(FDataset->GetCellDataIsExist(address + 1, 1));
+  EXPECT_FALSE(FDataset->GetCellDataIsExist(address + 1, 3)) << "there is no third document";
+  for (int32_t column = 0; column < FDataset->FieldCount(); ++column)
+    for (int32_t row = 0; row < 2; ++row) {
+      EXPECT_EQ(FDataset->GetCellValueType(column + 1, row + 1), FDataset->CellValueType(column, row));
+      EXPECT_EQ(FDataset->GetCellDataIsValid(column + 1, row + 1), FDataset->CellIsValid(column, row));
+    }
+  EXPECT_EQ(FDataset->ObtainMinifiedStringData(address, 0), u"{\"city\":\"Lund\",\"zip\":\"22100\"}"_s);
+}
+
+// An array opened twice stacks two datasets on the root; collapsing at the first leaves the root
+// and the first. The stack knows the cell each dataset was opened from, and a dataset is
+// described when asked through another (its array and the record it came from).
+TEST_F(CCDatasetCollectionTest, ArraysStackAsDatasetsAndCollapseBackToTheOneAsked)
+{
+  const int32_t lines = Column(*FDataset, u"lines"_s);
+  ASSERT_GE(lines, 0);
+  EXPECT_TRUE(FDataset->ObtainStackedDatasetIsRoot());
+  EXPECT_EQ(FDataset->ObtainStackedDatasetsCount(), 1);
+  EXPECT_TRUE(FDataset->ObtainFullPathForArrayDataset(lines, 0).contains(u"lines"_s));
+
+  const TDeverirHandle first = FDataset->ExpandArrayCellAsArrayDataset(lines, 0);
+  ASSERT_NE(first, 0u);
+  std::unique_ptr<TCCDataset> elements = Opened(first);
+  EXPECT_FALSE(elements->ObtainStackedDatasetIsRoot());
+  EXPECT_EQ(elements->ObtainStackedDatasetsCount(), 2);
+  const int32_t tags = Column(*elements, u"tags"_s);
+  ASSERT_GE(tags, 0);
+  const TDeverirHandle second = elements->ExpandArrayCellAsArrayDataset(tags, 0);
+  ASSERT_NE(second, 0u);
+  std::unique_ptr<TCCDataset> tagValues = Opened(second);
+  EXPECT_EQ(tagValues->ObtainStackedDatasetsCount(), 3);
+  EXPECT_EQ(tagValues->ObtainStackedDatasetAtIndex(0), FRoot);
+  EXPECT_EQ(tagValues->ObtainStackedDatasetAtIndex(1), first);
+  EXPECT_EQ(tagValues->ObtainStackedDatasetAtIndex(2), second);
+  // The cell, in a dataset of the stack, that the next dataset was opened from.
+  EXPECT_EQ(tagValues->ObtainColumnAtDatasetFromStackedDataset(first), tags);
+  EXPECT_EQ(tagValues->ObtainRowAtDatasetFromStackedDataset(first), 0);
+  EXPECT_EQ(tagValues->ObtainColumnAtDatasetFromStackedDataset(FRoot), lines);
+  EXPECT_EQ(tagValues->ObtainColumnAtDatasetFromStackedDataset(second), -1) << "nothing is opened from the top";
+
+  // Asked through the root, each describes itself.
+  const QString ownDescription = FDataset->ObtainStackedDatasetDescription(FRoot);
+  EXPECT_EQ(FDataset->ObtainStackedDatasetDescription(first), u"lines [1]"_s);
+  EXPECT_EQ(FDataset->ObtainStackedDatasetDescription(second), u"tags [1]"_s);
+  EXPECT_NE(ownDescription, u"lines [1]"_s);
+
+  tagValues->CollapseArrayDatasetAt(first);
+  tagValues.reset();
+  EXPECT_EQ(elements->ObtainStackedDatasetsCount(), 2);
+  EXPECT_EQ(elements->ObtainStackedDatasetAtIndex(1), first);
+
+  EXPECT_EQ(elements->RestoreAsRootDataset(), FRoot);
+  elements.reset();
+  EXPECT_EQ(FDataset->ObtainStackedDatasetsCount(), 1);
+}
+
+// A document column's fields come in as columns of their own and go again, one column or all.
+TEST_F(CCDatasetCollectionTest, DocumentFieldsExpandIntoColumnsAndCollapse)
+{
+  const int32_t address = Column(*FDataset, u"address"_s);
+  ASSERT_GE(address, 0);
+  const int32_t before = FDataset->FieldCount();
+  EXPECT_FALSE(FDataset->GetDocumentFieldIsExpanded(address));
+  FDataset->ExpandDocumentField(address);
+  EXPECT_TRUE(FDataset->GetDocumentFieldIsExpanded(address));
+  FDataset->Open();
+  EXPECT_GT(FDataset->FieldCount(), before);
+  FDataset->CollapseDocumentField(Column(*FDataset, u"address"_s));
+  FDataset->Open();
+  EXPECT_EQ(FDataset->FieldCount(), before);
+  FDataset->ExpandDocumentField(address);
+  FDataset->CollapseAllDocumentFields();
+  FDataset->Open();
+  EXPECT_EQ(FDataset->FieldCount(), before);
+  EXPECT_FALSE(FDataset->GetDocumentFieldIsExpanded(address));
+}
+
+// The dataset's search finds a value from the place the record gives and writes the match back.
+TEST_F(CCDatasetCollectionTest, SearchFindsTheValueAndWritesItsPlaceBack)
+{
+  const QByteArray text = "bo";
+  STSearchDatasetInfo info;
+  info.Init();
+  info.hiddenColumnNameList = 0;
+  info.searchStr = text.constData();
+  info.isCaseSensitive = 0;
+  info.needMatchedCount = 1;
+  FDataset->Search(&info);
+  EXPECT_EQ(info.matchedCount, 1);
+  EXPECT_EQ(info.currentRowIndex, 1);
+  EXPECT_STREQ(info.currentColumnName, "customer");
 }
 
 } // namespace

@@ -365,3 +365,261 @@ TEST_F(CMDbObjectsKindsTest, ACollectionsStatisticsShowInItsColumnsAndSortAsNumb
   EXPECT_EQ(known->getDetailViewValue(loTableRowsPGSQL), QString());
   EXPECT_EQ(known->compareWith(larger, loName), 0);
 }
+
+// A collection's settings, each written and read back by its own number and type: all are written
+// before any is read, so an accessor of the wrong number or type reads another value or none.
+TEST_F(CMDbObjectsKindsTest, ACollectionsSettingsAreReadAndWrittenByTheirOwnNumbers)
+{
+  Engine::RegisterMongoDbCollectionType();
+  TCMTable_MONGODB* collection = Made<TCMTable_MONGODB>(
+    Engine::MongoDbType::Collection, [](TCMObject& c) { c.writeBool(Engine::MongoDbProp::IsSystemItem, true, -1); });
+  ASSERT_NE(collection, nullptr);
+  using T = TCMTable_MONGODB;
+  struct TCase {
+    const char* Name;
+    std::function<void(T&)> Write;
+    std::function<QString(T&)> Read;
+    QString Expected;
+  };
+  const auto number = [](auto value) { return QString::number(int64_t(value)); };
+  const auto flag = [](bool value) { return value ? u"true"_s : u"false"_s; };
+  const TCase cases[] = {
+    {"Count", [](T& c) { c.SetCount(4294967297LL); }, [&](T& c) { return number(c.Count()); }, u"4294967297"_s},
+    {"Size", [](T& c) { c.SetSize(4294967298LL); }, [&](T& c) { return number(c.Size()); }, u"4294967298"_s},
+    {"AvgObjSize", [](T& c) { c.SetAvgObjSize(3); }, [&](T& c) { return number(c.AvgObjSize()); }, u"3"_s},
+    {"StorageSize", [](T& c) { c.SetStorageSize(4); }, [&](T& c) { return number(c.StorageSize()); }, u"4"_s},
+    {"NIndexes", [](T& c) { c.SetNIndexes(5); }, [&](T& c) { return number(c.NIndexes()); }, u"5"_s},
+    {"TotalIndexSize", [](T& c) { c.SetTotalIndexSize(6); }, [&](T& c) { return number(c.TotalIndexSize()); }, u"6"_s},
+    {"Capped", [](T& c) { c.SetCapped(true); }, [&](T& c) { return flag(c.Capped()); }, u"true"_s},
+    {"AutoIndexId", [](T& c) { c.SetAutoIndexId(false); }, [&](T& c) { return flag(c.AutoIndexId()); }, u"false"_s},
+    {"CappedSize", [](T& c) { c.SetCappedSize(u"1048576"_s); }, [](T& c) { return c.CappedSize(); }, u"1048576"_s},
+    {"CappedMax", [](T& c) { c.SetCappedMax(u"5000"_s); }, [](T& c) { return c.CappedMax(); }, u"5000"_s},
+    {"UsePowerOf2Sizes", [](T& c) { c.SetUsePowerOf2Sizes(true); }, [&](T& c) { return flag(c.UsePowerOf2Sizes()); },
+     u"true"_s},
+    {"NoPadding", [](T& c) { c.SetNoPadding(false); }, [&](T& c) { return flag(c.NoPadding()); }, u"false"_s},
+    {"StorageEngine", [](T& c) { c.SetStorageEngine(u"{ \"wiredTiger\": {} }"_s); },
+     [](T& c) { return c.StorageEngine(); }, u"{ \"wiredTiger\": {} }"_s},
+    {"ValidatorType", [](T& c) { c.SetValidatorType(TableValidatorTypeQuery_MONGODB); },
+     [&](T& c) { return number(c.ValidatorType()); }, u"1"_s},
+    {"Validator", [](T& c) { c.SetValidator(u"{ \"age\": { \"$gte\": 0 } }"_s); }, [](T& c) { return c.Validator(); },
+     u"{ \"age\": { \"$gte\": 0 } }"_s},
+    {"ValidationLevel", [](T& c) { c.SetValidationLevel(u"moderate"_s); }, [](T& c) { return c.ValidationLevel(); },
+     u"moderate"_s},
+    {"ValidationAction", [](T& c) { c.SetValidationAction(u"warn"_s); }, [](T& c) { return c.ValidationAction(); },
+     u"warn"_s},
+    {"IndexOptionDefaults", [](T& c) { c.SetIndexOptionDefaults(u"{}"_s); },
+     [](T& c) { return c.IndexOptionDefaults(); }, u"{}"_s},
+    {"Locale", [](T& c) { c.SetLocale(u"fr_CA"_s); }, [](T& c) { return c.Locale(); }, u"fr_CA"_s},
+    {"CaseLevel", [](T& c) { c.SetCaseLevel(CollationCaseLevelOn_MONGODB); },
+     [&](T& c) { return number(c.CaseLevel()); }, u"2"_s},
+    {"CaseFirst", [](T& c) { c.SetCaseFirst(u"upper"_s); }, [](T& c) { return c.CaseFirst(); }, u"upper"_s},
+    {"Strength", [](T& c) { c.SetStrength(4); }, [&](T& c) { return number(c.Strength()); }, u"4"_s},
+    {"NumericOrdering", [](T& c) { c.SetNumericOrdering(CollationNumericOrderingOff_MONGODB); },
+     [&](T& c) { return number(c.NumericOrdering()); }, u"1"_s},
+    {"Alternate", [](T& c) { c.SetAlternate(u"shifted"_s); }, [](T& c) { return c.Alternate(); }, u"shifted"_s},
+    {"MaxVariable", [](T& c) { c.SetMaxVariable(u"space"_s); }, [](T& c) { return c.MaxVariable(); }, u"space"_s},
+    {"Backwards", [](T& c) { c.SetBackwards(CollationBackwardsOn_MONGODB); },
+     [&](T& c) { return number(c.Backwards()); }, u"2"_s},
+    {"Normalization", [](T& c) { c.SetNormalization(CollationNormalizationOff_MONGODB); },
+     [&](T& c) { return number(c.Normalization()); }, u"1"_s},
+    {"TimeField", [](T& c) { c.SetTimeField(u"takenAt"_s); }, [](T& c) { return c.TimeField(); }, u"takenAt"_s},
+    {"MetaField", [](T& c) { c.SetMetaField(u"sensor"_s); }, [](T& c) { return c.MetaField(); }, u"sensor"_s},
+    {"Granularity", [](T& c) { c.SetGranularity(TableTimeseriesGranularityCustom_MONGODB); },
+     [&](T& c) { return number(c.Granularity()); }, u"4"_s},
+    {"BucketMaxSpanSeconds", [](T& c) { c.SetBucketMaxSpanSeconds(4294967299LL); },
+     [&](T& c) { return number(c.BucketMaxSpanSeconds()); }, u"4294967299"_s},
+    {"BucketRoundingSeconds", [](T& c) { c.SetBucketRoundingSeconds(3600); },
+     [&](T& c) { return number(c.BucketRoundingSeconds()); }, u"3600"_s},
+    {"Clustered", [](T& c) { c.SetClustered(true); }, [&](T& c) { return flag(c.Clustered()); }, u"true"_s},
+    {"ClusteredIndexName", [](T& c) { c.SetClusteredIndexName(u"by_id"_s); },
+     [](T& c) { return c.ClusteredIndexName(); }, u"by_id"_s},
+    {"EnableExpireAfterSeconds", [](T& c) { c.SetEnableExpireAfterSeconds(false); },
+     [&](T& c) { return flag(c.EnableExpireAfterSeconds()); }, u"false"_s},
+    {"ExpireAfterSeconds", [](T& c) { c.SetExpireAfterSeconds(86400); },
+     [&](T& c) { return number(c.ExpireAfterSeconds()); }, u"86400"_s},
+    {"PreAndPostImagesEnabled", [](T& c) { c.SetPreAndPostImagesEnabled(true); },
+     [&](T& c) { return flag(c.PreAndPostImagesEnabled()); }, u"true"_s},
+  };
+  {
+    const TCMReadWriteAccess access(*collection);
+    for (const TCase& test : cases)
+      test.Write(*collection);
+  }
+  const TCMReadAccess access(*collection);
+  for (const TCase& test : cases)
+    EXPECT_EQ(test.Read(*collection), test.Expected) << test.Name;
+  EXPECT_TRUE(collection->IsSystemItem());
+  EXPECT_EQ(collection->RootJSONSchemaProperty(), 0u) << "no schema property was made";
+}
+
+// What a collection's kind and state read as, a view's keys and status outside its kind's
+// numbers, a view whose rows were never counted, and the modelling role texts beyond their lists.
+TEST_F(CMDbObjectsKindsTest, KindTextsKeysAndRolesAtTheirEdges)
+{
+  Engine::RegisterMongoDbCollectionType();
+  const struct {
+    int32_t Type;
+    TCMJsonForwardCompatibleState State;
+    const char* Text;
+  } kinds[] = {
+    {Engine::MongoDbType::Collection, JsonForwardCompatibleStateCompatible, "Collection"},
+    {Engine::MongoDbType::TimeSeriesCollection, JsonForwardCompatibleStateCompatible, "Time Series Collection"},
+    {Engine::MongoDbType::TimeSeriesCollection, JsonForwardCompatibleStatePartiallyIncompatible,
+     "Time Series Collection"},
+    {Engine::MongoDbType::TimeSeriesCollection, JsonForwardCompatibleStateFullyIncompatible, "Unknown"},
+    {Engine::MongoDbType::Collection, JsonForwardCompatibleStateUnknown, "Unknown"},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.Text);
+    TCMTable_MONGODB* collection = Made<TCMTable_MONGODB>(kind.Type, [](TCMObject&) {});
+    ASSERT_NE(collection, nullptr);
+    collection->FForwardCompatibleState = kind.State;
+    EXPECT_EQ(collection->GetObjectTypeString(), QString::fromLatin1(kind.Text));
+  }
+
+  const auto view = [](const QString& lastUpdate) {
+    return Made<TCMView_MYSQL>(Engine::DbType::MySqlTypes.View,
+                               [&](TCMObject& v) { v.writeString(12, lastUpdate, -1); });
+  };
+  TCMView_MYSQL* uncounted = view(QString());
+  TCMView_MYSQL* counted = view(u"2024-05-01 10:30:00"_s);
+  ASSERT_TRUE(uncounted && counted);
+  EXPECT_EQ(uncounted->FRowsLastUpdate_Cache, 0);
+  EXPECT_NE(counted->FRowsLastUpdate_Cache, 0);
+  for (const int32_t key : {-1, int32_t(vkKeyCount), 40})
+    EXPECT_EQ(uncounted->GetPropertyIndex(key), -1) << key;
+  EXPECT_EQ(uncounted->GetPropertyIndex(vkRowsLastUpdate), 12);
+  {
+    const TCMReadAccess access(*uncounted);
+    EXPECT_EQ(uncounted->Status(), OracleStatusNotAvailable);
+  }
+
+  const struct {
+    TCMModelWorkspaceModelModelingMethodType Method;
+    int32_t Value;
+    const char* Text;
+  } roles[] = {
+    {ModelWorkspaceModelModelingMethodTypeDimensional, 0, ""},
+    {ModelWorkspaceModelModelingMethodTypeDimensional, 1, "Dimension"},
+    {ModelWorkspaceModelModelingMethodTypeDimensional, 3, "Outrigger"},
+    {ModelWorkspaceModelModelingMethodTypeDimensional, 4, ""},
+    {ModelWorkspaceModelModelingMethodTypeDataVault, 6, "Reference"},
+    {ModelWorkspaceModelModelingMethodTypeDataVault, 7, ""},
+  };
+  for (const auto& role : roles)
+    EXPECT_EQ(TCMTable::enumToString(role.Method, role.Value), QString::fromLatin1(role.Text))
+      << role.Method << " " << role.Value;
+}
+
+// A PostgreSQL database's extension lists, a table's parent tables, foreign options, partitions
+// and distribution fields, a column's foreign options and a trigger's update columns, each
+// changed by its single call; the fill factor shows only when set.
+TEST_F(CMDbObjectsKindsTest, PostgreSqlListsChangeByTheirOwnCalls)
+{
+  namespace Pg = Engine::PgProp;
+  TCMCatalog_PGSQL* catalog = Made<TCMCatalog_PGSQL>(Engine::DbType::CatalogPostgreSql, [](TCMObject&) {});
+  TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql, [](TCMObject&) {});
+  TCMTable_PGSQL* other = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql, [](TCMObject&) {});
+  TCMTableField_PGSQL* field = Made<TCMTableField_PGSQL>(Engine::DbType::TableFieldPostgreSql, [](TCMObject&) {});
+  TCMTrigger_PGSQL* trigger = Made<TCMTrigger_PGSQL>(Engine::DbType::TriggerPostgreSql, [](TCMObject&) {});
+  ASSERT_TRUE(catalog && table && other && field && trigger);
+
+  {
+    const TCMReadWriteAccess access(*catalog);
+    catalog->insertAvailableExtension(table->CCHandle(), -1);
+    catalog->insertAvailableExtension(other->CCHandle(), 0);
+    catalog->insertExtension(table->CCHandle(), -1);
+    ASSERT_EQ(catalog->AvailableExtensionsCount(), 2u);
+    EXPECT_EQ(catalog->GetAvailableExtension(0), other->CCHandle()) << "inserted at its index";
+    EXPECT_EQ(catalog->ExtensionsCount(), 1u);
+    catalog->removeAvailableExtensionAtIndex(0);
+    EXPECT_EQ(catalog->AvailableExtensionsCount(), 1u);
+    EXPECT_EQ(catalog->GetAvailableExtension(0), table->CCHandle());
+    catalog->removeExtensionAtIndex(0);
+    EXPECT_EQ(catalog->ExtensionsCount(), 0u);
+    EXPECT_EQ(catalog->AvailableExtensionsCount(), 1u) << "each list on its own";
+  }
+
+  {
+    const TCMReadWriteAccess access(*table);
+    table->addInheritFromTables(u"base"_s);
+    table->addInheritFromTables(u"audit"_s);
+    EXPECT_EQ(table->InheritTableText(), u"base, audit"_s);
+    table->addDistributedField(u"region"_s);
+    EXPECT_EQ(table->DistributedFieldsCount(), 1u);
+    EXPECT_EQ(table->GetDistributedField(0), u"region"_s);
+
+    const TDeverirHandle first = table->addForeignOption();
+    const TDeverirHandle second = table->addForeignOption();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(table->ForeignOptionsCount(), 2u);
+    EXPECT_EQ(table->GetForeignOption(1), second);
+    table->removeForeignOptionAtIndex(0);
+    EXPECT_EQ(table->GetForeignOption(0), second);
+
+    const TDeverirHandle january = table->addPartition();
+    const TDeverirHandle february = table->addPartition();
+    const TDeverirHandle march = table->addPartition();
+    ASSERT_TRUE(january && february && march);
+    table->removePartition(february);
+    EXPECT_EQ(table->PartitionsCount(), 2u);
+    EXPECT_EQ(table->GetPartition(1), march);
+    table->removePartitionAtIndex(0);
+    EXPECT_EQ(table->GetPartition(0), march);
+
+    table->removeAllInheritFromTables();
+    table->removeAllDistributedField();
+    table->removeAllForeignOptions();
+    table->removeAllPartition();
+    EXPECT_EQ(table->InheritFromTablesCount(), 0u);
+    EXPECT_EQ(table->DistributedFieldsCount(), 0u);
+    EXPECT_EQ(table->ForeignOptionsCount(), 0u);
+    EXPECT_EQ(table->PartitionsCount(), 0u);
+  }
+
+  {
+    const TCMReadWriteAccess access(*field);
+    ASSERT_TRUE(field->addForeignOption());
+    const TDeverirHandle kept = field->addForeignOption();
+    field->removeForeignOptionAtIndex(0);
+    EXPECT_EQ(field->ForeignOptionsCount(), 1u);
+    EXPECT_EQ(field->GetForeignOption(0), kept);
+    field->removeAllForeignOptions();
+    EXPECT_EQ(field->ForeignOptionsCount(), 0u);
+  }
+
+  {
+    const TCMReadWriteAccess access(*trigger);
+    trigger->addUpdateColumn(u"price"_s);
+    trigger->addUpdateColumn(u"stock"_s);
+    EXPECT_EQ(trigger->UpdateColumnsCount(), 2u);
+    EXPECT_EQ(trigger->getUpdateColumnAtIndex(1), u"stock"_s);
+    trigger->removeAllUpdateColumns();
+    EXPECT_EQ(trigger->UpdateColumnsCount(), 0u);
+  }
+
+  for (const auto& [fillFactor, shown] : {std::pair{0, QString()}, std::pair{70, u"70"_s}}) {
+    TCMTable_PGSQL* filled = Made<TCMTable_PGSQL>(
+      Engine::DbType::TablePostgreSql, [fillFactor](TCMObject& t) { t.writeInt(Pg::TableFillFactor, fillFactor, -1); });
+    ASSERT_NE(filled, nullptr);
+    QString text = u"unset"_s;
+    EXPECT_TRUE(filled->formatToStringHandle(Pg::TableFillFactor, {}, text));
+    EXPECT_EQ(text, shown) << fillFactor;
+    EXPECT_EQ(filled->getDetailViewValue(loTableFillFactorPGSQL), shown) << fillFactor;
+  }
+}
+
+// A PostgreSQL view's rules are read through its own list; asked as any view, it has none.
+TEST_F(CMDbObjectsKindsTest, APostgreSqlViewsRulesAreItsOwnListNotTheViewsCount)
+{
+  namespace Pg = Engine::PgProp;
+  TCMView_PGSQL* view = Made<TCMView_PGSQL>(Engine::DbType::ViewPostgreSql, [](TCMObject& v) {
+    v.insertNewObject(Pg::ViewRules, TCMObjectType(Engine::DbType::RulePostgreSql), -1);
+  });
+  ASSERT_NE(view, nullptr);
+  const TCMReadAccess access(*view);
+  EXPECT_EQ(view->RulesCount(), 1u);
+  TCMView& asView = *view;
+  EXPECT_EQ(asView.getRulesCount(), 0);
+  EXPECT_EQ(asView.getRuleAtIndex(0), 0u);
+}

@@ -952,3 +952,228 @@ TEST_F(FilterDynamicRangeTest, ThePresetMenuLeadsToTheRangeEditorWhichRefusesARa
   EXPECT_EQ(editor->ValueEdit()->text(), u"3"_s);
   editor->close();
 }
+
+// ---- Changing a condition's parts in place ----
+
+namespace {
+
+// A condition in the notation of the script conversions below: "field=value".
+QString ConditionScript(TDeverirHandle filter)
+{
+  TFilterItem item;
+  item.LoadFromHandle(filter);
+  return item.FieldName + u'=' + item.Value1;
+}
+
+// Reads "field=value" into a new filter list holding that one condition; other text reads as
+// nothing.
+TDeverirHandle FiltersFromScript(const QString& script)
+{
+  const QStringList parts = script.split(u'=');
+  if (parts.size() != 2)
+    return 0;
+  const TDeverirHandle instance =
+    CCDeverir->createInstanceForLoadingExistingFilterSort(int32_t(TCMObjectType::Filters));
+  TCMFilters filters;
+  filters.setCCHandle(instance);
+  const TCMReadWriteAccess access(filters);
+  TFilterItem item(FilterCriteria::Equal, parts.at(1));
+  item.FieldName = parts.at(0);
+  item.SaveToHandle(filters.addNewFilter());
+  return instance;
+}
+
+} // namespace
+
+// Choosing a type test gives the condition the string type to start from, moving between the two
+// type tests keeps the type chosen, and leaving them empties the value, which names no value of
+// the field.
+TEST_F(FilterNestedListTest, ATypeTestStartsAsAStringAndLeavingTheTypeTestsEmptiesTheValue)
+{
+  FList.ConnType = ccMONGODB;
+  TFilterChoices criteria = Criteria();
+  criteria << TFilterChoice{u"is of type"_s, 28} << TFilterChoice{u"is not of type"_s, 29};
+  FList.UpdateFilterCriteriaList(criteria);
+  FList.SetMongoFieldTypeList({{u"double"_s, 1}, {u"string"_s, 2}, {u"object"_s, 3}});
+  Load(u"score"_s);
+  FList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FList));
+  const struct {
+    const char* Criteria;
+    const char* ValueBefore;
+    const char* ValueAfter;
+  } cases[] = {
+    {"is of type", "1", "string"}, {"is not of type", "object", "object"},
+    {"=", "object", ""},           {"is not of type", "7", "string"},
+    {"contains", "string", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Criteria);
+    FList.FilterRow(0)->FilterNode()->Value1 = QString::fromUtf8(c.ValueBefore);
+    ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->CriteriaLabel()); }, QString::fromUtf8(c.Criteria)));
+    EXPECT_EQ(FList.FilterRow(0)->FilterNode()->Value1, QString::fromUtf8(c.ValueAfter));
+    EXPECT_EQ(FList.FilterRow(0)->Value1Label()->text(), c.ValueAfter[0] ? QString::fromUtf8(c.ValueAfter) : u"<?>"_s);
+  }
+  // The type of a type test comes from its own menu under the value.
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->CriteriaLabel()); }, u"is of type"_s));
+  QStringList shown;
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->Value1Label()); }, u"object"_s, &shown));
+  EXPECT_EQ(shown, (QStringList{u"double"_s, u"string"_s, u"object"_s}));
+  EXPECT_EQ(Shown(FList).first(), u"score is of type object"_s);
+  EXPECT_TRUE(FList.IsNestedListChanged());
+}
+
+// A condition turned into a custom expression starts as its own script text, with the value
+// editor open on it; turned back, the script is read into the condition, which keeps how it joins
+// the next one. Text that reads as no condition, or a host without the conversions, leaves the
+// expression's text as the value.
+TEST_F(FilterNestedListTest, ACustomExpressionStartsAsTheConditionsScriptAndIsReadBackOnLeaving)
+{
+  QList<TDeverirHandle> written;
+  FList.OnObtainFilterScript = [&written](TDeverirHandle filter) {
+    written << filter;
+    return ConditionScript(filter);
+  };
+  FList.OnCreateFilterFromFilterScript = FiltersFromScript;
+  Load(u"|score city"_s);
+  FList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FList));
+  const auto choose = [this](const QString& caption) {
+    EXPECT_TRUE(ChooseFromMenu([&] { PressLeft(FList.FilterRow(0)->CriteriaLabel()); }, caption))
+      << caption.toStdString();
+    return FList.FilterRow(0)->FilterNode();
+  };
+
+  TFilterNestedListDataNode* node = choose(u"custom expression"_s);
+  EXPECT_EQ(written.size(), 1);
+  EXPECT_EQ(node->FilterCriteria, FilterCriteria::CustomExpression);
+  EXPECT_EQ(node->Value1, u"score=1"_s);
+  EXPECT_EQ(Shown(FList).first(), u"custom expression score=1 or"_s);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return FList.ValuePopup() != nullptr; }, GenerousMs))
+    << "the value editor opens on the expression";
+  QPointer<TFilterValuePopupEditForm> editor = FList.ValuePopup();
+  EXPECT_EQ(editor->ValueEdit()->toPlainText(), u"score=1"_s);
+  editor->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, GenerousMs));
+
+  ASSERT_TRUE(FList.StoreEditedValue(0, EditValueTypeValue1, u"city=Lyon"_s, fvtString, fvcCustomized));
+  node = choose(u"<>"_s);
+  EXPECT_EQ(node->FieldName, u"city"_s);
+  EXPECT_EQ(node->Value1, u"Lyon"_s);
+  EXPECT_EQ(node->FilterCriteria, FilterCriteria::NotEqual);
+  EXPECT_EQ(node->FilterOperator, foOr);
+  EXPECT_EQ(Shown(FList).first(), u"city <> Lyon or"_s);
+  EXPECT_EQ(written.size(), 1) << "leaving an expression writes no script";
+
+  choose(u"custom expression"_s);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return FList.ValuePopup() != nullptr; }, GenerousMs));
+  FList.ValuePopup()->close();
+  ASSERT_TRUE(FList.StoreEditedValue(0, EditValueTypeValue1, u"no condition"_s, fvtString, fvcCustomized));
+  node = choose(u"="_s);
+  EXPECT_EQ(node->FilterCriteria, FilterCriteria::Equal);
+  EXPECT_EQ(node->Value1, u"no condition"_s);
+  EXPECT_EQ(node->FieldName, u"city"_s);
+
+  TFilterNestedList bare;
+  Prepare(bare);
+  bare.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
+  Store(u"score"_s);
+  bare.LoadListData();
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(bare.FilterRow(0)->CriteriaLabel()); }, u"custom expression"_s));
+  EXPECT_TRUE(bare.FilterRow(0)->FilterNode()->Value1.isEmpty());
+  EXPECT_EQ(bare.FilterRow(0)->Value1Label()->text(), u"<?>"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&bare] { return bare.ValuePopup() != nullptr; }, GenerousMs));
+  bare.ValuePopup()->close();
+  ASSERT_TRUE(bare.StoreEditedValue(0, EditValueTypeValue1, u"score > 2"_s, fvtString, fvcCustomized));
+  ASSERT_TRUE(ChooseFromMenu([&] { PressLeft(bare.FilterRow(0)->CriteriaLabel()); }, u">"_s));
+  EXPECT_EQ(bare.FilterRow(0)->FilterNode()->Value1, u"score > 2"_s);
+  EXPECT_EQ(bare.FilterRow(0)->FilterNode()->FilterCriteria, FilterCriteria::Greater);
+}
+
+// Clicking "NOT" takes the negation away (it never sets it); clicking the joining word switches
+// "and" and "or", and a stored "and not" or "or not" becomes "and".
+TEST_F(FilterNestedListTest, ClickingNotRemovesTheNegationAndClickingTheOperatorSwitchesAndAndOr)
+{
+  Load(u"~score city"_s);
+  FList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FList));
+  EXPECT_EQ(Shown(FList).first(), u"NOT score = 1 and"_s);
+  QLabel* negate = nullptr;
+  for (QLabel* label : FList.FilterRow(0)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label->text() == u"NOT"_s)
+      negate = label;
+  ASSERT_TRUE(negate);
+  PressLeft(negate);
+  EXPECT_FALSE(FList.FilterRow(0)->FilterNode()->Negate);
+  EXPECT_EQ(Shown(FList).first(), u"score = 1 and"_s);
+  EXPECT_TRUE(FList.IsNestedListChanged());
+
+  const struct {
+    TCMFilterOperator Stored;
+    TCMFilterOperator After;
+    const char* Shown;
+  } cases[] = {{foAnd, foOr, "or"}, {foOr, foAnd, "and"}, {foAndNot, foAnd, "and"}, {foOrNot, foAnd, "and"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TFilterNestedListRow* row = FList.FilterRow(0);
+    row->FilterNode()->FilterOperator = c.Stored;
+    row->UpdateUIControls();
+    PressLeft(row->OperatorLabel());
+    EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterOperator, c.After);
+    EXPECT_EQ(FList.FilterRow(0)->OperatorLabel()->text(), QString::fromUtf8(c.Shown));
+  }
+}
+
+// A row too narrow for its condition shortens its field name, then its second value, then its
+// first, each with an ellipsis, never below the width of "a...", and each keeps its whole text as
+// its hint.
+TEST_F(FilterNestedListTest, ANarrowRowShortensTheFieldNameThenTheValuesNeverBelowAFewLetters)
+{
+  const QString field = u"distance travelled by the shipment"_s;
+  const QString first = u"one hundred and twenty"_s;
+  const QString second = u"nine hundred and ninety"_s;
+  {
+    TCMFilters filters;
+    filters.setCCHandle(FFilters);
+    const TCMReadWriteAccess access(filters);
+    filters.removeAllFilters();
+    TFilterItem item(FilterCriteria::IsBetween, first);
+    item.FieldName = field;
+    item.Value2 = second;
+    item.SaveToHandle(filters.addNewFilter());
+  }
+  FList.LoadListData();
+  FList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FList));
+  const QString ellipsis = QString(QChar(0x2026));
+  const auto shortened = [&ellipsis](const TLabel* label) { return label->text().endsWith(ellipsis); };
+  bool allShortened = false;
+  for (int width = 900; width >= 200; width -= 10) {
+    SCOPED_TRACE(width);
+    FList.resize(width, 400);
+    TFilterNestedListRow* row = FList.FilterRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->width() <= width; }, GenerousMs));
+    const int least = row->Value1Label()->fontMetrics().horizontalAdvance(u"a..."_s);
+    const struct {
+      TLabel* Label;
+      QString Whole;
+    } labels[] = {{row->FieldNameLabel(), field}, {row->Value2Label(), second}, {row->Value1Label(), first}};
+    for (const auto& each : labels) {
+      if (each.Label->isHidden())
+        continue;
+      EXPECT_GE(each.Label->width(), least);
+      if (shortened(each.Label))
+        EXPECT_EQ(each.Label->toolTip(), each.Whole);
+      else
+        EXPECT_EQ(each.Label->text(), each.Whole);
+    }
+    EXPECT_TRUE(!shortened(row->Value2Label()) || shortened(row->FieldNameLabel())) << "the field name goes first";
+    EXPECT_TRUE(!shortened(row->Value1Label()) || shortened(row->Value2Label())) << "the first value goes last";
+    allShortened = allShortened ||
+                   (shortened(row->FieldNameLabel()) && shortened(row->Value2Label()) && shortened(row->Value1Label()));
+    if (width == 900)
+      EXPECT_EQ(Shown(FList).first(), field + u" is between "_s + first + u' ' + second);
+  }
+  EXPECT_TRUE(allShortened) << "no width shortened all three";
+}

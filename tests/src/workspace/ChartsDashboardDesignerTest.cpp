@@ -1392,6 +1392,8 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
     }
 }
 
+// The grid and its snapping start checked but, until the user chooses, leave the library's own
+// setting alone; the guides reach the library from their start.
 TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEdgeGuidesOnAndAreKeptBetweenDesigners)
 {
   struct TCase {
@@ -1399,15 +1401,16 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEd
     QString Caption;
     bool Start;
     int Flag; // the library's workspace flag
+    bool StartReachesTheLibrary;
   };
-  const TCase cases[] = {{u"ShowGrid"_s, u"Show Grid"_s, true, 1},
-                         {u"SnapToGrid"_s, u"Snap to Grid"_s, true, 0},
-                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, true, 4},
-                         {u"ShowAlignmentEdges"_s, u"Show Guides at Object Edges"_s, false, 3},
-                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, true, 5},
-                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, true, 6},
+  const TCase cases[] = {{u"ShowGrid"_s, u"Show Grid"_s, true, 1, false},
+                         {u"SnapToGrid"_s, u"Snap to Grid"_s, true, 0, false},
+                         {u"ShowAlignmentCenter"_s, u"Show Guides at Object Center"_s, true, 4, true},
+                         {u"ShowAlignmentEdges"_s, u"Show Guides at Object Edges"_s, false, 3, true},
+                         {u"ShowAlignmentSize"_s, u"Show Guides for Relative Sizing"_s, true, 5, true},
+                         {u"ShowAlignmentDistribute"_s, u"Show Guides for Relative Spacing"_s, true, 6, true},
                          // Last: the guide kinds are chosen while the guide is shown.
-                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, true, 2}};
+                         {u"ShowAlignmentGuide"_s, u"Show Alignment Guide"_s, true, 2, true}};
   const auto stored = [](const QString& name) {
     TDeverirRegistry registry;
     const auto value = registry.OpenKeyReadOnly(DashboardSettingsKey) ? registry.ReadDword(name) : std::nullopt;
@@ -1420,6 +1423,9 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEd
       registry.DeleteValue(each.Name);
   }
   const TDeverirHandle workspace = FWorkspace->VFContextHandle();
+  // The library's own setting, opposite to every start.
+  for (const TCase& each : cases)
+    Engine::SetDashboardWorkspaceFlag(workspace, each.Flag, !each.Start);
   TChartsDashboardDesignForm* designer = &OpenDesigner();
   for (const TCase& each : cases) {
     QAction* action = designer->ViewSettingAction(each.Name);
@@ -1429,10 +1435,12 @@ TEST_F(ChartsDashboardDesigner, ViewSettingsStartWithTheGridAndTheGuidesButTheEd
     EXPECT_FALSE(action->isVisible()) << each.Name.toStdString();
     EXPECT_EQ(action->isChecked(), each.Start) << each.Name.toStdString();
     EXPECT_EQ(designer->ViewSetting(each.Name), each.Start) << each.Name.toStdString();
-    // Nothing is written until the user changes a setting; every start is handed to the library
-    // all the same, so that the view draws and snaps as the check marks say from the first paint.
+    // Nothing is written until the user changes a setting; the start of each guide is handed to
+    // the library all the same, the grid's and the snapping's are not.
     EXPECT_EQ(stored(each.Name), std::nullopt) << each.Name.toStdString();
-    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag), each.Start) << each.Name.toStdString();
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, each.Flag),
+              each.StartReachesTheLibrary ? each.Start : !each.Start)
+      << each.Name.toStdString();
   }
 
   // Each toggle flips the check, stores the value and hands it to the library at once.
@@ -1996,3 +2004,36 @@ TEST(ChartsParameterKeywords, WordTypesAndMerging)
 }
 
 } // namespace
+
+// The workspace window shows a page of the designer (after an undo on another page): the page is
+// shown and selected, no page hides the view, a page of no dashboard here changes nothing shown,
+// and each call tells the host that the designer changed.
+TEST_F(ChartsDashboardDesigner, SetActivePageShowsThePageAndTellsTheHost)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  ASSERT_GE(PageCount(), 2);
+  QList<QObject*> changes;
+  QObject::connect(&designer, &TChartsDashboardDesignForm::ControlChange, &designer,
+                   [&](QObject* sender) { changes.append(sender); });
+  const struct {
+    const char* Name;
+    int Page; // -1: no page; -2: a handle of no page
+    int ShownIndex;
+    bool ViewShown;
+  } cases[] = {{"second page", 1, 1, true},
+               {"no page", -1, 1, false},
+               {"first page", 0, 0, true},
+               {"a handle of no page", -2, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const qsizetype before = changes.size();
+    designer.SetActivePage(c.Page >= 0 ? Page(c.Page) : c.Page == -1 ? 0 : FDashboard);
+    EXPECT_EQ(designer.CurrentPageIndex(), c.ShownIndex);
+    EXPECT_EQ(!designer.VFView()->isHidden(), c.ViewShown);
+    if (c.ViewShown)
+      EXPECT_EQ(designer.PageList()->currentRow(), c.ShownIndex);
+    else
+      EXPECT_TRUE(designer.PageList()->selectedItems().isEmpty());
+    EXPECT_EQ(changes.mid(before), QList<QObject*>{&designer});
+  }
+}

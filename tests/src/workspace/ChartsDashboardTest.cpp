@@ -783,6 +783,8 @@ TEST_F(ChartsDashboard, ThePageStandsOutFromTheViewAndShowsItsGridOnlyWhileItIsO
       registry.DeleteValue(u"ShowGrid"_s);
   };
   forgetGrid();
+  // The library's own grid setting, off before the designer opens.
+  Engine::SetDashboardWorkspaceFlag(FWorkspace->VFContextHandle(), Engine::ShowGridLine, false);
   TChartsDashboardDesignForm& designer = OpenDesigner(false);
   TVFView* view = designer.VFView();
   const TDeverirHandle page = Page(0);
@@ -804,15 +806,21 @@ TEST_F(ChartsDashboard, ThePageStandsOutFromTheViewAndShowsItsGridOnlyWhileItIsO
     QCoreApplication::processEvents();
   };
   const qreal ratio = view->devicePixelRatioF();
-  // Before any choice the command starts checked, and the grid shows from the first paint: a line
-  // 20 page units in (a line at every zoom) crosses the band above the page's objects.
+  // Before any choice the command starts checked, but the library's own setting holds: while it
+  // is off no line 20 page units in (a line at every zoom) crosses the band above the page's
+  // objects, and once the library's setting is on the line shows.
   ASSERT_TRUE(showGrid->isChecked());
-  {
+  for (const bool libraryShowsGrid : {false, true}) {
+    if (libraryShowsGrid)
+      Engine::SetDashboardWorkspaceFlag(FWorkspace->VFContextHandle(), Engine::ShowGridLine, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Engine::DashboardWorkspaceFlag(FWorkspace->VFContextHandle(), Engine::ShowGridLine), libraryShowsGrid);
     const QImage first = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPointF at = PageToView(view, page).map(QPointF(20, 5));
-    EXPECT_TRUE(AnyDevicePixelIs(first, QPoint(int(std::floor(at.x())), int(at.y())), ratio,
-                                 view->palette().color(QPalette::Mid).rgb()))
-      << "no grid line before the user's choice";
+    EXPECT_EQ(AnyDevicePixelIs(first, QPoint(int(std::floor(at.x())), int(at.y())), ratio,
+                               view->palette().color(QPalette::Mid).rgb()),
+              libraryShowsGrid)
+      << "the library's own grid setting before the user's choice: " << libraryShowsGrid;
   }
   const TDeverirTheme saved = DeverirOptions.DeverirTheme;
   for (const TDeverirTheme theme : {themeWindows, themeDark}) {
