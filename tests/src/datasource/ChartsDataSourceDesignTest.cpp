@@ -4640,6 +4640,54 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   EXPECT_NEAR(shownMean, mean, 0.0001) << shown.join(u'|').toStdString();
 }
 
+// The statistics of a pipeline source's date column write their least and greatest dates as the
+// grid beside them writes the column's dates ("2025-02-08 00:00:00"), not as the documents store
+// them, and the grid's dates lie between the two.
+TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  FWindow->resize(1400, 1000);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataEditFrame* frame = designer->DataEditFrame();
+  QTableView* grid = frame->NGrid();
+  ASSERT_TRUE(WaitUntil([&] { return grid->model() && grid->model()->rowCount() > 0 && !designer->IsRefreshing(); }));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  if (!profiling->ShowStatistic())
+    profiling->StatisticButton()->click();
+  const int date = int(GridColumns(designer).indexOf(u"date"_s));
+  ASSERT_GE(date, 0);
+  const QModelIndex cell = grid->model()->index(0, date);
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  const auto figure = [frame](const QString& name) {
+    const auto scene = frame->DataStatControl() ? SceneOf(frame->DataStatControl()->VFView()) : nullptr;
+    QStringList cells;
+    for (int mark = 0; scene && mark < scene->Marks.size(); ++mark)
+      if (scene->Marks.at(mark).Kind == Engine::TSceneMarkKind::Cell)
+        cells << scene->Marks.at(mark).Text;
+    return cells.contains(name) ? cells.value(cells.indexOf(name) + 1) : QString();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return figure(u"Column"_s) == u"date"_s && !figure(u"Maximum"_s).isEmpty(); }));
+  const QString gridForm = u"yyyy-MM-dd HH:mm:ss"_s;
+  const QDateTime least = QDateTime::fromString(figure(u"Minimum"_s), gridForm);
+  const QDateTime greatest = QDateTime::fromString(figure(u"Maximum"_s), gridForm);
+  EXPECT_TRUE(least.isValid()) << figure(u"Minimum"_s).toStdString();
+  EXPECT_TRUE(greatest.isValid()) << figure(u"Maximum"_s).toStdString();
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    const QString shown = grid->model()->index(row, date).data().toString();
+    const QDateTime value = QDateTime::fromString(shown, gridForm);
+    ASSERT_TRUE(value.isValid()) << "row " << row << ": " << shown.toStdString();
+    EXPECT_TRUE(least <= value && value <= greatest) << shown.toStdString();
+  }
+}
+
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's
 // tooltip tells them whole.
 TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTooltips)
