@@ -85,6 +85,7 @@
 #include "../chart/ChartTabFixture.h"
 #include "support/EndlessDataSource.h"
 #include "support/ConnectionDialogDriver.h"
+#include "support/SmallScreen.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/BuilderRowDriving.h"
@@ -668,7 +669,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   const QString segment = segments.first();
 
   // The value popup's sample values: the column's distinct values over the source's rows.
-  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s);
+  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s, std::nullopt);
   ASSERT_TRUE(fetch);
   QStringList samples;
   std::thread worker([&] { samples = fetch(); });
@@ -3020,7 +3021,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     bool WithParameters;
     QStringList Parameters;
   } cases[] = {{"no parameters", false, {}},
-               {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
+               {"the sample's parameters", true, {u"{Region}"_s}}};
   const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
   // Without parameters, the charts lose the filters that read them.
   const auto withoutParameters = [](QJsonObject& document) {
