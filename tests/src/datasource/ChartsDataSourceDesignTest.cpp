@@ -3080,6 +3080,40 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
   }
 }
 
+// The filter bar's value editor offers the parameters whose type fits the field: the text
+// parameter for a text column, the number parameter for number columns, each never for the other.
+TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersOnlyTheParametersThatFitTheField)
+{
+  const struct {
+    const char* Field;
+    QStringList Parameters;
+  } cases[] = {{"region", {u"{Region}"_s}}, {"amount", {u"{Minimum Amount}"_s}}, {"quantity", {u"{Minimum Amount}"_s}}};
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  designer->InfoStatusPanel()->ToggleFilterButton()->click();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FieldNameList().isEmpty(); }));
+  for (int row = 0; row < int(std::size(cases)); ++row) {
+    const auto& c = cases[row];
+    SCOPED_TRACE(c.Field);
+    const auto field = std::find_if(filters->FieldNameList().begin(), filters->FieldNameList().end(),
+                                    [&c](const TFilterChoice& choice) { return choice.Text == QLatin1StringView(c.Field); });
+    ASSERT_NE(field, filters->FieldNameList().end());
+    TFilterItem condition(FilterCriteria::Equal, QString());
+    condition.FieldName = field->Text;
+    condition.FieldType = TCMDatasetFieldType(field->Code);
+    filters->AddFilterItem(condition);
+    TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, row);
+    ASSERT_TRUE(popup);
+    QStringList parameters = ShownSamples(*popup);
+    parameters.removeIf([](const QString& sample) { return !sample.startsWith(u'{'); });
+    EXPECT_EQ(parameters, c.Parameters);
+    popup->close();
+  }
+}
+
 // The filter bar of a pipeline data source offers a field's values as they come out of the
 // pipeline, as a table's bar offers its column's: the distinct categories of the shipped orders'
 // lines, and no word about a database file.
@@ -3801,6 +3835,51 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
   EXPECT_TRUE(written.contains("Sales Copy"));
   EXPECT_TRUE(written.contains("Sales.sqlite"));
   saved.remove();
+}
+
+// "Edit File Connection Settings" opens its wizard inside the screen's free area, title bar and
+// buttons included, once the connection's own dialog is in it: never taller or wider than the
+// screen, whatever the density, its pages scrolling where they do not fit.
+TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideTheScreen)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  bool checked = false;
+  std::function<void()> onWizard;
+  onWizard = [&] {
+    OnModalDialog<QDialog>([&](QDialog& shown) {
+      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+        onWizard();
+        box->btOK->click();
+        return;
+      }
+      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
+      ASSERT_TRUE(wizard) << shown.metaObject()->className();
+      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
+      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
+      ASSERT_TRUE(dialog);
+      QCoreApplication::sendPostedEvents();
+      const QRect work = wizard->screen()->availableGeometry();
+      const QRect frame = wizard->frameGeometry();
+      EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                        << frame.height() << " on " << work.width() << 'x' << work.height();
+      // Buttons in the pages' scroll area come into view with the page; the others are on it.
+      for (const QPushButton* button : wizard->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(wizard) || !button->isEnabled() || InScrollArea(button))
+          continue;
+        EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+          << button->text().toStdString() << " on the screen";
+      }
+      checked = true;
+      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+    });
+  };
+  onWizard();
+  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  EXPECT_TRUE(checked);
 }
 
 // "Edit File Connection Settings" in the window: the add-data-source wizard opens straight on its
