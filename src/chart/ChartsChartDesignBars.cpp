@@ -58,14 +58,15 @@ public:
     return CCDeverir->chartsWorkspaceFormConvertToRawData(FService, FChart, fieldName, value);
   }
 
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
+                                                  std::optional<TFilterPopupEditType> valueKind) override
   {
     const TDeverirHandle source = FDataSource ? FDataSource() : 0;
-    return [service = FService, source, fieldName] {
+    return [service = FService, source, fieldName, valueKind] {
       QStringList values;
       if (source)
         CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
-      ObtainParameterIdentifierList(service, values, false, true);
+      ObtainParameterIdentifierList(service, values, false, true, valueKind);
       return values;
     };
   }

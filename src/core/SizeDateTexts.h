@@ -3,7 +3,7 @@
 // date texts follow the user's locale. No state; any thread.
 #pragma once
 
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 
 #include <QString>
 

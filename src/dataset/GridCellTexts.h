@@ -3,6 +3,7 @@
 // model asks these for every cell it answers; they hold no state.
 #pragma once
 
+#include "GridDateTimeText.h"
 #include "dataset/FieldInfo.h"
 #include "engine/CCConnType.h"
 #include "engine/CMChartsTypes.h"
@@ -52,11 +53,6 @@ QString GridThousandsText(const QString& text, QChar decimalSeparator, QChar tho
 // does not read as a number or the pattern is empty.
 QString GridNumberPatternText(const QString& pattern, const QString& text, QChar decimalSeparator,
                               QChar thousandSeparator);
-
-// A stored date, time or date-time text ("yyyy-mm-dd", "hh:nn:ss", both with a space between,
-// seconds with a fraction or not) written in the pattern; unchanged when the pattern is empty or
-// the text does not read in those forms.
-QString GridDateTimeText(const QString& text, const QString& pattern);
 
 // One "*" per character of the text (a surrogate pair is one character).
 QString GridMaskedText(const QString& text);

@@ -9,7 +9,7 @@
 // named, never dropped.
 #pragma once
 
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 #include "dataset/FieldInfo.h"
 
 #include <QStringList>

@@ -856,12 +856,13 @@ class TDataSourceFilterHost final : public TFilterBuilderHost {
 public:
   TDataSourceFilterHost(TDeverirHandle service, TDeverirHandle source) : FService(service), FSource(source) {}
 
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
+                                                  std::optional<TFilterPopupEditType> valueKind) override
   {
-    return [service = FService, source = FSource, fieldName] {
+    return [service = FService, source = FSource, fieldName, valueKind] {
       QStringList values;
       CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
-      ObtainParameterIdentifierList(service, values, true, false);
+      ObtainParameterIdentifierList(service, values, true, false, valueKind);
       return values;
     };
   }

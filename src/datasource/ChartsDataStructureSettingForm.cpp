@@ -76,13 +76,14 @@ public:
   {
   }
 
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
+                                                  std::optional<TFilterPopupEditType> valueKind) override
   {
-    return [service = FService, source = FSource, setting = FSetting, fieldName] {
+    return [service = FService, source = FSource, setting = FSetting, fieldName, valueKind] {
       QStringList values =
         CCDeverir->chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(service, source, setting,
                                                                                           fieldName);
-      ObtainParameterIdentifierList(service, values, true, false);
+      ObtainParameterIdentifierList(service, values, true, false, valueKind);
       return values;
     };
   }

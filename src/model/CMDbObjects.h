@@ -22,7 +22,7 @@
 
 #include <optional>
 
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 
 enum TCMModelWorkspaceModelModelingMethodType : int32_t {
   ModelWorkspaceModelModelingMethodTypeRelational = 0,

@@ -8,7 +8,7 @@
 // the effective times and user texts, which read only the caches.
 #pragma once
 
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 #include "model/CMBase.h"
 
 #include <array>

@@ -15,7 +15,7 @@
 // calls the core library.
 #pragma once
 
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 #include "engine/CCConnType.h"
 #include "model/CMNodeObject.h"
 #include "model/CMObjectType.h"

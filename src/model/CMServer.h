@@ -8,7 +8,7 @@
 #include "model/CMHolder.h"
 
 #include "core/ColorRoutines.h"
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 // in local time, and the empty text for a time of 0 ("none"), never 1970-01-01 or 1899-12-30.
 #pragma once
 
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 
 #include <QString>
 

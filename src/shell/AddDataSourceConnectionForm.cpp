@@ -12,6 +12,7 @@
 #include "core/MessageBoxes.h"
 #include "editor/ScriptQueryTextEditor.h"
 #include "engine/CCDeverir.h"
+#include "forms/FormPlacement.h"
 #include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
@@ -636,6 +637,12 @@ void TChartsAddDataSourceConnectionForm::ShowConnectionEditor(TDeverirHandle ser
   connect(FConnectionForm, &TConnectionEditor::LoadSettingsRequested, this,
           &TChartsAddDataSourceConnectionForm::ImportFromDeverir);
   ShowServersPage(plMain->currentWidget() == plServers);
+  // The dialog comes once the wizard shows: the wizard stays inside the screen with it, its pages
+  // scrolling where they do not fit.
+  if (isVisible()) {
+    layout()->activate();
+    FitWindowToScreen(this);
+  }
 }
 
 void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, int32_t provider)

@@ -2,7 +2,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/CustomColorDialog.h"
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"

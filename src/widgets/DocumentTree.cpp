@@ -1,7 +1,7 @@
 #include "widgets/DocumentTree.h"
 
 #include "core/ColorRoutines.h"
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"

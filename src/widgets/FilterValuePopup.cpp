@@ -18,14 +18,34 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The sample values' rows are 20 pixels high at the least, so that their check boxes stand apart.
+class TSampleRowDelegate final : public QStyledItemDelegate {
+public:
+  TSampleRowDelegate(QObject* parent, int rowHeight) : QStyledItemDelegate(parent), FRowHeight(rowHeight) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    return {hint.width(), std::max(hint.height(), FRowHeight)};
+  }
+
+private:
+  int FRowHeight;
+};
+
+} // namespace
 
 QString FilterCheckedValuesText(const QStringList& values)
 {
@@ -66,6 +86,7 @@ TFilterValuePopupEditForm::TFilterValuePopupEditForm(QWidget* owner) : TPopupEdi
   edSearch->setClearButtonEnabled(true);
   vtValuePicker = new QListWidget(editor);
   vtValuePicker->setObjectName(u"vtValuePicker"_s);
+  vtValuePicker->setItemDelegate(new TSampleRowDelegate(vtValuePicker, ScaleValue(this, 20)));
   for (QWidget* widget : {static_cast<QWidget*>(laValuePicker), static_cast<QWidget*>(edSearch),
                           static_cast<QWidget*>(vtValuePicker)})
     widget->hide();

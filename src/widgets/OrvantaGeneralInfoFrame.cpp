@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,12 +154,17 @@ void TOrvantaGeneralInfoFrame::UpdateControlPosition()
   laGeneralRefreshData->setGeometry(left, laGeneralTitle->geometry().bottom() + 1 + ScaleValue(this, 2), width,
                                     ScaleValue(this, 18));
   laGeneralArchivedData->setGeometry(laGeneralRefreshData->geometry());
-  const QFontMetrics metrics(FGeneralRefreshDataButton->font());
-  FGeneralRefreshDataButton->setGeometry(laGeneralRefreshData->x(), laGeneralRefreshData->y(),
-                                         FGeneralRefreshDataButton->iconSize().width() +
-                                           metrics.horizontalAdvance(FGeneralRefreshDataButton->text()) +
-                                           ScaleValue(this, 20),
-                                         ScaleValue(this, 23));
+  // The picture, the caption and their margins, and with a menu the style's arrow part beside
+  // them, so that the caption never runs into the arrow.
+  QToolButton* button = FGeneralRefreshDataButton;
+  const QFontMetrics metrics(button->font());
+  const int arrow = button->popupMode() == QToolButton::MenuButtonPopup
+                      ? button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button)
+                      : 0;
+  button->setGeometry(laGeneralRefreshData->x(), laGeneralRefreshData->y(),
+                      button->iconSize().width() + metrics.horizontalAdvance(button->text()) + ScaleValue(this, 20) +
+                        arrow,
+                      ScaleValue(this, 23));
   const QRect anchor = FGeneralRefreshDataButton->isVisibleTo(this) ? FGeneralRefreshDataButton->geometry()
                                                                     : laGeneralRefreshData->geometry();
   plGeneralTitle->setFixedHeight(anchor.y() + anchor.height() + ScaleValue(this, 8));

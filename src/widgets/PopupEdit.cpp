@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -30,7 +31,8 @@ TPopupEditForm::TPopupEditForm(QWidget* owner) : TPopupForm(owner)
 {
   resize(GetScaledValue(300), GetScaledValue(300));
   FLayout = new QVBoxLayout(this);
-  FLayout->setContentsMargins(0, 0, 0, 0);
+  // The edge stays clear of the controls.
+  FLayout->setContentsMargins(1, 1, 1, 1);
   FLayout->setSpacing(0);
   FPanelBottom = new QWidget(this);
   FPanelBottom->setAutoFillBackground(true);
@@ -195,9 +197,20 @@ void TPopupEditForm::AddEditor(QWidget* editor)
 void TPopupEditForm::ApplyTheme()
 {
   TPopupForm::ApplyTheme();
-  SetPanelColor(this, ThemeColor(RGB(0x28, 0x28, 0x28), clWindow));
+  // Painted whole in the theme's window colour: nothing behind the popup shows through it.
+  BindThemeColor(this, QPalette::Window, TThemeColor::Window);
   SetPanelColor(FPanelSeparator, ThemeColor(RGB(0x50, 0x50, 0x50), GetShadowColor(clBtnFace, -25)));
   SetPanelColor(FPanelBottom, ThemeColor(RGB(0x40, 0x40, 0x40), clBtnFace));
+}
+
+void TPopupEditForm::paintEvent(QPaintEvent* event)
+{
+  TPopupForm::paintEvent(event);
+  // A line one pixel wide at any density, on the outermost pixels.
+  QPainter painter(this);
+  painter.setPen(QPen(ThemeQColor(TThemeColor::Border), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 bool TPopupEditForm::FormKeyDown(QKeyEvent* event)

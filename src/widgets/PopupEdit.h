@@ -67,6 +67,9 @@ protected:
   // The index-field grid's Name column takes the width the others leave; no column is narrower
   // than 20 pixels.
   void resizeEvent(QResizeEvent* event) override;
+  // The popup lies over other controls: its edge, a line of the theme's border colour around its
+  // opaque background, tells where it ends.
+  void paintEvent(QPaintEvent* event) override;
 
   QPushButton* btOK;
   QPushButton* btCancel;

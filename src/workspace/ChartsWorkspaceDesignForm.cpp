@@ -393,7 +393,8 @@ void TChartsWorkspaceDesignForm::SaveWorkspaceRightPaneSize() const
   const int width = RightPaneWidth();
   const TDeverirRegistryUpdate update;
   registry.WriteDword(RightPaneSizeValue, uint32_t(width));
-  registry.WriteDword(RightPaneSizeValue + u"MilliPt"_s, uint32_t(PixelToMilliPt(width)));
+  // Stored in points of Qt's device-independent pixels, a 2x session reads as wide a pane as a 1x one.
+  registry.WriteDword(RightPaneSizeValue + u"MilliPt"_s, uint32_t(PixelToMilliPtByScale(width, GeometryScale(screen()))));
 }
 
 void TChartsWorkspaceDesignForm::LoadWorkspaceRightPaneSize()
@@ -406,7 +407,7 @@ void TChartsWorkspaceDesignForm::LoadWorkspaceRightPaneSize()
   if (const auto pixels = registry.ReadDword(RightPaneSizeValue))
     width = int(*pixels);
   if (const auto milliPt = registry.ReadDword(RightPaneSizeValue + u"MilliPt"_s))
-    width = MilliPtToPixel(int(*milliPt));
+    width = MilliPtToPixelByScale(int(*milliPt), GeometryScale(screen()));
   if (!width)
     return;
   FStoredRightPaneWidth = std::max(*width, plRight->minimumWidth());

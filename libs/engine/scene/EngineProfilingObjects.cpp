@@ -6,6 +6,7 @@
 #include "store/EngineTexts.h"
 #include "qdrawing_engine.h"
 #include "vf_engine.h"
+#include "GridDateTimeText.h"
 
 #include <QHash>
 #include <QSet>
@@ -152,10 +153,15 @@ QString ComputedNumberText(double number)
   return NumberText(QString::number(number, 'f', decimals).toDouble());
 }
 
-QString FigureText(const QVariant& value)
+// A date reads as the grid beside the statistics shows it.
+QString FigureText(const QVariant& value, TProfileKind kind)
 {
   if (value.isNull())
     return u"-"_s;
+  if (kind == TProfileKind::Date)
+    return GridDateTimeText(value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::ISODateWithMs)
+                                                                   : value.toString(),
+                            {});
   bool isNumber = false;
   const double number = value.toDouble(&isNumber);
   if (isNumber && value.typeId() != QMetaType::QString)
@@ -214,8 +220,8 @@ QList<std::pair<QString, QString>> ProfileFigures(const TColumnProfile& profile)
     {u"Distinct Values"_s, locale.toString(qlonglong(profile.Distinct))},
   };
   if (profile.Kind != TProfileKind::Other) {
-    figures.append({u"Minimum"_s, FigureText(profile.Min)});
-    figures.append({u"Maximum"_s, FigureText(profile.Max)});
+    figures.append({u"Minimum"_s, FigureText(profile.Min, profile.Kind)});
+    figures.append({u"Maximum"_s, FigureText(profile.Max, profile.Kind)});
   }
   if (profile.Mean)
     figures.append({u"Mean"_s, ComputedNumberText(*profile.Mean)});

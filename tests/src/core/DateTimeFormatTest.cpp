@@ -1,4 +1,4 @@
-#include "core/DateTimeFormat.h"
+#include "DateTimeFormat.h"
 
 #include <QLocale>
 

@@ -85,6 +85,7 @@
 #include "../chart/ChartTabFixture.h"
 #include "support/EndlessDataSource.h"
 #include "support/ConnectionDialogDriver.h"
+#include "support/SmallScreen.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/BuilderRowDriving.h"
@@ -668,7 +669,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   const QString segment = segments.first();
 
   // The value popup's sample values: the column's distinct values over the source's rows.
-  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s);
+  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s, std::nullopt);
   ASSERT_TRUE(fetch);
   QStringList samples;
   std::thread worker([&] { samples = fetch(); });
@@ -3020,7 +3021,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     bool WithParameters;
     QStringList Parameters;
   } cases[] = {{"no parameters", false, {}},
-               {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
+               {"the sample's parameters", true, {u"{Region}"_s}}};
   const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
   // Without parameters, the charts lose the filters that read them.
   const auto withoutParameters = [](QJsonObject& document) {
@@ -3075,6 +3076,40 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     popup = OpenValuePicker(*filters, 0);
     ASSERT_TRUE(popup);
     EXPECT_FALSE(ShownHintAt(*popup->CustomValueFilterBox()));
+    popup->close();
+  }
+}
+
+// The filter bar's value editor offers the parameters whose type fits the field: the text
+// parameter for a text column, the number parameter for number columns, each never for the other.
+TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersOnlyTheParametersThatFitTheField)
+{
+  const struct {
+    const char* Field;
+    QStringList Parameters;
+  } cases[] = {{"region", {u"{Region}"_s}}, {"amount", {u"{Minimum Amount}"_s}}, {"quantity", {u"{Minimum Amount}"_s}}};
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  designer->InfoStatusPanel()->ToggleFilterButton()->click();
+  TFilterNestedList* filters = designer->FilterFrame()->FilterList();
+  ASSERT_TRUE(WaitUntil([&] { return !filters->FieldNameList().isEmpty(); }));
+  for (int row = 0; row < int(std::size(cases)); ++row) {
+    const auto& c = cases[row];
+    SCOPED_TRACE(c.Field);
+    const auto field = std::find_if(filters->FieldNameList().begin(), filters->FieldNameList().end(),
+                                    [&c](const TFilterChoice& choice) { return choice.Text == QLatin1StringView(c.Field); });
+    ASSERT_NE(field, filters->FieldNameList().end());
+    TFilterItem condition(FilterCriteria::Equal, QString());
+    condition.FieldName = field->Text;
+    condition.FieldType = TCMDatasetFieldType(field->Code);
+    filters->AddFilterItem(condition);
+    TFilterValuePopupEditForm* popup = OpenValuePicker(*filters, row);
+    ASSERT_TRUE(popup);
+    QStringList parameters = ShownSamples(*popup);
+    parameters.removeIf([](const QString& sample) { return !sample.startsWith(u'{'); });
+    EXPECT_EQ(parameters, c.Parameters);
     popup->close();
   }
 }
@@ -3800,6 +3835,51 @@ TEST_F(DataSourceDesigner, DuplicateInTheWindowSavesTheCopyTheConnectionDialogSh
   EXPECT_TRUE(written.contains("Sales Copy"));
   EXPECT_TRUE(written.contains("Sales.sqlite"));
   saved.remove();
+}
+
+// "Edit File Connection Settings" opens its wizard inside the screen's free area, title bar and
+// buttons included, once the connection's own dialog is in it: never taller or wider than the
+// screen, whatever the density, its pages scrolling where they do not fit.
+TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideTheScreen)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  bool checked = false;
+  std::function<void()> onWizard;
+  onWizard = [&] {
+    OnModalDialog<QDialog>([&](QDialog& shown) {
+      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+        onWizard();
+        box->btOK->click();
+        return;
+      }
+      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
+      ASSERT_TRUE(wizard) << shown.metaObject()->className();
+      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
+      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
+      ASSERT_TRUE(dialog);
+      QCoreApplication::sendPostedEvents();
+      const QRect work = wizard->screen()->availableGeometry();
+      const QRect frame = wizard->frameGeometry();
+      EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                        << frame.height() << " on " << work.width() << 'x' << work.height();
+      // Buttons in the pages' scroll area come into view with the page; the others are on it.
+      for (const QPushButton* button : wizard->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(wizard) || !button->isEnabled() || InScrollArea(button))
+          continue;
+        EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+          << button->text().toStdString() << " on the screen";
+      }
+      checked = true;
+      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+    });
+  };
+  onWizard();
+  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  EXPECT_TRUE(checked);
 }
 
 // "Edit File Connection Settings" in the window: the add-data-source wizard opens straight on its
@@ -4638,6 +4718,54 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   ASSERT_TRUE(isNumber) << figure(shown, u"Mean"_s).toStdString();
   // Shown to four decimals.
   EXPECT_NEAR(shownMean, mean, 0.0001) << shown.join(u'|').toStdString();
+}
+
+// The statistics of a pipeline source's date column write their least and greatest dates as the
+// grid beside them writes the column's dates ("2025-02-08 00:00:00"), not as the documents store
+// them, and the grid's dates lie between the two.
+TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  LoadLibQDrawing();
+  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  FWindow->resize(1400, 1000);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataEditFrame* frame = designer->DataEditFrame();
+  QTableView* grid = frame->NGrid();
+  ASSERT_TRUE(WaitUntil([&] { return grid->model() && grid->model()->rowCount() > 0 && !designer->IsRefreshing(); }));
+  TDataSourceProfiling* profiling = designer->Profiling();
+  ASSERT_NO_FATAL_FAILURE(Profile(profiling));
+  if (!profiling->ShowStatistic())
+    profiling->StatisticButton()->click();
+  const int date = int(GridColumns(designer).indexOf(u"date"_s));
+  ASSERT_GE(date, 0);
+  const QModelIndex cell = grid->model()->index(0, date);
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  const auto figure = [frame](const QString& name) {
+    const auto scene = frame->DataStatControl() ? SceneOf(frame->DataStatControl()->VFView()) : nullptr;
+    QStringList cells;
+    for (int mark = 0; scene && mark < scene->Marks.size(); ++mark)
+      if (scene->Marks.at(mark).Kind == Engine::TSceneMarkKind::Cell)
+        cells << scene->Marks.at(mark).Text;
+    return cells.contains(name) ? cells.value(cells.indexOf(name) + 1) : QString();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return figure(u"Column"_s) == u"date"_s && !figure(u"Maximum"_s).isEmpty(); }));
+  const QString gridForm = u"yyyy-MM-dd HH:mm:ss"_s;
+  const QDateTime least = QDateTime::fromString(figure(u"Minimum"_s), gridForm);
+  const QDateTime greatest = QDateTime::fromString(figure(u"Maximum"_s), gridForm);
+  EXPECT_TRUE(least.isValid()) << figure(u"Minimum"_s).toStdString();
+  EXPECT_TRUE(greatest.isValid()) << figure(u"Maximum"_s).toStdString();
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    const QString shown = grid->model()->index(row, date).data().toString();
+    const QDateTime value = QDateTime::fromString(shown, gridForm);
+    ASSERT_TRUE(value.isValid()) << "row " << row << ": " << shown.toStdString();
+    EXPECT_TRUE(least <= value && value <= greatest) << shown.toStdString();
+  }
 }
 
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's

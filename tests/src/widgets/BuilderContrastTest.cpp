@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -200,6 +201,110 @@ TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesShowInBothThemes)
       const QRect box(picker->viewport()->mapTo(&popup, item.topLeft()), QSize(item.height() + 4, item.height()));
       EXPECT_GE(AreaContrast(shot.Image, box), MarkContrastMinimum) << ShotName(shot) << ", row " << row;
     }
+}
+
+// The value popup's sample rows are 20 pixels high at the least, so that their check boxes stand
+// apart: down the column of the boxes each box is drawn on its own, with at least 3 pixels of
+// the list between it and the next, in both themes at either density.
+TEST_F(BuilderContrastTest, TheValuePopupsCheckBoxesStandApart)
+{
+  QWidget owner;
+  TFilterValuePopupEditForm popup(&owner);
+  popup.AllowMultipleSelection = true;
+  const QStringList samples{u"Africa"_s, u"Asia Pacific"_s, u"Europe"_s, u"Latin America"_s};
+  popup.SampleValueFetch = [samples] { return samples; };
+  popup.PrepareShow(u"region"_s, QString(), false, {}, fvtString);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return popup.SampleValuesLoaded(); }));
+  popup.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+  QListWidget* picker = popup.ValuePicker();
+  ASSERT_EQ(picker->count(), samples.size());
+  for (int row = 0; row < picker->count(); ++row)
+    EXPECT_GE(picker->visualItemRect(picker->item(row)).height(), ScaleValue(&popup, 20)) << "row " << row;
+  const int boxWidth = picker->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, picker);
+  const QRect first = picker->visualItemRect(picker->item(0));
+  const QRect last = picker->visualItemRect(picker->item(picker->count() - 1));
+  const QRect column(picker->viewport()->mapTo(&popup, first.topLeft()),
+                     QSize(boxWidth + ScaleValue(&popup, 4), last.bottom() - first.top() + 1));
+  for (const TMendShot& shot : ShootMend(&popup, u"filter-value-popup-rows"_s)) {
+    SCOPED_TRACE(ShotName(shot));
+    const QRect area = DeviceArea(shot.Image, column) & shot.Image.rect();
+    const QColor paper = DominantColor(shot.Image, area);
+    // The device rows of the column that hold ink, gathered into the boxes they draw.
+    QList<std::pair<int, int>> boxes;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      bool ink = false;
+      for (int x = area.left(); x <= area.right() && !ink; ++x) {
+        const QRgb pixel = shot.Image.pixel(x, y);
+        ink = std::max({std::abs(qRed(pixel) - paper.red()), std::abs(qGreen(pixel) - paper.green()),
+                        std::abs(qBlue(pixel) - paper.blue())}) > 40;
+      }
+      if (ink && !boxes.isEmpty() && boxes.last().second == y - 1)
+        boxes.last().second = y;
+      else if (ink)
+        boxes.append({y, y});
+    }
+    ASSERT_EQ(boxes.size(), samples.size()) << "boxes drawn into each other";
+    for (qsizetype box = 1; box < boxes.size(); ++box)
+      EXPECT_GE(boxes.at(box).first - boxes.at(box - 1).second - 1, qRound(3 * shot.Ratio)) << "box " << box;
+  }
+}
+
+// The filter bar's popups, the value popup and the field picker, lie over the bar's rows: each is
+// painted whole (no pixel of it lets what lies behind show through) and ends in an edge of the
+// theme's border colour on every side, apart from the window colour inside it, in both themes at
+// either density.
+TEST_F(BuilderContrastTest, TheFilterPopupsAreOpaqueAndShowTheirEdge)
+{
+  const auto expectOpaqueWithEdge = [](QWidget* popup, const QString& name) {
+    for (const TMendShot& shot : ShootMend(popup, name)) {
+      SCOPED_TRACE(name.toStdString() + ", " + ShotName(shot));
+      const QImage& image = shot.Image;
+      int clear = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          clear += qAlpha(image.pixel(x, y)) < 255;
+      EXPECT_EQ(clear, 0) << "pixels that let the background through";
+      const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+      const QColor edge = ThemeQColor(TThemeColor::Border, theme);
+      EXPECT_NE(edge.rgb(), ThemeQColor(TThemeColor::Window, theme).rgb());
+      const int step = qRound(shot.Ratio);
+      const int right = image.width() - 1;
+      const int bottom = image.height() - 1;
+      const struct {
+        const char* Side;
+        QPoint Edge;
+        QPoint Inside;
+      } sides[] = {{"top", {image.width() / 2, 0}, {image.width() / 2, step}},
+                   {"left", {0, image.height() / 2}, {step, image.height() / 2}},
+                   {"right", {right, image.height() / 3}, {right - step, image.height() / 3}},
+                   {"bottom", {image.width() / 2, bottom}, {image.width() / 2, bottom - step}}};
+      for (const auto& side : sides) {
+        EXPECT_EQ(image.pixelColor(side.Edge).rgb(), edge.rgb()) << side.Side << " edge";
+        EXPECT_NE(image.pixelColor(side.Inside).rgb(), edge.rgb()) << side.Side << " inside";
+      }
+    }
+  };
+  {
+    const auto filter = ShownFilter();
+    TFilterNestedListRow* row = filter->FilterList()->FilterRow(0);
+    ASSERT_NE(row, nullptr);
+    QTest::mousePress(row->FieldNameLabel(), Qt::LeftButton, {}, row->FieldNameLabel()->rect().center());
+    const QPointer<TVirtualTreeForm> picker = ShownFieldPicker();
+    ASSERT_NE(picker, nullptr) << "no field picker opened";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    expectOpaqueWithEdge(picker, u"filter-field-picker-edge"_s);
+    if (picker)
+      picker->close();
+  }
+  QWidget owner;
+  TFilterValuePopupEditForm values(&owner);
+  values.SampleValueFetch = [] { return QStringList{u"Lyon"_s, u"Paris"_s}; };
+  values.PrepareShow(u"city"_s, QString(), false, {}, fvtString);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return values.SampleValuesLoaded(); }));
+  values.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&values));
+  expectOpaqueWithEdge(&values, u"filter-value-popup-edge"_s);
 }
 
 // The field picker under a condition's field name selects the field the condition has: every

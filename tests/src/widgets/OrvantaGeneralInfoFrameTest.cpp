@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +64,22 @@ INSTANTIATE_TEST_SUITE_P(Titles, FitTitle,
                                                   u"abcdefghij..."_s},
                                          TFitCase{"ShortLosesOneCharacter", u"abcde"_s, 2, u"abcd..."_s}),
                          [](const testing::TestParamInfo<TFitCase>& info) { return std::string(info.param.Name); });
+
+// The Refresh Data button keeps its arrow part apart: left of the arrow there is room for the
+// picture, the caption and a margin of 4 pixels on either side, at either density.
+TEST_F(OrvantaGeneralInfoFrameTest, TheRefreshButtonsCaptionStandsClearOfItsArrow)
+{
+  for (const bool autoRefresh : {true, false}) {
+    SCOPED_TRACE(autoRefresh ? "with its menu" : "without a menu");
+    FFrame.UpdateInfo(u"Sales"_s, true, autoRefresh, {});
+    const QToolButton* button = FFrame.GeneralRefreshDataButton();
+    const int arrow =
+      autoRefresh ? button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button) : 0;
+    const int needed = button->iconSize().width() + ScaleValue(&FFrame, 4) +
+                       QFontMetrics(button->font()).horizontalAdvance(button->text()) + 2 * ScaleValue(&FFrame, 4);
+    EXPECT_GE(button->width() - arrow, needed) << "arrow " << arrow << ", width " << button->width();
+  }
+}
 
 TEST_F(OrvantaGeneralInfoFrameTest, ShowsLiveOrArchivedDataWithItsRowHeight)
 {

@@ -405,6 +405,27 @@ TEST_F(WorkspaceWindow, TheRightPaneOpensInsideTheWindowAtLeastItsLeastWidthAndK
     << next->RightPane()->width() << " for " << dragged;
 }
 
+// A width stored in points opens the right pane as wide in Qt's device-independent pixels at
+// twice the density as at one: it takes no more of the window than it did.
+TEST_F(WorkspaceWindow, TheStoredRightPaneWidthOpensAsWideAtEitherDensity)
+{
+  const QTemporaryDir folder;
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(WorkspaceFormShared::ChartsWorkspaceKey, true));
+  registry.WriteDword(u"WorkspaceRightPaneSize"_s, 250);
+  registry.WriteDword(u"WorkspaceRightPaneSizeMilliPt"_s, 250000);
+  const auto forget = qScopeGuard([&registry] {
+    registry.DeleteValue(u"WorkspaceRightPaneSize"_s);
+    registry.DeleteValue(u"WorkspaceRightPaneSizeMilliPt"_s);
+  });
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  window->resize(900, 500);
+  window->show();
+  OpenAndWait(window, WriteSampleCopy(folder, u"Wide.qbi"_s, {}, false));
+  EXPECT_TRUE(WaitUntil([window] { return window->RightPane()->isVisible() && window->RightPane()->width() == 250; }))
+    << window->RightPane()->width() << " at a device pixel ratio of " << window->devicePixelRatioF();
+}
+
 // A window with no stored position takes its size from the monitor of the window before it, or
 // keeps its size centred when there is none; with one, it takes the stored size; a window that
 // follows another opens 20 pixels right of and below it.
