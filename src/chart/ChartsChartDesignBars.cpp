@@ -58,15 +58,14 @@ public:
     return CCDeverir->chartsWorkspaceFormConvertToRawData(FService, FChart, fieldName, value);
   }
 
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
-                                                  std::optional<TFilterPopupEditType> valueKind) override
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
   {
     const TDeverirHandle source = FDataSource ? FDataSource() : 0;
-    return [service = FService, source, fieldName, valueKind] {
+    return [service = FService, source, fieldName] {
       QStringList values;
       if (source)
         CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
-      ObtainParameterIdentifierList(service, values, false, true, valueKind);
+      ObtainParameterIdentifierList(service, values, false, true);
       return values;
     };
   }

@@ -856,13 +856,12 @@ class TDataSourceFilterHost final : public TFilterBuilderHost {
 public:
   TDataSourceFilterHost(TDeverirHandle service, TDeverirHandle source) : FService(service), FSource(source) {}
 
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
-                                                  std::optional<TFilterPopupEditType> valueKind) override
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
   {
-    return [service = FService, source = FSource, fieldName, valueKind] {
+    return [service = FService, source = FSource, fieldName] {
       QStringList values;
       CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
-      ObtainParameterIdentifierList(service, values, true, false, valueKind);
+      ObtainParameterIdentifierList(service, values, true, false);
       return values;
     };
   }

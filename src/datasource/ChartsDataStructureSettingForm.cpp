@@ -76,14 +76,13 @@ public:
   {
   }
 
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
-                                                  std::optional<TFilterPopupEditType> valueKind) override
+  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
   {
-    return [service = FService, source = FSource, setting = FSetting, fieldName, valueKind] {
+    return [service = FService, source = FSource, setting = FSetting, fieldName] {
       QStringList values =
         CCDeverir->chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(service, source, setting,
                                                                                           fieldName);
-      ObtainParameterIdentifierList(service, values, true, false, valueKind);
+      ObtainParameterIdentifierList(service, values, true, false);
       return values;
     };
   }

@@ -32,29 +32,8 @@ bool TryShowParameterTourHint(THintPopoverManager* manager, const QString& value
 
 } // namespace
 
-bool ParameterFitsField(TCMChartsFieldType parameterType, TFilterPopupEditType fieldKind)
-{
-  if (parameterType == ChartsFieldTypeDefault)
-    return true;
-  const bool number = (parameterType >= ChartsFieldTypeInt && parameterType <= ChartsFieldTypeFloat) ||
-                      parameterType == ChartsFieldTypeBit;
-  const bool moment = parameterType >= ChartsFieldTypeDate && parameterType <= ChartsFieldTypeDateTimeWithTimeZone;
-  switch (fieldKind) {
-  case fetNumber:
-    return number;
-  case fetDate:
-  case fetTime:
-  case fetDateTime:
-    return moment;
-  case fetText:
-    break;
-  }
-  return !number && !moment;
-}
-
 void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& target,
-                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter,
-                                   std::optional<TFilterPopupEditType> fieldKind)
+                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter)
 {
   const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
     hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
@@ -65,14 +44,10 @@ void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& t
     TCMChartsParameter parameter;
     parameter.setCCHandle(handle);
     QString name;
-    TCMChartsFieldType type = ChartsFieldTypeDefault;
     {
       const TCMReadAccess access(parameter);
       name = parameter.GetName();
-      type = parameter.DataType();
     }
-    if (fieldKind && !ParameterFitsField(type, *fieldKind))
-      continue;
     identifiers << CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(hCMFormService, name);
   }
   identifiers.sort(Qt::CaseInsensitive);

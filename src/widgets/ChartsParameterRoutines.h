@@ -7,8 +7,6 @@
 #pragma once
 
 #include "DeverirAbi.h"
-#include "engine/CMChartsTypes.h"
-#include "widgets/FilterBuilderHost.h"
 
 #include <QRect>
 #include <QStringList>
@@ -18,13 +16,8 @@ class TFilterNestedListFrame;
 class THintPopoverManager;
 
 // The parameters' identifiers sorted ignoring case, appended to target; unchanged with no list.
-// With a field's kind, only the parameters whose type fits it.
 void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& target,
-                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter,
-                                   std::optional<TFilterPopupEditType> fieldKind = std::nullopt);
-// Whether a parameter of the type compares with a field of the kind: numbers with numbers, dates
-// and times with dates and times, texts with texts; a parameter of no type with any field.
-bool ParameterFitsField(TCMChartsFieldType parameterType, TFilterPopupEditType fieldKind);
+                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter);
 bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
                          bool includeClientAttributeParameter);
 

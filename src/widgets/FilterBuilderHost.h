@@ -9,10 +9,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
-
-// What the value editor edits: the kind of the field's values.
-enum TFilterPopupEditType : int { fetText = 0, fetNumber = 1, fetDate = 2, fetTime = 3, fetDateTime = 4 };
 
 class TFilterBuilderHost {
 public:
@@ -24,10 +20,8 @@ public:
   // A hint for a value label; empty for none.
   virtual QString ObtainHint(const QString& text, bool inValueList);
   // Gathers on the main thread what a fetch of the field's sample values needs and hands out the
-  // fetch, which the builder runs on a worker; empty when the host offers no sample values. The
-  // kind of the field's values, when known, keeps out what cannot be one of them.
-  virtual std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
-                                                          std::optional<TFilterPopupEditType> valueKind);
+  // fetch, which the builder runs on a worker; empty when the host offers no sample values.
+  virtual std::function<QStringList()> SampleValueFetcher(const QString& fieldName);
   // Stops the fetches handed out that still run (the popup waiting for one closed); empty when
   // they cannot be stopped.
   virtual std::function<void()> SampleValueCanceller();

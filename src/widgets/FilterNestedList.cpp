@@ -21,10 +21,7 @@ using namespace Qt::StringLiterals;
 bool TFilterBuilderHost::ValidateValue(const QString&, const QString&, bool) { return true; }
 QString TFilterBuilderHost::ConvertToRawValue(const QString&, const QString& value) { return value; }
 QString TFilterBuilderHost::ObtainHint(const QString&, bool) { return {}; }
-std::function<QStringList()> TFilterBuilderHost::SampleValueFetcher(const QString&, std::optional<TFilterPopupEditType>)
-{
-  return {};
-}
+std::function<QStringList()> TFilterBuilderHost::SampleValueFetcher(const QString&) { return {}; }
 std::function<void()> TFilterBuilderHost::SampleValueCanceller() { return {}; }
 
 TFilterBuilderHost& DefaultFilterBuilderHost()
@@ -594,10 +591,7 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
     return FHost->ConvertToRawValue(fieldName, value);
   };
   if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteria::CustomExpression) {
-    // A MongoDB field's values have no one kind: its value types are chosen in the popup.
-    const std::optional<TFilterPopupEditType> kind =
-      ConnType == ccMONGODB ? std::nullopt : std::optional(popup->EditType);
-    popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName, kind);
+    popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
     popup->SampleValueCancel = FHost->SampleValueCanceller();
   }
   popup->SampleHint = [this](const QString& sample) { return FHost->ObtainHint(sample, true); };

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "engine/CCConnType.h"
-#include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterItem.h"
 
 #include <QHash>
@@ -35,8 +34,9 @@ enum TFilterProfileActionType : int { atLoad = 0, atDelete = 1, atSave = 2, atSa
 
 enum TFilterNestedListRowEditValueType : int { EditValueTypeValue1 = 0, EditValueTypeValue2 = 1 };
 
-// What the value editor's answer holds: nothing picked, one picked value, several picked values,
-// a value typed or built by the pickers.
+// What the value editor edits, and what its answer holds: nothing picked, one picked value,
+// several picked values, a value typed or built by the pickers.
+enum TFilterPopupEditType : int { fetText = 0, fetNumber = 1, fetDate = 2, fetTime = 3, fetDateTime = 4 };
 enum TFilterPopupEditValueContent : int { fvcEmpty = 0, fvcSingle = 1, fvcList = 2, fvcCustomized = 3 };
 
 // An entry of a list of choices: its text and the code it stands for (a field's type, a

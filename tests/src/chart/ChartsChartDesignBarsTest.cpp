@@ -45,7 +45,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -239,10 +238,10 @@ TEST_F(ChartBars, AValidityChangeOfEachCriteriaKindMarksItsBarsRowsWithTheLibrar
   EXPECT_TRUE(Image(FStrip->ToggleDisplayFilterButton()).contains(u"ERROR"_s));
 }
 
-// Both filter bars' value editors offer the workspace's parameters whose type fits the field after
-// the sample values (the data filter's are the data source's values of the field, the display
-// filter's aggregated values have none), with "Show Parameters Only" keeping the parameters alone;
-// a value naming a parameter has the parameter's current value as its hint.
+// Both filter bars' value editors offer the workspace's parameters after the sample values (the
+// data filter's are the data source's values of the field, the display filter's aggregated values
+// have none), with "Show Parameters Only" keeping the parameters alone; a value naming a parameter
+// has the parameter's current value as its hint.
 TEST_F(ChartBars, TheFilterBarsValueEditorsOfferTheParametersAndShowParametersOnly)
 {
   // The workspace's parameters as a chart's filter may name them (no data source retrieval ones).
@@ -255,40 +254,30 @@ TEST_F(ChartBars, TheFilterBarsValueEditorsOfferTheParametersAndShowParametersOn
     void (TChartsChartDesignForm::*Show)(bool);
     QString Field;
     bool SourceValues;
-    QStringList Parameters; // those that fit the field
   };
   const TBar bars[] = {
-    {"data filter", FForm->DataFilterFrame(), &TChartsChartDesignForm::ShowDataFilterPane, u"region"_s, true,
-     {u"{Region}"_s}},
-    {"display filter", FForm->DisplayFilterFrame(), &TChartsChartDesignForm::ShowDisplayFilterPane, u"Amount"_s, false,
-     {u"{Minimum Amount}"_s}},
+    {"data filter", FForm->DataFilterFrame(), &TChartsChartDesignForm::ShowDataFilterPane, u"region"_s, true},
+    {"display filter", FForm->DisplayFilterFrame(), &TChartsChartDesignForm::ShowDisplayFilterPane, u"Amount"_s, false},
   };
   TChartsChartDesignForm* const form = FForm;
   for (const TBar& each : bars) {
     SCOPED_TRACE(each.Name);
     (form->*each.Show)(true);
     ASSERT_TRUE(WaitUntil([&] { return FieldNames(each.Bar).contains(each.Field) && each.Bar->isEnabled(); }));
-    // The field as the bar lists it, with its type, as a pick from the list gives it.
-    const TFilterChoices fields = each.Bar->FilterList()->FieldNameList();
-    const auto field = std::find_if(fields.begin(), fields.end(),
-                                    [&each](const TFilterChoice& choice) { return choice.Text == each.Field; });
-    ASSERT_NE(field, fields.end());
     TFilterItem condition(FilterCriteria::Equal, QString());
     condition.FieldName = each.Field;
-    condition.FieldType = TCMDatasetFieldType(field->Code);
     each.Bar->FilterList()->AddFilterItem(condition);
     TFilterValuePopupEditForm* popup = OpenValuePicker(*each.Bar->FilterList(), 0);
     ASSERT_TRUE(popup);
     QCheckBox* box = popup->CustomValueFilterBox();
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
-    const QStringList& fitting = each.Parameters;
     const QStringList shown = ShownSamples(*popup);
-    ASSERT_GE(shown.size(), fitting.size());
-    EXPECT_EQ(shown.mid(shown.size() - fitting.size()), fitting) << shown.join(u", "_s).toStdString();
-    EXPECT_EQ(shown.size() > fitting.size(), each.SourceValues) << shown.join(u", "_s).toStdString();
+    ASSERT_GE(shown.size(), parameters.size());
+    EXPECT_EQ(shown.mid(shown.size() - parameters.size()), parameters) << shown.join(u", "_s).toStdString();
+    EXPECT_EQ(shown.size() > parameters.size(), each.SourceValues) << shown.join(u", "_s).toStdString();
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(ShownSamples(*popup), fitting);
+    EXPECT_EQ(ShownSamples(*popup), parameters);
     popup->close();
     EXPECT_TRUE(each.Bar->FilterList()->Host().ObtainHint(u"{Region}"_s, true).startsWith(u"Parameter \"Region\""_s))
       << each.Bar->FilterList()->Host().ObtainHint(u"{Region}"_s, true).toStdString();

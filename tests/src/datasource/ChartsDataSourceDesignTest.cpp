@@ -669,7 +669,7 @@ TEST_F(DataSourceDesigner, FilterAndSortBarsStayPendingUntilApplyThenThePreviewR
   const QString segment = segments.first();
 
   // The value popup's sample values: the column's distinct values over the source's rows.
-  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s, std::nullopt);
+  const std::function<QStringList()> fetch = filterBar->FilterList()->Host().SampleValueFetcher(u"customers.segment"_s);
   ASSERT_TRUE(fetch);
   QStringList samples;
   std::thread worker([&] { samples = fetch(); });
@@ -3021,7 +3021,7 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
     bool WithParameters;
     QStringList Parameters;
   } cases[] = {{"no parameters", false, {}},
-               {"the sample's parameters", true, {u"{Region}"_s}}};
+               {"the sample's parameters", true, {u"{Minimum Amount}"_s, u"{Region}"_s}}};
   const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
   // Without parameters, the charts lose the filters that read them.
   const auto withoutParameters = [](QJsonObject& document) {
@@ -3080,14 +3080,15 @@ TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersTheParametersWithAOneTi
   }
 }
 
-// The filter bar's value editor offers the parameters whose type fits the field: the text
-// parameter for a text column, the number parameter for number columns, each never for the other.
-TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersOnlyTheParametersThatFitTheField)
+// The filter bar's value editor offers every parameter of the workspace after a field's values,
+// whatever the field's type: a parameter's text may stand for a value of any kind.
+TEST_F(DataSourceDesigner, TheFilterBarsValuePickerOffersEveryParameterForEveryField)
 {
+  const QStringList all{u"{Minimum Amount}"_s, u"{Region}"_s};
   const struct {
     const char* Field;
     QStringList Parameters;
-  } cases[] = {{"region", {u"{Region}"_s}}, {"amount", {u"{Minimum Amount}"_s}}, {"quantity", {u"{Minimum Amount}"_s}}};
+  } cases[] = {{"region", all}, {"amount", all}, {"quantity", all}};
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);

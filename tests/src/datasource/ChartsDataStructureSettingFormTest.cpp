@@ -305,7 +305,7 @@ TEST_F(DataStructureSettingForm, TheFilterBarsFoldingHoldsItsSplitterAndItsPictu
 }
 
 // The value editor of the dialog's filter lists the table's values of the field and, after them,
-// the workspace's parameters that fit the field; "Show Parameters Only" keeps only those. The first time a one-time
+// the workspace's parameters; "Show Parameters Only" keeps only those. The first time a one-time
 // hint points at that box; clicking the box closes it for good, so the next dialog shows none. A
 // value picked there and applied narrows the preview to its rows.
 TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoesForGoodOnceTheBoxIsClicked)
@@ -345,8 +345,7 @@ TEST_F(DataStructureSettingForm, TheValuePickerOffersTheParametersAndItsHintGoes
   ASSERT_TRUE(box->isVisible());
   EXPECT_EQ(box->text(), u"Show Parameters Only"_s);
   EXPECT_FALSE(box->isChecked());
-  // The text parameter fits the text field; the number parameter does not.
-  const QStringList parameters{u"{Region}"_s};
+  const QStringList parameters{u"{Minimum Amount}"_s, u"{Region}"_s};
   QStringList values = ShownSamples(*popup);
   ASSERT_EQ(values.size(), distinct.size() + parameters.size()) << values.join(u", "_s).toStdString();
   EXPECT_EQ(values.mid(distinct.size()), parameters) << "the parameters come after the values";

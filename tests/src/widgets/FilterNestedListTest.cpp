@@ -636,8 +636,7 @@ TEST(FilterValuePopup, CheckedValuesJoinWithTheirCommasQuoted)
 TEST_F(FilterNestedListTest, SampleValuesComeFromAWorkerAndFillTheValue)
 {
   struct TSampleHost : TFilterBuilderHost {
-    std::function<QStringList()> SampleValueFetcher(const QString& fieldName,
-                                                    std::optional<TFilterPopupEditType>) override
+    std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
     {
       const std::thread::id main = std::this_thread::get_id();
       return [this, fieldName, main] {
@@ -818,7 +817,7 @@ TEST_F(FilterNestedListTest, TheDotsShowOnlyForDatesAndTimesAndReadTheStoredForm
 TEST_F(FilterNestedListTest, TheValueEditorsExtraCheckBoxNarrowsTheSamples)
 {
   struct TSampleHost : TFilterBuilderHost {
-    std::function<QStringList()> SampleValueFetcher(const QString&, std::optional<TFilterPopupEditType>) override
+    std::function<QStringList()> SampleValueFetcher(const QString&) override
     {
       return [] { return QStringList{u"Lyon"_s, u"{city}"_s, u"Paris"_s, u"{capital}"_s}; };
     }
