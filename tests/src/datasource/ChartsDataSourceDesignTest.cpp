@@ -97,6 +97,7 @@
 #include "support/MessageBoxShots.h"
 #include "support/MouseEvents.h"
 #include "support/ThemePictures.h"
+#include "support/ScintillaMessages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -5483,11 +5484,6 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
 // as text must.
 TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeAndItsTextsStandOut)
 {
-  constexpr uint32_t SciPointXFromPosition = 2164;
-  constexpr uint32_t SciPointYFromPosition = 2165;
-  constexpr uint32_t SciPositionFromLine = 2167;
-  constexpr uint32_t SciGetLineEndPosition = 2136;
-  constexpr uint32_t SciTextHeight = 2279;
   const TDeverirOptions saved = DeverirOptions;
   const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
   // The editor's colours and fonts as the program starts with them.
