@@ -223,13 +223,15 @@ protected:
     return shown;
   }
 
-  // The designer in the window's tab of the data source, once its first preview has come, the
-  // reading is over and its rows are counted.
+  // The designer in the window's tab of the data source, once its tab shows (one opened while a
+  // tab of the same source still closes opens when that close has ended), its first preview has
+  // come, the reading is over and its rows are counted.
   TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
   {
-    TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
-    if (designer && !WaitUntil([designer] {
-          return TotalCounted(designer) && !designer->IsRefreshing();
+    TChartsDataSourceDesignForm* designer = nullptr;
+    if (!WaitUntil([&] {
+          designer = DataSourceDesignerInTab(source);
+          return designer && TotalCounted(designer) && !designer->IsRefreshing();
         }))
       return nullptr;
     return designer;
