@@ -122,44 +122,38 @@ constexpr char GuidePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" vi
 <rect x="18" y="53" width="40" height="5" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
 </svg>)";
 
-// The two theme previews of the options dialog: a small window in the colours of the theme it
-// stands for, whichever theme runs, with a title bar, a side tree and a grid of rows.
-constexpr char LightThemePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 136 102">
-<rect x="1" y="1" width="134" height="100" rx="4" fill="#ffffff" stroke="#9aa5b1" stroke-width="2"/>
-<rect x="2" y="2" width="132" height="14" rx="3" fill="#e6ecf3"/>
-<circle cx="10" cy="9" r="3" fill="#2f80ed"/>
-<rect x="2" y="16" width="36" height="84" fill="#f3f5f8"/>
-<rect x="8" y="24" width="24" height="4" rx="1" fill="#9aa5b1"/>
-<rect x="8" y="34" width="20" height="4" rx="1" fill="#9aa5b1"/>
-<rect x="8" y="44" width="24" height="4" rx="1" fill="#2f80ed"/>
-<rect x="46" y="24" width="80" height="8" rx="1" fill="#e6ecf3"/>
-<rect x="46" y="38" width="80" height="4" rx="1" fill="#c9d1da"/>
-<rect x="46" y="48" width="80" height="4" rx="1" fill="#c9d1da"/>
-<rect x="46" y="58" width="80" height="4" rx="1" fill="#c9d1da"/>
-<rect x="46" y="68" width="80" height="4" rx="1" fill="#c9d1da"/>
+// The theme previews of the options dialog: a small window with a title bar, a side tree and a
+// grid of rows, in the colours of the theme it stands for (DrawnDark).
+constexpr char ThemePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 136 102">
+<rect x="1" y="1" width="134" height="100" rx="4" fill="{body}" stroke="{line}" stroke-opacity="0.5" stroke-width="2"/>
+<rect x="2" y="2" width="132" height="14" rx="3" fill="{line}" fill-opacity="0.18"/>
+<circle cx="10" cy="9" r="3" fill="{accent}"/>
+<rect x="2" y="16" width="36" height="84" fill="{line}" fill-opacity="0.08"/>
+<rect x="8" y="24" width="24" height="4" rx="1" fill="{line}" fill-opacity="0.5"/>
+<rect x="8" y="34" width="20" height="4" rx="1" fill="{line}" fill-opacity="0.5"/>
+<rect x="8" y="44" width="24" height="4" rx="1" fill="{accent}"/>
+<rect x="46" y="24" width="80" height="8" rx="1" fill="{line}" fill-opacity="0.18"/>
+<rect x="46" y="38" width="80" height="4" rx="1" fill="{line}" fill-opacity="0.12"/>
+<rect x="46" y="48" width="80" height="4" rx="1" fill="{line}" fill-opacity="0.12"/>
+<rect x="46" y="58" width="80" height="4" rx="1" fill="{line}" fill-opacity="0.12"/>
+<rect x="46" y="68" width="80" height="4" rx="1" fill="{line}" fill-opacity="0.12"/>
 </svg>)";
 
-constexpr char DarkThemePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 136 102">
-<rect x="1" y="1" width="134" height="100" rx="4" fill="#303030" stroke="#5a5a5a" stroke-width="2"/>
-<rect x="2" y="2" width="132" height="14" rx="3" fill="#202020"/>
-<circle cx="10" cy="9" r="3" fill="#6aa8ff"/>
-<rect x="2" y="16" width="36" height="84" fill="#262626"/>
-<rect x="8" y="24" width="24" height="4" rx="1" fill="#8a8a8a"/>
-<rect x="8" y="34" width="20" height="4" rx="1" fill="#8a8a8a"/>
-<rect x="8" y="44" width="24" height="4" rx="1" fill="#6aa8ff"/>
-<rect x="46" y="24" width="80" height="8" rx="1" fill="#404040"/>
-<rect x="46" y="38" width="80" height="4" rx="1" fill="#4a4a4a"/>
-<rect x="46" y="48" width="80" height="4" rx="1" fill="#4a4a4a"/>
-<rect x="46" y="58" width="80" height="4" rx="1" fill="#4a4a4a"/>
-<rect x="46" y="68" width="80" height="4" rx="1" fill="#4a4a4a"/>
-</svg>)";
+// Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
+// shows its own theme, every other drawing the theme that runs.
+bool DrawnDark(std::string_view key, bool dark)
+{
+  if (key == "WINDOWSTHEME_PREVIEW")
+    return false;
+  if (key == "DARKTHEME_PREVIEW")
+    return true;
+  return dark;
+}
 
 const char* SvgOf(std::string_view key)
 {
-  if (key == "WINDOWSTHEME_PREVIEW")
-    return LightThemePreviewSvg;
-  if (key == "DARKTHEME_PREVIEW")
-    return DarkThemePreviewSvg;
+  if (key == "WINDOWSTHEME_PREVIEW" || key == "DARKTHEME_PREVIEW")
+    return ThemePreviewSvg;
   if (key == "PIPELINE_GUIDELINE01")
     return GuideSourceSvg;
   if (key == "PIPELINE_GUIDELINE02")
@@ -194,7 +188,7 @@ void DrawOwnDrawing(QImage& image, std::string_view key, bool dark)
   const char* svg = SvgOf(key);
   if (!svg)
     return;
-  const TDrawingColors& colors = dark ? DarkColors : LightColors;
+  const TDrawingColors& colors = DrawnDark(key, dark) ? DarkColors : LightColors;
   QByteArray text(svg);
   text.replace("{line}", colors.Line).replace("{body}", colors.Body).replace("{accent}", colors.Accent);
   QSvgRenderer renderer(text);

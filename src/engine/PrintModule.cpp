@@ -43,6 +43,13 @@ public:
       FPainter.end();
   }
 
+  // The printer the document goes to, by the name the user knows it by: its queue, or the file it
+  // prints into.
+  QString PrinterName() const
+  {
+    return FPrinter.outputFileName().isEmpty() ? FPrinter.printerName() : FPrinter.outputFileName();
+  }
+
   QPrintDialog& Dialog() { return FDialog; }
   // Opens the document on the chosen printer; false when the printer refuses.
   bool Begin(const QString& docName)
@@ -55,6 +62,11 @@ public:
   bool IsPrinting() const override { return FPrinter.printerState() == QPrinter::Active; }
   void NewPage() override { FPrinter.newPage(); }
   void Abort() override { FPrinter.abort(); }
+  bool End() override
+  {
+    const bool ended = !FPainter.isActive() || FPainter.end();
+    return ended && FPrinter.printerState() != QPrinter::Error && FPrinter.printerState() != QPrinter::Aborted;
+  }
   int32_t FirstPage() const override { return Ranged() ? FDialog.fromPage() : 1; }
   int32_t LastPage() const override { return Ranged() ? FDialog.toPage() : FTotalPages; }
   void FillPageMetrics(TVFPrintConfig& config) const override { FillMetricsOf(FPrinter, config); }
@@ -79,13 +91,17 @@ public:
     FillMetricsOf(printer, config);
   }
 
-  std::unique_ptr<TPrintJob> BeginJob(const TPrintJobRequest& request,
-                                      const TVFPrintDialogPresenter& presenter) override
+  std::unique_ptr<TPrintJob> BeginJob(const TPrintJobRequest& request, const TVFPrintDialogPresenter& presenter,
+                                      QString& error) override
   {
     auto job = std::make_unique<TQtPrintJob>(request);
     const bool accepted = presenter ? presenter(job->Dialog()) : job->Dialog().exec() == QDialog::Accepted;
-    if (!accepted || !job->Begin(request.DocName))
+    if (!accepted)
       return nullptr;
+    if (!job->Begin(request.DocName)) {
+      error = QStringLiteral("the printer \"%1\" did not take the document").arg(job->PrinterName());
+      return nullptr;
+    }
     return job;
   }
 };

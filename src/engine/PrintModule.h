@@ -37,6 +37,8 @@ public:
   virtual bool IsPrinting() const = 0;
   virtual void NewPage() = 0;
   virtual void Abort() = 0;
+  // Ends the document; false when the printer refused its end or had ended it in an error.
+  virtual bool End() = 0;
   // The page range the user chose, or the whole document.
   virtual int32_t FirstPage() const = 0;
   virtual int32_t LastPage() const = 0;
@@ -52,9 +54,10 @@ public:
   // FillPageMetrics of the default printer.
   virtual void FillDefaultPageMetrics(TVFPrintConfig& config) const = 0;
   // Shows the print dialog for the document (or hands it to presenter when one is set) and opens
-  // the document on the chosen printer; nil when the user cancels or the printer cannot be opened.
-  virtual std::unique_ptr<TPrintJob> BeginJob(const TPrintJobRequest& request,
-                                              const TVFPrintDialogPresenter& presenter) = 0;
+  // the document on the chosen printer; nil when the user cancels, or when the printer cannot be
+  // opened, and then error says why.
+  virtual std::unique_ptr<TPrintJob> BeginJob(const TPrintJobRequest& request, const TVFPrintDialogPresenter& presenter,
+                                              QString& error) = 0;
 };
 
 inline constexpr char PrintModuleFileName[] = "libdeverir-print.so";

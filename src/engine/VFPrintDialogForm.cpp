@@ -120,6 +120,8 @@ void TVFPrintThread::Step()
     endPage = job ? job->LastPage() : form->TotalPages;
     page = startPage;
   }
+  if (!form->FCancel && job && !job->IsPrinting())
+    form->FFailure = u"the printer stopped the document before page %1"_s.arg(page - startPage + 1);
   if (form->FCancel || !job || !job->IsPrinting()) {
     Finish();
     return;
@@ -138,6 +140,7 @@ void TVFPrintThread::Step()
       return;
     }
   } catch (...) {
+    form->FFailure = u"page %1 could not be drawn"_s.arg(page - startPage + 1);
     job->Abort();
     Finish();
     return;

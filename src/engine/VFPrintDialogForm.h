@@ -42,6 +42,9 @@ public:
   void PrintProgress(const QString& text);
   QString Progress() const { return FProgress; }
   bool Canceled() const { return FCancel; }
+  // Why the loop ended before the last page, when the printer stopped the document or a page
+  // could not be drawn; empty when it printed every page or the user cancelled.
+  QString Failure() const { return FFailure; }
 
   void btCancelClick();
   // While the loop runs, closing is refused and counts as Cancel.
@@ -57,6 +60,7 @@ private:
   std::unique_ptr<TVFPrintThread> FPrintThread;
   bool FCancel = false;
   QString FProgress;
+  QString FFailure;
 };
 
 // The page loop of one job: its page range and its place in it. Execute queues the first step;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,10 @@ void TVFPrinter::FillPrintConfig(TVFPrintConfig& config)
 
 void TVFPrinter::StartPrintFlow(TDeverirHandle vfPrinter, const TVFPrintInfo& info)
 {
+  const QString jobName = u"Diagram"_s;
+  const auto fail = [&jobName](const QString& why) {
+    ShowErrorBox(u"\"%1\" was not printed: %2."_s.arg(jobName, why));
+  };
   try {
     QString error;
     TPrintModule* module = LoadedPrintModule(&error);
@@ -77,27 +82,38 @@ void TVFPrinter::StartPrintFlow(TDeverirHandle vfPrinter, const TVFPrintInfo& in
       ShowErrorBox(error);
       return;
     }
-    const QString jobName = u"Diagram"_s;
     const std::unique_ptr<TPrintJob> job =
       module->BeginJob({jobName, info.paperOrientation == vfLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                         info.totalNumOfPage},
-                       PrintDialogPresenter);
-    if (!job)
+                       PrintDialogPresenter, error);
+    if (!job) {
+      // Without a reason the user cancelled the print dialog.
+      if (!error.isEmpty())
+        fail(error);
       return;
-    FJob = job.get();
-    TPrintJobGuard guard(*this, FJob);
-    TVFPrintDialogForm form(nullptr);
-    FPrintDialogForm = &form;
-    try {
+    }
+    QString failure;
+    {
+      FJob = job.get();
+      TPrintJobGuard guard(*this, FJob);
+      TVFPrintDialogForm form(nullptr);
+      FPrintDialogForm = &form;
       form.Job = job.get();
       form.VFPrinter = vfPrinter;
       form.VFDiagram = info.diagram;
       form.JobName = jobName;
       form.TotalPages = info.totalNumOfPage;
       form.Start();
-    } catch (...) {
+      failure = form.Failure();
+      if (failure.isEmpty() && !form.Canceled() && !job->End())
+        failure = u"the printer reported an error at the end of the document"_s;
     }
+    if (!failure.isEmpty())
+      fail(failure);
+  } catch (const std::exception& error) {
+    fail(QString::fromUtf8(error.what()));
   } catch (...) {
+    fail(u"the print job stopped with an unknown error"_s);
   }
 }
 

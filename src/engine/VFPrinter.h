@@ -18,8 +18,9 @@ public:
 
   void HandleCallback(int32_t message, uint64_t wParam, int64_t lParam) override;
   // The whole print job: the print dialog, the printer's document, the progress dialog and its
-  // page loop. Exceptions end the job quietly; the document is always ended. Without the print
-  // module the user is told that printing is not available.
+  // page loop; the document is always ended. The user is told when the job fails: no print
+  // module, a printer that does not take the document or stops it, a page that cannot be drawn,
+  // or an error at the document's end. A cancelled dialog or job says nothing.
   void StartPrintFlow(TDeverirHandle vfPrinter, const TVFPrintInfo& info);
 
 protected:

@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QShortcut>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -89,6 +91,20 @@ std::optional<QString> ExportObjectToFile(TDeverirHandle service, TDeverirHandle
     return reason;
   }
   return std::nullopt;
+}
+
+// ExportObjectToFile on a worker, where an exception would end the worker silently: it is the
+// export's failure too.
+std::optional<QString> ExportFailure(TDeverirHandle service, TDeverirHandle object, TCMChartsPrintType type,
+                                     const QString& path)
+{
+  try {
+    return ExportObjectToFile(service, object, type, path);
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  } catch (...) {
+    return Translate(u"it could not be drawn."_s);
+  }
 }
 
 } // namespace
@@ -264,13 +280,16 @@ void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
         return;
       }
       DeverirThreadCenter->StartThread([=] {
-        const std::optional<QString> failure = ExportObjectToFile(service, object, printType, path);
+        std::optional<QString> failure = ExportFailure(service, object, printType, path);
         if (!failure)
           return;
+        // The window may have closed meanwhile, taking what was to be drawn with it: that is then
+        // why. The user asked for the file, so the message shows whether or not the window does.
+        if (!IsFormIDAlive(formID))
+          failure = Translate(u"its window was closed before the file was written."_s);
         DeverirThreadCenter->Queue([=] {
-          if (IsFormIDAlive(formID) && guard)
-            WShowError(Translate(u"\"%1\" was not exported to \"%2\": %3"_s)
-                         .arg(caption, QDir::toNativeSeparators(path), *failure));
+          WShowError(Translate(u"\"%1\" was not exported to \"%2\": %3"_s)
+                       .arg(caption, QDir::toNativeSeparators(path), *failure));
         });
       });
     });

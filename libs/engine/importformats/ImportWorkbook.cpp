@@ -1,8 +1,9 @@
 // .xlsx workbooks: a zip of XML parts read through QuaZip. The sheet's rows stream from its zip
 // entry; the shared strings and the date formats are read first (a workbook keeps them in one part
 // each). The first row holds the field names. Every part streams through TXmlStream, within a
-// bound on what it may inflate to, and cell references are held to the sheet's own grid, so that
-// a small crafted file can neither exhaust the memory nor nest past the stack.
+// bound on what it may inflate to, the shared strings kept are bounded in the memory they take, and
+// cell references are held to the sheet's own grid, so that a small crafted file can neither
+// exhaust the memory nor nest past the stack.
 #include "ImportFormatReaders.h"
 
 #include "import/EngineXmlStream.h"
@@ -65,6 +66,12 @@ constexpr qint64 SheetLimit = 4096 * Megabyte;
 // them, and low enough that the row being read stays a few tens of megabytes at most.
 constexpr qsizetype CellTextLimit = 1024 * 1024;
 constexpr qsizetype RowTextLimit = 16 * 1024 * 1024;
+// The memory the kept shared strings may take in all. The part's own bound is on its XML, where an
+// empty string takes five bytes: kept as a text each, such strings would take ten times the part.
+constexpr qint64 SharedStringsMemoryLimit = 256 * Megabyte;
+
+// The memory one kept shared string takes: its characters and what a text keeps beside them.
+qint64 KeptStringBytes(const QString& text) { return qint64(sizeof(QString)) + 24 + 2 * qint64(text.size()); }
 
 // A row number of the sheet's grid; 0 when the text is not one.
 qint64 SheetRow(QStringView digits)
@@ -251,6 +258,7 @@ bool TWorkbook::ReadSharedStrings(QString& error)
   strings.SetTextLimit(CellTextLimit);
   QString item;
   bool phonetic = false;
+  qint64 kept = 0;
   while (!strings.AtEnd()) {
     const auto token = strings.Next();
     const QStringView name = strings.Xml().name();
@@ -267,9 +275,16 @@ bool TWorkbook::ReadSharedStrings(QString& error)
         return false;
       }
     } else if (token == QXmlStreamReader::EndElement) {
-      if (name == u"si")
+      if (name == u"si") {
+        kept += KeptStringBytes(item);
+        if (kept > SharedStringsMemoryLimit) {
+          error = ImportPlaceText(
+            FPath, u"%1, shared string %2"_s.arg(stringsName).arg(FSharedStrings.size()),
+            u"the workbook's shared strings take more than %1 MB of memory"_s.arg(SharedStringsMemoryLimit / Megabyte));
+          return false;
+        }
         FSharedStrings.append(item);
-      else if (name == u"rPh")
+      } else if (name == u"rPh")
         phonetic = false;
     }
   }

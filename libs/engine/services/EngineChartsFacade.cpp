@@ -232,22 +232,32 @@ uint8_t ChartsWorkspaceFormCanPrintObject(TDeverirHandle context, TDeverirHandle
 void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
                                     int32_t fileType, const char* filePath)
 {
-  if (!ChartsWorkspaceFormCanPrintObject(context, hCMFormService, hChartsObject))
+  // A print job that could not even start is said; once started, the job tells its own end. A
+  // file not written is the caller's to say, who knows its name.
+  const auto printed = [fileType](bool started) {
+    if (!started && fileType == 0)
+      PopUpError(
+        LocaliseText(QStringLiteral("Printing could not start: there is nothing to print yet, or the print job was "
+                                    "refused. Try again once the data shows, or use Export To to write a file.")));
+  };
+  if (!ChartsWorkspaceFormCanPrintObject(context, hCMFormService, hChartsObject)) {
+    printed(false);
     return;
+  }
   static constexpr TDiagramExportKind Kinds[] = {TDiagramExportKind::PDF, TDiagramExportKind::PNG,
                                                  TDiagramExportKind::JPG, TDiagramExportKind::SVG};
   const bool toFile = fileType >= 1 && fileType <= 4 && filePath && *filePath;
   if (FindChartsWorkspaceService(context, hCMFormService)->Holds(ChartsProp::Dashboards, hChartsObject)) {
     const TDeverirHandle dashboard = DVDashboardOf(hCMFormService, hChartsObject);
     if (fileType == 0)
-      PrintDashboard(dashboard);
+      printed(PrintDashboard(dashboard));
     else if (toFile)
       ExportDashboard(dashboard, Kinds[fileType - 1], QString::fromUtf8(filePath));
     return;
   }
   const TDeverirHandle diagram = FindChartsWorkspaceService(context, hCMFormService)->ChartDiagram(hChartsObject);
   if (fileType == 0)
-    PrintDiagram(diagram);
+    printed(PrintDiagram(diagram));
   else if (toFile)
     ExportDiagram(diagram, Kinds[fileType - 1], QString::fromUtf8(filePath), ChartExportSize);
 }

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -642,6 +643,22 @@ TEST_F(EngineImportReaders, WorkbookTextsPastTheirBoundsAreRefusedByPlace)
       EXPECT_EQ(rows, QStringList{u"<null>|<null>|"_s + QString::fromLatin1(atBound)});
     }
   }
+}
+
+// Shared strings are kept while the sheet is read: a part of many empty strings, small once
+// deflated and within its own bound as XML, is refused by its place before the strings it keeps
+// exhaust the memory.
+TEST_F(EngineImportReaders, WorkbookSharedStringsPastTheirMemoryBoundAreRefusedByPlace)
+{
+  const QString path = FFolder.filePath(u"strings.xlsx"_s);
+  auto parts = OneSheetParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+  parts.append({u"xl/sharedStrings.xml"_s, "<sst>" + Repeated("<si/>", 8 * 1000 * 1000) + "</sst>"});
+  WriteZip(path, parts);
+  EXPECT_LT(QFileInfo(path).size(), 1024 * 1024);
+  const QString error = OpenError(TImportType::Excel, path);
+  EXPECT_TRUE(error.startsWith(u"strings.xlsx: xl/sharedStrings.xml, shared string "_s)) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(u": the workbook's shared strings take more than 256 MB of memory"_s))
+    << error.toStdString();
 }
 
 // The address space the process holds now, in bytes; 0 when it cannot be read.

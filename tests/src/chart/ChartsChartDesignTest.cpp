@@ -725,9 +725,19 @@ TEST_F(ChartDesigner, TheFacadeExportsTheChartAsValidPdfPngJpgAndSvg)
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
   ASSERT_TRUE(WaitUntil([&] { return CCDeverir->chartsWorkspaceFormCanPrintObject(Service(), chart); }));
-  // A data source is no chart: nothing to print.
+  // A data source is no chart: nothing to print. Sent to the printer the user is told so; a file
+  // not written is for the caller to name.
   const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
   EXPECT_FALSE(CCDeverir->chartsWorkspaceFormCanPrintObject(Service(), source));
+  QTemporaryDir unprinted;
+  CCDeverir->chartsWorkspaceFormPrintObject(Service(), source, ChartsPrintTypePDF,
+                                            unprinted.filePath(u"source.pdf"_s).toUtf8().constData());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  CCDeverir->chartsWorkspaceFormPrintObject(Service(), source, ChartsPrintTypePrinter, "");
+  ASSERT_EQ(FBoxes.size(), 1);
+  EXPECT_TRUE(FBoxes.first().startsWith(u"Printing could not start: there is nothing to print yet"_s))
+    << FBoxes.first().toStdString();
+  FBoxes.clear();
 
   QTemporaryDir folder;
   struct TCase {

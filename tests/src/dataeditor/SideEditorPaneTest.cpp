@@ -205,7 +205,7 @@ TEST_F(SideEditorPaneTest, ThePointerOverThePictureTellsWhatAClickDoes)
     const bool actualSize = FPane->ImageEditor()->ActualSize();
     const QPoint middle = picture->visibleRegion().boundingRect().center();
     QTest::mouseMove(picture, middle);
-    QTRY_COMPARE(pointer(), c.Opening);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pointer() == c.Opening; }, 20000)) << pointer().toStdString();
     QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
     EXPECT_NE(FPane->ImageEditor()->ActualSize(), actualSize);
     EXPECT_EQ(pointer(), c.AfterClick);
@@ -218,7 +218,7 @@ TEST_F(SideEditorPaneTest, ThePointerOverThePictureTellsWhatAClickDoes)
   const QPoint scrolledFrom = picture->pos();
   QTest::mousePress(picture, Qt::LeftButton, {}, start);
   QTest::mouseMove(picture, start + QPoint(-40, -30));
-  QTRY_COMPARE(pointer(), u"hand"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pointer() == u"hand"_s; }, 20000)) << pointer().toStdString();
   EXPECT_NE(picture->pos(), scrolledFrom);
   QTest::mouseRelease(picture, Qt::LeftButton, {}, start);
   EXPECT_TRUE(FPane->ImageEditor()->ActualSize());

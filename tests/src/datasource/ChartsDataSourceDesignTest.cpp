@@ -98,6 +98,7 @@
 #include "support/MessageBoxShots.h"
 #include "support/MouseEvents.h"
 #include "support/ThemePictures.h"
+#include "support/ScintillaMessages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -223,13 +224,15 @@ protected:
     return shown;
   }
 
-  // The designer in the window's tab of the data source, once its first preview has come, the
-  // reading is over and its rows are counted.
+  // The designer in the window's tab of the data source, once its tab shows (one opened while a
+  // tab of the same source still closes opens when that close has ended), its first preview has
+  // come, the reading is over and its rows are counted.
   TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
   {
-    TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
-    if (designer && !WaitUntil([designer] {
-          return TotalCounted(designer) && !designer->IsRefreshing();
+    TChartsDataSourceDesignForm* designer = nullptr;
+    if (!WaitUntil([&] {
+          designer = DataSourceDesignerInTab(source);
+          return designer && TotalCounted(designer) && !designer->IsRefreshing();
         }))
       return nullptr;
     return designer;
@@ -5612,11 +5615,6 @@ TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesHoverShowsATablesDDL)
 // as text must.
 TEST_F(DataSourceDesignerScriptEditor, TheQueryPanesScriptEditorFollowsTheThemeAndItsTextsStandOut)
 {
-  constexpr uint32_t SciPointXFromPosition = 2164;
-  constexpr uint32_t SciPointYFromPosition = 2165;
-  constexpr uint32_t SciPositionFromLine = 2167;
-  constexpr uint32_t SciGetLineEndPosition = 2136;
-  constexpr uint32_t SciTextHeight = 2279;
   const TDeverirOptions saved = DeverirOptions;
   const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
   // The editor's colours and fonts as the program starts with them.

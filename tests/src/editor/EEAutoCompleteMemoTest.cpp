@@ -12,6 +12,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/Waiting.h"
+#include "support/ScintillaMessages.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "editor/EEAutoCompleteBox.h"
@@ -304,8 +305,6 @@ TEST_F(EEAutoCompleteMemo, TheSetUpFromOptionsReachesAParserThreadStartedAfterIt
 // into, and of the word the user selects; before the set-up it tints nothing.
 TEST_F(EEAutoCompleteMemo, MatchedAndSelectedIdentifiersAreTintedOnceSetUp)
 {
-  constexpr uint32_t SciPointXFromPosition = 2164;
-  constexpr uint32_t SciPointYFromPosition = 2165;
   FHost.resize(640, 120);
   FHost.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));

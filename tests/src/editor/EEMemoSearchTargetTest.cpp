@@ -3,6 +3,7 @@
 // editor's own find commands.
 #include "src/widgets/WidgetsFixture.h"
 #include "support/EditorLibrarySuite.h"
+#include "support/ScintillaMessages.h"
 
 #include "core/ColorRoutines.h"
 #include "core/MessageBoxes.h"
@@ -29,8 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr uint32_t SciIndicatorValueAt = 2507;
-constexpr uint32_t SciIndicatorEnd = 2509;
 // The indicator the editor library marks every match with.
 constexpr int EditorFindIndicator = 9;
 

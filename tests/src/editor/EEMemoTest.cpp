@@ -9,6 +9,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/ContrastShots.h"
 #include "support/ImageChecks.h"
+#include "support/ScintillaMessages.h"
 
 #include <QAbstractScrollArea>
 #include <QBuffer>
@@ -30,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr uint32_t SciAnnotationGetLines = 2546;
 
 class EEMemoTest : public TEditorLibrarySuite {
 protected:
@@ -487,8 +487,6 @@ TEST_F(EEMemoTest, EnterAndEscapeCloseADialogOnlyAroundAReadOnlyEditor)
 // from it, as the editor's own styles say.
 TEST_F(EEMemoTest, TheEditorFollowsASwitchOfTheme)
 {
-  constexpr uint32_t SciStyleGetFore = 2481;
-  constexpr uint32_t SciStyleGetBack = 2482;
   const TDeverirOptions saved = DeverirOptions;
   ReadStoredOptions();
   FMemo->SetLanguage(CodePGSQL);
@@ -580,11 +578,6 @@ QWidget* EditorViewport(QWidget* host)
 // editor's background as text must: read from a picture of the editor, one kind per line.
 TEST_F(EEMemoTest, TheDefaultSyntaxColoursAreReadableInBothThemes)
 {
-  constexpr uint32_t SciPointXFromPosition = 2164;
-  constexpr uint32_t SciPointYFromPosition = 2165;
-  constexpr uint32_t SciPositionFromLine = 2167;
-  constexpr uint32_t SciGetLineEndPosition = 2136;
-  constexpr uint32_t SciTextHeight = 2279;
   const TDeverirOptions saved = DeverirOptions;
   const auto restore = qScopeGuard([&saved] { DeverirOptions = saved; });
   ReadStoredOptions();

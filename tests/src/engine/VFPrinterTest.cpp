@@ -3,6 +3,7 @@
 // close between pages; and the view library's dispatch routines and requests.
 #include "VFLibraryFixture.h"
 
+#include "core/MessageBoxes.h"
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDiagrams.h"
 #include "engine/VFContext.h"
@@ -19,10 +20,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -48,9 +51,12 @@ struct TPageLog {
   static inline QString Caption;
   static inline QString Button;
   static inline decltype(LibVF::vf_printerPrintNext) Real = nullptr;
+  // The second page cannot be drawn.
+  static inline bool SecondPageFails = false;
 
   static void Clear()
   {
+    SecondPageFails = false;
     Pages.clear();
     Progress.clear();
     Labels.clear();
@@ -72,6 +78,8 @@ struct TPageLog {
     TVFPrintConfig config{};
     Engine::SendControlMessage(printer, vfMessageGetPrintConfig, reinterpret_cast<uint64_t>(&config), 0);
     Pages.push_back(config.currentPage);
+    if (SecondPageFails && config.currentPage == 2)
+      throw std::runtime_error("no room for the page");
     Real(printer, diagram, needPrintNext);
   }
 };
@@ -211,6 +219,42 @@ TEST_F(VFPrinterTest, CancelOrCloseStopsBeforeTheNextPage)
     EXPECT_EQ(TPageLog::Pages.size(), printedAtCancel) << (byClose ? "close" : "Cancel");
     EXPECT_LT(printedAtCancel, 10u);
     EXPECT_EQ(PdfPages(FPdf), std::max<int>(1, static_cast<int>(printedAtCancel)));
+  }
+}
+
+// A job the printer does not take, or whose page cannot be drawn, is said with the document's
+// name and why; a print dialog the user cancels says nothing.
+TEST_F(VFPrinterTest, APrintThatFailsIsSaidAndACancelledOneIsNot)
+{
+  QStringList messages;
+  SetMessagePresenter([&messages](const QString& message, int) { messages << message; });
+  const auto restore = qScopeGuard([] { SetMessagePresenter({}); });
+  const struct {
+    const char* Name;
+    bool Accept;
+    bool MissingFolder;
+    bool SecondPageFails;
+    QString Why;
+  } cases[] = {
+    {"the printer does not take the document", true, true, false, u"the printer \"%1\" did not take the document"_s},
+    {"the second page cannot be drawn", true, false, true, u"page 2 could not be drawn"_s},
+    {"the print dialog is cancelled", false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPageLog::Clear();
+    messages.clear();
+    FAccept = c.Accept;
+    FPdf = FFolder.filePath(c.MissingFolder ? u"missing/diagram.pdf"_s : u"diagram.pdf"_s);
+    TPageLog::SecondPageFails = c.SecondPageFails;
+    Show(Engine::ChartsChartTable, 100);
+    ASSERT_TRUE(Print());
+    const QStringList expected =
+      c.Why.isEmpty()
+        ? QStringList()
+        : QStringList{u"\"Diagram\" was not printed: "_s + (c.MissingFolder ? c.Why.arg(FPdf) : c.Why) + u'.'};
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress dialog closed";
   }
 }
 

@@ -84,7 +84,7 @@ TEST(AboutForm, TheInstalledAboutBoxShowsTheWindowModallyAndFreesItWhenClosed)
   ASSERT_TRUE(about);
   EXPECT_TRUE(about->imgCredit()->isVisible());
   QTest::keyClick(about, Qt::Key_Escape);
-  QTRY_VERIFY_WITH_TIMEOUT(!about, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !about; }, 20000));
   SetAboutBoxPresenter({});
 }
 

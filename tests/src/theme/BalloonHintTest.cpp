@@ -78,9 +78,9 @@ TEST_F(HintCycle, ANewerHintReplacesTheWaitingOneAndHidesAfterItsTime)
   QPointer<QWidget> second = hint.Window();
   ASSERT_TRUE(second);
   EXPECT_FALSE(second->isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(second && second->isVisible(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second && second->isVisible(); }, 20000));
   EXPECT_TRUE(hint.ShowingHint());
-  QTRY_VERIFY_WITH_TIMEOUT(!second, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !second; }, 20000));
   EXPECT_FALSE(hint.ShowingHint());
 }
 
@@ -96,11 +96,11 @@ TEST_F(HintCycle, HideHintEndsAWaitingHintAtOnceAndFadesAShownOne)
 
   hint.ShowHint({200, 200});
   QPointer<QWidget> shown = hint.Window();
-  QTRY_VERIFY_WITH_TIMEOUT(shown && shown->isVisible(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && shown->isVisible(); }, 20000));
   hint.HideHint();
   EXPECT_TRUE(shown);
-  QTRY_VERIFY_WITH_TIMEOUT(shown && shown->windowOpacity() < 1.0, 20000);
-  QTRY_VERIFY_WITH_TIMEOUT(!shown, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && shown->windowOpacity() < 1.0; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown; }, 20000));
 }
 
 // The dark box (form colour inside a border line) fills the whole window, the balloon's stem
@@ -116,7 +116,7 @@ TEST_F(HintCycle, DrawsTheDarkBoxOverTheWholeWindow)
     balloon.Delay = 0;
     balloon.ShowHint({200, 200});
     QPointer<QWidget> window = balloon.Window();
-    QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }, 20000));
     const QImage image = Grab(*window);
     const QColor inside = Pixel(image, image.width() / 2, 2);
     if (theme == themeDark) {
@@ -138,7 +138,7 @@ TEST_F(HintCycle, AWindowAPixelNarrowerStillShowsTheWholeLine)
   balloon.Delay = 0;
   balloon.ShowHint({200, 200});
   QPointer<QWidget> window = balloon.Window();
-  QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }, 20000));
   const int lineWidth = QFontMetrics(window->font()).horizontalAdvance(balloon.Description);
   window->resize(window->width() - 1, window->height());
   const QImage image = Grab(*window);

@@ -160,14 +160,14 @@ TEST_F(DarkTree, ShowsTheSelectionByFocus)
   FTree.activateWindow();
   FTree.setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&FTree, 20000));
-  QTRY_VERIFY_WITH_TIMEOUT(FTree.hasFocus(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FTree.hasFocus(); }, 20000));
   const QRect row = FTree.visualItemRect(FChecked).translated(FTree.viewport()->pos());
   const QPoint inside(row.right() - 4, row.center().y());
   EXPECT_EQ(Pixel(Grab(FTree), inside.x(), inside.y()), FTree.palette().color(QPalette::Active, QPalette::Highlight));
 
   elsewhere.activateWindow();
   elsewhere.setFocus();
-  QTRY_VERIFY_WITH_TIMEOUT(!FTree.hasFocus(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FTree.hasFocus(); }, 20000));
   const QColor window = Dark(TThemeColor::Window);
   const QColor selection = Dark(TThemeColor::TreeSelectionUnfocused);
   const QColor blended = Pixel(Grab(FTree), inside.x(), inside.y());
@@ -182,7 +182,8 @@ TEST_F(DarkTree, InPlaceEditorIsDarkWithAWideCaret)
   FParent->setFlags(FParent->flags() | Qt::ItemIsEditable);
   FTree.editItem(FParent, 0);
   QLineEdit* editor = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((editor = FTree.viewport()->findChild<QLineEdit*>()) != nullptr, 20000);
+  ASSERT_TRUE(
+    QTest::qWaitFor([&] { return (editor = FTree.viewport()->findChild<QLineEdit*>()) != nullptr; }, 20000));
   const QImage image = Grab(*editor);
   EXPECT_EQ(Pixel(image, 0, image.height() / 2), Dark(TThemeColor::Border));
   EXPECT_EQ(Pixel(image, 1, image.height() / 2), Dark(TThemeColor::Window));

@@ -304,7 +304,7 @@ TEST_F(DeverirTree, ShowsTheBandAboveTheFirstRow)
   FTree->expand(parent->index());
   const int height = FTree->viewport()->height();
   FWindow.resize(320, 240);
-  QTRY_VERIFY_WITH_TIMEOUT(FTree->viewport()->height() != height, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FTree->viewport()->height() != height; }, 20000));
   EXPECT_EQ(FTree->verticalScrollBar()->value(), -Band);
   EXPECT_EQ(FTree->visualRect(parent->index()).top(), Band);
   image = GrabViewport();

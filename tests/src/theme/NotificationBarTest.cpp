@@ -280,7 +280,7 @@ TEST_F(NotificationBarTest, TheLoadingImageTurnsEvery40Milliseconds)
 {
   bar->SetStyle(nbsLoading);
   EXPECT_EQ(bar->StatusImageIndex(), 242) << "the first frame shows at once";
-  QTRY_VERIFY_WITH_TIMEOUT(bar->StatusImageIndex() != 242, TimerBound);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->StatusImageIndex() != 242; }, TimerBound));
   const int frame = bar->StatusImageIndex();
   EXPECT_GE(frame, 241);
   EXPECT_LE(frame, 260);
@@ -363,7 +363,7 @@ TEST_F(NotificationBarTest, AutoHideHidesAndTellsTheOwnerAgainAndAgain)
   bar->show();
   bar->SetAutoHideInterval(30);
   bar->SetAutoHideEnabled(true);
-  QTRY_VERIFY_WITH_TIMEOUT(hides >= 2, TimerBound);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hides >= 2; }, TimerBound));
   EXPECT_FALSE(bar->isVisible());
   bar->SetAutoHideEnabled(false);
   EXPECT_FALSE(bar->AutoHideEnabled());
@@ -380,7 +380,7 @@ TEST_F(NotificationBarTest, AutoHideAndFreeFreesTheBarAfterItsTimerEvent)
   bar->AutoHideAndFree = true;
   bar->SetAutoHideInterval(30);
   bar->SetAutoHideEnabled(true);
-  QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), TimerBound);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, TimerBound));
   EXPECT_EQ(hides, 1);
 }
 
@@ -436,14 +436,15 @@ TEST_F(BufferNotificationBarTest, HoldsTheResultBackUntilTheIntervalHasPassed)
   bar->SetMessage(u"Done"_s);
   EXPECT_EQ(bar->Message(), u"Loading"_s);
   EXPECT_EQ(bar->Style(), nbsLoading);
-  QTRY_COMPARE_WITH_TIMEOUT(bar->Message(), u"Done"_s, TimerBound);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->Message() == u"Done"_s; }, TimerBound))
+    << bar->Message().toStdString();
   EXPECT_EQ(bar->Style(), nbsReady);
   EXPECT_EQ(ended, 1);
 }
 
 TEST_F(BufferNotificationBarTest, KeepsTheSnapshotUntilTheOwnerAllowsTheEnd)
 {
-  QTRY_VERIFY_WITH_TIMEOUT(!bar->BufferEnabled(), TimerBound);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->BufferEnabled(); }, TimerBound));
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(bar->Message(), u"Loading"_s);
   bar->SetCanEndBuffer(true);

@@ -207,7 +207,7 @@ TEST_F(ProgramTabStrip, AMovingWindowIsOverTheStripOnlyOverItsBand)
   if (!window.isActiveWindow()) {
     // The strip's window comes forward after a second over it.
     EXPECT_TRUE(strip->ShowFormTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!strip->ShowFormTimerActive(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->ShowFormTimerActive(); }, 20000));
   }
   EXPECT_FALSE(strip->IsControlOver(&moving, true, belowStrip));
   EXPECT_FALSE(strip->ShowFormTimerActive());

@@ -205,12 +205,12 @@ TEST_F(SmartTabStripMouse, HoldingAScrollButtonScrollsUntilTheEnd)
   ASSERT_EQ(strip->Model().ScrollOff(), strip->Model().ScrollMax());
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, QPoint(5, MiddleY));
   EXPECT_TRUE(strip->ScrollTimerActive());
-  QTRY_COMPARE_WITH_TIMEOUT(strip->Model().ScrollOff(), 0, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->Model().ScrollOff() == 0; }, 20000)) << strip->Model().ScrollOff();
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(5, MiddleY));
   EXPECT_FALSE(strip->ScrollTimerActive());
 
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, QPoint(StripWidth - 36 - 9, MiddleY));
-  QTRY_VERIFY_WITH_TIMEOUT(strip->Model().ScrollOff() > 0, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->Model().ScrollOff() > 0; }, 20000));
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(StripWidth - 36 - 9, MiddleY));
   const int stopped = strip->Model().ScrollOff();
   EXPECT_FALSE(strip->ScrollTimerActive());

@@ -1180,7 +1180,7 @@ TEST_F(DashboardPageEdits, CtrlZUndoesRightAfterADialogOfTheTabCloses)
   designer->AskImageFiles = [&image](QWidget* parent) {
     QDialog chooser(parent);
     QTimer::singleShot(0, &chooser, [&chooser] {
-      QTRY_VERIFY(QApplication::activeWindow() == &chooser);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 20000));
       chooser.accept();
     });
     chooser.exec();

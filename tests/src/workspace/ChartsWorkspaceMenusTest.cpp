@@ -5,6 +5,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/FormWorkerMarks.h"
+#include "core/MainThread.h"
 #include "chart/ChartsChartDesign.h"
 #include "core/ManualHelp.h"
 #include "engine/CCDeverir.h"
@@ -46,6 +47,7 @@
 #include "support/MessageBoxShots.h"
 #include "support/OpenedUrls.h"
 #include "support/ModalDialogs.h"
+#include "support/ScopedEntry.h"
 #include "support/Waiting.h"
 
 #include <QApplication>
@@ -77,8 +79,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <semaphore>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -739,6 +743,87 @@ TEST_F(WorkspaceMenus, AChartGoneBeforeItsExportIsDrawnSaysItWasNotExported)
   EXPECT_TRUE(FBoxes.last().contains(u"was not exported to \""_s + QDir::toNativeSeparators(file) + u'"'))
     << FBoxes.last().toStdString();
   EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+namespace {
+
+// The library's printability check, held on the worker that draws an export once a test arms it:
+// the worker stands still, as on a machine too busy to run it, until the test lets it go on.
+struct THeldPrintCheck {
+  static inline decltype(LibCC::chartsWorkspaceFormCanPrintObject) Real = nullptr;
+  static inline std::atomic<bool> Armed = false;
+  static inline std::binary_semaphore Reached{0};
+  static inline std::binary_semaphore Released{0};
+
+  static uint8_t Check(TDeverirHandle context, TDeverirHandle service, TDeverirHandle object)
+  {
+    if (!IsMainThread() && Armed.exchange(false)) {
+      Reached.release();
+      Released.acquire();
+    }
+    return Real(context, service, object);
+  }
+};
+
+} // namespace
+
+// An export whose window the user closes while its file waits to be drawn still ends: with the
+// file whole (what it draws may outlive the window), or else with a message naming the file and
+// why; for a chart and for a dashboard.
+TEST_F(WorkspaceMenus, AnExportWhoseWindowClosesBeforeItIsDrawnEndsWithItsFileOrAMessage)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto cleanup = qScopeGuard([] { SetPrintFileNameChooser({}); });
+  THeldPrintCheck::Real = LibCC::chartsWorkspaceFormCanPrintObject;
+  const TScopedEntry<decltype(LibCC::chartsWorkspaceFormCanPrintObject)> held(LibCC::chartsWorkspaceFormCanPrintObject,
+                                                                              THeldPrintCheck::Check);
+  const struct {
+    bool Chart;
+    TWindowAction Action;
+    QString File;
+    QByteArray End;
+  } exports[] = {
+    {true, TWindowAction::acPrintPDF, u"chart.pdf"_s, "%%EOF"},
+    {false, TWindowAction::acPrintSVG, u"dashboard.svg"_s, "</svg>"},
+  };
+  for (const auto& each : exports) {
+    SCOPED_TRACE(each.File.toStdString());
+    QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+    OpenAndWait(window, SamplePath());
+    const TDeverirHandle service = window->CSFormHandle();
+    const TDeverirHandle object = each.Chart ? CCDeverir->chartsWorkspaceFormObtainChart(service, 0)
+                                             : CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+    if (each.Chart)
+      window->OpenChartObject(object);
+    else
+      window->OpenDashboardObject(object);
+    ASSERT_TRUE(WaitUntil([service, object] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, object); }));
+    const QString file = folder.filePath(each.File);
+    SetPrintFileNameChooser([file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> {
+      THeldPrintCheck::Armed = true;
+      return file;
+    });
+    const qsizetype before = FBoxes.size();
+    window->Action(each.Action)->trigger();
+    ASSERT_TRUE(WaitUntil([] { return THeldPrintCheck::Reached.try_acquire(); }));
+    window->close();
+    ASSERT_TRUE(WaitUntil([&window] { return !window; }));
+    THeldPrintCheck::Released.release();
+    const auto whole = [&file, &each] {
+      QFile written(file);
+      return written.open(QIODevice::ReadOnly) && written.readAll().trimmed().endsWith(each.End);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return whole() || FBoxes.size() > before; }));
+    if (whole())
+      continue;
+    EXPECT_TRUE(FBoxes.last().contains(u"was not exported to \""_s + QDir::toNativeSeparators(file) + u'"'))
+      << FBoxes.last().toStdString();
+    EXPECT_TRUE(FBoxes.last().endsWith(u"its window was closed before the file was written."_s))
+      << FBoxes.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
 }
 
 // Print… without an installed printer says so instead of doing nothing.

@@ -710,8 +710,14 @@ protected:
     const QString path = folder.filePath(u"saved/file-"_s + QString::number(FSaved.size()) +
                                          (suffix.isEmpty() ? QString() : u"."_s + suffix));
     dialog.setDirectory(QFileInfo(path).path());
-    dialog.selectFile(QFileInfo(path).fileName());
-    FSaved << path;
+    // Typed into the name box, as a user does: selectFile leaves the proposed name in place while
+    // the box has the focus, which on a busy machine it may already have.
+    if (auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s))
+      name->setText(QFileInfo(path).fileName());
+    else
+      dialog.selectFile(QFileInfo(path).fileName());
+    // What the entry is told is the file its export ends with.
+    FSaved << dialog.selectedFiles().value(0, path);
     static_cast<QDialog&>(dialog).accept();
   }
 
@@ -2064,13 +2070,21 @@ protected:
   {
     Settle(TopLevels());
     Note(u"work still running after the walk"_s, {});
-    // The files the exports wrote are whole: a picture that loads, a document to its end. They are
-    // written on workers, which on a loaded machine may be far behind the walk.
+    // Every export the walk named a file for ends whole (a picture that loads, a document to its
+    // end) or with a message naming the file. They are written on workers, which on a loaded
+    // machine may be far behind the walk; a save dialog that shows only while these waits serve
+    // the events adds its file to those checked.
     static const QStringList exported{u"pdf"_s, u"jpg"_s, u"png"_s, u"svg"_s};
-    for (const QString& path : std::as_const(FSaved))
-      if (const QString kind = QFileInfo(path).suffix(); exported.contains(kind) && QFileInfo::exists(path))
-        EXPECT_TRUE(IsFileOfKind(path, kind) || QTest::qWaitFor([&] { return IsFileOfKind(path, kind); }, 60000))
+    for (qsizetype each = 0; each < FSaved.size(); ++each)
+      if (const QString path = FSaved.at(each), kind = QFileInfo(path).suffix(); exported.contains(kind)) {
+        const auto ended = [&] {
+          return IsFileOfKind(path, kind) || std::ranges::any_of(FBoxes, [&](const QString& box) {
+                   return box.contains(QDir::toNativeSeparators(path));
+                 });
+        };
+        EXPECT_TRUE(ended() || QTest::qWaitFor(ended, 60000))
           << QFileInfo(path).fileName().toStdString() << " of " << QFileInfo(path).size() << " bytes";
+      }
     // A walk that reached no entry, or no dialog's button, proves nothing.
     EXPECT_GT(FEntriesWalked, 0);
     EXPECT_FALSE(FButtonsPressed.isEmpty());

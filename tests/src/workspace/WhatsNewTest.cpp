@@ -159,7 +159,8 @@ TEST_F(WhatsNewTest, TheUsageButtonsUnlockAfterTheCountdownWhichNeverRestarts)
   QTest::keyClick(form.get(), Qt::Key_Escape);
   Click(form->plPrevButtonContainer);
   EXPECT_EQ(form->CurrentStep(), wsUsageData);
-  QTRY_COMPARE_WITH_TIMEOUT(form->UsageDataStepCountdown(), 0, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->UsageDataStepCountdown() == 0; }, 20000))
+    << form->UsageDataStepCountdown();
   EXPECT_EQ(captions, (std::vector<QString>{u"Share (2)"_s, u"Share (1)"_s, u"Share"_s}));
   Click(form->plPrevButtonContainer);
   EXPECT_EQ(form->CurrentStep(), wsCloud);
@@ -195,7 +196,8 @@ TEST_F(WhatsNewTest, ClickingOnWhereNextSatThroughTheWizardLeavesSharingOff)
   const QRect share(form->plShareButtonContainer->mapTo(form.get(), QPoint(0, 0)),
                     form->plShareButtonContainer->size());
   EXPECT_FALSE(share.contains(spot));
-  QTRY_COMPARE_WITH_TIMEOUT(form->UsageDataStepCountdown(), 0, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->UsageDataStepCountdown() == 0; }, 20000))
+    << form->UsageDataStepCountdown();
   clickSpot();
   EXPECT_EQ(form->CurrentStep(), wsFinish);
   EXPECT_FALSE(DeverirOptions.ShareUsageData);
@@ -214,7 +216,8 @@ TEST_F(WhatsNewTest, ShareAndGetStartedStoreTheirAnswersAndOnlyTheyClose)
   QTest::keyClick(form.get(), Qt::Key_Escape);
   ASSERT_EQ(form->CurrentStep(), wsUsageData);
   form->tmUsageData->setInterval(1);
-  QTRY_COMPARE_WITH_TIMEOUT(form->UsageDataStepCountdown(), 0, 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->UsageDataStepCountdown() == 0; }, 20000))
+    << form->UsageDataStepCountdown();
   Click(form->plShareButtonContainer);
   EXPECT_TRUE(DeverirOptions.ShareUsageData);
   TDeverirRegistry registry;
