@@ -29,6 +29,12 @@ void TCCDeverirPipelinesFamily::aggregationPipelineFormDeleteStage(TDeverirHandl
   LibCC::aggregationPipelineFormDeleteStage(FCCHandle, hCMFormService, stageIndex);
 }
 
+void TCCDeverirPipelinesFamily::aggregationPipelineFormReplaceCMAggregationPipeline(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle pipelineObject)
+{
+  LibCC::aggregationPipelineFormReplaceCMAggregationPipeline(FCCHandle, hCMFormService, pipelineObject);
+}
+
 bool TCCDeverirPipelinesFamily::aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex,
                                                                  int32_t toIndex)
 {
@@ -93,13 +99,6 @@ bool TCCDeverirPipelinesFamily::aggregationPipelineFormImportScript(TDeverirHand
                                                                reason.Out()) != 0;
   error = reason.Text();
   return read;
-}
-
-QStringList TCCDeverirPipelinesFamily::aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService)
-{
-  TCCTextResult names;
-  LibCC::aggregationPipelineFormObtainCollections(FCCHandle, hCMFormService, names.Out());
-  return names.Text().split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool TCCDeverirPipelinesFamily::aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService,

@@ -8,11 +8,15 @@ public:
   // The pipeline designer's form service (form type 3): stages added, deleted, moved, switched
   // on and off and retyped, a stage's text read again, previews (on a worker) and their
   // datasets (-1 the sample), the script, a script read in (ask answers 1 insert, 0 replace,
-  // -1 cancel, on the calling thread), the folder's collections, and the pipeline data source
+  // -1 cancel, on the calling thread), and the pipeline data source
   // the form edits.
   TDeverirHandle aggregationPipelineFormAddStage(TDeverirHandle hCMFormService, const QString& stageOp,
                                                  const QString& stageMQL, bool stageEnabled);
   void aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex);
+  // The form's pipeline takes over the collection, sample options and stages of another
+  // pipeline object; nothing changes for a handle that is no pipeline or while a preview runs.
+  void aggregationPipelineFormReplaceCMAggregationPipeline(TDeverirHandle hCMFormService,
+                                                           TDeverirHandle pipelineObject);
   bool aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex, int32_t toIndex);
   bool aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService, int32_t stageIndex, bool enabled);
   void aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex, const QString& stageOp);
@@ -23,8 +27,8 @@ public:
   TDeverirHandle aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService);
   QString aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService);
   bool aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
-                                           const QString& sourceName, const std::function<int32_t(int32_t)>& ask, QString& error);
-  QStringList aggregationPipelineFormObtainCollections(TDeverirHandle hCMFormService);
+                                           const QString& sourceName, const std::function<int32_t(int32_t)>& ask,
+                                           QString& error);
   // Binds the designer to the data source's pipeline node of that name; an empty name opens a
   // new pipeline over the data source's folder.
   bool aggregationPipelineFormPrepareDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsFormService,

@@ -1,16 +1,23 @@
 #include "pipeline/PipelineDesignForm.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/ManualHelp.h"
 #include "icons/ImageCollections.h"
 #include "core/Localization.h"
 #include "platform/DeverirRegistry.h"
 #include "engine/CCDeverir.h"
+#include "engine/CMChartsTypes.h"
+#include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "model/CMAggregationPipeline.h"
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelineStagePanes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -208,13 +215,12 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   layout->setContentsMargins(0, 0, 0, 0);
   FToolBar = new QToolBar(this);
   FToolBar->setObjectName(u"ToolBar"_s);
+  CreateCommands();
+  // The tool bar's items in their order; Import Aggregation Pipeline shows only for a host that
+  // takes it, and Export with its separator only beside a result, which this window never shows.
+  FToolBar->addActions({FSave, FImportQuery, FExportQuery, FImportAggregationPipeline});
+  FToolBar->addSeparator();
   // Preview All is a drop-down button: its list also holds Preview All with Reload.
-  FPreviewAll = new QAction(Translate(u"Preview All"_s), this);
-  FPreviewAll->setObjectName(u"acPreviewAll"_s);
-  connect(FPreviewAll, &QAction::triggered, this, [this] { FFrame->PreviewExecute(); });
-  FPreviewAllWithRefresh = new QAction(Translate(u"Preview All with Reload"_s), this);
-  FPreviewAllWithRefresh->setObjectName(u"acPreviewAllWithRefresh"_s);
-  connect(FPreviewAllWithRefresh, &QAction::triggered, this, [this] { FFrame->PreviewExecute({}, true); });
   auto* previewMenu = new QMenu(this);
   previewMenu->setObjectName(u"PopupPreviewAll"_s);
   previewMenu->addActions({FPreviewAll, FPreviewAllWithRefresh});
@@ -224,12 +230,11 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   previewButton->setMenu(previewMenu);
   previewButton->setPopupMode(QToolButton::MenuButtonPopup);
   FToolBar->addWidget(previewButton);
-  FStop = FToolBar->addAction(Translate(u"Stop"_s), this, [this] { FFrame->StopPreview(); });
-  FStop->setObjectName(u"acStop"_s);
-  FImportQuery = FToolBar->addAction(Translate(u"Import Query"_s), this, &TAggregationPipelineMONGODBForm::ImportQuery);
-  FImportQuery->setObjectName(u"acImportQuery"_s);
-  FExportQuery = FToolBar->addAction(Translate(u"Export Query"_s), this, &TAggregationPipelineMONGODBForm::ExportQuery);
-  FExportQuery->setObjectName(u"acExportQuery"_s);
+  FToolBar->addActions({FRun, FExplain, FStop});
+  FExportOneResultSeparator = FToolBar->addSeparator();
+  FToolBar->addAction(FExportOneResult);
+  FExportOneResultSeparator->setVisible(false);
+  FExportOneResult->setVisible(false);
   layout->addWidget(FToolBar);
   // Keyed too: a host that embeds the window hides its Help menu.
   FOfficialDoc = new QAction(Translate(u"Online Documentation"_s), this);
@@ -304,6 +309,163 @@ TAggregationPipelineMONGODBForm::TAggregationPipelineMONGODBForm(QWidget* owner,
   PageChanged();
 }
 
+QAction* TAggregationPipelineMONGODBForm::NewCommand(const QString& name, const QString& caption,
+                                                     const QKeySequence& shortcut)
+{
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setToolTip(caption);
+  // Keyed where the window is, whether on its own or inside a host's window.
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  if (!shortcut.isEmpty()) {
+    action->setShortcut(shortcut);
+    addAction(action);
+  }
+  return action;
+}
+
+void TAggregationPipelineMONGODBForm::CreateCommands()
+{
+  FNew = NewCommand(u"acNew"_s, Translate(u"New"_s), QKeySequence(Qt::CTRL | Qt::Key_N));
+  // Ctrl+S and Ctrl+Shift+S reach the window before any control (event), also where a host hides
+  // these entries; the menu shows the keys.
+  FSave = NewCommand(u"acSave"_s, Translate(u"Save"_s));
+  FSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(FSave, &QAction::triggered, this, [this] { SaveObject(false); });
+  FSaveAs = NewCommand(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s);
+  FSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  connect(FSaveAs, &QAction::triggered, this, [this] { SaveObject(true); });
+  FExportAggrPipeline = NewCommand(u"acExportAggrPipeline"_s, Translate(u"Export Result"_s));
+  FCopy = NewCommand(u"acCopy"_s, Translate(u"Copy"_s));
+  connect(FCopy, &QAction::triggered, this, [this] { EditFocusedControl("copy"); });
+  FPaste = NewCommand(u"acPaste"_s, Translate(u"Paste"_s));
+  connect(FPaste, &QAction::triggered, this, [this] { EditFocusedControl("paste"); });
+  FPreviewAll = NewCommand(u"acPreviewAll"_s, Translate(u"Preview All"_s));
+  connect(FPreviewAll, &QAction::triggered, this, [this] { FFrame->PreviewExecute(); });
+  FPreviewAllWithRefresh = NewCommand(u"acPreviewAllWithRefresh"_s, Translate(u"Preview All with Reload"_s));
+  connect(FPreviewAllWithRefresh, &QAction::triggered, this, [this] { FFrame->PreviewExecute({}, true); });
+  // Run and Explain stand for commands of a server this window does not talk to: the busy cursor
+  // is all they show.
+  FRun = NewCommand(u"acRun"_s, Translate(u"Run"_s), QKeySequence(Qt::CTRL | Qt::Key_R));
+  FExplain = NewCommand(u"acExplain"_s, Translate(u"Explain"_s));
+  for (QAction* action : {FRun, FExplain})
+    connect(action, &QAction::triggered, this, [] {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      QGuiApplication::restoreOverrideCursor();
+    });
+  FStop = NewCommand(u"acStop"_s, Translate(u"Stop"_s), QKeySequence(Qt::CTRL | Qt::Key_T));
+  // A preview disables the controls the keyboard was in: Stop's key acts wherever the focus went.
+  FStop->setShortcutContext(Qt::WindowShortcut);
+  connect(FStop, &QAction::triggered, this, [this] { FFrame->StopPreview(); });
+  FImportQuery = NewCommand(u"acImportQuery"_s, Translate(u"Import Query"_s));
+  connect(FImportQuery, &QAction::triggered, this, &TAggregationPipelineMONGODBForm::ImportQuery);
+  FExportQuery = NewCommand(u"acExportQuery"_s, Translate(u"Export Query"_s));
+  connect(FExportQuery, &QAction::triggered, this, &TAggregationPipelineMONGODBForm::ExportQuery);
+  FImportAggregationPipeline =
+    NewCommand(u"acImportAggregationPipeline"_s, Translate(u"Import Aggregation Pipeline"_s));
+  connect(FImportAggregationPipeline, &QAction::triggered, this, [this] {
+    if (FImportAggregationPipelineCallback)
+      FImportAggregationPipelineCallback();
+  });
+  FExportOneResult = NewCommand(u"acExportOneResult"_s, Translate(u"Export"_s));
+  FHelp =
+    NewCommand(u"acHelp"_s, Translate(u"Deverir Dravent"_s) + u' ' + Translate(u"Help"_s), QKeySequence(Qt::Key_F1));
+  connect(FHelp, &QAction::triggered, this, [this] { ShowHelp(HelpKeyword()); });
+}
+
+void TAggregationPipelineMONGODBForm::SetImportAggregationPipelineCallback(std::function<void()> callback)
+{
+  FImportAggregationPipelineCallback = std::move(callback);
+  UpdateActions();
+}
+
+void TAggregationPipelineMONGODBForm::EditFocusedControl(const char* command)
+{
+  // The control that has the keyboard in this window: a text box copies or pastes its text.
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    QMetaObject::invokeMethod(focused, command);
+}
+
+bool TAggregationPipelineMONGODBForm::event(QEvent* event)
+{
+  // Taken before any control's shortcut: the key press then comes up to keyPressEvent.
+  if (event->type() == QEvent::ShortcutOverride && SaveKeyCommand(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return TWindowBaseForm::event(event);
+}
+
+void TAggregationPipelineMONGODBForm::keyPressEvent(QKeyEvent* event)
+{
+  // A host may hide the entries, which disables them: the keys save while no preview runs.
+  if (QAction* command = SaveKeyCommand(event)) {
+    if (!FFrame->IsProcessing())
+      SaveObject(command == FSaveAs);
+    event->accept();
+    return;
+  }
+  TWindowBaseForm::keyPressEvent(event);
+}
+
+QAction* TAggregationPipelineMONGODBForm::SaveKeyCommand(const QKeyEvent* event) const
+{
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (event->key() != Qt::Key_S)
+    return nullptr;
+  return mods == Qt::ControlModifier ? FSave : mods == (Qt::ControlModifier | Qt::ShiftModifier) ? FSaveAs : nullptr;
+}
+
+void TAggregationPipelineMONGODBForm::SaveObject(bool saveAs)
+{
+  if (FHost) {
+    FHost->SaveObject(saveAs);
+    return;
+  }
+  if (saveAs) {
+    SaveAsNode();
+    return;
+  }
+  QString error;
+  if (!SaveToDataSource(error))
+    WShowError(error);
+}
+
+bool TAggregationPipelineMONGODBForm::AskSaveAsName(QString& name) const
+{
+  name = CCDeverir->chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
+    FChartsFormService, FDataSource, ChartsDataSourceJoinTreeNodeTypeAggregationPipeline);
+  for (;;) {
+    if (WInputSaveName(Translate(u"Save As"_s), Translate(u"Aggregation Pipeline Name"_s) + u':', name) != mrOk)
+      return false;
+    name = name.trimmed();
+    if (CCDeverir->chartsWorkspaceFormIsJoinTreeNodeNameAvailable(FChartsFormService, FDataSource, name))
+      return true;
+    WShowError(Translate(u"The aggregation pipeline name is either invalid or already exists."_s));
+  }
+}
+
+void TAggregationPipelineMONGODBForm::SaveAsNode()
+{
+  QString name;
+  if (!AskSaveAsName(name))
+    return;
+  // A refusal is named in the core library's error box.
+  if (!CCDeverir->chartsWorkspaceFormAddJoinTreeAggregationPipelineNode(FChartsFormService, FDataSource, FCSFormHandle,
+                                                                        FPipelineFileHandle, name))
+    return;
+  SavedAsNode(name);
+}
+
+void TAggregationPipelineMONGODBForm::SavedAsNode(const QString& name)
+{
+  // The window now edits the node of that name: its layout values go under its own key.
+  FRegKey =
+    PipelineLayoutKey(CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(FChartsFormService),
+                      CCDeverir->chartsWorkspaceFormObtainDataSourceName(FChartsFormService, FDataSource), name);
+  MarkSaved();
+}
+
 void TAggregationPipelineMONGODBForm::CreateMainMenu(QVBoxLayout* layout)
 {
   auto* bar = new QMenuBar(this);
@@ -312,8 +474,14 @@ void TAggregationPipelineMONGODBForm::CreateMainMenu(QVBoxLayout* layout)
   SetMainMenuBar(bar);
   const auto find = [this](const char16_t* name) { return findChild<QAction*>(QString::fromUtf16(name), Qt::FindDirectChildrenOnly); };
   QMenu* file = bar->addMenu(Translate(u"&File"_s));
+  file->addActions({FNew, FSave, FSaveAs});
+  file->addSeparator();
+  file->addAction(FExportAggrPipeline);
+  file->addSeparator();
   file->addAction(Translate(u"Close"_s), this, &QWidget::close)->setObjectName(u"acClose"_s);
   QMenu* edit = bar->addMenu(Translate(u"&Edit"_s));
+  edit->addActions({FCopy, FPaste});
+  edit->addSeparator();
   edit->addActions({FFind, FFindNext, FReplace});
   QMenu* view = bar->addMenu(Translate(u"&View"_s));
   view->addAction(FCodeSnippet);
@@ -323,7 +491,7 @@ void TAggregationPipelineMONGODBForm::CreateMainMenu(QVBoxLayout* layout)
   QMenu* pipeline = bar->addMenu(Translate(u"&Pipeline"_s));
   pipeline->addAction(FPreviewAll);
   pipeline->addSeparator();
-  pipeline->addAction(FStop);
+  pipeline->addActions({FRun, FExplain, FStop});
   QMenu* window = bar->addMenu(Translate(u"&Window"_s));
   window->setObjectName(u"miWindow"_s);
   // The window's own: the menu deletes the entries it owns as it is listed anew.
@@ -334,7 +502,9 @@ void TAggregationPipelineMONGODBForm::CreateMainMenu(QVBoxLayout* layout)
   // The open windows are listed anew each time the menu opens.
   connect(window, &QMenu::aboutToShow, this, [this, window, nextWindow] { DrawWindowMenu(window, nextWindow); });
   QMenu* help = bar->addMenu(Translate(u"&Help"_s));
-  help->addAction(FOfficialDoc);
+  help->addActions({FHelp, FOfficialDoc});
+  // Export Result acts on the pipeline the window edits.
+  connect(file, &QMenu::aboutToShow, this, [this] { FExportAggrPipeline->setEnabled(FPipelineFileHandle != 0); });
 }
 
 void TAggregationPipelineMONGODBForm::CodeSnippetExecute()
@@ -388,10 +558,14 @@ void TAggregationPipelineMONGODBForm::UpdateToolBarImages()
   if (!ImageCollection16x16)
     return;
   const bool dark = IsDarkTheme();
-  for (const auto [action, image] : {std::pair{FPreviewAll, ImageIndex16x16::TB_Preview_All},
-                                     std::pair{FStop, ImageIndex16x16::TB_Stop},
-                                     std::pair{FImportQuery, ImageIndex16x16::TB_Query_Import},
-                                     std::pair{FExportQuery, ImageIndex16x16::TB_Query_Export}})
+  for (const auto [action, image] :
+       {std::pair{FSave, ImageIndex16x16::TB_Save}, std::pair{FImportQuery, ImageIndex16x16::TB_Query_Import},
+        std::pair{FExportQuery, ImageIndex16x16::TB_Query_Export},
+        std::pair{FImportAggregationPipeline, ImageIndex16x16::TB_Aggregation_Pipeline_Import},
+        std::pair{FPreviewAll, ImageIndex16x16::TB_Preview_All}, std::pair{FRun, ImageIndex16x16::TB_Execute},
+        std::pair{FExplain, ImageIndex16x16::TB_Explain}, std::pair{FStop, ImageIndex16x16::TB_Stop},
+        std::pair{FExportAggrPipeline, ImageIndex16x16::TB_Export},
+        std::pair{FExportOneResult, ImageIndex16x16::TB_Export}})
     action->setIcon(ImageCollection16x16->Icon(image, dark));
 }
 
@@ -404,12 +578,15 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   }
   if (!CCDeverir->aggregationPipelineFormPrepareDataSource(FCSFormHandle, chartsFormService, dataSource, node, error))
     return false;
+  FChartsFormService = chartsFormService;
+  FDataSource = dataSource;
   TCMAggregationPipelineDesignForm_MONGODB form;
   form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
   form.beginReadAccess();
   FPipelineFileHandle = form.GetPipeline();
   form.endAccess();
   FFrame->PrepareShow(FCSFormHandle, FPipelineFileHandle);
+  DeverirThreadCenter->StartThread(FFrame->ObtainMiscProc(FCSFormHandle));
   // Snippets are those of the project the workspace works under.
   FFrame->SetSnippetProject(CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(chartsFormService));
   // The layout values of this node of this data source of this workspace file (a copy of a data
@@ -573,8 +750,9 @@ void TAggregationPipelineMONGODBForm::UpdateActions()
   FImportQuery->setVisible(!script);
   FExportQuery->setVisible(script);
   // While a preview runs only Stop acts: an import would change the pipeline under it.
+  FImportAggregationPipeline->setVisible(bool(FImportAggregationPipelineCallback));
   const bool processing = FFrame->IsProcessing();
-  for (QAction* action : {FPreviewAll, FPreviewAllWithRefresh, FImportQuery, FExportQuery})
+  for (QAction* action : {FSave, FRun, FExplain, FPreviewAll, FPreviewAllWithRefresh, FImportQuery, FExportQuery})
     action->setEnabled(!processing);
   FStop->setEnabled(processing);
   UpdateFindActions();

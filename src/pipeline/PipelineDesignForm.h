@@ -1,19 +1,26 @@
 // The pipeline designer window: the design frame on its "Pipeline" page, the pipeline's script
-// on its "Script Preview" page, and the commands Preview All, Stop, Import Query (a shell script
-// from a .js file in UTF-8 or marked UTF-16, its stages inserted or replacing the pipeline's) and
-// Export Query (the script as UTF-8), Online Documentation (Ctrl+F1: the MongoDB manual), and
-// Find (Ctrl+F), Find Next (F3) and Replace in a stage's script, and Code Snippet, the snippet
-// pane beside the design area; its menu bar holds them. It keeps its panes' layout
-// values under a key of the data source of the workspace file. It runs its own pipeline form
-// service of the core library, bound to a pipeline data source of a workspace by its host. Main
-// thread only.
+// on its "Script Preview" page, and its commands: Save (Ctrl+S) and Save As (Ctrl+Shift+S),
+// Preview All, Stop (Ctrl+T), Import Query (a shell script from a .js file in UTF-8 or marked
+// UTF-16, its stages inserted or replacing the pipeline's) and Export Query (the script as
+// UTF-8), Copy and Paste in the text box that has the keyboard, Find (Ctrl+F), Find Next (F3) and
+// Replace in a stage's script, Code Snippet, the snippet pane beside the design area, Help (F1:
+// the manual) and Online Documentation (Ctrl+F1: the MongoDB manual). New, Export Result, Run
+// (Ctrl+R) and Explain stand in the menus without an effect of their own here. Its menu bar holds
+// them; its tool bar shows Save, Import Query or Export Query (by the page), Preview All with
+// its drop-down list, Run, Explain and Stop. It keeps its panes' layout values under a key of
+// the data source of the workspace file. It runs its own pipeline form service of the core
+// library, bound to a pipeline data source of a workspace by its host. Main thread only.
 #pragma once
 
 #include "engine/CCConnType.h"
 #include "forms/WindowBaseForm.h"
 #include "pipeline/PipelineStageScript.h"
 
+#include <functional>
+
 class QAction;
+class QKeyEvent;
+class QKeySequence;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
@@ -35,6 +42,14 @@ QString ObtainOfficialDocKeySuffix(TCCConnType connType, int32_t serverVersion, 
 // source and node, each a level of its own; empty for a pipeline not yet a node.
 QString PipelineLayoutKey(const QString& workspaceHash, const QString& dataSource, const QString& node);
 
+// What a host that embeds the designer window does for its Save and Save As (the window's own
+// saving into the data source otherwise).
+class TPipelineDesignerHost {
+public:
+  virtual ~TPipelineDesignerHost() = default;
+  virtual void SaveObject(bool saveAs) = 0;
+};
+
 class TAggregationPipelineMONGODBForm : public TWindowBaseForm {
   Q_OBJECT
 public:
@@ -50,6 +65,19 @@ public:
   TDeverirHandle PipelineFileHandle() const { return FPipelineFileHandle; }
   // Writes the collection and the switched-on stages back into the data source.
   bool SaveToDataSource(QString& error);
+  // Save (Ctrl+S, also where a host hides the entry and the menu bar) and Save As (Ctrl+Shift+S):
+  // the host's when one is set; else Save writes into the data source (a refusal is named in an
+  // error box) and Save As asks a name and adds the pipeline to the data source as a node of that
+  // name, which the window edits from then on.
+  void SetHost(TPipelineDesignerHost* host) { FHost = host; }
+  void SaveObject(bool saveAs);
+  // Asks the name of a copy ("Save As"), offered as the data source's next free one and asked
+  // again, after saying so, while it is taken or empty; false when the user cancelled.
+  bool AskSaveAsName(QString& name) const;
+  // The pipeline was added under that name: the window edits that node.
+  void SavedAsNode(const QString& name);
+  // Makes Import Aggregation Pipeline show in the tool bar and call back.
+  void SetImportAggregationPipelineCallback(std::function<void()> callback);
   // After a save made elsewhere (on a worker): nothing is left to lose on closing.
   void MarkSaved();
 
@@ -65,6 +93,18 @@ public:
   TAggregationPipelineDesignFrame* Frame() const { return FFrame; }
   QTabWidget* Pages() const { return FPages; }
   QPlainTextEdit* ScriptPreview() const { return FScriptPreviewMemo; }
+  QAction* NewAction() const { return FNew; }
+  QAction* SaveAction() const { return FSave; }
+  QAction* SaveAsAction() const { return FSaveAs; }
+  QAction* ExportResultAction() const { return FExportAggrPipeline; }
+  // Copy and Paste act on the text box that has the keyboard.
+  QAction* CopyAction() const { return FCopy; }
+  QAction* PasteAction() const { return FPaste; }
+  QAction* RunAction() const { return FRun; }
+  QAction* ExplainAction() const { return FExplain; }
+  QAction* HelpAction() const { return FHelp; }
+  QAction* ImportAggregationPipelineAction() const { return FImportAggregationPipeline; }
+  QAction* ExportOneResultAction() const { return FExportOneResult; }
   QAction* PreviewAllAction() const { return FPreviewAll; }
   // The drop-down list of Preview All: Preview All with Reload reads the source anew.
   QAction* PreviewAllWithRefreshAction() const { return FPreviewAllWithRefresh; }
@@ -108,8 +148,17 @@ protected:
   // Save writes them into the data source (a failed save keeps the window, its reason shown),
   // Don't Save drops them, Cancel keeps the window.
   void closeEvent(QCloseEvent* event) override;
+  // Ctrl+S and Ctrl+Shift+S are the window's before any control's.
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  QAction* NewCommand(const QString& name, const QString& caption, const QKeySequence& shortcut = {});
+  void CreateCommands();
+  // Save or Save As for the key; nil for any other key.
+  QAction* SaveKeyCommand(const QKeyEvent* event) const;
+  void SaveAsNode();
+  void EditFocusedControl(const char* command);
   bool AskSaveBeforeClose();
   // The window's own menu bar: File, Edit, View, Pipeline, Window and Help, with the commands that
   // act in this window; a host that embeds the window hides it.
@@ -133,6 +182,22 @@ private:
   // Steps the Script Preview page is zoomed by.
   int FScriptPreviewZoom = 0;
   QToolBar* FToolBar = nullptr;
+  QAction* FNew = nullptr;
+  QAction* FSave = nullptr;
+  QAction* FSaveAs = nullptr;
+  QAction* FExportAggrPipeline = nullptr;
+  QAction* FCopy = nullptr;
+  QAction* FPaste = nullptr;
+  QAction* FRun = nullptr;
+  QAction* FExplain = nullptr;
+  QAction* FHelp = nullptr;
+  QAction* FImportAggregationPipeline = nullptr;
+  QAction* FExportOneResult = nullptr;
+  QAction* FExportOneResultSeparator = nullptr;
+  std::function<void()> FImportAggregationPipelineCallback;
+  TPipelineDesignerHost* FHost = nullptr;
+  TDeverirHandle FChartsFormService = 0;
+  TDeverirHandle FDataSource = 0;
   QAction* FPreviewAll = nullptr;
   QAction* FPreviewAllWithRefresh = nullptr;
   QAction* FStop = nullptr;

@@ -1,5 +1,6 @@
 #include "pipeline/PipelineDesignFrame.h"
 
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -22,6 +23,7 @@
 #include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SortNestedListFrame.h"
 
+#include "PipelineChoiceLists.h"
 #include "ccrecords.h"
 
 #include <QAction>
@@ -62,16 +64,6 @@ constexpr int OperatorLeastCharacters = 8;
 constexpr int StageEditorLeastWidth = 272;
 // The width the snippet pane opens at, in logical pixels.
 constexpr int SnippetPanelWidth = 250;
-
-// The stage operators the evaluator reads (docs/pipelines.md).
-const QStringList& StageOperators()
-{
-  static const QStringList operators{u"$match"_s,       u"$project"_s,     u"$addFields"_s, u"$set"_s,
-                                     u"$unset"_s,       u"$unwind"_s,      u"$group"_s,     u"$sort"_s,
-                                     u"$limit"_s,       u"$skip"_s,        u"$count"_s,     u"$sortByCount"_s,
-                                     u"$replaceRoot"_s, u"$replaceWith"_s, u"$sample"_s};
-  return operators;
-}
 
 // The core library's object types of the stages that have a builder.
 constexpr int32_t MatchStageType = 8;
@@ -210,6 +202,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
 
   auto* bottom = new QWidget(splitter);
   bottom->setObjectName(u"plBottom"_s);
+  FBottom = bottom;
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(6, 6, 6, 6);
   auto* titleBar = new QHBoxLayout;
@@ -621,9 +614,6 @@ QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()
   form->addRow(Translate(u"Source Collection"_s) + u':', FSourceColl);
   FSampleModeBox = new QComboBox(options);
   FSampleModeBox->setObjectName(u"cbSampleMode"_s);
-  FSampleModeBox->addItem(Translate(u"All Documents"_s), int(AggregationPipelineSampleModeAll));
-  FSampleModeBox->addItem(Translate(u"First Documents"_s), int(AggregationPipelineSampleModeFirst));
-  FSampleModeBox->addItem(Translate(u"Random Documents"_s), int(AggregationPipelineSampleModeRandom));
   connect(FSampleModeBox, &QComboBox::activated, this, &TAggregationPipelineDesignFrame::SampleModeChosen);
   FSampleSizeEdit = new QLineEdit(options);
   FSampleSizeEdit->setObjectName(u"edSampleSize"_s);
@@ -668,7 +658,6 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   FStageOptions = new QComboBox(stage);
   FStageOptions->setObjectName(u"cbStageOptions"_s);
   FStageOptions->setEditable(true);
-  FStageOptions->addItems(StageOperators());
   // The box narrows with its pane rather than hold it at the width of the longest operator.
   FStageOptions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   FStageOptions->setMinimumContentsLength(OperatorLeastCharacters);
@@ -790,11 +779,6 @@ void TAggregationPipelineDesignFrame::PrepareShow(TDeverirHandle formService, TD
     BindDiagram();
     Observe(CCDeverir->obtainFormServiceCMFormRef(formService));
   }
-  {
-    const QSignalBlocker blocker(FSourceColl);
-    FSourceColl->clear();
-    FSourceColl->addItems(CCDeverir->aggregationPipelineFormObtainCollections(formService));
-  }
   ObjectToControl();
   FPreviewedState = PipelineState();
   KeepSavedState();
@@ -809,20 +793,138 @@ void TAggregationPipelineDesignFrame::ObjectToControl()
     const TCMReadAccess access(pipeline);
     FSampleMode = pipeline.GetSampleMode();
     FSampleSize = pipeline.GetSampleSize();
-    FSampleModeBox->setCurrentIndex(FSampleModeBox->findData(FSampleMode));
     FSampleSizeEdit->setText(QString::number(FSampleSize));
-    FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
-    const QString collection = pipeline.GetCollection();
-    const int item = FSourceColl->findText(collection);
-    if (item >= 0)
-      FSourceColl->setCurrentIndex(item);
-    else
-      FSourceColl->setEditText(collection);
   }
+  ShowSampleMode();
+  ShowCollection();
   FStageOutdated.assign(size_t(StageCount()), false);
   FLoading = false;
   ReloadSelection();
   RepaintDiagram();
+}
+
+void TAggregationPipelineDesignFrame::ShowSampleMode()
+{
+  {
+    const QSignalBlocker blocker(FSampleModeBox);
+    FSampleModeBox->setCurrentIndex(FSampleModeBox->findData(PipelineSampleMode()));
+  }
+  FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
+}
+
+int32_t TAggregationPipelineDesignFrame::PipelineSampleMode() const
+{
+  if (!FPipelineHandle)
+    return 0;
+  TCMAggregationPipeline_MONGODB pipeline;
+  pipeline.setCCHandle(FPipelineHandle);
+  const TCMReadAccess access(pipeline);
+  return int32_t(pipeline.GetSampleMode());
+}
+
+void TAggregationPipelineDesignFrame::ShowCollection()
+{
+  QString collection;
+  if (FPipelineHandle) {
+    TCMAggregationPipeline_MONGODB pipeline;
+    pipeline.setCCHandle(FPipelineHandle);
+    const TCMReadAccess access(pipeline);
+    collection = pipeline.GetCollection();
+  }
+  const QSignalBlocker blocker(FSourceColl);
+  const int item = FSourceColl->findText(collection);
+  if (item >= 0)
+    FSourceColl->setCurrentIndex(item);
+  else
+    FSourceColl->setEditText(collection);
+}
+
+std::function<void()> TAggregationPipelineDesignFrame::ObtainMiscProc(TDeverirHandle stakeHolder)
+{
+  {
+    const QSignalBlocker blocker(FSourceColl);
+    FSourceColl->clear();
+  }
+  ShowCollection();
+  // Only the latest procedure fills the boxes: an earlier one still under way would add its
+  // collections a second time.
+  const uint64_t run = ++FChoiceListsRun;
+  return [this, stakeHolder, run, formID = FParentFormID, showSystem = DeverirOptions.ShowSystemItem] {
+    // A list that cannot be read leaves its box as it was.
+    const auto fill = [this, run](void (TAggregationPipelineDesignFrame::*set)(const TStringItems&)) {
+      return [this, run, set](bool read, const TStringItems& items) {
+        if (read && run == FChoiceListsRun)
+          (this->*set)(items);
+      };
+    };
+    STMiscTableParams collections;
+    InitMiscTableParams(collections);
+    collections.flag16 = 1;
+    collections.showSystemItem = showSystem;
+    ObtainMiscListForThread(stakeHolder, MiscTable_MONGODB, &collections, true, false, formID,
+                            fill(&TAggregationPipelineDesignFrame::AddSourceCollections));
+    STMiscTableParams views = collections;
+    views.flag16 = 0;
+    ObtainMiscListForThread(stakeHolder, MiscView_MONGODB, &views, true, false, formID,
+                            fill(&TAggregationPipelineDesignFrame::AddSourceCollections));
+    ObtainMiscListForThread(stakeHolder, MiscAggregationPipelinePreviewSampleMode_MONGODB, nullptr, true, false, formID,
+                            fill(&TAggregationPipelineDesignFrame::SetSampleModes));
+    ObtainMiscListForThread(stakeHolder, MiscAggregationPipelineStageOp_MONGODB, nullptr, true, false, formID,
+                            fill(&TAggregationPipelineDesignFrame::SetStageOperators));
+    DeverirThreadCenter->Queue([this, run, formID] {
+      if (IsFormIDAlive(formID) && run == FChoiceListsRun)
+        emit ChoiceListsLoaded();
+    });
+  };
+}
+
+void TAggregationPipelineDesignFrame::AddSourceCollections(const TStringItems& items)
+{
+  {
+    const QSignalBlocker blocker(FSourceColl);
+    for (const TStringItem& item : items)
+      FSourceColl->addItem(item.Text);
+  }
+  // Adding to an empty list selects its first name: the box shows the pipeline's collection again.
+  ShowCollection();
+}
+
+void TAggregationPipelineDesignFrame::SetSampleModes(const TStringItems& items)
+{
+  {
+    const QSignalBlocker blocker(FSampleModeBox);
+    FSampleModeBox->clear();
+    for (const TStringItem& item : items)
+      FSampleModeBox->addItem(item.Text, int(item.Object));
+  }
+  ShowSampleMode();
+}
+
+void TAggregationPipelineDesignFrame::SetStageOperators(const TStringItems& items)
+{
+  const QSignalBlocker blocker(FStageOptions);
+  const QString shown = FStageOptions->currentText();
+  FStageOptions->clear();
+  for (const TStringItem& item : items)
+    FStageOptions->addItem(item.Text);
+  FStageOptions->setCurrentText(shown);
+}
+
+void TAggregationPipelineDesignFrame::updatePipelineObject(TDeverirHandle pipeline, bool)
+{
+  if (!pipeline || !FCSFormHandle)
+    return;
+  CCDeverir->aggregationPipelineFormReplaceCMAggregationPipeline(FCSFormHandle, pipeline);
+  // The form keeps its own pipeline object, which now holds what the other one held.
+  TCMAggregationPipelineDesignForm_MONGODB form;
+  form.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
+  form.beginReadAccess();
+  FPipelineHandle = form.GetPipeline();
+  form.endAccess();
+  FBuilderStage = 0;
+  FHasPreview = false;
+  ObjectToControl();
+  Changed();
 }
 
 int TAggregationPipelineDesignFrame::StageCount() const
@@ -859,7 +961,8 @@ void TAggregationPipelineDesignFrame::RepaintDiagram()
 
 void TAggregationPipelineDesignFrame::Select(int code)
 {
-  if (code != SelectionNone && code != SelectionOutput && code != SelectionSource && (code < 0 || code >= StageCount()))
+  if (code != SelectionNone && code != SelectionNothing && code != SelectionOutput && code != SelectionSource &&
+      (code < 0 || code >= StageCount()))
     code = SelectionNone;
   FCurrentSelectedStage = code;
   if (FCSFormHandle)
@@ -870,6 +973,7 @@ void TAggregationPipelineDesignFrame::Select(int code)
 void TAggregationPipelineDesignFrame::ShowSelectedStage()
 {
   const int code = FCurrentSelectedStage;
+  FBottom->setVisible(code != SelectionNothing);
   FPanes->UpdateForSelection(code);
   FPreviewButton->setVisible(code != SelectionNone);
   if (code == SelectionNone) {
@@ -1465,7 +1569,8 @@ void TAggregationPipelineDesignFrame::SampleSizeEdited()
 
 bool TAggregationPipelineDesignFrame::ConfirmPreviewOptions()
 {
-  const int mode = FSampleModeBox->currentIndex() >= 0 ? FSampleModeBox->currentData().toInt() : 0;
+  // Before the modes are listed the box shows none: the pipeline's mode stands.
+  const int mode = FSampleModeBox->currentIndex() >= 0 ? FSampleModeBox->currentData().toInt() : PipelineSampleMode();
   bool ok = false;
   int size = FSampleSizeEdit->text().toInt(&ok);
   if (!ok)

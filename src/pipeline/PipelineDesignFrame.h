@@ -21,6 +21,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "engine/CCDeverirConventions.h"
 #include "model/NotificationHandlers.h"
 #include "pipeline/PipelineStageScript.h"
 
@@ -52,8 +53,10 @@ class TAggregationPipelineDesignFrame : public QWidget, public TNotificationTarg
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TAggregationPipelineDesignFrame)
 public:
-  // Selection codes: nothing, the output, the source; 0 and above a stage's index.
+  // Selection codes: nothing (the guide shows), nothing to show (neither the guide nor the lower
+  // area), the output, the source; 0 and above a stage's index.
   static constexpr int SelectionNone = -100;
+  static constexpr int SelectionNothing = -65536;
   static constexpr int SelectionOutput = -2;
   static constexpr int SelectionSource = -1;
 
@@ -66,6 +69,15 @@ public:
   void PrepareShow(TDeverirHandle formService, TDeverirHandle pipeline);
   // Reloads the diagram, the source options and the selection from the pipeline.
   void ObjectToControl();
+  // The procedure that fills the lists of choices from the core library, asked of stakeHolder
+  // (the form service): the source's collections and views, the sample modes and the stage
+  // operators. The window runs it on a worker; each list reaches its box on the main thread
+  // while the window lives (a list that cannot be read leaves its box as it was), the boxes keep
+  // showing the pipeline's values, and ChoiceListsLoaded follows the last.
+  std::function<void()> ObtainMiscProc(TDeverirHandle stakeHolder);
+  // The pipeline takes over what another pipeline object holds and the frame shows it; nothing
+  // happens for a nil one.
+  void updatePipelineObject(TDeverirHandle pipeline, bool isViewDesign);
 
   int CurrentSelection() const { return FCurrentSelectedStage; }
   TDeverirHandle FormServiceHandle() const { return FCSFormHandle; }
@@ -168,6 +180,8 @@ signals:
   void PreviewStarted();
   // The builders hold the source collection's fields, read on a worker.
   void BuilderFieldsLoaded();
+  // The lists of choices of ObtainMiscProc have all come back.
+  void ChoiceListsLoaded();
   // A stage's text was loaded into the script editor, which shows.
   void ShowEditorClick();
 
@@ -221,6 +235,14 @@ private:
   void PrepareBuilder(int index);
   static QString StageText(TDeverirHandle handle);
   void FetchFilterChoices();
+  // The boxes show the pipeline's sample mode and collection, without reporting a change.
+  void ShowSampleMode();
+  void ShowCollection();
+  int32_t PipelineSampleMode() const;
+  void AddSourceCollections(const TStringItems& items);
+  void SetSampleModes(const TStringItems& items);
+  // The operators offered; the box keeps its text.
+  void SetStageOperators(const TStringItems& items);
   void OperatorChosen();
   void SourceCollectionChanged(const QString& text);
   void SampleModeChosen();
@@ -269,6 +291,8 @@ private:
   bool FOutputOutdated = false;
   bool FLoading = false;
   TDeverirHandle FSnippetProject = 0;
+  // The number of choice-list procedures made; only the latest one's lists are shown.
+  uint64_t FChoiceListsRun = 0;
   // The pipeline when it was last saved and when its previews were last read.
   QStringList FSavedState;
   QStringList FPreviewedState;
@@ -284,6 +308,7 @@ private:
   QAction* FDeleteStageAction = nullptr;
   QLabel* FTitle = nullptr;
   QPushButton* FPreviewButton = nullptr;
+  QWidget* FBottom = nullptr;
   QStackedWidget* FLowerArea = nullptr;
   QSplitter* FMainSplitter = nullptr;
   QWidget* FGuidePage = nullptr;

@@ -9,6 +9,7 @@
 #include "pipeline/PipelineDesignForm.h"
 
 #include <QHBoxLayout>
+#include <QAction>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -33,6 +34,11 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   FDesigner->setWindowFlags(Qt::Widget);
   // The designer's own menu bar stays hidden here; its snippet pane comes with a stage's text.
   FDesigner->MainMenuBar()->hide();
+  for (QAction* hidden :
+       {FDesigner->SaveAction(), FDesigner->RunAction(), FDesigner->ExplainAction(), FDesigner->ExportResultAction()})
+    hidden->setVisible(false);
+  // Its Save and Save As keys save as the Save Pipeline button does.
+  FDesigner->SetHost(this);
   FDesigner->HidePanelSnippet();
   layout->addWidget(FDesigner, 1);
   auto* buttons = new QHBoxLayout;
@@ -83,8 +89,22 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
     return true;
   }
   QString name;
-  if (!AskNewPipelineName(name))
-    return false;
+  return AskNewPipelineName(name) && AddAs(name);
+}
+
+void TChartsDataSourceAggregationPipelineMONGODBForm::SaveObject(bool saveAs)
+{
+  QString name;
+  if (saveAs) {
+    if (FDesigner->AskSaveAsName(name))
+      AddAs(name);
+  } else if (FEditing || FNew) {
+    ApplyChanges();
+  }
+}
+
+bool TChartsDataSourceAggregationPipelineMONGODBForm::AddAs(const QString& name)
+{
   QString join;
   if (FAskJoin && !FAskJoin(name, join))
     return false;
@@ -162,7 +182,7 @@ void TChartsDataSourceAggregationPipelineMONGODBForm::AddNewPipeline(const QStri
       }
       // The pipeline is now the node of that name: a later save updates it.
       self->FNew = false;
-      self->FDesigner->MarkSaved();
+      self->FDesigner->SavedAsNode(name);
       self->FPath->setText(self->FHolderPath.isEmpty() ? name : self->FHolderPath + u" / "_s + name);
       self->Saved();
     });

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineStageScript.h"
 
 #include <QWidget>
@@ -25,9 +26,8 @@
 
 class QLabel;
 class QPushButton;
-class TAggregationPipelineMONGODBForm;
 
-class TChartsDataSourceAggregationPipelineMONGODBForm : public QWidget {
+class TChartsDataSourceAggregationPipelineMONGODBForm : public QWidget, public TPipelineDesignerHost {
   Q_OBJECT
 public:
   // The designer's script editors come from editorFactory (plain text boxes without one).
@@ -53,6 +53,10 @@ public:
   // The Discard/Cancel/Back button: with unsaved changes, only after the user confirms.
   void CancelClicked();
   void SetJoinAsker(TAskJoin askJoin) { FAskJoin = std::move(askJoin); }
+  // The designer's Save (Ctrl+S) saves as Save Pipeline does while there is something to save;
+  // its Save As (Ctrl+Shift+S) asks a new name and the join, and adds the pipeline to the data
+  // source as a node of that name, the one it edited left as it was saved.
+  void SaveObject(bool saveAs) override;
 
   TAggregationPipelineMONGODBForm* Designer() const { return FDesigner; }
   QPushButton* ApplyButton() const { return FApply; }
@@ -70,6 +74,9 @@ private:
   void UpdateEditingState(bool editing);
   // The new pipeline's name as confirmed in the save-name box; false when it was cancelled.
   bool AskNewPipelineName(QString& name) const;
+  // Attaches the pipeline as the node of that name, asking its join first; false when the join
+  // was cancelled or refused.
+  bool AddAs(const QString& name);
   void AddNewPipeline(const QString& name);
   void SaveNode();
   // Back on the main thread after a save or add that the core library took.

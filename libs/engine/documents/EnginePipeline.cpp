@@ -863,6 +863,15 @@ TPipelineResult RunPipeline(const TDocumentSource& source, const bson_t* pipelin
   return RunPipeline(source, ArrayFromBson(pipeline), options);
 }
 
+QStringList PipelineStageOperators()
+{
+  return {QStringLiteral("$match"),       QStringLiteral("$project"),     QStringLiteral("$addFields"),
+          QStringLiteral("$set"),         QStringLiteral("$unset"),       QStringLiteral("$unwind"),
+          QStringLiteral("$group"),       QStringLiteral("$sort"),        QStringLiteral("$limit"),
+          QStringLiteral("$skip"),        QStringLiteral("$count"),       QStringLiteral("$sortByCount"),
+          QStringLiteral("$replaceRoot"), QStringLiteral("$replaceWith"), QStringLiteral("$sample")};
+}
+
 TPipelineResult RunPipeline(const TDocumentSource& source, const TValue& pipeline, const TPipelineOptions& options) {
   TPipelineResult result;
   TStages stages;

@@ -11,6 +11,7 @@
 #include "documents/EngineDocuments.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -50,6 +51,9 @@ TPipelineResult RunPipelineOnFile(const QString& path, const bson_t* stages, con
 // The same with the stages as an array value of stage documents.
 TPipelineResult RunPipeline(const TDocumentSource& source, const TValue& stages, const TPipelineOptions& options);
 TPipelineResult RunPipelineOnFile(const QString& path, const TValue& stages, const TPipelineOptions& options);
+
+// The stage operators the evaluator reads, in the order a designer offers them.
+QStringList PipelineStageOperators();
 
 // Stages written as Extended JSON text ("[{\"$match\": {...}}]"), no stages for an empty text;
 // nullptr and the error when the text is no array of documents. The caller owns the result

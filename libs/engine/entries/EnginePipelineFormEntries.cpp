@@ -82,6 +82,13 @@ void AggregationPipelineFormDeleteStage(TDeverirHandle context, TDeverirHandle h
     form->DeleteStage(stageIndex);
 }
 
+void AggregationPipelineFormReplaceCMAggregationPipeline(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                         TDeverirHandle pipelineObject)
+{
+  if (const auto form = PipelineForm(context, hCMFormService))
+    form->ReplacePipeline(pipelineObject);
+}
+
 void AggregationPipelineFormPreview(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t refreshSource,
                                     int32_t upToStage)
 {
@@ -165,13 +172,6 @@ uint8_t AggregationPipelineFormSetStageEnabled(TDeverirHandle context, TDeverirH
 {
   const auto form = PipelineForm(context, hCMFormService);
   return form && form->SetStageEnabled(stageIndex, enabled != 0);
-}
-
-void AggregationPipelineFormObtainCollections(TDeverirHandle context, TDeverirHandle hCMFormService, char** names)
-{
-  const auto form = PipelineForm(context, hCMFormService);
-  if (form && names)
-    *names = DuplicateText(form->Collections().join(u'\n').toUtf8());
 }
 
 void AggregationPipelineFormObtainFields(TDeverirHandle context, TDeverirHandle hCMFormService, const char* collection,

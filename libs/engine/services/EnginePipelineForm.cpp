@@ -4,6 +4,7 @@
 #include "services/EngineChartsFormService.h"
 #include "documents/EngineDocumentFile.h"
 #include "store/EngineFilterSorts.h"
+#include "store/EngineMiscLists.h"
 #include "scene/EngineJoinDiagram.h"
 #include "query/EngineJoinTree.h"
 #include "store/EngineNotifications.h"
@@ -14,6 +15,9 @@
 #include "query/EnginePipelineBuilders.h"
 #include "documents/EngineShellScript.h"
 #include "store/EngineTexts.h"
+
+#include "PipelineChoiceLists.h"
+#include "ccrecords.h"
 
 #include <bson/bson.h>
 
@@ -40,6 +44,46 @@ namespace PS = PipelineStageProp;
 bool IsStageType(int32_t type)
 {
   return type == PO::MatchStage || type == PO::ProjectStage || type == PO::SortStage || type == PO::Stage;
+}
+
+// The collections of the folder the form's pipeline reads, the "system." ones only when asked
+// for; a folder of collection files holds no views. Nothing for a handle that is no pipeline form.
+std::optional<TMiscItems> FormCollections(TDeverirHandle formService, const void* miscParams, bool views)
+{
+  const auto form = std::dynamic_pointer_cast<TPipelineFormService>(FindFormService(formService));
+  if (!form)
+    return std::nullopt;
+  TMiscItems items;
+  if (views)
+    return items;
+  const auto* params = static_cast<const STMiscTableParams*>(miscParams);
+  const bool system = !params || params->showSystemItem;
+  for (const QString& name : form->Collections())
+    if (system || !name.startsWith(u"system."_s))
+      items.emplace_back(name, 0);
+  return items;
+}
+
+void RegisterPipelineChoiceLists()
+{
+  RegisterMiscList(TMiscListFamily::List, MiscTable_MONGODB,
+                   [](TDeverirHandle form, const void* params, bool) { return FormCollections(form, params, false); });
+  RegisterMiscList(TMiscListFamily::List, MiscView_MONGODB,
+                   [](TDeverirHandle form, const void* params, bool) { return FormCollections(form, params, true); });
+  RegisterMiscList(TMiscListFamily::List, MiscAggregationPipelinePreviewSampleMode_MONGODB,
+                   [](TDeverirHandle, const void*, bool) -> std::optional<TMiscItems> {
+                     return TMiscItems{
+                       {LocaliseText(u"All Documents"_s), int64_t(Docs::TPipelineSampleMode::All)},
+                       {LocaliseText(u"First Documents"_s), int64_t(Docs::TPipelineSampleMode::First)},
+                       {LocaliseText(u"Random Documents"_s), int64_t(Docs::TPipelineSampleMode::Random)}};
+                   });
+  RegisterMiscList(TMiscListFamily::List, MiscAggregationPipelineStageOp_MONGODB,
+                   [](TDeverirHandle, const void*, bool) -> std::optional<TMiscItems> {
+                     TMiscItems items;
+                     for (const QString& op : Docs::PipelineStageOperators())
+                       items.emplace_back(op, 0);
+                     return items;
+                   });
 }
 
 void RegisterPipelineTypes()
@@ -72,6 +116,7 @@ void RegisterPipelineTypes()
       RegisterObjectType(type, withBuilder);
     }
     RegisterObjectType(PO::Form, {{PipelineFormProp::Pipeline, {K::Handle}}});
+    RegisterPipelineChoiceLists();
   });
 }
 
@@ -484,15 +529,47 @@ TDeverirHandle TPipelineFormService::StageAt(int32_t index)
   return stages && index >= 0 && size_t(index) < stages->size() ? (*stages)[size_t(index)] : 0;
 }
 
-std::vector<TPipelineFormService::TStageSpec> TPipelineFormService::Specs()
+std::vector<TPipelineFormService::TStageSpec> TPipelineFormService::Specs() { return SpecsOf(FPipeline); }
+
+std::vector<TPipelineFormService::TStageSpec> TPipelineFormService::SpecsOf(TDeverirHandle pipeline)
 {
+  const std::optional<TPropertyValue> value = ReadObjectProperty(pipeline, PipelineProp::Stages);
+  const TObjectList* stages = value ? std::get_if<TObjectList>(&*value) : nullptr;
   std::vector<TStageSpec> specs;
-  for (int32_t index = 0, count = StageCount(); index < count; ++index) {
-    const TDeverirHandle stage = StageAt(index);
+  for (const TDeverirHandle stage : stages ? *stages : TObjectList())
     specs.push_back({TextOf(stage, PipelineStageProp::Op), TextOf(stage, PipelineStageProp::MQL),
                      PlainOf<bool>(stage, PipelineStageProp::Enabled, true)});
-  }
   return specs;
+}
+
+bool TPipelineFormService::ReplacePipeline(TDeverirHandle source)
+{
+  if (!source || ObjectTypeOf(source) != PO::Pipeline)
+    return false;
+  if (source == FPipeline)
+    return true;
+  {
+    const std::lock_guard lock(FLock);
+    if (FPending.Running)
+      return false;
+  }
+  const std::vector<TStageSpec> specs = SpecsOf(source);
+  {
+    TObjectWriter pipeline(FPipeline);
+    RemoveAllObjects(Context(), pipeline.Accessor(), PipelineProp::Stages, false);
+    pipeline.Set(PipelineProp::Collection, TextOf(source, PipelineProp::Collection));
+    pipeline.Set(PipelineProp::SampleMode, PlainOf<int32_t>(source, PipelineProp::SampleMode, 0));
+    pipeline.Set(PipelineProp::SampleSize, PlainOf<int32_t>(source, PipelineProp::SampleSize, 0));
+  }
+  DropPreviews();
+  for (const TStageSpec& spec : specs) {
+    int32_t end = -1;
+    PutStage(end, spec.Op, spec.Text, spec.Enabled);
+  }
+  SelectStage(PipelineDiagramCode::None, false);
+  RefreshScript();
+  Notify("CMAggregationPipelineFormModified");
+  return true;
 }
 
 void TPipelineFormService::RefreshScript()

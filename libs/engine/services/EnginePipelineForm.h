@@ -103,6 +103,10 @@ public:
     int32_t ValueType = 0;
   };
   std::vector<TCollectionField> CollectionFieldTypes(const QString& collection);
+  // The form's pipeline takes over what another pipeline object holds: its collection, sample
+  // options and stages (switched off ones too); its previews go. False, nothing changed, for a
+  // handle that is no pipeline or while a preview runs.
+  bool ReplacePipeline(TDeverirHandle source);
   // Replaces the collection and every stage; false (and the error) when a stage does not read.
   bool Load(const QString& collection, const QByteArray& stagesJson, QString& error);
   // The enabled stages as an Extended JSON array; empty and the error when a stage does not read.
@@ -156,6 +160,7 @@ private:
     bool Enabled = true;
   };
   std::vector<TStageSpec> Specs();
+  static std::vector<TStageSpec> SpecsOf(TDeverirHandle pipeline);
   // The collection and the enabled stages as a data source keeps them; false and why when a
   // stage does not read or no collection is chosen.
   bool PipelineToSave(QString& collection, QByteArray& stages, QString& error);

@@ -146,6 +146,55 @@ TEST_F(EnginePipelineFormService, AnImportInsertsReplacesOrCancelsAsAsked)
   EXPECT_EQ(FForm.StageCount(), 2);
 }
 
+// The form's pipeline takes over another pipeline object's collection, sample options and stages
+// (a switched-off one too) and stays the form's own object; a handle that is no pipeline changes
+// nothing.
+TEST_F(EnginePipelineFormService, APipelineTakesOverWhatAnotherPipelineHolds)
+{
+  ASSERT_TRUE(FForm.AddStage(u"$limit"_s, u"1"_s, true));
+  const TDeverirHandle own = FForm.Pipeline();
+  TPipelineFormService other;
+  {
+    TObjectWriter pipeline(other.Pipeline());
+    pipeline.Set(PipelineProp::Collection, u"returns"_s);
+    pipeline.Set(PipelineProp::SampleMode, int32_t(2));
+    pipeline.Set(PipelineProp::SampleSize, int32_t(25));
+  }
+  ASSERT_TRUE(other.AddStage(u"$match"_s, u"{ status: 'A' }"_s, true));
+  ASSERT_TRUE(other.AddStage(u"$skip"_s, u"3"_s, false));
+  const auto state = [](TDeverirHandle pipeline) {
+    QStringList texts;
+    for (const int32_t property : {PipelineProp::Collection, PipelineProp::SampleMode, PipelineProp::SampleSize}) {
+      const std::optional<TPropertyValue> value = ReadObjectProperty(pipeline, property);
+      texts << (!value                                    ? u"-"_s
+                : std::holds_alternative<QString>(*value) ? std::get<QString>(*value)
+                                                          : QString::number(std::get<int32_t>(*value)));
+    }
+    const std::optional<TPropertyValue> stages = ReadObjectProperty(pipeline, PipelineProp::Stages);
+    for (const TDeverirHandle stage : std::get<TObjectList>(*stages)) {
+      const std::optional<TPropertyValue> enabled = ReadObjectProperty(stage, PipelineStageProp::Enabled);
+      texts << std::get<QString>(*ReadObjectProperty(stage, PipelineStageProp::Op)) + u' ' +
+                 std::get<QString>(*ReadObjectProperty(stage, PipelineStageProp::MQL)) +
+                 (enabled && !std::get<bool>(*enabled) ? u" off"_s : QString());
+    }
+    return texts;
+  };
+  const QStringList before = state(own);
+  const std::optional<TPropertyValue> otherStages = ReadObjectProperty(other.Pipeline(), PipelineProp::Stages);
+  for (const TDeverirHandle refused : {TDeverirHandle(0), std::get<TObjectList>(*otherStages).at(0)}) {
+    EXPECT_FALSE(FForm.ReplacePipeline(refused));
+    EXPECT_EQ(state(own), before);
+  }
+  ASSERT_TRUE(FForm.ReplacePipeline(other.Pipeline()));
+  EXPECT_EQ(FForm.Pipeline(), own);
+  EXPECT_EQ(state(own), state(other.Pipeline()));
+  EXPECT_EQ(state(own), (QStringList{u"returns"_s, u"2"_s, u"25"_s, u"$match { status: 'A' }"_s, u"$skip 3 off"_s}));
+  EXPECT_TRUE(FForm.Script().contains(u"returns"_s)) << FForm.Script().toStdString();
+  ASSERT_TRUE(other.AddStage(u"$count"_s, u"'n'"_s, true));
+  EXPECT_EQ(FForm.StageCount(), 2) << "a copy, not the other form's object";
+  other.ReleaseItems();
+}
+
 TEST_F(EnginePipelineFormService, MovesAndDeletesCheckTheirIndexes)
 {
   for (const char* op : {"$limit", "$skip", "$count"})

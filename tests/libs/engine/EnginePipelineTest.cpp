@@ -293,6 +293,22 @@ TEST_F(EnginePipeline, FaultsNameTheirStage) {
   }
 }
 
+// Every operator a designer offers is one the evaluator reads: a stage of it may fail on its
+// argument, never as an operator this build lacks.
+TEST_F(EnginePipeline, EveryOfferedStageOperatorIsRead)
+{
+  const QStringList offered = PipelineStageOperators();
+  ASSERT_FALSE(offered.isEmpty());
+  for (const QString& op : offered) {
+    SCOPED_TRACE(op.toStdString());
+    const std::string stages = "[ { \"" + op.toStdString() + "\": 1 } ]";
+    const TPipelineResult result = Run(Books, stages.c_str());
+    EXPECT_FALSE(result.Error.contains(QStringLiteral("not available"))) << result.Error.toStdString();
+  }
+  QStringList unique = offered;
+  EXPECT_EQ(unique.removeDuplicates(), 0);
+}
+
 TEST_F(EnginePipeline, ARunStopsAtTheStagesItIsGiven) {
   TPipelineOptions options;
   options.StageCount = 1;

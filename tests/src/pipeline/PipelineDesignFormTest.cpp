@@ -54,6 +54,8 @@
 #include "scene/EnginePipelineDiagram.h"
 #include "scene/EngineViews.h"
 #include "services/EnginePipelineForm.h"
+#include "documents/EnginePipeline.h"
+#include "core/DeverirThreadCenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,6 +82,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -203,8 +206,11 @@ protected:
     ASSERT_TRUE(FSource);
     FForm = std::make_unique<TAggregationPipelineMONGODBForm>();
     FForm->resize(1200, 800);
+    QSignalSpy lists(FForm->Frame(), &TAggregationPipelineDesignFrame::ChoiceListsLoaded);
     QString error;
     ASSERT_TRUE(FForm->PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
+    // The sample modes and operators are listed from a worker.
+    ASSERT_TRUE(lists.count() > 0 || lists.wait(20000));
   }
   void TearDown() override
   {
@@ -891,6 +897,234 @@ TEST_F(PipelineDesigner, TheScriptFileDialogsNameEachPatternOnce)
   ReadNextFileDialogFilters(imported);
   FForm->ImportQueryAction()->trigger();
   EXPECT_EQ(imported, exported);
+}
+
+// The source collections, the sample modes and the stage operators are the core library's,
+// read on a worker after the window opens: the boxes are empty until the window's events run,
+// then list them while still showing the pipeline's collection and mode, nothing changed.
+// "system." collections are listed only as the option ShowSystemItem says.
+TEST_F(PipelineDesigner, TheSourceSampleAndOperatorChoicesComeFromTheCoreLibraryAfterTheWindowOpens)
+{
+  const QString documents = FFolder.filePath(u"documents"_s);
+  ASSERT_TRUE(QFile::copy(documents + u"/orders.json"_s, documents + u"/returns.json"_s));
+  {
+    QFile system(documents + u"/system.profile.json"_s);
+    ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+    system.write("[]");
+  }
+  const bool showSystem = std::exchange(DeverirOptions.ShowSystemItem, false);
+  const auto restore = qScopeGuard([showSystem] { DeverirOptions.ShowSystemItem = showSystem; });
+  const auto items = [](const QComboBox* box) {
+    QStringList texts;
+    for (int item = 0; item < box->count(); ++item)
+      texts << box->itemText(item) +
+                 (box->itemData(item).isValid() ? u'=' + box->itemData(item).toString() : QString());
+    return texts;
+  };
+  TAggregationPipelineMONGODBForm form;
+  TAggregationPipelineDesignFrame* frame = form.Frame();
+  QSignalSpy lists(frame, &TAggregationPipelineDesignFrame::ChoiceListsLoaded);
+  QString error;
+  ASSERT_TRUE(form.PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
+  EXPECT_EQ(frame->SourceCollectionCombo()->count(), 0);
+  EXPECT_EQ(frame->SampleModeCombo()->count(), 0);
+  EXPECT_EQ(frame->OperatorCombo()->count(), 0);
+  EXPECT_EQ(frame->SourceCollectionCombo()->currentText(), u"orders"_s);
+  ASSERT_TRUE(lists.wait(20000));
+
+  EXPECT_EQ(items(frame->SourceCollectionCombo()), (QStringList{u"orders"_s, u"returns"_s}));
+  EXPECT_EQ(items(frame->SampleModeCombo()),
+            (QStringList{u"All Documents=0"_s, u"First Documents=1"_s, u"Random Documents=2"_s}));
+  EXPECT_EQ(items(frame->OperatorCombo()), Engine::Docs::PipelineStageOperators());
+  TCMAggregationPipeline_MONGODB pipeline;
+  pipeline.setCCHandle(frame->PipelineHandle());
+  int mode = -1;
+  {
+    const TCMReadAccess access(pipeline);
+    mode = int(pipeline.GetSampleMode());
+  }
+  EXPECT_EQ(frame->SampleModeCombo()->currentData().toInt(), mode);
+  EXPECT_EQ(frame->SampleSizeEdit()->isEnabled(), mode != 0);
+  EXPECT_EQ(frame->SourceCollectionCombo()->currentText(), u"orders"_s);
+  EXPECT_TRUE(form.CanClose()) << "listing changes nothing";
+
+  // A stage shows its operator among them.
+  frame->Select(0);
+  EXPECT_EQ(frame->OperatorCombo()->currentText(), u"$match"_s);
+
+  // Asked twice at once (the window prepared again), the names are listed once.
+  DeverirOptions.ShowSystemItem = true;
+  for (int twice = 0; twice < 2; ++twice)
+    DeverirThreadCenter->StartThread(frame->ObtainMiscProc(form.CSFormHandle()));
+  ASSERT_TRUE(lists.wait(20000));
+  EXPECT_EQ(items(frame->SourceCollectionCombo()), (QStringList{u"orders"_s, u"returns"_s, u"system.profile"_s}));
+  EXPECT_EQ(frame->SourceCollectionCombo()->currentText(), u"orders"_s);
+  EXPECT_TRUE(form.CanClose());
+}
+
+// With nothing to show neither the guide nor the lower area shows; nothing selected brings the
+// guide back, and a node its lower area.
+TEST_F(PipelineDesigner, NothingToShowHidesTheGuideAndTheLowerArea)
+{
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  QWidget* guide = Frame()->findChild<QWidget*>(u"plTutorial"_s);
+  ASSERT_TRUE(guide);
+  struct TStep {
+    int Code;
+    bool Guide;
+    bool Lower;
+  };
+  for (const TStep& step : {TStep{TAggregationPipelineDesignFrame::SelectionNothing, false, false},
+                            TStep{TAggregationPipelineDesignFrame::SelectionNone, true, true},
+                            TStep{TAggregationPipelineDesignFrame::SelectionNothing, false, false},
+                            TStep{TAggregationPipelineDesignFrame::SelectionSource, false, true}}) {
+    Frame()->Select(step.Code);
+    EXPECT_EQ(Frame()->CurrentSelection(), step.Code);
+    EXPECT_EQ(guide->isVisible(), step.Guide) << step.Code;
+    EXPECT_EQ(Frame()->LowerArea()->isVisible(), step.Lower) << step.Code;
+  }
+}
+
+// Another pipeline's collection and stages replace what the window edits, which then has
+// something to save and previews them; a nil pipeline changes nothing.
+TEST_F(PipelineDesigner, AnotherPipelinesContentReplacesTheEditedOneAndANilOneChangesNothing)
+{
+  const QStringList rows = DiagramRows();
+  QSignalSpy changes(Frame(), &TAggregationPipelineDesignFrame::ControlChange);
+  Frame()->updatePipelineObject(0, false);
+  EXPECT_EQ(DiagramRows(), rows);
+  EXPECT_TRUE(changes.isEmpty());
+  EXPECT_TRUE(FForm->CanClose());
+
+  TAggregationPipelineMONGODBForm other;
+  QString error;
+  ASSERT_TRUE(other.PrepareShowDataSource(Service(), FSource, {}, error)) << error.toStdString();
+  other.Frame()->SourceCollectionCombo()->setCurrentText(u"orders"_s);
+  other.Frame()->AddStage(u"$limit"_s, u"2"_s);
+  other.Frame()->AddStage(u"$skip"_s, u"1"_s);
+  Frame()->Select(2);
+  Frame()->updatePipelineObject(other.PipelineFileHandle(), false);
+  EXPECT_EQ(Frame()->PipelineHandle(), FForm->PipelineFileHandle()) << "the window keeps its own pipeline";
+  EXPECT_EQ(DiagramRows(),
+            (QStringList{u"Source: orders"_s, u"Stage 1 - $limit"_s, u"Stage 2 - $skip"_s, u"Output"_s}));
+  EXPECT_EQ(StageMQL(*Frame(), 1), u"1"_s);
+  EXPECT_EQ(Frame()->CurrentSelection(), 1) << "the stage selected is gone: the last one shows";
+  EXPECT_FALSE(changes.isEmpty());
+  EXPECT_FALSE(FForm->CanClose());
+  ASSERT_TRUE(Preview());
+  Frame()->Select(TAggregationPipelineDesignFrame::SelectionOutput);
+  EXPECT_EQ(Rows(Frame()->ResultPreview()), 1);
+}
+
+// Ctrl+S saves the pipeline into the data source from wherever the keyboard is in the window,
+// here the stage's text; Ctrl+Shift+S asks the name of a copy: a name taken is refused, and a
+// further pipeline of a tree with nodes needs a join, which the window alone cannot ask, so the
+// core library's box names it and nothing is added.
+TEST_F(PipelineDesigner, CtrlSSavesFromTheStagesTextAndCtrlShiftSAsksTheCopysName)
+{
+  const auto tree = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes;
+  };
+  FForm->show();
+  FForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  Frame()->Select(2);
+  Frame()->ShowEditorExecute();
+  QWidget* text = StageText();
+  ASSERT_TRUE(text);
+  text->setFocus();
+  ASSERT_TRUE(WaitUntil([text] { return text->hasFocus(); }));
+  StageText()->setPlainText(u"{ path: '$lines', preserveNullAndEmptyArrays: true }"_s);
+  ASSERT_FALSE(FForm->CanClose());
+  QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(FForm->CanClose()) << FBoxes.join(u'|').toStdString();
+  EXPECT_TRUE(tree().at(0).Stages.contains("preserveNullAndEmptyArrays")) << tree().at(0).Stages.toStdString();
+  EXPECT_EQ(StageText()->toPlainText(), u"{ path: '$lines', preserveNullAndEmptyArrays: true }"_s)
+    << "the key is no text";
+
+  QStringList asked;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked << box.windowTitle() + u'|' + box.laMessage->text() + u'|' + box.edUserInput->text();
+    box.edUserInput->setText(u"orders"_s);
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& again) {
+      asked << again.windowTitle();
+      again.edUserInput->setText(u"Open Orders"_s);
+      again.btOK->click();
+    });
+    box.btOK->click();
+  });
+  FBoxes.clear();
+  QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.at(0), u"Save As|Aggregation Pipeline Name:|Aggregation Pipeline"_s);
+  ASSERT_EQ(FBoxes.size(), 2) << FBoxes.join(u'|').toStdString();
+  EXPECT_EQ(FBoxes.at(0), u"The aggregation pipeline name is either invalid or already exists."_s);
+  EXPECT_TRUE(FBoxes.at(1).contains(u"\"Open Orders\" needs a join"_s)) << FBoxes.at(1).toStdString();
+  EXPECT_EQ(tree().size(), 1u);
+}
+
+// In the data source designer, whose pipeline editor hides the designer's menu bar and Save,
+// Ctrl+S saves as Save Pipeline does; Ctrl+Shift+S adds the edited pipeline as a further node
+// under the name and join asked, and the node it was opened on stays as saved.
+TEST_F(PipelineDesigner, InTheDataSourceDesignerCtrlSSavesAndCtrlShiftSAddsTheEditAsANewNode)
+{
+  const auto tree = [this] {
+    return Engine::FindChartsWorkspaceService(Service())->DataSourceDefinition(FSource)->Nodes;
+  };
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  const auto edit = [designer](const QString& limit) -> QWidget* {
+    if (!designer->OpenPipelineEditor(u"orders"_s)) {
+      ADD_FAILURE() << "the pipeline editor does not open";
+      return nullptr;
+    }
+    TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
+    EXPECT_FALSE(designer->PipelineEditor()->Designer()->MainMenuBar()->isVisible());
+    frame->Select(0);
+    frame->AddStage(u"$limit"_s, limit);
+    // The keyboard in the stage's value box, once it shows.
+    QLineEdit* value = frame->StageValueEdit();
+    return WaitUntil([value] {
+      value->setFocus();
+      return value->hasFocus();
+    })
+             ? value
+             : nullptr;
+  };
+  QWidget* focused = edit(u"8765"_s);
+  ASSERT_TRUE(focused);
+  QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
+  QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); })) << FBoxes.join(u'|').toStdString();
+  ASSERT_EQ(tree().size(), 1u);
+  EXPECT_TRUE(tree().at(0).Stages.contains("8765")) << tree().at(0).Stages.toStdString();
+
+  focused = edit(u"4321"_s);
+  ASSERT_TRUE(focused);
+  closing = designer->PipelineEditor();
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Save As"_s);
+    box.edUserInput->setText(u"First Three"_s);
+    OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
+      dialog.SetJoin(ChartsDataSourceJoinTypeInner, {{u"_id"_s, u"="_s, u"_id"_s}});
+      dialog.OkButton()->click();
+    });
+    box.btOK->click();
+  });
+  QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); })) << FBoxes.join(u'|').toStdString();
+  const auto nodes = tree();
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_TRUE(nodes.at(0).Stages.contains("8765") && !nodes.at(0).Stages.contains("4321"))
+    << nodes.at(0).Stages.toStdString();
+  EXPECT_EQ(nodes.at(1).Name, u"First Three"_s);
+  EXPECT_TRUE(nodes.at(1).Stages.contains("4321")) << nodes.at(1).Stages.toStdString();
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
@@ -2883,13 +3117,21 @@ TEST_F(PipelineDesigner, TheToolBarShowsEachCommandsPictureBesideItsCaptionInBot
   const bool captions = DeverirOptions.ShowToolbarCaption;
   const auto restore = qScopeGuard([captions] { DeverirOptions.ShowToolbarCaption = captions; });
   DeverirOptions.ShowToolbarCaption = true;
+  // The option as it stands when a window is made.
+  FForm = std::make_unique<TAggregationPipelineMONGODBForm>();
+  FForm->resize(1200, 800);
+  QString error;
+  ASSERT_TRUE(FForm->PrepareShowDataSource(Service(), FSource, u"orders"_s, error)) << error.toStdString();
   FForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
   auto* bar = FForm->findChild<QToolBar*>(u"ToolBar"_s);
   ASSERT_TRUE(bar);
-  const std::pair<QAction*, QString> commands[] = {{FForm->PreviewAllAction(), u"TB_Preview_All"_s},
-                                                   {FForm->StopAction(), u"TB_Stop"_s},
-                                                   {FForm->ImportQueryAction(), u"TB_Query_Import"_s}};
+  const std::pair<QAction*, QString> commands[] = {{FForm->SaveAction(), u"TB_Save"_s},
+                                                   {FForm->ImportQueryAction(), u"TB_Query_Import"_s},
+                                                   {FForm->PreviewAllAction(), u"TB_Preview_All"_s},
+                                                   {FForm->RunAction(), u"TB_Execute"_s},
+                                                   {FForm->ExplainAction(), u"TB_Explain"_s},
+                                                   {FForm->StopAction(), u"TB_Stop"_s}};
   QList<QToolButton*> buttons;
   for (const auto& [action, name] : commands) {
     auto* button = action == FForm->PreviewAllAction() ? FForm->findChild<QToolButton*>(u"tbPreviewAll"_s)

@@ -6,6 +6,7 @@
 // snippet designer with the selection, completion of operators and the collection's field names),
 // the snippet pane beside the design area with Code Snippet, and the window's menu bar.
 #include "core/DeverirOptions.h"
+#include "core/ManualHelp.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/ScriptQueryTextEditor.h"
@@ -21,6 +22,7 @@
 #include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
 #include "model/CMAggregationPipeline.h"
+#include "engine/VFView.h"
 #include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
@@ -48,6 +50,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -635,11 +639,11 @@ TEST_F(PipelineStageEditing, TheWindowsMenuBarHoldsItsCommandsAndTheDataSourceDe
     return texts;
   };
   const std::vector<std::pair<int, QStringList>> menus{
-    {0, {u"Close"_s}},
-    {1, {u"Find"_s, u"Find Next"_s, u"Replace"_s}},
+    {0, {u"New"_s, u"Save"_s, u"Save As..."_s, u"-"_s, u"Export Result"_s, u"-"_s, u"Close"_s}},
+    {1, {u"Copy"_s, u"Paste"_s, u"-"_s, u"Find"_s, u"Find Next"_s, u"Replace"_s}},
     {2, {u"Code Snippet"_s, u"-"_s, u"Zoom"_s}},
-    {3, {u"Preview All"_s, u"-"_s, u"Stop"_s}},
-    {5, {u"Online Documentation"_s}}};
+    {3, {u"Preview All"_s, u"-"_s, u"Run"_s, u"Explain"_s, u"Stop"_s}},
+    {5, {u"Deverir Dravent Help"_s, u"Online Documentation"_s}}};
   for (const auto& [index, expected] : menus)
     EXPECT_EQ(captions(FForm->MainMenuBar()->actions().at(index)->menu()), expected) << index;
   QMenu* zoom = MenuItem(*ViewMenu(*FForm), u"Zoom"_s)->menu();
@@ -657,10 +661,121 @@ TEST_F(PipelineStageEditing, TheWindowsMenuBarHoldsItsCommandsAndTheDataSourceDe
   EXPECT_TRUE(own->isChecked());
   EXPECT_TRUE(MenuItem(*window, u"Next Window"_s));
 
+  // Export Result acts on the pipeline the window edits: enabled as the File menu opens.
+  QMenu* file = FForm->MainMenuBar()->actions().at(0)->menu();
+  FForm->ExportResultAction()->setEnabled(false);
+  emit file->aboutToShow();
+  EXPECT_TRUE(FForm->ExportResultAction()->isEnabled());
+
   TChartsDataSourceAggregationPipelineMONGODBForm embedded;
   embedded.show();
   EXPECT_FALSE(embedded.Designer()->MainMenuBar()->isVisible());
   EXPECT_FALSE(embedded.Designer()->Frame()->SnippetPanel()->isVisible());
+  // The host saves with its own button: the window's Save, Run, Explain and Export Result stay
+  // out of sight.
+  for (QAction* hidden : {embedded.Designer()->SaveAction(), embedded.Designer()->RunAction(),
+                          embedded.Designer()->ExplainAction(), embedded.Designer()->ExportResultAction()})
+    EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+}
+
+// The tool bar's items in their order, as the user sees them on each page; Import Aggregation
+// Pipeline shows only for a host that takes it. Each command answers its key.
+TEST_F(PipelineStageEditing, TheToolBarShowsItsCommandsInOrderAndEachCommandHasItsKey)
+{
+  Open();
+  FForm->show();
+  auto* bar = FForm->findChild<QToolBar*>(u"ToolBar"_s);
+  ASSERT_TRUE(bar);
+  const auto shown = [bar] {
+    QStringList items;
+    for (QAction* action : bar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      if (action->isVisible())
+        items << (action->isSeparator() ? u"-"_s : button ? button->text() : action->text());
+    }
+    return items;
+  };
+  const QStringList tail{u"-"_s, u"Preview All"_s, u"Run"_s, u"Explain"_s, u"Stop"_s};
+  EXPECT_EQ(shown(), QStringList({u"Save"_s, u"Import Query"_s}) + tail);
+  FForm->Pages()->setCurrentWidget(FForm->ScriptPreview());
+  EXPECT_EQ(shown(), QStringList({u"Save"_s, u"Export Query"_s}) + tail);
+  FForm->Pages()->setCurrentWidget(Frame());
+  int imports = 0;
+  FForm->SetImportAggregationPipelineCallback([&imports] { ++imports; });
+  EXPECT_EQ(shown(), QStringList({u"Save"_s, u"Import Query"_s, u"Import Aggregation Pipeline"_s}) + tail);
+  FForm->ImportAggregationPipelineAction()->trigger();
+  EXPECT_EQ(imports, 1);
+
+  const std::pair<QAction*, QKeySequence> keys[] = {
+    {FForm->NewAction(), QKeySequence(u"Ctrl+N"_s)},          {FForm->SaveAction(), QKeySequence(u"Ctrl+S"_s)},
+    {FForm->SaveAsAction(), QKeySequence(u"Ctrl+Shift+S"_s)}, {FForm->RunAction(), QKeySequence(u"Ctrl+R"_s)},
+    {FForm->StopAction(), QKeySequence(u"Ctrl+T"_s)},         {FForm->HelpAction(), QKeySequence(u"F1"_s)},
+    {FForm->OfficialDocAction(), QKeySequence(u"Ctrl+F1"_s)}, {FForm->FindAction(), QKeySequence(u"Ctrl+F"_s)}};
+  for (const auto& [action, key] : keys)
+    EXPECT_EQ(action->shortcut(), key) << action->text().toStdString();
+
+  // Run and Explain change nothing and leave no busy cursor behind.
+  const QStringList before{StageMQL(*Frame(), 0), StageMQL(*Frame(), 1), StageMQL(*Frame(), 2)};
+  for (QAction* action : {FForm->RunAction(), FForm->ExplainAction()}) {
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << action->text().toStdString();
+  }
+  EXPECT_EQ((QStringList{StageMQL(*Frame(), 0), StageMQL(*Frame(), 1), StageMQL(*Frame(), 2)}), before);
+  EXPECT_TRUE(FForm->CanClose());
+}
+
+// Stop's key ends a running preview; F1 asks the manual, here on a desktop that has no program
+// for it, which a box then says.
+TEST_F(PipelineStageEditing, CtrlTStopsARunningPreviewAndF1AsksForTheManual)
+{
+  Open();
+  FForm->show();
+  FForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  QSignalSpy stopped(FForm->StopAction(), &QAction::triggered);
+  QSignalSpy finished(Frame(), &TAggregationPipelineDesignFrame::PreviewFinished);
+  FForm->PreviewAllAction()->trigger();
+  ASSERT_TRUE(Frame()->IsProcessing());
+  // The controls the keyboard was in are disabled while the preview runs: the key still acts.
+  QTest::keyClick(FForm.get(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(stopped.count(), 1);
+  ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+
+  QTemporaryDir nothing;
+  const QByteArray searchPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(nothing.path()));
+  const auto restore = qScopeGuard([&searchPath] { qputenv("PATH", searchPath); });
+  FBoxes.clear();
+  Frame()->DiagramView()->setFocus();
+  QTest::keyClick(Frame()->DiagramView(), Qt::Key_F1);
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  const QString told = FBoxes.constFirst();
+  EXPECT_TRUE(told.startsWith(u"The manual could not be opened"_s)) << told.toStdString();
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(ManualPath()))) << told.toStdString();
+}
+
+// Copy and Paste act on the text box that has the keyboard: here the stage's text.
+TEST_F(PipelineStageEditing, CopyAndPasteActOnTheStagesTextThatHasTheKeyboard)
+{
+  Open();
+  FForm->show();
+  FForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  ShowStageText(2);
+  auto* text = qobject_cast<QPlainTextEdit*>(Frame()->ScriptEditor()->Editor()->Widget());
+  ASSERT_TRUE(text);
+  text->setFocus();
+  text->selectAll();
+  QGuiApplication::clipboard()->clear();
+  FForm->CopyAction()->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), StageMQL(*Frame(), 2));
+  const QString pasted = u"{ path: '$lines', preserveNullAndEmptyArrays: true }"_s;
+  ASSERT_NE(StageMQL(*Frame(), 2), pasted);
+  QGuiApplication::clipboard()->setText(pasted);
+  text->selectAll();
+  FForm->PasteAction()->trigger();
+  EXPECT_EQ(StageMQL(*Frame(), 2), pasted);
 }
 
 TEST_F(PipelineStageEditing, CreateSnippetOpensTheSnippetDesignerWithTheSelectedText)
@@ -726,14 +841,16 @@ TEST_F(PipelineStageEditing, WhileAPreviewRunsOnlyStopActs)
   FForm->PreviewAllAction()->trigger();
   ASSERT_TRUE(Frame()->IsProcessing());
   EXPECT_TRUE(FForm->StopAction()->isEnabled());
-  EXPECT_FALSE(FForm->PreviewAllAction()->isEnabled());
-  EXPECT_FALSE(FForm->ImportQueryAction()->isEnabled());
+  for (QAction* action : {FForm->PreviewAllAction(), FForm->ImportQueryAction(), FForm->SaveAction(),
+                          FForm->RunAction(), FForm->ExplainAction()})
+    EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
   // Export Query stands on the Script Preview page only.
   FForm->Pages()->setCurrentWidget(FForm->ScriptPreview());
   EXPECT_FALSE(FForm->ExportQueryAction()->isEnabled());
   ASSERT_TRUE(finished.wait(30000));
   EXPECT_FALSE(FForm->StopAction()->isEnabled());
-  EXPECT_TRUE(FForm->PreviewAllAction()->isEnabled());
+  for (QAction* action : {FForm->PreviewAllAction(), FForm->SaveAction(), FForm->RunAction(), FForm->ExplainAction()})
+    EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
   EXPECT_TRUE(FForm->ExportQueryAction()->isEnabled());
   FForm->Pages()->setCurrentWidget(Frame());
   EXPECT_TRUE(FForm->ImportQueryAction()->isEnabled());
