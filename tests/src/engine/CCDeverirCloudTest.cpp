@@ -1,0 +1,180 @@
+// The cloud members of the facade over the core library: the typed-text checks, the error queue
+// by ticket and the sign-in conversation as the notifications the cloud forms observe, against the
+// tests' cloud service on loopback.
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "startup/EngineCallbacks.h"
+
+#include "support/CloudTestService.h"
+#include "support/FacadeContext.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TCloudNotice {
+  QString Name;
+  TDeverirHandle Subject = 0;
+  void* UserInfo = nullptr;
+};
+
+std::mutex CloudNoticeLock;
+QList<TCloudNotice> CloudNotices;
+
+void RecordCloudNotice(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+{
+  const std::lock_guard lock(CloudNoticeLock);
+  CloudNotices.append({QString::fromUtf8(name), subject, userInfo});
+}
+
+class CCDeverirCloud : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    RegisterEngineCallbacks();
+    FCenter = LibCC::notificationCenterCreate(FFacade.Handle(), RecordCloudNotice);
+    for (const char* name : {"QwsSigningIn", "QwsSignedIn", "QwsSignInFailed", "QwsSignInExpired", "QwsMaintenance",
+                             "QwsShow2FAAndSignInRequired", "QwsShowAgreementAndSignInRequired", "QwsSigningOut",
+                             "QwsSignedOut", "QwsSignOutCancelled"})
+      LibCC::notificationCenterAddObserver(FCenter, this, this, "On", name, 0, nullptr);
+    FUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FCloud = CCDeverir->deverirSyncDefineCloudInstance(FUuid, FService.Address(), true);
+    TakeSeen();
+  }
+  void TearDown() override
+  {
+    LibCC::notificationCenterRemoveAllObserver(FCenter, this);
+    LibCC::notificationCenterFree(FCenter);
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+  }
+
+  static QList<TCloudNotice> TakeSeen()
+  {
+    const std::lock_guard lock(CloudNoticeLock);
+    return std::exchange(CloudNotices, {});
+  }
+  static QStringList Names(const QList<TCloudNotice>& seen)
+  {
+    QStringList names;
+    for (const TCloudNotice& s : seen)
+      names.append(s.Name);
+    return names;
+  }
+  static int32_t TicketOf(const TCloudNotice& seen) { return int32_t(reinterpret_cast<intptr_t>(seen.UserInfo)); }
+
+  TFacadeContext FFacade;
+  TCloudTestService FService{false};
+  TDeverirHandle FCenter = 0;
+  QString FUuid;
+  TDeverirHandle FCloud = 0;
+};
+
+TEST_F(CCDeverirCloud, TheSignInConversationArrivesAsNotificationsOfTheCloudObject)
+{
+  TCloudTestAccount account{u"user@example.com"_s, u"correct horse battery"_s};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  ASSERT_NE(FCloud, 0u);
+
+  CCDeverir->deverirSyncSignIn(FCloud, account.UserId, account.Password, nullptr);
+  QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, u"QwsShow2FAAndSignInRequired"_s}));
+  EXPECT_EQ(seen[1].Subject, FCloud);
+  const TQws2FAInfo info = CCDeverir->deverirSyncObtain2FAInfo(seen[1].UserInfo);
+  EXPECT_EQ(info.signInInfo, seen[1].UserInfo);
+  EXPECT_EQ(info.maskedInfo, u"u***@example.com"_s);
+  EXPECT_EQ(info.resendIntervalSeconds, 30);
+  int unknown = 0;
+  EXPECT_EQ(CCDeverir->deverirSyncObtain2FAInfo(&unknown).maskedInfo, QString());
+
+  CCDeverir->deverirSyncSignIn2FA(FCloud, info.signInInfo, u"111111"_s, nullptr);
+  seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsSignInFailed"_s});
+  const int32_t ticket = TicketOf(seen[0]);
+  EXPECT_EQ(CCDeverir->qwsPeekErrorMessage(ticket), u"The verification code is wrong."_s);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(ticket), u"The verification code is wrong."_s);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(ticket), QString());
+
+  CCDeverir->deverirSyncSignIn2FA(FCloud, info.signInInfo, account.TwoFactorCode, nullptr);
+  seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsSignedIn"_s});
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[0].UserInfo), FUuid);
+  EXPECT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_FALSE(CCDeverir->deverirSyncClearCloudInstanceCache(FUuid));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"Sign out of the cloud before clearing its cache."_s);
+
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+  EXPECT_EQ(Names(TakeSeen()), (QStringList{u"QwsSigningOut"_s, u"QwsSignedOut"_s}));
+  EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_TRUE(CCDeverir->deverirSyncClearCloudInstanceCache(FUuid));
+}
+
+TEST_F(CCDeverirCloud, RefusalsAndMaintenanceArriveWithTheirTicketOrSession)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  const struct {
+    const char* Label;
+    TDeverirHandle Cloud;
+    QString UserId;
+    QString Notice;
+    QString Message;
+  } cases[] = {
+    {"not a cloud object", 0, u"user@example.com"_s, u"QwsSignInFailed"_s, u"The cloud account is not known."_s},
+    {"not a user ID", 1, u"user"_s, u"QwsSignInFailed"_s, u"\"user\" is not a user ID: a user ID is an e-mail address."_s},
+    {"public cloud without an address", 2, u"user@example.com"_s, u"QwsSignInFailed"_s,
+     u"No public cloud service is configured."_s},
+  };
+  CCDeverir->deverirSyncSetPublicCloudAddress(QString());
+  const TDeverirHandle publicCloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, QString(), true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const TDeverirHandle cloud = c.Cloud == 1 ? FCloud : c.Cloud == 2 ? publicCloud : 0;
+    CCDeverir->deverirSyncSignIn(cloud, c.UserId, u"correct horse battery"_s, nullptr);
+    const QList<TCloudNotice> seen = TakeSeen();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().Name, c.Notice);
+    EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(TicketOf(seen.last())), c.Message);
+  }
+  EXPECT_TRUE(FService.Requests().isEmpty());
+
+  FService.SetMaintenance(true);
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, u"QwsMaintenance"_s}));
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[1].UserInfo), FUuid);
+  EXPECT_TRUE(CCDeverir->deverirSyncIsUnderMaintenance(FUuid));
+}
+
+TEST_F(CCDeverirCloud, TypedAccountTextsAreCheckedWithoutTheService)
+{
+  const struct {
+    QString Text;
+    bool Id, Name, Password;
+  } cases[] = {
+    {u"user@example.com"_s, true, true, true},
+    {u"user"_s, false, true, false},
+    {u"user@example"_s, false, true, true},
+    {u"Test User"_s, false, true, true},
+    {u"   "_s, false, false, false},
+    {QString(), false, false, false},
+    {u"line\nbreak@example.com"_s, false, false, false},
+    {QString(65, u'a'), false, false, true},
+    {QString(129, u'a'), false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.toStdString());
+    EXPECT_EQ(CCDeverir->deverirIDObtainIsValidDeverirID(c.Text), c.Id);
+    EXPECT_EQ(CCDeverir->deverirIDObtainIsValidUserName(c.Text), c.Name);
+    EXPECT_EQ(CCDeverir->deverirIDObtainIsValidPassword(c.Text, 0), c.Password);
+  }
+}
+
+} // namespace
