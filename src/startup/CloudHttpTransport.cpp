@@ -4,6 +4,7 @@
 #include "core/DeverirOptions.h"
 #include "core/StoredSecrets.h"
 #include "engine/CCDeverir.h"
+#include "platform/DeverirRegistry.h"
 #include "startup/QSYHttp.h"
 
 #include <QFile>
@@ -120,3 +121,17 @@ void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResul
 }
 
 void RegisterCloudHttpTransport() { TCCDeverir::registerCloudHttpTransport(&PerformCloudHttpRequest); }
+
+QString PublicCloudAddressSetting()
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(ProductKey + QStringLiteral("\\Cloud")))
+    return QString();
+  return registry.ReadString(QString::fromLatin1(PublicCloudAddressValue)).value_or(QString()).trimmed();
+}
+
+void ApplyPublicCloudAddressSetting()
+{
+  if (CCDeverir)
+    CCDeverir->deverirSyncSetPublicCloudAddress(PublicCloudAddressSetting());
+}

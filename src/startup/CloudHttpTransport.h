@@ -5,7 +5,16 @@
 
 #include "cc.h"
 
+#include <QString>
+
 // Carries one request (TCCCloudHttpTransport); the engine calls it on the request's thread.
 void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResult* result);
 // Hands it to the engine; start-up calls it once the core library is loaded.
 void RegisterCloudHttpTransport();
+
+// The public cloud's address: the value PublicCloudAddress of the settings key Cloud, empty by
+// default (no public cloud service).
+inline constexpr char PublicCloudAddressValue[] = "PublicCloudAddress";
+QString PublicCloudAddressSetting();
+// Hands the setting to the engine through the facade.
+void ApplyPublicCloudAddressSetting();

@@ -8,6 +8,11 @@
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdint>
 
 namespace Engine {
@@ -67,7 +72,255 @@ void RunSignInStep(TDeverirHandle context, TDeverirHandle hCloud, bool announce,
   PostSignInStep(context, hCloud, uuid, step(uuid));
 }
 
+QString UnknownCloud() { return QStringLiteral("The cloud account is not known."); }
+
+// The instance of a cloud object; an unknown one files its failure as the thread's last error.
+QString InstanceOf(TDeverirHandle hCloud)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty())
+    SetLastCloudErrorTicket(FileCloudError(UnknownCloud()));
+  return uuid;
+}
+
+void HandOutJson(const QJsonValue& value, char** out)
+{
+  if (!out)
+    return;
+  const QByteArray text = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                          : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+  *out = DuplicateText(text);
+}
+
+QJsonArray ArrayOf(const char* json) { return QJsonDocument::fromJson(QByteArray(json ? json : "")).array(); }
+
+// The avatar file of a user as far as it is cached; empty when it is not.
+QString CachedAvatar(const QString& uuid, const QString& userUuid)
+{
+  const QString path = CloudCacheFolder(uuid) + QStringLiteral("/avatar-%1.png").arg(userUuid);
+  return QFileInfo::exists(path) ? path : QString();
+}
+
+QJsonObject MemberJson(const QString& uuid, const TCloudMember& member)
+{
+  const QString avatar = CachedAvatar(uuid, member.UserUuid);
+  return {{QStringLiteral("userUuid"), member.UserUuid},   {QStringLiteral("userId"), member.UserId},
+          {QStringLiteral("firstName"), member.FirstName}, {QStringLiteral("lastName"), member.LastName},
+          {QStringLiteral("rights"), member.Rights},       {QStringLiteral("registered"), member.Registered},
+          {QStringLiteral("avatarImagePath"), avatar},     {QStringLiteral("userInfoFetched"), true}};
+}
+
+QJsonObject ProjectJson(const TCloudProject& project)
+{
+  return {{QStringLiteral("projectUuid"), project.ProjectUuid}, {QStringLiteral("name"), project.Name},
+          {QStringLiteral("ownerUuid"), project.OwnerUuid}, {QStringLiteral("rights"), project.Rights}};
+}
+
+QList<TCloudMemberEntry> EntriesOf(const char* json, const char* key)
+{
+  QList<TCloudMemberEntry> entries;
+  for (const QJsonValue value : ArrayOf(json))
+    entries.append({value.toObject().value(QLatin1String(key)).toString(), value.toObject().value(u"rights").toInt()});
+  return entries;
+}
+
+// The activity templates' languages, in the order of their numbers.
+QString LanguageCode(int32_t language)
+{
+  static const char* const codes[] = {"en", "zh-Hant", "zh-Hans", "ja", "ko", "de", "fr",
+                                      "es", "pt",      "pl",      "ru", "id", "th"};
+  return QString::fromLatin1(language >= 0 && language < int32_t(std::size(codes)) ? codes[language] : "en");
+}
+
 } // namespace
+
+uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle, const char* cloudInstanceUUID, char** userJson,
+                                         char** quotaJson)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const std::optional<TCloudUser> user = FetchCloudUser(uuid);
+  const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
+  if (!quota)
+    return 0;
+  HandOutJson(QJsonObject{{QStringLiteral("userUuid"), user->UserUuid},
+                          {QStringLiteral("userId"), user->UserId},
+                          {QStringLiteral("firstName"), user->FirstName},
+                          {QStringLiteral("lastName"), user->LastName},
+                          {QStringLiteral("email"), user->Email},
+                          {QStringLiteral("avatarRevision"), user->AvatarRevision}},
+              userJson);
+  HandOutJson(QJsonObject{{QStringLiteral("plan"), quota->Plan},
+                          {QStringLiteral("storageUsedBytes"), qint64(quota->StorageUsedBytes)},
+                          {QStringLiteral("storageQuotaBytes"), qint64(quota->StorageQuotaBytes)},
+                          {QStringLiteral("projectsUsed"), quota->ProjectsUsed},
+                          {QStringLiteral("projectsQuota"), quota->ProjectsQuota},
+                          {QStringLiteral("membersPerProjectQuota"), quota->MembersPerProjectQuota}},
+              quotaJson);
+  return 1;
+}
+
+void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
+                                                  char** path)
+{
+  HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
+}
+
+uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, const char* userAvatarFilePath, void*)
+{
+  return UpdateCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userAvatarFilePath)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, void*)
+{
+  return DeleteCloudAvatar(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncFetchProjects(TDeverirHandle, TDeverirHandle hCloud, char** projectsJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const std::optional<QList<TCloudProject>> projects = uuid.isEmpty() ? std::nullopt : FetchCloudProjects(uuid);
+  if (!projects)
+    return 0;
+  QJsonArray array;
+  for (const TCloudProject& project : *projects)
+    array.append(ProjectJson(project));
+  HandOutJson(array, projectsJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectAdd(TDeverirHandle, TDeverirHandle hCloud, const char* projectName, char** projectJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const std::optional<TCloudProject> project = uuid.isEmpty() ? std::nullopt : AddCloudProject(uuid, TextOf(projectName));
+  if (!project)
+    return 0;
+  HandOutJson(ProjectJson(*project), projectJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectQuit(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                                      int64_t sizeToGet, char** candidatesJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const std::optional<QList<TCloudCandidate>> candidates =
+    uuid.isEmpty() ? std::nullopt : FetchCloudMemberCandidates(uuid, TextOf(projectUUID), sizeToGet);
+  if (!candidates)
+    return 0;
+  QJsonArray array;
+  for (const TCloudCandidate& candidate : *candidates)
+    array.append(QJsonObject{{QStringLiteral("userUuid"), candidate.UserUuid},
+                             {QStringLiteral("userId"), candidate.UserId},
+                             {QStringLiteral("firstName"), candidate.FirstName},
+                             {QStringLiteral("lastName"), candidate.LastName},
+                             {QStringLiteral("avatarImagePath"), CachedAvatar(uuid, candidate.UserUuid)}});
+  HandOutJson(array, candidatesJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                                     char** membersJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const std::optional<QList<TCloudMember>> members =
+    uuid.isEmpty() ? std::nullopt : FetchCloudMembers(uuid, TextOf(projectUUID));
+  if (!members)
+    return 0;
+  QJsonArray array;
+  for (const TCloudMember& member : *members)
+    array.append(MemberJson(uuid, member));
+  HandOutJson(array, membersJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                    const char* entriesJson, char** addedJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  if (uuid.isEmpty())
+    return 0;
+  QList<TCloudMember> added;
+  const bool done = AddCloudMembers(uuid, TextOf(projectUUID), EntriesOf(entriesJson, "userId"), added);
+  QJsonArray array;
+  for (const TCloudMember& member : added)
+    array.append(MemberJson(uuid, member));
+  HandOutJson(array, addedJson);
+  return done ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberUpdate(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                       const char* entriesJson, char** updatedJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  if (uuid.isEmpty())
+    return 0;
+  QList<TCloudMemberEntry> updated;
+  const bool done = UpdateCloudMembers(uuid, TextOf(projectUUID), EntriesOf(entriesJson, "userUuid"), updated);
+  QJsonArray array;
+  for (const TCloudMemberEntry& entry : updated)
+    array.append(QJsonObject{{QStringLiteral("userUuid"), entry.User}, {QStringLiteral("rights"), entry.Rights}});
+  HandOutJson(array, updatedJson);
+  return done ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberRemove(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                       const char* userUUIDsJson, char** removedJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  if (uuid.isEmpty())
+    return 0;
+  QStringList userUuids;
+  for (const QJsonValue value : ArrayOf(userUUIDsJson))
+    userUuids.append(value.toString());
+  QStringList removed;
+  const bool done = RemoveCloudMembers(uuid, TextOf(projectUUID), userUuids, removed);
+  HandOutJson(QJsonArray::fromStringList(removed), removedJson);
+  return done ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberCanModifyMember(TDeverirHandle, int32_t rights)
+{
+  return CloudRightsCanModifyMembers(rights) ? 1 : 0;
+}
+
+uint8_t DeverirSyncActivityFetchActivityTemplates(TDeverirHandle, TDeverirHandle hCloud, int32_t language,
+                                                  char** templatesJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const auto templates = uuid.isEmpty() ? std::nullopt : FetchCloudActivityTemplates(uuid, LanguageCode(language));
+  if (!templates)
+    return 0;
+  QJsonArray array;
+  for (const auto& [id, content] : *templates)
+    array.append(QJsonObject{{QStringLiteral("templateId"), id}, {QStringLiteral("content"), content}});
+  HandOutJson(array, templatesJson);
+  return 1;
+}
+
+uint8_t DeverirSyncActivityFetchActivities(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                           const char* objectUUID, int32_t page, int64_t unixTime, int64_t limit,
+                                           char** activitiesJson)
+{
+  if (activitiesJson)
+    *activitiesJson = nullptr;
+  const QString uuid = InstanceOf(hCloud);
+  const TCloudActivityPage kind = page == 1 ? TCloudActivityPage::Older
+                                  : page == 2 ? TCloudActivityPage::Newer
+                                              : TCloudActivityPage::Newest;
+  const std::optional<QByteArray> json =
+    uuid.isEmpty() ? std::nullopt
+                   : FetchCloudActivities(uuid, TextOf(projectUUID), TextOf(objectUUID), kind, unixTime, limit);
+  if (!json)
+    return 0;
+  if (activitiesJson)
+    *activitiesJson = DuplicateText(*json);
+  return 1;
+}
 
 uint8_t DeverirIDObtainIsValidDeverirID(TDeverirHandle, const char* deverirID)
 {

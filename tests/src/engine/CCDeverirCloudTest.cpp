@@ -3,7 +3,12 @@
 // tests' cloud service on loopback.
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "core/DeverirOptions.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/CloudHttpTransport.h"
 #include "startup/EngineCallbacks.h"
+
+#include "cloud/EngineCloudAccounts.h"
 
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
@@ -175,6 +180,84 @@ TEST_F(CCDeverirCloud, TypedAccountTextsAreCheckedWithoutTheService)
     EXPECT_EQ(CCDeverir->deverirIDObtainIsValidUserName(c.Text), c.Name);
     EXPECT_EQ(CCDeverir->deverirIDObtainIsValidPassword(c.Text, 0), c.Password);
   }
+}
+
+TEST_F(CCDeverirCloud, ProjectsAndMembersComeAsRecordsAndOnlyWhatTheServiceDidIsReportedDone)
+{
+  const TCloudTestAccount owner = FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  const TCloudTestAccount reader = FService.AddAccount({u"reader@example.com"_s, u"correct horse battery"_s});
+  CCDeverir->deverirSyncSignIn(FCloud, owner.UserId, owner.Password, nullptr);
+  ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+
+  TCloudProjectInfo project;
+  ASSERT_TRUE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Sales"_s, project, nullptr));
+  EXPECT_EQ(project.rights, CloudProjectRightsFull);
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Line\nbreak"_s, project, nullptr));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"A project name cannot hold control characters such as line breaks or tabs."_s);
+  QList<TCloudProjectInfo> projects;
+  ASSERT_TRUE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  ASSERT_EQ(projects.size(), 1);
+  EXPECT_EQ(projects.first().projectUUID, project.projectUUID);
+
+  FService.RefuseMemberIds({u"blocked@example.com"_s});
+  QList<STCloudProjectMemberInfo> added;
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectMemberAdd(
+    FCloud, project.projectUUID,
+    {{reader.UserId, CloudProjectRightsWrite}, {u"blocked@example.com"_s, CloudProjectRightsRead}}, added, nullptr));
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(added.first().userUUID, reader.UserUuid);
+  EXPECT_EQ(added.first().rights, CloudProjectRightsWrite);
+  EXPECT_TRUE(added.first().isRegistered);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"blocked@example.com: blocked@example.com may not join."_s);
+
+  QList<STCloudProjectMemberInfo> members;
+  ASSERT_TRUE(CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(FCloud, project.projectUUID, members));
+  ASSERT_EQ(members.size(), 2);
+  EXPECT_EQ(members[0].rights, CloudProjectRightsFull);
+  EXPECT_EQ(members[1].userID, reader.UserId);
+
+  QList<STCloudProjectMemberUpdateEntry> updated;
+  ASSERT_TRUE(CCDeverir->deverirSyncProjectMemberUpdate(FCloud, project.projectUUID,
+                                                        {{reader.UserUuid, CloudProjectRightsManage}}, &updated, nullptr));
+  ASSERT_EQ(updated.size(), 1);
+  EXPECT_EQ(updated.first().rights, CloudProjectRightsManage);
+  EXPECT_TRUE(CCDeverir->deverirSyncProjectMemberUpdate(FCloud, project.projectUUID,
+                                                        {{reader.UserUuid, CloudProjectRightsRead}}, nullptr, nullptr));
+  QStringList removed;
+  ASSERT_TRUE(
+    CCDeverir->deverirSyncProjectMemberRemove(FCloud, project.projectUUID, {reader.UserUuid}, &removed, nullptr));
+  EXPECT_EQ(removed, QStringList{reader.UserUuid});
+  EXPECT_TRUE(FService.Project(project.projectUUID).Members.isEmpty());
+  EXPECT_TRUE(CCDeverir->deverirSyncProjectMemberCanModifyMember(CloudProjectRightsManage));
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectMemberCanModifyMember(CloudProjectRightsWrite));
+
+  QList<STCloudActivityTemplate> templates;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchActivityTemplates(FCloud, CloudLanguageEnglish, templates));
+  ASSERT_EQ(templates.size(), 1);
+  EXPECT_EQ(templates.first().templateID, u"object-updated"_s);
+  QString page = u"earlier"_s;
+  bool noMore = false;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(FCloud, project.projectUUID, -1, 50, page, noMore));
+  EXPECT_TRUE(noMore);
+  EXPECT_TRUE(page.contains(u"\"activities\":[]"_s)) << page.toStdString();
+  page = u"earlier"_s;
+  EXPECT_FALSE(CCDeverir->deverirSyncActivityFetchProjectActivitiesNewest(0, project.projectUUID, 50, page));
+  EXPECT_EQ(page, QString());
+}
+
+TEST_F(CCDeverirCloud, ThePublicCloudAnswersAtTheAddressOfItsSetting)
+{
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Cloud"_s, true));
+  for (const QString& address : {u"https://cloud.example.com:8443"_s, QString()}) {
+    ASSERT_TRUE(registry.WriteString(QString::fromLatin1(PublicCloudAddressValue), u"  "_s + address));
+    ApplyPublicCloudAddressSetting();
+    EXPECT_EQ(Engine::CloudInstanceOf(u"public"_s).value_or(Engine::TCloudInstance{}).Address, address);
+  }
+  ASSERT_TRUE(registry.DeleteValue(QString::fromLatin1(PublicCloudAddressValue)));
+  EXPECT_EQ(PublicCloudAddressSetting(), QString());
 }
 
 } // namespace
