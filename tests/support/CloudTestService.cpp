@@ -611,7 +611,7 @@ private:
     socket->write(Head(answer.Status, answer.ContentType, answer.Body.size()) + answer.Body);
   }
 
-  void Misbehave(QTcpSocket* socket, TCloudFault fault)
+  static void Misbehave(QTcpSocket* socket, TCloudFault fault)
   {
     switch (fault) {
     case TCloudFault::ServerError:
@@ -624,7 +624,7 @@ private:
       Write(socket, {200, "{\"padding\": \"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"});
       break;
     case TCloudFault::NoAnswer:
-      FHeld.append(socket);
+      // The request stays unanswered; the socket goes when the client gives up.
       break;
     case TCloudFault::Dropped:
       socket->write(Head(200, "application/json", 4096) + "{\"projects\": [");
@@ -635,7 +635,6 @@ private:
   }
 
   std::shared_ptr<TState> FState;
-  QList<QTcpSocket*> FHeld;
 };
 
 TCloudTestService::TCloudTestService(bool tls) : FState(std::make_shared<TState>()), FTls(tls)
@@ -665,7 +664,16 @@ TCloudTestService::TCloudTestService(bool tls) : FState(std::make_shared<TState>
 
 TCloudTestService::~TCloudTestService()
 {
-  QMetaObject::invokeMethod(FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+  // The server goes on its own thread, through a carrier as it came.
+  auto* stopper = new QObject;
+  stopper->moveToThread(&FThread);
+  QMetaObject::invokeMethod(
+    stopper,
+    [this, stopper] {
+      delete FServer;
+      stopper->deleteLater();
+    },
+    Qt::BlockingQueuedConnection);
   FThread.quit();
   FThread.wait();
 }

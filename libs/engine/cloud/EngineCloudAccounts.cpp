@@ -775,6 +775,9 @@ std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& 
     return std::nullopt;
   QList<TCloudCandidate> candidates;
   for (const QJsonValue value : answer.Json.value(u"candidates").toArray()) {
+    // A service that sends more than was asked for is read only that far.
+    if (candidates.size() >= sizeToGet)
+      break;
     const QJsonObject json = value.toObject();
     candidates.append({json.value(u"userUuid").toString(), json.value(u"userId").toString(),
                        json.value(u"firstName").toString(), json.value(u"lastName").toString()});

@@ -63,6 +63,14 @@ TDeverirHandle DefineCloudObject(const QString& cloudInstanceUuid, const QString
   return object;
 }
 
+TDeverirHandle CloudObjectOf(const QString& cloudInstanceUuid)
+{
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  const auto found = objects.ByUuid.find(cloudInstanceUuid);
+  return found == objects.ByUuid.end() ? 0 : found->second;
+}
+
 QString CloudInstanceUuidOf(TDeverirHandle hCloud)
 {
   if (!hCloud || ObjectTypeOf(hCloud) != int32_t(CloudType))

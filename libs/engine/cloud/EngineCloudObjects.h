@@ -16,6 +16,8 @@ inline constexpr int32_t CloudInstanceUUID = 0, Host = 1, Port = 2, VerifyServer
 // Defines the instance (DefineCloudInstance) and gives its cloud object, made on first use; nil
 // for a UUID that is empty.
 TDeverirHandle DefineCloudObject(const QString& cloudInstanceUuid, const QString& address, bool verifyCertificate);
+// The cloud object of an instance; nil before it was defined.
+TDeverirHandle CloudObjectOf(const QString& cloudInstanceUuid);
 // The instance UUID of a cloud object; empty for a handle that is no cloud object.
 QString CloudInstanceUuidOf(TDeverirHandle hCloud);
 

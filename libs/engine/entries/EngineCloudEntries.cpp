@@ -74,6 +74,28 @@ void RunSignInStep(TDeverirHandle context, TDeverirHandle hCloud, bool announce,
 
 QString UnknownCloud() { return QStringLiteral("The cloud account is not known."); }
 
+// Tells the context, once, when a request ended the session because the service no longer
+// accepts it: the forms then show the expired page instead of trying again.
+class TExpiryWatch {
+public:
+  TExpiryWatch(TDeverirHandle context, const QString& uuid)
+    : FContext(context), FUuid(uuid), FWasSignedIn(IsCloudSignedIn(uuid))
+  {
+  }
+  ~TExpiryWatch()
+  {
+    if (FWasSignedIn && !IsCloudSignedIn(FUuid) && IsCloudSessionExpired(FUuid))
+      NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
+  }
+  TExpiryWatch(const TExpiryWatch&) = delete;
+  TExpiryWatch& operator=(const TExpiryWatch&) = delete;
+
+private:
+  TDeverirHandle FContext;
+  QString FUuid;
+  bool FWasSignedIn;
+};
+
 // The instance of a cloud object; an unknown one files its failure as the thread's last error.
 QString InstanceOf(TDeverirHandle hCloud)
 {
@@ -134,10 +156,11 @@ QString LanguageCode(int32_t language)
 
 } // namespace
 
-uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle, const char* cloudInstanceUUID, char** userJson,
+uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* cloudInstanceUUID, char** userJson,
                                          char** quotaJson)
 {
   const QString uuid = TextOf(cloudInstanceUUID);
+  const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudUser> user = FetchCloudUser(uuid);
   const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
   if (!quota)
@@ -175,9 +198,10 @@ uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle, const char* cloudInstanceUUI
   return DeleteCloudAvatar(TextOf(cloudInstanceUUID)) ? 1 : 0;
 }
 
-uint8_t DeverirSyncFetchProjects(TDeverirHandle, TDeverirHandle hCloud, char** projectsJson)
+uint8_t DeverirSyncFetchProjects(TDeverirHandle context, TDeverirHandle hCloud, char** projectsJson)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   const std::optional<QList<TCloudProject>> projects = uuid.isEmpty() ? std::nullopt : FetchCloudProjects(uuid);
   if (!projects)
     return 0;
@@ -188,9 +212,10 @@ uint8_t DeverirSyncFetchProjects(TDeverirHandle, TDeverirHandle hCloud, char** p
   return 1;
 }
 
-uint8_t DeverirSyncProjectAdd(TDeverirHandle, TDeverirHandle hCloud, const char* projectName, char** projectJson, void*)
+uint8_t DeverirSyncProjectAdd(TDeverirHandle context, TDeverirHandle hCloud, const char* projectName, char** projectJson, void*)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudProject> project = uuid.isEmpty() ? std::nullopt : AddCloudProject(uuid, TextOf(projectName));
   if (!project)
     return 0;
@@ -198,16 +223,18 @@ uint8_t DeverirSyncProjectAdd(TDeverirHandle, TDeverirHandle hCloud, const char*
   return 1;
 }
 
-uint8_t DeverirSyncProjectQuit(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID, void*)
+uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
 }
 
-uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                                       int64_t sizeToGet, char** candidatesJson)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   const std::optional<QList<TCloudCandidate>> candidates =
     uuid.isEmpty() ? std::nullopt : FetchCloudMemberCandidates(uuid, TextOf(projectUUID), sizeToGet);
   if (!candidates)
@@ -223,10 +250,11 @@ uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle, TDeverirHa
   return 1;
 }
 
-uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                                      char** membersJson)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   const std::optional<QList<TCloudMember>> members =
     uuid.isEmpty() ? std::nullopt : FetchCloudMembers(uuid, TextOf(projectUUID));
   if (!members)
@@ -238,10 +266,11 @@ uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle, TDeverirHan
   return 1;
 }
 
-uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                     const char* entriesJson, char** addedJson, void*)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   if (uuid.isEmpty())
     return 0;
   QList<TCloudMember> added;
@@ -253,10 +282,11 @@ uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle, TDeverirHandle hCloud, const
   return done ? 1 : 0;
 }
 
-uint8_t DeverirSyncProjectMemberUpdate(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+uint8_t DeverirSyncProjectMemberUpdate(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                        const char* entriesJson, char** updatedJson, void*)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   if (uuid.isEmpty())
     return 0;
   QList<TCloudMemberEntry> updated;
@@ -268,10 +298,11 @@ uint8_t DeverirSyncProjectMemberUpdate(TDeverirHandle, TDeverirHandle hCloud, co
   return done ? 1 : 0;
 }
 
-uint8_t DeverirSyncProjectMemberRemove(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+uint8_t DeverirSyncProjectMemberRemove(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                        const char* userUUIDsJson, char** removedJson, void*)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   if (uuid.isEmpty())
     return 0;
   QStringList userUuids;
@@ -288,10 +319,11 @@ uint8_t DeverirSyncProjectMemberCanModifyMember(TDeverirHandle, int32_t rights)
   return CloudRightsCanModifyMembers(rights) ? 1 : 0;
 }
 
-uint8_t DeverirSyncActivityFetchActivityTemplates(TDeverirHandle, TDeverirHandle hCloud, int32_t language,
+uint8_t DeverirSyncActivityFetchActivityTemplates(TDeverirHandle context, TDeverirHandle hCloud, int32_t language,
                                                   char** templatesJson)
 {
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   const auto templates = uuid.isEmpty() ? std::nullopt : FetchCloudActivityTemplates(uuid, LanguageCode(language));
   if (!templates)
     return 0;
@@ -302,13 +334,14 @@ uint8_t DeverirSyncActivityFetchActivityTemplates(TDeverirHandle, TDeverirHandle
   return 1;
 }
 
-uint8_t DeverirSyncActivityFetchActivities(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+uint8_t DeverirSyncActivityFetchActivities(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                            const char* objectUUID, int32_t page, int64_t unixTime, int64_t limit,
                                            char** activitiesJson)
 {
   if (activitiesJson)
     *activitiesJson = nullptr;
   const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
   const TCloudActivityPage kind = page == 1 ? TCloudActivityPage::Older
                                   : page == 2 ? TCloudActivityPage::Newer
                                               : TCloudActivityPage::Newest;

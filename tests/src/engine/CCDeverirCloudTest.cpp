@@ -247,6 +247,28 @@ TEST_F(CCDeverirCloud, ProjectsAndMembersComeAsRecordsAndOnlyWhatTheServiceDidIs
   EXPECT_EQ(page, QString());
 }
 
+TEST_F(CCDeverirCloud, ASessionTheServiceNoLongerAcceptsIsToldOnceAndNotRetried)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+  FService.ExpireSessions();
+  FService.ClearRequests();
+  QList<TCloudProjectInfo> projects;
+  EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsSignInExpired"_s});
+  EXPECT_EQ(seen[0].Subject, FCloud);
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[0].UserInfo), FUuid);
+  EXPECT_EQ(FService.Requests().size(), 1);
+  // Signed out now: the next request is refused here, and told no more.
+  EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"The account is not signed in."_s);
+  EXPECT_TRUE(TakeSeen().isEmpty());
+  EXPECT_EQ(FService.Requests().size(), 1);
+}
+
 TEST_F(CCDeverirCloud, ThePublicCloudAnswersAtTheAddressOfItsSetting)
 {
   TDeverirRegistry registry;
