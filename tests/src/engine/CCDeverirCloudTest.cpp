@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -267,6 +269,32 @@ TEST_F(CCDeverirCloud, ASessionTheServiceNoLongerAcceptsIsToldOnceAndNotRetried)
             u"The account is not signed in."_s);
   EXPECT_TRUE(TakeSeen().isEmpty());
   EXPECT_EQ(FService.Requests().size(), 1);
+}
+
+TEST_F(CCDeverirCloud, CancellingASignInThatWaitsOnTheServiceEndsItWithOneMessage)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  FService.FailNext(TCloudFault::NoAnswer, u"/sign-in"_s);
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+    done = true;
+  });
+  // Once the service holds the request, as a closing window does, until the request has stopped.
+  while (FService.Requests().isEmpty())
+    std::this_thread::yield();
+  while (!done) {
+    CCDeverir->deverirSyncCancelSignIn(FCloud);
+    std::this_thread::yield();
+  }
+  worker.join();
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, u"QwsSignInFailed"_s}));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(TicketOf(seen[1])), u"The request to the cloud service was cancelled."_s);
+  EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  // The sign-in can be tried again.
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  EXPECT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
 }
 
 TEST_F(CCDeverirCloud, ThePublicCloudAnswersAtTheAddressOfItsSetting)

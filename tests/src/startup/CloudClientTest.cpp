@@ -390,6 +390,7 @@ TEST_F(CloudClient, AServiceThatRefusesConnectionsIsNamedInTheMessage)
 TEST_F(CloudClient, ARequestCancelledFromAnotherThreadEndsAtOnce)
 {
   SignIn();
+  FService.ClearRequests();
   FService.FailNext(TCloudFault::NoAnswer, u"/projects"_s);
   std::atomic<bool> done = false;
   QString message;
@@ -398,7 +399,9 @@ TEST_F(CloudClient, ARequestCancelledFromAnotherThreadEndsAtOnce)
       message = LastError();
     done = true;
   });
-  // Cancels until the request has started and stopped.
+  // Once the service holds the request, as a closing window does, until the request has stopped.
+  while (FService.Requests().isEmpty())
+    std::this_thread::yield();
   while (!done) {
     CancelCloudRequests(FCloud);
     std::this_thread::yield();
