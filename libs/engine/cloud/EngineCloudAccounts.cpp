@@ -63,6 +63,13 @@ bool IsPathSafe(const QString& uuid)
   return safe.match(uuid).hasMatch();
 }
 
+// A folder of the cloud's files, made for the user alone.
+bool MakeUserFolder(const QString& folder)
+{
+  return QDir().mkpath(folder) &&
+         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QString SessionFile(const QString& uuid)
 {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/deverir-dravent/cloud/"_s + uuid +
@@ -91,7 +98,8 @@ void StoreToken(const QString& uuid, const QByteArray& token)
     QFile::remove(path);
     return;
   }
-  QDir().mkpath(QFileInfo(path).path());
+  if (!MakeUserFolder(QFileInfo(path).path()))
+    return;
   QFile file(path);
   const QFile::Permissions userOnly = QFile::ReadOwner | QFile::WriteOwner;
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, userOnly) && file.setPermissions(userOnly))
@@ -243,7 +251,7 @@ TCloudMember MemberFrom(const QJsonObject& json)
 void WriteCacheFile(const QString& uuid, const QString& name, const QByteArray& bytes)
 {
   const QString folder = CloudCacheFolder(uuid);
-  if (folder.isEmpty() || !QDir().mkpath(folder))
+  if (folder.isEmpty() || !MakeUserFolder(folder))
     return;
   QFile file(folder + u'/' + name);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner))

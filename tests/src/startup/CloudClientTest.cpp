@@ -188,8 +188,11 @@ TEST_F(CloudClient, TheSessionTokenIsKeptEncipheredForTheUserAloneAndSignOutEnds
   EXPECT_FALSE(stored.contains(tokens.first().toUtf8()));
   EXPECT_FALSE(stored.contains(CloudPassword.toUtf8()));
   EXPECT_EQ(DecryptText(stored.trimmed()), tokens.first().toUtf8());
-  EXPECT_EQ(session.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-            QFile::Permissions());
+  const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                                    QFile::ExeGroup | QFile::ExeOther;
+  EXPECT_EQ(session.permissions() & others, QFile::Permissions());
+  EXPECT_EQ(QFile::permissions(QFileInfo(SessionFilePath()).path()) & others, QFile::Permissions());
+  EXPECT_EQ(QFile::permissions(CloudCacheFolder(FCloud)) & others, QFile::Permissions());
   // Only the sign-in itself carried the password.
   for (const TCloudTestRequest& request : FService.Requests())
     EXPECT_EQ(request.Body.contains(CloudPassword.toUtf8()), request.Path == u"/sign-in"_s) << request.Path.toStdString();
