@@ -31,7 +31,7 @@ set(DEVERIR_LAYERS
 
 # The engine's wings under libs/engine from the bottom up (docs/architecture.md). A file may
 # include its own wing and the wings below it. The loaded modules beside them stand apart.
-set(DEVERIR_ENGINE_WINGS store documents sql model query scene import services entries)
+set(DEVERIR_ENGINE_WINGS store documents sql model query scene import services cloud entries)
 set(DEVERIR_ENGINE_MODULES ssh importformats)
 
 # Feature folders: none of them includes another feature folder of its own rank. What two of them
@@ -254,7 +254,7 @@ function(_self_test dir)
   _write(${bad}/libs/engine/store/EngineContext.cpp "#include \"store/EngineContext.h\"\n#include \"sql/EngineServers.h\"")
   _write(${bad}/libs/engine/sql/EngineServers.h "#pragma once")
   _write(${bad}/libs/engine/scene/EngineScene.cpp "#include \"../store/EngineContext.h\"")
-  _write(${bad}/libs/engine/cloud/EngineCloud.h "#pragma once")
+  _write(${bad}/libs/engine/orbit/EngineOrbit.h "#pragma once")
   _write(${bad}/libs/engine/store/EngineObjects.cpp "#include \"EngineObjects.h\"\n#include \"widgets/Menu.h\"")
   _check_tree(${bad} found)
   set(expected
@@ -276,7 +276,7 @@ function(_self_test dir)
     "libs/engine/Images.cpp lies in no wing"
     "libs/engine/store/EngineContext.cpp includes \"sql/EngineServers.h\": store lies under sql"
     "libs/engine/scene/EngineScene.cpp includes \"../store/EngineContext.h\""
-    "libs/engine/cloud has no rank"
+    "libs/engine/orbit has no rank"
     "libs/engine/store/EngineObjects.cpp includes \"widgets/Menu.h\"")
   list(LENGTH found foundCount)
   list(LENGTH expected expectedCount)

@@ -10,6 +10,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev nettle-dev qtkeychain-qt6-dev
+  qt6-httpserver-dev qt6-websockets-dev openssl
   libssh-dev
   libbson-dev
   libhiredis-dev

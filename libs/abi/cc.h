@@ -111,6 +111,52 @@ static_assert(offsetof(STChartsTimeStructure, month) == 32, "month at 32");
 static_assert(offsetof(STChartsTimeStructure, year) == 36, "year at 36");
 static_assert(offsetof(STChartsTimeStructure, quarter) == 44, "quarter at 44");
 
+// One request of the engine's cloud client, carried out by the HTTP client the program registers
+// (registerCloudHttpTransport), on the calling thread. Every text is UTF-8 and read only during
+// the call; authorization is a secret that goes into the request alone, never into a log or a
+// message.
+typedef struct STCloudHttpRequest {
+  const char* method;        // "GET" or "POST"
+  const char* url;
+  const char* authorization; // the Authorization header's value; nil for none
+  const char* caBundleFile;  // nil: the program's own bundle, else the system's
+  const char* body;          // sent with a POST as application/json; nil for none
+  int64_t bodyLength;
+  int64_t answerCap;    // the most bytes of body the answer may bring
+  int32_t stallSeconds; // the transfer fails after this many seconds without a byte
+  uint8_t verifyPeer;   // nonzero: the server's certificate and name are checked
+  uint8_t padding[3];
+  uint8_t (*isCancelled)(void* cancelToken); // asked while the transfer runs; nonzero stops it
+  void* cancelToken;
+  void (*receive)(void* sink, const char* data, int64_t length); // the answer's body
+  void* sink;
+} STCloudHttpRequest;
+static_assert(offsetof(STCloudHttpRequest, answerCap) == 48, "cap at 48");
+static_assert(offsetof(STCloudHttpRequest, isCancelled) == 64, "cancel question at 64");
+static_assert(sizeof(STCloudHttpRequest) == 96, "the cloud request is 96 bytes");
+
+// Why a cloud request got no answer (STCloudHttpResult.failure).
+enum {
+  CC_CLOUD_HTTP_ANSWERED = 0,     // an answer came, whatever its status
+  CC_CLOUD_HTTP_NOT_FOUND = 1,    // the host name was not found
+  CC_CLOUD_HTTP_REFUSED = 2,      // the connection was refused or could not be made
+  CC_CLOUD_HTTP_STALLED = 3,      // nothing arrived for stallSeconds (or no connection in time)
+  CC_CLOUD_HTTP_CERTIFICATE = 4,  // the TLS handshake or the certificate check failed
+  CC_CLOUD_HTTP_CUT = 5,          // the connection ended before the whole answer arrived
+  CC_CLOUD_HTTP_TOO_LARGE = 6,    // the answer passed answerCap
+  CC_CLOUD_HTTP_CANCELLED = 7,    // isCancelled stopped it
+  CC_CLOUD_HTTP_OTHER = 8         // anything else; message says what
+};
+
+typedef struct STCloudHttpResult {
+  int32_t status;  // the HTTP status; 0 without an answer
+  int32_t failure; // CC_CLOUD_HTTP_*
+  char message[512]; // the client's own words for a failure, cut on a character boundary
+} STCloudHttpResult;
+static_assert(sizeof(STCloudHttpResult) == 520, "the cloud result is 520 bytes");
+
+typedef void (*TCCCloudHttpTransport)(const STCloudHttpRequest* request, STCloudHttpResult* result);
+
 #ifdef __cplusplus
 #include "ccrecords.h"
 #include "CompletionRecords.h"

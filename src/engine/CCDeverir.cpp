@@ -17,6 +17,7 @@ TCCDeverir::TCCDeverir()
     TCCDeverirChartsShelvesFamily(FCCHandle),
     TCCDeverirChartsStructureFamily(FCCHandle),
     TCCDeverirChartsWorkspaceFamily(FCCHandle),
+    TCCDeverirCloudFamily(FCCHandle),
     TCCDeverirConnFormsFamily(FCCHandle),
     TCCDeverirConnectionsFamily(FCCHandle),
     TCCDeverirContextFamily(FCCHandle),

@@ -22,6 +22,7 @@
 #include "engine/CCDeverirChartsShelves.h"
 #include "engine/CCDeverirChartsStructure.h"
 #include "engine/CCDeverirChartsWorkspace.h"
+#include "engine/CCDeverirCloud.h"
 #include "engine/CCDeverirConnForms.h"
 #include "engine/CCDeverirConnections.h"
 #include "engine/CCDeverirContext.h"
@@ -43,6 +44,7 @@ class TCCDeverir final : public TCCDeverirChartsFamily,
                          public TCCDeverirChartsShelvesFamily,
                          public TCCDeverirChartsStructureFamily,
                          public TCCDeverirChartsWorkspaceFamily,
+                         public TCCDeverirCloudFamily,
                          public TCCDeverirConnFormsFamily,
                          public TCCDeverirConnectionsFamily,
                          public TCCDeverirContextFamily,

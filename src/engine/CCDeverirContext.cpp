@@ -53,6 +53,11 @@ void TCCDeverirContextFamily::registerCallbacks(const TCCCallbackSet* callbacks)
   LibCC::registerCallbacks(callbacks);
 }
 
+void TCCDeverirContextFamily::registerCloudHttpTransport(TCCCloudHttpTransport transport)
+{
+  LibCC::registerCloudHttpTransport(transport);
+}
+
 void TCCDeverirContextFamily::runBlock(TDeverirHandle context, TDeverirHandle block)
 {
   LibCC::runBlock(context, block);

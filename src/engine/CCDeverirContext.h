@@ -27,6 +27,8 @@ public:
   static void ptrVectorFree(TDeverirHandle vector);
   static TDeverirHandle ptrVectorItem(TDeverirHandle vector, int64_t index);
   static void registerCallbacks(const TCCCallbackSet* callbacks);
+  // The HTTP client that carries the cloud client's requests.
+  static void registerCloudHttpTransport(TCCCloudHttpTransport transport);
   static void runBlock(TDeverirHandle context, TDeverirHandle block);
   static uint8_t sqliteClientPresent();
   static void sqliteClientRelease();

@@ -70,6 +70,8 @@ inline constexpr int CURL_LOCK_DATA_SSL_SESSION = 4;
   X(CURLOPT_URL, 10002)                                                                                                \
   X(CURLOPT_PROXY, 10004)                                                                                              \
   X(CURLOPT_TIMEOUT, 13)                                                                                               \
+  X(CURLOPT_LOW_SPEED_LIMIT, 19)                                                                                       \
+  X(CURLOPT_LOW_SPEED_TIME, 20)                                                                                        \
   X(CURLOPT_POSTFIELDS, 10015)                                                                                         \
   X(CURLOPT_HTTPHEADER, 10023)                                                                                         \
   X(CURLOPT_HTTPPOST, 10024)                                                                                           \
@@ -80,6 +82,7 @@ inline constexpr int CURL_LOCK_DATA_SSL_SESSION = 4;
   X(CURLOPT_POST, 47)                                                                                                  \
   X(CURLOPT_PROGRESSDATA, 10057)                                                                                       \
   X(CURLOPT_PROXYPORT, 59)                                                                                             \
+  X(CURLOPT_POSTFIELDSIZE, 60)                                                                                         \
   X(CURLOPT_SSL_VERIFYPEER, 64)                                                                                        \
   X(CURLOPT_CAINFO, 10065)                                                                                             \
   X(CURLOPT_CONNECTTIMEOUT, 78)                                                                                        \

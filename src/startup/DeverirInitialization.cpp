@@ -24,6 +24,7 @@
 #include "model/UsageStatistics.h"
 #include "model/OptionsPush.h"
 #include "shell/OptionsStore.h"
+#include "startup/CloudHttpTransport.h"
 #include "startup/OptionsLoading.h"
 #include "startup/QSYHttp.h"
 #include "startup/UpdateRoutines.h"
@@ -94,6 +95,7 @@ void CreateServiceObjects()
   CCDeverirFetchObjects = FetchObjectsOwner().get();
   CCDeverirFetchObjects->FCCHandle = CCDeverirHandle;
   PushOptionsToLibcc();
+  ApplyPublicCloudAddressSetting();
   LoadLibUpdater();
   SetOptionsSavedHook(ApplyUpdaterProxySettings);
   SetHttpDownload(QSYHttpDownload);

@@ -10,6 +10,7 @@
 #include "engine/VFRequestCallback.h"
 #include "forms/AskPasswordDialogForm.h"
 #include "forms/WDialogs.h"
+#include "startup/CloudHttpTransport.h"
 #include "startup/CrashErrorDialogForm.h"
 #include "startup/DeverirInitialization.h"
 
@@ -190,7 +191,9 @@ QByteArray ProductVersionText()
 void RegisterEngineCallbacks()
 {
   WatchApplicationTermination();
-  if (LibCCLoadState() == lsLoaded)
+  if (LibCCLoadState() == lsLoaded) {
     TCCDeverir::registerCallbacks(&EngineCallbackSet());
+    RegisterCloudHttpTransport();
+  }
   VFLocalizeStringHook = LocaliseViewLibraryText;
 }

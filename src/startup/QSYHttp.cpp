@@ -132,6 +132,8 @@ void TQSYHttp::BuildHeaderList()
   AppendHeader("Proxy-Connection: Keep-Alive");
   if (FHTTPMethod != "POST" && !FContentType.isEmpty())
     AppendHeader("Content-Type: " + FContentType);
+  for (const QByteArray& line : FHeaderLines)
+    AppendHeader(line);
 }
 
 void TQSYHttp::AppendHeader(const QByteArray& line) { FSList = curl_slist_append(FSList, line.constData()); }
@@ -179,6 +181,9 @@ bool TQSYHttp::Perform()
     return false;
   const CURLcode code = curl_easy_perform(FCurl);
   ForgetSocket();
+  // The cap's own error stands for the write error that stopping the transfer gave.
+  if (code != CURLE_OK && FErrorNo == 704)
+    return false;
   return Succeeded(code, "curl_easy_perform") && CheckResponseCode() && CheckReceived();
 }
 
@@ -201,7 +206,10 @@ bool TQSYHttp::SetupTransfer()
          SetOption(CURLOPT_WRITEFUNCTION, &WriteRoutine) && SetOption(CURLOPT_WRITEDATA, this) &&
          SetOption(CURLOPT_NOPROGRESS, 0L) && SetOption(CURLOPT_PROGRESSDATA, this) &&
          SetOption(CURLOPT_PROGRESSFUNCTION, &ProgressRoutine) &&
-         (FHTTPBody.isEmpty() || SetOption(CURLOPT_POSTFIELDS, FHTTPBody.constData())) &&
+         (FHTTPBody.isEmpty() || (SetOption(CURLOPT_POSTFIELDSIZE, long(FHTTPBody.size())) &&
+                                  SetOption(CURLOPT_POSTFIELDS, FHTTPBody.constData()))) &&
+         SetOption(CURLOPT_LOW_SPEED_LIMIT, FStallSeconds > 0 ? 1L : 0L) &&
+         SetOption(CURLOPT_LOW_SPEED_TIME, long{FStallSeconds}) &&
          SetOption(CURLOPT_ACCEPT_ENCODING, "gzip,deflate") && SetOption(CURLOPT_HTTPHEADER, FSList) &&
          SetOption(CURLOPT_TIMEOUT, 0L);
 }
@@ -276,7 +284,12 @@ size_t TQSYHttp::WriteRoutine(char* data, size_t size, size_t count, void* objec
 {
   auto* http = static_cast<TQSYHttp*>(object);
   const qint64 wanted = static_cast<qint64>(size * count);
-  const qint64 written = std::max<qint64>(http->GetReceiveStream()->write(data, wanted), 0);
+  QIODevice* stream = http->GetReceiveStream();
+  if (http->FAnswerCap > 0 && stream->pos() + wanted > http->FAnswerCap) {
+    http->Fail(704, "Answer larger than allowed");
+    return 0;
+  }
+  const qint64 written = std::max<qint64>(stream->write(data, wanted), 0);
   if (written < wanted)
     http->Fail(701, "WriteCallBack error");
   return static_cast<size_t>(written);
@@ -284,7 +297,10 @@ size_t TQSYHttp::WriteRoutine(char* data, size_t size, size_t count, void* objec
 
 int TQSYHttp::ProgressRoutine(void* object, double, double, double, double)
 {
-  return static_cast<TQSYHttp*>(object)->FCancel ? 1 : 0;
+  auto* http = static_cast<TQSYHttp*>(object);
+  if (http->FIsCancelled && http->FIsCancelled())
+    http->FCancel = true;
+  return http->FCancel ? 1 : 0;
 }
 
 bool TQSYHttp::Read(char* buffer, int64_t count)

@@ -8,6 +8,7 @@
 // names the option or the function, then libcurl's description); 500 "Can not initializes curl"
 // without an easy handle; 600 + the form code "curl_formadd error"; 701 "WriteCallBack error";
 // 702 "Read error on received stream: " and the reason; 703 "Received stream is not complete";
+// 704 "Answer larger than allowed" when the body passes FAnswerCap;
 // an HTTP status of 400 or more as the number itself, with Perform giving False.
 //
 // Threads: one object serves one thread at a time; Stop is the one call meant for another thread
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +69,8 @@ public:
   bool Cancel() const { return FCancel; }
   void SetCancel(bool cancel) { FCancel = cancel; }
   uint32_t ErrorNo() const { return FErrorNo; }
+  // The server's status of the last transfer; 0 before one answered.
+  int32_t ResponseCode() const { return FResponseCode; }
   const QByteArray& ErrorMsg() const { return FErrorMsg; }
 
   // The request. "POST" posts the form parts or the body; any other method gets.
@@ -75,6 +79,14 @@ public:
   QByteArray FHTTPBody;
   // Sent as a header line with a request other than "POST".
   QByteArray FContentType;
+  // Further header lines ("Name: value"), sent as they are and never written anywhere else.
+  QList<QByteArray> FHeaderLines;
+  // A transfer that receives nothing for this many seconds fails (libcurl's 28); 0 waits.
+  int32_t FStallSeconds = 0;
+  // The most bytes of body the answer may bring (701 with 704's text past it); 0 for no limit.
+  int64_t FAnswerCap = 0;
+  // Asked while the transfer runs, on its thread: true stops it as Stop does.
+  std::function<bool()> FIsCancelled;
   QByteArray FUserAgent;
   bool FUse_PasswordAuth = false;
   QByteArray FAuth_username;

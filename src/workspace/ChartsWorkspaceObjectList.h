@@ -13,6 +13,7 @@
 
 #include "DeverirAbi.h"
 
+#include <QAction>
 #include <QList>
 #include <QObject>
 #include <QTimer>

@@ -1,0 +1,1038 @@
+#include "cloud/EngineCloudAccounts.h"
+
+#include "cloud/EngineCloudChecks.h"
+#include "cloud/EngineCloudErrors.h"
+#include "store/EngineCallbacks.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+constexpr int AvatarSide = 960;
+constexpr qint64 AvatarFileCap = 32 * 1024 * 1024;
+// A picture of more pixels than this is not decoded at all.
+constexpr qint64 AvatarPixelCap = 100'000'000;
+
+struct TAccount {
+  std::mutex Lock;
+  TCloudInstance Instance;
+  QByteArray Token;
+  QString Challenge;
+  bool Maintenance = false;
+  bool Expired = false;
+  std::optional<TCloudUser> User;
+  std::set<std::atomic<bool>*> Running;
+  // The last demand for a two-factor code.
+  TCloudSignInStep TwoFactor;
+};
+
+struct TAccounts {
+  std::mutex Lock;
+  std::map<QString, std::unique_ptr<TAccount>> ByUuid;
+};
+
+TAccounts& Accounts()
+{
+  static TAccounts accounts;
+  return accounts;
+}
+
+// A UUID names files and folders only when it is made of letters, digits and hyphens.
+bool IsPathSafe(const QString& uuid)
+{
+  static const QRegularExpression safe(u"^[A-Za-z0-9-]{1,64}$"_s);
+  return safe.match(uuid).hasMatch();
+}
+
+// A folder of the cloud's files, made for the user alone.
+bool MakeUserFolder(const QString& folder)
+{
+  return QDir().mkpath(folder) &&
+         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString SessionFile(const QString& uuid)
+{
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/deverir-dravent/cloud/"_s + uuid +
+         u".session"_s;
+}
+
+QByteArray ReadStoredToken(const QString& uuid)
+{
+  if (!IsPathSafe(uuid))
+    return QByteArray();
+  QFile file(SessionFile(uuid));
+  if (!file.open(QIODevice::ReadOnly))
+    return QByteArray();
+  return DecryptText(file.readAll().trimmed());
+}
+
+// Keeps the token enciphered in a file only the user may read; without the program's enciphering
+// the session lasts for this run only.
+void StoreToken(const QString& uuid, const QByteArray& token)
+{
+  if (!IsPathSafe(uuid))
+    return;
+  const QString path = SessionFile(uuid);
+  const QByteArray enciphered = token.isEmpty() ? QByteArray() : EncryptText(token);
+  if (enciphered.isEmpty()) {
+    QFile::remove(path);
+    return;
+  }
+  if (!MakeUserFolder(QFileInfo(path).path()))
+    return;
+  QFile file(path);
+  const QFile::Permissions userOnly = QFile::ReadOwner | QFile::WriteOwner;
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, userOnly) && file.setPermissions(userOnly))
+    file.write(enciphered);
+}
+
+TAccount* AccountOf(const QString& uuid)
+{
+  TAccounts& accounts = Accounts();
+  const std::lock_guard lock(accounts.Lock);
+  auto found = accounts.ByUuid.find(uuid);
+  if (found != accounts.ByUuid.end())
+    return found->second.get();
+  if (uuid != QLatin1String(PublicCloudInstanceUuid))
+    return nullptr;
+  auto account = std::make_unique<TAccount>();
+  account->Instance.Uuid = uuid;
+  account->Token = ReadStoredToken(uuid);
+  return accounts.ByUuid.emplace(uuid, std::move(account)).first->second.get();
+}
+
+int32_t Fail(const QString& message)
+{
+  const int32_t ticket = FileCloudError(message);
+  SetLastCloudErrorTicket(ticket);
+  return ticket;
+}
+
+QString UnknownInstance(const QString& uuid) { return u"The cloud %1 is not known."_s.arg(uuid); }
+
+// Ends the session here: the token is forgotten and its file removed.
+void EndSession(TAccount& account, bool expired)
+{
+  QString uuid;
+  {
+    const std::lock_guard lock(account.Lock);
+    account.Token.clear();
+    account.Challenge.clear();
+    account.User.reset();
+    account.Expired = expired;
+    uuid = account.Instance.Uuid;
+  }
+  StoreToken(uuid, QByteArray());
+}
+
+// A request of the account on this thread, stoppable by CancelCloudRequests.
+class TRunningRequest {
+public:
+  explicit TRunningRequest(TAccount& account) : FAccount(account)
+  {
+    const std::lock_guard lock(FAccount.Lock);
+    FAccount.Running.insert(&FCancel);
+  }
+  ~TRunningRequest()
+  {
+    const std::lock_guard lock(FAccount.Lock);
+    FAccount.Running.erase(&FCancel);
+  }
+  TRunningRequest(const TRunningRequest&) = delete;
+  TRunningRequest& operator=(const TRunningRequest&) = delete;
+  const std::atomic<bool>* Flag() const { return &FCancel; }
+
+private:
+  TAccount& FAccount;
+  std::atomic<bool> FCancel = false;
+};
+
+// One call for the account: the failure's message filed as the thread's last error, maintenance
+// noted, and a session the service no longer accepts ended.
+TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = true)
+{
+  TCloudInstance instance;
+  QByteArray token;
+  {
+    const std::lock_guard lock(account.Lock);
+    instance = account.Instance;
+    token = withToken ? account.Token : QByteArray();
+  }
+  if (instance.Uuid == QLatin1String(PublicCloudInstanceUuid) && instance.Address.isEmpty()) {
+    TCloudAnswer answer;
+    answer.ErrorCode = u"address"_s;
+    answer.Message = u"No public cloud service is configured."_s;
+    Fail(answer.Message);
+    return answer;
+  }
+  if (withToken && token.isEmpty()) {
+    TCloudAnswer answer;
+    answer.ErrorCode = u"session_expired"_s;
+    answer.Message = u"The account is not signed in."_s;
+    Fail(answer.Message);
+    return answer;
+  }
+  TCloudAnswer answer;
+  {
+    TRunningRequest running(account);
+    answer = CallCloud(instance, token, call, running.Flag());
+  }
+  {
+    const std::lock_guard lock(account.Lock);
+    if (answer.Ok || answer.ErrorCode == u"maintenance"_s)
+      account.Maintenance = !answer.Ok;
+  }
+  if (answer.Ok) {
+    SetLastCloudErrorTicket(0);
+    return answer;
+  }
+  if (withToken && answer.ErrorCode == u"session_expired"_s)
+    EndSession(account, true);
+  Fail(answer.Message);
+  return answer;
+}
+
+TCloudCall Get(const QString& path, QList<QPair<QString, QString>> query = {})
+{
+  TCloudCall call;
+  call.Path = path;
+  call.Query = std::move(query);
+  return call;
+}
+
+TCloudCall Post(const QString& path, QJsonObject body = {})
+{
+  TCloudCall call;
+  call.Method = "POST";
+  call.Path = path;
+  call.Body = std::move(body);
+  return call;
+}
+
+TCloudUser UserFrom(const QJsonObject& json)
+{
+  return {json.value(u"userUuid").toString(), json.value(u"userId").toString(), json.value(u"firstName").toString(),
+          json.value(u"lastName").toString(),  json.value(u"email").toString(),
+          json.value(u"avatarRevision").toInt()};
+}
+
+QJsonObject UserJson(const TCloudUser& user)
+{
+  return {{u"userUuid"_s, user.UserUuid}, {u"userId"_s, user.UserId},       {u"firstName"_s, user.FirstName},
+          {u"lastName"_s, user.LastName}, {u"email"_s, user.Email}, {u"avatarRevision"_s, user.AvatarRevision}};
+}
+
+TCloudMember MemberFrom(const QJsonObject& json)
+{
+  return {json.value(u"userUuid").toString(), json.value(u"userId").toString(), json.value(u"firstName").toString(),
+          json.value(u"lastName").toString(), json.value(u"rights").toInt(), json.value(u"registered").toBool()};
+}
+
+void WriteCacheFile(const QString& uuid, const QString& name, const QByteArray& bytes)
+{
+  const QString folder = CloudCacheFolder(uuid);
+  if (folder.isEmpty() || !MakeUserFolder(folder))
+    return;
+  QFile file(folder + u'/' + name);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner))
+    file.write(bytes);
+}
+
+QByteArray ReadCacheFile(const QString& uuid, const QString& name)
+{
+  const QString folder = CloudCacheFolder(uuid);
+  QFile file(folder + u'/' + name);
+  return !folder.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The session an answer of the sign-in conversation gives, or its next step.
+TCloudSignInStep StepOf(TAccount& account, const TCloudAnswer& answer)
+{
+  TCloudSignInStep step;
+  if (!answer.Ok) {
+    step.Ticket = LastCloudErrorTicket();
+    step.Result = answer.ErrorCode == u"account_expired"_s ? TCloudSignInResult::Expired
+                  : answer.ErrorCode == u"maintenance"_s   ? TCloudSignInResult::Maintenance
+                                                           : TCloudSignInResult::Failed;
+    return step;
+  }
+  const QJsonObject& json = answer.Json;
+  const QString next = json.value(u"step").toString();
+  const QByteArray token = json.value(u"token").toString().toUtf8();
+  if (next.isEmpty() && !token.isEmpty() && token.size() <= 4096) {
+    const TCloudUser user = UserFrom(json.value(u"user").toObject());
+    QString uuid;
+    {
+      const std::lock_guard lock(account.Lock);
+      account.Token = token;
+      account.Challenge.clear();
+      account.Expired = false;
+      account.User = user;
+      uuid = account.Instance.Uuid;
+    }
+    StoreToken(uuid, token);
+    WriteCacheFile(uuid, u"user.json"_s, QJsonDocument(UserJson(user)).toJson());
+    step.Result = TCloudSignInResult::SignedIn;
+    return step;
+  }
+  if (next == u"declined"_s) {
+    const std::lock_guard lock(account.Lock);
+    account.Challenge.clear();
+    step.Result = TCloudSignInResult::Declined;
+    step.Ticket = Fail(u"The agreement was declined; the account was not signed in."_s);
+    return step;
+  }
+  if (next != u"two_factor"_s && next != u"agreement"_s) {
+    step.Ticket = Fail(u"The cloud service's answer to the sign-in could not be read: it holds neither a session "
+                       u"nor a next step."_s);
+    return step;
+  }
+  {
+    const std::lock_guard lock(account.Lock);
+    account.Challenge = json.value(u"challenge").toString();
+  }
+  step.Result = next == u"two_factor"_s ? TCloudSignInResult::TwoFactorRequired : TCloudSignInResult::AgreementRequired;
+  step.TwoFactorMethod = json.value(u"method").toInt();
+  step.MaskedInfo = json.value(u"maskedInfo").toString();
+  step.ResendIntervalSeconds = json.value(u"resendIntervalSeconds").toInteger();
+  step.AgreementUrl = json.value(u"agreementUrl").toString();
+  if (step.Result == TCloudSignInResult::TwoFactorRequired) {
+    const std::lock_guard lock(account.Lock);
+    account.TwoFactor = step;
+  }
+  return step;
+}
+
+TCloudSignInStep FailedStep(const QString& message)
+{
+  TCloudSignInStep step;
+  step.Ticket = Fail(message);
+  return step;
+}
+
+// A step that goes on with the conversation's challenge.
+TCloudSignInStep ContinueSignIn(const QString& uuid, const QString& path, QJsonObject body)
+{
+  TAccount* account = AccountOf(uuid);
+  if (!account)
+    return FailedStep(UnknownInstance(uuid));
+  {
+    const std::lock_guard lock(account->Lock);
+    if (account->Challenge.isEmpty())
+      return FailedStep(u"No sign-in is waiting for this step; sign in again."_s);
+    body.insert(u"challenge"_s, account->Challenge);
+  }
+  return StepOf(*account, Call(*account, Post(path, body), false));
+}
+
+// The rights that may be given to a member: read, write or manage.
+bool IsGivableRights(int32_t rights) { return rights >= CloudRightsRead && rights <= CloudRightsManage; }
+
+QString ProjectPath(const QString& projectUuid, const QString& rest = QString())
+{
+  return u"/projects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(projectUuid)) + rest;
+}
+
+// The messages of the results that were not ok, one per line, named by their entry.
+QString RefusedEntries(const QStringList& refusals) { return refusals.join(u'\n'); }
+
+QString EntryRefusal(const QString& entry, const QJsonObject& result)
+{
+  const QString message = result.value(u"error").toObject().value(u"message").toString().left(1024);
+  return message.isEmpty() ? u"%1: the cloud service did not take the change."_s.arg(entry) : u"%1: %2"_s.arg(entry, message);
+}
+
+// The results of a batch in entry order; an entry without a result was not done.
+QList<QJsonObject> ResultsOf(const TCloudAnswer& answer, qsizetype count)
+{
+  QList<QJsonObject> results;
+  const QJsonArray array = answer.Json.value(u"results").toArray();
+  for (qsizetype i = 0; i < count; ++i)
+    results.append(i < array.size() ? array[i].toObject() : QJsonObject());
+  return results;
+}
+
+std::optional<QByteArray> AvatarPng(const QString& pictureFile)
+{
+  const QFileInfo info(pictureFile);
+  if (!info.isFile()) {
+    Fail(u"The picture %1 does not exist."_s.arg(pictureFile));
+    return std::nullopt;
+  }
+  if (info.size() > AvatarFileCap) {
+    Fail(u"The picture %1 is larger than %2 MB."_s.arg(info.fileName()).arg(AvatarFileCap / (1024 * 1024)));
+    return std::nullopt;
+  }
+  QImageReader reader(pictureFile);
+  reader.setDecideFormatFromContent(true);
+  const QByteArray format = reader.format();
+  static const QList<QByteArray> pictures = {"bmp", "gif", "jpeg", "png"};
+  if (!pictures.contains(format)) {
+    Fail(u"%1 is not a BMP, GIF, JPEG or PNG picture."_s.arg(info.fileName()));
+    return std::nullopt;
+  }
+  const QSize size = reader.size();
+  if (size.isValid() && qint64(size.width()) * size.height() > AvatarPixelCap) {
+    Fail(u"The picture %1 has too many pixels (%2 × %3)."_s.arg(info.fileName()).arg(size.width()).arg(size.height()));
+    return std::nullopt;
+  }
+  QImage image = reader.read();
+  if (image.isNull()) {
+    Fail(u"The picture %1 could not be read: %2"_s.arg(info.fileName(), reader.errorString()));
+    return std::nullopt;
+  }
+  const int side = std::min(image.width(), image.height());
+  image = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+  if (side > AvatarSide)
+    image = image.scaled(AvatarSide, AvatarSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+} // namespace
+
+void DefineCloudInstance(const TCloudInstance& instance)
+{
+  TAccounts& accounts = Accounts();
+  std::unique_lock lock(accounts.Lock);
+  auto found = accounts.ByUuid.find(instance.Uuid);
+  if (found == accounts.ByUuid.end()) {
+    lock.unlock();
+    auto account = std::make_unique<TAccount>();
+    account->Instance = instance;
+    account->Token = ReadStoredToken(instance.Uuid);
+    lock.lock();
+    found = accounts.ByUuid.emplace(instance.Uuid, std::move(account)).first;
+  }
+  TAccount& account = *found->second;
+  lock.unlock();
+  const std::lock_guard accountLock(account.Lock);
+  account.Instance = instance;
+}
+
+std::optional<TCloudInstance> CloudInstanceOf(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const std::lock_guard lock(account->Lock);
+  return account->Instance;
+}
+
+void SetPublicCloudAddress(const QString& address)
+{
+  DefineCloudInstance({QString::fromLatin1(PublicCloudInstanceUuid), address.trimmed(), true, QString()});
+}
+
+bool IsCloudSignedIn(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return false;
+  const std::lock_guard lock(account->Lock);
+  return !account->Token.isEmpty();
+}
+
+bool IsCloudUnderMaintenance(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return false;
+  const std::lock_guard lock(account->Lock);
+  return account->Maintenance;
+}
+
+bool IsCloudSessionExpired(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return false;
+  const std::lock_guard lock(account->Lock);
+  return account->Expired;
+}
+
+std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  {
+    const std::lock_guard lock(account->Lock);
+    if (account->Token.isEmpty())
+      return std::nullopt;
+    if (account->User)
+      return account->User;
+  }
+  const QJsonDocument cached = QJsonDocument::fromJson(ReadCacheFile(cloudInstanceUuid, u"user.json"_s));
+  if (!cached.isObject())
+    return std::nullopt;
+  return UserFrom(cached.object());
+}
+
+std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account) {
+    Fail(UnknownInstance(cloudInstanceUuid));
+    return std::nullopt;
+  }
+  const TCloudAnswer answer = Call(*account, Get(u"/instance"_s), false);
+  if (!answer.Ok)
+    return std::nullopt;
+  const std::lock_guard lock(account->Lock);
+  account->Maintenance = answer.Json.value(u"maintenance").toBool();
+  return answer.Json;
+}
+
+TCloudSignInStep CloudSignIn(const QString& cloudInstanceUuid, const QString& deverirID, const QString& password)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return FailedStep(UnknownInstance(cloudInstanceUuid));
+  if (!IsValidDeverirID(deverirID))
+    return FailedStep(u"\"%1\" is not a user ID: a user ID is an e-mail address."_s.arg(deverirID.left(254)));
+  if (password.isEmpty())
+    return FailedStep(u"Enter the password."_s);
+  {
+    const std::lock_guard lock(account->Lock);
+    account->Challenge.clear();
+  }
+  return StepOf(*account, Call(*account, Post(u"/sign-in"_s, {{u"userId"_s, deverirID}, {u"password"_s, password}}), false));
+}
+
+TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QString& code)
+{
+  static const QRegularExpression digits(u"^[0-9]{4,10}$"_s);
+  if (!digits.match(code.trimmed()).hasMatch())
+    return FailedStep(u"The verification code is the 4 to 10 digits that were sent."_s);
+  return ContinueSignIn(cloudInstanceUuid, u"/sign-in/two-factor"_s, {{u"code"_s, code.trimmed()}});
+}
+
+TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return FailedStep(UnknownInstance(cloudInstanceUuid));
+  QString challenge;
+  {
+    const std::lock_guard lock(account->Lock);
+    challenge = account->Challenge;
+  }
+  if (challenge.isEmpty())
+    return FailedStep(u"No sign-in is waiting for a code; sign in again."_s);
+  const TCloudAnswer answer = Call(*account, Post(u"/sign-in/two-factor/resend"_s, {{u"challenge"_s, challenge}}), false);
+  TCloudSignInStep step;
+  if (!answer.Ok) {
+    step.Ticket = LastCloudErrorTicket();
+    return step;
+  }
+  const std::lock_guard lock(account->Lock);
+  account->TwoFactor.ResendIntervalSeconds = answer.Json.value(u"resendIntervalSeconds").toInteger();
+  return account->TwoFactor;
+}
+
+TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept)
+{
+  return ContinueSignIn(cloudInstanceUuid, u"/sign-in/agreement"_s, {{u"accept"_s, accept}});
+}
+
+TCloudSignInStep CloudSignInIdentityProvider(const QString&, int32_t)
+{
+  return FailedStep(u"Signing in through an identity provider is not available."_s);
+}
+
+bool CloudSignOut(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account) {
+    Fail(UnknownInstance(cloudInstanceUuid));
+    return false;
+  }
+  if (!IsCloudSignedIn(cloudInstanceUuid)) {
+    SetLastCloudErrorTicket(0);
+    return true;
+  }
+  const TCloudAnswer answer = Call(*account, Post(u"/sign-out"_s));
+  if (!answer.Ok && answer.ErrorCode != u"session_expired"_s)
+    return false;
+  EndSession(*account, false);
+  SetLastCloudErrorTicket(0);
+  return true;
+}
+
+void* CloudSignInSession(const QString& cloudInstanceUuid) { return AccountOf(cloudInstanceUuid); }
+
+// The account a reference of it names, found among the accounts (never read through the pointer).
+template <class TReference>
+static TAccount* AccountOfReference(const void* reference, TReference reach)
+{
+  TAccounts& accounts = Accounts();
+  const std::lock_guard lock(accounts.Lock);
+  for (const auto& [uuid, account] : accounts.ByUuid)
+    if (reference && reach(*account) == reference)
+      return account.get();
+  return nullptr;
+}
+
+QString CloudInstanceOfSignInSession(const void* session)
+{
+  TAccount* account = AccountOfReference(session, [](TAccount& a) -> const void* { return &a; });
+  if (!account)
+    return QString();
+  const std::lock_guard lock(account->Lock);
+  return account->Instance.Uuid;
+}
+
+void* CloudTwoFactorReference(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  return account ? &account->TwoFactor : nullptr;
+}
+
+std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference)
+{
+  TAccount* account = AccountOfReference(reference, [](TAccount& a) -> const void* { return &a.TwoFactor; });
+  if (!account)
+    return std::nullopt;
+  const std::lock_guard lock(account->Lock);
+  return account->TwoFactor;
+}
+
+void CancelCloudRequests(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return;
+  const std::lock_guard lock(account->Lock);
+  for (std::atomic<bool>* flag : account->Running)
+    *flag = true;
+}
+
+// The account of a call that needs a session; nil (its failure filed) for an unknown instance.
+static TAccount* SignedInAccount(const QString& uuid)
+{
+  TAccount* account = AccountOf(uuid);
+  if (!account)
+    Fail(UnknownInstance(uuid));
+  return account;
+}
+
+std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(u"/user"_s));
+  if (!answer.Ok)
+    return std::nullopt;
+  const TCloudUser user = UserFrom(answer.Json);
+  {
+    const std::lock_guard lock(account->Lock);
+    account->User = user;
+  }
+  WriteCacheFile(cloudInstanceUuid, u"user.json"_s, QJsonDocument(UserJson(user)).toJson());
+  return user;
+}
+
+std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(u"/user/quota"_s));
+  if (!answer.Ok)
+    return std::nullopt;
+  const QJsonObject& json = answer.Json;
+  return TCloudQuota{json.value(u"plan").toString(),
+                     json.value(u"storageUsedBytes").toInteger(),
+                     json.value(u"storageQuotaBytes").toInteger(-1),
+                     json.value(u"projectsUsed").toInt(),
+                     json.value(u"projectsQuota").toInt(-1),
+                     json.value(u"membersPerProjectQuota").toInt(-1)};
+}
+
+bool UpdateCloudAvatar(const QString& cloudInstanceUuid, const QString& pictureFile)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  const std::optional<QByteArray> png = AvatarPng(pictureFile);
+  if (!png)
+    return false;
+  const TCloudAnswer answer =
+    Call(*account, Post(u"/user/avatar"_s, {{u"imagePng"_s, QString::fromLatin1(png->toBase64())}}));
+  if (!answer.Ok)
+    return false;
+  if (const std::optional<TCloudUser> user = CloudSignedInUser(cloudInstanceUuid))
+    WriteCacheFile(cloudInstanceUuid, u"avatar-%1.png"_s.arg(user->UserUuid), *png);
+  return true;
+}
+
+bool DeleteCloudAvatar(const QString& cloudInstanceUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  if (!Call(*account, Post(u"/user/avatar/delete"_s)).Ok)
+    return false;
+  if (const std::optional<TCloudUser> user = CloudSignedInUser(cloudInstanceUuid); user && IsPathSafe(user->UserUuid))
+    QFile::remove(CloudCacheFolder(cloudInstanceUuid) + u"/avatar-%1.png"_s.arg(user->UserUuid));
+  return true;
+}
+
+QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return QString();
+  QString whose = userUuid;
+  if (whose.isEmpty())
+    if (const std::optional<TCloudUser> user = CloudSignedInUser(cloudInstanceUuid))
+      whose = user->UserUuid;
+  if (!IsPathSafe(whose)) {
+    Fail(u"The cloud service named a user \"%1\" that cannot be looked up."_s.arg(whose.left(64)));
+    return QString();
+  }
+  TCloudCall call = Get(u"/user/avatar"_s, {{u"userUuid"_s, whose}});
+  call.Download = true;
+  const TCloudAnswer answer = Call(*account, call);
+  if (!answer.Ok)
+    return QString();
+  QImage image;
+  if (!image.loadFromData(answer.Bytes, "PNG")) {
+    Fail(u"The avatar the cloud service sent is not a PNG picture."_s);
+    return QString();
+  }
+  const QString name = u"avatar-%1.png"_s.arg(whose);
+  WriteCacheFile(cloudInstanceUuid, name, answer.Bytes);
+  return CloudCacheFolder(cloudInstanceUuid) + u'/' + name;
+}
+
+std::optional<QList<TCloudProject>> FetchCloudProjects(const QString& cloudInstanceUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(u"/projects"_s));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<TCloudProject> projects;
+  for (const QJsonValue value : answer.Json.value(u"projects").toArray()) {
+    const QJsonObject json = value.toObject();
+    projects.append({json.value(u"projectUuid").toString(), json.value(u"name").toString(),
+                     json.value(u"ownerUuid").toString(), json.value(u"rights").toInt()});
+  }
+  return projects;
+}
+
+std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, const QString& name)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  if (const QString problem = CloudProjectNameProblem(name); !problem.isEmpty()) {
+    Fail(problem);
+    return std::nullopt;
+  }
+  const TCloudAnswer answer = Call(*account, Post(u"/projects"_s, {{u"name"_s, name}}));
+  if (!answer.Ok)
+    return std::nullopt;
+  const QJsonObject json = answer.Json.value(u"project").toObject();
+  return TCloudProject{json.value(u"projectUuid").toString(), json.value(u"name").toString(),
+                       json.value(u"ownerUuid").toString(), json.value(u"rights").toInt()};
+}
+
+bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  return account && Call(*account, Post(ProjectPath(projectUuid, u"/quit"_s))).Ok;
+}
+
+std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
+                                                                 const QString& projectUuid, int64_t sizeToGet)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer =
+    Call(*account, Get(ProjectPath(projectUuid, u"/candidates"_s), {{u"limit"_s, QString::number(std::max<int64_t>(sizeToGet, 0))}}));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<TCloudCandidate> candidates;
+  for (const QJsonValue value : answer.Json.value(u"candidates").toArray()) {
+    // A service that sends more than was asked for is read only that far.
+    if (candidates.size() >= sizeToGet)
+      break;
+    const QJsonObject json = value.toObject();
+    candidates.append({json.value(u"userUuid").toString(), json.value(u"userId").toString(),
+                       json.value(u"firstName").toString(), json.value(u"lastName").toString()});
+  }
+  if (IsPathSafe(projectUuid))
+    WriteCacheFile(cloudInstanceUuid, u"candidates-%1.json"_s.arg(projectUuid),
+                   QJsonDocument(answer.Json.value(u"candidates").toArray()).toJson(QJsonDocument::Compact));
+  return candidates;
+}
+
+std::optional<QList<TCloudMember>> FetchCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(ProjectPath(projectUuid, u"/members"_s)));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<TCloudMember> members;
+  for (const QJsonValue value : answer.Json.value(u"members").toArray())
+    members.append(MemberFrom(value.toObject()));
+  return members;
+}
+
+bool AddCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid,
+                     const QList<TCloudMemberEntry>& entries, QList<TCloudMember>& added)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  QStringList notIds;
+  QJsonArray sent;
+  for (const TCloudMemberEntry& entry : entries) {
+    if (!IsValidDeverirID(entry.User))
+      notIds.append(u"\"%1\""_s.arg(entry.User.left(254)));
+    if (!IsGivableRights(entry.Rights)) {
+      Fail(u"A member's rights are Read, Write or Manage."_s);
+      return false;
+    }
+    sent.append(QJsonObject{{u"userId"_s, entry.User}, {u"rights"_s, entry.Rights}});
+  }
+  if (!notIds.isEmpty()) {
+    Fail(u"These are not user IDs (a user ID is an e-mail address): %1."_s.arg(notIds.join(u", "_s)));
+    return false;
+  }
+  if (entries.isEmpty()) {
+    SetLastCloudErrorTicket(0);
+    return true;
+  }
+  const TCloudAnswer answer = Call(*account, Post(ProjectPath(projectUuid, u"/members/add"_s), {{u"entries"_s, sent}}));
+  if (!answer.Ok)
+    return false;
+  QStringList refusals;
+  const QList<QJsonObject> results = ResultsOf(answer, entries.size());
+  for (qsizetype i = 0; i < entries.size(); ++i)
+    if (results[i].value(u"ok").toBool())
+      added.append(MemberFrom(results[i].value(u"member").toObject()));
+    else
+      refusals.append(EntryRefusal(entries[i].User, results[i]));
+  if (refusals.isEmpty())
+    return true;
+  Fail(RefusedEntries(refusals));
+  return false;
+}
+
+bool UpdateCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid,
+                        const QList<TCloudMemberEntry>& entries, QList<TCloudMemberEntry>& updated)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  QJsonArray sent;
+  for (const TCloudMemberEntry& entry : entries) {
+    if (!IsGivableRights(entry.Rights)) {
+      Fail(u"A member's rights are Read, Write or Manage."_s);
+      return false;
+    }
+    sent.append(QJsonObject{{u"userUuid"_s, entry.User}, {u"rights"_s, entry.Rights}});
+  }
+  if (entries.isEmpty()) {
+    SetLastCloudErrorTicket(0);
+    return true;
+  }
+  const TCloudAnswer answer = Call(*account, Post(ProjectPath(projectUuid, u"/members/update"_s), {{u"entries"_s, sent}}));
+  if (!answer.Ok)
+    return false;
+  QStringList refusals;
+  const QList<QJsonObject> results = ResultsOf(answer, entries.size());
+  for (qsizetype i = 0; i < entries.size(); ++i)
+    if (results[i].value(u"ok").toBool())
+      updated.append({entries[i].User, results[i].value(u"rights").toInt(entries[i].Rights)});
+    else
+      refusals.append(EntryRefusal(entries[i].User, results[i]));
+  if (refusals.isEmpty())
+    return true;
+  Fail(RefusedEntries(refusals));
+  return false;
+}
+
+bool RemoveCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid, const QStringList& userUuids,
+                        QStringList& removed)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  if (userUuids.isEmpty()) {
+    SetLastCloudErrorTicket(0);
+    return true;
+  }
+  const TCloudAnswer answer = Call(*account, Post(ProjectPath(projectUuid, u"/members/remove"_s),
+                                                  {{u"userUuids"_s, QJsonArray::fromStringList(userUuids)}}));
+  if (!answer.Ok)
+    return false;
+  QStringList refusals;
+  const QList<QJsonObject> results = ResultsOf(answer, userUuids.size());
+  for (qsizetype i = 0; i < userUuids.size(); ++i)
+    if (results[i].value(u"ok").toBool())
+      removed.append(userUuids[i]);
+    else
+      refusals.append(EntryRefusal(userUuids[i], results[i]));
+  if (refusals.isEmpty())
+    return true;
+  Fail(RefusedEntries(refusals));
+  return false;
+}
+
+bool CloudRightsCanModifyMembers(int32_t rights) { return rights >= CloudRightsManage; }
+
+std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(ProjectPath(projectUuid, u"/objects"_s)));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<TCloudObject> objects;
+  for (const QJsonValue value : answer.Json.value(u"objects").toArray()) {
+    const QJsonObject json = value.toObject();
+    objects.append({json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
+                    json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger()});
+  }
+  return objects;
+}
+
+std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                  const QString& objectUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(
+    *account, Get(ProjectPath(projectUuid, u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)))));
+  if (!answer.Ok)
+    return std::nullopt;
+  return QByteArray::fromBase64(answer.Json.value(u"content").toString().toLatin1());
+}
+
+std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
+                                                            const QString& projectUuid,
+                                                            const QList<TCloudChange>& changes)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  QJsonArray sent;
+  for (const TCloudChange& change : changes) {
+    QJsonObject json{{u"kind"_s, change.Kind}, {u"name"_s, change.Name}, {u"baseRevision"_s, change.BaseRevision},
+                     {u"content"_s, QString::fromLatin1(change.Content.toBase64())}};
+    if (!change.ObjectUuid.isEmpty())
+      json.insert(u"objectUuid"_s, change.ObjectUuid);
+    sent.append(json);
+  }
+  const TCloudAnswer answer = Call(*account, Post(ProjectPath(projectUuid, u"/objects/upload"_s), {{u"changes"_s, sent}}));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<TCloudUploadResult> results;
+  const QList<QJsonObject> answers = ResultsOf(answer, changes.size());
+  for (qsizetype i = 0; i < changes.size(); ++i) {
+    const QJsonObject& json = answers[i];
+    const QString code = json.value(u"error").toObject().value(u"code").toString();
+    results.append({json.value(u"objectUuid").toString(changes[i].ObjectUuid), json.value(u"ok").toBool(),
+                    code == u"conflict"_s, json.value(u"revision").toInt(),
+                    json.value(u"ok").toBool() ? QString() : EntryRefusal(changes[i].Name, json)});
+  }
+  return results;
+}
+
+std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                               const QString& objectUuid, TCloudActivityPage page, int64_t unixTime,
+                                               int64_t limit)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  QList<QPair<QString, QString>> query{{u"limit"_s, QString::number(std::clamp<int64_t>(limit, 1, 200))}};
+  if (page == TCloudActivityPage::Older)
+    query.append({u"before"_s, QString::number(unixTime)});
+  else if (page == TCloudActivityPage::Newer)
+    query.append({u"after"_s, QString::number(unixTime)});
+  const QString path = objectUuid.isEmpty()
+                         ? ProjectPath(projectUuid, u"/activities"_s)
+                         : ProjectPath(projectUuid, u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)) +
+                                                      u"/activities"_s);
+  const TCloudAnswer answer = Call(*account, Get(path, query));
+  if (!answer.Ok)
+    return std::nullopt;
+  return QJsonDocument(answer.Json).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<QPair<QString, QString>>> FetchCloudActivityTemplates(const QString& cloudInstanceUuid,
+                                                                          const QString& language)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(u"/activity-templates"_s, {{u"language"_s, language}}));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<QPair<QString, QString>> templates;
+  const QJsonArray array = answer.Json.value(u"templates").toArray();
+  for (const QJsonValue value : array)
+    templates.append({value.toObject().value(u"templateId").toString(), value.toObject().value(u"content").toString()});
+  if (IsPathSafe(language))
+    WriteCacheFile(cloudInstanceUuid, u"templates-%1.json"_s.arg(language), QJsonDocument(array).toJson(QJsonDocument::Compact));
+  return templates;
+}
+
+QString CloudCacheFolder(const QString& cloudInstanceUuid)
+{
+  if (!IsPathSafe(cloudInstanceUuid))
+    return QString();
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/deverir-dravent/cloud/"_s +
+         cloudInstanceUuid;
+}
+
+bool ClearCloudCache(const QString& cloudInstanceUuid)
+{
+  if (IsCloudSignedIn(cloudInstanceUuid)) {
+    Fail(u"Sign out of the cloud before clearing its cache."_s);
+    return false;
+  }
+  const QString folder = CloudCacheFolder(cloudInstanceUuid);
+  if (!folder.isEmpty())
+    QDir(folder).removeRecursively();
+  SetLastCloudErrorTicket(0);
+  return true;
+}
+
+} // namespace Engine

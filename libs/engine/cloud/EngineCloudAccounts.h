@@ -1,0 +1,207 @@
+// The cloud accounts, one per cloud instance: the sign-in conversation (password, two-factor
+// code, agreement), the session, and the account's data on the service (user, avatar, plan and
+// quota, projects, members, objects, uploads, activities), with the cache folder of each instance.
+//
+// Every request runs on the calling thread and waits for the service: callers use workers.
+// A request that fails answers false (or nothing) and leaves its message's ticket as the
+// thread's last cloud error (EngineCloudErrors.h). Texts a user typed are checked before any
+// request. A session the service no longer accepts ends the session at once (IsCloudSessionExpired)
+// and is never retried. The session token is kept enciphered under the key of the saved passwords
+// in a file only the user may read; the password is never kept.
+#pragma once
+
+#include "cloud/EngineCloudClient.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace Engine {
+
+// The public cloud's instance UUID; its address is the program's setting (SetPublicCloudAddress).
+inline constexpr char PublicCloudInstanceUuid[] = "public";
+
+struct TCloudUser {
+  QString UserUuid;
+  QString UserId;
+  QString FirstName;
+  QString LastName;
+  QString Email;
+  int32_t AvatarRevision = 0;
+};
+
+struct TCloudQuota {
+  QString Plan;
+  int64_t StorageUsedBytes = 0;
+  // -1: no limit.
+  int64_t StorageQuotaBytes = -1;
+  int32_t ProjectsUsed = 0;
+  int32_t ProjectsQuota = -1;
+  int32_t MembersPerProjectQuota = -1;
+};
+
+// The rights in a project: none, read, write, manage, full (the owner's).
+enum TCloudRights : int32_t { CloudRightsNone = 0, CloudRightsRead = 1, CloudRightsWrite = 2, CloudRightsManage = 3,
+                              CloudRightsFull = 4 };
+
+struct TCloudProject {
+  QString ProjectUuid;
+  QString Name;
+  QString OwnerUuid;
+  int32_t Rights = CloudRightsNone;
+};
+
+struct TCloudMember {
+  QString UserUuid;
+  QString UserId;
+  QString FirstName;
+  QString LastName;
+  int32_t Rights = CloudRightsNone;
+  bool Registered = false;
+};
+
+struct TCloudCandidate {
+  QString UserUuid;
+  QString UserId;
+  QString FirstName;
+  QString LastName;
+};
+
+// A member to add (by user ID) or to change (by user UUID), with the rights to give.
+struct TCloudMemberEntry {
+  QString User;
+  int32_t Rights = CloudRightsRead;
+};
+
+struct TCloudObject {
+  QString ObjectUuid;
+  QString Kind; // "connection" or "chartsWorkspace"
+  QString Name;
+  int32_t Revision = 0;
+  int64_t UpdatedAt = 0;
+};
+
+// A local change waiting for upload: an object the service has (its UUID and the revision it was
+// made from) or a new one (no UUID).
+struct TCloudChange {
+  QString ObjectUuid;
+  QString Kind;
+  QString Name;
+  int32_t BaseRevision = 0;
+  QByteArray Content;
+};
+
+struct TCloudUploadResult {
+  QString ObjectUuid;
+  bool Ok = false;
+  bool Conflict = false;
+  int32_t Revision = 0;
+  QString Message;
+};
+
+enum class TCloudSignInResult { SignedIn, TwoFactorRequired, AgreementRequired, Failed, Expired, Maintenance, Declined };
+
+// Where a sign-in stands after a step.
+struct TCloudSignInStep {
+  TCloudSignInResult Result = TCloudSignInResult::Failed;
+  // The ticket of the message of a step that did not sign in.
+  int32_t Ticket = 0;
+  int32_t TwoFactorMethod = 0;
+  QString MaskedInfo;
+  int64_t ResendIntervalSeconds = 0;
+  QString AgreementUrl;
+};
+
+enum class TCloudActivityPage { Newest, Older, Newer };
+
+// Adds the instance or changes where it answers; its session (if any) stays.
+void DefineCloudInstance(const TCloudInstance& instance);
+std::optional<TCloudInstance> CloudInstanceOf(const QString& cloudInstanceUuid);
+// The public cloud's address; empty (the default) leaves no public cloud service, and its
+// sign-in says so without a request.
+void SetPublicCloudAddress(const QString& address);
+
+// Whether a session is held; a session from an earlier run, kept in the token file, counts.
+bool IsCloudSignedIn(const QString& cloudInstanceUuid);
+bool IsCloudUnderMaintenance(const QString& cloudInstanceUuid);
+// Whether the last session ended because the service stopped accepting it.
+bool IsCloudSessionExpired(const QString& cloudInstanceUuid);
+// The user data of the signed-in account, as last fetched (or read from the cache).
+std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid);
+
+// The instance's name, company and addresses (GET /instance); also notes maintenance.
+std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid);
+
+TCloudSignInStep CloudSignIn(const QString& cloudInstanceUuid, const QString& deverirID, const QString& password);
+TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QString& code);
+// The new resend interval comes back in the step (TwoFactorRequired) on success.
+TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid);
+TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept);
+// Always Failed: the program has no browser hand-back for identity providers.
+TCloudSignInStep CloudSignInIdentityProvider(const QString& cloudInstanceUuid, int32_t provider);
+// Ends the session on the service and here; a session the service no longer knows ends too.
+bool CloudSignOut(const QString& cloudInstanceUuid);
+// The references the sign-in notifications carry, good for the process: the account's sign-in
+// session, and its last demand for a two-factor code. Unknown references give nothing.
+void* CloudSignInSession(const QString& cloudInstanceUuid);
+QString CloudInstanceOfSignInSession(const void* session);
+void* CloudTwoFactorReference(const QString& cloudInstanceUuid);
+std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference);
+
+// Stops the requests of the instance now running on any thread; each fails as cancelled.
+void CancelCloudRequests(const QString& cloudInstanceUuid);
+
+std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid);
+std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid);
+// The picture file (BMP, GIF, JPEG or PNG, told by its bytes, at most 32 MB) is cropped to its
+// middle square, scaled down to at most 960 pixels and sent as PNG.
+bool UpdateCloudAvatar(const QString& cloudInstanceUuid, const QString& pictureFile);
+bool DeleteCloudAvatar(const QString& cloudInstanceUuid);
+// The cached avatar file of a user (the signed-in user for an empty UUID), fetched when it is not
+// cached; empty when the user has none or the fetch failed.
+QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUuid);
+
+std::optional<QList<TCloudProject>> FetchCloudProjects(const QString& cloudInstanceUuid);
+std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, const QString& name);
+bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
+
+std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
+                                                                 const QString& projectUuid, int64_t sizeToGet);
+std::optional<QList<TCloudMember>> FetchCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid);
+// Each answers the entries the service reported as done, in order; false when the request
+// itself failed or some entry was refused (the ticket then names those entries).
+bool AddCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid,
+                     const QList<TCloudMemberEntry>& entries, QList<TCloudMember>& added);
+bool UpdateCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid,
+                        const QList<TCloudMemberEntry>& entries, QList<TCloudMemberEntry>& updated);
+bool RemoveCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid, const QStringList& userUuids,
+                        QStringList& removed);
+// Whether a member with these rights may change the members.
+bool CloudRightsCanModifyMembers(int32_t rights);
+
+std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid);
+std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                  const QString& objectUuid);
+std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
+                                                            const QString& projectUuid,
+                                                            const QList<TCloudChange>& changes);
+
+// A page of activities as the service's JSON text ({"activities": [...], "noMore": bool}); an
+// empty object UUID asks for the project's.
+std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                               const QString& objectUuid, TCloudActivityPage page, int64_t unixTime,
+                                               int64_t limit);
+// The templates by identifier, cached per language.
+std::optional<QList<QPair<QString, QString>>> FetchCloudActivityTemplates(const QString& cloudInstanceUuid,
+                                                                          const QString& language);
+
+// The instance's cache folder: user data, avatars, candidate lists, templates.
+QString CloudCacheFolder(const QString& cloudInstanceUuid);
+// Removes the cache folder; refused while the account is signed in.
+bool ClearCloudCache(const QString& cloudInstanceUuid);
+
+} // namespace Engine

@@ -1,0 +1,477 @@
+// The entries of the cloud client: the checks of typed texts, the error queue, the cloud objects
+// and the sign-in conversation, whose outcomes go out as the context's notifications.
+#include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudChecks.h"
+#include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudObjects.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineTexts.h"
+#include "cc_engine.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdint>
+
+namespace Engine {
+
+namespace {
+
+QString TextOf(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+void HandOut(const QString& text, char** out)
+{
+  if (out)
+    *out = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
+}
+
+void* TicketInfo(int32_t ticket) { return reinterpret_cast<void*>(static_cast<intptr_t>(ticket)); }
+
+// Tells the context where the sign-in of the cloud object stands after a step.
+void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString& uuid, const TCloudSignInStep& step)
+{
+  void* session = CloudSignInSession(uuid);
+  switch (step.Result) {
+  case TCloudSignInResult::SignedIn:
+    NotificationPostToContext(context, "QwsSignedIn", hCloud, session);
+    break;
+  case TCloudSignInResult::TwoFactorRequired:
+    NotificationPostToContext(context, "QwsShow2FAAndSignInRequired", hCloud, CloudTwoFactorReference(uuid));
+    break;
+  case TCloudSignInResult::AgreementRequired:
+    NotificationPostToContext(context, "QwsShowAgreementAndSignInRequired", hCloud, session);
+    break;
+  case TCloudSignInResult::Expired:
+    NotificationPostToContext(context, "QwsSignInExpired", hCloud, session);
+    break;
+  case TCloudSignInResult::Maintenance:
+    NotificationPostToContext(context, "QwsMaintenance", hCloud, session);
+    break;
+  case TCloudSignInResult::Failed:
+  case TCloudSignInResult::Declined:
+    NotificationPostToContext(context, "QwsSignInFailed", hCloud, TicketInfo(step.Ticket));
+    break;
+  }
+}
+
+// Runs one step of the conversation of a cloud object; a handle that is no cloud object fails.
+template <class TStep>
+void RunSignInStep(TDeverirHandle context, TDeverirHandle hCloud, bool announce, TStep step)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty()) {
+    const int32_t ticket = FileCloudError(QStringLiteral("The cloud account is not known."));
+    SetLastCloudErrorTicket(ticket);
+    NotificationPostToContext(context, "QwsSignInFailed", hCloud, TicketInfo(ticket));
+    return;
+  }
+  if (announce)
+    NotificationPostToContext(context, "QwsSigningIn", hCloud, CloudSignInSession(uuid));
+  PostSignInStep(context, hCloud, uuid, step(uuid));
+}
+
+QString UnknownCloud() { return QStringLiteral("The cloud account is not known."); }
+
+// Tells the context, once, when a request ended the session because the service no longer
+// accepts it: the forms then show the expired page instead of trying again.
+class TExpiryWatch {
+public:
+  TExpiryWatch(TDeverirHandle context, const QString& uuid)
+    : FContext(context), FUuid(uuid), FWasSignedIn(IsCloudSignedIn(uuid))
+  {
+  }
+  ~TExpiryWatch()
+  {
+    if (FWasSignedIn && !IsCloudSignedIn(FUuid) && IsCloudSessionExpired(FUuid))
+      NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
+  }
+  TExpiryWatch(const TExpiryWatch&) = delete;
+  TExpiryWatch& operator=(const TExpiryWatch&) = delete;
+
+private:
+  TDeverirHandle FContext;
+  QString FUuid;
+  bool FWasSignedIn;
+};
+
+// The instance of a cloud object; an unknown one files its failure as the thread's last error.
+QString InstanceOf(TDeverirHandle hCloud)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty())
+    SetLastCloudErrorTicket(FileCloudError(UnknownCloud()));
+  return uuid;
+}
+
+void HandOutJson(const QJsonValue& value, char** out)
+{
+  if (!out)
+    return;
+  const QByteArray text = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                          : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+  *out = DuplicateText(text);
+}
+
+QJsonArray ArrayOf(const char* json) { return QJsonDocument::fromJson(QByteArray(json ? json : "")).array(); }
+
+// The avatar file of a user as far as it is cached; empty when it is not.
+QString CachedAvatar(const QString& uuid, const QString& userUuid)
+{
+  const QString path = CloudCacheFolder(uuid) + QStringLiteral("/avatar-%1.png").arg(userUuid);
+  return QFileInfo::exists(path) ? path : QString();
+}
+
+QJsonObject MemberJson(const QString& uuid, const TCloudMember& member)
+{
+  const QString avatar = CachedAvatar(uuid, member.UserUuid);
+  return {{QStringLiteral("userUuid"), member.UserUuid},   {QStringLiteral("userId"), member.UserId},
+          {QStringLiteral("firstName"), member.FirstName}, {QStringLiteral("lastName"), member.LastName},
+          {QStringLiteral("rights"), member.Rights},       {QStringLiteral("registered"), member.Registered},
+          {QStringLiteral("avatarImagePath"), avatar},     {QStringLiteral("userInfoFetched"), true}};
+}
+
+QJsonObject ProjectJson(const TCloudProject& project)
+{
+  return {{QStringLiteral("projectUuid"), project.ProjectUuid}, {QStringLiteral("name"), project.Name},
+          {QStringLiteral("ownerUuid"), project.OwnerUuid}, {QStringLiteral("rights"), project.Rights}};
+}
+
+QList<TCloudMemberEntry> EntriesOf(const char* json, const char* key)
+{
+  QList<TCloudMemberEntry> entries;
+  for (const QJsonValue value : ArrayOf(json))
+    entries.append({value.toObject().value(QLatin1String(key)).toString(), value.toObject().value(u"rights").toInt()});
+  return entries;
+}
+
+// The activity templates' languages, in the order of their numbers.
+QString LanguageCode(int32_t language)
+{
+  static const char* const codes[] = {"en", "zh-Hant", "zh-Hans", "ja", "ko", "de", "fr",
+                                      "es", "pt",      "pl",      "ru", "id", "th"};
+  return QString::fromLatin1(language >= 0 && language < int32_t(std::size(codes)) ? codes[language] : "en");
+}
+
+} // namespace
+
+uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* cloudInstanceUUID, char** userJson,
+                                         char** quotaJson)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<TCloudUser> user = FetchCloudUser(uuid);
+  const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
+  if (!quota)
+    return 0;
+  HandOutJson(QJsonObject{{QStringLiteral("userUuid"), user->UserUuid},
+                          {QStringLiteral("userId"), user->UserId},
+                          {QStringLiteral("firstName"), user->FirstName},
+                          {QStringLiteral("lastName"), user->LastName},
+                          {QStringLiteral("email"), user->Email},
+                          {QStringLiteral("avatarRevision"), user->AvatarRevision}},
+              userJson);
+  HandOutJson(QJsonObject{{QStringLiteral("plan"), quota->Plan},
+                          {QStringLiteral("storageUsedBytes"), qint64(quota->StorageUsedBytes)},
+                          {QStringLiteral("storageQuotaBytes"), qint64(quota->StorageQuotaBytes)},
+                          {QStringLiteral("projectsUsed"), quota->ProjectsUsed},
+                          {QStringLiteral("projectsQuota"), quota->ProjectsQuota},
+                          {QStringLiteral("membersPerProjectQuota"), quota->MembersPerProjectQuota}},
+              quotaJson);
+  return 1;
+}
+
+void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
+                                                  char** path)
+{
+  HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
+}
+
+uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, const char* userAvatarFilePath, void*)
+{
+  return UpdateCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userAvatarFilePath)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncDeleteUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, void*)
+{
+  return DeleteCloudAvatar(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncFetchProjects(TDeverirHandle context, TDeverirHandle hCloud, char** projectsJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<QList<TCloudProject>> projects = uuid.isEmpty() ? std::nullopt : FetchCloudProjects(uuid);
+  if (!projects)
+    return 0;
+  QJsonArray array;
+  for (const TCloudProject& project : *projects)
+    array.append(ProjectJson(project));
+  HandOutJson(array, projectsJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectAdd(TDeverirHandle context, TDeverirHandle hCloud, const char* projectName, char** projectJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<TCloudProject> project = uuid.isEmpty() ? std::nullopt : AddCloudProject(uuid, TextOf(projectName));
+  if (!project)
+    return 0;
+  HandOutJson(ProjectJson(*project), projectJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                                      int64_t sizeToGet, char** candidatesJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<QList<TCloudCandidate>> candidates =
+    uuid.isEmpty() ? std::nullopt : FetchCloudMemberCandidates(uuid, TextOf(projectUUID), sizeToGet);
+  if (!candidates)
+    return 0;
+  QJsonArray array;
+  for (const TCloudCandidate& candidate : *candidates)
+    array.append(QJsonObject{{QStringLiteral("userUuid"), candidate.UserUuid},
+                             {QStringLiteral("userId"), candidate.UserId},
+                             {QStringLiteral("firstName"), candidate.FirstName},
+                             {QStringLiteral("lastName"), candidate.LastName},
+                             {QStringLiteral("avatarImagePath"), CachedAvatar(uuid, candidate.UserUuid)}});
+  HandOutJson(array, candidatesJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                                     char** membersJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<QList<TCloudMember>> members =
+    uuid.isEmpty() ? std::nullopt : FetchCloudMembers(uuid, TextOf(projectUUID));
+  if (!members)
+    return 0;
+  QJsonArray array;
+  for (const TCloudMember& member : *members)
+    array.append(MemberJson(uuid, member));
+  HandOutJson(array, membersJson);
+  return 1;
+}
+
+uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                    const char* entriesJson, char** addedJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  if (uuid.isEmpty())
+    return 0;
+  QList<TCloudMember> added;
+  const bool done = AddCloudMembers(uuid, TextOf(projectUUID), EntriesOf(entriesJson, "userId"), added);
+  QJsonArray array;
+  for (const TCloudMember& member : added)
+    array.append(MemberJson(uuid, member));
+  HandOutJson(array, addedJson);
+  return done ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberUpdate(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                       const char* entriesJson, char** updatedJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  if (uuid.isEmpty())
+    return 0;
+  QList<TCloudMemberEntry> updated;
+  const bool done = UpdateCloudMembers(uuid, TextOf(projectUUID), EntriesOf(entriesJson, "userUuid"), updated);
+  QJsonArray array;
+  for (const TCloudMemberEntry& entry : updated)
+    array.append(QJsonObject{{QStringLiteral("userUuid"), entry.User}, {QStringLiteral("rights"), entry.Rights}});
+  HandOutJson(array, updatedJson);
+  return done ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberRemove(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                       const char* userUUIDsJson, char** removedJson, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  if (uuid.isEmpty())
+    return 0;
+  QStringList userUuids;
+  for (const QJsonValue value : ArrayOf(userUUIDsJson))
+    userUuids.append(value.toString());
+  QStringList removed;
+  const bool done = RemoveCloudMembers(uuid, TextOf(projectUUID), userUuids, removed);
+  HandOutJson(QJsonArray::fromStringList(removed), removedJson);
+  return done ? 1 : 0;
+}
+
+uint8_t DeverirSyncProjectMemberCanModifyMember(TDeverirHandle, int32_t rights)
+{
+  return CloudRightsCanModifyMembers(rights) ? 1 : 0;
+}
+
+uint8_t DeverirSyncActivityFetchActivityTemplates(TDeverirHandle context, TDeverirHandle hCloud, int32_t language,
+                                                  char** templatesJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const auto templates = uuid.isEmpty() ? std::nullopt : FetchCloudActivityTemplates(uuid, LanguageCode(language));
+  if (!templates)
+    return 0;
+  QJsonArray array;
+  for (const auto& [id, content] : *templates)
+    array.append(QJsonObject{{QStringLiteral("templateId"), id}, {QStringLiteral("content"), content}});
+  HandOutJson(array, templatesJson);
+  return 1;
+}
+
+uint8_t DeverirSyncActivityFetchActivities(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                           const char* objectUUID, int32_t page, int64_t unixTime, int64_t limit,
+                                           char** activitiesJson)
+{
+  if (activitiesJson)
+    *activitiesJson = nullptr;
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const TCloudActivityPage kind = page == 1 ? TCloudActivityPage::Older
+                                  : page == 2 ? TCloudActivityPage::Newer
+                                              : TCloudActivityPage::Newest;
+  const std::optional<QByteArray> json =
+    uuid.isEmpty() ? std::nullopt
+                   : FetchCloudActivities(uuid, TextOf(projectUUID), TextOf(objectUUID), kind, unixTime, limit);
+  if (!json)
+    return 0;
+  if (activitiesJson)
+    *activitiesJson = DuplicateText(*json);
+  return 1;
+}
+
+uint8_t DeverirIDObtainIsValidDeverirID(TDeverirHandle, const char* deverirID)
+{
+  return IsValidDeverirID(TextOf(deverirID)) ? 1 : 0;
+}
+
+uint8_t DeverirIDObtainIsValidUserName(TDeverirHandle, const char* userName)
+{
+  return IsValidCloudUserName(TextOf(userName)) ? 1 : 0;
+}
+
+uint8_t DeverirIDObtainIsValidPassword(TDeverirHandle, const char* password, int64_t)
+{
+  return IsValidCloudPassword(TextOf(password)) ? 1 : 0;
+}
+
+void QwsRetrieveErrorMessage(TDeverirHandle, int32_t errorTicket, char** message)
+{
+  HandOut(RetrieveCloudError(errorTicket), message);
+}
+
+void QwsPeekErrorMessage(TDeverirHandle, int32_t errorTicket, char** message)
+{
+  HandOut(PeekCloudError(errorTicket), message);
+}
+
+void QwsDiscardErrorMessage(TDeverirHandle, int32_t errorTicket) { DiscardCloudError(errorTicket); }
+
+int32_t DeverirSyncObtainLastErrorTicket(TDeverirHandle) { return LastCloudErrorTicket(); }
+
+TDeverirHandle DeverirSyncDefineCloudInstance(TDeverirHandle, const char* cloudInstanceUUID, const char* address,
+                                              uint8_t verifyServerCertificate)
+{
+  return DefineCloudObject(TextOf(cloudInstanceUUID), TextOf(address), verifyServerCertificate != 0);
+}
+
+void DeverirSyncSetPublicCloudAddress(TDeverirHandle, const char* address)
+{
+  DefineCloudObject(QString::fromLatin1(PublicCloudInstanceUuid), TextOf(address).trimmed(), true);
+}
+
+uint8_t DeverirSyncIsSignedIn(TDeverirHandle, const char* cloudInstanceUUID)
+{
+  return IsCloudSignedIn(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncIsUnderMaintenance(TDeverirHandle, const char* cloudInstanceUUID)
+{
+  return IsCloudUnderMaintenance(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+void QwsObtainCloudInstanceUUIDOfSignInSession(TDeverirHandle, void* signInSession, char** uuid)
+{
+  HandOut(CloudInstanceOfSignInSession(signInSession), uuid);
+}
+
+void DeverirSyncSignIn(TDeverirHandle context, TDeverirHandle hCloud, const char* deverirID, const char* password,
+                       void*)
+{
+  RunSignInStep(context, hCloud, true,
+                [&](const QString& uuid) { return CloudSignIn(uuid, TextOf(deverirID), TextOf(password)); });
+}
+
+void DeverirSyncSignIn2FA(TDeverirHandle context, TDeverirHandle hCloud, void*, const char* verificationCode, void*)
+{
+  RunSignInStep(context, hCloud, false,
+                [&](const QString& uuid) { return CloudSignInTwoFactor(uuid, TextOf(verificationCode)); });
+}
+
+void DeverirSyncSignIn2FAResendCode(TDeverirHandle context, TDeverirHandle hCloud, void*, void*)
+{
+  RunSignInStep(context, hCloud, false, [](const QString& uuid) { return CloudResendTwoFactorCode(uuid); });
+}
+
+void DeverirSyncSignInAcceptAgreement(TDeverirHandle context, TDeverirHandle hCloud, void*, uint8_t acceptAgreement,
+                                      void*)
+{
+  RunSignInStep(context, hCloud, false,
+                [&](const QString& uuid) { return CloudAcceptAgreement(uuid, acceptAgreement != 0); });
+}
+
+void DeverirSyncSignInIdP(TDeverirHandle context, TDeverirHandle hCloud, int32_t idP, void*)
+{
+  RunSignInStep(context, hCloud, true, [&](const QString& uuid) { return CloudSignInIdentityProvider(uuid, idP); });
+}
+
+void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  NotificationPostToContext(context, "QwsSigningOut", hCloud, CloudSignInSession(uuid));
+  if (!uuid.isEmpty() && CloudSignOut(uuid))
+    NotificationPostToContext(context, "QwsSignedOut", hCloud, CloudSignInSession(uuid));
+  else
+    NotificationPostToContext(context, "QwsSignOutCancelled", hCloud,
+                              TicketInfo(uuid.isEmpty() ? FileCloudError(QStringLiteral("The cloud account is not known."))
+                                                        : LastCloudErrorTicket()));
+}
+
+void DeverirSyncCancelSignIn(TDeverirHandle, TDeverirHandle hCloud) { CancelCloudRequests(CloudInstanceUuidOf(hCloud)); }
+
+void DeverirSyncCancelSignOut(TDeverirHandle, TDeverirHandle hCloud) { CancelCloudRequests(CloudInstanceUuidOf(hCloud)); }
+
+void DeverirSyncObtain2FAInfo(TDeverirHandle, void* qws2FAInfoRef, void** signInInfo, int32_t* twoFAMethod,
+                              char** maskedInfo, int64_t* resendIntervalSeconds)
+{
+  const std::optional<TCloudSignInStep> step = CloudTwoFactorOfReference(qws2FAInfoRef);
+  if (signInInfo)
+    *signInInfo = step ? qws2FAInfoRef : nullptr;
+  if (twoFAMethod)
+    *twoFAMethod = step ? step->TwoFactorMethod : 0;
+  HandOut(step ? step->MaskedInfo : QString(), maskedInfo);
+  if (resendIntervalSeconds)
+    *resendIntervalSeconds = step ? step->ResendIntervalSeconds : 0;
+}
+
+uint8_t DeverirSyncClearCloudInstanceCache(TDeverirHandle, const char* cloudInstanceUUID)
+{
+  return ClearCloudCache(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+} // namespace Engine

@@ -1,0 +1,381 @@
+#include "engine/CCDeverirCloud.h"
+
+#include "engine/LibCC.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonArray ArrayOf(TCCTextResult& text) { return QJsonDocument::fromJson(text.Bytes()).array(); }
+
+QJsonObject ObjectOf(TCCTextResult& text) { return QJsonDocument::fromJson(text.Bytes()).object(); }
+
+QByteArray JsonText(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
+
+TCMCloudProjectRights RightsOf(const QJsonObject& json)
+{
+  return TCMCloudProjectRights(std::clamp(json.value(u"rights").toInt(), 0, 4));
+}
+
+TCloudProjectInfo ProjectOf(const QJsonObject& json)
+{
+  return {json.value(u"projectUuid").toString(), json.value(u"name").toString(), json.value(u"ownerUuid").toString(),
+          RightsOf(json)};
+}
+
+STCloudProjectMemberInfo MemberOf(const QJsonObject& json)
+{
+  return {json.value(u"userUuid").toString(),        RightsOf(json),
+          json.value(u"userId").toString(),          json.value(u"firstName").toString(),
+          json.value(u"lastName").toString(),        json.value(u"avatarImagePath").toString(),
+          json.value(u"registered").toBool(),        json.value(u"userInfoFetched").toBool()};
+}
+
+} // namespace
+
+bool TCCDeverirCloudFamily::deverirIDObtainIsValidDeverirID(const QString& deverirID)
+{
+  return LibCC::deverirIDObtainIsValidDeverirID(FCCHandle, TCCTextArg(deverirID)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirIDObtainIsValidUserName(const QString& userName)
+{
+  return LibCC::deverirIDObtainIsValidUserName(FCCHandle, TCCTextArg(userName)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirIDObtainIsValidPassword(const QString& password, int64_t reserved)
+{
+  return LibCC::deverirIDObtainIsValidPassword(FCCHandle, TCCTextArg(password), reserved) != 0;
+}
+
+QString TCCDeverirCloudFamily::qwsRetrieveErrorMessage(int32_t errorTicket)
+{
+  TCCTextResult text;
+  LibCC::qwsRetrieveErrorMessage(FCCHandle, errorTicket, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverirCloudFamily::qwsPeekErrorMessage(int32_t errorTicket)
+{
+  TCCTextResult text;
+  LibCC::qwsPeekErrorMessage(FCCHandle, errorTicket, text.Out());
+  return text.Text();
+}
+
+void TCCDeverirCloudFamily::qwsDiscardErrorMessage(int32_t errorTicket)
+{
+  LibCC::qwsDiscardErrorMessage(FCCHandle, errorTicket);
+}
+
+int32_t TCCDeverirCloudFamily::deverirSyncObtainLastErrorTicket()
+{
+  return LibCC::deverirSyncObtainLastErrorTicket(FCCHandle);
+}
+
+TDeverirHandle TCCDeverirCloudFamily::deverirSyncDefineCloudInstance(const QString& cloudInstanceUUID,
+                                                                     const QString& address,
+                                                                     bool verifyServerCertificate)
+{
+  return LibCC::deverirSyncDefineCloudInstance(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(address),
+                                               verifyServerCertificate);
+}
+
+void TCCDeverirCloudFamily::deverirSyncSetPublicCloudAddress(const QString& address)
+{
+  LibCC::deverirSyncSetPublicCloudAddress(FCCHandle, TCCTextArg(address));
+}
+
+bool TCCDeverirCloudFamily::deverirSyncIsUnderMaintenance(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncIsUnderMaintenance(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
+}
+
+void TCCDeverirCloudFamily::deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID,
+                                              const QString& password, void* clientContext)
+{
+  LibCC::deverirSyncSignIn(FCCHandle, hCloud, TCCTextArg(deverirID), TCCTextArg(password), clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncSignIn2FA(TDeverirHandle hCloud, void* observedUserInfo,
+                                                 const QString& verificationCode, void* clientContext)
+{
+  LibCC::deverirSyncSignIn2FA(FCCHandle, hCloud, observedUserInfo, TCCTextArg(verificationCode), clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncSignIn2FAResendCode(TDeverirHandle hCloud, void* observedUserInfo,
+                                                           void* clientContext)
+{
+  LibCC::deverirSyncSignIn2FAResendCode(FCCHandle, hCloud, observedUserInfo, clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncSignInAcceptAgreement(TDeverirHandle hCloud, void* observedUserInfo,
+                                                             bool acceptAgreement, void* clientContext)
+{
+  LibCC::deverirSyncSignInAcceptAgreement(FCCHandle, hCloud, observedUserInfo, acceptAgreement, clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t IdP, void* clientContext)
+{
+  LibCC::deverirSyncSignInIdP(FCCHandle, hCloud, IdP, clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncSignOut(TDeverirHandle hCloud, void* clientContext)
+{
+  LibCC::deverirSyncSignOut(FCCHandle, hCloud, clientContext);
+}
+
+void TCCDeverirCloudFamily::deverirSyncCancelSignIn(TDeverirHandle hCloud)
+{
+  LibCC::deverirSyncCancelSignIn(FCCHandle, hCloud);
+}
+
+void TCCDeverirCloudFamily::deverirSyncCancelSignOut(TDeverirHandle hCloud)
+{
+  LibCC::deverirSyncCancelSignOut(FCCHandle, hCloud);
+}
+
+TQws2FAInfo TCCDeverirCloudFamily::deverirSyncObtain2FAInfo(void* qws2FAInfoRef)
+{
+  TQws2FAInfo info;
+  TCCTextResult masked;
+  LibCC::deverirSyncObtain2FAInfo(FCCHandle, qws2FAInfoRef, &info.signInInfo, &info.twoFAMethod, masked.Out(),
+                                  &info.resendIntervalSeconds);
+  info.maskedInfo = masked.Text();
+  return info;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncClearCloudInstanceCache(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncClearCloudInstanceCache(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncFetchUserInfoAndQuota(const QString& cloudInstanceUUID, TCloudUserInfo& outUser,
+                                                             TCloudQuotaInfo& outQuota)
+{
+  TCCTextResult user;
+  TCCTextResult quota;
+  if (!LibCC::deverirSyncFetchUserInfoAndQuota(FCCHandle, TCCTextArg(cloudInstanceUUID), user.Out(), quota.Out()))
+    return false;
+  const QJsonObject u = ObjectOf(user);
+  outUser = {u.value(u"userUuid").toString(), u.value(u"userId").toString(),    u.value(u"firstName").toString(),
+             u.value(u"lastName").toString(), u.value(u"email").toString(), u.value(u"avatarRevision").toInt()};
+  const QJsonObject q = ObjectOf(quota);
+  outQuota = {q.value(u"plan").toString(),          q.value(u"storageUsedBytes").toInteger(),
+              q.value(u"storageQuotaBytes").toInteger(-1), q.value(u"projectsUsed").toInt(),
+              q.value(u"projectsQuota").toInt(-1),  q.value(u"membersPerProjectQuota").toInt(-1)};
+  return true;
+}
+
+QString TCCDeverirCloudFamily::deverirSyncObtainUserAvatarImagePath(const QString& cloudInstanceUUID)
+{
+  return deverirSyncObtainUserAvatarImagePathWithUUID(cloudInstanceUUID, QString());
+}
+
+QString TCCDeverirCloudFamily::deverirSyncObtainUserAvatarImagePathWithUUID(const QString& cloudInstanceUUID,
+                                                                            const QString& userUUID)
+{
+  TCCTextResult path;
+  LibCC::deverirSyncObtainUserAvatarImagePathWithUUID(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userUUID),
+                                                      path.Out());
+  return path.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID,
+                                                        const QString& userAvatarFilePath, void* clientContext)
+{
+  return LibCC::deverirSyncUpdateUserAvatar(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userAvatarFilePath),
+                                            clientContext) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext)
+{
+  return LibCC::deverirSyncDeleteUserAvatar(FCCHandle, TCCTextArg(cloudInstanceUUID), clientContext) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects)
+{
+  TCCTextResult projects;
+  if (!LibCC::deverirSyncFetchProjects(FCCHandle, hCloud, projects.Out()))
+    return false;
+  for (const QJsonValue value : ArrayOf(projects))
+    outProjects.append(ProjectOf(value.toObject()));
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName,
+                                                  TCloudProjectInfo& outProject, void* clientContext)
+{
+  TCCTextResult project;
+  if (!LibCC::deverirSyncProjectAdd(FCCHandle, hCloud, TCCTextArg(projectName), project.Out(), clientContext))
+    return false;
+  outProject = ProjectOf(ObjectOf(project));
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID,
+                                                   void* clientContext)
+{
+  return LibCC::deverirSyncProjectQuit(FCCHandle, hCloud, TCCTextArg(projectUUID), clientContext) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchCandidatesCached(
+  TDeverirHandle hCloud, const QString& projectUUID, int64_t sizeToGet,
+  QList<STCloudProjectMemberCandidateInfo>& outCandidateList)
+{
+  TCCTextResult candidates;
+  if (!LibCC::deverirSyncProjectMemberFetchCandidatesCached(FCCHandle, hCloud, TCCTextArg(projectUUID), sizeToGet,
+                                                            candidates.Out()))
+    return false;
+  for (const QJsonValue value : ArrayOf(candidates)) {
+    const QJsonObject json = value.toObject();
+    outCandidateList.append({json.value(u"userUuid").toString(), json.value(u"userId").toString(),
+                             json.value(u"firstName").toString(), json.value(u"lastName").toString(),
+                             json.value(u"avatarImagePath").toString()});
+  }
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle hCloud,
+                                                                         const QString& projectUUID,
+                                                                         QList<STCloudProjectMemberInfo>& outMemberList)
+{
+  TCCTextResult members;
+  if (!LibCC::deverirSyncProjectMemberFetchMembersWithInfo(FCCHandle, hCloud, TCCTextArg(projectUUID), members.Out()))
+    return false;
+  for (const QJsonValue value : ArrayOf(members))
+    outMemberList.append(MemberOf(value.toObject()));
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectMemberAdd(TDeverirHandle hCloud, const QString& projectUUID,
+                                                        const QList<STCloudProjectMemberAddEntry>& entryList,
+                                                        QList<STCloudProjectMemberInfo>& outSuccessMemberList,
+                                                        void* clientContext)
+{
+  QJsonArray entries;
+  for (const STCloudProjectMemberAddEntry& entry : entryList)
+    entries.append(QJsonObject{{u"userId"_s, entry.userID}, {u"rights"_s, int(entry.rights)}});
+  TCCTextResult added;
+  const bool done = LibCC::deverirSyncProjectMemberAdd(FCCHandle, hCloud, TCCTextArg(projectUUID),
+                                                       JsonText(entries).constData(), added.Out(), clientContext) != 0;
+  for (const QJsonValue value : ArrayOf(added))
+    outSuccessMemberList.append(MemberOf(value.toObject()));
+  return done;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectMemberUpdate(TDeverirHandle hCloud, const QString& projectUUID,
+                                                           const QList<STCloudProjectMemberUpdateEntry>& entryList,
+                                                           QList<STCloudProjectMemberUpdateEntry>* outSuccessEntryList,
+                                                           void* clientContext)
+{
+  QJsonArray entries;
+  for (const STCloudProjectMemberUpdateEntry& entry : entryList)
+    entries.append(QJsonObject{{u"userUuid"_s, entry.userUUID}, {u"rights"_s, int(entry.rights)}});
+  TCCTextResult updated;
+  const bool done = LibCC::deverirSyncProjectMemberUpdate(FCCHandle, hCloud, TCCTextArg(projectUUID),
+                                                          JsonText(entries).constData(), updated.Out(),
+                                                          clientContext) != 0;
+  if (outSuccessEntryList)
+    for (const QJsonValue value : ArrayOf(updated))
+      outSuccessEntryList->append({value.toObject().value(u"userUuid").toString(), RightsOf(value.toObject())});
+  return done;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectMemberRemove(TDeverirHandle hCloud, const QString& projectUUID,
+                                                           const QStringList& userUUIDList,
+                                                           QStringList* outSuccessUserUUIDList, void* clientContext)
+{
+  TCCTextResult removed;
+  const bool done =
+    LibCC::deverirSyncProjectMemberRemove(FCCHandle, hCloud, TCCTextArg(projectUUID),
+                                          JsonText(QJsonArray::fromStringList(userUUIDList)).constData(), removed.Out(),
+                                          clientContext) != 0;
+  if (outSuccessUserUUIDList)
+    for (const QJsonValue value : ArrayOf(removed))
+      outSuccessUserUUIDList->append(value.toString());
+  return done;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectMemberCanModifyMember(TCMCloudProjectRights rights)
+{
+  return LibCC::deverirSyncProjectMemberCanModifyMember(FCCHandle, int32_t(rights)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchActivityTemplates(TDeverirHandle hCloud, TCMCloudLanguage language,
+                                                                      QList<STCloudActivityTemplate>& outTemplates)
+{
+  TCCTextResult templates;
+  if (!LibCC::deverirSyncActivityFetchActivityTemplates(FCCHandle, hCloud, int32_t(language), templates.Out()))
+    return false;
+  for (const QJsonValue value : ArrayOf(templates))
+    outTemplates.append({value.toObject().value(u"templateId").toString(), value.toObject().value(u"content").toString()});
+  return true;
+}
+
+bool TCCDeverirCloudFamily::FetchActivities(TDeverirHandle hCloud, const QString& projectUUID,
+                                            const QString& objectUUID, int32_t page, int64_t unixTime, int64_t limit,
+                                            QString& outJsonString, bool* noMoreActivity)
+{
+  outJsonString.clear();
+  TCCTextResult json;
+  if (!LibCC::deverirSyncActivityFetchActivities(FCCHandle, hCloud, TCCTextArg(projectUUID), TCCTextArg(objectUUID),
+                                                 page, unixTime, limit, json.Out()))
+    return false;
+  outJsonString = json.Text();
+  if (noMoreActivity)
+    *noMoreActivity = ObjectOf(json).value(u"noMore").toBool();
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesOlder(TDeverirHandle hCloud,
+                                                                           const QString& projectUUID, int64_t unixTime,
+                                                                           int64_t limit, QString& outJsonString,
+                                                                           bool& noMoreActivity)
+{
+  return FetchActivities(hCloud, projectUUID, QString(), 1, unixTime, limit, outJsonString, &noMoreActivity);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesNewer(TDeverirHandle hCloud,
+                                                                           const QString& projectUUID, int64_t unixTime,
+                                                                           int64_t limit, QString& outJsonString)
+{
+  return FetchActivities(hCloud, projectUUID, QString(), 2, unixTime, limit, outJsonString, nullptr);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesNewest(TDeverirHandle hCloud,
+                                                                            const QString& projectUUID, int64_t limit,
+                                                                            QString& outJsonString)
+{
+  return FetchActivities(hCloud, projectUUID, QString(), 0, 0, limit, outJsonString, nullptr);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesOlder(TDeverirHandle hCloud,
+                                                                          const QString& projectUUID,
+                                                                          const QString& objectUUID, int64_t unixTime,
+                                                                          int64_t limit, QString& outJsonString,
+                                                                          bool& noMoreActivity)
+{
+  return FetchActivities(hCloud, projectUUID, objectUUID, 1, unixTime, limit, outJsonString, &noMoreActivity);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewer(TDeverirHandle hCloud,
+                                                                          const QString& projectUUID,
+                                                                          const QString& objectUUID, int64_t unixTime,
+                                                                          int64_t limit, QString& outJsonString)
+{
+  return FetchActivities(hCloud, projectUUID, objectUUID, 2, unixTime, limit, outJsonString, nullptr);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewest(TDeverirHandle hCloud,
+                                                                           const QString& projectUUID,
+                                                                           const QString& objectUUID, int64_t limit,
+                                                                           QString& outJsonString)
+{
+  return FetchActivities(hCloud, projectUUID, objectUUID, 0, 0, limit, outJsonString, nullptr);
+}

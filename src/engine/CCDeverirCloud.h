@@ -1,0 +1,203 @@
+// The facade members of the cloud client: the checks of typed account texts, the queue of error
+// messages by ticket, the cloud objects of the instances and the sign-in conversation. The
+// members that wait on the service (the sign-in steps, sign-out) run on workers; their outcomes
+// come as notifications with the cloud object as subject (libs/abi/cc/cloudsync.tbl).
+#pragma once
+
+#include "engine/CCDeverirFamily.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the core library tells of a demand for a two-factor code.
+struct TQws2FAInfo {
+  void* signInInfo = nullptr;
+  int32_t twoFAMethod = 0;
+  QString maskedInfo;
+  int64_t resendIntervalSeconds = 0;
+};
+
+// The rights in a project.
+enum TCMCloudProjectRights : uint8_t {
+  CloudProjectRightsNone = 0,
+  CloudProjectRightsRead = 1,
+  CloudProjectRightsWrite = 2,
+  CloudProjectRightsManage = 3,
+  CloudProjectRightsFull = 4
+};
+
+// The languages of the activity templates.
+enum TCMCloudLanguage : int32_t {
+  CloudLanguageEnglish = 0,
+  CloudLanguageTraditionalChinese = 1,
+  CloudLanguageSimplifiedChinese = 2,
+  CloudLanguageJapanese = 3,
+  CloudLanguageKorean = 4,
+  CloudLanguageGerman = 5,
+  CloudLanguageFrench = 6,
+  CloudLanguageSpanish = 7,
+  CloudLanguagePortuguese = 8,
+  CloudLanguagePolish = 9,
+  CloudLanguageRussian = 10,
+  CloudLanguageIndonesian = 11,
+  CloudLanguageThai = 12
+};
+
+struct TCloudUserInfo {
+  QString userUUID;
+  QString userID;
+  QString firstName;
+  QString lastName;
+  QString email;
+  int32_t avatarRevision = 0;
+};
+
+// A quota of -1 has no limit.
+struct TCloudQuotaInfo {
+  QString plan;
+  int64_t storageUsedBytes = 0;
+  int64_t storageQuotaBytes = -1;
+  int32_t projectsUsed = 0;
+  int32_t projectsQuota = -1;
+  int32_t membersPerProjectQuota = -1;
+};
+
+struct TCloudProjectInfo {
+  QString projectUUID;
+  QString name;
+  QString ownerUUID;
+  TCMCloudProjectRights rights = CloudProjectRightsNone;
+};
+
+struct STCloudProjectMemberCandidateInfo {
+  QString userUUID;
+  QString userID;
+  QString firstName;
+  QString lastName;
+  QString avatarImagePath;
+};
+
+struct STCloudProjectMemberInfo {
+  QString userUUID;
+  TCMCloudProjectRights rights = CloudProjectRightsNone;
+  QString userID;
+  QString firstName;
+  QString lastName;
+  QString avatarImagePath;
+  bool isRegistered = false;
+  bool isUserInfoFetched = false;
+};
+
+struct STCloudProjectMemberAddEntry {
+  QString userID;
+  TCMCloudProjectRights rights = CloudProjectRightsRead;
+};
+
+struct STCloudProjectMemberUpdateEntry {
+  QString userUUID;
+  TCMCloudProjectRights rights = CloudProjectRightsRead;
+};
+
+struct STCloudActivityTemplate {
+  QString templateID;
+  QString templateContent;
+};
+
+class TCCDeverirCloudFamily : protected TCCDeverirFamily {
+public:
+  bool deverirIDObtainIsValidDeverirID(const QString& deverirID);
+  bool deverirIDObtainIsValidUserName(const QString& userName);
+  // The second argument is passed through unread.
+  bool deverirIDObtainIsValidPassword(const QString& password, int64_t reserved);
+
+  // Takes the message out of the queue; reads it and leaves it; drops it unread.
+  QString qwsRetrieveErrorMessage(int32_t errorTicket);
+  QString qwsPeekErrorMessage(int32_t errorTicket);
+  void qwsDiscardErrorMessage(int32_t errorTicket);
+  // The ticket of the last failed cloud request of the calling thread; 0 after a success.
+  int32_t deverirSyncObtainLastErrorTicket();
+
+  // The cloud object of an instance, defined (or redefined) with where its service answers.
+  TDeverirHandle deverirSyncDefineCloudInstance(const QString& cloudInstanceUUID, const QString& address,
+                                                bool verifyServerCertificate);
+  // The public cloud's address, from the program's setting; empty leaves no public cloud service.
+  void deverirSyncSetPublicCloudAddress(const QString& address);
+  bool deverirSyncIsUnderMaintenance(const QString& cloudInstanceUUID);
+
+  void deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID, const QString& password,
+                         void* clientContext);
+  void deverirSyncSignIn2FA(TDeverirHandle hCloud, void* observedUserInfo, const QString& verificationCode,
+                            void* clientContext);
+  void deverirSyncSignIn2FAResendCode(TDeverirHandle hCloud, void* observedUserInfo, void* clientContext);
+  void deverirSyncSignInAcceptAgreement(TDeverirHandle hCloud, void* observedUserInfo, bool acceptAgreement,
+                                        void* clientContext);
+  void deverirSyncSignInIdP(TDeverirHandle hCloud, int32_t IdP, void* clientContext);
+  void deverirSyncSignOut(TDeverirHandle hCloud, void* clientContext);
+  void deverirSyncCancelSignIn(TDeverirHandle hCloud);
+  void deverirSyncCancelSignOut(TDeverirHandle hCloud);
+  TQws2FAInfo deverirSyncObtain2FAInfo(void* qws2FAInfoRef);
+  // Removes the instance's cache folder; refused while it is signed in.
+  bool deverirSyncClearCloudInstanceCache(const QString& cloudInstanceUUID);
+
+  // The account's data, projects, members and activities: requests that answer false when they
+  // failed (deverirSyncObtainLastErrorTicket then names the message). Lists are appended to,
+  // never cleared; a change of members appends the entries the service reported done, also when
+  // it answers false because the service refused some.
+  bool deverirSyncFetchUserInfoAndQuota(const QString& cloudInstanceUUID, TCloudUserInfo& outUser,
+                                        TCloudQuotaInfo& outQuota);
+  // The avatar file of the signed-in user or of another (fetched when not cached); empty for none.
+  QString deverirSyncObtainUserAvatarImagePath(const QString& cloudInstanceUUID);
+  QString deverirSyncObtainUserAvatarImagePathWithUUID(const QString& cloudInstanceUUID, const QString& userUUID);
+  bool deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID, const QString& userAvatarFilePath,
+                                   void* clientContext);
+  bool deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext);
+  bool deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects);
+  bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,
+                             void* clientContext);
+  bool deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
+  bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,
+                                                     int64_t sizeToGet,
+                                                     QList<STCloudProjectMemberCandidateInfo>& outCandidateList);
+  bool deverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle hCloud, const QString& projectUUID,
+                                                    QList<STCloudProjectMemberInfo>& outMemberList);
+  bool deverirSyncProjectMemberAdd(TDeverirHandle hCloud, const QString& projectUUID,
+                                   const QList<STCloudProjectMemberAddEntry>& entryList,
+                                   QList<STCloudProjectMemberInfo>& outSuccessMemberList, void* clientContext);
+  // A null output list reads nothing back.
+  bool deverirSyncProjectMemberUpdate(TDeverirHandle hCloud, const QString& projectUUID,
+                                      const QList<STCloudProjectMemberUpdateEntry>& entryList,
+                                      QList<STCloudProjectMemberUpdateEntry>* outSuccessEntryList, void* clientContext);
+  bool deverirSyncProjectMemberRemove(TDeverirHandle hCloud, const QString& projectUUID,
+                                      const QStringList& userUUIDList, QStringList* outSuccessUserUUIDList,
+                                      void* clientContext);
+  bool deverirSyncProjectMemberCanModifyMember(TCMCloudProjectRights rights);
+  bool deverirSyncActivityFetchActivityTemplates(TDeverirHandle hCloud, TCMCloudLanguage language,
+                                                 QList<STCloudActivityTemplate>& outTemplates);
+  // Pages of activities as JSON texts; each empties the text first. unixTime -1 asks for the
+  // newest page of older entries.
+  bool deverirSyncActivityFetchProjectActivitiesOlder(TDeverirHandle hCloud, const QString& projectUUID,
+                                                      int64_t unixTime, int64_t limit, QString& outJsonString,
+                                                      bool& noMoreActivity);
+  bool deverirSyncActivityFetchProjectActivitiesNewer(TDeverirHandle hCloud, const QString& projectUUID,
+                                                      int64_t unixTime, int64_t limit, QString& outJsonString);
+  bool deverirSyncActivityFetchProjectActivitiesNewest(TDeverirHandle hCloud, const QString& projectUUID,
+                                                       int64_t limit, QString& outJsonString);
+  bool deverirSyncActivityFetchObjectActivitiesOlder(TDeverirHandle hCloud, const QString& projectUUID,
+                                                     const QString& objectUUID, int64_t unixTime, int64_t limit,
+                                                     QString& outJsonString, bool& noMoreActivity);
+  bool deverirSyncActivityFetchObjectActivitiesNewer(TDeverirHandle hCloud, const QString& projectUUID,
+                                                     const QString& objectUUID, int64_t unixTime, int64_t limit,
+                                                     QString& outJsonString);
+  bool deverirSyncActivityFetchObjectActivitiesNewest(TDeverirHandle hCloud, const QString& projectUUID,
+                                                      const QString& objectUUID, int64_t limit,
+                                                      QString& outJsonString);
+
+protected:
+  using TCCDeverirFamily::TCCDeverirFamily;
+
+private:
+  // One page of activities (0 newest, 1 older, 2 newer).
+  bool FetchActivities(TDeverirHandle hCloud, const QString& projectUUID, const QString& objectUUID, int32_t page,
+                       int64_t unixTime, int64_t limit, QString& outJsonString, bool* noMoreActivity);
+};

@@ -1,0 +1,313 @@
+// The cloud members of the facade over the core library: the typed-text checks, the error queue
+// by ticket and the sign-in conversation as the notifications the cloud forms observe, against the
+// tests' cloud service on loopback.
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "core/DeverirOptions.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/CloudHttpTransport.h"
+#include "startup/EngineCallbacks.h"
+
+#include "cloud/EngineCloudAccounts.h"
+
+#include "support/CloudTestService.h"
+#include "support/FacadeContext.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TCloudNotice {
+  QString Name;
+  TDeverirHandle Subject = 0;
+  void* UserInfo = nullptr;
+};
+
+std::mutex CloudNoticeLock;
+QList<TCloudNotice> CloudNotices;
+
+void RecordCloudNotice(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+{
+  const std::lock_guard lock(CloudNoticeLock);
+  CloudNotices.append({QString::fromUtf8(name), subject, userInfo});
+}
+
+class CCDeverirCloud : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    RegisterEngineCallbacks();
+    FCenter = LibCC::notificationCenterCreate(FFacade.Handle(), RecordCloudNotice);
+    for (const char* name : {"QwsSigningIn", "QwsSignedIn", "QwsSignInFailed", "QwsSignInExpired", "QwsMaintenance",
+                             "QwsShow2FAAndSignInRequired", "QwsShowAgreementAndSignInRequired", "QwsSigningOut",
+                             "QwsSignedOut", "QwsSignOutCancelled"})
+      LibCC::notificationCenterAddObserver(FCenter, this, this, "On", name, 0, nullptr);
+    FUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FCloud = CCDeverir->deverirSyncDefineCloudInstance(FUuid, FService.Address(), true);
+    TakeSeen();
+  }
+  void TearDown() override
+  {
+    LibCC::notificationCenterRemoveAllObserver(FCenter, this);
+    LibCC::notificationCenterFree(FCenter);
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+  }
+
+  static QList<TCloudNotice> TakeSeen()
+  {
+    const std::lock_guard lock(CloudNoticeLock);
+    return std::exchange(CloudNotices, {});
+  }
+  static QStringList Names(const QList<TCloudNotice>& seen)
+  {
+    QStringList names;
+    for (const TCloudNotice& s : seen)
+      names.append(s.Name);
+    return names;
+  }
+  static int32_t TicketOf(const TCloudNotice& seen) { return int32_t(reinterpret_cast<intptr_t>(seen.UserInfo)); }
+
+  TFacadeContext FFacade;
+  TCloudTestService FService{false};
+  TDeverirHandle FCenter = 0;
+  QString FUuid;
+  TDeverirHandle FCloud = 0;
+};
+
+TEST_F(CCDeverirCloud, TheSignInConversationArrivesAsNotificationsOfTheCloudObject)
+{
+  TCloudTestAccount account{u"user@example.com"_s, u"correct horse battery"_s};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  ASSERT_NE(FCloud, 0u);
+
+  CCDeverir->deverirSyncSignIn(FCloud, account.UserId, account.Password, nullptr);
+  QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, u"QwsShow2FAAndSignInRequired"_s}));
+  EXPECT_EQ(seen[1].Subject, FCloud);
+  const TQws2FAInfo info = CCDeverir->deverirSyncObtain2FAInfo(seen[1].UserInfo);
+  EXPECT_EQ(info.signInInfo, seen[1].UserInfo);
+  EXPECT_EQ(info.maskedInfo, u"u***@example.com"_s);
+  EXPECT_EQ(info.resendIntervalSeconds, 30);
+  int unknown = 0;
+  EXPECT_EQ(CCDeverir->deverirSyncObtain2FAInfo(&unknown).maskedInfo, QString());
+
+  CCDeverir->deverirSyncSignIn2FA(FCloud, info.signInInfo, u"111111"_s, nullptr);
+  seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsSignInFailed"_s});
+  const int32_t ticket = TicketOf(seen[0]);
+  EXPECT_EQ(CCDeverir->qwsPeekErrorMessage(ticket), u"The verification code is wrong."_s);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(ticket), u"The verification code is wrong."_s);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(ticket), QString());
+
+  CCDeverir->deverirSyncSignIn2FA(FCloud, info.signInInfo, account.TwoFactorCode, nullptr);
+  seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsSignedIn"_s});
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[0].UserInfo), FUuid);
+  EXPECT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_FALSE(CCDeverir->deverirSyncClearCloudInstanceCache(FUuid));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"Sign out of the cloud before clearing its cache."_s);
+
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+  EXPECT_EQ(Names(TakeSeen()), (QStringList{u"QwsSigningOut"_s, u"QwsSignedOut"_s}));
+  EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_TRUE(CCDeverir->deverirSyncClearCloudInstanceCache(FUuid));
+}
+
+TEST_F(CCDeverirCloud, RefusalsAndMaintenanceArriveWithTheirTicketOrSession)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  const struct {
+    const char* Label;
+    TDeverirHandle Cloud;
+    QString UserId;
+    QString Notice;
+    QString Message;
+  } cases[] = {
+    {"not a cloud object", 0, u"user@example.com"_s, u"QwsSignInFailed"_s, u"The cloud account is not known."_s},
+    {"not a user ID", 1, u"user"_s, u"QwsSignInFailed"_s, u"\"user\" is not a user ID: a user ID is an e-mail address."_s},
+    {"public cloud without an address", 2, u"user@example.com"_s, u"QwsSignInFailed"_s,
+     u"No public cloud service is configured."_s},
+  };
+  CCDeverir->deverirSyncSetPublicCloudAddress(QString());
+  const TDeverirHandle publicCloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, QString(), true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const TDeverirHandle cloud = c.Cloud == 1 ? FCloud : c.Cloud == 2 ? publicCloud : 0;
+    CCDeverir->deverirSyncSignIn(cloud, c.UserId, u"correct horse battery"_s, nullptr);
+    const QList<TCloudNotice> seen = TakeSeen();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().Name, c.Notice);
+    EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(TicketOf(seen.last())), c.Message);
+  }
+  EXPECT_TRUE(FService.Requests().isEmpty());
+
+  FService.SetMaintenance(true);
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, u"QwsMaintenance"_s}));
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[1].UserInfo), FUuid);
+  EXPECT_TRUE(CCDeverir->deverirSyncIsUnderMaintenance(FUuid));
+}
+
+TEST_F(CCDeverirCloud, TypedAccountTextsAreCheckedWithoutTheService)
+{
+  const struct {
+    QString Text;
+    bool Id, Name, Password;
+  } cases[] = {
+    {u"user@example.com"_s, true, true, true},
+    {u"user"_s, false, true, false},
+    {u"user@example"_s, false, true, true},
+    {u"Test User"_s, false, true, true},
+    {u"   "_s, false, false, false},
+    {QString(), false, false, false},
+    {u"line\nbreak@example.com"_s, false, false, false},
+    {QString(65, u'a'), false, false, true},
+    {QString(129, u'a'), false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.toStdString());
+    EXPECT_EQ(CCDeverir->deverirIDObtainIsValidDeverirID(c.Text), c.Id);
+    EXPECT_EQ(CCDeverir->deverirIDObtainIsValidUserName(c.Text), c.Name);
+    EXPECT_EQ(CCDeverir->deverirIDObtainIsValidPassword(c.Text, 0), c.Password);
+  }
+}
+
+TEST_F(CCDeverirCloud, ProjectsAndMembersComeAsRecordsAndOnlyWhatTheServiceDidIsReportedDone)
+{
+  const TCloudTestAccount owner = FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  const TCloudTestAccount reader = FService.AddAccount({u"reader@example.com"_s, u"correct horse battery"_s});
+  CCDeverir->deverirSyncSignIn(FCloud, owner.UserId, owner.Password, nullptr);
+  ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+
+  TCloudProjectInfo project;
+  ASSERT_TRUE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Sales"_s, project, nullptr));
+  EXPECT_EQ(project.rights, CloudProjectRightsFull);
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Line\nbreak"_s, project, nullptr));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"A project name cannot hold control characters such as line breaks or tabs."_s);
+  QList<TCloudProjectInfo> projects;
+  ASSERT_TRUE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  ASSERT_EQ(projects.size(), 1);
+  EXPECT_EQ(projects.first().projectUUID, project.projectUUID);
+
+  FService.RefuseMemberIds({u"blocked@example.com"_s});
+  QList<STCloudProjectMemberInfo> added;
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectMemberAdd(
+    FCloud, project.projectUUID,
+    {{reader.UserId, CloudProjectRightsWrite}, {u"blocked@example.com"_s, CloudProjectRightsRead}}, added, nullptr));
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(added.first().userUUID, reader.UserUuid);
+  EXPECT_EQ(added.first().rights, CloudProjectRightsWrite);
+  EXPECT_TRUE(added.first().isRegistered);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"blocked@example.com: blocked@example.com may not join."_s);
+
+  QList<STCloudProjectMemberInfo> members;
+  ASSERT_TRUE(CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(FCloud, project.projectUUID, members));
+  ASSERT_EQ(members.size(), 2);
+  EXPECT_EQ(members[0].rights, CloudProjectRightsFull);
+  EXPECT_EQ(members[1].userID, reader.UserId);
+
+  QList<STCloudProjectMemberUpdateEntry> updated;
+  ASSERT_TRUE(CCDeverir->deverirSyncProjectMemberUpdate(FCloud, project.projectUUID,
+                                                        {{reader.UserUuid, CloudProjectRightsManage}}, &updated, nullptr));
+  ASSERT_EQ(updated.size(), 1);
+  EXPECT_EQ(updated.first().rights, CloudProjectRightsManage);
+  EXPECT_TRUE(CCDeverir->deverirSyncProjectMemberUpdate(FCloud, project.projectUUID,
+                                                        {{reader.UserUuid, CloudProjectRightsRead}}, nullptr, nullptr));
+  QStringList removed;
+  ASSERT_TRUE(
+    CCDeverir->deverirSyncProjectMemberRemove(FCloud, project.projectUUID, {reader.UserUuid}, &removed, nullptr));
+  EXPECT_EQ(removed, QStringList{reader.UserUuid});
+  EXPECT_TRUE(FService.Project(project.projectUUID).Members.isEmpty());
+  EXPECT_TRUE(CCDeverir->deverirSyncProjectMemberCanModifyMember(CloudProjectRightsManage));
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectMemberCanModifyMember(CloudProjectRightsWrite));
+
+  QList<STCloudActivityTemplate> templates;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchActivityTemplates(FCloud, CloudLanguageEnglish, templates));
+  ASSERT_EQ(templates.size(), 1);
+  EXPECT_EQ(templates.first().templateID, u"object-updated"_s);
+  QString page = u"earlier"_s;
+  bool noMore = false;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(FCloud, project.projectUUID, -1, 50, page, noMore));
+  EXPECT_TRUE(noMore);
+  EXPECT_TRUE(page.contains(u"\"activities\":[]"_s)) << page.toStdString();
+  page = u"earlier"_s;
+  EXPECT_FALSE(CCDeverir->deverirSyncActivityFetchProjectActivitiesNewest(0, project.projectUUID, 50, page));
+  EXPECT_EQ(page, QString());
+}
+
+TEST_F(CCDeverirCloud, ASessionTheServiceNoLongerAcceptsIsToldOnceAndNotRetried)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+  FService.ExpireSessions();
+  FService.ClearRequests();
+  QList<TCloudProjectInfo> projects;
+  EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"QwsSignInExpired"_s});
+  EXPECT_EQ(seen[0].Subject, FCloud);
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(seen[0].UserInfo), FUuid);
+  EXPECT_EQ(FService.Requests().size(), 1);
+  // Signed out now: the next request is refused here, and told no more.
+  EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"The account is not signed in."_s);
+  EXPECT_TRUE(TakeSeen().isEmpty());
+  EXPECT_EQ(FService.Requests().size(), 1);
+}
+
+TEST_F(CCDeverirCloud, CancellingASignInThatWaitsOnTheServiceEndsItWithOneMessage)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  FService.FailNext(TCloudFault::NoAnswer, u"/sign-in"_s);
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+    done = true;
+  });
+  // Once the service holds the request, as a closing window does, until the request has stopped.
+  while (FService.Requests().isEmpty())
+    std::this_thread::yield();
+  while (!done) {
+    CCDeverir->deverirSyncCancelSignIn(FCloud);
+    std::this_thread::yield();
+  }
+  worker.join();
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), (QStringList{u"QwsSigningIn"_s, u"QwsSignInFailed"_s}));
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(TicketOf(seen[1])), u"The request to the cloud service was cancelled."_s);
+  EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  // The sign-in can be tried again.
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  EXPECT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+}
+
+TEST_F(CCDeverirCloud, ThePublicCloudAnswersAtTheAddressOfItsSetting)
+{
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Cloud"_s, true));
+  for (const QString& address : {u"https://cloud.example.com:8443"_s, QString()}) {
+    ASSERT_TRUE(registry.WriteString(QString::fromLatin1(PublicCloudAddressValue), u"  "_s + address));
+    ApplyPublicCloudAddressSetting();
+    EXPECT_EQ(Engine::CloudInstanceOf(u"public"_s).value_or(Engine::TCloudInstance{}).Address, address);
+  }
+  ASSERT_TRUE(registry.DeleteValue(QString::fromLatin1(PublicCloudAddressValue)));
+  EXPECT_EQ(PublicCloudAddressSetting(), QString());
+}
+
+} // namespace

@@ -1,0 +1,784 @@
+#include "support/CloudTestService.h"
+
+#include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <algorithm>
+#include <future>
+#include <optional>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString NewUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+bool RunOpenSsl(const QString& folder, const QStringList& arguments)
+{
+  QProcess openssl;
+  openssl.setWorkingDirectory(folder);
+  openssl.start(QStringLiteral("openssl"), arguments);
+  return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TCloudTestCertificates MakeCertificates()
+{
+  static QTemporaryDir folder;
+  const QString dir = folder.path();
+  const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+  auto authority = [&](const QString& name, const QString& subject) {
+    return RunOpenSsl(dir, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                             QStringList{QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), subject,
+                                         QStringLiteral("-keyout"), name + u".key"_s, QStringLiteral("-out"),
+                                         name + u".crt"_s});
+  };
+  QFile extensions(dir + u"/server.ext"_s);
+  const bool made =
+    authority(QStringLiteral("ca"), QStringLiteral("/CN=Cloud Test CA")) &&
+    authority(QStringLiteral("other-ca"), QStringLiteral("/CN=Cloud Other CA")) &&
+    RunOpenSsl(dir, QStringList{QStringLiteral("req")} + ec +
+                      QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"),
+                                  QStringLiteral("server.key"), QStringLiteral("-out"), QStringLiteral("server.csr")}) &&
+    extensions.open(QIODevice::WriteOnly) &&
+    extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n") > 0 && (extensions.close(), true) &&
+    RunOpenSsl(dir, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                     QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                     QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                     QStringLiteral("-extfile"), QStringLiteral("server.ext"), QStringLiteral("-out"),
+                     QStringLiteral("server.crt")});
+  if (!made)
+    throw std::runtime_error("openssl could not make the test certificates");
+  return {dir + u"/ca.crt"_s, dir + u"/other-ca.crt"_s, ReadAll(dir + u"/server.crt"_s), ReadAll(dir + u"/server.key"_s)};
+}
+
+} // namespace
+
+const TCloudTestCertificates& CloudTestCertificates()
+{
+  static const TCloudTestCertificates certificates = MakeCertificates();
+  return certificates;
+}
+
+struct TCloudTestService::TState {
+  mutable QMutex Lock;
+  QList<TCloudTestAccount> Accounts;
+  QList<TCloudTestProject> Projects;
+  // token -> user UUID
+  QMap<QString, QString> Sessions;
+  // challenge -> user UUID
+  QMap<QString, QString> Challenges;
+  bool Maintenance = false;
+  int ProjectQuota = -1;
+  QStringList RefusedMemberIds;
+  QList<QPair<TCloudFault, QString>> Faults;
+  QList<TCloudTestRequest> Requests;
+
+  TCloudTestAccount* AccountById(const QString& userId)
+  {
+    for (TCloudTestAccount& account : Accounts)
+      if (account.UserId.compare(userId, Qt::CaseInsensitive) == 0)
+        return &account;
+    return nullptr;
+  }
+  TCloudTestAccount* AccountByUuid(const QString& uuid)
+  {
+    for (TCloudTestAccount& account : Accounts)
+      if (account.UserUuid == uuid)
+        return &account;
+    return nullptr;
+  }
+  TCloudTestProject* ProjectByUuid(const QString& uuid)
+  {
+    for (TCloudTestProject& project : Projects)
+      if (project.ProjectUuid == uuid)
+        return &project;
+    return nullptr;
+  }
+};
+
+namespace {
+
+struct TAnswer {
+  int Status = 200;
+  QByteArray Body;
+  QByteArray ContentType = "application/json";
+};
+
+QByteArray StatusText(int status)
+{
+  switch (status) {
+  case 200:
+    return "OK";
+  case 400:
+    return "Bad Request";
+  case 401:
+    return "Unauthorized";
+  case 403:
+    return "Forbidden";
+  case 404:
+    return "Not Found";
+  case 409:
+    return "Conflict";
+  case 501:
+    return "Not Implemented";
+  case 503:
+    return "Service Unavailable";
+  default:
+    return "Internal Server Error";
+  }
+}
+
+QByteArray Head(int status, const QByteArray& contentType, qint64 length)
+{
+  return "HTTP/1.1 " + QByteArray::number(status) + ' ' + StatusText(status) + "\r\nContent-Type: " + contentType +
+         "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: keep-alive\r\n\r\n";
+}
+
+TAnswer Json(const QJsonObject& object, int status = 200)
+{
+  return {status, QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+QJsonObject ErrorObject(const QString& code, const QString& message)
+{
+  return {{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+}
+
+TAnswer Error(int status, const QString& code, const QString& message)
+{
+  return Json({{QStringLiteral("error"), ErrorObject(code, message)}}, status);
+}
+
+QJsonObject UserJson(const TCloudTestAccount& account)
+{
+  return {{QStringLiteral("userUuid"), account.UserUuid},     {QStringLiteral("userId"), account.UserId},
+          {QStringLiteral("firstName"), account.FirstName},   {QStringLiteral("lastName"), account.LastName},
+          {QStringLiteral("email"), account.UserId},          {QStringLiteral("avatarRevision"), account.AvatarRevision}};
+}
+
+QJsonObject ObjectJson(const TCloudTestObject& object)
+{
+  return {{QStringLiteral("objectUuid"), object.ObjectUuid}, {QStringLiteral("kind"), object.Kind},
+          {QStringLiteral("name"), object.Name}, {QStringLiteral("revision"), object.Revision},
+          {QStringLiteral("updatedAt"), 1700000000}};
+}
+
+// One request's handling under the state's lock: the signed-in user (when the token names one)
+// and the request's parts.
+class TRequestHandler {
+public:
+  TRequestHandler(TCloudTestService::TState& state, const QString& method, const QStringList& path,
+                  const QUrlQuery& query, const QJsonObject& body, const QString& token)
+    : S(state), Method(method), Path(path), Query(query), Body(body)
+  {
+    if (S.Sessions.contains(token))
+      User = S.AccountByUuid(S.Sessions.value(token));
+  }
+
+  TAnswer Handle()
+  {
+    if (S.Maintenance)
+      return Error(503, QStringLiteral("maintenance"), QStringLiteral("The service is under maintenance."));
+    const QString first = Path.value(0);
+    if (first == u"instance" && Method == u"GET")
+      return Instance();
+    if (first == u"sign-in" && Method == u"POST")
+      return SignInStep();
+    if (!User)
+      return Error(401, QStringLiteral("session_expired"), QStringLiteral("The session has expired; sign in again."));
+    if (first == u"sign-out" && Method == u"POST")
+      return SignOut();
+    if (first == u"user")
+      return UserCall();
+    if (first == u"projects")
+      return ProjectCall();
+    if (first == u"activity-templates")
+      return Json({{QStringLiteral("templates"),
+                    QJsonArray{QJsonObject{{QStringLiteral("templateId"), QStringLiteral("object-updated")},
+                                           {QStringLiteral("content"), QStringLiteral("{user} updated {object}")}}}}});
+    return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+private:
+  TAnswer Instance()
+  {
+    return Json({{QStringLiteral("name"), QStringLiteral("Test Cloud")},
+                 {QStringLiteral("company"), QStringLiteral("Example")},
+                 {QStringLiteral("maintenance"), false},
+                 {QStringLiteral("features"), QJsonArray{QStringLiteral("projects"), QStringLiteral("activities")}},
+                 {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
+                 {QStringLiteral("forgotPasswordUrl"), QStringLiteral("https://example.com/forgot")},
+                 {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")}});
+  }
+
+  TAnswer Session(TCloudTestAccount& account)
+  {
+    const QString token = NewUuid();
+    S.Sessions.insert(token, account.UserUuid);
+    return Json({{QStringLiteral("token"), token}, {QStringLiteral("user"), UserJson(account)}});
+  }
+
+  // The next step of the account's sign-in: a two-factor code, then the agreement, then a session.
+  TAnswer NextStep(TCloudTestAccount& account, const QString& done)
+  {
+    if (account.Expired)
+      return Error(403, QStringLiteral("account_expired"), QStringLiteral("The account's subscription has ended."));
+    const QString challenge = NewUuid();
+    S.Challenges.insert(challenge, account.UserUuid);
+    if (account.TwoFactor && done.isEmpty())
+      return Json({{QStringLiteral("step"), QStringLiteral("two_factor")}, {QStringLiteral("challenge"), challenge},
+                   {QStringLiteral("method"), 1}, {QStringLiteral("maskedInfo"), QStringLiteral("u***@example.com")},
+                   {QStringLiteral("resendIntervalSeconds"), 30}});
+    if (account.AgreementPending)
+      return Json({{QStringLiteral("step"), QStringLiteral("agreement")}, {QStringLiteral("challenge"), challenge},
+                   {QStringLiteral("agreementUrl"), QStringLiteral("https://example.com/agreement")}});
+    S.Challenges.remove(challenge);
+    return Session(account);
+  }
+
+  TAnswer SignInStep()
+  {
+    const QString step = Path.value(1);
+    if (step.isEmpty()) {
+      TCloudTestAccount* account = S.AccountById(Body.value(u"userId").toString());
+      if (!account || account->Password != Body.value(u"password").toString())
+        return Error(401, QStringLiteral("invalid_credentials"), QStringLiteral("The user ID or password is wrong."));
+      return NextStep(*account, QString());
+    }
+    if (step == u"identity-provider")
+      return Error(501, QStringLiteral("not_available"), QStringLiteral("Not available."));
+    const QString challenge = Body.value(u"challenge").toString();
+    TCloudTestAccount* account = S.AccountByUuid(S.Challenges.value(challenge));
+    if (!account)
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("The sign-in has ended; start it again."));
+    if (step == u"two-factor" && Path.value(2) == u"resend")
+      return Json({{QStringLiteral("resendIntervalSeconds"), 30}});
+    if (step == u"two-factor") {
+      if (Body.value(u"code").toString() != account->TwoFactorCode)
+        return Error(401, QStringLiteral("wrong_code"), QStringLiteral("The verification code is wrong."));
+      S.Challenges.remove(challenge);
+      return NextStep(*account, QStringLiteral("two_factor"));
+    }
+    if (step == u"agreement") {
+      S.Challenges.remove(challenge);
+      if (!Body.value(u"accept").toBool())
+        return Json({{QStringLiteral("step"), QStringLiteral("declined")}});
+      account->AgreementPending = false;
+      return Session(*account);
+    }
+    return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+  TAnswer SignOut()
+  {
+    for (auto session = S.Sessions.begin(); session != S.Sessions.end();)
+      session = session.value() == User->UserUuid ? S.Sessions.erase(session) : std::next(session);
+    return Json({});
+  }
+
+  TAnswer UserCall()
+  {
+    const QString what = Path.value(1);
+    if (what.isEmpty())
+      return Json(UserJson(*User));
+    if (what == u"quota") {
+      int owned = 0;
+      for (const TCloudTestProject& project : S.Projects)
+        owned += project.OwnerUuid == User->UserUuid;
+      return Json({{QStringLiteral("plan"), QStringLiteral("Team")},
+                   {QStringLiteral("storageUsedBytes"), 1048576},
+                   {QStringLiteral("storageQuotaBytes"), 10485760},
+                   {QStringLiteral("projectsUsed"), owned},
+                   {QStringLiteral("projectsQuota"), S.ProjectQuota},
+                   {QStringLiteral("membersPerProjectQuota"), -1}});
+    }
+    if (what == u"avatar" && Path.value(2) == u"delete") {
+      User->AvatarPng.clear();
+      return Json({{QStringLiteral("avatarRevision"), ++User->AvatarRevision}});
+    }
+    if (what == u"avatar" && Method == u"POST") {
+      User->AvatarPng = QByteArray::fromBase64(Body.value(u"imagePng").toString().toLatin1());
+      return Json({{QStringLiteral("avatarRevision"), ++User->AvatarRevision}});
+    }
+    if (what == u"avatar") {
+      const TCloudTestAccount* whose =
+        Query.hasQueryItem(QStringLiteral("userUuid")) ? S.AccountByUuid(Query.queryItemValue(QStringLiteral("userUuid")))
+                                                       : User;
+      if (!whose || whose->AvatarPng.isEmpty())
+        return Error(404, QStringLiteral("not_found"), QStringLiteral("The user has no avatar."));
+      return {200, whose->AvatarPng, "image/png"};
+    }
+    return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+  int RightsIn(const TCloudTestProject& project) const
+  {
+    if (project.OwnerUuid == User->UserUuid)
+      return 4;
+    for (const TCloudTestMember& member : project.Members)
+      if (member.UserUuid == User->UserUuid)
+        return member.Rights;
+    return 0;
+  }
+
+  QJsonObject ProjectJson(const TCloudTestProject& project) const
+  {
+    return {{QStringLiteral("projectUuid"), project.ProjectUuid}, {QStringLiteral("name"), project.Name},
+            {QStringLiteral("rights"), RightsIn(project)}, {QStringLiteral("ownerUuid"), project.OwnerUuid}};
+  }
+
+  QJsonObject MemberJson(const TCloudTestMember& member)
+  {
+    const TCloudTestAccount* account = S.AccountByUuid(member.UserUuid);
+    return {{QStringLiteral("userUuid"), member.UserUuid},
+            {QStringLiteral("userId"), account ? account->UserId : member.UserId},
+            {QStringLiteral("firstName"), account ? account->FirstName : QString()},
+            {QStringLiteral("lastName"), account ? account->LastName : QString()},
+            {QStringLiteral("rights"), member.Rights},
+            {QStringLiteral("registered"), account != nullptr}};
+  }
+
+  TAnswer ProjectCall()
+  {
+    if (Path.size() == 1 && Method == u"GET") {
+      QJsonArray projects;
+      for (const TCloudTestProject& project : S.Projects)
+        if (RightsIn(project) > 0)
+          projects.append(ProjectJson(project));
+      return Json({{QStringLiteral("projects"), projects}});
+    }
+    if (Path.size() == 1)
+      return AddProject();
+    TCloudTestProject* project = S.ProjectByUuid(Path.value(1));
+    if (!project || RightsIn(*project) == 0)
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("No such project."));
+    const QString what = Path.value(2);
+    if (what == u"quit") {
+      project->Members.removeIf([&](const TCloudTestMember& member) { return member.UserUuid == User->UserUuid; });
+      return Json({});
+    }
+    if (what == u"candidates")
+      return Candidates(*project);
+    if (what == u"members")
+      return MemberCall(*project);
+    if (what == u"objects" && Path.size() == 3) {
+      QJsonArray objects;
+      for (const TCloudTestObject& object : project->Objects)
+        objects.append(ObjectJson(object));
+      return Json({{QStringLiteral("objects"), objects}});
+    }
+    if (what == u"objects" && Path.value(3) == u"upload")
+      return Upload(*project);
+    if (what == u"objects" && Path.size() == 4)
+      for (const TCloudTestObject& object : project->Objects)
+        if (object.ObjectUuid == Path.value(3))
+          return Json({{QStringLiteral("object"), ObjectJson(object)},
+                       {QStringLiteral("content"), QString::fromLatin1(object.Content.toBase64())}});
+    if (what == u"activities" || Path.value(4) == u"activities")
+      return Activities(*project);
+    return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+  TAnswer AddProject()
+  {
+    const QString name = Body.value(u"name").toString();
+    if (name.trimmed().isEmpty() || name.size() > 255)
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("A project needs a name of 1 to 255 characters."));
+    int owned = 0;
+    for (const TCloudTestProject& project : S.Projects)
+      owned += project.OwnerUuid == User->UserUuid;
+    if (S.ProjectQuota >= 0 && owned >= S.ProjectQuota)
+      return Error(403, QStringLiteral("quota_exceeded"),
+                   QStringLiteral("The plan allows %1 projects.").arg(S.ProjectQuota));
+    S.Projects.append({NewUuid(), name, User->UserUuid, {}, {}, {}});
+    return Json({{QStringLiteral("project"), ProjectJson(S.Projects.last())}});
+  }
+
+  TAnswer Candidates(const TCloudTestProject& project)
+  {
+    const int limit = Query.queryItemValue(QStringLiteral("limit")).toInt();
+    QJsonArray candidates;
+    for (const TCloudTestAccount& account : S.Accounts) {
+      const bool member = account.UserUuid == project.OwnerUuid ||
+                          std::any_of(project.Members.begin(), project.Members.end(),
+                                      [&](const TCloudTestMember& m) { return m.UserUuid == account.UserUuid; });
+      if (member || candidates.size() >= limit)
+        continue;
+      candidates.append(QJsonObject{{QStringLiteral("userUuid"), account.UserUuid},
+                                    {QStringLiteral("userId"), account.UserId},
+                                    {QStringLiteral("firstName"), account.FirstName},
+                                    {QStringLiteral("lastName"), account.LastName}});
+    }
+    return Json({{QStringLiteral("candidates"), candidates}});
+  }
+
+  TAnswer MemberCall(TCloudTestProject& project)
+  {
+    const QString what = Path.value(3);
+    if (what.isEmpty()) {
+      QJsonArray members;
+      if (const TCloudTestAccount* owner = S.AccountByUuid(project.OwnerUuid))
+        members.append(MemberJson({owner->UserUuid, owner->UserId, 4, true}));
+      for (const TCloudTestMember& member : project.Members)
+        members.append(MemberJson(member));
+      return Json({{QStringLiteral("members"), members}});
+    }
+    if (RightsIn(project) < 3)
+      return Error(403, QStringLiteral("forbidden"), QStringLiteral("Only managers change the members."));
+    QJsonArray results;
+    if (what == u"add")
+      for (const QJsonValue entry : Body.value(u"entries").toArray())
+        results.append(AddMember(project, entry.toObject()));
+    else if (what == u"update")
+      for (const QJsonValue entry : Body.value(u"entries").toArray())
+        results.append(UpdateMember(project, entry.toObject()));
+    else if (what == u"remove")
+      for (const QJsonValue uuid : Body.value(u"userUuids").toArray())
+        results.append(RemoveMember(project, uuid.toString()));
+    else
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+    return Json({{QStringLiteral("results"), results}});
+  }
+
+  QJsonObject AddMember(TCloudTestProject& project, const QJsonObject& entry)
+  {
+    const QString userId = entry.value(u"userId").toString();
+    if (S.RefusedMemberIds.contains(userId, Qt::CaseInsensitive))
+      return {{QStringLiteral("ok"), false}, {QStringLiteral("userId"), userId},
+              {QStringLiteral("error"), ErrorObject(QStringLiteral("forbidden"), QStringLiteral("%1 may not join.").arg(userId))}};
+    const TCloudTestAccount* account = S.AccountById(userId);
+    TCloudTestMember member{account ? account->UserUuid : NewUuid(), userId, entry.value(u"rights").toInt(),
+                            account != nullptr};
+    project.Members.append(member);
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("userId"), userId}, {QStringLiteral("member"), MemberJson(member)}};
+  }
+
+  QJsonObject UpdateMember(TCloudTestProject& project, const QJsonObject& entry)
+  {
+    const QString uuid = entry.value(u"userUuid").toString();
+    for (TCloudTestMember& member : project.Members)
+      if (member.UserUuid == uuid && !S.RefusedMemberIds.contains(member.UserId, Qt::CaseInsensitive)) {
+        member.Rights = entry.value(u"rights").toInt();
+        return {{QStringLiteral("ok"), true}, {QStringLiteral("userUuid"), uuid}, {QStringLiteral("rights"), member.Rights}};
+      }
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("userUuid"), uuid},
+            {QStringLiteral("error"), ErrorObject(QStringLiteral("not_found"), QStringLiteral("No such member."))}};
+  }
+
+  QJsonObject RemoveMember(TCloudTestProject& project, const QString& uuid)
+  {
+    const auto refused = [&](const TCloudTestMember& member) {
+      return S.RefusedMemberIds.contains(member.UserId, Qt::CaseInsensitive);
+    };
+    const qsizetype removed = project.Members.removeIf(
+      [&](const TCloudTestMember& member) { return member.UserUuid == uuid && !refused(member); });
+    if (removed == 0)
+      return {{QStringLiteral("ok"), false}, {QStringLiteral("userUuid"), uuid},
+              {QStringLiteral("error"), ErrorObject(QStringLiteral("not_found"), QStringLiteral("No such member."))}};
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("userUuid"), uuid}};
+  }
+
+  TAnswer Upload(TCloudTestProject& project)
+  {
+    QJsonArray results;
+    for (const QJsonValue value : Body.value(u"changes").toArray()) {
+      const QJsonObject change = value.toObject();
+      const QString uuid = change.value(u"objectUuid").toString();
+      const QByteArray content = QByteArray::fromBase64(change.value(u"content").toString().toLatin1());
+      auto object = std::find_if(project.Objects.begin(), project.Objects.end(),
+                                 [&](const TCloudTestObject& o) { return o.ObjectUuid == uuid; });
+      if (uuid.isEmpty()) {
+        project.Objects.append({NewUuid(), change.value(u"kind").toString(), change.value(u"name").toString(), 1, content});
+        results.append(QJsonObject{{QStringLiteral("ok"), true},
+                                   {QStringLiteral("objectUuid"), project.Objects.last().ObjectUuid},
+                                   {QStringLiteral("revision"), 1}});
+      } else if (object == project.Objects.end() || object->Revision != change.value(u"baseRevision").toInt()) {
+        results.append(QJsonObject{
+          {QStringLiteral("ok"), false}, {QStringLiteral("objectUuid"), uuid},
+          {QStringLiteral("error"), ErrorObject(QStringLiteral("conflict"), QStringLiteral("The object changed on the service."))}});
+      } else {
+        object->Content = content;
+        results.append(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("objectUuid"), uuid},
+                                   {QStringLiteral("revision"), ++object->Revision}});
+      }
+    }
+    return Json({{QStringLiteral("results"), results}});
+  }
+
+  TAnswer Activities(const TCloudTestProject& project)
+  {
+    const int limit = std::clamp(Query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 200);
+    const bool before = Query.hasQueryItem(QStringLiteral("before"));
+    const bool after = Query.hasQueryItem(QStringLiteral("after"));
+    const qint64 stamp = Query.queryItemValue(before ? QStringLiteral("before") : QStringLiteral("after")).toLongLong();
+    QJsonArray page;
+    bool more = false;
+    for (const QJsonObject& activity : project.Activities) {
+      const qint64 time = activity.value(u"time").toInteger();
+      if ((before && stamp >= 0 && time >= stamp) || (after && time <= stamp))
+        continue;
+      if (page.size() == limit) {
+        more = true;
+        break;
+      }
+      page.append(activity);
+    }
+    return Json({{QStringLiteral("activities"), page}, {QStringLiteral("noMore"), !more}});
+  }
+
+  TCloudTestService::TState& S;
+  QString Method;
+  QStringList Path;
+  QUrlQuery Query;
+  QJsonObject Body;
+  TCloudTestAccount* User = nullptr;
+};
+
+} // namespace
+
+class TCloudTestService::TServer : public QAbstractHttpServer {
+public:
+  explicit TServer(std::shared_ptr<TState> state) : FState(std::move(state)) {}
+
+protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+  {
+    const QString method = request.method() == QHttpServerRequest::Method::Get ? QStringLiteral("GET")
+                                                                                 : QStringLiteral("POST");
+    QString path = request.url().path();
+    if (!path.startsWith(u"/api/v1/")) {
+      Write(socket, Error(404, QStringLiteral("not_found"), QStringLiteral("No such call.")));
+      return true;
+    }
+    path = path.mid(7);
+    const QByteArray authorization = request.value("authorization");
+    const QString token = authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7)) : QString();
+    QMutexLocker lock(&FState->Lock);
+    FState->Requests.append({method, path, !token.isEmpty(), request.body()});
+    if (const std::optional<TCloudFault> fault = TakeFault(path)) {
+      lock.unlock();
+      Misbehave(socket, *fault);
+      return true;
+    }
+    const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
+    const TAnswer answer = TRequestHandler(*FState, method, path.mid(1).split(u'/', Qt::SkipEmptyParts),
+                                           QUrlQuery(request.url()), body, token)
+                             .Handle();
+    lock.unlock();
+    Write(socket, answer);
+    return true;
+  }
+
+  void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
+  {
+    Write(socket, Error(404, QStringLiteral("not_found"), QStringLiteral("No such call.")));
+  }
+
+private:
+  std::optional<TCloudFault> TakeFault(const QString& path)
+  {
+    for (qsizetype i = 0; i < FState->Faults.size(); ++i)
+      if (path.startsWith(FState->Faults[i].second))
+        return FState->Faults.takeAt(i).first;
+    return std::nullopt;
+  }
+
+  static void Write(QTcpSocket* socket, const TAnswer& answer)
+  {
+    socket->write(Head(answer.Status, answer.ContentType, answer.Body.size()) + answer.Body);
+  }
+
+  static void Misbehave(QTcpSocket* socket, TCloudFault fault)
+  {
+    switch (fault) {
+    case TCloudFault::ServerError:
+      Write(socket, Error(500, QStringLiteral("internal"), QStringLiteral("The project store is not reachable.")));
+      break;
+    case TCloudFault::Malformed:
+      Write(socket, {200, "{\"projects\": [ {\"name\": "});
+      break;
+    case TCloudFault::Oversized:
+      Write(socket, {200, "{\"padding\": \"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"});
+      break;
+    case TCloudFault::NoAnswer:
+      // The request stays unanswered; the socket goes when the client gives up.
+      break;
+    case TCloudFault::Dropped:
+      socket->write(Head(200, "application/json", 4096) + "{\"projects\": [");
+      socket->flush();
+      socket->disconnectFromHost();
+      break;
+    }
+  }
+
+  std::shared_ptr<TState> FState;
+};
+
+TCloudTestService::TCloudTestService(bool tls) : FState(std::make_shared<TState>()), FTls(tls)
+{
+  if (tls)
+    (void)CloudTestCertificates();
+  FThread.start();
+  std::promise<quint16> listening;
+  // The server is made, and listens, on the service's thread; the carrier of that call goes with it.
+  auto* starter = new QObject;
+  starter->moveToThread(&FThread);
+  QMetaObject::invokeMethod(
+    starter,
+    [&] {
+      starter->deleteLater();
+      FServer = new TServer(FState);
+      if (FTls) {
+        const TCloudTestCertificates& certificates = CloudTestCertificates();
+        FServer->sslSetup(QSslCertificate(certificates.ServerCertificatePem),
+                          QSslKey(certificates.ServerKeyPem, QSsl::Ec));
+      }
+      listening.set_value(FServer->listen(QHostAddress::LocalHost, 0));
+    },
+    Qt::BlockingQueuedConnection);
+  FPort = listening.get_future().get();
+}
+
+TCloudTestService::~TCloudTestService()
+{
+  // The server goes on its own thread, through a carrier as it came.
+  auto* stopper = new QObject;
+  stopper->moveToThread(&FThread);
+  QMetaObject::invokeMethod(
+    stopper,
+    [this, stopper] {
+      delete FServer;
+      stopper->deleteLater();
+    },
+    Qt::BlockingQueuedConnection);
+  FThread.quit();
+  FThread.wait();
+}
+
+QString TCloudTestService::Address() const
+{
+  return QStringLiteral("%1://127.0.0.1:%2").arg(FTls ? QStringLiteral("https") : QStringLiteral("http")).arg(FPort);
+}
+
+TCloudTestAccount TCloudTestService::AddAccount(TCloudTestAccount account)
+{
+  QMutexLocker lock(&FState->Lock);
+  account.UserUuid = NewUuid();
+  FState->Accounts.append(account);
+  return account;
+}
+
+TCloudTestAccount TCloudTestService::Account(const QString& userId) const
+{
+  QMutexLocker lock(&FState->Lock);
+  const TCloudTestAccount* account = FState->AccountById(userId);
+  return account ? *account : TCloudTestAccount{};
+}
+
+QString TCloudTestService::AddProject(const QString& ownerUserId, const QString& name)
+{
+  QMutexLocker lock(&FState->Lock);
+  const TCloudTestAccount* owner = FState->AccountById(ownerUserId);
+  FState->Projects.append({NewUuid(), name, owner ? owner->UserUuid : QString(), {}, {}, {}});
+  return FState->Projects.last().ProjectUuid;
+}
+
+void TCloudTestService::AddMember(const QString& projectUuid, const TCloudTestMember& member)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    project->Members.append(member);
+}
+
+QString TCloudTestService::AddObject(const QString& projectUuid, TCloudTestObject object)
+{
+  QMutexLocker lock(&FState->Lock);
+  object.ObjectUuid = NewUuid();
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    project->Objects.append(object);
+  return object.ObjectUuid;
+}
+
+TCloudTestProject TCloudTestService::Project(const QString& projectUuid) const
+{
+  QMutexLocker lock(&FState->Lock);
+  const TCloudTestProject* project = FState->ProjectByUuid(projectUuid);
+  return project ? *project : TCloudTestProject{};
+}
+
+QList<TCloudTestProject> TCloudTestService::Projects() const
+{
+  QMutexLocker lock(&FState->Lock);
+  return FState->Projects;
+}
+
+void TCloudTestService::SetMaintenance(bool on)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->Maintenance = on;
+}
+
+void TCloudTestService::SetProjectQuota(int quota)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->ProjectQuota = quota;
+}
+
+void TCloudTestService::ExpireSessions()
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->Sessions.clear();
+}
+
+void TCloudTestService::FailNext(TCloudFault fault, const QString& pathPrefix)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->Faults.append({fault, pathPrefix});
+}
+
+void TCloudTestService::RefuseMemberIds(const QStringList& userIds)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->RefusedMemberIds = userIds;
+}
+
+QStringList TCloudTestService::Tokens() const
+{
+  QMutexLocker lock(&FState->Lock);
+  return FState->Sessions.keys();
+}
+
+QList<TCloudTestRequest> TCloudTestService::Requests() const
+{
+  QMutexLocker lock(&FState->Lock);
+  return FState->Requests;
+}
+
+void TCloudTestService::ClearRequests()
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->Requests.clear();
+}

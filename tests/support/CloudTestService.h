@@ -1,0 +1,129 @@
+// A cloud service for the tests that speaks docs/cloud-protocol.md on a free loopback port, over
+// TLS under a certificate authority made for the test run (or plain HTTP). It holds accounts,
+// projects, members, objects and activities in memory and serves on a thread of its own, so a
+// client may wait on it from the test's thread. The test steers it: accounts that need a
+// two-factor code or an agreement, expired accounts, maintenance, a project quota, and faults of
+// the next matching request (500 with an error, malformed or oversized JSON, no answer, a dropped
+// connection).
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+// The throwaway certificate authority and the server certificate it signed for 127.0.0.1 and
+// localhost, made once per test process in a temporary folder; a second authority signed nothing.
+struct TCloudTestCertificates {
+  QString CaFile;
+  QString OtherCaFile;
+  QByteArray ServerCertificatePem;
+  QByteArray ServerKeyPem;
+};
+const TCloudTestCertificates& CloudTestCertificates();
+
+struct TCloudTestAccount {
+  QString UserId;
+  QString Password;
+  QString FirstName = QStringLiteral("Test");
+  QString LastName = QStringLiteral("User");
+  bool TwoFactor = false;
+  QString TwoFactorCode = QStringLiteral("246810");
+  bool AgreementPending = false;
+  bool Expired = false;
+  // Filled by the service.
+  QString UserUuid;
+  QByteArray AvatarPng;
+  int AvatarRevision = 0;
+};
+
+struct TCloudTestMember {
+  QString UserUuid;
+  QString UserId;
+  int Rights = 1;
+  bool Registered = true;
+};
+
+struct TCloudTestObject {
+  QString ObjectUuid;
+  QString Kind; // "connection" or "chartsWorkspace"
+  QString Name;
+  int Revision = 1;
+  QByteArray Content;
+};
+
+struct TCloudTestProject {
+  QString ProjectUuid;
+  QString Name;
+  QString OwnerUuid;
+  QList<TCloudTestMember> Members;
+  QList<TCloudTestObject> Objects;
+  QList<QJsonObject> Activities; // newest first
+};
+
+// What the next request whose path starts with the fault's prefix meets.
+enum class TCloudFault {
+  ServerError, // 500 with an error object
+  Malformed,   // 200 with a body that is not JSON
+  Oversized,   // 200 with a JSON object of 5 MiB
+  NoAnswer,    // the request is read and never answered
+  Dropped,     // the answer's head and part of its body, then the connection closes
+};
+
+struct TCloudTestRequest {
+  QString Method;
+  QString Path; // without /api/v1 and without the query
+  bool HasToken = false;
+  QByteArray Body;
+};
+
+class TCloudTestService {
+public:
+  explicit TCloudTestService(bool tls = true);
+  ~TCloudTestService();
+  TCloudTestService(const TCloudTestService&) = delete;
+  TCloudTestService& operator=(const TCloudTestService&) = delete;
+
+  // "https://127.0.0.1:<port>" (http without TLS).
+  QString Address() const;
+  quint16 Port() const { return FPort; }
+
+  // The account as the service keeps it, its user UUID filled in.
+  TCloudTestAccount AddAccount(TCloudTestAccount account);
+  TCloudTestAccount Account(const QString& userId) const;
+  // A project the user owns; its UUID.
+  QString AddProject(const QString& ownerUserId, const QString& name);
+  void AddMember(const QString& projectUuid, const TCloudTestMember& member);
+  QString AddObject(const QString& projectUuid, TCloudTestObject object);
+  TCloudTestProject Project(const QString& projectUuid) const;
+  QList<TCloudTestProject> Projects() const;
+
+  void SetMaintenance(bool on);
+  // How many projects an account may own; -1 for no limit.
+  void SetProjectQuota(int quota);
+  // The tokens handed out so far stop being accepted.
+  void ExpireSessions();
+  void FailNext(TCloudFault fault, const QString& pathPrefix = QString());
+  // The member IDs that an add answers as failed (not ok) whatever else they are.
+  void RefuseMemberIds(const QStringList& userIds);
+
+  // The session tokens the service accepts now.
+  QStringList Tokens() const;
+  QList<TCloudTestRequest> Requests() const;
+  void ClearRequests();
+
+  class TServer;
+  struct TState;
+
+private:
+  std::shared_ptr<TState> FState;
+  QThread FThread;
+  TServer* FServer = nullptr;
+  bool FTls;
+  quint16 FPort = 0;
+};
