@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <chrono>
 #include <thread>
@@ -347,6 +348,9 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
   FCloseAll = closeAll;
   if (IsCriticalThreadOpen(FWindow)) {
     event->ignore();
+    // The close asked of the core library is on its way already.
+    if (!FClosePreparing)
+      CloseWhenWorkEnds(closeAll);
     return;
   }
   const auto closeAgain = [this, closeAll] {
@@ -362,6 +366,7 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
   if (!FCanCloseNow && FWindow->CSFormHandle()) {
     TWindowBaseForm::BringWindowToFront(FWindow);
     BeginCriticalThreadOpen(FWindow);
+    FClosePreparing = true;
     const uint32_t formID = FWindow->FormID();
     const TDeverirHandle service = FWindow->CSFormHandle();
     DeverirThreadCenter->StartThread([this, formID, service] {
@@ -371,6 +376,7 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
       DeverirThreadCenter->Queue([this, formID, needSave, canClose] {
         if (!IsFormIDAlive(formID))
           return;
+        FClosePreparing = false;
         EndCriticalThreadOpen(FWindow);
         if (needSave) {
           ConfirmDiscardAndClose();
@@ -385,6 +391,35 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
     return;
   }
   event->accept();
+}
+
+// A close asked while the window's work runs (reading the workspace, refreshing data) waits for
+// it: the user is told so and may take the close back; once the work ended the close is asked
+// again.
+void TChartsWorkspaceOpening::CloseWhenWorkEnds(bool closeAll)
+{
+  if (FCloseWaitBox) {
+    FCloseWaitBox->raise();
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Information, ApplicationTitle.toString(),
+                              Translate(u"The workspace cannot close while it is still reading or refreshing its "
+                                        u"data. It closes as soon as that work ends."_s),
+                              QMessageBox::NoButton, FWindow);
+  box->setObjectName(u"CloseWaitBox"_s);
+  box->addButton(Translate(u"Don't Close"_s), QMessageBox::RejectRole);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  FCloseWaitBox = box;
+  connect(&TCriticalWorkers::Instance(), &TCriticalWorkers::Ended, box, [this, box, closeAll](const QObject* owner) {
+    if (owner != FWindow || IsCriticalThreadOpen(FWindow))
+      return;
+    box->accept();
+    // After the worker's own step is done with the window.
+    QMetaObject::invokeMethod(
+      this, [this, closeAll] { closeAll ? void(FWindow->close()) : CloseWorkspaceAsked(); }, Qt::QueuedConnection);
+  });
+  box->open();
 }
 
 // This program cannot save a workspace; a window with in-memory edits asks once whether to discard

@@ -4,6 +4,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
 #include "chart/ChartsChartDesign.h"
 #include "core/ManualHelp.h"
@@ -59,6 +60,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QPrinterInfo>
@@ -79,6 +81,7 @@
 
 #include <functional>
 #include <optional>
+#include <semaphore>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -1413,3 +1416,64 @@ TEST_F(WorkspaceMenus, CtrlTabTurnsToTheNextDashboardAndWraps)
 }
 
 } // namespace
+
+// File > Exit while the window awaits a worker (reading or refreshing data): the window stays and
+// says why in a box that offers to take the close back. Taken back, the window stays once the work
+// ends; asked again and left to wait, the window closes as soon as the work ends. A second Exit
+// while the box waits brings no second box.
+TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnds)
+{
+  QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, SamplePath()));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // A worker the window must await, running until the test lets it end.
+  std::binary_semaphore release{0};
+  const auto startWork = [&] {
+    BeginCriticalThreadOpen(window);
+    DeverirThreadCenter->StartThread([&release, owner = window.data()] {
+      release.acquire();
+      EndCriticalThreadOpen(owner);
+    });
+  };
+  const auto exit = [&] {
+    window->ActionMainMenuBarEnterMenuLoop();
+    QAction* entry = MenuItem(*Menu(window, u"FileMenu"_s), u"Exit"_s);
+    ASSERT_TRUE(entry);
+    entry->trigger();
+  };
+  const auto waitBoxes = [&] {
+    QList<QMessageBox*> shown;
+    for (QMessageBox* box : window->findChildren<QMessageBox*>(u"CloseWaitBox"_s))
+      if (box->isVisible())
+        shown << box;
+    return shown;
+  };
+
+  startWork();
+  exit();
+  ASSERT_TRUE(WaitUntil([&] { return waitBoxes().size() == 1; }));
+  EXPECT_TRUE(window->isVisible());
+  QMessageBox* box = waitBoxes().first();
+  EXPECT_EQ(box->text(), u"The workspace cannot close while it is still reading or refreshing its data. It closes "
+                         u"as soon as that work ends."_s);
+  ASSERT_EQ(box->buttons().size(), 1);
+  EXPECT_EQ(box->buttons().first()->text(), u"Don't Close"_s);
+  box->buttons().first()->click();
+  EXPECT_TRUE(WaitUntil([&] { return waitBoxes().isEmpty(); }));
+  release.release();
+  ASSERT_TRUE(WaitUntil([&] { return !IsCriticalThreadOpen(window); }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window && window->isVisible()) << "the close was taken back";
+  EXPECT_FALSE(window->IsStartPageShown());
+
+  startWork();
+  exit();
+  exit();
+  ASSERT_TRUE(WaitUntil([&] { return !waitBoxes().isEmpty(); }));
+  EXPECT_EQ(waitBoxes().size(), 1);
+  EXPECT_TRUE(window->isVisible());
+  release.release();
+  EXPECT_TRUE(WaitUntil([&] { return !window || !window->isVisible(); }));
+}
