@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/EnableDisableBookmark.h"
+#include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "forms/WindowBaseForm.h"
 #include "model/CMChartsWorkspace.h"
@@ -20,8 +21,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -402,19 +403,24 @@ void TChartsWorkspaceOpening::CloseWhenWorkEnds(bool closeAll)
     FCloseWaitBox->raise();
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Information, ApplicationTitle.toString(),
-                              Translate(u"The workspace cannot close while it is still reading or refreshing its "
-                                        u"data. It closes as soon as that work ends."_s),
-                              QMessageBox::NoButton, FWindow);
+  // The program's own box, shown without waiting for it: its one button takes the close back.
+  auto* box = new TWDialogForm(FWindow);
   box->setObjectName(u"CloseWaitBox"_s);
-  box->addButton(Translate(u"Don't Close"_s), QMessageBox::RejectRole);
+  box->setWindowTitle(ApplicationTitle.toString());
+  box->LoadStockIcon(StockIconInformation);
+  box->SetMessage(Translate(u"The workspace cannot close while it is still reading or refreshing its data. It "
+                            u"closes as soon as that work ends."_s));
+  box->SetClientSize(std::max(200, box->MessageRight() + 16),
+                     std::max(100, box->laMessage->height() + box->btOK->height() + 40));
+  box->FitButton(box->btOK, Translate(u"Don't Close"_s));
+  box->ShowLoneOKButton();
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   FCloseWaitBox = box;
   connect(&TCriticalWorkers::Instance(), &TCriticalWorkers::Ended, box, [this, box, closeAll](const QObject* owner) {
     if (owner != FWindow || IsCriticalThreadOpen(FWindow))
       return;
-    box->accept();
+    box->done(QDialog::Accepted);
     // After the worker's own step is done with the window.
     QMetaObject::invokeMethod(
       this, [this, closeAll] { closeAll ? void(FWindow->close()) : CloseWorkspaceAsked(); }, Qt::QueuedConnection);

@@ -13,7 +13,6 @@
 
 #include "DeverirAbi.h"
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,6 +23,7 @@
 class QCloseEvent;
 class TCMChartsWorkspace;
 class TEnableDisableBookmark;
+class TWDialogForm;
 class TWindowBaseForm;
 
 // The core library's type of a charts workspace.
@@ -152,6 +152,6 @@ private:
   // The core library is being asked whether the workspace may close.
   bool FClosePreparing = false;
   // Says that a close waits for the window's work; nil while none waits.
-  QPointer<QMessageBox> FCloseWaitBox;
+  QPointer<TWDialogForm> FCloseWaitBox;
   std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
 };

@@ -60,7 +60,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QPrinterInfo>
@@ -1443,8 +1442,8 @@ TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnd
     entry->trigger();
   };
   const auto waitBoxes = [&] {
-    QList<QMessageBox*> shown;
-    for (QMessageBox* box : window->findChildren<QMessageBox*>(u"CloseWaitBox"_s))
+    QList<TWDialogForm*> shown;
+    for (TWDialogForm* box : window->findChildren<TWDialogForm*>(u"CloseWaitBox"_s))
       if (box->isVisible())
         shown << box;
     return shown;
@@ -1454,12 +1453,14 @@ TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnd
   exit();
   ASSERT_TRUE(WaitUntil([&] { return waitBoxes().size() == 1; }));
   EXPECT_TRUE(window->isVisible());
-  QMessageBox* box = waitBoxes().first();
-  EXPECT_EQ(box->text(), u"The workspace cannot close while it is still reading or refreshing its data. It closes "
-                         u"as soon as that work ends."_s);
-  ASSERT_EQ(box->buttons().size(), 1);
-  EXPECT_EQ(box->buttons().first()->text(), u"Don't Close"_s);
-  box->buttons().first()->click();
+  TWDialogForm* box = waitBoxes().first();
+  EXPECT_EQ(box->laMessage->text(), u"The workspace cannot close while it is still reading or refreshing its data. "
+                                    u"It closes as soon as that work ends."_s);
+  EXPECT_EQ(box->btOK->text(), u"Don't Close"_s);
+  for (const QPushButton* other : {box->btYes, box->btNo, box->btCancel})
+    EXPECT_FALSE(other->isVisible());
+  ExpectContrastInShots(box, u"close-wait-box"_s, [box] { return MessageBoxPlaces(*box); });
+  QTest::mouseClick(box->btOK, Qt::LeftButton);
   EXPECT_TRUE(WaitUntil([&] { return waitBoxes().isEmpty(); }));
   release.release();
   ASSERT_TRUE(WaitUntil([&] { return !IsCriticalThreadOpen(window); }));
