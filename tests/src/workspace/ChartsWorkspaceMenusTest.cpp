@@ -1426,15 +1426,27 @@ TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnd
   ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, SamplePath()));
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  // A worker the window must await, running until the test lets it end.
-  std::binary_semaphore release{0};
+  // A worker the window must await, running until the test lets it end (at the latest when the
+  // test ends, also on a failed check).
+  std::counting_semaphore<2> release{0};
+  int running = 0;
   const auto startWork = [&] {
+    ++running;
     BeginCriticalThreadOpen(window);
     DeverirThreadCenter->StartThread([&release, owner = window.data()] {
       release.acquire();
       EndCriticalThreadOpen(owner);
     });
   };
+  const auto endWork = [&] {
+    --running;
+    release.release();
+  };
+  const auto endAll = qScopeGuard([&] {
+    while (running > 0)
+      endWork();
+    WaitUntil([&] { return !window || !IsCriticalThreadOpen(window); });
+  });
   const auto exit = [&] {
     window->ActionMainMenuBarEnterMenuLoop();
     QAction* entry = MenuItem(*Menu(window, u"FileMenu"_s), u"Exit"_s);
@@ -1462,7 +1474,7 @@ TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnd
   ExpectContrastInShots(box, u"close-wait-box"_s, [box] { return MessageBoxPlaces(*box); });
   QTest::mouseClick(box->btOK, Qt::LeftButton);
   EXPECT_TRUE(WaitUntil([&] { return waitBoxes().isEmpty(); }));
-  release.release();
+  endWork();
   ASSERT_TRUE(WaitUntil([&] { return !IsCriticalThreadOpen(window); }));
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
@@ -1475,6 +1487,6 @@ TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnd
   ASSERT_TRUE(WaitUntil([&] { return !waitBoxes().isEmpty(); }));
   EXPECT_EQ(waitBoxes().size(), 1);
   EXPECT_TRUE(window->isVisible());
-  release.release();
+  endWork();
   EXPECT_TRUE(WaitUntil([&] { return !window || !window->isVisible(); }));
 }
