@@ -1842,7 +1842,11 @@ TEST_F(DataSourceDesigner, EditConnectionPointsADocumentFolderConnectionAtAnothe
   ASSERT_TRUE(designer);
   const QModelIndex connection = ConnectionRow(designer, 0);
   ASSERT_EQ(connection.data().toString(), u"Order Documents"_s);
-  QAction* edit = designer->SourceTreeMenu(connection)->findChild<QAction*>(u"acEditConnection"_s);
+  // The user turns to the connection once the tree listed its collections.
+  ASSERT_TRUE(WaitUntil([&] {
+    return CollectionRow(designer, u"orders"_s).isValid() && ConnectionRow(designer, 0).data(Qt::UserRole + 11).toBool();
+  }));
+  QAction* edit = designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s);
   ASSERT_TRUE(edit) << "the folder's connection is offered its edit";
   EXPECT_EQ(edit->text(), u"Edit Connection..."_s);
   edit->trigger();
