@@ -52,8 +52,17 @@ void BeginCriticalThreadOpen(QObject* AOwner)
 // and one that was never marked finds nothing to unmark.
 void EndCriticalThreadOpen(QObject* AOwner)
 {
-  OnMainThread([AOwner] { CriticalForms().removeOne(AOwner); });
+  OnMainThread([AOwner] {
+    if (CriticalForms().removeOne(AOwner))
+      emit TCriticalWorkers::Instance().Ended(AOwner);
+  });
   EndThreadOpen(AOwner);
+}
+
+TCriticalWorkers& TCriticalWorkers::Instance()
+{
+  static TCriticalWorkers instance;
+  return instance;
 }
 
 bool IsCriticalThreadOpen(QObject* AOwner) { return IsForm(AOwner) && CriticalForms().contains(AOwner); }

@@ -4,7 +4,18 @@
 // IsCriticalThreadOpen is asked on the main thread. Owners that are not widgets are ignored.
 #pragma once
 
-class QObject;
+#include <QObject>
+
+// Says on the main thread when a form's last critical worker ended (the form is only a key: it
+// may be gone).
+class TCriticalWorkers : public QObject {
+  Q_OBJECT
+public:
+  static TCriticalWorkers& Instance();
+
+signals:
+  void Ended(const QObject* owner);
+};
 
 void BeginCriticalThreadOpen(QObject* AOwner);
 void EndCriticalThreadOpen(QObject* AOwner);

@@ -1,5 +1,6 @@
 // "Change File Path": points a file source of a data source (a SQLite file connection) at another
-// file. It shows the file the source reads now (saying so when that file cannot be found), lets the author type or browse for another and
+// file; on a MongoDB connection that reads a folder of collection files ("Edit Connection"), the
+// same dialog points it at another folder. It shows the file the source reads now (saying so when that file cannot be found), lets the author type or browse for another and
 // asks the core library to re-link the source on a worker; the core library checks the file (it
 // exists, is a readable SQLite file holding the tables the data source reads) before anything
 // changes and reports a refusal through its error callbacks. The dialog closes with Accepted only
@@ -27,7 +28,8 @@ public:
   void PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TDeverirHandle fileServer);
   // Asks the core library to link the file in the path box (as it stands, empty too).
   void ChangeFilePath();
-  // The file dialog for another file, preset with the file name of the path box.
+  // The file dialog for another file, preset with the file name of the path box (for a folder,
+  // the folder dialog at the folder of the path box).
   void BrowseFilePath();
 
   // Says which file cannot be found, while the connection's file is missing; hidden otherwise.
@@ -52,6 +54,7 @@ private:
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FDataSourceHandle = 0;
   TDeverirHandle FFileServerHandle = 0;
+  bool FFolder = false;
   QLabel* FMissingFile = nullptr;
   QLabel* FLabel = nullptr;
   QLineEdit* FFilePath = nullptr;

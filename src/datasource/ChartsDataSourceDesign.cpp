@@ -1507,21 +1507,6 @@ void TChartsDataSourceDesignForm::RefreshSourceTree()
   });
 }
 
-namespace {
-
-// Whether the connection is a file imported into a database of the workspace's own.
-bool IsImportedFileServer(TDeverirHandle handle)
-{
-  auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
-  if (!server)
-    return false;
-  const TCMReadAccess access(*server);
-  server->fetchProperties();
-  return server->ImportFileType() >= 0;
-}
-
-} // namespace
-
 std::vector<TChartsDataSourceDesignForm::TSourceServer>
 TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirHandle source)
 {
@@ -2424,14 +2409,10 @@ void TChartsDataSourceDesignForm::EditConnection(const QModelIndex& index)
   const TDeverirHandle server = ServerOfRow(index);
   if (!server)
     return;
-  // A file imported into the workspace is kept only as the database it was imported into: the
-  // options it was read with are gone, and the connection dialog would edit the copy instead.
-  if (IsImportedFileServer(server)) {
-    WShowMessage(Translate(u"The settings of \"%1\" cannot be edited: the workspace keeps only the database "
-                           u"\"%2\" that the file was imported into, not the options it was read with. To read "
-                           u"the file with other options, import it again with Add Connection."_s)
-                   .arg(index.data().toString(), QDir::toNativeSeparators(index.data(SourceFileRole).toString())),
-                 StockIconInformation);
+  // A folder of collection files has no settings but its folder.
+  if (index.data(SourceConnTypeRole).toInt() == ccMONGODB) {
+    if (CloseOpenConnectionFirst(server, CloseToEditMessage(), Translate(u"Close && Edit"_s)))
+      OpenLinkedPathForm(index);
     return;
   }
   const bool wasOpen =
@@ -2461,6 +2442,11 @@ TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::ChangeLi
   if (SourceRowKind(server) != TSourceRowKind::Server || server.data(SourceFileRole).toString().isEmpty() ||
       !CloseOpenConnectionFirst(ServerOfRow(server), CloseToEditMessage(), Translate(u"Close && Edit"_s)))
     return nullptr;
+  return OpenLinkedPathForm(server);
+}
+
+TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::OpenLinkedPathForm(const QModelIndex& server)
+{
   auto* form = new TChartsDataSourceChangeLinkedFilePathForm(this);
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->setWindowModality(Qt::WindowModal);

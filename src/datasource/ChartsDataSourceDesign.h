@@ -198,8 +198,9 @@ public:
   // saves it among the saved connections; else recreated there on a worker. "Edit Connection"
   // ("Edit File Connection Settings" for a file): the host's connection dialog on a copy of the
   // connection; once saved, the connection takes the copy's settings on a worker (keeping its
-  // name) and its data sources read again. A file imported into the workspace keeps no settings
-  // to edit: the user is told why and how to read the file with other options. "Select Another
+  // name) and its data sources read again. A MongoDB connection on a folder of collection files is
+  // edited as its folder, in the "Change File Path" dialog; a file imported into the workspace
+  // keeps no settings to edit and is offered no edit. "Select Another
   // Connection" (offered for a connection the workspace does not hold): the host's picker, then
   // the core library points the data source at the connection picked, on a worker, or refuses
   // with its reason (the connection lacks a table the data source reads); Cancel changes nothing.
@@ -210,6 +211,8 @@ public:
   void EditConnection(const QModelIndex& server);
   void RemoveConnection(const QModelIndex& server);
   void CreateConnection(const QModelIndex& server, bool duplicate);
+  // The path dialog of a connection's row, window-modal, once the connection is closed.
+  TChartsDataSourceChangeLinkedFilePathForm* OpenLinkedPathForm(const QModelIndex& server);
   // "Preview Data": the rows of the source tree's table, view or collection in a window of their own.
   TChartsDataSourcePreviewDataForm* PreviewSourceObjectData(const QModelIndex& index);
 

@@ -304,8 +304,16 @@ void TCustomFieldEditorForm::ApplyTheme()
 // The "Change File Path" dialog (ChartsDataSourceChangeLinkedFilePath.h), which shares the editors' button bar.
 namespace {
 
-// The file a file connection reads now; empty for a handle that is no server.
-QString LinkedFileOf(TDeverirHandle server)
+struct TLinkedPath {
+  QString Path;
+  // The connection reads a folder of collection files, not one file.
+  bool Folder = false;
+  QString ConnectionName;
+};
+
+// The file a file connection reads now, or the folder of a document folder's connection; empty
+// for a handle that is no server.
+TLinkedPath LinkedPathOf(TDeverirHandle server)
 {
   const std::unique_ptr<TCMBase> wrapper(server ? CreateCMBaseForHandle(server) : nullptr);
   auto* connection = dynamic_cast<TCMServer*>(wrapper.get());
@@ -313,7 +321,8 @@ QString LinkedFileOf(TDeverirHandle server)
     return {};
   const TCMReadAccess access(*connection);
   connection->fetchServerSettingsCache();
-  return connection->FDatabaseFile_Cache;
+  const bool folder = !connection->FDocumentFolder_Cache.isEmpty();
+  return {folder ? connection->FDocumentFolder_Cache : connection->FDatabaseFile_Cache, folder, connection->Name()};
 }
 
 } // namespace
@@ -372,13 +381,21 @@ void TChartsDataSourceChangeLinkedFilePathForm::PrepareShow(TDeverirHandle works
   FWorkspaceDesignFormHandle = workspaceDesignForm;
   FDataSourceHandle = dataSource;
   FFileServerHandle = fileServer;
-  const QString file = LinkedFileOf(fileServer);
+  const TLinkedPath linked = LinkedPathOf(fileServer);
+  const QString file = linked.Path;
+  FFolder = linked.Folder;
+  // A document folder's connection is edited as the folder it reads.
+  if (FFolder) {
+    setWindowTitle(linked.ConnectionName + u" - "_s + Translate(u"Edit Connection"_s));
+    FLabel->setText(Translate(u"Folder"_s) + u':');
+  }
   FFilePath->setText(file);
   const bool missing = !file.isEmpty() && !QFileInfo::exists(file);
-  FMissingFile->setText(missing ? Translate(u"The database file \"%1\" cannot be found. Choose the file the "
-                                            "connection reads now."_s)
-                                    .arg(QDir::toNativeSeparators(file))
-                                : QString());
+  const QString why = FFolder ? Translate(u"The folder \"%1\" cannot be found. Choose the folder of collection "
+                                          "files the connection reads now."_s)
+                              : Translate(u"The database file \"%1\" cannot be found. Choose the file the "
+                                          "connection reads now."_s);
+  FMissingFile->setText(missing ? why.arg(QDir::toNativeSeparators(file)) : QString());
   FMissingFile->setVisible(missing);
   if (missing)
     resize(width(), std::max(height(), sizeHint().height()));
@@ -393,6 +410,12 @@ void TChartsDataSourceChangeLinkedFilePathForm::showEvent(QShowEvent* event)
 
 void TChartsDataSourceChangeLinkedFilePathForm::BrowseFilePath()
 {
+  if (FFolder) {
+    const QString chosen = QFileDialog::getExistingDirectory(this, windowTitle(), FFilePath->text());
+    if (!chosen.isEmpty())
+      FFilePath->setText(chosen);
+    return;
+  }
   // Only the file name is preset; the folder is the file dialog's own.
   const QString chosen =
     QFileDialog::getOpenFileName(this, Translate(u"Change File Path"_s), QFileInfo(FFilePath->text()).fileName(),

@@ -204,6 +204,10 @@ TCMServerSettings* SettingsWrapper(TDeverirHandle settings)
   return settings ? dynamic_cast<TCMServerSettings*>(ObtainCMBase(settings, true)) : nullptr;
 }
 
+// The core library keeps a MongoDB connection's folder of collection files on its settings under
+// a number of its own.
+constexpr int32_t DocumentFolderSettingProperty = 1002;
+
 } // namespace
 
 QString CodePageToDisplayText(uint32_t codePage)
@@ -358,6 +362,8 @@ void TCMServer::fetchServerSettingsCache()
     httpTunnel = settings->GetHTTPTunnel();
     FDatabaseFile_Cache = settings->GetString(skDatabaseFile);
     FDataSourceName_Cache = settings->GetString(skDataSourceName);
+    FDocumentFolder_Cache =
+      GetConnType() == ccMONGODB ? settings->readString(DocumentFolderSettingProperty, -1) : QString();
     if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache))
       FMemberList_Cache = MemberListText(*settings);
   }

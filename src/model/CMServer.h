@@ -78,6 +78,8 @@ public:
   bool FUseHTTP_Cache = false;
   QString FHTTPURL_Cache;
   QString FDatabaseFile_Cache;
+  // The folder of collection files a MongoDB connection reads; empty for any other connection.
+  QString FDocumentFolder_Cache;
   // The ODBC data source a connection of that kind goes through.
   QString FDataSourceName_Cache;
   // The member hosts of a cluster connection, one "host:port" line each.

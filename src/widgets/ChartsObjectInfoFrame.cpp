@@ -236,7 +236,9 @@ void TChartsObjectInfoFrame::LoadObject(TCMBase* object)
 }
 
 // The rows of the previous object lend their controls to the new rows, so showing the next
-// object of a list does not flicker; what is left over is freed at the end, also on failure.
+// object of a list does not flicker; what is left over is hidden at the end, also on failure,
+// and freed once control is back in the event loop: a new width lays the rows out from inside a
+// resize, which a change of style sends while it walks every widget of the program.
 void TChartsObjectInfoFrame::LoadObject(const TCMInfoLines& lines)
 {
   FLines = lines;
@@ -260,12 +262,18 @@ void TChartsObjectInfoFrame::LoadObject(const TCMInfoLines& lines)
   FCopyPanels.clear();
   FCopyButtonOf.removeIf([this](const auto& entry) { return entry.key() != edTitle; });
   int y = 0;
+  const auto discard = [](const auto& widgets) {
+    for (QWidget* widget : widgets) {
+      widget->hide();
+      widget->deleteLater();
+    }
+  };
   const auto finish = [&] {
-    qDeleteAll(pools.Images);
-    qDeleteAll(pools.Labels);
-    qDeleteAll(pools.Edits);
-    qDeleteAll(pools.Memos);
-    qDeleteAll(pools.CopyButtons);
+    discard(pools.Images);
+    discard(pools.Labels);
+    discard(pools.Edits);
+    discard(pools.Memos);
+    discard(pools.CopyButtons);
     plObjectInfo->setFixedHeight(y);
     ApplyTheme();
     plClient->setUpdatesEnabled(true);

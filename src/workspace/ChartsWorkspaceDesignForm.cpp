@@ -188,6 +188,11 @@ void TChartsWorkspaceDesignForm::FormCreate()
   laStatus = new QLabel(TntStatusBar1);
   laStatus->setTextFormat(Qt::PlainText);
   TntStatusBar1->addWidget(laStatus, 1);
+  // This program never writes a workspace: the note says so before the first edit, not at Exit.
+  laReadOnly = new QLabel(TntStatusBar1);
+  laReadOnly->setObjectName(u"laReadOnly"_s);
+  laReadOnly->setTextFormat(Qt::PlainText);
+  TntStatusBar1->addPermanentWidget(laReadOnly);
   btListView = NewToolButton(TntStatusBar1, u"btListView"_s, true);
   btGridView = NewToolButton(TntStatusBar1, u"btGridView"_s, true);
   btRightPanel = NewToolButton(TntStatusBar1, u"btRightPanel"_s, true);
@@ -931,6 +936,9 @@ void TChartsWorkspaceDesignForm::SetLocalization()
 {
   FObjects->SetLocalization();
   laLoading->setText(Translate(u"Loading"_s) + u"..."_s);
+  laReadOnly->setText(Translate(u"Read-only: changes are not saved"_s));
+  laReadOnly->setToolTip(Translate(u"This program cannot save the Workspace. What you change here lasts until the "
+                                   u"workspace is closed."_s));
 }
 
 void TChartsWorkspaceDesignForm::ClearAskTexts()

@@ -324,6 +324,8 @@ private:
   TChartsWorkspaceObjectList* FObjects = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* laStatus = nullptr;
+  // Says that the workspace's changes are not saved.
+  QLabel* laReadOnly = nullptr;
   QToolButton* btListView = nullptr;
   QToolButton* btGridView = nullptr;
   QToolButton* btRightPanel = nullptr;

@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/EnableDisableBookmark.h"
+#include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
 #include "forms/WindowBaseForm.h"
 #include "model/CMChartsWorkspace.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -347,6 +349,9 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
   FCloseAll = closeAll;
   if (IsCriticalThreadOpen(FWindow)) {
     event->ignore();
+    // The close asked of the core library is on its way already.
+    if (!FClosePreparing)
+      CloseWhenWorkEnds(closeAll);
     return;
   }
   const auto closeAgain = [this, closeAll] {
@@ -362,6 +367,7 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
   if (!FCanCloseNow && FWindow->CSFormHandle()) {
     TWindowBaseForm::BringWindowToFront(FWindow);
     BeginCriticalThreadOpen(FWindow);
+    FClosePreparing = true;
     const uint32_t formID = FWindow->FormID();
     const TDeverirHandle service = FWindow->CSFormHandle();
     DeverirThreadCenter->StartThread([this, formID, service] {
@@ -371,6 +377,7 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
       DeverirThreadCenter->Queue([this, formID, needSave, canClose] {
         if (!IsFormIDAlive(formID))
           return;
+        FClosePreparing = false;
         EndCriticalThreadOpen(FWindow);
         if (needSave) {
           ConfirmDiscardAndClose();
@@ -385,6 +392,40 @@ void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
     return;
   }
   event->accept();
+}
+
+// A close asked while the window's work runs (reading the workspace, refreshing data) waits for
+// it: the user is told so and may take the close back; once the work ended the close is asked
+// again.
+void TChartsWorkspaceOpening::CloseWhenWorkEnds(bool closeAll)
+{
+  if (FCloseWaitBox) {
+    FCloseWaitBox->raise();
+    return;
+  }
+  // The program's own box, shown without waiting for it: its one button takes the close back.
+  auto* box = new TWDialogForm(FWindow);
+  box->setObjectName(u"CloseWaitBox"_s);
+  box->setWindowTitle(ApplicationTitle.toString());
+  box->LoadStockIcon(StockIconInformation);
+  box->SetMessage(Translate(u"The workspace cannot close while it is still reading or refreshing its data. It "
+                            u"closes as soon as that work ends."_s));
+  box->SetClientSize(std::max(200, box->MessageRight() + 16),
+                     std::max(100, box->laMessage->height() + box->btOK->height() + 40));
+  box->FitButton(box->btOK, Translate(u"Don't Close"_s));
+  box->ShowLoneOKButton();
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  FCloseWaitBox = box;
+  connect(&TCriticalWorkers::Instance(), &TCriticalWorkers::Ended, box, [this, box, closeAll](const QObject* owner) {
+    if (owner != FWindow || IsCriticalThreadOpen(FWindow))
+      return;
+    box->done(QDialog::Accepted);
+    // After the worker's own step is done with the window.
+    QMetaObject::invokeMethod(
+      this, [this, closeAll] { closeAll ? void(FWindow->close()) : CloseWorkspaceAsked(); }, Qt::QueuedConnection);
+  });
+  box->open();
 }
 
 // This program cannot save a workspace; a window with in-memory edits asks once whether to discard

@@ -14,6 +14,7 @@
 #include "DeverirAbi.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,7 @@
 class QCloseEvent;
 class TCMChartsWorkspace;
 class TEnableDisableBookmark;
+class TWDialogForm;
 class TWindowBaseForm;
 
 // The core library's type of a charts workspace.
@@ -79,7 +81,8 @@ public:
   // The core library restored the workspace from its recovery record: it holds changes.
   void MarkRecovered();
 
-  // The window is asked to close: refused while a worker runs, and while the core library has not
+  // The window is asked to close: refused while a worker runs (the user is told, and the close
+  // goes ahead once the work ends unless taken back), and while the core library has not
   // yet said whether the workspace may go (it is asked then, once); an accepted close records the
   // open tabs and resets the window. True when the close goes ahead.
   bool QueryWindowClose(QCloseEvent* event);
@@ -129,6 +132,7 @@ private:
   void PreparationFinished();
   void FormCloseQuery(QCloseEvent* event, bool closeAll);
   void ConfirmDiscardAndClose();
+  void CloseWhenWorkEnds(bool closeAll);
   void ClearWorkspace();
   // Records the open tabs, clears the workspace and lets its form service go.
   void ReleaseWorkspace();
@@ -145,5 +149,9 @@ private:
   bool FRecovered = false;
   bool FCanCloseNow = false;
   bool FCloseAll = false;
+  // The core library is being asked whether the workspace may close.
+  bool FClosePreparing = false;
+  // Says that a close waits for the window's work; nil while none waits.
+  QPointer<TWDialogForm> FCloseWaitBox;
   std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
 };

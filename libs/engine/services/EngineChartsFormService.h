@@ -685,7 +685,9 @@ public:
   bool IsDanglingServer(TDeverirHandle server);
   // Points the SQLite file connection of the server, one of the source's, at another file, once
   // the file is checked (it exists, is a readable SQLite file and holds the tables the source
-  // reads); every data source on the connection reads its rows again. The reason when refused.
+  // reads), or a MongoDB connection on a folder of collection files at another folder that holds
+  // the source's collections; every data source on the connection reads its rows again. The
+  // reason when refused.
   QString ChangeLinkedFilePath(TDeverirHandle source, TDeverirHandle server, const QString& path);
 
   // The source servers' commands (EngineChartsImportServers.cpp). A server here is the connection
@@ -695,8 +697,9 @@ public:
   // Closes the service's connections to the server's database: idle ones now, reading ones when
   // their read ends; the next read connects anew. False for no workspace connection.
   bool CloseSourceServer(TDeverirHandle server);
-  // Whether the connection dialog edits the connection's settings: a kind the workspace makes
-  // connections of by itself (not a folder of collection files nor an ODBC source).
+  // Whether the connection's settings can be edited: a kind the workspace makes connections of by
+  // itself (not an ODBC source) that the connection dialog edits, or a folder of collection files
+  // whose folder is changed (ChangeLinkedFilePath); not a file imported into a database.
   bool IsSourceServerEditable(TDeverirHandle server);
   // Whether the connection signs in with a password (a server; not a file or a folder).
   bool IsSourceServerPasswordChangeable(TDeverirHandle server);
@@ -816,6 +819,9 @@ private:
   void PostPropertyChanged(TPosts& posts, TDeverirHandle object);
   void PostUndoInfo(TPosts& posts);
   void PostAll(const TPosts& posts);
+  // The posts that make every data source on the connection read its rows again.
+  TPosts RereadPostsOf(const QString& connection);
+  QString ChangeDocumentFolder(TDeverirHandle server, const QString& name, const QString& folder);
   void ClearObjects();
   bool Build(const QString& path, bool isSample);
   void ReportError(const QString& error);

@@ -206,6 +206,41 @@ QString LinkedFileError(const QString& path, const QStringList& tables)
   return {};
 }
 
+bool IsDocumentFolder(const TConnection& connection)
+{
+  return connection.Kind == TWorkspaceConnectionKind::MONGODB && !connection.FolderPath.isEmpty();
+}
+
+// Why the folder cannot give the data source its collections; empty when it holds every one.
+QString FolderCollectionsError(const QString& folder, const TDataSource& source)
+{
+  QStringList missing;
+  for (const TDataSourceNode& node : source.Nodes)
+    if (!node.Collection.isEmpty() && !QFileInfo(QDir(folder).filePath(node.Collection + u".json"_s)).isFile() &&
+        !missing.contains(node.Collection))
+      missing << node.Collection;
+  if (missing.isEmpty())
+    return {};
+  return LocaliseText(u"The folder %1 lacks the collections the data source reads: %2."_s)
+    .arg(QDir::toNativeSeparators(folder), missing.join(u", "_s));
+}
+
+// Why the folder cannot be the one a data source reads its collections from; empty when it can.
+QString DocumentFolderError(const QString& path, const TDataSource& source)
+{
+  const QString shown = QDir::toNativeSeparators(path);
+  if (path.trimmed().isEmpty())
+    return LocaliseText(u"No folder is given."_s);
+  const QFileInfo info(path);
+  if (!info.exists())
+    return LocaliseText(u"The folder %1 does not exist."_s).arg(shown);
+  if (!info.isDir())
+    return LocaliseText(u"%1 is no folder."_s).arg(shown);
+  if (!info.isReadable())
+    return LocaliseText(u"The folder %1 cannot be read."_s).arg(shown);
+  return FolderCollectionsError(path, source);
+}
+
 } // namespace
 
 std::vector<TConnection>::iterator TChartsWorkspaceService::HeldConnectionOf(TDeverirHandle server, QString& name)
@@ -225,20 +260,28 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     return LocaliseText(u"The file's connection is no source of the data source."_s);
   QString name;
   QStringList tables;
+  std::optional<TDataSource> reader;
+  bool folder = false;
   {
     const std::lock_guard lock(FChartsLock);
     const auto connection = HeldConnectionOf(server, name);
-    if (connection == FConnections.end() || connection->Kind != TWorkspaceConnectionKind::SQLITE)
+    folder = connection != FConnections.end() && IsDocumentFolder(*connection);
+    if (connection == FConnections.end() || (connection->Kind != TWorkspaceConnectionKind::SQLITE && !folder))
       return LocaliseText(u"The connection %1 reads no file."_s).arg(name);
     if (const auto definition = FDefinitions.find(source); definition != FDefinitions.end())
-      if (const TDataSource* held = std::get_if<TDataSource>(&definition->second))
+      if (const TDataSource* held = std::get_if<TDataSource>(&definition->second)) {
+        reader = *held;
         for (const TDataSourceNode& node : held->Nodes)
           if (node.Type == TJoinTreeNodeType::Table || node.Type == TJoinTreeNodeType::View)
             tables << node.Object;
+      }
   }
-  // The file is checked before anything changes.
-  if (QString error = LinkedFileError(path, tables); !error.isEmpty())
+  // The file or folder is checked before anything changes.
+  const QString error = folder ? DocumentFolderError(path, reader.value_or(TDataSource{})) : LinkedFileError(path, tables);
+  if (!error.isEmpty())
     return error;
+  if (folder)
+    return ChangeDocumentFolder(server, name, QFileInfo(path).absoluteFilePath());
   const QString absolute = QFileInfo(path).absoluteFilePath();
   TPosts posts;
   QString workspaceFile;
@@ -253,10 +296,7 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
     connection->DatabasePath = absolute;
     FDeclinedLinkedFiles.erase(name);
     workspaceFile = FWorkspaceFile;
-    for (const auto& [object, definition] : FDefinitions)
-      if (const TDataSource* held = std::get_if<TDataSource>(&definition))
-        if (held->UsesConnection(name))
-          posts.push_back({DataSourceRereadPost, object, {}, nullptr});
+    posts = RereadPostsOf(name);
   }
   {
     TObjectWriter writer(ActiveSettingsOf(server));
@@ -264,6 +304,38 @@ QString TChartsWorkspaceService::ChangeLinkedFilePath(TDeverirHandle source, TDe
   }
   // A later start of the workspace reads the chosen file too; the workspace file stays as it is.
   CacheLinkedFile(workspaceFile, name, absolute);
+  PostAll(posts);
+  return {};
+}
+
+// Called with FChartsLock held.
+TChartsWorkspaceService::TPosts TChartsWorkspaceService::RereadPostsOf(const QString& connection)
+{
+  TPosts posts;
+  for (const auto& [object, definition] : FDefinitions)
+    if (const TDataSource* held = std::get_if<TDataSource>(&definition))
+      if (held->UsesConnection(connection))
+        posts.push_back({DataSourceRereadPost, object, {}, nullptr});
+  return posts;
+}
+
+// The collections are read from the new folder from now on: the connection's tree and every data
+// source on it read again.
+QString TChartsWorkspaceService::ChangeDocumentFolder(TDeverirHandle server, const QString& name,
+                                                      const QString& folder)
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto connection =
+      std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+    if (connection == FConnections.end())
+      return LocaliseText(u"The connection %1 is gone."_s).arg(name);
+    connection->FolderPath = folder;
+    posts = RereadPostsOf(name);
+  }
+  TObjectWriter(ActiveSettingsOf(server)).Set(MongoDbProp::DocumentFolder, folder);
+  MarkChangedOutsideHistory();
   PostAll(posts);
   return {};
 }
@@ -583,20 +655,6 @@ QStringList SourceTables(const TDataSource& source)
   return tables;
 }
 
-// Why the folder cannot give the data source its collections; empty when it holds every one.
-QString FolderCollectionsError(const QString& folder, const TDataSource& source)
-{
-  QStringList missing;
-  for (const TDataSourceNode& node : source.Nodes)
-    if (!node.Collection.isEmpty() && !QFileInfo(QDir(folder).filePath(node.Collection + u".json"_s)).isFile() &&
-        !missing.contains(node.Collection))
-      missing << node.Collection;
-  if (missing.isEmpty())
-    return {};
-  return LocaliseText(u"The folder %1 lacks the collections the data source reads: %2."_s)
-    .arg(QDir::toNativeSeparators(folder), missing.join(u", "_s));
-}
-
 } // namespace
 
 QString TChartsWorkspaceService::MissingSourceObjects(const TDataSource& source, const TConnection& connection,
@@ -865,10 +923,15 @@ std::optional<TConnection> TChartsWorkspaceService::ConnectionOfServer(TDeverirH
   return std::nullopt;
 }
 
+// A file imported into a database of the workspace keeps only that database, not the options it
+// was read with: there is nothing of it to edit. A document folder is edited as its folder.
 bool TChartsWorkspaceService::IsSourceServerEditable(TDeverirHandle server)
 {
   const std::optional<TConnection> connection = ConnectionOfServer(server);
-  return connection && ImportKindOf(ConnTypeOfKind(ServerKindOfWorkspace(connection->Kind))).has_value();
+  if (!connection || !connection->ImportFileType.isEmpty())
+    return false;
+  return IsDocumentFolder(*connection) ||
+         ImportKindOf(ConnTypeOfKind(ServerKindOfWorkspace(connection->Kind))).has_value();
 }
 
 bool TChartsWorkspaceService::IsSourceServerInUse(TDeverirHandle source, TDeverirHandle server)

@@ -369,6 +369,56 @@ TEST_F(EngineChartsImportServers, ChangeLinkedFilePathChecksTheFileBeforeTheConn
   EXPECT_EQ(linkedFile(), QFileInfo(copy).absoluteFilePath());
 }
 
+// A folder of collection files is pointed at another folder once that folder is checked: it is a
+// readable folder holding every collection the data source reads. A refused folder changes
+// nothing; the connection reads the one taken from then on.
+TEST_F(EngineChartsImportServers, ChangeLinkedFilePathPointsAFolderOfCollectionsAtAnotherFolder)
+{
+  TDeverirHandle lines = 0;
+  for (int32_t i = 0; i < ChartsWorkspaceFormObtainNumberOfDataSources(FContext, FHandle, true); ++i)
+    if (const TDeverirHandle source = ChartsWorkspaceFormObtainDataSource(FContext, FHandle, i, true);
+        ReadText(source, 0) == u"Sales Lines"_s)
+      lines = source;
+  ASSERT_NE(lines, 0u);
+  const TDeverirHandle server = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, lines, 0);
+  ASSERT_EQ(ServerKindOfType(ObjectTypeOf(server)), TServerKind::MongoDb);
+  const QString original = MongoDbDocumentFolder(server);
+  ASSERT_FALSE(original.isEmpty());
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString holding = folder.filePath(u"holding"_s), lacking = folder.filePath(u"lacking"_s);
+  ASSERT_TRUE(QDir().mkpath(holding));
+  ASSERT_TRUE(QDir().mkpath(lacking));
+  for (const QString& file : {holding + u"/orders.json"_s, lacking + u"/returns.json"_s, folder.filePath(u"a.json"_s)}) {
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("[]");
+  }
+  const struct {
+    const char* Name;
+    QString Path;
+    QString Error;
+  } cases[] = {
+    {"no path", {}, u"No folder is given."_s},
+    {"a missing folder", folder.filePath(u"gone"_s), u"does not exist"_s},
+    {"a file", folder.filePath(u"a.json"_s), u"is no folder"_s},
+    {"a folder without the collection", lacking, u"lacks the collections the data source reads: orders."_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ImportErrors.clear();
+    EXPECT_FALSE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, lines, server, c.Path.toUtf8().constData()));
+    ASSERT_EQ(ImportErrors.size(), 1u);
+    EXPECT_TRUE(ImportErrors.front().contains(c.Error)) << ImportErrors.front().toStdString();
+    EXPECT_EQ(MongoDbDocumentFolder(server), original);
+  }
+  ImportErrors.clear();
+  EXPECT_TRUE(ChartsWorkspaceFormChangeLinkedFilePath(FContext, FHandle, lines, server, holding.toUtf8().constData()));
+  EXPECT_TRUE(ImportErrors.empty());
+  EXPECT_EQ(MongoDbDocumentFolder(server), QFileInfo(holding).absoluteFilePath());
+}
+
 // The window's question for another file when a data source's SQLite file is missing.
 struct TLinkedFileAsk {
   std::function<bool(TDeverirHandle source, TDeverirHandle server)> Answer;
@@ -763,9 +813,9 @@ TEST_F(EngineSourceServerCommands, AMongoDbDataSourceListsItsFoldersCollectionsB
   EXPECT_EQ(listed, files);
 }
 
-// The connection dialog edits the kinds a workspace makes connections of by itself (a file, a
-// server); a folder of collection files is not among them, nor is anything but a connection.
-TEST_F(EngineSourceServerCommands, TheConnectionDialogEditsOnlyTheKindsAWorkspaceMakes)
+// The settings of the kinds a workspace makes connections of by itself (a file, a server) are
+// edited, and so is the folder of a folder of collection files; nothing but a connection is.
+TEST_F(EngineSourceServerCommands, TheKindsAWorkspaceMakesAndAFolderOfCollectionsAreEditable)
 {
   LinkWarehouse();
   EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, FSample)) << "SQLite";
@@ -780,7 +830,7 @@ TEST_F(EngineSourceServerCommands, TheConnectionDialogEditsOnlyTheKindsAWorkspac
       mongo = server;
   }
   ASSERT_NE(mongo, 0u);
-  EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, mongo)) << "MongoDB";
+  EXPECT_TRUE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, mongo)) << "MongoDB folder";
   for (const TDeverirHandle other : {TDeverirHandle(0), FOrders})
     EXPECT_FALSE(ChartsWorkspaceFormCheckIsSourceServerEditable(FContext, FHandle, FOrders, other));
 }

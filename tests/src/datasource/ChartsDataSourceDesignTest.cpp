@@ -1815,6 +1815,84 @@ TEST_F(DataSourceDesigner, EditOnATableNodeOfASqlDatabaseDoesNothing)
   EXPECT_FALSE(designer->StructureSettingForm());
 }
 
+// "Edit Connection..." on the sample's folder of order documents (a workspace connection): the
+// path dialog, captioned for the connection, shows the folder it reads. A folder that is not
+// there or lacks the data source's collection is refused with the reason, the dialog staying
+// open; a folder that holds it is taken: the source tree lists that folder's collections and the
+// preview shows its rows.
+TEST_F(DataSourceDesigner, EditConnectionPointsADocumentFolderConnectionAtAnotherFolder)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  const QString other = FFolder.filePath(u"other"_s), empty = FFolder.filePath(u"empty"_s);
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(QDir().mkpath(empty));
+  const auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+  };
+  // Two shipped orders of one line each and one that is not shipped, and a second collection.
+  const QByteArray line = R"("customer": {"region": "Europe", "segment": "Consumer"},
+     "lines": [{"category": "Office", "product": "Paper", "quantity": 2, "unitPrice": {"$numberDecimal": "5.00"}}])";
+  ASSERT_TRUE(write(other + u"/orders.json"_s,
+                    "[{\"_id\": 1, \"date\": {\"$date\": \"2026-01-02T00:00:00Z\"}, \"status\": \"shipped\", " + line +
+                      "},\n {\"_id\": 2, \"date\": {\"$date\": \"2026-01-03T00:00:00Z\"}, \"status\": \"shipped\", " +
+                      line + "},\n {\"_id\": 3, \"date\": {\"$date\": \"2026-01-04T00:00:00Z\"}, \"status\": \"open\", " +
+                      line + "}]"));
+  ASSERT_TRUE(write(other + u"/returns.json"_s, R"([{"_id": 1, "order": 2}])"));
+
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const QModelIndex connection = ConnectionRow(designer, 0);
+  ASSERT_EQ(connection.data().toString(), u"Order Documents"_s);
+  // The user turns to the connection once the tree listed its collections.
+  ASSERT_TRUE(WaitUntil([&] {
+    return CollectionRow(designer, u"orders"_s).isValid() && ConnectionRow(designer, 0).data(Qt::UserRole + 11).toBool();
+  }));
+  QAction* edit = designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s);
+  ASSERT_TRUE(edit) << "the folder's connection is offered its edit";
+  EXPECT_EQ(edit->text(), u"Edit Connection..."_s);
+  edit->trigger();
+  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
+    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+  EXPECT_EQ(form->windowTitle(), u"Order Documents - Edit Connection"_s);
+  EXPECT_EQ(QFileInfo(form->FilePathEdit()->text()).canonicalFilePath(),
+            QFileInfo(FFolder.filePath(u"documents"_s)).canonicalFilePath());
+
+  struct TRefusal {
+    QString Folder;
+    QString Told;
+  };
+  const TRefusal refusals[] = {
+    {FFolder.filePath(u"nowhere"_s),
+     u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(FFolder.filePath(u"nowhere"_s)))},
+    {empty, u"The folder %1 lacks the collections the data source reads: orders."_s.arg(QDir::toNativeSeparators(empty))},
+  };
+  for (const TRefusal& refusal : refusals) {
+    FBoxes.clear();
+    form->FilePathEdit()->setText(refusal.Folder);
+    form->OKButton()->click();
+    EXPECT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty() && form->OKButton()->isEnabled(); }))
+      << refusal.Folder.toStdString();
+    EXPECT_EQ(FBoxes, QStringList{refusal.Told});
+    EXPECT_TRUE(form && form->isVisible()) << "the dialog stays with the refused folder";
+  }
+
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  form->FilePathEdit()->setText(other);
+  form->OKButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return CollectionRow(designer, u"returns"_s).isValid(); }))
+    << "the tree lists the new folder's collections";
+  EXPECT_TRUE(WaitUntil([&] {
+    return shown.count() > 0 && !designer->IsRefreshing() && TotalCounted(designer) &&
+           designer->TotalRecordsLabel()->FullText() == u"Total Records: 2"_s;
+  })) << designer->TotalRecordsLabel()->FullText().toStdString();
+}
+
 TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingItsDocumentsJoinedLikeAPipeline)
 {
   const qsizetype documents = CopySampleDocuments();
@@ -6750,10 +6828,10 @@ TEST_F(DataSourceDesigner, TheFilterBarAndTheApplyStripStandOutInBothThemes)
       ExpectPaddedActionButton(shot, button, designer);
 }
 
-// "Edit File Connection Settings" on a file imported into the workspace: the workspace keeps only
-// the database the file went into, so the entry says why there is nothing to edit and how to read
-// the file with other options, instead of opening the connection dialog on that database.
-TEST_F(DataSourceConnectionCommands, EditingAnImportedFilesSettingsSaysWhyItCannotBeDone)
+// A file imported into the workspace: the workspace keeps only the database the file went into,
+// not the options it was read with, so its menu offers no "Edit File Connection Settings" (which
+// would edit that database instead) and keeps the entries that act on the file it reads.
+TEST_F(DataSourceConnectionCommands, AnImportedFileIsOfferedNoSettingsToEdit)
 {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -6777,16 +6855,12 @@ TEST_F(DataSourceConnectionCommands, EditingAnImportedFilesSettingsSaysWhyItCann
     if (Row(row).data().toString() == u"visits.csv"_s)
       imported = Row(row);
   ASSERT_TRUE(imported.isValid());
-  QAction* edit = FDesigner->SourceTreeMenu(imported)->findChild<QAction*>(u"acEditConnection"_s);
-  ASSERT_TRUE(edit);
-  EXPECT_EQ(edit->text(), u"Edit File Connection Settings..."_s);
-
-  FBoxes.clear();
-  edit->trigger();
-  EXPECT_EQ(FBoxes, QStringList{u"The settings of \"visits.csv\" cannot be edited: the workspace keeps only the "
-                                u"database \"%1\" that the file was imported into, not the options it was read "
-                                u"with. To read the file with other options, import it again with Add Connection."_s
-                                  .arg(QDir::toNativeSeparators(copy))});
+  QStringList offered;
+  for (const QAction* action : FDesigner->SourceTreeMenu(imported)->actions())
+    if (!action->isSeparator())
+      offered << action->text();
+  EXPECT_EQ(offered, (QStringList{u"Change File Path..."_s, u"Remove File Connection"_s,
+                                  u"Open Containing Folder..."_s, u"Refresh"_s}));
   EXPECT_TRUE(FHost.FEditedSources.isEmpty()) << "no connection dialog on the imported copy";
 
   // The workspace's own SQLite file still opens the connection dialog.

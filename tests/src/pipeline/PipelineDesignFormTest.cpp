@@ -1372,9 +1372,9 @@ TEST_F(PipelineDesigner, TheSourceTreesPipelineEntryOfAMongoDbConnectionOpensThe
   EXPECT_TRUE(designer->PipelineEditor()->PathLabel()->text().endsWith(u" / Untitled"_s));
 }
 
-// The workspace's connection dialog has no settings to edit for a folder of collection files:
-// the connection's menu offers no "Edit Connection..." there, and keeps what does act on it.
-TEST_F(PipelineDesigner, TheSourceTreeOffersNoConnectionEditForAFolderOfCollections)
+// A folder of collection files is edited as its folder: the connection's menu offers "Edit
+// Connection..." beside what else acts on it.
+TEST_F(PipelineDesigner, TheSourceTreeOffersTheFolderEditForAFolderOfCollections)
 {
   FWindow->OpenDataSourceObject(FSource);
   auto* designer = DataSourceDesignerInTab(FSource);
@@ -1390,7 +1390,7 @@ TEST_F(PipelineDesigner, TheSourceTreeOffersNoConnectionEditForAFolderOfCollecti
   QStringList names;
   for (const QAction* action : designer->SourceTreeMenu(entry.parent())->actions())
     names << action->objectName();
-  EXPECT_FALSE(names.contains(u"acEditConnection"_s)) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(u"acEditConnection"_s)) << names.join(u',').toStdString();
   EXPECT_TRUE(names.contains(u"acRemoveConnection"_s)) << names.join(u',').toStdString();
   EXPECT_TRUE(names.contains(u"acNewAggregationPipeline"_s)) << names.join(u',').toStdString();
   EXPECT_TRUE(designer->ErrorBar()->Message().isEmpty()) << designer->ErrorBar()->Message().toStdString();

@@ -21,7 +21,9 @@
 
 #include "WorkspaceWindowFixture.h"
 
+#include <QDateTime>
 #include <QItemSelectionModel>
+#include <QJsonDocument>
 #include <QFile>
 #include <QDir>
 #include <QTextCursor>
@@ -668,6 +670,93 @@ TEST_F(WorkspaceInfoPane, IconsOfTheObjectListAndTheDependencyTreesFillTheirBoxe
   ASSERT_TRUE(WaitUntil(
     [window] { return !window->UsedByTree()->isHidden() && window->UsedByTree()->model()->rowCount() > 0; }));
   ExpectIconsFillTheirBoxes(window, window->UsedByTree(), u"used-by-tree"_s);
+}
+
+// The object list's "Created Date" and "Modified Date" and the General page show the times the
+// workspace file holds for each chart and dashboard, in local time; the sample holds them for
+// every one. A chart whose entry holds none shows empty cells, and "--" on the General page.
+TEST_F(WorkspaceInfoPane, CreatedAndModifiedDatesShowTheTimesTheFileHolds)
+{
+  QTemporaryDir folder;
+  const QString undated = u"Amount by Region"_s;
+  const QString path = WriteSampleCopy(
+    folder, u"Dates.qbi"_s,
+    [&](QJsonObject& document) {
+      QJsonArray charts = document.value(u"charts"_s).toArray();
+      for (qsizetype i = 0; i < charts.size(); ++i) {
+        QJsonObject chart = charts.at(i).toObject();
+        if (chart.value(u"name"_s).toString() == undated) {
+          chart.remove(u"createTime"_s);
+          chart.remove(u"modifyTime"_s);
+        }
+        charts.replace(i, chart);
+      }
+      document.insert(u"charts"_s, charts);
+    },
+    true);
+  ASSERT_FALSE(path.isEmpty());
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, path));
+  const TChartsObjectListModel* model = window->ObjectListModel();
+  const auto column = [model](const QString& caption) {
+    for (int at = 0; at < model->columnCount(); ++at)
+      if (model->headerData(at, Qt::Horizontal).toString() == caption)
+        return at;
+    return -1;
+  };
+  const int created = column(u"Created Date"_s), modified = column(u"Modified Date"_s);
+  ASSERT_GE(created, 0);
+  ASSERT_GE(modified, 0);
+  const auto local = [](const char* utc) {
+    return QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODate).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+  };
+  const auto cell = [&](const QString& name, int at) { return model->index(RowOf(window, name), at).data().toString(); };
+
+  // Every chart and dashboard of the sample but the one made undated here is dated.
+  QJsonObject sample;
+  {
+    QFile file(SamplePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    sample = QJsonDocument::fromJson(file.readAll()).object();
+  }
+  for (const char* kind : {"charts", "dashboards"})
+    for (const QJsonValue object : sample.value(QLatin1StringView(kind)).toArray()) {
+      const QString name = object[u"name"_s].toString();
+      if (name == undated)
+        continue;
+      ASSERT_GE(RowOf(window, name), 0) << name.toStdString();
+      EXPECT_EQ(cell(name, created), local(object[u"createTime"_s].toString().toLatin1().constData()))
+        << name.toStdString();
+      EXPECT_EQ(cell(name, modified), local(object[u"modifyTime"_s].toString().toLatin1().constData()))
+        << name.toStdString();
+    }
+
+  struct TCase {
+    QString Name;
+    QString Created;
+    QString Modified;
+  };
+  const TCase cases[] = {
+    {u"Monthly Amount"_s, local("2026-01-12T10:00:00Z"), local("2026-02-10T17:00:00Z")},
+    {u"Sales Overview"_s, local("2026-01-20T09:30:00Z"), local("2026-02-11T08:15:00Z")},
+    {undated, QString(), QString()},
+  };
+  TChartsObjectInfoFrame* info = window->ObjectInfoFrame();
+  const auto paneValue = [info](const QString& caption) {
+    return info->Values().value(info->Captions().indexOf(caption));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    EXPECT_EQ(cell(c.Name, created), c.Created);
+    EXPECT_EQ(cell(c.Name, modified), c.Modified);
+    SelectRows(window, {c.Name});
+    const QString shownCreated = c.Created.isEmpty() ? u"--"_s : c.Created;
+    const QString shownModified = c.Modified.isEmpty() ? u"--"_s : c.Modified;
+    EXPECT_TRUE(WaitUntil([&] {
+      return window->InfoPageControl()->TitleText() == c.Name && paneValue(u"Created Date"_s) == shownCreated &&
+             paneValue(u"Modified Date"_s) == shownModified;
+    })) << info->Captions().join(u'|').toStdString() << ": " << info->Values().join(u'|').toStdString();
+  }
 }
 
 } // namespace

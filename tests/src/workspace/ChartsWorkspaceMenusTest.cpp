@@ -4,6 +4,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
 #include "core/MainThread.h"
 #include "chart/ChartsChartDesign.h"
@@ -1498,3 +1499,78 @@ TEST_F(WorkspaceMenus, CtrlTabTurnsToTheNextDashboardAndWraps)
 }
 
 } // namespace
+
+// File > Exit while the window awaits a worker (reading or refreshing data): the window stays and
+// says why in a box that offers to take the close back. Taken back, the window stays once the work
+// ends; asked again and left to wait, the window closes as soon as the work ends. A second Exit
+// while the box waits brings no second box.
+TEST_F(WorkspaceMenus, ExitWhileTheWindowsWorkRunsSaysWhyAndClosesOnceTheWorkEnds)
+{
+  QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+  ASSERT_NO_FATAL_FAILURE(OpenAndWait(window, SamplePath()));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // A worker the window must await, running until the test lets it end (at the latest when the
+  // test ends, also on a failed check).
+  std::counting_semaphore<2> release{0};
+  int running = 0;
+  const auto startWork = [&] {
+    ++running;
+    BeginCriticalThreadOpen(window);
+    DeverirThreadCenter->StartThread([&release, owner = window.data()] {
+      release.acquire();
+      EndCriticalThreadOpen(owner);
+    });
+  };
+  const auto endWork = [&] {
+    --running;
+    release.release();
+  };
+  const auto endAll = qScopeGuard([&] {
+    while (running > 0)
+      endWork();
+    WaitUntil([&] { return !window || !IsCriticalThreadOpen(window); });
+  });
+  const auto exit = [&] {
+    window->ActionMainMenuBarEnterMenuLoop();
+    QAction* entry = MenuItem(*Menu(window, u"FileMenu"_s), u"Exit"_s);
+    ASSERT_TRUE(entry);
+    entry->trigger();
+  };
+  const auto waitBoxes = [&] {
+    QList<TWDialogForm*> shown;
+    for (TWDialogForm* box : window->findChildren<TWDialogForm*>(u"CloseWaitBox"_s))
+      if (box->isVisible())
+        shown << box;
+    return shown;
+  };
+
+  startWork();
+  exit();
+  ASSERT_TRUE(WaitUntil([&] { return waitBoxes().size() == 1; }));
+  EXPECT_TRUE(window->isVisible());
+  TWDialogForm* box = waitBoxes().first();
+  EXPECT_EQ(box->laMessage->text(), u"The workspace cannot close while it is still reading or refreshing its data. "
+                                    u"It closes as soon as that work ends."_s);
+  EXPECT_EQ(box->btOK->text(), u"Don't Close"_s);
+  for (const QPushButton* other : {box->btYes, box->btNo, box->btCancel})
+    EXPECT_FALSE(other->isVisible());
+  ExpectContrastInShots(box, u"close-wait-box"_s, [box] { return MessageBoxPlaces(*box); });
+  QTest::mouseClick(box->btOK, Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return waitBoxes().isEmpty(); }));
+  endWork();
+  ASSERT_TRUE(WaitUntil([&] { return !IsCriticalThreadOpen(window); }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window && window->isVisible()) << "the close was taken back";
+  EXPECT_FALSE(window->IsStartPageShown());
+
+  startWork();
+  exit();
+  exit();
+  ASSERT_TRUE(WaitUntil([&] { return !waitBoxes().isEmpty(); }));
+  EXPECT_EQ(waitBoxes().size(), 1);
+  EXPECT_TRUE(window->isVisible());
+  endWork();
+  EXPECT_TRUE(WaitUntil([&] { return !window || !window->isVisible(); }));
+}

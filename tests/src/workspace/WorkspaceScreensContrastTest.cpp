@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -444,6 +445,25 @@ TEST_F(WorkspaceScreens, ATabsMenuStandsOutInBothThemes)
   ASSERT_FALSE(menu->actions().isEmpty());
   ExpectMenuInShots(menu, u"tab-menu"_s);
   menu->close();
+}
+
+// A workspace just opened, before anything was changed, says in the window's status bar that
+// this program keeps no change, and its tip says why; the note stands out in both themes.
+TEST_F(WorkspaceScreens, TheStatusBarSaysChangesAreNotSavedBeforeTheFirstEdit)
+{
+  auto* bar = FWindow->findChild<QStatusBar*>(u"TntStatusBar1"_s);
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible(); }));
+  auto* note = bar->findChild<QLabel*>(u"laReadOnly"_s);
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), u"Read-only: changes are not saved"_s);
+  EXPECT_EQ(note->toolTip(),
+            u"This program cannot save the Workspace. What you change here lasts until the workspace is closed."_s);
+  EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text())) << "shown whole";
+  ExpectContrastInShots(bar, u"read-only-note"_s, [bar, note] {
+    return QList<TContrastPlace>{{"read-only note", QRect(note->mapTo(bar, QPoint(0, 0)), note->size())}};
+  });
 }
 
 } // namespace
