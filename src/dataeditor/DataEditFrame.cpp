@@ -79,7 +79,6 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FViews->addWidget(gridPanel);
   InstallFindKeys(gridPanel);
   SetupSidePane(layout);
-  SetupTreeView();
   SetupBottomBar();
   layout->addWidget(FBottom);
   SetupZoom();

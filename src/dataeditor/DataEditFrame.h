@@ -157,8 +157,10 @@ public:
   // Writes the records' text anew and puts the caret at the current record's document; with
   // updateFirstVisibleLine the text scrolls to it.
   void RefreshJsonView(bool updateFirstVisibleLine);
+  // The tree view's page, nil until the tree view first shows.
   TTreeViewVirtualNestedListFrame* TreeViewFrame() const { return FTreeViewFrame; }
-  TTreeViewVirtualNestedList* TreeView() const;
+  // The tree view's list; asking for it makes the page.
+  TTreeViewVirtualNestedList* TreeView();
   // The find bar's handler while the tree view shows (Ctrl+F there): keys and values of the
   // record; a replace-all holds posting back until Apply or Cancel.
   TSearchBar2Handler* TreeSearchHandler() const { return FTreeSearchHandler.get(); }
@@ -558,6 +560,7 @@ private:
   // Makes the form's page once; BuildFormView makes it.
   void SetupFormView();
   void BuildFormView();
+  // Makes the tree view's page once, when first needed: most frames never show a row as a tree.
   void SetupTreeView();
   void ShowJsonView();
   // The caret's document becomes the current record.

@@ -85,10 +85,16 @@ private:
 
 } // namespace
 
-TTreeViewVirtualNestedList* TDataEditFrame::TreeView() const { return FTreeViewFrame->TreeViewList(); }
+TTreeViewVirtualNestedList* TDataEditFrame::TreeView()
+{
+  SetupTreeView();
+  return FTreeViewFrame->TreeViewList();
+}
 
 void TDataEditFrame::SetupTreeView()
 {
+  if (FTreeViewFrame)
+    return;
   FTreeViewFrame = new TTreeViewVirtualNestedListFrame(FViews);
   FTreeViewFrame->ApplyTheme();
   FViews->addWidget(FTreeViewFrame);
@@ -187,6 +193,7 @@ void TDataEditFrame::ShowTreeView()
   if (!FGrid->PostEditor())
     return;
   FlushPendingCellEdit();
+  SetupTreeView();
   FViewMode = vmTree;
   FViews->setCurrentWidget(FTreeViewFrame);
   CheckViewButton(vmTree);

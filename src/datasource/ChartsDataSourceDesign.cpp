@@ -402,6 +402,10 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
     const TCMReadAccess access(source);
     FPreviewInfo = source.PreviewInfo();
   }
+  // The tab paints once, with its first page: painted before the page came, the whole tab would
+  // paint again for it. A page slower than the bound lets the tab show without it meanwhile.
+  setUpdatesEnabled(false);
+  QTimer::singleShot(FirstPaintWaitMs, this, [this] { setUpdatesEnabled(true); });
   RegisterObservers();
   // The preview's first page is read on a worker while the controls are made: the notifications
   // it posts are queued to this thread and handled once the form stands.
@@ -3673,6 +3677,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   UpdateDataRefreshStatus();
   UpdateRecordStatus();
   FPreviewShownOnce = true;
+  setUpdatesEnabled(true);
   emit PreviewShown(handle ? QString() : error);
 }
 

@@ -81,6 +81,9 @@ class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsDataSourceDesignForm)
 public:
+  // How long a new tab waits for its first preview page before it paints without it.
+  static constexpr int FirstPaintWaitMs = 100;
+
   TChartsDataSourceDesignForm(QWidget* parent, TChartsDesignerHost& host, TDeverirHandle workspaceDesignFormHandle,
                               TDeverirHandle dataSource);
   ~TChartsDataSourceDesignForm() override;

@@ -109,6 +109,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -164,6 +165,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -528,6 +530,55 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
     tables << connection->child(i)->text();
   for (const QString& table : {u"customers"_s, u"orders"_s, u"products"_s, u"countries"_s})
     EXPECT_TRUE(tables.contains(table)) << table.toStdString();
+}
+
+// A new tab paints once, with its first page, rather than empty and again for the page: before the
+// page is shown nothing of the tab paints, unless the page took longer than the tab waits for it;
+// once shown, the grid paints its rows.
+TEST_F(DataSourceDesigner, ANewTabPaintsWithItsFirstPageNotBefore)
+{
+  class TPaints : public QObject {
+  public:
+    QElapsedTimer Clock;
+    std::optional<qint64> FirstPaint;
+    int Count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      if (event->type() == QEvent::Paint) {
+        FirstPaint = FirstPaint.value_or(Clock.elapsed());
+        ++Count;
+      }
+      return false;
+    }
+  };
+  for (const QString& name : {u"Orders"_s, u"Orders with Customers"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    FWindow->resize(1280, 800);
+    FWindow->show();
+    const TDeverirHandle source = DataSourceNamed(name);
+    TPaints tab;
+    TPaints grid;
+    tab.Clock.start();
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+    ASSERT_TRUE(designer);
+    designer->installEventFilter(&tab);
+    designer->DataEditFrame()->NGrid()->viewport()->installEventFilter(&grid);
+    std::optional<qint64> pageShown;
+    QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown, designer,
+            [&] { pageShown = pageShown.value_or(tab.Clock.elapsed()); });
+    ASSERT_TRUE(WaitUntil([&] { return pageShown && grid.Count > 0; }));
+    ASSERT_TRUE(tab.FirstPaint);
+    if (*tab.FirstPaint < *pageShown)
+      EXPECT_GE(*tab.FirstPaint, TChartsDataSourceDesignForm::FirstPaintWaitMs) << "painted before its page";
+    EXPECT_GT(designer->DataEditFrame()->NGrid()->model()->rowCount(), 0);
+    designer->removeEventFilter(&tab);
+    designer->DataEditFrame()->NGrid()->viewport()->removeEventFilter(&grid);
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; }));
+  }
 }
 
 // The preview's find bar and breadcrumb bar are made only once asked for, so the tab opens without
