@@ -17,7 +17,7 @@
 #include "model/EngineChartsWorkspace.h"
 #include "store/EngineNotifications.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,7 +142,7 @@ BENCHMARK(DropBesideDirectGroupBy)
 
 int main(int argc, char** argv)
 {
-  QCoreApplication application(argc, argv);
+  QGuiApplication application(argc, argv); // the chart scenes measure their texts with the fonts
   TLargeSample sample;
   WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
   if (WorkspacePath.isEmpty())

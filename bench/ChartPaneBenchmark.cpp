@@ -16,7 +16,7 @@
 #include "services/EngineChartPropertiesPane.h"
 #include "sql/EngineConnections.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -102,7 +102,7 @@ BENCHMARK(LookEditOnLargeBesideSmall)
 
 int main(int argc, char** argv)
 {
-  QCoreApplication application(argc, argv);
+  QGuiApplication application(argc, argv); // the chart scenes measure their texts with the fonts
   TLargeSample small{QString(), 100000};
   TLargeSample large;
   TakeLargeSampleArguments(argc, argv, large, [&](const char* argument) {

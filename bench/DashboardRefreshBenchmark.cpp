@@ -22,7 +22,7 @@
 #include "sql/EngineConnections.h"
 #include "store/EngineNotifications.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -195,7 +195,7 @@ BENCHMARK(RefreshBesideDirectStatements)
 
 int main(int argc, char** argv)
 {
-  QCoreApplication application(argc, argv);
+  QGuiApplication application(argc, argv); // the chart scenes measure their texts with the fonts
   TLargeSample sample;
   WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
   if (WorkspacePath.isEmpty())
