@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChartsTestObjects.h"
+#include "FetchedWrapper.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMObjectType.h"
 
@@ -26,13 +27,7 @@ protected:
   {
     const TDeverirHandle handle = NewObject(type, parent);
     Write(handle, write);
-    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-    EXPECT_NE(wrapper, nullptr);
-    if (wrapper) {
-      const TCMReadAccess access(*wrapper);
-      wrapper->fetchProperties();
-    }
-    return wrapper;
+    return FetchedWrapper<T>(handle);
   }
   template <class T>
   static T* Made(TCMObjectType type, const std::function<void(TCMObject&)>& write, TDeverirHandle parent = 0)
