@@ -2,7 +2,6 @@
 
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "forms/ImageLoadFunctions.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsChartField.h"
 #include "model/CMChartsCustomFields.h"
@@ -132,12 +131,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
   FTargetType->setObjectName(u"cbTargetFieldType"_s);
   FSourceField = new QComboBox(main);
   FSourceField->setObjectName(u"cbSourceFieldName"_s);
-  FErrorImage = new TImage(main);
-  FErrorImage->setObjectName(u"imError"_s);
-  FErrorImage->setFixedSize(GetScaledValue(23), GetScaledValue(25));
-  FErrorImage->SetCenter(true);
-  TImageLoadFunctions::LoadImageFromResourceName(this, FErrorImage, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
-  FErrorImage->hide();
+  FErrorImage = MakeErrorImage(main, u"imError"_s);
   grid->addWidget(label(u"laTargetFieldName"_s), 0, 0);
   grid->addWidget(FName, 0, 1);
   grid->addWidget(label(u"laTargetFieldType"_s), 1, 0);

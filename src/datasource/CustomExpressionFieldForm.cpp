@@ -6,7 +6,6 @@
 #include "datasource/CustomFieldEditing.h"
 #include "datasource/CustomFieldTree.h"
 #include "datasource/CustomFunctionPane.h"
-#include "forms/ImageLoadFunctions.h"
 #include "forms/VTFilterFrame.h"
 #include "icons/ImageControl.h"
 #include "engine/CCDeverir.h"
@@ -223,12 +222,7 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   previewLayout->setContentsMargins(GetScaledValue(16), GetScaledValue(20), GetScaledValue(16), GetScaledValue(8));
   previewLayout->setColumnMinimumWidth(0, GetScaledValue(16));
   previewLayout->setColumnStretch(1, 1);
-  FErrorImage = new TImage(preview);
-  FErrorImage->setObjectName(u"imError"_s);
-  FErrorImage->setFixedSize(GetScaledValue(23), GetScaledValue(25));
-  FErrorImage->SetCenter(true);
-  TImageLoadFunctions::LoadImageFromResourceName(this, FErrorImage, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
-  FErrorImage->hide();
+  FErrorImage = MakeErrorImage(preview, u"imError"_s);
   FPreviewCaption = new QLabel(preview);
   FPreviewCaption->setObjectName(u"laPreview"_s);
   FPreviewValue = new QLabel(preview);

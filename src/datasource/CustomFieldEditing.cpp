@@ -7,6 +7,8 @@
 #include "datasource/CustomFieldEditorForm.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
+#include "forms/ImageLoadFunctions.h"
+#include "icons/ImageControl.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObject.h"
 #include "model/CMServer.h"
@@ -262,6 +264,17 @@ void TCustomFieldEditorForm::AddButtonBar(QVBoxLayout* layout, const QString& se
   FCancel = bar.Cancel;
   connect(FOK, &QPushButton::clicked, this, [this] { Commit(); });
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TImage* TCustomFieldEditorForm::MakeErrorImage(QWidget* parent, const QString& name)
+{
+  auto* image = new TImage(parent);
+  image->setObjectName(name);
+  image->setFixedSize(GetScaledValue(23), GetScaledValue(25));
+  image->SetCenter(true);
+  TImageLoadFunctions::LoadImageFromResourceName(this, image, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
+  image->hide();
+  return image;
 }
 
 void TCustomFieldEditorForm::OpenWorkingField(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource,

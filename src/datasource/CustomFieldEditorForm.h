@@ -14,6 +14,7 @@
 
 class QPushButton;
 class QVBoxLayout;
+class TImage;
 
 class TCustomFieldEditorForm : public TBaseForm {
   Q_OBJECT
@@ -39,6 +40,8 @@ protected:
 
   // Ends layout with the separator and the OK and Cancel bar; OK commits, Cancel rejects.
   void AddButtonBar(QVBoxLayout* layout, const QString& separatorName, int height);
+  // The hidden warning image beside a control whose value cannot stand, in parent.
+  TImage* MakeErrorImage(QWidget* parent, const QString& name);
   // Starts a session on the data source, disables the editor and obtains the working field (a
   // copy of field, or a new one of the kind); Opened gets it.
   void OpenWorkingField(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TCustomFieldKind kind,

@@ -5,7 +5,6 @@
 #include "datasource/CustomMappedRulesModel.h"
 #include "datasource/CustomMappedValuesPopup.h"
 #include "engine/CCDeverir.h"
-#include "forms/ImageLoadFunctions.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsChartField.h"
 #include "model/CMChartsCustomFields.h"
@@ -92,12 +91,7 @@ void TChartsDataSourceCustomMappedFieldForm::CreateControls()
   FName->setObjectName(u"edName"_s);
   FSourceField = new QComboBox(top);
   FSourceField->setObjectName(u"cbSourceFieldName"_s);
-  FErrorImage = new TImage(top);
-  FErrorImage->setObjectName(u"imError"_s);
-  FErrorImage->setFixedSize(GetScaledValue(23), GetScaledValue(25));
-  FErrorImage->SetCenter(true);
-  TImageLoadFunctions::LoadImageFromResourceName(this, FErrorImage, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
-  FErrorImage->hide();
+  FErrorImage = MakeErrorImage(top, u"imError"_s);
   grid->addWidget(new QLabel(Translate(u"Target Field Name"_s) + u':', top), 0, 0);
   grid->addWidget(FName, 0, 1);
   grid->addWidget(new QLabel(Translate(u"Source Field Name"_s) + u':', top), 1, 0);

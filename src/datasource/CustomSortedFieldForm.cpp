@@ -2,7 +2,6 @@
 
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "forms/ImageLoadFunctions.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageControl.h"
@@ -139,25 +138,16 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
     caption->setObjectName(name);
     return caption;
   };
-  const auto errorImage = [this, main](const QString& name) {
-    auto* image = new TImage(main);
-    image->setObjectName(name);
-    image->setFixedSize(GetScaledValue(23), GetScaledValue(25));
-    image->SetCenter(true);
-    TImageLoadFunctions::LoadImageFromResourceName(this, image, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
-    image->hide();
-    return image;
-  };
   FName = new QLineEdit(main);
   FName->setObjectName(u"edName"_s);
   FSourceField = new QComboBox(main);
   FSourceField->setObjectName(u"cbSourceFieldName"_s);
-  FErrorImage = errorImage(u"imError"_s);
+  FErrorImage = MakeErrorImage(main, u"imError"_s);
   FReferenceMode = new QRadioButton(main);
   FReferenceMode->setObjectName(u"rbReferenceField"_s);
   FSortByField = new QComboBox(main);
   FSortByField->setObjectName(u"cbSortByFieldName"_s);
-  FSortByErrorImage = errorImage(u"imErrorSortByField"_s);
+  FSortByErrorImage = MakeErrorImage(main, u"imErrorSortByField"_s);
   FCustomMode = new QRadioButton(main);
   FCustomMode->setObjectName(u"rbCustom"_s);
   FCustomMode->setChecked(true);

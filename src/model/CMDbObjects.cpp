@@ -341,6 +341,29 @@ void TCMTableField::getResourceIconInfo(TCMInfoLines& AInfo)
 
 QString TCMTableField::FetchFormattedFieldType() { return CCDeverir->obtainFormattedFieldTypeString(FCCHandle); }
 
+void TCMTableFieldWithDefault::fetchProperties()
+{
+  TCMTableField::fetchProperties();
+  FFormattedFieldType_Cache = FetchFormattedFieldType();
+  addObjectInfoDict(FKeyPropertyIndex[fkFieldType], &FFormattedFieldType_Cache);
+  addObjectInfoDict(FKeyPropertyIndex[fkIsNullable], &FIsNullable_Cache);
+  addObjectInfoDict(FKeyPropertyIndex[fkComment], &FComment_Cache);
+  addObjectInfoDict(FKeyPropertyIndex[fkDefaultValue], &FDefaultValue_Cache);
+  addObjectInfoDict(FDefaultValueTypePropertyIndex, &FDefaultValueType_Cache);
+}
+
+bool TCMTableFieldWithDefault::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
+{
+  if (objectEnum == FKeyPropertyIndex[fkIsNullable]) {
+    HandledString = YesNoText(!FIsNullable_Cache);
+    return true;
+  }
+  if (objectEnum != FKeyPropertyIndex[fkDefaultValue] && objectEnum != FDefaultValueTypePropertyIndex)
+    return false;
+  HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
+  return true;
+}
+
 // Triggers and checks.
 
 QString TCMTrigger::GetObjectTypeString() { return u"Trigger"_s; }

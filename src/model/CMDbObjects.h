@@ -360,6 +360,17 @@ protected:
   QString FetchFormattedFieldType();
 };
 
+// A column that shows its formatted type, nullability, comment and default (text and kind) in
+// its information, at the numbers its kind's table gives; the kinds whose columns carry no more
+// than that share it.
+class TCMTableFieldWithDefault : public TCMTableField {
+public:
+  using TCMTableField::TCMTableField;
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+};
+
 class TCMIndexField : public TCMBase {
 public:
   int32_t FOrderPropertyIndex = -1;

@@ -187,33 +187,7 @@ std::optional<TCMColumnValue> TCMView_DAMENG::ColumnValue(TLvMainColumn column)
 
 // Columns.
 
-TCMTableField_DAMENG::TCMTableField_DAMENG() : TCMTableField(DamengTableFieldNumbers) {}
-
-void TCMTableField_DAMENG::fetchProperties()
-{
-  TCMTableField::fetchProperties();
-  FFormattedFieldType_Cache = FetchFormattedFieldType();
-  addObjectInfoDict(3, &FFormattedFieldType_Cache);
-  addObjectInfoDict(6, &FIsNullable_Cache);
-  addObjectInfoDict(9, &FDefaultValueType_Cache);
-  addObjectInfoDict(8, &FDefaultValue_Cache);
-  addObjectInfoDict(7, &FComment_Cache);
-}
-
-bool TCMTableField_DAMENG::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
-{
-  switch (objectEnum) {
-  case 6:
-    HandledString = YesNoText(!FIsNullable_Cache);
-    return true;
-  case 8:
-  case 9:
-    HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
-    return true;
-  default:
-    return false;
-  }
-}
+TCMTableField_DAMENG::TCMTableField_DAMENG() : TCMTableFieldWithDefault(DamengTableFieldNumbers) {}
 
 // Triggers.
 

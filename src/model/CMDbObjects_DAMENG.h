@@ -80,11 +80,9 @@ public:
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 
-class TCMTableField_DAMENG : public TCMTableField {
+class TCMTableField_DAMENG : public TCMTableFieldWithDefault {
 public:
   TCMTableField_DAMENG();
-  void fetchProperties() override;
-  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 };
 
 class TCMTrigger_DAMENG : public TCMColumnsOfKind<TCMTrigger_DAMENG, TCMTrigger> {

@@ -487,33 +487,7 @@ std::optional<TCMColumnValue> TCMView_ORA::ColumnValue(TLvMainColumn column)
 
 // Columns.
 
-TCMTableField_ORA::TCMTableField_ORA() : TCMTableField(OraTableFieldNumbers) {}
-
-void TCMTableField_ORA::fetchProperties()
-{
-  TCMTableField::fetchProperties();
-  FFormattedFieldType_Cache = FetchFormattedFieldType();
-  addObjectInfoDict(3, &FFormattedFieldType_Cache);
-  addObjectInfoDict(6, &FIsNullable_Cache);
-  addObjectInfoDict(7, &FComment_Cache);
-  addObjectInfoDict(8, &FDefaultValue_Cache);
-  addObjectInfoDict(9, &FDefaultValueType_Cache);
-}
-
-bool TCMTableField_ORA::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
-{
-  switch (objectEnum) {
-  case 6:
-    HandledString = YesNoText(!FIsNullable_Cache);
-    return true;
-  case 8:
-  case 9:
-    HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
-    return true;
-  default:
-    return false;
-  }
-}
+TCMTableField_ORA::TCMTableField_ORA() : TCMTableFieldWithDefault(OraTableFieldNumbers) {}
 
 // Index columns and ordering references.
 

@@ -158,13 +158,11 @@ public:
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 
-class TCMTableField_ORA : public TCMTableField {
+class TCMTableField_ORA : public TCMTableFieldWithDefault {
 public:
   TCMTableField_ORA();
 
   int32_t IsInvisible() { return readInt(16, -1); }
-  void fetchProperties() override;
-  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 };
 
 class TCMIndexField_ORA : public TCMIndexField {

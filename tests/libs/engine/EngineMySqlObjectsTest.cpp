@@ -3,9 +3,7 @@
 // scripts/with-test-servers.sh (DEVERIR_TEST_MYSQL); skips without it.
 #include "sql/EngineDbObjects.h"
 #include "entries/EngineObjectDdl.h"
-#include "SavedConnections.h"
-
-#include "support/TestServers.h"
+#include "ServerObjectsFixture.h"
 
 #include "cc_engine.h"
 
@@ -41,28 +39,17 @@ const char* const MariaDbFixtureStatements[] = {
   "NEW.line = NEW.line",
 };
 
-class EngineMySqlObjects : public testing::Test {
+class EngineMySqlObjects : public TServerObjectsFixture {
 protected:
-  void SetUp() override
+  EngineMySqlObjects()
+    : TServerObjectsFixture({.Kind = Engine::TConnectionKind::MySql,
+                             .ServerKind = TServerKind::MariaDb,
+                             .ServerLabel = "MariaDB",
+                             .ConnectionName = u"Shop floor"_s,
+                             .DirectConnection = u"mysql-objects-direct"_s,
+                             .Drop = u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s,
+                             .Statements = MariaDbFixtureStatements})
   {
-    if (!TestServerSettings(Engine::TConnectionKind::MySql, FSettings))
-      GTEST_SKIP() << "no MariaDB server: set " << TestServerVariable(Engine::TConnectionKind::MySql);
-    Direct(u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s);
-    for (const char* statement : MariaDbFixtureStatements)
-      Direct(QString::fromUtf8(statement));
-    FServer = FConnections.Add(TServerKind::MariaDb, u"Shop floor"_s,
-                               {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password, {}});
-  }
-  void TearDown() override
-  {
-    if (!FSettings.Host.isEmpty())
-      Direct(u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s);
-    QSqlDatabase::removeDatabase(u"mysql-objects-direct"_s);
-  }
-
-  QStringList Direct(const QString& sql, const QVariantList& values = {})
-  {
-    return DirectRows(u"mysql-objects-direct"_s, FSettings, sql, values);
   }
 
   TDeverirHandle Database()
@@ -74,11 +61,6 @@ protected:
     ADD_FAILURE() << "the database was not fetched";
     return 0;
   }
-
-  Engine::TConnectionSettings FSettings;
-  SavedConnections FConnections;
-  TShownErrors FShown;
-  TDeverirHandle FServer = 0;
 };
 
 TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)

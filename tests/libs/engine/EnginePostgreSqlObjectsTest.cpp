@@ -2,9 +2,7 @@
 // directly, on a schema of awkward names that the test makes and drops. Needs the server of
 // scripts/with-test-servers.sh (DEVERIR_TEST_PGSQL); skips without it.
 #include "sql/EngineDbObjects.h"
-#include "SavedConnections.h"
-
-#include "support/TestServers.h"
+#include "ServerObjectsFixture.h"
 
 #include "cc_engine.h"
 
@@ -45,29 +43,18 @@ const char* const PgFixtureStatements[] = {
   R"(CREATE RULE "no big inserts" AS ON INSERT TO "Sales ""EU"" ü"."Big Customers" DO INSTEAD NOTHING)",
 };
 
-class EnginePostgreSqlObjects : public testing::Test {
+class EnginePostgreSqlObjects : public TServerObjectsFixture {
 protected:
-  void SetUp() override
+  EnginePostgreSqlObjects()
+    : TServerObjectsFixture({.Kind = Engine::TConnectionKind::PostgreSql,
+                             .ServerKind = TServerKind::PostgreSql,
+                             .ServerLabel = "PostgreSQL",
+                             .ConnectionName = u"Warehouse"_s,
+                             .DirectConnection = u"pg-objects-direct"_s,
+                             .Drop = u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s,
+                             .Statements = PgFixtureStatements,
+                             .NamesDatabase = true})
   {
-    if (!TestServerSettings(Engine::TConnectionKind::PostgreSql, FSettings))
-      GTEST_SKIP() << "no PostgreSQL server: set " << TestServerVariable(Engine::TConnectionKind::PostgreSql);
-    Direct(u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s);
-    for (const char* statement : PgFixtureStatements)
-      Direct(QString::fromUtf8(statement));
-    FServer = FConnections.Add(
-      TServerKind::PostgreSql, u"Warehouse"_s,
-      {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password, FSettings.Database});
-  }
-  void TearDown() override
-  {
-    if (!FSettings.Host.isEmpty())
-      Direct(u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s);
-    QSqlDatabase::removeDatabase(u"pg-objects-direct"_s);
-  }
-
-  QStringList Direct(const QString& sql, const QVariantList& values = {})
-  {
-    return DirectRows(u"pg-objects-direct"_s, FSettings, sql, values);
   }
 
   // The test schema, fetched down from the connection.
@@ -87,11 +74,6 @@ protected:
     ADD_FAILURE() << "the schema was not fetched";
     return 0;
   }
-
-  Engine::TConnectionSettings FSettings;
-  SavedConnections FConnections;
-  TShownErrors FShown;
-  TDeverirHandle FServer = 0;
 };
 
 TEST_F(EnginePostgreSqlObjects, DatabasesAndSchemasMatchTheCatalog)

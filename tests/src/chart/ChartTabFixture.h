@@ -39,6 +39,14 @@ protected:
       charts.append(CCDeverir->chartsWorkspaceFormObtainChart(Service(), i));
     return charts;
   }
+  // The workspace's chart of that name; 0 when there is none.
+  TDeverirHandle ChartNamed(const QString& name) const
+  {
+    for (const TDeverirHandle chart : Charts())
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
+        return chart;
+    return 0;
+  }
   // The workspace's data source of that name; 0 when there is none.
   TDeverirHandle DataSourceNamed(const QString& name) const { return ::DataSourceNamed(Service(), name); }
 

@@ -407,10 +407,7 @@ TEST_F(ChartDataSourceChoiceOfABrokenSource, ASourceWhoseFieldsCannotBeReadSaysW
   ASSERT_TRUE(
     QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
   OpenWorkspace(folder.filePath(u"Sales.qbi"_s));
-  TDeverirHandle chart = 0;
-  for (const TDeverirHandle each : Charts())
-    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
-      chart = each;
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region"_s);
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
   form->LeftPane()->show();

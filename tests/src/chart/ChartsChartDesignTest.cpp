@@ -264,10 +264,7 @@ TEST_F(ChartDesigner, BarsAndALineDrawTheLastMeasureAsALineInBothThemes)
 {
   const auto restoreLight = qScopeGuard([] { UseTheme(false); });
   OpenWorkspace(SamplePath());
-  TDeverirHandle chart = 0;
-  for (const TDeverirHandle each : Charts())
-    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Top Products"_s)
-      chart = each;
+  const TDeverirHandle chart = ChartNamed(u"Top Products"_s);
   ASSERT_NE(chart, 0u);
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
@@ -878,10 +875,7 @@ TEST_F(ChartDesigner, AnSqlErrorShowsTheDatabasesMessageOnce)
     },
     true);
   OpenWorkspace(path);
-  TDeverirHandle chart = 0;
-  for (const TDeverirHandle each : Charts())
-    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Quantity and Amount by Product"_s)
-      chart = each;
+  const TDeverirHandle chart = ChartNamed(u"Quantity and Amount by Product"_s);
   ASSERT_TRUE(chart);
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
@@ -911,10 +905,7 @@ TEST_F(ChartDesigner, AChartOnAnOracleConnectionSaysItsClientIsNotAvailable)
     },
     true);
   OpenWorkspace(path);
-  TDeverirHandle chart = 0;
-  for (const TDeverirHandle each : Charts())
-    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Quantity and Amount by Product"_s)
-      chart = each;
+  const TDeverirHandle chart = ChartNamed(u"Quantity and Amount by Product"_s);
   ASSERT_TRUE(chart);
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
@@ -1077,10 +1068,7 @@ TEST_F(ChartDesigner, InASmallWindowTheInformationPageShowsItsRowsWholeAndTheTre
   const QString path = WriteSampleWithChartRemark(folder, u"Remarks.qbi"_s, u"Amount by Region"_s, remark);
   ASSERT_FALSE(path.isEmpty());
   OpenWorkspace(path);
-  TDeverirHandle chart = 0;
-  for (const TDeverirHandle each : Charts())
-    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
-      chart = each;
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region"_s);
   ASSERT_NE(chart, 0u);
   FWindow->resize(960, 540);
   FWindow->show();
@@ -1303,10 +1291,7 @@ TEST_F(ChartDesigner, ATreemapReleasesAndDisablesTheSortToggleAndAnotherTypeEnab
 TEST_F(ChartDesigner, OnlyTheEndOfAnOperationOfTheCurrentDataSourceReadsTheFieldsAgain)
 {
   OpenWorkspace(SamplePath());
-  TDeverirHandle chart = 0;
-  for (const TDeverirHandle each : Charts())
-    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Amount by Region"_s)
-      chart = each;
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region"_s);
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
   auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);

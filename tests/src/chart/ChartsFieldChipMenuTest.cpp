@@ -68,13 +68,6 @@ protected:
     FMenu = FForm->MetricShelves()->ChipMenu();
     ASSERT_EQ(FFrame->PopupMenu, FMenu);
   }
-  TDeverirHandle ChartNamed(const QString& name) const
-  {
-    for (const TDeverirHandle chart : Charts())
-      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
-        return chart;
-    return 0;
-  }
   QList<QStringList> Shelves() const
   {
     QList<QStringList> shelves;

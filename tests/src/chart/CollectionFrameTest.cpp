@@ -1032,15 +1032,6 @@ protected:
   {
     return std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
   }
-  TDeverirHandle ChartNamed(const QString& name) const
-  {
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service()); ++i) {
-      const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(Service(), i);
-      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
-        return chart;
-    }
-    return 0;
-  }
   // The chart as its definition holds it now.
   Engine::TChart Definition(TDeverirHandle chart) const
   {

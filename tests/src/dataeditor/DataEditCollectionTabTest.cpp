@@ -10,7 +10,6 @@
 // navigator's hints, Ctrl+G and the delete question speaking of documents or elements, Add on an
 // empty collection opening the document dialog, and the JSON view of the documents.
 #include "core/DeverirOptions.h"
-#include "core/DeverirThreadCenter.h"
 #include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditMenus.h"
@@ -28,9 +27,9 @@
 #include "sql/EngineMongoDbObjects.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTable_MONGODB.h"
-#include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramCenters.h"
 #include "support/Waiting.h"
 
 #include "cc_engine.h"
@@ -71,10 +70,7 @@ protected:
   {
     ASSERT_TRUE(FFacade.IsOpen());
     RegisterDbObjectTypeRows();
-    FThreads = std::make_unique<TDeverirThreadCenter>();
-    DeverirThreadCenter = FThreads.get();
-    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
-    CONotificationCenter = FCenter.get();
+    FCenters.Start(FFacade.Handle());
     FSavedAutoApply = std::exchange(DeverirOptions.AutoApplyChanges, false);
     ASSERT_TRUE(FRoot.isValid());
     FFolder = FRoot.filePath(u"shop"_s);
@@ -89,11 +85,7 @@ protected:
   void TearDown() override
   {
     FTab.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    DeverirThreadCenter = nullptr;
-    FThreads.reset();
+    FCenters.Stop();
     DeverirOptions.AutoApplyChanges = FSavedAutoApply;
   }
 
@@ -208,8 +200,7 @@ protected:
 
   TFacadeContext FFacade;
   SavedConnections FConnections;
-  std::unique_ptr<TDeverirThreadCenter> FThreads;
-  std::unique_ptr<TCONotificationCenter> FCenter;
+  TProgramCenters FCenters;
   QTemporaryDir FRoot;
   QString FFolder;
   bool FSavedAutoApply = true;

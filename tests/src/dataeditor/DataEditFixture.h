@@ -2,14 +2,13 @@
 // the notification center the frame's saves use; the host's save runs the table view's own save.
 #pragma once
 
-#include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "forms/WDialogForm.h"
 #include "grid/DeverirGrid.h"
-#include "model/CONotificationCenter.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramCenters.h"
 #include "support/TableViewDataset.h"
 #include "support/Waiting.h"
 
@@ -42,10 +41,7 @@ protected:
 
   void SetUp() override
   {
-    FThreads = std::make_unique<TDeverirThreadCenter>();
-    DeverirThreadCenter = FThreads.get();
-    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
-    CONotificationCenter = FCenter.get();
+    FCenters.Start(FFacade.Handle());
     TableViewDataset::SetUp();
     ShowFrame();
   }
@@ -73,11 +69,7 @@ protected:
     FFrame.reset();
     RemoveFormID(FFormID);
     TableViewDataset::TearDown();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    DeverirThreadCenter = nullptr;
-    FThreads.reset();
+    FCenters.Stop();
   }
 
   TDeverirGrid* Grid() const { return FFrame->NGrid(); }
@@ -85,8 +77,7 @@ protected:
 
   // A box the frame shows that no test answers fails the test at once.
   const TStrayDialogGuard FStrayDialogs;
-  std::unique_ptr<TDeverirThreadCenter> FThreads;
-  std::unique_ptr<TCONotificationCenter> FCenter;
+  TProgramCenters FCenters;
   std::unique_ptr<TDataEditFrame> FFrame;
   const uint32_t FFormID = RegisterNewFormID();
 };

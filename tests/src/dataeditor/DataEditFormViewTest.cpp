@@ -28,10 +28,7 @@ class DataEditFormViewTest : public DataEditFixture {
 protected:
   void SetUp() override
   {
-    FThreads = std::make_unique<TDeverirThreadCenter>();
-    DeverirThreadCenter = FThreads.get();
-    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
-    CONotificationCenter = FCenter.get();
+    FCenters.Start(FFacade.Handle());
     MakeDatabase();
     Exec((u"CREATE TABLE shots (id INTEGER PRIMARY KEY, "_s + LongName + u" TEXT)"_s).toUtf8().constData());
     Exec("INSERT INTO shots VALUES (1, 'first'), (2, 'second')");

@@ -5,7 +5,6 @@
 // rows per page), column widths and the statement history of a failed save.
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
-#include "core/DeverirThreadCenter.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditRules.h"
@@ -31,10 +30,10 @@
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMTableViewForm.h"
 #include "support/ModalDialogs.h"
-#include "model/CONotificationCenter.h"
 #include "support/ContrastShots.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/ProgramCenters.h"
 #include "support/TestServers.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
@@ -94,10 +93,7 @@ protected:
     ASSERT_TRUE(FFacade.IsOpen());
     // The tab's table gets its wrapper, as in the program.
     RegisterDbObjectTypeRows();
-    FThreads = std::make_unique<TDeverirThreadCenter>();
-    DeverirThreadCenter = FThreads.get();
-    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
-    CONotificationCenter = FCenter.get();
+    FCenters.Start(FFacade.Handle());
     FSavedAutoApply = std::exchange(DeverirOptions.AutoApplyChanges, false);
     FSavedLimit = std::exchange(DeverirOptions.LimitRecord, true);
     ASSERT_TRUE(FFolder.isValid());
@@ -177,11 +173,7 @@ protected:
   void TearDown() override
   {
     FTab.reset();
-    FThreads->WaitThreadsTerminate();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    DeverirThreadCenter = nullptr;
-    FThreads.reset();
+    FCenters.Stop();
     DeverirOptions.AutoApplyChanges = FSavedAutoApply;
     DeverirOptions.LimitRecord = FSavedLimit;
     if (QSqlDatabase::contains(DirectConnection)) {
@@ -258,8 +250,7 @@ protected:
   static inline const QString DirectConnection = u"data-tab-direct"_s;
   TFacadeContext FFacade;
   SavedConnections FConnections;
-  std::unique_ptr<TDeverirThreadCenter> FThreads;
-  std::unique_ptr<TCONotificationCenter> FCenter;
+  TProgramCenters FCenters;
   QTemporaryDir FFolder;
   Engine::TServerKind FKind = Engine::TServerKind::Sqlite;
   Engine::TConnectionSettings FSettings;
@@ -419,7 +410,7 @@ TEST_P(DataEditTabKindsTest, EnumAndSetColumnsOfferTheirAllowedValues)
   OpenTab();
   if (!moods.isEmpty())
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->ColumnPickList(1).isEmpty(); }, GenerousMs));
-  FThreads->WaitThreadsTerminate();
+  FCenters.Threads().WaitThreadsTerminate();
   EXPECT_EQ(Grid()->ColumnPickList(1), moods);
   EXPECT_EQ(Grid()->ColumnPickList(2), tags);
   EXPECT_EQ(Grid()->ColumnPickList(0), QStringList());
@@ -444,7 +435,7 @@ TEST_P(DataEditTabKindsTest, EnumAndSetColumnsOfferTheirAllowedValues)
   Frame()->SetEnumLists();
   Frame()->SetCMBase(nullptr);
   Frame()->SetEnumLists();
-  FThreads->WaitThreadsTerminate();
+  FCenters.Threads().WaitThreadsTerminate();
   EXPECT_EQ(Grid()->ColumnPickList(1), QStringList());
 }
 

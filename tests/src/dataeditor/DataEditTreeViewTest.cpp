@@ -51,10 +51,7 @@ class DataEditTreeViewTest : public DataEditFixture {
 protected:
   void SetUp() override
   {
-    FThreads = std::make_unique<TDeverirThreadCenter>();
-    DeverirThreadCenter = FThreads.get();
-    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
-    CONotificationCenter = FCenter.get();
+    FCenters.Start(FFacade.Handle());
     MakeDatabase();
     Exec("CREATE TABLE docs (id INTEGER PRIMARY KEY, doc TEXT, note TEXT)");
     Exec("INSERT INTO docs VALUES (1, ?, 'one')",

@@ -2,8 +2,7 @@
 // and their estimates, sizes, defaults, inherited tables, trigger events, databases that take no
 // connections, exclusion constraints and rules, a collection's placeholder ranges, and the sort
 // order that holds only within one kind.
-#include "ChartsTestObjects.h"
-#include "model/CMDbObjectTypeRows.h"
+#include "KindWrappersTest.h"
 #include "model/CMDbObjects_MYSQL.h"
 #include "model/CMDbObjects_PGSQL.h"
 #include "model/CMRange.h"
@@ -19,32 +18,7 @@
 using namespace Qt::StringLiterals;
 using namespace ChartsTest;
 
-class CMDbObjectsKindsTest : public TChartsModelTest {
-protected:
-  void SetUp() override
-  {
-    TChartsModelTest::SetUp();
-    Engine::RegisterDbObjectTypes();
-    RegisterDbObjectTypeRows();
-  }
-  void TearDown() override { UnregisterDbObjectTypeRows(); }
-
-  // A new object of the type with the values written, and its registered wrapper fetched.
-  template <class T>
-  static T* Made(int32_t type, const std::function<void(TCMObject&)>& write)
-  {
-    const TDeverirHandle handle = NewObject(type);
-    Write(handle, write);
-    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-    EXPECT_NE(wrapper, nullptr);
-    if (wrapper) {
-      const TCMReadAccess access(*wrapper);
-      wrapper->fetchProperties();
-    }
-    return wrapper;
-  }
-
-};
+class CMDbObjectsKindsTest : public TKindWrappersTest {};
 
 TEST_F(CMDbObjectsKindsTest, RowCountsAreMarkedAsEstimatesByTheKindsEngines)
 {

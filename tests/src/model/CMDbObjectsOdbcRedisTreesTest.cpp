@@ -6,6 +6,7 @@
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMDbObjects_MONGODB_REDIS.h"
 #include "model/CMDbObjects_SNOWFLAKE.h"
+#include "FetchedWrapper.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
@@ -44,18 +45,6 @@ protected:
       return false;
     }
     return done.get();
-  }
-
-  template <class T>
-  static T* Fetched(TDeverirHandle handle)
-  {
-    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-    EXPECT_NE(wrapper, nullptr) << "no " << typeid(T).name() << " for " << handle;
-    if (wrapper) {
-      const TCMReadAccess access(*wrapper);
-      wrapper->fetchProperties();
-    }
-    return wrapper;
   }
 
   TDeverirHandle SavedServer(Engine::TServerKind kind, const QString& name, const SavedConnections::TSettings& values,
@@ -113,20 +102,20 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, AnOdbcConnectionsTreeReadsThroughItsWrappe
     return schema && Engine::FetchTables(context, schema, 1) && Engine::FetchTableFieldsComplete(context, schema, 1);
   })) << FShown.Text();
 
-  TCMCatalog_ODBC* catalog = Fetched<TCMCatalog_ODBC>(ListOf(server, Engine::ServerChildrenPropertyOf(server))[0]);
-  TCMSchema_ODBC* database = Fetched<TCMSchema_ODBC>(schema);
+  TCMCatalog_ODBC* catalog = FetchedWrapper<TCMCatalog_ODBC>(ListOf(server, Engine::ServerChildrenPropertyOf(server))[0]);
+  TCMSchema_ODBC* database = FetchedWrapper<TCMSchema_ODBC>(schema);
   ASSERT_NE(catalog, nullptr);
   ASSERT_NE(database, nullptr);
   const TCMReadAccess access(*database);
   QStringList tables, views;
   for (uint32_t i = 0; i < database->getTableCount(); ++i)
-    tables << Fetched<TCMTable_ODBC>(database->getTableAtIndex(i))->FName_Cache;
+    tables << FetchedWrapper<TCMTable_ODBC>(database->getTableAtIndex(i))->FName_Cache;
   for (uint32_t i = 0; i < database->getViewCount(); ++i)
-    views << Fetched<TCMView_ODBC>(database->getViewAtIndex(i))->FName_Cache;
+    views << FetchedWrapper<TCMView_ODBC>(database->getViewAtIndex(i))->FName_Cache;
   EXPECT_EQ(tables, (QStringList{u"orders"_s, u"Region Names"_s}));
   EXPECT_EQ(views, QStringList{u"north"_s});
 
-  TCMTable_ODBC* regions = Fetched<TCMTable_ODBC>(database->getTableAtIndex(1));
+  TCMTable_ODBC* regions = FetchedWrapper<TCMTable_ODBC>(database->getTableAtIndex(1));
   ASSERT_NE(regions, nullptr);
   const TCMReadAccess tableAccess(*regions);
   ASSERT_EQ(regions->getFieldsCount(), 2u);
@@ -159,7 +148,7 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, ARedisConnectionOpensAndListsItsDatabasesW
   const Engine::TObjectList databases = ListOf(server, Engine::ServerChildrenPropertyOf(server));
   client.Command({"FLUSHALL"}, error);
   ASSERT_GE(databases.size(), 4u);
-  TCMSchema_REDIS* three = Fetched<TCMSchema_REDIS>(databases[3]);
+  TCMSchema_REDIS* three = FetchedWrapper<TCMSchema_REDIS>(databases[3]);
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->FName_Cache, u"db3"_s);
   EXPECT_EQ(three->FKeysCount_Cache, 3u);
@@ -168,7 +157,7 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, ARedisConnectionOpensAndListsItsDatabasesW
   EXPECT_EQ(InfoLineValue(*three, u"Expires"_s), u"1"_s);
   // Redis samples the average as keys expire: at most the hour the one expiring key was given.
   EXPECT_LE(three->FAvgTTL_Cache, 3'600'000u);
-  TCMSchema_REDIS* empty = Fetched<TCMSchema_REDIS>(databases[0]);
+  TCMSchema_REDIS* empty = FetchedWrapper<TCMSchema_REDIS>(databases[0]);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->FKeysCount_Cache, 0u);
   EXPECT_TRUE(FShown.Messages.empty()) << FShown.Text();

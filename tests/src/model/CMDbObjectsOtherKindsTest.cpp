@@ -2,8 +2,7 @@
 // the values their objects hold: information lines, detail columns, names, images, renaming and
 // the sort orders of their lists. The objects are built in the engine's store as the core library
 // would hold them; no server of these kinds is reached.
-#include "ChartsTestObjects.h"
-#include "model/CMDbObjectTypeRows.h"
+#include "KindWrappersTest.h"
 #include "model/CMDbObjects_DAMENG.h"
 #include "model/CMDbObjects_MONGODB_REDIS.h"
 #include "model/CMDbObjects_MSSQL.h"
@@ -33,33 +32,7 @@ TWrite Flags(std::vector<int32_t> numbers)
 
 } // namespace
 
-class CMDbObjectsOtherKindsTest : public TChartsModelTest {
-protected:
-  void SetUp() override
-  {
-    TChartsModelTest::SetUp();
-    Engine::RegisterDbObjectTypes();
-    RegisterDbObjectTypeRows();
-  }
-  void TearDown() override { UnregisterDbObjectTypeRows(); }
-
-  // A new object of the type (below the parent, when given) with the values written, and its
-  // registered wrapper fetched.
-  template <class T>
-  static T* Made(TCMObjectType type, const TWrite& write, TDeverirHandle parent = 0)
-  {
-    const TDeverirHandle handle = NewObject(int32_t(type), parent);
-    Write(handle, write);
-    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-    EXPECT_NE(wrapper, nullptr);
-    if (wrapper) {
-      const TCMReadAccess access(*wrapper);
-      wrapper->fetchProperties();
-    }
-    return wrapper;
-  }
-
-};
+class CMDbObjectsOtherKindsTest : public TKindWrappersTest {};
 
 TEST_F(CMDbObjectsOtherKindsTest, RedisDatabasesShowTheirAverageTimeToLiveInTheLargestWholeUnit)
 {

@@ -4,6 +4,7 @@
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMDbObjects_MYSQL.h"
 #include "model/CMDbObjects_PGSQL.h"
+#include "FetchedWrapper.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
@@ -46,19 +47,6 @@ const char* const MariaDbWrapperFixture[] = {
   "FOREIGN KEY (customer) REFERENCES `Wrapped \"EU\" ü`.`Customer \"Main\"` (id)) ENGINE=InnoDB",
   "CREATE VIEW `Wrapped \"EU\" ü`.`Big Customers` AS SELECT * FROM `Wrapped \"EU\" ü`.`Customer \"Main\"`",
 };
-
-// The wrapper of a handle, registered and fetched.
-template <class T>
-T* FetchedWrapper(TDeverirHandle handle)
-{
-  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-  EXPECT_NE(wrapper, nullptr) << handle;
-  if (wrapper) {
-    const TCMReadAccess access(*wrapper);
-    wrapper->fetchProperties();
-  }
-  return wrapper;
-}
 
 // The default as the pane shows it, from the catalog's text of it.
 QString DefaultShown(const QString& catalog)

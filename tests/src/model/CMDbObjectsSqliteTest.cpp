@@ -3,6 +3,7 @@
 // an index, a foreign key, a trigger and checks.
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMDbObjects_SQLITE.h"
+#include "FetchedWrapper.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
@@ -74,25 +75,12 @@ protected:
       return nullptr;
     EXPECT_TRUE(Engine::FetchTables(FConnections.Context(), databases.front(), 1));
     EXPECT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), databases.front(), 1));
-    return Fetched<TCMSchema_SQLITE>(databases.front());
+    return FetchedWrapper<TCMSchema_SQLITE>(databases.front());
   }
 
   static Engine::TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)
   {
     return HeldValue<Engine::TObjectList>(holder, property);
-  }
-
-  // The registered wrapper of the handle, of the class expected, with its caches fetched.
-  template <class T>
-  static T* Fetched(TDeverirHandle handle)
-  {
-    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-    EXPECT_NE(wrapper, nullptr) << "no " << typeid(T).name() << " for " << handle;
-    if (wrapper) {
-      const TCMReadAccess access(*wrapper);
-      wrapper->fetchProperties();
-    }
-    return wrapper;
   }
 
   template <class T>
@@ -141,11 +129,11 @@ TEST_F(CMDbObjectsSqliteTest, TheTreeThroughTheWrappersEqualsTheCatalog)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      tables.append(Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i))->FName_Cache);
+      tables.append(FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i))->FName_Cache);
     for (uint32_t i = 0; i < main->getViewCount(); ++i)
-      views.append(Fetched<TCMView_SQLITE>(main->getViewAtIndex(i))->FName_Cache);
+      views.append(FetchedWrapper<TCMView_SQLITE>(main->getViewAtIndex(i))->FName_Cache);
     for (uint32_t i = 0; i < main->getTriggerCount(); ++i)
-      triggers.append(Fetched<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i))->FName_Cache);
+      triggers.append(FetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i))->FName_Cache);
     EXPECT_EQ(main->getMaterializedViewCount(), 0u);
   }
   QStringList catalogTables, catalogViews, catalogTriggers;
@@ -171,7 +159,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsShowTheCatalogsTypesNullabilityDefaultsAndK
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      tables.push_back(Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i)));
+      tables.push_back(FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)));
   }
   int checkedColumns = 0;
   for (TCMTable_SQLITE* table : tables) {
@@ -179,7 +167,7 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsShowTheCatalogsTypesNullabilityDefaultsAndK
     {
       const TCMReadAccess access(*table);
       for (uint32_t i = 0; i < table->getFieldsCount(); ++i)
-        fields.push_back(Fetched<TCMTableField_SQLITE>(table->getFieldAtIndex(i)));
+        fields.push_back(FetchedWrapper<TCMTableField_SQLITE>(table->getFieldAtIndex(i)));
     }
     RunOnFile([&](QSqlDatabase& db) {
       QSqlQuery row(db);
@@ -209,10 +197,10 @@ TEST_F(CMDbObjectsSqliteTest, TablesTriggersAndChecksShowWhatTheirDatabaseHolds)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      if (TCMTable_SQLITE* table = Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      if (TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
           table->FName_Cache == u"order lines"_s)
         lines = table;
-    trigger = Fetched<TCMTrigger_SQLITE>(main->getTriggerAtIndex(0));
+    trigger = FetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(0));
   }
   ASSERT_NE(lines, nullptr);
   ASSERT_NE(trigger, nullptr);
@@ -239,11 +227,11 @@ TEST_F(CMDbObjectsSqliteTest, TablesTriggersAndChecksShowWhatTheirDatabaseHolds)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      if (TCMTable_SQLITE* table = Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      if (TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
           table->FName_Cache == u"Customer \"Main\""_s) {
         const TCMReadAccess tableAccess(*table);
         ASSERT_EQ(table->getChecksCount(), 1u);
-        check = Fetched<TCMCheck_SQLITE>(table->getCheckAtIndex(0));
+        check = FetchedWrapper<TCMCheck_SQLITE>(table->getCheckAtIndex(0));
       }
   }
   ASSERT_NE(check, nullptr);
@@ -267,8 +255,8 @@ TEST_F(CMDbObjectsSqliteTest, TablesSortByTheirOwnColumnsOnly)
   {
     const TCMReadAccess access(*main);
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      tables.push_back(Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i)));
-    view = Fetched<TCMView_SQLITE>(main->getViewAtIndex(0));
+      tables.push_back(FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)));
+    view = FetchedWrapper<TCMView_SQLITE>(main->getViewAtIndex(0));
   }
   ASSERT_GE(tables.size(), 2u);
   TCMTable_SQLITE& first = *tables[0];
@@ -294,7 +282,7 @@ TEST_F(CMDbObjectsSqliteTest, EveryHandleOfTheTreeHasItsGroupAndKind)
     cases.push_back({"view", main->getViewAtIndex(0), gnView, otView});
     cases.push_back({"trigger", main->getTriggerAtIndex(0), gnTrigger, otTrigger});
     for (uint32_t i = 0; i < main->getTableCount(); ++i)
-      AppendTableKindCases(*Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i)), cases);
+      AppendTableKindCases(*FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i)), cases);
   }
   ExpectObjectKinds(cases, {"field", "check", "index", "foreign key"});
   EXPECT_EQ(GetObjectKindOfHandle(0), otServer);

@@ -8,6 +8,7 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CMServerSettings.h"
 #include "model/ConnectionKinds.h"
+#include "FetchedWrapper.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "sql/EngineDbObjects.h"
@@ -73,18 +74,6 @@ protected:
     return handle;
   }
 
-  template <class T>
-  T* Fetched(TDeverirHandle handle)
-  {
-    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
-    EXPECT_NE(wrapper, nullptr);
-    if (wrapper) {
-      const TCMReadAccess access(*wrapper);
-      wrapper->fetchProperties();
-    }
-    return wrapper;
-  }
-
   QTemporaryDir FFolder;
   TFacadeContext FFacade;
   SavedConnections FConnections;
@@ -94,7 +83,7 @@ TEST_F(CMServerTest, ASavedSqliteConnectionShowsItsFileProfileAndIcons)
 {
   const QString file = FFolder.filePath(u"sales.sqlite"_s);
   const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Sqlite, u"Sales"_s, {.Database = file});
-  TCMServer_SQLITE* server = Fetched<TCMServer_SQLITE>(handle);
+  TCMServer_SQLITE* server = FetchedWrapper<TCMServer_SQLITE>(handle);
   ASSERT_NE(server, nullptr);
   EXPECT_EQ(server->FName_Cache, u"Sales"_s);
   EXPECT_EQ(server->FDatabaseFile_Cache, file);
@@ -130,7 +119,7 @@ TEST_F(CMServerTest, TheLabelColourIsReadOnEveryKindAndFollowsTheTheme)
     SCOPED_TRACE(test.Stored);
     const TDeverirHandle handle = FConnections.Add(test.Kind, u"Coloured"_s, {});
     Engine::TObjectWriter(handle).Set(Engine::ServerProp::LabelColor, test.Stored);
-    TCMServer* server = Fetched<TCMServer>(handle);
+    TCMServer* server = FetchedWrapper<TCMServer>(handle);
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->FLabelColor_Cache, test.Expected);
   }
@@ -143,9 +132,9 @@ TEST_F(CMServerTest, ConnectionsSortByKindProductAndNameInNaturalOrder)
   const TDeverirHandle second = FConnections.Add(Engine::TServerKind::Sqlite, u"server10"_s, {});
   const TDeverirHandle first = FConnections.Add(Engine::TServerKind::Sqlite, u"server2"_s, {});
   const TDeverirHandle postgres = FConnections.Add(Engine::TServerKind::PostgreSql, u"zz"_s, {});
-  TCMServer* a = Fetched<TCMServer>(first);
-  TCMServer* b = Fetched<TCMServer>(second);
-  TCMServer* pg = Fetched<TCMServer>(postgres);
+  TCMServer* a = FetchedWrapper<TCMServer>(first);
+  TCMServer* b = FetchedWrapper<TCMServer>(second);
+  TCMServer* pg = FetchedWrapper<TCMServer>(postgres);
   ASSERT_TRUE(a && b && pg);
   EXPECT_LT(a->compareWith(b, loNone), 0);
   EXPECT_GT(b->compareWith(a, loNone), 0);
@@ -270,7 +259,7 @@ TEST_F(CMServerTest, HostKindsShowTheirSettingsLines)
   const TDeverirHandle mysql =
     FConnections.Add(Engine::TServerKind::MySql, u"Shop"_s,
                      {.Host = u"db.example.org"_s, .Port = 3307, .User = u"ann"_s, .Password = {}, .Database = {}});
-  TCMServer_MYSQL* server = Fetched<TCMServer_MYSQL>(mysql);
+  TCMServer_MYSQL* server = FetchedWrapper<TCMServer_MYSQL>(mysql);
   ASSERT_NE(server, nullptr);
   const auto line = [](TCMServer* s, int32_t number, TCMObjectType settings) {
     QString text = u"unchanged"_s;
@@ -290,7 +279,7 @@ TEST_F(CMServerTest, HostKindsShowTheirSettingsLines)
   const TDeverirHandle pg = FConnections.Add(
     Engine::TServerKind::PostgreSql, u"Stock"_s,
     {.Host = u"pg.example.org"_s, .Port = 5433, .User = u"bob"_s, .Password = {}, .Database = u"stock"_s});
-  TCMServer_PGSQL* postgres = Fetched<TCMServer_PGSQL>(pg);
+  TCMServer_PGSQL* postgres = FetchedWrapper<TCMServer_PGSQL>(pg);
   ASSERT_NE(postgres, nullptr);
   const TCMObjectType pgSettings = TCMObjectType::ServerSettings_PGSQL;
   EXPECT_EQ(line(postgres, 19, pgSettings), u"5433"_s);
@@ -310,7 +299,7 @@ TEST_F(CMServerTest, ClusterConnectionsShowTheirMemberHosts)
     const TDeverirHandle handle =
       FConnections.Add(Engine::TServerKind::PostgreSql, u"Cluster"_s,
                        {.Host = u"node-1"_s, .Port = 8000, .User = u"ann"_s, .Password = {}, .Database = {}});
-    TCMServer_PGSQL* server = Fetched<TCMServer_PGSQL>(handle);
+    TCMServer_PGSQL* server = FetchedWrapper<TCMServer_PGSQL>(handle);
     ASSERT_NE(server, nullptr);
     TCMServerSettings_PGSQL settings;
     {
@@ -328,7 +317,7 @@ TEST_F(CMServerTest, ClusterConnectionsShowTheirMemberHosts)
         entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port, -1);
       }
     }
-    ASSERT_NE(Fetched<TCMServer_PGSQL>(handle), nullptr);
+    ASSERT_NE(FetchedWrapper<TCMServer_PGSQL>(handle), nullptr);
     QString line = u"unchanged"_s;
     EXPECT_TRUE(server->SubObjectPropertyHandle(20, int32_t(TCMObjectType::ServerSettings_PGSQL), line));
     EXPECT_EQ(line, QString::fromUtf16(test.Expected)) << test.Provider;

@@ -8,6 +8,7 @@
 
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/NestedListRows.h"
 #include "support/ThemePictures.h"
 
 #include <QApplication>
@@ -78,27 +79,8 @@ protected:
     WriteProjectionItems(FProjections, Items(text));
     FList.LoadListData();
   }
-  QStringList Shown() const
-  {
-    QStringList rows;
-    for (TNestedListRow* row : FList.DisplayRows()) {
-      QStringList texts;
-      QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-      std::sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
-      for (const QLabel* label : std::as_const(labels))
-        if (!label->isHidden() && !label->text().isEmpty())
-          texts << label->text();
-      rows << texts.join(u' ');
-    }
-    return rows;
-  }
-  void Select(const QList<int>& indexes)
-  {
-    QList<TNestedListRow*> rows;
-    for (const int index : indexes)
-      rows << FList.DisplayRows()[index];
-    FList.SelectRows(rows);
-  }
+  QStringList Shown() const { return ShownRowTexts(FList); }
+  void Select(const QList<int>& indexes) { SelectRowsAt(FList, indexes); }
   QStringList MenuOver(int rowIndex)
   {
     QMenu menu;
@@ -108,11 +90,7 @@ protected:
       texts << (action->isSeparator() ? u"-"_s : action->text());
     return texts;
   }
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-  {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    FList.HandleKeyDown(&event);
-  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { PressListKey(FList, key, modifiers); }
   // Which rows show their add picture.
   QList<int> RowsWithAddImage() const
   {

@@ -8,6 +8,7 @@
 #include "support/MenuItems.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/NestedListRows.h"
 #include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "widgets/PopupEdit.h"
@@ -73,27 +74,8 @@ protected:
                  item.FieldName;
     return words.join(u' ');
   }
-  QStringList Shown() const
-  {
-    QStringList rows;
-    for (TNestedListRow* row : FList.DisplayRows()) {
-      QStringList texts;
-      QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-      std::sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
-      for (const QLabel* label : std::as_const(labels))
-        if (!label->isHidden() && !label->text().isEmpty())
-          texts << label->text();
-      rows << texts.join(u' ');
-    }
-    return rows;
-  }
-  void Select(const QList<int>& indexes)
-  {
-    QList<TNestedListRow*> rows;
-    for (const int index : indexes)
-      rows << FList.DisplayRows()[index];
-    FList.SelectRows(rows);
-  }
+  QStringList Shown() const { return ShownRowTexts(FList); }
+  void Select(const QList<int>& indexes) { SelectRowsAt(FList, indexes); }
   QStringList MenuOver(int rowIndex)
   {
     QMenu menu;
@@ -104,11 +86,7 @@ protected:
         texts << action->text();
     return texts;
   }
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-  {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    FList.HandleKeyDown(&event);
-  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { PressListKey(FList, key, modifiers); }
 
   TFacadeContext FContext;
   TDeverirHandle FSorts = 0;
