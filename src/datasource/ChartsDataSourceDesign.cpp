@@ -1340,6 +1340,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FColumnsSplitter->setChildrenCollapsible(false);
   FDataEditFrame = new TDataEditFrame(FColumnsSplitter);
   FDataEditFrame->SetParentFormID(FFormID);
+  FDataEditFrame->CreateDocumentEditor = [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); };
   FDataEditFrame->CreatePageControls = true;
   FDataEditFrame->Navigator()->hide();
   FDataEditFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
