@@ -3301,7 +3301,8 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   if (!CloseEmbeddedEditorFirst([this, node, holderPath] { OpenPipelineEditor(node, holderPath); }))
     return false;
   auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(
-    FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); });
+    FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); },
+    [this](QWidget* parent, TQueryTextEditor& script) { return FHost.CreateParameterPane(parent, script); });
   QString error;
   const bool prepared =
     node.isEmpty()

@@ -23,6 +23,8 @@
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineSourceEditor.h"
+#include "workspace/ChartsParameterPane.h"
+#include "workspace/ChartsParameterTree.h"
 #include "shell/OptionsStore.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CONotificationCenter.h"
@@ -891,6 +893,32 @@ TEST_F(PipelineDesigner, TheScriptFileDialogsNameEachPatternOnce)
   ReadNextFileDialogFilters(imported);
   FForm->ImportQueryAction()->trigger();
   EXPECT_EQ(imported, exported);
+}
+
+// The pipeline editor of the data source designer lists the workspace's parameters beside the
+// designer; a parameter double-clicked goes into the pipeline's script.
+TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersBesideTheDesigner)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  auto* parameters = qobject_cast<TChartsParameterPane*>(editor->ParameterPane());
+  ASSERT_TRUE(parameters);
+  QTreeView* tree = parameters->ParameterTree()->VTree;
+  ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  const QWidget* shown = editor->Designer();
+  EXPECT_GE(parameters->mapTo(editor, QPoint(0, 0)).x(), shown->mapTo(editor, QPoint(shown->width(), 0)).x());
+  EXPECT_GT(shown->width(), parameters->width());
+  const auto node = ParameterNodeOf(tree->model()->index(0, 0));
+  ASSERT_TRUE(node && !node->DragValue.isEmpty());
+  const TQueryTextEditor* script = editor->Designer()->Frame()->ScriptEditor()->Editor();
+  ASSERT_FALSE(script->Text().contains(node->DragValue));
+  emit tree->doubleClicked(tree->model()->index(0, 0));
+  EXPECT_TRUE(script->Text().contains(node->DragValue)) << script->Text().toStdString();
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
