@@ -25,6 +25,7 @@
 #include "pipeline/PipelineSourceEditor.h"
 #include "workspace/ChartsParameterPane.h"
 #include "workspace/ChartsParameterTree.h"
+#include "platform/DeverirRegistry.h"
 #include "shell/OptionsStore.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CONotificationCenter.h"
@@ -196,6 +197,13 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
+    // The user has seen the one-time hint about parameters before: the cases drive the window's
+    // keys while the pipeline editor lists the parameters.
+    {
+      TDeverirRegistry registry;
+      ASSERT_TRUE(registry.OpenKey(HintKey, true));
+      registry.WriteDword(u"ParameterTabTourHint"_s, 1);
+    }
     const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
@@ -212,7 +220,11 @@ protected:
   {
     FForm.reset();
     TChartTabFixture::TearDown();
+    TDeverirRegistry registry;
+    if (registry.OpenKey(HintKey, false))
+      registry.DeleteValue(u"ParameterTabTourHint"_s);
   }
+  static inline const QString HintKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
   // Whether the data source designer's preview shows the fields of its rows.
