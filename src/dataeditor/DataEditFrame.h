@@ -37,6 +37,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class TManipulateDocumentMONGODBForm;
+class TQueryTextEditor;
 class QStackedWidget;
 class QToolButton;
 class TCachedUpdatesBar;
@@ -497,6 +498,10 @@ public:
   void EditDocument();
   // The dialog while it is open; nil once it has closed.
   TManipulateDocumentMONGODBForm* ManipulateDocumentForm() const;
+  // The host's editor for the dialog's document (its script editor); unset, a plain box. When
+  // the frame's object (SetCMBase) is a collection, a new document starts from the collection's
+  // sample document (what its validator asks for) with its placeholders.
+  std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)> CreateDocumentEditor;
 
   // Spotlight: the records holding the values a host spotlights in one column. SetupSpotlightOn
   // takes 1-based record numbers and the column's 0-based field index, flags the records and

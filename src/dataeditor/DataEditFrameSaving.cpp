@@ -18,6 +18,8 @@
 #include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
+#include "model/CMRange.h"
+#include "model/CMTable_MONGODB.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
 #include "widgets/DocumentTreeFrame.h"
@@ -538,24 +540,51 @@ QString DocumentFormPositionKey() { return ProductKey + QStringLiteral("\\MongoJ
 // begins.
 constexpr int FirstValuePosition = 7;
 
+// The core library's sample document of a collection, made from what its validator asks for.
+constexpr TCMMiscInfo MiscTableValidatorSampleDocument_MONGODB = 212;
+
+// Where the sample document of the collection leaves values to type, each range read in its own
+// bracket inside the collection's.
+QList<STPlaceholder> SampleDocumentPlaceholders(TDeverirHandle collection)
+{
+  QList<STPlaceholder> placeholders;
+  auto* table = dynamic_cast<TCMTable_MONGODB*>(ObtainCMBase(collection, true));
+  if (!table)
+    return placeholders;
+  const TCMReadAccess access(*table);
+  TCMRange range;
+  for (uint32_t i = 0; i < table->SampleDocumentPlaceholderRangesCount(); ++i) {
+    range.setCCHandle(table->GetSampleDocumentPlaceholderRange(i));
+    const TCMReadAccess rangeAccess(range);
+    placeholders.append({range.Location(), range.Length()});
+  }
+  return placeholders;
+}
+
 } // namespace
 
-TManipulateDocumentMONGODBForm::TManipulateDocumentMONGODBForm(QWidget* owner) : TBaseForm(owner)
+TManipulateDocumentMONGODBForm::TManipulateDocumentMONGODBForm(QWidget* owner,
+                                                               const TDocumentEditorFactory& createEditor)
+  : TBaseForm(owner)
 {
   setObjectName(QStringLiteral("ManipulateDocumentMONGODBForm"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   resize(ScaleValue(this, 550), ScaleValue(this, 390));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  FEditor = new QPlainTextEdit(this);
-  FEditor->setObjectName(QStringLiteral("PanelContent"));
-  FEditor->setFrameShape(QFrame::NoFrame);
-  FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("PanelContent"));
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  FEditor = createEditor ? createEditor(content) : nullptr;
+  if (!FEditor)
+    FEditor = CreatePlainQueryTextEditor(content);
+  FEditor->SetScriptLanguage(ccMONGODB);
   // The document shows in the editor font of the options, as scripts do.
   if (const QFont& font = DeverirOptions.EditorFont; font.pointSizeF() > 0 || font.pixelSize() > 0)
-    FEditor->setFont(font);
-  connect(FEditor, &QPlainTextEdit::textChanged, this, [this] { QuitConfirm = true; });
-  layout->addWidget(FEditor, 1);
+    FEditor->Widget()->setFont(font);
+  FEditor->OnTextModified = [this] { QuitConfirm = true; };
+  layout->addWidget(content, 1);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(ScaleValue(this, 8), ScaleValue(this, 9), ScaleValue(this, 8), ScaleValue(this, 8));
   const auto button = [this, buttons](const QString& caption, const QString& name) {
@@ -589,31 +618,35 @@ void TManipulateDocumentMONGODBForm::SetupForm(int rowIndex, const QString& titl
   RefreshCaption();
 }
 
-void TManipulateDocumentMONGODBForm::SetupTextAndPlaceholders(const QString& text)
+void TManipulateDocumentMONGODBForm::SetupTextAndPlaceholders(const QString& text,
+                                                             const QList<STPlaceholder>& placeholders)
 {
-  if (FEditor->isEnabled())
-    FEditor->setFocus();
-  FEditor->setPlainText(text);
-  FEditor->document()->clearUndoRedoStacks();
-  if (!text.isEmpty()) {
-    QTextCursor cursor = FEditor->textCursor();
-    cursor.setPosition(std::min<int>(FirstValuePosition, int(text.size())));
-    FEditor->setTextCursor(cursor);
-  }
+  if (FEditor->Widget()->isEnabled())
+    FEditor->InputWidget()->setFocus();
+  // The ranges count bytes of the UTF-8 text; the editor counts characters.
+  const QByteArray bytes = text.toUtf8();
+  const auto characters = [&bytes](int64_t position) {
+    return QString::fromUtf8(bytes.left(qsizetype(std::clamp<int64_t>(position, 0, bytes.size())))).size();
+  };
+  QList<std::pair<qsizetype, qsizetype>> marks;
+  for (const STPlaceholder& placeholder : placeholders)
+    marks.append({characters(placeholder.Location),
+                  characters(placeholder.Location + placeholder.Length) - characters(placeholder.Location)});
+  FEditor->LoadWithPlaceholders(text, text.isEmpty() ? 0 : characters(FirstValuePosition), marks);
   QuitConfirm = false;
 }
 
 void TManipulateDocumentMONGODBForm::DisableControls()
 {
-  for (QWidget* control : {static_cast<QWidget*>(FEditor), static_cast<QWidget*>(FValidate),
-                           static_cast<QWidget*>(FSave), static_cast<QWidget*>(FCancel)})
+  for (QWidget* control : {FEditor->Widget(), static_cast<QWidget*>(FValidate), static_cast<QWidget*>(FSave),
+                           static_cast<QWidget*>(FCancel)})
     control->setEnabled(false);
 }
 
 void TManipulateDocumentMONGODBForm::EnableControls()
 {
-  for (QWidget* control : {static_cast<QWidget*>(FEditor), static_cast<QWidget*>(FValidate),
-                           static_cast<QWidget*>(FSave), static_cast<QWidget*>(FCancel)})
+  for (QWidget* control : {FEditor->Widget(), static_cast<QWidget*>(FValidate), static_cast<QWidget*>(FSave),
+                           static_cast<QWidget*>(FCancel)})
     control->setEnabled(true);
 }
 
@@ -624,7 +657,7 @@ void TManipulateDocumentMONGODBForm::RefreshCaption()
 
 bool TManipulateDocumentMONGODBForm::CheckDocument()
 {
-  const QString text = FEditor->toPlainText();
+  const QString text = FEditor->Text();
   if (text.isEmpty()) {
     WShowWarning(QStringLiteral("Document cannot be empty."));
     return false;
@@ -701,7 +734,7 @@ void TDataEditFrame::ManipulateDocument(int mode)
   const int row = mode == mdmInsert ? -1 : CurrentRow();
   const QString title = mode == mdmInsert ? (root ? QStringLiteral("Add Document") : QStringLiteral("Add Element"))
                                           : (root ? QStringLiteral("Edit Document") : QStringLiteral("Edit Element"));
-  auto* form = new TManipulateDocumentMONGODBForm(this);
+  auto* form = new TManipulateDocumentMONGODBForm(this, CreateDocumentEditor);
   FManipulateDocumentForm = form;
   form->ElementValue = !root;
   form->SetupForm(row, title, TManipulateDocumentMode(mode), [this, mode] { ManipulateDocumentSave(mode); });
@@ -717,10 +750,18 @@ void TDataEditFrame::ManipulateDocument(int mode)
       FGrid->setFocus();
   });
   const uint32_t formID = FParentFormID;
-  // A new document starts empty: a collection file has no validator to take a sample from.
-  DeverirThreadCenter->StartThread([this, formID, dataset, row, mode] {
-    const QString text = mode == mdmEdit ? CCDeverir->obtainJsonStringFromDatasetRow(dataset, row) : QString();
-    DeverirThreadCenter->Queue([this, formID, text] {
+  // The collection's sample and placeholders serve its own documents, not an opened array's.
+  const TDeverirHandle collection = root && dynamic_cast<TCMTable_MONGODB*>(FCMBase) ? FCMBase->CCHandle() : 0;
+  DeverirThreadCenter->StartThread([this, formID, dataset, row, mode, collection] {
+    QString text = mode == mdmEdit ? CCDeverir->obtainJsonStringFromDatasetRow(dataset, row) : QString();
+    if (mode == mdmInsert && collection) {
+      TStringItems samples;
+      CCDeverir->obtainMiscList(collection, MiscTableValidatorSampleDocument_MONGODB, nullptr, false, false, &samples);
+      if (!samples.isEmpty())
+        text = samples.first().Text;
+    }
+    const QList<STPlaceholder> placeholders = collection ? SampleDocumentPlaceholders(collection) : QList<STPlaceholder>();
+    DeverirThreadCenter->Queue([this, formID, text, placeholders] {
       if (!IsFormIDAlive(formID) || !FManipulateDocumentForm)
         return;
       TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
@@ -728,7 +769,7 @@ void TDataEditFrame::ManipulateDocument(int mode)
       form->EnableControls();
       form->StatusCap.clear();
       form->RefreshCaption();
-      form->SetupTextAndPlaceholders(text);
+      form->SetupTextAndPlaceholders(text, placeholders);
     });
   });
   form->open();
@@ -742,7 +783,7 @@ void TDataEditFrame::ManipulateDocumentSave(int mode)
   const TDeverirHandle dataset = FDataset->CCHandle();
   const bool root = CCDeverir->obtainStackedDatasetIsRoot(dataset);
   TCCTextResult error;
-  const TCCTextArg document(form->Editor()->toPlainText());
+  const TCCTextArg document(form->Editor()->Text());
   const bool written = mode == mdmInsert
                          ? CCDeverir->insertDocumentInDataset(dataset, document, error.Out())
                          : CCDeverir->updateDocumentInDataset(dataset, form->RowIndex(), document, error.Out());

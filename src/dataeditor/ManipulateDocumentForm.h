@@ -1,28 +1,41 @@
 // TManipulateDocumentMONGODBForm: the dialog in which a collection's document (or an element of
 // an opened array) is added or edited as JSON text, with Validate, Add or Update, and Cancel. The
-// data edit frame opens it (InsertDocument, EditDocument), fills its text from a worker and runs
-// the save behind Add or Update. Closing with changed text asks first; closing is refused while a
-// save runs. Main thread only.
+// text is edited in the editor the host makes (the script editor, with MongoDB's colours, where
+// the window has it; a plain box otherwise). The data edit frame opens it (InsertDocument,
+// EditDocument), fills its text from a worker and runs the save behind Add or Update. Closing with
+// changed text asks first; closing is refused while a save runs. Main thread only.
 #pragma once
 
 #include "forms/BaseForm.h"
+#include "widgets/QueryTextEditor.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 
-class QPlainTextEdit;
 class QPushButton;
+
+// Makes the editor of a document in its parent; nil for the plain box.
+using TDocumentEditorFactory = std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)>;
+// A byte range of a document's UTF-8 text: where the user is to type a value.
+struct STPlaceholder {
+  int64_t Location = 0;
+  int64_t Length = 0;
+  bool operator==(const STPlaceholder&) const = default;
+};
 
 enum TManipulateDocumentMode { mdmInsert = 0, mdmEdit = 1 };
 
 class TManipulateDocumentMONGODBForm : public TBaseForm {
 public:
-  explicit TManipulateDocumentMONGODBForm(QWidget* owner);
+  TManipulateDocumentMONGODBForm(QWidget* owner, const TDocumentEditorFactory& createEditor);
 
   // The row edited (-1 for a new document), the title, the mode (the save button reads "Add" or
   // "Update") and what Add or Update runs once the text passes the check.
   void SetupForm(int rowIndex, const QString& title, TManipulateDocumentMode mode, std::function<void()> actionProc);
-  // The prepared text; the caret at its 7th character, no unsaved change.
-  void SetupTextAndPlaceholders(const QString& text);
+  // The prepared text, no unsaved change: the caret at its 7th byte, or the placeholders marked
+  // and the first of them selected.
+  void SetupTextAndPlaceholders(const QString& text, const QList<STPlaceholder>& placeholders = {});
   void DisableControls();
   void EnableControls();
   // "Preparing - Edit Document" while a status is set, else the title.
@@ -30,7 +43,7 @@ public:
   // "Document cannot be empty." for no text, else the core library's check; false when refused.
   bool CheckDocument();
 
-  QPlainTextEdit* Editor() const { return FEditor; }
+  TQueryTextEditor* Editor() const { return FEditor.get(); }
   QPushButton* ValidateButton() const { return FValidate; }
   QPushButton* SaveButton() const { return FSave; }
   QPushButton* CancelButton() const { return FCancel; }
@@ -51,7 +64,7 @@ public:
   void reject() override;
 
 private:
-  QPlainTextEdit* FEditor;
+  std::unique_ptr<TQueryTextEditor> FEditor;
   QPushButton* FValidate;
   QPushButton* FSave;
   QPushButton* FCancel;

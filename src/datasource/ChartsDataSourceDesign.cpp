@@ -1344,6 +1344,7 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FColumnsSplitter->setChildrenCollapsible(false);
   FDataEditFrame = new TDataEditFrame(FColumnsSplitter);
   FDataEditFrame->SetParentFormID(FFormID);
+  FDataEditFrame->CreateDocumentEditor = [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); };
   FDataEditFrame->CreatePageControls = true;
   FDataEditFrame->Navigator()->hide();
   FDataEditFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
@@ -3290,7 +3291,8 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
   if (!CloseEmbeddedEditorFirst([this, node, holderPath] { OpenPipelineEditor(node, holderPath); }))
     return false;
   auto* editor = new TChartsDataSourceAggregationPipelineMONGODBForm(
-    FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); });
+    FCentre, [this](QWidget* parent) { return FHost.CreateQueryTextEditor(parent); },
+    [this](QWidget* parent, TQueryTextEditor& script) { return FHost.CreateParameterPane(parent, script); });
   QString error;
   const bool prepared =
     node.isEmpty()

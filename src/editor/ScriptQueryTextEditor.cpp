@@ -69,6 +69,24 @@ public:
     FMemo->GotoPlaceholder();
     FMemo->setFocus();
   }
+  // Placeholders and caret are byte positions to the editor.
+  void LoadWithPlaceholders(const QString& text, qsizetype caret,
+                            const QList<std::pair<qsizetype, qsizetype>>& placeholders) override
+  {
+    if (!FMemo)
+      return;
+    for (const TEEPlaceholder& old : FMemo->GetPlaceholders())
+      FMemo->RemovePlaceholder(old.StartPos, old.Length);
+    SetText(text);
+    const auto bytes = [&text](qsizetype characters) { return int64_t(text.left(characters).toUtf8().size()); };
+    for (const auto& [start, length] : placeholders)
+      FMemo->SetPlaceholder(bytes(start), bytes(start + length) - bytes(start));
+    FMemo->GotoPosition(bytes(caret));
+    if (!placeholders.isEmpty()) {
+      FMemo->GotoPosition(0);
+      FMemo->GotoPlaceholder();
+    }
+  }
   void SetPlaceholderText(const QString& text) override
   {
     if (FMemo)

@@ -364,8 +364,9 @@ void TCMServer::fetchServerSettingsCache()
     FDataSourceName_Cache = settings->GetString(skDataSourceName);
     FDocumentFolder_Cache =
       GetConnType() == ccMONGODB ? settings->readString(DocumentFolderSettingProperty, -1) : QString();
-    if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache))
+    if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache) || GetConnType() == ccMONGODB)
       FMemberList_Cache = MemberListText(*settings);
+    fetchKindSettingsCache(*settings);
   }
   const auto tunnelText = [](TDeverirHandle tunnel, QString& cache) {
     if (TCMBase* wrapper = tunnel ? ObtainCMBase(tunnel, true) : nullptr) {
@@ -381,6 +382,36 @@ void TCMServer::fetchServerSettingsCache()
   addObjectInfoDict(24, &FCloudObjectUUID_Cache);
   addObjectInfoDict(36, &FRemarks_Cache);
   addObjectInfoDict(32, &FSettingsLocation_Cache);
+}
+
+// The settings only some kinds have; a kind without one reads its default.
+void TCMServer::fetchKindSettingsCache(TCMServerSettings& settings)
+{
+  FConnectionMode_Cache = settings.GetInt(skConnectionMode);
+  FServiceName_Cache = settings.GetString(skServiceName);
+  FConnectionRole_Cache = settings.GetInt(skConnectionRole);
+  FUseOSAuthentication_Cache = settings.GetBool(skUseOSAuthentication);
+  FAuthenticationType_Cache = settings.GetInt(skAuthenticationType);
+  FMongoConnMethod_Cache = settings.GetInt(skConnMethod);
+  FMongoAuthMechanism_Cache = settings.GetInt(skAuthMechanism);
+  FUseSRVRecord_Cache = settings.GetBool(skUseSRVRecord);
+  FKerberosServiceName_Cache = settings.GetString(skKerberosServiceName);
+  FRedisConnectionType_Cache = settings.GetInt(skRedisConnectionType);
+  FRedisConnectionRole_Cache = settings.GetInt(skRedisConnectionRole);
+  FRedisAuthenticationMode_Cache = settings.GetInt(skAuthenticationMode);
+  FRedisSentinelAuthenticationMode_Cache = settings.GetInt(skSentinelAuthenticationMode);
+  FRedisSentinelHostnameMain_Cache = settings.GetString(skSentinelHostnameMain);
+  FRedisSentinelPortMain_Cache = settings.GetUInt(skSentinelPortMain);
+  FRedisSentinelUsername_Cache = settings.GetString(skSentinelUsername);
+  FRedisSentinelMasterName_Cache = settings.GetString(skSentinelMasterName);
+  QStringList sentinels;
+  for (uint32_t i = 0; i < settings.GetSentinelAddressCount(); ++i) {
+    const auto [host, port] = settings.GetSentinelAddressAtIndex(i);
+    sentinels.append(host + u':' + QString::number(port));
+  }
+  FRedisSentinelAddressList_Cache = sentinels.join(u"\r\n"_s);
+  FWarehouseName_Cache = settings.GetString(skWarehouseName);
+  FSnowflakeConnectionRole_Cache = settings.GetString(skConnectionRole_SNOWFLAKE);
 }
 
 TDeverirHandle TCMServer::fetchModelHandle()
@@ -583,4 +614,268 @@ void TCMServer_PGSQL::fetchProperties()
 {
   fetchServerProperties();
   RegisterPgSqlSettingLines();
+}
+
+namespace {
+
+// The text of a value in a kind's list of texts; empty outside it.
+QString ListedText(std::initializer_list<QString> texts, int32_t value)
+{
+  return value >= 0 && size_t(value) < texts.size() ? *(texts.begin() + value) : QString();
+}
+
+QString SignInText(int32_t mode)
+{
+  return ListedText({rsSignInNone, rsSignInPassword, rsSignInUserAndPassword}, mode);
+}
+
+} // namespace
+
+TCMServer_ORA::TCMServer_ORA() : TCMServer(50, TCMObjectType::ServerSettings_ORA)
+{
+  FPrivilegeCollectionPropertyIndex = 46;
+  FTablespacePropertyIndex = 49;
+  FRolePropertyIndex = 44;
+  FUserPropertyIndex = 43;
+  FKeyPropertyIndex[svkEdition] = 40;
+  FKeyPropertyIndex[svkDefaultDirectory] = 42;
+}
+
+void TCMServer_ORA::fetchProperties()
+{
+  fetchServerProperties();
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {18, [this] { return FHostname_Cache; }},
+    {19, [this] { return QString::number(FPort_Cache); }},
+    {20, [this] { return FUsername_Cache; }},
+    {23, [this] { return enumToString(23, FConnectionMode_Cache); }},
+    {25, [this] { return FServiceName_Cache; }},
+    {27, [this] { return enumToString(27, FConnectionRole_Cache); }},
+    {30, [this] { return YesNoText(FUseOSAuthentication_Cache); }},
+  };
+}
+
+QString TCMServer_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
+{
+  if (objectEnum == 23)
+    return ListedText({u"Basic"_s, u"TNS"_s}, convertEnum);
+  if (objectEnum == 27)
+    return ListedText({u"DEFAULT"_s, u"SYSDBA"_s, u"SYSOPER"_s}, convertEnum);
+  return QString();
+}
+
+TCMServer_MSSQL::TCMServer_MSSQL() : TCMServer(51, TCMObjectType::ServerSettings_MSSQL)
+{
+  FPrivilegeCollectionPropertyIndex = 52;
+  FRolePropertyIndex = 48;
+  FKeyPropertyIndex[svkEdition] = 40;
+  FKeyPropertyIndex[svkEngineEdition] = 41;
+}
+
+void TCMServer_MSSQL::fetchProperties()
+{
+  fetchServerProperties();
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    // The default port goes unsaid unless the user gave it.
+    {18,
+     [this] {
+       return !FPortSpecified_Cache && FPort_Cache == 1433 ? FHostname_Cache
+                                                            : FHostname_Cache + u',' + QString::number(FPort_Cache);
+     }},
+    {25, [this] { return enumToString(25, FAuthenticationType_Cache); }},
+    {21, [this] { return FUsername_Cache; }},
+  };
+}
+
+QString TCMServer_MSSQL::enumToString(int32_t objectEnum, int32_t convertEnum)
+{
+  if (objectEnum != 25)
+    return QString();
+  return ListedText({u"SQL Server Authentication"_s, u"Windows Authentication"_s, u"Active Directory - Password"_s,
+                     u"Active Directory - Integrated"_s, u"Active Directory - MFA"_s},
+                    convertEnum);
+}
+
+TCMServer_MONGODB::TCMServer_MONGODB() : TCMServer(40, TCMObjectType::ServerSettings_MONGODB)
+{
+  FPrivilegeCollectionPropertyIndex = 41;
+}
+
+void TCMServer_MONGODB::fetchProperties()
+{
+  fetchServerProperties();
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {24, [this] { return enumToString(24, FMongoConnMethod_Cache); }},
+    {29, [this] { return FHostname_Cache; }},
+    {31, [this] { return QString::number(FPort_Cache); }},
+    {32, [this] { return FMemberList_Cache; }},
+    {18, [this] { return enumToString(18, FMongoAuthMechanism_Cache); }},
+    {33, [this] { return FUsername_Cache; }},
+    {22, [this] { return FKerberosServiceName_Cache; }},
+  };
+}
+
+QString TCMServer_MONGODB::enumToString(int32_t objectEnum, int32_t convertEnum)
+{
+  if (objectEnum == 18)
+    return ListedText({rsSignInNone, rsSignInPassword, u"Kerberos"_s, u"LDAP"_s, u"X.509"_s}, convertEnum);
+  if (objectEnum != 24)
+    return QString();
+  const QString method = ListedText({u"Standalone"_s, u"Shard Cluster"_s, u"Replica Set"_s}, convertEnum);
+  return method.isEmpty() || !FUseSRVRecord_Cache ? method : method + u" (SRV)"_s;
+}
+
+TCMServer_REDIS::TCMServer_REDIS() : TCMServer(40, TCMObjectType::ServerSettings_REDIS) { FUserPropertyIndex = 45; }
+
+void TCMServer_REDIS::fetchProperties()
+{
+  fetchServerProperties();
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {18, [this] { return enumToString(18, FRedisConnectionType_Cache); }},
+    {19, [this] { return enumToString(19, FRedisConnectionRole_Cache); }},
+    {43, [this] { return FRedisSentinelAddressList_Cache; }},
+    {41, [this] { return FRedisSentinelHostnameMain_Cache; }},
+    {42, [this] { return QString::number(FRedisSentinelPortMain_Cache); }},
+    {37, [this] { return enumToString(37, FRedisSentinelAuthenticationMode_Cache); }},
+    {38, [this] { return FRedisSentinelUsername_Cache; }},
+    {47, [this] { return FRedisSentinelMasterName_Cache; }},
+    {20, [this] { return FHostname_Cache; }},
+    {21, [this] { return QString::number(FPort_Cache); }},
+    {22, [this] { return enumToString(22, FRedisAuthenticationMode_Cache); }},
+    {23, [this] { return FUsername_Cache; }},
+  };
+}
+
+QString TCMServer_REDIS::enumToString(int32_t objectEnum, int32_t convertEnum)
+{
+  switch (objectEnum) {
+  case 18:
+    return ListedText({rsConnectionStandalone, rsConnectionCluster, rsConnectionSentinel}, convertEnum);
+  case 19:
+    return ListedText({rsConnectionMaster, rsConnectionReplica}, convertEnum);
+  case 22:
+  case 37:
+    return SignInText(convertEnum);
+  }
+  return QString();
+}
+
+void TCMServer_REDIS::fetchClusterNodeInfo()
+{
+  if (FRedisConnectionType_Cache != ConnectionTypeCluster_REDIS || GetStatus() != ssOpened)
+    return;
+  TStringItems nodes;
+  CCDeverir->obtainMiscList(FCCHandle, MiscClusterServerNodeInfo_REDIS, nullptr, false, false, &nodes);
+  const QMutexLocker lock(&FClusterNodesLock);
+  FRedisClusterNodeList = nodes;
+}
+
+TStringItems TCMServer_REDIS::RedisClusterNodeList() const
+{
+  const QMutexLocker lock(&FClusterNodesLock);
+  return FRedisClusterNodeList;
+}
+
+TCMServer_ODBC::TCMServer_ODBC() : TCMServer(40, TCMObjectType::ServerSettings_ODBC) {}
+
+void TCMServer_ODBC::fetchProperties()
+{
+  fetchServerProperties();
+  FServerSettingDict = {
+    {19, [this] { return FDataSourceName_Cache; }},
+    {20, [this] { return FUsername_Cache; }},
+  };
+}
+
+TCMServer_SNOWFLAKE::TCMServer_SNOWFLAKE() : TCMServer_ODBC(40, TCMObjectType::ServerSettings_SNOWFLAKE)
+{
+  FPrivilegeCollectionPropertyIndex = 48;
+  FRolePropertyIndex = 50;
+  FUserPropertyIndex = 51;
+  FKeyPropertyIndex[svkCurrentWarehouse] = 46;
+  FKeyPropertyIndex[svkCurrentRole] = 47;
+}
+
+void TCMServer_SNOWFLAKE::fetchProperties()
+{
+  fetchServerProperties();
+  FCurrentWarehouse_Cache = GetMappedStringProperty(svkCurrentWarehouse);
+  FCurrentRole_Cache = GetMappedStringProperty(svkCurrentRole);
+  FCurrentAccountName_Cache = readString(44, -1);
+  FCurrentOrganizationName_Cache = readString(43, -1);
+  FCurrentAccountLocator_Cache = readString(45, -1);
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {25, [this] { return FHostname_Cache; }},
+    {31, [this] { return FWarehouseName_Cache; }},
+    {30, [this] { return FSnowflakeConnectionRole_Cache; }},
+    {20, [this] { return FUsername_Cache; }},
+  };
+}
+
+void TCMServer_SNOWFLAKE::getResourceIconSubInfo(TCMInfoLines& AInfo)
+{
+  if (GetIsStructureObjectInModel())
+    return;
+  AddInfoLine(AInfo, u"-INFO_PANE_WAREHOUSE|"_s + rsInfoWarehouse, FCurrentWarehouse_Cache, 0);
+  AddInfoLine(AInfo, u"-INFO_PANE_ROLE|"_s + rsInfoRole, FCurrentRole_Cache, 0);
+}
+
+TCMServer_DAMENG::TCMServer_DAMENG() : TCMServer_ODBC(40, TCMObjectType::ServerSettings_DAMENG)
+{
+  FPrivilegeCollectionPropertyIndex = 48;
+  FTablespacePropertyIndex = 51;
+  FRolePropertyIndex = 49;
+  FUserPropertyIndex = 52;
+}
+
+void TCMServer_DAMENG::fetchProperties()
+{
+  fetchServerProperties();
+  FDatabaseStatus_Cache = DatabaseStatus();
+  FDatabaseRole_Cache = DatabaseRole();
+  FIsDatabaseArchiveMode_Cache = IsDatabaseArchiveMode();
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {25, [this] { return FHostname_Cache; }},
+    {20, [this] { return FUsername_Cache; }},
+  };
+  FServerPropertyDict = {{43, [this] { return DatabaseStateText(); }}};
+}
+
+bool TCMServer_DAMENG::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString)
+{
+  TCMServer_ODBC::SubObjectPropertyHandle(objectEnum, SubObjectIdentifer, HandledString);
+  if (SubObjectIdentifer == int32_t(TCMObjectType::Server_DAMENG) && FServerPropertyDict.contains(objectEnum))
+    HandledString = FServerPropertyDict.value(objectEnum)();
+  return true;
+}
+
+QString TCMServer_DAMENG::DatabaseStateText()
+{
+  if (GetStatus() != ssOpened)
+    return u"--"_s;
+  QStringList parts;
+  switch (FDatabaseStatus_Cache) {
+  case DatabaseStatusMount_DAMENG:
+    parts.append(rsDatabaseMount);
+    break;
+  case DatabaseStatusOpen_DAMENG:
+    parts.append(rsDatabaseOpen);
+    break;
+  case DatabaseStatusSuspend_DAMENG:
+    parts.append(rsDatabaseSuspend);
+    break;
+  default:
+    break;
+  }
+  const QString role = ListedText({rsDatabaseNormal, rsDatabasePrimary, rsDatabaseStandby}, FDatabaseRole_Cache);
+  if (!role.isEmpty())
+    parts.append(role);
+  parts.append(FIsDatabaseArchiveMode_Cache ? rsArchiveLog : rsNoArchiveLog);
+  return parts.join(u", "_s);
 }

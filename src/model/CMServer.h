@@ -1,16 +1,18 @@
 // Connections ("servers" to the core library): one configured database connection with its
 // settings profiles and child objects. TCMServer caches what trees, lists and information panes
 // show of a connection (its settings, version, label colour, times) and orders connections in
-// lists; the kinds (MySQL, PostgreSQL, MariaDB, SQLite) set the property numbers they have and
-// fill the caches in fetchProperties, which runs under the caller's read access.
+// lists; each kind sets the property numbers it has, fills the caches in fetchProperties (which runs
+// under the caller's read access) and gives the settings lines of its information pane.
 #pragma once
 
 #include "model/CMHolder.h"
 
 #include "core/ColorRoutines.h"
 #include "DateTimeFormat.h"
+#include "engine/CCDeverirConventions.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <functional>
 
@@ -85,6 +87,22 @@ public:
   // The member hosts of a cluster connection, one "host:port" line each.
   QString FMemberList_Cache;
   int32_t FLowerCaseTableNames_Cache = 0;
+  // The kinds' own settings the information pane shows.
+  int32_t FConnectionMode_Cache = 0, FConnectionRole_Cache = 0;
+  QString FServiceName_Cache;
+  bool FUseOSAuthentication_Cache = false;
+  int32_t FAuthenticationType_Cache = 0;
+  int32_t FMongoConnMethod_Cache = 0, FMongoAuthMechanism_Cache = 0;
+  bool FUseSRVRecord_Cache = false;
+  QString FKerberosServiceName_Cache;
+  int32_t FRedisConnectionType_Cache = 0, FRedisConnectionRole_Cache = 0;
+  int32_t FRedisAuthenticationMode_Cache = 0, FRedisSentinelAuthenticationMode_Cache = 0;
+  // The sentinels of a Redis connection, one "host:port" line each.
+  QString FRedisSentinelAddressList_Cache;
+  QString FRedisSentinelHostnameMain_Cache, FRedisSentinelUsername_Cache, FRedisSentinelMasterName_Cache;
+  uint32_t FRedisSentinelPortMain_Cache = 0;
+  QString FWarehouseName_Cache, FSnowflakeConnectionRole_Cache;
+  QString FCurrentWarehouse_Cache, FCurrentRole_Cache;
 
   // Property numbers; -1 where the kind has none.
   int32_t FServerSettingsPropertyIndex = -1;
@@ -147,6 +165,7 @@ public:
   void fetchServiceProvider();
   void fetchImportFileType();
   void fetchServerSettingsCache();
+  void fetchKindSettingsCache(TCMServerSettings& settings);
   static QString MemberListText(TCMServerSettings& settings);
   TDeverirHandle fetchModelHandle();
   // The whole sequence that every kind runs.
@@ -209,18 +228,110 @@ public:
   QString GetImagePaneSubStr() override { return QStringLiteral("INFO_PANE_CONN_SQLITE"); }
 };
 
-// The kinds that the connection dialog edits and the object trees do not open yet: the numbers
-// every kind shares, and the fetch of every kind.
-template <int32_t Children, TCMObjectType SettingsType>
-class TCMServerOfKind : public TCMServer {
-public:
-  TCMServerOfKind() : TCMServer(Children, SettingsType) {}
-  void fetchProperties() override { fetchServerProperties(); }
+// The sign-in ways, connection types and roles of the kinds' settings.
+enum TCMConnectionType_REDIS : int32_t {
+  ConnectionTypeStandalone_REDIS = 0,
+  ConnectionTypeCluster_REDIS = 1,
+  ConnectionTypeSentinel_REDIS = 2
 };
-using TCMServer_ORA = TCMServerOfKind<50, TCMObjectType::ServerSettings_ORA>;
-using TCMServer_MSSQL = TCMServerOfKind<51, TCMObjectType::ServerSettings_MSSQL>;
-using TCMServer_MONGODB = TCMServerOfKind<40, TCMObjectType::ServerSettings_MONGODB>;
-using TCMServer_REDIS = TCMServerOfKind<40, TCMObjectType::ServerSettings_REDIS>;
-using TCMServer_ODBC = TCMServerOfKind<40, TCMObjectType::ServerSettings_ODBC>;
-using TCMServer_SNOWFLAKE = TCMServerOfKind<40, TCMObjectType::ServerSettings_SNOWFLAKE>;
-using TCMServer_DAMENG = TCMServerOfKind<40, TCMObjectType::ServerSettings_DAMENG>;
+// A Dameng database's state and role as its server reports them.
+enum TCMDatabaseStatus_DAMENG : int32_t {
+  DatabaseStatusStartup_DAMENG = 0,
+  DatabaseStatusMount_DAMENG = 1,
+  DatabaseStatusOpen_DAMENG = 2,
+  DatabaseStatusSuspend_DAMENG = 3
+};
+enum TCMDatabaseRole_DAMENG : int32_t {
+  DatabaseRoleNormal_DAMENG = 0,
+  DatabaseRolePrimary_DAMENG = 1,
+  DatabaseRoleStandby_DAMENG = 2
+};
+
+// The core library's list of the nodes of an open Redis cluster.
+inline constexpr int32_t MiscClusterServerNodeInfo_REDIS = 519;
+
+class TCMServer_ORA : public TCMServer {
+public:
+  TCMServer_ORA();
+  void fetchProperties() override;
+  // The text of a settings value (connection mode 23, role 27); empty for any other pair.
+  QString enumToString(int32_t objectEnum, int32_t convertEnum);
+};
+
+class TCMServer_MSSQL : public TCMServer {
+public:
+  TCMServer_MSSQL();
+  void fetchProperties() override;
+  // The text of an authentication type (25); empty for any other pair.
+  QString enumToString(int32_t objectEnum, int32_t convertEnum);
+};
+
+class TCMServer_MONGODB : public TCMServer {
+public:
+  TCMServer_MONGODB();
+  void fetchProperties() override;
+  // The text of an authentication mechanism (18) or a connection method (24), which names SRV
+  // records when they are used; empty for any other pair.
+  QString enumToString(int32_t objectEnum, int32_t convertEnum);
+};
+
+class TCMServer_REDIS : public TCMServer {
+public:
+  TCMServer_REDIS();
+  void fetchProperties() override;
+  // The text of a connection type (18), role (19) or sign-in way (22, 37); empty for any other.
+  QString enumToString(int32_t objectEnum, int32_t convertEnum);
+  // Replaces the node list by the core library's list of the cluster's nodes, on an open cluster
+  // connection only.
+  void fetchClusterNodeInfo();
+  // A copy of the nodes of the last fetch; readers on other threads never see it half filled.
+  TStringItems RedisClusterNodeList() const;
+
+private:
+  mutable QMutex FClusterNodesLock;
+  TStringItems FRedisClusterNodeList;
+};
+
+class TCMServer_ODBC : public TCMServer {
+public:
+  TCMServer_ODBC();
+  void fetchProperties() override;
+
+protected:
+  // A kind reached through an ODBC driver: its children's list and its settings' object type.
+  TCMServer_ODBC(int32_t children, TCMObjectType settingsType) : TCMServer(children, settingsType) {}
+};
+
+class TCMServer_SNOWFLAKE : public TCMServer_ODBC {
+public:
+  TCMServer_SNOWFLAKE();
+  void fetchProperties() override;
+  void getResourceIconSubInfo(TCMInfoLines& AInfo) override;
+  QString CurrentAccountName_Cache() const { return FCurrentAccountName_Cache; }
+
+private:
+  QString FCurrentOrganizationName_Cache, FCurrentAccountName_Cache, FCurrentAccountLocator_Cache;
+};
+
+class TCMServer_DAMENG : public TCMServer_ODBC {
+public:
+  TCMServer_DAMENG();
+  void fetchProperties() override;
+  bool SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString) override;
+  TCMDatabaseStatus_DAMENG DatabaseStatus() { return TCMDatabaseStatus_DAMENG(readInt(43, -1)); }
+  TCMDatabaseRole_DAMENG DatabaseRole() { return TCMDatabaseRole_DAMENG(readInt(44, -1)); }
+  bool IsDatabaseArchiveMode() { return readBool(45, -1); }
+  TCMDatabaseStatus_DAMENG DatabaseStatus_Cache() const { return FDatabaseStatus_Cache; }
+  TCMDatabaseRole_DAMENG DatabaseRole_Cache() const { return FDatabaseRole_Cache; }
+  bool IsDatabaseArchiveMode_Cache() const { return FIsDatabaseArchiveMode_Cache; }
+
+private:
+  // The server's state line: "--" unless open, else its state, role and archive mode.
+  QString DatabaseStateText();
+
+  TCMDatabaseStatus_DAMENG FDatabaseStatus_Cache = DatabaseStatusOpen_DAMENG;
+  TCMDatabaseRole_DAMENG FDatabaseRole_Cache = DatabaseRoleNormal_DAMENG;
+  bool FIsDatabaseArchiveMode_Cache = false;
+  // The server's own lines of the information pane.
+  QHash<int32_t, std::function<QString()>> FServerPropertyDict;
+};

@@ -7,6 +7,8 @@
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "pipeline/PipelineDesignForm.h"
+#include "pipeline/PipelineDesignFrame.h"
+#include "theme/ThemePalette.h"
 
 #include <QHBoxLayout>
 #include <QAction>
@@ -14,12 +16,13 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPipelineMONGODBForm(
-  QWidget* parent, const TQueryTextEditorFactory& editorFactory)
+  QWidget* parent, const TQueryTextEditorFactory& editorFactory, const TParameterPaneFactory& parameterPane)
   : QWidget(parent)
 {
   setObjectName(u"ChartsDataSourceAggregationPipelineMONGODBForm"_s);
@@ -30,7 +33,10 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   // Narrow bands above and below the designer: in a low window its stage's panes need the height.
   FPath->setContentsMargins(12, 4, 12, 4);
   layout->addWidget(FPath);
-  FDesigner = new TAggregationPipelineMONGODBForm(this, editorFactory);
+  auto* body = new QSplitter(Qt::Horizontal, this);
+  body->setObjectName(u"spParameters"_s);
+  body->setChildrenCollapsible(false);
+  FDesigner = new TAggregationPipelineMONGODBForm(body, editorFactory);
   FDesigner->setWindowFlags(Qt::Widget);
   // The designer's own menu bar stays hidden here; its snippet pane comes with a stage's text.
   FDesigner->MainMenuBar()->hide();
@@ -40,7 +46,19 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   // Its Save and Save As keys save as the Save Pipeline button does.
   FDesigner->SetHost(this);
   FDesigner->HidePanelSnippet();
-  layout->addWidget(FDesigner, 1);
+  body->addWidget(FDesigner);
+  // The parameters beside the designer, a fifth of the width; the designer takes what the form
+  // gains or loses.
+  if (TQueryTextEditor* script = FDesigner->Frame()->ScriptEditor()->Editor(); script && parameterPane)
+    FParameterPane = parameterPane(body, *script);
+  if (FParameterPane) {
+    FParameterPane->setObjectName(u"plParameters"_s);
+    body->addWidget(FParameterPane);
+    body->setStretchFactor(0, 4);
+    body->setStretchFactor(1, 1);
+    body->setSizes({4 * ScaleValue(this, 200), ScaleValue(this, 200)});
+  }
+  layout->addWidget(body, 1);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(8, 4, 8, 4);
   buttons->addStretch(1);

@@ -30,9 +30,14 @@ class QPushButton;
 class TChartsDataSourceAggregationPipelineMONGODBForm : public QWidget, public TPipelineDesignerHost {
   Q_OBJECT
 public:
-  // The designer's script editors come from editorFactory (plain text boxes without one).
+  // The workspace's parameters for the pipeline's script editor, made by the host; nil without.
+  using TParameterPaneFactory = std::function<QWidget*(QWidget* parent, TQueryTextEditor& editor)>;
+  // The designer's script editors come from editorFactory (plain text boxes without one); the
+  // parameter list, where the host gives one, stands beside the designer and puts a parameter
+  // into the pipeline's script.
   explicit TChartsDataSourceAggregationPipelineMONGODBForm(QWidget* parent = nullptr,
-                                                           const TQueryTextEditorFactory& editorFactory = {});
+                                                           const TQueryTextEditorFactory& editorFactory = {},
+                                                           const TParameterPaneFactory& parameterPane = {});
 
   // Answers the join ({"left", "type", "conditions"}) that attaches the new pipeline named node
   // to the data source's tree: true with an empty text while the tree has no node, false when the
@@ -62,6 +67,8 @@ public:
   QPushButton* ApplyButton() const { return FApply; }
   QPushButton* CancelButton() const { return FCancel; }
   QLabel* PathLabel() const { return FPath; }
+  // Nil when the host gives no parameter list.
+  QWidget* ParameterPane() const { return FParameterPane; }
   bool IsEditing() const { return FEditing; }
 
 signals:
@@ -85,6 +92,7 @@ private:
 
   QLabel* FPath = nullptr;
   TAggregationPipelineMONGODBForm* FDesigner = nullptr;
+  QWidget* FParameterPane = nullptr;
   QPushButton* FApply = nullptr;
   QPushButton* FCancel = nullptr;
   bool FEditing = false;

@@ -51,3 +51,10 @@ bool TChartsDesignerHost::SelectAnotherConnection(QWidget*, TDeverirHandle, TDev
 }
 
 QWidget* TChartsDesignerHost::CreateChartPresentation(QWidget*, const TChartDashboardPresentation&) { return nullptr; }
+
+TDVDashboardObjectListSortBy TChartsDesignerHost::DashboardObjectListSortBy() const
+{
+  return dvDashboardObjectListSortByZOrder;
+}
+
+void TChartsDesignerHost::SetDashboardObjectListSortBy(TDVDashboardObjectListSortBy) {}

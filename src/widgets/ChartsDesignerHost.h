@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "dv.h"
 
 #include <QList>
 #include <QObject>
@@ -143,6 +144,10 @@ public:
   // prepared and not shown yet; the core library begins the presentation on the chart. Nil when
   // the window presents nothing.
   virtual QWidget* CreateChartPresentation(QWidget* owner, const TChartDashboardPresentation& presentation);
+  // The order a new dashboard designer's object list starts in, and the user's choice of another
+  // order, which the window is told of (it keeps its own order for the tabs it opens later).
+  virtual TDVDashboardObjectListSortBy DashboardObjectListSortBy() const;
+  virtual void SetDashboardObjectListSortBy(TDVDashboardObjectListSortBy sortBy);
 
 private:
   bool FIsFlattenTree = true;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -506,6 +507,100 @@ void TTreeViewMemo::keyPressEvent(QKeyEvent* event)
   QPlainTextEdit::keyPressEvent(event);
 }
 
+// ---- The in-place editor ----
+
+TTreeViewEditor::TTreeViewEditor(QWidget* parent)
+  : QWidget(parent), FMemo(new TTreeViewMemo(this)), FExternalEditButtonPanel(new QWidget(this)),
+    FExternalEditButton(new QToolButton(FExternalEditButtonPanel))
+{
+  setObjectName(u"TreeViewEditorPanel"_s);
+  FMemo->setObjectName(u"TreeViewEditor"_s);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(FMemo, 1);
+  layout->addWidget(FExternalEditButtonPanel);
+  FExternalEditButtonPanel->setObjectName(u"ExternalEditButtonPanel"_s);
+  FExternalEditButtonPanel->hide();
+  FExternalEditButton->setObjectName(u"ExternalEditButton"_s);
+  FExternalEditButton->setText(u"..."_s);
+  FExternalEditButton->setFocusPolicy(Qt::NoFocus);
+  connect(FMemo, &QPlainTextEdit::textChanged, this, [this] { MemoChange(); });
+  connect(FExternalEditButton, &QToolButton::clicked, this, [this] { ExternalEditButtonClick(); });
+  FMemo->installEventFilter(this);
+  FMemo->viewport()->installEventFilter(this);
+}
+
+void TTreeViewEditor::PrepareShow(const QString& text, const QFont& font, bool supportExternalEdit)
+{
+  FMemo->setFont(font);
+  FMemo->SetText(text);
+  FRecoveryText = text;
+  Modified = false;
+  FExternalEditButtonPanel->setVisible(supportExternalEdit);
+  if (supportExternalEdit) {
+    FExternalEditButtonPanel->setFixedWidth(ScaleValue(this, ExternalEditRoom));
+    FExternalEditButton->setGeometry(ScaleValue(this, 5), ScaleValue(this, 2), ScaleValue(this, ButtonSize),
+                                     ScaleValue(this, ButtonSize));
+  }
+}
+
+void TTreeViewEditor::MemoChange()
+{
+  Modified = true;
+  if (OnEditorChange)
+    OnEditorChange(this);
+}
+
+bool TTreeViewEditor::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::MouseButtonDblClick && ExternalEditShown()) {
+    ExternalEditButtonClick();
+    return true;
+  }
+  if (watched != FMemo || event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape) {
+    FMemo->SetText(FRecoveryText);
+    Modified = false;
+    if (OnEditorChange)
+      OnEditorChange(this);
+  }
+  return OnEditorKeyDown && OnEditorKeyDown(this, key);
+}
+
+TExEditorForm* TTreeViewEditor::PopOut() const { return FPopOut; }
+
+TExEditorForm* TTreeViewEditor::ExternalEditButtonClick()
+{
+  if (!ExternalEditShown())
+    return nullptr;
+  auto* editor = new TExEditorForm(this);
+  editor->setObjectName(u"TreeViewDateTimePicker"_s);
+  editor->SetExEditorType(TExEditorType::eeDateTime);
+  editor->UpdateProcedure = [this](TExEditorForm* picker) {
+    // The picked day and time of day, then the fraction read as whole digits, always written.
+    FMemo->setPlainText(picker->MonthCalendar()->selectedDate().toString(u"yyyy-MM-dd"_s) + u' ' +
+                        picker->DateTimePicker()->time().toString(u"hh:mm:ss"_s) + u'.' +
+                        QString::number(picker->TimeParts().FractionalSeconds.toInt()).rightJustified(3, u'0'));
+  };
+  // The typed date and time, or today and now for a text that is none.
+  TDateTime date = 0;
+  TDateTime time = 0;
+  QString fraction;
+  ParseDateTimeParts(FMemo->Text(), date, time, fraction);
+  const QDateTime day = DateTimeToQDateTime(date, Qt::UTC);
+  editor->MonthCalendar()->setSelectedDate(day.date());
+  editor->DateTimePicker()->setTime(QTime::fromMSecsSinceStartOfDay(int(std::llround(time * MSecsPerDay))));
+  editor->TimeParts().FractionalSeconds = fraction;
+  editor->TimeParts().FSPrecision = fraction.isEmpty() ? 0 : 3;
+  FPopOut = editor;
+  const QPoint corner = FExternalEditButton->mapToGlobal(QPoint(0, FExternalEditButton->height()));
+  editor->Popup(corner.x(), corner.y());
+  return editor;
+}
+
 // ---- The list ----
 
 TTreeViewVirtualNestedList::TTreeViewVirtualNestedList(QWidget* parent) : TVirtualNestedList(parent)
@@ -515,18 +610,11 @@ TTreeViewVirtualNestedList::TTreeViewVirtualNestedList(QWidget* parent) : TVirtu
   const QFont& dataFont = DeverirOptions.GridFont;
   if (dataFont.pointSizeF() > 0 || dataFont.pixelSize() > 0)
     setFont(*ObtainScaledFont(this, &dataFont));
-  FEditor = new TTreeViewMemo(viewport());
-  FEditor->setObjectName(u"TreeViewEditor"_s);
+  FEditor = new TTreeViewEditor(viewport());
   FEditor->hide();
-  FEditor->installEventFilter(this);
-  FEditor->viewport()->installEventFilter(this);
-  connect(FEditor, &QPlainTextEdit::textChanged, this, &TTreeViewVirtualNestedList::EditorTextChanged);
-  FExternalEditButton = new QToolButton(viewport());
-  FExternalEditButton->setObjectName(u"ExternalEditButton"_s);
-  FExternalEditButton->setText(u"..."_s);
-  FExternalEditButton->setFocusPolicy(Qt::NoFocus);
-  FExternalEditButton->hide();
-  connect(FExternalEditButton, &QToolButton::clicked, this, [this] { ShowExternalEditor(); });
+  FEditor->Memo()->installEventFilter(this);
+  FEditor->OnEditorChange = [this](TTreeViewEditor*) { EditorTextChanged(); };
+  FEditor->OnEditorKeyDown = [this](TTreeViewEditor*, QKeyEvent* key) { return EditorKeyDown(key); };
   FEditColor = ColorRefToQColor(DeverirOptions.GridEditColor);
   ApplyTheme();
   SetRootNode(std::make_unique<TTreeViewVirtualNestedListDataNode>());
@@ -639,7 +727,7 @@ int TTreeViewVirtualNestedList::ChildCount(const TTreeViewVirtualNestedListDataN
 void TTreeViewVirtualNestedList::LoadListData()
 {
   EndEdit();
-  FEditorModified = false;
+  FEditor->Modified = false;
   const int current = MouseDownRowIndex();
   auto root = std::make_unique<TTreeViewVirtualNestedListDataNode>();
   root->NodeHandle = DatasetTree;
@@ -722,7 +810,7 @@ bool TTreeViewVirtualNestedList::SaveListData()
   // Without a host to write the tree nothing is saved, and the list stays changed.
   if (TreeViewOnSave && TreeViewOnSave(DatasetRowIndex, errorNode)) {
     NestedListChanged = false;
-    FEditorModified = false;
+    FEditor->Modified = false;
     return true;
   }
   // Show the failing node: its ancestors open, its value in the editor.
@@ -891,8 +979,6 @@ void TTreeViewVirtualNestedList::BeginEdit(TTreeViewVirtualNestedListRowInfo* ro
     return;
   FEditingRowInfo = rowInfo;
   FEditingPosition = position;
-  FEditorModified = false;
-  FRecoveryText = position == tpKey ? rowInfo->Node()->Key() : rowInfo->Node()->Value();
   FRecoveryKeyModified = rowInfo->Node()->KeyModified;
   FRecoveryValueModified = rowInfo->Node()->ValueModified;
   // The line loses its "Show in Text View" room while its value is edited.
@@ -902,37 +988,28 @@ void TTreeViewVirtualNestedList::BeginEdit(TTreeViewVirtualNestedListRowInfo* ro
   MakeCurrentRow(rowInfo);
   QFont plain = font();
   plain.setBold(false);
-  FEditor->setFont(plain);
-  FEditor->SetText(FRecoveryText);
-  FEditor->selectAll();
+  FEditor->PrepareShow(position == tpKey ? rowInfo->Node()->Key() : rowInfo->Node()->Value(), plain,
+                       position == tpValue && rowInfo->SupportExternalEdit());
+  FEditor->Memo()->selectAll();
   PlaceEditor();
   FEditor->show();
-  FEditor->setFocus();
+  FEditor->Memo()->setFocus();
 }
 
 void TTreeViewVirtualNestedList::PlaceEditor()
 {
   const TVirtualNestedListRow* row = FEditingRowInfo ? ObtainDisplayRow(FEditingRowInfo) : nullptr;
-  const bool external = row && FEditingPosition == tpValue && FEditingRowInfo->SupportExternalEdit();
-  FExternalEditButton->setVisible(external);
   if (!row) {
     FEditor->hide();
     return;
   }
   const bool key = FEditingPosition == tpKey;
   const int left = key ? FEditingRowInfo->KeyLeft : FEditingRowInfo->ValueLeft;
-  const int room = external ? ScaleValue(this, ExternalEditRoom) : 0;
+  // A value's editor, its "..." button included, ends where the type column begins.
   const int width = key ? std::max(FEditingRowInfo->KeyWidth, ScaleValue(this, 120))
-                        : std::max(viewport()->width() - left - ScaleValue(this, TypeRoom), ScaleValue(this, 80)) - room;
-  const int height = FEditingRowInfo->LineHeight;
-  FEditor->setGeometry(row->x() + left, row->y(), width, height);
+                        : std::max(viewport()->width() - left - ScaleValue(this, TypeRoom), ScaleValue(this, 80));
+  FEditor->setGeometry(row->x() + left, row->y(), width, FEditingRowInfo->LineHeight);
   FEditor->raise();
-  if (external) {
-    const int size = std::min(ScaleValue(this, ButtonSize), height);
-    FExternalEditButton->setGeometry(FEditor->geometry().right() + ScaleValue(this, 5), row->y() + (height - size) / 2,
-                                     size, size);
-    FExternalEditButton->raise();
-  }
 }
 
 void TTreeViewVirtualNestedList::AfterDisplayRowsUpdated()
@@ -950,43 +1027,16 @@ TExEditorForm* TTreeViewVirtualNestedList::ShowExternalEditor()
 {
   if (!FEditingRowInfo || FEditingPosition != tpValue || !FEditingRowInfo->SupportExternalEdit())
     return nullptr;
-  auto* editor = new TExEditorForm(this);
-  editor->setObjectName(u"TreeViewDateTimePicker"_s);
-  editor->SetExEditorType(TExEditorType::eeDateTime);
-  // The typed date and time, or today and now for a text that is none.
-  TDateTime date = 0;
-  TDateTime time = 0;
-  QString fraction;
-  ParseDateTimeParts(FEditor->Text(), date, time, fraction);
-  const QDateTime day = DateTimeToQDateTime(date, Qt::UTC);
-  editor->MonthCalendar()->setSelectedDate(day.date());
-  editor->DateTimePicker()->setTime(QTime::fromMSecsSinceStartOfDay(int(std::llround(time * MSecsPerDay))));
-  editor->TimeParts().FractionalSeconds = fraction;
-  editor->TimeParts().FSPrecision = fraction.isEmpty() ? 0 : 3;
-  const QPointer<TTreeViewMemo> target(FEditor);
-  editor->UpdateProcedure = [this, target](TExEditorForm* picker) {
-    if (!target || !FEditingRowInfo)
-      return;
-    // The picked day and time of day, then the fraction read as whole digits, always written.
-    const QString text = picker->MonthCalendar()->selectedDate().toString(u"yyyy-MM-dd"_s) + u' ' +
-                         picker->DateTimePicker()->time().toString(u"hh:mm:ss"_s) + u'.' +
-                         QString::number(picker->TimeParts().FractionalSeconds.toInt()).rightJustified(3, u'0');
-    target->SetText(text);
-    EditorTextChanged();
-  };
-  FExternalEditor = editor;
-  const QPoint corner = FExternalEditButton->mapToGlobal(QPoint(0, FExternalEditButton->height()));
-  editor->Popup(corner.x(), corner.y());
-  return editor;
+  return FEditor->ExternalEditButtonClick();
 }
 
 void TTreeViewVirtualNestedList::EditorTextChanged()
 {
+  // Escape's putting the first text back is no edit: the key's own handling restores the node.
   TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo ? FEditingRowInfo->Node() : nullptr;
-  if (!node)
+  if (!node || !FEditor->Modified)
     return;
-  const QString text = FEditor->Text();
-  FEditorModified = true;
+  const QString text = FEditor->Memo()->Text();
   if (FEditingPosition == tpKey) {
     node->SetKey(text);
     node->KeyModified = true;
@@ -1007,14 +1057,12 @@ void TTreeViewVirtualNestedList::EditorEscape()
 {
   // The text the edit started with and the marks the node had, in the node and the engine.
   TTreeViewVirtualNestedListDataNode* node = FEditingRowInfo->Node();
-  FEditor->SetText(FRecoveryText);
   if (FEditingPosition == tpKey)
-    node->SetKey(FRecoveryText);
+    node->SetKey(FEditor->RecoveryText());
   else
-    node->SetValue(FRecoveryText);
+    node->SetValue(FEditor->RecoveryText());
   node->KeyModified = FRecoveryKeyModified;
   node->ValueModified = FRecoveryValueModified;
-  FEditorModified = false;
   RecalculateRowsFrom(FEditingRowInfo);
   UpdateRowDisplay(FEditingRowInfo);
   EndEdit();
@@ -1028,20 +1076,19 @@ void TTreeViewVirtualNestedList::EndEdit()
   const TTreeViewRowPosition position = FEditingPosition;
   FEditingRowInfo = nullptr;
   FEditingPosition = tpNone;
-  if (FExternalEditor)
-    FExternalEditor->close();
-  const bool hadFocus = FEditor->hasFocus();
+  if (TExEditorForm* popOut = FEditor->PopOut())
+    popOut->close();
+  const bool hadFocus = FEditor->Memo()->hasFocus();
   FEditor->hide();
-  FExternalEditButton->hide();
   if (hadFocus)
     setFocus();
   // A line whose node was just deleted is left alone.
   if (TTreeViewVirtualNestedListDataNode* node = row->MarkDeleted ? nullptr : row->Node()) {
     const QString& text = position == tpKey ? node->Key() : node->Value();
-    if (FEditorModified && FFoundRowInfo == row && FFoundPosition == position &&
+    if (FEditor->Modified && FFoundRowInfo == row && FFoundPosition == position &&
         !TextContains(text, FTextToFind, FMatchCase))
       SetCurrentMatch(nullptr, tpNone);
-    if (FEditorModified)
+    if (FEditor->Modified)
       ForgetReplacedPosition(node, position);
     FLastEditRowInfo = row;
     FLastEditPosition = position;
@@ -2061,46 +2108,44 @@ void TTreeViewVirtualNestedList::keyPressEvent(QKeyEvent* event)
 
 bool TTreeViewVirtualNestedList::eventFilter(QObject* watched, QEvent* event)
 {
-  if (!FEditingRowInfo || (watched != FEditor && watched != FEditor->viewport()))
-    return TVirtualNestedList::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusOut) {
+  if (FEditingRowInfo && watched == FEditor->Memo() && event->type() == QEvent::FocusOut) {
     // The pop-out and the "..." button keep the edit open.
-    const QWidget* focus = QApplication::focusWidget();
-    if (!FExternalEditor && focus != FExternalEditButton)
+    if (!FEditor->PopOut() && QApplication::focusWidget() != FEditor->ExternalEditButton())
       EndEdit();
-  } else if (event->type() == QEvent::MouseButtonDblClick && FEditingPosition == tpValue &&
-             FEditingRowInfo->SupportExternalEdit()) {
-    ShowExternalEditor();
-    return true;
-  } else if (event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const bool shift = key->modifiers() & Qt::ShiftModifier;
-    switch (key->key()) {
-    case Qt::Key_Escape:
-      EditorEscape();
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
-      EndEdit();
-      return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      TabWalk(key->key() == Qt::Key_Tab && !shift);
-      return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-      // Inside a text of several lines the caret moves first; without a line to move to, the
-      // edit goes on.
-      if (shift || !(FEditor->WholeTextSelected() ||
-                     (key->key() == Qt::Key_Up ? FEditor->CaretOnFirstLine() : FEditor->CaretOnLastLine())))
-        return false;
-      MoveEdit(key->key() == Qt::Key_Down);
-      return true;
-    default:
-      break;
-    }
   }
   return TVirtualNestedList::eventFilter(watched, event);
+}
+
+bool TTreeViewVirtualNestedList::EditorKeyDown(QKeyEvent* key)
+{
+  if (!FEditingRowInfo)
+    return false;
+  TTreeViewMemo* memo = FEditor->Memo();
+  const bool shift = key->modifiers() & Qt::ShiftModifier;
+  switch (key->key()) {
+  case Qt::Key_Escape:
+    EditorEscape();
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+      return false;
+    EndEdit();
+    return true;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    TabWalk(key->key() == Qt::Key_Tab && !shift);
+    return true;
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+    // Inside a text of several lines the caret moves first; without a line to move to, the
+    // edit goes on.
+    if (shift || !(memo->WholeTextSelected() ||
+                   (key->key() == Qt::Key_Up ? memo->CaretOnFirstLine() : memo->CaretOnLastLine())))
+      return false;
+    MoveEdit(key->key() == Qt::Key_Down);
+    return true;
+  default:
+    return false;
+  }
 }

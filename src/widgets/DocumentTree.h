@@ -44,6 +44,47 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The panel the list places over the key or value being edited: the memo, and for a date and
+// time value a "..." button at its right that opens the date-time pop-out (a double click on the
+// memo does too). It keeps the text it was opened with, which Escape puts back, and reports every
+// change of the text and every key to the list.
+class TTreeViewEditor : public QWidget {
+public:
+  explicit TTreeViewEditor(QWidget* parent);
+  // Loads the text (not a change of it), the font and whether the "..." button shows.
+  void PrepareShow(const QString& text, const QFont& font, bool supportExternalEdit);
+  TTreeViewMemo* Memo() const { return FMemo; }
+  QToolButton* ExternalEditButton() const { return FExternalEditButton; }
+  bool ExternalEditShown() const { return !FExternalEditButtonPanel->isHidden(); }
+  // The text changed since PrepareShow.
+  bool Modified = false;
+  QString RecoveryText() const { return FRecoveryText; }
+  // The selected part of the text; empty without a selection.
+  QString HighlightedText() const { return FMemo->HighlightedText(); }
+  // Opens the date-time pop-out below the "..." button, filled from the text (today and now for
+  // a text that is no date); its OK writes the picked date and time as typed text would.
+  TExEditorForm* ExternalEditButtonClick();
+  // The open pop-out; nil once it has closed.
+  TExEditorForm* PopOut() const;
+
+  // After every change of the text, and after Escape has put the first text back.
+  std::function<void(TTreeViewEditor*)> OnEditorChange;
+  // Every key the memo receives, Escape included; true when the list has taken it.
+  std::function<bool(TTreeViewEditor*, QKeyEvent*)> OnEditorKeyDown;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void MemoChange();
+
+  TTreeViewMemo* FMemo;
+  QWidget* FExternalEditButtonPanel;
+  QToolButton* FExternalEditButton;
+  QString FRecoveryText;
+  QPointer<TExEditorForm> FPopOut;
+};
+
 class TTreeViewVirtualNestedListDataNode : public TVirtualNestedListDataNode {
 public:
   TDeverirHandle NodeHandle = 0;
@@ -171,16 +212,17 @@ public:
   // In-place editing of a key or a value; every keystroke is written through.
   void BeginEdit(TTreeViewVirtualNestedListRowInfo* rowInfo, TTreeViewRowPosition position);
   void EndEdit();
-  TTreeViewMemo* Editor() const { return FEditor; }
+  TTreeViewMemo* Editor() const { return FEditor->Memo(); }
+  TTreeViewEditor* EditorPanel() const { return FEditor; }
   // The "..." button beside a date and time value being edited.
-  QToolButton* ExternalEditButton() const { return FExternalEditButton; }
+  QToolButton* ExternalEditButton() const { return FEditor->ExternalEditButton(); }
   // Opens the date-time pop-out for the value being edited; its OK writes the picked date and
   // time as typed text would. Nil when no date and time value is being edited.
   TExEditorForm* ShowExternalEditor();
   TTreeViewVirtualNestedListRowInfo* EditingRowInfo() const { return FEditingRowInfo; }
   TTreeViewRowPosition EditingPosition() const { return FEditingPosition; }
   // The editor's text changed since it opened (also while it is still open).
-  bool IsEditorModified() const { return FEditorModified; }
+  bool IsEditorModified() const { return FEditor->Modified; }
   // The text selected in the open editor; empty when none.
   QString HighlightedText() const;
 
@@ -308,6 +350,8 @@ private:
   void ForgetRemovedPlaces();
   void EditorTextChanged();
   void EditorEscape();
+  // The list's keys of an edit: Escape, Enter, Tab and the arrows that leave the text.
+  bool EditorKeyDown(QKeyEvent* key);
   // The next line up or down whose key (or value) can be edited takes the edit.
   void MoveEdit(bool down);
   void PlaceEditor();
@@ -336,13 +380,9 @@ private:
   QStringList FExpandedNodePaths;
   // The same paths, for lookups.
   QSet<QString> FExpandedPathSet;
-  TTreeViewMemo* FEditor = nullptr;
-  QToolButton* FExternalEditButton = nullptr;
-  QPointer<TExEditorForm> FExternalEditor;
-  QString FRecoveryText;
+  TTreeViewEditor* FEditor = nullptr;
   bool FRecoveryKeyModified = false;
   bool FRecoveryValueModified = false;
-  bool FEditorModified = false;
   TTreeViewVirtualNestedListRowInfo* FEditingRowInfo = nullptr;
   TTreeViewRowPosition FEditingPosition = tpNone;
   // Where Tab goes on from when no edit runs.

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 class TPlainQueryTextEditor final : public TQueryTextEditor {
@@ -56,6 +58,22 @@ public:
     cursor = FEdit->textCursor();
     cursor.setPosition(start + int(placeholders.first().first));
     cursor.setPosition(start + int(placeholders.first().first + placeholders.first().second), QTextCursor::KeepAnchor);
+    FEdit->setTextCursor(cursor);
+  }
+  // The plain box marks nothing: the first placeholder is selected, or the caret placed.
+  void LoadWithPlaceholders(const QString& text, qsizetype caret,
+                            const QList<std::pair<qsizetype, qsizetype>>& placeholders) override
+  {
+    SetText(text);
+    QTextCursor cursor = FEdit->textCursor();
+    const int length = int(text.size());
+    if (placeholders.isEmpty())
+      cursor.setPosition(std::clamp(int(caret), 0, length));
+    else {
+      cursor.setPosition(std::clamp(int(placeholders.first().first), 0, length));
+      cursor.setPosition(std::clamp(int(placeholders.first().first + placeholders.first().second), 0, length),
+                         QTextCursor::KeepAnchor);
+    }
     FEdit->setTextCursor(cursor);
   }
   void SetPlaceholderText(const QString& text) override { FEdit->setPlaceholderText(text); }

@@ -82,6 +82,10 @@ public:
     (void)placeholders;
     InsertAtCaret(text);
   }
+  // Replaces the text like SetText, puts the caret at a character position and marks the
+  // placeholders (character offsets and lengths into text); with any, the first is selected.
+  virtual void LoadWithPlaceholders(const QString& text, qsizetype caret,
+                                    const QList<std::pair<qsizetype, qsizetype>>& placeholders) = 0;
   // Replaces one of the completion's lists; the plain editor completes nothing.
   virtual void SetCompletionWords(TQueryCompletionList list, const QList<TQueryCompletionWord>& words)
   {

@@ -1007,6 +1007,30 @@ void TChartsDashboardDesignForm::CreateViewSettingActions()
     connect(action, &QAction::triggered, this, [this, name](bool checked) { SetViewSetting(name, checked); });
     FViewSettingActions.append(action);
   }
+  // By TDVDashboardObjectListSortBy; no menu offers them either.
+  const QString sortCaptions[] = {Translate(u"Sort by Z-Order"_s), Translate(u"Sort by Name"_s),
+                                  Translate(u"Sort by Type"_s)};
+  for (int sortBy = dvDashboardObjectListSortByZOrder; sortBy <= dvDashboardObjectListSortByType; ++sortBy) {
+    auto* action = new QAction(sortCaptions[sortBy], this);
+    action->setCheckable(true);
+    action->setVisible(false);
+    connect(action, &QAction::triggered, this,
+            [this, sortBy] { SetObjectListSortBy(TDVDashboardObjectListSortBy(sortBy)); });
+    FSortByActions.append(action);
+  }
+  UpdateObjectListSortBy(dvDashboardObjectListSortByZOrder);
+}
+
+void TChartsDashboardDesignForm::UpdateObjectListSortBy(TDVDashboardObjectListSortBy sortBy)
+{
+  for (qsizetype index = 0; index < FSortByActions.size(); ++index)
+    FSortByActions[index]->setChecked(index == sortBy);
+}
+
+void TChartsDashboardDesignForm::SetObjectListSortBy(TDVDashboardObjectListSortBy sortBy)
+{
+  UpdateObjectListSortBy(sortBy);
+  FHost->SetDashboardObjectListSortBy(sortBy);
 }
 
 void TChartsDashboardDesignForm::ApplyViewSettings()

@@ -200,6 +200,11 @@ public:
   // The hidden command of a setting, checked as the setting is.
   QAction* ViewSettingAction(const QString& name) const;
   static const QStringList& ViewSettingNames();
+  // The object list's order: the check of its three hidden commands (exactly one checked), and
+  // the user's choice of one, which goes to the host.
+  void UpdateObjectListSortBy(TDVDashboardObjectListSortBy sortBy);
+  void SetObjectListSortBy(TDVDashboardObjectListSortBy sortBy);
+  QAction* ObjectListSortAction(TDVDashboardObjectListSortBy sortBy) const { return FSortByActions.value(sortBy); }
 
   // The core library's request for the user's attention about this dashboard (the workspace
   // window calls them): an error bar below the page with one button per response action.
@@ -245,6 +250,7 @@ public:
   QAction* acShowRightPanel = nullptr;
   QList<QAction*> FViewActions; // made on the first ask
   QList<QAction*> FViewSettingActions; // in ViewSettingNames() order, never shown
+  QList<QAction*> FSortByActions; // by TDVDashboardObjectListSortBy, never shown
 
   void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);

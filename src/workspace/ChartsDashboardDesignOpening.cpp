@@ -68,6 +68,7 @@ TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, 
   // The tab is captioned as the designer is: "Preparing - " while it prepares, and the
   // dashboard's name after a rename.
   QObject::connect(form, &QWidget::windowTitleChanged, tab, &QWidget::setWindowTitle);
+  form->UpdateObjectListSortBy(host.DashboardObjectListSortBy());
   form->PrepareShow(workspace, workspaceDesignFormHandle, dashboard);
   tab->SetContent(form);
   return form;

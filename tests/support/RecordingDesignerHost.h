@@ -50,6 +50,8 @@ public:
     return true;
   }
 
+  void SetDashboardObjectListSortBy(TDVDashboardObjectListSortBy sortBy) override { FSortChoices.append(sortBy); }
+
   struct TEditedSource {
     TDeverirHandle DataSource = 0;
     TDeverirHandle Server = 0;
@@ -65,4 +67,5 @@ public:
   QList<TDeverirHandle> FClosed;
   QList<QString> FOpenedFolders;
   bool FCanOpenFolders = true;
+  QList<TDVDashboardObjectListSortBy> FSortChoices;
 };

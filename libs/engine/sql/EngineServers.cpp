@@ -130,6 +130,13 @@ TPropertyDefs ServerProperties(TServerKind kind)
   case TServerKind::Sqlite:
     defs.insert({{40, {Int32}}});
     break;
+  case TServerKind::Snowflake:
+    // Organization, account and account locator; the warehouse and role in use.
+    defs.insert({{43, {Text}}, {44, {Text}}, {45, {Text}}, {46, {Text}}, {47, {Text}}});
+    break;
+  case TServerKind::Dameng:
+    defs.insert({{43, {Int32}}, {44, {Int32}}, {45, {Bool}}}); // database state, role, archive mode
+    break;
   default:
     break;
   }

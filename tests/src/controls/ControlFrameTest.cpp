@@ -1047,7 +1047,7 @@ TEST_F(ControlFrame, ATitleLabelIsSetInElevenPointsInTheTitleColourAndKeepsItsSi
 }
 
 // A warning and an error label read as any label, in the label's own colour in either theme,
-// where a hint takes its own quieter colour.
+// where a hint takes its own quieter grey of each theme.
 TEST_F(ControlFrame, WarningAndErrorLabelsAreDrawnInTheLabelsOwnColourAndAHintInItsOwn)
 {
   using namespace Engine;
@@ -1084,6 +1084,8 @@ TEST_F(ControlFrame, WarningAndErrorLabelsAreDrawnInTheLabelsOwnColourAndAHintIn
         const QRect place(label->mapTo(&own.Frame, QPoint(0, 0)), label->size());
         const QRect area = DeviceArea(shot, place);
         EXPECT_EQ(DrawnIn(shot, area, label->palette().color(QPalette::WindowText)), cases[i].OwnColour);
+        if (!cases[i].OwnColour)
+          EXPECT_TRUE(DrawnIn(shot, area, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x60, 0x60, 0x60)));
         EXPECT_FALSE(DrawnIn(shot, area, ThemeQColor(TThemeColor::ControlErrorText, dark ? themeDark : themeWindows)));
         EXPECT_GE(AreaContrast(shot, place), cases[i].OwnColour ? TextContrastMinimum : MarkContrastMinimum);
       }

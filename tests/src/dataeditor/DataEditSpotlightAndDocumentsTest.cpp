@@ -16,6 +16,13 @@
 #include "support/ThemePictures.h"
 
 #include "query/EngineCollectionDatasets.h"
+#include "sql/EngineMongoDbObjects.h"
+#include "store/EngineMiscLists.h"
+#include "store/EngineObjectStore.h"
+
+#include "model/CMDbObjectTypeRows.h"
+#include "model/CMRange.h"
+#include "model/CMTable_MONGODB.h"
 
 #include <QScopeGuard>
 #include <QDir>
@@ -222,6 +229,11 @@ protected:
     });
   }
   bool Closed() { return ProcessEventsUntil([this] { return !FFrame->ManipulateDocumentForm(); }, GenerousMs); }
+  // The dialog's plain box, where no host gives its own editor.
+  static QPlainTextEdit* Box(TManipulateDocumentMONGODBForm* form)
+  {
+    return qobject_cast<QPlainTextEdit*>(form->Editor()->Widget());
+  }
 
   TDeverirHandle FRoot = 0;
   QString FCollection;
@@ -638,10 +650,10 @@ TEST_F(DataEditDocumentsTest, EditDocumentShowsTheRowsJsonAndUpdateWritesTheColl
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), u"Edit Document"_s);
   EXPECT_EQ(form->SaveButton()->text(), u"Update"_s);
-  EXPECT_TRUE(form->Editor()->toPlainText().contains(u"\"Bo\""_s));
-  EXPECT_EQ(form->Editor()->textCursor().position(), 7);
+  EXPECT_TRUE(form->Editor()->Text().contains(u"\"Bo\""_s));
+  EXPECT_EQ(Box(form)->textCursor().position(), 7);
   EXPECT_FALSE(form->QuitConfirm);
-  form->Editor()->setPlainText(u"{\"_id\": 2, \"customer\": \"Bea\", \"lines\": []}"_s);
+  Box(form)->setPlainText(u"{\"_id\": 2, \"customer\": \"Bea\", \"lines\": []}"_s);
   EXPECT_TRUE(form->QuitConfirm);
   form->SaveButton()->click();
   ASSERT_TRUE(Closed());
@@ -660,13 +672,13 @@ TEST_F(DataEditDocumentsTest, AddDocumentRefusesAnEmptyOrInvalidTextAndAddsAVali
   AnswerNextBox(&TWDialogForm::btOK, message);
   form->ValidateButton()->click();
   EXPECT_EQ(message, u"Document cannot be empty."_s);
-  form->Editor()->setPlainText(u"{\"customer\": }"_s);
+  Box(form)->setPlainText(u"{\"customer\": }"_s);
   message.clear();
   AnswerNextBox(&TWDialogForm::btOK, message);
   form->SaveButton()->click();
   EXPECT_FALSE(message.isEmpty());
   EXPECT_EQ(Data()->RecordCount(), 2);
-  form->Editor()->setPlainText(u"{\"_id\": 3, \"customer\": \"Cy\"}"_s);
+  Box(form)->setPlainText(u"{\"_id\": 3, \"customer\": \"Cy\"}"_s);
   message.clear();
   AnswerNextBox(&TWDialogForm::btOK, message);
   form->ValidateButton()->click();
@@ -688,9 +700,9 @@ TEST_F(DataEditDocumentsTest, AddDocumentTakesTheShellsSyntax)
   TManipulateDocumentMONGODBForm* form = OpenDialog(false);
   ASSERT_NE(form, nullptr);
   // In the editor font of the options.
-  EXPECT_EQ(form->Editor()->font().family(), u"Monospace"_s);
-  EXPECT_EQ(form->Editor()->font().pointSize(), 13);
-  form->Editor()->setPlainText(uR"({_id: ObjectId("65a1b2c3d4e5f60718293a4b"), customer: 'Cy', when: ISODate("2024-05-01T00:00:00Z")})"_s);
+  EXPECT_EQ(Box(form)->font().family(), u"Monospace"_s);
+  EXPECT_EQ(Box(form)->font().pointSize(), 13);
+  Box(form)->setPlainText(uR"({_id: ObjectId("65a1b2c3d4e5f60718293a4b"), customer: 'Cy', when: ISODate("2024-05-01T00:00:00Z")})"_s);
   QString message;
   AnswerNextBox(&TWDialogForm::btOK, message);
   form->ValidateButton()->click();
@@ -715,7 +727,7 @@ TEST_F(DataEditDocumentsTest, ClosingWithChangedTextAsksAndCancelKeepsTheDialog)
 
   form = OpenDialog(true);
   ASSERT_NE(form, nullptr);
-  form->Editor()->appendPlainText(u" "_s);
+  Box(form)->appendPlainText(u" "_s);
   QString message;
   AnswerNextBox(&TWDialogForm::btCancel, message);
   form->CancelButton()->click();
@@ -737,7 +749,7 @@ TEST_F(DataEditDocumentsTest, AnElementIsEditedIntoItsDocumentWithoutASaveOfItsO
   TManipulateDocumentMONGODBForm* form = OpenDialog(true);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), u"Edit Element"_s);
-  form->Editor()->setPlainText(u"{\"sku\": \"D4\"}"_s);
+  Box(form)->setPlainText(u"{\"sku\": \"D4\"}"_s);
   form->SaveButton()->click();
   ASSERT_TRUE(Closed());
   EXPECT_EQ(Data()->StringData(0, 1), u"D4"_s);
@@ -755,7 +767,7 @@ TEST_F(DataEditDocumentsTest, AFailedSaveKeepsTheDialogAndTakesTheNewDocumentOut
 {
   TManipulateDocumentMONGODBForm* form = OpenDialog(false);
   ASSERT_NE(form, nullptr);
-  form->Editor()->setPlainText(u"{\"customer\": \"Cy\"}"_s);
+  Box(form)->setPlainText(u"{\"customer\": \"Cy\"}"_s);
   // A folder in the file's place: the save cannot replace it.
   ASSERT_TRUE(QFile::remove(FCollection));
   ASSERT_TRUE(QDir().mkdir(FCollection));
@@ -767,7 +779,7 @@ TEST_F(DataEditDocumentsTest, AFailedSaveKeepsTheDialogAndTakesTheNewDocumentOut
   EXPECT_TRUE(message.startsWith(u"orders.json: "_s)) << message.toStdString();
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(form->SaveButton()->isEnabled());
-  EXPECT_EQ(form->Editor()->toPlainText(), u"{\"customer\": \"Cy\"}"_s);
+  EXPECT_EQ(form->Editor()->Text(), u"{\"customer\": \"Cy\"}"_s);
   EXPECT_EQ(Data()->RecordCount(), 2);
   EXPECT_EQ(Engine::CollectionPendingCount(FRoot, Engine::TRowStatus::Inserted), 0);
   form->QuitConfirm = false;
@@ -785,7 +797,7 @@ TEST_F(DataEditDocumentsTest, ATextElementShowsAsJsonAndUpdatesUnchanged)
   StandOn(1, u"tags"_s);
   TManipulateDocumentMONGODBForm* form = OpenDialog(true);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->Editor()->toPlainText(), u"\"blue\""_s);
+  EXPECT_EQ(form->Editor()->Text(), u"\"blue\""_s);
   form->SaveButton()->click();
   ASSERT_TRUE(Closed());
   EXPECT_EQ(Data()->StringData(0, 1), u"blue"_s);
@@ -819,7 +831,7 @@ TEST_F(DataEditDocumentsTest, PicturesOfTheBreadcrumbBarAndTheDocumentDialog)
   ASSERT_NE(form, nullptr);
   form->resize(520, 360);
   const std::array<QImage, 2> dialog = ShootInBothThemes(form, u"data-editor-documents"_s, u"document-dialog"_s);
-  QWidget* editor = form->Editor();
+  QWidget* editor = form->Editor()->Widget();
   const QRect editorArea(editor->mapTo(form, QPoint(0, 0)), editor->size());
   for (const bool dark : {false, true}) {
     const QImage& picture = dialog[dark];
@@ -836,3 +848,119 @@ TEST_F(DataEditDocumentsTest, PicturesOfTheBreadcrumbBarAndTheDocumentDialog)
 }
 
 } // namespace
+
+namespace {
+
+// The plain box, as the host's own editor: it records the language the dialog asks it for.
+class TRecordedDocumentEditor final : public TQueryTextEditor {
+public:
+  TRecordedDocumentEditor(QWidget* parent, std::optional<TCCConnType>& language)
+    : FPlain(CreatePlainQueryTextEditor(parent)), FLanguage(language)
+  {
+    FPlain->OnTextModified = [this] {
+      if (OnTextModified)
+        OnTextModified();
+    };
+  }
+  QWidget* Widget() const override { return FPlain->Widget(); }
+  QString Text() const override { return FPlain->Text(); }
+  void SetText(const QString& text) override { FPlain->SetText(text); }
+  void SetReadOnly(bool readOnly) override { FPlain->SetReadOnly(readOnly); }
+  void InsertAtCaret(const QString& text) override { FPlain->InsertAtCaret(text); }
+  void LoadWithPlaceholders(const QString& text, qsizetype caret,
+                            const QList<std::pair<qsizetype, qsizetype>>& placeholders) override
+  {
+    FPlain->LoadWithPlaceholders(text, caret, placeholders);
+  }
+  void SetPlaceholderText(const QString& text) override { FPlain->SetPlaceholderText(text); }
+  void SetScriptLanguage(TCCConnType connType) override { FLanguage = connType; }
+
+private:
+  std::unique_ptr<TQueryTextEditor> FPlain;
+  std::optional<TCCConnType>& FLanguage;
+};
+
+} // namespace
+
+// The dialog edits in the editor its host gives, set for MongoDB's scripts; typing in it is an
+// unsaved change, loading the text is not.
+TEST_F(DataEditDocumentsTest, TheDocumentIsEditedInTheHostsEditorSetForMongoDb)
+{
+  std::optional<TCCConnType> language;
+  int made = 0;
+  FFrame->CreateDocumentEditor = [&](QWidget* parent) -> std::unique_ptr<TQueryTextEditor> {
+    ++made;
+    return std::make_unique<TRecordedDocumentEditor>(parent, language);
+  };
+  StandOn(0, u"customer"_s);
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(language, ccMONGODB);
+  ASSERT_TRUE(form->isAncestorOf(form->Editor()->Widget()));
+  EXPECT_TRUE(form->Editor()->Text().contains(u"\"Ann\""_s));
+  EXPECT_FALSE(form->QuitConfirm);
+  form->Editor()->InputWidget()->setFocus();
+  QTest::keyClicks(form->Editor()->InputWidget(), u" "_s);
+  EXPECT_TRUE(form->QuitConfirm);
+  form->QuitConfirm = false;
+  form->reject();
+  ASSERT_TRUE(Closed());
+}
+
+// A new document of a collection starts from the collection's sample document with its
+// placeholders (byte ranges of its UTF-8 text) marked and the first one selected; an edited
+// document, and a new one where the collection has no sample, do not.
+TEST_F(DataEditDocumentsTest, ANewDocumentOfACollectionStartsFromItsSampleWithThePlaceholdersMarked)
+{
+  RegisterDbObjectTypeRows();
+  Engine::RegisterMongoDbCollectionType();
+  const TDeverirHandle handle =
+    Engine::CreateObject(Engine::TObjectType(Engine::MongoDbType::Collection), CCDeverir->getContext());
+  auto* collection = dynamic_cast<TCMTable_MONGODB*>(ObtainCMBase(handle, true));
+  ASSERT_NE(collection, nullptr);
+  // "städ" takes five bytes: the ranges after it count bytes, not characters.
+  const QString sample = u"{\"name\": \"städ\", \"qty\": 0, \"note\": \"\"}"_s;
+  const QByteArray bytes = sample.toUtf8();
+  const std::pair<int64_t, int64_t> ranges[] = {{bytes.indexOf("0"), 1}, {bytes.indexOf("\"\"}") + 1, 0}};
+  {
+    const TCMReadWriteAccess access(*collection);
+    for (const auto& [location, length] : ranges) {
+      TCMRange range;
+      range.setCCHandle(collection->insertNewObject(Engine::MongoDbProp::SampleDocumentPlaceholderRanges,
+                                                    TCMObjectType::Range, -1));
+      const TCMReadWriteAccess rangeAccess(range);
+      range.SetLocation(location);
+      range.SetLength(length);
+    }
+  }
+  bool served = true;
+  Engine::RegisterMiscList(Engine::TMiscListFamily::List, 212, [&](TDeverirHandle object, const void*, bool) {
+    return served && object == handle ? std::optional(Engine::TMiscItems{{sample, 0}}) : std::nullopt;
+  });
+  const auto unregister = qScopeGuard([] { Engine::UnregisterMiscList(Engine::TMiscListFamily::List, 212); });
+  FFrame->SetCMBase(collection);
+
+  TManipulateDocumentMONGODBForm* form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Editor()->Text(), sample);
+  EXPECT_EQ(Box(form)->textCursor().selectedText(), u"0"_s);
+  EXPECT_FALSE(form->QuitConfirm);
+  form->reject();
+  ASSERT_TRUE(Closed());
+
+  StandOn(1, u"customer"_s);
+  form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Editor()->Text().contains(u"\"Bo\""_s));
+  form->reject();
+  ASSERT_TRUE(Closed());
+
+  served = false;
+  form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Editor()->Text(), QString());
+  form->reject();
+  ASSERT_TRUE(Closed());
+  FFrame->SetCMBase(nullptr);
+}

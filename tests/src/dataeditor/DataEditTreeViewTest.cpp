@@ -1160,4 +1160,63 @@ TEST(DocumentTreeDateTimeTest, ADateAndTimeValueOpensThePopOut)
   EXPECT_EQ(list.ShowExternalEditor(), nullptr);
 }
 
+// The editor panel on its own: loading a text is no change; Escape after changes puts the first
+// text back, clears the change mark, reports one change and still hands the key on; Tab types
+// nothing and reaches the list; the "..." button and a double click open the date-time pop-out
+// only where the value takes one.
+TEST(DocumentTreeEditorTest, TheEditorPanelKeepsItsFirstTextAndReportsChangesAndKeys)
+{
+  QWidget host;
+  host.resize(300, 60);
+  TTreeViewEditor editor(&host);
+  int changes = 0;
+  QList<int> keys;
+  editor.OnEditorChange = [&changes](TTreeViewEditor*) { ++changes; };
+  editor.OnEditorKeyDown = [&keys](TTreeViewEditor*, QKeyEvent* key) {
+    keys.append(key->key());
+    return key->key() == Qt::Key_Tab;
+  };
+  for (const bool external : {false, true}) {
+    SCOPED_TRACE(external ? "a date and time value" : "a key");
+    changes = 0;
+    keys.clear();
+    editor.PrepareShow(u"2024-03-05 10:20:30"_s, host.font(), external);
+    editor.setGeometry(0, 0, 280, 30);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(editor.HighlightedText().isEmpty());
+    TTreeViewMemo* memo = editor.Memo();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClicks(memo, u"xy"_s);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(changes, 2);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->Text(), u"2024-03-05 10:20:30xy"_s);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_EQ(memo->Text(), u"2024-03-05 10:20:30"_s);
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(keys.mid(keys.size() - 2), (QList<int>{Qt::Key_Tab, Qt::Key_Escape}));
+    memo->selectAll();
+    EXPECT_EQ(editor.HighlightedText(), u"2024-03-05 10:20:30"_s);
+
+    EXPECT_EQ(editor.ExternalEditButton()->isVisible(), external);
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+    auto* picker = editor.findChild<TExEditorForm*>(u"TreeViewDateTimePicker"_s);
+    EXPECT_EQ(picker != nullptr, external);
+    if (picker) {
+      EXPECT_EQ(editor.PopOut(), picker);
+      EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2024, 3, 5));
+      picker->btOKClick();
+      EXPECT_EQ(memo->Text(), u"2024-03-05 10:20:30.000"_s);
+      EXPECT_TRUE(editor.Modified);
+      delete picker;
+    }
+    host.hide();
+  }
+}
+
 } // namespace

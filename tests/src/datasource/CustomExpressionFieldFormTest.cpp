@@ -590,6 +590,11 @@ public:
   void SetText(const QString& text) override { FPlain->SetText(text); }
   void SetReadOnly(bool readOnly) override { FPlain->SetReadOnly(readOnly); }
   void InsertAtCaret(const QString& text) override { FPlain->InsertAtCaret(text); }
+  void LoadWithPlaceholders(const QString& text, qsizetype caret,
+                            const QList<std::pair<qsizetype, qsizetype>>& placeholders) override
+  {
+    FPlain->LoadWithPlaceholders(text, caret, placeholders);
+  }
   void SetPlaceholderText(const QString& text) override { FPlain->SetPlaceholderText(text); }
   void SetCompletionWords(TQueryCompletionList list, const QList<TQueryCompletionWord>& words) override
   {

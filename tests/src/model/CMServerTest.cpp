@@ -1,6 +1,7 @@
 // Connections through their wrappers: what a saved SQLite connection caches of its settings, its
 // icons and type text, its label colour on every kind, the order of connections in lists, the
-// file server of a file data source and its import session, and the texts of code pages.
+// settings lines of every kind, a Dameng server's state, a Redis cluster's nodes, the file
+// server of a file data source and its import session, and the texts of code pages.
 #include "model/CMChartsFileServer.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMDbObjectTypeRows.h"
@@ -13,6 +14,7 @@
 #include "libs/engine/SavedConnections.h"
 #include "sql/EngineDbObjects.h"
 #include "store/EngineObjects.h"
+#include "store/EngineMiscLists.h"
 #include "store/EngineObjectTypes.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
@@ -322,4 +324,253 @@ TEST_F(CMServerTest, ClusterConnectionsShowTheirMemberHosts)
     EXPECT_TRUE(server->SubObjectPropertyHandle(20, int32_t(TCMObjectType::ServerSettings_PGSQL), line));
     EXPECT_EQ(line, QString::fromUtf16(test.Expected)) << test.Provider;
   }
+}
+
+namespace {
+
+// A connection's settings in the wrapper of their kind, for a test to write what the connection
+// dialog would.
+void WriteSettings(TCMServer& server, const std::function<void(TCMServerSettings&)>& write)
+{
+  TDeverirHandle active = 0;
+  {
+    const TCMReadAccess access(server);
+    active = server.getServerSettings();
+  }
+  auto* settings = dynamic_cast<TCMServerSettings*>(ObtainCMBase(active, true));
+  ASSERT_NE(settings, nullptr);
+  const TCMReadWriteAccess access(*settings);
+  write(*settings);
+}
+
+QString SettingsLine(TCMServer& server, int32_t number, int32_t identifier)
+{
+  QString text = u"unchanged"_s;
+  EXPECT_TRUE(server.SubObjectPropertyHandle(number, identifier, text));
+  return text;
+}
+
+} // namespace
+
+// Each kind's settings pane shows its own lines: the host, port and user under the kind's own
+// numbers, its choices as words, and nothing for a number it does not show.
+TEST_F(CMServerTest, EveryKindShowsItsOwnSettingsLines)
+{
+  using enum Engine::TServerKind;
+  struct TLine {
+    int32_t Number;
+    const char16_t* Text;
+  };
+  struct TCase {
+    const char* Name;
+    Engine::TServerKind Kind;
+    uint32_t Port;
+    std::function<void(TCMServerSettings&)> Write;
+    std::vector<TLine> Lines;
+  };
+  const TCase cases[] = {
+    {"Oracle",
+     Oracle,
+     1521,
+     [](TCMServerSettings& s) {
+       s.SetInt(skConnectionMode, 1);
+       s.SetString(skServiceName, u"ORCLPDB"_s);
+       s.SetInt(skConnectionRole, 1);
+       s.SetBool(skUseOSAuthentication, true);
+     },
+     {{0, u"Main Profile"},
+      {18, u"db1"},
+      {19, u"1521"},
+      {20, u"user"},
+      {23, u"TNS"},
+      {25, u"ORCLPDB"},
+      {27, u"SYSDBA"},
+      {30, u"Yes"},
+      {21, u"unchanged"}}},
+    {"Oracle, a role outside the list", Oracle, 1521, [](TCMServerSettings& s) { s.SetInt(skConnectionRole, 3); },
+     {{23, u"Basic"}, {27, u""}, {30, u"No"}}},
+    {"SQL Server on the default port", SqlServer, 1433,
+     [](TCMServerSettings& s) { s.SetInt(skAuthenticationType, 3); },
+     {{18, u"db1"}, {25, u"Active Directory - Integrated"}, {21, u"user"}, {19, u"unchanged"}}},
+    {"SQL Server on the default port given by the user", SqlServer, 1433,
+     [](TCMServerSettings& s) {
+       s.SetBool(skPortSpecified, true);
+       s.SetInt(skAuthenticationType, 5);
+     },
+     {{18, u"db1,1433"}, {25, u""}}},
+    {"SQL Server on another port", SqlServer, 1500, [](TCMServerSettings&) {},
+     {{18, u"db1,1500"}, {25, u"SQL Server Authentication"}}},
+    {"MongoDB replica set through SRV records",
+     MongoDb,
+     27017,
+     [](TCMServerSettings& s) {
+       s.SetInt(skConnMethod, 2);
+       s.SetBool(skUseSRVRecord, true);
+       s.SetInt(skAuthMechanism, 2);
+       s.SetString(skKerberosServiceName, u"mongodb"_s);
+       for (const auto& [host, port] : {std::pair{u"node-1"_s, 27017u}, std::pair{u"node-2"_s, 27018u}}) {
+         TCMServerSettingsMemberEntry entry;
+         entry.setCCHandle(s.AddMemberEntry());
+         const TCMReadWriteAccess entryAccess(entry);
+         entry.writeString(TCMServerSettingsMemberEntry::pnHostname, host, -1);
+         entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port, -1);
+       }
+     },
+     {{24, u"Replica Set (SRV)"},
+      {29, u"db1"},
+      {31, u"27017"},
+      {32, u"node-1:27017\r\nnode-2:27018"},
+      {18, u"Kerberos"},
+      {33, u"user"},
+      {22, u"mongodb"}}},
+    {"MongoDB standalone with a password", MongoDb, 27017, [](TCMServerSettings& s) { s.SetInt(skAuthMechanism, 1); },
+     {{24, u"Standalone"}, {18, u"Password"}, {22, u""}}},
+    {"Redis cluster through sentinels",
+     Redis,
+     6379,
+     [](TCMServerSettings& s) {
+       s.SetInt(skRedisConnectionType, 1);
+       s.SetInt(skRedisConnectionRole, 1);
+       s.SetInt(skAuthenticationMode, 2);
+       s.SetInt(skSentinelAuthenticationMode, 1);
+       s.SetString(skSentinelUsername, u"watcher"_s);
+       s.SetString(skSentinelHostnameMain, u"sentinel-1"_s);
+       s.SetUInt(skSentinelPortMain, 26379);
+       s.SetString(skSentinelMasterName, u"primary"_s);
+       s.AddSentinelAddress(u"sentinel-1"_s, 26379);
+       s.AddSentinelAddress(u"sentinel-2"_s, 26380);
+     },
+     {{0, u"Main Profile"},
+      {18, u"Cluster"},
+      {19, u"Replica"},
+      {43, u"sentinel-1:26379\r\nsentinel-2:26380"},
+      {41, u"sentinel-1"},
+      {42, u"26379"},
+      {37, u"Password"},
+      {38, u"watcher"},
+      {47, u"primary"},
+      {20, u"db1"},
+      {21, u"6379"},
+      {22, u"Username & Password"},
+      {23, u"user"}}},
+    {"Redis standalone", Redis, 6379, [](TCMServerSettings&) {},
+     {{18, u"Standalone"}, {19, u"Master"}, {22, u"None"}, {43, u""}}},
+    {"Snowflake",
+     Snowflake,
+     0,
+     [](TCMServerSettings& s) {
+       s.SetString(skHostname, u"account.example.com"_s);
+       s.SetString(skWarehouseName, u"REPORTING_WH"_s);
+       s.SetString(skConnectionRole_SNOWFLAKE, u"ANALYST"_s);
+     },
+     {{0, u"Main Profile"}, {25, u"account.example.com"}, {31, u"REPORTING_WH"}, {30, u"ANALYST"}, {20, u"user"}}},
+    {"Dameng", Dameng, 5236, [](TCMServerSettings&) {}, {{0, u"Main Profile"}, {25, u"db1"}, {20, u"user"}, {26, u"unchanged"}}},
+    {"ODBC", Odbc, 0, [](TCMServerSettings& s) { s.SetString(skDataSourceName, u"Warehouse DSN"_s); },
+     {{19, u"Warehouse DSN"}, {20, u"user"}, {0, u"unchanged"}}},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    const TDeverirHandle handle = FConnections.Add(
+      test.Kind, QString::fromLatin1(test.Name),
+      {.Host = u"db1"_s, .Port = test.Port, .User = u"user"_s, .Password = {}, .Database = {}});
+    auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
+    ASSERT_NE(server, nullptr);
+    WriteSettings(*server, test.Write);
+    ASSERT_NE(FetchedWrapper<TCMServer>(handle), nullptr);
+    const int32_t identifier = Engine::SettingsTypeOf(test.Kind);
+    for (const TLine& line : test.Lines)
+      EXPECT_EQ(SettingsLine(*server, line.Number, identifier), QString::fromUtf16(line.Text)) << line.Number;
+    // Another kind's lines are not this one's.
+    EXPECT_EQ(SettingsLine(*server, 0, int32_t(TCMObjectType::ServerSettings_SQLITE)), u"unchanged"_s);
+  }
+}
+
+// A Dameng server's state line: "--" while closed; open, its state (only mount, open and suspend
+// are named), its role and whether it keeps an archive log.
+TEST_F(CMServerTest, ADamengServerShowsItsDatabaseStateWhileOpen)
+{
+  struct TCase {
+    TCCHolderStatus Status;
+    int32_t State, Role;
+    bool Archive;
+    const char16_t* Text;
+  };
+  const TCase cases[] = {
+    {ssOpened, DatabaseStatusOpen_DAMENG, DatabaseRolePrimary_DAMENG, true, u"Open, Primary, Archive Log"},
+    {ssOpened, DatabaseStatusStartup_DAMENG, DatabaseRoleNormal_DAMENG, false, u"Normal, No Archive Log"},
+    {ssOpened, DatabaseStatusMount_DAMENG, DatabaseRoleStandby_DAMENG, false, u"Mount, Standby, No Archive Log"},
+    {ssOpened, DatabaseStatusSuspend_DAMENG, DatabaseRoleNormal_DAMENG, true, u"Suspend, Normal, Archive Log"},
+    {ssClosed, DatabaseStatusOpen_DAMENG, DatabaseRolePrimary_DAMENG, true, u"--"},
+    {ssOpening, DatabaseStatusOpen_DAMENG, DatabaseRolePrimary_DAMENG, true, u"--"},
+  };
+  for (const TCase& test : cases) {
+    const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Dameng, u"Ledger"_s,
+                                                   {.Host = u"db1"_s, .Port = 5236, .User = u"user"_s, .Password = {}, .Database = {}});
+    {
+      Engine::TObjectWriter writer(handle);
+      writer.Set(43, test.State);
+      writer.Set(44, test.Role);
+      writer.Set(45, test.Archive);
+    }
+    auto* server = FetchedWrapper<TCMServer_DAMENG>(handle);
+    ASSERT_NE(server, nullptr);
+    server->SetStatus(test.Status);
+    EXPECT_EQ(server->DatabaseStatus_Cache(), test.State);
+    EXPECT_EQ(SettingsLine(*server, 43, int32_t(TCMObjectType::Server_DAMENG)), QString::fromUtf16(test.Text))
+      << test.State << " " << test.Role;
+    EXPECT_EQ(SettingsLine(*server, 44, int32_t(TCMObjectType::Server_DAMENG)), u"unchanged"_s);
+  }
+}
+
+// The nodes of a Redis cluster come from the core library's list, only while a cluster
+// connection is open; each fetch replaces the list whole.
+TEST_F(CMServerTest, ARedisClusterListsItsNodesOnlyWhileOpen)
+{
+  Engine::TMiscItems served{{u"10.0.0.1:7000 master"_s, 1}, {u"10.0.0.2:7001 replica"_s, 2}};
+  Engine::RegisterMiscList(Engine::TMiscListFamily::List, MiscClusterServerNodeInfo_REDIS,
+                           [&served](TDeverirHandle, const void*, bool) { return served; });
+  struct TCase {
+    int32_t Type;
+    TCCHolderStatus Status;
+    bool Listed;
+  };
+  for (const TCase& test : {TCase{ConnectionTypeCluster_REDIS, ssOpened, true},
+                            TCase{ConnectionTypeCluster_REDIS, ssClosed, false},
+                            TCase{ConnectionTypeStandalone_REDIS, ssOpened, false}}) {
+    const TDeverirHandle handle =
+      FConnections.Add(Engine::TServerKind::Redis, u"Cache"_s, {.Host = u"db1"_s, .Port = 7000, .User = {}, .Password = {}, .Database = {}});
+    auto* server = dynamic_cast<TCMServer_REDIS*>(ObtainCMBase(handle, true));
+    ASSERT_NE(server, nullptr);
+    WriteSettings(*server, [&](TCMServerSettings& s) { s.SetInt(skRedisConnectionType, test.Type); });
+    ASSERT_NE(FetchedWrapper<TCMServer_REDIS>(handle), nullptr);
+    server->SetStatus(test.Status);
+    server->fetchClusterNodeInfo();
+    const TStringItems expected{{u"10.0.0.1:7000 master"_s, 1}, {u"10.0.0.2:7001 replica"_s, 2}};
+    EXPECT_EQ(server->RedisClusterNodeList(), test.Listed ? expected : TStringItems()) << test.Type;
+    if (test.Listed) {
+      served = {{u"10.0.0.3:7002 master"_s, 3}};
+      server->fetchClusterNodeInfo();
+      EXPECT_EQ(server->RedisClusterNodeList(), (TStringItems{{u"10.0.0.3:7002 master"_s, 3}}));
+      served = {{u"10.0.0.1:7000 master"_s, 1}, {u"10.0.0.2:7001 replica"_s, 2}};
+    }
+  }
+  Engine::UnregisterMiscList(Engine::TMiscListFamily::List, MiscClusterServerNodeInfo_REDIS);
+}
+
+// A Snowflake connection shown among an object's ancestors adds the warehouse and the role in
+// use, "--" for one it has none of; its pictures never depend on a provider.
+TEST_F(CMServerTest, ASnowflakeConnectionAddsItsWarehouseAndRoleLines)
+{
+  const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Snowflake, u"Reports"_s,
+                                                 {.Host = u"account.example.com"_s, .Port = 0, .User = u"user"_s, .Password = {}, .Database = {}});
+  Engine::TObjectWriter(handle).Set(46, u"REPORTING_WH"_s);
+  auto* server = FetchedWrapper<TCMServer_SNOWFLAKE>(handle);
+  ASSERT_NE(server, nullptr);
+  TCMInfoLines lines;
+  server->getResourceIconSubInfo(lines);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].Text, u"-INFO_PANE_WAREHOUSE|Warehouse=REPORTING_WH"_s);
+  EXPECT_EQ(lines[1].Text, u"-INFO_PANE_ROLE|Role=--"_s);
+  EXPECT_EQ(server->FServiceProvider_Cache, 0);
+  EXPECT_EQ(server->GetImagePaneStr(), u"INFO_PANE_CONN_SNOWFLAKE"_s);
 }

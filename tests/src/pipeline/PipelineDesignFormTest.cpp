@@ -23,6 +23,9 @@
 #include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelinePreviewPane.h"
 #include "pipeline/PipelineSourceEditor.h"
+#include "workspace/ChartsParameterPane.h"
+#include "workspace/ChartsParameterTree.h"
+#include "platform/DeverirRegistry.h"
 #include "shell/OptionsStore.h"
 #include "model/CMAggregationPipeline.h"
 #include "model/CONotificationCenter.h"
@@ -197,6 +200,13 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
+    // The user has seen the one-time hint about parameters before: the cases drive the window's
+    // keys while the pipeline editor lists the parameters.
+    {
+      TDeverirRegistry registry;
+      ASSERT_TRUE(registry.OpenKey(HintKey, true));
+      registry.WriteDword(u"ParameterTabTourHint"_s, 1);
+    }
     const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
@@ -216,7 +226,11 @@ protected:
   {
     FForm.reset();
     TChartTabFixture::TearDown();
+    TDeverirRegistry registry;
+    if (registry.OpenKey(HintKey, false))
+      registry.DeleteValue(u"ParameterTabTourHint"_s);
   }
+  static inline const QString HintKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
   // Whether the data source designer's preview shows the fields of its rows.
@@ -1125,6 +1139,32 @@ TEST_F(PipelineDesigner, InTheDataSourceDesignerCtrlSSavesAndCtrlShiftSAddsTheEd
     << nodes.at(0).Stages.toStdString();
   EXPECT_EQ(nodes.at(1).Name, u"First Three"_s);
   EXPECT_TRUE(nodes.at(1).Stages.contains("4321")) << nodes.at(1).Stages.toStdString();
+}
+
+// The pipeline editor of the data source designer lists the workspace's parameters beside the
+// designer; a parameter double-clicked goes into the pipeline's script.
+TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersBesideTheDesigner)
+{
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  auto* parameters = qobject_cast<TChartsParameterPane*>(editor->ParameterPane());
+  ASSERT_TRUE(parameters);
+  QTreeView* tree = parameters->ParameterTree()->VTree;
+  ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  const QWidget* shown = editor->Designer();
+  EXPECT_GE(parameters->mapTo(editor, QPoint(0, 0)).x(), shown->mapTo(editor, QPoint(shown->width(), 0)).x());
+  EXPECT_GT(shown->width(), parameters->width());
+  const auto node = ParameterNodeOf(tree->model()->index(0, 0));
+  ASSERT_TRUE(node && !node->DragValue.isEmpty());
+  const TQueryTextEditor* script = editor->Designer()->Frame()->ScriptEditor()->Editor();
+  ASSERT_FALSE(script->Text().contains(node->DragValue));
+  emit tree->doubleClicked(tree->model()->index(0, 0));
+  EXPECT_TRUE(script->Text().contains(node->DragValue)) << script->Text().toStdString();
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)

@@ -2037,3 +2037,40 @@ TEST_F(ChartsDashboardDesigner, SetActivePageShowsThePageAndTellsTheHost)
     EXPECT_EQ(changes.mid(before), QList<QObject*>{&designer});
   }
 }
+
+// The object list's three order commands are offered by no menu; the one of the order given
+// is the only one checked, and a command the user runs checks itself alone and tells the host.
+TEST_F(ChartsDashboardDesigner, TheObjectListsOrderCommandsKeepOneCheckAndTellTheHost)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  struct TCase {
+    TDVDashboardObjectListSortBy SortBy;
+    QString Caption;
+  };
+  const TCase cases[] = {{dvDashboardObjectListSortByZOrder, u"Sort by Z-Order"_s},
+                         {dvDashboardObjectListSortByName, u"Sort by Name"_s},
+                         {dvDashboardObjectListSortByType, u"Sort by Type"_s}};
+  const auto checked = [&designer, &cases] {
+    QList<TDVDashboardObjectListSortBy> on;
+    for (const TCase& each : cases)
+      if (designer.ObjectListSortAction(each.SortBy)->isChecked())
+        on.append(each.SortBy);
+    return on;
+  };
+  for (const TCase& each : cases) {
+    QAction* action = designer.ObjectListSortAction(each.SortBy);
+    ASSERT_TRUE(action) << each.SortBy;
+    EXPECT_EQ(action->text(), each.Caption);
+    EXPECT_FALSE(action->isVisible()) << each.SortBy;
+  }
+  EXPECT_EQ(checked(), QList{dvDashboardObjectListSortByZOrder});
+  designer.UpdateObjectListSortBy(dvDashboardObjectListSortByName);
+  EXPECT_EQ(checked(), QList{dvDashboardObjectListSortByName});
+  EXPECT_TRUE(FHost.FSortChoices.isEmpty());
+  for (const TCase& each : {cases[2], cases[2], cases[0]}) {
+    designer.ObjectListSortAction(each.SortBy)->trigger();
+    EXPECT_EQ(checked(), QList{each.SortBy});
+  }
+  EXPECT_EQ(FHost.FSortChoices, (QList{dvDashboardObjectListSortByType, dvDashboardObjectListSortByType,
+                                       dvDashboardObjectListSortByZOrder}));
+}
