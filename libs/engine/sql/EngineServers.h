@@ -78,6 +78,40 @@ namespace QueryProp {
 #include "PropertyConstants.inc"
 } // namespace QueryProp
 
+// The sub-objects of a connection's settings.
+namespace SslProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/SSL.tbl"
+#include "PropertyConstants.inc"
+} // namespace SslProp
+namespace SshProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/SSHTunnel.tbl"
+#include "PropertyConstants.inc"
+} // namespace SshProp
+namespace HttpTunnelProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/HTTPTunnel.tbl"
+#include "PropertyConstants.inc"
+} // namespace HttpTunnelProp
+namespace MemberEntryProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MemberEntry.tbl"
+#include "PropertyConstants.inc"
+} // namespace MemberEntryProp
+namespace CustomDbEntryProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/CustomDbEntry.tbl"
+#include "PropertyConstants.inc"
+} // namespace CustomDbEntryProp
+namespace AttachedDbEntryProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/AttachedDbEntry.tbl"
+#include "PropertyConstants.inc"
+} // namespace AttachedDbEntryProp
+namespace MySqlCompatibilityProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MySqlCompatibility.tbl"
+#include "PropertyConstants.inc"
+} // namespace MySqlCompatibilityProp
+namespace RedisCompatibilityProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/RedisCompatibility.tbl"
+#include "PropertyConstants.inc"
+} // namespace RedisCompatibilityProp
+
 namespace ProjectProp {
 #define DEVERIR_PROPERTY_TABLE "properties/files/Project.tbl"
 #include "PropertyConstants.inc"
