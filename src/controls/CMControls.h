@@ -7,6 +7,7 @@
 // registry, so several may stand for one node.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMObject.h"
 
 #include <cstdint>
@@ -85,7 +86,10 @@ constexpr uint32_t ControlChangeIntervalFlush = 0xFFFFFFFFu;
 
 class TCMControlBase : public TCMObject {
 public:
-  enum : int32_t { pnKind = 0, pnEnabled = 1, pnDescription = 2, pnIndentLevel = 3, pnSizeType = 5, pnTourHintID = 7 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Control.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   // The kind of a raw node handle, read in an unsafe bracket of its own; -1 for a handle that is
   // no control node.
@@ -105,7 +109,10 @@ public:
 
 class TCMControlContainer : public TCMControlBase {
 public:
-  enum : int32_t { pnDirection = 8, pnVerticalAlignment = 9, pnChildren = 10, pnMenuItems = 11 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Container.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMControlContainerDirection Direction() { return TCMControlContainerDirection(GetIntProperty(pnDirection)); }
   uint32_t ChildrenCount() { return readListCount(pnChildren); }
   TDeverirHandle GetChild(int32_t index) { return readObject(pnChildren, index); }
@@ -116,7 +123,10 @@ public:
 // An item of a node's menu; its sub-items make a submenu.
 class TCMControlMenuItem : public TCMObject {
 public:
-  enum : int32_t { pnDescription = 0, pnEnabled = 1, pnChecked = 2, pnSubItems = 3 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/MenuItem.tbl"
+#include "PropertyEnumerators.inc"
+  };
   QString Description() { return GetStringProperty(pnDescription); }
   bool Enabled() { return GetBoolProperty(pnEnabled); }
   bool Checked() { return GetBoolProperty(pnChecked); }
@@ -126,13 +136,19 @@ public:
 
 class TCMControlPanel : public TCMControlContainer {
 public:
-  enum : int32_t { pnShowBorder = 12 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Panel.tbl"
+#include "PropertyEnumerators.inc"
+  };
   bool ShowBorder() { return GetBoolProperty(pnShowBorder); }
 };
 
 class TCMControlSection : public TCMControlPanel {
 public:
-  enum : int32_t { pnExpandable = 12, pnExpanded = 13, pnImageType = 14 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Section.tbl"
+#include "PropertyEnumerators.inc"
+  };
   bool Expandable() { return GetBoolProperty(pnExpandable); }
   bool Expanded() { return GetBoolProperty(pnExpanded); }
   void SetExpanded(bool value) { SetBoolProperty(pnExpanded, value); }
@@ -140,7 +156,10 @@ public:
 
 class TCMControlScrollBox : public TCMControlContainer {
 public:
-  enum : int32_t { pnPages = 12, pnActivePageIndex = 13 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ScrollBox.tbl"
+#include "PropertyEnumerators.inc"
+  };
   uint32_t PagesCount() { return readListCount(pnPages); }
   QString GetPage(int32_t index) { return readString(pnPages, index); }
   int32_t ActivePageIndex() { return GetIntProperty(pnActivePageIndex); }
@@ -149,7 +168,10 @@ public:
 
 class TCMControlSpace : public TCMControlBase {
 public:
-  enum : int32_t { pnSpaceLevel = 8, pnStyle = 9 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Space.tbl"
+#include "PropertyEnumerators.inc"
+  };
   uint32_t SpaceLevel() { return GetUIntProperty(pnSpaceLevel); }
   // 1: a separator line.
   int32_t Style() { return GetIntProperty(pnStyle); }
@@ -158,7 +180,10 @@ public:
 
 class TCMControlLabel : public TCMControlBase {
 public:
-  enum : int32_t { pnColorStyle = 8 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Label.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMControlColorStyle ColorStyle() { return TCMControlColorStyle(GetIntProperty(pnColorStyle)); }
   void fetchProperties() override;
   TCMControlColorStyle ColorStyle_Cache = ControlColorStyleDefault;
@@ -167,11 +192,8 @@ public:
 class TCMControlInput : public TCMControlBase {
 public:
   enum : int32_t {
-    pnDescriptionPosition = 9,
-    pnChangeInterval = 10,
-    pnIsMultiple = 11,
-    pnMarkModifiedOnChange = 12,
-    pnIsModified = 13
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Input.tbl"
+#include "PropertyEnumerators.inc"
   };
   TCMControlInputDescriptionPosition DescriptionPosition()
   {
@@ -187,12 +209,8 @@ public:
 class TCMControlComboBox : public TCMControlInput {
 public:
   enum : int32_t {
-    pnSelectionsType = 14,
-    pnValueType = 15,
-    pnStringValue = 16,
-    pnIntValue = 17,
-    pnFetchType = 18,
-    pnNeedFetch = 19
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ComboBox.tbl"
+#include "PropertyEnumerators.inc"
   };
   // 1: free text is allowed beside the choices.
   int32_t SelectionsType() { return GetIntProperty(pnSelectionsType); }
@@ -214,12 +232,8 @@ public:
 class TCMControlAdvancedComboBoxItem : public TCMObject {
 public:
   enum : int32_t {
-    pnIndentLevel = 0,
-    pnSelectable = 1,
-    pnIsSeparator = 2,
-    pnImage = 3,
-    pnEditHint = 4,
-    pnItemHint = 5
+#define DEVERIR_PROPERTY_TABLE "properties/controls/AdvancedComboBoxItem.tbl"
+#include "PropertyEnumerators.inc"
   };
   // The only image an entry names: none.
   static constexpr int32_t ImageNone = 0;
@@ -252,15 +266,8 @@ enum TCMControlEditToolPosition : int32_t {
 class TCMControlEdit : public TCMControlInput {
 public:
   enum : int32_t {
-    pnReadOnly = 14,
-    pnText = 15,
-    pnToolPosition = 16,
-    pnTool = 17,
-    pnPath = 18,
-    pnPlaceHolder = 19,
-    pnToolCaption = 20,
-    pnToolImageType = 21,
-    pnToolHint = 22
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Edit.tbl"
+#include "PropertyEnumerators.inc"
   };
   bool ReadOnly() { return GetBoolProperty(pnReadOnly); }
   QString Text() { return GetStringProperty(pnText); }
@@ -280,11 +287,8 @@ public:
 class TCMControlMemo : public TCMControlInput {
 public:
   enum : int32_t {
-    pnText = 14,
-    pnReadOnly = 15,
-    pnShowVerticalScrollBar = 16,
-    pnPlaceHolder = 18,
-    pnVerticalSizeType = 19
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Memo.tbl"
+#include "PropertyEnumerators.inc"
   };
   QString Text() { return GetStringProperty(pnText); }
   void SetText(const QString& value) { SetStringProperty(pnText, value); }
@@ -297,7 +301,10 @@ public:
 // Check boxes and radio buttons.
 class TCMControlCheckBox : public TCMControlInput {
 public:
-  enum : int32_t { pnChecked = 14 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/CheckBox.tbl"
+#include "PropertyEnumerators.inc"
+  };
   bool Checked() { return GetBoolProperty(pnChecked); }
   void SetChecked(bool value) { SetBoolProperty(pnChecked, value); }
   void fetchProperties() override;
@@ -306,7 +313,10 @@ public:
 
 class TCMControlColorPicker : public TCMControlInput {
 public:
-  enum : int32_t { pnShapeType = 14, pnWithOpacity = 15, pnR = 16, pnG = 17, pnB = 18, pnA = 19 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ColorPicker.tbl"
+#include "PropertyEnumerators.inc"
+  };
   int32_t ShapeType() { return GetIntProperty(pnShapeType); }
   bool WithOpacity() { return GetBoolProperty(pnWithOpacity); }
   int32_t R() { return GetIntProperty(pnR); }
@@ -323,12 +333,8 @@ public:
 class TCMControlSpinEdit : public TCMControlInput {
 public:
   enum : int32_t {
-    pnPlaceholder = 14,
-    pnVal = 15,
-    pnIncrement = 16,
-    pnMinVal = 17,
-    pnMaxVal = 18,
-    pnNumOfDecimal = 19
+#define DEVERIR_PROPERTY_TABLE "properties/controls/SpinEdit.tbl"
+#include "PropertyEnumerators.inc"
   };
   explicit TCMControlSpinEdit(int32_t offset = 0) : FOffset(offset) {}
   QString Placeholder() { return FOffset == 0 ? GetStringProperty(pnPlaceholder) : QString(); }
@@ -350,7 +356,10 @@ public:
 
 class TCMControlPasswordEdit : public TCMControlInput {
 public:
-  enum : int32_t { pnText = 14, pnPlaceHolder = 15, pnTextIsSavedPassword = 16 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/PasswordEdit.tbl"
+#include "PropertyEnumerators.inc"
+  };
   QString Text() { return GetStringProperty(pnText); }
   void SetText(const QString& value) { SetStringProperty(pnText, value); }
   QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
@@ -362,7 +371,10 @@ public:
 // A list of texts; the texts that may be added are fetched from the control service.
 class TCMControlListBox : public TCMControlInput {
 public:
-  enum : int32_t { pnItems = 14, pnNeedFetch = 15 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ListBox.tbl"
+#include "PropertyEnumerators.inc"
+  };
   int32_t GetItemCount() { return int32_t(readListCount(pnItems)); }
   QString GetItem(int32_t index) { return readString(pnItems, index); }
   void AddItem(const QString& item) { insertString(pnItems, item, -1); }
@@ -376,7 +388,10 @@ class TCMControlButton : public TCMControlBase {};
 // A row of image tiles of which one is chosen.
 class TCMControlItemPicker : public TCMControlButton {
 public:
-  enum : int32_t { pnImageTypes = 8, pnDescriptions = 9, pnCheckedIndex = 10 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ItemPicker.tbl"
+#include "PropertyEnumerators.inc"
+  };
   uint32_t ImageTypesCount() { return readListCount(pnImageTypes); }
   int32_t GetImageType(int32_t index) { return readInt(pnImageTypes, index); }
   uint32_t DescriptionsCount() { return readListCount(pnDescriptions); }
@@ -388,7 +403,10 @@ public:
 // Speed buttons and PNG speed buttons; only speed buttons have a drop-down menu.
 class TCMControlSpeedButton : public TCMControlButton {
 public:
-  enum : int32_t { pnImageType = 8, pnChecked = 9, pnUseDropDownMenu = 10 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/SpeedButton.tbl"
+#include "PropertyEnumerators.inc"
+  };
   int32_t ImageType() { return GetIntProperty(pnImageType); }
   bool Checked() { return GetBoolProperty(pnChecked); }
   bool UseDropDownMenu() { return GetBoolProperty(pnUseDropDownMenu); }
@@ -397,7 +415,10 @@ public:
 // A control image or a picture file.
 class TCMControlImage : public TCMControlBase {
 public:
-  enum : int32_t { pnImagePath = 8, pnImageType = 9 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Image.tbl"
+#include "PropertyEnumerators.inc"
+  };
   QString ImagePath() { return GetStringProperty(pnImagePath); }
   int32_t ImageType() { return GetIntProperty(pnImageType); }
   void fetchProperties() override;
@@ -420,7 +441,10 @@ enum TCMControlGridSelectionType : int32_t {
 // headers and rows that are nodes of their own.
 class TCMControlTableBase : public TCMControlBase {
 public:
-  enum : int32_t { pnDescriptionPosition = 8, pnVerticalSizeType = 9, pnColumnHeaders = 10, pnRows = 11 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TableBase.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMControlInputDescriptionPosition DescriptionPosition()
   {
     return TCMControlInputDescriptionPosition(GetIntProperty(pnDescriptionPosition));
@@ -435,7 +459,10 @@ public:
 // A read-mostly table.
 class TCMControlTabularView : public TCMControlTableBase {
 public:
-  enum : int32_t { pnSelectionType = 12, pnMenuItems = 13 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TabularView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMControlGridSelectionType SelectionType() { return TCMControlGridSelectionType(GetIntProperty(pnSelectionType)); }
 };
 
@@ -443,7 +470,10 @@ public:
 // column's cells (a combo box offers the column's choices), nil for none.
 class TCMControlTabularViewColumnHeader : public TCMControlLabel {
 public:
-  enum : int32_t { pnAdditionalCellInfoControl = 9 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TabularViewColumnHeader.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TDeverirHandle AdditionalCellInfoControl() { return GetObjectProperty(pnAdditionalCellInfoControl); }
 };
 
@@ -451,7 +481,10 @@ public:
 // its kind; a cell of a kind the table does not show keeps its place without a wrapper.
 class TCMControlTabularViewRow : public TCMControlBase {
 public:
-  enum : int32_t { pnCells = 8 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TabularViewRow.tbl"
+#include "PropertyEnumerators.inc"
+  };
   struct TCell {
     TDeverirHandle Handle = 0;
     int32_t Kind = -1;

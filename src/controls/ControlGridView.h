@@ -19,6 +19,7 @@
 // Main thread only.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "controls/ControlProtocol.h"
 #include "controls/ControlTabularModel.h"
 
@@ -52,7 +53,10 @@ enum TGridRowStatus : int { RowStatusUnchanged = 0, RowStatusInserted = 1, RowSt
 
 class TCMControlGridView : public TCMControlTableBase {
 public:
-  enum : int32_t { pnIncludeButtons = 12, pnSupportCopyAndPasteRow = 13, pnFocusedRowIndex = 15 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/GridView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   uint32_t IncludeButtonsCount() { return readListCount(pnIncludeButtons); }
   int32_t GetIncludeButton(int32_t index) { return readInt(pnIncludeButtons, index); }
   bool SupportCopyAndPasteRow() { return GetBoolProperty(pnSupportCopyAndPasteRow); }
@@ -61,7 +65,10 @@ public:
 
 class TCMControlGridViewColumnHeader : public TCMControlLabel {
 public:
-  enum : int32_t { pnAdditionalCellInfoControl = 9, pnDataType = 10, pnPriorFetchColumnHeader = 11 };
+  enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/controls/GridViewColumnHeader.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TDeverirHandle AdditionalCellInfoControl() { return GetObjectProperty(pnAdditionalCellInfoControl); }
   TCMControlGridDataType DataType() { return TCMControlGridDataType(GetIntProperty(pnDataType)); }
   TDeverirHandle PriorFetchColumnHeader() { return GetObjectProperty(pnPriorFetchColumnHeader); }

@@ -4,6 +4,7 @@
 // the fields into it. Made and freed by the code that needs it; never registered.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMObject.h"
 
 #include <QString>
@@ -29,17 +30,8 @@ class TCMAIAssistantConfig : public TCMObject {
 public:
   // A configuration's property numbers.
   enum TProperty : int32_t {
-    UUID = 0,
-    Name = 1,
-    IsHidden = 2,
-    Provider = 3,
-    APIHost = 4,
-    APIKey = 5,
-    Model = 6,
-    MaxTokens = 7,
-    UseTemperature = 8,
-    Temperature = 9,
-    UserInstructions = 10,
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantConfig.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   // Reads the eleven properties into the cache fields; the caller holds a bracket.

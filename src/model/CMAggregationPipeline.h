@@ -7,6 +7,7 @@
 // in object lists as a file-like object.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 #include "model/CMFile.h"
 #include "model/CMForm.h"
@@ -48,15 +49,8 @@ public:
   int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
 
   enum TProperty : int32_t {
-    Collection = 3,
-    MQL = 4,
-    SampleMode = 5,
-    SampleSize = 6,
-    StagesCount = 7,
-    ResultMessage = 8,
-    SourcePreviewMsg = 11,
-    SourcePreviewStatus = 13,
-    OutputPreviewStatus = 14
+#define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipeline.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString GetCollection() { return GetStringProperty(Collection); }
@@ -82,8 +76,8 @@ public:
   // compares a field of dates with a text (it matches nothing). The last three only on stages
   // with a builder.
   enum TProperty : int32_t {
-    Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5, BuilderMessage = 1002, BuilderWriteMessage = 1003,
-    TypeNote = 1004
+#define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipelineStage.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   bool GetEnabled() { return GetBoolProperty(Enabled); }
@@ -115,6 +109,9 @@ public:
 // The designer's form object: its pipeline.
 class TCMAggregationPipelineDesignForm_MONGODB : public TCMForm {
 public:
-  enum TProperty : int32_t { OptionScrollBox = 3, Pipeline = 4 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipelineDesignForm.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TDeverirHandle GetPipeline() { return GetObjectProperty(Pipeline); }
 };

@@ -2,28 +2,14 @@
 // chart placed on a dashboard.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMChartsUsedObject.h"
 
 class TCMChartsChart : public TCMChartsUsedObject {
 public:
   enum TProperty : int32_t {
-    pnName = 0,
-    pnDataSource = 3,
-    pnDimensions = 5, // chart fields (ChartsChartField)
-    pnMeasures = 6,   // chart fields
-    pnChartType = 7,  // a kind of ChartKinds.h
-    pnCreateTime = 8, // seconds since 1970-01-01 UTC; 0 = none
-    pnModifyTime = 9,
-    pnHavingFilters = 10, // applied after aggregation
-    pnFilters = 11,
-    pnSorts = 12,
-    pnFieldMinValue = 13,
-    pnFieldMaxValue = 14,
-    pnRemarks = 15,
-    pnUsingObjects = 16,
-    pnUsedByObjects = 17,
-    pnPropertiesScrollBox = 18,
-    pnDashboardForPresent = 19,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Chart.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsChart();
@@ -64,7 +50,8 @@ public:
 class TCMChartsDashboardChart : public TCMChartsObject {
 public:
   enum TProperty : int32_t {
-    pnSourceChart = 21,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DashboardChart.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TDeverirHandle SourceChart() { return GetObjectProperty(pnSourceChart); }

@@ -2,24 +2,15 @@
 // field. Designers read and change them one property at a time inside their own brackets.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
 
 class TCMChartsChartField : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnName = 0,
-    pnDisplayName = 1,
-    pnTableName = 2,
-    pnFieldUUID = 3,
-    pnAggregateType = 5,
-    pnFieldType = 6,
-    pnDatasetType = 7,
-    pnIsFieldRangeEnabled = 9,
-    pnFieldRangeInfo = 10, // a TCMChartsChartFieldRangeInfo
-    pnValueOperation = 11,
-    pnIsFieldUsing = 12,
-    pnFieldNotInUseMessage = 13,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartField.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsChartField();
@@ -46,9 +37,8 @@ public:
 class TCMChartsChartFieldRangeInfo : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnIsFieldRangeCustomized = 0,
-    pnBinSize = 1,
-    pnCustomRanges = 2, // stop values, in the text form of the core library's range calls
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartFieldRangeInfo.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   bool IsFieldRangeCustomized() { return GetBoolProperty(pnIsFieldRangeCustomized); }

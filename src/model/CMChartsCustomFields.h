@@ -6,6 +6,7 @@
 // reaches them through mapped keys.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
 #include "model/CMSnippet.h"
@@ -46,7 +47,10 @@ enum TCMChartsDataSourceCustomFieldItemType : int32_t {
 // One part of a concatenation: a fixed text or a field.
 class TCMChartsDataSourceCustomFieldItem : public TCMBase {
 public:
-  enum TProperty : int32_t { pnItemType = 0, pnValue = 1 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomFieldItem.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMChartsDataSourceCustomFieldItemType ItemType()
   {
     return TCMChartsDataSourceCustomFieldItemType(GetIntProperty(pnItemType));
@@ -59,10 +63,8 @@ public:
 class TCMChartsDataSourceCustomConcatField : public TCMChartsDataSourceCustomBaseField {
 public:
   enum TProperty : int32_t {
-    pnBody = 1,
-    pnSetNullIfAllFieldValuesAreNullOrEmpty = 2,
-    pnPreview = 8,
-    pnErrorForPreview = 9
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomConcatField.tbl"
+#include "PropertyEnumerators.inc"
   };
   TCMChartsDataSourceCustomConcatField();
 
@@ -89,13 +91,8 @@ enum TCMChartsDataSourceCustomFieldMappingMethod : int32_t {
 class TCMChartsDataSourceCustomMappedFieldRule : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnMappingMethod = 1,
-    pnSourceValues = 2,
-    pnIncludeLowerBound = 3,
-    pnIncludeUpperBound = 4,
-    pnMappedValue = 5,
-    // The engine's own: the rule maps to NULL, whatever MappedValue holds.
-    pnMappedValueIsNull = 1000,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedFieldRule.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsDataSourceCustomFieldMappingMethod MappingMethod()
@@ -121,12 +118,8 @@ public:
 class TCMChartsDataSourceCustomMappedField : public TCMChartsDataSourceCustomBaseField {
 public:
   enum TProperty : int32_t {
-    pnSrcFieldFullDisplayName = 0,
-    pnRules = 1,
-    pnCaseSensitiveCompare = 2,
-    pnUseCustomDefaultValue = 3,
-    pnCustomDefaultValue = 4,
-    pnIsCustomDefaultValueNull = 5,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedField.tbl"
+#include "PropertyEnumerators.inc"
   };
   TCMChartsDataSourceCustomMappedField();
 
@@ -170,12 +163,8 @@ enum TCMDateTimeOrder : int32_t {
 class TCMChartsFieldDataFormat : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnDateOrder = 0,
-    pnDateTimeOrder = 1,
-    pnDateDelimiter = 2,
-    pnTimeDelimiter = 3,
-    pnDecimalSymbol = 4,
-    pnThousandSeparator = 5,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/FieldDataFormat.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMDateOrder DateOrder() { return TCMDateOrder(GetIntProperty(pnDateOrder)); }
@@ -195,11 +184,8 @@ public:
 class TCMChartsDataSourceCustomChangeTypeField : public TCMChartsDataSourceCustomBaseField {
 public:
   enum TProperty : int32_t {
-    pnSrcFieldFullDisplayName = 0,
-    pnSrcFieldType = 1,
-    pnFieldDataFormat = 2,
-    pnFieldType = 5,
-    pnPreviews = 8,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomChangeTypeField.tbl"
+#include "PropertyEnumerators.inc"
   };
   TCMChartsDataSourceCustomChangeTypeField();
 
@@ -217,12 +203,8 @@ public:
 class TCMChartsDataSourceCustomSortedField : public TCMChartsDataSourceCustomBaseField {
 public:
   enum TProperty : int32_t {
-    pnSrcFieldFullDisplayName = 0,
-    pnIsSortByField = 4,
-    pnSortByFieldName = 5,
-    pnSortedValues = 6,
-    pnSrcFieldErrorMsg = 9,
-    pnSortByFieldErrorMsg = 10,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomSortedField.tbl"
+#include "PropertyEnumerators.inc"
   };
   TCMChartsDataSourceCustomSortedField();
 
@@ -243,7 +225,10 @@ public:
 
 class TCMChartsDataSourceCustomCalculatedField : public TCMChartsDataSourceCustomBaseField {
 public:
-  enum TProperty : int32_t { pnBody = 0, pnPreview = 6, pnErrorForPreview = 7, pnAvailableFunctions = 8 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomCalculatedField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMChartsDataSourceCustomCalculatedField();
 
   QString Body() { return GetStringProperty(pnBody); }
@@ -262,14 +247,8 @@ public:
 class TCMChartsDataSourceCustomCalculatedFieldFunction : public TCMSnippet {
 public:
   enum TFunctionProperty : int32_t {
-    pnParamString = 27,
-    pnFullName = 28,
-    pnDescription = 29,
-    pnParameterDescriptionKeys = 30,
-    pnParameterDescriptionValues = 31,
-    pnExample = 32,
-    pnFunctionType = 33,
-    pnIsStarred = 34,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomCalculatedFieldFunction.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString ParamString_Cache;

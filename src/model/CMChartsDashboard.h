@@ -2,26 +2,14 @@
 // paper size and interval refresh, and the objects it uses.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMChartsUsedObject.h"
 
 class TCMChartsDashboard : public TCMChartsUsedObject {
 public:
   enum TProperty : int32_t {
-    pnName = 0,
-    pnCreateTime = 1, // seconds since 1970-01-01 UTC; 0 = none
-    pnModifyTime = 2,
-    pnCurrentDiagram = 4, // a handle, kept as a 64-bit integer
-    pnDVDashboard = 5,    // the dashboard library's dashboard, kept as a 64-bit integer
-    pnUsingObjects = 6,
-    pnUsedByObjects = 7,
-    pnHasLiveDataSources = 8,
-    pnDataSourcesEarliestUpdateTime = 9, // seconds since 1970-01-01 UTC; 0 = none
-    pnPaperSize = 10,
-    pnRemarks = 11,
-    pnDiagramNotes = 12, // one note per page
-    pnPropertiesScrollBox = 13,
-    pnIntervalRefreshConfig = 14, // a TCMChartsIntervalRefreshConfig object
-    pnShortCutVariant = 15,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Dashboard.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsDashboard();

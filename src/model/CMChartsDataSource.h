@@ -2,35 +2,14 @@
 // filters, sorts, projections, sampling and preview, and the objects that use it.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMChartsUsedObject.h"
 
 class TCMChartsDataSource : public TCMChartsUsedObject {
 public:
   enum TProperty : int32_t {
-    pnName = 0,
-    pnCreateTime = 1, // seconds since 1970-01-01 UTC; 0 = none
-    pnModifyTime = 2,
-    pnFilters = 3,
-    pnSorts = 4,
-    pnProjections = 5,
-    pnIsArchiveMode = 6,   // true: archive mode, false: live
-    pnPreviewPage = 7,     // written only
-    pnPreviewLimit = 8,    // written only
-    pnPreviewUseLimit = 9, // written only
-    pnDatasetFetchedRows = 10,
-    pnDatasetFetchedRowsInOperation = 11,
-    pnRefreshErrorMsg = 12,
-    pnRefreshErrorURL = 13,
-    pnUsingObjects = 14,  // names of the objects this one uses
-    pnUsedByObjects = 15, // names of the objects that use this one
-    pnRemarks = 16,
-    pnPreviewInfo = 17,
-    pnIsEditingEmbeddedForm = 18,
-    pnPropertiesScrollBox = 19,
-    pnSampleMode = 20,
-    pnSampleUnit = 21,
-    pnSampleSize = 22,
-    pnSampleRate = 23,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataSource.tbl"
+#include "PropertyEnumerators.inc"
   };
   // Information-pane keys without a property of their own: the time of the last refresh, which
   // the workspace window fills.

@@ -4,18 +4,15 @@
 // registered and have no row in the object-type table.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMObject.h"
 
 class TCMChartsDataStructureSetting : public TCMObject {
 public:
   enum TProperty : int32_t {
-    pnHolder = 0, // the table, view or collection the setting belongs to
-    pnTableName = 1,
-    pnFilters = 2,
-    pnFields = 3, // TCMChartsDataStructureField objects
-    pnPreviewDataset = 5,
-    pnTableOriginalFieldNames = 6, // the names as the underlying table stores them
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureSetting.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TDeverirHandle Holder() { return GetObjectProperty(pnHolder); }
@@ -31,13 +28,8 @@ public:
 class TCMChartsDataStructureField : public TCMObject {
 public:
   enum TProperty : int32_t {
-    pnFieldName = 0, // levels of nested fields separated by "."
-    pnEnabled = 1,   // whether the field is taken into the data source
-    pnOriginalFieldValueType = 2,
-    pnFieldValueType = 3,
-    pnFieldActionSetting = 4, // a TCMChartsDataStructureFieldActionSetting
-    pnDescription = 5,
-    pnChartsFieldType = 6,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureField.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString FieldName() { return GetStringProperty(pnFieldName); }
@@ -53,7 +45,8 @@ public:
 class TCMChartsDataStructureFieldActionSetting : public TCMObject {
 public:
   enum TProperty : int32_t {
-    pnActionType = 0,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureFieldActionSetting.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsDataStructureFieldActionType ActionType()

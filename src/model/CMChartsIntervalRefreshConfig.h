@@ -3,15 +3,15 @@
 // handle of a dashboard's IntervalRefreshConfig and frees it.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
 
 class TCMChartsIntervalRefreshConfig : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnIntervalType = 0,
-    pnCustomIntervalValue = 1,
-    pnCustomIntervalUnitType = 2,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/IntervalRefreshConfig.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsIntervalRefreshType IntervalType() { return TCMChartsIntervalRefreshType(GetIntProperty(pnIntervalType)); }

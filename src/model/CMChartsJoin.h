@@ -2,16 +2,15 @@
 // attach a node to its parent, and the conditions of a join.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
 
 class TCMChartsDataSourceJoin : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnLeftObjectDisplayName = 1,
-    pnRightObjectDisplayName = 2,
-    pnJoinType = 3,
-    pnJoinConditions = 4, // TCMChartsDataSourceJoinCondition objects
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Join.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString LeftObjectDisplayName() { return GetStringProperty(pnLeftObjectDisplayName); }
@@ -34,13 +33,8 @@ public:
 class TCMChartsDataSourceJoinCondition : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnLeftTableName = 0,
-    pnLeftFieldName = 1,
-    pnLeftCustomCondition = 2,
-    pnCompareOperator = 3,
-    pnRightTableName = 4,
-    pnRightFieldName = 5,
-    pnRightCustomCondition = 6,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/JoinCondition.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString LeftTableName() { return GetStringProperty(pnLeftTableName); }
@@ -62,14 +56,8 @@ public:
 class TCMChartsDataSourceJoinTreeNode : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnNodeType = 2,
-    pnJoin = 3, // the join that attaches the node to its parent
-    pnServerConnType = 8,
-    pnCatalogName = 9,
-    pnSchemaName = 10,
-    pnDisplayName = 11,
-    pnObjectName = 12,
-    pnDatasetUUID = 13,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/JoinTreeNode.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsDataSourceJoinTreeNode();

@@ -10,6 +10,7 @@
 // them while fetchProperties runs.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
 
@@ -64,8 +65,8 @@ constexpr int32_t ChartsStatusFullyIncompatibleImageIndex = 496;
 class TCMChartsUnknownObject : public TCMChartsObject {
 public:
   enum TProperty : int32_t {
-    pnObjectName = 0,
-    pnObjectTypeDisplayName = 1,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/UnknownObject.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString FObjectTypeDisplayName_Cache;

@@ -1,18 +1,14 @@
 // A parameter of a charts workspace, which filters and queries can refer to.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMChartsObject.h"
 
 class TCMChartsParameter : public TCMChartsObject {
 public:
   enum TProperty : int32_t {
-    pnName = 0,
-    pnSupportLevels = 1, // the levels at which the parameter applies, as the core library codes them
-    pnDataType = 2,
-    pnCurrentValue = 3,
-    pnDisplayCurrentValue = 4,
-    pnAllowedValueType = 5,
-    pnRemarks = 9,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Parameter.tbl"
+#include "PropertyEnumerators.inc"
   };
   static constexpr int32_t ImageIndex = 368;
 

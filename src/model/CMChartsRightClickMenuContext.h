@@ -4,6 +4,7 @@
 // on a handle with setCCHandle and read inside an access bracket.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMObject.h"
 
 enum TCMChartsRightClickMenuActionType : int32_t {
@@ -13,7 +14,10 @@ enum TCMChartsRightClickMenuActionType : int32_t {
 
 class TCMChartsRightClickMenuContext : public TCMObject {
 public:
-  enum TProperty : int32_t { pnActions = 0 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuContext.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   uint32_t ActionsCount() { return readListCount(pnActions); }
   TDeverirHandle GetAction(int64_t index) { return readObject(pnActions, index); }
@@ -21,7 +25,10 @@ public:
 
 class TCMChartsRightClickMenuAction : public TCMObject {
 public:
-  enum TProperty : int32_t { pnDescription = 0, pnIndent = 1, pnChecked = 2, pnActionType = 3, pnInfo = 4 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuAction.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   QString Description() { return GetStringProperty(pnDescription); }
   int32_t Indent() { return GetIntProperty(pnIndent); }
@@ -35,7 +42,10 @@ public:
 
 class TCMChartsRightClickMenuActionColorInfo : public TCMObject {
 public:
-  enum TProperty : int32_t { pnR = 0, pnG = 1, pnB = 2, pnA = 3 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuActionColorInfo.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   int32_t R() { return GetIntProperty(pnR); }
   void SetR(int32_t value) { SetIntProperty(pnR, value); }

@@ -4,20 +4,14 @@
 // registered; no row in the object-type table.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMObject.h"
 
 class TCMChartsUIResponse : public TCMObject {
 public:
   enum TProperty : int32_t {
-    pnResponseType = 0, // the core library's code of the kind of question
-    pnTitle = 1,
-    pnChartObj = 2, // the charts object the question is about
-    pnMessage = 3,
-    pnCheckBoxMessage = 4, // the text of an optional check box
-    pnCheckBoxDefault = 5,
-    pnURL = 6,
-    pnDefaultActionIndex = 7,
-    pnActions = 8, // TCMChartsUIResponseAction objects
+#define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponse.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   int32_t ResponseType() { return GetIntProperty(pnResponseType); }
@@ -35,7 +29,8 @@ public:
 class TCMChartsUIResponseAction : public TCMObject {
 public:
   enum TProperty : int32_t {
-    pnDescription = 0, // the button caption
+#define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponseAction.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString Description() { return GetStringProperty(pnDescription); }

@@ -6,6 +6,7 @@
 // initialises and shows them.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CMChartsTypes.h"
 #include "model/CMFile.h"
 #include "model/CMFileProperties.h"
@@ -13,11 +14,8 @@
 class TCMChartsWorkspace : public TCMFile, public TCMFileProperties {
 public:
   enum TProperty : int32_t {
-    pnIsExternalWorkspace = 21,
-    pnIsSample = 22,
-    pnWorkspaceVersionStr = 23,
-    pnTargetDirectory = 24,
-    pnUnknownChildObjects = 25,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsWorkspace.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMChartsWorkspace();

@@ -3,21 +3,14 @@
 // group object-list routines fill the eight handle lists; the context only holds them.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMHolder.h"
 
 class TCMContext : public TCMHolder {
 public:
   enum TProperty : int32_t {
-    pnClouds = 2,
-    pnLocalProject = 3,
-    pnSchedules = 4,
-    pnScheduleVGroups = 5,
-    pnFavorites = 6,
-    pnRecents = 7,
-    pnContinues = 8,
-    pnStartups = 9,
-    pnRecentCharts = 10,
-    pnRecentModels = 11,
+#define DEVERIR_PROPERTY_TABLE "properties/store/Context.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TDeverirHandle FLocalProjectHandle_Cache = 0;

@@ -3,6 +3,7 @@
 // one task over a handle: set the handle, open access, read or write, close access.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 
 #include "engine/CCDeverir.h"
@@ -16,19 +17,8 @@ enum TCMFilterValueType : int32_t { fvtUndefined = 0, fvtString = 1, fvtNumber =
 class TCMFilter : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnValue1 = 0,
-    pnValue2 = 1,
-    pnCriteria = 2,
-    pnFieldName = 3,
-    pnFieldType = 5,
-    pnOperator = 6,
-    pnEnable = 7,
-    pnNegate = 8,
-    pnValueType = 9,
-    pnTagGroup = 10,
-    pnDynamicDateTime = 11,
-    pnDynamicDateTimeUnit = 12,
-    pnChildFilters = 13,
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Filter.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   uint32_t ChildFiltersCount() { return readListCount(pnChildFilters); }
@@ -39,7 +29,10 @@ public:
 
 class TCMFilters : public TCMBase {
 public:
-  enum TProperty : int32_t { pnFilters = 0 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Filters.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   uint32_t FiltersCount() { return readListCount(pnFilters); }
   TDeverirHandle GetFilter(int32_t index) { return readObject(pnFilters, index); }

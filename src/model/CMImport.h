@@ -6,6 +6,7 @@
 // through the wrapper registry, and frees them itself.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 #include "model/CMForm.h"
 
@@ -29,22 +30,8 @@ class TCMImportWizardForm : public TCMForm {
 public:
   // TCMImportWizardFormProperty; every number from 4 to 48 is a support flag.
   enum TProperty : int32_t {
-    ImportWizardFormImport = 0,
-    ImportWizardFormProgressInfo = 1,
-    ImportWizardFormPropertyScrollBox = 2,
-    ImportWizardFormCustomFieldFormatPropertyScrollBox = 3,
-    ImportWizardFormIsSupportEncoding = 6,
-    ImportWizardFormIsSupportTableSelection = 7,
-    ImportWizardFormIsSupportTableQuery = 8,
-    ImportWizardFormIsSupportDatabaseSecurity = 9,
-    ImportWizardFormIsSupportContentBreaking = 16,
-    ImportWizardFormIsSupportConditionalQuery = 31,
-    ImportWizardFormIsSupportImportModeAppend = 32,
-    ImportWizardFormIsSupportImportModeUpdate = 33,
-    ImportWizardFormIsSupportContinueOnError = 41,
-    ImportWizardFormIsSupportUpdateImportMode = 46,
-    ImportWizardFormIsSupportShowPreview = 47,
-    ImportWizardFormIsSupportSimpleProgressLog = 48,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportWizardForm.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TDeverirHandle Import() { return GetObjectProperty(ImportWizardFormImport); }
@@ -63,34 +50,8 @@ class TCMImport : public TCMBase {
 public:
   // TCMImportProperty (the numbers the wizard uses).
   enum TProperty : int32_t {
-    ImportProfile = 6,
-    ImportSourceFiles = 8,
-    ImportImportSources = 10,
-    ImportCurrentSource = 11,
-    ImportEncoding = 14,
-    ImportAccessSystemDBFile = 15,
-    ImportAccessDBPassword = 16,
-    ImportAccessLogonName = 17,
-    ImportAccessLogonPassword = 18,
-    ImportTableMappings = 19,
-    ImportBreakLines = 25,
-    ImportJsonTagIdentifierObj = 28,
-    ImportXMLTagIdentifier = 30,
-    ImportImportMode = 45,
-    ImportRunMultipleQueriesInEachExecution = 46,
-    ImportUseMultipleQueriesEachExecutionMaxStatementSize = 47,
-    ImportMultipleQueriesEachExecutionMaxStatementSize = 48,
-    ImportUseEmptyStringAsNull = 49,
-    ImportIgnoreForeignKeyConstraint = 50,
-    ImportContinueOnError = 51,
-    ImportIncludeUniqueIndexAndForeignKey = 52,
-    ImportCreateAutoIncrementField = 53,
-    ImportImportDeletedRecords = 54,
-    ImportIsDetectDataTypes = 56,
-    ImportFieldMappings = 66,
-    ImportConditionalQuery = 67,
-    // The engine's own: the tables of the target database (importFormPrepareTargetTables).
-    ImportTargetTables = 1001,
+#define DEVERIR_PROPERTY_TABLE "properties/import/Import.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TDeverirHandle Profile() { return readObject(ImportProfile, -1); }
@@ -141,7 +102,10 @@ private:
 
 class TCMImportSource : public TCMBase {
 public:
-  enum TProperty : int32_t { SourceFile = 0, SourceFileLocation = 2, FilePreview = 6, FileType = 7, ErrorMsg = 8 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportSource.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   QString GetSourceFile() { return readString(SourceFile, -1); }
   void SetSourceFile(const QString& value) { writeString(SourceFile, value, -1); }
@@ -154,17 +118,8 @@ public:
 class TCMImportSourceDataFormatting : public TCMBase {
 public:
   enum TProperty : int32_t {
-    Encoding = 0,
-    FieldSeparationType = 1,
-    FieldDelimiterSymbol = 4,
-    TextQualifier = 5,
-    BreakLines = 6,
-    SampleTextData = 7,
-    XMLTagIdentifier = 11,
-    FieldNameRow = 13,
-    FirstDataRow = 14,
-    LastDataRow = 15,
-    ImportFieldDataFormatting = 16,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportSourceDataFormatting.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   int32_t GetFieldSeparationType() { return readInt(FieldSeparationType, -1); }
@@ -181,30 +136,16 @@ class TCMImportFieldDataFormatting : public TCMBase {
 public:
   // TCMImportFieldDataFormattingProperty.
   enum TProperty : int32_t {
-    ImportFieldDataFormattingDateOrder = 0,
-    ImportFieldDataFormattingDateDelimiter = 1,
-    ImportFieldDataFormattingYearDelimiter = 2,
-    ImportFieldDataFormattingUseYearDelimiter = 3,
-    ImportFieldDataFormattingTimeDelimiter = 4,
-    ImportFieldDataFormattingDecimalSymbol = 5,
-    ImportFieldDataFormattingDateTimeOrder = 6,
-    ImportFieldDataFormattingBinaryDataEncoding = 7,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportFieldDataFormatting.tbl"
+#include "PropertyEnumerators.inc"
   };
 };
 
 class TCMImportProgressInfo : public TCMBase {
 public:
   enum TProperty : int32_t {
-    ProcessedTableCount = 0,
-    ProcessedRecordCount = 1,
-    ErrorRecordCount = 2,
-    InsertedRecordCount = 3,
-    UpdatedRecordCount = 4,
-    DeletedRecordCount = 5,
-    TotalSize = 6,
-    ProcessedSize = 7,
-    ProgressMessages = 8,
-    ImportSuccess = 9,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportProgressInfo.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   uint64_t Counter(int32_t property) { return readUInt64(property, -1); }
@@ -218,22 +159,8 @@ class TCMImportTableMapping : public TCMBase {
 public:
   // TCMImportTableMappingProperty.
   enum TProperty : int32_t {
-    ImportTableMappingDisplayName = 0,
-    ImportTableMappingSourceFile = 1,
-    ImportTableMappingSourceTableName = 4,
-    ImportTableMappingTargetTableName = 6,
-    ImportTableMappingTargetTable = 7,
-    ImportTableMappingIsUserDefinedQuery = 8,
-    ImportTableMappingIsSelected = 9,
-    ImportTableMappingIsNewTable = 10,
-    ImportTableMappingConditionalQuery = 11,
-    ImportTableMappingUserDefinedQuery = 12,
-    ImportTableMappingFieldMappings = 13,
-    ImportTableMappingPreviewDataset = 14,
-    ImportTableMappingFilePreview = 15,
-    ImportTableMappingImportSource = 16,
-    ImportTableMappingSourceFormatting = 17,
-    ImportTableMappingGroupID = 18,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportTableMapping.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   // The mapping's name is its own property 0, whatever the base's display-name number says.
@@ -265,17 +192,8 @@ class TCMImportFieldMapping : public TCMBase {
 public:
   // TCMImportFieldMappingProperty.
   enum TProperty : int32_t {
-    ImportFieldMappingSourceFieldName = 0,
-    ImportFieldMappingTargetFieldName = 2,
-    ImportFieldMappingTargetField = 3,
-    ImportFieldMappingIsSelected = 4,
-    ImportFieldMappingIsKey = 5,
-    ImportFieldMappingFieldType = 6,
-    ImportFieldMappingFieldLength = 7,
-    ImportFieldMappingFieldScale = 8,
-    ImportFieldMappingFieldIsNullable = 9,
-    ImportFieldMappingFieldAutoIncrement = 10,
-    ImportFieldMappingCustomFormatting = 11,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportFieldMapping.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString SourceFieldName() { return readString(ImportFieldMappingSourceFieldName, -1); }
@@ -305,7 +223,10 @@ public:
 // field mapping's TargetField names.
 class TCMImportTargetTable : public TCMBase {
 public:
-  enum TProperty : int32_t { ImportTargetTableName = 0, ImportTargetTableFields = 1 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportTargetTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   QString Name() { return readString(ImportTargetTableName, -1); }
   uint32_t FieldsCount() { return readListCount(ImportTargetTableFields); }
@@ -315,9 +236,8 @@ public:
 class TCMImportTargetField : public TCMBase {
 public:
   enum TProperty : int32_t {
-    ImportTargetFieldName = 0,
-    ImportTargetFieldType = 1,
-    ImportTargetFieldIsKey = 4,
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportTargetField.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString Name() { return readString(ImportTargetFieldName, -1); }

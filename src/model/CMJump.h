@@ -4,6 +4,7 @@
 // page can show it with an image, a description and a place and open the form again.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
 #include "model/CMBase.h"
@@ -60,13 +61,8 @@ public:
 class TCMJump : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnName = 1,
-    pnShouldSelectHolder = 2,
-    pnHolderPath = 3,
-    pnFormType = 4,
-    pnSerializedObjectType = 5,
-    pnFormLevel = 7,
-    pnJumpFollowUpInfo = 8,
+#define DEVERIR_PROPERTY_TABLE "properties/jumps/Jump.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMJump();

@@ -3,6 +3,7 @@
 // holds them.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMHolder.h"
 
 enum TCMProjectType : int32_t {
@@ -13,28 +14,8 @@ enum TCMProjectType : int32_t {
 class TCMProject : public TCMHolder {
 public:
   enum TProperty : int32_t {
-    pnName = 0,
-    pnDisplayName = 1,
-    pnProjectType = 2,
-    pnCloudOwnerUserID = 3,
-    pnCloudOwnerUUID = 4,
-    pnCloudProjectUUID = 5,
-    pnCloudProjectIsInitial = 6,
-    pnCloudProjectIsSharedByOthers = 7,
-    pnCloudProjectRole = 8,
-    pnCloudProjectMembersCount = 9,
-    pnChildren = 10,
-    pnModelWorkspaceFiles = 11,
-    pnChartsWorkspaces = 12,
-    pnServerVGroups = 13,
-    pnModelVGroups = 14,
-    pnModelWorkspaceFileVGroups = 15,
-    pnChartsWorkspaceVGroups = 16,
-    pnSnippets = 19,
-    pnCloudCreatedUnixTimestamp = 20,
-    pnCloudModifiedUnixTimestamp = 21,
-    pnCloudOwnerFullName = 22,
-    pnAIAssistantQueries = 25,
+#define DEVERIR_PROPERTY_TABLE "properties/files/Project.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMProject();

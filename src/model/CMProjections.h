@@ -5,18 +5,25 @@
 // access, read or write, close access.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 
 enum TCMProjectionType : int32_t { ProjectionTypeInclude = 0, ProjectionTypeExclude = 1 };
 
 class TCMProjection : public TCMBase {
 public:
-  enum TProperty : int32_t { pnFieldName = 0, pnIsCustom = 2, pnEnable = 3 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Projection.tbl"
+#include "PropertyEnumerators.inc"
+  };
 };
 
 class TCMProjections : public TCMBase {
 public:
-  enum TProperty : int32_t { pnProjections = 0, pnProjectionType = 1, pnExcludeUnderScoreID = 2 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Projections.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   uint32_t ProjectionsCount() { return readListCount(pnProjections); }
   TDeverirHandle GetProjection(int32_t index) { return readObject(pnProjections, index); }

@@ -3,13 +3,17 @@
 // columns and their ordering. A plain profile is never a cloud object; table profiles are.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "core/Localization.h"
 #include "model/CMFile.h"
 #include "model/CMFileProperties.h"
 
 class TCMQuery : public TCMFile {
 public:
-  enum TQueryProperty : int32_t { pnIsExternalQuery = 21 };
+  enum TQueryProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/files/Query.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMQuery();
 
   bool IsExternalQuery() { return GetBoolProperty(pnIsExternalQuery); }

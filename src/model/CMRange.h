@@ -3,11 +3,15 @@
 // sample-document placeholders, for one), opens access, reads or writes, and closes access.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMObject.h"
 
 class TCMRange : public TCMObject {
 public:
-  enum TProperty : int32_t { pnLocation = 0, pnLength = 1 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/files/Range.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   int64_t FLocation_Cache = 0;
   int64_t FLength_Cache = 0;

@@ -9,6 +9,7 @@
 // the caller holds.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 
 #include "ServerSettingsNumbers.h"
@@ -202,15 +203,8 @@ using TCMServerSettings_ODBC_DAMENG = TCMServerSettingsOfKind<ServerSettingsNumb
 class TCMSSHTunnel : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnHost = 0,
-    pnPort = 1,
-    pnUsername = 2,
-    pnAuthenticationMethod = 3,
-    pnPassword = 4,
-    pnSavePassword = 5,
-    pnPassphrase = 6,
-    pnSavePassphrase = 7,
-    pnPkeyPath = 8,
+#define DEVERIR_PROPERTY_TABLE "properties/connections/SSHTunnel.tbl"
+#include "PropertyEnumerators.inc"
   };
   // The secrets go through the enciphered write.
   void SetPassword(const QString& value) { writeEncryptedString(pnPassword, value, -1); }
@@ -220,23 +214,8 @@ public:
 class TCMHTTPTunnel : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnURL = 0,
-    pnEncodeBase64 = 1,
-    pnUsePasswordAuth = 2,
-    pnUsername = 3,
-    pnPassword = 4,
-    pnSavePassword = 5,
-    pnUseCA = 6,
-    pnClientKey = 7,
-    pnClientCert = 8,
-    pnCACert = 9,
-    pnPassphrase = 10,
-    pnUseProxy = 11,
-    pnHost = 12,
-    pnPort = 13,
-    pnProxyUsername = 14,
-    pnProxyPassword = 15,
-    pnSaveProxyPassword = 16,
+#define DEVERIR_PROPERTY_TABLE "properties/connections/HTTPTunnel.tbl"
+#include "PropertyEnumerators.inc"
   };
   void SetPassword(const QString& value) { writeEncryptedString(pnPassword, value, -1); }
   void SetPassphrase(const QString& value) { writeEncryptedString(pnPassphrase, value, -1); }
@@ -245,18 +224,27 @@ public:
 
 class TCMServerSettingsMemberEntry : public TCMBase {
 public:
-  enum TProperty : int32_t { pnHostname = 0, pnPort = 1, pnStatus = 2, pnState = 3 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MemberEntry.tbl"
+#include "PropertyEnumerators.inc"
+  };
 };
 
 class TCMServerSettingsCustomDbEntry : public TCMBase {
 public:
-  enum TProperty : int32_t { pnAutoOpen = 1 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/CustomDbEntry.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServerSettingsCustomDbEntry() { FNamePropertyIndex = 0; }
 };
 
 class TCMServerSettingsAttachedDbEntry : public TCMBase {
 public:
-  enum TProperty : int32_t { pnPath = 1, pnIsEncrypted = 2, pnEncryptPassword = 3 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/AttachedDbEntry.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServerSettingsAttachedDbEntry() { FNamePropertyIndex = 0; }
   // The key of an encrypted database file is a secret like any password.
   void SetEncryptPassword(const QString& value) { writeEncryptedString(pnEncryptPassword, value, -1); }
@@ -265,20 +253,8 @@ public:
 class TCMSSL : public TCMBase {
 public:
   enum TProperty : int32_t {
-    pnUseAuthentication = 0,
-    pnClientKeyFile = 1,
-    pnClientCertFile = 2,
-    pnClientKeyPassword = 3,
-    pnSaveClientKeyPassword = 4,
-    pnCA = 5,
-    pnCipher = 6,
-    pnVerifyCAName = 7,
-    pnWeakCertValidation = 8,
-    pnAllowInvalidHostName = 9,
-    pnRootCert = 10,
-    pnCRLFile = 11,
-    pnMode = 12,
-    pnServerNameIndication = 13,
+#define DEVERIR_PROPERTY_TABLE "properties/connections/SSL.tbl"
+#include "PropertyEnumerators.inc"
   };
   void SetClientKeyPassword(const QString& value) { writeEncryptedString(pnClientKeyPassword, value, -1); }
 };

@@ -2,6 +2,7 @@
 // come with the program) and synchronised with the cloud in a cloud project.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "engine/CCConnType.h"
 #include "model/CMFile.h"
 #include "model/CMFileProperties.h"
@@ -18,12 +19,8 @@ struct TCMSnippetRange {
 class TCMSnippet : public TCMFile, public TCMFileProperties {
 public:
   enum TProperty : int32_t {
-    pnSnippetIsPreset = 21,
-    pnSnippetConnType = 22,
-    pnSnippetLabel = 23,
-    pnComment = 24,
-    pnText = 25,
-    pnPlaceholders = 26,
+#define DEVERIR_PROPERTY_TABLE "properties/files/Snippet.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMSnippet();

@@ -3,13 +3,17 @@
 // handle: set the handle, open access, read or write, close access.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 
 #include "ChartsEnums.h"
 
 class TCMSort : public TCMBase {
 public:
-  enum TProperty : int32_t { pnFieldName = 0, pnSortType = 1, pnIsCustom = 2, pnEnable = 3, pnSubInfo = 4 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Sort.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   TCMTableColumnSortType SortType() { return TCMTableColumnSortType(readInt(pnSortType, -1)); }
   void SetSortType(TCMTableColumnSortType value) { writeInt(pnSortType, value, -1); }
@@ -17,7 +21,10 @@ public:
 
 class TCMSorts : public TCMBase {
 public:
-  enum TProperty : int32_t { pnSorts = 0 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Sorts.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   uint32_t SortsCount() { return readListCount(pnSorts); }
   TDeverirHandle GetSort(int32_t index) { return readObject(pnSorts, index); }

@@ -4,6 +4,7 @@
 // that the caller holds.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMForm.h"
 #include "model/CMObject.h"
 
@@ -13,42 +14,8 @@ class TCMTableViewForm : public TCMForm {
 public:
   // The table viewer's property numbers.
   enum TProperty : int32_t {
-    Page = 0,
-    Limit = 1,
-    LimitCache = 2,
-    SelectedRow = 3,
-    UseLimit = 4,
-    UseLimitCache = 5,
-    ObjectPath = 7,
-    Dataset = 8,
-    IsStopped = 9,
-    Sorts = 10,
-    SortsScript = 11,
-    IsFilterApplied = 12,
-    FilterProfileNameList = 13, // a list of texts
-    CurrentProfileName = 14,
-    Filters = 15,
-    FiltersScript = 17,
-    IsAutoCommit = 18,
-    StartedTransaction = 19,
-    SupportTransaction = 20,
-    HasPrimaryKey = 21,
-    FieldHavingForeignKey = 22, // one Boolean per column
-    RawMode = 23,
-    FetchedRows = 24,
-    CurrentDatasetSQL = 25,
-    CurrentDatasetRefreshTime = 26,
-    AddToRecent = 27,
-    DataProfilingMode = 28,
-    Profile = 29,
-    Columns = 30,
-    QuickMode = 31,
-    NoLockMode = 32,
-    FilterSortTextMode = 33,
-    AppliedFilterFields = 34, // a list of texts
-    NavigationColumns = 35,
-    HistoryItems = 36,
-    ShortcutVariant = 37,
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewForm.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   int32_t GetPage() { return GetIntProperty(Page); }
@@ -118,7 +85,10 @@ enum TCMTableViewHistoryQueryType : int32_t {
 
 class TCMTableViewHistoryItems : public TCMObject {
 public:
-  enum TProperty : int32_t { Items = 0 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewHistoryItems.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   uint32_t GetHistoryItemsCount() { return readListCount(Items); }
   TDeverirHandle GetHistoryItem(int64_t Index) { return readObject(Items, Index); }
@@ -127,11 +97,8 @@ public:
 class TCMTableViewHistoryItem : public TCMObject {
 public:
   enum TProperty : int32_t {
-    Query = 0,
-    QueryType = 1,
-    Message = 2,
-    IsError = 3,
-    Timestamp = 4,
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewHistoryItem.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   QString GetQuery() { return GetStringProperty(Query); }

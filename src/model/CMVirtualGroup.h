@@ -2,6 +2,7 @@
 // and, in a cloud project, synchronised with the cloud.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMFile.h"
 
 enum TCMVirtualGroupType : int32_t {
@@ -31,22 +32,8 @@ enum TCMVirtualGroupType : int32_t {
 class TCMVirtualGroup : public TCMFile {
 public:
   enum TProperty : int32_t {
-    pnOldName = 0,
-    pnName = 1,
-    pnDisplayName = 2,
-    pnPath = 8,
-    pnIsCloudObject = 9,
-    pnCloudCreatedUser = 10,
-    pnCloudModifiedUser = 11,
-    pnCloudCreatedUnixTimestamp = 12,
-    pnCloudModifiedUnixTimestamp = 13,
-    pnCloudFileSizeInByte = 14,
-    pnCloudObjectUUID = 16,
-    pnCloudModifiedUserUUID = 17,
-    pnCloudExistInServer = 19,
-    pnCloudSyncStatus = 20,
-    pnVirtualGroupType = 21,
-    pnObjects = 22,
+#define DEVERIR_PROPERTY_TABLE "properties/files/VirtualGroup.tbl"
+#include "PropertyEnumerators.inc"
   };
   TCMVirtualGroup();
 

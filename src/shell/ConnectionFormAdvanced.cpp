@@ -49,18 +49,13 @@ QString CharacterSetName(const QComboBox* combo)
 
 // Property numbers of the Compatibility sub-object: MySQL's overrides, and Redis's server version.
 enum TMySqlCompatibilityProperty : int32_t {
-  pnOverrideLowerCaseTableNames = 0,
-  pnLowerCaseTableNames = 1,
-  pnOverrideSQLMode = 2,
-  pnSQLMode = 3,
-  pnOverrideIsSupportNDB = 4,
-  pnIsSupportNDB = 5,
-  pnOverrideDatabaseListingMethod = 6,
-  pnDatabaseListingMethod = 7,
-  pnOverrideViewListingMethod = 8,
-  pnViewListingMethod = 9,
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MySqlCompatibility.tbl"
+#include "PropertyEnumerators.inc"
 };
-enum TRedisCompatibilityProperty : int32_t { pnOverrideServerVersion = 0, pnServerVersion = 1 };
+enum TRedisCompatibilityProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/RedisCompatibility.tbl"
+#include "PropertyEnumerators.inc"
+};
 
 // Selects the item holding the value; the first item when none does.
 void SelectCompatibilityChoice(QComboBox* combo, int64_t value)

@@ -222,7 +222,10 @@ TPropertyDefs JoinTreeNodeProperties()
           {SchemaName, {Text}}, {DisplayName, {Text}}, {ObjectName, {Text}},      {DatasetUUID, {Text}}};
 }
 
-TPropertyDefs UnknownObjectProperties() { return {{0, {Text}}, {1, {Text}}}; }
+TPropertyDefs UnknownObjectProperties()
+{
+  return {{UnknownObjectProp::ObjectName, {Text}}, {UnknownObjectProp::ObjectTypeDisplayName, {Text}}};
+}
 
 TDeverirHandle AppendChild(TDeverirHandle parent, int32_t property, int32_t type)
 {
@@ -241,9 +244,9 @@ struct TNamedObjects {
   TNamedObjects(TDeverirHandle charts, const std::vector<TConnection>& connections)
   {
     for (const TDeverirHandle object : ReadChildren(charts, ChartsProp::DataSources))
-      DataSources.emplace(ReadText(object, 0), object);
+      DataSources.emplace(ReadText(object, DataSourceProp::Name), object);
     for (const TDeverirHandle object : ReadChildren(charts, ChartsProp::Charts))
-      Charts.emplace(ReadText(object, 0), object);
+      Charts.emplace(ReadText(object, ChartProp::Name), object);
     for (const TConnection& connection : connections)
       ConnectionKinds.emplace(connection.Name, int32_t(connection.Kind));
   }

@@ -12,6 +12,7 @@
 // core library gives a meaning to.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "DeverirAbi.h"
 #include "store/EngineObjectStore.h"
 #include "model/EngineWorkspaceFile.h"
@@ -50,31 +51,26 @@ inline constexpr int32_t DataSourcePreviewInfo = 1002;
 inline constexpr int32_t EnginePropertyBase = 1000;
 
 namespace FormProp {
-inline constexpr int32_t Charts = 0;                       // handle of the charts object
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsWorkspaceForm.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t OwnedCharts = EnginePropertyBase; // the charts object, owned
 } // namespace FormProp
 
 namespace ChartsProp {
-inline constexpr int32_t DataSources = 0;
-inline constexpr int32_t Charts = 1;
-inline constexpr int32_t Dashboards = 2;
-inline constexpr int32_t Parameters = 3;
-inline constexpr int32_t UnknownObjects = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Charts.tbl"
+#include "PropertyConstants.inc"
 } // namespace ChartsProp
 
 namespace WorkspaceProp {
-inline constexpr int32_t OldName = 0, Name = 1, DisplayName = 2, VirtualGroup = 3, FileSize = 4, CreateTime = 5,
-                         ModifyTime = 6, AccessTime = 7, Path = 8, IsCloudObject = 9, IsExternalWorkspace = 21,
-                         IsSample = 22, WorkspaceVersionStr = 23, TargetDirectory = 24, UnknownChildObjects = 25;
+#define DEVERIR_PROPERTY_TABLE "properties/files/FileProperties.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsWorkspace.tbl"
+#include "PropertyConstants.inc"
 } // namespace WorkspaceProp
 
 namespace DataSourceProp {
-inline constexpr int32_t Name = 0, CreateTime = 1, ModifyTime = 2, Filters = 3, Sorts = 4, Projections = 5,
-                         IsArchiveMode = 6, PreviewPage = 7, PreviewLimit = 8, PreviewUseLimit = 9,
-                         DatasetFetchedRows = 10, DatasetFetchedRowsInOperation = 11, RefreshErrorMsg = 12,
-                         RefreshErrorURL = 13, UsingObjects = 14, UsedByObjects = 15, Remarks = 16, PreviewInfo = 17,
-                         IsEditingEmbeddedForm = 18, PropertiesScrollBox = 19, SampleMode = 20, SampleUnit = 21,
-                         SampleSize = 22, SampleRate = 23;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataSource.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t Nodes = EnginePropertyBase, Joins = EnginePropertyBase + 1,
                          OwnedPreviewInfo = EnginePropertyBase + 2, CustomFields = EnginePropertyBase + 3,
                          OwnedFilters = EnginePropertyBase + 4, OwnedSorts = EnginePropertyBase + 5,
@@ -84,10 +80,8 @@ inline constexpr int64_t DefaultPreviewLimit = 1000;
 } // namespace DataSourceProp
 
 namespace ChartProp {
-inline constexpr int32_t Name = 0, DataSource = 3, Dimensions = 5, Measures = 6, ChartType = 7, CreateTime = 8,
-                         ModifyTime = 9, HavingFilters = 10, Filters = 11, Sorts = 12, FieldMinValue = 13,
-                         FieldMaxValue = 14, Remarks = 15, UsingObjects = 16, UsedByObjects = 17,
-                         PropertiesScrollBox = 18, DashboardForPresent = 19;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Chart.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t Limit = EnginePropertyBase; // the most groups shown; 0 = all
 // The lists the Filters, HavingFilters and Sorts properties name.
 inline constexpr int32_t OwnedFilters = EnginePropertyBase + 1, OwnedHavingFilters = EnginePropertyBase + 2,
@@ -95,52 +89,66 @@ inline constexpr int32_t OwnedFilters = EnginePropertyBase + 1, OwnedHavingFilte
 } // namespace ChartProp
 
 namespace ChartFieldProp {
-inline constexpr int32_t Name = 0, DisplayName = 1, TableName = 2, FieldUUID = 3, AggregateType = 5, FieldType = 6,
-                         DatasetType = 7, IsFieldRangeEnabled = 9, FieldRangeInfo = 10, ValueOperation = 11,
-                         IsFieldUsing = 12, FieldNotInUseMessage = 13;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartField.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t Shelf = EnginePropertyBase, OwnedRangeInfo = EnginePropertyBase + 1;
 } // namespace ChartFieldProp
 
 namespace RangeInfoProp {
-inline constexpr int32_t IsFieldRangeCustomized = 0, BinSize = 1, CustomRanges = 2;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartFieldRangeInfo.tbl"
+#include "PropertyConstants.inc"
 } // namespace RangeInfoProp
 
 namespace DashboardProp {
-inline constexpr int32_t Name = 0, CreateTime = 1, ModifyTime = 2, CurrentDiagram = 4, DVDashboard = 5,
-                         UsingObjects = 6, UsedByObjects = 7, HasLiveDataSources = 8, DataSourcesEarliestUpdateTime = 9,
-                         PaperSize = 10, Remarks = 11, DiagramNotes = 12, PropertiesScrollBox = 13,
-                         IntervalRefreshConfig = 14, ShortCutVariant = 15;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Dashboard.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t DashboardCharts = EnginePropertyBase, OwnedIntervalRefresh = EnginePropertyBase + 1;
 } // namespace DashboardProp
 
 namespace DashboardChartProp {
-inline constexpr int32_t SourceChart = 21;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DashboardChart.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t Page = EnginePropertyBase, X = EnginePropertyBase + 1, Y = EnginePropertyBase + 2,
                          Width = EnginePropertyBase + 3, Height = EnginePropertyBase + 4;
 } // namespace DashboardChartProp
 
 namespace IntervalRefreshProp {
-inline constexpr int32_t IntervalType = 0, CustomIntervalValue = 1, CustomIntervalUnitType = 2;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/IntervalRefreshConfig.tbl"
+#include "PropertyConstants.inc"
 } // namespace IntervalRefreshProp
 
 namespace ParameterProp {
-inline constexpr int32_t Name = 0, SupportLevels = 1, DataType = 2, CurrentValue = 3, DisplayCurrentValue = 4,
-                         AllowedValueType = 5, Remarks = 9;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Parameter.tbl"
+#include "PropertyConstants.inc"
 } // namespace ParameterProp
 
+namespace UnknownObjectProp {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/UnknownObject.tbl"
+#include "PropertyConstants.inc"
+} // namespace UnknownObjectProp
+
 namespace JoinProp {
-inline constexpr int32_t LeftObjectDisplayName = 1, RightObjectDisplayName = 2, JoinType = 3, JoinConditions = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/Join.tbl"
+#include "PropertyConstants.inc"
 } // namespace JoinProp
 
 namespace JoinConditionProp {
-inline constexpr int32_t LeftTableName = 0, LeftFieldName = 1, LeftCustomCondition = 2, CompareOperator = 3,
-                         RightTableName = 4, RightFieldName = 5, RightCustomCondition = 6;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/JoinCondition.tbl"
+#include "PropertyConstants.inc"
 } // namespace JoinConditionProp
 
 namespace JoinTreeNodeProp {
-inline constexpr int32_t NodeType = 2, Join = 3, ServerConnType = 8, CatalogName = 9, SchemaName = 10, DisplayName = 11,
-                         ObjectName = 12, DatasetUUID = 13;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/JoinTreeNode.tbl"
+#include "PropertyConstants.inc"
 } // namespace JoinTreeNodeProp
+
+// Every top object of a workspace (data source, chart, dashboard, parameter) keeps its name under
+// one number, which code working on any of them reads.
+namespace TopObjectProp {
+inline constexpr int32_t Name = DataSourceProp::Name;
+static_assert(ChartProp::Name == Name && DashboardProp::Name == Name && ParameterProp::Name == Name,
+              "every top object keeps its name under one number");
+} // namespace TopObjectProp
 
 // The kinds that the object notifications name in their user information; the window knows the
 // first three, parameters are the engine's addition.

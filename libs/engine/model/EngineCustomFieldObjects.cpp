@@ -258,7 +258,8 @@ void RegisterCustomFieldTypes()
                                                           {ConcatFieldProp::SetNullIfAllFieldValuesAreNullOrEmpty, {Bool}},
                                                           {ConcatFieldProp::Preview, {Text}},
                                                           {ConcatFieldProp::ErrorForPreview, {Text}}}));
-    RegisterObjectType(CustomFieldType::Item, {{0, {Int32}}, {1, {Text}}});
+    RegisterObjectType(CustomFieldType::Item,
+                       {{CustomFieldItemProp::ItemType, {Int32}}, {CustomFieldItemProp::Value, {Text}}});
     {
       using namespace MappedFieldProp;
       RegisterObjectType(CustomFieldType::Mapped,

@@ -8,6 +8,7 @@
 // Threads: any thread.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/EngineWorkspaceFile.h"
 #include "cc_engine.h"
 
@@ -31,40 +32,44 @@ struct TCustomFieldBaseProps {
 };
 TCustomFieldBaseProps CustomFieldBaseProps(int32_t type);
 
+// An item of a concatenated field's body: a field or a text.
+namespace CustomFieldItemProp {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomFieldItem.tbl"
+#include "PropertyConstants.inc"
+} // namespace CustomFieldItemProp
 namespace ConcatFieldProp {
-inline constexpr int32_t Body = 1, SetNullIfAllFieldValuesAreNullOrEmpty = 2, Preview = 8, ErrorForPreview = 9;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomConcatField.tbl"
+#include "PropertyConstants.inc"
 } // namespace ConcatFieldProp
 namespace MappedFieldProp {
-inline constexpr int32_t SrcFieldFullDisplayName = 0, Rules = 1, CaseSensitiveCompare = 2, UseCustomDefaultValue = 3,
-                         CustomDefaultValue = 4, IsCustomDefaultValueNull = 5;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedField.tbl"
+#include "PropertyConstants.inc"
 } // namespace MappedFieldProp
 namespace MappedRuleProp {
-inline constexpr int32_t MappingMethod = 1, SourceValues = 2, IncludeLowerBound = 3, IncludeUpperBound = 4,
-                         MappedValue = 5;
-// Engine-own: the rule maps to NULL (its MappedValue is then not used).
-inline constexpr int32_t MappedValueIsNull = 1000;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedFieldRule.tbl"
+#include "PropertyConstants.inc"
 } // namespace MappedRuleProp
 namespace ChangeTypeFieldProp {
-inline constexpr int32_t SrcFieldFullDisplayName = 0, SrcFieldType = 1, FieldDataFormat = 2, FieldType = 5,
-                         Previews = 8;
-inline constexpr int32_t OwnedDataFormat = 1000;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomChangeTypeField.tbl"
+#include "PropertyConstants.inc"
 } // namespace ChangeTypeFieldProp
 namespace DataFormatProp {
-inline constexpr int32_t DateOrder = 0, DateTimeOrder = 1, DateDelimiter = 2, TimeDelimiter = 3, DecimalSymbol = 4,
-                         ThousandSeparator = 5;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/FieldDataFormat.tbl"
+#include "PropertyConstants.inc"
 } // namespace DataFormatProp
 namespace SortedFieldProp {
-inline constexpr int32_t SrcFieldFullDisplayName = 0, IsSortByField = 4, SortByFieldName = 5, SortedValues = 6,
-                         SrcFieldErrorMsg = 9, SortByFieldErrorMsg = 10;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomSortedField.tbl"
+#include "PropertyConstants.inc"
 } // namespace SortedFieldProp
 namespace CalculatedFieldProp {
-inline constexpr int32_t Body = 0, Preview = 6, ErrorForPreview = 7, AvailableFunctions = 8;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomCalculatedField.tbl"
+#include "PropertyConstants.inc"
 } // namespace CalculatedFieldProp
 
 // A function a calculated field may use (object type 91, a snippet with the function's texts).
 namespace CalculatedFunctionProp {
-inline constexpr int32_t Name = 1, Placeholders = 26, ParamString = 27, FullName = 28, Description = 29,
-                         ParameterKeys = 30, ParameterValues = 31, Example = 32, FunctionType = 33, IsStarred = 34;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/CustomCalculatedFieldFunction.tbl"
+#include "PropertyConstants.inc"
 } // namespace CalculatedFunctionProp
 
 void RegisterCustomFieldTypes();

@@ -3,13 +3,14 @@
 // opens again (jumpObtainFormLocalizedDescription).
 #pragma once
 
+#include "PropertyNumbers.h"
 #include <cstdint>
 
 namespace Engine {
 
 namespace JumpProp {
-inline constexpr int32_t Name = 1, ShouldSelectHolder = 2, HolderPath = 3, FormType = 4, SerializedObjectType = 5,
-                         FormLevel = 7, JumpFollowUpInfo = 8;
+#define DEVERIR_PROPERTY_TABLE "properties/jumps/Jump.tbl"
+#include "PropertyConstants.inc"
 } // namespace JumpProp
 
 // Registers the five jump types once; later calls do nothing. Thread-safe.

@@ -336,20 +336,20 @@ TFilterCondition ReadStoredCondition(TDeverirHandle filter, int depth)
   const TDeverirHandle accessor = BeginAccess(filter, TAccessKind::Read);
   if (!accessor)
     return condition;
-  condition.Value1 = PropertyOr<QString>(accessor, 0, {});
-  condition.Value2 = PropertyOr<QString>(accessor, 1, {});
-  condition.Criteria = PropertyOr<int32_t>(accessor, 2, FilterCriteria::Equal);
-  condition.FieldName = PropertyOr<QString>(accessor, 3, {});
-  condition.FieldType = PropertyOr<int32_t>(accessor, 5, 0);
-  condition.Join = TFilterJoin(PropertyOr<int32_t>(accessor, 6, fjAnd));
-  condition.Enable = PropertyOr<bool>(accessor, 7, true);
-  condition.Negate = PropertyOr<bool>(accessor, 8, false);
-  condition.ValueType = PropertyOr<int32_t>(accessor, 9, 0);
-  condition.TagGroup = PropertyOr<QString>(accessor, 10, {});
-  condition.DynamicDateTime = PropertyOr<int32_t>(accessor, 11, 0);
-  condition.DynamicDateTimeUnit = PropertyOr<int32_t>(accessor, 12, 0);
+  condition.Value1 = PropertyOr<QString>(accessor, FilterProp::Value1, {});
+  condition.Value2 = PropertyOr<QString>(accessor, FilterProp::Value2, {});
+  condition.Criteria = PropertyOr<int32_t>(accessor, FilterProp::Criteria, FilterCriteria::Equal);
+  condition.FieldName = PropertyOr<QString>(accessor, FilterProp::FieldName, {});
+  condition.FieldType = PropertyOr<int32_t>(accessor, FilterProp::FieldType, 0);
+  condition.Join = TFilterJoin(PropertyOr<int32_t>(accessor, FilterProp::Operator, fjAnd));
+  condition.Enable = PropertyOr<bool>(accessor, FilterProp::Enable, true);
+  condition.Negate = PropertyOr<bool>(accessor, FilterProp::Negate, false);
+  condition.ValueType = PropertyOr<int32_t>(accessor, FilterProp::ValueType, 0);
+  condition.TagGroup = PropertyOr<QString>(accessor, FilterProp::TagGroup, {});
+  condition.DynamicDateTime = PropertyOr<int32_t>(accessor, FilterProp::DynamicDateTime, 0);
+  condition.DynamicDateTimeUnit = PropertyOr<int32_t>(accessor, FilterProp::DynamicDateTimeUnit, 0);
   if (depth < MaxFilterDepth)
-    condition.Children = ReadStoredConditionList(accessor, FilterSortProp::FilterChildren, depth + 1);
+    condition.Children = ReadStoredConditionList(accessor, FilterProp::ChildFilters, depth + 1);
   EndAccess(accessor);
   return condition;
 }
@@ -399,9 +399,10 @@ std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts)
       const TDeverirHandle itemAccessor = BeginAccess(item, TAccessKind::Read);
       if (!itemAccessor)
         continue;
-      items << TSortItem{PropertyOr<QString>(itemAccessor, 0, {}),
-                         ::TCMTableColumnSortType(PropertyOr<int32_t>(itemAccessor, 1, cstAscending)),
-                         PropertyOr<bool>(itemAccessor, 2, false), PropertyOr<bool>(itemAccessor, 3, true)};
+      items << TSortItem{PropertyOr<QString>(itemAccessor, SortProp::FieldName, {}),
+                         ::TCMTableColumnSortType(PropertyOr<int32_t>(itemAccessor, SortProp::SortType, cstAscending)),
+                         PropertyOr<bool>(itemAccessor, SortProp::IsCustom, false),
+                         PropertyOr<bool>(itemAccessor, SortProp::Enable, true)};
       EndAccess(itemAccessor);
     }
   EndAccess(accessor);
@@ -531,8 +532,9 @@ std::optional<TProjectionItems> ReadProjectionItems(TDeverirHandle projections)
       const TDeverirHandle itemAccessor = BeginAccess(item, TAccessKind::Read);
       if (!itemAccessor)
         continue;
-      const QString name = PropertyOr<QString>(itemAccessor, 0, {});
-      if (PropertyOr<bool>(itemAccessor, 3, true) && !name.isEmpty() && !projection.Fields.contains(name))
+      const QString name = PropertyOr<QString>(itemAccessor, ProjectionProp::FieldName, {});
+      if (PropertyOr<bool>(itemAccessor, ProjectionProp::Enable, true) && !name.isEmpty() &&
+          !projection.Fields.contains(name))
         projection.Fields << name;
       EndAccess(itemAccessor);
     }

@@ -541,7 +541,7 @@ void WriteConditionList(TDeverirHandle accessor, int32_t property, const QList<T
     if (!child || condition.Children.isEmpty())
       continue;
     TObjectWriter writer(child);
-    WriteConditionList(writer.Accessor(), FilterSortProp::FilterChildren, condition.Children);
+    WriteConditionList(writer.Accessor(), FilterProp::ChildFilters, condition.Children);
   }
 }
 

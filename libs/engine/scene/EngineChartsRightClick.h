@@ -7,6 +7,7 @@
 // Threads: any.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "DeverirAbi.h"
 #include "scene/EngineChartScene.h"
 
@@ -25,15 +26,18 @@ inline constexpr int32_t ActionColorInfo = 1012;
 } // namespace RightClickType
 
 namespace MenuContextProp {
-inline constexpr int32_t Actions = 0;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuContext.tbl"
+#include "PropertyConstants.inc"
 } // namespace MenuContextProp
 
 namespace MenuActionProp {
-inline constexpr int32_t Description = 0, Indent = 1, Checked = 2, ActionType = 3, Info = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuAction.tbl"
+#include "PropertyConstants.inc"
 } // namespace MenuActionProp
 
 namespace ActionColorInfoProp {
-inline constexpr int32_t R = 0, G = 1, B = 2, A = 3;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuActionColorInfo.tbl"
+#include "PropertyConstants.inc"
 } // namespace ActionColorInfoProp
 
 inline constexpr int32_t MenuActionTypeDefault = 0;

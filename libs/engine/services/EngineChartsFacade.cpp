@@ -67,7 +67,7 @@ void NameOf(TDeverirHandle context, TDeverirHandle service, int32_t list, TDever
 {
   const auto found = FindChartsWorkspaceService(context, service);
   if (result && found && found->Holds(list, object))
-    *result = DuplicateText(ReadText(object, 0).toUtf8());
+    *result = DuplicateText(ReadText(object, TopObjectProp::Name).toUtf8());
 }
 
 void NewNameOf(TDeverirHandle context, TDeverirHandle service, int32_t list, char** result)

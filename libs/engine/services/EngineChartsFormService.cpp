@@ -651,7 +651,7 @@ bool TChartsWorkspaceService::IsNameAvailable(int32_t list, const QString& name,
   if (name.trimmed().isEmpty())
     return false;
   for (const TDeverirHandle other : Objects(list))
-    if (other != object && ReadText(other, 0).compare(name, Qt::CaseInsensitive) == 0)
+    if (other != object && ReadText(other, TopObjectProp::Name).compare(name, Qt::CaseInsensitive) == 0)
       return false;
   return true;
 }
@@ -753,7 +753,7 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
 
 void TChartsWorkspaceService::ApplyName(TDeverirHandle object, const QString& name, TPosts& posts)
 {
-  WriteValue(object, 0, name);
+  WriteValue(object, TopObjectProp::Name, name);
   if (const auto it = FDefinitions.find(object); it != FDefinitions.end())
     NameOf(it->second) = name;
   RefreshObjectRelations(FCharts);
@@ -768,7 +768,7 @@ bool TChartsWorkspaceService::Rename(TDeverirHandle object, const QString& name)
     const std::optional<TObjectContents> contents = ReadObjectContents(object);
     if (!KindOf(object) || !IsNameAvailable(TopListOf(contents->Type), name, object))
       return false;
-    const QString old = ReadText(object, 0);
+    const QString old = ReadText(object, TopObjectProp::Name);
     if (old == name)
       return true;
     ApplyName(object, name, posts);
@@ -924,7 +924,7 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
     if (!KindOf(object))
       return 0;
     const int32_t list = TopListOf(contents->Type);
-    const QString base = ReadText(object, 0) + u' ' + LocaliseText(u"Copy"_s);
+    const QString base = ReadText(object, TopObjectProp::Name) + u' ' + LocaliseText(u"Copy"_s);
     QString name = base;
     for (int number = 2; !IsNameAvailable(list, name); ++number)
       name = base + u' ' + QString::number(number);
@@ -936,7 +936,7 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
       [this](TDeverirHandle h) { return Resolve(h); }, made);
     if (!copy)
       return 0;
-    WriteValue(copy, 0, name);
+    WriteValue(copy, TopObjectProp::Name, name);
     if (const auto it = FDefinitions.find(object); it != FDefinitions.end()) {
       TChartsDefinition definition = it->second;
       NameOf(definition) = name;

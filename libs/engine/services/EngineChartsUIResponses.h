@@ -10,6 +10,7 @@
 // an action runs.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "DeverirAbi.h"
 
 #include <QString>
@@ -26,12 +27,13 @@ inline constexpr int32_t Action = 156;
 } // namespace ChartsUIResponseType
 
 namespace UIResponseProp {
-inline constexpr int32_t ResponseType = 0, Title = 1, ChartObj = 2, Message = 3, CheckBoxMessage = 4,
-                         CheckBoxDefault = 5, URL = 6, DefaultActionIndex = 7, Actions = 8;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponse.tbl"
+#include "PropertyConstants.inc"
 } // namespace UIResponseProp
 
 namespace UIResponseActionProp {
-inline constexpr int32_t Description = 0;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponseAction.tbl"
+#include "PropertyConstants.inc"
 } // namespace UIResponseActionProp
 
 // The response types this engine posts: an error with remedies, shown in the error bar of the

@@ -4,6 +4,7 @@
 // stages give with those actions appended. A setting is an object of its own below the data
 // source; the designer that asked for it dismisses it.
 #include "services/EngineChartsFormService.h"
+#include "PropertyNumbers.h"
 
 #include "store/EngineCallbacks.h"
 #include "model/EngineChartsWorkspace.h"
@@ -50,17 +51,22 @@ inline constexpr int32_t Source = 0, Schema = 1, Name = 2, IsView = 3, Connectio
 } // namespace SourceObjectProp
 
 namespace StructureSettingProp {
-inline constexpr int32_t Holder = 0, TableName = 1, Filters = 2, Fields = 3, PreviewDataset = 5,
-                         TableOriginalFieldNames = 6, Source = EnginePropertyBase, Schema = EnginePropertyBase + 1,
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureSetting.tbl"
+#include "PropertyConstants.inc"
+inline constexpr int32_t Source = EnginePropertyBase, Schema = EnginePropertyBase + 1,
                          OwnedFilters = EnginePropertyBase + 2, NodeName = EnginePropertyBase + 3,
                          Pipeline = EnginePropertyBase + 4, Stages = EnginePropertyBase + 5;
 } // namespace StructureSettingProp
 
 namespace StructureFieldProp {
-inline constexpr int32_t FieldName = 0, Enabled = 1, OriginalFieldValueType = 2, FieldValueType = 3,
-                         FieldActionSetting = 4, Description = 5, ChartsFieldType = 6,
-                         OwnedActionSetting = EnginePropertyBase;
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureField.tbl"
+#include "PropertyConstants.inc"
+inline constexpr int32_t OwnedActionSetting = EnginePropertyBase;
 } // namespace StructureFieldProp
+namespace FieldActionSettingProp {
+#define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureFieldActionSetting.tbl"
+#include "PropertyConstants.inc"
+} // namespace FieldActionSettingProp
 
 // The core library's dataset value types that the columns of SQL tables and the fields of
 // documents take.
@@ -80,7 +86,7 @@ void RegisterStructureTypes()
   std::call_once(once, [] {
     using enum TPropertyKind;
     RegisterFilterSortTypes();
-    RegisterObjectType(StructureType::ActionSetting, {{0, {Int32}}});
+    RegisterObjectType(StructureType::ActionSetting, {{FieldActionSettingProp::ActionType, {Int32}}});
     RegisterObjectType(StructureType::SourceObject, {{SourceObjectProp::Source, {Handle}},
                                                      {SourceObjectProp::Schema, {Text}},
                                                      {SourceObjectProp::Name, {Text}},
@@ -202,7 +208,7 @@ void AppendStructureField(TDeverirHandle setting, const TNodeField& kept)
   }();
   {
     TObjectWriter writer(action);
-    writer.Set(0, int32_t(kept.Action));
+    writer.Set(FieldActionSettingProp::ActionType, int32_t(kept.Action));
   }
   using namespace StructureFieldProp;
   TObjectWriter writer(field);
@@ -248,7 +254,8 @@ std::vector<TNodeField> StructureNodeFields(TDeverirHandle setting)
     kept.ValueType = ReadPlain<int32_t>(field, FieldValueType).value_or(0);
     kept.ChartsFieldType = TChartsFieldType(ReadPlain<int32_t>(field, ChartsFieldType).value_or(0));
     kept.Description = ReadText(field, Description);
-    kept.Action = TFieldAction(ReadPlain<int32_t>(ReadHandle(field, FieldActionSetting), 0).value_or(0));
+    kept.Action = TFieldAction(
+      ReadPlain<int32_t>(ReadHandle(field, FieldActionSetting), FieldActionSettingProp::ActionType).value_or(0));
     fields.push_back(kept);
   }
   return fields;

@@ -38,6 +38,7 @@ namespace FieldProp = ImportFieldMappingProp;
 namespace ProgressProp = ImportProgressProp;
 namespace TargetTableProp = ImportTargetTableProp;
 namespace TargetFieldProp = ImportTargetFieldProp;
+namespace ValueFormatProp = ImportFieldFormattingProp;
 
 // How much of a text source the previews show.
 constexpr qint64 PreviewBytes = 32 * 1024;
@@ -60,9 +61,9 @@ void RegisterImportTypes()
       form[flag] = {Bool};
     RegisterObjectType(ImportObjectType::Form, form);
 
-    TPropertyDefs import{{6, {Handle}},
+    TPropertyDefs import{{Prop::Profile, {Handle}},
                          {Prop::SourceFiles, {TextList}},
-                         {9, {TextList}},
+                         {Prop::SourceFileBookmarks, {TextList}},
                          {Prop::ImportSources, {Objects, TObjectType(ImportObjectType::Source)}},
                          {Prop::CurrentSource, {Handle}},
                          {Prop::Encoding, {UInt32}},
@@ -70,35 +71,44 @@ void RegisterImportTypes()
                          {Prop::CustomFormattings, {Objects, TObjectType(ImportObjectType::FieldFormatting)}},
                          {Prop::TargetTables, {Objects, TObjectType(ImportObjectType::TargetTable)}},
                          {Prop::BreakLines, {IntList}},
-                         {26, {TextList}},
-                         {29, {TextList}},
-                         {30, {Text}},
+                         {Prop::SampleTextData, {TextList}},
+                         {Prop::PossibleXMLTags, {TextList}},
+                         {Prop::XMLTagIdentifier, {Text}},
                          {Prop::ImportMode, {Int32}},
-                         {48, {UInt64}},
-                         {55, {UInt32}},
-                         {57, {UInt32}},
-                         {64, {Text}},
-                         {65, {Text}}};
-    for (const int32_t text : {15, 16, 17, 18, 23, 24, 36, 37, 39, 40, 43})
+                         {Prop::MultipleQueriesEachExecutionMaxStatementSize, {UInt64}},
+                         {Prop::MaxQueryCount, {UInt32}},
+                         {Prop::BatchReadBufferSize, {UInt32}},
+                         {Prop::Extension, {Text}},
+                         {Prop::Filter, {Text}}};
+    for (const int32_t text :
+         {Prop::AccessSystemDBFile, Prop::AccessDBPassword, Prop::AccessLogonName, Prop::AccessLogonPassword,
+          Prop::FieldDelimiterSymbol, Prop::TextQualifier, Prop::DateDelimiter, Prop::YearDelimiter,
+          Prop::TimeDelimiter, Prop::DecimalSymbol, Prop::ThousandSeparator})
       import[text] = {Text};
-    for (const int32_t number : {20, 21, 22, 35, 41, 42})
+    for (const int32_t number : {Prop::FieldSeparationType, Prop::RecordDelimiter, Prop::FieldDelimiter,
+                                 Prop::DateOrder, Prop::DateTimeOrder, Prop::BinaryDataEncoding})
       import[number] = {Int32};
-    for (const int32_t count : {32, 33, 34})
+    for (const int32_t count : {Prop::FieldNameRow, Prop::FirstDataRow, Prop::LastDataRow})
       import[count] = {UInt32};
-    for (const int32_t flag : {31, 38, 44, 46, 47, 49, 50, 51, 52, 53, 54, 56, 58, 59})
+    for (const int32_t flag :
+         {Prop::IncludeTagAttributesAsTableField, Prop::UseYearDelimiter, Prop::FourDigitYears,
+          Prop::RunMultipleQueriesInEachExecution, Prop::UseMultipleQueriesEachExecutionMaxStatementSize,
+          Prop::UseEmptyStringAsNull, Prop::IgnoreForeignKeyConstraint, Prop::ContinueOnError,
+          Prop::IncludeUniqueIndexAndForeignKey, Prop::CreateAutoIncrementField, Prop::ImportDeletedRecords,
+          Prop::IsDetectDataTypes, Prop::WriteLogToFile, Prop::WriteLogToHistoryLogCenter})
       import[flag] = {Bool};
     RegisterObjectType(ImportObjectType::Import, import);
 
     TPropertyDefs progress{{ProgressProp::ProgressMessages, {TextList}}, {ProgressProp::ImportSuccess, {Bool}}};
-    for (int32_t counter = 0; counter <= ProgressProp::ProcessedSize; ++counter)
+    for (int32_t counter = ProgressProp::ProcessedTableCount; counter <= ProgressProp::ProcessedSize; ++counter)
       progress[counter] = {UInt64};
     RegisterObjectType(ImportObjectType::ProgressInfo, progress);
 
     RegisterObjectType(ImportObjectType::Source,
                        {{SourceProp::SourceFile, {Text}},
                         {SourceProp::SourceFileLocation, {Text}},
-                        {4, {HandleList}},
-                        {5, {HandleList}},
+                        {SourceProp::SourceTables, {HandleList}},
+                        {SourceProp::SourceQueries, {HandleList}},
                         {SourceProp::FilePreview, {Text}},
                         {SourceProp::FileType, {Int32}},
                         {SourceProp::ErrorMsg, {Text}},
@@ -106,14 +116,14 @@ void RegisterImportTypes()
     RegisterObjectType(ImportObjectType::SourceFormatting,
                        {{FormatProp::Encoding, {UInt32}},
                         {FormatProp::FieldSeparationType, {Int32}},
-                        {2, {Int32}},
-                        {3, {Int32}},
+                        {FormatProp::RecordDelimiter, {Int32}},
+                        {FormatProp::FieldDelimiter, {Int32}},
                         {FormatProp::FieldDelimiterSymbol, {Text}},
                         {FormatProp::TextQualifier, {Text}},
                         {FormatProp::BreakLines, {IntList}},
                         {FormatProp::SampleTextData, {TextList}},
-                        {8, {HandleList}},
-                        {9, {Handle}},
+                        {FormatProp::PossibleJsonTags, {HandleList}},
+                        {FormatProp::JsonTagIdentifier, {Handle}},
                         {FormatProp::PossibleXmlTags, {TextList}},
                         {FormatProp::XmlTagIdentifier, {Text}},
                         {FormatProp::IncludeTagAttributesAsTableField, {Bool}},
@@ -121,15 +131,20 @@ void RegisterImportTypes()
                         {FormatProp::FirstDataRow, {UInt32}},
                         {FormatProp::LastDataRow, {UInt32}},
                         {FormatProp::FieldDataFormatting, {Handle}},
-                        {17, {Text}},
-                        {18, {Bool}},
+                        {FormatProp::ThousandSeparator, {Text}},
+                        {FormatProp::FourDigitYears, {Bool}},
                         {FormatProp::OwnedFieldFormatting, {Objects, TObjectType(ImportObjectType::FieldFormatting)}},
                         {FormatProp::JsonPath, {Text}}});
-    RegisterObjectType(
-      ImportObjectType::FieldFormatting,
-      {{0, {Int32}}, {1, {Text}}, {2, {Text}}, {3, {Bool}}, {4, {Text}}, {5, {Text}}, {6, {Int32}}, {7, {Int32}}});
-    TPropertyDefs mapping{{7, {Handle}},
-                          {8, {Bool}},
+    RegisterObjectType(ImportObjectType::FieldFormatting, {{ValueFormatProp::DateOrder, {Int32}},
+                                                           {ValueFormatProp::DateDelimiter, {Text}},
+                                                           {ValueFormatProp::YearDelimiter, {Text}},
+                                                           {ValueFormatProp::UseYearDelimiter, {Bool}},
+                                                           {ValueFormatProp::TimeDelimiter, {Text}},
+                                                           {ValueFormatProp::DecimalSymbol, {Text}},
+                                                           {ValueFormatProp::DateTimeOrder, {Int32}},
+                                                           {ValueFormatProp::BinaryDataEncoding, {Int32}}});
+    TPropertyDefs mapping{{MappingProp::TargetTable, {Handle}},
+                          {MappingProp::IsUserDefinedQuery, {Bool}},
                           {MappingProp::IsSelected, {Bool}},
                           {MappingProp::IsNewTable, {Bool}},
                           {MappingProp::FieldMappings, {Objects, TObjectType(ImportObjectType::FieldMapping)}},
@@ -138,20 +153,22 @@ void RegisterImportTypes()
                           {MappingProp::SourceFormatting, {Handle}},
                           {MappingProp::GroupID, {Int32}},
                           {MappingProp::SourceFieldNames, {TextList}}};
-    for (const int32_t text : {0, 1, 2, 3, 4, 6, 11, 12, 15})
+    for (const int32_t text : {MappingProp::DisplayName, MappingProp::SourceFile, MappingProp::SourceCatalog,
+                               MappingProp::SourceSchema, MappingProp::SourceTableName, MappingProp::TargetTableName,
+                               MappingProp::ConditionalQuery, MappingProp::UserDefinedQuery, MappingProp::FilePreview})
       mapping[text] = {Text};
     RegisterObjectType(ImportObjectType::TableMapping, mapping);
     RegisterObjectType(ImportObjectType::FieldMapping, {{FieldProp::SourceFieldName, {Text}},
                                                         {FieldProp::TargetFieldName, {Text}},
-                                                        {3, {Handle}},
+                                                        {FieldProp::TargetField, {Handle}},
                                                         {FieldProp::IsSelected, {Bool}},
                                                         {FieldProp::IsKey, {Bool}},
                                                         {FieldProp::FieldType, {Text}},
                                                         {FieldProp::FieldLength, {Int32}},
                                                         {FieldProp::FieldScale, {Int32}},
-                                                        {9, {Bool}},
-                                                        {10, {Bool}},
-                                                        {11, {Handle}}});
+                                                        {FieldProp::FieldIsNullable, {Bool}},
+                                                        {FieldProp::FieldAutoIncrement, {Bool}},
+                                                        {FieldProp::CustomFormatting, {Handle}}});
     RegisterObjectType(ImportObjectType::TargetTable,
                        {{TargetTableProp::Name, {Text}},
                         {TargetTableProp::Fields, {Objects, TObjectType(ImportObjectType::TargetField)}}});
@@ -527,14 +544,17 @@ bool IsKeyedMode(int32_t mode)
 TImportValueFormat ValueFormatOf(TDeverirHandle formatting)
 {
   TImportValueFormat format;
-  format.DateOrder = TImportDateOrder(Value<int32_t>(formatting, 0, int32_t(format.DateOrder)));
-  format.DateDelimiter = Value<QString>(formatting, 1, format.DateDelimiter);
-  format.YearDelimiter = Value<QString>(formatting, 2, format.YearDelimiter);
-  format.UseYearDelimiter = Value<bool>(formatting, 3, format.UseYearDelimiter);
-  format.TimeDelimiter = Value<QString>(formatting, 4, format.TimeDelimiter);
-  format.DecimalSymbol = Value<QString>(formatting, 5, format.DecimalSymbol);
-  format.DateTimeOrder = TImportDateTimeOrder(Value<int32_t>(formatting, 6, int32_t(format.DateTimeOrder)));
-  format.BinaryEncoding = TImportBinaryEncoding(Value<int32_t>(formatting, 7, int32_t(format.BinaryEncoding)));
+  format.DateOrder =
+    TImportDateOrder(Value<int32_t>(formatting, ValueFormatProp::DateOrder, int32_t(format.DateOrder)));
+  format.DateDelimiter = Value<QString>(formatting, ValueFormatProp::DateDelimiter, format.DateDelimiter);
+  format.YearDelimiter = Value<QString>(formatting, ValueFormatProp::YearDelimiter, format.YearDelimiter);
+  format.UseYearDelimiter = Value<bool>(formatting, ValueFormatProp::UseYearDelimiter, format.UseYearDelimiter);
+  format.TimeDelimiter = Value<QString>(formatting, ValueFormatProp::TimeDelimiter, format.TimeDelimiter);
+  format.DecimalSymbol = Value<QString>(formatting, ValueFormatProp::DecimalSymbol, format.DecimalSymbol);
+  format.DateTimeOrder =
+    TImportDateTimeOrder(Value<int32_t>(formatting, ValueFormatProp::DateTimeOrder, int32_t(format.DateTimeOrder)));
+  format.BinaryEncoding = TImportBinaryEncoding(
+    Value<int32_t>(formatting, ValueFormatProp::BinaryDataEncoding, int32_t(format.BinaryEncoding)));
   return format;
 }
 
@@ -1850,7 +1870,7 @@ bool TImportFormService::RunFlow()
   }
   {
     TObjectWriter writer(FProgressInfo);
-    for (int32_t counter = 0; counter <= ProgressProp::ProcessedSize; ++counter)
+    for (int32_t counter = ProgressProp::ProcessedTableCount; counter <= ProgressProp::ProcessedSize; ++counter)
       writer.Set(counter, uint64_t(0));
     writer.ClearTexts(ProgressProp::ProgressMessages);
     writer.Set(ProgressProp::ImportSuccess, false);

@@ -17,6 +17,7 @@
 // their own brackets, and the service's lock is never held while a notification goes out.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "services/EngineFormServices.h"
 #include "import/EngineImportSession.h"
 #include "store/EngineObjectStore.h"
@@ -49,152 +50,61 @@ inline constexpr int32_t TargetField = 1068;
 
 // TCMImportWizardFormProperty.
 namespace ImportFormProp {
-inline constexpr int32_t Import = 0;
-inline constexpr int32_t ProgressInfo = 1;
-// The root of the source's value format pane (RefreshSourceFormatPane); nil for a source without one.
-inline constexpr int32_t PropertyScrollBox = 2;
-// The root of the custom field format pane (RefreshCustomFormatPane).
-inline constexpr int32_t CustomFieldFormatPropertyScrollBox = 3;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportWizardForm.tbl"
+#include "PropertyConstants.inc"
 inline constexpr int32_t FirstSupportFlag = 4;
-inline constexpr int32_t IsSupportEncoding = 6;
-inline constexpr int32_t IsSupportTableSelection = 7;
-inline constexpr int32_t IsSupportTableQuery = 8;
-// The security (workgroup users and passwords) of a database file: the MS Access reader reads none,
-// so no type claims it.
-inline constexpr int32_t IsSupportDatabaseSecurity = 9;
-inline constexpr int32_t IsSupportFixedWidth = 15;
-inline constexpr int32_t IsSupportContentBreaking = 16;
-inline constexpr int32_t IsSupportTagIdentifier = 17;
-// The value format's settings: date order, date delimiter, time delimiter, decimal symbol, date
-// and time order, binary data encoding (the year delimiter has no flag of its own).
-inline constexpr int32_t IsSupportDateOrder = 22;
-inline constexpr int32_t IsSupportDateDelimiter = 23;
-inline constexpr int32_t IsSupportTimeDelimiter = 25;
-inline constexpr int32_t IsSupportDecimalSymbol = 26;
-inline constexpr int32_t IsSupportDateTimeOrder = 27;
-inline constexpr int32_t IsSupportBinaryDataEncoding = 28;
-// The six modes' flags follow one another in the modes' order, Append first.
-inline constexpr int32_t IsSupportImportModeAppend = 32;
 inline constexpr int32_t ImportModeCount = 6;
-// A condition the rows of a source's table are read with.
-inline constexpr int32_t IsSupportConditionalQuery = 31;
-inline constexpr int32_t IsSupportContinueOnError = 41;
-inline constexpr int32_t IsSupportImportDeletedRecords = 44;
-inline constexpr int32_t IsSupportShowPreview = 47;
 inline constexpr int32_t LastSupportFlag = 48;
 } // namespace ImportFormProp
 
 // TCMImportProperty (the numbers the engine uses).
 namespace ImportProp {
-inline constexpr int32_t SourceFiles = 8;
-inline constexpr int32_t ImportSources = 10;
-inline constexpr int32_t CurrentSource = 11;
-inline constexpr int32_t Encoding = 14;
-inline constexpr int32_t TableMappings = 19;
-// Announces, as a table-mapping property, that a source's line breaks changed.
-inline constexpr int32_t BreakLines = 25;
-inline constexpr int32_t ImportMode = 45;
-inline constexpr int32_t UseEmptyStringAsNull = 49;
-inline constexpr int32_t ContinueOnError = 51;
-inline constexpr int32_t ImportDeletedRecords = 54;
-inline constexpr int32_t IsDetectDataTypes = 56;
-// Announces, as a table-mapping property, that the wizard wrote a table's field mappings.
-inline constexpr int32_t FieldMappings = 66;
-// The engine's own: the value formattings made for custom field formats (CreateDataFormatting).
-inline constexpr int32_t CustomFormattings = 1000;
-// The engine's own: the tables of the target database (PrepareTargetTables).
-inline constexpr int32_t TargetTables = 1001;
+#define DEVERIR_PROPERTY_TABLE "properties/import/Import.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportProp
 
 namespace ImportSourceProp {
-inline constexpr int32_t SourceFile = 0;
-inline constexpr int32_t SourceFileLocation = 2;
-inline constexpr int32_t FilePreview = 6;
-inline constexpr int32_t FileType = 7;
-inline constexpr int32_t ErrorMsg = 8;
-// The engine's own: the source's formatting, its one child.
-inline constexpr int32_t Formatting = 1000;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportSource.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportSourceProp
 
 namespace ImportSourceFormattingProp {
-inline constexpr int32_t Encoding = 0;
-inline constexpr int32_t FieldSeparationType = 1;
-inline constexpr int32_t FieldDelimiterSymbol = 4;
-inline constexpr int32_t TextQualifier = 5;
-inline constexpr int32_t BreakLines = 6;
-inline constexpr int32_t SampleTextData = 7;
-inline constexpr int32_t PossibleXmlTags = 10;
-inline constexpr int32_t XmlTagIdentifier = 11;
-inline constexpr int32_t IncludeTagAttributesAsTableField = 12;
-inline constexpr int32_t FieldNameRow = 13;
-inline constexpr int32_t FirstDataRow = 14;
-inline constexpr int32_t LastDataRow = 15;
-inline constexpr int32_t FieldDataFormatting = 16;
-// The engine's own: the owner of the value formatting, and the dotted path of JSON records.
-inline constexpr int32_t OwnedFieldFormatting = 1000;
-inline constexpr int32_t JsonPath = 1001;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportSourceDataFormatting.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportSourceFormattingProp
 
 // TCMImportTableMappingProperty.
 namespace ImportTableMappingProp {
-inline constexpr int32_t DisplayName = 0;
-inline constexpr int32_t SourceFile = 1;
-inline constexpr int32_t SourceTableName = 4;
-inline constexpr int32_t TargetTableName = 6;
-// The target table when it is already there (a TargetTable object), nil for a new one.
-inline constexpr int32_t TargetTable = 7;
-inline constexpr int32_t IsUserDefinedQuery = 8;
-inline constexpr int32_t IsSelected = 9;
-inline constexpr int32_t IsNewTable = 10;
-// The WHERE clause an ODBC table is read with ("WHERE price > 2"); empty for every row.
-inline constexpr int32_t ConditionalQuery = 11;
-inline constexpr int32_t UserDefinedQuery = 12;
-inline constexpr int32_t FieldMappings = 13;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportTableMapping.tbl"
+#include "PropertyConstants.inc"
 // The rows the mapping would import, as its fields take them (a dataset item the mapping owns);
-// nil before they are prepared or when they cannot be read.
-inline constexpr int32_t PreviewDataset = 14;
-inline constexpr int32_t FilePreview = 15;
-inline constexpr int32_t ImportSource = 16;
-inline constexpr int32_t SourceFormatting = 17;
-inline constexpr int32_t GroupID = 18;
-// The engine's own: the source table's field names as the reader gives them.
-inline constexpr int32_t SourceFieldNames = 1000;
 } // namespace ImportTableMappingProp
 
 // TCMImportFieldMappingProperty.
 namespace ImportFieldMappingProp {
-inline constexpr int32_t SourceFieldName = 0;
-inline constexpr int32_t TargetFieldName = 2;
-// The existing target table's field (a TargetField object), nil for a field of a new table.
-inline constexpr int32_t TargetField = 3;
-inline constexpr int32_t IsSelected = 4;
-inline constexpr int32_t IsKey = 5;
-inline constexpr int32_t FieldType = 6;
-inline constexpr int32_t FieldLength = 7;
-inline constexpr int32_t FieldScale = 8;
-inline constexpr int32_t CustomFormatting = 11;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportFieldMapping.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportFieldMappingProp
 
 // The engine's own objects of the target database's tables and fields.
 namespace ImportTargetTableProp {
-inline constexpr int32_t Name = 0;
-inline constexpr int32_t Fields = 1;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportTargetTable.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportTargetTableProp
 
 namespace ImportTargetFieldProp {
-inline constexpr int32_t Name = 0;
-inline constexpr int32_t Type = 1;
-inline constexpr int32_t Length = 2;
-inline constexpr int32_t Scale = 3;
-inline constexpr int32_t IsKey = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportTargetField.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportTargetFieldProp
 
+// A value formatting: how a source's texts are read as dates, times, numbers and binary data.
+namespace ImportFieldFormattingProp {
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportFieldDataFormatting.tbl"
+#include "PropertyConstants.inc"
+} // namespace ImportFieldFormattingProp
 namespace ImportProgressProp {
-inline constexpr int32_t ProcessedTableCount = 0;
-inline constexpr int32_t TotalSize = 6;
-inline constexpr int32_t ProcessedSize = 7;
-inline constexpr int32_t ProgressMessages = 8;
-inline constexpr int32_t ImportSuccess = 9;
+#define DEVERIR_PROPERTY_TABLE "properties/import/ImportProgressInfo.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImportProgressProp
 
 class TImportFormService final : public TFormService {

@@ -15,6 +15,7 @@
 // (EnginePipelineDiagram.h).
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "query/EngineDatasets.h"
 #include "query/EngineDocumentsDataset.h"
 #include "documents/EngineDocuments.h"
@@ -43,22 +44,18 @@ inline constexpr int32_t Form = 1070;
 } // namespace PipelineObjectType
 
 namespace PipelineProp {
-inline constexpr int32_t Collection = 3, MQL = 4, SampleMode = 5, SampleSize = 6, Stages = 7, ResultMessage = 8,
-                         SourcePreviewMsg = 11, SourcePreviewStatus = 13, OutputPreviewStatus = 14;
+#define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipeline.tbl"
+#include "PropertyConstants.inc"
 } // namespace PipelineProp
 
 namespace PipelineStageProp {
-inline constexpr int32_t Enabled = 0, Op = 1, MQL = 2, ParseMQLErrMsg = 4, PreviewMsg = 5;
-// Match, project and sort stages: the handle of the builder's list (Filters, Projections or
-// Sorts), the list itself, why the builder cannot show the stage's text (its rows are then stale
-// and never replace the text), and why the builder's rows could not be written as text (empty
-// when they could); a note on a condition that compares a field of dates with a text.
-inline constexpr int32_t Builder = 6, OwnedBuilder = 1001, BuilderMessage = 1002, BuilderWriteMessage = 1003,
-                         TypeNote = 1004;
+#define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipelineStage.tbl"
+#include "PropertyConstants.inc"
 } // namespace PipelineStageProp
 
 namespace PipelineFormProp {
-inline constexpr int32_t Pipeline = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipelineDesignForm.tbl"
+#include "PropertyConstants.inc"
 } // namespace PipelineFormProp
 
 // TQAPPreviewStatus.

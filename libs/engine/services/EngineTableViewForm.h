@@ -5,6 +5,7 @@
 // "CSDatasetPosterExecuted" or "CSDatasetPosterError".
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "query/EngineDatasetItems.h"
 #include "services/EngineFormServices.h"
 #include "query/EngineTableView.h"
@@ -16,12 +17,8 @@ inline constexpr int32_t FormTypeTableView = 131;
 // The form object of a table view form (a type of the engine's own) and the properties it holds.
 inline constexpr int32_t TableViewFormObjectType = 1020;
 namespace TableViewFormProp {
-inline constexpr int32_t SortsScript = 11;
-inline constexpr int32_t FiltersScript = 17;
-inline constexpr int32_t FilterSortTextMode = 33;
-// The statement history (EngineStatementHistory.h): a handle, and the list object the form owns.
-inline constexpr int32_t HistoryItems = 36;
-inline constexpr int32_t OwnedHistoryItems = 1036;
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewForm.tbl"
+#include "PropertyConstants.inc"
 } // namespace TableViewFormProp
 
 class TTableViewFormService final : public TFormService {

@@ -5,6 +5,7 @@
 #include "store/EngineObjectStore.h"
 #include "sql/EngineRedisClient.h"
 #include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,15 +29,6 @@ std::atomic<uint64_t> NextProbeId{1};
 // How long a driver may wait for the server before the test fails.
 constexpr int ProbeConnectTimeoutSeconds = 15;
 
-namespace SslProp {
-inline constexpr int32_t UseAuthentication = 0, ClientKeyFile = 1, ClientCertFile = 2, ClientKeyPassword = 3, CA = 5,
-                         Cipher = 6, VerifyCAName = 7, WeakCertValidation = 8, AllowInvalidHostName = 9, RootCert = 10,
-                         CRLFile = 11, Mode = 12, ServerNameIndication = 13;
-}
-namespace SshProp {
-inline constexpr int32_t Host = 0, Port = 1, Username = 2, AuthenticationMethod = 3, Password = 4, Passphrase = 6,
-                         PrivateKey = 8;
-}
 // Settings keys beyond those the engine reads elsewhere.
 namespace ProbeKey {
 inline constexpr int IsEncrypted = 45, UseHTTP = 36, UseSSH = 37, UseSSL = 38, DataSourceName = 68,

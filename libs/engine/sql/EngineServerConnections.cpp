@@ -81,8 +81,8 @@ QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
   if (!list)
     return {};
   for (const TDeverirHandle entry : std::get<TObjectList>(*list)) {
-    const QString name = ServerHeldValue<QString>(entry, 0);
-    const QString path = ServerHeldValue<QString>(entry, 1);
+    const QString name = ServerHeldValue<QString>(entry, AttachedDbEntryProp::Name);
+    const QString path = ServerHeldValue<QString>(entry, AttachedDbEntryProp::Path);
     const QString failed = executor.Run([&](QSqlDatabase& database) -> QString {
       QSqlQuery attach(database);
       attach.prepare(u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite));
@@ -155,7 +155,8 @@ bool OdbcSavedSettings(const QString& dataSource, const QString& connectionStrin
   return true;
 }
 
-QString ObjectNameOf(TDeverirHandle object) { return ServerHeldValue<QString>(object, 0); }
+// Every object of a connection's tree keeps its name where the connection does.
+QString ObjectNameOf(TDeverirHandle object) { return ServerHeldValue<QString>(object, ServerProp::Name); }
 
 TDeverirHandle ServerOf(TDeverirHandle object)
 {

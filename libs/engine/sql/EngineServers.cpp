@@ -224,50 +224,55 @@ void RegisterSubObjectTypes()
                                          {QueryProp::AccessTime, {Text}},
                                          {QueryProp::Path, {Text}},
                                          {QueryProp::IsExternalQuery, {Bool}}});
-  RegisterObjectType(ServerType::SSHTunnel, {{0, {Text}},
-                                             {1, {UInt32}},
-                                             {2, {Text}},
-                                             {3, {Int32}},
-                                             {4, {Text}},
-                                             {5, {Bool}},
-                                             {6, {Text}},
-                                             {7, {Bool}},
-                                             {8, {Text}}});
-  RegisterObjectType(ServerType::HTTPTunnel, {{0, {Text}},
-                                              {1, {Bool}},
-                                              {2, {Bool}},
-                                              {3, {Text}},
-                                              {4, {Text}},
-                                              {5, {Bool}},
-                                              {6, {Bool}},
-                                              {7, {Text}},
-                                              {8, {Text}},
-                                              {9, {Text}},
-                                              {10, {Text}},
-                                              {11, {Bool}},
-                                              {12, {Text}},
-                                              {13, {UInt32}},
-                                              {14, {Text}},
-                                              {15, {Text}},
-                                              {16, {Bool}}});
+  RegisterObjectType(ServerType::SSHTunnel, {{SshProp::Host, {Text}},
+                                             {SshProp::Port, {UInt32}},
+                                             {SshProp::Username, {Text}},
+                                             {SshProp::AuthenticationMethod, {Int32}},
+                                             {SshProp::Password, {Text}},
+                                             {SshProp::SavePassword, {Bool}},
+                                             {SshProp::Passphrase, {Text}},
+                                             {SshProp::SavePassphrase, {Bool}},
+                                             {SshProp::PrivateKey, {Text}}});
+  RegisterObjectType(ServerType::HTTPTunnel, {{HttpTunnelProp::URL, {Text}},
+                                              {HttpTunnelProp::EncodeBase64, {Bool}},
+                                              {HttpTunnelProp::UsePasswordAuth, {Bool}},
+                                              {HttpTunnelProp::Username, {Text}},
+                                              {HttpTunnelProp::Password, {Text}},
+                                              {HttpTunnelProp::SavePassword, {Bool}},
+                                              {HttpTunnelProp::UseCA, {Bool}},
+                                              {HttpTunnelProp::ClientKey, {Text}},
+                                              {HttpTunnelProp::ClientCert, {Text}},
+                                              {HttpTunnelProp::CACert, {Text}},
+                                              {HttpTunnelProp::Passphrase, {Text}},
+                                              {HttpTunnelProp::UseProxy, {Bool}},
+                                              {HttpTunnelProp::Host, {Text}},
+                                              {HttpTunnelProp::Port, {UInt32}},
+                                              {HttpTunnelProp::ProxyUsername, {Text}},
+                                              {HttpTunnelProp::ProxyPassword, {Text}},
+                                              {HttpTunnelProp::SaveProxyPassword, {Bool}}});
   TPropertyDefs ssl;
-  for (int32_t number = 0; number <= 13; ++number)
-    ssl[number] = {(number == 0 || number == 4 || (number >= 7 && number <= 9)) ? Bool : Text};
+  for (const int32_t text : {SslProp::ClientKeyFile, SslProp::ClientCertFile, SslProp::ClientKeyPassword, SslProp::CA,
+                             SslProp::Cipher, SslProp::RootCert, SslProp::CRLFile, SslProp::Mode,
+                             SslProp::ServerNameIndication})
+    ssl[text] = {Text};
+  for (const int32_t flag : {SslProp::UseAuthentication, SslProp::SaveClientKeyPassword, SslProp::VerifyCAName,
+                             SslProp::WeakCertValidation, SslProp::AllowInvalidHostName})
+    ssl[flag] = {Bool};
   RegisterObjectType(ServerType::SSL, ssl);
-  RegisterObjectType(ServerType::CompatibilityMySql, {{0, {Bool}},
-                                                      {1, {Int32}},
-                                                      {2, {Bool}},
-                                                      {3, {Text}},
-                                                      {4, {Bool}},
-                                                      {5, {Bool}},
-                                                      {6, {Bool}},
-                                                      {7, {Int32}},
-                                                      {8, {Bool}},
-                                                      {9, {Int32}}});
-  RegisterObjectType(ServerType::CompatibilityRedis, {{0, {Bool}}, {1, {Int32}}});
-  RegisterObjectType(ServerType::MemberEntry, {{0, {Text}}, {1, {UInt32}}, {2, {Int32}}, {3, {Text}}});
-  RegisterObjectType(ServerType::CustomDbEntry, {{0, {Text}}, {1, {Bool}}});
-  RegisterObjectType(ServerType::AttachedDbEntry, {{0, {Text}}, {1, {Text}}, {2, {Bool}}, {3, {Text}}});
+  RegisterObjectType(ServerType::CompatibilityMySql, {{MySqlCompatibilityProp::OverrideLowerCaseTableNames, {Bool}},
+                                                      {MySqlCompatibilityProp::LowerCaseTableNames, {Int32}},
+                                                      {MySqlCompatibilityProp::OverrideSQLMode, {Bool}},
+                                                      {MySqlCompatibilityProp::SQLMode, {Text}},
+                                                      {MySqlCompatibilityProp::OverrideIsSupportNDB, {Bool}},
+                                                      {MySqlCompatibilityProp::IsSupportNDB, {Bool}},
+                                                      {MySqlCompatibilityProp::OverrideDatabaseListingMethod, {Bool}},
+                                                      {MySqlCompatibilityProp::DatabaseListingMethod, {Int32}},
+                                                      {MySqlCompatibilityProp::OverrideViewListingMethod, {Bool}},
+                                                      {MySqlCompatibilityProp::ViewListingMethod, {Int32}}});
+  RegisterObjectType(ServerType::CompatibilityRedis, {{RedisCompatibilityProp::OverrideServerVersion, {Bool}}, {RedisCompatibilityProp::ServerVersion, {Int32}}});
+  RegisterObjectType(ServerType::MemberEntry, {{MemberEntryProp::Hostname, {Text}}, {MemberEntryProp::Port, {UInt32}}, {MemberEntryProp::Status, {Int32}}, {MemberEntryProp::State, {Text}}});
+  RegisterObjectType(ServerType::CustomDbEntry, {{CustomDbEntryProp::Name, {Text}}, {CustomDbEntryProp::AutoOpen, {Bool}}});
+  RegisterObjectType(ServerType::AttachedDbEntry, {{AttachedDbEntryProp::Name, {Text}}, {AttachedDbEntryProp::Path, {Text}}, {AttachedDbEntryProp::IsEncrypted, {Bool}}, {AttachedDbEntryProp::EncryptPassword, {Text}}});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // The types register themselves on first use (RegisterServerTypes).
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "ServerSettingsNumbers.h"
 #include "cc_engine.h"
 
@@ -37,11 +38,8 @@ inline constexpr int32_t VirtualGroup = 992;
 
 // A virtual group: its names, the kind of objects it groups, and them.
 namespace VirtualGroupProp {
-inline constexpr int32_t OldName = 0;
-inline constexpr int32_t Name = 1;
-inline constexpr int32_t DisplayName = 2;
-inline constexpr int32_t GroupType = 21;
-inline constexpr int32_t Objects = 22;
+#define DEVERIR_PROPERTY_TABLE "properties/files/VirtualGroup.tbl"
+#include "PropertyConstants.inc"
 } // namespace VirtualGroupProp
 
 // Properties shared by every kind.
@@ -74,25 +72,49 @@ inline constexpr int32_t ImportFileType = 1003;
 
 // A saved query: the .sql file of that name in its connection's data folder.
 namespace QueryProp {
-inline constexpr int32_t OldName = 0;
-inline constexpr int32_t Name = 1;
-inline constexpr int32_t DisplayName = 2;
-inline constexpr int32_t VirtualGroup = 3;
-inline constexpr int32_t FileSize = 4;
-inline constexpr int32_t CreateTime = 5;
-inline constexpr int32_t ModifyTime = 6;
-inline constexpr int32_t AccessTime = 7;
-inline constexpr int32_t Path = 8;
-inline constexpr int32_t IsExternalQuery = 21;
+#define DEVERIR_PROPERTY_TABLE "properties/files/FileProperties.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/files/Query.tbl"
+#include "PropertyConstants.inc"
 } // namespace QueryProp
 
+// The sub-objects of a connection's settings.
+namespace SslProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/SSL.tbl"
+#include "PropertyConstants.inc"
+} // namespace SslProp
+namespace SshProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/SSHTunnel.tbl"
+#include "PropertyConstants.inc"
+} // namespace SshProp
+namespace HttpTunnelProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/HTTPTunnel.tbl"
+#include "PropertyConstants.inc"
+} // namespace HttpTunnelProp
+namespace MemberEntryProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MemberEntry.tbl"
+#include "PropertyConstants.inc"
+} // namespace MemberEntryProp
+namespace CustomDbEntryProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/CustomDbEntry.tbl"
+#include "PropertyConstants.inc"
+} // namespace CustomDbEntryProp
+namespace AttachedDbEntryProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/AttachedDbEntry.tbl"
+#include "PropertyConstants.inc"
+} // namespace AttachedDbEntryProp
+namespace MySqlCompatibilityProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MySqlCompatibility.tbl"
+#include "PropertyConstants.inc"
+} // namespace MySqlCompatibilityProp
+namespace RedisCompatibilityProp {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/RedisCompatibility.tbl"
+#include "PropertyConstants.inc"
+} // namespace RedisCompatibilityProp
+
 namespace ProjectProp {
-inline constexpr int32_t Name = 0;
-inline constexpr int32_t DisplayName = 1;
-inline constexpr int32_t ProjectType = 2;
-inline constexpr int32_t Children = 10;
-inline constexpr int32_t ServerVirtualGroups = 13;
-inline constexpr int32_t Snippets = 19;
+#define DEVERIR_PROPERTY_TABLE "properties/files/Project.tbl"
+#include "PropertyConstants.inc"
 } // namespace ProjectProp
 
 // The settings keys that the engine itself reads.

@@ -13,6 +13,7 @@
 // Threads: any thread.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "cc_engine.h"
 
 #include <QString>
@@ -29,29 +30,16 @@ inline constexpr int32_t Range = 739;
 } // namespace SnippetType
 
 namespace SnippetProp {
-inline constexpr int32_t OldName = 0;
-inline constexpr int32_t Name = 1;
-inline constexpr int32_t DisplayName = 2;
-inline constexpr int32_t FileSize = 4;
-inline constexpr int32_t CreateTime = 5;
-inline constexpr int32_t ModifyTime = 6;
-inline constexpr int32_t AccessTime = 7;
-inline constexpr int32_t Path = 8;
-inline constexpr int32_t IsPreset = 21;
-inline constexpr int32_t ConnType = 22;
-inline constexpr int32_t Label = 23;
-inline constexpr int32_t Comment = 24;
-inline constexpr int32_t Text = 25;
-inline constexpr int32_t Placeholders = 26;
-// The engine's own: what tells one listed snippet from another across fetches (its file's path,
-// or the preset's name).
-inline constexpr int32_t Key = 1000;
+#define DEVERIR_PROPERTY_TABLE "properties/files/FileProperties.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/files/Snippet.tbl"
+#include "PropertyConstants.inc"
 } // namespace SnippetProp
 
 // A placeholder: byte offset and length in the UTF-8 code.
 namespace RangeProp {
-inline constexpr int32_t Location = 0;
-inline constexpr int32_t Length = 1;
+#define DEVERIR_PROPERTY_TABLE "properties/files/Range.tbl"
+#include "PropertyConstants.inc"
 } // namespace RangeProp
 
 inline constexpr int32_t FormTypeSnippetForm = 120;

@@ -5,6 +5,7 @@
 // and the local time it ended ("yyyy-MM-dd hh:mm:ss"). Any thread may append.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "DeverirAbi.h"
 
 #include <QList>
@@ -19,15 +20,13 @@ inline constexpr int32_t StatementHistoryObjectType = 1021;
 inline constexpr int32_t StatementHistoryItemObjectType = 1022;
 
 namespace StatementHistoryProp {
-inline constexpr int32_t Items = 0;
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewHistoryItems.tbl"
+#include "PropertyConstants.inc"
 } // namespace StatementHistoryProp
 
 namespace StatementHistoryItemProp {
-inline constexpr int32_t Query = 0;
-inline constexpr int32_t QueryType = 1;
-inline constexpr int32_t Message = 2;
-inline constexpr int32_t IsError = 3;
-inline constexpr int32_t Timestamp = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewHistoryItem.tbl"
+#include "PropertyConstants.inc"
 } // namespace StatementHistoryItemProp
 
 // TCMTableViewHistoryQueryType.

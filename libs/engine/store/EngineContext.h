@@ -1,6 +1,7 @@
 // The engine context of an application.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "cc_engine.h"
 
 namespace Engine {
@@ -9,9 +10,8 @@ namespace Engine {
 // it; the second context object, an owned context object of its own, stands for the program's
 // own product line beside the application's context.
 namespace ContextProp {
-constexpr int32_t LocalProject = 3;
-constexpr int32_t Owned = 1001;
-constexpr int32_t Second = 1002;
+#define DEVERIR_PROPERTY_TABLE "properties/store/Context.tbl"
+#include "PropertyConstants.inc"
 } // namespace ContextProp
 
 // A context handle over a context object that the caller made.

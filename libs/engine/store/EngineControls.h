@@ -13,6 +13,7 @@
 // Threads: every function may be called from any thread.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "store/EngineObjectStore.h"
 
 #include <QString>
@@ -60,93 +61,113 @@ enum class TControlKind : int32_t {
 // Property numbers: the common ones, then each branch's own (a number means different things
 // in different branches).
 namespace ControlProp {
-inline constexpr int32_t Kind = 0, Enabled = 1, Description = 2, IndentLevel = 3, SizeType = 5, IsLastControlInRow = 6,
-                         TourHintID = 7;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Control.tbl"
+#include "PropertyConstants.inc"
 } // namespace ControlProp
 namespace ContainerProp {
-inline constexpr int32_t Direction = 8, VerticalAlignment = 9, Children = 10, MenuItems = 11;
-inline constexpr int32_t ShowBorder = 12;                                // panels
-inline constexpr int32_t Expandable = 12, Expanded = 13, ImageType = 14; // sections
-inline constexpr int32_t Pages = 12, ActivePageIndex = 13;               // scroll boxes
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Container.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Panel.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Section.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ScrollBox.tbl"
+#include "PropertyConstants.inc"
 } // namespace ContainerProp
 namespace SpaceProp {
-inline constexpr int32_t SpaceLevel = 8, Style = 9;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Space.tbl"
+#include "PropertyConstants.inc"
 } // namespace SpaceProp
 namespace LabelProp {
-inline constexpr int32_t ColorStyle = 8;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Label.tbl"
+#include "PropertyConstants.inc"
 } // namespace LabelProp
 namespace InputProp {
-inline constexpr int32_t DescriptionPosition = 9, ChangeInterval = 10, IsMultiple = 11, MarkModifiedOnChange = 12,
-                         IsModified = 13;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Input.tbl"
+#include "PropertyConstants.inc"
 } // namespace InputProp
 namespace ComboProp {
-inline constexpr int32_t SelectionsType = 14, ValueType = 15, StringValue = 16, IntValue = 17, FetchType = 18,
-                         NeedFetch = 19;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ComboBox.tbl"
+#include "PropertyConstants.inc"
 } // namespace ComboProp
 namespace AdvancedComboProp {
 // The entries of an advanced combo box: the node owns them here; the program knows them only from
 // a fetch, which hands each entry's handle over as its value.
-inline constexpr int32_t Entries = 30;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/AdvancedComboBox.tbl"
+#include "PropertyConstants.inc"
 } // namespace AdvancedComboProp
 namespace AdvancedComboItemProp {
-inline constexpr int32_t IndentLevel = 0, Selectable = 1, IsSeparator = 2, Image = 3, EditHint = 4, ItemHint = 5;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/AdvancedComboBoxItem.tbl"
+#include "PropertyConstants.inc"
 } // namespace AdvancedComboItemProp
 namespace EditProp {
-inline constexpr int32_t ReadOnly = 14, Text = 15, ToolPosition = 16, Tool = 17, Path = 18, PlaceHolder = 19,
-                         ToolCaption = 20, ToolImageType = 21, ToolHint = 22;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Edit.tbl"
+#include "PropertyConstants.inc"
 } // namespace EditProp
 namespace MemoProp {
-inline constexpr int32_t Text = 14, ReadOnly = 15, ShowVerticalScrollBar = 16, AutoSizeMaxNumOfLines = 17,
-                         PlaceHolder = 18, VerticalSizeType = 19, ColorStyle = 20, ToolPosition = 21, Tool = 22,
-                         ToolImageType = 23, ToolHint = 24;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Memo.tbl"
+#include "PropertyConstants.inc"
 } // namespace MemoProp
 namespace CheckProp {
-inline constexpr int32_t Checked = 14; // check boxes and radio buttons
+// Check boxes and radio buttons.
+#define DEVERIR_PROPERTY_TABLE "properties/controls/CheckBox.tbl"
+#include "PropertyConstants.inc"
 } // namespace CheckProp
 namespace ColourProp {
-inline constexpr int32_t ShapeType = 14, WithOpacity = 15, R = 16, G = 17, B = 18, A = 19,
-                         UseCustomizedColorSeriesTemplate = 20;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ColorPicker.tbl"
+#include "PropertyConstants.inc"
 } // namespace ColourProp
 namespace SpinProp {
-inline constexpr int32_t Placeholder = 14, Val = 15, Increment = 16, MinVal = 17, MaxVal = 18, NumOfDecimal = 19;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/SpinEdit.tbl"
+#include "PropertyConstants.inc"
 } // namespace SpinProp
 namespace SliderProp {
-inline constexpr int32_t Val = 14, Increment = 15, MinVal = 16, MaxVal = 17, NumOfDecimal = 18;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Slider.tbl"
+#include "PropertyConstants.inc"
 } // namespace SliderProp
 namespace PasswordProp {
-inline constexpr int32_t Text = 14, PlaceHolder = 15, TextIsSavedPassword = 16;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/PasswordEdit.tbl"
+#include "PropertyConstants.inc"
 } // namespace PasswordProp
 namespace SpeedButtonProp {
-inline constexpr int32_t ImageType = 8, Checked = 9, UseDropDownMenu = 10;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/SpeedButton.tbl"
+#include "PropertyConstants.inc"
 } // namespace SpeedButtonProp
 namespace MenuItemProp {
-inline constexpr int32_t Description = 0, Enabled = 1, Checked = 2, SubItems = 3;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/MenuItem.tbl"
+#include "PropertyConstants.inc"
 } // namespace MenuItemProp
 namespace ListBoxProp {
-inline constexpr int32_t Items = 14, NeedFetch = 15;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ListBox.tbl"
+#include "PropertyConstants.inc"
 } // namespace ListBoxProp
 namespace ImageProp {
-inline constexpr int32_t ImagePath = 8, ImageType = 9;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/Image.tbl"
+#include "PropertyConstants.inc"
 } // namespace ImageProp
 namespace TableProp {
 // Tabular and grid views: column headers and rows are nodes the view owns; a row owns one cell
 // node per column, in column order.
-inline constexpr int32_t DescriptionPosition = 8, VerticalSizeType = 9, ColumnHeaders = 10, Rows = 11;
-inline constexpr int32_t SelectionType = 12, MenuItems = 13;               // tabular views
-inline constexpr int32_t IncludeButtons = 12, SupportCopyAndPasteRow = 13, // grid views
-  ClipboardHandleName = 14, FocusedRowIndex = 15;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TableBase.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TabularView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/controls/GridView.tbl"
+#include "PropertyConstants.inc"
 } // namespace TableProp
 namespace ColumnHeaderProp {
 // A header is a label; AdditionalCellInfoControl names a node that describes its column's cells
 // (a combo box offers the column's choices).
-inline constexpr int32_t AdditionalCellInfoControl = 9, DataType = 10, PriorFetchColumnHeader = 11,
-                         SubsequentFetchColumnHeader = 12;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/GridViewColumnHeader.tbl"
+#include "PropertyConstants.inc"
 } // namespace ColumnHeaderProp
 namespace TableRowProp {
-inline constexpr int32_t Cells = 8;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/TabularViewRow.tbl"
+#include "PropertyConstants.inc"
 } // namespace TableRowProp
 namespace ItemPickerProp {
-inline constexpr int32_t ImageTypes = 8, Descriptions = 9, CheckedIndex = 10;
+#define DEVERIR_PROPERTY_TABLE "properties/controls/ItemPicker.tbl"
+#include "PropertyConstants.inc"
 } // namespace ItemPickerProp
 
 // Label colour styles.

@@ -28,25 +28,29 @@ struct TFilterSortField {
 };
 
 constexpr TFilterSortField FilterFields[] = {
-  {0, Text, "value1"},
-  {1, Text, "value2"},
-  {2, Int32, "criteria"},
-  {3, Text, "fieldName"},
-  {5, Int32, "fieldType"},
-  {6, Int32, "operator"},
-  {7, Bool, "enable"},
-  {8, Bool, "negate"},
-  {9, Int32, "valueType"},
-  {10, Text, "tagGroup"},
-  {11, Int32, "dynamicDateTime"},
-  {12, Int32, "dynamicDateTimeUnit"},
+  {FilterProp::Value1, Text, "value1"},
+  {FilterProp::Value2, Text, "value2"},
+  {FilterProp::Criteria, Int32, "criteria"},
+  {FilterProp::FieldName, Text, "fieldName"},
+  {FilterProp::FieldType, Int32, "fieldType"},
+  {FilterProp::Operator, Int32, "operator"},
+  {FilterProp::Enable, Bool, "enable"},
+  {FilterProp::Negate, Bool, "negate"},
+  {FilterProp::ValueType, Int32, "valueType"},
+  {FilterProp::TagGroup, Text, "tagGroup"},
+  {FilterProp::DynamicDateTime, Int32, "dynamicDateTime"},
+  {FilterProp::DynamicDateTimeUnit, Int32, "dynamicDateTimeUnit"},
 };
 
 constexpr TFilterSortField SortFields[] = {
-  {0, Text, "fieldName"}, {1, Int32, "sortType"}, {2, Bool, "isCustom"}, {3, Bool, "enable"}, {4, Text, "subInfo"},
+  {SortProp::FieldName, Text, "fieldName"}, {SortProp::SortType, Int32, "sortType"},
+  {SortProp::IsCustom, Bool, "isCustom"},   {SortProp::Enable, Bool, "enable"},
+  {SortProp::SubInfo, Text, "subInfo"},
 };
 
-constexpr TFilterSortField ProjectionFields[] = {{0, Text, "fieldName"}, {2, Bool, "isCustom"}, {3, Bool, "enable"}};
+constexpr TFilterSortField ProjectionFields[] = {{ProjectionProp::FieldName, Text, "fieldName"},
+                                                 {ProjectionProp::IsCustom, Bool, "isCustom"},
+                                                 {ProjectionProp::Enable, Bool, "enable"}};
 
 const QString FilterSortClipboardFormat = u"deverir-filter-sort"_s;
 
@@ -85,7 +89,7 @@ TPropertyDefs FilterSortItemDefinitions(int32_t itemType)
   for (const TFilterSortField& field : FilterSortFieldsOf(itemType))
     defs[field.Property] = {field.Kind};
   if (itemType == FilterSortType::Filter)
-    defs[FilterSortProp::FilterChildren] = {Objects, TObjectType(FilterSortType::Filter)};
+    defs[FilterProp::ChildFilters] = {Objects, TObjectType(FilterSortType::Filter)};
   return defs;
 }
 
@@ -114,7 +118,7 @@ QJsonObject FilterSortItemJson(TDeverirHandle item, int32_t itemType, int depth)
       json.insert(key, *flag);
   }
   if (itemType == FilterSortType::Filter && depth < MaxFilterDepth) {
-    const QJsonArray children = FilterSortItemsJson(accessor, FilterSortProp::FilterChildren, itemType, depth + 1);
+    const QJsonArray children = FilterSortItemsJson(accessor, FilterProp::ChildFilters, itemType, depth + 1);
     if (!children.isEmpty())
       json.insert(u"children"_s, children);
   }
@@ -196,7 +200,7 @@ void WritePastedItems(TDeverirHandle accessor, int32_t property, int32_t itemTyp
     if (item.Children.empty() || !child)
       continue;
     const TDeverirHandle childAccessor = BeginAccess(child, TAccessKind::ReadWrite);
-    WritePastedItems(childAccessor, FilterSortProp::FilterChildren, itemType, item.Children);
+    WritePastedItems(childAccessor, FilterProp::ChildFilters, itemType, item.Children);
     if (childAccessor)
       EndAccess(childAccessor);
   }

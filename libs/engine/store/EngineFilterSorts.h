@@ -10,6 +10,7 @@
 // MaxFilterDepth is refused and leaves the list as it was.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "cc_engine.h"
 
 #include <QByteArray>
@@ -26,14 +27,37 @@ inline constexpr int32_t Projection = 719;
 inline constexpr int32_t Projections = 720;
 } // namespace FilterSortType
 
-// The property that lists a list's items (and a filter's child filters).
+// The properties of the lists. Every kind of list holds its items under the same number,
+// FilterSortProp::Items; a projection list also says whether its fields are the ones passed on (0)
+// or the ones left out (1), and holds its MongoDB "_id" switch.
 namespace FilterSortProp {
-inline constexpr int32_t Items = 0;
-inline constexpr int32_t FilterChildren = 13;
-// A projection list's include (0) or exclude (1) choice and its MongoDB "_id" switch.
-inline constexpr int32_t ProjectionType = 1;
-inline constexpr int32_t ExcludeUnderScoreID = 2;
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Projections.tbl"
+#include "PropertyConstants.inc"
 } // namespace FilterSortProp
+namespace FiltersProp {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Filters.tbl"
+#include "PropertyConstants.inc"
+} // namespace FiltersProp
+namespace SortsProp {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Sorts.tbl"
+#include "PropertyConstants.inc"
+} // namespace SortsProp
+static_assert(FiltersProp::Items == FilterSortProp::Items && SortsProp::Items == FilterSortProp::Items,
+              "every kind of list holds its items under one number");
+
+// The properties of the items; a filter's child filters make a bracket group.
+namespace FilterProp {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Filter.tbl"
+#include "PropertyConstants.inc"
+} // namespace FilterProp
+namespace SortProp {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Sort.tbl"
+#include "PropertyConstants.inc"
+} // namespace SortProp
+namespace ProjectionProp {
+#define DEVERIR_PROPERTY_TABLE "properties/filters/Projection.tbl"
+#include "PropertyConstants.inc"
+} // namespace ProjectionProp
 
 inline constexpr int MaxFilterDepth = 16;
 

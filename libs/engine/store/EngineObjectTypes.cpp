@@ -1,5 +1,7 @@
 #include "store/EngineObjectTypes.h"
 
+#include "PropertyNumbers.h"
+
 #include <mutex>
 #include <utility>
 
@@ -9,48 +11,57 @@ namespace {
 
 using enum TPropertyKind;
 
+namespace OptionsProp {
+#define DEVERIR_PROPERTY_TABLE "properties/store/Options.tbl"
+#include "PropertyConstants.inc"
+} // namespace OptionsProp
+namespace AIAssistantConfigProp {
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantConfig.tbl"
+#include "PropertyConstants.inc"
+} // namespace AIAssistantConfigProp
+
 // 0 to 22 are the folders and the database tools' paths; there is no 39.
 const TPropertyDefs& OptionsProperties()
 {
   static const TPropertyDefs properties = [] {
     TPropertyDefs defs;
-    for (int32_t path = 0; path <= 22; ++path)
+    for (int32_t path = OptionsProp::AIAssistantQueryPath; path <= OptionsProp::DISQLPath; ++path)
       defs[path] = {Text};
     defs.insert({
-      {23, {Int64}}, // RecordLimit
-      {24, {Objects, TObjectType::AIAssistantConfig}},
-      {25, {Int32}},  // the language of AI answers
-      {26, {Bool}},   // AutoBeginTransaction
-      {27, {Bool}},   // SyncCurrentRecord
-      {28, {Text}},   // DateTimeTimeZoneOffset
-      {29, {Int32}},  // StartupOption
-      {30, {Bool}},   // UseAutoSave
-      {31, {Int32}},  // AutoSaveInterval
-      {32, {Bool}},   // ShowHiddenItems
-      {33, {Bool}},   // UseProxy
-      {34, {Int32}},  // ProxyType
-      {35, {Text}},   // ProxyHost
-      {36, {UInt32}}, // ProxyPort
-      {37, {Text}},   // ProxyUserName
-      {38, {Text}},   // ProxyPassword
-      {40, {Bool}},   // VerifyCA
-      {41, {Bool}},   // UseAutoSaveModel
-      {42, {Int32}},  // AutoSaveModelInterval
-      {43, {Bool}},   // UseAutoSaveCharts
-      {44, {Int32}},  // AutoSaveChartsInterval
-      {45, {Bool}},   // FilterSortTextMode
-      {46, {Bool}},   // UseCodeCompletion
-      {47, {Bool}},   // EnableHistoryLogging
-      {48, {Bool}},   // EnableHistoryLogMaxBatchCount
-      {49, {Int64}},  // HistoryLogMaxBatchCount
-      {50, {Bool}},   // EnableHistoryLogMaxSizeForEachBatch
-      {51, {Int64}},  // HistoryLogMaxSizeForEachBatch
-      {52, {Bool}},   // EnableDiagnosticLogging
-      {53, {Bool}},   // EnableDiagnosticLogMaxBatchCount
-      {54, {Int64}},  // DiagnosticLogMaxBatchCount
-      {55, {Bool}},   // EnableDiagnosticLogMaxSizeForEachBatch
-      {56, {Int64}},  // DiagnosticLogMaxSizeForEachBatch
-      {57, {Bool}},   // KeepActualRowCount
+      {OptionsProp::RecordLimit, {Int64}},
+      {OptionsProp::AIAssistantConfigCount, {Objects, TObjectType::AIAssistantConfig}},
+      {OptionsProp::AIAssistantAskAILanguage, {Int32}}, // the language of AI answers
+      {OptionsProp::AutoBeginTransaction, {Bool}},
+      {OptionsProp::SyncCurrentRecord, {Bool}},
+      {OptionsProp::DateTimeTimeZoneOffset, {Text}},
+      {OptionsProp::StartupOption, {Int32}},
+      {OptionsProp::UseAutoSave, {Bool}},
+      {OptionsProp::AutoSaveInterval, {Int32}},
+      {OptionsProp::ShowHiddenItems, {Bool}},
+      {OptionsProp::UseProxy, {Bool}},
+      {OptionsProp::ProxyType, {Int32}},
+      {OptionsProp::ProxyHost, {Text}},
+      {OptionsProp::ProxyPort, {UInt32}},
+      {OptionsProp::ProxyUserName, {Text}},
+      {OptionsProp::ProxyPassword, {Text}},
+      {OptionsProp::VerifyCA, {Bool}},
+      {OptionsProp::UseAutoSaveModel, {Bool}},
+      {OptionsProp::AutoSaveModelInterval, {Int32}},
+      {OptionsProp::UseAutoSaveCharts, {Bool}},
+      {OptionsProp::AutoSaveChartsInterval, {Int32}},
+      {OptionsProp::FilterSortTextMode, {Bool}},
+      {OptionsProp::UseCodeCompletion, {Bool}},
+      {OptionsProp::EnableHistoryLogging, {Bool}},
+      {OptionsProp::EnableHistoryLogMaxBatchCount, {Bool}},
+      {OptionsProp::HistoryLogMaxBatchCount, {Int64}},
+      {OptionsProp::EnableHistoryLogMaxSizeForEachBatch, {Bool}},
+      {OptionsProp::HistoryLogMaxSizeForEachBatch, {Int64}},
+      {OptionsProp::EnableDiagnosticLogging, {Bool}},
+      {OptionsProp::EnableDiagnosticLogMaxBatchCount, {Bool}},
+      {OptionsProp::DiagnosticLogMaxBatchCount, {Int64}},
+      {OptionsProp::EnableDiagnosticLogMaxSizeForEachBatch, {Bool}},
+      {OptionsProp::DiagnosticLogMaxSizeForEachBatch, {Int64}},
+      {OptionsProp::KeepActualRowCount, {Bool}},
     });
     return defs;
   }();
@@ -60,17 +71,17 @@ const TPropertyDefs& OptionsProperties()
 const TPropertyDefs& AIAssistantConfigProperties()
 {
   static const TPropertyDefs properties{
-    {0, {Text}},   // UUID
-    {1, {Text}},   // Name
-    {2, {Bool}},   // IsHidden
-    {3, {Int32}},  // Provider
-    {4, {Text}},   // APIHost
-    {5, {Text}},   // APIKey
-    {6, {Text}},   // Model
-    {7, {Int32}},  // MaxTokens
-    {8, {Bool}},   // UseTemperature
-    {9, {Double}}, // Temperature
-    {10, {Text}},  // UserInstructions
+    {AIAssistantConfigProp::UUID, {Text}},
+    {AIAssistantConfigProp::Name, {Text}},
+    {AIAssistantConfigProp::IsHidden, {Bool}},
+    {AIAssistantConfigProp::Provider, {Int32}},
+    {AIAssistantConfigProp::APIHost, {Text}},
+    {AIAssistantConfigProp::APIKey, {Text}},
+    {AIAssistantConfigProp::Model, {Text}},
+    {AIAssistantConfigProp::MaxTokens, {Int32}},
+    {AIAssistantConfigProp::UseTemperature, {Bool}},
+    {AIAssistantConfigProp::Temperature, {Double}},
+    {AIAssistantConfigProp::UserInstructions, {Text}},
   };
   return properties;
 }
@@ -100,7 +111,7 @@ TTypeTable& Types()
     const std::lock_guard lock(built.Lock);
     Register(built, int32_t(TObjectType::Options), OptionsProperties(), {}, {});
     TObjectTraits configTraits;
-    configTraits.NameProperty = 1;
+    configTraits.NameProperty = AIAssistantConfigProp::Name;
     Register(built, int32_t(TObjectType::AIAssistantConfig), AIAssistantConfigProperties(), configTraits, {});
     return built;
   }();

@@ -319,7 +319,7 @@ TEST_F(EngineTableViewForm, FilterInstancesCopyAndPasteTheirRowsAsClipboardText)
     const TDeverirHandle group = writer.NewChild(FilterSortProp::Items, FilterSortType::Filter);
     TObjectWriter(group).Set(8, true);
     TObjectWriter groupWriter(group);
-    const TDeverirHandle child = groupWriter.NewChild(FilterSortProp::FilterChildren, FilterSortType::Filter);
+    const TDeverirHandle child = groupWriter.NewChild(FilterProp::ChildFilters, FilterSortType::Filter);
     TObjectWriter childWriter(child);
     childWriter.Set(3, u"name"_s);
     childWriter.Set(0, u"it's \"quoted\", ünïcode"_s);

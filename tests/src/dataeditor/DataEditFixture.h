@@ -12,6 +12,7 @@
 #include "support/TableViewDataset.h"
 #include "support/Waiting.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>

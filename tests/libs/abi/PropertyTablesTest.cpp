@@ -1,0 +1,54 @@
+// The property tables both sides read: each row stands in the table of the object it names, names
+// the property on at least one side, and no two rows of an object share a number.
+#include "PropertyNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TPropertyRow {
+  std::string Object;
+  std::string Program;
+  std::string Engine;
+  int32_t Number;
+};
+
+struct TPropertyTable {
+  std::string Object;
+  std::string File;
+  std::vector<TPropertyRow> Rows;
+};
+
+const std::vector<TPropertyTable>& PropertyTables()
+{
+  static const std::vector<TPropertyTable> tables{
+#define DEVERIR_PROPERTY(object, program, engine, number) {#object, #program, #engine, number},
+#define DEVERIR_PROGRAM_PROPERTY(object, program, number) {#object, #program, "", number},
+#define DEVERIR_ENGINE_PROPERTY(object, engine, number) {#object, "", #engine, number},
+#include "PropertyTables.inc"
+#undef DEVERIR_PROPERTY
+#undef DEVERIR_PROGRAM_PROPERTY
+#undef DEVERIR_ENGINE_PROPERTY
+  };
+  return tables;
+}
+
+TEST(PropertyTables, EachRowNamesItsTablesObjectAndNoNumberTwice)
+{
+  ASSERT_FALSE(PropertyTables().empty());
+  for (const TPropertyTable& table : PropertyTables()) {
+    EXPECT_FALSE(table.Rows.empty()) << table.File;
+    std::set<int32_t> numbers;
+    for (const TPropertyRow& row : table.Rows) {
+      EXPECT_EQ(row.Object, table.Object) << table.File << ": " << row.Program << row.Engine;
+      EXPECT_FALSE(row.Program.empty() && row.Engine.empty()) << table.File;
+      EXPECT_TRUE(numbers.insert(row.Number).second) << table.File << ": " << row.Number << " twice";
+    }
+  }
+}
+
+} // namespace
