@@ -55,12 +55,12 @@ protected:
   void SetUp() override
   {
     TLibraryFolderFixture::SetUp();
-    OracleClientPath() = OraclePath;
+    ::OracleClientPath() = OraclePath;
   }
   void TearDown() override
   {
     FinalizeModules();
-    OracleClientPath().clear();
+    ::OracleClientPath().clear();
     TLibraryFolderFixture::TearDown();
   }
 
