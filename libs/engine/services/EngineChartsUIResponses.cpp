@@ -16,9 +16,14 @@ struct TKnownAction {
   const void* Owner = nullptr;
   TDeverirHandle Object = 0;
   std::function<void()> Run;
+  bool Replaced = false; // a newer response about the object was posted after this one
 };
 
 struct TUIResponseRegistry {
+  // Held from the registration of a response or a completion to the end of its delivery, so that
+  // the window hears of them in the order the registry took them: the response it shows last is
+  // the one whose actions are known.
+  std::mutex PostOrder;
   std::mutex Lock;
   std::map<TDeverirHandle, TKnownAction> Actions;
   // The type of the response outstanding for an object, per owner.
@@ -37,6 +42,18 @@ void ForgetObject(TUIResponseRegistry& registry, const void* owner, TDeverirHand
   std::erase_if(registry.Actions,
                 [&](const auto& entry) { return entry.second.Owner == owner && entry.second.Object == object; });
   registry.Outstanding.erase({owner, object});
+}
+
+// Called with the registry's lock held. The user may click the bar of the response just replaced
+// before the window shows the new one: its actions stay known until the object's next response.
+void ReplaceObject(TUIResponseRegistry& registry, const void* owner, TDeverirHandle object)
+{
+  std::erase_if(registry.Actions, [&](const auto& entry) {
+    return entry.second.Owner == owner && entry.second.Object == object && entry.second.Replaced;
+  });
+  for (auto& [handle, action] : registry.Actions)
+    if (action.Owner == owner && action.Object == object)
+      action.Replaced = true;
 }
 
 } // namespace
@@ -80,12 +97,13 @@ void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle ch
       actions.push_back(made);
     }
   }
+  auto& registry = UIResponseRegistry();
+  const std::lock_guard order(registry.PostOrder);
   {
-    auto& registry = UIResponseRegistry();
     const std::lock_guard lock(registry.Lock);
-    ForgetObject(registry, owner, response.Object);
+    ReplaceObject(registry, owner, response.Object);
     for (size_t i = 0; i < actions.size(); ++i)
-      registry.Actions[actions[i]] = {owner, response.Object, std::move(response.Actions[i].Run)};
+      registry.Actions[actions[i]] = {owner, response.Object, std::move(response.Actions[i].Run), false};
     registry.Outstanding[{owner, response.Object}] = response.Type;
   }
   NotificationPostToContext(context, "ChartsUIResponseRequired", charts, reinterpret_cast<void*>(object));
@@ -98,8 +116,9 @@ void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle ch
 void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TDeverirHandle object,
                         int32_t flags)
 {
+  auto& registry = UIResponseRegistry();
+  const std::lock_guard order(registry.PostOrder);
   {
-    auto& registry = UIResponseRegistry();
     const std::lock_guard lock(registry.Lock);
     // An error bar is closed by the error-bar flag, anything else by the overlay flag.
     const auto it = registry.Outstanding.find({owner, object});

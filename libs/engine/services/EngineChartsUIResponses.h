@@ -2,12 +2,13 @@
 // its actions (type 156), posted as "ChartsUIResponseRequired" to the workspace window, and the
 // "ChartsUIResponseCompleted" that takes it away again. The objects live only while the post is
 // delivered (the window copies what it needs on the posting thread); the actions stay known by
-// their handles until the program runs one, the object gets a new response or the form service
-// forgets its responses. A response belongs to an owner, the form service that posts it, and
+// their handles until the object's response is completed, the object gets a second newer
+// response (a bar just replaced may still be clicked) or the form service forgets its responses. A response belongs to an owner, the form service that posts it, and
 // only that owner runs its actions.
 //
-// Threads: every function may be called from any thread; no lock is held while posting or while
-// an action runs.
+// Threads: every function may be called from any thread. Posts and completions are delivered one
+// at a time, in the order they were registered; their observers must not post or complete
+// responses themselves. No lock is held while an action runs.
 #pragma once
 
 #include "PropertyNumbers.h"
@@ -70,7 +71,7 @@ struct TUIResponse {
 };
 
 // Posts the response with subject charts (the workspace's charts object) to every center of the
-// context. The object's earlier actions are forgotten first.
+// context. The actions of the object's response before the last one are forgotten first.
 void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TUIResponse response);
 // Posts "ChartsUIResponseCompleted" for the object with the flags, only when a response for it is
 // still outstanding and the flags close its kind (UIResponseCloseErrorBar an error bar,

@@ -109,9 +109,14 @@ TEST_F(EngineChartsUIResponses, AnErrorBarResponseNamesItsObjectOffersRetryAndRu
   EXPECT_TRUE(RunUIResponseAction(this, action));
   EXPECT_EQ(retries, 1);
 
-  // A new response about the object forgets the old one's actions.
+  // The bar just replaced may be clicked before the window shows the new one: its Retry still
+  // runs; the response after the new one forgets it.
   PostErrorBar(u"Still no table"_s, [] {});
+  EXPECT_TRUE(RunUIResponseAction(this, action));
+  EXPECT_EQ(retries, 2);
+  PostErrorBar(u"Table gone"_s, [] {});
   EXPECT_FALSE(RunUIResponseAction(this, action));
+  EXPECT_TRUE(RunUIResponseAction(this, Seen().back().ActionHandles.front()));
 }
 
 TEST_F(EngineChartsUIResponses, OnlyAFlagOfItsKindCompletesAnOutstandingResponseAndItsActionsGo)
