@@ -419,25 +419,9 @@ uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandl
   RecordDVPageEdit(page, shown->Objects);
   return added.empty() ? 0 : 1;
 }
-// The selected objects of a page go to the dashboard's observers as "ChartsObjectCopied", which put
-// them on the clipboard; false when none is selected.
 uint8_t DvDashboardPageDiagramCopySelectedObjects(TDeverirHandle page)
 {
-  const auto shown = DVPageState(page);
-  const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
-  const auto service = shown ? ServiceOfDashboard(shown->Dashboard) : nullptr;
-  const std::vector<TDVObject> selected = Selected(page);
-  if (!dashboard || !service || selected.empty())
-    return 0;
-  const QByteArray data = DashboardObjectsToClipboard(selected);
-  QStringList texts;
-  for (const TDVObject& object : selected)
-    if (object.Kind == TDashboardItemKind::Text)
-      texts.append(object.Text);
-  const QByteArray text = texts.join(u'\n').toUtf8();
-  TChartsObjectCopiedInfo info{int32_t(data.size()), data.constData(), text.constData()};
-  NotificationPostToContext(service->Context(), "ChartsObjectCopied", dashboard->Core, &info);
-  return 1;
+  return CopySelectedDVObjects(page) ? 1 : 0;
 }
 uint8_t DvObtainPasteImagePath(TDeverirHandle dashboard, TDeverirHandle page, const char* extension, char** path)
 {

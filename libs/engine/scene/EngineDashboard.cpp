@@ -7,15 +7,22 @@
 #include "store/EngineNotifications.h"
 #include "scene/EngineViews.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -1430,6 +1437,46 @@ void FreeMenu(TDashboardRegistry& registry, TDeverirHandle menu)
 
 } // namespace
 
+bool CopySelectedDVObjects(TDeverirHandle page)
+{
+  const auto shown = DVPageState(page);
+  const auto dashboard = shown ? DVDashboardState(shown->Dashboard) : std::nullopt;
+  const auto service = dashboard ? FindDashboardHost(dashboard->Service) : nullptr;
+  std::vector<TDVObject> selected;
+  if (shown)
+    std::copy_if(shown->Objects.begin(), shown->Objects.end(), std::back_inserter(selected),
+                 [](const TDVObject& object) { return object.Selected; });
+  if (!service || selected.empty())
+    return false;
+  const QByteArray data = DashboardObjectsToClipboard(selected);
+  QStringList texts;
+  for (const TDVObject& object : selected)
+    if (object.Kind == TDashboardItemKind::Text)
+      texts.append(object.Text);
+  const QByteArray text = texts.join(u'\n').toUtf8();
+  TChartsObjectCopiedInfo info{int32_t(data.size()), data.constData(), text.constData()};
+  NotificationPostToContext(service->NotificationContext(), "ChartsObjectCopied", dashboard->Core, &info);
+  return true;
+}
+
+bool ClipboardHoldsPageContent()
+{
+  // The clipboard belongs to the GUI thread; elsewhere Paste stays offered and finds out itself.
+  const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread())
+    return true;
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime)
+    return false;
+  const auto isImageFile = [](const QUrl& url) {
+    static const QStringList suffixes{u"png"_s, u"bmp"_s, u"jpg"_s, u"jpeg"_s};
+    return url.isLocalFile() && suffixes.contains(QFileInfo(url.toLocalFile()).suffix().toLower());
+  };
+  const QList<QUrl> urls = mime->urls();
+  return mime->hasFormat(u"deverir_dashboard"_s) || std::any_of(urls.begin(), urls.end(), isImageFile) ||
+         mime->hasImage() || !mime->text().isEmpty();
+}
+
 TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
 {
   const auto state = DVPageState(page);
@@ -1452,7 +1499,12 @@ TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
     const bool any = std::any_of(state->Objects.begin(), state->Objects.end(),
                                  [](const TDVObject& object) { return object.Selected; });
     auto arrange = [page](TDVArrange how) { return [page, how] { ArrangeSelectedDVObjects(page, how); }; };
-    add(LocalizeViewText(u"Paste"_s), 0, true, [page] { AnnouncePasteFromMenu(page); });
+    add(LocalizeViewText(u"Cut"_s), 0, any, [page] {
+      if (CopySelectedDVObjects(page))
+        RemoveSelectedDVObjects(page);
+    });
+    add(LocalizeViewText(u"Copy"_s), 0, any, [page] { CopySelectedDVObjects(page); });
+    add(LocalizeViewText(u"Paste"_s), 0, ClipboardHoldsPageContent(), [page] { AnnouncePasteFromMenu(page); });
     add(LocalizeViewText(u"Delete Selected"_s), 0, any, [page] { RemoveSelectedDVObjects(page); });
     add(LocalizeViewText(u"Bring to Front"_s), 0, any, arrange(TDVArrange::Front));
     add(LocalizeViewText(u"Send to Back"_s), 0, any, arrange(TDVArrange::Back));

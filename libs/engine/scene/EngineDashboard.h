@@ -23,6 +23,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -300,7 +301,22 @@ struct TDVMenuEntry {
   std::function<void()> Action;
 };
 std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item);
-// The menu a right click on the page offers; on a page being designed its Paste posts
+// User information of "ChartsObjectCopied" (subject the dashboard whose page objects were copied):
+// the clipboard document of the objects and the plain text of their texts, both for the post only.
+struct TChartsObjectCopiedInfo {
+  int32_t Size = 0;
+  const char* Data = nullptr;
+  const char* Text = nullptr;
+};
+static_assert(sizeof(TChartsObjectCopiedInfo) == 24 && offsetof(TChartsObjectCopiedInfo, Data) == 8);
+// The selected objects of a page go to the dashboard's observers as "ChartsObjectCopied", which put
+// them on the clipboard; false when none is selected.
+bool CopySelectedDVObjects(TDeverirHandle page);
+// Whether the clipboard holds something a page can paste: copied page objects, image files, an
+// image or a text.
+bool ClipboardHoldsPageContent();
+// The menu a right click on the page offers; on a page being designed its Cut and Copy act on the
+// selected objects, and its Paste, enabled while the clipboard holds something to paste, posts
 // "ChartsObjectPasted" (subject the core dashboard, the value true) for the program to paste.
 TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page);
 

@@ -87,15 +87,6 @@ struct TChartsUndoInfo {
 };
 static_assert(sizeof(TChartsUndoInfo) == 12 && offsetof(TChartsUndoInfo, Modified) == 8);
 
-// User information of "ChartsObjectCopied" (subject the dashboard whose page objects were copied):
-// the clipboard document of the objects and the plain text of their texts, both for the post only.
-struct TChartsObjectCopiedInfo {
-  int32_t Size = 0;
-  const char* Data = nullptr;
-  const char* Text = nullptr;
-};
-static_assert(sizeof(TChartsObjectCopiedInfo) == 24 && offsetof(TChartsObjectCopiedInfo, Data) == 8);
-
 // User information of "ChartsObjectRefreshingStatusChanged" (subject: the data source).
 struct TChartsRefreshingInfo {
   uint8_t IsRefreshing = 0;

@@ -243,6 +243,41 @@ TEST_F(ChipMenu, ItsEntriesEditTheChartInTheEngine)
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
+// Ranges are kept to numbers and dates grouped as they are: a text field's chip offers none, nor
+// does a date grouped by month, which groups already; a number field's chip offers to add one.
+TEST_F(ChipMenu, RangesAreOfferedOnNumberFieldsButNotOnTextFieldsNorDateParts)
+{
+  const auto rangeEntries = [this](TChartsChartDesignForm* form) {
+    TChartsFieldChipMenu* menu = form->MetricShelves()->ChipMenu();
+    TDeverirCollectionFrame* frame = form->MetricShelves()->MetricFrame();
+    frame->SetSelections({{0, 0}});
+    menu->Prepare(*frame, Service(), form->ChartHandle());
+    return menu->miRange->isVisible() ? Shown(*menu->miRange->menu()) : QStringList();
+  };
+  const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), FForm->ChartHandle());
+  const struct {
+    QString Field; // put on the category shelf of "Amount by Region"
+    QStringList Range; // the Range sub-menu's entries; empty when the menu does not show it
+  } cases[] = {
+    {u"region"_s, {}},
+    {u"product"_s, {}},
+    {u"quantity"_s, {u"Add Range"_s}},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Field.toStdString());
+    const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainChartsChartField(Service(), orders, item.Field);
+    ASSERT_TRUE(field);
+    FForm->MetricShelves()->CopyAndReplaceMetricChartField(reinterpret_cast<void*>(field), 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return FForm->ControlsEnabled() && Shelves().at(0) == QStringList{item.Field}; }));
+    EXPECT_EQ(rangeEntries(FForm), item.Range);
+  }
+  // The order date grouped by month.
+  TChartsChartDesignForm* monthly = OpenChart(ChartNamed(u"Monthly Amount"_s));
+  ASSERT_TRUE(monthly);
+  EXPECT_EQ(rangeEntries(monthly), QStringList());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
 // A text field that carries a range (from a workspace written before ranges were kept to numbers
 // and dates) is offered the range's removal only, and the entry takes the range away.
 TEST_F(ChipMenu, ARangeOnATextFieldCanStillBeRemoved)

@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -994,6 +995,85 @@ TEST_F(DashboardPageEdits, ARightClickSelectsWhatItLandsOnBeforeThePagesMenuOpen
   paste->trigger();
   EXPECT_TRUE(WaitUntil([&] { return Layout(page).size() == left.size() + 1; }));
   EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{bars.translated(24, 24)});
+}
+
+// The page menu's Cut and Copy are offered while something is selected and put it on the clipboard
+// (Cut also takes it off the page); its Paste is offered only while the clipboard holds something
+// a page takes, and pastes it.
+TEST_F(DashboardPageEdits, ThePagesMenuCutsCopiesAndPastesAndOffersEachOnlyWhenItCanAct)
+{
+  TOpenedPage sample;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(sample, TCharts::AsOpened));
+  const auto [window, designer, view, page] = sample;
+  QMenu* menu = designer->PopupMenuObject;
+  const auto openMenu = [&](const QPointF& at) {
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, at));
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, at));
+    return WaitUntil([menu] { return menu->isVisible(); });
+  };
+  const auto choose = [menu](const QString& caption) {
+    QAction* action = MenuItem(*menu, caption);
+    const bool enabled = action && action->isEnabled();
+    if (enabled)
+      action->trigger();
+    menu->close();
+    return enabled;
+  };
+  const auto offered = [&] {
+    std::map<QString, bool> states;
+    for (const QString& caption : {u"Cut"_s, u"Copy"_s, u"Paste"_s}) {
+      const QAction* action = MenuItem(*menu, caption);
+      states[caption] = action && action->isEnabled();
+    }
+    return states;
+  };
+  const auto copied = [] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(u"deverir_dashboard"_s);
+  };
+  const QRect bars(20, 70, 600, 340);
+  const QPointF onBars(300, 200), freeSpace(630, 420);
+  const TLayout opened = Layout(page);
+
+  struct TCase {
+    const char* What;
+    std::function<void()> Clipboard; // what the clipboard holds before the right click
+    QPointF RightClicked;
+    bool Cut, Copy, Paste;
+  };
+  const TCase cases[] = {
+    {"free space, empty clipboard", [] { QGuiApplication::clipboard()->clear(); }, freeSpace, false, false, false},
+    {"an item, empty clipboard", [] { QGuiApplication::clipboard()->clear(); }, onBars, true, true, false},
+    {"free space, a text on the clipboard", [] { QGuiApplication::clipboard()->setText(u"Note"_s); }, freeSpace,
+     false, false, true},
+    {"free space, an empty text on the clipboard", [] { QGuiApplication::clipboard()->setText(QString()); },
+     freeSpace, false, false, false},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.What);
+    item.Clipboard();
+    ASSERT_TRUE(openMenu(item.RightClicked));
+    EXPECT_EQ(offered(), (std::map<QString, bool>{{u"Cut"_s, item.Cut}, {u"Copy"_s, item.Copy}, {u"Paste"_s, item.Paste}}));
+    menu->close();
+  }
+
+  // Copy from the menu, then Paste from the menu on free space: a second bar chart, the page kept.
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(openMenu(onBars));
+  ASSERT_TRUE(choose(u"Copy"_s));
+  ASSERT_TRUE(WaitUntil(copied));
+  EXPECT_EQ(Layout(page), opened);
+  ASSERT_TRUE(openMenu(freeSpace));
+  ASSERT_TRUE(choose(u"Paste"_s));
+  ASSERT_TRUE(WaitUntil([&] { return Layout(page).size() == opened.size() + 1; }));
+  EXPECT_EQ(SelectedBoxes(page), std::vector<QRect>{bars.translated(24, 24)});
+
+  // Cut from the menu takes the pasted copy off the page and leaves it on the clipboard.
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(openMenu(QPointF(bars.translated(24, 24).center())));
+  ASSERT_TRUE(choose(u"Cut"_s));
+  ASSERT_TRUE(WaitUntil(copied));
+  EXPECT_EQ(Layout(page), opened);
 }
 
 // The page menu's arrangements act on the items a right click on one of them keeps selected, also

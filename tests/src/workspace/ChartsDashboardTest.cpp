@@ -455,7 +455,7 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
   QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
   EXPECT_EQ(MenuCaptions(designer.PopupMenuObject),
-            (QStringList{u"Paste"_s, u"Delete Selected"_s, u"Bring to Front"_s, u"Send to Back"_s, u"Alignment"_s,
+            (QStringList{u"Cut"_s, u"Copy"_s, u"Paste"_s, u"Delete Selected"_s, u"Bring to Front"_s, u"Send to Back"_s, u"Alignment"_s,
                          u"Distribute"_s}));
   QAction* alignment = ActionNamed(designer.PopupMenuObject, u"Alignment"_s);
   ASSERT_TRUE(alignment && alignment->menu());

@@ -76,6 +76,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -167,9 +168,10 @@ const struct {
   {"Clear All Passwords", aWindow},
   // The presentation shows in a window of its own.
   {"Present", aWindow},
-  // A dashboard page's items the right click selected: deleted, stacked or arranged anew; a chart's
+  // A dashboard page's items the right click selected: deleted, cut, stacked or arranged anew; a chart's
   // colour asked for; a pipeline's stage deleted.
   {"Delete Selected", aHistory | aView},
+  {"Cut", aHistory | aView | aClipboard},
   {"Bring to Front", aHistory | aView},
   {"Send to Back", aHistory | aView},
   {"Align *", aHistory | aView},
@@ -234,7 +236,8 @@ enum class TStated {
   ZoomsOut,          // a diagram of the window shows smaller
   ZoomsTo,           // a diagram, or the grid the menu is for, shows at the percentage the caption (or the
                      // argument) says
-  CopiesText,        // the clipboard holds text, or the window holds the objects it copied
+  CopiesText,        // the clipboard holds text or copied dashboard items, or the window holds the
+                     // objects it copied
   CopiesSeparated,   // the clipboard holds text whose values the argument separates
   CopiesJson,        // the clipboard holds a JSON document
   OpensTab,          // a tab other than the one walked is active: the object's designer
@@ -420,6 +423,16 @@ QString EffectText(TEffect effect)
     return u"took its check mark off and changed nothing the mark stands for"_s;
   }
   return {};
+}
+
+// What the clipboard holds as the walk compares it: its text, and for copied dashboard items,
+// which carry no text when none is a text, their own format's data.
+inline QString ClipboardContent()
+{
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime)
+    return {};
+  return mime->text() + QString::fromLatin1(mime->data(u"deverir_dashboard"_s).toBase64());
 }
 
 // What the walk saw missing when an entry did not do what it states.
@@ -925,7 +938,7 @@ protected:
       }
     for (int tab = 0; tab < FWindow->Tabs()->Count(); ++tab)
       state.Tabs << FWindow->Tabs()->GetTabName(tab);
-    state.Clipboard = QGuiApplication::clipboard()->text();
+    state.Clipboard = ClipboardContent();
     state.Copied = FWindow->CopiedObjects();
     state.Caption = FWindow->windowTitle();
     state.ActiveTab = FWindow->DesignTabs()->ActiveTab();
@@ -1105,7 +1118,7 @@ protected:
   bool DoesWhatItStates(const TWatch& watch) const
   {
     const TMarks& before = watch.Marks;
-    const QString clipboard = QGuiApplication::clipboard()->text();
+    const QString clipboard = ClipboardContent();
     const QList<double> zooms = DiagramZooms();
     const auto zoomed = [&](auto compare) {
       if (zooms.size() != before.Zooms.size())
