@@ -3269,6 +3269,20 @@ TEST_F(PipelineDesigner, InASmallDesignerThePipelineEditorGetsTheRoomItsStageAnd
   auto* panes = designer->findChild<QSplitter*>(u"spLeft"_s);
   ASSERT_TRUE(panes);
   ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  // The source tree widens to its rows as its connections list them: the widths to come back to
+  // are those once every connection has listed its rows.
+  const auto listed = [designer] {
+    const QStandardItemModel* model = designer->SourceModel();
+    if (model->rowCount() == 0)
+      return false;
+    for (int section = 0; section < model->rowCount(); ++section)
+      for (int row = 0; row < model->rowCount(model->index(section, 0)); ++row)
+        if (designer->IsConnectionLoading(model->index(row, 0, model->index(section, 0))))
+          return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitUntil(listed));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
   const QList<int> before = panes->sizes();
   ASSERT_EQ(before.size(), 3);

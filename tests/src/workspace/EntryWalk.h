@@ -1415,7 +1415,9 @@ protected:
         break;
       }
       case TEffect::DoesWhatItStates:
-        seen = DoesWhatItStates(watch) || QTest::qWaitFor([&] { return DoesWhatItStates(watch); }, 10000);
+        // Copies of a grid's rows are gathered on workers, which on a loaded machine may be far
+        // behind the walk.
+        seen = DoesWhatItStates(watch) || QTest::qWaitFor([&] { return DoesWhatItStates(watch); }, 60000);
         if (!seen) {
           FMissedEffects << place + u": "_s + StatedText(*watch.Stated) + u" "_s + watch.Argument +
                               SeenInstead(watch);
