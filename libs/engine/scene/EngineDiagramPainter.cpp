@@ -544,7 +544,8 @@ struct TLayout {
     if (yAxis.Visible) {
       YLabels = SideLabels(yAxis, metrics, false);
       if (!yAxis.Title.isEmpty())
-        YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight, Plot.top(), LineHeight, Plot.height());
+        YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight,
+                        Plot.bottom() - yAxis.Reach * Plot.height(), LineHeight, yAxis.Reach * Plot.height());
     }
     if (secondAxis.Visible) {
       SecondYLabels = SideLabels(secondAxis, metrics, true);
@@ -934,7 +935,7 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
       painter.drawLine(QPointF(plot.left() - TickLength, y), QPointF(plot.left(), y));
     }
     painter.setPen(QPen(axis, 1));
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    painter.drawLine(plot.bottomLeft(), QPointF(plot.left(), plot.bottom() - scene.YAxis.Reach * plot.height()));
   }
   if (scene.XAxis.Visible) {
     for (const auto& tick : scene.XAxis.Ticks) {
