@@ -8,6 +8,7 @@
 #include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
 #include "forms/ObjectFolderPaths.h"
+#include "forms/ReadOnlyNote.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ProgramTabStrip.h"
@@ -102,8 +103,11 @@ TDockableBaseForm::~TDockableBaseForm()
 void TDockableBaseForm::SetStatusBar(QStatusBar* value)
 {
   FStatusBar = value;
-  if (value)
-    value->setSizeGripEnabled(false);
+  if (!value)
+    return;
+  value->setSizeGripEnabled(false);
+  // First of the bar's lasting items, so that it reads before the tab's own buttons.
+  value->insertPermanentWidget(0, new TReadOnlyNote(value));
 }
 
 void TDockableBaseForm::SetCurrentInformationPane(TInformationPane value)

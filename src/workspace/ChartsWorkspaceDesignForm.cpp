@@ -9,6 +9,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
+#include "forms/ReadOnlyNote.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMBaseCreation.h"
@@ -189,9 +190,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   laStatus->setTextFormat(Qt::PlainText);
   TntStatusBar1->addWidget(laStatus, 1);
   // This program never writes a workspace: the note says so before the first edit, not at Exit.
-  laReadOnly = new QLabel(TntStatusBar1);
-  laReadOnly->setObjectName(u"laReadOnly"_s);
-  laReadOnly->setTextFormat(Qt::PlainText);
+  laReadOnly = new TReadOnlyNote(TntStatusBar1);
   TntStatusBar1->addPermanentWidget(laReadOnly);
   btListView = NewToolButton(TntStatusBar1, u"btListView"_s, true);
   btGridView = NewToolButton(TntStatusBar1, u"btGridView"_s, true);
@@ -936,9 +935,7 @@ void TChartsWorkspaceDesignForm::SetLocalization()
 {
   FObjects->SetLocalization();
   laLoading->setText(Translate(u"Loading"_s) + u"..."_s);
-  laReadOnly->setText(Translate(u"Read-only: changes are not saved"_s));
-  laReadOnly->setToolTip(Translate(u"This program cannot save the Workspace. What you change here lasts until the "
-                                   u"workspace is closed."_s));
+  laReadOnly->SetLocalization();
 }
 
 void TChartsWorkspaceDesignForm::ClearAskTexts()

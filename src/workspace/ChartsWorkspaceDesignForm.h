@@ -58,6 +58,7 @@ class TChartsWorkspaceHelp;
 class TInfoPage;
 class TInfoPageControlFrame;
 class TNotificationBar;
+class TReadOnlyNote;
 class TDeverirRkSmartTabs;
 class TStartupScreenFrame;
 
@@ -325,7 +326,7 @@ private:
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* laStatus = nullptr;
   // Says that the workspace's changes are not saved.
-  QLabel* laReadOnly = nullptr;
+  TReadOnlyNote* laReadOnly = nullptr;
   QToolButton* btListView = nullptr;
   QToolButton* btGridView = nullptr;
   QToolButton* btRightPanel = nullptr;

@@ -1140,8 +1140,9 @@ constexpr double TrendCaption = 0.49;
 constexpr double TrendLineTop = 0.42;
 
 // The trend's line over the values minimum to maximum, which take the plot's lower part: the
-// value axis has its ticks there and runs on above at the same scale, so that a position along it
-// still reads as its value. decimals: those of the ticks (-1: as the steps need).
+// value axis has its ticks, line and title there, under the large value, at a scale that runs on
+// above, so that a position along it still reads as its value. decimals: those of the ticks (-1:
+// as the steps need).
 void SpanTrendLine(TChartScene& scene, double minimum, double maximum, int decimals)
 {
   const TValueScale steps(minimum, maximum);
@@ -1149,7 +1150,7 @@ void SpanTrendLine(TChartScene& scene, double minimum, double maximum, int decim
   if (decimals >= 0)
     format.Decimals = decimals;
   const double top = minimum + (maximum - minimum) / TrendLineTop;
-  TSceneAxis axis{true, false, scene.YAxis.Title, minimum, top, {}};
+  TSceneAxis axis{true, false, scene.YAxis.Title, minimum, top, {}, TrendLineTop};
   const auto position = [&](double value) {
     return std::clamp((value - minimum) / (top - minimum), 0.0, TrendLineTop);
   };

@@ -84,6 +84,8 @@ struct TSceneAxis {
   double Minimum = 0;
   double Maximum = 0;
   QList<TSceneTick> Ticks;
+  // The share of the plot, from its bottom (or left), that the axis's line and title span.
+  double Reach = 1;
 };
 
 struct TSceneLabel {

@@ -39,6 +39,8 @@ constexpr double TurnedShare = 0.3;
 // Table cells: the padding on either side of a text, the widest a column grows, the padding
 // above and below a row's text.
 constexpr double CellPadding = 6;
+// The width of the frame of an unticked check box.
+constexpr double OptionFrame = 2;
 constexpr double ColumnLimit = 320;
 constexpr double RowPadding = 8;
 // The scroll bar of a control's list longer than its room: its width, the gap left of it, and
@@ -542,7 +544,8 @@ struct TLayout {
     if (yAxis.Visible) {
       YLabels = SideLabels(yAxis, metrics, false);
       if (!yAxis.Title.isEmpty())
-        YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight, Plot.top(), LineHeight, Plot.height());
+        YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight,
+                        Plot.bottom() - yAxis.Reach * Plot.height(), LineHeight, yAxis.Reach * Plot.height());
     }
     if (secondAxis.Visible) {
       SecondYLabels = SideLabels(secondAxis, metrics, true);
@@ -932,7 +935,7 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
       painter.drawLine(QPointF(plot.left() - TickLength, y), QPointF(plot.left(), y));
     }
     painter.setPen(QPen(axis, 1));
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    painter.drawLine(plot.bottomLeft(), QPointF(plot.left(), plot.bottom() - scene.YAxis.Reach * plot.height()));
   }
   if (scene.XAxis.Visible) {
     for (const auto& tick : scene.XAxis.Ticks) {
@@ -1109,10 +1112,16 @@ void PaintOption(QPainter& painter, const TLayout& layout, const TSceneMark& mar
   if (hovered)
     painter.fillRect(box, Mix(theme.Background, theme.Foreground, 0.08));
   const double side = std::round(layout.LineHeight * 0.8);
-  const QRectF check(box.left() + CellPadding, box.center().y() - side / 2, side, side);
+  // On whole pixels, so that its frame is sharp.
+  const QRectF check(std::round(box.left() + CellPadding), std::round(box.center().y() - side / 2), side, side);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawRoundedRect(check, 2, 2);
+  // An unticked value's box is its frame alone, so that it reads as empty beside a ticked one.
+  if (!mark.Ticked) {
+    painter.setBrush(hovered ? Mix(theme.Background, theme.Foreground, 0.08) : theme.Background);
+    painter.drawRect(check.adjusted(OptionFrame, OptionFrame, -OptionFrame, -OptionFrame));
+  }
   painter.setBrush(Qt::NoBrush);
   if (mark.Ticked) {
     painter.setPen(QPen(TextOn(colour), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

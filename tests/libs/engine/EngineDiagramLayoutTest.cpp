@@ -2,7 +2,7 @@
 // over each other nor outside the chart; the horizontal axis's title sits below its labels; the
 // last value label stays whole; table columns take the width of their content up to a limit;
 // the hovered mark's tip tells its category and value; the kinds drawn against axes title and
-// label both of them.
+// label both of them, and a trend's value axis keeps to the plot under its large value.
 #include "scene/EngineChartScene.h"
 #include "scene/EngineDiagramPainter.h"
 #include "support/LocaleFixture.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -564,4 +565,54 @@ TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
       EXPECT_TRUE(Inked(image, placement.YLabels.first().Outline.boundingRect(), theme.Background));
     }
   }
+}
+
+// A trend's value axis keeps to the plot under the large value, at the screen's density and at
+// twice it, in both themes: its line and title stand beside the ticks and end below the value,
+// where the plot's left edge stays blank.
+TEST(EngineDiagramLayoutTest, ATrendsValueAxisSpansOnlyThePlotUnderItsValue)
+{
+  TChartData data;
+  data.DimensionNames = {u"Product"_s};
+  data.MeasureNames = {u"Quantity"_s};
+  for (int product = 1; product <= 8; ++product)
+    data.Rows.append({u"Product %1"_s.arg(product), 1200 + 47 * ((product * 5) % 9)});
+  const TChartScene scene = BuildChartScene(ChartsChartTrend, u"Quantity by Product"_s, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const auto value = std::find_if(scene.Marks.cbegin(), scene.Marks.cend(),
+                                  [](const TSceneMark& mark) { return mark.Kind == TSceneMarkKind::Text; });
+  ASSERT_NE(value, scene.Marks.cend());
+  ASSERT_FALSE(scene.YAxis.Ticks.isEmpty());
+  const auto placement = DiagramPainter::Placement(scene, Area);
+  const QRectF& plot = placement.Plot;
+  const double valueBottom = plot.bottom() - value->Rect.top() * plot.height();
+  const double highestTick = plot.bottom() - scene.YAxis.Ticks.last().Position * plot.height();
+  const double lowestTick = plot.bottom() - scene.YAxis.Ticks.first().Position * plot.height();
+  ASSERT_FALSE(placement.YTitle.isEmpty());
+  EXPECT_GE(placement.YTitle.top(), valueBottom);
+  EXPECT_LE(placement.YTitle.top(), highestTick);
+  EXPECT_NEAR(placement.YTitle.bottom(), plot.bottom(), 0.5);
+  DiagramPainter::TTheme dark;
+  dark.Dark = true;
+  dark.Background = QColor(0x28, 0x28, 0x28);
+  dark.Foreground = QColor(0xF0, 0xF0, 0xF0);
+  const QRectF lineAbove(plot.left() - 1, plot.top(), 2, valueBottom - plot.top() - 2);
+  const QRectF lineBesideTicks(plot.left() - 1, highestTick, 2, lowestTick - highestTick);
+  const QRectF titleAbove(placement.YTitle.left(), plot.top(), placement.YTitle.width(), valueBottom - plot.top() - 2);
+  for (const qreal ratio : {qreal(1), qreal(2)})
+    for (const DiagramPainter::TTheme& theme : {DiagramPainter::PrintTheme(), dark}) {
+      SCOPED_TRACE(testing::Message() << (theme.Dark ? "dark " : "light ") << ratio << "x");
+      QImage image((Area.size() * ratio).toSize(), QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      QPainter painter(&image);
+      DiagramPainter::PaintScene(painter, Area, scene, theme);
+      painter.end();
+      const auto inked = [&](const QRectF& box) {
+        return Inked(image, QRectF(box.topLeft() * ratio, box.size() * ratio), theme.Background);
+      };
+      EXPECT_TRUE(inked(lineBesideTicks));
+      EXPECT_TRUE(inked(placement.YTitle));
+      EXPECT_FALSE(inked(lineAbove));
+      EXPECT_FALSE(inked(titleAbove));
+    }
 }

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -192,7 +193,10 @@ std::optional<QPointF> ColourPlace(const TChartScene& scene, const QRectF& area,
     // Away from its name and value at the top left and from its border.
     return bounds.bottomRight() - QPointF(4, 4);
   case TSceneMarkKind::Option: {
+    // A ticked box is filled with the colour; an unticked one shows it on its frame only.
     const double side = std::round(QFontMetricsF(DiagramPainter::DefaultFont()).height() * 0.8);
+    if (!mark.Ticked)
+      return QPointF(bounds.left() + 5.5, bounds.center().y());
     return QPointF(bounds.left() + 6 + side * 0.25, bounds.center().y() - side * 0.25);
   }
   case TSceneMarkKind::Point:
@@ -275,6 +279,44 @@ TEST(EngineDiagramControl, ATickedValueShowsItsTickInItsBoxOnly)
     EXPECT_GT(inside, 4) << "no tick in the box";
     EXPECT_EQ(outside, 0);
   }
+}
+
+// At the screen's density and at twice it, in both themes, an unticked value's check box is empty
+// inside its frame while a ticked one is filled with the value's colour around its tick.
+TEST(EngineDiagramControl, AnUntickedBoxIsEmptyInsideItsFrameAndATickedOneIsFilled)
+{
+  TChartScene scene = SceneOf(ChartsChartControl);
+  const auto option = std::find_if(scene.Marks.begin(), scene.Marks.end(),
+                                   [](const TSceneMark& mark) { return mark.Kind == TSceneMarkKind::Option; });
+  ASSERT_NE(option, scene.Marks.end());
+  const int index = int(option - scene.Marks.begin());
+  const QRectF area(0, 0, 640, 420);
+  const QRectF bounds = DiagramPainter::MarkBounds(scene, area, index);
+  const double side = std::round(QFontMetricsF(DiagramPainter::DefaultFont()).height() * 0.8);
+  const QRectF check(std::round(bounds.left() + 6), std::round(bounds.center().y() - side / 2), side, side);
+  for (const qreal ratio : {qreal(1), qreal(2), qGuiApp->devicePixelRatio()})
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << ratio << "x");
+      const DiagramPainter::TTheme theme = ThemeOf(dark);
+      const QColor colour = DiagramPainter::SceneColour(scene, option->ColourIndex, dark);
+      const auto pixel = [&](bool ticked, QPointF place) {
+        scene.Marks[index].Ticked = ticked;
+        QImage image((area.size() * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        DiagramPainter::PaintScene(painter, area, scene, theme);
+        painter.end();
+        return QColor(image.pixel((place * ratio).toPoint()));
+      };
+      const QPointF middle = check.center();
+      const QPointF nearCorner = check.topLeft() + QPointF(side * 0.25, side * 0.25);
+      const QPointF onFrame(check.left() + 1, check.center().y());
+      EXPECT_EQ(pixel(false, middle), theme.Background);
+      EXPECT_EQ(pixel(false, nearCorner), theme.Background);
+      EXPECT_EQ(pixel(false, onFrame), colour);
+      EXPECT_EQ(pixel(true, nearCorner), colour);
+      EXPECT_EQ(pixel(true, onFrame), colour);
+    }
 }
 
 // The chart types whose marks fill places of their own with their colour.

@@ -466,4 +466,39 @@ TEST_F(WorkspaceScreens, TheStatusBarSaysChangesAreNotSavedBeforeTheFirstEdit)
   });
 }
 
+// A chart's tab and a dashboard's tab, where edits are made, show the one note that changes are
+// not saved in their status bar, whole, with its tip, standing out in both themes.
+TEST_F(WorkspaceScreens, TheChartAndDashboardTabsShowTheNoteThatChangesAreNotSaved)
+{
+  const std::pair<std::function<void()>, QString> tabs[] = {
+    {[this] { OpenFromList(u"Amount by Region"_s); }, u"read-only-note-chart"_s},
+    {[this] { OpenFromList(u"Sales Overview"_s); }, u"read-only-note-dashboard"_s},
+  };
+  for (const auto& [open, shot] : tabs) {
+    SCOPED_TRACE(shot.toStdString());
+    const int before = FWindow->Tabs()->Count();
+    open();
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == before + 1; }));
+    const auto shownNotes = [this] {
+      QList<QLabel*> shown;
+      for (QLabel* note : FWindow->findChildren<QLabel*>(u"laReadOnly"_s))
+        if (note->isVisible())
+          shown.append(note);
+      return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !shownNotes().isEmpty(); }));
+    const QList<QLabel*> notes = shownNotes();
+    ASSERT_EQ(notes.size(), 1);
+    QLabel* note = notes.first();
+    EXPECT_EQ(note->text(), u"Read-only: changes are not saved"_s);
+    EXPECT_EQ(note->toolTip(),
+              u"This program cannot save the Workspace. What you change here lasts until the workspace is closed."_s);
+    EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text())) << "shown whole";
+    QWidget* window = FWindow;
+    ExpectContrastInShots(window, shot, [window, note] {
+      return QList<TContrastPlace>{{"read-only note", QRect(note->mapTo(window, QPoint(0, 0)), note->size())}};
+    });
+  }
+}
+
 } // namespace
