@@ -37,7 +37,7 @@ bool RunOpenSsl(const QString& folder, const QStringList& arguments)
   return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadCloudCredential(const QString& path)
 {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -71,7 +71,7 @@ TCloudTestCertificates MakeCertificates()
                      QStringLiteral("server.crt")});
   if (!made)
     throw std::runtime_error("openssl could not make the test certificates");
-  return {dir + u"/ca.crt"_s, dir + u"/other-ca.crt"_s, ReadAll(dir + u"/server.crt"_s), ReadAll(dir + u"/server.key"_s)};
+  return {dir + u"/ca.crt"_s, dir + u"/other-ca.crt"_s, ReadCloudCredential(dir + u"/server.crt"_s), ReadCloudCredential(dir + u"/server.key"_s)};
 }
 
 } // namespace
