@@ -2748,6 +2748,18 @@ void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
   }
 }
 
+namespace {
+
+// The count is what the user reads the line for: its label keeps the width of its whole text, and
+// the refresh time beside it gives up the room the line lacks.
+void ShowCount(TElidedLabel* label, const QString& text)
+{
+  label->SetFullText(text);
+  label->setMinimumWidth(label->sizeHint().width());
+}
+
+} // namespace
+
 void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
 {
   if (!FProgressTimer->isActive()) {
@@ -2757,9 +2769,9 @@ void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   const TCMReadAccess access(source);
-  FTotalRecords->SetFullText(
-    Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
-    u"  "_s);
+  ShowCount(FTotalRecords,
+            Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
+              u"  "_s);
   FDataRefreshTime->SetFullText({});
 }
 
@@ -2768,7 +2780,7 @@ void TChartsDataSourceDesignForm::ShowTotalRecords()
   const QString total = FTotalRows >= 0               ? QString::number(FTotalRows)
                         : FTotalRows == TotalCounting ? Translate(u"counting..."_s)
                                                       : u"--"_s;
-  FTotalRecords->SetFullText(Translate(u"Total Records"_s) + u": "_s + total);
+  ShowCount(FTotalRecords, Translate(u"Total Records"_s) + u": "_s + total);
 }
 
 void TChartsDataSourceDesignForm::CountTotalRecords()

@@ -7206,8 +7206,8 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
 } // namespace
 
 // In a window the size of a small screen at twice the density the row below the preview shows its
-// buttons whole, side by side inside the pane, and each count either whole or ending in an
-// ellipsis with the whole text as its tooltip, never cut at either end.
+// buttons whole, side by side inside the pane, the record count whole and the refresh time either
+// whole or ending in an ellipsis with the whole text as its tooltip, never cut at either end.
 TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow)
 {
   TChartsDataSourceDesignForm* designer = nullptr;
@@ -7240,6 +7240,13 @@ TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow
       EXPECT_GE(item->width(), item->sizeHint().width()) << name << " is narrower than its caption";
     }
   }
+  // A row shorter than both counts ask: the record count stays whole, the refresh time gives way.
+  TElidedLabel* count = designer->TotalRecordsLabel();
+  TElidedLabel* refreshed = designer->DataRefreshTimeLabel();
+  bottom->resize(count->sizeHint().width() + refreshed->sizeHint().width() / 4, bottom->height());
+  EXPECT_EQ(count->text(), count->FullText());
+  EXPECT_NE(refreshed->text(), refreshed->FullText());
+  EXPECT_EQ(refreshed->toolTip(), refreshed->FullText());
 }
 
 // In a window the size of a small screen at twice the density the strip above the preview, with
