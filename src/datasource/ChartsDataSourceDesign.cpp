@@ -83,6 +83,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -2540,8 +2541,11 @@ void TChartsDataSourceDesignForm::SetupSourceTreePreviewButtons()
 
 void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
 {
+  // Where the desktop opens no folders, the bar names the folder so that the user can go there.
   if (!FHost.OpenContainingFolder(file))
-    ShowError(Translate(u"Opening folders is not available on this desktop."_s));
+    ShowError(Translate(u"The folder %1 could not be opened: no program to show folders was found. "
+                        u"Open it with a file manager."_s)
+                .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
 }
 
 QStringList TChartsDataSourceDesignForm::NodeFields(const QString& node) const

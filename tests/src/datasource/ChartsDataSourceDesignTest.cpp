@@ -2127,13 +2127,17 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   EXPECT_EQ(entries(designer.SourceModel()->index(0, 0)), QStringList{u"acRefreshTree"_s});
 
   // The folder of the connection's database file, or where the desktop cannot open folders, the
-  // error bar saying so.
+  // error bar saying so and naming the folder.
   const QString file = QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath();
   for (const bool canOpen : {true, false}) {
     host.FCanOpenFolders = canOpen;
     designer.SourceTreeMenu(connection)->findChild<QAction*>(u"acOpenContainingFolder"_s)->trigger();
     EXPECT_EQ(designer.ErrorBar()->isVisibleTo(&designer), !canOpen);
   }
+  const QString told = designer.ErrorBar()->MessageLabel()->text();
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(QFileInfo(host.FOpenedFolders.value(1)).absolutePath())))
+    << told.toStdString();
+  EXPECT_TRUE(told.contains(u"no program to show folders was found"_s)) << told.toStdString();
   ASSERT_EQ(host.FOpenedFolders.size(), 2);
   EXPECT_EQ(QFileInfo(host.FOpenedFolders[0]).canonicalFilePath(), file);
 
