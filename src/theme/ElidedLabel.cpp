@@ -2,8 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QLineEdit>
-#include <QtMath>
 #include <QResizeEvent>
+#include <QtMath>
 
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
