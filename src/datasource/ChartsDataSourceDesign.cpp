@@ -84,6 +84,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -2541,8 +2542,11 @@ void TChartsDataSourceDesignForm::SetupSourceTreePreviewButtons()
 
 void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
 {
+  // Where the desktop opens no folders, the bar names the folder so that the user can go there.
   if (!FHost.OpenContainingFolder(file))
-    ShowError(Translate(u"Opening folders is not available on this desktop."_s));
+    ShowError(Translate(u"The folder %1 could not be opened: no program to show folders was found. "
+                        u"Open it with a file manager."_s)
+                .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
 }
 
 QStringList TChartsDataSourceDesignForm::NodeFields(const QString& node) const
@@ -2749,6 +2753,18 @@ void TChartsDataSourceDesignForm::SetRefreshing(bool refreshing)
   }
 }
 
+namespace {
+
+// The count is what the user reads the line for: its label keeps the width of its whole text, and
+// the refresh time beside it gives up the room the line lacks.
+void ShowCount(TElidedLabel* label, const QString& text)
+{
+  label->SetFullText(text);
+  label->setMinimumWidth(label->sizeHint().width());
+}
+
+} // namespace
+
 void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
 {
   if (!FProgressTimer->isActive()) {
@@ -2758,9 +2774,9 @@ void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   const TCMReadAccess access(source);
-  FTotalRecords->SetFullText(
-    Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
-    u"  "_s);
+  ShowCount(FTotalRecords,
+            Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
+              u"  "_s);
   FDataRefreshTime->SetFullText({});
 }
 
@@ -2769,7 +2785,7 @@ void TChartsDataSourceDesignForm::ShowTotalRecords()
   const QString total = FTotalRows >= 0               ? QString::number(FTotalRows)
                         : FTotalRows == TotalCounting ? Translate(u"counting..."_s)
                                                       : u"--"_s;
-  FTotalRecords->SetFullText(Translate(u"Total Records"_s) + u": "_s + total);
+  ShowCount(FTotalRecords, Translate(u"Total Records"_s) + u": "_s + total);
 }
 
 void TChartsDataSourceDesignForm::CountTotalRecords()

@@ -1,7 +1,9 @@
 #include "theme/ElidedLabel.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QtMath>
 
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
@@ -17,7 +19,10 @@ void TElidedLabel::SetFullText(const QString& text)
 QSize TElidedLabel::sizeHint() const
 {
   const QMargins margins = contentsMargins();
-  return {fontMetrics().horizontalAdvance(FFullText) + margins.left() + margins.right() + 2 * margin(),
+  // The text's advance rounded up: rounded to the nearest pixel, the ellipsis cut off the text's
+  // end at the very width the label asked for.
+  const int advance = qCeil(QFontMetricsF(font()).horizontalAdvance(FFullText));
+  return {advance + margins.left() + margins.right() + 2 * margin(),
           QLabel::sizeHint().height()};
 }
 

@@ -950,6 +950,8 @@ int32_t TChartsWorkspaceDesignForm::ObjectTypeIndex() { return ChartsWorkspaceOb
 
 bool TChartsWorkspaceDesignForm::IsStartPageShown() const { return plMain->isHidden(); }
 
+void TChartsWorkspaceDesignForm::ShowWorkspaceTab() { FTabs->Strip()->SetActiveTab(0); }
+
 bool TChartsWorkspaceDesignForm::AskSaveDesignersBeforeClose(const std::function<void()>& closeAgain)
 {
   return FTabs->AskSaveAllBeforeClose(closeAgain);

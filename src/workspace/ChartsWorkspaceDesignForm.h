@@ -256,6 +256,7 @@ private:
   TDeverirHandle NewFormService(TDeverirHandle parent) override;
   void ReleaseFormService() override;
   bool AskSaveDesignersBeforeClose(const std::function<void()>& closeAgain) override;
+  void ShowWorkspaceTab() override;
   TCMChartsWorkspace* OpenWorkspace() const override;
   void SetCaptionStatus(const QString& status) override;
   void ListFetchedWorkspace(std::function<void()> listed) override;

@@ -83,18 +83,16 @@ void TChartsWorkspaceOpening::OpenWorkspaceFile(const QString& filePath, TDeveri
                                                 bool isOpenSample)
 {
   // A window already showing the file (the sample opened as a file too) comes to the front.
+  // Its Workspace tab is brought forward too, so that choosing the open file shows it even in the
+  // window it was chosen from.
   const QString file = isOpenSample ? SampleWorkspaceFile() : filePath;
-  TWindowBaseForm* found = nullptr;
   for (TWindowBaseForm* window : WindowFormList()) {
-    const TChartsWorkspaceOpening* opening = OpeningOfWindow(window);
-    if (!opening || found)
-      continue;
-    if ((isOpenSample && opening->IsSampleWorkspace()) || opening->ShowsFile(file))
-      found = window;
-  }
-  if (found) {
-    TWindowBaseForm::BringWindowToFront(found);
-    return;
+    TChartsWorkspaceOpening* opening = OpeningOfWindow(window);
+    if (opening && ((isOpenSample && opening->IsSampleWorkspace()) || opening->ShowsFile(file))) {
+      TWindowBaseForm::BringWindowToFront(window);
+      opening->FHost.ShowWorkspaceTab();
+      return;
+    }
   }
   if (FHost.IsStartPageShown() && !FPreparingWorkspace)
     PrepareShow(0, filePath, 0, hJumpFollowUpInfo, isOpenSample, false);

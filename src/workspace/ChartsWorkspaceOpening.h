@@ -49,6 +49,8 @@ public:
   // Before the workspace closes: designers with unsaved edits ask whether to save them; false
   // keeps the workspace open (Cancel, or a save that runs closeAgain once taken).
   virtual bool AskSaveDesignersBeforeClose(const std::function<void()>& closeAgain) = 0;
+  // Brings the workspace's own tab, its object list, to the front.
+  virtual void ShowWorkspaceTab() = 0;
 
 protected:
   ~TChartsWorkspaceOpeningHost() = default;

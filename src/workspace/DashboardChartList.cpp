@@ -1,7 +1,5 @@
 #include "workspace/DashboardChartList.h"
 
-#include "ThemeImages.h"
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,15 +15,6 @@ namespace {
 constexpr int ItemPadding = 5;
 constexpr int TickSide = 16;
 constexpr int TickOffset = 4;
-
-QImage TickImage(bool used, qreal ratio)
-{
-  using ThemeImages::TImageModule;
-  const QImage image =
-    used ? ThemeImages::ResourceImage(TImageModule::ResCharts, u"CHARTS_DASHBOARD_CHART_LIST_USED_TICK", ratio)
-         : ThemeImages::ResourceImage(TImageModule::Program, u"CHECKBOX_OFF", ratio);
-  return image.scaled(QSize(TickSide, TickSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
 
 } // namespace
 
@@ -163,8 +152,12 @@ void TDashboardChartListDelegate::paint(QPainter* painter, const QStyleOptionVie
 
   const bool used = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
   if (used || option.state & QStyle::State_MouseOver) {
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    painter->drawImage(TickRect(option.rect), TickImage(used, ratio));
+    // The style's own check box, drawn in the theme's text and window colours, so that the tick
+    // stands out in either theme.
+    QStyleOptionViewItem tick = option;
+    tick.rect = TickRect(option.rect);
+    tick.state = (option.state & QStyle::State_Enabled) | (used ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &tick, painter, widget);
   }
 }
 

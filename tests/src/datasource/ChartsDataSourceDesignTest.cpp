@@ -2127,13 +2127,17 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   EXPECT_EQ(entries(designer.SourceModel()->index(0, 0)), QStringList{u"acRefreshTree"_s});
 
   // The folder of the connection's database file, or where the desktop cannot open folders, the
-  // error bar saying so.
+  // error bar saying so and naming the folder.
   const QString file = QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath();
   for (const bool canOpen : {true, false}) {
     host.FCanOpenFolders = canOpen;
     designer.SourceTreeMenu(connection)->findChild<QAction*>(u"acOpenContainingFolder"_s)->trigger();
     EXPECT_EQ(designer.ErrorBar()->isVisibleTo(&designer), !canOpen);
   }
+  const QString told = designer.ErrorBar()->MessageLabel()->text();
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(QFileInfo(host.FOpenedFolders.value(1)).absolutePath())))
+    << told.toStdString();
+  EXPECT_TRUE(told.contains(u"no program to show folders was found"_s)) << told.toStdString();
   ASSERT_EQ(host.FOpenedFolders.size(), 2);
   EXPECT_EQ(QFileInfo(host.FOpenedFolders[0]).canonicalFilePath(), file);
 
@@ -7206,8 +7210,8 @@ TEST_F(DataSourceDesigner, ACustomFieldAChartUsesIsNeitherRemovedNorRenamedAndTh
 } // namespace
 
 // In a window the size of a small screen at twice the density the row below the preview shows its
-// buttons whole, side by side inside the pane, and each count either whole or ending in an
-// ellipsis with the whole text as its tooltip, never cut at either end.
+// buttons whole, side by side inside the pane, the record count whole and the refresh time either
+// whole or ending in an ellipsis with the whole text as its tooltip, never cut at either end.
 TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow)
 {
   TChartsDataSourceDesignForm* designer = nullptr;
@@ -7240,6 +7244,13 @@ TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow
       EXPECT_GE(item->width(), item->sizeHint().width()) << name << " is narrower than its caption";
     }
   }
+  // A row shorter than both counts ask: the record count stays whole, the refresh time gives way.
+  TElidedLabel* count = designer->TotalRecordsLabel();
+  TElidedLabel* refreshed = designer->DataRefreshTimeLabel();
+  bottom->resize(count->sizeHint().width() + refreshed->sizeHint().width() / 4, bottom->height());
+  EXPECT_EQ(count->text(), count->FullText());
+  EXPECT_NE(refreshed->text(), refreshed->FullText());
+  EXPECT_EQ(refreshed->toolTip(), refreshed->FullText());
 }
 
 // In a window the size of a small screen at twice the density the strip above the preview, with

@@ -830,16 +830,29 @@ TEST_F(DashboardPageEdits, AnItemDeletedFromThePageLeavesItsThumbnail)
   ASSERT_FALSE(containers.isEmpty());
   ASSERT_TRUE(WaitUntil([&] { return containers.first()->View() && containers.first()->View()->isVisible(); }));
   TVFView* thumbnail = containers.first()->View();
-  for (const bool dark : {false, true}) {
-    SCOPED_TRACE(dark ? "dark" : "light");
-    UseTheme(dark);
+  struct TCase {
+    const char* Name;
+    bool Dark;
+    bool ChartList;
+    QString Chart; // the page's first chart when empty
+  };
+  const TCase cases[] = {
+    {"light", false, false, {}},
+    {"dark", true, false, {}},
+    {"dark, the KPI with the chart list open", true, true, u"Revenue in Region"_s},
+  };
+  for (const TCase& deletion : cases) {
+    SCOPED_TRACE(deletion.Name);
+    UseTheme(deletion.Dark);
+    if (deletion.ChartList)
+      designer->ShowChartList();
     QCoreApplication::processEvents();
-    std::vector<Engine::TDVObject> charts;
+    TDeverirHandle chart = deletion.Chart.isEmpty() ? 0 : ChartOnPage(window, page, deletion.Chart);
     for (const Engine::TDVObject& object : Engine::DVPageObjects(page))
-      if (object.Chart)
-        charts.push_back(object);
-    ASSERT_FALSE(charts.empty());
-    const QRect box = charts.front().Rect;
+      if (object.Chart && !chart)
+        chart = object.Chart;
+    ASSERT_TRUE(chart);
+    const QRect box = BoxOfChart(page, chart);
     const QImage before = Shown(thumbnail->viewport());
     // The page between its items, where nothing stands.
     const QRgb background = PixelAt(before, ViewBox(thumbnail, page, QRect(630, 65, 1, 1)).center());
@@ -847,7 +860,7 @@ TEST_F(DashboardPageEdits, AnItemDeletedFromThePageLeavesItsThumbnail)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, QPointF(box.center())));
     ASSERT_EQ(SelectedBoxes(page), std::vector<QRect>{box});
     QTest::keyClick(view, Qt::Key_Delete);
-    ASSERT_EQ(BoxOfChart(page, charts.front().Chart), QRect());
+    ASSERT_EQ(BoxOfChart(page, chart), QRect());
     EXPECT_TRUE(WaitUntil([&] { return StillShown(before, Shown(thumbnail->viewport()), region, background) < 0.1; }))
       << "the thumbnail still shows the deleted chart";
   }

@@ -47,6 +47,7 @@
 #include "support/MessageBoxShots.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallScreen.h"
+#include "support/WorkspaceDataSources.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -776,6 +777,35 @@ TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
   };
   EXPECT_TRUE(WaitUntil([&startPageNames] { return startPageNames().contains(u"Opened Today"_s); }))
     << startPageNames().join(u", "_s).toStdString();
+}
+
+// Open Recent's entry of the workspace the window already shows, picked from a designer's tab,
+// brings the Workspace tab forward and opens nothing anew.
+TEST_F(WorkspaceWindow, OpenRecentOfTheOpenWorkspaceBringsItsWorkspaceTabForward)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Shown Already.qbi"_s, {}, true);
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  const TDeverirHandle source = DataSourceNamed(window->CSFormHandle(), u"Orders"_s);
+  ASSERT_TRUE(source);
+  window->OpenDataSourceObject(source);
+  ASSERT_TRUE(WaitUntil([window] { return window->DesignTabs()->ActiveTab() > 0; }));
+  const int windows = WindowFormList().size();
+  const QString title = window->windowTitle();
+  window->ActionMainMenuBarEnterMenuLoop();
+  QAction* entry = nullptr;
+  for (QAction* recent : window->findChild<QMenu*>(u"OpenRecentMenu"_s)->actions())
+    if (recent->text().contains(u". Shown Already"_s))
+      entry = recent;
+  ASSERT_TRUE(entry);
+  entry->trigger();
+  EXPECT_TRUE(WaitUntil([window] { return window->DesignTabs()->ActiveTab() == 0; }));
+  EXPECT_FALSE(window->IsPreparingWorkspace());
+  EXPECT_EQ(window->windowTitle(), title);
+  EXPECT_EQ(WindowFormList().size(), windows);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
 // An entry of Open Recent opens its workspace in the window; one whose file is gone says so and

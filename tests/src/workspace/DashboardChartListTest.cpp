@@ -3,6 +3,7 @@
 // the text in any letter case, the tick is clicked where it is drawn, and an empty strip says why.
 #include "workspace/DashboardChartList.h"
 
+#include "support/ContrastShots.h"
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
@@ -225,6 +226,20 @@ TEST_F(DashboardChartListView, TheTickAndTheEmptyTextAreDrawn)
   EXPECT_TRUE(ServeMainThreadUntil(
     [&] { return !plain(Shown(), QRect(FView.viewport()->rect().center() - QPoint(40, 6), QSize(80, 12))); }))
     << "the text in the middle of the empty strip";
+}
+
+// The used chart's tick and the empty box under the pointer stand out from the strip in both
+// themes, at one and two device pixels per logical pixel.
+TEST_F(DashboardChartListView, TheTicksStandOutInBothThemes)
+{
+  QTest::mouseMove(FView.viewport(), Item(1).center());
+  ExpectContrastInShots(&FView, u"dashboard-chart-list-ticks"_s, [this] {
+    QList<TContrastPlace> places;
+    for (const auto& [name, row] : {std::pair{"the used chart's tick", 0}, {"the empty box under the pointer", 1}})
+      places.append({name, TDashboardChartListDelegate::TickRect(Item(row)).translated(FView.viewport()->pos()),
+                     MarkContrastMinimum});
+    return places;
+  });
 }
 
 } // namespace
