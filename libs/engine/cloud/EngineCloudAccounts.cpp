@@ -640,6 +640,19 @@ static TAccount* SignedInAccount(const QString& uuid)
   return account;
 }
 
+// A call that needs a session; not Ok (its failure filed) for an unknown instance.
+static TCloudAnswer CallSignedIn(const QString& uuid, const TCloudCall& call)
+{
+  TAccount* account = SignedInAccount(uuid);
+  return account ? Call(*account, call) : TCloudAnswer{};
+}
+
+static TCloudProject ProjectFrom(const QJsonObject& json)
+{
+  return {json.value(u"projectUuid").toString(), json.value(u"name").toString(), json.value(u"ownerUuid").toString(),
+          json.value(u"rights").toInt()};
+}
+
 std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid)
 {
   TAccount* account = SignedInAccount(cloudInstanceUuid);
@@ -659,10 +672,7 @@ std::optional<TCloudUser> FetchCloudUser(const QString& cloudInstanceUuid)
 
 std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  if (!account)
-    return std::nullopt;
-  const TCloudAnswer answer = Call(*account, Get(u"/user/quota"_s));
+  const TCloudAnswer answer = CallSignedIn(cloudInstanceUuid, Get(u"/user/quota"_s));
   if (!answer.Ok)
     return std::nullopt;
   const QJsonObject& json = answer.Json;
@@ -733,18 +743,12 @@ QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUu
 
 std::optional<QList<TCloudProject>> FetchCloudProjects(const QString& cloudInstanceUuid)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  if (!account)
-    return std::nullopt;
-  const TCloudAnswer answer = Call(*account, Get(u"/projects"_s));
+  const TCloudAnswer answer = CallSignedIn(cloudInstanceUuid, Get(u"/projects"_s));
   if (!answer.Ok)
     return std::nullopt;
   QList<TCloudProject> projects;
-  for (const QJsonValue value : answer.Json.value(u"projects").toArray()) {
-    const QJsonObject json = value.toObject();
-    projects.append({json.value(u"projectUuid").toString(), json.value(u"name").toString(),
-                     json.value(u"ownerUuid").toString(), json.value(u"rights").toInt()});
-  }
+  for (const QJsonValue value : answer.Json.value(u"projects").toArray())
+    projects.append(ProjectFrom(value.toObject()));
   return projects;
 }
 
@@ -760,25 +764,20 @@ std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, c
   const TCloudAnswer answer = Call(*account, Post(u"/projects"_s, {{u"name"_s, name}}));
   if (!answer.Ok)
     return std::nullopt;
-  const QJsonObject json = answer.Json.value(u"project").toObject();
-  return TCloudProject{json.value(u"projectUuid").toString(), json.value(u"name").toString(),
-                       json.value(u"ownerUuid").toString(), json.value(u"rights").toInt()};
+  return ProjectFrom(answer.Json.value(u"project").toObject());
 }
 
 bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  return account && Call(*account, Post(ProjectPath(projectUuid, u"/quit"_s))).Ok;
+  return CallSignedIn(cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/quit"_s))).Ok;
 }
 
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
                                                                  const QString& projectUuid, int64_t sizeToGet)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  if (!account)
-    return std::nullopt;
   const TCloudAnswer answer =
-    Call(*account, Get(ProjectPath(projectUuid, u"/candidates"_s), {{u"limit"_s, QString::number(std::max<int64_t>(sizeToGet, 0))}}));
+    CallSignedIn(cloudInstanceUuid, Get(ProjectPath(projectUuid, u"/candidates"_s),
+                                        {{u"limit"_s, QString::number(std::max<int64_t>(sizeToGet, 0))}}));
   if (!answer.Ok)
     return std::nullopt;
   QList<TCloudCandidate> candidates;
@@ -798,10 +797,7 @@ std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& 
 
 std::optional<QList<TCloudMember>> FetchCloudMembers(const QString& cloudInstanceUuid, const QString& projectUuid)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  if (!account)
-    return std::nullopt;
-  const TCloudAnswer answer = Call(*account, Get(ProjectPath(projectUuid, u"/members"_s)));
+  const TCloudAnswer answer = CallSignedIn(cloudInstanceUuid, Get(ProjectPath(projectUuid, u"/members"_s)));
   if (!answer.Ok)
     return std::nullopt;
   QList<TCloudMember> members;
@@ -916,10 +912,7 @@ bool CloudRightsCanModifyMembers(int32_t rights) { return rights >= CloudRightsM
 
 std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  if (!account)
-    return std::nullopt;
-  const TCloudAnswer answer = Call(*account, Get(ProjectPath(projectUuid, u"/objects"_s)));
+  const TCloudAnswer answer = CallSignedIn(cloudInstanceUuid, Get(ProjectPath(projectUuid, u"/objects"_s)));
   if (!answer.Ok)
     return std::nullopt;
   QList<TCloudObject> objects;

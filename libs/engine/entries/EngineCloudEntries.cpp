@@ -132,6 +132,14 @@ QJsonObject MemberJson(const QString& uuid, const TCloudMember& member)
           {QStringLiteral("avatarImagePath"), avatar},     {QStringLiteral("userInfoFetched"), true}};
 }
 
+QJsonArray MembersJson(const QString& uuid, const QList<TCloudMember>& members)
+{
+  QJsonArray array;
+  for (const TCloudMember& member : members)
+    array.append(MemberJson(uuid, member));
+  return array;
+}
+
 QJsonObject ProjectJson(const TCloudProject& project)
 {
   return {{QStringLiteral("projectUuid"), project.ProjectUuid}, {QStringLiteral("name"), project.Name},
@@ -259,10 +267,7 @@ uint8_t DeverirSyncProjectMemberFetchMembersWithInfo(TDeverirHandle context, TDe
     uuid.isEmpty() ? std::nullopt : FetchCloudMembers(uuid, TextOf(projectUUID));
   if (!members)
     return 0;
-  QJsonArray array;
-  for (const TCloudMember& member : *members)
-    array.append(MemberJson(uuid, member));
-  HandOutJson(array, membersJson);
+  HandOutJson(MembersJson(uuid, *members), membersJson);
   return 1;
 }
 
@@ -275,10 +280,7 @@ uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle context, TDeverirHandle hClou
     return 0;
   QList<TCloudMember> added;
   const bool done = AddCloudMembers(uuid, TextOf(projectUUID), EntriesOf(entriesJson, "userId"), added);
-  QJsonArray array;
-  for (const TCloudMember& member : added)
-    array.append(MemberJson(uuid, member));
-  HandOutJson(array, addedJson);
+  HandOutJson(MembersJson(uuid, added), addedJson);
   return done ? 1 : 0;
 }
 
