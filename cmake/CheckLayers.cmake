@@ -11,7 +11,7 @@ cmake_minimum_required(VERSION 3.25)
 # rank and a folder of its own rank, except between the feature folders below. Inside the feature
 # ranks (7 and 8 in docs/architecture.md) the parts that features embed stand under them: the
 # grid under the data editor, both under the designers, the pipeline designer under the data
-# source designer that embeds it, the script editor under the shell's dialogs.
+# source designer that embeds it, the script editor and the cloud forms under the shell's dialogs.
 set(DEVERIR_LAYERS
   "platform"
   "core"
@@ -24,7 +24,7 @@ set(DEVERIR_LAYERS
   "dataeditor"
   "chart pipeline import"
   "datasource"
-  "editor"
+  "editor cloud"
   "shell"
   "workspace"
   "startup")
@@ -36,7 +36,7 @@ set(DEVERIR_ENGINE_MODULES ssh importformats)
 
 # Feature folders: none of them includes another feature folder of its own rank. What two of them
 # share moves down (widgets/), or the one that needs the other is handed a seam.
-set(DEVERIR_FEATURE_FOLDERS grid dataeditor chart pipeline import datasource editor shell)
+set(DEVERIR_FEATURE_FOLDERS grid dataeditor chart pipeline import datasource editor cloud shell)
 
 function(_layer_rank folder out)
   set(rank 0)
