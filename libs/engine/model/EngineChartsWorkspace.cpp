@@ -270,6 +270,8 @@ int32_t DatasetTypeOf(TDeverirHandle source)
     return 2;
   case TJoinTreeNodeType::Query:
     return 4;
+  case TJoinTreeNodeType::AggregationPipeline:
+    return 6;
   }
   return 0;
 }

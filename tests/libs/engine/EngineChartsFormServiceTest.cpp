@@ -247,6 +247,11 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   EXPECT_EQ(ReadText(measures[0], ChartFieldProp::FieldUUID), u"amount"_s);
   EXPECT_EQ(ReadPlain<int32_t>(measures[0], ChartFieldProp::AggregateType), int32_t(TChartsAggregateType::Sum));
   EXPECT_EQ(ReadPlain<int32_t>(dimensions[0], ChartFieldProp::DatasetType), 1); // a table
+  // A field of a pipeline data source is typed as one, which gives its group the pipeline's icon.
+  const TObjectList pipelineDimensions =
+    ReadChildren(Named(ChartsProp::Charts, u"Shipped Amount by Category"_s), ChartProp::Dimensions);
+  ASSERT_FALSE(pipelineDimensions.empty());
+  EXPECT_EQ(ReadPlain<int32_t>(pipelineDimensions[0], ChartFieldProp::DatasetType), 6);
 
   // The data source: its nodes, and the charts that use it.
   EXPECT_EQ(ObjectTypeOf(orders), ChartsType::DataSource);
