@@ -389,6 +389,29 @@ void DrawSquare(QImage& image, bool dark)
   painter.drawRoundedRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), s / 8, s / 8);
 }
 
+std::mutex ErrorSignMutex;
+TErrorSignColors ErrorSignColors[2] = {{0xFF808080u, 0xFFFFFFFFu}, {0xFF808080u, 0xFFFFFFFFu}};
+
+// The error sign: a disc filling the box but for a thin margin, crossed by two strokes of an
+// eighth of the box, drawn at the image's own pixels.
+void DrawErrorSign(QImage& image, bool dark)
+{
+  TErrorSignColors colors{};
+  {
+    std::lock_guard lock(ErrorSignMutex);
+    colors = ErrorSignColors[dark ? 1 : 0];
+  }
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = image.width();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(colors.Disc));
+  painter.drawEllipse(QRectF(s / 16, s / 16, s * 14 / 16, s * 14 / 16));
+  painter.setPen(QPen(QColor::fromRgba(colors.Cross), s / 8, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(s * 0.34, s * 0.34), QPointF(s * 0.66, s * 0.66));
+  painter.drawLine(QPointF(s * 0.66, s * 0.34), QPointF(s * 0.34, s * 0.66));
+}
+
 void DrawSwatch(QImage& image, const QColor& color)
 {
   QPainter painter(&image);
@@ -540,6 +563,9 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   case Drawing:
     DrawOwnDrawing(image, row.Key, dark);
     break;
+  case ErrorSign:
+    DrawErrorSign(image, dark);
+    break;
   }
   return image;
 }
@@ -560,6 +586,12 @@ QImage RowImage(const TImageRow& row, QStringView name, int logicalSize, bool da
 } // namespace
 
 std::span<const TImageRow> Rows() { return TableRows; }
+
+void UseErrorSignColors(bool dark, TErrorSignColors colors)
+{
+  std::lock_guard lock(ErrorSignMutex);
+  ErrorSignColors[dark ? 1 : 0] = colors;
+}
 
 const TImageRow* FindCollectionRow(QStringView itemName)
 {
