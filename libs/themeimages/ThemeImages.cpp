@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -52,6 +54,10 @@ struct TThemeDir {
   QString Path;
   int Size = 0;
   bool Scalable = false;
+  // The sizes its pictures are drawn for: a scalable directory's MinSize to MaxSize, a threshold
+  // directory's Size give or take its Threshold, a fixed one's Size alone.
+  int MinSize = 0;
+  int MaxSize = 0;
 };
 
 struct TTheme {
@@ -72,6 +78,10 @@ QStringList IconBaseDirs()
 struct TDirEntry {
   int Size = 0;
   bool Scalable = false;
+  bool Threshold = false;
+  std::optional<int> MinSize;
+  std::optional<int> MaxSize;
+  int ThresholdSize = 2;
   bool OtherScale = false;
 };
 
@@ -114,6 +124,13 @@ TTheme ReadTheme(const QString& root)
       entry->Size = value.toInt();
     } else if (key == u"Type") {
       entry->Scalable = value == u"Scalable"_s;
+      entry->Threshold = value == u"Threshold"_s;
+    } else if (key == u"MinSize") {
+      entry->MinSize = value.toInt();
+    } else if (key == u"MaxSize") {
+      entry->MaxSize = value.toInt();
+    } else if (key == u"Threshold") {
+      entry->ThresholdSize = value.toInt();
     } else if (key == u"Scale") {
       entry->OtherScale = value != u"1"_s;
     }
@@ -123,8 +140,16 @@ TTheme ReadTheme(const QString& root)
   for (const QString& dir : directories) {
     const TDirEntry found = entries.value(dir);
     const QString path = root + u'/' + dir;
-    if (!found.OtherScale && (theme.Cache ? installed.contains(dir) : QFileInfo(path).isDir()))
-      theme.Dirs.append(TThemeDir{dir, path, found.Size, found.Scalable});
+    if (found.OtherScale || !(theme.Cache ? installed.contains(dir) : QFileInfo(path).isDir()))
+      continue;
+    // A scalable directory without bounds serves every size, as its pictures were drawn to scale.
+    const int least = found.Scalable    ? found.MinSize.value_or(1)
+                      : found.Threshold ? found.Size - found.ThresholdSize
+                                        : found.Size;
+    const int most = found.Scalable    ? found.MaxSize.value_or(std::numeric_limits<int>::max())
+                     : found.Threshold ? found.Size + found.ThresholdSize
+                                       : found.Size;
+    theme.Dirs.append(TThemeDir{dir, path, found.Size, found.Scalable, least, most});
   }
   return theme;
 }
@@ -180,14 +205,18 @@ private:
     return order;
   }
 
-  // Of the theme's directories that hold the icon: a scalable one, else the smallest fixed size
-  // at or above the size asked, else the largest below it; among equals the first listed, and in
-  // one directory an SVG before a PNG. Without a cache the directories are tried best first, so
-  // the first file found is the answer.
+  // Of the theme's directories that hold the icon: one whose pictures are drawn for the size
+  // asked (a scalable one within its sizes, a fixed one of that size), else the one drawn for the
+  // nearest size at or above it, else for the nearest below it; among equals the first listed,
+  // and in one directory an SVG before a PNG. A scalable directory meant for large sizes is thus
+  // no answer for a small one: its detail would blur. Without a cache the directories are tried
+  // best first, so the first file found is the answer.
   static QString FindInTheme(const TTheme& theme, const QString& iconName, int pixelSize)
   {
     const auto rank = [pixelSize](const TThemeDir& dir) {
-      return dir.Scalable ? 0 : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize : 100000 + pixelSize - dir.Size;
+      if (dir.MinSize <= pixelSize && pixelSize <= dir.MaxSize)
+        return 0;
+      return dir.MinSize > pixelSize ? 1 + dir.MinSize - pixelSize : 100000 + pixelSize - dir.MaxSize;
     };
     if (theme.Cache)
       return FindInCache(theme, iconName, rank);
@@ -389,6 +418,29 @@ void DrawSquare(QImage& image, bool dark)
   painter.drawRoundedRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), s / 8, s / 8);
 }
 
+std::mutex ErrorSignMutex;
+TErrorSignColors ErrorSignColors[2] = {{0xFF808080u, 0xFFFFFFFFu}, {0xFF808080u, 0xFFFFFFFFu}};
+
+// The error sign: a disc filling the box but for a thin margin, crossed by two strokes of an
+// eighth of the box, drawn at the image's own pixels.
+void DrawErrorSign(QImage& image, bool dark)
+{
+  TErrorSignColors colors{};
+  {
+    std::lock_guard lock(ErrorSignMutex);
+    colors = ErrorSignColors[dark ? 1 : 0];
+  }
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = image.width();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(colors.Disc));
+  painter.drawEllipse(QRectF(s / 16, s / 16, s * 14 / 16, s * 14 / 16));
+  painter.setPen(QPen(QColor::fromRgba(colors.Cross), s / 8, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(s * 0.34, s * 0.34), QPointF(s * 0.66, s * 0.66));
+  painter.drawLine(QPointF(s * 0.66, s * 0.34), QPointF(s * 0.34, s * 0.66));
+}
+
 void DrawSwatch(QImage& image, const QColor& color)
 {
   QPainter painter(&image);
@@ -540,6 +592,9 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   case Drawing:
     DrawOwnDrawing(image, row.Key, dark);
     break;
+  case ErrorSign:
+    DrawErrorSign(image, dark);
+    break;
   }
   return image;
 }
@@ -560,6 +615,12 @@ QImage RowImage(const TImageRow& row, QStringView name, int logicalSize, bool da
 } // namespace
 
 std::span<const TImageRow> Rows() { return TableRows; }
+
+void UseErrorSignColors(bool dark, TErrorSignColors colors)
+{
+  std::lock_guard lock(ErrorSignMutex);
+  ErrorSignColors[dark ? 1 : 0] = colors;
+}
 
 const TImageRow* FindCollectionRow(QStringView itemName)
 {

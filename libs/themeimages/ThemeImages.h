@@ -32,6 +32,7 @@ enum class TImageGlyph : uint8_t {
   CheckDisabledOff,
   Splash,
   Drawing,
+  ErrorSign,
 };
 
 struct TImageRow {
@@ -79,6 +80,15 @@ struct TResourceName {
   qreal Scale = 1;
 };
 TResourceName ParseResourceName(QStringView fullName);
+
+// The colours of the error sign (a disc with a cross) in each theme: the program's theming path
+// gives them from its palette roles, so that the sign stands out as the rest of the theme does.
+// Until it does, the sign is a grey disc with a white cross, which stands out in either theme.
+struct TErrorSignColors {
+  QRgb Disc;
+  QRgb Cross;
+};
+void UseErrorSignColors(bool dark, TErrorSignColors colors);
 
 // A resource by its full name, drawn from the drawing of its own size at that size times the name's
 // scale times ratio device pixels; null when the module has no such base name. A base name ending

@@ -389,9 +389,25 @@ void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState sta
   DrawCheckGlyph(painter, rect, state, enabled, radio, themeDark);
 }
 
+namespace {
+
+// The error sign of the program's pictures in each theme: a disc in the error text's colour, which
+// stands out from forms, panels and lists as text must, crossed in the colour of the lists.
+void GiveErrorSignColors()
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark})
+    ThemeImages::UseErrorSignColors(theme == themeDark,
+                                    {ThemeQColor(TThemeColor::ControlErrorText, theme).rgba(),
+                                     ThemePalette(theme).color(QPalette::Base).rgba()});
+}
+
+} // namespace
+
 TDeverirStyle::TDeverirStyle(TDeverirTheme theme)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), FTheme(theme)
-{}
+{
+  GiveErrorSignColors();
+}
 
 QPalette TDeverirStyle::standardPalette() const { return ThemePalette(FTheme); }
 

@@ -46,3 +46,23 @@ inline double InkContrast(const QImage& image, const QRect& area, const QColor& 
       best = std::max(best, ContrastRatio(image.pixelColor(x, y), background));
   return best;
 }
+
+// The share of a picture's drawn pixels that are only partly covered: the soft edge of its shapes.
+// A drawing made for the picture's size has its edges on the pixel grid and few such pixels; one
+// shrunk from a much larger drawing, or enlarged from a smaller picture, blurs every edge into them.
+inline double SoftEdgeShare(const QImage& picture)
+{
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  int drawn = 0;
+  int soft = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = qAlpha(image.pixel(x, y));
+      if (alpha == 0)
+        continue;
+      ++drawn;
+      if (alpha < 224)
+        ++soft;
+    }
+  return drawn == 0 ? 1.0 : double(soft) / drawn;
+}

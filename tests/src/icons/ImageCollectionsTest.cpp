@@ -3,6 +3,7 @@
 
 #include "ThemeImages.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,30 @@ TEST(ImageCollectionsLifetime, ReferencesAreNilOutsideTheProgramsLife)
   FinalizeImageCollections();
   EXPECT_EQ(ImageCollection16x16Module, nullptr);
   EXPECT_EQ(ImageCollection32x32, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A connection's and a data source's picture is the icon theme's drawing for the size of its box:
+// the theme's scalable directory meant for large pictures (128 to 512 pixels) gives no picture to
+// a 16-pixel box, whose row would show its fine detail blurred. Read from the installed themes;
+// without the theme the program prefers there is nothing to choose between.
+TEST(ThemeIconLookup, APictureIsTheThemesDrawingForTheSizeOfItsBox)
+{
+  if (!QFileInfo::exists(u"/usr/share/icons/Papirus/index.theme"_s))
+    GTEST_SKIP() << "the Papirus icon theme is not installed";
+  const struct {
+    int Size;
+    const char* Folder;
+  } cases[] = {{16, "16x16"}, {22, "22x22"}, {24, "24x24"}, {32, "32x32"}, {48, "48x48"}, {64, "64x64"}, {200, "128x128"}};
+  for (const bool dark : {false, true})
+    for (const auto& c : cases) {
+      const QString file = ThemeImages::ThemeIconFile(u"server-database"_s, c.Size, dark);
+      EXPECT_TRUE(file.contains(u'/' + QLatin1StringView(c.Folder) + u'/'))
+        << c.Size << (dark ? " dark: " : " light: ") << file.toStdString();
+    }
 }
 
 } // namespace

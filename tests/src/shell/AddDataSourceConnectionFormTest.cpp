@@ -601,6 +601,52 @@ TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
   EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);
 }
 
+// On a screen of two device pixels per logical pixel each database kind's picture in the list of
+// connection types, as each file type's beside it, is drawn with the screen's device pixels from
+// the icon theme's drawing for its box, so its edges lie on the pixel grid; in both themes. A
+// picture from the theme's larger drawing, shrunk to the box, blurs every edge.
+TEST_F(AddDataSourceConnectionFormTest, TheConnectionKindsPicturesAreSharpAtTwiceTheDensity)
+{
+  if (qApp->devicePixelRatio() < 2)
+    GTEST_SKIP() << "needs a screen of two device pixels per logical pixel (QT_SCALE_FACTOR=2)";
+  const TImageCollectionsInUse images;
+  // The box a view draws its rows' pictures in: its own icon size, else the style's small icon's.
+  const auto IconBoxOf = [](const QAbstractItemView* view) {
+    if (view->iconSize().isValid())
+      return view->iconSize();
+    const int side = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    return QSize(side, side);
+  };
+  const auto expectSharp = [](const QIcon& icon, QSize box, qreal ratio, const std::string& where) {
+    const QPixmap shown = icon.pixmap(box, ratio);
+    EXPECT_EQ(shown.size(), box * ratio) << where;
+    EXPECT_LT(SoftEdgeShare(shown.toImage()), 0.05) << where;
+  };
+  DrawInBothThemes([&](bool dark) {
+    TChartsAddDataSourceConnectionForm& form = Open();
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const std::string theme = dark ? "dark: " : "light: ";
+    QTreeWidget* kinds = form.vtServerTypes;
+    int shown = 0;
+    // The database kinds stand at the top; the cloud services' kinds under their vendors show a
+    // rounded cloud whose curves are soft at any size.
+    for (int row = 0; row < kinds->topLevelItemCount(); ++row)
+      if (const QTreeWidgetItem* kind = kinds->topLevelItem(row); kind->childCount() == 0) {
+        ++shown;
+        expectSharp(kind->icon(0), IconBoxOf(kinds), kinds->devicePixelRatioF(), theme + kind->text(0).toStdString());
+      }
+    EXPECT_GT(shown, 0) << theme << "no database kind is listed";
+    QListWidget* files = form.vtImportFile;
+    for (int row = 0; row < files->count(); ++row)
+      expectSharp(files->item(row)->icon(), IconBoxOf(files), files->devicePixelRatioF(),
+                  theme + files->item(row)->text().toStdString());
+    const QImage picture = kinds->grab().toImage();
+    FForm.reset();
+    return picture;
+  });
+}
+
 // The list of categories on the first page reads as headings: each on a row 30 pixels high that
 // holds its text whole. The category shown is marked in a colour, not in the greys of the dark
 // list, and its text stands out from that mark by 4.5:1 in both themes, whether the focus is in the
