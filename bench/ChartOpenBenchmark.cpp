@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Far longer than an open of the chart takes; past it the open counts as hung.
+constexpr int StepBoundMs = 60'000;
 QString WorkspacePath;
 QString ChartName = u"Amount by Region"_s;
 TInterleavedRounds Rounds;
@@ -104,7 +107,8 @@ void OpenBesideDataAlone(benchmark::State& state)
   context.setActiveDiagram(view, &wrapper);
   QEventLoop loop;
   TFirstPaint firstPaint(diagram, loop);
-  view->installEventFilter(&firstPaint);
+  // The library draws into the view's viewport: its paints are the view's.
+  view->viewport()->installEventFilter(&firstPaint);
   window.show();
   const Engine::TChartDataRequest request = workspace.Service->ChartDataRequest(workspace.Chart);
 
@@ -113,8 +117,22 @@ void OpenBesideDataAlone(benchmark::State& state)
     QElapsedTimer clock;
     clock.start();
     workspace.Service->OpenChartDesign(workspace.Chart);
+    // A view that never paints the new scene ends the benchmark with a message, not a hang.
+    bool hung = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
+      hung = true;
+      loop.quit();
+    });
+    bound.start(StepBoundMs);
     loop.exec();
-    return SecondsSince(clock);
+    const double seconds = SecondsSince(clock);
+    if (hung) {
+      state.SkipWithError("the chart's view did not paint the opened chart");
+      return -1.0;
+    }
+    return seconds;
   };
   // A connection kept open, as the service keeps its own between reads.
   Engine::TConnectionExecutor executor;
@@ -133,7 +151,7 @@ void OpenBesideDataAlone(benchmark::State& state)
     return seconds;
   };
   Rounds.Run(state, open, dataAlone);
-  view->removeEventFilter(&firstPaint);
+  view->viewport()->removeEventFilter(&firstPaint);
   delete view;
 }
 

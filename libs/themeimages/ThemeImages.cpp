@@ -334,11 +334,6 @@ QImage RenderFileOnce(const QString& path, int pixelSize)
   return image;
 }
 
-bool EqualsIgnoringCase(QStringView a, const char* b)
-{
-  return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
-}
-
 QStringView LastWord(QStringView name)
 {
   const qsizetype at = name.lastIndexOf(u'_');
@@ -641,12 +636,30 @@ const TImageRow* FindCollectionRow(QStringView itemName)
   return best;
 }
 
+namespace {
+
+// The resource rows by module and case-folded key, the first row of a key kept: a window asks for
+// many pictures as it is built, and the table is long.
+using TResourceRowIndex = QHash<std::pair<int, QString>, const TImageRow*>;
+
+const TResourceRowIndex& ResourceRowIndex()
+{
+  static const TResourceRowIndex index = [] {
+    TResourceRowIndex rows;
+    for (const TImageRow& row : TableRows)
+      if (const std::pair<int, QString> key{int(row.Module), QLatin1StringView(row.Key).toString().toCaseFolded()};
+          row.Module != Collection && !rows.contains(key))
+        rows.insert(key, &row);
+    return rows;
+  }();
+  return index;
+}
+
+} // namespace
+
 const TImageRow* FindResourceRow(TImageModule module, QStringView baseName)
 {
-  for (const TImageRow& row : TableRows)
-    if (row.Module == module && EqualsIgnoringCase(baseName, row.Key))
-      return &row;
-  return nullptr;
+  return ResourceRowIndex().value({int(module), baseName.toString().toCaseFolded()}, nullptr);
 }
 
 QString ThemeIconFile(const QString& iconName, int logicalSize, bool dark)

@@ -408,9 +408,15 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   setUpdatesEnabled(false);
   QTimer::singleShot(FirstPaintWaitMs, this, [this] { setUpdatesEnabled(true); });
   RegisterObservers();
-  // The preview's first page is read on a worker while the controls are made: the notifications
-  // it posts are queued to this thread and handled once the form stands.
+  // The preview's first page and the data source's relation tree (it comes back as a
+  // notification) are read on workers while the controls are made: the notifications they post
+  // are queued to this thread and handled once the form stands, the Used By tree filled while the
+  // page is still being read rather than after it.
   OpenPreview();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread(
+    [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
   CreateControls();
   BuildTitleCaption();
   RefreshDiagram();
@@ -423,11 +429,6 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
     CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID, {FHost.HintPopoverManager(), {}});
   KeepPropertiesWhole();
   CreateUsedByPane();
-  // The relation tree of the data source comes back as a notification.
-  const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const TDeverirHandle source = FDataSourceHandle;
-  DeverirThreadCenter->StartThread(
-    [service, source] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, source, false); });
 }
 
 // The properties' choice boxes show whole rather than run past the window's edge: the splitter

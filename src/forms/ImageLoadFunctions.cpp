@@ -27,7 +27,7 @@ namespace {
 
 QImage Decode(const TFoundResource& found)
 {
-  QImage image = QImage::fromData(ResourceData(found.Module, found.Name));
+  QImage image = FoundResourceImage(found);
   return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -36,6 +36,10 @@ std::optional<QSize> PlainResourceSize(const QString& name)
   const auto plain = FindImageResource(name, 1.0);
   if (!plain)
     return std::nullopt;
+  if (plain->Module == TResourceModule::Program) {
+    const QImage image = ProgramImage(plain->Name);
+    return image.isNull() ? std::nullopt : std::optional(image.size());
+  }
   QByteArray data = ResourceData(plain->Module, plain->Name);
   QBuffer buffer(&data);
   const QSize size = QImageReader(&buffer).size();

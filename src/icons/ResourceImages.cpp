@@ -12,12 +12,19 @@ QImage DecodeResource(TResourceModule module, const QString& name)
 {
   // The program's own pictures are drawn, not stored: take the picture itself, not a PNG of it.
   if (module == TResourceModule::Program)
-    return ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
+    return ProgramImage(name);
   const QByteArray data = ResourceData(module, name);
   return data.isEmpty() ? QImage() : QImage::fromData(data, "PNG");
 }
 
 } // namespace
+
+QImage FoundResourceImage(const TFoundResource& found)
+{
+  if (found.Module == TResourceModule::Program)
+    return ProgramImage(found.Name);
+  return QImage::fromData(ResourceData(found.Module, found.Name));
+}
 
 std::optional<TFoundResource> FindImageResource(const QString& baseName, double scale)
 {
@@ -87,10 +94,9 @@ bool LoadBitmapFromChartsResources(QImage* bitmap, const QString& name)
   return LoadBitmapFromResourceLibrary(TResourceModule::ResCharts, bitmap, name);
 }
 
-QPixmap ProgramPicture(const QString& name)
-{
-  return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
-}
+QImage ProgramImage(const QString& name) { return ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name); }
+
+QPixmap ProgramPicture(const QString& name) { return QPixmap::fromImage(ProgramImage(name)); }
 
 QPixmap PixmapAtRatio(const QImage& image, qreal ratio)
 {

@@ -23,7 +23,11 @@ struct TFoundResource {
 // plain name. Nothing when no module has any of them.
 std::optional<TFoundResource> FindImageResource(const QString& baseName, double scale);
 
+// The picture a lookup found, decoded; the program's own as drawn, without a PNG between. Null
+// when its data is no image.
+QImage FoundResourceImage(const TFoundResource& found);
 // The program's own picture of that name, as the theme draws it; null when there is none.
+QImage ProgramImage(const QString& name);
 QPixmap ProgramPicture(const QString& name);
 // A picture drawn at ratio device pixels per logical pixel as a pixmap that shows at its logical
 // size, sharp on a screen of that ratio.
