@@ -130,6 +130,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
 #include <QMenu>
@@ -7251,6 +7252,39 @@ TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow
   EXPECT_EQ(count->text(), count->FullText());
   EXPECT_NE(refreshed->text(), refreshed->FullText());
   EXPECT_EQ(refreshed->toolTip(), refreshed->FullText());
+}
+
+// The designer's tab tells, as the chart's and the dashboard's do, that changes are not saved:
+// the one note shown in the window is on this tab, whole, and the record count below the preview
+// stays whole beside it, in a window the size of a small screen.
+TEST_F(DataSourceDesigner, ItsTabShowsTheNoteThatChangesAreNotSavedWholeAndTheRecordCountWhole)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  const auto shownNotes = [this] {
+    QList<QLabel*> shown;
+    for (QLabel* note : FWindow->findChildren<QLabel*>(u"laReadOnly"_s))
+      if (note->isVisible())
+        shown.append(note);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !shownNotes().isEmpty(); })) << "no note on the designer's tab";
+  const QList<QLabel*> notes = shownNotes();
+  ASSERT_EQ(notes.size(), 1);
+  QLabel* note = notes.first();
+  EXPECT_TRUE(designer->parentWidget()->isAncestorOf(note)) << "the note shown is not the designer tab's";
+  EXPECT_EQ(note->text(), u"Read-only: changes are not saved"_s);
+  EXPECT_GE(note->contentsRect().width(), note->fontMetrics().horizontalAdvance(note->text())) << "the note is cut";
+  const QRect inWindow(note->mapTo(FWindow, QPoint(0, 0)), note->size());
+  EXPECT_TRUE(FWindow->rect().contains(inWindow)) << "the note lies outside the window";
+  TElidedLabel* count = designer->TotalRecordsLabel();
+  EXPECT_TRUE(count->isVisible());
+  EXPECT_TRUE(QRegularExpression(u"^Total Records: \\d+$"_s).match(count->text()).hasMatch())
+    << count->text().toStdString();
+  EXPECT_EQ(count->text(), count->FullText());
+  EXPECT_LE(count->fontMetrics().horizontalAdvance(count->text()), count->contentsRect().width());
+  EXPECT_FALSE(QRect(count->mapTo(FWindow, QPoint(0, 0)), count->size()).intersects(inWindow));
 }
 
 // In a window the size of a small screen at twice the density the strip above the preview, with
