@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -466,6 +467,38 @@ TEST_F(WorkspaceScreens, TheStatusBarSaysChangesAreNotSavedBeforeTheFirstEdit)
   ExpectContrastInShots(bar, u"read-only-note"_s, [bar, note] {
     return QList<TContrastPlace>{{"read-only note", QRect(note->mapTo(bar, QPoint(0, 0)), note->size())}};
   });
+}
+
+// A dashboard opened by a user who never chose a zoom shows its whole first page: the page, as
+// the view draws it, lies inside the view, cut at no edge, at one and at two device pixels per
+// logical pixel.
+TEST_F(WorkspaceScreens, ADashboardOpensWithItsWholePageInsideTheView)
+{
+  StoreDashboardZoomFit(std::nullopt);
+  const auto forget = qScopeGuard([] { StoreDashboardZoomFit(std::nullopt); });
+  OpenFromList(u"Sales Overview"_s);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = FWindow->findChild<TChartsDashboardDesignForm*>();
+    return designer && designer->VFView() && designer->VFView()->isVisible() && designer->CurrentPage();
+  }));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = designer->CurrentPage();
+  const auto shownPage = [view, page] {
+    const auto state = Engine::DVPageState(page);
+    return state ? PageToView(view, page).mapRect(QRectF(QPointF(0, 0), state->Size)) : QRectF();
+  };
+  const QRectF room(QPointF(0, 0), QSizeF(view->ViewportSize()));
+  EXPECT_TRUE(WaitUntil([&] {
+    const QRectF shown = shownPage();
+    return !shown.isEmpty() && room.adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown);
+  })) << "the page at " << shownPage().x() << "," << shownPage().y() << " " << shownPage().width() << "x"
+      << shownPage().height() << " in a view of " << room.width() << "x" << room.height() << " at a device pixel ratio of "
+      << view->devicePixelRatioF();
+  // Fitted, not merely small: the page fills the view's width or its height.
+  const QRectF shown = shownPage();
+  EXPECT_TRUE(shown.width() >= room.width() - 2 || shown.height() >= room.height() - 2)
+    << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
 }
 
 // Each design tab offers "Present" where its pages put it and nowhere twice over: the chart's and
