@@ -507,7 +507,18 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     };
     EXPECT_TRUE(WaitUntil([&] { return changedInTip() > tipArea.width() * tipArea.height() / 10; }));
     QTest::mouseMove(view, away);
-    EXPECT_TRUE(WaitUntil([&] { return hovered() == -1 && changedInTip() == 0; }));
+    // A busy machine may hand over a later scene of the type meanwhile: the tip is then looked for
+    // against that scene's own picture without it.
+    EXPECT_TRUE(WaitUntil([&] {
+      if (hovered() != -1)
+        return false;
+      if (scene() != drawn || view->size() != drawnSize) {
+        drawn = scene();
+        drawnSize = view->size();
+        before = view->grab().toImage();
+      }
+      return changedInTip() == 0;
+    })) << changedInTip() << " pixels of the tip's area differ from the picture without it";
   }
 }
 
