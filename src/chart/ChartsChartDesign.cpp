@@ -319,6 +319,7 @@ void TChartsChartDesignForm::CreateLayout()
   TntStatusBar1->setFixedHeight(22);
   TntStatusBar1->setSizeGripEnabled(false);
   btStatusBarPresent = new QToolButton(TntStatusBar1);
+  btStatusBarPresent->setObjectName(u"btStatusBarPresent"_s);
   btStatusBarPresent->setDefaultAction(acPresent);
   btStatusBarPresent->setAutoRaise(true);
   TntStatusBar1->addPermanentWidget(btStatusBarPresent);

@@ -1719,16 +1719,18 @@ void TChartsDataSourceDesignForm::FetchConnection(const QModelIndex& server)
   if (!handle || std::find(FFetchingServers.begin(), FFetchingServers.end(), handle) != FFetchingServers.end())
     return;
   FFetchingServers.push_back(handle);
+  const uint64_t round = ++FLastFetchRound;
+  FFetchRound.insert(handle, round);
   StartNodeLoadingAnimation(handle);
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
-  DeverirThreadCenter->StartThread([this, formID, service, source, handle] {
+  DeverirThreadCenter->StartThread([this, formID, service, source, handle, round] {
     QString error;
     const QByteArray json =
       CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, handle, error).toUtf8();
-    DeverirThreadCenter->Queue([this, formID, handle, json, error] {
-      if (IsFormIDAlive(formID))
+    DeverirThreadCenter->Queue([this, formID, handle, round, json, error] {
+      if (IsFormIDAlive(formID) && FFetchRound.value(handle) == round)
         ConnectionFetched(handle, json, error);
     });
   });
@@ -1738,6 +1740,7 @@ void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const
                                                     const QString& error)
 {
   std::erase(FFetchingServers, server);
+  FFetchRound.remove(server);
   StopNodeLoadingAnimation(server);
   // The tree may have been filled again meanwhile: the connection's row of now takes the rows.
   if (QStandardItem* item = FSourceModel->itemFromIndex(ServerRow(server))) {
@@ -2459,9 +2462,15 @@ TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::OpenLink
   form->setWindowModality(Qt::WindowModal);
   form->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle,
                     TDeverirHandle(server.data(SourceServerRole).toULongLong()));
-  // The connection reads the new file: its tables are listed again.
+  // The connection reads the new file or folder: its rows are listed again, an open row at once,
+  // and a read begun before, of the old one, is not waited for.
   connect(form, &QDialog::accepted, this, [this, row = QPersistentModelIndex(server)] {
+    const TDeverirHandle handle = ServerOfRow(row);
+    std::erase(FFetchingServers, handle);
+    FFetchRound.remove(handle);
     FSourceModel->setData(row, false, SourceFetchedRole);
+    if (FSourceTree->isExpanded(row))
+      FetchConnection(row);
     RefreshSourceTree();
   });
   form->open();

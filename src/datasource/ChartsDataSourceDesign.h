@@ -776,6 +776,10 @@ private:
   std::vector<TDeverirHandle> FLoadingAnimationNodes;
   // The connections whose rows are being read.
   std::vector<TDeverirHandle> FFetchingServers;
+  // Per connection being read, the read whose answer is awaited: the answer of a read begun before
+  // the connection was pointed at another file or folder is dropped.
+  QHash<TDeverirHandle, uint64_t> FFetchRound;
+  uint64_t FLastFetchRound = 0;
   // Connections that started connecting before they had a row.
   std::vector<TDeverirHandle> FLoadingAnimationObjectListMissingInConnTree;
   // Connections that connected and whose rows are to be read.

@@ -214,6 +214,11 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
+  // The page is viewed here, not built: no tool strip above it. Refresh Data and Present are
+  // offered by the properties pane and the status bar, and the chart list stays closed.
+  plHeaderView->hide();
+  // The auto-refresh choices open from the properties pane's Refresh Data.
+  FGeneralInfoFrame->GeneralRefreshDataButton()->setMenu(PopupMenuAutoRefresh);
   FChartListPane->SetDashboard(FWorkspaceDesignFormHandle, FDashboardHandle);
   // The bar stays hidden until the library reports the dashboard partly incompatible.
   FNotificationBarCompatible->SetMessage(
@@ -223,8 +228,9 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
     TCMChartsDashboard shown;
     shown.setCCHandle(FDashboardHandle);
     const TCMReadAccess access(shown);
-    // Nothing to read again: no refresh button.
-    btRefresh->setVisible(shown.HasLiveDataSources());
+    // Nothing to read again: no refresh offered.
+    FRefreshOffered = shown.HasLiveDataSources();
+    btRefresh->setVisible(FRefreshOffered);
   }
   LoadPaneSizes();
   SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
@@ -622,7 +628,7 @@ void TChartsDashboardDesignForm::keyPressEvent(QKeyEvent* event)
       SetDiagramMode(0);
     return;
   case Qt::Key_R:
-    if (modifiers == Qt::ControlModifier && btRefresh && !btRefresh->isHidden()) {
+    if (modifiers == Qt::ControlModifier && FRefreshOffered) {
       RefreshData();
       return;
     }
@@ -800,7 +806,7 @@ void TChartsDashboardDesignForm::RefreshGeneralInfo()
   TCMInfoLines lines;
   for (const QString& line : FGeneralInfoLines)
     lines.append(TCMInfoLine{line, 0, std::nullopt});
-  FGeneralInfoFrame->UpdateInfo(name, btRefresh && !btRefresh->isHidden(), true, lines);
+  FGeneralInfoFrame->UpdateInfo(name, FRefreshOffered, true, lines);
 }
 
 QString TChartsDashboardDesignForm::RefreshTimeHint(int64_t updateTime, const QDateTime& now)

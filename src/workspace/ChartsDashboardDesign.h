@@ -427,6 +427,8 @@ private:
   QToolButton* btRightPanel = nullptr;
   QToolButton* btZoom = nullptr;
   QToolButton* btRefresh = nullptr;
+  // The dashboard reads live data sources: Refresh Data is offered (button, menu entry, Ctrl+R).
+  bool FRefreshOffered = false;
   QToolButton* btPresent = nullptr;
   TToolStripOverflow* FToolStripOverflow = nullptr;
   QToolButton* ToggleAddChartButton = nullptr;

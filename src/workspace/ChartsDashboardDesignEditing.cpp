@@ -415,7 +415,7 @@ QList<QAction*> TChartsDashboardDesignForm::ObtainViewActionClients()
   }
   FViewActions[0]->setChecked(acShowLeftPanel->isChecked());
   FViewActions[1]->setChecked(acShowRightPanel->isChecked());
-  FViewActions[3]->setVisible(btRefresh && !btRefresh->isHidden());
+  FViewActions[3]->setVisible(FRefreshOffered);
   FViewActions[6]->setChecked(IsFocusMode());
   return FViewActions;
 }

@@ -19,6 +19,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 #include "workspace/DashboardChartList.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -283,7 +284,7 @@ bool TChartsDashboardDesignForm::FeedsDashboardChart(TDeverirHandle dataSource) 
 
 void TChartsDashboardDesignForm::RefreshData()
 {
-  if (!btRefresh || btRefresh->isHidden())
+  if (!FRefreshOffered)
     return;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle dashboard = FDashboardHandle;
@@ -455,7 +456,8 @@ void TChartsDashboardDesignForm::ApplyIntervalRefreshChoice(TCMChartsIntervalRef
     };
     FCustomIntervalPopup->PrepareShow(FWorkspaceDesignFormHandle, FDashboardHandle, FCustomIntervalValue,
                                       FCustomIntervalUnitType, FCustomIntervalTimeUnitList);
-    FCustomIntervalPopup->Popup(btRefresh->mapToGlobal(QPoint(0, btRefresh->height())));
+    const QToolButton* anchor = FGeneralInfoFrame->GeneralRefreshDataButton();
+    FCustomIntervalPopup->Popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
     return;
   }
   // The checked entry changes nothing.

@@ -1,6 +1,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include <QLabel>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 TChartsDesignTabForm::TChartsDesignTabForm(QWidget* owner, TChartsDesignKind kind, TDeverirHandle objectHandle,
@@ -24,4 +25,12 @@ void TChartsDesignTabForm::SetContent(QWidget* content)
   layout()->setContentsMargins(0, 0, 0, 0);
   layout()->addWidget(content);
   content->show();
+}
+
+void TChartsDesignTabForm::AddStatusBar()
+{
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("TntStatusBar1"));
+  layout()->addWidget(bar);
+  SetStatusBar(bar);
 }

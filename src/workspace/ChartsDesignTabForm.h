@@ -20,6 +20,9 @@ public:
   TDeverirHandle ObjectHandle() const { return FObjectHandle; }
   // Replaces the name shown by the designer of the object's kind, which the tab then holds.
   void SetContent(QWidget* content);
+  // A status bar below the content, for a designer that has none of its own: it holds the note
+  // that changes are not saved, on a line of its own so that it takes no room from the designer's.
+  void AddStatusBar();
 
 private:
   TChartsDesignKind FKind;

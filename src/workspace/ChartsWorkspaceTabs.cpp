@@ -153,6 +153,7 @@ TChartsDesignTabForm* TChartsWorkspaceTabs::OpenDesignTab(int kind, TDeverirHand
   } else {
     auto* designer = new TChartsDataSourceDesignForm(form, FHost, service, handle);
     form->SetContent(designer);
+    form->AddStatusBar();
     // The tab is captioned with the data source's name, also after a rename.
     connect(designer, &QWidget::windowTitleChanged, form, &QWidget::setWindowTitle);
     connect(designer, &TChartsDataSourceDesignForm::DesignChanged, this, &TChartsWorkspaceTabs::DesignChanged);

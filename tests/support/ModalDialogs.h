@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 // Rejects the modal dialog on top when it is not the one expected (an unexpected message box).
@@ -24,17 +25,51 @@ inline void RejectStrayDialog(const QWidget* expected, const char* what)
   stray->reject();
 }
 
+// Changes whenever a test starts or ends: a wait begun in one test knows when that test is over.
+inline uint64_t TestBoundaries()
+{
+  class TBoundaryCounter final : public testing::EmptyTestEventListener {
+  public:
+    explicit TBoundaryCounter(uint64_t& count) : FCount(count) {}
+    void OnTestStart(const testing::TestInfo&) override { ++FCount; }
+    void OnTestEnd(const testing::TestInfo&) override { ++FCount; }
+
+  private:
+    uint64_t& FCount;
+  };
+  static uint64_t count = 0;
+  // The run's listeners own the counter from its first use to the end of the run.
+  [[maybe_unused]] static const bool listening = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new TBoundaryCounter(count));
+    return true;
+  }();
+  return count;
+}
+
 // Runs act on the modal TDialog once it is shown and active. A dialog that act leaves open is
 // rejected; so is another modal dialog up when the deadline passes, and one that act opens and
-// leaves unanswered for a minute, so that a failing check cannot hang the run.
+// leaves unanswered for a minute, so that a failing check cannot hang the run. The wait ends with
+// the test that began it: a test that failed before its dialog came leaves nothing waiting to
+// act on, or fail, the next test.
+template <class TDialog>
+void OnModalDialogOfTest(std::function<void(TDialog&)> act, QDeadlineTimer deadline, uint64_t test);
+
 template <class TDialog>
 void OnModalDialog(std::function<void(TDialog&)> act, QDeadlineTimer deadline = QDeadlineTimer(20000))
 {
-  QTimer::singleShot(0, [act = std::move(act), deadline]() mutable {
+  OnModalDialogOfTest<TDialog>(std::move(act), deadline, TestBoundaries());
+}
+
+template <class TDialog>
+void OnModalDialogOfTest(std::function<void(TDialog&)> act, QDeadlineTimer deadline, uint64_t test)
+{
+  QTimer::singleShot(0, [act = std::move(act), deadline, test]() mutable {
+    if (TestBoundaries() != test)
+      return;
     auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isActiveWindow()) {
       if (!deadline.hasExpired()) {
-        OnModalDialog<TDialog>(std::move(act), deadline);
+        OnModalDialogOfTest<TDialog>(std::move(act), deadline, test);
         return;
       }
       ADD_FAILURE() << "no dialog became active";

@@ -433,7 +433,30 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
       return form->ControlsEnabled() && scene() && scene()->ChartType == item.Type && scene()->Drawable &&
              !scene()->Marks.isEmpty();
     }));
-    const auto drawn = scene();
+    // The chart as it stays, with the pointer off its marks: a busy machine may still lay the view
+    // out or hand over a later scene of the type after the first one came. The marks are looked
+    // for, and the picture without a tip is taken, once the scene, the view's size and the drawn
+    // picture have stopped changing.
+    std::shared_ptr<const Engine::TChartScene> drawn;
+    QSize drawnSize;
+    QImage before;
+    QPoint away;
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto now = scene();
+      if (!now || now->ChartType != item.Type || !now->Drawable || now->Marks.isEmpty() || !form->ControlsEnabled())
+        return false;
+      const QPoint off = PointOffMarks(*now, QRectF(view->rect()));
+      if (off != away || hovered() != -1) {
+        away = off;
+        QTest::mouseMove(view, away);
+      }
+      QImage picture = view->grab().toImage();
+      const bool settled = now == drawn && view->size() == drawnSize && hovered() == -1 && picture == before;
+      drawn = now;
+      drawnSize = view->size();
+      before = std::move(picture);
+      return settled;
+    }));
     const QRectF area(view->rect());
     const auto mark = std::find_if(drawn->Marks.cbegin(), drawn->Marks.cend(), [&](const Engine::TSceneMark& each) {
       return each.Kind == item.Kind && !each.Tip.isEmpty();
@@ -442,18 +465,6 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     const int markIndex = int(mark - drawn->Marks.cbegin());
     const std::optional<QPoint> onMark = PointOnMark(*drawn, area, markIndex);
     ASSERT_TRUE(onMark) << "the mark is drawn nowhere the pointer can rest on it";
-    const QPoint away = PointOffMarks(*drawn, area);
-    QTest::mouseMove(view, away);
-    ASSERT_TRUE(WaitUntil([&] { return hovered() == -1; }));
-    // The picture without a tip once the view has drawn the chart to the end: a busy machine may
-    // still be drawing it when the pointer has left.
-    QImage before;
-    ASSERT_TRUE(WaitUntil([&] {
-      QImage now = view->grab().toImage();
-      const bool settled = now == before;
-      before = std::move(now);
-      return settled;
-    }));
 
     QTest::mouseMove(view, *onMark);
     ASSERT_TRUE(WaitUntil([&] { return hovered() == markIndex; }));
@@ -496,7 +507,18 @@ TEST_F(ChartDesigner, HoveringAMarkOfEachNewerChartTypeShowsItsTip)
     };
     EXPECT_TRUE(WaitUntil([&] { return changedInTip() > tipArea.width() * tipArea.height() / 10; }));
     QTest::mouseMove(view, away);
-    EXPECT_TRUE(WaitUntil([&] { return hovered() == -1 && changedInTip() == 0; }));
+    // A busy machine may hand over a later scene of the type meanwhile: the tip is then looked for
+    // against that scene's own picture without it.
+    EXPECT_TRUE(WaitUntil([&] {
+      if (hovered() != -1)
+        return false;
+      if (scene() != drawn || view->size() != drawnSize) {
+        drawn = scene();
+        drawnSize = view->size();
+        before = view->grab().toImage();
+      }
+      return changedInTip() == 0;
+    })) << changedInTip() << " pixels of the tip's area differ from the picture without it";
   }
 }
 

@@ -102,6 +102,12 @@ protected:
     FForm->ChartPropertiesPanel()->resize(320, 700);
     CONotificationCenter->addObserver(&FCounter, &FCounter, u"OnChanged"_s, u"ChartsObjectPropertyChanged"_s, 0,
                                       nullptr);
+    // The cases type once the chart has opened: until then its controls are disabled and take no
+    // keys (a busy machine opens it well after the pane stands).
+    ASSERT_TRUE(WaitUntil([&] {
+      Settle();
+      return FForm->ControlsEnabled() && FFrame->isEnabled();
+    }));
   }
   void TearDown() override
   {
@@ -231,6 +237,12 @@ TEST_F(ControlFrame, AChangeIsSentOnceAfterAPauseOnLeavingOrWhenAnotherWidgetCha
     test.Type();
     EXPECT_EQ(FCounter.Count, before);
     test.Send();
+    // Sent once: the core library's notice of the change has come, and no second one follows.
+    EXPECT_TRUE(WaitUntil([&] {
+      Settle();
+      return FCounter.Count > before;
+    }));
+    Settle();
     EXPECT_EQ(FCounter.Count, before + 1);
   }
   EXPECT_EQ(Scene()[u"title"_s].toString(), u"AC"_s);

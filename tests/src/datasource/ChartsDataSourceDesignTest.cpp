@@ -130,6 +130,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
 #include <QMenu>
@@ -1943,6 +1944,61 @@ TEST_F(DataSourceDesigner, EditConnectionPointsADocumentFolderConnectionAtAnothe
            designer->TotalRecordsLabel()->FullText() == u"Total Records: 2"_s;
   })) << designer->TotalRecordsLabel()->FullText().toStdString();
 }
+// A folder of documents pointed elsewhere through "Edit Connection..." while its row stands open
+// in the source tree listing the old folder's collections: the open row then lists exactly the
+// new folder's collections, none of the old folder's left behind.
+TEST_F(DataSourceDesigner, EditConnectionOnAnOpenFolderRowListsExactlyTheNewFoldersCollections)
+{
+  ASSERT_GT(CopySampleDocuments(), 0);
+  const auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+  };
+  ASSERT_TRUE(write(FFolder.filePath(u"documents/customers.json"_s), R"([{"_id": 1, "name": "user"}])"));
+  const QString other = FFolder.filePath(u"other"_s);
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(QFile::copy(FFolder.filePath(u"documents/orders.json"_s), other + u"/orders.json"_s));
+  ASSERT_TRUE(write(other + u"/returns.json"_s, R"([{"_id": 1, "order": 2}])"));
+
+  const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  // The collections the open row of the connection shows, as the tree lists them.
+  const auto listed = [designer] {
+    QStringList names;
+    const QModelIndex connection = ConnectionRow(designer, 0);
+    if (!designer->SourceTree()->isExpanded(connection))
+      return names;
+    for (int row = 0; row < designer->SourceModel()->rowCount(connection); ++row) {
+      const QModelIndex child = designer->SourceModel()->index(row, 0, connection);
+      if (child.data(Qt::UserRole + 1).toInt() == 9 && !designer->SourceTree()->isRowHidden(row, connection))
+        names << child.data().toString();
+    }
+    names.sort();
+    return names;
+  };
+  const QStringList before{u"customers"_s, u"orders"_s};
+  ASSERT_TRUE(WaitUntil([&] { return listed() == before; })) << listed().join(u", "_s).toStdString();
+
+  QAction* edit = designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s);
+  ASSERT_TRUE(edit);
+  edit->trigger();
+  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
+    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+  form->FilePathEdit()->setText(other);
+  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  const QStringList after{u"orders"_s, u"returns"_s};
+  EXPECT_TRUE(WaitUntil([&] { return listed() == after; })) << listed().join(u", "_s).toStdString();
+  // Nothing read later brings the old folder's rows back.
+  ASSERT_TRUE(WaitUntil([&] { return !designer->IsConnectionLoading(ConnectionRow(designer, 0)); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(listed(), after);
+}
+
 
 TEST_F(DataSourceDesigner, ACollectionDoubleClickedOrDroppedBecomesANodeReadingItsDocumentsJoinedLikeAPipeline)
 {
@@ -7251,6 +7307,39 @@ TEST_F(DataSourceDesigner, TheRowBelowThePreviewShowsItsItemsWholeInASmallWindow
   EXPECT_EQ(count->text(), count->FullText());
   EXPECT_NE(refreshed->text(), refreshed->FullText());
   EXPECT_EQ(refreshed->toolTip(), refreshed->FullText());
+}
+
+// The designer's tab tells, as the chart's and the dashboard's do, that changes are not saved:
+// the one note shown in the window is on this tab, whole, and the record count below the preview
+// stays whole beside it, in a window the size of a small screen.
+TEST_F(DataSourceDesigner, ItsTabShowsTheNoteThatChangesAreNotSavedWholeAndTheRecordCountWhole)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  const auto shownNotes = [this] {
+    QList<QLabel*> shown;
+    for (QLabel* note : FWindow->findChildren<QLabel*>(u"laReadOnly"_s))
+      if (note->isVisible())
+        shown.append(note);
+    return shown;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !shownNotes().isEmpty(); })) << "no note on the designer's tab";
+  const QList<QLabel*> notes = shownNotes();
+  ASSERT_EQ(notes.size(), 1);
+  QLabel* note = notes.first();
+  EXPECT_TRUE(designer->parentWidget()->isAncestorOf(note)) << "the note shown is not the designer tab's";
+  EXPECT_EQ(note->text(), u"Read-only: changes are not saved"_s);
+  EXPECT_GE(note->contentsRect().width(), note->fontMetrics().horizontalAdvance(note->text())) << "the note is cut";
+  const QRect inWindow(note->mapTo(FWindow, QPoint(0, 0)), note->size());
+  EXPECT_TRUE(FWindow->rect().contains(inWindow)) << "the note lies outside the window";
+  TElidedLabel* count = designer->TotalRecordsLabel();
+  EXPECT_TRUE(count->isVisible());
+  EXPECT_TRUE(QRegularExpression(u"^Total Records: \\d+$"_s).match(count->text()).hasMatch())
+    << count->text().toStdString();
+  EXPECT_EQ(count->text(), count->FullText());
+  EXPECT_LE(count->fontMetrics().horizontalAdvance(count->text()), count->contentsRect().width());
+  EXPECT_FALSE(QRect(count->mapTo(FWindow, QPoint(0, 0)), count->size()).intersects(inWindow));
 }
 
 // In a window the size of a small screen at twice the density the strip above the preview, with

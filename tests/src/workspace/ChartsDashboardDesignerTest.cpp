@@ -800,12 +800,15 @@ TEST_F(ChartsDashboardDesigner, TheShapePickersPicturesReadAgainstTheMenuInBothT
 }
 
 // The tool strip never draws a tool over another: at a small window and at 2x, the tools that do
-// not fit are offered by the overflow menu, which runs them.
+// not fit are offered by the overflow menu, which runs them. The tab opens with the strip hidden;
+// shown, it lays its tools out so.
 TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflowMenu)
 {
   for (const float scale : {1.0f, 2.0f}) {
     TScreenScale screenScale(scale);
     TChartsDashboardDesignForm& designer = OpenDesigner();
+    EXPECT_TRUE(designer.findChild<QWidget*>(u"plHeaderView"_s)->isHidden()) << "the tab shows a tool strip";
+    designer.findChild<QWidget*>(u"plHeaderView"_s)->show();
     for (const QSize& size : {QSize(1400, 860), QSize(700, 450), QSize(420, 300)}) {
       designer.resize(size);
       QCoreApplication::processEvents();
@@ -1133,9 +1136,9 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
 
   // The dashboard's own refresh, as the user asks for it.
   ASSERT_TRUE(ServeMainThreadUntil([&] { return QDateTime::currentSecsSinceEpoch() > opened + 1; }));
-  auto* refresh = designer.findChild<QToolButton*>(u"RefreshButton"_s);
+  QToolButton* refresh = designer.findChild<TOrvantaGeneralInfoFrame*>()->GeneralRefreshDataButton();
   ASSERT_TRUE(refresh && refresh->isVisible());
-  refresh->click();
+  QTest::mouseClick(refresh, Qt::LeftButton, {}, QPoint(4, refresh->height() / 2));
   ASSERT_TRUE(ServeMainThreadUntil([&] { return kept() > opened; })) << "the refresh reads the charts anew";
   const int64_t refreshed = kept();
   EXPECT_TRUE(ServeMainThreadUntil(
@@ -1251,8 +1254,8 @@ TEST_F(ChartsDashboardDesigner, EndingThePreviewsLeavesThePageViewAsItWas)
 TEST_F(ChartsDashboardDesigner, TheAutoRefreshMenuOffersTheCoreLibrarysIntervalsAndChecksTheOneInForce)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  auto* button = designer.findChild<QToolButton*>(u"RefreshButton"_s);
-  ASSERT_TRUE(button && button->menu());
+  QToolButton* button = designer.findChild<TOrvantaGeneralInfoFrame*>()->GeneralRefreshDataButton();
+  ASSERT_TRUE(button && button->isVisible() && button->menu());
   QMenu& menu = *button->menu();
   ASSERT_TRUE(ServeMainThreadUntil([&] { return !menu.actions().isEmpty(); }));
   const auto entries = [&menu] {
@@ -1301,8 +1304,8 @@ TEST_F(ChartsDashboardDesigner, TheAutoRefreshMenuOffersTheCoreLibrarysIntervals
 TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  auto* button = designer.findChild<QToolButton*>(u"RefreshButton"_s);
-  ASSERT_TRUE(button && button->menu());
+  QToolButton* button = designer.findChild<TOrvantaGeneralInfoFrame*>()->GeneralRefreshDataButton();
+  ASSERT_TRUE(button && button->isVisible() && button->menu());
   ASSERT_TRUE(ServeMainThreadUntil([&] { return MenuItem(*button->menu(), u"Custom..."_s) != nullptr; }));
   MenuItem(*button->menu(), u"Custom..."_s)->trigger();
   TCustomIntervalRefreshPopupEditForm* popup = designer.CustomIntervalPopup();
@@ -1682,7 +1685,6 @@ TEST_F(ChartsDashboardDesigner, ThePresentEntriesStartOnThePageShown)
            entry->trigger();
      }},
     {"information pane", [pane] { QTest::mouseClick(pane->PresentButton(), Qt::LeftButton); }},
-    {"tool strip", [&designer] { designer.findChild<QToolButton*>(u"btPresent"_s)->click(); }},
     {"status bar", [&designer] { designer.findChild<QToolButton*>(u"btStatusBarPresent"_s)->click(); }},
   };
   for (const auto& [entry, use] : entries) {

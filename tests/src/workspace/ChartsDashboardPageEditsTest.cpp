@@ -41,6 +41,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -863,6 +865,61 @@ TEST_F(DashboardPageEdits, AnItemDeletedFromThePageLeavesItsThumbnail)
     ASSERT_EQ(BoxOfChart(page, chart), QRect());
     EXPECT_TRUE(WaitUntil([&] { return StillShown(before, Shown(thumbnail->viewport()), region, background) < 0.1; }))
       << "the thumbnail still shows the deleted chart";
+  }
+}
+
+// File > Exit ends the window from a dashboard's tab with the chart list shown, after a menu of
+// the tab (the zoom menu) was opened and closed with Escape: File opened with the mouse and Exit
+// clicked, or File opened with Alt+F and Exit chosen with the keys; the question whether to
+// discard the changes, should it come, is answered Discard.
+TEST_F(DashboardPageEdits, FileExitEndsTheWindowFromADashboardTabWithTheChartListShown)
+{
+  for (const bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "with the keys" : "with the mouse");
+    TChartsWorkspaceDesignForm* opened = nullptr;
+    TChartsDashboardDesignForm* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(opened, designer));
+    const QPointer<TChartsWorkspaceDesignForm> window = opened;
+    designer->ShowChartList();
+    ASSERT_TRUE(WaitUntil([designer] { return designer->ChartListVisible(); }));
+    auto* zoom = designer->findChild<QToolButton*>(u"btZoom"_s);
+    ASSERT_TRUE(zoom && zoom->isVisible() && zoom->menu());
+    zoom->menu()->popup(zoom->mapToGlobal(QPoint(0, zoom->height())));
+    ASSERT_TRUE(WaitUntil([zoom] { return zoom->menu()->isVisible(); }));
+    QTest::keyClick(zoom->menu(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([zoom] { return !zoom->menu()->isVisible(); }));
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (box && box->isActiveWindow() && box->isVisible())
+        if (auto* discard = box->findChild<QPushButton*>(u"btOK"_s))
+          discard->click();
+    });
+    answer.start(50);
+    QMenuBar* bar = window->MainMenuBar();
+    QAction* fileEntry = nullptr;
+    for (QAction* action : bar->actions())
+      if (action->menu() && action->menu()->objectName() == u"FileMenu"_s)
+        fileEntry = action;
+    ASSERT_TRUE(fileEntry);
+    QMenu* file = fileEntry->menu();
+    if (keys)
+      QTest::keyClick(window.data(), Qt::Key_F, Qt::AltModifier);
+    else
+      QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                        bar->mapTo(window.data(), bar->actionGeometry(fileEntry).center()));
+    ASSERT_TRUE(WaitUntil([file] { return file->isVisible(); })) << "File opened no menu";
+    QAction* exit = MenuItem(*file, u"Exit"_s);
+    ASSERT_TRUE(exit);
+    if (keys) {
+      QTest::keyClick(file, Qt::Key_Up);
+      ASSERT_EQ(file->activeAction(), exit) << "Exit is not the File menu's last entry";
+      QTest::keyClick(file, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
+    }
+    EXPECT_TRUE(WaitUntil([&window] { return window.isNull(); })) << "the window stayed open";
   }
 }
 

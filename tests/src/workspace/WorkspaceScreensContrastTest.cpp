@@ -11,6 +11,7 @@
 #include "engine/VFView.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
+#include "theme/ColorButton.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "ChartListRows.h"
@@ -26,6 +27,7 @@
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/ChartContrastPlaces.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -464,6 +467,75 @@ TEST_F(WorkspaceScreens, TheStatusBarSaysChangesAreNotSavedBeforeTheFirstEdit)
   ExpectContrastInShots(bar, u"read-only-note"_s, [bar, note] {
     return QList<TContrastPlace>{{"read-only note", QRect(note->mapTo(bar, QPoint(0, 0)), note->size())}};
   });
+}
+
+// A dashboard opened by a user who never chose a zoom shows its whole first page: the page, as
+// the view draws it, lies inside the view, cut at no edge, at one and at two device pixels per
+// logical pixel.
+TEST_F(WorkspaceScreens, ADashboardOpensWithItsWholePageInsideTheView)
+{
+  StoreDashboardZoomFit(std::nullopt);
+  const auto forget = qScopeGuard([] { StoreDashboardZoomFit(std::nullopt); });
+  OpenFromList(u"Sales Overview"_s);
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    designer = FWindow->findChild<TChartsDashboardDesignForm*>();
+    return designer && designer->VFView() && designer->VFView()->isVisible() && designer->CurrentPage();
+  }));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = designer->CurrentPage();
+  const auto shownPage = [view, page] {
+    const auto state = Engine::DVPageState(page);
+    return state ? PageToView(view, page).mapRect(QRectF(QPointF(0, 0), state->Size)) : QRectF();
+  };
+  const QRectF room(QPointF(0, 0), QSizeF(view->ViewportSize()));
+  EXPECT_TRUE(WaitUntil([&] {
+    const QRectF shown = shownPage();
+    return !shown.isEmpty() && room.adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown);
+  })) << "the page at " << shownPage().x() << "," << shownPage().y() << " " << shownPage().width() << "x"
+      << shownPage().height() << " in a view of " << room.width() << "x" << room.height() << " at a device pixel ratio of "
+      << view->devicePixelRatioF();
+  // Fitted, not merely small: the page fills the view's width or its height.
+  const QRectF shown = shownPage();
+  EXPECT_TRUE(shown.width() >= room.width() - 2 || shown.height() >= room.height() - 2)
+    << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
+}
+
+// Each design tab offers "Present" where its pages put it and nowhere twice over: the chart's and
+// the dashboard's tabs show it once in the status bar and once atop the properties pane, and the
+// dashboard's page shows no tool strip of its own repeating it.
+TEST_F(WorkspaceScreens, EachDesignTabShowsPresentOnceInItsStatusBarAndOnceInItsPropertiesPane)
+{
+  // Where a shown entry reads "Present": a button's caption, or an icon button's tip.
+  const auto shownPresents = [this] {
+    QStringList found;
+    for (QWidget* widget : FWindow->findChildren<QWidget*>()) {
+      if (!widget->isVisible())
+        continue;
+      QString caption;
+      if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        caption = button->text().isEmpty() || button->text() == button->toolTip() ? button->toolTip() : button->text();
+      else if (auto* colour = qobject_cast<TDeverirColorButton*>(widget))
+        caption = colour->ButtonCaption().trimmed();
+      if (caption.remove(u'&') == u"Present"_s)
+        found.append(widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                    : widget->objectName());
+    }
+    return found;
+  };
+  const QString tabs[] = {u"Amount by Region"_s, u"Sales Overview"_s};
+  for (const QString& name : tabs) {
+    SCOPED_TRACE(name.toStdString());
+    const int before = FWindow->Tabs()->Count();
+    OpenFromList(name);
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->Tabs()->Count() == before + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return shownPresents().size() >= 2; })) << shownPresents().join(u", "_s).toStdString();
+    QCoreApplication::processEvents();
+    const QStringList found = shownPresents();
+    EXPECT_EQ(found.size(), 2) << found.join(u", "_s).toStdString();
+    EXPECT_TRUE(found.contains(u"btStatusBarPresent"_s)) << found.join(u", "_s).toStdString();
+    EXPECT_EQ(found.count(u"TCustomPresentButton"_s), 1) << found.join(u", "_s).toStdString();
+  }
 }
 
 // A chart's tab and a dashboard's tab, where edits are made, show the one note that changes are
