@@ -17,6 +17,8 @@ namespace {
 
 constexpr qreal TitlePointSize = 14;
 constexpr qreal StepPointSize = 11;
+// The narrowest a step's text gets, at 96 pixels per inch: a longer text wraps.
+constexpr int StepTextWidth = 140;
 
 QLabel* GuideLabel(const QString& name, const QString& text, QWidget* parent, qreal pointSize)
 {
@@ -68,12 +70,20 @@ QWidget* TChartsWorkspaceGuideline::CreateSteps()
                           Translate(u"Present your dashboard"_s)};
   for (qsizetype step = 0; step < texts.size(); ++step) {
     const QString number = QString::number(step + 1);
-    if (step > 0)
-      row->addWidget(GuidePicture(u"imgArrow"_s + QString::number(step), u"CHARTS_GUIDELINEARROW"_s, steps), 0,
-                     Qt::AlignTop);
+    QLabel* picture = GuidePicture(u"imgStep"_s + number, u"CHARTS_GUIDELINE0"_s + number, steps);
+    if (step > 0) {
+      // Level with the middle of the pictures it stands between.
+      QLabel* arrow = GuidePicture(u"imgArrow"_s + QString::number(step), u"CHARTS_GUIDELINEARROW"_s, steps);
+      arrow->setMinimumHeight(picture->sizeHint().height());
+      row->addWidget(arrow, 0, Qt::AlignTop);
+    }
     auto* column = new QVBoxLayout;
-    column->addWidget(GuidePicture(u"imgStep"_s + number, u"CHARTS_GUIDELINE0"_s + number, steps));
-    column->addWidget(GuideLabel(u"laStep"_s + number, texts.at(step), steps, StepPointSize));
+    column->addWidget(picture);
+    QLabel* text = GuideLabel(u"laStep"_s + number, texts.at(step), steps, StepPointSize);
+    text->setWordWrap(true);
+    text->setMinimumWidth(ScaleValue(this, StepTextWidth));
+    column->addWidget(text);
+    column->addStretch(1);
     row->addLayout(column);
   }
   row->addStretch(1);
