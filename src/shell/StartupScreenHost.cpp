@@ -85,7 +85,9 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
       OpenStartupWorkspaceForm(choose(parent));
       return;
     }
-    RequestWorkspace({workspace->FPath_Cache, workspace->CCHandle(), 0});
+    // A cloud workspace opens as its object even with a local copy's path; a local one by its
+    // path, so that a window already showing that file comes forward instead.
+    RequestWorkspace({workspace->FIsCloudObject_Cache ? QString() : workspace->FPath_Cache, workspace->CCHandle(), 0});
   });
   frame->SetupFetchObjectCallback([mainForm](TCMHolder* holder) {
     if (auto* cloud = dynamic_cast<TCMCloud*>(holder))

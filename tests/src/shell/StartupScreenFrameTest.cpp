@@ -104,6 +104,12 @@ TEST_F(StartupScreen, ListsTheRecentWorkspacesInTheStandInsOrderAndOpensOneOnAct
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(requests.first().Path, sales);
   EXPECT_EQ(requests.first().Workspace, page->ObjectList()->at(1)->CCHandle());
+
+  // A cloud workspace opens as its object, even with the path of its local copy.
+  page->ObjectList()->at(1)->FIsCloudObject_Cache = true;
+  page->OpenSelectedObject();
+  EXPECT_EQ(TakeRecordedWorkspaceRequests(),
+            (QList<TWorkspaceRequest>{{QString(), page->ObjectList()->at(1)->CCHandle(), 0}}));
 }
 
 // The recent list gives each workspace its path, its created and modified times and its two users
