@@ -11,6 +11,7 @@
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "platform/DeverirRegistry.h"
+#include "forms/FormPlacement.h"
 #include "shell/StartupScreenHost.h"
 #include "theme/ThemePalette.h"
 #include "shell/VexmoreMainForm.h"
@@ -299,6 +300,32 @@ TEST_F(StartupScreen, KeepsItsSettingsUnderStartup)
   registry.WriteString(u"viewStyle"_s, u"List"_s);
   registry.CloseKey();
   EXPECT_TRUE(MakePage(mainForm)->getShowGridView());
+}
+
+// The recent list's column widths come back from "\Startup\Recent": the pixel width alone, or
+// the milli-point width where both are kept.
+TEST_F(StartupScreen, TheRecentListsColumnWidthsComeBackAndMilliPointsWin)
+{
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta\\Startup\\Recent\\"_s;
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(key + u"ColumnWidth"_s, true));
+  registry.WriteDword(u"Name"_s, 333);
+  registry.WriteDword(u"Path"_s, 280);
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKey(key + u"ColumnWidthMilliPt"_s, true));
+  registry.WriteDword(u"Path"_s, uint32_t(PixelToMilliPtByScale(410, 1.0f)));
+  registry.CloseKey();
+
+  OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  QList<int> widths;
+  for (const TListColumn& column : page->getCurrentObjectListColumns())
+    widths.append(column.Width);
+  ASSERT_GE(widths.size(), 2);
+  EXPECT_EQ(widths[0], 333);
+  EXPECT_EQ(widths[1], 410);
 }
 
 TEST(StartupScreenProjectColumns, KeysAndTagsAreInverse)
