@@ -354,7 +354,8 @@ void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovere
   // The getting-started panel is for a new workspace only, one with neither a path nor a name.
   if (TCMChartsWorkspace* workspace = OpenWorkspace();
       !ExternalFilePath().isEmpty() ||
-      (workspace && (!workspace->Path().isEmpty() || !workspace->GetStringProperty(TCMChartsWorkspace::pnName).isEmpty())))
+      (workspace &&
+       (!workspace->Path().isEmpty() || !workspace->GetStringProperty(TCMChartsWorkspace::pnName).isEmpty())))
     FObjects->Guideline()->hide();
   ApplyStoredRightPaneWidth();
   UpdateCompatibleStateBar();

@@ -98,8 +98,8 @@ QWidget* TChartsWorkspaceGuideline::CreateSample()
   auto* column = new QVBoxLayout(sample);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(GuideLabel(u"laViewSampleWorkspaceTitle"_s, Translate(u"Or view our sample workspace"_s), sample,
-                               TitlePointSize));
+  column->addWidget(
+    GuideLabel(u"laViewSampleWorkspaceTitle"_s, Translate(u"Or view our sample workspace"_s), sample, TitlePointSize));
   column->addSpacing(ScaleValue(this, 8));
   FSampleWorkspace = GuidePicture(u"imgSampleWorkspace"_s, u"CHARTS_GUIDELINE_WORKSPACE_SAMPLE"_s, sample);
   column->addWidget(FSampleWorkspace, 0, Qt::AlignHCenter);
@@ -110,9 +110,9 @@ QWidget* TChartsWorkspaceGuideline::CreateSample()
   FOpenSampleWorkspaceButton->Label()->setFont(font);
   FOpenSampleWorkspaceButton->SetButtonCaption(Translate(u"Open"_s));
   const QFontMetrics metrics(font);
-  FOpenSampleWorkspaceButton->setFixedSize(
-    metrics.horizontalAdvance(FOpenSampleWorkspaceButton->ButtonCaption()) + ScaleValue(this, 35),
-    metrics.height() + ScaleValue(this, 5));
+  FOpenSampleWorkspaceButton->setFixedSize(metrics.horizontalAdvance(FOpenSampleWorkspaceButton->ButtonCaption()) +
+                                             ScaleValue(this, 35),
+                                           metrics.height() + ScaleValue(this, 5));
   FOpenSampleWorkspaceButton->setCursor(Qt::PointingHandCursor);
   ApplyButtonColors();
   connect(FOpenSampleWorkspaceButton, &TDeverirColorButton::Click, this,

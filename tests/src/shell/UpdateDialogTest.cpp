@@ -121,8 +121,8 @@ TEST(UpdateRelease, OnlyALaterReleaseOfThisMajorVersionIsOfferedAndProgressShows
     int Major, Minor, Revision;
     bool Offered;
   };
-  for (const TCase& release : {TCase{3, 0, 9, true}, TCase{3, 1, 0, true}, TCase{3, 0, 8, false},
-                               TCase{3, 0, 7, false}, TCase{4, 0, 0, false}, TCase{2, 9, 9, false}}) {
+  for (const TCase& release : {TCase{3, 0, 9, true}, TCase{3, 1, 0, true}, TCase{3, 0, 8, false}, TCase{3, 0, 7, false},
+                               TCase{4, 0, 0, false}, TCase{2, 9, 9, false}}) {
     SCOPED_TRACE(testing::Message() << release.Major << '.' << release.Minor << '.' << release.Revision);
     EXPECT_EQ(TUpdateDialogForm::IsOfferedRelease(release.Major, release.Minor, release.Revision), release.Offered);
   }

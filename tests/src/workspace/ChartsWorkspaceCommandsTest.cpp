@@ -267,9 +267,9 @@ TEST_F(WorkspaceCommands, ANewWorkspacesGettingStartedPanelShowsTheStepsAndOpens
     EXPECT_LT(area(u"imgStep"_s + step).bottom(), area(u"laStep"_s + step).top()) << "each picture above its text";
     // The whole text shows, on one line or wrapped.
     const auto* text = guide->findChild<QLabel*>(u"laStep"_s + step);
-    const QRect needed = QFontMetrics(text->font())
-                           .boundingRect(QRect(0, 0, text->width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter,
-                                         text->text());
+    const QRect needed =
+      QFontMetrics(text->font())
+        .boundingRect(QRect(0, 0, text->width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text->text());
     EXPECT_LE(needed.width(), text->width()) << step.toStdString();
     EXPECT_LE(needed.height(), text->height()) << step.toStdString();
   }
