@@ -40,6 +40,14 @@ QLabel* GuidePicture(const QString& name, const QString& picture, QWidget* paren
   return label;
 }
 
+// The two titles are quieter than the steps they introduce: the hint colour, whichever role the
+// panel's background would give their text.
+void QuietTitle(QLabel* title)
+{
+  title->setForegroundRole(QPalette::WindowText);
+  BindThemeColor(title, QPalette::WindowText, TThemeColor::ControlHintText);
+}
+
 } // namespace
 
 TChartsWorkspaceGuideline::TChartsWorkspaceGuideline(QWidget* parent) : QFrame(parent)
@@ -52,8 +60,10 @@ TChartsWorkspaceGuideline::TChartsWorkspaceGuideline(QWidget* parent) : QFrame(p
   const int space = ScaleValue(this, 16);
   layout->setContentsMargins(space, space, space, space);
   layout->setSpacing(space);
-  layout->addWidget(
-    GuideLabel(u"laGuidelineTitle"_s, Translate(u"Follow these steps to get started"_s), this, TitlePointSize));
+  QLabel* title =
+    GuideLabel(u"laGuidelineTitle"_s, Translate(u"Follow these steps to get started"_s), this, TitlePointSize);
+  QuietTitle(title);
+  layout->addWidget(title);
   layout->addWidget(CreateSteps());
   layout->addWidget(CreateSample());
   parent->installEventFilter(this);
@@ -98,8 +108,10 @@ QWidget* TChartsWorkspaceGuideline::CreateSample()
   auto* column = new QVBoxLayout(sample);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(
-    GuideLabel(u"laViewSampleWorkspaceTitle"_s, Translate(u"Or view our sample workspace"_s), sample, TitlePointSize));
+  QLabel* title =
+    GuideLabel(u"laViewSampleWorkspaceTitle"_s, Translate(u"Or view our sample workspace"_s), sample, TitlePointSize);
+  QuietTitle(title);
+  column->addWidget(title);
   column->addSpacing(ScaleValue(this, 8));
   FSampleWorkspace = GuidePicture(u"imgSampleWorkspace"_s, u"CHARTS_GUIDELINE_WORKSPACE_SAMPLE"_s, sample);
   column->addWidget(FSampleWorkspace, 0, Qt::AlignHCenter);

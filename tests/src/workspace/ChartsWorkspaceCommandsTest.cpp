@@ -294,8 +294,16 @@ TEST_F(WorkspaceCommands, ANewWorkspacesGettingStartedPanelShowsTheStepsAndOpens
     // The new data source's green plus is in the first step only.
     EXPECT_GT(PixelsNear(shot.Image, DeviceArea(shot.Image, area(u"imgStep1"_s)), QColor(0x27ae60)), 40);
     EXPECT_LT(PixelsNear(shot.Image, DeviceArea(shot.Image, area(u"imgStep2"_s)), QColor(0x27ae60)), 5);
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
     EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, button)),
-              ColorRefToQColor(ThemeColor(TThemeColor::ActionButton, shot.Dark ? themeDark : themeWindows)));
+              ColorRefToQColor(ThemeColor(TThemeColor::ActionButton, theme)));
+    // The titles are drawn quieter than the steps, yet still read as text.
+    const auto ink = [&shot, &area](const QString& name) {
+      const QRect device = DeviceArea(shot.Image, area(name));
+      return InkContrast(shot.Image, device, DominantColor(shot.Image, device));
+    };
+    EXPECT_LT(ink(u"laGuidelineTitle"_s), ink(u"laStep2"_s) - 1);
+    EXPECT_LT(ink(u"laViewSampleWorkspaceTitle"_s), ink(u"laStep2"_s) - 1);
   }
 
   // With no window showing the sample, Open shows it in a window of its own.
