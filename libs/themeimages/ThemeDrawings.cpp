@@ -122,6 +122,60 @@ constexpr char GuidePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" vi
 <rect x="18" y="53" width="40" height="5" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
 </svg>)";
 
+// The three steps of the workspace's getting-started panel, the arrow between them and the
+// sample workspace below them.
+
+// Create a data source: a database with the green plus of a new one.
+constexpr char GuideDataSourceSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<path d="M8 14 V46 C8 53 40 53 40 46 V14" fill="{body}" stroke="{line}" stroke-width="2"/>
+<ellipse cx="24" cy="14" rx="16" ry="6" fill="{accent}" stroke="{line}" stroke-width="2"/>
+<path d="M8 25 C8 32 40 32 40 25" fill="none" stroke="{line}" stroke-width="2"/>
+<path d="M8 36 C8 43 40 43 40 36" fill="none" stroke="{line}" stroke-width="2"/>
+<circle cx="48" cy="46" r="11" fill="#27ae60"/>
+<line x1="48" y1="39.5" x2="48" y2="52.5" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>
+<line x1="41.5" y1="46" x2="54.5" y2="46" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>
+</svg>)";
+
+// Design a chart: a chart's frame holding rising bars.
+constexpr char GuideChartSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<rect x="4" y="6" width="56" height="52" rx="5" fill="{body}" stroke="{line}" stroke-width="2"/>
+<line x1="12" y1="48" x2="52" y2="48" stroke="{line}" stroke-width="2"/>
+<rect x="15" y="32" width="7" height="16" fill="{accent}"/>
+<rect x="28" y="22" width="7" height="26" fill="{accent}"/>
+<rect x="41" y="14" width="7" height="34" fill="{accent}"/>
+</svg>)";
+
+// Present the dashboard: a screen of tiles with the play mark of a presentation.
+constexpr char GuideDashboardSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<rect x="3" y="6" width="58" height="40" rx="4" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="9" y="12" width="20" height="12" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
+<rect x="9" y="28" width="20" height="12" rx="1.5" fill="none" stroke="{line}" stroke-width="2"/>
+<circle cx="45" cy="26" r="11" fill="{accent}"/>
+<path d="M41 20 L51 26 L41 32 Z" fill="#ffffff"/>
+<line x1="32" y1="46" x2="32" y2="54" stroke="{line}" stroke-width="2"/>
+<line x1="22" y1="56" x2="42" y2="56" stroke="{line}" stroke-width="2" stroke-linecap="round"/>
+</svg>)";
+
+// From one step to the next.
+constexpr char GuideArrowSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<line x1="4" y1="16" x2="24" y2="16" stroke="{line}" stroke-width="2.5" stroke-linecap="round"/>
+<path d="M18 9 L26 16 L18 23" fill="none" stroke="{line}" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>
+</svg>)";
+
+// The sample workspace: a window listing charts beside a dashboard of a bar chart and a pie.
+constexpr char GuideSampleSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<rect x="2" y="8" width="60" height="48" rx="4" fill="{body}" stroke="{line}" stroke-width="2"/>
+<line x1="2" y1="17" x2="62" y2="17" stroke="{line}" stroke-width="2"/>
+<line x1="20" y1="17" x2="20" y2="56" stroke="{line}" stroke-width="2"/>
+<rect x="6" y="22" width="10" height="3" rx="1" fill="{line}"/>
+<rect x="6" y="29" width="10" height="3" rx="1" fill="{accent}"/>
+<rect x="6" y="36" width="10" height="3" rx="1" fill="{line}"/>
+<rect x="25" y="36" width="5" height="14" fill="{accent}"/>
+<rect x="33" y="28" width="5" height="22" fill="{accent}"/>
+<path d="M51 26 L51 36 L60 36 A9 9 0 1 1 51 26 Z" fill="{accent}"/>
+<path d="M53 24 A9 9 0 0 1 62 33 L53 33 Z" fill="none" stroke="{line}" stroke-width="1.5"/>
+</svg>)";
+
 // The theme previews of the options dialog: a small window with a title bar, a side tree and a
 // grid of rows, in the colours of the theme it stands for (DrawnDark).
 constexpr char ThemePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 136 102">
@@ -160,6 +214,16 @@ const char* SvgOf(std::string_view key)
     return GuideAddStageSvg;
   if (key == "PIPELINE_GUIDELINE03")
     return GuidePreviewSvg;
+  if (key == "CHARTS_GUIDELINE01")
+    return GuideDataSourceSvg;
+  if (key == "CHARTS_GUIDELINE02")
+    return GuideChartSvg;
+  if (key == "CHARTS_GUIDELINE03")
+    return GuideDashboardSvg;
+  if (key == "CHARTS_GUIDELINEARROW")
+    return GuideArrowSvg;
+  if (key == "CHARTS_GUIDELINE_WORKSPACE_SAMPLE")
+    return GuideSampleSvg;
   if (key == "Diagram_Deverir_Logo")
     return LogoSvg;
   if (key == "Diagram_Server")

@@ -10,6 +10,7 @@
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
+#include "theme/ThemePalette.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,13 +21,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The columns of the workspace lists: each column's tag is its workspace column.
-QList<TListColumn> WorkspaceColumns(bool isRecent)
+// The columns of the workspace lists, at 96 pixels per inch: each column's tag is its workspace
+// column. showPath and showUsers say whether the path and the two users have columns.
+QList<TListColumn> WorkspaceColumns(bool showPath, bool showUsers)
 {
-  QList<TListColumn> columns = {{Translate(u"Name"_s), 220, workspaceName}, {Translate(u"Path"_s), 320, workspacePath}};
-  if (!isRecent)
-    columns.append({Translate(u"Modified Date"_s), 140, workspaceModifiedDate});
+  QList<TListColumn> columns = {{Translate(u"Name"_s), 200, workspaceName}};
+  if (showPath)
+    columns.append({Translate(u"Path"_s), 250, workspacePath});
+  columns.append({Translate(u"Created Date"_s), 130, workspaceCreatedDate});
+  columns.append({Translate(u"Modified Date"_s), 130, workspaceModifiedDate});
+  if (showUsers) {
+    columns.append({Translate(u"Created User"_s), 130, workspaceCreatedUser});
+    columns.append({Translate(u"Modified User"_s), 130, workspaceModifiedUser});
+  }
   return columns;
+}
+
+// The values of a workspace's row in the order of its columns (WorkspaceColumns).
+QStringList WorkspaceRowValues(TCMFile& workspace, bool showPath, bool showUsers)
+{
+  QStringList values;
+  if (showPath)
+    values.append(workspace.FPath_Cache);
+  values.append(workspace.getDetailViewValue(loChartsCreateTime));
+  values.append(workspace.getDetailViewValue(loChartsUpdateTime));
+  if (showUsers) {
+    values.append(workspace.getDetailViewValue(loChartsCreatedUser));
+    values.append(workspace.getDetailViewValue(loChartsModifiedUser));
+  }
+  return values;
 }
 
 } // namespace
@@ -56,12 +79,15 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
   const auto choose = host.ChooseWorkspaceFile ? host.ChooseWorkspaceFile : ChooseWorkspaceFileWithDialog;
   QWidget* parent = host.ParentForm;
   frame->SetupOpenObjectCallback(Translate(u"Open Workspace"_s), [choose, parent](TCMBase* object) {
-    if (!object) {
+    // Anything but a workspace is no file to open: the user picks one instead.
+    auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object);
+    if (!workspace) {
       OpenStartupWorkspaceForm(choose(parent));
       return;
     }
-    if (auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object))
-      RequestWorkspace({workspace->FPath_Cache, workspace->CCHandle(), 0});
+    // A cloud workspace opens as its object even with a local copy's path; a local one by its
+    // path, so that a window already showing that file comes forward instead.
+    RequestWorkspace({workspace->FIsCloudObject_Cache ? QString() : workspace->FPath_Cache, workspace->CCHandle(), 0});
   });
   frame->SetupFetchObjectCallback([mainForm](TCMHolder* holder) {
     if (auto* cloud = dynamic_cast<TCMCloud*>(holder))
@@ -83,15 +109,18 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
   frame->SetupObtainObjectCountCallback([mainForm](TCMBase* holder) { return mainForm->getWorkspaceCount(holder); });
   frame->SetupObtainRecentObjectListCallback(
     [mainForm](const TStartupScreenFrame::TObjectFilter& filter) { return mainForm->getRecentChartsList(filter); });
-  frame->SetupInitObjectInfoItemCallback([](TListRow& row, TCMBase* object, bool, bool) {
+  frame->SetupInitObjectInfoItemCallback([](TListRow& row, TCMBase* object, bool showPath, bool showUsers) {
     row.Caption = object->FDisplayName_Cache;
     row.ImageIndex = object->GetImageIndex();
     row.Data = object;
-    if (auto* file = dynamic_cast<TCMFile*>(object))
-      row.SubItems = {file->FPath_Cache, object->getDetailViewValue(loChartsUpdateTime)};
+    if (auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object))
+      row.SubItems = WorkspaceRowValues(*workspace, showPath, showUsers);
   });
-  frame->SetupInitColumn(
-    [](QList<TListColumn>& columns, bool isRecent, bool) { columns = WorkspaceColumns(isRecent); });
+  frame->SetupInitColumn([frame](QList<TListColumn>& columns, bool showPath, bool showUsers) {
+    columns = WorkspaceColumns(showPath, showUsers);
+    for (TListColumn& column : columns)
+      column.Width = ScaleValue(frame, column.Width);
+  });
   frame->SetupObtainSortColumnCallback([](const TListColumn& column, bool descending) {
     return TVexmoreMainForm::getWorkspaceColumnCompareFunc(TWorkspaceColumn(column.Tag), descending);
   });
@@ -101,8 +130,17 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     return column == workspaceNone ? -1 : int(column);
   });
   frame->SetupObtainInfoTipCallback([](TCMBase* object) {
-    auto* file = dynamic_cast<TCMFile*>(object);
-    return file ? object->FDisplayName_Cache + u"\r\n"_s + file->FPath_Cache : object->FDisplayName_Cache;
+    QString tip = object->FDisplayName_Cache;
+    auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object);
+    if (!workspace)
+      return tip;
+    const bool cloud = workspace->FIsCloudObject_Cache;
+    if (!cloud)
+      tip += u"\r\n"_s + Translate(u"Path"_s) + u": "_s + workspace->FPath_Cache;
+    tip += u"\r\n"_s + Translate(u"Last Modified"_s) + u": "_s + workspace->getDetailViewValue(loChartsUpdateTime);
+    if (cloud)
+      tip += u" ("_s + workspace->getDetailViewValue(loChartsModifiedUser) + u')';
+    return tip;
   });
   frame->SetupObtainSnapshotCallback([mainForm](TCMBase* object, int width, int height, qreal ratio) {
     return mainForm->getSnapshot(object, width, height, ratio);

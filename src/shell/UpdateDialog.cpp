@@ -148,6 +148,13 @@ bool TUpdateDialogForm::ShouldCheckNow() const
   return !(parsed && NowSeconds() < last + CheckIntervalSeconds);
 }
 
+bool TUpdateDialogForm::IsOfferedRelease(int major, int minor, int revision)
+{
+  return major == MajorVersion && (minor > MinorVersion || (minor == MinorVersion && revision > RevisionVersion));
+}
+
+QString TUpdateDialogForm::ProgressText(double fraction) { return QLocale().toString(fraction * 100, 'f', 1) + u'%'; }
+
 QString TUpdateDialogForm::ReleaseVersionText() const
 {
   return u"%1.%2.%3"_s.arg(FReleaseMajorVersion).arg(FReleaseMinorVersion).arg(FReleaseRevisionVersion);
@@ -250,9 +257,7 @@ void TUpdateDialogForm::CheckUpdate()
         SetStage(usError);
       } else {
         SaveLastCheckTime();
-        const bool newer =
-          major == MajorVersion && (minor > MinorVersion || (minor == MinorVersion && revision > RevisionVersion));
-        SetStage(!IsSkippedVersion() && newer ? usUpdateAvailable : usNoUpdate);
+        SetStage(!IsSkippedVersion() && IsOfferedRelease(major, minor, revision) ? usUpdateAvailable : usNoUpdate);
       }
       SendUsageEvent(u"Event:OnlineUpdater:CloseForm"_s);
     });
@@ -281,7 +286,7 @@ void TUpdateDialogForm::DownloadUpdate()
 void TUpdateDialogForm::tmProgressTimer()
 {
   const double fraction = LibUpdaterLoadState() == lsLoaded ? LibUpdater::updaterDownloadProgress() : 0.0;
-  laProgress->setText(QLocale().toString(fraction * 100, 'f', 1) + u'%');
+  laProgress->setText(ProgressText(fraction));
   pbDownload->setValue(qRound(fraction * 1000));
 }
 

@@ -37,6 +37,11 @@ class TUpdateDialogForm : public TBaseForm {
 public:
   // The running program's version.
   static constexpr int MajorVersion = 3, MinorVersion = 0, RevisionVersion = 8;
+  // Whether a release the updater reports is offered: a later minor or revision of this major
+  // version (a new major version is a new product, never offered here).
+  static bool IsOfferedRelease(int major, int minor, int revision);
+  // The download's progress as the dialog shows it: a percentage with one decimal.
+  static QString ProgressText(double fraction);
 
   explicit TUpdateDialogForm(QWidget* owner = nullptr);
 

@@ -17,6 +17,8 @@ constexpr TColor DisabledLight = 0xE6E6E6;
 TDeverirColorButton::TDeverirColorButton(QWidget* parent) : QFrame(parent), FLabel(new TLabel(this))
 {
   setFrameShape(QFrame::NoFrame);
+  // The face is the Window colour of its own palette, whatever role the parent fills with.
+  setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   auto layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

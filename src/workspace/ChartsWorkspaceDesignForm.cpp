@@ -34,6 +34,7 @@
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/ChartsWorkspaceGuideline.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
 #include "workspace/ChartsWorkspaceHelp.h"
@@ -350,6 +351,12 @@ void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovere
 {
   HideLoadingPanel();
   ShowWorkspacePanel();
+  // The getting-started panel is for a new workspace only, one with neither a path nor a name.
+  if (TCMChartsWorkspace* workspace = OpenWorkspace();
+      !ExternalFilePath().isEmpty() ||
+      (workspace &&
+       (!workspace->Path().isEmpty() || !workspace->GetStringProperty(TCMChartsWorkspace::pnName).isEmpty())))
+    FObjects->Guideline()->hide();
   ApplyStoredRightPaneWidth();
   UpdateCompatibleStateBar();
   FObjects->UpdateFilterButtonColors();

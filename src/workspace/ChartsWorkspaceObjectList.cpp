@@ -14,6 +14,7 @@
 #include "widgets/ChartsObjectImages.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsWorkspaceGuideline.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include <QAction>
@@ -126,11 +127,10 @@ TChartsWorkspaceObjectList::TChartsWorkspaceObjectList(QWidget* container, TLibc
   CreateViews(container);
   layout->addWidget(lvMain, 1);
   layout->addWidget(FGridView, 1);
-  plGuideline = new QLabel(container);
-  plGuideline->setObjectName(u"plGuideline"_s);
-  plGuideline->setAlignment(Qt::AlignCenter);
-  plGuideline->setText(Translate(u"Getting Started"_s));
-  layout->addWidget(plGuideline);
+  // Over the empty list of a new workspace, outside the layout.
+  plGuideline = new TChartsWorkspaceGuideline(container);
+  connect(plGuideline, &TChartsWorkspaceGuideline::OpenSampleWorkspace, this,
+          [this] { FindWindowAction(FWindow, TWindowAction::acOpenSampleWorkspace)->trigger(); });
 
   tiSearch.setSingleShot(true);
   tiSearch.setInterval(300);

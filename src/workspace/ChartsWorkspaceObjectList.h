@@ -23,6 +23,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class TChartsWorkspaceGuideline;
 class QLineEdit;
 class QListView;
 class QToolButton;
@@ -73,7 +74,7 @@ public:
   void Clear();
   // The getting-started panel below the list: shown for a new workspace, hidden once the list
   // holds an object.
-  QLabel* Guideline() const { return plGuideline; }
+  TChartsWorkspaceGuideline* Guideline() const { return plGuideline; }
 
   void SetSearchText(const QString& text);
   // Shows the search box and puts the focus in it.
@@ -153,7 +154,7 @@ private:
   QAction* FSearchBoxButton = nullptr;
   QTreeView* lvMain = nullptr;
   QListView* FGridView = nullptr;
-  QLabel* plGuideline = nullptr;
+  TChartsWorkspaceGuideline* plGuideline = nullptr;
   QTimer tiSearch;
 
   TChartsObjectListModel* FListModel = nullptr;

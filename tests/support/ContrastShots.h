@@ -1,5 +1,6 @@
 // Contrast read from pictures of widgets, and the pictures themselves in both themes at one and
-// two device pixels per logical pixel, kept under the build folder's test-output/mends.
+// two device pixels per logical pixel, kept under the build folder's test-output/mends (or the
+// group's folder a test names).
 //
 // An area's background is the colour most of its pixels have; its ink is the pixel that stands
 // out most from that background (the core of a glyph's stroke, the line of a mark).
@@ -98,9 +99,10 @@ struct TMendShot {
 // shot runs after the pictures of each theme are taken, while that theme is still on.
 inline std::vector<TMendShot> ShootMend(QWidget* widget, const QString& name,
                                         const std::function<void(bool dark)>& prepare = {}, bool twoTimes = true,
-                                        const std::function<void(bool dark)>& shot = {})
+                                        const std::function<void(bool dark)>& shot = {},
+                                        const QString& group = QStringLiteral("mends"))
 {
-  const QString folder = TestOutputFolder(QStringLiteral("mends"));
+  const QString folder = TestOutputFolder(group);
   const std::vector<qreal> ratios = twoTimes ? std::vector<qreal>{1.0, 2.0} : std::vector{widget->devicePixelRatioF()};
   std::vector<TMendShot> shots;
   DrawInBothThemes([&](bool dark) {
@@ -263,7 +265,8 @@ inline QList<TContrastPlace> ButtonPlaces(const QWidget* root, const QWidget* ho
 // further checks.
 inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QString& name,
                                   const std::function<QList<TContrastPlace>()>& places,
-                                  const std::function<void(bool dark)>& prepare = {})
+                                  const std::function<void(bool dark)>& prepare = {},
+                                  const QString& group = QStringLiteral("mends"))
 {
   std::array<QList<TContrastPlace>, 2> byTheme;
   // A place whose state changed while its theme was shot (an entry greyed by a read that the
@@ -281,7 +284,7 @@ inline std::vector<TMendShot> ExpectContrastInShots(QWidget* widget, const QStri
         prepare(dark);
       QCoreApplication::processEvents();
       byTheme[dark] = places();
-    }, true, [&](bool dark) { changed[dark] = !same(byTheme[dark], places()); });
+    }, true, [&](bool dark) { changed[dark] = !same(byTheme[dark], places()); }, group);
   }
   for (const TMendShot& shot : shots) {
     const std::string where = name.toStdString() + ", " + ShotName(shot);

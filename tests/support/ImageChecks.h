@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 // True when any pixel of the image is not fully transparent.
 inline bool HasPaintedPixel(const QImage& image)
@@ -65,4 +66,20 @@ inline double SoftEdgeShare(const QImage& picture)
         ++soft;
     }
   return drawn == 0 ? 1.0 : double(soft) / drawn;
+}
+
+// The pixels of the device-pixel area that are near the colour (channels off by less than 60 in
+// all): how much of a mark of that colour is drawn there.
+inline int PixelsNear(const QImage& image, const QRect& area, const QColor& colour)
+{
+  int near = 0;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor at = image.pixelColor(x, y);
+      near += std::abs(at.red() - colour.red()) + std::abs(at.green() - colour.green()) +
+                std::abs(at.blue() - colour.blue()) <
+              60;
+    }
+  return near;
 }

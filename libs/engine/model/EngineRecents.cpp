@@ -51,7 +51,10 @@ TDeverirHandle MakeWorkspaceObject(TDeverirHandle context, const QString& path)
   WriteProperty(accessor, WorkspaceProp::IsExternalWorkspace, true, -1);
   if (file.exists()) {
     WriteProperty(accessor, WorkspaceProp::FileSize, int64_t(file.size()), -1);
-    WriteProperty(accessor, WorkspaceProp::ModifyTime, file.lastModified().toString(Qt::ISODate), -1);
+    // In the form an open workspace's times have, which the program reads back as times.
+    WriteProperty(accessor, WorkspaceProp::CreateTime,
+                  FileTimeText(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime()), -1);
+    WriteProperty(accessor, WorkspaceProp::ModifyTime, FileTimeText(file.lastModified()), -1);
   }
   EndAccess(accessor);
   return object;

@@ -1,4 +1,5 @@
 #include "services/EngineChartsFormService.h"
+#include "store/EngineDataFiles.h"
 #include "store/EngineLinkedFileCache.h"
 
 #include "store/EngineAskPassword.h"
@@ -66,11 +67,6 @@ QString LibraryFolder()
   if (!dladdr(reinterpret_cast<const void*>(&LibraryFolder), &info) || !info.dli_fname)
     return {};
   return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
-
-QString FileTimeText(const QDateTime& time)
-{
-  return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
 }
 
 // The word that new objects of a list are named after.

@@ -38,11 +38,6 @@ QString QueryText(TDeverirHandle object, int32_t property)
   return text ? *text : QString();
 }
 
-QString FileTimeText(const QDateTime& time)
-{
-  return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
-}
-
 TValueMap QueryValues(const QFileInfo& file)
 {
   return {

@@ -1,5 +1,7 @@
 #include "store/EngineDataFiles.h"
 
+#include <QDateTime>
+
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,11 @@ bool CheckDataFileName(const QString& noun, const QString& name, QString& error)
   else
     return true;
   return false;
+}
+
+QString FileTimeText(const QDateTime& time)
+{
+  return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
 }
 
 } // namespace Engine

@@ -1,10 +1,12 @@
-// The engine's files in the user's data folder ($XDG_DATA_HOME/deverir-dravent): where they live
-// and which names may become a file there.
+// The engine's files in the user's data folder ($XDG_DATA_HOME/deverir-dravent): where they live,
+// which names may become a file there, and how a file's times are written.
 //
 // Threads: any thread.
 #pragma once
 
 #include <QString>
+
+class QDateTime;
 
 namespace Engine {
 
@@ -13,5 +15,8 @@ QString EngineDataFolder();
 // Whether name may name a file of the data folder: not empty, no path separator, NUL character or
 // "..". Otherwise error says why, calling the object by noun ("query", "snippet").
 bool CheckDataFileName(const QString& noun, const QString& name, QString& error);
+// A file's time as the engine's objects hold it: local, "yyyy-MM-dd HH:mm:ss"; empty for an
+// invalid time.
+QString FileTimeText(const QDateTime& time);
 
 } // namespace Engine

@@ -306,18 +306,6 @@ protected:
     QTest::mouseMove(Frame()->DiagramView()->viewport(), InView(at));
     QTest::mouseClick(Frame()->DiagramView()->viewport(), button, {}, InView(at));
   }
-  static int PixelsNear(const QImage& image, const QRect& area, const QColor& colour)
-  {
-    int near = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const QColor at = image.pixelColor(x, y);
-        near += std::abs(at.red() - colour.red()) + std::abs(at.green() - colour.green()) +
-                    std::abs(at.blue() - colour.blue()) <
-                60;
-      }
-    return near;
-  }
   static QStringList Columns(const TPipelinePreviewPane* pane)
   {
     QStringList names;

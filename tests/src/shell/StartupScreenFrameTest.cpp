@@ -11,7 +11,9 @@
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "platform/DeverirRegistry.h"
+#include "forms/FormPlacement.h"
 #include "shell/StartupScreenHost.h"
+#include "theme/ThemePalette.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/CardGridView.h"
 #include "widgets/ChartsObjectInfoFrame.h"
@@ -37,6 +39,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -102,6 +105,49 @@ TEST_F(StartupScreen, ListsTheRecentWorkspacesInTheStandInsOrderAndOpensOneOnAct
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(requests.first().Path, sales);
   EXPECT_EQ(requests.first().Workspace, page->ObjectList()->at(1)->CCHandle());
+
+  // A cloud workspace opens as its object, even with the path of its local copy.
+  page->ObjectList()->at(1)->FIsCloudObject_Cache = true;
+  page->OpenSelectedObject();
+  EXPECT_EQ(TakeRecordedWorkspaceRequests(),
+            (QList<TWorkspaceRequest>{{QString(), page->ObjectList()->at(1)->CCHandle(), 0}}));
+}
+
+// The recent list gives each workspace its path, its created and modified times and its two users
+// (empty for a file of this machine), in columns of the widths asked for at 96 pixels per inch;
+// a row's tip says where the file is and when it changed.
+TEST_F(StartupScreen, TheRecentListShowsEachWorkspacesTimesAndItsTipSaysWhereItIsAndWhenItChanged)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
+  OpenInOrder({sales});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  auto* list = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+  ASSERT_NE(list, nullptr);
+  const QAbstractItemModel* model = list->model();
+  QStringList headers;
+  for (int column = 0; column < model->columnCount(); ++column)
+    headers.append(model->headerData(column, Qt::Horizontal).toString());
+  EXPECT_EQ(headers, (QStringList{u"Name"_s, u"Path"_s, u"Created Date"_s, u"Modified Date"_s, u"Created User"_s,
+                                  u"Modified User"_s}));
+  QList<int> widths;
+  for (const TListColumn& column : page->getCurrentObjectListColumns())
+    widths.append(column.Width);
+  const int wide = ScaleValue(page.get(), 130);
+  EXPECT_EQ(widths, (QList<int>{ScaleValue(page.get(), 200), ScaleValue(page.get(), 250), wide, wide, wide, wide}));
+
+  ASSERT_EQ(model->rowCount(), 1);
+  const auto cell = [model](int column) { return model->index(0, column).data().toString(); };
+  EXPECT_EQ(cell(0), u"Sales"_s);
+  EXPECT_EQ(cell(1), sales);
+  const QRegularExpression time(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s);
+  EXPECT_TRUE(time.match(cell(2)).hasMatch()) << "[" << cell(2).toStdString() << "]";
+  EXPECT_TRUE(time.match(cell(3)).hasMatch()) << cell(3).toStdString();
+  EXPECT_EQ(cell(4), QString());
+  EXPECT_EQ(cell(5), QString());
+  EXPECT_EQ(model->index(0, 0).data(Qt::ToolTipRole).toString(),
+            u"Sales\r\nPath: "_s + sales + u"\r\nLast Modified: "_s + cell(3));
 }
 
 TEST_F(StartupScreen, TheCountOfWorkspacesReadsInTheSingularForOne)
@@ -254,6 +300,32 @@ TEST_F(StartupScreen, KeepsItsSettingsUnderStartup)
   registry.WriteString(u"viewStyle"_s, u"List"_s);
   registry.CloseKey();
   EXPECT_TRUE(MakePage(mainForm)->getShowGridView());
+}
+
+// The recent list's column widths come back from "\Startup\Recent": the pixel width alone, or
+// the milli-point width where both are kept.
+TEST_F(StartupScreen, TheRecentListsColumnWidthsComeBackAndMilliPointsWin)
+{
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta\\Startup\\Recent\\"_s;
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(key + u"ColumnWidth"_s, true));
+  registry.WriteDword(u"Name"_s, 333);
+  registry.WriteDword(u"Path"_s, 280);
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKey(key + u"ColumnWidthMilliPt"_s, true));
+  registry.WriteDword(u"Path"_s, uint32_t(PixelToMilliPtByScale(410, 1.0f)));
+  registry.CloseKey();
+
+  OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  QList<int> widths;
+  for (const TListColumn& column : page->getCurrentObjectListColumns())
+    widths.append(column.Width);
+  ASSERT_GE(widths.size(), 2);
+  EXPECT_EQ(widths[0], 333);
+  EXPECT_EQ(widths[1], 410);
 }
 
 TEST(StartupScreenProjectColumns, KeysAndTagsAreInverse)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,6 +111,27 @@ TEST_F(UpdateDialog, AnAutomaticCheckWaitsTwentyThreeHoursAndStaysHidden)
     EXPECT_EQ(Check(dialog, true, last.addSecs(23 * 3600)), usError);
     EXPECT_FALSE(dialog.isVisible());
   }
+}
+
+// This program is 3.0.8: a later revision or minor version of it is offered, the same or an
+// earlier one is not, nor a new major version; the download's progress shows one decimal.
+TEST(UpdateRelease, OnlyALaterReleaseOfThisMajorVersionIsOfferedAndProgressShowsOneDecimal)
+{
+  struct TCase {
+    int Major, Minor, Revision;
+    bool Offered;
+  };
+  for (const TCase& release : {TCase{3, 0, 9, true}, TCase{3, 1, 0, true}, TCase{3, 0, 8, false}, TCase{3, 0, 7, false},
+                               TCase{4, 0, 0, false}, TCase{2, 9, 9, false}}) {
+    SCOPED_TRACE(testing::Message() << release.Major << '.' << release.Minor << '.' << release.Revision);
+    EXPECT_EQ(TUpdateDialogForm::IsOfferedRelease(release.Major, release.Minor, release.Revision), release.Offered);
+  }
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(TUpdateDialogForm::ProgressText(0.4567), u"45.7%"_s);
+  EXPECT_EQ(TUpdateDialogForm::ProgressText(0), u"0.0%"_s);
+  EXPECT_EQ(TUpdateDialogForm::ProgressText(1), u"100.0%"_s);
+  QLocale::setDefault(saved);
 }
 
 } // namespace

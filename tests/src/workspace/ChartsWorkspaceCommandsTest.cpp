@@ -11,10 +11,14 @@
 #include "chart/ChartsChartDesign.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceGuideline.h"
+#include "theme/ColorButton.h"
+#include "theme/ThemePalette.h"
 #include "workspace/ChartsNewObjectForms.h"
 #include "workspace/ChartsParameter.h"
 
 #include "WorkspaceWindowFixture.h"
+#include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
@@ -218,6 +222,128 @@ TEST_F(WorkspaceCommands, NewWorkspaceOpensAnEmptyUntitledWorkspaceHereFromTheSt
   FWindow->acNewWorkspaceExecute();
   ASSERT_NO_FATAL_FAILURE(expectNew(FWindow));
   EXPECT_EQ(WorkspaceWindows().size(), 2);
+}
+
+// A new workspace's getting-started panel: the three steps from a data source to a presented
+// dashboard side by side with arrows between them, over the middle of the empty list, and the
+// sample under them, whose Open button opens the sample; drawn to be read in both themes.
+TEST_F(WorkspaceCommands, ANewWorkspacesGettingStartedPanelShowsTheStepsAndOpensTheSample)
+{
+  FWindow->acNewWorkspaceExecute();
+  QList<TChartsWorkspaceDesignForm*> windows = WorkspaceWindows();
+  ASSERT_EQ(windows.size(), 2);
+  windows.removeOne(FWindow);
+  TChartsWorkspaceDesignForm* window = windows.first();
+  window->resize(1200, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+  TChartsWorkspaceGuideline* guide = window->Objects()->Guideline();
+  ASSERT_TRUE(guide->isVisible());
+
+  const auto label = [guide](const QString& name) {
+    auto* found = guide->findChild<QLabel*>(name);
+    return found ? found->text() : u"(none)"_s;
+  };
+  EXPECT_EQ(label(u"laGuidelineTitle"_s), u"Follow these steps to get started"_s);
+  EXPECT_EQ(label(u"laStep1"_s), u"Create data source"_s);
+  EXPECT_EQ(label(u"laStep2"_s), u"Design chart"_s);
+  EXPECT_EQ(label(u"laStep3"_s), u"Present your dashboard"_s);
+  EXPECT_EQ(label(u"laViewSampleWorkspaceTitle"_s), u"Or view our sample workspace"_s);
+  const auto area = [guide](const QString& name) {
+    const QWidget* widget = guide->findChild<QWidget*>(name);
+    return widget ? QRect(widget->mapTo(guide, QPoint(0, 0)), widget->size()) : QRect();
+  };
+  const QStringList row{u"imgStep1"_s, u"imgArrow1"_s, u"imgStep2"_s, u"imgArrow2"_s, u"imgStep3"_s};
+  for (qsizetype at = 0; at < row.size(); ++at) {
+    SCOPED_TRACE(row.at(at).toStdString());
+    auto* picture = guide->findChild<QLabel*>(row.at(at));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    if (at > 0)
+      EXPECT_GT(area(row.at(at)).left(), area(row.at(at - 1)).right()) << "in a row, left to right";
+  }
+  for (const QString step : {u"1"_s, u"2"_s, u"3"_s}) {
+    EXPECT_LT(area(u"imgStep"_s + step).bottom(), area(u"laStep"_s + step).top()) << "each picture above its text";
+    // The whole text shows, on one line or wrapped.
+    const auto* text = guide->findChild<QLabel*>(u"laStep"_s + step);
+    const QRect needed =
+      QFontMetrics(text->font())
+        .boundingRect(QRect(0, 0, text->width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text->text());
+    EXPECT_LE(needed.width(), text->width()) << step.toStdString();
+    EXPECT_LE(needed.height(), text->height()) << step.toStdString();
+  }
+  for (const QString arrow : {u"imgArrow1"_s, u"imgArrow2"_s})
+    EXPECT_LE(std::abs(area(arrow).center().y() - area(u"imgStep1"_s).center().y()), 1) << "level with the pictures";
+  const QRect sample = area(u"imgSampleWorkspace"_s);
+  const QRect button = area(u"btOpenSampleWorkspace"_s);
+  EXPECT_GT(sample.top(), area(u"laStep1"_s).bottom()) << "the sample under the steps";
+  EXPECT_EQ(button.top(), sample.bottom() + 1) << "the button touches the picture's bottom edge";
+  EXPECT_LE(std::abs(button.center().x() - sample.center().x()), 1) << "the button centred under the picture";
+  EXPECT_EQ(guide->OpenSampleWorkspaceButton()->ButtonCaption(), u"Open"_s);
+  const QWidget* host = guide->parentWidget();
+  EXPECT_EQ(guide->width(), host->width());
+  EXPECT_LE(std::abs((guide->geometry().top() - 0) - (host->height() - guide->geometry().bottom() - 1)), 1)
+    << "over the middle of the list's height";
+
+  const std::vector<TMendShot> shots = ExpectContrastInShots(
+    guide, u"workspace-getting-started"_s,
+    [guide] { return LabelPlaces(guide, guide) + PictureLabelPlaces(guide, guide); }, {}, u"completion"_s);
+  for (const TMendShot& shot : shots) {
+    SCOPED_TRACE(ShotName(shot));
+    // The new data source's green plus is in the first step only.
+    EXPECT_GT(PixelsNear(shot.Image, DeviceArea(shot.Image, area(u"imgStep1"_s)), QColor(0x27ae60)), 40);
+    EXPECT_LT(PixelsNear(shot.Image, DeviceArea(shot.Image, area(u"imgStep2"_s)), QColor(0x27ae60)), 5);
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, button)),
+              ColorRefToQColor(ThemeColor(TThemeColor::ActionButton, theme)));
+    // The titles are drawn quieter than the steps, yet still read as text.
+    const auto ink = [&shot, &area](const QString& name) {
+      const QRect device = DeviceArea(shot.Image, area(name));
+      return InkContrast(shot.Image, device, DominantColor(shot.Image, device));
+    };
+    EXPECT_LT(ink(u"laGuidelineTitle"_s), ink(u"laStep2"_s) - 1);
+    EXPECT_LT(ink(u"laViewSampleWorkspaceTitle"_s), ink(u"laStep2"_s) - 1);
+  }
+
+  // With no window showing the sample, Open shows it in a window of its own.
+  FWindow->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return FWindow->IsStartPageShown(); }));
+  QTest::mouseClick(guide->OpenSampleWorkspaceButton(), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([window] {
+    const QList<TChartsWorkspaceDesignForm*> open = WorkspaceWindows();
+    return std::any_of(open.begin(), open.end(), [window](TChartsWorkspaceDesignForm* other) {
+      return other != window && !other->IsPreparingWorkspace() && other->windowTitle() == u"Sales - Deverir Dravent"_s;
+    });
+  }));
+  EXPECT_EQ(window->windowTitle(), u"Untitled - Deverir Dravent"_s);
+}
+
+// A workspace read from a file has its path: an empty one shows its empty list, no getting-started
+// panel, also in a window that showed a new workspace's panel before.
+TEST_F(WorkspaceCommands, AnEmptyWorkspaceFromAFileShowsNoGettingStartedPanel)
+{
+  QTemporaryDir folder;
+  const QString empty = WriteSampleCopy(
+    folder, u"Empty.qbi"_s,
+    [](QJsonObject& document) {
+      document.insert(u"charts"_s, QJsonArray());
+      document.insert(u"dashboards"_s, QJsonArray());
+    },
+    true);
+  ASSERT_FALSE(empty.isEmpty());
+  FWindow->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return FWindow->IsStartPageShown(); }));
+  FWindow->acNewWorkspaceExecute();
+  ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace() && !FWindow->IsStartPageShown(); }));
+  ASSERT_TRUE(FWindow->Objects()->Guideline()->isVisible());
+  FWindow->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return FWindow->IsStartPageShown(); }));
+
+  OpenAndWait(FWindow, empty);
+  EXPECT_EQ(FWindow->windowTitle(), u"Empty - Deverir Dravent"_s);
+  EXPECT_EQ(FWindow->ObjectListModel()->rowCount(), 0);
+  EXPECT_FALSE(FWindow->Objects()->Guideline()->isVisible());
 }
 
 // Undo asked for again before the running undo has come back does nothing: one step is undone.
