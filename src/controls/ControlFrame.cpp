@@ -449,8 +449,19 @@ void TControlFrame::UpdateScrollSize()
   if (!box || box->ScrollSize() == FCurrentScrollSize)
     return;
   FCurrentScrollSize = box->ScrollSize();
+  updateGeometry();
   if (OnScrollSizeChange)
     OnScrollSizeChange(FCurrentScrollSize);
+}
+
+QSize TControlFrame::sizeHint() const
+{
+  QSize hint = QWidget::sizeHint();
+  const auto* box = qobject_cast<const TControlScrollBox*>(FRootContainer);
+  if (!box || FCurrentScrollSize.isEmpty())
+    return hint;
+  hint.setHeight(hint.height() - box->sizeHint().height() + FCurrentScrollSize.height() + 2 * box->frameWidth());
+  return hint;
 }
 
 void TControlFrame::resizeEvent(QResizeEvent* event)

@@ -75,6 +75,8 @@ public:
   std::function<std::unique_ptr<THintPopoverInfo>(const QString& tourHintID)> OnTourHintObtainInfo;
   // The frame's width at which every shown caption stands beside its box.
   int SideBySideWidth() const;
+  // As tall as its content, so that a layout sharing the pane gives the rows their room first.
+  QSize sizeHint() const override;
   // The width an edit of the frame needs to show its placeholder whole; 0 for a box without one.
   static int PlaceholderWidth(const QWidget* box);
   // Shows every hint the manager keeps for the frame's form.

@@ -559,7 +559,8 @@ void TChartsDataSourceDesignForm::DismissCompatibleBar()
 
 void TChartsDataSourceDesignForm::CreateUsedByPane()
 {
-  QLayout* layout = FRightPane->layout() ? FRightPane->layout() : new QVBoxLayout(FRightPane);
+  // Below the header and the properties, in the column the header pane made.
+  auto* layout = static_cast<QVBoxLayout*>(FRightPane->layout());
   FUsedByHeader = new QLabel(FRightPane);
   FUsedByHeader->setObjectName(u"laUsedBy"_s);
   FUsedByModel = new TChartsRelationTreeModel(this);
@@ -578,8 +579,13 @@ void TChartsDataSourceDesignForm::CreateUsedByPane()
     FUsedByTree->setCurrentIndex(FUsedByTree->indexAt(pos));
     UsedByMenu()->popup(FUsedByTree->viewport()->mapToGlobal(pos));
   });
+  // The properties above keep the height of their rows; the tree takes what is left, never less
+  // than a few of its rows, and scrolls for the rest.
+  FUsedByTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  FUsedByTree->setMinimumHeight(UsedByLeastRows * FUsedByTree->fontMetrics().height() +
+                                2 * FUsedByTree->frameWidth());
   layout->addWidget(FUsedByHeader);
-  layout->addWidget(FUsedByTree);
+  layout->addWidget(FUsedByTree, 1);
   RefreshUsedByPane({});
 }
 
@@ -775,7 +781,6 @@ void TChartsDataSourceDesignForm::CreateControls()
   FCentre = new QStackedWidget(filterSplitter);
   filterSplitter->addWidget(FCentre);
   filterSplitter->setStretchFactor(1, 1);
-  filterSplitter->setSizes({160, 400});
   // The normal view: the diagram over the preview, and over their bottom the error and
   // compatibility bars.
   FGeneral = new QWidget(FCentre);
@@ -893,7 +898,6 @@ QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
 {
   FFilterPanel = new QWidget(parent);
   FFilterPanel->setObjectName(u"plFilter"_s);
-  FFilterPanel->setMinimumHeight(120);
   auto* layout = new QVBoxLayout(FFilterPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -1048,11 +1052,18 @@ void TChartsDataSourceDesignForm::SetBarFields(const QList<std::pair<QString, in
 
 void TChartsDataSourceDesignForm::ShowBar(QWidget* bar, bool show)
 {
+  const bool opens = show && FFilterPanel->isHidden();
   FFilterPanel->setVisible(show);
   for (QWidget* each : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
                         static_cast<QWidget*>(FProjectionNestedListFrame)})
     if (each)
       each->setVisible(show && each == bar);
+  // A bar opens as tall as its rows and its tool bar; the preview below keeps the rest.
+  if (auto* splitter = qobject_cast<QSplitter*>(FFilterPanel->parentWidget()); opens && splitter) {
+    const QList<int> sizes = splitter->sizes();
+    const int wanted = FFilterPanel->sizeHint().height();
+    splitter->setSizes({wanted, std::max(0, sizes.value(0) + sizes.value(1) - wanted)});
+  }
 }
 
 void TChartsDataSourceDesignForm::ShowFilterPane(bool show)
@@ -1262,6 +1273,21 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
   registry.CloseKey();
   FPaneWidths->SetStored(left, right);
   FGridSplitter->setSizes(heights);
+}
+
+// Until the user sizes it, the columns pane widens to show its rows whole, up to half of the
+// room it shares with the preview.
+void TChartsDataSourceDesignForm::WidenColumnsPaneToItsRows()
+{
+  QList<int> sizes = FColumnsSplitter->sizes();
+  if (FColumnsPaneSized || FColumnsPane->isHidden() || sizes.size() != 2)
+    return;
+  const int wanted = std::min(FColumnsPane->RowsWidth(), (sizes[0] + sizes[1]) / 2);
+  if (wanted <= sizes[0])
+    return;
+  sizes[1] -= wanted - sizes[0];
+  sizes[0] = wanted;
+  FColumnsSplitter->setSizes(sizes);
 }
 
 QList<QSplitter*> TChartsDataSourceDesignForm::PreviewSplitters() const { return {FGridSplitter, FColumnsSplitter}; }
@@ -1481,6 +1507,7 @@ void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
   FColumnsSplitter->insertWidget(0, FColumnsPane);
   FColumnsSplitter->setStretchFactor(1, 1);
   FColumnsSplitter->setSizes({200, 600});
+  connect(FColumnsSplitter, &QSplitter::splitterMoved, this, [this] { FColumnsPaneSized = true; });
   FToggleColumns = new QAction(Translate(u"Columns"_s), bottom);
   FToggleColumns->setObjectName(u"acToggleColumns"_s);
   FToggleColumns->setCheckable(true);
@@ -3691,6 +3718,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     images << ColumnsGroupImageIndex(node.Name);
   }
   FColumnsPane->FillFromPreview(nodes, images, PreviewCustomFields());
+  WidenColumnsPaneToItsRows();
   UpdateBarFieldLists();
   // A preview over other columns may make the bars' criteria valid or invalid.
   UpdateCriteriaStatus(AllCriteria);

@@ -228,6 +228,7 @@ public:
   // the sizes they had when it started, unless the user sized a pane meanwhile. The side panes'
   // widths follow the designer's width policy, which gives them back by itself.
   QList<QSplitter*> PreviewSplitters() const;
+  void WidenColumnsPaneToItsRows();
   void RememberPaneSizesForProfiling();
   void RestorePaneSizesAfterProfiling();
   // The source tree's width for its rows whole.
@@ -236,6 +237,8 @@ public:
   // The diagram's height over a preview area that comes back after an operation without rows.
   static constexpr int DiagramFirstHeight = 180;
   static constexpr int MaxPaneSize = TDesignerPaneWidths::MaxPaneSize;
+  // The rows the Used By tree shows at least, however little room the properties leave it.
+  static constexpr int UsedByLeastRows = 3;
 
   // "New Custom Field": the modal editor of a new field of the kind, placed after the preview's
   // current column and started from it.
@@ -764,6 +767,8 @@ private:
   TChartsHeaderInfoPanel* FDataSourceHeaderInfoPane = nullptr;
   QLabel* FUsedByHeader = nullptr;
   QTreeView* FUsedByTree = nullptr;
+  // The user dragged the columns pane's edge: it keeps that width.
+  bool FColumnsPaneSized = false;
   QMenu* FUsedByMenu = nullptr;
   // The relations the used-by tree shows, kept to show them flat or as a tree.
   std::unique_ptr<TChartsObjectRelationNode> FUsedByRoot;

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -209,6 +210,15 @@ void TDataSourceColumnsPane::FillColumnsTree(const std::vector<TDataSourceColumn
   closeGroup();
   FTree->VTree->expandAll();
   FTree->beTextFilterChange();
+}
+
+int TDataSourceColumnsPane::RowsWidth() const
+{
+  // The view's own measure of the rows, with their indentation, boxes and pictures.
+  const QAbstractItemView* tree = FTree->VTree;
+  const int scrollBar =
+    tree->verticalScrollBar()->isVisible() ? 0 : tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+  return width() - tree->viewport()->width() + scrollBar + tree->sizeHintForColumn(0);
 }
 
 void TDataSourceColumnsPane::UpdateGroupState(QStandardItem* group)

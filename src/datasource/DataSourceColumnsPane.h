@@ -78,6 +78,9 @@ public:
 
   const QStringList& HiddenFieldUUIDs() const { return FHiddenFieldUUIDs; }
   TVTFilterFrame* ColumnsTree() const { return FTree; }
+  // The pane's width for every row of its tree whole, captions and counts with their boxes and
+  // pictures, beside the tree's frame and scroll bar.
+  int RowsWidth() const;
   QStandardItemModel* ColumnsModel() const { return FModel; }
   QAction* SortAction(int order) const { return FSortActions[order]; }
 

@@ -217,6 +217,12 @@ TNestedList::TNestedList(QWidget* parent) : TScrollBox(parent), FContentPanel(ne
   TakeThemeColors();
 }
 
+QSize TNestedList::minimumSizeHint() const
+{
+  const QSize least = TScrollBox::minimumSizeHint();
+  return {least.width(), std::min(least.height(), sizeHint().height())};
+}
+
 TNestedList::~TNestedList()
 {
   qDeleteAll(FAutoFreeRows);

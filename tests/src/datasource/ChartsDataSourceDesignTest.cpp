@@ -7640,6 +7640,84 @@ TEST_F(DataSourceDesigner, InASmallWindowThePropertiesPutTheirCaptionsAboveTheir
     << "the captions stay above their boxes: " << sizes();
 }
 
+// In a window filling a screen of 1920 x 1080 pixels at twice the density, the filter bar opened
+// with no criterion takes no more than its rows and its tool bar: the preview keeps most of the
+// height it had.
+TEST_F(DataSourceDesigner, InASmallWindowTheFilterBarTakesOnlyTheRoomOfItsRows)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
+  QCoreApplication::processEvents();
+  const QWidget* grid = designer->DataEditFrame()->NGrid()->viewport();
+  const int before = grid->height();
+  TFilterNestedListFrame* filterBar = designer->FilterFrame();
+  designer->InfoStatusPanel()->ToggleFilterButton()->click();
+  ASSERT_TRUE(WaitUntil([filterBar] { return filterBar->isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !filterBar->FilterList()->FilterCriteriaList().isEmpty(); }));
+  QCoreApplication::processEvents();
+  const QWidget* panel = designer->FilterPanel();
+  EXPECT_LE(panel->height(), filterBar->sizeHint().height())
+    << "the criteria area is " << panel->height() << " tall for rows and bar of " << filterBar->sizeHint().height();
+  EXPECT_GE(filterBar->height(), filterBar->minimumSizeHint().height()) << "the bar's rows are squeezed";
+  EXPECT_GE(3 * grid->height(), 2 * before) << "the preview keeps " << grid->height() << " of " << before;
+}
+
+// In a window filling a screen of 1920 x 1080 pixels at twice the density, the columns pane opens
+// wide enough for each group's caption with its count ("Custom Fields (5/5)") beside its box and
+// picture, inside the pane's view.
+TEST_F(DataSourceDesigner, InASmallWindowTheColumnsPaneShowsEachGroupsCaptionWhole)
+{
+  const QFont desktop = QApplication::font();
+  const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+  QFont larger = desktop;
+  larger.setPointSizeF(desktop.pointSizeF() * 11 / 9);
+  QApplication::setFont(larger);
+  FWindow->resize(960, 540);
+  FWindow->show();
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersShowingItsCustomFields(designer));
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  QTreeView* tree = pane->ColumnsTree()->VTree;
+  const QAbstractItemModel* model = pane->ColumnsModel();
+  ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible() && tree->viewport()->width() > 0; }));
+  QCoreApplication::processEvents();
+  const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+  const int decorations = 2 * tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree) + icon;
+  ASSERT_GT(model->rowCount(), 1);
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex group = model->index(row, 0);
+    const QString caption = group.data().toString();
+    const QRect shown = tree->visualRect(group);
+    EXPECT_LE(tree->fontMetrics().horizontalAdvance(caption) + decorations, shown.width())
+      << caption.toStdString() << " is cut in a row " << shown.width() << " wide";
+    EXPECT_LE(shown.right(), tree->viewport()->width() - 1) << caption.toStdString() << " runs past the view";
+  }
+}
+
+// In a window filling a screen of 1920 x 1080 pixels at twice the density, the properties show
+// their rows down to the Remarks box whole in their pane's view, unscrolled, and the Used By tree
+// below them still shows its rows.
+TEST_F(DataSourceDesigner, InASmallWindowThePropertiesShowTheirRemarksBoxWholeAboveTheUsedByTree)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
+  QTreeView* usedBy = designer->UsedByTree();
+  ASSERT_TRUE(WaitUntil([&] { return TotalCounted(designer) && usedBy->isVisible(); })) << "no Used By rows";
+  auto* frame = designer->RightPane()->findChild<TControlFrame*>();
+  ASSERT_TRUE(frame);
+  auto* box = qobject_cast<TControlScrollBox*>(frame->RootContainer());
+  auto* remarks = frame->findChild<TControlMemo*>();
+  ASSERT_TRUE(box && remarks);
+  QCoreApplication::processEvents();
+  const QWidget* view = box->viewport();
+  const QRect shown(remarks->Memo()->mapTo(view, QPoint(0, 0)), remarks->Memo()->size());
+  EXPECT_TRUE(view->rect().contains(shown)) << "the Remarks box lies at " << shown.y() << ".." << shown.bottom()
+                                            << " of a view " << view->height() << " tall";
+  const QRect firstRow = usedBy->visualRect(usedBy->model()->index(0, 0));
+  EXPECT_TRUE(usedBy->viewport()->rect().contains(firstRow)) << "the Used By tree shows no row whole";
+}
+
 // The profiling strip as the designer shows it, in a window of 1000 and of 1600 pixels: its
 // toggle, its Start button, its caption, its sampling choices and its tool bar each keep a place
 // of their own, none drawn over another, every one inside the designer's bottom pane, and their
