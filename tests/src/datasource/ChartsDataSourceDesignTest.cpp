@@ -4149,6 +4149,8 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
   const QStandardItemModel* model = designer->SourceModel();
   const auto sections = [model] { return SourceTreeRows(*model); };
   EXPECT_EQ(sections(), (QStringList{u"Not Found in My Connections"_s, u"  Old Sales Database"_s}));
+  // Nothing is known of the lost connection's settings: its row names none.
+  EXPECT_FALSE(model->item(0)->child(0)->toolTip().contains(u"Database File"_s));
   // The read's failure, in a bar or on the status line's warning.
   const auto saysWhy = [designer] {
     QStringList shown;
