@@ -1001,8 +1001,6 @@ TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, 
     if (FRefreshing || FMemo->toPlainText() == FShownText)
       return;
     FShownText = FMemo->toPlainText();
-    if (!EnableUndo)
-      FMemo->document()->clearUndoRedoStacks();
     HoldChange([this] { controlChange(); });
   });
   FToolButton->hide();
@@ -1048,6 +1046,8 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
     modified = model.IsModified();
   }
   FRefreshing = true;
+  // Where the host's own undo takes the edits, the memo keeps no steps of its own.
+  FMemo->setUndoRedoEnabled(EnableUndo);
   FShownText = text;
   if (FMemo->toPlainText() != text)
     FMemo->setPlainText(text);

@@ -937,6 +937,24 @@ TEST_F(ControlFrame, AMemoReadsAsATextWhenReadOnlyGrowsToItsLinesAndSendsItsText
   }
 }
 
+// Where the host's own undo takes the edits, a memo keeps no undo step of its own, so that its
+// menu's Undo is the host's; elsewhere typing can be undone in the memo.
+TEST_F(ControlFrame, AMemoKeepsUndoStepsOnlyWhereTheHostDoesNotUndoItsEdits)
+{
+  using namespace Engine;
+  for (const bool hostUndoes : {false, true}) {
+    const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+    const TDeverirHandle node = AddControl(root, TControlKind::Memo, {{MemoProp::Text, u"text"_s}});
+    TOwnTreeFrame own(root, {}, [hostUndoes](TControlFrame& frame) { frame.EnableTextUndo = !hostUndoes; });
+    own.Frame.show();
+    auto* memo = own.Widget<TControlMemo>(node);
+    ASSERT_TRUE(memo);
+    memo->Memo()->setFocus();
+    QTest::keyClicks(memo->Memo(), u"more"_s);
+    EXPECT_EQ(memo->Memo()->document()->isUndoAvailable(), !hostUndoes) << hostUndoes;
+  }
+}
+
 // The wheel over a memo whose text runs past it scrolls the text one line; one whose text fits
 // declines it, so that it goes on to the panel around it.
 TEST_F(ControlFrame, TheWheelScrollsAMemosTextByALineAndOtherwiseThePanel)
