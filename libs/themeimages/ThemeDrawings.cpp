@@ -193,6 +193,32 @@ constexpr char ThemePreviewSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" vi
 <rect x="46" y="68" width="80" height="4" rx="1" fill="{line}" fill-opacity="0.12"/>
 </svg>)";
 
+// The join kinds: a left and a right circle, the rows a kind keeps filled in the accent colour
+// (the overlap for inner, a whole circle for left or right, both for full outer), the outlines
+// drawn over the fill. The circles of radius 8 around (11, 16) and (21, 16) cross at x 16,
+// 6.245 above and below the middle.
+constexpr char JoinInnerSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<path d="M16 9.755 A8 8 0 0 1 16 22.245 A8 8 0 0 1 16 9.755 Z" fill="{accent}"/>
+<circle cx="11" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+<circle cx="21" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+</svg>)";
+constexpr char JoinLeftSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<circle cx="11" cy="16" r="8" fill="{accent}"/>
+<circle cx="11" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+<circle cx="21" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+</svg>)";
+constexpr char JoinRightSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<circle cx="21" cy="16" r="8" fill="{accent}"/>
+<circle cx="11" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+<circle cx="21" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+</svg>)";
+constexpr char JoinFullSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<circle cx="11" cy="16" r="8" fill="{accent}"/>
+<circle cx="21" cy="16" r="8" fill="{accent}"/>
+<circle cx="11" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+<circle cx="21" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -242,6 +268,14 @@ const char* SvgOf(std::string_view key)
     return LaptopSvg;
   if (key == "Shape_Mobile")
     return MobileSvg;
+  if (key == "EDIT_JOIN_INNER")
+    return JoinInnerSvg;
+  if (key == "EDIT_JOIN_LEFT")
+    return JoinLeftSvg;
+  if (key == "EDIT_JOIN_RIGHT")
+    return JoinRightSvg;
+  if (key == "EDIT_JOIN_FULL_OUTER")
+    return JoinFullSvg;
   return ChartTypeSvg(key);
 }
 

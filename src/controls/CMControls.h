@@ -284,6 +284,15 @@ public:
   QString Text_Cache;
 };
 
+enum TCMControlMemoToolPosition : int32_t {
+  ControlMemoToolPositionRight = 0,
+  ControlMemoToolPositionInside = 1,
+};
+enum TCMControlMemoTool : int32_t {
+  ControlMemoToolNone = 0,
+  ControlMemoToolCustom = 1,
+};
+
 class TCMControlMemo : public TCMControlInput {
 public:
   enum : int32_t {
@@ -296,6 +305,13 @@ public:
   bool ShowVerticalScrollBar() { return GetBoolProperty(pnShowVerticalScrollBar); }
   QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
   TCMControlSizeType VerticalSizeType() { return TCMControlSizeType(GetIntProperty(pnVerticalSizeType)); }
+  // The most lines a read-only memo of automatic height grows to; negative: all its lines.
+  int32_t AutoSizeMaxNumOfLines() { return GetIntProperty(pnAutoSizeMaxNumOfLines); }
+  TCMControlColorStyle ColorStyle() { return TCMControlColorStyle(GetIntProperty(pnColorStyle)); }
+  TCMControlMemoToolPosition ToolPosition() { return TCMControlMemoToolPosition(GetIntProperty(pnToolPosition)); }
+  TCMControlMemoTool Tool() { return TCMControlMemoTool(GetIntProperty(pnTool)); }
+  int32_t ToolImageType() { return GetIntProperty(pnToolImageType); }
+  QString ToolHint() { return GetStringProperty(pnToolHint); }
 };
 
 // Check boxes and radio buttons.

@@ -217,6 +217,7 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
     break;
   case ControlKindMemo:
     made = new TControlMemo(*this, handle, parent);
+    static_cast<TControlMemo*>(made)->EnableUndo = EnableTextUndo;
     break;
   case ControlKindListBox:
     made = new TControlListBox(*this, handle, parent);

@@ -21,6 +21,12 @@
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
+#include <QTextLayout>
+#include <QTextDocument>
+#include <QTextBlock>
+#include <QScrollBar>
 #include <QPointer>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -985,18 +991,27 @@ void TControlEdit::ClearClick()
 // Memos -----------------------------------------------------------------------------------------
 
 TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
-    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this))
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this)),
+      FToolButton(new TButton(u"..."_s, this)), FResizeTimer(new QTimer(this))
 {
   FMemo->installEventFilter(this);
+  FMemo->viewport()->installEventFilter(this);
+  // The memo reports a change of its text alone, not of its layout.
   connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
-    if (FRefreshing)
+    if (FRefreshing || FMemo->toPlainText() == FShownText)
       return;
-    HoldWrite([this](TCMControlInput& input) {
-      auto& model = static_cast<TCMControlMemo&>(input);
-      model.SetText(FMemo->toPlainText());
-      model.SetIsModified(true);
-    });
+    FShownText = FMemo->toPlainText();
+    HoldChange([this] { controlChange(); });
   });
+  FToolButton->hide();
+  connect(FToolButton, &QPushButton::clicked, this, [this] {
+    if (FTool == ControlMemoToolCustom)
+      CCDeverir->controlClicked(FFrame.ControlService(), CCHandle());
+  });
+  // A wrapping memo that changed its width counts its lines again once the resizing rests.
+  FResizeTimer->setSingleShot(true);
+  FResizeTimer->setInterval(100);
+  connect(FResizeTimer, &QTimer::timeout, this, [this] { AdjustAutoHeight(true); });
   resize(frame.Scaled(200), frame.Scaled(150));
 }
 
@@ -1005,8 +1020,13 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
   (void)refreshChildList;
   QString text;
   QString placeholder;
+  QString toolHint;
   bool readOnly = false;
   bool scrollBar = true;
+  bool modified = false;
+  bool toolShown = false;
+  const int before = FAutoHeight;
+  const bool toolBefore = !FToolButton->isHidden();
   {
     auto& model = static_cast<TCMControlMemo&>(Model());
     const TCMReadAccess access(model);
@@ -1016,15 +1036,152 @@ void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
     readOnly = model.ReadOnly();
     scrollBar = model.ShowVerticalScrollBar();
     VerticalSizeType = model.VerticalSizeType();
+    FAutoSizeMaxNumOfLines = model.AutoSizeMaxNumOfLines();
+    FColorStyle = model.ColorStyle();
+    FTool = model.Tool();
+    toolShown = model.ToolPosition() == ControlMemoToolPositionRight && FTool != ControlMemoToolNone &&
+                model.ToolImageType() == ControlImageTypeNone;
+    toolHint = model.ToolHint();
+    FMarkModifiedOnChange = model.MarkModifiedOnChange();
+    modified = model.IsModified();
   }
   FRefreshing = true;
+  // Where the host's own undo takes the edits, the memo keeps no steps of its own.
+  FMemo->setUndoRedoEnabled(EnableUndo);
+  FShownText = text;
   if (FMemo->toPlainText() != text)
     FMemo->setPlainText(text);
-  FRefreshing = false;
   FMemo->setPlaceholderText(placeholder);
   FMemo->setReadOnly(readOnly);
   FMemo->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  FMemo->setHorizontalScrollBarPolicy(scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // A read-only memo reads as a text on its panel: no frame and no margin before the text.
+  FMemo->setFrameShape(readOnly ? QFrame::NoFrame : QFrame::StyledPanel);
+  FMemo->document()->setDocumentMargin(readOnly ? 0 : 3);
+  setIsModified(modified);
+  ApplyLook();
+  FToolButton->setVisible(toolShown);
+  FToolButton->setToolTip(toolHint);
+  AdjustAutoHeight(false);
+  FRefreshing = false;
   Refreshed(layoutParent);
+  if (layoutParent && (FAutoHeight != before || toolShown != toolBefore))
+    FFrame.RequestParentLayout(this);
+}
+
+void TControlMemo::controlChange()
+{
+  if (FMarkModifiedOnChange)
+    setIsModified(true);
+  const bool modified = IsModified();
+  WriteAndReport([this, modified](TCMControlInput& input) {
+    auto& model = static_cast<TCMControlMemo&>(input);
+    model.SetText(FMemo->toPlainText());
+    model.SetIsModified(modified);
+  });
+}
+
+// Over the palette the modified state gives: a read-only memo lets its panel show through, and a
+// hint-coloured one writes in the hint colour of the theme.
+void TControlMemo::ApplyLook()
+{
+  QPalette colours = FMemo->palette();
+  if (FMemo->isReadOnly() && !IsModified())
+    colours.setBrush(QPalette::Base, Qt::transparent);
+  if (FColorStyle == ControlColorStyleHint)
+    colours.setColor(QPalette::Text, ThemeQColor(TThemeColor::ControlHintText));
+  else
+    colours.setColor(QPalette::Text, palette().color(QPalette::Text));
+  FMemo->setPalette(colours);
+  FMemo->viewport()->setAutoFillBackground(!FMemo->isReadOnly() || IsModified());
+}
+
+int TControlMemo::AutoHeight() const
+{
+  if (!FMemo->isReadOnly() || VerticalSizeType != ControlSizeTypeAuto)
+    return 0;
+  const QFontMetrics metrics(FMemo->font());
+  const int lineHeight = metrics.height();
+  int lines = 0;
+  if (FAutoSizeMaxNumOfLines < 0) {
+    lines = FMemo->document()->blockCount();
+  } else {
+    // The lines as the memo shows them, each wrapped line counted, at most the node's number.
+    for (QTextBlock block = FMemo->document()->begin(); block.isValid(); block = block.next())
+      lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+    lines = std::min(lines, FAutoSizeMaxNumOfLines);
+  }
+  const int frame = 2 * FMemo->frameWidth();
+  return lineHeight * std::max(lines, 1) + frame + 2 * int(FMemo->document()->documentMargin());
+}
+
+void TControlMemo::AdjustAutoHeight(bool requestLayout)
+{
+  FResizeTimer->stop();
+  const bool automatic = FMemo->isReadOnly() && VerticalSizeType == ControlSizeTypeAuto;
+  // All the lines of a memo shown whole are its text's own lines, unwrapped.
+  FMemo->setLineWrapMode(automatic && FAutoSizeMaxNumOfLines < 0 ? QPlainTextEdit::NoWrap
+                                                                  : QPlainTextEdit::WidgetWidth);
+  const int height = AutoHeight();
+  if (height == FAutoHeight)
+    return;
+  FAutoHeight = height;
+  if (requestLayout)
+    FFrame.RequestParentLayout(this);
+}
+
+QSize TControlMemo::ContentSize() const
+{
+  const QSize size = Content()->size();
+  return FAutoHeight > 0 ? QSize(size.width(), FAutoHeight) : size;
+}
+
+void TControlMemo::PlaceContent(const QRect& content)
+{
+  if (FToolButton->isHidden()) {
+    FMemo->setGeometry(content);
+  } else {
+    const int button = std::max(FToolButton->sizeHint().height(), FToolButton->fontMetrics().horizontalAdvance(
+                                                                    FToolButton->text()) + FFrame.Scaled(12));
+    FMemo->setGeometry(content.adjusted(0, 0, -(button + FFrame.Scaled(3)), 0));
+    FToolButton->setGeometry(content.right() - button + 1, content.top(), button, FToolButton->sizeHint().height());
+  }
+  if (FMemo->lineWrapMode() == QPlainTextEdit::WidgetWidth && VerticalSizeType == ControlSizeTypeAuto &&
+      FMemo->isReadOnly())
+    FResizeTimer->start();
+}
+
+bool TControlMemo::ScrollByWheel(const QWheelEvent& wheel)
+{
+  QScrollBar* bar = FMemo->verticalScrollBar();
+  if (bar->maximum() <= bar->minimum())
+    return false;
+  bar->setValue(bar->value() + (wheel.angleDelta().y() > 0 ? -1 : 1));
+  return true;
+}
+
+// Enter adds a line and is typing like any other; leaving the memo sends a held change. The wheel
+// scrolls the text by a line while it can scroll, else goes on to the panel.
+bool TControlMemo::eventFilter(QObject* watched, QEvent* event)
+{
+  // A sideways wheel is the memo's own.
+  if (watched == FMemo->viewport() && event->type() == QEvent::Wheel &&
+      static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) {
+    if (ScrollByWheel(*static_cast<QWheelEvent*>(event)))
+      return true;
+    event->ignore();
+    return true;
+  }
+  if (watched == FMemo && event->type() == QEvent::FocusOut)
+    Flush();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TControlMemo::changeEvent(QEvent* event)
+{
+  TControlInputWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    ApplyLook();
 }
 
 // Check boxes and radio buttons -------------------------------------------------------------------

@@ -25,6 +25,7 @@
 class QFileDialog;
 class QListWidget;
 class QToolButton;
+class QWheelEvent;
 class TColorPickerForm;
 class TExEditorForm;
 
@@ -416,17 +417,48 @@ private:
   int FScaledDpi = 0;
 };
 
+// A text of several lines. Typing is held until the user pauses or leaves the memo; Enter adds a
+// line. A read-only memo reads as a text on its panel (no frame, the panel's colour); one of
+// automatic height grows to its lines (at most AutoSizeMaxNumOfLines of them, wrapped; all of
+// them unwrapped when that is negative). A hint-coloured memo writes in the hint colour. The
+// wheel scrolls the text a line at a time while it has more lines than it shows, and otherwise
+// the panel around it. A custom tool shows a "..." button at the right that asks the control
+// service.
 class TControlMemo : public TControlInputWidget {
   Q_OBJECT
 public:
   TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   QWidget* Content() const override { return FMemo; }
+  QSize ContentSize() const override;
   TMemo* Memo() const { return FMemo; }
+  TButton* ToolButton() const { return FToolButton; }
+  // False where the host's own undo takes the edits.
+  bool EnableUndo = true;
   TCMControlSizeType VerticalSizeType = ControlSizeTypeNormal;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void PlaceContent(const QRect& content) override;
+
 private:
+  void controlChange();
+  void ApplyLook();
+  // The height of a read-only memo of automatic height for its lines now, else none (0).
+  int AutoHeight() const;
+  void AdjustAutoHeight(bool requestLayout);
+  bool ScrollByWheel(const QWheelEvent& wheel);
+
   TMemo* FMemo;
+  TButton* FToolButton;
+  QTimer* FResizeTimer;
+  int32_t FAutoSizeMaxNumOfLines = -1;
+  TCMControlColorStyle FColorStyle = ControlColorStyleDefault;
+  TCMControlMemoTool FTool = ControlMemoToolNone;
+  int FAutoHeight = 0;
+  // The text as last shown or reported.
+  QString FShownText;
 };
 
 // Check boxes and radio buttons: a click is a choice, reported at once.

@@ -181,6 +181,8 @@ constexpr int SourceClosedImageRole = Qt::UserRole + 13;
 // (catalog) that holds its schema where the server has both.
 constexpr int SourceMaterializedRole = Qt::UserRole + 14;
 constexpr int SourceCatalogRole = Qt::UserRole + 15;
+// On a connection's row: its hint while no read failed.
+constexpr int SourceHintRole = Qt::UserRole + 16;
 
 // The turning picture of a row being read: twenty frames, one every 40 ms.
 constexpr int LoadingAnimationInterval = 40;
@@ -344,7 +346,7 @@ void MergeRows(QStandardItem* parent, std::vector<QStandardItem*> fresh)
         TSourceSection(child->data(SourceSectionRole).toInt()) != TSourceSection::Dangling)
       child->setText(item->text());
     for (const int role : {int(Qt::ToolTipRole), SourceSchemaRole, SourceNameRole, SourceObjectRole, SourceFileRole,
-                           SourceConnTypeRole, SourcePasswordChangeableRole, SourceCloudRole, SourceOpenedImageRole,
+                           SourceHintRole, SourceConnTypeRole, SourcePasswordChangeableRole, SourceCloudRole, SourceOpenedImageRole,
                            SourceClosedImageRole})
       child->setData(item->data(role), role);
     if (kind == TSourceRowKind::Server)
@@ -1556,10 +1558,19 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
     const int ownership = int(CCDeverir->chartsWorkspaceFormObtainSourceServerOwnership(service, source, handle));
     const TCMReadAccess access(*server);
     server->fetchProperties();
-    servers.push_back({ShownName(*server),
-                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString(), handle,
-                       int(server->GetConnType()), passwordChangeable, ownership, server->ImageIndexOpened(),
-                       server->ImageIndexClosed()});
+    const bool readsFile = server->GetConnType() == ccSQLITE;
+    const QString file = readsFile ? server->FDatabaseFile_Cache : QString();
+    QString hint = file;
+    if (SectionOfOwnership(ownership) == TSourceSection::Dangling) {
+      TConnectionHintFacts facts{readsFile, file, server->FHostname_Cache, server->FUsername_Cache, {}, {}};
+      if (server->FUseHTTP_Cache)
+        facts.HttpTunnelUrl = server->FHTTPURL_Cache;
+      if (server->FUseSSH_Cache)
+        facts.SshHost = server->FSSHHost_Cache;
+      hint = NotFoundConnectionHint(facts);
+    }
+    servers.push_back({ShownName(*server), file, handle, int(server->GetConnType()), passwordChangeable, ownership,
+                       server->ImageIndexOpened(), server->ImageIndexClosed(), hint});
   }
   return servers;
 }
@@ -1627,7 +1638,8 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
     item->setData(server.PasswordChangeable, SourcePasswordChangeableRole);
     item->setData(server.OpenedImage, SourceOpenedImageRole);
     item->setData(server.ClosedImage, SourceClosedImageRole);
-    item->setToolTip(server.File);
+    item->setData(server.Hint, SourceHintRole);
+    item->setToolTip(server.Hint);
     sections[std::size_t(SectionOfOwnership(server.Ownership))]->appendRow(item);
   }
   std::vector<QStandardItem*> fresh;
@@ -1779,7 +1791,7 @@ void TChartsDataSourceDesignForm::ConnectionFetched(TDeverirHandle server, const
       MergeKeepingCurrent(item,
                           ConnectionObjectRows(json, item->data(SourceConnTypeRole).toInt(), server == FMainServer));
       item->setData(true, SourceFetchedRole);
-      item->setToolTip(item->data(SourceFileRole).toString());
+      item->setToolTip(item->data(SourceHintRole).toString());
     }
   }
   ContinueReveal(server, error.isEmpty());

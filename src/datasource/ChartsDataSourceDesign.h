@@ -612,6 +612,8 @@ private:
     // The connection's icons in the shared 16-pixel collection, read and not read.
     int OpenedImage = -1;
     int ClosedImage = -1;
+    // The row's hint: a connection not found names its settings, a file connection its file.
+    QString Hint;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   // The project the workspace belongs to, the owner of a project another user shares, and the

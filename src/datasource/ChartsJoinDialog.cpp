@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 #include "widgets/PickListDelegate.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,12 +32,14 @@ const QStringList JoinComparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">=
 struct TJoinKind {
   const char16_t* Caption;
   const char16_t* Description;
+  const char16_t* Picture;
 };
 constexpr TJoinKind JoinKinds[] = {
-  {u"INNER JOIN", u"Select all matched records from both tables."},
-  {u"LEFT JOIN", u"Select all records from left table and any matching records from right table."},
-  {u"RIGHT JOIN", u"Select all records from right table and any matching records from left table."},
-  {u"FULL OUTER JOIN", u"Select all records from both tables whether the other table matches or not."}};
+  {u"INNER JOIN", u"Select all matched records from both tables.", u"EDIT_JOIN_INNER"},
+  {u"LEFT JOIN", u"Select all records from left table and any matching records from right table.", u"EDIT_JOIN_LEFT"},
+  {u"RIGHT JOIN", u"Select all records from right table and any matching records from left table.", u"EDIT_JOIN_RIGHT"},
+  {u"FULL OUTER JOIN", u"Select all records from both tables whether the other table matches or not.",
+   u"EDIT_JOIN_FULL_OUTER"}};
 constexpr int JoinKindCount = int(std::size(JoinKinds));
 
 bool IsJoinKind(int joinType) { return joinType >= 1 && joinType <= JoinKindCount; }
@@ -44,8 +48,8 @@ bool IsJoinKind(int joinType) { return joinType >= 1 && joinType <= JoinKindCoun
 constexpr int FieldColumnWidth = 202;
 constexpr int OperatorColumnWidth = 72;
 
-// One kind in the list: its caption and description beside the room of its picture, filled in
-// the colour of its state.
+// One kind in the list: its picture, and its caption and description beside it, filled in the
+// colour of its state.
 class TJoinTypeRow final : public QWidget {
 public:
   TJoinTypeRow(int joinType, bool selected, std::function<void(int)> chosen, QWidget* parent)
@@ -54,6 +58,12 @@ public:
     setObjectName(u"plJoinType%1"_s.arg(joinType));
     setCursor(Qt::PointingHandCursor);
     const TJoinKind& kind = JoinKinds[joinType - 1];
+    // The picture stands at the top of the row's first 80 pixels.
+    auto* picture = new QLabel(this);
+    picture->setObjectName(u"imgJoinType"_s);
+    picture->setGeometry(15, 5, 42, 42);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    BindThemePicture(picture, QString::fromUtf16(kind.Picture));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(80, 10, 12, 2);
     auto* texts = new QVBoxLayout;
@@ -112,6 +122,35 @@ private:
   bool FSelected;
   bool FHot = false;
   std::function<void(int)> FChosen;
+};
+
+// The kind of the join: its picture with the caption under it and, beside the picture, the
+// drop-down arrow that says a click opens the list of kinds.
+class TJoinKindButton final : public QToolButton {
+public:
+  explicit TJoinKindButton(QWidget* parent) : QToolButton(parent)
+  {
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(42, 42));
+    setAutoRaise(true);
+  }
+
+  QSize sizeHint() const override { return QToolButton::sizeHint() + QSize(2 * ArrowRoom, 0); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    QToolButton::paintEvent(event);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect =
+      QRect(width() / 2 + iconSize().width() / 2, (iconSize().height() - ArrowRoom) / 2 + 3, ArrowRoom, ArrowRoom);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+  }
+
+private:
+  static constexpr int ArrowRoom = 12;
 };
 
 } // namespace
@@ -205,10 +244,8 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
     bold.setBold(true);
     label->setFont(bold);
   }
-  FJoinTypeButton = new QToolButton(this);
+  FJoinTypeButton = new TJoinKindButton(this);
   FJoinTypeButton->setObjectName(u"plClickable"_s);
-  FJoinTypeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  FJoinTypeButton->setArrowType(Qt::DownArrow);
   FJoinTypeButton->setCursor(Qt::PointingHandCursor);
   connect(FJoinTypeButton, &QToolButton::clicked, this, &TChartsJoinDialog::ShowJoinTypeList);
   top->addWidget(FLeftTable, 1);
@@ -234,23 +271,24 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
   FError->hide();
   layout->addWidget(FError);
   auto* bottom = new QHBoxLayout;
-  auto* add = new QToolButton(this);
-  add->setObjectName(u"btAdd"_s);
-  add->setText(u"+"_s);
-  connect(add, &QToolButton::clicked, this, [this] { AddCondition(); });
-  auto* remove = new QToolButton(this);
-  remove->setObjectName(u"btDelete"_s);
-  remove->setText(u"−"_s);
-  connect(remove, &QToolButton::clicked, this, &TChartsJoinDialog::DeleteCondition);
-  bottom->addWidget(add);
-  bottom->addWidget(remove);
-  for (const auto& [name, caption, by] : {std::tuple{u"btUp"_s, u"↑"_s, -1}, std::tuple{u"btDown"_s, u"↓"_s, 1}}) {
-    auto* move = new QToolButton(this);
-    move->setObjectName(name);
-    move->setText(caption);
-    connect(move, &QToolButton::clicked, this, [this, by] { MoveCondition(by); });
-    bottom->addWidget(move);
-  }
+  const auto conditionButton = [this, bottom](const QString& name, const QString& picture, const QString& hint) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(hint);
+    BindThemePicture(button, picture);
+    bottom->addWidget(button);
+    return button;
+  };
+  connect(conditionButton(u"btAdd"_s, u"CHARTS_BTN_ADD"_s, Translate(u"Add"_s)), &QToolButton::clicked, this,
+          [this] { AddCondition(); });
+  connect(conditionButton(u"btDelete"_s, u"CHARTS_BTN_REMOVE"_s, Translate(u"Delete"_s)), &QToolButton::clicked, this,
+          &TChartsJoinDialog::DeleteCondition);
+  for (const auto& [name, picture, hint, by] : {std::tuple{u"btUp"_s, u"CHARTS_BTN_MOVE_UP"_s, u"Move Up"_s, -1},
+                                                std::tuple{u"btDown"_s, u"CHARTS_BTN_MOVE_DOWN"_s, u"Move Down"_s, 1}})
+    connect(conditionButton(name, picture, Translate(hint)), &QToolButton::clicked, this,
+            [this, by = by] { MoveCondition(by); });
   bottom->addStretch(1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(Translate(u"OK"_s));
@@ -317,6 +355,7 @@ void TChartsJoinDialog::SetJoinType(int joinType)
   const TJoinKind& kind = JoinKinds[FJoinType - 1];
   FJoinTypeButton->setText(Translate(QString::fromUtf16(kind.Caption)));
   FJoinTypeButton->setToolTip(Translate(QString::fromUtf16(kind.Description)));
+  BindThemePicture(FJoinTypeButton, QString::fromUtf16(kind.Picture));
 }
 
 TJoinTypeList* TChartsJoinDialog::ShowJoinTypeList()

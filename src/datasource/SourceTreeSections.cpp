@@ -60,3 +60,27 @@ QStringList ConnectionMenuEntries(TSourceSection section, bool cloud, bool file,
   }
   return entries;
 }
+
+QString NotFoundConnectionHint(const TConnectionHintFacts& facts)
+{
+  if (facts.DatabaseFile.isEmpty() && facts.Host.isEmpty() && facts.User.isEmpty() && !facts.HttpTunnelUrl &&
+      !facts.SshHost)
+    return {};
+  QStringList lines;
+  const auto add = [&lines](const QString& caption, const QString& value) {
+    lines << Translate(caption) + u": "_s + value;
+  };
+  if (facts.ReadsFile) {
+    add(u"Database File"_s, facts.DatabaseFile);
+    if (!facts.User.isEmpty())
+      add(u"User Name"_s, facts.User);
+  } else {
+    add(u"Host"_s, facts.Host);
+    add(u"User Name"_s, facts.User);
+  }
+  if (facts.HttpTunnelUrl)
+    add(u"HTTP Tunnel URL"_s, *facts.HttpTunnelUrl);
+  if (facts.SshHost)
+    add(u"SSH Host"_s, *facts.SshHost);
+  return lines.join(u'\n');
+}

@@ -1,12 +1,12 @@
 #include "pipeline/PipelineStagePanes.h"
 
 #include "core/Localization.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QSplitter>
-#include <QStyle>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -54,7 +54,6 @@ TPipelineStagePanes::TPipelineStagePanes(QSplitter* stages, QWidget* sourcePrevi
   static constexpr std::array<const char16_t*, 3> buttonNames{u"btLeftPanel", u"btBottomPanel", u"btRightPanel"};
   static constexpr std::array<const char16_t*, 3> focusNames{u"btStageInputFocusMode", u"btStageBottomFocusMode",
                                                              u"btStageOutputFocusMode"};
-  static constexpr std::array<Qt::ArrowType, 3> arrows{Qt::LeftArrow, Qt::DownArrow, Qt::RightArrow};
   static const std::array<QString, 3> hints{u"Hide or show the Input Preview"_s, u"Hide or show the Stage Editor"_s,
                                             u"Hide or show the Output Preview"_s};
   for (size_t pane = 0; pane < 3; ++pane) {
@@ -73,7 +72,6 @@ TPipelineStagePanes::TPipelineStagePanes(QSplitter* stages, QWidget* sourcePrevi
     auto* button = new QToolButton(FButtonBar);
     button->setObjectName(QString::fromUtf16(buttonNames[pane]));
     button->setDefaultAction(action);
-    button->setArrowType(arrows[pane]);
     button->setAutoRaise(true);
     layout->addWidget(button);
     FPaneButtons[pane] = button;
@@ -166,6 +164,9 @@ void TPipelineStagePanes::UpdateButtons()
     const bool checked = source ? FExpandPanelStates[epSourceRight] : FExpandPanelStates[pane];
     const QSignalBlocker quiet(FPaneActions[pane]);
     FPaneActions[pane]->setChecked(checked);
+    // The button's picture says which way its pane lies and, selected, that the pane shows.
+    static const std::array<QString, 3> pictures{u"EXPAND_LEFT"_s, u"EXPAND_DOWN"_s, u"EXPAND_RIGHT"_s};
+    BindThemePicture(FPaneButtons[pane], pictures[pane] + (checked ? u"_SELECTED"_s : QString()));
   }
   FPaneActions[epStageRight]->setToolTip(Translate(source ? u"Hide or show the Sample Preview"_s
                                                           : u"Hide or show the Output Preview"_s));
@@ -188,6 +189,7 @@ void TPipelineStagePanes::TogglePane(TExpandPanel pane)
   if (source) {
     FExpandPanelStates[epSourceRight] = shown;
     FSourcePreview->setVisible(shown);
+    UpdateButtons();
     return;
   }
   const bool qChecked = FPaneActions[size_t(q)]->isChecked();
@@ -241,12 +243,10 @@ void TPipelineStagePanes::ApplyExpandLayout()
     FStages->setSizes(sizes);
     FApplying = applying;
   }
-  QStyle* style = FStages->style();
   for (size_t pane = 0; pane < 3; ++pane) {
     const auto [q, r] = Others(TExpandPanel(pane));
     const bool othersShown = FExpandPanelStates[size_t(q)] || FExpandPanelStates[size_t(r)];
-    FFocusButtons[pane]->setIcon(
-      style->standardIcon(othersShown ? QStyle::SP_TitleBarMaxButton : QStyle::SP_TitleBarNormalButton));
+    BindThemePicture(FFocusButtons[pane], othersShown ? u"FULL_SCREEN"_s : u"FULL_SCREEN_COLLAPSE"_s);
     FFocusButtons[pane]->setToolTip(Translate(othersShown ? u"Maximize Pane"_s : u"Restore Pane"_s));
   }
   UpdateButtons();

@@ -847,6 +847,167 @@ TEST_F(ControlFrame, AComboBoxListsFontsAndSizesOfItsOwnAndHoldsTypedTextUntilEn
 
 // An edit's tool button beside it, clicked as a user clicks it: a read-only file edit's clear
 // button empties the text and keeps the path, so the file dialog still opens in the old folder and
+// Memos: an editable one has its frame and its own colour, a read-only one reads as a text on the
+// panel; a read-only one of automatic height grows to all its lines unwrapped, or to at most as
+// many shown lines as the node allows; a hint-coloured one writes in the hint colour; a custom
+// tool is a "..." button that asks the control service. Enter adds a line without sending it; the
+// change goes when the memo is left, marked modified only where the node asks for it.
+TEST_F(ControlFrame, AMemoReadsAsATextWhenReadOnlyGrowsToItsLinesAndSendsItsTextWhenLeft)
+{
+  using namespace Engine;
+  const QString fourLines = u"one\ntwo\nthree\nfour"_s;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const auto memo = [root](TValueMap values) {
+    values[ControlProp::Description] = u"Remarks"_s;
+    values[InputProp::ChangeInterval] = 600000u;
+    return AddControl(root, TControlKind::Memo, values);
+  };
+  const TDeverirHandle editable = memo({{MemoProp::Text, u"typed"_s}, {InputProp::MarkModifiedOnChange, true}});
+  const TDeverirHandle plain = memo({{MemoProp::Text, u"plain"_s}});
+  const TDeverirHandle whole = memo({{MemoProp::Text, fourLines},
+                                     {MemoProp::ReadOnly, true},
+                                     {MemoProp::VerticalSizeType, int32_t(ControlSizeTypeAuto)},
+                                     {MemoProp::AutoSizeMaxNumOfLines, int32_t(-1)}});
+  const TDeverirHandle two = memo({{MemoProp::Text, fourLines},
+                                   {MemoProp::ReadOnly, true},
+                                   {MemoProp::VerticalSizeType, int32_t(ControlSizeTypeAuto)},
+                                   {MemoProp::AutoSizeMaxNumOfLines, int32_t(2)}});
+  const TDeverirHandle hint = memo({{MemoProp::Text, u"a hint"_s}, {MemoProp::ColorStyle, Engine::ControlColorStyleHint}});
+  const TDeverirHandle tool = memo({{MemoProp::Tool, int32_t(::ControlMemoToolCustom)}, {MemoProp::ToolHint, u"Pick"_s}});
+  TOwnTreeFrame own(root);
+  own.Frame.resize(400, 900);
+  own.Frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&own.Frame));
+  auto* editableMemo = own.Widget<TControlMemo>(editable);
+  auto* plainMemo = own.Widget<TControlMemo>(plain);
+  auto* wholeMemo = own.Widget<TControlMemo>(whole);
+  auto* twoMemo = own.Widget<TControlMemo>(two);
+  auto* hintMemo = own.Widget<TControlMemo>(hint);
+  auto* toolMemo = own.Widget<TControlMemo>(tool);
+  ASSERT_TRUE(editableMemo && plainMemo && wholeMemo && twoMemo && hintMemo && toolMemo);
+
+  // The look in both themes: a frame and the memo's own colour, or the panel showing through; the
+  // hint colour of the theme.
+  DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    const QImage shot = own.Frame.grab().toImage();
+    shot.save(TestOutputFolder(u"completion"_s) + (dark ? u"/memos-dark.png"_s : u"/memos-light.png"_s));
+    const auto inside = [&](const TControlMemo* widget) {
+      const QRect memoRect(widget->Memo()->mapTo(&own.Frame, QPoint(0, 0)), widget->Memo()->size());
+      return shot.pixelColor(QPoint(memoRect.right() - 4, memoRect.bottom() - 3) * shot.devicePixelRatio());
+    };
+    const QColor panel = shot.pixelColor(QPoint(2, 2) * shot.devicePixelRatio());
+    EXPECT_EQ(inside(wholeMemo), panel) << "a read-only memo shows the panel " << dark;
+    EXPECT_NE(inside(editableMemo), panel) << "an editable memo has its own colour " << dark;
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    EXPECT_EQ(hintMemo->Memo()->palette().color(QPalette::Text), ThemeQColor(TThemeColor::ControlHintText, theme))
+      << dark;
+    return shot;
+  });
+  EXPECT_EQ(editableMemo->Memo()->frameShape(), QFrame::StyledPanel);
+  EXPECT_EQ(wholeMemo->Memo()->frameShape(), QFrame::NoFrame);
+  // Showing the nodes reported nothing: no memo is modified and no text was written.
+  for (const TControlMemo* each : {editableMemo, plainMemo, wholeMemo, twoMemo, hintMemo, toolMemo})
+    EXPECT_FALSE(each->IsModified());
+  EXPECT_TRUE(own.Pane().ChangedNodes.empty());
+
+  // Automatic heights: all four lines unwrapped, or two shown lines.
+  const int line = QFontMetrics(wholeMemo->Memo()->font()).height();
+  EXPECT_EQ(wholeMemo->Memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_GE(wholeMemo->Memo()->height(), 4 * line);
+  EXPECT_LT(wholeMemo->Memo()->height(), 5 * line);
+  EXPECT_EQ(twoMemo->Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_GE(twoMemo->Memo()->height(), 2 * line);
+  EXPECT_LT(twoMemo->Memo()->height(), 3 * line);
+  EXPECT_FALSE(wholeMemo->geometry().intersects(twoMemo->geometry())) << "the frame places the grown memos";
+
+  EXPECT_NE(plainMemo->Memo()->palette().color(QPalette::Text), ThemeQColor(TThemeColor::ControlHintText));
+
+  EXPECT_FALSE(plainMemo->ToolButton()->isVisible());
+  ASSERT_TRUE(toolMemo->ToolButton()->isVisible());
+  EXPECT_EQ(toolMemo->ToolButton()->text(), u"..."_s);
+  EXPECT_EQ(toolMemo->ToolButton()->toolTip(), u"Pick"_s);
+  EXPECT_TRUE(toolMemo->rect().contains(toolMemo->ToolButton()->geometry()));
+  EXPECT_LT(toolMemo->Memo()->geometry().right(), toolMemo->ToolButton()->geometry().left());
+  QTest::mouseClick(toolMemo->ToolButton(), Qt::LeftButton);
+  EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{tool});
+
+  // Typing: Enter adds a line and sends nothing; leaving sends the text, modified where asked.
+  for (const auto& [widget, node, marked] : {std::tuple{editableMemo, editable, true}, std::tuple{plainMemo, plain, false}}) {
+    widget->Memo()->setFocus();
+    widget->Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(widget->Memo(), Qt::Key_Return);
+    QTest::keyClicks(widget->Memo(), u"more"_s);
+    EXPECT_EQ(ReadControl(node, MemoProp::Text), TPropertyValue(node == editable ? u"typed"_s : u"plain"_s));
+    widget->Memo()->clearFocus();
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto text = ReadControl(node, MemoProp::Text);
+      return text && std::get<QString>(*text).endsWith(u"\nmore"_s);
+    }));
+    EXPECT_EQ(ReadControl(node, InputProp::IsModified).value_or(false), TPropertyValue(marked));
+    EXPECT_EQ(widget->IsModified(), marked);
+  }
+}
+
+// Where the host's own undo takes the edits, a memo keeps no undo step of its own, so that its
+// menu's Undo is the host's; elsewhere typing can be undone in the memo.
+TEST_F(ControlFrame, AMemoKeepsUndoStepsOnlyWhereTheHostDoesNotUndoItsEdits)
+{
+  using namespace Engine;
+  for (const bool hostUndoes : {false, true}) {
+    const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+    const TDeverirHandle node = AddControl(root, TControlKind::Memo, {{MemoProp::Text, u"text"_s}});
+    TOwnTreeFrame own(root, {}, [hostUndoes](TControlFrame& frame) { frame.EnableTextUndo = !hostUndoes; });
+    own.Frame.show();
+    auto* memo = own.Widget<TControlMemo>(node);
+    ASSERT_TRUE(memo);
+    memo->Memo()->setFocus();
+    QTest::keyClicks(memo->Memo(), u"more"_s);
+    EXPECT_EQ(memo->Memo()->document()->isUndoAvailable(), !hostUndoes) << hostUndoes;
+  }
+}
+
+// The wheel over a memo whose text runs past it scrolls the text one line; one whose text fits
+// declines it, so that it goes on to the panel around it.
+TEST_F(ControlFrame, TheWheelScrollsAMemosTextByALineAndOtherwiseThePanel)
+{
+  using namespace Engine;
+  QStringList lines;
+  for (int index = 1; index <= 40; ++index)
+    lines << u"line %1"_s.arg(index);
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle longMemo = AddControl(root, TControlKind::Memo,
+                                             {{MemoProp::Text, lines.join(u'\n')},
+                                              {MemoProp::VerticalSizeType, int32_t(ControlSizeTypeTiny)}});
+  const TDeverirHandle shortMemo = AddControl(root, TControlKind::Memo,
+                                              {{MemoProp::Text, u"short"_s},
+                                               {MemoProp::VerticalSizeType, int32_t(ControlSizeTypeLarge)}});
+  TOwnTreeFrame own(root);
+  own.Frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&own.Frame));
+  auto* scrolled = own.Widget<TControlMemo>(longMemo);
+  auto* fitting = own.Widget<TControlMemo>(shortMemo);
+  ASSERT_TRUE(scrolled && fitting);
+  const auto wheel = [](QWidget* viewport, int delta) {
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    // Declined, the window system's wheel goes on to the panel.
+    return event.isAccepted();
+  };
+  QScrollBar* bar = scrolled->Memo()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 1);
+  EXPECT_TRUE(wheel(scrolled->Memo()->viewport(), -120));
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_TRUE(wheel(scrolled->Memo()->viewport(), -120));
+  EXPECT_EQ(bar->value(), 2);
+  EXPECT_TRUE(wheel(scrolled->Memo()->viewport(), 120));
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_FALSE(wheel(fitting->Memo()->viewport(), -120));
+  EXPECT_EQ(fitting->Memo()->verticalScrollBar()->value(), 0);
+}
+
 // the file chosen there becomes text and path; a date and time edit opens the picker on its value
 // (today for a text that is none) and OK writes the picked day and time back without fractions;
 // a custom tool asks the control service; a cancelled dialog changes nothing.

@@ -4205,6 +4205,8 @@ TEST_F(DataSourceDesigner, SelectAnotherConnectionPointsADataSourceWhoseConnecti
   const QStandardItemModel* model = designer->SourceModel();
   const auto sections = [model] { return SourceTreeRows(*model); };
   EXPECT_EQ(sections(), (QStringList{u"Not Found in My Connections"_s, u"  Old Sales Database"_s}));
+  // Nothing is known of the lost connection's settings: its row names none.
+  EXPECT_FALSE(model->item(0)->child(0)->toolTip().contains(u"Database File"_s));
   // The read's failure, in a bar or on the status line's warning.
   const auto saysWhy = [designer] {
     QStringList shown;
@@ -6798,8 +6800,8 @@ TEST(ChartsJoinDialog, TheKindListIsDrawnInTheColoursOfTheTheme)
     QPointer<TJoinTypeList> list = dialog.ShowJoinTypeList();
     const QImage picture = list->grab().toImage();
     picture.save(TestOutputFolder(u"data-source-designer"_s) + (dark ? u"/join-kinds-dark.png"_s : u"/join-kinds-light.png"_s));
-    // Where each row's colour shows: the room of the picture on its left.
-    const auto at = [&](int kind) { return picture.pixelColor(list->Row(kind)->geometry().topLeft() + QPoint(20, 30)); };
+    // Where each row's colour shows: left of its picture.
+    const auto at = [&](int kind) { return picture.pixelColor(list->Row(kind)->geometry().topLeft() + QPoint(8, 30)); };
     const TDeverirTheme theme = dark ? themeDark : themeWindows;
     EXPECT_EQ(at(2), ThemeQColor(TThemeColor::JoinKindRowSelected, theme)) << dark;
     EXPECT_EQ(at(1), ThemeQColor(TThemeColor::JoinKindRow, theme)) << dark;
@@ -6807,7 +6809,78 @@ TEST(ChartsJoinDialog, TheKindListIsDrawnInTheColoursOfTheTheme)
     list->close();
     return picture;
   });
-  EXPECT_NE(pictures[0].pixelColor(20, 30), pictures[1].pixelColor(20, 30));
+  EXPECT_NE(pictures[0].pixelColor(8, 30), pictures[1].pixelColor(8, 30));
+}
+
+TEST(ChartsJoinDialog, EachKindIsPicturedByTheRowsItKeepsAndTheButtonShowsTheChosenOnesPicture)
+{
+  // Where the picture of a kind is filled: the left circle alone, the overlap, the right circle
+  // alone (the circles stand side by side across the middle of the 42-pixel picture).
+  struct TCase {
+    int Kind;
+    bool LeftOnly, Both, RightOnly;
+  };
+  const TCase cases[] = {
+    {1, false, true, false},
+    {2, true, true, false},
+    {3, false, true, true},
+    {4, true, true, true},
+  };
+  const QPoint leftOnly(9, 21), both(21, 21), rightOnly(33, 21);
+  TChartsJoinDialog dialog;
+  dialog.show();
+  DrawInBothThemes([&](bool dark) {
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    QPointer<TJoinTypeList> list = dialog.ShowJoinTypeList();
+    for (const TCase& c : cases) {
+      QWidget* row = list->Row(c.Kind);
+      auto* picture = row->findChild<QLabel*>(u"imgJoinType"_s);
+      if (!picture) {
+        ADD_FAILURE() << "no picture for " << c.Kind;
+        continue;
+      }
+      const QImage shot = row->grab(picture->geometry()).toImage();
+      const QColor background =
+        ThemeQColor(c.Kind == dialog.JoinType() ? TThemeColor::JoinKindRowSelected : TThemeColor::JoinKindRow, theme);
+      const auto filled = [&](const QPoint& at) {
+        const QColor seen = shot.pixelColor(at * shot.devicePixelRatio());
+        return std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
+                 std::abs(seen.blue() - background.blue()) >
+               60;
+      };
+      EXPECT_EQ(filled(leftOnly), c.LeftOnly) << c.Kind << dark;
+      EXPECT_EQ(filled(both), c.Both) << c.Kind << dark;
+      EXPECT_EQ(filled(rightOnly), c.RightOnly) << c.Kind << dark;
+      // The picture's top-left corner is outside both circles.
+      EXPECT_FALSE(filled(QPoint(1, 1))) << c.Kind << dark;
+    }
+    // A chosen kind's picture is the button's.
+    QTest::mouseClick(list->Row(3), Qt::LeftButton, {}, QPoint(150, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&list] { return list.isNull(); }, 20000));
+    const QImage chosen = dialog.JoinTypeButton()->icon().pixmap(42).toImage();
+    list = dialog.ShowJoinTypeList();
+    EXPECT_EQ(chosen, list->Row(3)->findChild<QLabel*>(u"imgJoinType"_s)->pixmap().toImage()) << dark;
+    EXPECT_NE(chosen, list->Row(1)->findChild<QLabel*>(u"imgJoinType"_s)->pixmap().toImage()) << dark;
+    const QImage shot = list->grab().toImage();
+    const QString suffix = dark ? u"-dark.png"_s : u"-light.png"_s;
+    shot.save(TestOutputFolder(u"completion"_s) + u"/join-kind-pictures"_s + suffix);
+    list->close();
+    dialog.grab().save(TestOutputFolder(u"completion"_s) + u"/join-dialog"_s + suffix);
+    return shot;
+  });
+  // The condition buttons are pictures with their names as hints, each its own.
+  QList<QImage> pictures;
+  for (const auto& [name, hint] : {std::pair{u"btAdd"_s, u"Add"_s}, std::pair{u"btDelete"_s, u"Delete"_s},
+                                   std::pair{u"btUp"_s, u"Move Up"_s}, std::pair{u"btDown"_s, u"Move Down"_s}}) {
+    auto* button = dialog.findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    EXPECT_TRUE(button->text().isEmpty()) << name.toStdString();
+    EXPECT_EQ(button->toolTip(), hint);
+    const QImage picture = button->icon().pixmap(16).toImage();
+    EXPECT_FALSE(picture.isNull()) << name.toStdString();
+    EXPECT_FALSE(pictures.contains(picture)) << name.toStdString();
+    pictures << picture;
+  }
 }
 
 TEST(ChartsJoinDialog, TheFieldColumnsShareWidthChangesInTurnAndKeepFivePixels)

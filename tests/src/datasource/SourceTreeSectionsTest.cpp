@@ -74,4 +74,31 @@ TEST(SourceTreeSections, AConnectionsMenuOffersTheCommandsOfItsSection)
   }
 }
 
+TEST(SourceTreeSections, TheHintOfAConnectionNotFoundNamesItsFileOrHostItsUserAndItsTunnels)
+{
+  struct TCase {
+    const char* Name;
+    TConnectionHintFacts Facts;
+    QString Hint;
+  };
+  const TCase cases[] = {
+    {"server", {false, {}, u"db.example.com"_s, u"user"_s, {}, {}}, u"Host: db.example.com\nUser Name: user"_s},
+    {"server without a user", {false, {}, u"db.example.com"_s, {}, {}, {}}, u"Host: db.example.com\nUser Name: "_s},
+    {"file", {true, u"/data/sales.sqlite"_s, u"ignored"_s, {}, {}, {}}, u"Database File: /data/sales.sqlite"_s},
+    {"file with a user", {true, u"/data/sales.sqlite"_s, {}, u"user"_s, {}, {}},
+     u"Database File: /data/sales.sqlite\nUser Name: user"_s},
+    {"both tunnels, HTTP first",
+     {false, {}, u"10.0.0.5"_s, u"user"_s, u"https://example.com/tunnel.php"_s, u"ssh.example.com"_s},
+     u"Host: 10.0.0.5\nUser Name: user\nHTTP Tunnel URL: https://example.com/tunnel.php\nSSH Host: ssh.example.com"_s},
+    {"SSH only", {false, {}, u"10.0.0.5"_s, u"user"_s, {}, u"ssh.example.com"_s},
+     u"Host: 10.0.0.5\nUser Name: user\nSSH Host: ssh.example.com"_s},
+    {"nothing known", {false, {}, {}, {}, {}, {}}, QString()},
+    {"nothing known of a file", {true, {}, {}, {}, {}, {}}, QString()},
+    {"a tunnel used without an address still says so", {true, u"/data/a.db"_s, {}, {}, QString(), {}},
+     u"Database File: /data/a.db\nHTTP Tunnel URL: "_s},
+  };
+  for (const TCase& test : cases)
+    EXPECT_EQ(NotFoundConnectionHint(test.Facts), test.Hint) << test.Name;
+}
+
 } // namespace

@@ -31,6 +31,7 @@
 #include "pipeline/PipelineStageScript.h"
 #include "platform/DeverirRegistry.h"
 #include "widgets/SearchBar2.h"
+#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
@@ -195,6 +196,65 @@ TEST_F(PipelineStagePanes, AFocusButtonMaximisesItsPaneAndBringsBackWhatWasShown
   focus->click();
   EXPECT_TRUE(Shown(epStageRight));
   EXPECT_FALSE(Shown(epStageBottom));
+}
+
+// A pane button shows the picture of the side its pane lies on, the selected one while the pane
+// shows; a focus button maximises with one picture and brings the others back with another.
+TEST_F(PipelineStagePanes, TheButtonsPicturesTellWhereTheirPanesLieWhetherTheyShowAndWhatFocusDoes)
+{
+  const auto bound = [](const QToolButton* button) { return button->property("deverirThemePicture").toString(); };
+  const auto picture = [](const QToolButton* button) {
+    return button->icon().pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const auto named = [](const QString& name) {
+    return ProgramPicture(name).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  // Maximising shows the picture of bringing the others back, and the other way round.
+  QToolButton* focus = FPanes->FocusButton(epStageRight);
+  EXPECT_EQ(picture(focus), named(u"FULL_SCREEN"_s));
+  focus->click();
+  EXPECT_EQ(picture(focus), named(u"FULL_SCREEN_COLLAPSE"_s));
+  EXPECT_NE(named(u"FULL_SCREEN"_s), named(u"FULL_SCREEN_COLLAPSE"_s));
+  focus->click();
+  EXPECT_EQ(picture(focus), named(u"FULL_SCREEN"_s));
+  struct TCase {
+    const char* Step;
+    std::function<void()> Act;
+    QStringList Pictures;
+  };
+  const TCase cases[] = {
+    {"all shown", [] {}, {u"EXPAND_LEFT_SELECTED"_s, u"EXPAND_DOWN_SELECTED"_s, u"EXPAND_RIGHT_SELECTED"_s}},
+    {"the editor hidden", [this] { Press(epStageBottom); },
+     {u"EXPAND_LEFT_SELECTED"_s, u"EXPAND_DOWN"_s, u"EXPAND_RIGHT_SELECTED"_s}},
+    {"the input maximised", [this] { FPanes->FocusButton(epStageLeft)->click(); },
+     {u"EXPAND_LEFT_SELECTED"_s, u"EXPAND_DOWN"_s, u"EXPAND_RIGHT"_s}},
+    // With the source selected only the right button shows, for the sample preview.
+    {"the sample preview hidden", [this] {
+       FPanes->UpdateForSelection(-1);
+       Press(epStageRight);
+     },
+     {QString(), QString(), u"EXPAND_RIGHT"_s}},
+    {"and shown again", [this] { Press(epStageRight); }, {QString(), QString(), u"EXPAND_RIGHT_SELECTED"_s}},
+  };
+  for (const TCase& c : cases) {
+    c.Act();
+    QStringList shown;
+    for (const TExpandPanel pane : {epStageLeft, epStageBottom, epStageRight}) {
+      const QToolButton* button = FPanes->PaneButton(pane);
+      shown << (button->isVisibleTo(&FHost) ? bound(button) : QString());
+    }
+    EXPECT_EQ(shown, c.Pictures) << c.Step;
+  }
+  // The three sides are three pictures, none the style's arrow.
+  FPanes->UpdateForSelection(0);
+  const QImage left = picture(FPanes->PaneButton(epStageLeft));
+  const QImage down = picture(FPanes->PaneButton(epStageBottom));
+  const QImage right = picture(FPanes->PaneButton(epStageRight));
+  EXPECT_FALSE(left.isNull());
+  EXPECT_NE(left, down);
+  EXPECT_NE(down, right);
+  EXPECT_NE(left, right);
+  EXPECT_EQ(FPanes->PaneButton(epStageLeft)->arrowType(), Qt::NoArrow);
 }
 
 TEST_F(PipelineStagePanes, TheButtonsFollowTheSelection)
