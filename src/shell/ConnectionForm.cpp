@@ -157,18 +157,21 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   FPageControl = new QTabWidget;
   FPageControl->setObjectName(u"PageControl1"_s);
   CreatePages();
-  laProfileName = new QLabel;
-  laProfileName->setObjectName(u"laProfileName"_s);
-  laProfileName->hide();
+  FProfiles = new TConnectionFormProfiles(*this, this);
+  connect(FProfiles, &TConnectionFormProfiles::ShownProfileChanged, this, [this](bool mainShown) {
+    // The connection's name and its settings location are the connection's, not a profile's.
+    edConnectionName->setEnabled(mainShown);
+    edSettingSavePath->setEnabled(mainShown);
+  });
   auto* client = new QVBoxLayout;
-  client->addWidget(laProfileName);
+  client->addWidget(FProfiles->NameLabel());
   client->addWidget(FStatusStrip);
   client->addWidget(FPageControl, 1);
   auto* content = new QWidget;
   content->setObjectName(u"plContent"_s);
   auto* conn = new QHBoxLayout(content);
   conn->setContentsMargins(0, 0, 0, 0);
-  conn->addWidget(CreateProfilePane());
+  conn->addWidget(FProfiles->Pane());
   conn->addLayout(client, 1);
   // On a screen too small for the pages (and in the wizard's page) they scroll, while the buttons
   // below them stay in view.
@@ -509,8 +512,7 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   optionRow(ckUseServerSelectionTimeout, edServerSelectionTimeout, u"ServerSelectionTimeout"_s,
             u"Server Selection Timeout (ms)"_s);
   optionRow(ckUseSocketTimeout, edSocketTimeout, u"SocketTimeout"_s, u"Socket Timeout (ms)"_s);
-  ckTrustServerCertificate =
-    AddCheck(form, u"ckTrustServerCertificate"_s, Translate(u"Trust Server Certificate"_s));
+  ckTrustServerCertificate = AddCheck(form, u"ckTrustServerCertificate"_s, Translate(u"Trust Server Certificate"_s));
   ckUseEncryption = AddCheck(form, u"ckUseEncryption"_s, Translate(u"Use encryption"_s));
   ckCompression = AddCheck(form, u"ckCompression"_s, Translate(u"Use compression"_s));
   optionRow(ckSocket, edSocket, u"Socket"_s, u"Use named pipe, socket"_s);
@@ -715,10 +717,6 @@ QWidget* TConnectionForm::CreateBottomBar()
     target->setObjectName(name);
     target->setAutoDefault(false);
   };
-  button(btLeftPanel, u"btLeftPanel"_s, u"Connection Profiles"_s);
-  btLeftPanel->setToolTip(Translate(u"Connection Profile"_s));
-  btLeftPanel->setCheckable(true);
-  btLeftPanel->hide();
   button(btTestConnection, u"btTestConnection"_s, u"Test Connection"_s);
   button(btURI, u"btURI"_s, u"URI..."_s);
   button(btLoadSettings, u"btLoadSettings"_s, u"Import Settings"_s);
@@ -726,7 +724,7 @@ QWidget* TConnectionForm::CreateBottomBar()
   button(btOK, u"btOK"_s, u"OK"_s);
   button(btCancel, u"btCancel"_s, u"Cancel"_s);
   btOK->setDefault(true);
-  layout->addWidget(btLeftPanel);
+  layout->addWidget(FProfiles->PaneButton());
   layout->addWidget(btTestConnection);
   layout->addWidget(btURI);
   layout->addWidget(btLoadSettings);
@@ -734,7 +732,6 @@ QWidget* TConnectionForm::CreateBottomBar()
   layout->addWidget(btBack);
   layout->addWidget(btOK);
   layout->addWidget(btCancel);
-  connect(btLeftPanel, &QPushButton::toggled, this, [this](bool shown) { plLeft->setVisible(shown); });
   connect(btTestConnection, &QPushButton::clicked, this, &TConnectionForm::btTestConnectionClick);
   connect(btOK, &QPushButton::clicked, this, &TConnectionForm::btOKClick);
   connect(btCancel, &QPushButton::clicked, this, &TConnectionForm::reject);
@@ -922,14 +919,14 @@ void TConnectionForm::SetupControls()
   SetRowShown(edReadTimeout, advanced.ReadWriteTimeouts);
   SetRowShown(edWriteTimeout, advanced.ReadWriteTimeouts);
   SetRowShown(edExecutionTimeout, advanced.ExecutionTimeout);
-  for (QWidget* mongo : std::initializer_list<QWidget*>{edServerSelectionTimeout, edSocketTimeout, ckRetryReads,
-                                                        ckRetryWrites})
+  for (QWidget* mongo :
+       std::initializer_list<QWidget*>{edServerSelectionTimeout, edSocketTimeout, ckRetryReads, ckRetryWrites})
     SetRowShown(mongo, advanced.MongoTimeouts);
   SetRowShown(ckTrustServerCertificate, advanced.SqlServerOptions);
   SetRowShown(ckUseEncryption, advanced.SqlServerOptions);
   SetRowShown(edSocket, advanced.Socket);
-  ckUseConnectionTimeout->setText(ConnFormColon(advanced.TimeoutInMs ? u"Connection Timeout (ms)"_s
-                                                                     : u"Connection Timeout (sec)"_s));
+  ckUseConnectionTimeout->setText(
+    ConnFormColon(advanced.TimeoutInMs ? u"Connection Timeout (ms)"_s : u"Connection Timeout (sec)"_s));
   SetRowShown(edSessionLimit, hosted);
   for (QWidget* sqlite :
        {static_cast<QWidget*>(ckSQLiteEncrypted), static_cast<QWidget*>(edEncryptedPassword),
@@ -948,13 +945,13 @@ void TConnectionForm::SetupControls()
   edSessionLimit->setEnabled(ckSessionLimit->isChecked());
   edPingInterval->setEnabled(ckUsePingInterval->isChecked());
   edConnectionTimeout->setEnabled(ckUseConnectionTimeout->isChecked());
-  for (const auto& [check, edit] : std::initializer_list<std::pair<QCheckBox*, QLineEdit*>>{
-         {ckUseReadTimeout, edReadTimeout},
-         {ckUseWriteTimeout, edWriteTimeout},
-         {ckUseExecutionTimeout, edExecutionTimeout},
-         {ckUseServerSelectionTimeout, edServerSelectionTimeout},
-         {ckUseSocketTimeout, edSocketTimeout},
-         {ckSocket, edSocket}})
+  for (const auto& [check, edit] :
+       std::initializer_list<std::pair<QCheckBox*, QLineEdit*>>{{ckUseReadTimeout, edReadTimeout},
+                                                                {ckUseWriteTimeout, edWriteTimeout},
+                                                                {ckUseExecutionTimeout, edExecutionTimeout},
+                                                                {ckUseServerSelectionTimeout, edServerSelectionTimeout},
+                                                                {ckUseSocketTimeout, edSocketTimeout},
+                                                                {ckSocket, edSocket}})
     edit->setEnabled(check->isChecked());
 
   // Databases: a custom list of database names, or SQLite's attached files.
@@ -1071,6 +1068,25 @@ void TConnectionForm::CreateWrappers()
 }
 
 // The wrappers follow the dirty copy: the connection, its active settings and their sub-objects.
+TDeverirHandle TConnectionForm::ShownSettings() const { return FCMServerSettings ? FCMServerSettings->FCCHandle : 0; }
+
+void TConnectionForm::BindSettings(TDeverirHandle settings)
+{
+  FCMServerSettings->setCCHandle(settings);
+  TDeverirHandle ssl = 0, ssh = 0, http = 0, sentinelSsl = 0;
+  if (settings) {
+    const TCMReadAccess access(*FCMServerSettings);
+    ssl = FCMServerSettings->GetSSL();
+    sentinelSsl = FCMServerSettings->GetSentinelSSL();
+    ssh = FCMServerSettings->GetSSHTunnel();
+    http = FCMServerSettings->GetHTTPTunnel();
+  }
+  FCMSSL->setCCHandle(ssl);
+  FCMSentinelSSL->setCCHandle(sentinelSsl);
+  FCMSSHTunnel->setCCHandle(ssh);
+  FCMHTTPTunnel->setCCHandle(http);
+}
+
 void TConnectionForm::BindDirtyObjects(TDeverirHandle dirtyServer)
 {
   if (!FCMServer)
@@ -1183,7 +1199,7 @@ void TConnectionForm::PrepareCompleted(uint32_t formID, const QList<std::pair<in
   btTestConnection->setEnabled(true);
   btOK->setEnabled(true);
   LoadControlsFromSettings();
-  FillProfileTree();
+  FProfiles->Fill(SupportProfile, FMode == cfNewConnection);
   FStatusCap.clear();
   RefreshCaption();
   edConnectionName->setFocus();
@@ -1268,7 +1284,7 @@ void TConnectionForm::btOKClick()
   // Saving from another profile than the active one may make it the active one.
   if (const TDeverirHandle shown = ShownSettings(); shown && shown != ActiveSettings()) {
     const QString question = Translate(u"Do you want to switch the active profile to \"%s\"?"_s);
-    if (WAskYesNo({}, QString(question).replace(u"%s"_s, ProfileName(shown)), Translate(u"Switch"_s),
+    if (WAskYesNo({}, QString(question).replace(u"%s"_s, FProfiles->ProfileName(shown)), Translate(u"Switch"_s),
                   Translate(u"Don't Switch"_s), false, true, StockIconQuestion) == mrYes)
       SetActiveProfile(shown);
   }

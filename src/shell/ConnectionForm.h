@@ -17,6 +17,7 @@
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "engine/CCDeverirConventions.h"
+#include "shell/ConnectionFormProfiles.h"
 #include "shell/ConnectionFormRules.h"
 
 #include <QHash>
@@ -53,7 +54,7 @@ class TConnectionURIPanel;
 struct TSentinelRow;
 class TNotificationBar;
 
-class TConnectionForm : public TWindowBaseForm, public TNotificationTarget {
+class TConnectionForm : public TWindowBaseForm, public TNotificationTarget, private TConnectionFormProfilesHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TConnectionForm)
 public:
@@ -139,18 +140,17 @@ public:
   // leaves the custom list off and shows the reason.
   void UpdateCustomDatabase();
 
-  // Profiles: the settings shown now, the active ones, a new profile copied from the main
-  // settings or from the one shown (nil and no row when the core library refuses), rename
-  // (refused names keep the old one), delete and make active.
-  TDeverirHandle ShownSettings() const;
-  TDeverirHandle ActiveSettings() const;
-  void ShowProfile(TDeverirHandle settings);
-  TDeverirHandle NewProfile(bool duplicateShown);
-  bool RenameProfile(TDeverirHandle settings, const QString& name);
-  void DeleteProfile(TDeverirHandle settings);
-  void SetActiveProfile(TDeverirHandle settings);
-  QListWidget* ProfileList() const { return vtProfile; }
-  QString ProfileNameLabel() const;
+  // Profiles (TConnectionFormProfiles): the settings shown now, the active ones, a new profile
+  // copied from the main settings or from the one shown, rename, delete and make active.
+  TDeverirHandle ShownSettings() const override;
+  TDeverirHandle ActiveSettings() const { return FProfiles->ActiveSettings(); }
+  void ShowProfile(TDeverirHandle settings) { FProfiles->ShowProfile(settings); }
+  TDeverirHandle NewProfile(bool duplicateShown) { return FProfiles->NewProfile(duplicateShown); }
+  bool RenameProfile(TDeverirHandle settings, const QString& name) { return FProfiles->RenameProfile(settings, name); }
+  void DeleteProfile(TDeverirHandle settings) { FProfiles->DeleteProfile(settings); }
+  void SetActiveProfile(TDeverirHandle settings) { FProfiles->SetActiveProfile(settings); }
+  QListWidget* ProfileList() const { return FProfiles->List(); }
+  QString ProfileNameLabel() const { return FProfiles->NameLabelText(); }
 
   // Redis sentinels: the further sentinels of the group read from the main sentinel on a worker
   // (SentinelsRefreshed reports the end), and the group picker, whose choice becomes the group
@@ -255,17 +255,14 @@ private:
   void UpdateSshAuthRows();
   void UpdateTunnelControls();
 
-  QWidget* CreateProfilePane();
-  void FillProfileTree();
-  QString ProfileName(TDeverirHandle settings) const;
-  void AddProfileRow(TDeverirHandle settings);
-  void UpdateProfileNameLabel();
-  void BindSettings(TDeverirHandle settings);
+  TCMServer* ProfilesServer() const override { return FCMServer.get(); }
+  TDeverirHandle ProfilesFormService() const override { return FCSFormHandle; }
+  void BindSettings(TDeverirHandle settings) override;
   void CreateWrappers();
   void BindDirtyObjects(TDeverirHandle dirtyServer);
   void PrepareCompleted(uint32_t formID, const QList<std::pair<int32_t, TStringItems>>& lists);
-  void LoadControlsFromSettings();
-  void SaveControlsToSettings();
+  void LoadControlsFromSettings() override;
+  void SaveControlsToSettings() override;
   void LoadSubObjects();
   void SaveSubObjects();
   void LoadCustomDatabases();
@@ -408,10 +405,5 @@ private:
   QCheckBox* ckSentinelVerifyCACert = nullptr;
   // Remarks.
   QPlainTextEdit* FRemarksMemo = nullptr;
-  // Profiles.
-  QWidget* plLeft = nullptr;
-  QListWidget* vtProfile = nullptr;
-  QPushButton* btLeftPanel = nullptr;
-  QLabel* laProfileName = nullptr;
-  bool FFillingProfiles = false;
+  TConnectionFormProfiles* FProfiles = nullptr;
 };

@@ -530,5 +530,5 @@ void TConnectionForm::SetConnPanelEnabled(bool enabled)
 {
   FPageControl->setEnabled(enabled && !FBusy);
   btOK->parentWidget()->setEnabled(enabled);
-  plLeft->setEnabled(enabled);
+  FProfiles->Pane()->setEnabled(enabled);
 }
