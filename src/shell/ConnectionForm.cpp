@@ -156,6 +156,12 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   });
   FPageControl = new QTabWidget;
   FPageControl->setObjectName(u"PageControl1"_s);
+  FDatabases = new TConnectionFormDatabases(*this, this);
+  connect(FDatabases, &TConnectionFormDatabases::FetchRunning, this, [this](bool running) {
+    btOK->setEnabled(!running);
+    btTestConnection->setEnabled(!running && (FConnType != ccSQLITE || rbExisting->isChecked()));
+  });
+  connect(FDatabases, &TConnectionFormDatabases::FetchFinished, this, &TConnectionForm::DatabaseListFetched);
   CreatePages();
   FProfiles = new TConnectionFormProfiles(*this, this);
   connect(FProfiles, &TConnectionFormProfiles::ShownProfileChanged, this, [this](bool mainShown) {
@@ -242,7 +248,7 @@ void TConnectionForm::CreatePages()
     {TConnFormPage::General, CreateGeneralPage()},
     {TConnFormPage::Sentinels, CreateSentinelsPage()},
     {TConnFormPage::Advanced, CreateAdvancedPage()},
-    {TConnFormPage::Databases, CreateDatabasesPage()},
+    {TConnFormPage::Databases, FDatabases->Page()},
     {TConnFormPage::SentinelSSL, CreateSentinelSslPage()},
     {TConnFormPage::SSL, CreateSslPage()},
     {TConnFormPage::SSH, CreateSshPage()},
@@ -543,70 +549,6 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   return page;
 }
 
-QWidget* TConnectionForm::CreateDatabasesPage()
-{
-  auto* page = new QWidget;
-  page->setObjectName(u"PanelCustomDatabase"_s);
-  auto* layout = new QVBoxLayout(page);
-  ckAdvDatabase = new QCheckBox(Translate(u"Use custom database list"_s));
-  ckAdvDatabase->setObjectName(u"ckAdvDatabase"_s);
-  lvCustomDatabase = new QTreeWidget;
-  lvCustomDatabase->setObjectName(u"lvCustomDatabase"_s);
-  lvCustomDatabase->setRootIsDecorated(false);
-  lvCustomDatabase->setHeaderLabels({Translate(u"Database"_s), Translate(u"Auto Open"_s)});
-  lvCustomDatabase->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* miSelectAll = new QAction(Translate(u"Select All"_s), lvCustomDatabase);
-  auto* miUnselectAll = new QAction(Translate(u"Unselect All"_s), lvCustomDatabase);
-  lvCustomDatabase->addActions({miSelectAll, miUnselectAll});
-  connect(miSelectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(true); });
-  connect(miUnselectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(false); });
-  lvAttachDatabase = new QTreeWidget;
-  lvAttachDatabase->setObjectName(u"lvAttachDatabase"_s);
-  lvAttachDatabase->setRootIsDecorated(false);
-  lvAttachDatabase->setHeaderLabels({Translate(u"Name"_s), Translate(u"File"_s), Translate(u"Encrypted"_s)});
-  auto* buttons = new QHBoxLayout;
-  btAddDB = new QPushButton(Translate(u"Add Database to List"_s));
-  btAddDB->setObjectName(u"btAddDB"_s);
-  btRemoveDB = new QPushButton(Translate(u"Remove Database from List"_s));
-  btRemoveDB->setObjectName(u"btRemoveDB"_s);
-  btAttachDatabase = new QPushButton(Translate(u"Attach Database"_s));
-  btAttachDatabase->setObjectName(u"btAttachDatabase"_s);
-  btDetachDatabase = new QPushButton(Translate(u"Detach Database"_s));
-  btDetachDatabase->setObjectName(u"btDetachDatabase"_s);
-  for (QPushButton* button : {btAddDB, btRemoveDB, btAttachDatabase, btDetachDatabase})
-    buttons->addWidget(button);
-  buttons->addStretch();
-  layout->addWidget(ckAdvDatabase);
-  layout->addWidget(lvCustomDatabase, 1);
-  layout->addWidget(lvAttachDatabase, 1);
-  layout->addLayout(buttons);
-  connect(ckAdvDatabase, &QCheckBox::toggled, this, &TConnectionForm::UpdateCustomDatabaseControls);
-  connect(ckAdvDatabase, &QCheckBox::clicked, this, [this](bool checked) {
-    if (checked)
-      UpdateCustomDatabase();
-  });
-  connect(lvCustomDatabase, &QTreeWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
-  // A box the user clicked: the name's state changes and the other box follows.
-  connect(lvCustomDatabase, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-    const TCustomDbState state = CustomDatabaseState(item);
-    const bool shown = column == 0 ? state != TCustomDbState::Known : state == TCustomDbState::AutoOpen;
-    if (column > 1 || (item->checkState(column) == Qt::Checked) == shown)
-      return;
-    SetCustomDatabaseState(item, CustomDbStateAfterClick(state, column));
-  });
-  connect(btAddDB, &QPushButton::clicked, this, [this] {
-    QString name;
-    if (WInputQuery(Translate(u"Database Name"_s), Translate(u"Enter database name"_s), name) == mrOk)
-      AddCustomDatabase(name);
-  });
-  connect(btRemoveDB, &QPushButton::clicked, this, [this] { delete lvCustomDatabase->currentItem(); });
-  connect(btAttachDatabase, &QPushButton::clicked, this, &TConnectionForm::AttachDatabaseClick);
-  // The detached file's entry goes when the settings are next saved.
-  connect(btDetachDatabase, &QPushButton::clicked, this, [this] { delete lvAttachDatabase->currentItem(); });
-  UpdateCustomDatabaseControls();
-  return page;
-}
-
 QWidget* TConnectionForm::CreateSslPage()
 {
   QFormLayout* form = nullptr;
@@ -747,111 +689,6 @@ QWidget* TConnectionForm::CreateBottomBar()
   return bar;
 }
 
-bool TConnectionForm::AddCustomDatabase(const QString& name, TCustomDbState state)
-{
-  QStringList names;
-  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i)
-    names.append(lvCustomDatabase->topLevelItem(i)->text(0));
-  const qsizetype index = AddCustomDatabaseName(names, name);
-  if (index < 0)
-    return false;
-  auto* item = new QTreeWidgetItem({names[index]});
-  item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-  lvCustomDatabase->insertTopLevelItem(int(index), item);
-  SetCustomDatabaseState(item, state);
-  lvCustomDatabase->setCurrentItem(item);
-  lvCustomDatabase->scrollToItem(item);
-  return true;
-}
-
-TCustomDbState TConnectionForm::CustomDatabaseState(const QTreeWidgetItem* item)
-{
-  return TCustomDbState(item->data(0, Qt::UserRole).toInt());
-}
-
-void TConnectionForm::SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state)
-{
-  const QSignalBlocker blocker(lvCustomDatabase);
-  item->setData(0, Qt::UserRole, int(state));
-  item->setCheckState(0, state == TCustomDbState::Known ? Qt::Unchecked : Qt::Checked);
-  item->setCheckState(1, state == TCustomDbState::AutoOpen ? Qt::Checked : Qt::Unchecked);
-  lvCustomDatabase->viewport()->update();
-}
-
-void TConnectionForm::SelectAllCustomDatabases(bool select)
-{
-  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
-    if (!select)
-      SetCustomDatabaseState(item, TCustomDbState::Known);
-    else if (CustomDatabaseState(item) == TCustomDbState::Known)
-      SetCustomDatabaseState(item, TCustomDbState::Listed);
-  }
-}
-
-void TConnectionForm::UpdateCustomDatabaseControls()
-{
-  const bool custom = ckAdvDatabase->isChecked() && !FFetchingDatabases;
-  ckAdvDatabase->setEnabled(!FFetchingDatabases);
-  lvCustomDatabase->setEnabled(custom);
-  btAddDB->setEnabled(custom);
-  btRemoveDB->setEnabled(custom && lvCustomDatabase->currentItem());
-}
-
-void TConnectionForm::UpdateCustomDatabase()
-{
-  if (FBusy || FFetchingDatabases || !FCMServerSettings || !FCMServerSettings->FCCHandle)
-    return;
-  SaveControlsToSettings();
-  const TDeverirHandle settings = FCMServerSettings->FCCHandle;
-  {
-    const TCMReadWriteAccess access(*FCMServerSettings);
-    FCMServerSettings->SetBool(skUseCustomDbList, false);
-  }
-  // The read uses the form service's connection like a test does: neither may start meanwhile.
-  FFetchingDatabases = true;
-  UpdateCustomDatabaseControls();
-  btTestConnection->setEnabled(false);
-  btOK->setEnabled(false);
-
-  const uint32_t formID = FormID();
-  const QPointer<TConnectionForm> target(this);
-  const TDeverirHandle service = FCSFormHandle;
-  DeverirThreadCenter->StartThread([target, formID, service, settings] {
-    QStringList names;
-    QString error;
-    const bool read = CCDeverir->connFormObtainDatabaseList(service, AskPasswordFromWorker, settings, names, error);
-    DeverirThreadCenter->Queue([target, formID, settings, read, names, error] {
-      if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
-        form->CustomDatabasesArrived(settings, read, names, error);
-    });
-  });
-}
-
-void TConnectionForm::CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names,
-                                             const QString& error)
-{
-  FFetchingDatabases = false;
-  btOK->setEnabled(true);
-  btTestConnection->setEnabled(FConnType != ccSQLITE || rbExisting->isChecked());
-  // Settings of another profile are shown now: the list belongs to them.
-  if (FCMServerSettings->FCCHandle == settings) {
-    if (read) {
-      // The server's names join unlisted; names already there keep their place and state.
-      for (const QString& name : names)
-        AddCustomDatabase(name, TCustomDbState::Known);
-      const TCMReadWriteAccess access(*FCMServerSettings);
-      FCMServerSettings->SetBool(skUseCustomDbList, true);
-    } else {
-      ckAdvDatabase->setChecked(false);
-    }
-  }
-  UpdateCustomDatabaseControls();
-  if (!read)
-    WShowMessage(error, StockIconError);
-  emit DatabaseListFetched(read);
-}
-
 // ---- Layout per kind ----------------------------------------------------------------------
 
 QList<TConnFormPage> TConnectionForm::VisiblePages() const
@@ -955,14 +792,7 @@ void TConnectionForm::SetupControls()
     edit->setEnabled(check->isChecked());
 
   // Databases: a custom list of database names, or SQLite's attached files.
-  const bool sqlite = FConnType == ccSQLITE;
-  ckAdvDatabase->setVisible(!sqlite);
-  lvCustomDatabase->setVisible(!sqlite);
-  btAddDB->setVisible(!sqlite);
-  btRemoveDB->setVisible(!sqlite);
-  lvAttachDatabase->setVisible(sqlite);
-  btAttachDatabase->setVisible(sqlite);
-  btDetachDatabase->setVisible(sqlite);
+  FDatabases->ShowKind(FConnType == ccSQLITE);
 
   // SSL rows by kind.
   const bool pg = FConnType == ccPGSQL, mysqlLike = FConnType == ccMYSQL || FConnType == ccMARIADB;

@@ -17,6 +17,7 @@
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "engine/CCDeverirConventions.h"
+#include "shell/ConnectionFormDatabases.h"
 #include "shell/ConnectionFormProfiles.h"
 #include "shell/ConnectionFormRules.h"
 
@@ -54,7 +55,10 @@ class TConnectionURIPanel;
 struct TSentinelRow;
 class TNotificationBar;
 
-class TConnectionForm : public TWindowBaseForm, public TNotificationTarget, private TConnectionFormProfilesHost {
+class TConnectionForm : public TWindowBaseForm,
+                        public TNotificationTarget,
+                        private TConnectionFormProfilesHost,
+                        private TConnectionFormDatabasesHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TConnectionForm)
 public:
@@ -124,12 +128,18 @@ public:
   void OpenMemoPanel(QPlainTextEdit* memo);
   // Adds a database to the custom list at its sorted place, in the given state; false for an
   // empty name or one the list holds already in any case.
-  bool AddCustomDatabase(const QString& name, TCustomDbState state = TCustomDbState::Listed);
+  bool AddCustomDatabase(const QString& name, TCustomDbState state = TCustomDbState::Listed)
+  {
+    return FDatabases->AddCustomDatabase(name, state);
+  }
   // The custom database list: a row per name with the boxes "in the list" and "Auto Open".
-  QTreeWidget* CustomDatabaseList() const { return lvCustomDatabase; }
-  static TCustomDbState CustomDatabaseState(const QTreeWidgetItem* item);
+  QTreeWidget* CustomDatabaseList() const { return FDatabases->CustomList(); }
+  static TCustomDbState CustomDatabaseState(const QTreeWidgetItem* item)
+  {
+    return TConnectionFormDatabases::CustomDatabaseState(item);
+  }
   // "Select All" puts every known name in the list (auto-open kept), "Unselect All" takes all out.
-  void SelectAllCustomDatabases(bool select);
+  void SelectAllCustomDatabases(bool select) { FDatabases->SelectAll(select); }
   // The member list: a new row "localhost" with the port edit's port, its host cell in edit.
   void AddMemberRow();
   QTableWidget* MemberList() const { return lvMemberList; }
@@ -137,8 +147,8 @@ public:
   void OpenMemberEditor(const TMemberEditorMove& move);
   // "Use custom database list" turned on: the server's databases are read on a worker with what
   // is typed and join the list; DatabaseListFetched reports the end. A failed read adds nothing,
-  // leaves the custom list off and shows the reason.
-  void UpdateCustomDatabase();
+  // leaves the custom list off and shows the reason (TConnectionFormDatabases).
+  void UpdateCustomDatabase() { FDatabases->FetchServerDatabases(); }
 
   // Profiles (TConnectionFormProfiles): the settings shown now, the active ones, a new profile
   // copied from the main settings or from the one shown, rename, delete and make active.
@@ -187,7 +197,6 @@ private:
   void CreatePages();
   QWidget* CreateGeneralPage();
   QWidget* CreateAdvancedPage();
-  QWidget* CreateDatabasesPage();
   QWidget* CreateSslPage();
   QWidget* CreateSshPage();
   QWidget* CreateHttpPage();
@@ -238,7 +247,6 @@ private:
   void ApplySocketChoice();
   struct TTimeoutBinding;
   std::vector<TTimeoutBinding> TimeoutBindings() const;
-  void SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state);
   void RemoveMemberRow();
   void LoadMembers();
   void SaveMembers();
@@ -265,12 +273,11 @@ private:
   void SaveControlsToSettings() override;
   void LoadSubObjects();
   void SaveSubObjects();
-  void LoadCustomDatabases();
-  void UpdateCustomDatabaseControls();
-  void CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names, const QString& error);
-  void SaveCustomDatabases();
-  void AttachDatabaseClick();
-  void SaveAttachedDatabases();
+  TCMServerSettings* DatabasesSettings() const override { return FCMServerSettings.get(); }
+  TCMServer* DatabasesServer() const override { return FCMServer.get(); }
+  TDeverirHandle DatabasesFormService() const override { return FCSFormHandle; }
+  uint32_t DatabasesFormID() const override { return FormID(); }
+  bool DatabasesBusy() const override { return FBusy; }
   void URIApplyClick();
   void CloseURIPanel();
   void SetConnPanelEnabled(bool enabled);
@@ -299,7 +306,6 @@ private:
   TDeverirHandle FServerHandle = 0;
   TDeverirHandle FSavedServerHandle = 0;
   bool FBusy = false;
-  bool FFetchingDatabases = false;
   bool FIsReseted = false;
   std::unique_ptr<TCMServer> FCMServer;
   std::unique_ptr<TCMServerSettings> FCMServerSettings;
@@ -376,11 +382,6 @@ private:
             *cbViewListingMethod = nullptr;
   QLineEdit *edSQLMode = nullptr, *edServerVersion = nullptr;
   QLabel* laOverrideLowerCaseTableNamesDesc = nullptr;
-  // Databases.
-  QCheckBox* ckAdvDatabase = nullptr;
-  QTreeWidget* lvCustomDatabase = nullptr;
-  QTreeWidget* lvAttachDatabase = nullptr; // SQLite: name, file, "Encrypted"; a loaded row holds its entry
-  QPushButton *btAddDB = nullptr, *btRemoveDB = nullptr, *btAttachDatabase = nullptr, *btDetachDatabase = nullptr;
   // SSL.
   QCheckBox *ckSSL = nullptr, *ckSSLAuthen = nullptr, *ckVerifyCACert = nullptr;
   QComboBox* cbPGSSLMode = nullptr;
@@ -406,4 +407,5 @@ private:
   // Remarks.
   QPlainTextEdit* FRemarksMemo = nullptr;
   TConnectionFormProfiles* FProfiles = nullptr;
+  TConnectionFormDatabases* FDatabases = nullptr;
 };

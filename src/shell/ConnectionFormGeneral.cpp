@@ -85,7 +85,8 @@ protected:
     emit commitData(edit);
     emit closeEditor(edit, QAbstractItemDelegate::NoHint);
     // After the view has closed this editor.
-    QMetaObject::invokeMethod(parent(), [open = FMove, to = *move] { open(to); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+      parent(), [open = FMove, to = *move] { open(to); }, Qt::QueuedConnection);
     return true;
   }
 
