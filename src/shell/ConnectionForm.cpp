@@ -156,6 +156,8 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   });
   FPageControl = new QTabWidget;
   FPageControl->setObjectName(u"PageControl1"_s);
+  FMembers = new TConnectionFormMembers([this] { return edPort->text(); }, this);
+  connect(FMembers, &TConnectionFormMembers::Changed, this, &TConnectionForm::ResetConnStatus);
   FDatabases = new TConnectionFormDatabases(*this, this);
   connect(FDatabases, &TConnectionFormDatabases::FetchRunning, this, [this](bool running) {
     btOK->setEnabled(!running);
@@ -821,7 +823,7 @@ void TConnectionForm::LayoutGeneralRows()
   SetRowShown(edHost, rows.Host);
   btListMSSQLServer->setVisible(FConnType == ccMSSQL);
   SetRowShown(edPort, rows.Port);
-  SetRowShown(PanelMemberList, rows.MemberList);
+  SetRowShown(FMembers->Panel(), rows.MemberList);
   SetRowShown(cbHostTypePreference_PGSQL, rows.HostTypePreference);
   SetRowShown(cbAuthentication, rows.Authentication);
   SetRowShown(PanelServiceName, rows.ServiceName);
@@ -831,7 +833,7 @@ void TConnectionForm::LayoutGeneralRows()
   SetRowShown(ckSavePassword, rows.SavePassword);
   LayoutKindLogInRows(rows);
   laHost->setText(ConnFormHostCaption(FConnType, FServiceProvider));
-  if (auto* label = qobject_cast<QLabel*>(FRowLayouts.value(PanelMemberList)->labelForField(PanelMemberList)))
+  if (auto* label = qobject_cast<QLabel*>(FRowLayouts.value(FMembers->Panel())->labelForField(FMembers->Panel())))
     label->setText(ConnFormMemberListCaption(FConnType, FServiceProvider));
   if (rows.SqliteFileMode)
     LayoutSqliteFileMode();

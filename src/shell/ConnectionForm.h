@@ -18,6 +18,7 @@
 #include "model/NotificationHandlers.h"
 #include "engine/CCDeverirConventions.h"
 #include "shell/ConnectionFormDatabases.h"
+#include "shell/ConnectionFormMembers.h"
 #include "shell/ConnectionFormProfiles.h"
 #include "shell/ConnectionFormRules.h"
 
@@ -141,10 +142,10 @@ public:
   // "Select All" puts every known name in the list (auto-open kept), "Unselect All" takes all out.
   void SelectAllCustomDatabases(bool select) { FDatabases->SelectAll(select); }
   // The member list: a new row "localhost" with the port edit's port, its host cell in edit.
-  void AddMemberRow();
-  QTableWidget* MemberList() const { return lvMemberList; }
+  void AddMemberRow() { FMembers->AddRow(); }
+  QTableWidget* MemberList() const { return FMembers->List(); }
   // Opens the member list's editor where a key typed into it led: a cell, or a new member row.
-  void OpenMemberEditor(const TMemberEditorMove& move);
+  void OpenMemberEditor(const TMemberEditorMove& move) { FMembers->OpenEditor(move); }
   // "Use custom database list" turned on: the server's databases are read on a worker with what
   // is typed and join the list; DatabaseListFetched reports the end. A failed read adds nothing,
   // leaves the custom list off and shows the reason (TConnectionFormDatabases).
@@ -247,9 +248,6 @@ private:
   void ApplySocketChoice();
   struct TTimeoutBinding;
   std::vector<TTimeoutBinding> TimeoutBindings() const;
-  void RemoveMemberRow();
-  void LoadMembers();
-  void SaveMembers();
   void CreateEncodingRows(QFormLayout* form);
   void CreateCipherRows(QFormLayout* form);
   QComboBox* CharacterSetChoice() const;
@@ -335,16 +333,12 @@ private:
   QComboBox* cbODBCDataSources = nullptr;
   QComboBox *cbConnTypeOra = nullptr, *cbTNS = nullptr, *cbConnType_PGSQL = nullptr,
             *cbHostTypePreference_PGSQL = nullptr, *cbAuthentication = nullptr;
-  QWidget* PanelMemberList = nullptr;
-  QTableWidget* lvMemberList = nullptr;
-  QPushButton *btInsertServer = nullptr, *btRemoveServer = nullptr;
   QCheckBox* ckSavePassword = nullptr;
   // MongoDB.
   QComboBox *cbConnMethod_MONGODB = nullptr, *cbReadPreference_MONGODB = nullptr, *cbAuthentication_MONGODB = nullptr;
   QCheckBox* ckSRV_MONGODB = nullptr;
   QLineEdit *edReplicaSet_MONGODB = nullptr, *edAuthSource_MONGODB = nullptr, *edKerberosServiceName = nullptr,
             *edKerberosPrincipal = nullptr, *edX509SubjectName = nullptr;
-  QPushButton* btDiscoverServer_MONGODB = nullptr;
   // Redis.
   QComboBox *cbConnType_REDIS = nullptr, *cbConnRole_REDIS = nullptr, *cbAuthentication_REDIS = nullptr,
             *cbSentinelAuthentication = nullptr;
@@ -408,4 +402,5 @@ private:
   QPlainTextEdit* FRemarksMemo = nullptr;
   TConnectionFormProfiles* FProfiles = nullptr;
   TConnectionFormDatabases* FDatabases = nullptr;
+  TConnectionFormMembers* FMembers = nullptr;
 };
