@@ -23,6 +23,30 @@ TPropertyDefs WithNames(TPropertyDefs defs)
   return defs;
 }
 
+// An index: its table, its columns (index field objects of the type given), whether it is unique
+// and its definition.
+TPropertyDefs IndexDefs(int32_t indexFieldType)
+{
+  using enum TPropertyKind;
+  return WithNames({{DbProp::KeyTable, {Text}},
+                    {DbProp::KeyFields, {Objects, TObjectType(indexFieldType)}},
+                    {DbProp::KeyIsUnique, {Bool}},
+                    {DbProp::KeyDefinition, {Text}}});
+}
+
+// A foreign, primary or unique key: its table and columns, and the table and columns it refers to
+// with what a delete or an update there does.
+TPropertyDefs KeyDefs()
+{
+  using enum TPropertyKind;
+  return WithNames({{DbProp::KeyTable, {Text}},
+                    {DbProp::KeyFields, {TextList}},
+                    {DbProp::KeyReferencedTable, {Text}},
+                    {DbProp::KeyReferencedFields, {TextList}},
+                    {DbProp::KeyOnDelete, {Text}},
+                    {DbProp::KeyOnUpdate, {Text}}});
+}
+
 void RegisterSqliteTypes()
 {
   using enum TPropertyKind;
@@ -97,17 +121,8 @@ void RegisterSqliteTypes()
                       {"Event", TriggerEvent, -1, 3}});
   RegisterObjectType(DbType::CheckSqlite, WithNames({{CheckExpression, {Text}}}), {},
                      {{"Expression", CheckExpression, -1, 2}});
-  RegisterObjectType(DbType::IndexSqlite,
-                     WithNames({{DbProp::KeyTable, {Text}},
-                                {DbProp::KeyFields, {Objects, TObjectType(DbType::IndexFieldSqlite)}},
-                                {DbProp::KeyIsUnique, {Bool}},
-                                {DbProp::KeyDefinition, {Text}}}));
-  const TPropertyDefs key = WithNames({{DbProp::KeyTable, {Text}},
-                                       {DbProp::KeyFields, {TextList}},
-                                       {DbProp::KeyReferencedTable, {Text}},
-                                       {DbProp::KeyReferencedFields, {TextList}},
-                                       {DbProp::KeyOnDelete, {Text}},
-                                       {DbProp::KeyOnUpdate, {Text}}});
+  RegisterObjectType(DbType::IndexSqlite, IndexDefs(DbType::IndexFieldSqlite));
+  const TPropertyDefs key = KeyDefs();
   RegisterObjectType(DbType::ForeignKeySqlite, key);
   RegisterObjectType(DbType::PrimaryKeySqlite, key);
   RegisterObjectType(DbType::UniqueSqlite, key);
@@ -237,11 +252,7 @@ void RegisterPostgreSqlTypes()
                       {"Default", FieldDefault, -1, 2},
                       {"Comment", FieldComment, -1, 2}});
   RegisterObjectType(DbType::IndexFieldPostgreSql, WithNames({{IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(DbType::IndexPostgreSql,
-                     WithNames({{DbProp::KeyTable, {Text}},
-                                {DbProp::KeyFields, {Objects, TObjectType(DbType::IndexFieldPostgreSql)}},
-                                {DbProp::KeyIsUnique, {Bool}},
-                                {DbProp::KeyDefinition, {Text}}}));
+  RegisterObjectType(DbType::IndexPostgreSql, IndexDefs(DbType::IndexFieldPostgreSql));
   RegisterObjectType(DbType::TriggerPostgreSql,
                      WithNames({{TriggerVirtualGroup, {Handle}},
                                 {TriggerOID, {UInt32}},
@@ -303,13 +314,8 @@ void RegisterPostgreSqlTypes()
                                 {RuleIsEnabled, {Bool}},
                                 {RuleOID, {Int64}}}),
                      {}, {{"OID", RuleOID, -1, 4}, {"Enabled", RuleIsEnabled, -1, 1}, {"Comment", RuleComment, -1, 2}});
-  const TPropertyDefs key = WithNames({{DbProp::KeyTable, {Text}},
-                                       {DbProp::KeyFields, {TextList}},
-                                       {DbProp::KeyReferencedTable, {Text}},
-                                       {DbProp::KeyReferencedFields, {TextList}},
-                                       {DbProp::KeyOnDelete, {Text}},
-                                       {DbProp::KeyOnUpdate, {Text}},
-                                       {DbProp::KeyDefinition, {Text}}});
+  TPropertyDefs key = KeyDefs();
+  key.insert({DbProp::KeyDefinition, {Text}});
   for (const int32_t type : {DbType::ForeignKeyPostgreSql, DbType::PrimaryKeyPostgreSql, DbType::UniquePostgreSql})
     RegisterObjectType(type, key);
 }
@@ -402,10 +408,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                       {"Virtual", numbers.FieldIsVirtual, -1, 1},
                       {"Comment", FieldComment, -1, 2}});
   RegisterObjectType(types.IndexField, WithNames({{IndexFieldKeyLength, {Int32}}, {IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(types.Index, WithNames({{DbProp::KeyTable, {Text}},
-                                             {DbProp::KeyFields, {Objects, TObjectType(types.IndexField)}},
-                                             {DbProp::KeyIsUnique, {Bool}},
-                                             {DbProp::KeyDefinition, {Text}}}));
+  RegisterObjectType(types.Index, IndexDefs(types.IndexField));
   RegisterObjectType(types.Trigger,
                      WithNames({{numbers.TriggerTime, {Text}},
                                 {numbers.TriggerEvent, {Text}},
@@ -413,12 +416,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                                 {numbers.TriggerBody, {Text}}}),
                      {}, {{"Time", numbers.TriggerTime, -1, 2}, {"Event", numbers.TriggerEvent, -1, 2}});
   RegisterObjectType(types.Check, WithNames({{CheckExpression, {Text}}}), {}, {{"Expression", CheckExpression, -1, 2}});
-  const TPropertyDefs key = WithNames({{DbProp::KeyTable, {Text}},
-                                       {DbProp::KeyFields, {TextList}},
-                                       {DbProp::KeyReferencedTable, {Text}},
-                                       {DbProp::KeyReferencedFields, {TextList}},
-                                       {DbProp::KeyOnDelete, {Text}},
-                                       {DbProp::KeyOnUpdate, {Text}}});
+  const TPropertyDefs key = KeyDefs();
   RegisterObjectType(types.ForeignKey, key);
   RegisterObjectType(types.PrimaryKey, key);
 }
