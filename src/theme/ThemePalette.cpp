@@ -225,6 +225,9 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::TextSeparatorLine, clDarkPressed, RGB(0xE7, 0xE7, 0xE7)},
   {TThemeColor::ColorPickerFace, clDarkForm, clWhite},
   {TThemeColor::ColorPickerBorder, clDarkBorder, clGray},
+  {TThemeColor::ColorButtonDisabled, clGray, RGB(0xE6, 0xE6, 0xE6)},
+  {TThemeColor::ColorButtonDisabledText, RGB(0xA0, 0xA0, 0xA4), clWhite},
+  {TThemeColor::SearchNotFoundText, TColor(0x6363EE), TColor(0x241CED)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -256,18 +256,21 @@ enum class TThemeColor {
   // The connection picker.
   ConnectionCategorySelection, // the category shown, selected in the list of categories, focused or not
   // The colours a few windows and controls drew from pairs of their own.
-  SQLPreviewPanel,    // the SQL preview and the save dialog showing it
-  WarningBar,         // a notification bar with a warning
-  RoundedPanelBorder, // the frame of a rounded panel
-  AgreementPanel,     // the agreement window's main panel
-  TourButton,         // a plain button of the feature tour
-  TourButtonPressed,  // the same while the mouse holds it down
-  ConnectionHintText, // a description under a row of the connection dialog
-  CardBorder,         // the frame of a card in a card grid
-  CardExtraBorder,    // the frame of a card that stands for more
-  TextSeparatorLine,  // the line of a captioned separator
-  ColorPickerFace,    // the colour picker's face
-  ColorPickerBorder,  // the colour picker's frame
+  SQLPreviewPanel,         // the SQL preview and the save dialog showing it
+  WarningBar,              // a notification bar with a warning
+  RoundedPanelBorder,      // the frame of a rounded panel
+  AgreementPanel,          // the agreement window's main panel
+  TourButton,              // a plain button of the feature tour
+  TourButtonPressed,       // the same while the mouse holds it down
+  ConnectionHintText,      // a description under a row of the connection dialog
+  CardBorder,              // the frame of a card in a card grid
+  CardExtraBorder,         // the frame of a card that stands for more
+  TextSeparatorLine,       // the line of a captioned separator
+  ColorPickerFace,         // the colour picker's face
+  ColorPickerBorder,       // the colour picker's frame
+  ColorButtonDisabled,     // a disabled colour button's face
+  ColorButtonDisabledText, // its caption
+  SearchNotFoundText,      // the find box's note that the phrase was not found
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
