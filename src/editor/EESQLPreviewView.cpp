@@ -20,7 +20,7 @@ void TEESQLPreviewView::Setup(QWidget* parent, TCCConnType connType)
 void TEESQLPreviewView::ApplyThemeColors()
 {
   TEEPairMemo::ApplyThemeColors();
-  SetBackgroundColor(ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
+  SetBackgroundColor(ColorRefToQColor(ThemeColor(TThemeColor::SQLPreviewPanel)));
 }
 
 QString TEESQLPreviewView::Script() { return QString::fromUtf8(GetText()); }

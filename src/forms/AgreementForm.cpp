@@ -214,7 +214,7 @@ void TAgreementForm::ShowButtonPressed(TLabel* label, bool pressed)
   if (label == laOK)
     SetPanelColor(plOKContainer, pressed ? AgreementAccentPressed : AgreementAccent);
   else
-    SetPanelColor(laCancel, pressed ? ThemeColor(0x202020, 0xEEEEEE) : ThemeColor(clDarkWindow, clWindow));
+    SetPanelColor(laCancel, pressed ? ThemeColor(0x202020, 0xEEEEEE) : ThemeColor(TThemeColor::Window));
 }
 
 bool TAgreementForm::eventFilter(QObject* watched, QEvent* event)
@@ -254,12 +254,12 @@ void TAgreementForm::keyPressEvent(QKeyEvent* event)
 void TAgreementForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  SetPanelColor(plMain, ThemeColor(clDarkPanel, clWindow));
+  SetPanelColor(plMain, ThemeColor(TThemeColor::AgreementPanel));
   SetPanelColor(plTermsContainer, ThemeColor(clDarkBorder, clAgreementActiveBorder));
   SetTextColor(laTitle, AgreementAccent);
   SetPanelColor(plCancelContainer, 0x7D7D7D);
-  SetPanelColor(laCancel, ThemeColor(clDarkWindow, clWindow));
-  SetTextColor(laCancel, ThemeColor(clDarkText, clWindowText));
+  SetPanelColor(laCancel, ThemeColor(TThemeColor::Window));
+  SetTextColor(laCancel, ThemeColor(TThemeColor::Text));
   SetTextColor(laOK, clWindow);
   // The OK face follows the agreement box, also when the theme is applied after PrepareShow.
   ckAgreeClick();

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor PanelColor() { return ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)); }
+QColor PanelColor() { return ColorRefToQColor(ThemeColor(TThemeColor::SQLPreviewPanel)); }
 
 QColor TitleTextColor() { return ThemeQColor(TThemeColor::SQLPreviewTitleText); }
 

@@ -26,7 +26,7 @@ TPanel* ColouredPanel(QWidget* parent, const char* name)
   panel->setFrameShape(QFrame::NoFrame);
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
+  palette.setColor(QPalette::Window, ColorRefToQColor(ThemeColor(TThemeColor::SQLPreviewPanel)));
   panel->setPalette(palette);
   return panel;
 }

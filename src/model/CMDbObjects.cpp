@@ -60,8 +60,8 @@ QString RowCountText(uint64_t rows, TDateTime lastUpdate, bool estimated)
 
 void AssignNameNumbers(TCMBase& object, int32_t displayName)
 {
-  object.FNamePropertyIndex = 0;
-  object.FOldNamePropertyIndex = 1;
+  object.FNamePropertyIndex = CMDbObjectProperty::pnName;
+  object.FOldNamePropertyIndex = CMDbObjectProperty::pnOldName;
   object.FDisplayNamePropertyIndex = displayName;
 }
 

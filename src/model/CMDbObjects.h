@@ -498,7 +498,7 @@ private:
 };
 
 // The name, old name and display name numbers most kinds give their objects.
-void AssignNameNumbers(TCMBase& object, int32_t displayName = 2);
+void AssignNameNumbers(TCMBase& object, int32_t displayName = CMDbObjectProperty::pnDisplayName);
 
 // The name of the object, read from the object itself under a bracket of its own; empty for nil
 // or an object without a wrapper class.

@@ -16,34 +16,36 @@ const TCMSchemaNumbers MongoDbSchemaNumbers{
   .AsDatabase = true,
   .Lists =
     {
-      {TCMSchemaList::Table, 14},
-      {TCMSchemaList::Index, 15},
-      {TCMSchemaList::View, 16},
-      {TCMSchemaList::Function, 17},
-      {TCMSchemaList::SchemaUser, 18},
-      {TCMSchemaList::SchemaRole, 19},
-      {TCMSchemaList::GridFS, 20},
-      {TCMSchemaList::MapReduce, 21},
-      {TCMSchemaList::AggregationPipeline, 22},
-      {TCMSchemaList::AggregationPipelineExportProfile, 23},
-      {TCMSchemaList::TableImportProfile, 24},
-      {TCMSchemaList::TableExportProfile, 25},
-      {TCMSchemaList::TableSchemaAnalysisProfile, 26},
-      {TCMSchemaList::ViewExportProfile, 27},
-      {TCMSchemaList::ViewSchemaAnalysisProfile, 28},
-      {TCMSchemaList::TableVGroup, 29},
-      {TCMSchemaList::ViewVGroup, 30},
-      {TCMSchemaList::FunctionVGroup, 31},
-      {TCMSchemaList::IndexVGroup, 32},
-      {TCMSchemaList::MapReduceVGroup, 33},
-      {TCMSchemaList::AggregationPipelineVirtualGroup, 34},
-      {TCMSchemaList::GridFSVGroup, 35},
+      {TCMSchemaList::Table, TCMSchema_MONGODB::pnTables},
+      {TCMSchemaList::Index, TCMSchema_MONGODB::pnIndexes},
+      {TCMSchemaList::View, TCMSchema_MONGODB::pnViews},
+      {TCMSchemaList::Function, TCMSchema_MONGODB::pnFunctions},
+      {TCMSchemaList::SchemaUser, TCMSchema_MONGODB::pnSchemaUsers},
+      {TCMSchemaList::SchemaRole, TCMSchema_MONGODB::pnSchemaRoles},
+      {TCMSchemaList::GridFS, TCMSchema_MONGODB::pnGridFS},
+      {TCMSchemaList::MapReduce, TCMSchema_MONGODB::pnMapReduces},
+      {TCMSchemaList::AggregationPipeline, TCMSchema_MONGODB::pnAggregationPipelines},
+      {TCMSchemaList::AggregationPipelineExportProfile, TCMSchema_MONGODB::pnAggregationPipelineExportProfiles},
+      {TCMSchemaList::TableImportProfile, TCMSchema_MONGODB::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_MONGODB::pnTableExportProfiles},
+      {TCMSchemaList::TableSchemaAnalysisProfile, TCMSchema_MONGODB::pnTableSchemaAnalysisProfiles},
+      {TCMSchemaList::ViewExportProfile, TCMSchema_MONGODB::pnViewExportProfiles},
+      {TCMSchemaList::ViewSchemaAnalysisProfile, TCMSchema_MONGODB::pnViewSchemaAnalysisProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_MONGODB::pnTableVGroups},
+      {TCMSchemaList::ViewVGroup, TCMSchema_MONGODB::pnViewVGroups},
+      {TCMSchemaList::FunctionVGroup, TCMSchema_MONGODB::pnFunctionVGroups},
+      {TCMSchemaList::IndexVGroup, TCMSchema_MONGODB::pnIndexVGroups},
+      {TCMSchemaList::MapReduceVGroup, TCMSchema_MONGODB::pnMapReduceVGroups},
+      {TCMSchemaList::AggregationPipelineVirtualGroup, TCMSchema_MONGODB::pnAggregationPipelineVirtualGroups},
+      {TCMSchemaList::GridFSVGroup, TCMSchema_MONGODB::pnGridFSVGroups},
     },
 };
 
-const TCMTableFieldNumbers MongoDbTableFieldNumbers{.Keys = {{fkFieldType, 3}, {fkIsNullable, 5}, {fkComment, 7}}};
+const TCMTableFieldNumbers MongoDbTableFieldNumbers{.Keys = {{fkFieldType, TCMTableField_MONGODB::pnFieldType},
+                                                             {fkIsNullable, TCMTableField_MONGODB::pnIsNullable},
+                                                             {fkComment, TCMTableField_MONGODB::pnComment}}};
 
-const TCMViewNumbers MongoDbViewNumbers{.VirtualGroup = 3};
+const TCMViewNumbers MongoDbViewNumbers{.VirtualGroup = TCMView_MONGODB::pnVirtualGroup};
 
 const TCMSchemaNumbers RedisSchemaNumbers{
   .SavedQueries = true,
@@ -52,9 +54,9 @@ const TCMSchemaNumbers RedisSchemaNumbers{
   .AsDatabase = true,
   .Lists =
     {
-      {TCMSchemaList::Table, 16},
-      {TCMSchemaList::BackupProfile, 17},
-      {TCMSchemaList::TableVGroup, 18},
+      {TCMSchemaList::Table, TCMSchema_REDIS::pnDataViews},
+      {TCMSchemaList::BackupProfile, TCMSchema_REDIS::pnBackupProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_REDIS::pnDataViewVirtualGroups},
     },
 };
 
@@ -88,8 +90,8 @@ void TCMSchema_MONGODB::fetchProperties()
 {
   TCMSchema::fetchProperties();
   FMongoName_Cache = GetName();
-  FIsVirtual_Cache = readBool(12, -1);
-  FIsSystemItem_Cache = readBool(13, -1);
+  FIsVirtual_Cache = readBool(pnIsVirtual, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
 }
 
 TCMIndexField_MONGODB::TCMIndexField_MONGODB() { AssignNameNumbers(*this); }
@@ -102,13 +104,13 @@ void TCMTableField_MONGODB::fetchProperties()
 {
   TCMTableField::fetchProperties();
   FMongoIsNullable_Cache = IsNullable();
-  addObjectInfoDict(5, &FMongoIsNullable_Cache);
-  addObjectInfoDict(7, &FComment_Cache);
+  addObjectInfoDict(pnIsNullable, &FMongoIsNullable_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMTableField_MONGODB::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 5)
+  if (objectEnum != pnIsNullable)
     return false;
   HandledString = YesNoText(!FMongoIsNullable_Cache);
   return true;
@@ -121,8 +123,8 @@ TCMView_MONGODB::TCMView_MONGODB() : TCMColumnsOfKind(MongoDbViewNumbers) {}
 void TCMView_MONGODB::fetchProperties()
 {
   TCMView::fetchProperties();
-  FViewOn_Cache = readString(4, -1);
-  addObjectInfoDict(4, &FViewOn_Cache);
+  FViewOn_Cache = readString(pnViewOn, -1);
+  addObjectInfoDict(pnViewOn, &FViewOn_Cache);
 }
 
 void TCMView_MONGODB::getObjectInfo(TCMInfoLines& AInfo)
@@ -145,18 +147,18 @@ TCMSchema_REDIS::TCMSchema_REDIS() : TCMSchema(RedisSchemaNumbers) {}
 void TCMSchema_REDIS::fetchProperties()
 {
   TCMSchema::fetchProperties();
-  FKeysCount_Cache = readUInt64(12, -1);
-  FExpiresCount_Cache = readUInt64(13, -1);
-  FAvgTTL_Cache = readUInt64(14, -1);
-  FIsSystemItem_Cache = readBool(15, -1);
-  addObjectInfoDict(12, &FKeysCount_Cache);
-  addObjectInfoDict(13, &FExpiresCount_Cache);
-  addObjectInfoDict(14, &FAvgTTL_Cache);
+  FKeysCount_Cache = readUInt64(pnKeys, -1);
+  FExpiresCount_Cache = readUInt64(pnExpires, -1);
+  FAvgTTL_Cache = readUInt64(pnAvgTTL, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  addObjectInfoDict(pnKeys, &FKeysCount_Cache);
+  addObjectInfoDict(pnExpires, &FExpiresCount_Cache);
+  addObjectInfoDict(pnAvgTTL, &FAvgTTL_Cache);
 }
 
 bool TCMSchema_REDIS::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 14)
+  if (objectEnum != pnAvgTTL)
     return false;
   HandledString = RedisAverageTTLText(FAvgTTL_Cache);
   return true;
@@ -167,13 +169,13 @@ bool TCMSchema_REDIS::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, 
 TCMTable_REDIS::TCMTable_REDIS()
 {
   // The name is 1 and the old name 0, the reverse of the other kinds.
-  FNamePropertyIndex = 1;
-  FOldNamePropertyIndex = 0;
-  FDisplayNamePropertyIndex = 2;
-  FVirtualGroupPropertyIndex = 3;
-  FPathPropertyIndex = 8;
-  FCreateTimePropertyIndex = 5;
-  FModifyTimePropertyIndex = 6;
+  FNamePropertyIndex = pnName;
+  FOldNamePropertyIndex = pnOldName;
+  FDisplayNamePropertyIndex = pnDisplayName;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
+  FPathPropertyIndex = pnPath;
+  FCreateTimePropertyIndex = pnCreateTime;
+  FModifyTimePropertyIndex = pnModifyTime;
 }
 
 QString TCMTable_REDIS::GetImage64Str() { return FProfile_Cache != 0 ? u"DATA_PROFILE_64"_s : u"TABLE_64"_s; }
@@ -184,22 +186,22 @@ void TCMTable_REDIS::fetchProperties()
 {
   TCMBase::fetchProperties();
   FPath_Cache = Path();
-  FProfile_Cache = readObject(9, -1);
-  FKeys_Cache = readUInt64(10, -1);
-  FExpires_Cache = readUInt64(11, -1);
-  FAvgTTL_Cache = readUInt64(12, -1);
+  FProfile_Cache = readObject(pnProfile, -1);
+  FKeys_Cache = readUInt64(pnKeys, -1);
+  FExpires_Cache = readUInt64(pnExpires, -1);
+  FAvgTTL_Cache = readUInt64(pnAvgTTL, -1);
   FCreateTime_Cache = ParseDateTimeString(CreateTime());
   FModifyTime_Cache = ParseDateTimeString(ModifyTime());
-  addObjectInfoDict(5, &FCreateTime_Cache);
-  addObjectInfoDict(6, &FModifyTime_Cache);
-  addObjectInfoDict(8, &FPath_Cache);
+  addObjectInfoDict(pnCreateTime, &FCreateTime_Cache);
+  addObjectInfoDict(pnModifyTime, &FModifyTime_Cache);
+  addObjectInfoDict(pnPath, &FPath_Cache);
 }
 
 bool TCMTable_REDIS::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum == 5)
+  if (objectEnum == pnCreateTime)
     HandledString = ObjectTimeText(FCreateTime_Cache);
-  else if (objectEnum == 6)
+  else if (objectEnum == pnModifyTime)
     HandledString = ObjectTimeText(FModifyTime_Cache);
   else
     return false;

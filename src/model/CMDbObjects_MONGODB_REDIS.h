@@ -3,6 +3,7 @@
 // and of data views (saved views of keys, kept as files).
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 #include "model/CMFile.h"
@@ -14,6 +15,10 @@ QString RedisAverageTTLText(uint64_t milliseconds);
 
 class TCMSchema_MONGODB : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbDatabase.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_MONGODB();
 
   QString FMongoName_Cache;
@@ -23,12 +28,20 @@ public:
 
 class TCMIndexField_MONGODB : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_MONGODB();
-  int32_t IndexFieldType() { return readInt(3, -1); }
+  int32_t IndexFieldType() { return readInt(pnIndexFieldType, -1); }
 };
 
 class TCMTableField_MONGODB : public TCMTableField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_MONGODB();
 
   // A validator field is required unless it allows null.
@@ -39,11 +52,15 @@ public:
 
 class TCMView_MONGODB : public TCMColumnsOfKind<TCMView_MONGODB, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_MONGODB();
 
   QString FViewOn_Cache;
-  uint32_t PipelineStagesCount() { return readListCount(5); }
-  TDeverirHandle GetPipelineStage(int64_t index) { return readObject(5, index); }
+  uint32_t PipelineStagesCount() { return readListCount(pnPipelineStages); }
+  TDeverirHandle GetPipelineStage(int64_t index) { return readObject(pnPipelineStages, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;
@@ -53,6 +70,10 @@ public:
 
 class TCMSchema_REDIS : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/redis/RedisDatabase.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_REDIS();
 
   uint64_t FKeysCount_Cache = 0, FExpiresCount_Cache = 0, FAvgTTL_Cache = 0;
@@ -64,6 +85,10 @@ public:
 // A Redis data view: a saved view of keys, with or without a profile.
 class TCMTable_REDIS : public TCMFile {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/redis/RedisDataView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_REDIS();
 
   TDeverirHandle FProfile_Cache = 0;

@@ -6,25 +6,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TCMMySqlSchemaNumbers MySqlSchemaNumbers{14, 15, 16, 17, 18};
-constexpr TCMMySqlSchemaNumbers MariaDbSchemaNumbers{18, 14, 15, 16, 17};
+// The numbers a kind gives its databases' lists of sequences, tables, views, functions and events.
+template <class TSchema>
+constexpr TCMMySqlSchemaNumbers SchemaNumbersOf()
+{
+  return {TSchema::pnSequences, TSchema::pnTables, TSchema::pnViews, TSchema::pnFunctions, TSchema::pnEvents};
+}
+constexpr TCMMySqlSchemaNumbers MySqlSchemaNumbers = SchemaNumbersOf<TCMSchema_MYSQL>();
+constexpr TCMMySqlSchemaNumbers MariaDbSchemaNumbers = SchemaNumbersOf<TCMSchema_MARIADB>();
 
 constexpr const char* MySqlEstimatingEngines[] = {"innodb", "ndbcluster"};
 constexpr const char* MariaDbEstimatingEngines[] = {"InnoDB", "ColumnStore", "Spider", "CONNECT"};
 
-const TCMMySqlTableKind MySqlTableKind{30,
-                                       39,
-                                       47,
-                                       42,
-                                       40,
-                                       45,
-                                       59,
-                                       43,
-                                       41,
-                                       37,
-                                       38,
-                                       57,
-                                       58,
+const TCMMySqlTableKind MySqlTableKind{TCMTable_MYSQL::pnRowFormat,
+                                       TCMTable_MYSQL::pnCreateTime,
+                                       TCMTable_MYSQL::pnUpdateTime,
+                                       TCMTable_MYSQL::pnIndexLength,
+                                       TCMTable_MYSQL::pnDataLength,
+                                       TCMTable_MYSQL::pnRows,
+                                       TCMTable_MYSQL::pnRowsLastUpdate,
+                                       TCMTable_MYSQL::pnMaxDataLength,
+                                       TCMTable_MYSQL::pnDataFree,
+                                       TCMTable_MYSQL::pnCheckTime,
+                                       TCMTable_MYSQL::pnCreateOptions,
+                                       TCMTable_MYSQL::pnDimensionalRoleType,
+                                       TCMTable_MYSQL::pnDataVaultComponentType,
                                        MySqlEstimatingEngines,
                                        loTableGroupMYSQL,
                                        loTableRowsMYSQL,
@@ -42,19 +48,19 @@ const TCMMySqlTableKind MySqlTableKind{30,
                                        loTableCreateOptionsMYSQL,
                                        loTableCommentMYSQL};
 
-const TCMMySqlTableKind MariaDbTableKind{32,
-                                         42,
-                                         48,
-                                         45,
-                                         43,
-                                         47,
-                                         60,
-                                         46,
-                                         44,
-                                         40,
-                                         41,
-                                         58,
-                                         59,
+const TCMMySqlTableKind MariaDbTableKind{TCMTable_MARIADB::pnRowFormat,
+                                         TCMTable_MARIADB::pnCreateTime,
+                                         TCMTable_MARIADB::pnUpdateTime,
+                                         TCMTable_MARIADB::pnIndexLength,
+                                         TCMTable_MARIADB::pnDataLength,
+                                         TCMTable_MARIADB::pnRows,
+                                         TCMTable_MARIADB::pnRowsLastUpdate,
+                                         TCMTable_MARIADB::pnMaxDataLength,
+                                         TCMTable_MARIADB::pnDataFree,
+                                         TCMTable_MARIADB::pnCheckTime,
+                                         TCMTable_MARIADB::pnCreateOptions,
+                                         TCMTable_MARIADB::pnDimensionalRoleType,
+                                         TCMTable_MARIADB::pnDataVaultComponentType,
                                          MariaDbEstimatingEngines,
                                          loTableGroupMARIADB,
                                          loTableRowsMARIADB,
@@ -90,23 +96,28 @@ TCMColumnValue NumberColumn(uint64_t value) { return {QString::number(value), QV
 // The property numbers both kinds share.
 
 const TCMViewNumbers MySqlFamilyViewNumbers{
-  .VirtualGroup = 3,
-  .Keys = {{vkDefinition, 8},
-           {vkSQLSecurity, 4},
-           {vkDefiner, 5},
-           {vkViewAlgorithm, 6},
-           {vkCheckOption, 7},
-           {vkIsUpdatable, 9},
-           {vkRows, 11},
-           {vkRowsLastUpdate, 12}},
+  .VirtualGroup = TCMMySqlFamilyView::pnVirtualGroup,
+  .Keys = {{vkDefinition, TCMMySqlFamilyView::pnDefinition},
+           {vkSQLSecurity, TCMMySqlFamilyView::pnSQLSecurity},
+           {vkDefiner, TCMMySqlFamilyView::pnDefiner},
+           {vkViewAlgorithm, TCMMySqlFamilyView::pnViewAlgorithm},
+           {vkCheckOption, TCMMySqlFamilyView::pnCheckOption},
+           {vkIsUpdatable, TCMMySqlFamilyView::pnIsUpdatable},
+           {vkRows, TCMMySqlFamilyView::pnRows},
+           {vkRowsLastUpdate, TCMMySqlFamilyView::pnRowsLastUpdate}},
 };
 
 const TCMTableFieldNumbers MySqlFamilyTableFieldNumbers{
-  .Keys = {{fkFieldType, 3}, {fkLength, 4}, {fkDecimals, 5}, {fkIsNullable, 12}, {fkComment, 17}, {fkDefaultValue, 14}},
-  .DefaultValueType = 13,
+  .Keys = {{fkFieldType, TCMMySqlFamilyTableField::pnFieldType},
+           {fkLength, TCMMySqlFamilyTableField::pnLength},
+           {fkDecimals, TCMMySqlFamilyTableField::pnDecimals},
+           {fkIsNullable, TCMMySqlFamilyTableField::pnIsNullable},
+           {fkComment, TCMMySqlFamilyTableField::pnComment},
+           {fkDefaultValue, TCMMySqlFamilyTableField::pnDefaultValue}},
+  .DefaultValueType = TCMMySqlFamilyTableField::pnDefaultValueType,
 };
 
-const TCMCheckNumbers MySqlFamilyCheckNumbers{.Keys = {{ckExpression, 3}}};
+const TCMCheckNumbers MySqlFamilyCheckNumbers{.Keys = {{ckExpression, TCMCheck_MARIADB::pnExpression}}};
 
 } // namespace
 
@@ -118,8 +129,8 @@ TCMMySqlFamilySchema::TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers)
         .Backups = true,
         .Reports = true,
         .TableProfiles = true,
-        .Charset = 12,
-        .Collation = 13,
+        .Charset = pnCharset,
+        .Collation = pnCollation,
         .AsDatabase = true,
         .Lists =
           {
@@ -128,14 +139,14 @@ TCMMySqlFamilySchema::TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers)
             {TCMSchemaList::View, numbers.View},
             {TCMSchemaList::Function, numbers.Function},
             {TCMSchemaList::Event, numbers.Event},
-            {TCMSchemaList::TableImportProfile, 19},
-            {TCMSchemaList::TableExportProfile, 20},
-            {TCMSchemaList::ViewExportProfile, 21},
-            {TCMSchemaList::BackupProfile, 22},
-            {TCMSchemaList::TableVGroup, 23},
-            {TCMSchemaList::ViewVGroup, 24},
-            {TCMSchemaList::FunctionVGroup, 25},
-            {TCMSchemaList::EventVGroup, 26},
+            {TCMSchemaList::TableImportProfile, pnTableImportProfiles},
+            {TCMSchemaList::TableExportProfile, pnTableExportProfiles},
+            {TCMSchemaList::ViewExportProfile, pnViewExportProfiles},
+            {TCMSchemaList::BackupProfile, pnBackupProfiles},
+            {TCMSchemaList::TableVGroup, pnTableVirtualGroups},
+            {TCMSchemaList::ViewVGroup, pnViewVirtualGroups},
+            {TCMSchemaList::FunctionVGroup, pnFunctionVirtualGroups},
+            {TCMSchemaList::EventVGroup, pnEventVirtualGroups},
           },
       })
 {}
@@ -145,8 +156,8 @@ void TCMMySqlFamilySchema::fetchProperties()
   TCMSchema::fetchProperties();
   FCharset_Cache = Charset();
   FCollation_Cache = Collation();
-  addObjectInfoDict(12, &FCharset_Cache);
-  addObjectInfoDict(13, &FCollation_Cache);
+  addObjectInfoDict(pnCharset, &FCharset_Cache);
+  addObjectInfoDict(pnCollation, &FCollation_Cache);
 }
 
 TCMSchema_MYSQL::TCMSchema_MYSQL() : TCMMySqlFamilySchema(MySqlSchemaNumbers) {}
@@ -158,7 +169,7 @@ TCMSchema_MARIADB::TCMSchema_MARIADB() : TCMMySqlFamilySchema(MariaDbSchemaNumbe
 TCMMySqlFamilyTable::TCMMySqlFamilyTable(const TCMMySqlTableKind& kind) : FKind(kind)
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 bool TCMMySqlFamilyTable::RowsAreEstimated() const
@@ -188,8 +199,8 @@ void TCMMySqlFamilyTable::fetchProperties()
   FCollation_Cache = Collation();
   FCreateOptions_Cache = readString(FKind.CreateOptions, -1);
   addObjectInfoDict(FKind.Rows, &FRows_Cache);
-  addObjectInfoDict(11, &FEngine_Cache);
-  addObjectInfoDict(12, &FAutoIncrement_Cache);
+  addObjectInfoDict(pnEngine, &FEngine_Cache);
+  addObjectInfoDict(pnAutoIncrement, &FAutoIncrement_Cache);
   addObjectInfoDict(FKind.RowFormat, &FRowFormat_Cache);
   addObjectInfoDict(FKind.UpdateTime, &FUpdateTime_Cache);
   addObjectInfoDict(FKind.CreateTime, &FCreateTime_Cache);
@@ -198,9 +209,9 @@ void TCMMySqlFamilyTable::fetchProperties()
   addObjectInfoDict(FKind.DataLength, &FDataLength_Cache);
   addObjectInfoDict(FKind.MaxDataLength, &FMaxDataLength_Cache);
   addObjectInfoDict(FKind.DataFree, &FDataFree_Cache);
-  addObjectInfoDict(16, &FCollation_Cache);
+  addObjectInfoDict(pnCollation, &FCollation_Cache);
   addObjectInfoDict(FKind.CreateOptions, &FCreateOptions_Cache);
-  addObjectInfoDict(17, &FComment_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMMySqlFamilyTable::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer,
@@ -270,16 +281,16 @@ TCMMySqlFamilyView::TCMMySqlFamilyView(const TCMMySqlViewColumns& columns)
 void TCMMySqlFamilyView::fetchProperties()
 {
   TCMView::fetchProperties();
-  addObjectInfoDict(11, &FRows_Cache);
-  addObjectInfoDict(9, &FIsUpdatable_Cache);
-  addObjectInfoDict(5, &FDefiner_Cache);
-  addObjectInfoDict(4, &FSQLSecurity_Cache);
-  addObjectInfoDict(7, &FCheckOption_Cache);
+  addObjectInfoDict(pnRows, &FRows_Cache);
+  addObjectInfoDict(pnIsUpdatable, &FIsUpdatable_Cache);
+  addObjectInfoDict(pnDefiner, &FDefiner_Cache);
+  addObjectInfoDict(pnSQLSecurity, &FSQLSecurity_Cache);
+  addObjectInfoDict(pnCheckOption, &FCheckOption_Cache);
 }
 
 bool TCMMySqlFamilyView::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 11)
+  if (objectEnum != pnRows)
     return false;
   HandledString = ViewRowsText(FRows_Cache, FRowsLastUpdate_Cache);
   return true;
@@ -315,7 +326,7 @@ TCMView_MARIADB::TCMView_MARIADB() : TCMMySqlFamilyView(MariaDbViewColumns) {}
 TCMIndexField_MYSQL::TCMIndexField_MYSQL()
 {
   AssignNameNumbers(*this);
-  FOrderPropertyIndex = 4;
+  FOrderPropertyIndex = pnOrder;
 }
 
 TCMMySqlFamilyTrigger::TCMMySqlFamilyTrigger(int32_t timeNumber, int32_t eventNumber)
@@ -339,11 +350,14 @@ void TCMCheck_MYSQL::fetchProperties()
 {
   TCMCheck::fetchProperties();
   FNotEnforced_Cache = NotEnforced();
-  addObjectInfoDict(3, &FExpression_Cache);
-  addObjectInfoDict(4, &FNotEnforced_Cache);
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+  addObjectInfoDict(pnNotEnforced, &FNotEnforced_Cache);
 }
 
-TCMCheck_MARIADB::TCMCheck_MARIADB() : TCMCheck(MySqlFamilyCheckNumbers) { addObjectInfoDict(3, &FExpression_Cache); }
+TCMCheck_MARIADB::TCMCheck_MARIADB() : TCMCheck(MySqlFamilyCheckNumbers)
+{
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+}
 
 // Table fields.
 
@@ -356,21 +370,21 @@ void TCMMySqlFamilyTableField::fetchProperties()
   TCMTableField::fetchProperties();
   FFormattedFieldType_Cache = FetchFormattedFieldType();
   FIsVirtual_Cache = readBool(FVirtualNumber, -1);
-  addObjectInfoDict(3, &FFormattedFieldType_Cache);
-  addObjectInfoDict(12, &FIsNullable_Cache);
-  addObjectInfoDict(13, &FDefaultValueType_Cache);
-  addObjectInfoDict(14, &FDefaultValue_Cache);
+  addObjectInfoDict(pnFieldType, &FFormattedFieldType_Cache);
+  addObjectInfoDict(pnIsNullable, &FIsNullable_Cache);
+  addObjectInfoDict(pnDefaultValueType, &FDefaultValueType_Cache);
+  addObjectInfoDict(pnDefaultValue, &FDefaultValue_Cache);
   addObjectInfoDict(FVirtualNumber, &FIsVirtual_Cache);
-  addObjectInfoDict(17, &FComment_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMMySqlFamilyTableField::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum == 12) {
+  if (objectEnum == pnIsNullable) {
     HandledString = YesNoText(!FIsNullable_Cache);
     return true;
   }
-  if (objectEnum == 13 || objectEnum == 14) {
+  if (objectEnum == pnDefaultValueType || objectEnum == pnDefaultValue) {
     HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
     return true;
   }

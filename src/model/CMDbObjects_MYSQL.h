@@ -4,6 +4,7 @@
 // roughly; each kind has its own class, so that objects of the two never sort against each other.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
@@ -15,6 +16,10 @@ struct TCMMySqlSchemaNumbers {
 
 class TCMMySqlFamilySchema : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilySchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   explicit TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers);
 
   QString FCharset_Cache;
@@ -26,11 +31,19 @@ public:
 
 class TCMSchema_MYSQL : public TCMMySqlFamilySchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_MYSQL();
 };
 
 class TCMSchema_MARIADB : public TCMMySqlFamilySchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_MARIADB();
 };
 
@@ -47,6 +60,10 @@ struct TCMMySqlTableKind {
 
 class TCMMySqlFamilyTable : public TCMColumnsOfKind<TCMMySqlFamilyTable, TCMTable> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   explicit TCMMySqlFamilyTable(const TCMMySqlTableKind& kind);
 
   QString FEngine_Cache;
@@ -57,19 +74,19 @@ public:
   uint64_t FMaxDataLength_Cache = 0, FDataFree_Cache = 0;
   QString FCheckTime_Cache, FCollation_Cache, FCreateOptions_Cache;
 
-  int32_t GetCommentPropertyIndex() override { return 17; }
-  int32_t GetFieldListPropertyIndex() override { return 4; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 10; }
-  int32_t GetIndexListPropertyIndex() override { return 5; }
-  int32_t GetTriggerListPropertyIndex() override { return 8; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 6; }
-  int32_t GetCheckListPropertyIndex() override { return 7; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
+  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
+  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
   int32_t GetDimensionalRoleTypePropertyIndex() override { return FKind.DimensionalRole; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return FKind.DataVaultComponent; }
 
-  QString Engine() { return readString(11, -1); }
-  uint64_t AutoIncrement() { return readUInt64(12, -1); }
-  QString Collation() { return readString(16, -1); }
+  QString Engine() { return readString(pnEngine, -1); }
+  uint64_t AutoIncrement() { return readUInt64(pnAutoIncrement, -1); }
+  QString Collation() { return readString(pnCollation, -1); }
   uint64_t Rows() { return readUInt64(FKind.Rows, -1); }
   TDateTime RowsLastUpdate() { return ParseDateTimeString(readString(FKind.RowsLastUpdate, -1)); }
   // Whether the table's row count is an estimate of its engine.
@@ -86,11 +103,19 @@ private:
 
 class TCMTable_MYSQL : public TCMMySqlFamilyTable {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_MYSQL();
 };
 
 class TCMTable_MARIADB : public TCMMySqlFamilyTable {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_MARIADB();
 };
 
@@ -100,6 +125,10 @@ struct TCMMySqlViewColumns {
 
 class TCMMySqlFamilyView : public TCMColumnsOfKind<TCMMySqlFamilyView, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   explicit TCMMySqlFamilyView(const TCMMySqlViewColumns& columns);
 
   bool GetCanRename() override { return true; }
@@ -124,8 +153,12 @@ public:
 
 class TCMIndexField_MYSQL : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_MYSQL();
-  int32_t KeyLength() { return readInt(3, -1); }
+  int32_t KeyLength() { return readInt(pnKeyLength, -1); }
 };
 
 class TCMIndexField_MARIADB : public TCMIndexField_MYSQL {};
@@ -149,9 +182,13 @@ private:
 
 class TCMTrigger_MYSQL : public TCMMySqlFamilyTrigger {
 public:
-  TCMTrigger_MYSQL() : TCMMySqlFamilyTrigger(9, 7) {}
-  QString TableName() { return readString(5, -1); }
-  QString TriggerBody() { return readString(6, -1); }
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
+  TCMTrigger_MYSQL() : TCMMySqlFamilyTrigger(pnTriggerTime, pnTriggerEvent) {}
+  QString TableName() { return readString(pnTableName, -1); }
+  QString TriggerBody() { return readString(pnTriggerBody, -1); }
 };
 
 // How MariaDB triggers fire per row or statement.
@@ -163,28 +200,49 @@ enum TCMTriggerForEach_MARIADB : int32_t {
 
 class TCMTrigger_MARIADB : public TCMMySqlFamilyTrigger {
 public:
-  TCMTrigger_MARIADB() : TCMMySqlFamilyTrigger(4, 5) {}
-  QString TableName() { return readString(7, -1); }
-  QString TriggerBody() { return readString(11, -1); }
-  TCMTriggerForEach_MARIADB TriggerForEach() { return static_cast<TCMTriggerForEach_MARIADB>(readInt(9, -1)); }
-  void SetTriggerForEach(TCMTriggerForEach_MARIADB value) { writeInt(9, value, -1); }
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
+  TCMTrigger_MARIADB() : TCMMySqlFamilyTrigger(pnTriggerTime, pnTriggerEvent) {}
+  QString TableName() { return readString(pnTableName, -1); }
+  QString TriggerBody() { return readString(pnTriggerBody, -1); }
+  TCMTriggerForEach_MARIADB TriggerForEach()
+  {
+    return static_cast<TCMTriggerForEach_MARIADB>(readInt(pnTriggerForEach, -1));
+  }
+  void SetTriggerForEach(TCMTriggerForEach_MARIADB value) { writeInt(pnTriggerForEach, value, -1); }
 };
 
 class TCMCheck_MYSQL : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyCheck.tbl"
+#include "PropertyEnumerators.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_MYSQL();
   bool FNotEnforced_Cache = false;
-  bool NotEnforced() { return readBool(4, -1); }
+  bool NotEnforced() { return readBool(pnNotEnforced, -1); }
   void fetchProperties() override;
 };
 
 class TCMCheck_MARIADB : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_MARIADB();
 };
 
 class TCMMySqlFamilyTableField : public TCMTableField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   explicit TCMMySqlFamilyTableField(int32_t virtualNumber);
 
   void fetchProperties() override;
@@ -196,10 +254,18 @@ private:
 
 class TCMTableField_MYSQL : public TCMMySqlFamilyTableField {
 public:
-  TCMTableField_MYSQL() : TCMMySqlFamilyTableField(20) {}
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
+  TCMTableField_MYSQL() : TCMMySqlFamilyTableField(pnIsVirtual) {}
 };
 
 class TCMTableField_MARIADB : public TCMMySqlFamilyTableField {
 public:
-  TCMTableField_MARIADB() : TCMMySqlFamilyTableField(19) {}
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
+  TCMTableField_MARIADB() : TCMMySqlFamilyTableField(pnIsVirtual) {}
 };

@@ -65,7 +65,9 @@ TCMColumnValue PgNumber(TNumber value)
 
 const TCMCatalogNumbers PgsqlCatalogNumbers{
   .SavedQueries = true,
-  .Lists = {{TCMCatalogList::Casts, 23}, {TCMCatalogList::ForeignServers, 24}, {TCMCatalogList::Languages, 25}},
+  .Lists = {{TCMCatalogList::Casts, TCMCatalog_PGSQL::pnCasts},
+            {TCMCatalogList::ForeignServers, TCMCatalog_PGSQL::pnForeignServers},
+            {TCMCatalogList::Languages, TCMCatalog_PGSQL::pnLanguages}},
 };
 
 const TCMSchemaNumbers PgsqlSchemaNumbers{
@@ -73,58 +75,65 @@ const TCMSchemaNumbers PgsqlSchemaNumbers{
   .Backups = true,
   .Reports = true,
   .TableProfiles = true,
-  .Charset = 43,
-  .Collation = 44,
+  .Charset = TCMSchema_PGSQL::pnCharset,
+  .Collation = TCMSchema_PGSQL::pnCollation,
   .Lists =
     {
-      {TCMSchemaList::Table, 17},
-      {TCMSchemaList::View, 18},
-      {TCMSchemaList::MaterializedView, 19},
-      {TCMSchemaList::Function, 20},
-      {TCMSchemaList::Aggregate, 21},
-      {TCMSchemaList::Conversion, 22},
-      {TCMSchemaList::Domain, 23},
-      {TCMSchemaList::Index, 24},
-      {TCMSchemaList::Operator, 25},
-      {TCMSchemaList::OperatorClass, 26},
-      {TCMSchemaList::Package, 27},
-      {TCMSchemaList::Sequence, 28},
-      {TCMSchemaList::Synonym, 29},
-      {TCMSchemaList::Trigger, 30},
-      {TCMSchemaList::Type, 31},
-      {TCMSchemaList::TableImportProfile, 32},
-      {TCMSchemaList::TableExportProfile, 33},
-      {TCMSchemaList::ViewExportProfile, 34},
-      {TCMSchemaList::MaterializedViewExportProfile, 35},
-      {TCMSchemaList::BackupProfile, 36},
-      {TCMSchemaList::TableVGroup, 37},
-      {TCMSchemaList::ViewVGroup, 38},
-      {TCMSchemaList::MaterializedViewVGroup, 39},
-      {TCMSchemaList::FunctionVGroup, 40},
-      {TCMSchemaList::IndexVGroup, 41},
-      {TCMSchemaList::TriggerVGroup, 42},
+      {TCMSchemaList::Table, TCMSchema_PGSQL::pnTables},
+      {TCMSchemaList::View, TCMSchema_PGSQL::pnViews},
+      {TCMSchemaList::MaterializedView, TCMSchema_PGSQL::pnMaterializedViews},
+      {TCMSchemaList::Function, TCMSchema_PGSQL::pnFunctions},
+      {TCMSchemaList::Aggregate, TCMSchema_PGSQL::pnAggregates},
+      {TCMSchemaList::Conversion, TCMSchema_PGSQL::pnConversions},
+      {TCMSchemaList::Domain, TCMSchema_PGSQL::pnDomains},
+      {TCMSchemaList::Index, TCMSchema_PGSQL::pnIndexes},
+      {TCMSchemaList::Operator, TCMSchema_PGSQL::pnOperators},
+      {TCMSchemaList::OperatorClass, TCMSchema_PGSQL::pnOperatorClass},
+      {TCMSchemaList::Package, TCMSchema_PGSQL::pnPackages},
+      {TCMSchemaList::Sequence, TCMSchema_PGSQL::pnSequences},
+      {TCMSchemaList::Synonym, TCMSchema_PGSQL::pnSynonyms},
+      {TCMSchemaList::Trigger, TCMSchema_PGSQL::pnTriggers},
+      {TCMSchemaList::Type, TCMSchema_PGSQL::pnTypes},
+      {TCMSchemaList::TableImportProfile, TCMSchema_PGSQL::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_PGSQL::pnTableExportProfiles},
+      {TCMSchemaList::ViewExportProfile, TCMSchema_PGSQL::pnViewExportProfiles},
+      {TCMSchemaList::MaterializedViewExportProfile, TCMSchema_PGSQL::pnMaterializedViewExportProfiles},
+      {TCMSchemaList::BackupProfile, TCMSchema_PGSQL::pnBackupProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_PGSQL::pnTableVGroups},
+      {TCMSchemaList::ViewVGroup, TCMSchema_PGSQL::pnViewVGroups},
+      {TCMSchemaList::MaterializedViewVGroup, TCMSchema_PGSQL::pnMaterializedViewVGroups},
+      {TCMSchemaList::FunctionVGroup, TCMSchema_PGSQL::pnFunctionVGroups},
+      {TCMSchemaList::IndexVGroup, TCMSchema_PGSQL::pnIndexVGroups},
+      {TCMSchemaList::TriggerVGroup, TCMSchema_PGSQL::pnTriggerVGroups},
     },
 };
 
 const TCMTableFieldNumbers PgsqlTableFieldNumbers{
-  .Keys = {{fkFieldType, 4}, {fkLength, 8}, {fkDecimals, 9}, {fkIsNullable, 13}, {fkComment, 16}, {fkDefaultValue, 15}},
-  .DefaultValueType = 14,
+  .Keys = {{fkFieldType, TCMTableField_PGSQL::pnFieldType},
+           {fkLength, TCMTableField_PGSQL::pnLength},
+           {fkDecimals, TCMTableField_PGSQL::pnDecimals},
+           {fkIsNullable, TCMTableField_PGSQL::pnIsNullable},
+           {fkComment, TCMTableField_PGSQL::pnComment},
+           {fkDefaultValue, TCMTableField_PGSQL::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_PGSQL::pnDefaultValueType,
 };
 
 const TCMViewNumbers PgsqlViewNumbers{
-  .VirtualGroup = 3,
-  .Keys = {{vkDefinition, 5},
-           {vkComment, 4},
-           {vkOwner, 6},
-           {vkSecurityBarrier, 7},
-           {vkCheckOption, 8},
-           {vkOID, 10},
-           {vkACL, 12},
-           {vkSchemaName, 13}},
+  .VirtualGroup = TCMView_PGSQL::pnVirtualGroup,
+  .Keys = {{vkDefinition, TCMView_PGSQL::pnDefinition},
+           {vkComment, TCMView_PGSQL::pnComment},
+           {vkOwner, TCMView_PGSQL::pnOwner},
+           {vkSecurityBarrier, TCMView_PGSQL::pnSecurityBarrier},
+           {vkCheckOption, TCMView_PGSQL::pnCheckOption},
+           {vkOID, TCMView_PGSQL::pnOID},
+           {vkACL, TCMView_PGSQL::pnACL},
+           {vkSchemaName, TCMView_PGSQL::pnSchemaName}},
 };
 
 const TCMCheckNumbers PgsqlCheckNumbers{
-  .Keys = {{ckExpression, 3}, {ckComment, 4}, {ckIsNoInherit, 5}},
+  .Keys = {{ckExpression, TCMCheck_PGSQL::pnExpression},
+           {ckComment, TCMCheck_PGSQL::pnComment},
+           {ckIsNoInherit, TCMCheck_PGSQL::pnIsNoInherit}},
 };
 
 } // namespace
@@ -149,33 +158,33 @@ void TCMCatalog_PGSQL::fetchProperties()
   FOID_Cache = OID();
   FIsSystemItem_Cache = IsSystemItem();
   FAllowConn_Cache = AllowConn();
-  FComment_Cache = readString(14, -1);
-  FOwner_Cache = readString(7, -1);
-  FEncodingName_Cache = readString(11, -1);
-  FCollationOrder_Cache = readString(17, -1);
-  FTablespace_Cache = readString(8, -1);
-  FConnectionLimit_Cache = readInt(12, -1);
-  FDBCompatibility_Cache = static_cast<TCMCompatibleDatabaseType_PGSQL>(readInt(28, -1));
-  addObjectInfoDict(15, &FOID_Cache);
-  addObjectInfoDict(7, &FOwner_Cache);
-  addObjectInfoDict(8, &FTablespace_Cache);
-  addObjectInfoDict(11, &FEncodingName_Cache);
-  addObjectInfoDict(17, &FCollationOrder_Cache);
-  addObjectInfoDict(12, &FConnectionLimit_Cache);
-  addObjectInfoDict(28, &FDBCompatibility_Cache);
-  addObjectInfoDict(14, &FComment_Cache);
+  FComment_Cache = readString(pnComment, -1);
+  FOwner_Cache = readString(pnOwner, -1);
+  FEncodingName_Cache = readString(pnEncodingName, -1);
+  FCollationOrder_Cache = readString(pnCollationOrder, -1);
+  FTablespace_Cache = readString(pnTablespace, -1);
+  FConnectionLimit_Cache = readInt(pnConnectionLimit, -1);
+  FDBCompatibility_Cache = static_cast<TCMCompatibleDatabaseType_PGSQL>(readInt(pnDBCompatibility, -1));
+  addObjectInfoDict(pnOID, &FOID_Cache);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
+  addObjectInfoDict(pnTablespace, &FTablespace_Cache);
+  addObjectInfoDict(pnEncodingName, &FEncodingName_Cache);
+  addObjectInfoDict(pnCollationOrder, &FCollationOrder_Cache);
+  addObjectInfoDict(pnConnectionLimit, &FConnectionLimit_Cache);
+  addObjectInfoDict(pnDBCompatibility, &FDBCompatibility_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMCatalog_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 12:
+  case pnConnectionLimit:
     HandledString = FConnectionLimit_Cache < 0 ? u"N/A"_s : QString::number(FConnectionLimit_Cache);
     return true;
-  case 15:
+  case pnOID:
     HandledString = QString::number(FOID_Cache);
     return true;
-  case 28:
+  case pnDBCompatibility:
     HandledString = PgCompatibilityName(FDBCompatibility_Cache);
     return true;
   default:
@@ -190,22 +199,22 @@ TCMSchema_PGSQL::TCMSchema_PGSQL() : TCMSchema(PgsqlSchemaNumbers) {}
 void TCMSchema_PGSQL::fetchProperties()
 {
   TCMSchema::fetchProperties();
-  FOID_Cache = readUInt(15, -1);
-  FIsSystemItem_Cache = readBool(16, -1);
-  FComment_Cache = readString(14, -1);
-  FOwner_Cache = readString(12, -1);
+  FOID_Cache = readUInt(pnOID, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  FComment_Cache = readString(pnComment, -1);
+  FOwner_Cache = readString(pnOwner, -1);
   FCharset_Cache = Charset();
   FCollation_Cache = Collation();
-  addObjectInfoDict(15, &FOID_Cache);
-  addObjectInfoDict(44, &FCollation_Cache);
-  addObjectInfoDict(43, &FCharset_Cache);
-  addObjectInfoDict(12, &FOwner_Cache);
-  addObjectInfoDict(14, &FComment_Cache);
+  addObjectInfoDict(pnOID, &FOID_Cache);
+  addObjectInfoDict(pnCollation, &FCollation_Cache);
+  addObjectInfoDict(pnCharset, &FCharset_Cache);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMSchema_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 15)
+  if (objectEnum != pnOID)
     return false;
   HandledString = QString::number(FOID_Cache);
   return true;
@@ -215,8 +224,8 @@ bool TCMSchema_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, 
 
 TCMTable_PGSQL::TCMTable_PGSQL()
 {
-  AssignNameNumbers(*this, 3);
-  FVirtualGroupPropertyIndex = 4;
+  AssignNameNumbers(*this, pnDisplayName);
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 QString TCMTable_PGSQL::InheritTableText()
@@ -239,64 +248,64 @@ void TCMTable_PGSQL::fetchProperties()
 {
   TCMBase::fetchProperties();
   FOID_Cache = OID();
-  FIsSystemItem_Cache = readBool(6, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
   FOwner_Cache = Owner();
   FComment_Cache = Comment();
   FRows_Cache = static_cast<uint64_t>(Rows());
-  FFillFactor_Cache = readInt(12, -1);
-  FHasOIDs_Cache = readBool(7, -1);
+  FFillFactor_Cache = readInt(pnFillFactor, -1);
+  FHasOIDs_Cache = readBool(pnHasOIDs, -1);
   FInheritFromTablesCount_Cache = InheritFromTablesCount();
-  FIsInheritTables_Cache = readBool(28, -1);
-  FTablespace_Cache = readString(14, -1);
-  FACL_Cache = readString(40, -1);
-  FOrientation_Cache = readString(41, -1).toUpper();
-  FStorageType_Cache = readString(42, -1).toUpper();
-  FColVersion_Cache = readString(49, -1).toUpper();
-  FCharset_Cache = readString(50, -1);
-  FCollation_Cache = readString(51, -1);
-  FForeignServer_Cache = readString(25, -1);
-  FForeignTableOptions_Cache = readString(27, -1);
-  FPartitionOfSchema_Cache = readString(31, -1);
-  FPartitionOfTable_Cache = readString(32, -1);
-  FIsPartition_Cache = readBool(29, -1);
-  FPartitioningStrategy_Cache = readInt(30, -1);
-  FDistributedType_Cache = readInt(45, -1);
+  FIsInheritTables_Cache = readBool(pnIsInheritTables, -1);
+  FTablespace_Cache = readString(pnTablespace, -1);
+  FACL_Cache = readString(pnACL, -1);
+  FOrientation_Cache = readString(pnOrientation, -1).toUpper();
+  FStorageType_Cache = readString(pnStorageType, -1).toUpper();
+  FColVersion_Cache = readString(pnColVersion, -1).toUpper();
+  FCharset_Cache = readString(pnCharset, -1);
+  FCollation_Cache = readString(pnCollation, -1);
+  FForeignServer_Cache = readString(pnForeignServer, -1);
+  FForeignTableOptions_Cache = readString(pnForeignTableOptions, -1);
+  FPartitionOfSchema_Cache = readString(pnPartitionOfSchema, -1);
+  FPartitionOfTable_Cache = readString(pnPartitionOfTable, -1);
+  FIsPartition_Cache = readBool(pnIsPartition, -1);
+  FPartitioningStrategy_Cache = readInt(pnPartitioningStrategy, -1);
+  FDistributedType_Cache = readInt(pnDistributedType, -1);
   FTableTypeStr_Cache = QString::fromLatin1(PgTableType(GetObjectType()).Short);
   FInheritTable_Cache = InheritTableText();
-  addObjectInfoDict(5, &FOID_Cache);
-  addObjectInfoDict(8, &FOwner_Cache);
-  addObjectInfoDict(10, &FRows_Cache);
-  addObjectInfoDict(2, &FTableTypeStr_Cache);
-  addObjectInfoDict(25, &FForeignServer_Cache);
-  addObjectInfoDict(27, &FForeignTableOptions_Cache);
-  addObjectInfoDict(41, &FOrientation_Cache);
-  addObjectInfoDict(42, &FStorageType_Cache);
-  addObjectInfoDict(49, &FColVersion_Cache);
-  addObjectInfoDict(50, &FCharset_Cache);
-  addObjectInfoDict(51, &FCollation_Cache);
-  addObjectInfoDict(45, &FDistributedType_Cache);
-  addObjectInfoDict(32, &FPartitionOfTable_Cache);
-  addObjectInfoDict(14, &FTablespace_Cache);
-  addObjectInfoDict(11, &FInheritTable_Cache);
-  addObjectInfoDict(7, &FHasOIDs_Cache);
-  addObjectInfoDict(12, &FFillFactor_Cache);
-  addObjectInfoDict(40, &FACL_Cache);
-  addObjectInfoDict(9, &FComment_Cache);
+  addObjectInfoDict(pnOID, &FOID_Cache);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
+  addObjectInfoDict(pnRows, &FRows_Cache);
+  addObjectInfoDict(pnTableTypeStr, &FTableTypeStr_Cache);
+  addObjectInfoDict(pnForeignServer, &FForeignServer_Cache);
+  addObjectInfoDict(pnForeignTableOptions, &FForeignTableOptions_Cache);
+  addObjectInfoDict(pnOrientation, &FOrientation_Cache);
+  addObjectInfoDict(pnStorageType, &FStorageType_Cache);
+  addObjectInfoDict(pnColVersion, &FColVersion_Cache);
+  addObjectInfoDict(pnCharset, &FCharset_Cache);
+  addObjectInfoDict(pnCollation, &FCollation_Cache);
+  addObjectInfoDict(pnDistributedType, &FDistributedType_Cache);
+  addObjectInfoDict(pnPartitionOfTable, &FPartitionOfTable_Cache);
+  addObjectInfoDict(pnTablespace, &FTablespace_Cache);
+  addObjectInfoDict(pnInheritFromTables, &FInheritTable_Cache);
+  addObjectInfoDict(pnHasOIDs, &FHasOIDs_Cache);
+  addObjectInfoDict(pnFillFactor, &FFillFactor_Cache);
+  addObjectInfoDict(pnACL, &FACL_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMTable_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 2:
+  case pnTableTypeStr:
     HandledString = FTableTypeStr_Cache;
     return true;
-  case 5:
+  case pnOID:
     HandledString = QString::number(FOID_Cache);
     return true;
-  case 12:
+  case pnFillFactor:
     HandledString = PgFillFactorText(FFillFactor_Cache);
     return true;
-  case 45:
+  case pnDistributedType:
     HandledString = PgDistributedTypeName(FDistributedType_Cache);
     return true;
   default:
@@ -350,19 +359,19 @@ void TCMTableField_PGSQL::fetchProperties()
 {
   TCMTableField::fetchProperties();
   FFormattedFieldType_Cache = FetchFormattedFieldType();
-  addObjectInfoDict(4, &FFormattedFieldType_Cache);
-  addObjectInfoDict(13, &FIsNullable_Cache);
-  addObjectInfoDict(15, &FDefaultValue_Cache);
-  addObjectInfoDict(16, &FComment_Cache);
+  addObjectInfoDict(pnFieldType, &FFormattedFieldType_Cache);
+  addObjectInfoDict(pnIsNullable, &FIsNullable_Cache);
+  addObjectInfoDict(pnDefaultValue, &FDefaultValue_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMTableField_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum == 13) {
+  if (objectEnum == pnIsNullable) {
     HandledString = YesNoText(!FIsNullable_Cache);
     return true;
   }
-  if (objectEnum == 15) {
+  if (objectEnum == pnDefaultValue) {
     HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
     return true;
   }
@@ -377,16 +386,16 @@ void TCMView_PGSQL::fetchProperties()
 {
   TCMView::fetchProperties();
   FIsSystemItem_Cache = IsSystemItem();
-  addObjectInfoDict(10, &FOID_Cache);
-  addObjectInfoDict(6, &FOwner_Cache);
-  addObjectInfoDict(5, &FDefinition_Cache);
-  addObjectInfoDict(12, &FACL_Cache);
-  addObjectInfoDict(4, &FComment_Cache);
+  addObjectInfoDict(pnOID, &FOID_Cache);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
+  addObjectInfoDict(pnDefinition, &FDefinition_Cache);
+  addObjectInfoDict(pnACL, &FACL_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMView_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 10)
+  if (objectEnum != pnOID)
     return false;
   HandledString = QString::number(FOID_Cache);
   return true;
@@ -419,9 +428,9 @@ std::optional<TCMColumnValue> TCMView_PGSQL::ColumnValue(TLvMainColumn column)
 TCMMaterializedView_PGSQL::TCMMaterializedView_PGSQL()
 {
   AssignNameNumbers(*this);
-  FDefinitionPropertyIndex = 5;
-  FCommentPropertyIndex = 4;
-  FFieldListPropertyIndex = 16;
+  FDefinitionPropertyIndex = pnDefinition;
+  FCommentPropertyIndex = pnComment;
+  FFieldListPropertyIndex = pnFieldList;
 }
 
 void TCMMaterializedView_PGSQL::fetchProperties()
@@ -429,10 +438,10 @@ void TCMMaterializedView_PGSQL::fetchProperties()
   TCMMaterializedView::fetchProperties();
   FOwner_Cache = Owner();
   FIsPopulated_Cache = IsPopulated();
-  addObjectInfoDict(6, &FOwner_Cache);
-  addObjectInfoDict(5, &FDefinition_Cache);
-  addObjectInfoDict(20, &FIsPopulated_Cache);
-  addObjectInfoDict(4, &FComment_Cache);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
+  addObjectInfoDict(pnDefinition, &FDefinition_Cache);
+  addObjectInfoDict(pnIsPopulated, &FIsPopulated_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 // Index fields.
@@ -440,7 +449,7 @@ void TCMMaterializedView_PGSQL::fetchProperties()
 TCMIndexField_PGSQL::TCMIndexField_PGSQL()
 {
   AssignNameNumbers(*this);
-  FOrderPropertyIndex = 7;
+  FOrderPropertyIndex = pnOrder;
 }
 
 // Triggers.
@@ -448,12 +457,15 @@ TCMIndexField_PGSQL::TCMIndexField_PGSQL()
 TCMTrigger_PGSQL::TCMTrigger_PGSQL()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 QString TCMTrigger_PGSQL::TriggerEventsText()
 {
-  const std::pair<int32_t, const char*> events[] = {{12, "INSERT"}, {13, "DELETE"}, {14, "UPDATE"}, {15, "TRUNCATE"}};
+  const std::pair<int32_t, const char*> events[] = {{pnIsEventInsert, "INSERT"},
+                                                    {pnIsEventDelete, "DELETE"},
+                                                    {pnIsEventUpdate, "UPDATE"},
+                                                    {pnIsEventTruncate, "TRUNCATE"}};
   QStringList fired;
   for (const auto& [number, word] : events)
     if (readBool(number, -1))
@@ -464,38 +476,38 @@ QString TCMTrigger_PGSQL::TriggerEventsText()
 void TCMTrigger_PGSQL::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FOID_Cache = readUInt(4, -1);
-  FIsSystemItem_Cache = readBool(5, -1);
-  FTriggerType_Cache = static_cast<TCMTableType_PGSQL>(readInt(9, -1));
-  FTableName_Cache = readString(10, -1);
-  FFireTime_Cache = readString(11, -1);
+  FOID_Cache = readUInt(pnOID, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  FTriggerType_Cache = static_cast<TCMTableType_PGSQL>(readInt(pnTriggerType, -1));
+  FTableName_Cache = readString(pnTableName, -1);
+  FFireTime_Cache = readString(pnFireTime, -1);
   FTriggerEvents_Cache = TriggerEventsText();
-  FIsConstraint_Cache = readBool(8, -1);
-  FFunctionName_Cache = readString(18, -1);
-  FFunctionArgument_Cache = readString(20, -1);
-  FForeach_Cache = readString(17, -1);
-  FIsDeferrable_Cache = readBool(22, -1);
-  FComment_Cache = readString(6, -1);
-  addObjectInfoDict(4, &FOID_Cache);
-  addObjectInfoDict(9, &FTriggerType_Cache);
-  addObjectInfoDict(10, &FTableName_Cache);
-  addObjectInfoDict(17, &FForeach_Cache);
-  addObjectInfoDict(11, &FFireTime_Cache);
-  addObjectInfoDict(27, &FTriggerEvents_Cache);
-  addObjectInfoDict(8, &FIsConstraint_Cache);
-  addObjectInfoDict(18, &FFunctionName_Cache);
-  addObjectInfoDict(20, &FFunctionArgument_Cache);
-  addObjectInfoDict(22, &FIsDeferrable_Cache);
-  addObjectInfoDict(6, &FComment_Cache);
+  FIsConstraint_Cache = readBool(pnIsConstraint, -1);
+  FFunctionName_Cache = readString(pnFunctionName, -1);
+  FFunctionArgument_Cache = readString(pnFunctionArgument, -1);
+  FForeach_Cache = readString(pnForeach, -1);
+  FIsDeferrable_Cache = readBool(pnIsDeferrable, -1);
+  FComment_Cache = readString(pnComment, -1);
+  addObjectInfoDict(pnOID, &FOID_Cache);
+  addObjectInfoDict(pnTriggerType, &FTriggerType_Cache);
+  addObjectInfoDict(pnTableName, &FTableName_Cache);
+  addObjectInfoDict(pnForeach, &FForeach_Cache);
+  addObjectInfoDict(pnFireTime, &FFireTime_Cache);
+  addObjectInfoDict(pnTriggerEvents, &FTriggerEvents_Cache);
+  addObjectInfoDict(pnIsConstraint, &FIsConstraint_Cache);
+  addObjectInfoDict(pnFunctionName, &FFunctionName_Cache);
+  addObjectInfoDict(pnFunctionArgument, &FFunctionArgument_Cache);
+  addObjectInfoDict(pnIsDeferrable, &FIsDeferrable_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMTrigger_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum == 4) {
+  if (objectEnum == pnOID) {
     HandledString = QString::number(FOID_Cache);
     return true;
   }
-  if (objectEnum == 9) {
+  if (objectEnum == pnTriggerType) {
     HandledString = PgTriggerTypeName(FTriggerType_Cache);
     return true;
   }
@@ -532,9 +544,9 @@ std::optional<TCMColumnValue> TCMTrigger_PGSQL::ColumnValue(TLvMainColumn column
 
 TCMCheck_PGSQL::TCMCheck_PGSQL() : TCMCheck(PgsqlCheckNumbers)
 {
-  addObjectInfoDict(3, &FExpression_Cache);
-  addObjectInfoDict(5, &FIsNoInherit_Cache);
-  addObjectInfoDict(4, &FComment_Cache);
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+  addObjectInfoDict(pnIsNoInherit, &FIsNoInherit_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 // Exclusion constraints and rules: named objects without an old name, a group or a cloud state.
@@ -543,8 +555,8 @@ namespace {
 
 void AssignNameAndDisplayNumbers(TCMBase& object)
 {
-  object.FNamePropertyIndex = 0;
-  object.FDisplayNamePropertyIndex = 2;
+  object.FNamePropertyIndex = CMDbObjectProperty::pnName;
+  object.FDisplayNamePropertyIndex = CMDbObjectProperty::pnDisplayName;
 }
 
 void FetchNames(TCMBase& object)
@@ -561,7 +573,7 @@ void TCMExclude_PGSQL::fetchProperties()
 {
   FetchNames(*this);
   FComment_Cache = Comment();
-  addObjectInfoDict(11, &FComment_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 TCMExcludeElement_PGSQL::TCMExcludeElement_PGSQL() { AssignNameAndDisplayNumbers(*this); }
@@ -576,14 +588,14 @@ void TCMRule_PGSQL::fetchProperties()
   FOID_Cache = static_cast<uint32_t>(OID());
   FIsEnabled_Cache = IsEnabled();
   FComment_Cache = Comment();
-  addObjectInfoDict(10, &FOID_Cache);
-  addObjectInfoDict(9, &FIsEnabled_Cache);
-  addObjectInfoDict(4, &FComment_Cache);
+  addObjectInfoDict(pnOID, &FOID_Cache);
+  addObjectInfoDict(pnIsEnabled, &FIsEnabled_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMRule_PGSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 10)
+  if (objectEnum != pnOID)
     return false;
   HandledString = QString::number(FOID_Cache);
   return true;

@@ -3,6 +3,7 @@
 // and rewrite rules.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
@@ -17,6 +18,10 @@ enum TCMCompatibleDatabaseType_PGSQL : int32_t {
 
 class TCMCatalog_PGSQL : public TCMCatalog {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgCatalog.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCatalog_PGSQL();
 
   uint32_t FOID_Cache = 0;
@@ -25,19 +30,22 @@ public:
   int32_t FConnectionLimit_Cache = -1;
   TCMCompatibleDatabaseType_PGSQL FDBCompatibility_Cache = CompatibleDatabaseTypeDefault_PGSQL;
 
-  uint32_t OID() { return readUInt(15, -1); }
-  bool IsSystemItem() { return readBool(16, -1); }
-  bool AllowConn() { return readBool(19, -1); }
+  uint32_t OID() { return readUInt(pnOID, -1); }
+  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
+  bool AllowConn() { return readBool(pnAllowConn, -1); }
   // The extensions the server offers and those installed in the database: existing extension
   // objects, inserted at an index and removed at one.
-  uint32_t AvailableExtensionsCount() { return readListCount(26); }
-  TDeverirHandle GetAvailableExtension(int64_t index) { return readObject(26, index); }
-  uint32_t ExtensionsCount() { return readListCount(27); }
-  TDeverirHandle GetExtension(int64_t index) { return readObject(27, index); }
-  void insertAvailableExtension(TDeverirHandle extension, int64_t index) { insertObject(26, extension, index); }
-  void insertExtension(TDeverirHandle extension, int64_t index) { insertObject(27, extension, index); }
-  void removeAvailableExtensionAtIndex(int64_t index) { removeObjectAtIndex(26, index, true); }
-  void removeExtensionAtIndex(int64_t index) { removeObjectAtIndex(27, index, true); }
+  uint32_t AvailableExtensionsCount() { return readListCount(pnAvailableExtensions); }
+  TDeverirHandle GetAvailableExtension(int64_t index) { return readObject(pnAvailableExtensions, index); }
+  uint32_t ExtensionsCount() { return readListCount(pnExtensions); }
+  TDeverirHandle GetExtension(int64_t index) { return readObject(pnExtensions, index); }
+  void insertAvailableExtension(TDeverirHandle extension, int64_t index)
+  {
+    insertObject(pnAvailableExtensions, extension, index);
+  }
+  void insertExtension(TDeverirHandle extension, int64_t index) { insertObject(pnExtensions, extension, index); }
+  void removeAvailableExtensionAtIndex(int64_t index) { removeObjectAtIndex(pnAvailableExtensions, index, true); }
+  void removeExtensionAtIndex(int64_t index) { removeObjectAtIndex(pnExtensions, index, true); }
   // The display name, with " (Disallowed)" when the database takes no connections.
   QString GetDisplayName() override;
   uint32_t GetOID_Cache() override { return FOID_Cache; }
@@ -49,6 +57,10 @@ public:
 
 class TCMSchema_PGSQL : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_PGSQL();
 
   uint32_t FOID_Cache = 0;
@@ -62,6 +74,10 @@ public:
 
 class TCMTable_PGSQL : public TCMColumnsOfKind<TCMTable_PGSQL, TCMTable> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_PGSQL();
 
   int64_t FOID_Cache = 0;
@@ -78,48 +94,48 @@ public:
   int32_t FPartitioningStrategy_Cache = 0;
   int32_t FDistributedType_Cache = 0;
 
-  int32_t GetCommentPropertyIndex() override { return 9; }
-  int32_t GetFieldListPropertyIndex() override { return 16; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 17; }
-  int32_t GetIndexListPropertyIndex() override { return 22; }
-  int32_t GetTriggerListPropertyIndex() override { return 23; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 18; }
-  int32_t GetRuleListPropertyIndex() override { return 24; }
-  int32_t GetUniqueListPropertyIndex() override { return 19; }
-  int32_t GetCheckListPropertyIndex() override { return 20; }
-  int32_t GetExcludeListPropertyIndex() override { return 21; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return 52; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return 53; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFieldList; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexList; }
+  int32_t GetTriggerListPropertyIndex() override { return pnTriggerList; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeyList; }
+  int32_t GetRuleListPropertyIndex() override { return pnRuleList; }
+  int32_t GetUniqueListPropertyIndex() override { return pnUniqueList; }
+  int32_t GetCheckListPropertyIndex() override { return pnCheckList; }
+  int32_t GetExcludeListPropertyIndex() override { return pnExcludeList; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
-  int64_t OID() { return readInt64(5, -1); }
-  int64_t Rows() { return readInt64(10, -1); }
-  QString Owner() { return readString(8, -1); }
-  uint32_t InheritFromTablesCount() { return readListCount(11); }
-  QString GetInheritFromTables(int64_t index) { return readString(11, index); }
-  TDeverirHandle PrimaryKey() { return readObject(17, -1); }
-  uint32_t ForeignOptionsCount() { return readListCount(26); }
-  TDeverirHandle GetForeignOption(int64_t index) { return readObject(26, index); }
-  uint32_t PartitionsCount() { return readListCount(34); }
-  TDeverirHandle GetPartition(int64_t index) { return readObject(34, index); }
-  uint32_t DistributedFieldsCount() { return readListCount(47); }
-  QString GetDistributedField(int64_t index) { return readString(47, index); }
+  int64_t OID() { return readInt64(pnOID, -1); }
+  int64_t Rows() { return readInt64(pnRows, -1); }
+  QString Owner() { return readString(pnOwner, -1); }
+  uint32_t InheritFromTablesCount() { return readListCount(pnInheritFromTables); }
+  QString GetInheritFromTables(int64_t index) { return readString(pnInheritFromTables, index); }
+  TDeverirHandle PrimaryKey() { return readObject(pnPrimaryKey, -1); }
+  uint32_t ForeignOptionsCount() { return readListCount(pnForeignOptions); }
+  TDeverirHandle GetForeignOption(int64_t index) { return readObject(pnForeignOptions, index); }
+  uint32_t PartitionsCount() { return readListCount(pnPartitions); }
+  TDeverirHandle GetPartition(int64_t index) { return readObject(pnPartitions, index); }
+  uint32_t DistributedFieldsCount() { return readListCount(pnDistributedFields); }
+  QString GetDistributedField(int64_t index) { return readString(pnDistributedFields, index); }
 
   // The table's lists, changed inside a read-write bracket; a new object comes back as its
   // handle, nil when the core library refuses it. Removed objects go to the core library's
   // garbage.
-  TDeverirHandle insertPrimaryKey() { return insertNewObject(17, TCMObjectType::PrimaryKey_PGSQL, -1); }
-  void removePrimaryKey() { removeObject(17, 0, true); }
-  void addInheritFromTables(const QString& value) { insertString(11, value, -1); }
-  void removeAllInheritFromTables() { removeAllStrings(11); }
-  TDeverirHandle addForeignOption() { return insertNewObject(26, TCMObjectType::KeyValuePair, -1); }
-  void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(26, index, true); }
-  void removeAllForeignOptions() { removeAllObjects(26, true); }
-  TDeverirHandle addPartition() { return insertNewObject(34, TCMObjectType::Partition_PGSQL, -1); }
-  void removePartitionAtIndex(int64_t index) { removeObjectAtIndex(34, index, true); }
-  void removePartition(TDeverirHandle partition) { removeObject(34, partition, true); }
-  void removeAllPartition() { removeAllObjects(34, true); }
-  void addDistributedField(const QString& value) { insertString(47, value, -1); }
-  void removeAllDistributedField() { removeAllStrings(47); }
+  TDeverirHandle insertPrimaryKey() { return insertNewObject(pnPrimaryKey, TCMObjectType::PrimaryKey_PGSQL, -1); }
+  void removePrimaryKey() { removeObject(pnPrimaryKey, 0, true); }
+  void addInheritFromTables(const QString& value) { insertString(pnInheritFromTables, value, -1); }
+  void removeAllInheritFromTables() { removeAllStrings(pnInheritFromTables); }
+  TDeverirHandle addForeignOption() { return insertNewObject(pnForeignOptions, TCMObjectType::KeyValuePair, -1); }
+  void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(pnForeignOptions, index, true); }
+  void removeAllForeignOptions() { removeAllObjects(pnForeignOptions, true); }
+  TDeverirHandle addPartition() { return insertNewObject(pnPartitions, TCMObjectType::Partition_PGSQL, -1); }
+  void removePartitionAtIndex(int64_t index) { removeObjectAtIndex(pnPartitions, index, true); }
+  void removePartition(TDeverirHandle partition) { removeObject(pnPartitions, partition, true); }
+  void removeAllPartition() { removeAllObjects(pnPartitions, true); }
+  void addDistributedField(const QString& value) { insertString(pnDistributedFields, value, -1); }
+  void removeAllDistributedField() { removeAllStrings(pnDistributedFields); }
   // The names of the tables this one inherits from, separated by ", ".
   QString InheritTableText();
 
@@ -133,18 +149,22 @@ public:
 
 class TCMTableField_PGSQL : public TCMTableField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_PGSQL();
 
-  int64_t TypeOID() { return readInt64(3, -1); }
-  int32_t Dimensions() { return readInt(10, -1); }
-  QString Collation() { return readString(11, -1); }
-  int32_t IdentityGeneration() { return readInt(19, -1); }
+  int64_t TypeOID() { return readInt64(pnTypeOID, -1); }
+  int32_t Dimensions() { return readInt(pnDimensions, -1); }
+  QString Collation() { return readString(pnCollation, -1); }
+  int32_t IdentityGeneration() { return readInt(pnIdentityGeneration, -1); }
   // The options of a foreign table's column, each a key and value object.
-  uint32_t ForeignOptionsCount() { return readListCount(18); }
-  TDeverirHandle GetForeignOption(int64_t index) { return readObject(18, index); }
-  TDeverirHandle addForeignOption() { return insertNewObject(18, TCMObjectType::KeyValuePair, -1); }
-  void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(18, index, true); }
-  void removeAllForeignOptions() { removeAllObjects(18, true); }
+  uint32_t ForeignOptionsCount() { return readListCount(pnForeignOptions); }
+  TDeverirHandle GetForeignOption(int64_t index) { return readObject(pnForeignOptions, index); }
+  TDeverirHandle addForeignOption() { return insertNewObject(pnForeignOptions, TCMObjectType::KeyValuePair, -1); }
+  void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(pnForeignOptions, index, true); }
+  void removeAllForeignOptions() { removeAllObjects(pnForeignOptions, true); }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
@@ -152,11 +172,15 @@ public:
 
 class TCMView_PGSQL : public TCMColumnsOfKind<TCMView_PGSQL, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_PGSQL();
 
-  bool IsSystemItem() { return readBool(11, -1); }
-  uint32_t RulesCount() { return readListCount(9); }
-  TDeverirHandle GetRule(int64_t index) { return readObject(9, index); }
+  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
+  uint32_t RulesCount() { return readListCount(pnRules); }
+  TDeverirHandle GetRule(int64_t index) { return readObject(pnRules, index); }
 
   bool GetCanRename() override { return true; }
   uint32_t GetOID_Cache() override { return FOID_Cache; }
@@ -169,13 +193,19 @@ public:
 // A materialized view: the view's numbers and its columns.
 class TCMMaterializedView_PGSQL : public TCMMaterializedView {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgView.tbl"
+#include "PropertyEnumerators.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgMaterializedView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMMaterializedView_PGSQL();
 
   QString FOwner_Cache;
   bool FIsPopulated_Cache = false;
 
-  QString Owner() { return readString(6, -1); }
-  bool IsPopulated() { return readBool(20, -1); }
+  QString Owner() { return readString(pnOwner, -1); }
+  bool IsPopulated() { return readBool(pnIsPopulated, -1); }
 
   void fetchProperties() override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
@@ -183,6 +213,10 @@ public:
 
 class TCMIndexField_PGSQL : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_PGSQL();
 };
 
@@ -195,6 +229,10 @@ enum TCMTableType_PGSQL : int32_t {
 
 class TCMTrigger_PGSQL : public TCMColumnsOfKind<TCMTrigger_PGSQL, TCMTrigger> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTrigger_PGSQL();
 
   uint32_t FOID_Cache = 0;
@@ -206,10 +244,10 @@ public:
   // "INSERT or DELETE or UPDATE or TRUNCATE", of the events the trigger fires on.
   QString TriggerEventsText();
   // The columns an update trigger watches.
-  uint32_t UpdateColumnsCount() { return readListCount(16); }
-  void addUpdateColumn(const QString& value) { insertString(16, value, -1); }
-  void removeAllUpdateColumns() { removeAllStrings(16); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(16, index); }
+  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
+  void addUpdateColumn(const QString& value) { insertString(pnUpdateColumns, value, -1); }
+  void removeAllUpdateColumns() { removeAllStrings(pnUpdateColumns); }
+  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;
@@ -220,37 +258,45 @@ public:
 
 class TCMCheck_PGSQL : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_PGSQL();
 };
 
 // An exclusion constraint: its elements and the index it is enforced by.
 class TCMExclude_PGSQL : public TCMExclude {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgExclude.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMExclude_PGSQL();
 
   QString FComment_Cache;
 
-  uint32_t ElementsCount() { return readListCount(3); }
-  TDeverirHandle GetElement(int64_t index) { return readObject(3, index); }
-  int32_t Method() { return readInt(4, -1); }
-  void SetMethod(int32_t value) { writeInt(4, value, -1); }
-  QString Buffering() { return readString(5, -1); }
-  void SetBuffering(const QString& value) { writeString(5, value, -1); }
-  int32_t FillFactor() { return readInt(6, -1); }
-  void SetFillFactor(int32_t value) { writeInt(6, value, -1); }
-  QString IndexTablespace() { return readString(7, -1); }
-  void SetIndexTablespace(const QString& value) { writeString(7, value, -1); }
-  QString Predicate() { return readString(8, -1); }
-  void SetPredicate(const QString& value) { writeString(8, value, -1); }
-  bool IsDeferrable() { return readBool(9, -1); }
-  void SetIsDeferrable(bool value) { writeBool(9, value, -1); }
-  bool IsDeferred() { return readBool(10, -1); }
-  void SetIsDeferred(bool value) { writeBool(10, value, -1); }
-  QString Comment() { return readString(11, -1); }
-  void SetComment(const QString& value) { writeString(11, value, -1); }
+  uint32_t ElementsCount() { return readListCount(pnElements); }
+  TDeverirHandle GetElement(int64_t index) { return readObject(pnElements, index); }
+  int32_t Method() { return readInt(pnMethod, -1); }
+  void SetMethod(int32_t value) { writeInt(pnMethod, value, -1); }
+  QString Buffering() { return readString(pnBuffering, -1); }
+  void SetBuffering(const QString& value) { writeString(pnBuffering, value, -1); }
+  int32_t FillFactor() { return readInt(pnFillFactor, -1); }
+  void SetFillFactor(int32_t value) { writeInt(pnFillFactor, value, -1); }
+  QString IndexTablespace() { return readString(pnIndexTablespace, -1); }
+  void SetIndexTablespace(const QString& value) { writeString(pnIndexTablespace, value, -1); }
+  QString Predicate() { return readString(pnPredicate, -1); }
+  void SetPredicate(const QString& value) { writeString(pnPredicate, value, -1); }
+  bool IsDeferrable() { return readBool(pnIsDeferrable, -1); }
+  void SetIsDeferrable(bool value) { writeBool(pnIsDeferrable, value, -1); }
+  bool IsDeferred() { return readBool(pnIsDeferred, -1); }
+  void SetIsDeferred(bool value) { writeBool(pnIsDeferred, value, -1); }
+  QString Comment() { return readString(pnComment, -1); }
+  void SetComment(const QString& value) { writeString(pnComment, value, -1); }
   // A new element at the end; the caller holds read-write access.
-  TDeverirHandle addElement() { return insertNewObject(3, TCMObjectType::ExcludeElement_PGSQL, -1); }
-  void removeAllElements() { removeAllObjects(3, true); }
+  TDeverirHandle addElement() { return insertNewObject(pnElements, TCMObjectType::ExcludeElement_PGSQL, -1); }
+  void removeAllElements() { removeAllObjects(pnElements, true); }
 
   void fetchProperties() override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
@@ -258,47 +304,55 @@ public:
 
 class TCMExcludeElement_PGSQL : public TCMExcludeElement {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgExcludeElement.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMExcludeElement_PGSQL();
 
-  QString ExcludeOperatorSchema() { return readString(3, -1); }
-  void SetExcludeOperatorSchema(const QString& value) { writeString(3, value, -1); }
-  QString ExcludeOperator() { return readString(4, -1); }
-  void SetExcludeOperator(const QString& value) { writeString(4, value, -1); }
-  QString ExcludeOperatorClassSchema() { return readString(5, -1); }
-  void SetExcludeOperatorClassSchema(const QString& value) { writeString(5, value, -1); }
-  QString ExcludeOperatorClass() { return readString(6, -1); }
-  void SetExcludeOperatorClass(const QString& value) { writeString(6, value, -1); }
-  QString SortOrder() { return readString(7, -1); }
-  void SetSortOrder(const QString& value) { writeString(7, value, -1); }
-  QString NullOrder() { return readString(8, -1); }
-  void SetNullOrder(const QString& value) { writeString(8, value, -1); }
+  QString ExcludeOperatorSchema() { return readString(pnExcludeOperatorSchema, -1); }
+  void SetExcludeOperatorSchema(const QString& value) { writeString(pnExcludeOperatorSchema, value, -1); }
+  QString ExcludeOperator() { return readString(pnExcludeOperator, -1); }
+  void SetExcludeOperator(const QString& value) { writeString(pnExcludeOperator, value, -1); }
+  QString ExcludeOperatorClassSchema() { return readString(pnExcludeOperatorClassSchema, -1); }
+  void SetExcludeOperatorClassSchema(const QString& value) { writeString(pnExcludeOperatorClassSchema, value, -1); }
+  QString ExcludeOperatorClass() { return readString(pnExcludeOperatorClass, -1); }
+  void SetExcludeOperatorClass(const QString& value) { writeString(pnExcludeOperatorClass, value, -1); }
+  QString SortOrder() { return readString(pnSortOrder, -1); }
+  void SetSortOrder(const QString& value) { writeString(pnSortOrder, value, -1); }
+  QString NullOrder() { return readString(pnNullOrder, -1); }
+  void SetNullOrder(const QString& value) { writeString(pnNullOrder, value, -1); }
 
   void fetchProperties() override;
 };
 
 class TCMRule_PGSQL : public TCMRule {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgRule.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMRule_PGSQL();
 
   uint32_t FOID_Cache = 0;
   bool FIsEnabled_Cache = false;
   QString FComment_Cache;
 
-  QString TableName() { return readString(3, -1); }
-  void SetTableName(const QString& value) { writeString(3, value, -1); }
-  QString Comment() { return readString(4, -1); }
-  void SetComment(const QString& value) { writeString(4, value, -1); }
-  QString Event() { return readString(5, -1); }
-  void SetEvent(const QString& value) { writeString(5, value, -1); }
-  bool DoInstead() { return readBool(6, -1); }
-  void SetDoInstead(bool value) { writeBool(6, value, -1); }
-  QString Condition() { return readString(7, -1); }
-  void SetCondition(const QString& value) { writeString(7, value, -1); }
-  QString Command() { return readString(8, -1); }
-  void SetCommand(const QString& value) { writeString(8, value, -1); }
-  bool IsEnabled() { return readBool(9, -1); }
-  void SetIsEnabled(bool value) { writeBool(9, value, -1); }
-  int64_t OID() { return readInt64(10, -1); }
+  QString TableName() { return readString(pnTableName, -1); }
+  void SetTableName(const QString& value) { writeString(pnTableName, value, -1); }
+  QString Comment() { return readString(pnComment, -1); }
+  void SetComment(const QString& value) { writeString(pnComment, value, -1); }
+  QString Event() { return readString(pnEvent, -1); }
+  void SetEvent(const QString& value) { writeString(pnEvent, value, -1); }
+  bool DoInstead() { return readBool(pnDoInstead, -1); }
+  void SetDoInstead(bool value) { writeBool(pnDoInstead, value, -1); }
+  QString Condition() { return readString(pnCondition, -1); }
+  void SetCondition(const QString& value) { writeString(pnCondition, value, -1); }
+  QString Command() { return readString(pnCommand, -1); }
+  void SetCommand(const QString& value) { writeString(pnCommand, value, -1); }
+  bool IsEnabled() { return readBool(pnIsEnabled, -1); }
+  void SetIsEnabled(bool value) { writeBool(pnIsEnabled, value, -1); }
+  int64_t OID() { return readInt64(pnOID, -1); }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;

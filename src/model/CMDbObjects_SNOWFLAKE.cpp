@@ -25,14 +25,19 @@ QStringList ReadTexts(TCMObject& object, int32_t list)
 
 const TCMCatalogNumbers OdbcCatalogNumbers{};
 
-const TCMSchemaNumbers OdbcSchemaNumbers{.Lists = {{TCMSchemaList::Table, 14}, {TCMSchemaList::View, 15}}};
+const TCMSchemaNumbers OdbcSchemaNumbers{
+  .Lists = {{TCMSchemaList::Table, TCMSchema_ODBC::pnTables}, {TCMSchemaList::View, TCMSchema_ODBC::pnViews}}};
 
-const TCMViewNumbers OdbcViewNumbers{.Keys = {{vkComment, 3}}};
+const TCMViewNumbers OdbcViewNumbers{.Keys = {{vkComment, TCMView_ODBC::pnComment}}};
 
-// The driver's type name is 4.
 const TCMTableFieldNumbers OdbcTableFieldNumbers{
-  .Keys = {{fkFieldType, 3}, {fkLength, 5}, {fkScale, 6}, {fkIsNullable, 8}, {fkComment, 9}, {fkDefaultValue, 11}},
-  .DefaultValueType = 10,
+  .Keys = {{fkFieldType, TCMTableField_ODBC::pnFieldType},
+           {fkLength, TCMTableField_ODBC::pnLength},
+           {fkScale, TCMTableField_ODBC::pnScale},
+           {fkIsNullable, TCMTableField_ODBC::pnIsNullable},
+           {fkComment, TCMTableField_ODBC::pnComment},
+           {fkDefaultValue, TCMTableField_ODBC::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_ODBC::pnDefaultValueType,
 };
 
 const TCMCatalogNumbers SnowflakeCatalogNumbers{
@@ -97,7 +102,7 @@ void TCMTable_ODBC::fetchProperties()
 
 TCMView_ODBC::TCMView_ODBC() : TCMView(OdbcViewNumbers) {}
 
-TCMTableField_ODBC::TCMTableField_ODBC() : TCMTableField_ODBC(OdbcTableFieldNumbers, 4) {}
+TCMTableField_ODBC::TCMTableField_ODBC() : TCMTableField_ODBC(OdbcTableFieldNumbers, pnFieldTypeName) {}
 
 TCMTableField_ODBC::TCMTableField_ODBC(const TCMTableFieldNumbers& numbers, int32_t typeNameNumber)
     : TCMTableField(numbers), FTypeNamePropertyIndex(typeNameNumber)
@@ -115,8 +120,7 @@ TCMCatalog_SNOWFLAKE::TCMCatalog_SNOWFLAKE() : TCMCatalog(SnowflakeCatalogNumber
 QString TCMCatalog_SNOWFLAKE::enumToString(int32_t objectEnum, int32_t convertEnum)
 {
   static const char* const types[] = {"Standard", "Share", "Application", "Application Package"};
-  return objectEnum == 8 && convertEnum >= 0 && convertEnum <= 3 ? QString::fromLatin1(types[convertEnum])
-                                                                   : QString();
+  return objectEnum == 8 && convertEnum >= 0 && convertEnum <= 3 ? QString::fromLatin1(types[convertEnum]) : QString();
 }
 
 void TCMCatalog_SNOWFLAKE::fetchProperties()
@@ -301,10 +305,7 @@ std::optional<TCMColumnValue> TCMTable_SNOWFLAKE::ColumnValue(TLvMainColumn colu
   }
 }
 
-QString TCMTable_SNOWFLAKE::getDetailViewValue(TLvMainColumn ALvMainColumn)
-{
-  return ColumnText(*this, ALvMainColumn);
-}
+QString TCMTable_SNOWFLAKE::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
 
 int32_t TCMTable_SNOWFLAKE::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
 {
@@ -332,8 +333,8 @@ void TCMView_SNOWFLAKE::fetchProperties()
   FOwnerRoleType_Cache = readString(12, -1);
   FCreatedOn_Cache = readString(9, -1);
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {6, &FIsSecure_Cache},   {7, &FIsRecursive_Cache},   {8, &FChangeTracking_Cache}, {9, &FCreatedOn_Cache},
-    {11, &FOwner_Cache},     {12, &FOwnerRoleType_Cache}, {13, &FComment_Cache},
+    {6, &FIsSecure_Cache}, {7, &FIsRecursive_Cache},    {8, &FChangeTracking_Cache}, {9, &FCreatedOn_Cache},
+    {11, &FOwner_Cache},   {12, &FOwnerRoleType_Cache}, {13, &FComment_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);

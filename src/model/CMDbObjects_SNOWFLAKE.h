@@ -4,6 +4,7 @@
 // the core library's objects hold.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
@@ -16,17 +17,25 @@ public:
 
 class TCMSchema_ODBC : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_ODBC();
 };
 
 class TCMTable_ODBC : public TCMTable {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_ODBC();
 
-  int32_t GetCommentPropertyIndex() override { return 6; }
-  int32_t GetFieldListPropertyIndex() override { return 3; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 4; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 5; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
 
   bool GetCanRename() override { return false; }
   void fetchProperties() override;
@@ -34,6 +43,10 @@ public:
 
 class TCMView_ODBC : public TCMView {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_ODBC();
 
   bool GetCanRename() override { return false; }
@@ -42,6 +55,10 @@ public:
 
 class TCMTableField_ODBC : public TCMTableField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_ODBC();
 
   // The class-local key of the driver's type name.
@@ -50,8 +67,8 @@ public:
 
   int32_t GetPropertyIndex(int32_t key) override;
   QString FieldTypeName() { return GetMappedStringProperty(FieldTypeNameKey); }
-  int32_t Radix() { return readInt(7, -1); }
-  int32_t Position() { return readInt(12, -1); }
+  int32_t Radix() { return readInt(pnRadix, -1); }
+  int32_t Position() { return readInt(pnPosition, -1); }
 
 protected:
   TCMTableField_ODBC(const TCMTableFieldNumbers& numbers, int32_t typeNameNumber);

@@ -19,31 +19,37 @@ const TCMSchemaNumbers SqliteSchemaNumbers{
   .AsDatabase = true,
   .Lists =
     {
-      {TCMSchemaList::Table, 15},
-      {TCMSchemaList::View, 16},
-      {TCMSchemaList::Index, 17},
-      {TCMSchemaList::Trigger, 18},
-      {TCMSchemaList::TableImportProfile, 19},
-      {TCMSchemaList::TableExportProfile, 20},
-      {TCMSchemaList::ViewExportProfile, 21},
-      {TCMSchemaList::BackupProfile, 22},
-      {TCMSchemaList::TableVGroup, 23},
-      {TCMSchemaList::ViewVGroup, 24},
-      {TCMSchemaList::IndexVGroup, 25},
-      {TCMSchemaList::TriggerVGroup, 26},
+      {TCMSchemaList::Table, TCMSchema_SQLITE::pnTables},
+      {TCMSchemaList::View, TCMSchema_SQLITE::pnViews},
+      {TCMSchemaList::Index, TCMSchema_SQLITE::pnIndexes},
+      {TCMSchemaList::Trigger, TCMSchema_SQLITE::pnTriggers},
+      {TCMSchemaList::TableImportProfile, TCMSchema_SQLITE::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_SQLITE::pnTableExportProfiles},
+      {TCMSchemaList::ViewExportProfile, TCMSchema_SQLITE::pnViewExportProfiles},
+      {TCMSchemaList::BackupProfile, TCMSchema_SQLITE::pnBackupProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_SQLITE::pnTableVirtualGroups},
+      {TCMSchemaList::ViewVGroup, TCMSchema_SQLITE::pnViewVirtualGroups},
+      {TCMSchemaList::IndexVGroup, TCMSchema_SQLITE::pnIndexVirtualGroups},
+      {TCMSchemaList::TriggerVGroup, TCMSchema_SQLITE::pnTriggerVirtualGroups},
     },
 };
 
-const TCMViewNumbers SqliteViewNumbers{.VirtualGroup = 3, .Keys = {{vkDefinition, 4}}};
+const TCMViewNumbers SqliteViewNumbers{.VirtualGroup = TCMView_SQLITE::pnVirtualGroup,
+                                       .Keys = {{vkDefinition, TCMView_SQLITE::pnDefinition}}};
 
 const TCMTableFieldNumbers SqliteTableFieldNumbers{
-  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkDefaultValue, 7}},
-  .DefaultValueType = 8,
+  .Keys = {{fkFieldType, TCMTableField_SQLITE::pnFieldType},
+           {fkSize, TCMTableField_SQLITE::pnSize},
+           {fkScale, TCMTableField_SQLITE::pnScale},
+           {fkDefaultValue, TCMTableField_SQLITE::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_SQLITE::pnDefaultValueType,
 };
 
 const TCMCheckNumbers SqliteCheckNumbers{
-  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
-  .Keys = {{ckExpression, 3}},
+  .Names = {.Name = TCMCheck_SQLITE::pnName,
+            .OldName = TCMCheck_SQLITE::pnOldName,
+            .DisplayName = TCMCheck_SQLITE::pnDisplayName},
+  .Keys = {{ckExpression, TCMCheck_SQLITE::pnExpression}},
 };
 
 } // namespace
@@ -55,7 +61,7 @@ TCMSchema_SQLITE::TCMSchema_SQLITE() : TCMSchema(SqliteSchemaNumbers) {}
 void TCMSchema_SQLITE::fetchProperties()
 {
   TCMSchema::fetchProperties();
-  FIsMainDatabase_Cache = readBool(12, -1);
+  FIsMainDatabase_Cache = readBool(pnIsMainDatabase, -1);
 }
 
 // Tables.
@@ -63,7 +69,7 @@ void TCMSchema_SQLITE::fetchProperties()
 TCMTable_SQLITE::TCMTable_SQLITE()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 bool TCMTable_SQLITE::GetCanRename() { return GetServerVersion() >= SqliteRenameVersion; }
@@ -72,20 +78,20 @@ void TCMTable_SQLITE::fetchProperties()
 {
   TCMBase::fetchProperties();
   FDBName_Cache = FetchNameOfHandle(GetCCParent());
-  FRootPage_Cache = readInt(12, -1);
-  FHasIndexes_Cache = readBool(14, -1);
-  FHasTriggers_Cache = readBool(15, -1);
-  FIsSystemItem_Cache = readBool(4, -1);
-  addObjectInfoDict(3, &FVirtualGroupHandle_Cache);
-  addObjectInfoDict(12, &FRootPage_Cache);
-  addObjectInfoDict(14, &FHasIndexes_Cache);
-  addObjectInfoDict(15, &FHasTriggers_Cache);
-  addObjectInfoDict(21, &FDBName_Cache);
+  FRootPage_Cache = readInt(pnRootPage, -1);
+  FHasIndexes_Cache = readBool(pnHasIndexes, -1);
+  FHasTriggers_Cache = readBool(pnHasTriggers, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  addObjectInfoDict(pnVirtualGroup, &FVirtualGroupHandle_Cache);
+  addObjectInfoDict(pnRootPage, &FRootPage_Cache);
+  addObjectInfoDict(pnHasIndexes, &FHasIndexes_Cache);
+  addObjectInfoDict(pnHasTriggers, &FHasTriggers_Cache);
+  addObjectInfoDict(pnDatabaseName, &FDBName_Cache);
 }
 
 bool TCMTable_SQLITE::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 3)
+  if (objectEnum != pnVirtualGroup)
     return false;
   HandledString = GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache);
   return true;
@@ -130,22 +136,22 @@ void TCMTableField_SQLITE::fetchProperties()
   FIsNullable_Cache = SQLiteIsNullable() != SQLiteTriStateBoolNo;
   FFormattedFieldType_Cache = FetchFormattedFieldType();
   FIsVirtual_Cache = GeneratedType() == FieldGeneratedTypeVirtual_SQLITE;
-  addObjectInfoDict(3, &FFormattedFieldType_Cache);
-  addObjectInfoDict(6, &FIsNullable_Cache);
-  addObjectInfoDict(7, &FDefaultValue_Cache);
-  addObjectInfoDict(12, &FIsVirtual_Cache);
+  addObjectInfoDict(pnFieldType, &FFormattedFieldType_Cache);
+  addObjectInfoDict(pnIsNullable, &FIsNullable_Cache);
+  addObjectInfoDict(pnDefaultValue, &FDefaultValue_Cache);
+  addObjectInfoDict(pnGeneratedType, &FIsVirtual_Cache);
 }
 
 bool TCMTableField_SQLITE::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 6:
+  case pnIsNullable:
     HandledString = YesNoText(!FIsNullable_Cache);
     return true;
-  case 12:
+  case pnGeneratedType:
     HandledString = YesNoText(FIsVirtual_Cache);
     return true;
-  case 7:
+  case pnDefaultValue:
     HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
     return true;
   default:
@@ -162,7 +168,7 @@ TCMIndexField_SQLITE::TCMIndexField_SQLITE() { AssignNameNumbers(*this); }
 TCMTrigger_SQLITE::TCMTrigger_SQLITE()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 QString TCMTrigger_SQLITE::enumToString(int32_t objectEnum, int32_t convertEnum)
@@ -170,11 +176,11 @@ QString TCMTrigger_SQLITE::enumToString(int32_t objectEnum, int32_t convertEnum)
   static const char* const types[] = {"None", "Table", "View"};
   static const char* const fires[] = {"", "BEFORE", "AFTER", "INSTEAD OF"};
   static const char* const events[] = {"", "Delete", "Insert", "Update"};
-  if (objectEnum == 4 && convertEnum >= 0 && convertEnum <= 2)
+  if (objectEnum == pnTriggerType && convertEnum >= 0 && convertEnum <= 2)
     return QString::fromLatin1(types[convertEnum]);
-  if (objectEnum == 6 && convertEnum >= 0 && convertEnum <= 3)
+  if (objectEnum == pnFire && convertEnum >= 0 && convertEnum <= 3)
     return QString::fromLatin1(fires[convertEnum]);
-  if (objectEnum == 7 && convertEnum >= 0 && convertEnum <= 3)
+  if (objectEnum == pnEvent && convertEnum >= 0 && convertEnum <= 3)
     return QString::fromLatin1(events[convertEnum]);
   return QString();
 }
@@ -182,30 +188,38 @@ QString TCMTrigger_SQLITE::enumToString(int32_t objectEnum, int32_t convertEnum)
 void TCMTrigger_SQLITE::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FTriggerType_Cache = static_cast<TCMTriggerType_SQLITE>(readInt(4, -1));
-  FObjectName_Cache = readString(5, -1);
-  FTriggerFire_Cache = static_cast<TCMTriggerFire_SQLITE>(readInt(6, -1));
-  FTriggerEvent_Cache = static_cast<TCMTriggerEvent_SQLITE>(readInt(7, -1));
-  addObjectInfoDict(4, &FTriggerType_Cache);
-  addObjectInfoDict(5, &FObjectName_Cache);
-  addObjectInfoDict(6, &FTriggerFire_Cache);
-  addObjectInfoDict(7, &FTriggerEvent_Cache);
+  FTriggerType_Cache = static_cast<TCMTriggerType_SQLITE>(readInt(pnTriggerType, -1));
+  FObjectName_Cache = readString(pnObjectName, -1);
+  FTriggerFire_Cache = static_cast<TCMTriggerFire_SQLITE>(readInt(pnFire, -1));
+  FTriggerEvent_Cache = static_cast<TCMTriggerEvent_SQLITE>(readInt(pnEvent, -1));
+  addObjectInfoDict(pnTriggerType, &FTriggerType_Cache);
+  addObjectInfoDict(pnObjectName, &FObjectName_Cache);
+  addObjectInfoDict(pnFire, &FTriggerFire_Cache);
+  addObjectInfoDict(pnEvent, &FTriggerEvent_Cache);
 }
 
 bool TCMTrigger_SQLITE::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  const int32_t values[] = {FTriggerType_Cache, 0, FTriggerFire_Cache, FTriggerEvent_Cache};
-  if (objectEnum != 4 && objectEnum != 6 && objectEnum != 7)
+  switch (objectEnum) {
+  case pnTriggerType:
+    HandledString = enumToString(objectEnum, FTriggerType_Cache);
+    return true;
+  case pnFire:
+    HandledString = enumToString(objectEnum, FTriggerFire_Cache);
+    return true;
+  case pnEvent:
+    HandledString = enumToString(objectEnum, FTriggerEvent_Cache);
+    return true;
+  default:
     return false;
-  HandledString = enumToString(objectEnum, values[objectEnum - 4]);
-  return true;
+  }
 }
 
 std::optional<TCMColumnValue> TCMTrigger_SQLITE::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTriggerTypeSQLITE:
-    return SqliteTextColumn(enumToString(4, FTriggerType_Cache));
+    return SqliteTextColumn(enumToString(pnTriggerType, FTriggerType_Cache));
   case loTriggerTableNameSQLITE:
     return SqliteTextColumn(FObjectName_Cache);
   default:
@@ -215,4 +229,7 @@ std::optional<TCMColumnValue> TCMTrigger_SQLITE::ColumnValue(TLvMainColumn colum
 
 // Checks.
 
-TCMCheck_SQLITE::TCMCheck_SQLITE() : TCMCheck(SqliteCheckNumbers) { addObjectInfoDict(3, &FExpression_Cache); }
+TCMCheck_SQLITE::TCMCheck_SQLITE() : TCMCheck(SqliteCheckNumbers)
+{
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+}

@@ -2,11 +2,16 @@
 // columns, index columns, triggers and checks.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
 class TCMSchema_SQLITE : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_SQLITE();
 
   bool FIsMainDatabase_Cache = false;
@@ -15,6 +20,10 @@ public:
 
 class TCMTable_SQLITE : public TCMColumnsOfKind<TCMTable_SQLITE, TCMTable> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_SQLITE();
 
   QString FDBName_Cache;
@@ -22,18 +31,18 @@ public:
   bool FHasIndexes_Cache = false;
   bool FHasTriggers_Cache = false;
 
-  int32_t GetFieldListPropertyIndex() override { return 5; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 6; }
-  int32_t GetIndexListPropertyIndex() override { return 7; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 8; }
-  int32_t GetUniqueListPropertyIndex() override { return 9; }
-  int32_t GetCheckListPropertyIndex() override { return 10; }
-  int32_t GetTriggerListPropertyIndex() override { return 11; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return 19; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return 20; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
+  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
+  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
+  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
-  QString SQL() { return readString(13, -1); }
-  bool IsWithoutRowID() { return readBool(18, -1); }
+  QString SQL() { return readString(pnSQL, -1); }
+  bool IsWithoutRowID() { return readBool(pnIsWithoutRowID, -1); }
 
   // Renaming needs SQLite 3.0 or later.
   bool GetCanRename() override;
@@ -45,6 +54,10 @@ public:
 
 class TCMView_SQLITE : public TCMView {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_SQLITE();
   bool GetCanRename() override;
 };
@@ -63,13 +76,20 @@ enum TCMFieldGeneratedType_SQLITE : int32_t {
 
 class TCMTableField_SQLITE : public TCMTableField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_SQLITE();
 
   // Whether the column takes NULL: by default and with "NULL" it does, with "NOT NULL" not.
-  TCMSQLiteTriStateBool SQLiteIsNullable() { return static_cast<TCMSQLiteTriStateBool>(readInt(6, -1)); }
-  TCMFieldGeneratedType_SQLITE GeneratedType() { return static_cast<TCMFieldGeneratedType_SQLITE>(readInt(12, -1)); }
-  QString Collate() { return readString(9, -1); }
-  bool IsAutoIncrement() { return readBool(11, -1); }
+  TCMSQLiteTriStateBool SQLiteIsNullable() { return static_cast<TCMSQLiteTriStateBool>(readInt(pnIsNullable, -1)); }
+  TCMFieldGeneratedType_SQLITE GeneratedType()
+  {
+    return static_cast<TCMFieldGeneratedType_SQLITE>(readInt(pnGeneratedType, -1));
+  }
+  QString Collate() { return readString(pnCollate, -1); }
+  bool IsAutoIncrement() { return readBool(pnIsAutoIncrement, -1); }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
@@ -77,9 +97,13 @@ public:
 
 class TCMIndexField_SQLITE : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_SQLITE();
-  QString Collate() { return readString(3, -1); }
-  int32_t SortOrder() { return readInt(4, -1); }
+  QString Collate() { return readString(pnCollate, -1); }
+  int32_t SortOrder() { return readInt(pnOrder, -1); }
 };
 
 enum TCMTriggerType_SQLITE : int32_t {
@@ -104,6 +128,10 @@ enum TCMTriggerEvent_SQLITE : int32_t {
 
 class TCMTrigger_SQLITE : public TCMColumnsOfKind<TCMTrigger_SQLITE, TCMTrigger> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTrigger_SQLITE();
 
   TCMTriggerType_SQLITE FTriggerType_Cache = TriggerTypeNone_SQLITE;
@@ -111,12 +139,12 @@ public:
   TCMTriggerFire_SQLITE FTriggerFire_Cache = TriggerFireNone_SQLITE;
   TCMTriggerEvent_SQLITE FTriggerEvent_Cache = TriggerEventNone_SQLITE;
 
-  QString Definition() { return readString(10, -1); }
-  bool IsForEachRow() { return readBool(11, -1); }
-  uint32_t getColumnsCount() { return readListCount(9); }
-  QString getColumnAtIndex(int64_t index) { return readString(9, index); }
+  QString Definition() { return readString(pnDefinition, -1); }
+  bool IsForEachRow() { return readBool(pnIsForEachRow, -1); }
+  uint32_t getColumnsCount() { return readListCount(pnColumns); }
+  QString getColumnAtIndex(int64_t index) { return readString(pnColumns, index); }
 
-  // The words of the type (4), fire (6) and event (7) values.
+  // The words of the type, fire and event values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);
 
   bool GetCanRename() override { return false; }
@@ -128,5 +156,9 @@ public:
 
 class TCMCheck_SQLITE : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_SQLITE();
 };

@@ -4,16 +4,25 @@
 // the code that assigns them.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 
 #include <initializer_list>
 #include <utility>
 
-// The name, old name and display name numbers; most kinds number them 0, 1 and 2. -1: none.
+// The numbers most kinds give an object's name, old name and display name.
+namespace CMDbObjectProperty {
+enum : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/databases/DbObject.tbl"
+#include "PropertyEnumerators.inc"
+};
+} // namespace CMDbObjectProperty
+
+// The name, old name and display name numbers of a kind's object. -1: none.
 struct TCMNameNumbers {
-  int32_t Name = 0;
-  int32_t OldName = 1;
-  int32_t DisplayName = 2;
+  int32_t Name = CMDbObjectProperty::pnName;
+  int32_t OldName = CMDbObjectProperty::pnOldName;
+  int32_t DisplayName = CMDbObjectProperty::pnDisplayName;
 };
 
 inline void AssignNameNumbers(TCMBase& object, const TCMNameNumbers& numbers)

@@ -164,37 +164,26 @@ constexpr TLabelColorFamily LabelColorFamilies[] = {
   {{0xE1D7C8, 0x8C7364, 0x8C7364}, 0xE1D7C8, 0x8C7364},
 };
 
-// Server properties every kind numbers alike.
-namespace Sv {
-constexpr int32_t VirtualGroup = 8;
-constexpr int32_t CloudCreatedUser = 17, CloudModifiedUser = 18, CloudModifiedUserUUID = 19;
-constexpr int32_t CloudCreatedUnixTimestamp = 20, CloudModifiedUnixTimestamp = 21, CloudFileSizeInByte = 22;
-constexpr int32_t CreateTime = 29, ModifyTime = 30, AccessTime = 31;
-constexpr int32_t LabelColor = 35;
-constexpr int32_t Model = 37;
-constexpr int32_t ImportFileType = 1003;
-} // namespace Sv
-
 // The numbers MySQL, MariaDB, PostgreSQL and SQLite connections share.
 void AssignCommonServerNumbers(TCMServer& server, int32_t children, int32_t settingsType)
 {
   AssignNameNumbers(server);
-  server.FIsCloudObjectPropertyIndex = 16;
-  server.FCloudSyncStatusPropertyIndex = 27;
+  server.FIsCloudObjectPropertyIndex = TCMServer::pnIsCloudObject;
+  server.FCloudSyncStatusPropertyIndex = TCMServer::pnCloudSyncStatus;
   server.FChildrenPropertyIndex = children;
-  server.FQueriesPropertyIndex = 13;
-  server.FQueriesExportProfilesPropertyIndex = 15;
-  server.FQueriesVGroupsPropertyIndex = 14;
-  server.FServerSettingsPropertyIndex = 10;
-  server.FDefaultServerSettingsPropertyIndex = 11;
-  server.FServerSettingProfilePropertyIndex = 12;
+  server.FQueriesPropertyIndex = TCMServer::pnQueries;
+  server.FQueriesExportProfilesPropertyIndex = TCMServer::pnQueriesExportProfiles;
+  server.FQueriesVGroupsPropertyIndex = TCMServer::pnQueriesVGroups;
+  server.FServerSettingsPropertyIndex = TCMServer::pnServerSettings;
+  server.FDefaultServerSettingsPropertyIndex = TCMServer::pnDefaultServerSettings;
+  server.FServerSettingProfilePropertyIndex = TCMServer::pnServerSettingProfiles;
   server.FServerSettingIndex = settingsType;
-  server.FKeyPropertyIndex[svkServerVersionStr] = 5;
-  server.FKeyPropertyIndex[svkCloudExistInServer] = 26;
-  server.FKeyPropertyIndex[svkCloudObjectUUID] = 24;
-  server.FKeyPropertyIndex[svkSettingsSavePath] = 32;
-  server.FKeyPropertyIndex[svkIsStarred] = 33;
-  server.FKeyPropertyIndex[svkIsHidden] = 34;
+  server.FKeyPropertyIndex[svkServerVersionStr] = TCMServer::pnServerVersionStr;
+  server.FKeyPropertyIndex[svkCloudExistInServer] = TCMServer::pnCloudExistInServer;
+  server.FKeyPropertyIndex[svkCloudObjectUUID] = TCMServer::pnCloudObjectUUID;
+  server.FKeyPropertyIndex[svkSettingsSavePath] = TCMServer::pnSettingsSavePath;
+  server.FKeyPropertyIndex[svkIsStarred] = TCMServer::pnIsStarred;
+  server.FKeyPropertyIndex[svkIsHidden] = TCMServer::pnIsHidden;
 }
 
 // The settings of the connection in a wrapper of their kind: the registered one, made when
@@ -206,7 +195,10 @@ TCMServerSettings* SettingsWrapper(TDeverirHandle settings)
 
 // The core library keeps a MongoDB connection's folder of collection files on its settings under
 // a number of its own.
-constexpr int32_t DocumentFolderSettingProperty = 1002;
+enum TMongoDbSettingsProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbSettings.tbl"
+#include "PropertyEnumerators.inc"
+};
 
 } // namespace
 
@@ -298,14 +290,14 @@ int32_t TCMServer::ImageIndexClosed()
 
 void TCMServer::SetImportFileType(int32_t type)
 {
-  writeString(Sv::ImportFileType, QString::number(type), -1);
+  writeString(pnImportFileType, QString::number(type), -1);
   FImportFileType_Cache = type;
 }
 
 void TCMServer::fetchImportFileType()
 {
   bool known = false;
-  const int32_t type = readString(Sv::ImportFileType, -1).toInt(&known);
+  const int32_t type = readString(pnImportFileType, -1).toInt(&known);
   FImportFileType_Cache = known ? type : -1;
 }
 
@@ -313,7 +305,7 @@ void TCMServer::fetchLabelColor()
 {
   // The colour the connection keeps, whatever its kind and whether or not the settings store has
   // a value for it.
-  const uint32_t rgba = readUInt(Sv::LabelColor, -1);
+  const uint32_t rgba = readUInt(pnLabelColor, -1);
   FLabelColor_Cache = rgba == 0 ? clNoLabelColor : ThemedLabelColor(RgbaToColor(rgba), IsDarkTheme());
 }
 
@@ -362,26 +354,25 @@ void TCMServer::fetchServerSettingsCache()
     httpTunnel = settings->GetHTTPTunnel();
     FDatabaseFile_Cache = settings->GetString(skDatabaseFile);
     FDataSourceName_Cache = settings->GetString(skDataSourceName);
-    FDocumentFolder_Cache =
-      GetConnType() == ccMONGODB ? settings->readString(DocumentFolderSettingProperty, -1) : QString();
+    FDocumentFolder_Cache = GetConnType() == ccMONGODB ? settings->readString(pnDocumentFolder, -1) : QString();
     if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache) || GetConnType() == ccMONGODB)
       FMemberList_Cache = MemberListText(*settings);
     fetchKindSettingsCache(*settings);
   }
-  const auto tunnelText = [](TDeverirHandle tunnel, QString& cache) {
+  const auto tunnelText = [](TDeverirHandle tunnel, int32_t property, QString& cache) {
     if (TCMBase* wrapper = tunnel ? ObtainCMBase(tunnel, true) : nullptr) {
       const TCMReadAccess access(*wrapper);
-      cache = wrapper->readString(0, -1);
+      cache = wrapper->readString(property, -1);
     }
   };
-  tunnelText(sshTunnel, FSSHHost_Cache);
-  tunnelText(httpTunnel, FHTTPURL_Cache);
-  addObjectInfoDict(5, &FServerVersionStr_Cache);
-  addObjectInfoDict(38, &FSessionsCount_Cache);
-  addObjectInfoDict(7, &FHTTPTunnelVersionStr_Cache);
-  addObjectInfoDict(24, &FCloudObjectUUID_Cache);
-  addObjectInfoDict(36, &FRemarks_Cache);
-  addObjectInfoDict(32, &FSettingsLocation_Cache);
+  tunnelText(sshTunnel, TCMSSHTunnel::pnHost, FSSHHost_Cache);
+  tunnelText(httpTunnel, TCMHTTPTunnel::pnURL, FHTTPURL_Cache);
+  addObjectInfoDict(pnServerVersionStr, &FServerVersionStr_Cache);
+  addObjectInfoDict(pnSessionsCount, &FSessionsCount_Cache);
+  addObjectInfoDict(pnHTTPTunnelVersionStr, &FHTTPTunnelVersionStr_Cache);
+  addObjectInfoDict(pnCloudObjectUUID, &FCloudObjectUUID_Cache);
+  addObjectInfoDict(pnRemarks, &FRemarks_Cache);
+  addObjectInfoDict(pnSettingsSavePath, &FSettingsLocation_Cache);
 }
 
 // The settings only some kinds have; a kind without one reads its default.
@@ -416,7 +407,7 @@ void TCMServer::fetchKindSettingsCache(TCMServerSettings& settings)
 
 TDeverirHandle TCMServer::fetchModelHandle()
 {
-  FModel_Cache = readObject(Sv::Model, -1);
+  FModel_Cache = readObject(pnModel, -1);
   return FModel_Cache;
 }
 
@@ -424,7 +415,7 @@ void TCMServer::fetchServerProperties()
 {
   TCMHolder::fetchProperties();
   fetchLabelColor();
-  FVirtualGroupHandle_Cache = readObject(Sv::VirtualGroup, -1);
+  FVirtualGroupHandle_Cache = readObject(pnVirtualGroup, -1);
   fetchServiceProvider();
   fetchImportFileType();
   fetchServerSettingsCache();
@@ -433,18 +424,18 @@ void TCMServer::fetchServerProperties()
   FDatabaseMode_Cache = GetMappedIntProperty(svkDatabaseMode);
   FServerVersionStr_Cache = GetMappedStringProperty(svkServerVersionStr);
   FHTTPTunnelVersionStr_Cache = GetMappedStringProperty(svkHTTPTunnelVersionStr);
-  FCreateTime_Cache = ParseDateTimeString(readString(Sv::CreateTime, -1));
-  FModifyTime_Cache = ParseDateTimeString(readString(Sv::ModifyTime, -1));
-  FAccessTime_Cache = ParseDateTimeString(readString(Sv::AccessTime, -1));
+  FCreateTime_Cache = ParseDateTimeString(readString(pnCreateTime, -1));
+  FModifyTime_Cache = ParseDateTimeString(readString(pnModifyTime, -1));
+  FAccessTime_Cache = ParseDateTimeString(readString(pnAccessTime, -1));
   FLowerCaseTableNames_Cache = GetMappedIntProperty(svkLowerCaseTableNames);
   FSettingsLocation_Cache = GetMappedStringProperty(svkSettingsSavePath);
   FIsCloudObject_Cache = GetIsCloudObject();
-  FCloudCreatedUser_Cache = readString(Sv::CloudCreatedUser, -1);
-  FCloudModifiedUser_Cache = readString(Sv::CloudModifiedUser, -1);
-  FCloudModifiedUserUUID_Cache = readString(Sv::CloudModifiedUserUUID, -1);
-  FCloudCreatedUnixTimestamp_Cache = readInt64(Sv::CloudCreatedUnixTimestamp, -1);
-  FCloudModifiedUnixTimestamp_Cache = readInt64(Sv::CloudModifiedUnixTimestamp, -1);
-  FCloudFileSizeInByte_Cache = readInt64(Sv::CloudFileSizeInByte, -1);
+  FCloudCreatedUser_Cache = readString(pnCloudCreatedUser, -1);
+  FCloudModifiedUser_Cache = readString(pnCloudModifiedUser, -1);
+  FCloudModifiedUserUUID_Cache = readString(pnCloudModifiedUserUUID, -1);
+  FCloudCreatedUnixTimestamp_Cache = readInt64(pnCloudCreatedUnixTimestamp, -1);
+  FCloudModifiedUnixTimestamp_Cache = readInt64(pnCloudModifiedUnixTimestamp, -1);
+  FCloudFileSizeInByte_Cache = readInt64(pnCloudFileSizeInByte, -1);
   FCloudExistInServer_Cache =
     FKeyPropertyIndex[svkCloudExistInServer] < 0 || GetMappedBoolProperty(svkCloudExistInServer);
   FCloudObjectUUID_Cache = GetMappedStringProperty(svkCloudObjectUUID);
@@ -456,7 +447,7 @@ void TCMServer::fetchServerProperties()
 
 bool TCMServer::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
 {
-  if (objectEnum != 38)
+  if (objectEnum != pnSessionsCount)
     return false;
   const uint32_t* count = objectPointer.As<uint32_t>();
   HandledString = QString::number(count ? *count : 0);
@@ -466,9 +457,9 @@ bool TCMServer::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectP
 bool TCMServer::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString)
 {
   TCMHolder::SubObjectPropertyHandle(objectEnum, SubObjectIdentifer, HandledString);
-  if (objectEnum == 0 && SubObjectIdentifer == int32_t(TCMObjectType::SSHTunnel))
+  if (objectEnum == TCMSSHTunnel::pnHost && SubObjectIdentifer == int32_t(TCMObjectType::SSHTunnel))
     HandledString = FSSHHost_Cache;
-  else if (objectEnum == 0 && SubObjectIdentifer == int32_t(TCMObjectType::HTTPTunnel))
+  else if (objectEnum == TCMHTTPTunnel::pnURL && SubObjectIdentifer == int32_t(TCMObjectType::HTTPTunnel))
     HandledString = FHTTPURL_Cache;
   else if (SubObjectIdentifer == FServerSettingIndex && FServerSettingDict.contains(objectEnum))
     HandledString = FServerSettingDict.value(objectEnum)();
@@ -525,45 +516,45 @@ int32_t TCMServer::compareWith(TCMBase* AObject, TLvMainColumn)
 
 TCMServer_MYSQL::TCMServer_MYSQL()
 {
-  AssignCommonServerNumbers(*this, 42, int32_t(TCMObjectType::ServerSettings_MYSQL));
-  FPrivilegeCollectionPropertyIndex = 40;
-  FTablespacePropertyIndex = 43;
-  FUserPropertyIndex = 41;
-  FKeyPropertyIndex[svkEdition] = 44;
-  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
-  FKeyPropertyIndex[svkLowerCaseTableNames] = 45;
+  AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_MYSQL));
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FTablespacePropertyIndex = pnTablespaces;
+  FUserPropertyIndex = pnUsers;
+  FKeyPropertyIndex[svkEdition] = pnEdition;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
+  FKeyPropertyIndex[svkLowerCaseTableNames] = pnLowerCaseTableNames;
 }
 
 TCMServer_MARIADB::TCMServer_MARIADB()
 {
-  AssignCommonServerNumbers(*this, 43, int32_t(TCMObjectType::ServerSettings_MARIADB));
-  FPrivilegeCollectionPropertyIndex = 40;
-  FRolePropertyIndex = 42;
-  FUserPropertyIndex = 41;
-  FKeyPropertyIndex[svkEdition] = 44;
-  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
-  FKeyPropertyIndex[svkLowerCaseTableNames] = 45;
+  AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_MARIADB));
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FRolePropertyIndex = pnRoles;
+  FUserPropertyIndex = pnUsers;
+  FKeyPropertyIndex[svkEdition] = pnEdition;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
+  FKeyPropertyIndex[svkLowerCaseTableNames] = pnLowerCaseTableNames;
 }
 
 TCMServer_PGSQL::TCMServer_PGSQL()
 {
-  AssignCommonServerNumbers(*this, 45, int32_t(TCMObjectType::ServerSettings_PGSQL));
-  FPrivilegeCollectionPropertyIndex = 46;
-  FGroupPropertyIndex = 43;
-  FTablespacePropertyIndex = 44;
-  FRolePropertyIndex = 42;
-  FUserPropertyIndex = 41;
-  FKeyPropertyIndex[svkEdition] = 40;
-  FKeyPropertyIndex[svkDatabaseMode] = 49;
-  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
+  AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_PGSQL));
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FGroupPropertyIndex = pnGroups;
+  FTablespacePropertyIndex = pnTablespaces;
+  FRolePropertyIndex = pnRoles;
+  FUserPropertyIndex = pnUsers;
+  FKeyPropertyIndex[svkEdition] = pnEdition;
+  FKeyPropertyIndex[svkDatabaseMode] = pnDatabaseMode;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
 }
 
 TCMServer_SQLITE::TCMServer_SQLITE()
 {
-  AssignCommonServerNumbers(*this, 42, int32_t(TCMObjectType::ServerSettings_SQLITE));
-  FUserPropertyIndex = 41;
-  FKeyPropertyIndex[svkEdition] = 40;
-  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
+  AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_SQLITE));
+  FUserPropertyIndex = pnUsers;
+  FKeyPropertyIndex[svkEdition] = pnEdition;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
 }
 
 void TCMServer_SQLITE::fetchProperties()
@@ -624,21 +615,18 @@ QString ListedText(std::initializer_list<QString> texts, int32_t value)
   return value >= 0 && size_t(value) < texts.size() ? *(texts.begin() + value) : QString();
 }
 
-QString SignInText(int32_t mode)
-{
-  return ListedText({rsSignInNone, rsSignInPassword, rsSignInUserAndPassword}, mode);
-}
+QString SignInText(int32_t mode) { return ListedText({rsSignInNone, rsSignInPassword, rsSignInUserAndPassword}, mode); }
 
 } // namespace
 
-TCMServer_ORA::TCMServer_ORA() : TCMServer(50, TCMObjectType::ServerSettings_ORA)
+TCMServer_ORA::TCMServer_ORA() : TCMServer(pnSchemas, TCMObjectType::ServerSettings_ORA)
 {
-  FPrivilegeCollectionPropertyIndex = 46;
-  FTablespacePropertyIndex = 49;
-  FRolePropertyIndex = 44;
-  FUserPropertyIndex = 43;
-  FKeyPropertyIndex[svkEdition] = 40;
-  FKeyPropertyIndex[svkDefaultDirectory] = 42;
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FTablespacePropertyIndex = pnTablespaces;
+  FRolePropertyIndex = pnRoles;
+  FUserPropertyIndex = pnUsers;
+  FKeyPropertyIndex[svkEdition] = pnEdition;
+  FKeyPropertyIndex[svkDefaultDirectory] = pnDefaultDirectory;
 }
 
 void TCMServer_ORA::fetchProperties()
@@ -665,12 +653,12 @@ QString TCMServer_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
   return QString();
 }
 
-TCMServer_MSSQL::TCMServer_MSSQL() : TCMServer(51, TCMObjectType::ServerSettings_MSSQL)
+TCMServer_MSSQL::TCMServer_MSSQL() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_MSSQL)
 {
-  FPrivilegeCollectionPropertyIndex = 52;
-  FRolePropertyIndex = 48;
-  FKeyPropertyIndex[svkEdition] = 40;
-  FKeyPropertyIndex[svkEngineEdition] = 41;
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FRolePropertyIndex = pnRoles;
+  FKeyPropertyIndex[svkEdition] = pnEdition;
+  FKeyPropertyIndex[svkEngineEdition] = pnEngineEdition;
 }
 
 void TCMServer_MSSQL::fetchProperties()
@@ -682,7 +670,7 @@ void TCMServer_MSSQL::fetchProperties()
     {18,
      [this] {
        return !FPortSpecified_Cache && FPort_Cache == 1433 ? FHostname_Cache
-                                                            : FHostname_Cache + u',' + QString::number(FPort_Cache);
+                                                           : FHostname_Cache + u',' + QString::number(FPort_Cache);
      }},
     {25, [this] { return enumToString(25, FAuthenticationType_Cache); }},
     {21, [this] { return FUsername_Cache; }},
@@ -698,23 +686,19 @@ QString TCMServer_MSSQL::enumToString(int32_t objectEnum, int32_t convertEnum)
                     convertEnum);
 }
 
-TCMServer_MONGODB::TCMServer_MONGODB() : TCMServer(40, TCMObjectType::ServerSettings_MONGODB)
+TCMServer_MONGODB::TCMServer_MONGODB() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_MONGODB)
 {
-  FPrivilegeCollectionPropertyIndex = 41;
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
 }
 
 void TCMServer_MONGODB::fetchProperties()
 {
   fetchServerProperties();
   FServerSettingDict = {
-    {0, [this] { return FProfileName_Cache; }},
-    {24, [this] { return enumToString(24, FMongoConnMethod_Cache); }},
-    {29, [this] { return FHostname_Cache; }},
-    {31, [this] { return QString::number(FPort_Cache); }},
-    {32, [this] { return FMemberList_Cache; }},
-    {18, [this] { return enumToString(18, FMongoAuthMechanism_Cache); }},
-    {33, [this] { return FUsername_Cache; }},
-    {22, [this] { return FKerberosServiceName_Cache; }},
+    {0, [this] { return FProfileName_Cache; }}, {24, [this] { return enumToString(24, FMongoConnMethod_Cache); }},
+    {29, [this] { return FHostname_Cache; }},   {31, [this] { return QString::number(FPort_Cache); }},
+    {32, [this] { return FMemberList_Cache; }}, {18, [this] { return enumToString(18, FMongoAuthMechanism_Cache); }},
+    {33, [this] { return FUsername_Cache; }},   {22, [this] { return FKerberosServiceName_Cache; }},
   };
 }
 
@@ -728,7 +712,10 @@ QString TCMServer_MONGODB::enumToString(int32_t objectEnum, int32_t convertEnum)
   return method.isEmpty() || !FUseSRVRecord_Cache ? method : method + u" (SRV)"_s;
 }
 
-TCMServer_REDIS::TCMServer_REDIS() : TCMServer(40, TCMObjectType::ServerSettings_REDIS) { FUserPropertyIndex = 45; }
+TCMServer_REDIS::TCMServer_REDIS() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_REDIS)
+{
+  FUserPropertyIndex = pnUsers;
+}
 
 void TCMServer_REDIS::fetchProperties()
 {
@@ -780,7 +767,7 @@ TStringItems TCMServer_REDIS::RedisClusterNodeList() const
   return FRedisClusterNodeList;
 }
 
-TCMServer_ODBC::TCMServer_ODBC() : TCMServer(40, TCMObjectType::ServerSettings_ODBC) {}
+TCMServer_ODBC::TCMServer_ODBC() : TCMServer(pnCatalogs, TCMObjectType::ServerSettings_ODBC) {}
 
 void TCMServer_ODBC::fetchProperties()
 {
@@ -791,13 +778,13 @@ void TCMServer_ODBC::fetchProperties()
   };
 }
 
-TCMServer_SNOWFLAKE::TCMServer_SNOWFLAKE() : TCMServer_ODBC(40, TCMObjectType::ServerSettings_SNOWFLAKE)
+TCMServer_SNOWFLAKE::TCMServer_SNOWFLAKE() : TCMServer_ODBC(pnDatabases, TCMObjectType::ServerSettings_SNOWFLAKE)
 {
-  FPrivilegeCollectionPropertyIndex = 48;
-  FRolePropertyIndex = 50;
-  FUserPropertyIndex = 51;
-  FKeyPropertyIndex[svkCurrentWarehouse] = 46;
-  FKeyPropertyIndex[svkCurrentRole] = 47;
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FRolePropertyIndex = pnRoles;
+  FUserPropertyIndex = pnUsers;
+  FKeyPropertyIndex[svkCurrentWarehouse] = pnCurrentWarehouse;
+  FKeyPropertyIndex[svkCurrentRole] = pnCurrentRole;
 }
 
 void TCMServer_SNOWFLAKE::fetchProperties()
@@ -805,14 +792,12 @@ void TCMServer_SNOWFLAKE::fetchProperties()
   fetchServerProperties();
   FCurrentWarehouse_Cache = GetMappedStringProperty(svkCurrentWarehouse);
   FCurrentRole_Cache = GetMappedStringProperty(svkCurrentRole);
-  FCurrentAccountName_Cache = readString(44, -1);
-  FCurrentOrganizationName_Cache = readString(43, -1);
-  FCurrentAccountLocator_Cache = readString(45, -1);
+  FCurrentAccountName_Cache = readString(pnCurrentAccountName, -1);
+  FCurrentOrganizationName_Cache = readString(pnCurrentOrganizationName, -1);
+  FCurrentAccountLocator_Cache = readString(pnCurrentAccountLocator, -1);
   FServerSettingDict = {
-    {0, [this] { return FProfileName_Cache; }},
-    {25, [this] { return FHostname_Cache; }},
-    {31, [this] { return FWarehouseName_Cache; }},
-    {30, [this] { return FSnowflakeConnectionRole_Cache; }},
+    {0, [this] { return FProfileName_Cache; }},    {25, [this] { return FHostname_Cache; }},
+    {31, [this] { return FWarehouseName_Cache; }}, {30, [this] { return FSnowflakeConnectionRole_Cache; }},
     {20, [this] { return FUsername_Cache; }},
   };
 }
@@ -825,12 +810,12 @@ void TCMServer_SNOWFLAKE::getResourceIconSubInfo(TCMInfoLines& AInfo)
   AddInfoLine(AInfo, u"-INFO_PANE_ROLE|"_s + rsInfoRole, FCurrentRole_Cache, 0);
 }
 
-TCMServer_DAMENG::TCMServer_DAMENG() : TCMServer_ODBC(40, TCMObjectType::ServerSettings_DAMENG)
+TCMServer_DAMENG::TCMServer_DAMENG() : TCMServer_ODBC(pnSchemas, TCMObjectType::ServerSettings_DAMENG)
 {
-  FPrivilegeCollectionPropertyIndex = 48;
-  FTablespacePropertyIndex = 51;
-  FRolePropertyIndex = 49;
-  FUserPropertyIndex = 52;
+  FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  FTablespacePropertyIndex = pnTablespaces;
+  FRolePropertyIndex = pnRoles;
+  FUserPropertyIndex = pnUsers;
 }
 
 void TCMServer_DAMENG::fetchProperties()
@@ -844,7 +829,7 @@ void TCMServer_DAMENG::fetchProperties()
     {25, [this] { return FHostname_Cache; }},
     {20, [this] { return FUsername_Cache; }},
   };
-  FServerPropertyDict = {{43, [this] { return DatabaseStateText(); }}};
+  FServerPropertyDict = {{pnDatabaseStatus, [this] { return DatabaseStateText(); }}};
 }
 
 bool TCMServer_DAMENG::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString)

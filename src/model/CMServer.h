@@ -5,6 +5,7 @@
 // under the caller's read access) and gives the settings lines of its information pane.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMHolder.h"
 
 #include "core/ColorRoutines.h"
@@ -49,6 +50,10 @@ enum TCMServerKey : int32_t {
 
 class TCMServer : public TCMHolder {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/Server.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer();
 
   QString FCloudCreatedUser_Cache, FCloudModifiedUser_Cache, FCloudModifiedUserUUID_Cache;
@@ -123,8 +128,8 @@ public:
   TCMHandleList& TablespaceList() { return FTablespaceList; }
 
   int32_t GetPropertyIndex(int32_t key) override;
-  QString Remarks() { return readString(36, -1); }
-  void SetRemarks(const QString& value) { writeString(36, value, -1); }
+  QString Remarks() { return readString(pnRemarks, -1); }
+  void SetRemarks(const QString& value) { writeString(pnRemarks, value, -1); }
 
   virtual QString GetImage64StrOpened();
   virtual QString GetImage64StrClosed();
@@ -202,26 +207,42 @@ int32_t ServerSortRank(TCCConnType type, int32_t provider);
 
 class TCMServer_MYSQL : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/MySqlServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_MYSQL();
-  bool IsSupportNDB() { return readBool(47, -1); }
+  bool IsSupportNDB() { return readBool(pnIsSupportNDB, -1); }
   void fetchProperties() override;
 };
 
 class TCMServer_MARIADB : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/MariaDbServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_MARIADB();
   void fetchProperties() override;
 };
 
 class TCMServer_PGSQL : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/PgServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_PGSQL();
-  uint32_t PGLastSystemOID() { return readUInt(47, -1); }
+  uint32_t PGLastSystemOID() { return readUInt(pnPGLastSystemOID, -1); }
   void fetchProperties() override;
 };
 
 class TCMServer_SQLITE : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/SqliteServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_SQLITE();
   void fetchProperties() override;
   QString GetImagePaneStr() override { return QStringLiteral("INFO_PANE_CONN_SQLITE"); }
@@ -252,6 +273,10 @@ inline constexpr int32_t MiscClusterServerNodeInfo_REDIS = 519;
 
 class TCMServer_ORA : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/OracleServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_ORA();
   void fetchProperties() override;
   // The text of a settings value (connection mode 23, role 27); empty for any other pair.
@@ -260,6 +285,10 @@ public:
 
 class TCMServer_MSSQL : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/SqlServerServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_MSSQL();
   void fetchProperties() override;
   // The text of an authentication type (25); empty for any other pair.
@@ -268,6 +297,10 @@ public:
 
 class TCMServer_MONGODB : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/MongoDbServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_MONGODB();
   void fetchProperties() override;
   // The text of an authentication mechanism (18) or a connection method (24), which names SRV
@@ -277,6 +310,10 @@ public:
 
 class TCMServer_REDIS : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/RedisServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_REDIS();
   void fetchProperties() override;
   // The text of a connection type (18), role (19) or sign-in way (22, 37); empty for any other.
@@ -294,6 +331,10 @@ private:
 
 class TCMServer_ODBC : public TCMServer {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/OdbcServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_ODBC();
   void fetchProperties() override;
 
@@ -304,6 +345,10 @@ protected:
 
 class TCMServer_SNOWFLAKE : public TCMServer_ODBC {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/SnowflakeServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_SNOWFLAKE();
   void fetchProperties() override;
   void getResourceIconSubInfo(TCMInfoLines& AInfo) override;
@@ -315,12 +360,16 @@ private:
 
 class TCMServer_DAMENG : public TCMServer_ODBC {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/DamengServer.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMServer_DAMENG();
   void fetchProperties() override;
   bool SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString) override;
-  TCMDatabaseStatus_DAMENG DatabaseStatus() { return TCMDatabaseStatus_DAMENG(readInt(43, -1)); }
-  TCMDatabaseRole_DAMENG DatabaseRole() { return TCMDatabaseRole_DAMENG(readInt(44, -1)); }
-  bool IsDatabaseArchiveMode() { return readBool(45, -1); }
+  TCMDatabaseStatus_DAMENG DatabaseStatus() { return TCMDatabaseStatus_DAMENG(readInt(pnDatabaseStatus, -1)); }
+  TCMDatabaseRole_DAMENG DatabaseRole() { return TCMDatabaseRole_DAMENG(readInt(pnDatabaseRole, -1)); }
+  bool IsDatabaseArchiveMode() { return readBool(pnIsDatabaseArchiveMode, -1); }
   TCMDatabaseStatus_DAMENG DatabaseStatus_Cache() const { return FDatabaseStatus_Cache; }
   TCMDatabaseRole_DAMENG DatabaseRole_Cache() const { return FDatabaseRole_Cache; }
   bool IsDatabaseArchiveMode_Cache() const { return FIsDatabaseArchiveMode_Cache; }

@@ -9,45 +9,47 @@
 TCMTable_MONGODB::TCMTable_MONGODB()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 void TCMTable_MONGODB::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FIsSystemItem_Cache = readBool(4, -1);
-  FCount_Cache = readInt64(11, -1);
-  FSize_Cache = readInt64(12, -1);
-  FAvgObjSize_Cache = readInt64(13, -1);
-  FStorageSize_Cache = readInt64(14, -1);
-  FNIndexes_Cache = readInt64(15, -1);
-  FTotalIndexSize_Cache = readInt64(16, -1);
-  FCapped_Cache = readBool(17, -1);
-  addObjectInfoDict(11, &FCount_Cache);
-  addObjectInfoDict(17, &FCapped_Cache);
-  addObjectInfoDict(12, &FSize_Cache);
-  addObjectInfoDict(13, &FAvgObjSize_Cache);
-  addObjectInfoDict(14, &FStorageSize_Cache);
-  addObjectInfoDict(15, &FNIndexes_Cache);
-  addObjectInfoDict(16, &FTotalIndexSize_Cache);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  FCount_Cache = readInt64(pnCount, -1);
+  FSize_Cache = readInt64(pnSize, -1);
+  FAvgObjSize_Cache = readInt64(pnAvgObjSize, -1);
+  FStorageSize_Cache = readInt64(pnStorageSize, -1);
+  FNIndexes_Cache = readInt64(pnNIndexes, -1);
+  FTotalIndexSize_Cache = readInt64(pnTotalIndexSize, -1);
+  FCapped_Cache = readBool(pnCapped, -1);
+  addObjectInfoDict(pnCount, &FCount_Cache);
+  addObjectInfoDict(pnCapped, &FCapped_Cache);
+  addObjectInfoDict(pnSize, &FSize_Cache);
+  addObjectInfoDict(pnAvgObjSize, &FAvgObjSize_Cache);
+  addObjectInfoDict(pnStorageSize, &FStorageSize_Cache);
+  addObjectInfoDict(pnNIndexes, &FNIndexes_Cache);
+  addObjectInfoDict(pnTotalIndexSize, &FTotalIndexSize_Cache);
 }
 
 bool TCMTable_MONGODB::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 11:
-  case 15: {
+  case pnCount:
+  case pnNIndexes: {
     // Counts not known show empty; known ones take the general formatting.
-    const int64_t value = objectEnum == 11 ? FCount_Cache : FNIndexes_Cache;
+    const int64_t value = objectEnum == pnCount ? FCount_Cache : FNIndexes_Cache;
     if (value != -1)
       return false;
     HandledString.clear();
     return true;
   }
-  case 12:
-  case 14:
-  case 16: {
-    const int64_t value = objectEnum == 12 ? FSize_Cache : objectEnum == 14 ? FStorageSize_Cache : FTotalIndexSize_Cache;
+  case pnSize:
+  case pnStorageSize:
+  case pnTotalIndexSize: {
+    const int64_t value = objectEnum == pnSize          ? FSize_Cache
+                          : objectEnum == pnStorageSize ? FStorageSize_Cache
+                                                        : FTotalIndexSize_Cache;
     HandledString = value == -1 ? QString() : FormatByteSizeWithBytes(value);
     return true;
   }
@@ -62,7 +64,7 @@ QString TCMTable_MONGODB::GetObjectTypeString()
       FForwardCompatibleState == JsonForwardCompatibleStateUnknown)
     return QStringLiteral("Unknown");
   return GetObjectType() == TCMObjectType::TableTimeSeries_MONGODB ? QStringLiteral("Time Series Collection")
-                                                                     : QStringLiteral("Collection");
+                                                                   : QStringLiteral("Collection");
 }
 
 namespace {

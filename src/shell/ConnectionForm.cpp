@@ -156,19 +156,30 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   });
   FPageControl = new QTabWidget;
   FPageControl->setObjectName(u"PageControl1"_s);
+  FMembers = new TConnectionFormMembers([this] { return edPort->text(); }, this);
+  connect(FMembers, &TConnectionFormMembers::Changed, this, &TConnectionForm::ResetConnStatus);
+  FDatabases = new TConnectionFormDatabases(*this, this);
+  connect(FDatabases, &TConnectionFormDatabases::FetchRunning, this, [this](bool running) {
+    btOK->setEnabled(!running);
+    btTestConnection->setEnabled(!running && (FConnType != ccSQLITE || rbExisting->isChecked()));
+  });
+  connect(FDatabases, &TConnectionFormDatabases::FetchFinished, this, &TConnectionForm::DatabaseListFetched);
   CreatePages();
-  laProfileName = new QLabel;
-  laProfileName->setObjectName(u"laProfileName"_s);
-  laProfileName->hide();
+  FProfiles = new TConnectionFormProfiles(*this, this);
+  connect(FProfiles, &TConnectionFormProfiles::ShownProfileChanged, this, [this](bool mainShown) {
+    // The connection's name and its settings location are the connection's, not a profile's.
+    edConnectionName->setEnabled(mainShown);
+    edSettingSavePath->setEnabled(mainShown);
+  });
   auto* client = new QVBoxLayout;
-  client->addWidget(laProfileName);
+  client->addWidget(FProfiles->NameLabel());
   client->addWidget(FStatusStrip);
   client->addWidget(FPageControl, 1);
   auto* content = new QWidget;
   content->setObjectName(u"plContent"_s);
   auto* conn = new QHBoxLayout(content);
   conn->setContentsMargins(0, 0, 0, 0);
-  conn->addWidget(CreateProfilePane());
+  conn->addWidget(FProfiles->Pane());
   conn->addLayout(client, 1);
   // On a screen too small for the pages (and in the wizard's page) they scroll, while the buttons
   // below them stay in view.
@@ -239,7 +250,7 @@ void TConnectionForm::CreatePages()
     {TConnFormPage::General, CreateGeneralPage()},
     {TConnFormPage::Sentinels, CreateSentinelsPage()},
     {TConnFormPage::Advanced, CreateAdvancedPage()},
-    {TConnFormPage::Databases, CreateDatabasesPage()},
+    {TConnFormPage::Databases, FDatabases->Page()},
     {TConnFormPage::SentinelSSL, CreateSentinelSslPage()},
     {TConnFormPage::SSL, CreateSslPage()},
     {TConnFormPage::SSH, CreateSshPage()},
@@ -509,8 +520,7 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   optionRow(ckUseServerSelectionTimeout, edServerSelectionTimeout, u"ServerSelectionTimeout"_s,
             u"Server Selection Timeout (ms)"_s);
   optionRow(ckUseSocketTimeout, edSocketTimeout, u"SocketTimeout"_s, u"Socket Timeout (ms)"_s);
-  ckTrustServerCertificate =
-    AddCheck(form, u"ckTrustServerCertificate"_s, Translate(u"Trust Server Certificate"_s));
+  ckTrustServerCertificate = AddCheck(form, u"ckTrustServerCertificate"_s, Translate(u"Trust Server Certificate"_s));
   ckUseEncryption = AddCheck(form, u"ckUseEncryption"_s, Translate(u"Use encryption"_s));
   ckCompression = AddCheck(form, u"ckCompression"_s, Translate(u"Use compression"_s));
   optionRow(ckSocket, edSocket, u"Socket"_s, u"Use named pipe, socket"_s);
@@ -538,70 +548,6 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   form->addRow(btCompatibility);
   FRowLayouts.insert(btCompatibility, form);
   connect(btCompatibility, &QPushButton::clicked, this, &TConnectionForm::ShowCompatibilityPage);
-  return page;
-}
-
-QWidget* TConnectionForm::CreateDatabasesPage()
-{
-  auto* page = new QWidget;
-  page->setObjectName(u"PanelCustomDatabase"_s);
-  auto* layout = new QVBoxLayout(page);
-  ckAdvDatabase = new QCheckBox(Translate(u"Use custom database list"_s));
-  ckAdvDatabase->setObjectName(u"ckAdvDatabase"_s);
-  lvCustomDatabase = new QTreeWidget;
-  lvCustomDatabase->setObjectName(u"lvCustomDatabase"_s);
-  lvCustomDatabase->setRootIsDecorated(false);
-  lvCustomDatabase->setHeaderLabels({Translate(u"Database"_s), Translate(u"Auto Open"_s)});
-  lvCustomDatabase->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* miSelectAll = new QAction(Translate(u"Select All"_s), lvCustomDatabase);
-  auto* miUnselectAll = new QAction(Translate(u"Unselect All"_s), lvCustomDatabase);
-  lvCustomDatabase->addActions({miSelectAll, miUnselectAll});
-  connect(miSelectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(true); });
-  connect(miUnselectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(false); });
-  lvAttachDatabase = new QTreeWidget;
-  lvAttachDatabase->setObjectName(u"lvAttachDatabase"_s);
-  lvAttachDatabase->setRootIsDecorated(false);
-  lvAttachDatabase->setHeaderLabels({Translate(u"Name"_s), Translate(u"File"_s), Translate(u"Encrypted"_s)});
-  auto* buttons = new QHBoxLayout;
-  btAddDB = new QPushButton(Translate(u"Add Database to List"_s));
-  btAddDB->setObjectName(u"btAddDB"_s);
-  btRemoveDB = new QPushButton(Translate(u"Remove Database from List"_s));
-  btRemoveDB->setObjectName(u"btRemoveDB"_s);
-  btAttachDatabase = new QPushButton(Translate(u"Attach Database"_s));
-  btAttachDatabase->setObjectName(u"btAttachDatabase"_s);
-  btDetachDatabase = new QPushButton(Translate(u"Detach Database"_s));
-  btDetachDatabase->setObjectName(u"btDetachDatabase"_s);
-  for (QPushButton* button : {btAddDB, btRemoveDB, btAttachDatabase, btDetachDatabase})
-    buttons->addWidget(button);
-  buttons->addStretch();
-  layout->addWidget(ckAdvDatabase);
-  layout->addWidget(lvCustomDatabase, 1);
-  layout->addWidget(lvAttachDatabase, 1);
-  layout->addLayout(buttons);
-  connect(ckAdvDatabase, &QCheckBox::toggled, this, &TConnectionForm::UpdateCustomDatabaseControls);
-  connect(ckAdvDatabase, &QCheckBox::clicked, this, [this](bool checked) {
-    if (checked)
-      UpdateCustomDatabase();
-  });
-  connect(lvCustomDatabase, &QTreeWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
-  // A box the user clicked: the name's state changes and the other box follows.
-  connect(lvCustomDatabase, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-    const TCustomDbState state = CustomDatabaseState(item);
-    const bool shown = column == 0 ? state != TCustomDbState::Known : state == TCustomDbState::AutoOpen;
-    if (column > 1 || (item->checkState(column) == Qt::Checked) == shown)
-      return;
-    SetCustomDatabaseState(item, CustomDbStateAfterClick(state, column));
-  });
-  connect(btAddDB, &QPushButton::clicked, this, [this] {
-    QString name;
-    if (WInputQuery(Translate(u"Database Name"_s), Translate(u"Enter database name"_s), name) == mrOk)
-      AddCustomDatabase(name);
-  });
-  connect(btRemoveDB, &QPushButton::clicked, this, [this] { delete lvCustomDatabase->currentItem(); });
-  connect(btAttachDatabase, &QPushButton::clicked, this, &TConnectionForm::AttachDatabaseClick);
-  // The detached file's entry goes when the settings are next saved.
-  connect(btDetachDatabase, &QPushButton::clicked, this, [this] { delete lvAttachDatabase->currentItem(); });
-  UpdateCustomDatabaseControls();
   return page;
 }
 
@@ -715,10 +661,6 @@ QWidget* TConnectionForm::CreateBottomBar()
     target->setObjectName(name);
     target->setAutoDefault(false);
   };
-  button(btLeftPanel, u"btLeftPanel"_s, u"Connection Profiles"_s);
-  btLeftPanel->setToolTip(Translate(u"Connection Profile"_s));
-  btLeftPanel->setCheckable(true);
-  btLeftPanel->hide();
   button(btTestConnection, u"btTestConnection"_s, u"Test Connection"_s);
   button(btURI, u"btURI"_s, u"URI..."_s);
   button(btLoadSettings, u"btLoadSettings"_s, u"Import Settings"_s);
@@ -726,7 +668,7 @@ QWidget* TConnectionForm::CreateBottomBar()
   button(btOK, u"btOK"_s, u"OK"_s);
   button(btCancel, u"btCancel"_s, u"Cancel"_s);
   btOK->setDefault(true);
-  layout->addWidget(btLeftPanel);
+  layout->addWidget(FProfiles->PaneButton());
   layout->addWidget(btTestConnection);
   layout->addWidget(btURI);
   layout->addWidget(btLoadSettings);
@@ -734,7 +676,6 @@ QWidget* TConnectionForm::CreateBottomBar()
   layout->addWidget(btBack);
   layout->addWidget(btOK);
   layout->addWidget(btCancel);
-  connect(btLeftPanel, &QPushButton::toggled, this, [this](bool shown) { plLeft->setVisible(shown); });
   connect(btTestConnection, &QPushButton::clicked, this, &TConnectionForm::btTestConnectionClick);
   connect(btOK, &QPushButton::clicked, this, &TConnectionForm::btOKClick);
   connect(btCancel, &QPushButton::clicked, this, &TConnectionForm::reject);
@@ -748,111 +689,6 @@ QWidget* TConnectionForm::CreateBottomBar()
   });
   connect(btURI, &QPushButton::clicked, this, &TConnectionForm::btURIClick);
   return bar;
-}
-
-bool TConnectionForm::AddCustomDatabase(const QString& name, TCustomDbState state)
-{
-  QStringList names;
-  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i)
-    names.append(lvCustomDatabase->topLevelItem(i)->text(0));
-  const qsizetype index = AddCustomDatabaseName(names, name);
-  if (index < 0)
-    return false;
-  auto* item = new QTreeWidgetItem({names[index]});
-  item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-  lvCustomDatabase->insertTopLevelItem(int(index), item);
-  SetCustomDatabaseState(item, state);
-  lvCustomDatabase->setCurrentItem(item);
-  lvCustomDatabase->scrollToItem(item);
-  return true;
-}
-
-TCustomDbState TConnectionForm::CustomDatabaseState(const QTreeWidgetItem* item)
-{
-  return TCustomDbState(item->data(0, Qt::UserRole).toInt());
-}
-
-void TConnectionForm::SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state)
-{
-  const QSignalBlocker blocker(lvCustomDatabase);
-  item->setData(0, Qt::UserRole, int(state));
-  item->setCheckState(0, state == TCustomDbState::Known ? Qt::Unchecked : Qt::Checked);
-  item->setCheckState(1, state == TCustomDbState::AutoOpen ? Qt::Checked : Qt::Unchecked);
-  lvCustomDatabase->viewport()->update();
-}
-
-void TConnectionForm::SelectAllCustomDatabases(bool select)
-{
-  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
-    if (!select)
-      SetCustomDatabaseState(item, TCustomDbState::Known);
-    else if (CustomDatabaseState(item) == TCustomDbState::Known)
-      SetCustomDatabaseState(item, TCustomDbState::Listed);
-  }
-}
-
-void TConnectionForm::UpdateCustomDatabaseControls()
-{
-  const bool custom = ckAdvDatabase->isChecked() && !FFetchingDatabases;
-  ckAdvDatabase->setEnabled(!FFetchingDatabases);
-  lvCustomDatabase->setEnabled(custom);
-  btAddDB->setEnabled(custom);
-  btRemoveDB->setEnabled(custom && lvCustomDatabase->currentItem());
-}
-
-void TConnectionForm::UpdateCustomDatabase()
-{
-  if (FBusy || FFetchingDatabases || !FCMServerSettings || !FCMServerSettings->FCCHandle)
-    return;
-  SaveControlsToSettings();
-  const TDeverirHandle settings = FCMServerSettings->FCCHandle;
-  {
-    const TCMReadWriteAccess access(*FCMServerSettings);
-    FCMServerSettings->SetBool(skUseCustomDbList, false);
-  }
-  // The read uses the form service's connection like a test does: neither may start meanwhile.
-  FFetchingDatabases = true;
-  UpdateCustomDatabaseControls();
-  btTestConnection->setEnabled(false);
-  btOK->setEnabled(false);
-
-  const uint32_t formID = FormID();
-  const QPointer<TConnectionForm> target(this);
-  const TDeverirHandle service = FCSFormHandle;
-  DeverirThreadCenter->StartThread([target, formID, service, settings] {
-    QStringList names;
-    QString error;
-    const bool read = CCDeverir->connFormObtainDatabaseList(service, AskPasswordFromWorker, settings, names, error);
-    DeverirThreadCenter->Queue([target, formID, settings, read, names, error] {
-      if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
-        form->CustomDatabasesArrived(settings, read, names, error);
-    });
-  });
-}
-
-void TConnectionForm::CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names,
-                                             const QString& error)
-{
-  FFetchingDatabases = false;
-  btOK->setEnabled(true);
-  btTestConnection->setEnabled(FConnType != ccSQLITE || rbExisting->isChecked());
-  // Settings of another profile are shown now: the list belongs to them.
-  if (FCMServerSettings->FCCHandle == settings) {
-    if (read) {
-      // The server's names join unlisted; names already there keep their place and state.
-      for (const QString& name : names)
-        AddCustomDatabase(name, TCustomDbState::Known);
-      const TCMReadWriteAccess access(*FCMServerSettings);
-      FCMServerSettings->SetBool(skUseCustomDbList, true);
-    } else {
-      ckAdvDatabase->setChecked(false);
-    }
-  }
-  UpdateCustomDatabaseControls();
-  if (!read)
-    WShowMessage(error, StockIconError);
-  emit DatabaseListFetched(read);
 }
 
 // ---- Layout per kind ----------------------------------------------------------------------
@@ -922,14 +758,14 @@ void TConnectionForm::SetupControls()
   SetRowShown(edReadTimeout, advanced.ReadWriteTimeouts);
   SetRowShown(edWriteTimeout, advanced.ReadWriteTimeouts);
   SetRowShown(edExecutionTimeout, advanced.ExecutionTimeout);
-  for (QWidget* mongo : std::initializer_list<QWidget*>{edServerSelectionTimeout, edSocketTimeout, ckRetryReads,
-                                                        ckRetryWrites})
+  for (QWidget* mongo :
+       std::initializer_list<QWidget*>{edServerSelectionTimeout, edSocketTimeout, ckRetryReads, ckRetryWrites})
     SetRowShown(mongo, advanced.MongoTimeouts);
   SetRowShown(ckTrustServerCertificate, advanced.SqlServerOptions);
   SetRowShown(ckUseEncryption, advanced.SqlServerOptions);
   SetRowShown(edSocket, advanced.Socket);
-  ckUseConnectionTimeout->setText(ConnFormColon(advanced.TimeoutInMs ? u"Connection Timeout (ms)"_s
-                                                                     : u"Connection Timeout (sec)"_s));
+  ckUseConnectionTimeout->setText(
+    ConnFormColon(advanced.TimeoutInMs ? u"Connection Timeout (ms)"_s : u"Connection Timeout (sec)"_s));
   SetRowShown(edSessionLimit, hosted);
   for (QWidget* sqlite :
        {static_cast<QWidget*>(ckSQLiteEncrypted), static_cast<QWidget*>(edEncryptedPassword),
@@ -948,24 +784,17 @@ void TConnectionForm::SetupControls()
   edSessionLimit->setEnabled(ckSessionLimit->isChecked());
   edPingInterval->setEnabled(ckUsePingInterval->isChecked());
   edConnectionTimeout->setEnabled(ckUseConnectionTimeout->isChecked());
-  for (const auto& [check, edit] : std::initializer_list<std::pair<QCheckBox*, QLineEdit*>>{
-         {ckUseReadTimeout, edReadTimeout},
-         {ckUseWriteTimeout, edWriteTimeout},
-         {ckUseExecutionTimeout, edExecutionTimeout},
-         {ckUseServerSelectionTimeout, edServerSelectionTimeout},
-         {ckUseSocketTimeout, edSocketTimeout},
-         {ckSocket, edSocket}})
+  for (const auto& [check, edit] :
+       std::initializer_list<std::pair<QCheckBox*, QLineEdit*>>{{ckUseReadTimeout, edReadTimeout},
+                                                                {ckUseWriteTimeout, edWriteTimeout},
+                                                                {ckUseExecutionTimeout, edExecutionTimeout},
+                                                                {ckUseServerSelectionTimeout, edServerSelectionTimeout},
+                                                                {ckUseSocketTimeout, edSocketTimeout},
+                                                                {ckSocket, edSocket}})
     edit->setEnabled(check->isChecked());
 
   // Databases: a custom list of database names, or SQLite's attached files.
-  const bool sqlite = FConnType == ccSQLITE;
-  ckAdvDatabase->setVisible(!sqlite);
-  lvCustomDatabase->setVisible(!sqlite);
-  btAddDB->setVisible(!sqlite);
-  btRemoveDB->setVisible(!sqlite);
-  lvAttachDatabase->setVisible(sqlite);
-  btAttachDatabase->setVisible(sqlite);
-  btDetachDatabase->setVisible(sqlite);
+  FDatabases->ShowKind(FConnType == ccSQLITE);
 
   // SSL rows by kind.
   const bool pg = FConnType == ccPGSQL, mysqlLike = FConnType == ccMYSQL || FConnType == ccMARIADB;
@@ -994,7 +823,7 @@ void TConnectionForm::LayoutGeneralRows()
   SetRowShown(edHost, rows.Host);
   btListMSSQLServer->setVisible(FConnType == ccMSSQL);
   SetRowShown(edPort, rows.Port);
-  SetRowShown(PanelMemberList, rows.MemberList);
+  SetRowShown(FMembers->Panel(), rows.MemberList);
   SetRowShown(cbHostTypePreference_PGSQL, rows.HostTypePreference);
   SetRowShown(cbAuthentication, rows.Authentication);
   SetRowShown(PanelServiceName, rows.ServiceName);
@@ -1004,7 +833,7 @@ void TConnectionForm::LayoutGeneralRows()
   SetRowShown(ckSavePassword, rows.SavePassword);
   LayoutKindLogInRows(rows);
   laHost->setText(ConnFormHostCaption(FConnType, FServiceProvider));
-  if (auto* label = qobject_cast<QLabel*>(FRowLayouts.value(PanelMemberList)->labelForField(PanelMemberList)))
+  if (auto* label = qobject_cast<QLabel*>(FRowLayouts.value(FMembers->Panel())->labelForField(FMembers->Panel())))
     label->setText(ConnFormMemberListCaption(FConnType, FServiceProvider));
   if (rows.SqliteFileMode)
     LayoutSqliteFileMode();
@@ -1071,6 +900,25 @@ void TConnectionForm::CreateWrappers()
 }
 
 // The wrappers follow the dirty copy: the connection, its active settings and their sub-objects.
+TDeverirHandle TConnectionForm::ShownSettings() const { return FCMServerSettings ? FCMServerSettings->FCCHandle : 0; }
+
+void TConnectionForm::BindSettings(TDeverirHandle settings)
+{
+  FCMServerSettings->setCCHandle(settings);
+  TDeverirHandle ssl = 0, ssh = 0, http = 0, sentinelSsl = 0;
+  if (settings) {
+    const TCMReadAccess access(*FCMServerSettings);
+    ssl = FCMServerSettings->GetSSL();
+    sentinelSsl = FCMServerSettings->GetSentinelSSL();
+    ssh = FCMServerSettings->GetSSHTunnel();
+    http = FCMServerSettings->GetHTTPTunnel();
+  }
+  FCMSSL->setCCHandle(ssl);
+  FCMSentinelSSL->setCCHandle(sentinelSsl);
+  FCMSSHTunnel->setCCHandle(ssh);
+  FCMHTTPTunnel->setCCHandle(http);
+}
+
 void TConnectionForm::BindDirtyObjects(TDeverirHandle dirtyServer)
 {
   if (!FCMServer)
@@ -1183,7 +1031,7 @@ void TConnectionForm::PrepareCompleted(uint32_t formID, const QList<std::pair<in
   btTestConnection->setEnabled(true);
   btOK->setEnabled(true);
   LoadControlsFromSettings();
-  FillProfileTree();
+  FProfiles->Fill(SupportProfile, FMode == cfNewConnection);
   FStatusCap.clear();
   RefreshCaption();
   edConnectionName->setFocus();
@@ -1268,7 +1116,7 @@ void TConnectionForm::btOKClick()
   // Saving from another profile than the active one may make it the active one.
   if (const TDeverirHandle shown = ShownSettings(); shown && shown != ActiveSettings()) {
     const QString question = Translate(u"Do you want to switch the active profile to \"%s\"?"_s);
-    if (WAskYesNo({}, QString(question).replace(u"%s"_s, ProfileName(shown)), Translate(u"Switch"_s),
+    if (WAskYesNo({}, QString(question).replace(u"%s"_s, FProfiles->ProfileName(shown)), Translate(u"Switch"_s),
                   Translate(u"Don't Switch"_s), false, true, StockIconQuestion) == mrYes)
       SetActiveProfile(shown);
   }

@@ -17,6 +17,9 @@
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "engine/CCDeverirConventions.h"
+#include "shell/ConnectionFormDatabases.h"
+#include "shell/ConnectionFormMembers.h"
+#include "shell/ConnectionFormProfiles.h"
 #include "shell/ConnectionFormRules.h"
 
 #include <QHash>
@@ -53,7 +56,10 @@ class TConnectionURIPanel;
 struct TSentinelRow;
 class TNotificationBar;
 
-class TConnectionForm : public TWindowBaseForm, public TNotificationTarget {
+class TConnectionForm : public TWindowBaseForm,
+                        public TNotificationTarget,
+                        private TConnectionFormProfilesHost,
+                        private TConnectionFormDatabasesHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TConnectionForm)
 public:
@@ -123,34 +129,39 @@ public:
   void OpenMemoPanel(QPlainTextEdit* memo);
   // Adds a database to the custom list at its sorted place, in the given state; false for an
   // empty name or one the list holds already in any case.
-  bool AddCustomDatabase(const QString& name, TCustomDbState state = TCustomDbState::Listed);
+  bool AddCustomDatabase(const QString& name, TCustomDbState state = TCustomDbState::Listed)
+  {
+    return FDatabases->AddCustomDatabase(name, state);
+  }
   // The custom database list: a row per name with the boxes "in the list" and "Auto Open".
-  QTreeWidget* CustomDatabaseList() const { return lvCustomDatabase; }
-  static TCustomDbState CustomDatabaseState(const QTreeWidgetItem* item);
+  QTreeWidget* CustomDatabaseList() const { return FDatabases->CustomList(); }
+  static TCustomDbState CustomDatabaseState(const QTreeWidgetItem* item)
+  {
+    return TConnectionFormDatabases::CustomDatabaseState(item);
+  }
   // "Select All" puts every known name in the list (auto-open kept), "Unselect All" takes all out.
-  void SelectAllCustomDatabases(bool select);
+  void SelectAllCustomDatabases(bool select) { FDatabases->SelectAll(select); }
   // The member list: a new row "localhost" with the port edit's port, its host cell in edit.
-  void AddMemberRow();
-  QTableWidget* MemberList() const { return lvMemberList; }
+  void AddMemberRow() { FMembers->AddRow(); }
+  QTableWidget* MemberList() const { return FMembers->List(); }
   // Opens the member list's editor where a key typed into it led: a cell, or a new member row.
-  void OpenMemberEditor(const TMemberEditorMove& move);
+  void OpenMemberEditor(const TMemberEditorMove& move) { FMembers->OpenEditor(move); }
   // "Use custom database list" turned on: the server's databases are read on a worker with what
   // is typed and join the list; DatabaseListFetched reports the end. A failed read adds nothing,
-  // leaves the custom list off and shows the reason.
-  void UpdateCustomDatabase();
+  // leaves the custom list off and shows the reason (TConnectionFormDatabases).
+  void UpdateCustomDatabase() { FDatabases->FetchServerDatabases(); }
 
-  // Profiles: the settings shown now, the active ones, a new profile copied from the main
-  // settings or from the one shown (nil and no row when the core library refuses), rename
-  // (refused names keep the old one), delete and make active.
-  TDeverirHandle ShownSettings() const;
-  TDeverirHandle ActiveSettings() const;
-  void ShowProfile(TDeverirHandle settings);
-  TDeverirHandle NewProfile(bool duplicateShown);
-  bool RenameProfile(TDeverirHandle settings, const QString& name);
-  void DeleteProfile(TDeverirHandle settings);
-  void SetActiveProfile(TDeverirHandle settings);
-  QListWidget* ProfileList() const { return vtProfile; }
-  QString ProfileNameLabel() const;
+  // Profiles (TConnectionFormProfiles): the settings shown now, the active ones, a new profile
+  // copied from the main settings or from the one shown, rename, delete and make active.
+  TDeverirHandle ShownSettings() const override;
+  TDeverirHandle ActiveSettings() const { return FProfiles->ActiveSettings(); }
+  void ShowProfile(TDeverirHandle settings) { FProfiles->ShowProfile(settings); }
+  TDeverirHandle NewProfile(bool duplicateShown) { return FProfiles->NewProfile(duplicateShown); }
+  bool RenameProfile(TDeverirHandle settings, const QString& name) { return FProfiles->RenameProfile(settings, name); }
+  void DeleteProfile(TDeverirHandle settings) { FProfiles->DeleteProfile(settings); }
+  void SetActiveProfile(TDeverirHandle settings) { FProfiles->SetActiveProfile(settings); }
+  QListWidget* ProfileList() const { return FProfiles->List(); }
+  QString ProfileNameLabel() const { return FProfiles->NameLabelText(); }
 
   // Redis sentinels: the further sentinels of the group read from the main sentinel on a worker
   // (SentinelsRefreshed reports the end), and the group picker, whose choice becomes the group
@@ -187,7 +198,6 @@ private:
   void CreatePages();
   QWidget* CreateGeneralPage();
   QWidget* CreateAdvancedPage();
-  QWidget* CreateDatabasesPage();
   QWidget* CreateSslPage();
   QWidget* CreateSshPage();
   QWidget* CreateHttpPage();
@@ -238,10 +248,6 @@ private:
   void ApplySocketChoice();
   struct TTimeoutBinding;
   std::vector<TTimeoutBinding> TimeoutBindings() const;
-  void SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state);
-  void RemoveMemberRow();
-  void LoadMembers();
-  void SaveMembers();
   void CreateEncodingRows(QFormLayout* form);
   void CreateCipherRows(QFormLayout* form);
   QComboBox* CharacterSetChoice() const;
@@ -255,25 +261,21 @@ private:
   void UpdateSshAuthRows();
   void UpdateTunnelControls();
 
-  QWidget* CreateProfilePane();
-  void FillProfileTree();
-  QString ProfileName(TDeverirHandle settings) const;
-  void AddProfileRow(TDeverirHandle settings);
-  void UpdateProfileNameLabel();
-  void BindSettings(TDeverirHandle settings);
+  TCMServer* ProfilesServer() const override { return FCMServer.get(); }
+  TDeverirHandle ProfilesFormService() const override { return FCSFormHandle; }
+  void BindSettings(TDeverirHandle settings) override;
   void CreateWrappers();
   void BindDirtyObjects(TDeverirHandle dirtyServer);
   void PrepareCompleted(uint32_t formID, const QList<std::pair<int32_t, TStringItems>>& lists);
-  void LoadControlsFromSettings();
-  void SaveControlsToSettings();
+  void LoadControlsFromSettings() override;
+  void SaveControlsToSettings() override;
   void LoadSubObjects();
   void SaveSubObjects();
-  void LoadCustomDatabases();
-  void UpdateCustomDatabaseControls();
-  void CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names, const QString& error);
-  void SaveCustomDatabases();
-  void AttachDatabaseClick();
-  void SaveAttachedDatabases();
+  TCMServerSettings* DatabasesSettings() const override { return FCMServerSettings.get(); }
+  TCMServer* DatabasesServer() const override { return FCMServer.get(); }
+  TDeverirHandle DatabasesFormService() const override { return FCSFormHandle; }
+  uint32_t DatabasesFormID() const override { return FormID(); }
+  bool DatabasesBusy() const override { return FBusy; }
   void URIApplyClick();
   void CloseURIPanel();
   void SetConnPanelEnabled(bool enabled);
@@ -302,7 +304,6 @@ private:
   TDeverirHandle FServerHandle = 0;
   TDeverirHandle FSavedServerHandle = 0;
   bool FBusy = false;
-  bool FFetchingDatabases = false;
   bool FIsReseted = false;
   std::unique_ptr<TCMServer> FCMServer;
   std::unique_ptr<TCMServerSettings> FCMServerSettings;
@@ -332,16 +333,12 @@ private:
   QComboBox* cbODBCDataSources = nullptr;
   QComboBox *cbConnTypeOra = nullptr, *cbTNS = nullptr, *cbConnType_PGSQL = nullptr,
             *cbHostTypePreference_PGSQL = nullptr, *cbAuthentication = nullptr;
-  QWidget* PanelMemberList = nullptr;
-  QTableWidget* lvMemberList = nullptr;
-  QPushButton *btInsertServer = nullptr, *btRemoveServer = nullptr;
   QCheckBox* ckSavePassword = nullptr;
   // MongoDB.
   QComboBox *cbConnMethod_MONGODB = nullptr, *cbReadPreference_MONGODB = nullptr, *cbAuthentication_MONGODB = nullptr;
   QCheckBox* ckSRV_MONGODB = nullptr;
   QLineEdit *edReplicaSet_MONGODB = nullptr, *edAuthSource_MONGODB = nullptr, *edKerberosServiceName = nullptr,
             *edKerberosPrincipal = nullptr, *edX509SubjectName = nullptr;
-  QPushButton* btDiscoverServer_MONGODB = nullptr;
   // Redis.
   QComboBox *cbConnType_REDIS = nullptr, *cbConnRole_REDIS = nullptr, *cbAuthentication_REDIS = nullptr,
             *cbSentinelAuthentication = nullptr;
@@ -379,11 +376,6 @@ private:
             *cbViewListingMethod = nullptr;
   QLineEdit *edSQLMode = nullptr, *edServerVersion = nullptr;
   QLabel* laOverrideLowerCaseTableNamesDesc = nullptr;
-  // Databases.
-  QCheckBox* ckAdvDatabase = nullptr;
-  QTreeWidget* lvCustomDatabase = nullptr;
-  QTreeWidget* lvAttachDatabase = nullptr; // SQLite: name, file, "Encrypted"; a loaded row holds its entry
-  QPushButton *btAddDB = nullptr, *btRemoveDB = nullptr, *btAttachDatabase = nullptr, *btDetachDatabase = nullptr;
   // SSL.
   QCheckBox *ckSSL = nullptr, *ckSSLAuthen = nullptr, *ckVerifyCACert = nullptr;
   QComboBox* cbPGSSLMode = nullptr;
@@ -408,10 +400,7 @@ private:
   QCheckBox* ckSentinelVerifyCACert = nullptr;
   // Remarks.
   QPlainTextEdit* FRemarksMemo = nullptr;
-  // Profiles.
-  QWidget* plLeft = nullptr;
-  QListWidget* vtProfile = nullptr;
-  QPushButton* btLeftPanel = nullptr;
-  QLabel* laProfileName = nullptr;
-  bool FFillingProfiles = false;
+  TConnectionFormProfiles* FProfiles = nullptr;
+  TConnectionFormDatabases* FDatabases = nullptr;
+  TConnectionFormMembers* FMembers = nullptr;
 };

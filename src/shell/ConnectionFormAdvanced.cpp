@@ -152,7 +152,7 @@ void TConnectionForm::LayoutCompatibilityRows()
   }
   SetRowShown(laOverrideLowerCaseTableNamesDesc, mysql);
   laOverrideLowerCaseTableNamesDesc->setEnabled(mysql && mode);
-  SetTextColor(laOverrideLowerCaseTableNamesDesc, ThemeColor(RGB(176, 176, 176), clGrayText));
+  SetTextColor(laOverrideLowerCaseTableNamesDesc, ThemeColor(TThemeColor::ConnectionHintText));
 }
 
 // The Compatibility page joins the tabs once asked for, and stays while the dialog is open.

@@ -5,7 +5,6 @@
 #include "shell/ConnectionForm.h"
 
 #include "core/Localization.h"
-#include "shell/AttachDatabaseForm.h"
 #include "shell/ConnectionURIPanel.h"
 #include "engine/CCDeverir.h"
 #include "model/CMServer.h"
@@ -16,7 +15,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSet>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,10 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The session limit edit shows this while no limit is set.
-// An attached database's row: the entry it was loaded from or saved to, and the password of a
-// file attached since, kept until its entry is made.
-constexpr int AttachedEntryRole = Qt::UserRole;
-constexpr int AttachedPasswordRole = Qt::UserRole + 1;
 constexpr uint32_t BindingDefaultSessionLimit = 10;
 constexpr uint32_t BindingDefaultSshPort = 22;
 
@@ -148,7 +142,7 @@ void TConnectionForm::LoadControlsFromSettings()
   ckSSH->setChecked(settings.GetBool(skUseSSH));
   ckHTTP->setChecked(settings.GetBool(skUseHTTP));
   ckSentinelSSL->setChecked(settings.GetBool(skSentinelUseSSL));
-  ckAdvDatabase->setChecked(settings.GetBool(skUseCustomDbList));
+  FDatabases->SetUsesCustomList(settings.GetBool(skUseCustomDbList));
   lvSentinels->clear();
   for (uint32_t i = 0; i < settings.GetSentinelAddressCount(); ++i) {
     const auto [host, port] = settings.GetSentinelAddressAtIndex(i);
@@ -161,8 +155,7 @@ void TConnectionForm::LoadControlsFromSettings()
   ShowPages();
   LoadAdvancedChoices();
   LoadSubObjects();
-  LoadCustomDatabases();
-  UpdateCustomDatabaseControls();
+  FDatabases->Load();
   FIsReseted = false;
   ResetConnStatus();
 }
@@ -237,7 +230,7 @@ void TConnectionForm::SaveControlsToSettings()
   settings.SetBool(skUseSSH, ckSSH->isChecked());
   settings.SetBool(skUseHTTP, ckHTTP->isChecked());
   settings.SetBool(skSentinelUseSSL, ckSentinelSSL->isChecked());
-  settings.SetBool(skUseCustomDbList, ckAdvDatabase->isChecked());
+  settings.SetBool(skUseCustomDbList, FDatabases->UsesCustomList());
   if (FConnType == ccREDIS) {
     settings.ClearSentinelAddressList();
     for (int i = 0; ckUseExtraSentinels->isChecked() && i < lvSentinels->topLevelItemCount(); ++i) {
@@ -248,7 +241,7 @@ void TConnectionForm::SaveControlsToSettings()
   SaveKindChoices();
   SaveAdvancedChoices();
   SaveSubObjects();
-  SaveCustomDatabases();
+  FDatabases->Save(FConnType == ccSQLITE);
 }
 
 // The sub-objects' secrets follow the same mask rule as the connection's password.
@@ -367,107 +360,6 @@ void TConnectionForm::SaveSubObjects()
   }
 }
 
-void TConnectionForm::LoadCustomDatabases()
-{
-  lvCustomDatabase->clear();
-  lvAttachDatabase->clear();
-  TCMServerSettings& settings = *FCMServerSettings;
-  const TCMReadAccess access(settings);
-  for (uint32_t i = 0; i < settings.GetCustomDatabaseCount(); ++i) {
-    TCMServerSettingsCustomDbEntry entry;
-    entry.setCCHandle(settings.GetCustomDatabases(i));
-    const TCMReadAccess entryAccess(entry);
-    AddCustomDatabase(entry.GetName(), entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1)
-                                         ? TCustomDbState::AutoOpen
-                                         : TCustomDbState::Listed);
-  }
-  for (uint32_t i = 0; i < settings.GetAttachedDatabaseCount(); ++i) {
-    TCMServerSettingsAttachedDbEntry entry;
-    entry.setCCHandle(settings.GetAttachedDatabases(i));
-    const TCMReadAccess entryAccess(entry);
-    auto* row = new QTreeWidgetItem(lvAttachDatabase);
-    row->setText(0, entry.GetName());
-    row->setText(1, entry.readString(TCMServerSettingsAttachedDbEntry::pnPath, -1));
-    if (entry.readBool(TCMServerSettingsAttachedDbEntry::pnIsEncrypted, -1))
-      row->setText(2, Translate(u"Encrypted"_s));
-    row->setData(0, AttachedEntryRole, QVariant::fromValue<qulonglong>(entry.FCCHandle));
-  }
-}
-
-// Asks for a file to attach; the row it adds becomes an entry when the settings are next saved.
-void TConnectionForm::AttachDatabaseClick()
-{
-  TAttachDatabaseForm dialog(this);
-  dialog.SetCMServer(FCMServer.get());
-  dialog.PrepareShow();
-  if (dialog.exec() != QDialog::Accepted)
-    return;
-  auto* row = new QTreeWidgetItem(lvAttachDatabase);
-  row->setText(0, dialog.DatabaseName());
-  row->setText(1, dialog.edFileName->text());
-  if (dialog.ckEncrypted->isChecked()) {
-    row->setText(2, Translate(u"Encrypted"_s));
-    row->setData(0, AttachedPasswordRole, dialog.edPassword->text());
-  }
-  lvAttachDatabase->setCurrentItem(row);
-}
-
-// Entries whose rows were detached go; each row added since gets its entry and then holds it, so
-// a test and a save do not attach a file twice. Loaded entries are not rewritten.
-void TConnectionForm::SaveAttachedDatabases()
-{
-  TCMServerSettings& settings = *FCMServerSettings;
-  const TCMReadWriteAccess access(settings);
-  QSet<TDeverirHandle> kept;
-  for (int i = 0; i < lvAttachDatabase->topLevelItemCount(); ++i)
-    kept.insert(lvAttachDatabase->topLevelItem(i)->data(0, AttachedEntryRole).toULongLong());
-  for (uint32_t count = settings.GetAttachedDatabaseCount(); count > 0; --count)
-    if (const TDeverirHandle entry = settings.GetAttachedDatabases(count - 1); !kept.contains(entry))
-      settings.RemoveAttachedDatabase(entry);
-  for (int i = 0; i < lvAttachDatabase->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = lvAttachDatabase->topLevelItem(i);
-    if (row->data(0, AttachedEntryRole).isValid())
-      continue;
-    TCMServerSettingsAttachedDbEntry entry;
-    entry.setCCHandle(settings.AddAttachedDatabase());
-    const TCMReadWriteAccess entryAccess(entry);
-    entry.SetName(row->text(0));
-    entry.writeString(TCMServerSettingsAttachedDbEntry::pnPath, row->text(1), -1);
-    if (!row->text(2).isEmpty()) {
-      entry.SetEncryptPassword(row->data(0, AttachedPasswordRole).toString());
-      entry.writeBool(TCMServerSettingsAttachedDbEntry::pnIsEncrypted, true, -1);
-    }
-    row->setData(0, AttachedEntryRole, QVariant::fromValue<qulonglong>(entry.FCCHandle));
-    row->setData(0, AttachedPasswordRole, QVariant());
-  }
-}
-
-// The list is written anew: the old entries go, one entry per non-empty name comes.
-void TConnectionForm::SaveCustomDatabases()
-{
-  if (FConnType == ccSQLITE) {
-    SaveAttachedDatabases();
-    return;
-  }
-  TCMServerSettings& settings = *FCMServerSettings;
-  const TCMReadWriteAccess access(settings);
-  for (uint32_t count = settings.GetCustomDatabaseCount(); count > 0; --count)
-    settings.RemoveCustomDatabase(settings.GetCustomDatabases(count - 1));
-  // Only names in the list are kept; the others are merely known from the server.
-  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
-    const QString name = item->text(0).trimmed();
-    const TCustomDbState state = CustomDatabaseState(item);
-    if (name.isEmpty() || state == TCustomDbState::Known)
-      continue;
-    TCMServerSettingsCustomDbEntry entry;
-    entry.setCCHandle(settings.AddCustomDatabase());
-    const TCMReadWriteAccess entryAccess(entry);
-    entry.SetName(name);
-    entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, state == TCustomDbState::AutoOpen, -1);
-  }
-}
-
 QString TConnectionForm::ExportDeverirURI()
 {
   SaveControlsToSettings();
@@ -530,5 +422,5 @@ void TConnectionForm::SetConnPanelEnabled(bool enabled)
 {
   FPageControl->setEnabled(enabled && !FBusy);
   btOK->parentWidget()->setEnabled(enabled);
-  plLeft->setEnabled(enabled);
+  FProfiles->Pane()->setEnabled(enabled);
 }

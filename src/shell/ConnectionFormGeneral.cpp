@@ -18,104 +18,22 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QIntValidator>
-#include <QKeyEvent>
-#include <QPoint>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <functional>
 #include <initializer_list>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MemberHostColumn = 0;
-constexpr int MemberPortColumn = 1;
-constexpr int MemberListRows = 4;
 constexpr int PgMultipleHostsIndex = 1;
 constexpr int OracleTnsIndex = 1;
 constexpr int UnicodeCodePage = 65001;
-
-// The member list's cell editor: digits only in the port column; Tab, Enter and (with the whole
-// text selected) the arrow keys are the editor's own: where the key leads somewhere, the cell is
-// committed and the form opens the editor there. Enter with the whole text selected closes the
-// editor as usual.
-class TMemberCellDelegate : public QStyledItemDelegate {
-public:
-  using TMove = std::function<void(const TMemberEditorMove& move)>;
-  TMemberCellDelegate(QObject* parent, TMove move) : QStyledItemDelegate(parent), FMove(std::move(move)) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-  {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (edit && index.column() == MemberPortColumn)
-      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), edit));
-    if (editor)
-      editor->setProperty(CellProperty, QPoint(index.column(), index.row()));
-    return editor;
-  }
-
-protected:
-  bool eventFilter(QObject* object, QEvent* event) override
-  {
-    auto* edit = qobject_cast<QLineEdit*>(object);
-    if (!edit || event->type() != QEvent::KeyPress)
-      return QStyledItemDelegate::eventFilter(object, event);
-    const std::optional<TMemberEditorKey> key = MoveKey(*edit, static_cast<QKeyEvent&>(*event));
-    if (!key)
-      return QStyledItemDelegate::eventFilter(object, event);
-    const QPoint cell = edit->property(CellProperty).toPoint();
-    const auto* view = qobject_cast<QAbstractItemView*>(parent());
-    const std::optional<TMemberEditorMove> move =
-      MemberEditorMove(cell.y(), cell.x(), view ? view->model()->rowCount() : 0, *key);
-    if (!move)
-      return true;
-    emit commitData(edit);
-    emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-    // After the view has closed this editor.
-    QMetaObject::invokeMethod(parent(), [open = FMove, to = *move] { open(to); }, Qt::QueuedConnection);
-    return true;
-  }
-
-private:
-  static constexpr char CellProperty[] = "deverirMemberCell";
-
-  static std::optional<TMemberEditorKey> MoveKey(const QLineEdit& edit, const QKeyEvent& event)
-  {
-    const bool wholeText = edit.selectedText() == edit.text();
-    switch (event.key()) {
-    case Qt::Key_Tab:
-      return TMemberEditorKey::Tab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return wholeText ? std::nullopt : std::optional(TMemberEditorKey::Enter);
-    case Qt::Key_Left:
-      return wholeText ? std::optional(TMemberEditorKey::Left) : std::nullopt;
-    case Qt::Key_Right:
-      return wholeText ? std::optional(TMemberEditorKey::Right) : std::nullopt;
-    case Qt::Key_Up:
-      return wholeText ? std::optional(TMemberEditorKey::Up) : std::nullopt;
-    case Qt::Key_Down:
-      return wholeText ? std::optional(TMemberEditorKey::Down) : std::nullopt;
-    default:
-      return std::nullopt;
-    }
-  }
-
-  TMove FMove;
-};
 
 // Selects the item holding the value; the first item when none does (an empty list keeps none).
 void SelectChoiceValue(QComboBox* combo, int64_t value)
@@ -247,8 +165,7 @@ void TConnectionForm::LayoutKindLogInRows(const TConnFormGeneralRows& rows)
   SetRowShown(edKerberosServiceName, rows.KerberosService);
   SetRowShown(edKerberosPrincipal, rows.KerberosService);
   SetRowShown(edX509SubjectName, rows.X509SubjectName);
-  btDiscoverServer_MONGODB->setVisible(rows.Discover);
-  btDiscoverServer_MONGODB->setEnabled(rows.Discover && lvMemberList->rowCount() > 0);
+  FMembers->ShowDiscover(rows.Discover);
   const bool group = rows.Sentinel;
   SetRowCaption(cbAuthentication_REDIS, ConnFormColon(group ? u"Group Authentication"_s : u"Authentication"_s));
   SetRowCaption(edUserName, ConnFormColon(group ? u"Group User Name"_s : u"User Name"_s));
@@ -262,101 +179,13 @@ void TConnectionForm::LayoutKindLogInRows(const TConnFormGeneralRows& rows)
 
 void TConnectionForm::CreateMemberListRows(QFormLayout* form)
 {
-  PanelMemberList = new QWidget;
-  PanelMemberList->setObjectName(u"PanelMemberList"_s);
-  auto* layout = new QVBoxLayout(PanelMemberList);
-  layout->setContentsMargins(0, 0, 0, 0);
-  lvMemberList = new QTableWidget(0, 2);
-  lvMemberList->setObjectName(u"lvMemberList"_s);
-  lvMemberList->setHorizontalHeaderLabels({Translate(u"Host"_s), Translate(u"Port"_s)});
-  lvMemberList->horizontalHeader()->setSectionResizeMode(MemberHostColumn, QHeaderView::Stretch);
-  lvMemberList->verticalHeader()->hide();
-  lvMemberList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMemberList->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvMemberList->setItemDelegate(
-    new TMemberCellDelegate(lvMemberList, [this](const TMemberEditorMove& move) { OpenMemberEditor(move); }));
-  // A click on a cell edits it.
-  lvMemberList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  connect(lvMemberList, &QTableWidget::cellClicked, this,
-          [this](int row, int column) { lvMemberList->editItem(lvMemberList->item(row, column)); });
-  lvMemberList->setFixedHeight(lvMemberList->horizontalHeader()->sizeHint().height() +
-                               MemberListRows * lvMemberList->verticalHeader()->defaultSectionSize() + 4);
-  auto* buttons = new QHBoxLayout;
-  btInsertServer = new QPushButton(Translate(u"Add"_s));
-  btInsertServer->setObjectName(u"btInsertServer"_s);
-  btRemoveServer = new QPushButton(Translate(u"Remove"_s));
-  btRemoveServer->setObjectName(u"btRemoveServer"_s);
-  // Asking a deployment for its members needs a MongoDB client, which this build does not have.
-  btDiscoverServer_MONGODB = new QPushButton(Translate(u"Discover"_s));
-  btDiscoverServer_MONGODB->setObjectName(u"btDiscoverServer_MONGODB"_s);
-  connect(btDiscoverServer_MONGODB, &QPushButton::clicked, this, [] {
-    WShowMessage(Translate(u"MongoDB: discovering the members of a replica set is not available in this build."_s),
-                 StockIconInformation);
-  });
-  buttons->addWidget(btInsertServer);
-  buttons->addWidget(btRemoveServer);
-  buttons->addWidget(btDiscoverServer_MONGODB);
-  buttons->addStretch();
-  layout->addWidget(lvMemberList);
-  layout->addLayout(buttons);
-  form->addRow(ConnFormColon(u"Hosts"_s), PanelMemberList);
-  FRowLayouts.insert(PanelMemberList, form);
-  connect(btInsertServer, &QPushButton::clicked, this, &TConnectionForm::AddMemberRow);
-  connect(btRemoveServer, &QPushButton::clicked, this, &TConnectionForm::RemoveMemberRow);
-  // An edited cell is a changed connection; a cell edited to the same text is not.
-  connect(lvMemberList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    const QString trimmed = item->text().trimmed();
-    if (trimmed != item->text())
-      item->setText(trimmed);
-    else
-      ResetConnStatus();
-  });
+  form->addRow(ConnFormColon(u"Hosts"_s), FMembers->Panel());
+  FRowLayouts.insert(FMembers->Panel(), form);
 
   // Which host to prefer changes neither the rows nor how the connection is reached.
   cbHostTypePreference_PGSQL =
     AddChoice(form, u"cbHostTypePreference_PGSQL"_s, ConnFormColon(u"Host Type Preference"_s));
   disconnect(cbHostTypePreference_PGSQL, &QComboBox::activated, this, nullptr);
-}
-
-void TConnectionForm::AddMemberRow()
-{
-  const int row = lvMemberList->rowCount();
-  {
-    const QSignalBlocker blocker(lvMemberList);
-    lvMemberList->insertRow(row);
-    lvMemberList->setItem(row, MemberHostColumn, new QTableWidgetItem(u"localhost"_s));
-    lvMemberList->setItem(row, MemberPortColumn, new QTableWidgetItem(edPort->text().trimmed()));
-  }
-  lvMemberList->setCurrentCell(row, MemberHostColumn);
-  lvMemberList->editItem(lvMemberList->item(row, MemberHostColumn));
-  btDiscoverServer_MONGODB->setEnabled(true);
-  ResetConnStatus();
-}
-
-void TConnectionForm::OpenMemberEditor(const TMemberEditorMove& move)
-{
-  if (move.AddRow) {
-    AddMemberRow();
-    return;
-  }
-  if (QTableWidgetItem* item = lvMemberList->item(move.Row, move.Column)) {
-    lvMemberList->setCurrentItem(item);
-    lvMemberList->editItem(item);
-  }
-}
-
-// The selected row goes; the row before it (the first, when the first went) is selected next.
-void TConnectionForm::RemoveMemberRow()
-{
-  const int row = lvMemberList->currentRow();
-  if (row < 0)
-    return;
-  const int column = qMax(lvMemberList->currentColumn(), 0);
-  lvMemberList->removeRow(row);
-  btDiscoverServer_MONGODB->setEnabled(lvMemberList->rowCount() > 0);
-  if (lvMemberList->rowCount() > 0)
-    lvMemberList->setCurrentCell(qMax(row - 1, 0), column);
-  ResetConnStatus();
 }
 
 // The combos that show the core library's choice list of the key; none for a list no row shows.
@@ -494,8 +323,8 @@ void TConnectionForm::LoadKindChoices()
   SelectChoiceValue(cbAuthentication, authentication == MssqlAuthWindowsKerberos ? MssqlAuthWindows : authentication);
   SelectChoiceValue(cbHostTypePreference_PGSQL, settings.GetInt(skPGSQLHostTypePreference));
   LoadServiceChoices();
-  LoadMembers();
-  cbConnType_PGSQL->setCurrentIndex(lvMemberList->rowCount() > 0 ? PgMultipleHostsIndex : 0);
+  FMembers->Load(settings);
+  cbConnType_PGSQL->setCurrentIndex(FMembers->RowCount() > 0 ? PgMultipleHostsIndex : 0);
 }
 
 void TConnectionForm::SaveKindChoices()
@@ -514,47 +343,9 @@ void TConnectionForm::SaveKindChoices()
       settings.SetInt(skPGSQLHostTypePreference, rows.HostTypePreference ? ChoiceValue(cbHostTypePreference_PGSQL) : 0);
   }
   SaveServiceChoices();
-  SaveMembers();
-}
-
-void TConnectionForm::LoadMembers()
-{
-  const QSignalBlocker blocker(lvMemberList);
-  lvMemberList->setRowCount(0);
-  TCMServerSettings& settings = *FCMServerSettings;
-  for (uint32_t i = 0; i < settings.GetMemberListCount(); ++i) {
-    TCMServerSettingsMemberEntry entry;
-    entry.setCCHandle(settings.GetMemberEntry(i));
-    const TCMReadAccess entryAccess(entry);
-    const uint32_t port = entry.readUInt(TCMServerSettingsMemberEntry::pnPort, -1);
-    lvMemberList->insertRow(int(i));
-    lvMemberList->setItem(int(i), MemberHostColumn,
-                          new QTableWidgetItem(entry.readString(TCMServerSettingsMemberEntry::pnHostname, -1)));
-    lvMemberList->setItem(int(i), MemberPortColumn, new QTableWidgetItem(port ? QString::number(port) : QString()));
-  }
-}
-
-// The list is written anew, a row without a host left out; one host alone keeps no list.
-void TConnectionForm::SaveMembers()
-{
-  if (!ConnFormUsesMemberList(FConnType, FServiceProvider) && FConnType != ccMONGODB)
-    return;
-  const bool several = ConnFormGeneralRows(FConnType, FServiceProvider, GeneralChoices()).MemberList;
-  TCMServerSettings& settings = *FCMServerSettings;
-  const TCMReadWriteAccess access(settings);
-  for (uint32_t count = settings.GetMemberListCount(); count > 0; --count)
-    settings.RemoveMemberEntry(settings.GetMemberEntry(count - 1));
-  for (int row = 0; several && row < lvMemberList->rowCount(); ++row) {
-    const QTableWidgetItem* host = lvMemberList->item(row, MemberHostColumn);
-    const QTableWidgetItem* port = lvMemberList->item(row, MemberPortColumn);
-    if (!host || host->text().trimmed().isEmpty())
-      continue;
-    TCMServerSettingsMemberEntry entry;
-    entry.setCCHandle(settings.AddMemberEntry());
-    const TCMReadWriteAccess entryAccess(entry);
-    entry.writeString(TCMServerSettingsMemberEntry::pnHostname, host->text().trimmed(), -1);
-    entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port ? port->text().toUInt() : 0, -1);
-  }
+  // One host alone keeps no list.
+  if (ConnFormUsesMemberList(FConnType, FServiceProvider) || FConnType == ccMONGODB)
+    FMembers->Save(*FCMServerSettings, ConnFormGeneralRows(FConnType, FServiceProvider, GeneralChoices()).MemberList);
 }
 
 // MongoDB's, Redis's, Snowflake's and Dameng's own settings. The settings read inside the

@@ -1,19 +1,13 @@
-// The connection dialog's settings profiles: the main settings and the further named profiles
-// of the connection, one of them active. The pane lists them; choosing one shows its settings
-// in the pages (the connection's name belongs to the main settings alone).
-#include "shell/ConnectionForm.h"
+// The connection dialog's settings profiles (ConnectionFormProfiles.h).
+#include "shell/ConnectionFormProfiles.h"
 
 #include "core/Localization.h"
-#include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "forms/WDialogs.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -33,12 +27,28 @@ TDeverirHandle ProfileHandleOf(const QListWidgetItem* item)
 
 } // namespace
 
-QWidget* TConnectionForm::CreateProfilePane()
+TConnectionFormProfiles::TConnectionFormProfiles(TConnectionFormProfilesHost& host, QObject* parent)
+    : QObject(parent), FHost(host)
 {
-  plLeft = new QWidget;
-  plLeft->setObjectName(u"plLeft"_s);
-  plLeft->setFixedWidth(ProfilePaneWidth);
-  auto* layout = new QVBoxLayout(plLeft);
+  CreatePane();
+  FNameLabel = new QLabel;
+  FNameLabel->setObjectName(u"laProfileName"_s);
+  FNameLabel->hide();
+  FPaneButton = new QPushButton(Translate(u"Connection Profiles"_s));
+  FPaneButton->setObjectName(u"btLeftPanel"_s);
+  FPaneButton->setAutoDefault(false);
+  FPaneButton->setToolTip(Translate(u"Connection Profile"_s));
+  FPaneButton->setCheckable(true);
+  FPaneButton->hide();
+  connect(FPaneButton, &QPushButton::toggled, FPane, &QWidget::setVisible);
+}
+
+void TConnectionFormProfiles::CreatePane()
+{
+  FPane = new QWidget;
+  FPane->setObjectName(u"plLeft"_s);
+  FPane->setFixedWidth(ProfilePaneWidth);
+  auto* layout = new QVBoxLayout(FPane);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* header = new QHBoxLayout;
   auto* title = new QLabel(Translate(u"Connection Profiles"_s));
@@ -47,235 +57,209 @@ QWidget* TConnectionForm::CreateProfilePane()
   add->setToolTip(Translate(u"New Connection Profile"_s));
   header->addWidget(title, 1);
   header->addWidget(add);
-  vtProfile = new QListWidget;
-  vtProfile->setObjectName(u"vtProfile"_s);
-  vtProfile->setContextMenuPolicy(Qt::CustomContextMenu);
+  FList = new QListWidget;
+  FList->setObjectName(u"vtProfile"_s);
+  FList->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addLayout(header);
-  layout->addWidget(vtProfile, 1);
-  plLeft->hide();
+  layout->addWidget(FList, 1);
+  FPane->hide();
 
   connect(add, &QPushButton::clicked, this, [this] { NewProfile(false); });
-  connect(vtProfile, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (!FFillingProfiles && item)
+  connect(FList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (!FFilling && item)
       ShowProfile(ProfileHandleOf(item));
   });
-  connect(vtProfile, &QListWidget::itemDoubleClicked, this,
+  connect(FList, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { SetActiveProfile(ProfileHandleOf(item)); });
-  connect(vtProfile, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (FFillingProfiles)
+  connect(FList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (FFilling)
       return;
     const TDeverirHandle settings = ProfileHandleOf(item);
     if (!RenameProfile(settings, item->text())) {
-      const QSignalBlocker blocker(vtProfile);
+      const QSignalBlocker blocker(FList);
       item->setText(ProfileName(settings));
     }
   });
-  connect(vtProfile, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QListWidgetItem* item = vtProfile->itemAt(at);
-    if (!item)
-      return;
-    const TDeverirHandle settings = ProfileHandleOf(item);
-    const bool isMain = FCMServer && [&] {
-      const TCMReadAccess access(*FCMServer);
-      return FCMServer->getDefaultServerSettings() == settings;
-    }();
-    QMenu menu(this);
-    menu.addAction(Translate(u"Set As Active Profile"_s), this, [this, settings] { SetActiveProfile(settings); });
-    menu.addSeparator();
-    menu.addAction(Translate(u"Duplicate Profile"_s), this, [this] { NewProfile(true); });
-    menu.addAction(Translate(u"Delete Profile"_s), this, [this, settings] { DeleteProfile(settings); })
-      ->setEnabled(!isMain);
-    menu.addSeparator();
-    menu.addAction(Translate(u"Rename"_s), this, [this, item] { vtProfile->editItem(item); })->setEnabled(!isMain);
-    menu.exec(vtProfile->viewport()->mapToGlobal(at));
-  });
-  return plLeft;
+  connect(FList, &QListWidget::customContextMenuRequested, this, &TConnectionFormProfiles::ShowContextMenu);
 }
 
-TDeverirHandle TConnectionForm::ShownSettings() const { return FCMServerSettings ? FCMServerSettings->FCCHandle : 0; }
-
-TDeverirHandle TConnectionForm::ActiveSettings() const
+void TConnectionFormProfiles::ShowContextMenu(const QPoint& at)
 {
-  if (!FCMServer || !FCMServer->FCCHandle)
+  QListWidgetItem* item = FList->itemAt(at);
+  if (!item)
+    return;
+  const TDeverirHandle settings = ProfileHandleOf(item);
+  const bool isMain = FHost.ProfilesServer() && MainSettings() == settings;
+  QMenu menu(FList);
+  menu.addAction(Translate(u"Set As Active Profile"_s), this, [this, settings] { SetActiveProfile(settings); });
+  menu.addSeparator();
+  menu.addAction(Translate(u"Duplicate Profile"_s), this, [this] { NewProfile(true); });
+  menu.addAction(Translate(u"Delete Profile"_s), this, [this, settings] { DeleteProfile(settings); })
+    ->setEnabled(!isMain);
+  menu.addSeparator();
+  menu.addAction(Translate(u"Rename"_s), this, [this, item] { FList->editItem(item); })->setEnabled(!isMain);
+  menu.exec(FList->viewport()->mapToGlobal(at));
+}
+
+TDeverirHandle TConnectionFormProfiles::MainSettings() const
+{
+  TCMServer* server = FHost.ProfilesServer();
+  const TCMReadAccess access(*server);
+  return server->getDefaultServerSettings();
+}
+
+TDeverirHandle TConnectionFormProfiles::ActiveSettings() const
+{
+  TCMServer* server = FHost.ProfilesServer();
+  if (!server || !server->FCCHandle)
     return 0;
-  const TCMReadAccess access(*FCMServer);
-  return FCMServer->getServerSettings();
+  const TCMReadAccess access(*server);
+  return server->getServerSettings();
 }
 
-QString TConnectionForm::ProfileName(TDeverirHandle settings) const
+QString TConnectionFormProfiles::ProfileName(TDeverirHandle settings) const
 {
-  if (!FCMServer || !settings)
+  if (!FHost.ProfilesServer() || !settings)
     return {};
-  {
-    const TCMReadAccess access(*FCMServer);
-    if (FCMServer->getDefaultServerSettings() == settings)
-      return Translate(u"Main Profile"_s);
-  }
+  if (MainSettings() == settings)
+    return Translate(u"Main Profile"_s);
   TCMServerSettings wrapper;
   wrapper.setCCHandle(settings);
   const TCMReadAccess access(wrapper);
   return wrapper.GetName();
 }
 
-QString TConnectionForm::ProfileNameLabel() const { return laProfileName ? laProfileName->text() : QString(); }
+QString TConnectionFormProfiles::NameLabelText() const { return FNameLabel->text(); }
 
-void TConnectionForm::UpdateProfileNameLabel()
+void TConnectionFormProfiles::UpdateNameLabel()
 {
-  const TDeverirHandle shown = ShownSettings();
+  const TDeverirHandle shown = FHost.ShownSettings();
   QString text = Translate(u"Profile Name"_s) + u":  "_s + ProfileName(shown);
   if (shown && shown == ActiveSettings())
     text += u" ("_s + Translate(u"Active"_s) + u")"_s;
-  laProfileName->setText(text);
+  FNameLabel->setText(text);
 }
 
-void TConnectionForm::AddProfileRow(TDeverirHandle settings)
+void TConnectionFormProfiles::AddRow(TDeverirHandle settings)
 {
   auto* item = new QListWidgetItem(ProfileName(settings));
   item->setData(ProfileHandleRole, QVariant::fromValue(settings));
-  TDeverirHandle main = 0;
-  {
-    const TCMReadAccess access(*FCMServer);
-    main = FCMServer->getDefaultServerSettings();
-  }
+  const TDeverirHandle main = MainSettings();
   if (settings != main)
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   // The main settings first, the others by name.
-  int row = vtProfile->count();
-  for (int i = 1; i < vtProfile->count(); ++i)
-    if (QString::localeAwareCompare(vtProfile->item(i)->text(), item->text()) > 0) {
+  int row = FList->count();
+  for (int i = 1; i < FList->count(); ++i)
+    if (QString::localeAwareCompare(FList->item(i)->text(), item->text()) > 0) {
       row = i;
       break;
     }
-  vtProfile->insertItem(settings == main ? 0 : row, item);
+  FList->insertItem(settings == main ? 0 : row, item);
 }
 
-void TConnectionForm::FillProfileTree()
+void TConnectionFormProfiles::Fill(bool supported, bool newConnection)
 {
-  const bool shown = SupportProfile && FMode != cfNewConnection;
-  plLeft->setVisible(shown);
-  btLeftPanel->setVisible(SupportProfile);
-  btLeftPanel->setChecked(shown);
-  if (!SupportProfile || !FCMServer || !FCMServer->FCCHandle)
+  FSupported = supported;
+  FNewConnection = newConnection;
+  const bool shown = supported && !newConnection;
+  FPane->setVisible(shown);
+  FPaneButton->setVisible(supported);
+  FPaneButton->setChecked(shown);
+  TCMServer* server = FHost.ProfilesServer();
+  if (!supported || !server || !server->FCCHandle)
     return;
-  FFillingProfiles = true;
-  vtProfile->clear();
+  FFilling = true;
+  FList->clear();
   QList<TDeverirHandle> profiles;
   {
-    const TCMReadAccess access(*FCMServer);
-    profiles.append(FCMServer->getDefaultServerSettings());
-    for (uint32_t i = 0; i < FCMServer->getServerSettingProfileCount(); ++i)
-      profiles.append(FCMServer->getServerSettingProfileAtIndex(i));
+    const TCMReadAccess access(*server);
+    profiles.append(server->getDefaultServerSettings());
+    for (uint32_t i = 0; i < server->getServerSettingProfileCount(); ++i)
+      profiles.append(server->getServerSettingProfileAtIndex(i));
   }
   for (const TDeverirHandle settings : profiles)
-    AddProfileRow(settings);
+    AddRow(settings);
   const TDeverirHandle active = ActiveSettings();
-  for (int i = 0; i < vtProfile->count(); ++i)
-    if (ProfileHandleOf(vtProfile->item(i)) == active)
-      vtProfile->setCurrentRow(i);
-  FFillingProfiles = false;
-  laProfileName->setVisible(profiles.size() > 1);
-  UpdateProfileNameLabel();
+  for (int i = 0; i < FList->count(); ++i)
+    if (ProfileHandleOf(FList->item(i)) == active)
+      FList->setCurrentRow(i);
+  FFilling = false;
+  FNameLabel->setVisible(profiles.size() > 1);
+  UpdateNameLabel();
 }
 
-void TConnectionForm::BindSettings(TDeverirHandle settings)
+void TConnectionFormProfiles::ShowProfile(TDeverirHandle settings)
 {
-  FCMServerSettings->setCCHandle(settings);
-  TDeverirHandle ssl = 0, ssh = 0, http = 0, sentinelSsl = 0;
-  if (settings) {
-    const TCMReadAccess access(*FCMServerSettings);
-    ssl = FCMServerSettings->GetSSL();
-    sentinelSsl = FCMServerSettings->GetSentinelSSL();
-    ssh = FCMServerSettings->GetSSHTunnel();
-    http = FCMServerSettings->GetHTTPTunnel();
-  }
-  FCMSSL->setCCHandle(ssl);
-  FCMSentinelSSL->setCCHandle(sentinelSsl);
-  FCMSSHTunnel->setCCHandle(ssh);
-  FCMHTTPTunnel->setCCHandle(http);
-}
-
-void TConnectionForm::ShowProfile(TDeverirHandle settings)
-{
-  if (!settings || settings == ShownSettings())
+  if (!settings || settings == FHost.ShownSettings())
     return;
-  SaveControlsToSettings();
-  BindSettings(settings);
-  LoadControlsFromSettings();
-  TDeverirHandle main = 0;
-  {
-    const TCMReadAccess access(*FCMServer);
-    main = FCMServer->getDefaultServerSettings();
-  }
-  // The connection's name and its settings location are the connection's, not a profile's.
-  edConnectionName->setEnabled(settings == main);
-  edSettingSavePath->setEnabled(settings == main);
-  UpdateProfileNameLabel();
+  FHost.SaveControlsToSettings();
+  FHost.BindSettings(settings);
+  FHost.LoadControlsFromSettings();
+  emit ShownProfileChanged(settings == MainSettings());
+  UpdateNameLabel();
 }
 
-TDeverirHandle TConnectionForm::NewProfile(bool duplicateShown)
+TDeverirHandle TConnectionFormProfiles::NewProfile(bool duplicateShown)
 {
-  if (!FCMServer || !FCMServer->FCCHandle)
+  TCMServer* server = FHost.ProfilesServer();
+  if (!server || !server->FCCHandle)
     return 0;
-  SaveControlsToSettings();
-  TDeverirHandle source = ShownSettings();
-  if (!duplicateShown) {
-    const TCMReadAccess access(*FCMServer);
-    source = FCMServer->getDefaultServerSettings();
-  }
-  const TDeverirHandle profile = CCDeverir->connFormDuplicateProfile(FCSFormHandle, source);
+  FHost.SaveControlsToSettings();
+  const TDeverirHandle source = duplicateShown ? FHost.ShownSettings() : MainSettings();
+  const TDeverirHandle profile = CCDeverir->connFormDuplicateProfile(FHost.ProfilesFormService(), source);
   // A profile the core library did not make has no row.
   if (!profile)
     return 0;
-  FFillingProfiles = true;
-  AddProfileRow(profile);
-  FFillingProfiles = false;
-  for (int i = 0; i < vtProfile->count(); ++i)
-    if (ProfileHandleOf(vtProfile->item(i)) == profile) {
-      vtProfile->setCurrentRow(i);
-      vtProfile->editItem(vtProfile->item(i));
+  FFilling = true;
+  AddRow(profile);
+  FFilling = false;
+  for (int i = 0; i < FList->count(); ++i)
+    if (ProfileHandleOf(FList->item(i)) == profile) {
+      FList->setCurrentRow(i);
+      FList->editItem(FList->item(i));
     }
-  laProfileName->show();
-  UpdateProfileNameLabel();
+  FNameLabel->show();
+  UpdateNameLabel();
   return profile;
 }
 
-bool TConnectionForm::RenameProfile(TDeverirHandle settings, const QString& name)
+bool TConnectionFormProfiles::RenameProfile(TDeverirHandle settings, const QString& name)
 {
-  if (!settings || !CCDeverir->connFormRenameProfile(FCSFormHandle, settings, name))
+  if (!settings || !CCDeverir->connFormRenameProfile(FHost.ProfilesFormService(), settings, name))
     return false;
-  UpdateProfileNameLabel();
+  UpdateNameLabel();
   return true;
 }
 
-void TConnectionForm::DeleteProfile(TDeverirHandle settings)
+void TConnectionFormProfiles::DeleteProfile(TDeverirHandle settings)
 {
-  if (!FCMServer || !settings)
+  TCMServer* server = FHost.ProfilesServer();
+  if (!server || !settings)
     return;
   {
-    const TCMReadWriteAccess access(*FCMServer);
-    if (settings == FCMServer->getDefaultServerSettings())
+    const TCMReadWriteAccess access(*server);
+    if (settings == server->getDefaultServerSettings())
       return;
     // A deleted active profile hands the connection back to its main settings.
-    if (settings == FCMServer->getServerSettings())
-      FCMServer->setActiveServerSettings(FCMServer->getDefaultServerSettings());
-    FCMServer->removeServerSettingProfile(settings);
+    if (settings == server->getServerSettings())
+      server->setActiveServerSettings(server->getDefaultServerSettings());
+    server->removeServerSettingProfile(settings);
   }
-  if (settings == ShownSettings()) {
-    const TCMReadAccess access(*FCMServer);
-    BindSettings(FCMServer->getDefaultServerSettings());
-  }
-  FillProfileTree();
-  LoadControlsFromSettings();
+  if (settings == FHost.ShownSettings())
+    FHost.BindSettings(MainSettings());
+  Fill(FSupported, FNewConnection);
+  FHost.LoadControlsFromSettings();
 }
 
-void TConnectionForm::SetActiveProfile(TDeverirHandle settings)
+void TConnectionFormProfiles::SetActiveProfile(TDeverirHandle settings)
 {
-  if (!settings || !FCMServer)
+  TCMServer* server = FHost.ProfilesServer();
+  if (!settings || !server)
     return;
-  SaveControlsToSettings();
+  FHost.SaveControlsToSettings();
   {
-    const TCMReadWriteAccess access(*FCMServer);
-    FCMServer->setActiveServerSettings(settings);
+    const TCMReadWriteAccess access(*server);
+    server->setActiveServerSettings(settings);
   }
-  UpdateProfileNameLabel();
+  UpdateNameLabel();
 }

@@ -58,12 +58,12 @@ void SetTourPointSize(QWidget* label, int points, bool bold)
 // The buttons' two looks: "Next" and "Got it" in the accent colour, "Previous" plain.
 void StyleTourButton(TRoundedPanel* button, bool primary, int scaled1, int scaled3)
 {
-  button->BackgroundColor = primary ? TourPrimaryColor : ThemeColor(0x303030, clWindow);
+  button->BackgroundColor = primary ? TourPrimaryColor : ThemeColor(TThemeColor::TourButton);
   button->BorderColor = primary ? TourPrimaryColor : 0x808080;
   button->BorderWidth = primary ? scaled1 : 1;
-  button->MouseDownBackgroundColor = primary ? Darker(TourPrimaryColor) : ThemeColor(0x404040, 0xEEEEEE);
+  button->MouseDownBackgroundColor = primary ? Darker(TourPrimaryColor) : ThemeColor(TThemeColor::TourButtonPressed);
   button->RoundedRadius = scaled3;
-  SetTextColor(button, primary ? clWindow : ThemeColor(clDarkText, clWindowText));
+  SetTextColor(button, primary ? clWindow : ThemeColor(TThemeColor::Text));
   button->update();
 }
 
@@ -518,7 +518,7 @@ void TFeatureTour::ApplyBorderColor()
   laDescription->SetAutoSizeHeight(true);
   laDescription->SetAutoSizeWidth(false);
   laDescription->SetColor(FCurrentCard->BackgroundColor);
-  laDescription->SetFontColor(ThemeColor(clDarkText, clWindowText));
+  laDescription->SetFontColor(ThemeColor(TThemeColor::Text));
   laDescription->SetLinkFontNormal(laDescription->font(), TourLinkColor);
   laDescription->SetLinkFontHover(laDescription->font(), TourLinkColor);
   laDescription->WordWrap = true;

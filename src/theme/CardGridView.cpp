@@ -243,8 +243,8 @@ void TCardGridModel::SetCounts(int itemCount, int shownCount)
 
 TCustomDrawGridView::TCustomDrawGridView(QWidget* parent)
     : QListView(parent), Margins(S(15), S(10), S(15), 0), ItemWidth(S(150)), ItemHeight(S(180)), ItemSpacing(S(10)),
-      DefaultImageWidth(S(88)), DefaultImageHeight(S(112)), ItemBorderColor(ThemeColor(0x787878, 0xA0A0A0)),
-      ExtraItemBorderColor(ThemeColor(clDarkPanel, 0xE6E6E6)), FModel(new TCardGridModel(this))
+      DefaultImageWidth(S(88)), DefaultImageHeight(S(112)), ItemBorderColor(ThemeColor(TThemeColor::CardBorder)),
+      ExtraItemBorderColor(ThemeColor(TThemeColor::CardExtraBorder)), FModel(new TCardGridModel(this))
 {
   setModel(FModel);
   setViewMode(QListView::IconMode);

@@ -7,13 +7,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr TColor clMedGray = RGB(0xA0, 0xA0, 0xA4);
-constexpr TColor DisabledLight = 0xE6E6E6;
-
-} // namespace
-
 TDeverirColorButton::TDeverirColorButton(QWidget* parent) : QFrame(parent), FLabel(new TLabel(this))
 {
   setFrameShape(QFrame::NoFrame);
@@ -67,8 +60,8 @@ void TDeverirColorButton::ApplyEnabledLook()
     ShowColor(FBackgroundColor);
     SetFontColor(clWhite);
   } else {
-    ShowColor(ThemeColor(clGray, DisabledLight));
-    SetFontColor(ThemeColor(clMedGray, clWhite));
+    ShowColor(ThemeColor(TThemeColor::ColorButtonDisabled));
+    SetFontColor(ThemeColor(TThemeColor::ColorButtonDisabledText));
   }
 }
 

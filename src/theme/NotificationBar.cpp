@@ -50,7 +50,7 @@ TStyleColors StyleColors(TNotificationBarStyle style)
   return {clDarkWarningBar, clLightWarningBar, TNotificationBar::iiUnknown, clDarkText, clWindowText};
 }
 
-TColor ThemeTextColor() { return ThemeColor(clDarkText, clWindowText); }
+TColor ThemeTextColor() { return ThemeColor(TThemeColor::Text); }
 
 // One frame of the loading indicator: a ring of twelve dots, brightest at the frame's angle.
 QPixmap LoadingFrame(int frame, int size, qreal ratio)
@@ -115,7 +115,7 @@ QPixmap TNotificationBar::CollectionImage(int imageIndex, int size, qreal ratio)
 TNotificationBar::TNotificationBar(QWidget* parent)
     : TOverlayPanel(parent), FMessageColor(ThemeTextColor()), FTitleColor(ThemeTextColor())
 {
-  SetBarColor(ThemeColor(clDarkWarningBar, clLightWarningBar));
+  SetBarColor(ThemeColor(TThemeColor::WarningBar));
   SetAlpha(255);
   FAutoHideTimer.setInterval(0);
   connect(&FAutoHideTimer, &QTimer::timeout, this, &TNotificationBar::AutoHideTimerTimer);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr TColor clActiveBorder = clSystemColor | 10;
-
 TColor Chosen(TColor normal, TColor mouseDown, bool pressed)
 {
   return pressed && mouseDown != clNone ? mouseDown : normal;
@@ -19,8 +17,8 @@ TColor Chosen(TColor normal, TColor mouseDown, bool pressed)
 } // namespace
 
 TRoundedPanel::TRoundedPanel(QWidget* parent)
-    : QFrame(parent), BackgroundColor(ThemeColor(clDarkWindow, clWindow)),
-      BorderColor(ThemeColor(clDarkBorder, clActiveBorder))
+    : QFrame(parent), BackgroundColor(ThemeColor(TThemeColor::Window)),
+      BorderColor(ThemeColor(TThemeColor::RoundedPanelBorder))
 {
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -231,7 +229,8 @@ void TCloudButton::DrawCaption(QPainter& painter)
                    Caption());
 }
 
-TTextSeparator::TTextSeparator(QWidget* parent) : QWidget(parent), LineColor(ThemeColor(clDarkPressed, 0xE7E7E7)) {}
+TTextSeparator::TTextSeparator(QWidget* parent) : QWidget(parent), LineColor(ThemeColor(TThemeColor::TextSeparatorLine))
+{}
 
 void TTextSeparator::paintEvent(QPaintEvent* event)
 {

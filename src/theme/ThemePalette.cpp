@@ -22,6 +22,8 @@ constexpr TColor LightDisabledText = RGB(0x80, 0x80, 0x80);
 
 // The system colour of hot-tracked items and links: the palette's link colour.
 constexpr TColor SystemHotLight = 26;
+// The system colour of an active window's frame.
+constexpr TColor SystemActiveBorder = 10;
 
 struct TPaletteEntry {
   QPalette::ColorRole Role;
@@ -211,6 +213,21 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::WelcomeButtonDisabledEdge, RGB(0x50, 0x50, 0x50), RGB(0xAD, 0xAD, 0xAD)},
   {TThemeColor::WelcomeButtonFocusEdge, RGB(0x15, 0x5E, 0xCB), RGB(0x0A, 0x52, 0xBC)},
   {TThemeColor::ConnectionCategorySelection, RGB(23, 59, 82), LightSelection},
+  {TThemeColor::SQLPreviewPanel, clDarkSQLPreviewPanel, clLightSQLPreviewPanel},
+  {TThemeColor::WarningBar, clDarkWarningBar, clLightWarningBar},
+  {TThemeColor::RoundedPanelBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
+  {TThemeColor::AgreementPanel, clDarkPanel, clWindow},
+  {TThemeColor::TourButton, RGB(0x30, 0x30, 0x30), clWindow},
+  {TThemeColor::TourButtonPressed, RGB(0x40, 0x40, 0x40), RGB(0xEE, 0xEE, 0xEE)},
+  {TThemeColor::ConnectionHintText, RGB(176, 176, 176), clGrayText},
+  {TThemeColor::CardBorder, RGB(0x78, 0x78, 0x78), RGB(0xA0, 0xA0, 0xA0)},
+  {TThemeColor::CardExtraBorder, clDarkPanel, RGB(0xE6, 0xE6, 0xE6)},
+  {TThemeColor::TextSeparatorLine, clDarkPressed, RGB(0xE7, 0xE7, 0xE7)},
+  {TThemeColor::ColorPickerFace, clDarkForm, clWhite},
+  {TThemeColor::ColorPickerBorder, clDarkBorder, clGray},
+  {TThemeColor::ColorButtonDisabled, clGray, RGB(0xE6, 0xE6, 0xE6)},
+  {TThemeColor::ColorButtonDisabledText, RGB(0xA0, 0xA0, 0xA4), clWhite},
+  {TThemeColor::SearchNotFoundText, TColor(0x6363EE), TColor(0x241CED)},
 };
 
 constexpr bool RowsFollowTheEnumeration()
@@ -249,10 +266,7 @@ QPalette DarkPalette()
 
 } // namespace
 
-QPalette ThemePalette(TDeverirTheme theme)
-{
-  return theme == themeDark ? DarkPalette() : LightPalette();
-}
+QPalette ThemePalette(TDeverirTheme theme) { return theme == themeDark ? DarkPalette() : LightPalette(); }
 
 TColor ThemeColor(TThemeColor role, TDeverirTheme theme)
 {

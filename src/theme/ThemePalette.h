@@ -51,7 +51,8 @@ inline constexpr TColor clDarkButtonFace = 0x484848;   // button face, pressed l
 inline constexpr TColor clDarkPressed = 0x505050;      // pressed colour, inner lines, separators, group and tab borders
 inline constexpr TColor clDarkHover = 0x585858;        // hover, selected menu item, hot smart tab
 inline constexpr TColor clDarkDisabledText = 0x606060; // disabled text of edits, lists, buttons; null values
-inline constexpr TColor clDarkBorder = 0x787878;       // borders of edits, buttons, combo boxes, menus and hints; 3:1 on the window colour
+inline constexpr TColor clDarkBorder =
+  0x787878; // borders of edits, buttons, combo boxes, menus and hints; 3:1 on the window colour
 inline constexpr TColor clDarkDisabledLabel =
   0x808080; // disabled text of check boxes, radio buttons, labels, group boxes
 inline constexpr TColor clDarkInactiveTabText = 0xB0B0B0;
@@ -145,11 +146,11 @@ enum class TThemeColor {
   FilterWarningText,           // a field or value of a row whose field has a warning
 
   // Scroll bars.
-  ScrollBarTrack,           // the track, the arrow cells and the corner between two bars
-  ScrollBarThumb,           // the thumb
-  ScrollBarThumbHot,        // the thumb while the pointer is over its bar
-  ScrollBarArrow,           // the arrow chevrons
-  ScrollBarArrowDisabled,   // the chevrons of a bar that cannot scroll
+  ScrollBarTrack,         // the track, the arrow cells and the corner between two bars
+  ScrollBarThumb,         // the thumb
+  ScrollBarThumbHot,      // the thumb while the pointer is over its bar
+  ScrollBarArrow,         // the arrow chevrons
+  ScrollBarArrowDisabled, // the chevrons of a bar that cannot scroll
 
   // Start page, progress bars, trees, grids, underline tabs, combo lists.
   StartPageEmptyText,        // the start page's "nothing here" texts
@@ -180,12 +181,12 @@ enum class TThemeColor {
   HistoryGroupBarHot, // the same under the mouse
 
   // The designers' panes and the chart designer's shelves.
-  DesignerPane,   // the side panes, the header strip, the info pane and the shelves' rows
-  ShelfView,      // a shelf's field area
-  ShelfTitle,     // a shelf's title
-  ShelfSplitter,  // the line between two shelves
-  ShelfEmptyText, // the message of a shelf without fields
-  InfoTitleText,  // the info pane's title
+  DesignerPane,     // the side panes, the header strip, the info pane and the shelves' rows
+  ShelfView,        // a shelf's field area
+  ShelfTitle,       // a shelf's title
+  ShelfSplitter,    // the line between two shelves
+  ShelfEmptyText,   // the message of a shelf without fields
+  InfoTitleText,    // the info pane's title
   InfoDetailText,   // the info pane's detail line and its values
   InfoEmptyText,    // the info pane's message while no object is selected
   InfoSubtitleText, // the subtitle under the object's name
@@ -213,8 +214,8 @@ enum class TThemeColor {
 
   // The flat coloured action buttons (Present, Apply and Refresh Data, Discard): white captions
   // on them stand out by 4.5:1.
-  ActionButton,        // the button's face
-  ActionButtonPressed, // the face while the mouse holds it down
+  ActionButton,             // the button's face
+  ActionButtonPressed,      // the face while the mouse holds it down
   ErrorActionButton,        // the face of the button of a failure's message
   ErrorActionButtonPressed, // the same while the mouse holds it down
   ActionButtonText,         // the captions on those faces
@@ -254,6 +255,22 @@ enum class TThemeColor {
   WelcomeButtonFocusEdge,    // the focused button's frame
   // The connection picker.
   ConnectionCategorySelection, // the category shown, selected in the list of categories, focused or not
+  // The colours a few windows and controls drew from pairs of their own.
+  SQLPreviewPanel,         // the SQL preview and the save dialog showing it
+  WarningBar,              // a notification bar with a warning
+  RoundedPanelBorder,      // the frame of a rounded panel
+  AgreementPanel,          // the agreement window's main panel
+  TourButton,              // a plain button of the feature tour
+  TourButtonPressed,       // the same while the mouse holds it down
+  ConnectionHintText,      // a description under a row of the connection dialog
+  CardBorder,              // the frame of a card in a card grid
+  CardExtraBorder,         // the frame of a card that stands for more
+  TextSeparatorLine,       // the line of a captioned separator
+  ColorPickerFace,         // the colour picker's face
+  ColorPickerBorder,       // the colour picker's frame
+  ColorButtonDisabled,     // a disabled colour button's face
+  ColorButtonDisabledText, // its caption
+  SearchNotFoundText,      // the find box's note that the phrase was not found
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -565,9 +565,9 @@ void TColorPickerForm::showEvent(QShowEvent* event)
 void TColorPickerForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  const TColor face = ThemeColor(clDarkForm, clWhite);
+  const TColor face = ThemeColor(TThemeColor::ColorPickerFace);
   for (QWidget* panel :
        {static_cast<QWidget*>(plMain), static_cast<QWidget*>(plOpacity), static_cast<QWidget*>(plBottom)})
     SetPanelColor(panel, face);
-  SetPanelColor(plSeparator1, ThemeColor(clDarkPressed, clBtnShadow));
+  SetPanelColor(plSeparator1, ThemeColor(TThemeColor::Line));
 }

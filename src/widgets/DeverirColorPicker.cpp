@@ -134,5 +134,5 @@ void TDeverirColorPicker::sbDefaultClick()
 void TDeverirColorPicker::ApplyTheme()
 {
   TPopupForm::ApplyTheme();
-  SetPanelColor(PanelBorder, ThemeColor(clDarkBorder, clGray));
+  SetPanelColor(PanelBorder, ThemeColor(TThemeColor::ColorPickerBorder));
 }

@@ -200,7 +200,7 @@ void TPopupEditForm::ApplyTheme()
   // Painted whole in the theme's window colour: nothing behind the popup shows through it.
   BindThemeColor(this, QPalette::Window, TThemeColor::Window);
   SetPanelColor(FPanelSeparator, ThemeColor(RGB(0x50, 0x50, 0x50), GetShadowColor(clBtnFace, -25)));
-  SetPanelColor(FPanelBottom, ThemeColor(RGB(0x40, 0x40, 0x40), clBtnFace));
+  SetPanelColor(FPanelBottom, ThemeColor(TThemeColor::Form));
 }
 
 void TPopupEditForm::paintEvent(QPaintEvent* event)

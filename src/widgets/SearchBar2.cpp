@@ -77,8 +77,6 @@ private:
   TSearchComboBox* FBox;
 };
 
-TColor PhraseNotFoundColor() { return IsDarkTheme() ? TColor(0x6363EE) : TColor(0x241CED); }
-
 } // namespace
 
 // ---- The find box with recents
@@ -413,7 +411,7 @@ void TSearchBar2Frame::ApplyTheme()
                          static_cast<QWidget*>(PanelFindClient), static_cast<QWidget*>(PanelReplace)})
     SetPanelColor(panel, dark ? clDarkWindow : clWindow);
   SetPanelColor(PanelSeparator, dark ? clDarkPressed : GetShadowColor(clMenuBar, -30));
-  SetTextColor(laWarning, PhraseNotFoundColor());
+  SetTextColor(laWarning, ThemeColor(TThemeColor::SearchNotFoundText));
 }
 
 void TSearchBar2Frame::BindImages()
@@ -590,7 +588,7 @@ void TSearchBar2Handler::UpdateResultState(bool Found)
   f->laWarning->setVisible(!Found);
   f->laMessage->setVisible(Found);
   f->laWarning->setText(Found ? QString() : Translate(QStringLiteral("Phrase not found")));
-  SetTextColor(f->laWarning, PhraseNotFoundColor());
+  SetTextColor(f->laWarning, ThemeColor(TThemeColor::SearchNotFoundText));
   f->btReplace->setEnabled(Found && hasText);
   f->btReplaceAll->setEnabled(Found && hasText);
 }

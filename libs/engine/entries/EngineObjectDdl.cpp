@@ -101,19 +101,19 @@ std::optional<TDdlTarget> TargetOf(TDeverirHandle object)
   switch (*server) {
   case TServerKind::Sqlite:
     kind = SqliteKind(type);
-    table = ReadText(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName : SqliteProp::KeyTable);
+    table = ReadText(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName : DbProp::KeyTable);
     break;
   case TServerKind::PostgreSql:
     kind = PostgreSqlKind(type);
-    table = ReadText(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName : SqliteProp::KeyTable);
+    table = ReadText(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName : DbProp::KeyTable);
     break;
   case TServerKind::MySql:
     kind = MySqlKind(type, DbType::MySqlTypes);
-    table = ReadText(object, SqliteProp::KeyTable);
+    table = ReadText(object, DbProp::KeyTable);
     break;
   case TServerKind::MariaDb:
     kind = MySqlKind(type, DbType::MariaDbTypes);
-    table = ReadText(object, SqliteProp::KeyTable);
+    table = ReadText(object, DbProp::KeyTable);
     break;
   default:
     break;
@@ -149,8 +149,7 @@ bool SqliteDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& scr
   const QString schemaTable = QuoteIdentifier(target.Schema, TConnectionKind::Sqlite) + u".sqlite_schema"_s;
   static const char* const TypeWords[] = {"table", "table", "table", "view", "view", "index", "trigger"};
   TCatalogRows rows;
-  if (!RunServerCatalogQuery(server, QString(),
-                             u"SELECT sql FROM "_s + schemaTable + u" WHERE type = ? AND name = ?"_s,
+  if (!RunServerCatalogQuery(server, QString(), u"SELECT sql FROM "_s + schemaTable + u" WHERE type = ? AND name = ?"_s,
                              {QString::fromLatin1(TypeWords[int(target.Kind)]), target.Name}, rows, error))
     return false;
   script << ScriptStatements(rows);
@@ -235,8 +234,7 @@ bool PgDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& script,
       return false;
     if (rows.empty() || rows.front()[0].isNull())
       return true;
-    const QString create =
-      target.Kind == TDdlKind::View ? u"CREATE VIEW "_s : u"CREATE MATERIALIZED VIEW "_s;
+    const QString create = target.Kind == TDdlKind::View ? u"CREATE VIEW "_s : u"CREATE MATERIALIZED VIEW "_s;
     script << ScriptStatements({{create + PgName(target, target.Name) + u" AS\n"_s + rows.front()[0].toString()}});
     if (target.Kind == TDdlKind::View)
       return true;
@@ -336,8 +334,8 @@ bool MyDdl(TDeverirHandle server, const TDdlTarget& target, QStringList& script,
   // SHOW CREATE gives the statement in its second column.
   const QString what = target.Kind == TDdlKind::View ? u"VIEW"_s : u"TABLE"_s;
   TCatalogRows rows;
-  if (!RunServerCatalogQuery(server, QString(), u"SHOW CREATE "_s + what + u' ' + MyName(target, target.Name),
-                             {}, rows, error))
+  if (!RunServerCatalogQuery(server, QString(), u"SHOW CREATE "_s + what + u' ' + MyName(target, target.Name), {}, rows,
+                             error))
     return false;
   script << ScriptStatements(rows, 1);
   return target.Kind != TDdlKind::Table || MyTriggerDdl(server, target, true, script, error);
@@ -371,8 +369,9 @@ std::optional<TDdlTarget> NamedTargetOf(TDeverirHandle holder, const QString& sc
 {
   const TDeverirHandle server = ServerOf(holder);
   const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
-  if (!kind || name.isEmpty() || (*kind != TServerKind::Sqlite && *kind != TServerKind::PostgreSql &&
-                                  *kind != TServerKind::MySql && *kind != TServerKind::MariaDb))
+  if (!kind || name.isEmpty() ||
+      (*kind != TServerKind::Sqlite && *kind != TServerKind::PostgreSql && *kind != TServerKind::MySql &&
+       *kind != TServerKind::MariaDb))
     return std::nullopt;
   TDdlTarget target{*kind, view ? TDdlKind::View : TDdlKind::Table, {}, schema, name, {}};
   const TDeverirHandle holderSchema = holder == server ? 0 : AncestorOf(holder, TAncestorKind::Schema);
@@ -382,7 +381,9 @@ std::optional<TDdlTarget> NamedTargetOf(TDeverirHandle holder, const QString& sc
   if (target.Schema.isEmpty() && holderSchema)
     target.Schema = ObjectNameOf(holderSchema);
   if (target.Schema.isEmpty())
-    target.Schema = *kind == TServerKind::Sqlite ? u"main"_s : *kind == TServerKind::PostgreSql ? u"public"_s : QString();
+    target.Schema = *kind == TServerKind::Sqlite       ? u"main"_s
+                    : *kind == TServerKind::PostgreSql ? u"public"_s
+                                                       : QString();
   // MySQL and MariaDB read their script by the database's name, which is the schema.
   if (target.Schema.isEmpty())
     return std::nullopt;
@@ -435,9 +436,9 @@ void ObtainDDLOfNamedObject(TDeverirHandle context, TDeverirHandle hHolder, cons
                             const char* objectName, uint8_t isView, char** ddl, char** errMsg)
 {
   QString error;
-  HandOut(ContextObject(context) ? NamedObjectDdl(hHolder, QString::fromUtf8(schemaName), QString::fromUtf8(objectName),
-                                                  isView != 0, error)
-                                 : QString(),
+  HandOut(ContextObject(context)
+            ? NamedObjectDdl(hHolder, QString::fromUtf8(schemaName), QString::fromUtf8(objectName), isView != 0, error)
+            : QString(),
           ddl);
   HandOut(error, errMsg);
 }

@@ -23,6 +23,30 @@ TPropertyDefs WithNames(TPropertyDefs defs)
   return defs;
 }
 
+// An index: its table, its columns (index field objects of the type given), whether it is unique
+// and its definition.
+TPropertyDefs IndexDefs(int32_t indexFieldType)
+{
+  using enum TPropertyKind;
+  return WithNames({{DbProp::KeyTable, {Text}},
+                    {DbProp::KeyFields, {Objects, TObjectType(indexFieldType)}},
+                    {DbProp::KeyIsUnique, {Bool}},
+                    {DbProp::KeyDefinition, {Text}}});
+}
+
+// A foreign, primary or unique key: its table and columns, and the table and columns it refers to
+// with what a delete or an update there does.
+TPropertyDefs KeyDefs()
+{
+  using enum TPropertyKind;
+  return WithNames({{DbProp::KeyTable, {Text}},
+                    {DbProp::KeyFields, {TextList}},
+                    {DbProp::KeyReferencedTable, {Text}},
+                    {DbProp::KeyReferencedFields, {TextList}},
+                    {DbProp::KeyOnDelete, {Text}},
+                    {DbProp::KeyOnUpdate, {Text}}});
+}
+
 void RegisterSqliteTypes()
 {
   using enum TPropertyKind;
@@ -36,7 +60,7 @@ void RegisterSqliteTypes()
                                 {SchemaTriggers, {Objects, TObjectType(DbType::TriggerSqlite)}}}),
                      {TAncestorKind::Schema});
   RegisterObjectType(DbType::TableSqlite,
-                     WithNames({{3, {Handle}},
+                     WithNames({{TableVirtualGroup, {Handle}},
                                 {TableIsSystem, {Bool}},
                                 {TableFields, {Objects, TObjectType(DbType::TableFieldSqlite)}},
                                 {TablePrimaryKey, {Handle}},
@@ -49,18 +73,18 @@ void RegisterSqliteTypes()
                                 {TableSql, {Text}},
                                 {TableHasIndexes, {Bool}},
                                 {TableHasTriggers, {Bool}},
-                                {16, {Int32}},
-                                {17, {Bool}},
+                                {TableAutoIncrement, {Int32}},
+                                {TableHasAutoIncrementInDB, {Bool}},
                                 {TableIsWithoutRowID, {Bool}},
-                                {19, {Int32}},
-                                {20, {Int32}},
+                                {TableDimensionalRoleType, {Int32}},
+                                {TableDataVaultComponentType, {Int32}},
                                 {TableOwned, {Objects, TObjectType(DbType::PrimaryKeySqlite)}}}),
                      {},
                      {{"Root Page", TableRootPage, -1, 3},
                       {"Has Indexes", TableHasIndexes, -1, 1},
                       {"Has Triggers", TableHasTriggers, -1, 1},
-                      {"Database", 21, -1, 2}});
-  RegisterObjectType(DbType::ViewSqlite, WithNames({{3, {Handle}}, {ViewDefinition, {Text}}}));
+                      {"Database", TableDatabaseName, -1, 2}});
+  RegisterObjectType(DbType::ViewSqlite, WithNames({{ViewVirtualGroup, {Handle}}, {ViewDefinition, {Text}}}));
   RegisterObjectType(DbType::TableFieldSqlite,
                      WithNames({{FieldType, {Text}},
                                 {FieldSize, {Int32}},
@@ -69,25 +93,25 @@ void RegisterSqliteTypes()
                                 {FieldDefault, {Text}},
                                 {FieldDefaultType, {Int32}},
                                 {FieldCollate, {Text}},
-                                {10, {Int32}},
+                                {FieldNotNullOnConflict, {Int32}},
                                 {FieldIsAutoIncrement, {Bool}},
                                 {FieldGeneratedType, {Int32}},
-                                {13, {Text}},
+                                {FieldGeneratedAlwaysAsValue, {Text}},
                                 {DbProp::FormattedType, {Text}}}),
                      {},
                      {{"Type", FieldType, -1, 2},
                       {"Not Null", FieldIsNullable, -1, 1},
                       {"Default", FieldDefault, -1, 2},
                       {"Virtual", FieldGeneratedType, -1, 1}});
-  RegisterObjectType(DbType::IndexFieldSqlite, WithNames({{3, {Text}}, {IndexFieldOrder, {Int32}}}));
+  RegisterObjectType(DbType::IndexFieldSqlite, WithNames({{IndexFieldCollate, {Text}}, {IndexFieldOrder, {Int32}}}));
   RegisterObjectType(DbType::TriggerSqlite,
-                     WithNames({{3, {Handle}},
+                     WithNames({{TriggerVirtualGroup, {Handle}},
                                 {TriggerType, {Int32}},
                                 {TriggerObjectName, {Text}},
                                 {TriggerFire, {Int32}},
                                 {TriggerEvent, {Int32}},
-                                {8, {Text}},
-                                {9, {TextList}},
+                                {TriggerCondition, {Text}},
+                                {TriggerColumns, {TextList}},
                                 {TriggerDefinition, {Text}},
                                 {TriggerIsForEachRow, {Bool}}}),
                      {},
@@ -95,19 +119,10 @@ void RegisterSqliteTypes()
                       {"Table", TriggerObjectName, -1, 2},
                       {"Fire", TriggerFire, -1, 3},
                       {"Event", TriggerEvent, -1, 3}});
-  // A check's display name is 1 and its old name 2.
   RegisterObjectType(DbType::CheckSqlite, WithNames({{CheckExpression, {Text}}}), {},
                      {{"Expression", CheckExpression, -1, 2}});
-  RegisterObjectType(DbType::IndexSqlite, WithNames({{KeyTable, {Text}},
-                                                     {KeyFields, {Objects, TObjectType(DbType::IndexFieldSqlite)}},
-                                                     {KeyIsUnique, {Bool}},
-                                                     {KeyDefinition, {Text}}}));
-  const TPropertyDefs key = WithNames({{KeyTable, {Text}},
-                                       {KeyFields, {TextList}},
-                                       {KeyReferencedTable, {Text}},
-                                       {KeyReferencedFields, {TextList}},
-                                       {KeyOnDelete, {Text}},
-                                       {KeyOnUpdate, {Text}}});
+  RegisterObjectType(DbType::IndexSqlite, IndexDefs(DbType::IndexFieldSqlite));
+  const TPropertyDefs key = KeyDefs();
   RegisterObjectType(DbType::ForeignKeySqlite, key);
   RegisterObjectType(DbType::PrimaryKeySqlite, key);
   RegisterObjectType(DbType::UniqueSqlite, key);
@@ -160,7 +175,7 @@ void RegisterPostgreSqlTypes()
                             {DbProp::OldName, {Text}},
                             {TableTypeText, {Text}},
                             {TableDisplayName, {Text}},
-                            {4, {Handle}},
+                            {TableVirtualGroup, {Handle}},
                             {TableOID, {Int64}},
                             {TableIsSystem, {Bool}},
                             {TableOwner, {Text}},
@@ -194,7 +209,7 @@ void RegisterPostgreSqlTypes()
                         {"Tablespace", TableTablespace, -1, 2},
                         {"Inherits From", TableInheritFrom, -1, 2},
                         {"Comment", TableComment, -1, 2}});
-  const TPropertyDefs view = WithNames({{3, {Handle}},
+  const TPropertyDefs view = WithNames({{ViewVirtualGroup, {Handle}},
                                         {ViewComment, {Text}},
                                         {ViewDefinition, {Text}},
                                         {ViewOwner, {Text}},
@@ -237,13 +252,9 @@ void RegisterPostgreSqlTypes()
                       {"Default", FieldDefault, -1, 2},
                       {"Comment", FieldComment, -1, 2}});
   RegisterObjectType(DbType::IndexFieldPostgreSql, WithNames({{IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(DbType::IndexPostgreSql,
-                     WithNames({{SqliteProp::KeyTable, {Text}},
-                                {SqliteProp::KeyFields, {Objects, TObjectType(DbType::IndexFieldPostgreSql)}},
-                                {SqliteProp::KeyIsUnique, {Bool}},
-                                {SqliteProp::KeyDefinition, {Text}}}));
+  RegisterObjectType(DbType::IndexPostgreSql, IndexDefs(DbType::IndexFieldPostgreSql));
   RegisterObjectType(DbType::TriggerPostgreSql,
-                     WithNames({{3, {Handle}},
+                     WithNames({{TriggerVirtualGroup, {Handle}},
                                 {TriggerOID, {UInt32}},
                                 {TriggerComment, {Text}},
                                 {TriggerIsConstraint, {Bool}},
@@ -267,7 +278,7 @@ void RegisterPostgreSqlTypes()
                       {"Table", TriggerTableName, -1, 2},
                       {"For Each", TriggerForEach, -1, 2},
                       {"Fire", TriggerFireTime, -1, 2},
-                      {"Events", 27, -1, 2},
+                      {"Events", TriggerEvents, -1, 2},
                       {"Constraint", TriggerIsConstraint, -1, 1},
                       {"Function", TriggerFunction, -1, 2},
                       {"Deferrable", TriggerIsDeferrable, -1, 1},
@@ -303,13 +314,8 @@ void RegisterPostgreSqlTypes()
                                 {RuleIsEnabled, {Bool}},
                                 {RuleOID, {Int64}}}),
                      {}, {{"OID", RuleOID, -1, 4}, {"Enabled", RuleIsEnabled, -1, 1}, {"Comment", RuleComment, -1, 2}});
-  const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
-                                       {SqliteProp::KeyFields, {TextList}},
-                                       {SqliteProp::KeyReferencedTable, {Text}},
-                                       {SqliteProp::KeyReferencedFields, {TextList}},
-                                       {SqliteProp::KeyOnDelete, {Text}},
-                                       {SqliteProp::KeyOnUpdate, {Text}},
-                                       {SqliteProp::KeyDefinition, {Text}}});
+  TPropertyDefs key = KeyDefs();
+  key.insert({DbProp::KeyDefinition, {Text}});
   for (const int32_t type : {DbType::ForeignKeyPostgreSql, DbType::PrimaryKeyPostgreSql, DbType::UniquePostgreSql})
     RegisterObjectType(type, key);
 }
@@ -326,7 +332,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                      {TAncestorKind::Schema},
                      {{"Character Set", SchemaCharset, -1, 2}, {"Collation", SchemaCollation, -1, 2}});
   RegisterObjectType(types.Table,
-                     WithNames({{3, {Handle}},
+                     WithNames({{TableVirtualGroup, {Handle}},
                                 {TableFields, {Objects, TObjectType(types.TableField)}},
                                 {TableIndexes, {Objects, TObjectType(types.Index)}},
                                 {TableForeignKeys, {Objects, TObjectType(types.ForeignKey)}},
@@ -365,16 +371,16 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                       {"Create Options", numbers.TableCreateOptions, -1, 2},
                       {"Comment", TableComment, -1, 2}});
   RegisterObjectType(types.View,
-                     WithNames({{3, {Handle}},
+                     WithNames({{ViewVirtualGroup, {Handle}},
                                 {ViewSecurity, {Text}},
                                 {ViewDefiner, {Text}},
                                 {ViewCheckOption, {Text}},
                                 {ViewDefinition, {Text}},
                                 {ViewIsUpdatable, {Bool}},
-                                {11, {UInt64}}, // the rows and when they were counted
-                                {12, {Text}}}),
+                                {ViewRows, {UInt64}},
+                                {ViewRowsLastUpdate, {Text}}}),
                      {},
-                     {{"Rows", 11, -1, 4},
+                     {{"Rows", ViewRows, -1, 4},
                       {"Updatable", ViewIsUpdatable, -1, 1},
                       {"Definer", ViewDefiner, -1, 2},
                       {"Security", ViewSecurity, -1, 2},
@@ -402,10 +408,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                       {"Virtual", numbers.FieldIsVirtual, -1, 1},
                       {"Comment", FieldComment, -1, 2}});
   RegisterObjectType(types.IndexField, WithNames({{IndexFieldKeyLength, {Int32}}, {IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(types.Index, WithNames({{SqliteProp::KeyTable, {Text}},
-                                             {SqliteProp::KeyFields, {Objects, TObjectType(types.IndexField)}},
-                                             {SqliteProp::KeyIsUnique, {Bool}},
-                                             {SqliteProp::KeyDefinition, {Text}}}));
+  RegisterObjectType(types.Index, IndexDefs(types.IndexField));
   RegisterObjectType(types.Trigger,
                      WithNames({{numbers.TriggerTime, {Text}},
                                 {numbers.TriggerEvent, {Text}},
@@ -413,12 +416,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                                 {numbers.TriggerBody, {Text}}}),
                      {}, {{"Time", numbers.TriggerTime, -1, 2}, {"Event", numbers.TriggerEvent, -1, 2}});
   RegisterObjectType(types.Check, WithNames({{CheckExpression, {Text}}}), {}, {{"Expression", CheckExpression, -1, 2}});
-  const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
-                                       {SqliteProp::KeyFields, {TextList}},
-                                       {SqliteProp::KeyReferencedTable, {Text}},
-                                       {SqliteProp::KeyReferencedFields, {TextList}},
-                                       {SqliteProp::KeyOnDelete, {Text}},
-                                       {SqliteProp::KeyOnUpdate, {Text}}});
+  const TPropertyDefs key = KeyDefs();
   RegisterObjectType(types.ForeignKey, key);
   RegisterObjectType(types.PrimaryKey, key);
 }
@@ -435,11 +433,9 @@ void RegisterDbObjectTypes()
     RegisterMySqlTypes(DbType::MariaDbTypes, MariaDbNumbers);
     RegisterOtherKindObjectTypes();
     RegisterDbMiscLists();
-    RegisterObjectType(DbType::TableColumn, {{0, {TPropertyKind::Text}},
-                                             {2, {TPropertyKind::Int32}},
-                                             {3, {TPropertyKind::Bool}}});
-    RegisterObjectType(DbType::TableColumns,
-                       {{0, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
+    RegisterObjectType(DbType::TableColumn,
+                       {{0, {TPropertyKind::Text}}, {2, {TPropertyKind::Int32}}, {3, {TPropertyKind::Bool}}});
+    RegisterObjectType(DbType::TableColumns, {{0, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
   });
 }
 

@@ -4,6 +4,7 @@
 // in place keeps what the user expanded and selected.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "store/EngineObjectStore.h"
 
 #include <QString>
@@ -62,206 +63,101 @@ inline constexpr int32_t TableColumn = 893;
 inline constexpr int32_t TableColumns = 894;
 } // namespace DbType
 
-// Properties that every keyed object of the tree shares.
+// Properties that every keyed object of the tree shares, and those of every kind's keys.
 namespace DbProp {
-inline constexpr int32_t Name = 0;
-inline constexpr int32_t OldName = 1;
-inline constexpr int32_t DisplayName = 2;
-// The engine's own, on every kind's table field: its type as the database writes it, with
-// length, precision and scale ("character varying(20)", "decimal(10,2) unsigned").
-inline constexpr int32_t FormattedType = 1002;
+#define DEVERIR_PROPERTY_TABLE "properties/databases/DbObject.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/databases/DbKey.tbl"
+#include "PropertyConstants.inc"
 } // namespace DbProp
 
-// SQLite: the numbers of its database (schema), table, view, column, trigger and check objects.
+// SQLite: the numbers of its database (schema), table, view, column, index column, trigger and
+// check objects.
 namespace SqliteProp {
-inline constexpr int32_t SchemaIsMain = 12;
-inline constexpr int32_t SchemaFile = 1000; // the engine's own: the attached database's file
-inline constexpr int32_t SchemaTables = 15;
-inline constexpr int32_t SchemaViews = 16;
-inline constexpr int32_t SchemaIndexes = 17;
-inline constexpr int32_t SchemaTriggers = 18;
-
-inline constexpr int32_t TableIsSystem = 4;
-inline constexpr int32_t TableFields = 5;
-inline constexpr int32_t TablePrimaryKey = 6;
-inline constexpr int32_t TableIndexes = 7;
-inline constexpr int32_t TableForeignKeys = 8;
-inline constexpr int32_t TableUniques = 9;
-inline constexpr int32_t TableChecks = 10;
-inline constexpr int32_t TableTriggers = 11;
-inline constexpr int32_t TableRootPage = 12;
-inline constexpr int32_t TableSql = 13;
-inline constexpr int32_t TableHasIndexes = 14;
-inline constexpr int32_t TableHasTriggers = 15;
-inline constexpr int32_t TableIsWithoutRowID = 18;
-inline constexpr int32_t TableOwned = 1001; // the engine's own: its primary key
-
-inline constexpr int32_t ViewDefinition = 4;
-
-inline constexpr int32_t FieldType = 3;
-inline constexpr int32_t FieldSize = 4;
-inline constexpr int32_t FieldScale = 5;
-inline constexpr int32_t FieldIsNullable = 6; // 0 default, 1 yes, 2 no
-inline constexpr int32_t FieldDefault = 7;
-inline constexpr int32_t FieldDefaultType = 8; // TCMFieldDefaultEnum
-inline constexpr int32_t FieldCollate = 9;
-inline constexpr int32_t FieldIsAutoIncrement = 11;
-inline constexpr int32_t FieldGeneratedType = 12; // 0 none, 1 stored, 2 virtual
-
-inline constexpr int32_t TriggerType = 4; // 1 table, 2 view
-inline constexpr int32_t TriggerObjectName = 5;
-inline constexpr int32_t TriggerFire = 6;  // 1 before, 2 after, 3 instead of
-inline constexpr int32_t TriggerEvent = 7; // 1 delete, 2 insert, 3 update
-inline constexpr int32_t TriggerDefinition = 10;
-inline constexpr int32_t TriggerIsForEachRow = 11;
-
-inline constexpr int32_t CheckExpression = 3;
-
-// Indexes, foreign keys, primary keys and uniques: the key's columns and what it refers to.
-inline constexpr int32_t KeyTable = 3;
-inline constexpr int32_t KeyFields = 4; // text list (index: IndexField objects)
-inline constexpr int32_t KeyIsUnique = 5;
-inline constexpr int32_t KeyReferencedTable = 6;
-inline constexpr int32_t KeyReferencedFields = 7;
-inline constexpr int32_t KeyOnDelete = 8;
-inline constexpr int32_t KeyOnUpdate = 9;
-inline constexpr int32_t KeyDefinition = 10;
-inline constexpr int32_t IndexFieldOrder = 4; // 0 default, 1 ascending, 2 descending
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteSchema.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTable.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTableField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteIndexField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTrigger.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteCheck.tbl"
+#include "PropertyConstants.inc"
 } // namespace SqliteProp
 
 // PostgreSQL: databases (catalogs), schemas, tables, views, materialized views, columns, indexes,
 // triggers and constraints.
 namespace PgProp {
-inline constexpr int32_t CatalogSchemas = 3;
-inline constexpr int32_t CatalogOwner = 7;
-inline constexpr int32_t CatalogTablespace = 8;
-inline constexpr int32_t CatalogEncodingName = 11;
-inline constexpr int32_t CatalogConnectionLimit = 12;
-inline constexpr int32_t CatalogComment = 14;
-inline constexpr int32_t CatalogOID = 15;
-inline constexpr int32_t CatalogIsSystem = 16;
-inline constexpr int32_t CatalogCollationOrder = 17;
-inline constexpr int32_t CatalogAllowConn = 19;
-inline constexpr int32_t CatalogAvailableExtensions = 26;
-inline constexpr int32_t CatalogExtensions = 27;
-
-inline constexpr int32_t SchemaOwner = 12;
-inline constexpr int32_t SchemaComment = 14;
-inline constexpr int32_t SchemaOID = 15;
-inline constexpr int32_t SchemaIsSystem = 16;
-inline constexpr int32_t SchemaTables = 17;
-inline constexpr int32_t SchemaViews = 18;
-inline constexpr int32_t SchemaMaterializedViews = 19;
-inline constexpr int32_t SchemaIndexes = 24;
-inline constexpr int32_t SchemaTriggers = 30;
-
-inline constexpr int32_t TableTypeText = 2;
-inline constexpr int32_t TableDisplayName = 3;
-inline constexpr int32_t TableOID = 5;
-inline constexpr int32_t TableIsSystem = 6;
-inline constexpr int32_t TableOwner = 8;
-inline constexpr int32_t TableComment = 9;
-inline constexpr int32_t TableRows = 10;
-inline constexpr int32_t TableInheritFrom = 11;
-inline constexpr int32_t TableFillFactor = 12;
-inline constexpr int32_t TableIsUnlogged = 13;
-inline constexpr int32_t TableTablespace = 14;
-inline constexpr int32_t TableFields = 16;
-inline constexpr int32_t TablePrimaryKey = 17;
-inline constexpr int32_t TableForeignKeys = 18;
-inline constexpr int32_t TableUniques = 19;
-inline constexpr int32_t TableChecks = 20;
-inline constexpr int32_t TableExcludes = 21;
-inline constexpr int32_t TableIndexes = 22;
-inline constexpr int32_t TableTriggers = 23;
-inline constexpr int32_t TableRules = 24;
-inline constexpr int32_t TableForeignOptions = 26;
-inline constexpr int32_t TableIsPartition = 29;
-inline constexpr int32_t TablePartitions = 34;
-inline constexpr int32_t TableDistributedFields = 47;
-inline constexpr int32_t TableOwned = 1001; // the engine's own: its primary key
-
-inline constexpr int32_t ViewComment = 4;
-inline constexpr int32_t ViewDefinition = 5;
-inline constexpr int32_t ViewOwner = 6;
-inline constexpr int32_t ViewOID = 10;
-inline constexpr int32_t ViewIsSystem = 11;
-inline constexpr int32_t ViewSchemaName = 13;
-inline constexpr int32_t ViewRules = 9;
-// A materialized view: the view's numbers, and its columns.
-inline constexpr int32_t MaterializedViewFields = 16;
-inline constexpr int32_t MaterializedViewIsPopulated = 20;
-
-inline constexpr int32_t FieldTypeOID = 3;
-inline constexpr int32_t FieldType = 4;
-inline constexpr int32_t FieldLength = 8;
-inline constexpr int32_t FieldDecimals = 9;
-inline constexpr int32_t FieldDimensions = 10;
-inline constexpr int32_t FieldCollation = 11;
-inline constexpr int32_t FieldIsNullable = 13;
-inline constexpr int32_t FieldDefaultType = 14;
-inline constexpr int32_t FieldDefault = 15;
-inline constexpr int32_t FieldComment = 16;
-inline constexpr int32_t FieldForeignOptions = 18;
-inline constexpr int32_t FieldIdentity = 19;
-
-inline constexpr int32_t IndexFieldOrder = 7; // 1 ascending, 2 descending
-
-inline constexpr int32_t TriggerOID = 4;
-inline constexpr int32_t TriggerComment = 6;
-inline constexpr int32_t TriggerIsConstraint = 8;
-inline constexpr int32_t TriggerTableType = 9; // 0 table, 1 foreign, 2 partitioned, 3 view
-inline constexpr int32_t TriggerTableName = 10;
-inline constexpr int32_t TriggerFireTime = 11;
-inline constexpr int32_t TriggerIsEventInsert = 12;
-inline constexpr int32_t TriggerIsEventDelete = 13;
-inline constexpr int32_t TriggerIsEventUpdate = 14;
-inline constexpr int32_t TriggerIsEventTruncate = 15;
-inline constexpr int32_t TriggerUpdateColumns = 16;
-inline constexpr int32_t TriggerForEach = 17;
-inline constexpr int32_t TriggerFunction = 18;
-inline constexpr int32_t TriggerFunctionSchema = 19;
-inline constexpr int32_t TriggerIsDeferrable = 22;
-inline constexpr int32_t TriggerIsDeferred = 23;
-inline constexpr int32_t TriggerIsEnabled = 26;
-
-inline constexpr int32_t CheckExpression = 3;
-inline constexpr int32_t CheckComment = 4;
-inline constexpr int32_t CheckNoInherit = 5;
-
-// An exclusion constraint: its elements, each a column with the operator it is compared by.
-inline constexpr int32_t ExcludeElements = 3;
-inline constexpr int32_t ExcludeMethod = 4;
-inline constexpr int32_t ExcludeBuffering = 5;
-inline constexpr int32_t ExcludeFillFactor = 6;
-inline constexpr int32_t ExcludeIndexTablespace = 7;
-inline constexpr int32_t ExcludePredicate = 8;
-inline constexpr int32_t ExcludeIsDeferrable = 9;
-inline constexpr int32_t ExcludeIsDeferred = 10;
-inline constexpr int32_t ExcludeComment = 11;
-inline constexpr int32_t ExcludeElementOperatorSchema = 3;
-inline constexpr int32_t ExcludeElementOperator = 4;
-inline constexpr int32_t ExcludeElementOperatorClassSchema = 5;
-inline constexpr int32_t ExcludeElementOperatorClass = 6;
-inline constexpr int32_t ExcludeElementSortOrder = 7;
-inline constexpr int32_t ExcludeElementNullOrder = 8;
-
-// A rewrite rule: its table, the event it rewrites (SELECT, UPDATE, INSERT, DELETE), whether it
-// runs instead of the statement, its definition and whether it is enabled.
-inline constexpr int32_t RuleTableName = 3;
-inline constexpr int32_t RuleComment = 4;
-inline constexpr int32_t RuleEvent = 5;
-inline constexpr int32_t RuleDoInstead = 6;
-inline constexpr int32_t RuleCondition = 7;
-inline constexpr int32_t RuleCommand = 8;
-inline constexpr int32_t RuleIsEnabled = 9;
-inline constexpr int32_t RuleOID = 10;
-
-inline constexpr int32_t KeyValueKey = 0;
-inline constexpr int32_t KeyValueValue = 1;
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgCatalog.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgSchema.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTable.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgMaterializedView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTableField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgIndexField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTrigger.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgCheck.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgExclude.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgExcludeElement.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgRule.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgKeyValue.tbl"
+#include "PropertyConstants.inc"
 } // namespace PgProp
 
 // MySQL and MariaDB number most properties alike; where they differ, each has its own.
+namespace MySqlProp {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilySchema.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTable.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTableField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyIndexField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyCheck.tbl"
+#include "PropertyConstants.inc"
+} // namespace MySqlProp
+namespace MySqlOwnProp {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlSchema.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTable.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTableField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTrigger.tbl"
+#include "PropertyConstants.inc"
+} // namespace MySqlOwnProp
+namespace MariaDbOwnProp {
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbSchema.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTable.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTableField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTrigger.tbl"
+#include "PropertyConstants.inc"
+} // namespace MariaDbOwnProp
+
+// The numbers a kind gives its own.
 struct TMySqlNumbers {
   int32_t SchemaTables, SchemaViews;
   int32_t TableRowFormat, TableCreateTime, TableUpdateTime, TableIndexLength, TableDataLength, TableRows,
@@ -269,49 +165,18 @@ struct TMySqlNumbers {
   int32_t FieldCharset, FieldCollation, FieldIsVirtual, FieldVirtualExpression;
   int32_t TriggerTime, TriggerEvent, TriggerTableName, TriggerBody;
 };
-inline constexpr TMySqlNumbers MySqlNumbers{15, 16, 30, 39, 47, 42, 40, 45, 43, 41, 37, 38, 10, 11, 20, 22, 9, 7, 5, 6};
-inline constexpr TMySqlNumbers MariaDbNumbers{14, 15, 32, 42, 48, 45, 43, 47, 46, 44,
-                                              40, 41, 9,  10, 19, 21, 4,  5,  7,  11};
-
-namespace MySqlProp {
-inline constexpr int32_t SchemaCharset = 12;
-inline constexpr int32_t SchemaCollation = 13;
-
-inline constexpr int32_t TableFields = 4;
-inline constexpr int32_t TableIndexes = 5;
-inline constexpr int32_t TableForeignKeys = 6;
-inline constexpr int32_t TableChecks = 7;
-inline constexpr int32_t TableTriggers = 8;
-inline constexpr int32_t TablePrimaryKey = 10;
-inline constexpr int32_t TableEngine = 11;
-inline constexpr int32_t TableAutoIncrement = 12;
-inline constexpr int32_t TableAvgRowLength = 13;
-inline constexpr int32_t TableCollation = 16;
-inline constexpr int32_t TableComment = 17;
-inline constexpr int32_t TableOwned = 1001; // the engine's own: its primary key
-
-inline constexpr int32_t ViewSecurity = 4;
-inline constexpr int32_t ViewDefiner = 5;
-inline constexpr int32_t ViewCheckOption = 7;
-inline constexpr int32_t ViewDefinition = 8;
-inline constexpr int32_t ViewIsUpdatable = 9;
-
-inline constexpr int32_t FieldType = 3;
-inline constexpr int32_t FieldLength = 4;
-inline constexpr int32_t FieldDecimals = 5;
-inline constexpr int32_t FieldIsUnsigned = 6;
-inline constexpr int32_t FieldSetEnumValues = 8;
-inline constexpr int32_t FieldIsNullable = 12;
-inline constexpr int32_t FieldDefaultType = 13;
-inline constexpr int32_t FieldDefault = 14;
-inline constexpr int32_t FieldIsAutoIncrement = 16;
-inline constexpr int32_t FieldComment = 17;
-
-inline constexpr int32_t IndexFieldKeyLength = 3;
-inline constexpr int32_t IndexFieldOrder = 4;
-
-inline constexpr int32_t CheckExpression = 3;
-} // namespace MySqlProp
+// The numbers of one kind's own namespace.
+#define DEVERIR_MYSQL_NUMBERS(Own)                                                                                     \
+  TMySqlNumbers                                                                                                        \
+  {                                                                                                                    \
+    Own::SchemaTables, Own::SchemaViews, Own::TableRowFormat, Own::TableCreateTime, Own::TableUpdateTime,              \
+      Own::TableIndexLength, Own::TableDataLength, Own::TableRows, Own::TableMaxDataLength, Own::TableDataFree,        \
+      Own::TableCheckTime, Own::TableCreateOptions, Own::FieldCharset, Own::FieldCollation, Own::FieldIsVirtual,       \
+      Own::FieldVirtualExpression, Own::TriggerTime, Own::TriggerEvent, Own::TriggerTableName, Own::TriggerBody        \
+  }
+inline constexpr TMySqlNumbers MySqlNumbers = DEVERIR_MYSQL_NUMBERS(MySqlOwnProp);
+inline constexpr TMySqlNumbers MariaDbNumbers = DEVERIR_MYSQL_NUMBERS(MariaDbOwnProp);
+#undef DEVERIR_MYSQL_NUMBERS
 
 // TCMFieldDefaultEnum
 enum TFieldDefault : int32_t {
@@ -321,15 +186,20 @@ enum TFieldDefault : int32_t {
   FieldDefaultOthers = 3
 };
 
-// Redis: a database of a connection (numbered 0 to 15 by default) and its keyspace.
+// Redis: a database of a connection (numbered 0 to 15 by default) and its keyspace, and a data
+// view, a saved view of keys.
 namespace RedisType {
 inline constexpr int32_t Database = 780;
+inline constexpr int32_t DataView = 887;
 } // namespace RedisType
 namespace RedisProp {
-inline constexpr int32_t Keys = 12;
-inline constexpr int32_t Expires = 13;
-inline constexpr int32_t AvgTTL = 14; // milliseconds
+#define DEVERIR_PROPERTY_TABLE "properties/redis/RedisDatabase.tbl"
+#include "PropertyConstants.inc"
 } // namespace RedisProp
+namespace RedisDataViewProp {
+#define DEVERIR_PROPERTY_TABLE "properties/redis/RedisDataView.tbl"
+#include "PropertyConstants.inc"
+} // namespace RedisDataViewProp
 
 // Registers the tree's object types, and the lists of choices of its objects, once; later calls
 // do nothing.

@@ -85,7 +85,8 @@ QString CheckedFolder(TDeverirHandle server, QString& error)
     error = ServerErrorText(server, LocaliseText(u"MongoDB servers are not available in this build; a MongoDB "
                                                  "connection reads the collection files of a folder."_s));
   else if (!QFileInfo::exists(folder))
-    error = ServerErrorText(server, LocaliseText(u"the folder %1 does not exist."_s).arg(QDir::toNativeSeparators(folder)));
+    error =
+      ServerErrorText(server, LocaliseText(u"the folder %1 does not exist."_s).arg(QDir::toNativeSeparators(folder)));
   else if (!QFileInfo(folder).isDir())
     error = ServerErrorText(server, LocaliseText(u"%1 is no folder."_s).arg(QDir::toNativeSeparators(folder)));
   else
@@ -104,7 +105,7 @@ void RegisterMongoDbCollectionType()
     TPropertyDefs properties = {{DbProp::Name, {Text}},
                                 {DbProp::OldName, {Text}},
                                 {DbProp::DisplayName, {Text}},
-                                {3, {Handle}}, // the virtual group
+                                {VirtualGroup, {Handle}},
                                 {IsSystemItem, {Bool}},
                                 {Count, {Int64}},
                                 {Size, {Int64}},
@@ -117,11 +118,37 @@ void RegisterMongoDbCollectionType()
                                 {CollectionFile, {Text}}};
     // The collection's settings: storage, validation, collation, time series, clustering, expiry
     // and change stream images; the enumerated ones are integers.
-    const std::pair<int32_t, TPropertyKind> settings[] = {
-      {18, Bool},   {19, Text},  {20, Text}, {21, Bool},  {22, Bool},  {23, Text},  {24, Int32}, {25, Text},
-      {26, Handle}, {28, Text},  {29, Text}, {30, Text},  {31, Text},  {32, Int32}, {33, Text},  {34, Int32},
-      {35, Int32},  {36, Text},  {37, Text}, {38, Int32}, {39, Int32}, {40, Text},  {41, Text},  {42, Int32},
-      {43, Int64},  {44, Int64}, {45, Bool}, {46, Text},  {47, Bool},  {48, Int64}, {49, Bool}};
+    const std::pair<int32_t, TPropertyKind> settings[] = {{AutoIndexId, Bool},
+                                                          {CappedSize, Text},
+                                                          {CappedMax, Text},
+                                                          {UsePowerOf2Sizes, Bool},
+                                                          {NoPadding, Bool},
+                                                          {StorageEngine, Text},
+                                                          {ValidatorType, Int32},
+                                                          {Validator, Text},
+                                                          {RootJSONSchemaProperty, Handle},
+                                                          {ValidationLevel, Text},
+                                                          {ValidationAction, Text},
+                                                          {IndexOptionDefaults, Text},
+                                                          {Locale, Text},
+                                                          {CaseLevel, Int32},
+                                                          {CaseFirst, Text},
+                                                          {Strength, Int32},
+                                                          {NumericOrdering, Int32},
+                                                          {Alternate, Text},
+                                                          {MaxVariable, Text},
+                                                          {Backwards, Int32},
+                                                          {Normalization, Int32},
+                                                          {TimeField, Text},
+                                                          {MetaField, Text},
+                                                          {Granularity, Int32},
+                                                          {BucketMaxSpanSeconds, Int64},
+                                                          {BucketRoundingSeconds, Int64},
+                                                          {Clustered, Bool},
+                                                          {ClusteredIndexName, Text},
+                                                          {EnableExpireAfterSeconds, Bool},
+                                                          {ExpireAfterSeconds, Int64},
+                                                          {PreAndPostImagesEnabled, Bool}};
     for (const auto& [number, kind] : settings)
       properties.insert_or_assign(number, TPropertyDef{kind});
     const TObjectInfoRows info = {{"Count", Count, -1, 4},
@@ -149,7 +176,9 @@ bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QStrin
   RegisterMongoDbCollectionType();
   const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
   SyncChildren(context, server, ServerChildrenPropertyOf(server),
-               {{name.isEmpty() ? folder : name, MongoDbType::Database, {{12, false}, {13, false}}}});
+               {{name.isEmpty() ? folder : name,
+                 MongoDbType::Database,
+                 {{MongoDbProp::DatabaseIsVirtual, false}, {MongoDbProp::DatabaseIsSystemItem, false}}}});
   PostObjectListFetched(context, "ServerObjectListFetched", server, MongoDbType::Database);
   return true;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include "PropertyNumbers.h"
 
 #include <QString>
 
@@ -18,29 +19,19 @@
 namespace Engine {
 
 namespace MongoDbType {
-inline constexpr int32_t Database = 775;   // Schema_MONGODB
-inline constexpr int32_t Collection = 872; // Table_MONGODB
+inline constexpr int32_t Database = 775;             // Schema_MONGODB
+inline constexpr int32_t Collection = 872;           // Table_MONGODB
 inline constexpr int32_t TimeSeriesCollection = 876; // TableTimeSeries_MONGODB
 } // namespace MongoDbType
 
+// A database, its collections and the connection settings the engine reads.
 namespace MongoDbProp {
-// On the connection's settings: the folder of the collection files.
-inline constexpr int32_t DocumentFolder = 1002;
-// On a database: its collections.
-inline constexpr int32_t DatabaseCollections = 14;
-// On a collection.
-inline constexpr int32_t IsSystemItem = 4;
-inline constexpr int32_t Count = 11;
-inline constexpr int32_t Size = 12;
-inline constexpr int32_t AvgObjSize = 13;
-inline constexpr int32_t StorageSize = 14;
-inline constexpr int32_t NIndexes = 15;
-inline constexpr int32_t TotalIndexSize = 16;
-inline constexpr int32_t Capped = 17;
-// The placeholders of a collection's sample document, ranges of its text (SnippetType::Range).
-inline constexpr int32_t SampleDocumentPlaceholderRanges = 51;
-// The engine's own: the collection's file.
-inline constexpr int32_t CollectionFile = 1000;
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbSettings.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbDatabase.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbCollection.tbl"
+#include "PropertyConstants.inc"
 } // namespace MongoDbProp
 
 // Registers the collection's object types (plain and time series) once; later calls do nothing.

@@ -243,14 +243,13 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
     }
     if (of) {
       if (MyText(first[1]) == u"PRIMARY"_s)
-        of->PrimaryKey.push_back({u"PRIMARY"_s,
-                                  types.PrimaryKey,
-                                  {{SqliteProp::KeyTable, MyText(first[0])}, {SqliteProp::KeyFields, columns}}});
+        of->PrimaryKey.push_back(
+          {u"PRIMARY"_s, types.PrimaryKey, {{DbProp::KeyTable, MyText(first[0])}, {DbProp::KeyFields, columns}}});
       of->Indexes.push_back({MyText(first[1]),
                              types.Index,
-                             {{SqliteProp::KeyTable, MyText(first[0])},
-                              {SqliteProp::KeyIsUnique, first[2].toInt() == 0},
-                              {SqliteProp::KeyDefinition, MyText(first[6])}}});
+                             {{DbProp::KeyTable, MyText(first[0])},
+                              {DbProp::KeyIsUnique, first[2].toInt() == 0},
+                              {DbProp::KeyDefinition, MyText(first[6])}}});
     }
     i = next;
   }
@@ -265,12 +264,12 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
     if (TDetails* of = detailsOf(first[0]))
       of->ForeignKeys.push_back({MyText(first[1]),
                                  types.ForeignKey,
-                                 {{SqliteProp::KeyTable, MyText(first[0])},
-                                  {SqliteProp::KeyFields, from},
-                                  {SqliteProp::KeyReferencedTable, MyText(first[3])},
-                                  {SqliteProp::KeyReferencedFields, to},
-                                  {SqliteProp::KeyOnUpdate, MyText(first[5])},
-                                  {SqliteProp::KeyOnDelete, MyText(first[6])}}});
+                                 {{DbProp::KeyTable, MyText(first[0])},
+                                  {DbProp::KeyFields, from},
+                                  {DbProp::KeyReferencedTable, MyText(first[3])},
+                                  {DbProp::KeyReferencedFields, to},
+                                  {DbProp::KeyOnUpdate, MyText(first[5])},
+                                  {DbProp::KeyOnDelete, MyText(first[6])}}});
     i = next;
   }
   for (const TCatalogRow& row : checkRows)
@@ -290,7 +289,7 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
     SyncChildren(context, table, My::TableFields, of.Fields);
     const std::vector<TDeverirHandle> indexes = SyncChildren(context, table, My::TableIndexes, of.Indexes);
     for (size_t i = 0; i < indexes.size(); ++i)
-      SyncChildren(context, indexes[i], SqliteProp::KeyFields, of.IndexFields[of.Indexes[i].Name]);
+      SyncChildren(context, indexes[i], DbProp::KeyFields, of.IndexFields[of.Indexes[i].Name]);
     SyncChildren(context, table, My::TableForeignKeys, of.ForeignKeys);
     SyncChildren(context, table, My::TableChecks, of.Checks);
     SyncChildren(context, table, My::TableTriggers, of.Triggers);

@@ -68,7 +68,10 @@ int32_t OdbcCellNumber(const TCatalogRow& row, int column)
   return number ? value : -1;
 }
 
-bool OdbcCellIsNull(const TCatalogRow& row, int column) { return size_t(column) >= row.size() || row[size_t(column)].isNull(); }
+bool OdbcCellIsNull(const TCatalogRow& row, int column)
+{
+  return size_t(column) >= row.size() || row[size_t(column)].isNull();
+}
 
 // The name a stand-in level takes: the driver's name of its database, else the connection's.
 QString OdbcStandInName(const QString& databaseName, TDeverirHandle object)
@@ -143,12 +146,12 @@ TFetchedList OdbcForeignKeysOf(const QString& table, const TCatalogRows& rows)
                                   QStringList(to.begin(), to.end()).join(u", "_s));
     keys.push_back({name,
                     OdbcType::ForeignKey,
-                    {{SqliteProp::KeyTable, table},
-                     {SqliteProp::KeyFields, from},
-                     {SqliteProp::KeyReferencedTable, referenced},
-                     {SqliteProp::KeyReferencedFields, to},
-                     {SqliteProp::KeyOnUpdate, OdbcRuleText(OdbcCellNumber(first, Fk::OnUpdate))},
-                     {SqliteProp::KeyOnDelete, OdbcRuleText(OdbcCellNumber(first, Fk::OnDelete))}}});
+                    {{DbProp::KeyTable, table},
+                     {DbProp::KeyFields, from},
+                     {DbProp::KeyReferencedTable, referenced},
+                     {DbProp::KeyReferencedFields, to},
+                     {DbProp::KeyOnUpdate, OdbcRuleText(OdbcCellNumber(first, Fk::OnUpdate))},
+                     {DbProp::KeyOnDelete, OdbcRuleText(OdbcCellNumber(first, Fk::OnDelete))}}});
   };
   size_t first = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -176,38 +179,38 @@ void RegisterOdbcObjectTypes()
   std::call_once(once, [] {
     RegisterObjectType(OdbcType::Catalog,
                        OdbcNamedDefs({{OdbcProp::CatalogSchemas, {Objects, TObjectType(OdbcType::Schema)}},
-                              {OdbcProp::IsNamed, {Bool}}}),
+                                      {OdbcProp::IsNamed, {Bool}}}),
                        {TAncestorKind::Catalog});
     RegisterObjectType(OdbcType::Schema,
                        OdbcNamedDefs({{OdbcProp::SchemaTables, {Objects, TObjectType(OdbcType::Table)}},
-                              {OdbcProp::SchemaViews, {Objects, TObjectType(OdbcType::View)}},
-                              {OdbcProp::IsNamed, {Bool}}}),
+                                      {OdbcProp::SchemaViews, {Objects, TObjectType(OdbcType::View)}},
+                                      {OdbcProp::IsNamed, {Bool}}}),
                        {TAncestorKind::Schema});
     RegisterObjectType(OdbcType::Table,
                        OdbcNamedDefs({{OdbcProp::TableFields, {Objects, TObjectType(OdbcType::TableField)}},
-                              {OdbcProp::TablePrimaryKey, {Handle}},
-                              {OdbcProp::TableForeignKeys, {Objects, TObjectType(OdbcType::ForeignKey)}},
-                              {OdbcProp::TableComment, {Text}}}),
+                                      {OdbcProp::TablePrimaryKey, {Handle}},
+                                      {OdbcProp::TableForeignKeys, {Objects, TObjectType(OdbcType::ForeignKey)}},
+                                      {OdbcProp::TableComment, {Text}}}),
                        {}, {{"Comment", OdbcProp::TableComment, -1, 2}});
     RegisterObjectType(OdbcType::View, OdbcNamedDefs({{OdbcProp::ViewComment, {Text}}}));
-    RegisterObjectType(OdbcType::ForeignKey, OdbcNamedDefs({{SqliteProp::KeyTable, {Text}},
-                                                            {SqliteProp::KeyFields, {TextList}},
-                                                            {SqliteProp::KeyReferencedTable, {Text}},
-                                                            {SqliteProp::KeyReferencedFields, {TextList}},
-                                                            {SqliteProp::KeyOnDelete, {Text}},
-                                                            {SqliteProp::KeyOnUpdate, {Text}}}));
+    RegisterObjectType(OdbcType::ForeignKey, OdbcNamedDefs({{DbProp::KeyTable, {Text}},
+                                                            {DbProp::KeyFields, {TextList}},
+                                                            {DbProp::KeyReferencedTable, {Text}},
+                                                            {DbProp::KeyReferencedFields, {TextList}},
+                                                            {DbProp::KeyOnDelete, {Text}},
+                                                            {DbProp::KeyOnUpdate, {Text}}}));
     RegisterObjectType(OdbcType::TableField,
                        OdbcNamedDefs({{OdbcProp::FieldType, {Text}},
-                              {OdbcProp::FieldTypeName, {Text}},
-                              {OdbcProp::FieldLength, {Int32}},
-                              {OdbcProp::FieldScale, {Int32}},
-                              {OdbcProp::FieldRadix, {Int32}},
-                              {OdbcProp::FieldIsNullable, {Bool}},
-                              {OdbcProp::FieldComment, {Text}},
-                              {OdbcProp::FieldDefaultType, {Int32}},
-                              {OdbcProp::FieldDefault, {Text}},
-                              {OdbcProp::FieldPosition, {Int32}},
-                              {DbProp::FormattedType, {Text}}}),
+                                      {OdbcProp::FieldTypeName, {Text}},
+                                      {OdbcProp::FieldLength, {Int32}},
+                                      {OdbcProp::FieldScale, {Int32}},
+                                      {OdbcProp::FieldRadix, {Int32}},
+                                      {OdbcProp::FieldIsNullable, {Bool}},
+                                      {OdbcProp::FieldComment, {Text}},
+                                      {OdbcProp::FieldDefaultType, {Int32}},
+                                      {OdbcProp::FieldDefault, {Text}},
+                                      {OdbcProp::FieldPosition, {Int32}},
+                                      {DbProp::FormattedType, {Text}}}),
                        {},
                        {{"Type", DbProp::FormattedType, -1, 2},
                         {"Allow Null", OdbcProp::FieldIsNullable, -1, 1},

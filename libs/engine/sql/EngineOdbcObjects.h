@@ -6,6 +6,7 @@
 // leave unrestricted.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "cc_engine.h"
 
 #include <QString>
@@ -22,31 +23,18 @@ inline constexpr int32_t ForeignKey = 435;
 } // namespace OdbcType
 
 namespace OdbcProp {
-inline constexpr int32_t CatalogSchemas = 3;
-inline constexpr int32_t SchemaTables = 14;
-inline constexpr int32_t SchemaViews = 15;
-
-inline constexpr int32_t TableFields = 3;
-inline constexpr int32_t TablePrimaryKey = 4;
-inline constexpr int32_t TableForeignKeys = 5;
-inline constexpr int32_t TableComment = 6;
-
-inline constexpr int32_t ViewComment = 3;
-
-inline constexpr int32_t FieldType = 3;
-inline constexpr int32_t FieldTypeName = 4;
-inline constexpr int32_t FieldLength = 5;
-inline constexpr int32_t FieldScale = 6;
-inline constexpr int32_t FieldRadix = 7;
-inline constexpr int32_t FieldIsNullable = 8;
-inline constexpr int32_t FieldComment = 9;
-inline constexpr int32_t FieldDefaultType = 10;
-inline constexpr int32_t FieldDefault = 11;
-inline constexpr int32_t FieldPosition = 12;
-
-// The engine's own, on catalogs and schemas: whether the driver named it (false: a stand-in for
-// a driver without that level, passed to the catalog calls as no restriction).
-inline constexpr int32_t IsNamed = 1000;
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcCatalog.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcNamedLevel.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcSchema.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTable.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTableField.tbl"
+#include "PropertyConstants.inc"
 } // namespace OdbcProp
 
 // Registers the ODBC object types once; later calls do nothing.

@@ -20,10 +20,7 @@ using enum TPropertyKind;
 // A property list written as runs of one kind.
 class TDefs {
 public:
-  TDefs()
-  {
-    Add(Text, {DbProp::Name, DbProp::OldName, DbProp::DisplayName});
-  }
+  TDefs() { Add(Text, {DbProp::Name, DbProp::OldName, DbProp::DisplayName}); }
   TDefs& Add(TPropertyKind kind, std::initializer_list<int32_t> numbers)
   {
     for (const int32_t number : numbers)
@@ -52,30 +49,21 @@ void RegisterOracleTypes()
                             .Add(Int64, {7, 9, 11, 13, 15, 20})
                             .Add(Text, {8, 10, 16, 21, 23, 24})
                             .Add(Bool, {12, 14, 17, 22, 26}));
-  const TPropertyDefs table = TDefs()
-                                .Add(Handle, {3, 5, 20, 72})
-                                .Children(4, 902)
-                                .Add(HandleList, {6, 7, 8, 9, 10, 58})
-                                .Add(Text, {11, 14, 15, 16, 17, 18, 19, 37, 45, 49, 50, 51, 54, 55, 56, 57, 59, 60,
-                                            62, 69, 70})
-                                .Add(Int32, {12, 13, 21, 34, 47, 65, 66, 71, 73, 74})
-                                .Add(Bool, {22, 31, 35, 38, 39, 40, 41, 42, 43, 44, 46, 48, 52, 53, 61, 63, 67})
-                                .Add(Int64, {23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 36, 64});
-  const TObjectInfoRows tableInfo{{"Group", 3, -1, InfoText},
-                                  {"Owner", 11, -1, InfoText},
-                                  {"Type", 12, -1, InfoInt},
-                                  {"Status", 13, -1, InfoInt},
-                                  {"Rows", 23, -1, InfoInt64},
-                                  {"Logging", 21, -1, InfoInt},
-                                  {"Chained Rows", 27, -1, InfoInt64},
-                                  {"Table Lock", 35, -1, InfoBool},
-                                  {"Row Movement", 47, -1, InfoInt},
-                                  {"Tablespace", 15, -1, InfoText},
-                                  {"Last Analyzed", 37, -1, InfoText},
-                                  {"PCT Free", 2, 640, InfoText},
-                                  {"Initial Extent", 7, 640, InfoText},
-                                  {"Buffer Pool", 23, 640, InfoText},
-                                  {"Comment", 14, -1, InfoText}};
+  const TPropertyDefs table =
+    TDefs()
+      .Add(Handle, {3, 5, 20, 72})
+      .Children(4, 902)
+      .Add(HandleList, {6, 7, 8, 9, 10, 58})
+      .Add(Text, {11, 14, 15, 16, 17, 18, 19, 37, 45, 49, 50, 51, 54, 55, 56, 57, 59, 60, 62, 69, 70})
+      .Add(Int32, {12, 13, 21, 34, 47, 65, 66, 71, 73, 74})
+      .Add(Bool, {22, 31, 35, 38, 39, 40, 41, 42, 43, 44, 46, 48, 52, 53, 61, 63, 67})
+      .Add(Int64, {23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 36, 64});
+  const TObjectInfoRows tableInfo{
+    {"Group", 3, -1, InfoText},           {"Owner", 11, -1, InfoText},         {"Type", 12, -1, InfoInt},
+    {"Status", 13, -1, InfoInt},          {"Rows", 23, -1, InfoInt64},         {"Logging", 21, -1, InfoInt},
+    {"Chained Rows", 27, -1, InfoInt64},  {"Table Lock", 35, -1, InfoBool},    {"Row Movement", 47, -1, InfoInt},
+    {"Tablespace", 15, -1, InfoText},     {"Last Analyzed", 37, -1, InfoText}, {"PCT Free", 2, 640, InfoText},
+    {"Initial Extent", 7, 640, InfoText}, {"Buffer Pool", 23, 640, InfoText},  {"Comment", 14, -1, InfoText}};
   for (const int32_t type : {878, 879, 880, 881})
     RegisterObjectType(type, table, {}, tableInfo);
   RegisterObjectType(985,
@@ -129,15 +117,14 @@ void RegisterSqlServerTypes()
   RegisterObjectType(43,
                      TDefs()
                        .Children(3, 784)
-                       .Add(Bool, {8, 15, 16, 17, 18, 19, 20, 21, 22, 25, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
-                                   37, 38, 41, 42, 43, 44, 45, 46})
+                       .Add(Bool, {8,  15, 16, 17, 18, 19, 20, 21, 22, 25, 27, 28, 29, 30,
+                                   31, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46})
                        .Add(Text, {9, 10, 12})
                        .Add(Int32, {13, 14, 23, 24, 26, 40, 61, 62})
                        .Add(UInt32, {39})
                        .Add(HandleList, {52, 53, 54}),
                      {TAncestorKind::Catalog});
-  RegisterObjectType(784,
-                     TDefs().Add(Text, {12, 14}).Add(Bool, {13}).Children(15, 892).Children(16, 989),
+  RegisterObjectType(784, TDefs().Add(Text, {12, 14}).Add(Bool, {13}).Children(15, 892).Children(16, 989),
                      {TAncestorKind::Schema});
   RegisterObjectType(892,
                      TDefs()
@@ -306,15 +293,13 @@ void RegisterSnowflakeTypes()
                         {"Retention Time", 22, -1, InfoText},
                         {"Dropped On", 36, -1, InfoText},
                         {"Comment", 9, -1, InfoText}});
-  RegisterObjectType(987,
-                     TDefs().Add(Handle, {3}).Add(Text, {4, 9, 11, 12, 13}).Add(Bool, {6, 7, 8}).Add(HandleList,
-                                                                                                      {14}),
-                     {},
-                     {{"Secure", 6, -1, InfoBool},
-                      {"Recursive", 7, -1, InfoBool},
-                      {"Created On", 9, -1, InfoText},
-                      {"Owner", 11, -1, InfoText},
-                      {"Comment", 13, -1, InfoText}});
+  RegisterObjectType(
+    987, TDefs().Add(Handle, {3}).Add(Text, {4, 9, 11, 12, 13}).Add(Bool, {6, 7, 8}).Add(HandleList, {14}), {},
+    {{"Secure", 6, -1, InfoBool},
+     {"Recursive", 7, -1, InfoBool},
+     {"Created On", 9, -1, InfoText},
+     {"Owner", 11, -1, InfoText},
+     {"Comment", 13, -1, InfoText}});
   RegisterObjectType(904,
                      TDefs()
                        .Add(Text, {3, 7, 9, 11, 12, DbProp::FormattedType})
@@ -332,9 +317,11 @@ void RegisterSnowflakeTypes()
 void RegisterDocumentAndKeyValueTypes()
 {
   RegisterMongoDbCollectionType();
-  RegisterObjectType(775,
-                     TDefs().Add(Bool, {12, 13}).Children(MongoDbProp::DatabaseCollections, MongoDbType::Collection).Add(
-                       HandleList, {15, 16}),
+  RegisterObjectType(MongoDbType::Database,
+                     TDefs()
+                       .Add(Bool, {MongoDbProp::DatabaseIsVirtual, MongoDbProp::DatabaseIsSystemItem})
+                       .Children(MongoDbProp::DatabaseCollections, MongoDbType::Collection)
+                       .Add(HandleList, {MongoDbProp::DatabaseIndexes, MongoDbProp::DatabaseViews}),
                      {TAncestorKind::Schema});
   RegisterObjectType(530, TDefs().Add(Int32, {3}));
   RegisterObjectType(898,
@@ -344,19 +331,28 @@ void RegisterDocumentAndKeyValueTypes()
                        .Add(Int32, {21})
                        .Add(Handle, {4, 23, 24}),
                      {}, {{"Required", 5, -1, InfoBool}, {"Comment", 7, -1, InfoText}});
-  RegisterObjectType(983,
-                     TDefs().Add(Handle, {3, 7}).Add(Text, {4, 8, 10, 13, 14}).Add(Int32, {9, 11, 12, 15, 16}).Add(
-                       HandleList, {5}),
-                     {}, {{"View On", 4, -1, InfoText}});
-  RegisterObjectType(RedisType::Database, TDefs().Add(UInt64, {RedisProp::Keys, RedisProp::Expires, RedisProp::AvgTTL}).Add(Bool, {15}).Add(HandleList, {16}),
+  RegisterObjectType(
+    983, TDefs().Add(Handle, {3, 7}).Add(Text, {4, 8, 10, 13, 14}).Add(Int32, {9, 11, 12, 15, 16}).Add(HandleList, {5}),
+    {}, {{"View On", 4, -1, InfoText}});
+  RegisterObjectType(RedisType::Database,
+                     TDefs()
+                       .Add(UInt64, {RedisProp::Keys, RedisProp::Expires, RedisProp::AvgTTL})
+                       .Add(Bool, {RedisProp::IsSystemItem})
+                       .Add(HandleList, {RedisProp::DataViews}),
                      {TAncestorKind::Schema},
                      {{"Keys", RedisProp::Keys, -1, InfoUInt64},
                       {"Expires", RedisProp::Expires, -1, InfoUInt64},
                       {"Average TTL", RedisProp::AvgTTL, -1, InfoUInt64}});
-  RegisterObjectType(887,
-                     TDefs().Add(Handle, {3, 9}).Add(Text, {5, 6, 8}).Add(UInt64, {10, 11, 12}),
+  using namespace RedisDataViewProp;
+  RegisterObjectType(RedisType::DataView,
+                     TDefs()
+                       .Add(Handle, {VirtualGroup, Profile})
+                       .Add(Text, {CreateTime, ModifyTime, Path})
+                       .Add(UInt64, {Keys, Expires, AvgTTL}),
                      {},
-                     {{"Create Time", 5, -1, InfoText}, {"Modify Time", 6, -1, InfoText}, {"Path", 8, -1, InfoText}});
+                     {{"Create Time", CreateTime, -1, InfoText},
+                      {"Modify Time", ModifyTime, -1, InfoText},
+                      {"Path", Path, -1, InfoText}});
 }
 
 } // namespace

@@ -254,9 +254,9 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
                         {{Pg::IndexFieldOrder, descending.at(qsizetype(i)).toBool() ? 2 : 1}}});
     indexes.push_back({PgText(row[0]),
                        DbType::IndexPostgreSql,
-                       {{SqliteProp::KeyTable, PgText(row[1])},
-                        {SqliteProp::KeyIsUnique, row[2].toBool()},
-                        {SqliteProp::KeyDefinition, PgText(row[3])}}});
+                       {{DbProp::KeyTable, PgText(row[1])},
+                        {DbProp::KeyIsUnique, row[2].toBool()},
+                        {DbProp::KeyDefinition, PgText(row[3])}}});
   }
   TFetchedList triggers;
   for (const TCatalogRow& row : triggerRows) {
@@ -297,8 +297,8 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
   const std::vector<TDeverirHandle> triggerHandles = SyncChildren(context, schema, Pg::SchemaTriggers, triggers);
   std::map<QString, TObjectList> indexesOf, triggersOf;
   for (size_t i = 0; i < indexHandles.size(); ++i) {
-    SyncChildren(context, indexHandles[i], SqliteProp::KeyFields, indexFields[indexes[i].Name]);
-    indexesOf[std::get<QString>(indexes[i].Values.at(SqliteProp::KeyTable))].push_back(indexHandles[i]);
+    SyncChildren(context, indexHandles[i], DbProp::KeyFields, indexFields[indexes[i].Name]);
+    indexesOf[std::get<QString>(indexes[i].Values.at(DbProp::KeyTable))].push_back(indexHandles[i]);
   }
   for (size_t i = 0; i < triggerHandles.size(); ++i)
     triggersOf[std::get<QString>(triggers[i].Values.at(Pg::TriggerTableName))].push_back(triggerHandles[i]);
@@ -417,17 +417,16 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
       owner->second.ExcludeElements.push_back(ExcludeElementsOf(PgTextList(row[15]), PgTextList(row[14])));
       continue;
     }
-    TFetchedObject key{PgText(row[1]),
-                       0,
-                       {{SqliteProp::KeyTable, PgText(row[0])},
-                        {SqliteProp::KeyFields, columns},
-                        {SqliteProp::KeyDefinition, PgText(row[11])}}};
+    TFetchedObject key{
+      PgText(row[1]),
+      0,
+      {{DbProp::KeyTable, PgText(row[0])}, {DbProp::KeyFields, columns}, {DbProp::KeyDefinition, PgText(row[11])}}};
     if (type == u"f"_s) {
       key.Type = DbType::ForeignKeyPostgreSql;
-      key.Values.insert({{SqliteProp::KeyReferencedTable, PgText(row[4])},
-                         {SqliteProp::KeyReferencedFields, PgTextList(row[5])},
-                         {SqliteProp::KeyOnUpdate, ReferentialAction(PgText(row[6]))},
-                         {SqliteProp::KeyOnDelete, ReferentialAction(PgText(row[7]))}});
+      key.Values.insert({{DbProp::KeyReferencedTable, PgText(row[4])},
+                         {DbProp::KeyReferencedFields, PgTextList(row[5])},
+                         {DbProp::KeyOnUpdate, ReferentialAction(PgText(row[6]))},
+                         {DbProp::KeyOnDelete, ReferentialAction(PgText(row[7]))}});
       owner->second.ForeignKeys.push_back(std::move(key));
     } else if (type == u"u"_s) {
       key.Type = DbType::UniquePostgreSql;

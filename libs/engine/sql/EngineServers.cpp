@@ -27,17 +27,17 @@ struct TServerKindRow {
 
 // In the order of TServerKind.
 constexpr std::array<TServerKindRow, ServerKindCount> ServerKinds{{
-  {798, 813, 1, 42},  // MySQL
-  {796, 811, 6, 43},  // MariaDB
-  {801, 816, 2, 45},  // PostgreSQL
-  {800, 815, 3, 50},  // Oracle
-  {806, 821, 5, 51},  // SQL Server
-  {805, 820, 4, 42},  // SQLite
-  {797, 812, 8, 40},  // MongoDB
-  {802, 817, 11, 40}, // Redis
-  {799, 814, 7, 40},  // ODBC
-  {803, 818, 12, 40}, // Snowflake
-  {804, 819, 13, 40}, // Dameng
+  {798, 813, 1, MySqlServerProp::Children},
+  {796, 811, 6, MariaDbServerProp::Children},
+  {801, 816, 2, PgServerProp::Children},
+  {800, 815, 3, OracleServerProp::Children},
+  {806, 821, 5, SqlServerServerProp::Children},
+  {805, 820, 4, SqliteServerProp::Children},
+  {797, 812, 8, MongoDbServerProp::Children},
+  {802, 817, 11, RedisServerProp::Children},
+  {799, 814, 7, OdbcServerProp::Children},
+  {803, 818, 12, SnowflakeServerProp::Children},
+  {804, 819, 13, DamengServerProp::Children},
 }};
 
 namespace Numbers = ServerSettingsNumbers;
@@ -84,31 +84,31 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {ServerProp::OldName, {Text}},
     {ServerProp::DisplayName, {Text}},
     {ServerProp::ServerVersionStr, {Text}},
-    {7, {Text}}, // HTTPTunnelVersionStr
+    {ServerProp::HTTPTunnelVersionStr, {Text}},
     {ServerProp::VirtualGroup, {Handle}},
     {ServerProp::ActiveSettings, {Handle}},
     {ServerProp::DefaultSettings, {Handle}},
     {ServerProp::Profiles, {Objects, TObjectType(SettingsTypeOf(kind))}},
     {ServerProp::Queries, {Objects, TObjectType(ServerType::Query)}},
-    {16, {Bool}}, // IsCloudObject
-    {17, {Text}},
-    {18, {Text}},
-    {19, {Text}},
-    {20, {Int64}},
-    {21, {Int64}},
-    {22, {Int64}},
-    {24, {Text}},  // CloudObjectUUID
-    {26, {Bool}},  // CloudExistInServer
-    {27, {Int32}}, // CloudSyncStatus
-    {29, {Text}},  // creation time
-    {30, {Text}},  // modification time
-    {31, {Text}},  // access time
+    {ServerProp::IsCloudObject, {Bool}},
+    {ServerProp::CloudCreatedUser, {Text}},
+    {ServerProp::CloudModifiedUser, {Text}},
+    {ServerProp::CloudModifiedUserUUID, {Text}},
+    {ServerProp::CloudCreatedUnixTimestamp, {Int64}},
+    {ServerProp::CloudModifiedUnixTimestamp, {Int64}},
+    {ServerProp::CloudFileSizeInByte, {Int64}},
+    {ServerProp::CloudObjectUUID, {Text}},
+    {ServerProp::CloudExistInServer, {Bool}},
+    {ServerProp::CloudSyncStatus, {Int32}},
+    {ServerProp::CreateTime, {Text}},
+    {ServerProp::ModifyTime, {Text}},
+    {ServerProp::AccessTime, {Text}},
     {ServerProp::SettingsSavePath, {Text}},
     {ServerProp::IsStarred, {Bool}},
     {ServerProp::IsHidden, {Bool}},
     {ServerProp::LabelColor, {UInt32}},
     {ServerProp::Remarks, {Text}},
-    {37, {Handle}}, // model
+    {ServerProp::Model, {Handle}},
     {ServerProp::ConnType, {Int32}},
     {ServerProp::Owned, {Objects, {}, AcceptsAnyType}},
     {ServerProp::DataFolder, {Text}},
@@ -117,25 +117,39 @@ TPropertyDefs ServerProperties(TServerKind kind)
   };
   switch (kind) {
   case TServerKind::MySql:
-    defs.insert({{44, {Int32}}, {45, {Int32}}, {47, {Bool}}}); // Edition, LowerCaseTableNames, IsSupportNDB
+    defs.insert({{MySqlServerProp::Edition, {Int32}},
+                 {MySqlServerProp::LowerCaseTableNames, {Int32}},
+                 {MySqlServerProp::IsSupportNDB, {Bool}}});
     break;
   case TServerKind::MariaDb:
-    defs.insert({{44, {Int32}}, {45, {Int32}}});
+    defs.insert({{MariaDbServerProp::Edition, {Int32}}, {MariaDbServerProp::LowerCaseTableNames, {Int32}}});
     break;
   case TServerKind::PostgreSql:
-    defs.insert({{40, {Int32}}, {47, {UInt32}}, {49, {Int32}}}); // Edition, PGLastSystemOID, DatabaseMode
+    defs.insert({{PgServerProp::Edition, {Int32}},
+                 {PgServerProp::PGLastSystemOID, {UInt32}},
+                 {PgServerProp::DatabaseMode, {Int32}}});
     break;
   case TServerKind::Oracle:
+    defs.insert({{OracleServerProp::Edition, {Int32}}});
+    break;
   case TServerKind::SqlServer:
+    defs.insert({{SqlServerServerProp::Edition, {Int32}}});
+    break;
   case TServerKind::Sqlite:
-    defs.insert({{40, {Int32}}});
+    defs.insert({{SqliteServerProp::Edition, {Int32}}});
     break;
   case TServerKind::Snowflake:
     // Organization, account and account locator; the warehouse and role in use.
-    defs.insert({{43, {Text}}, {44, {Text}}, {45, {Text}}, {46, {Text}}, {47, {Text}}});
+    defs.insert({{SnowflakeServerProp::CurrentOrganizationName, {Text}},
+                 {SnowflakeServerProp::CurrentAccountName, {Text}},
+                 {SnowflakeServerProp::CurrentAccountLocator, {Text}},
+                 {SnowflakeServerProp::CurrentWarehouse, {Text}},
+                 {SnowflakeServerProp::CurrentRole, {Text}}});
     break;
   case TServerKind::Dameng:
-    defs.insert({{43, {Int32}}, {44, {Int32}}, {45, {Bool}}}); // database state, role, archive mode
+    defs.insert({{DamengServerProp::DatabaseStatus, {Int32}},
+                 {DamengServerProp::DatabaseRole, {Int32}},
+                 {DamengServerProp::IsDatabaseArchiveMode, {Bool}}});
     break;
   default:
     break;
@@ -251,9 +265,9 @@ void RegisterSubObjectTypes()
                                               {HttpTunnelProp::ProxyPassword, {Text}},
                                               {HttpTunnelProp::SaveProxyPassword, {Bool}}});
   TPropertyDefs ssl;
-  for (const int32_t text : {SslProp::ClientKeyFile, SslProp::ClientCertFile, SslProp::ClientKeyPassword, SslProp::CA,
-                             SslProp::Cipher, SslProp::RootCert, SslProp::CRLFile, SslProp::Mode,
-                             SslProp::ServerNameIndication})
+  for (const int32_t text :
+       {SslProp::ClientKeyFile, SslProp::ClientCertFile, SslProp::ClientKeyPassword, SslProp::CA, SslProp::Cipher,
+        SslProp::RootCert, SslProp::CRLFile, SslProp::Mode, SslProp::ServerNameIndication})
     ssl[text] = {Text};
   for (const int32_t flag : {SslProp::UseAuthentication, SslProp::SaveClientKeyPassword, SslProp::VerifyCAName,
                              SslProp::WeakCertValidation, SslProp::AllowInvalidHostName})
@@ -269,10 +283,18 @@ void RegisterSubObjectTypes()
                                                       {MySqlCompatibilityProp::DatabaseListingMethod, {Int32}},
                                                       {MySqlCompatibilityProp::OverrideViewListingMethod, {Bool}},
                                                       {MySqlCompatibilityProp::ViewListingMethod, {Int32}}});
-  RegisterObjectType(ServerType::CompatibilityRedis, {{RedisCompatibilityProp::OverrideServerVersion, {Bool}}, {RedisCompatibilityProp::ServerVersion, {Int32}}});
-  RegisterObjectType(ServerType::MemberEntry, {{MemberEntryProp::Hostname, {Text}}, {MemberEntryProp::Port, {UInt32}}, {MemberEntryProp::Status, {Int32}}, {MemberEntryProp::State, {Text}}});
-  RegisterObjectType(ServerType::CustomDbEntry, {{CustomDbEntryProp::Name, {Text}}, {CustomDbEntryProp::AutoOpen, {Bool}}});
-  RegisterObjectType(ServerType::AttachedDbEntry, {{AttachedDbEntryProp::Name, {Text}}, {AttachedDbEntryProp::Path, {Text}}, {AttachedDbEntryProp::IsEncrypted, {Bool}}, {AttachedDbEntryProp::EncryptPassword, {Text}}});
+  RegisterObjectType(ServerType::CompatibilityRedis, {{RedisCompatibilityProp::OverrideServerVersion, {Bool}},
+                                                      {RedisCompatibilityProp::ServerVersion, {Int32}}});
+  RegisterObjectType(ServerType::MemberEntry, {{MemberEntryProp::Hostname, {Text}},
+                                               {MemberEntryProp::Port, {UInt32}},
+                                               {MemberEntryProp::Status, {Int32}},
+                                               {MemberEntryProp::State, {Text}}});
+  RegisterObjectType(ServerType::CustomDbEntry,
+                     {{CustomDbEntryProp::Name, {Text}}, {CustomDbEntryProp::AutoOpen, {Bool}}});
+  RegisterObjectType(ServerType::AttachedDbEntry, {{AttachedDbEntryProp::Name, {Text}},
+                                                   {AttachedDbEntryProp::Path, {Text}},
+                                                   {AttachedDbEntryProp::IsEncrypted, {Bool}},
+                                                   {AttachedDbEntryProp::EncryptPassword, {Text}}});
 }
 
 } // namespace

@@ -44,31 +44,54 @@ namespace VirtualGroupProp {
 
 // Properties shared by every kind.
 namespace ServerProp {
-inline constexpr int32_t Name = 0;
-inline constexpr int32_t OldName = 1;
-inline constexpr int32_t DisplayName = 2;
-inline constexpr int32_t ServerVersionStr = 5;
-inline constexpr int32_t VirtualGroup = 8;
-inline constexpr int32_t ActiveSettings = 10;
-inline constexpr int32_t DefaultSettings = 11;
-inline constexpr int32_t Profiles = 12;
-inline constexpr int32_t Queries = 13;
-// The folder the user chose for the connection's own files; empty for the program's own.
-inline constexpr int32_t SettingsSavePath = 32;
-inline constexpr int32_t IsStarred = 33;
-inline constexpr int32_t IsHidden = 34;
-inline constexpr int32_t LabelColor = 35;
-inline constexpr int32_t Remarks = 36;
-// The engine's own: the connection type (TCCConnType) of the kind, and the sub-objects that
-// handle properties point at.
-inline constexpr int32_t ConnType = 1000;
-inline constexpr int32_t Owned = 1001;
-// The name of the connection's data folder, which keeps its saved queries; made once.
-inline constexpr int32_t DataFolder = 1002;
-// For a connection made by importing a file: the file's kind (a TImportType number, as text);
-// empty for any other connection.
-inline constexpr int32_t ImportFileType = 1003;
+#define DEVERIR_PROPERTY_TABLE "properties/servers/Server.tbl"
+#include "PropertyConstants.inc"
 } // namespace ServerProp
+// Those of each kind: its child list (databases, schemas or catalogs) and its own.
+namespace MySqlServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/MySqlServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace MySqlServerProp
+namespace MariaDbServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/MariaDbServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace MariaDbServerProp
+namespace PgServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/PgServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace PgServerProp
+namespace SqliteServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/SqliteServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace SqliteServerProp
+namespace OracleServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/OracleServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace OracleServerProp
+namespace SqlServerServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/SqlServerServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace SqlServerServerProp
+namespace MongoDbServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/MongoDbServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace MongoDbServerProp
+namespace RedisServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/RedisServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace RedisServerProp
+namespace OdbcServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/OdbcServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace OdbcServerProp
+namespace SnowflakeServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/SnowflakeServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace SnowflakeServerProp
+namespace DamengServerProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/DamengServer.tbl"
+#include "PropertyConstants.inc"
+} // namespace DamengServerProp
 
 // A saved query: the .sql file of that name in its connection's data folder.
 namespace QueryProp {

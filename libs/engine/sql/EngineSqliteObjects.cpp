@@ -236,7 +236,7 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
       viewList.push_back({object.Name, DbType::ViewSqlite, {{Sq::ViewDefinition, object.Sql}}});
     else if (object.Type == u"index"_s)
       indexes.push_back(
-        {object.Name, DbType::IndexSqlite, {{Sq::KeyTable, object.Table}, {Sq::KeyDefinition, object.Sql}}});
+        {object.Name, DbType::IndexSqlite, {{DbProp::KeyTable, object.Table}, {DbProp::KeyDefinition, object.Sql}}});
     else {
       const auto [fire, event] = TriggerTiming(object.Sql);
       triggers.push_back({object.Name,
@@ -254,7 +254,7 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
   const std::vector<TDeverirHandle> indexHandles = SyncChildren(context, schema, Sq::SchemaIndexes, indexes);
   const std::vector<TDeverirHandle> triggerHandles = SyncChildren(context, schema, Sq::SchemaTriggers, triggers);
   for (size_t i = 0; i < indexHandles.size(); ++i)
-    indexesOf[std::get<QString>(indexes[i].Values.at(Sq::KeyTable))].push_back(indexHandles[i]);
+    indexesOf[std::get<QString>(indexes[i].Values.at(DbProp::KeyTable))].push_back(indexHandles[i]);
   for (size_t i = 0; i < triggerHandles.size(); ++i)
     triggersOf[std::get<QString>(triggers[i].Values.at(Sq::TriggerObjectName))].push_back(triggerHandles[i]);
   for (size_t i = 0; i < tableHandles.size(); ++i) {
@@ -365,12 +365,12 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
                                                 QStringList(to.begin(), to.end()).join(u", "_s));
       details[CellText(first[0])].ForeignKeys.push_back({name,
                                                          DbType::ForeignKeySqlite,
-                                                         {{Sq::KeyTable, CellText(first[0])},
-                                                          {Sq::KeyFields, from},
-                                                          {Sq::KeyReferencedTable, CellText(first[3])},
-                                                          {Sq::KeyReferencedFields, to},
-                                                          {Sq::KeyOnUpdate, CellText(first[6])},
-                                                          {Sq::KeyOnDelete, CellText(first[7])}}});
+                                                         {{DbProp::KeyTable, CellText(first[0])},
+                                                          {DbProp::KeyFields, from},
+                                                          {DbProp::KeyReferencedTable, CellText(first[3])},
+                                                          {DbProp::KeyReferencedFields, to},
+                                                          {DbProp::KeyOnUpdate, CellText(first[6])},
+                                                          {DbProp::KeyOnDelete, CellText(first[7])}}});
     }
     i = next;
   }
@@ -391,10 +391,12 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     const QString origin = CellText(first[3]);
     if (origin == u"u"_s && tables.contains(CellText(first[0])))
       details[CellText(first[0])].Uniques.push_back(
-        {CellText(first[1]), DbType::UniqueSqlite, {{Sq::KeyTable, CellText(first[0])}, {Sq::KeyFields, names}}});
+        {CellText(first[1]),
+         DbType::UniqueSqlite,
+         {{DbProp::KeyTable, CellText(first[0])}, {DbProp::KeyFields, names}}});
     if (const auto index = schemaIndexes.find(CellText(first[1])); index != schemaIndexes.end()) {
-      WriteObjectValue(index->second, Sq::KeyIsUnique, first[2].toInt() != 0);
-      SyncChildren(context, index->second, Sq::KeyFields, std::move(fields));
+      WriteObjectValue(index->second, DbProp::KeyIsUnique, first[2].toInt() != 0);
+      SyncChildren(context, index->second, DbProp::KeyFields, std::move(fields));
     }
     i = next;
   }
@@ -415,7 +417,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
       for (const auto& [order, column] : of.PrimaryKey)
         columns.push_back(column);
       primaryKey.push_back(
-        {u"PRIMARY KEY"_s, DbType::PrimaryKeySqlite, {{Sq::KeyTable, name}, {Sq::KeyFields, columns}}});
+        {u"PRIMARY KEY"_s, DbType::PrimaryKeySqlite, {{DbProp::KeyTable, name}, {DbProp::KeyFields, columns}}});
     }
     SyncChildren(context, table, Sq::TableFields, std::move(of.Fields));
     SyncChildren(context, table, Sq::TableForeignKeys, std::move(of.ForeignKeys));

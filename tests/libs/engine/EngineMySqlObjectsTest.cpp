@@ -42,15 +42,14 @@ const char* const MariaDbFixtureStatements[] = {
 class EngineMySqlObjects : public TServerObjectsFixture {
 protected:
   EngineMySqlObjects()
-    : TServerObjectsFixture({.Kind = Engine::TConnectionKind::MySql,
-                             .ServerKind = TServerKind::MariaDb,
-                             .ServerLabel = "MariaDB",
-                             .ConnectionName = u"Shop floor"_s,
-                             .DirectConnection = u"mysql-objects-direct"_s,
-                             .Drop = u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s,
-                             .Statements = MariaDbFixtureStatements})
-  {
-  }
+      : TServerObjectsFixture({.Kind = Engine::TConnectionKind::MySql,
+                               .ServerKind = TServerKind::MariaDb,
+                               .ServerLabel = "MariaDB",
+                               .ConnectionName = u"Shop floor"_s,
+                               .DirectConnection = u"mysql-objects-direct"_s,
+                               .Drop = u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s,
+                               .Statements = MariaDbFixtureStatements})
+  {}
 
   TDeverirHandle Database()
   {
@@ -161,16 +160,16 @@ TEST_F(EngineMySqlObjects, ColumnsKeysChecksAndTriggersMatchInformationSchema)
   EXPECT_EQ(HeldValue<int32_t>(fields[2], My::FieldDefaultType), Engine::FieldDefaultNull);
   EXPECT_EQ(HeldValue<int32_t>(fields[2], My::FieldDecimals), 2);
   EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(customer, My::TablePrimaryKey).Handle,
-                                         Engine::SqliteProp::KeyFields),
+                                         Engine::DbProp::KeyFields),
             Engine::TTextList{u"id"_s});
   EXPECT_EQ(NamesOf(ListOf(customer, My::TableChecks)), QStringList{u"size check"_s});
 
   const TDeverirHandle lines = ObjectNamed(tables, u"order lines"_s);
   const Engine::TObjectList foreignKeys = ListOf(lines, My::TableForeignKeys);
   ASSERT_EQ(NamesOf(foreignKeys), QStringList{u"to customer"_s});
-  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyOnDelete), u"CASCADE"_s);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::DbProp::KeyOnDelete), u"CASCADE"_s);
   const TDeverirHandle index = ObjectNamed(ListOf(lines, My::TableIndexes), u"idx lines"_s);
-  EXPECT_EQ(NamesOf(ListOf(index, Engine::SqliteProp::KeyFields)), (QStringList{u"Order"_s, u"customer"_s}));
+  EXPECT_EQ(NamesOf(ListOf(index, Engine::DbProp::KeyFields)), (QStringList{u"Order"_s, u"customer"_s}));
   const Engine::TObjectList triggers = ListOf(lines, My::TableTriggers);
   ASSERT_EQ(NamesOf(triggers), QStringList{u"on new line"_s});
   EXPECT_EQ(HeldValue<QString>(triggers[0], Engine::MariaDbNumbers.TriggerTime), u"BEFORE"_s);

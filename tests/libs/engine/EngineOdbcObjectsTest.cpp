@@ -61,7 +61,8 @@ TEST(EngineOdbcConnectionSettings, SettingsThatCouldReachMoreThanTheirMembersAre
   const TCase cases[] = {
     {"nothing to connect to", {}, "neither a data source name nor a connection string"},
     {"a password in the string", {{}, u"DRIVER=SQLite3;DATABASE=/tmp/a.db;PWD=hunter2"_s}, "holds a password (PWD)"},
-    {"a keyword beyond the members", {{}, u"DRIVER=SQLite3;DATABASE=/tmp/a.db;Trusted_Connection=yes"_s},
+    {"a keyword beyond the members",
+     {{}, u"DRIVER=SQLite3;DATABASE=/tmp/a.db;Trusted_Connection=yes"_s},
      "keyword TRUSTED_CONNECTION"},
     {"a value that does not close its brace", {{}, u"DRIVER={SQLite3;DATABASE=/tmp/a.db"_s}, "no closing brace"},
     {"a string without a driver or data source", {{}, u"DATABASE=/tmp/a.db"_s}, "neither a data source (DSN)"},
@@ -241,8 +242,8 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
   ASSERT_EQ(run(u"CREATE SCHEMA "_s + neighbour), QString());
   ASSERT_EQ(run(u"CREATE TABLE %1.stray (x TEXT)"_s.arg(neighbour)), QString());
 
-  const TDeverirHandle server = AddOdbc(FConnections, u"Warehouse"_s,
-                                        {FOdbc.value(u"dsn"_s), {}, native.User, native.Password});
+  const TDeverirHandle server =
+    AddOdbc(FConnections, u"Warehouse"_s, {FOdbc.value(u"dsn"_s), {}, native.User, native.Password});
   const Engine::TObjectList catalogs = Catalogs(server);
   QStringList schemaNames;
   Engine::TObjectList tables, views, keys;
@@ -264,7 +265,7 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
   EXPECT_EQ(ColumnsOf(ObjectNamed(tables, u"orders"_s)),
             (QStringList{u"id int4 not-null"_s, u"region varchar null"_s, u"amount numeric null"_s}));
   ASSERT_EQ(keys.size(), 1u);
-  namespace Key = Engine::SqliteProp;
+  namespace Key = Engine::DbProp;
   EXPECT_EQ(NameOf(keys[0]), u"to_orders"_s);
   EXPECT_EQ(HeldValue<Engine::TTextList>(keys[0], Key::KeyFields), Engine::TTextList{u"order_id"_s});
   EXPECT_EQ(HeldValue<QString>(keys[0], Key::KeyReferencedTable), u"orders"_s);
@@ -276,8 +277,7 @@ TEST_F(EngineOdbcTrees, PostgreSqlsDataSourceListsItsSchemasTablesAndColumnsAsIt
 
 TEST_F(EngineOdbcTrees, ADriverThatCannotOpenItsDataSourceIsNamedWithTheDriverManagersWords)
 {
-  const TDeverirHandle server =
-    AddOdbc(FConnections, u"Gone"_s, {{}, u"DRIVER=No Such Driver;DATABASE=/nowhere"_s});
+  const TDeverirHandle server = AddOdbc(FConnections, u"Gone"_s, {{}, u"DRIVER=No Such Driver;DATABASE=/nowhere"_s});
   EXPECT_FALSE(Engine::FetchServerChildren(FConnections.Context(), server));
   ASSERT_EQ(FShown.Messages.size(), 1u);
   EXPECT_NE(FShown.Messages[0].find("Connection \"Gone\""), std::string::npos) << FShown.Text();

@@ -46,16 +46,15 @@ const char* const PgFixtureStatements[] = {
 class EnginePostgreSqlObjects : public TServerObjectsFixture {
 protected:
   EnginePostgreSqlObjects()
-    : TServerObjectsFixture({.Kind = Engine::TConnectionKind::PostgreSql,
-                             .ServerKind = TServerKind::PostgreSql,
-                             .ServerLabel = "PostgreSQL",
-                             .ConnectionName = u"Warehouse"_s,
-                             .DirectConnection = u"pg-objects-direct"_s,
-                             .Drop = u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s,
-                             .Statements = PgFixtureStatements,
-                             .NamesDatabase = true})
-  {
-  }
+      : TServerObjectsFixture({.Kind = Engine::TConnectionKind::PostgreSql,
+                               .ServerKind = TServerKind::PostgreSql,
+                               .ServerLabel = "PostgreSQL",
+                               .ConnectionName = u"Warehouse"_s,
+                               .DirectConnection = u"pg-objects-direct"_s,
+                               .Drop = u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s,
+                               .Statements = PgFixtureStatements,
+                               .NamesDatabase = true})
+  {}
 
   // The test schema, fetched down from the connection.
   TDeverirHandle Schema()
@@ -140,7 +139,7 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
   EXPECT_EQ(HeldValue<int32_t>(fields[2], Pg::FieldDecimals), 2);
   EXPECT_EQ(HeldValue<int32_t>(fields[3], Pg::FieldDefaultType), Engine::FieldDefaultEmpty);
   EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(customer, Pg::TablePrimaryKey).Handle,
-                                         Engine::SqliteProp::KeyFields),
+                                         Engine::DbProp::KeyFields),
             Engine::TTextList{u"id"_s});
   const Engine::TObjectList checks = ListOf(customer, Pg::TableChecks);
   ASSERT_EQ(NamesOf(checks), QStringList{u"size check"_s});
@@ -150,13 +149,13 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
   const TDeverirHandle lines = ObjectNamed(tables, u"order lines"_s);
   const Engine::TObjectList foreignKeys = ListOf(lines, Pg::TableForeignKeys);
   ASSERT_EQ(foreignKeys.size(), 1u);
-  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyReferencedTable), u"Customer \"Main\""_s);
-  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyOnDelete), u"CASCADE"_s);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::DbProp::KeyReferencedTable), u"Customer \"Main\""_s);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::DbProp::KeyOnDelete), u"CASCADE"_s);
   EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(lines, Pg::TablePrimaryKey).Handle,
-                                         Engine::SqliteProp::KeyFields),
+                                         Engine::DbProp::KeyFields),
             (Engine::TTextList{u"line"_s, u"Order"_s}));
   const TDeverirHandle index = ObjectNamed(ListOf(schema, Pg::SchemaIndexes), u"idx lines \"order\""_s);
-  const Engine::TObjectList indexFields = ListOf(index, Engine::SqliteProp::KeyFields);
+  const Engine::TObjectList indexFields = ListOf(index, Engine::DbProp::KeyFields);
   ASSERT_EQ(NamesOf(indexFields), (QStringList{u"Order"_s, u"customer"_s}));
   EXPECT_EQ(HeldValue<int32_t>(indexFields[0], Pg::IndexFieldOrder), 2);
 
@@ -243,13 +242,15 @@ TEST_F(EnginePostgreSqlObjects, MaterializedViewsAndDefinitionScriptsFollowTheCa
                            "WHERE n.nspname = ? AND c.relname = 'order lines')"_s;
   const auto facts = [&] {
     QStringList rows;
-    rows << Direct(u"SELECT attname, format_type(atttypid, atttypmod), attnotnull FROM pg_attribute WHERE attrelid = "_s +
-                     relation + u" AND attnum > 0 AND NOT attisdropped ORDER BY attnum"_s,
-                   {SchemaName});
+    rows << Direct(
+      u"SELECT attname, format_type(atttypid, atttypmod), attnotnull FROM pg_attribute WHERE attrelid = "_s + relation +
+        u" AND attnum > 0 AND NOT attisdropped ORDER BY attnum"_s,
+      {SchemaName});
     rows << Direct(u"SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = "_s + relation +
                      u" ORDER BY conname"_s,
                    {SchemaName});
-    rows << Direct(u"SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = "_s + relation + u" ORDER BY 1"_s,
+    rows << Direct(u"SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = "_s + relation +
+                     u" ORDER BY 1"_s,
                    {SchemaName});
     rows << Direct(u"SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE NOT tgisinternal AND tgrelid = "_s + relation,
                    {SchemaName});

@@ -132,31 +132,33 @@ TEST_F(EngineSqliteObjects, ColumnsKeysAndChecksOfEveryTableInOneFetch)
   EXPECT_EQ(HeldValue<int32_t>(fields[4], Sq::FieldGeneratedType), 2); // virtual
 
   const TDeverirHandle key = HeldValue<Engine::THandleRef>(customer, Sq::TablePrimaryKey).Handle;
-  EXPECT_EQ(HeldValue<Engine::TTextList>(key, Sq::KeyFields), Engine::TTextList{u"id"_s});
+  EXPECT_EQ(HeldValue<Engine::TTextList>(key, Engine::DbProp::KeyFields), Engine::TTextList{u"id"_s});
   const Engine::TObjectList checks = ListOf(customer, Sq::TableChecks);
   ASSERT_EQ(NamesOf(checks), (QStringList{u"size check"_s, u"CHECK 2"_s}));
   EXPECT_EQ(HeldValue<QString>(checks[0], Sq::CheckExpression), u"\"Größe\" IN ('S', 'M', 'L')"_s);
   const Engine::TObjectList uniques = ListOf(customer, Sq::TableUniques);
   ASSERT_EQ(uniques.size(), 1u);
-  EXPECT_EQ(HeldValue<Engine::TTextList>(uniques[0], Sq::KeyFields), (Engine::TTextList{u"select"_s, u"note"_s}));
+  EXPECT_EQ(HeldValue<Engine::TTextList>(uniques[0], Engine::DbProp::KeyFields),
+            (Engine::TTextList{u"select"_s, u"note"_s}));
 
   const TDeverirHandle lines = TableNamed(main, u"order lines"_s);
-  EXPECT_EQ(
-    HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(lines, Sq::TablePrimaryKey).Handle, Sq::KeyFields),
-    (Engine::TTextList{u"line"_s, u"Order"_s}));
+  EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(lines, Sq::TablePrimaryKey).Handle,
+                                         Engine::DbProp::KeyFields),
+            (Engine::TTextList{u"line"_s, u"Order"_s}));
   const Engine::TObjectList foreignKeys = ListOf(lines, Sq::TableForeignKeys);
   ASSERT_EQ(foreignKeys.size(), 1u);
-  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Sq::KeyReferencedTable), u"Customer \"Main\""_s);
-  EXPECT_EQ(HeldValue<Engine::TTextList>(foreignKeys[0], Sq::KeyFields), Engine::TTextList{u"customer"_s});
-  EXPECT_EQ(HeldValue<Engine::TTextList>(foreignKeys[0], Sq::KeyReferencedFields), Engine::TTextList{u"id"_s});
-  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Sq::KeyOnDelete), u"CASCADE"_s);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::DbProp::KeyReferencedTable), u"Customer \"Main\""_s);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(foreignKeys[0], Engine::DbProp::KeyFields), Engine::TTextList{u"customer"_s});
+  EXPECT_EQ(HeldValue<Engine::TTextList>(foreignKeys[0], Engine::DbProp::KeyReferencedFields),
+            Engine::TTextList{u"id"_s});
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::DbProp::KeyOnDelete), u"CASCADE"_s);
 
   // The created index knows its columns and their order.
   TDeverirHandle index = 0;
   for (const TDeverirHandle candidate : ListOf(main, Sq::SchemaIndexes))
     if (NameOf(candidate) == u"idx lines \"order\""_s)
       index = candidate;
-  const Engine::TObjectList indexFields = ListOf(index, Sq::KeyFields);
+  const Engine::TObjectList indexFields = ListOf(index, Engine::DbProp::KeyFields);
   ASSERT_EQ(NamesOf(indexFields), (QStringList{u"Order"_s, u"customer"_s}));
   EXPECT_EQ(HeldValue<int32_t>(indexFields[0], Sq::IndexFieldOrder), 2);
   EXPECT_EQ(HeldValue<int32_t>(indexFields[1], Sq::IndexFieldOrder), 1);
@@ -255,8 +257,8 @@ TEST_F(EngineSqliteObjects, DefinitionScriptsRebuildTheObjects)
   EXPECT_EQ(ofLines(SchemaRows(copy, u"ddl-rebuilt"_s)), original);
 
   // A view and an index give their own statement, names with quotes included.
-  for (const auto& [list, name] : {std::pair{Sq::SchemaViews, u"Big Customers"_s},
-                                   std::pair{Sq::SchemaIndexes, u"idx lines \"order\""_s}}) {
+  for (const auto& [list, name] :
+       {std::pair{Sq::SchemaViews, u"Big Customers"_s}, std::pair{Sq::SchemaIndexes, u"idx lines \"order\""_s}}) {
     TDeverirHandle object = 0;
     for (const TDeverirHandle each : ListOf(main, list))
       if (NameOf(each) == name)
@@ -264,7 +266,8 @@ TEST_F(EngineSqliteObjects, DefinitionScriptsRebuildTheObjects)
     QString error;
     const QString statement = Engine::ObjectDdl(object, error);
     EXPECT_TRUE(statement.startsWith(u"CREATE "_s)) << statement.toStdString() << error.toStdString();
-    EXPECT_TRUE(statement.contains(name == u"Big Customers"_s ? u"\"Big Customers\""_s : u"\"idx lines \"\"order\"\"\""_s))
+    EXPECT_TRUE(
+      statement.contains(name == u"Big Customers"_s ? u"\"Big Customers\""_s : u"\"idx lines \"\"order\"\"\""_s))
       << statement.toStdString();
   }
 
