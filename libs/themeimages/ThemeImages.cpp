@@ -780,10 +780,12 @@ QImage StoredSplashImage(const TImageRow& row, qreal scale, bool dark)
   const QString key = u"splash|"_s + QString::number(scale) + (dark ? u"|dark|"_s : u"|light|"_s) +
                       QGuiApplication::font().key();
   if (std::optional<QImage> stored = store->Find(key); stored && !stored->isNull()) {
-    // The store keeps premultiplied pixels; the picture is opaque, so its rows are those of RGB32.
-    QImage opaque = stored->copy();
-    opaque.reinterpretAsFormat(QImage::Format_RGB32);
-    return opaque;
+    // The store keeps premultiplied pixels; the picture is opaque, so its rows are those of RGB32,
+    // shown where they lie.
+    auto* owner = new QImage(*std::move(stored));
+    return QImage(
+      owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(), QImage::Format_RGB32,
+      [](void* info) { delete static_cast<QImage*>(info); }, owner);
   }
   const QImage image = SplashImage(row, scale, dark);
   store->Insert(key, image);
