@@ -767,6 +767,33 @@ TResourceName ParseResourceName(QStringView fullName)
   return name;
 }
 
+namespace {
+
+// The splash picture as the store kept it from an earlier start, else drawn and kept: drawing it
+// takes the icon themes, the fonts and a fill of every pixel on the way to the first window. The
+// key names the application's font, with which its text is drawn.
+QImage StoredSplashImage(const TImageRow& row, qreal scale, bool dark)
+{
+  const std::shared_ptr<TRenderedImageStore> store = CurrentStore();
+  if (!store || !QGuiApplication::instance())
+    return SplashImage(row, scale, dark);
+  const QString key = u"splash|"_s + QString::number(scale) + (dark ? u"|dark|"_s : u"|light|"_s) +
+                      QGuiApplication::font().key();
+  if (std::optional<QImage> stored = store->Find(key); stored && !stored->isNull()) {
+    // The store keeps premultiplied pixels; the picture is opaque, so its rows are those of RGB32,
+    // shown where they lie.
+    auto* owner = new QImage(*std::move(stored));
+    return QImage(
+      owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(), QImage::Format_RGB32,
+      [](void* info) { delete static_cast<QImage*>(info); }, owner);
+  }
+  const QImage image = SplashImage(row, scale, dark);
+  store->Insert(key, image);
+  return image;
+}
+
+} // namespace
+
 QImage ResourceImage(TImageModule module, QStringView fullName, qreal ratio)
 {
   const TResourceName name = ParseResourceName(fullName);
@@ -774,7 +801,7 @@ QImage ResourceImage(TImageModule module, QStringView fullName, qreal ratio)
   if (!row)
     return {};
   if (row->Glyph == Splash)
-    return SplashImage(*row, name.Scale * ratio, name.Dark);
+    return StoredSplashImage(*row, name.Scale * ratio, name.Dark);
   // A white picture lies over a strong colour in both themes: the dark theme's light glyph.
   const bool dark = name.Dark || LastWord(name.Base).compare(u"WHITE", Qt::CaseInsensitive) == 0;
   return RowImage(*row, name.Base, row->Size, dark, name.Scale * ratio);

@@ -66,8 +66,12 @@ QString TLibraryBinding::OpenAndBind()
     const QByteArray path = FSearch == TLibrarySearch::System
                               ? QByteArray(FFileName)
                               : QDir(LibraryFolder()).filePath(QString::fromUtf8(FFileName)).toLocal8Bit();
-    const int keepMapped = FSearch == TLibrarySearch::System ? RTLD_NODELETE : 0;
-    FHandle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL | keepMapped);
+    // The program's own libraries are linked with every symbol defined (-z defs), so their calls
+    // bind on first use instead of all of them, and those of their dependencies, at load; a
+    // system library is checked whole at load, where a copy that lacks a symbol fails.
+    const bool system = FSearch == TLibrarySearch::System;
+    const int binding = system ? RTLD_NOW | RTLD_NODELETE : RTLD_LAZY;
+    FHandle = dlopen(path.constData(), binding | RTLD_LOCAL);
     if (!FHandle) {
       FState = lsLibraryMissing;
       throw ELibraryError{u"Missing required library "_s + QString::fromUtf8(FFileName) + u", "_s +

@@ -129,8 +129,6 @@ void LoadFoundationLibraries()
 {
   LoadLibCF();
   LoadLibStat();
-  if (Loaded(LibCFLoadState()))
-    LibCF::cfLoadSQLite3Library("libsqlite3.so.0");
   StartUsageStatistics();
 }
 
@@ -188,6 +186,9 @@ bool CheckDatabaseClients()
 {
   if (!ClientsChecked && Loaded(LibCCLoadState())) {
     ClientsChecked = true;
+    // SQLite comes with the database clients, off the way to the first window.
+    if (Loaded(LibCFLoadState()))
+      LibCF::cfLoadSQLite3Library("libsqlite3.so.0");
     AllClientsPresent = RunDatabaseClientChecks();
   }
   return AllClientsPresent;

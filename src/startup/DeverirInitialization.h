@@ -15,7 +15,8 @@ extern TDeverirHandle CCDeverirHandle;
 extern bool AllClientsPresent;
 
 void InitializeDeverir();
-// The database-client checks, kept off the way to the first window: the first missing client
+// The database-client checks, kept off the way to the first window with the loading of the
+// SQLite library: the first missing client
 // shows its box and ends the checks, and the answer is false, on which the program ends. The
 // Oracle client's path goes to the core library between the PostgreSQL and the SQLite checks,
 // and only when both passed. Runs once; later calls give the first answer.

@@ -1,7 +1,7 @@
 // Rendered theme icons kept between runs: what one run keeps the next one finds, pixel for pixel;
 // a file of another stamp or a damaged one gives nothing; only what a run used is written again,
 // and only when it rendered something. ThemeIcon answers from the store and renders anew once the
-// icon themes changed.
+// icon themes changed. The splash picture is kept there too.
 #include "RenderedImageStore.h"
 #include "ThemeImages.h"
 
@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using ThemeImages::TRenderedImageStore;
@@ -176,6 +178,56 @@ TEST_F(RenderedImageStoreTest, ThemeIconAnswersFromTheStoreUntilTheThemesChange)
   EXPECT_EQ(ThemeImages::ThemeIcon(icon, 24, false), rendered);
   ASSERT_TRUE(ThemeImages::SaveRenderedImageStore());
   EXPECT_NE(ReadAll(Path()), kept);
+}
+
+// The splash picture is kept with the icons: the next run gets it from the file as it was drawn,
+// opaque as drawn, and draws nothing anew; each theme's picture has a place of its own.
+TEST_F(RenderedImageStoreTest, TheSplashPictureComesFromTheStoreAsDrawn)
+{
+  const auto stop = qScopeGuard([] { ThemeImages::StopRenderedImageStore(); });
+  using ThemeImages::TImageModule;
+  ThemeImages::UseRenderedImageStore(Path());
+  const QImage light = ThemeImages::ResourceImage(TImageModule::Program, u"SPLASH"_s);
+  const QImage dark = ThemeImages::ResourceImage(TImageModule::Program, u"SPLASH_DARK"_s);
+  ASSERT_FALSE(light.isNull());
+  ASSERT_NE(light, dark);
+  ASSERT_TRUE(ThemeImages::SaveRenderedImageStore());
+
+  ThemeImages::UseRenderedImageStore(Path());
+  ASSERT_TRUE(QFile::remove(Path()));
+  for (const auto& [name, drawn] : {std::pair{u"SPLASH"_s, light}, std::pair{u"SPLASH_DARK"_s, dark}}) {
+    const QImage kept = ThemeImages::ResourceImage(TImageModule::Program, name);
+    EXPECT_EQ(kept.format(), drawn.format()) << name.toStdString();
+    EXPECT_EQ(kept, drawn) << name.toStdString();
+  }
+  ASSERT_TRUE(ThemeImages::SaveRenderedImageStore());
+  EXPECT_FALSE(QFile::exists(Path()));
+}
+
+// What the splash shows is the file's: a pixel changed in the kept picture shows changed.
+TEST_F(RenderedImageStoreTest, TheSplashPictureIsReadFromTheFile)
+{
+  const auto stop = qScopeGuard([] { ThemeImages::StopRenderedImageStore(); });
+  using ThemeImages::TImageModule;
+  ThemeImages::UseRenderedImageStore(Path());
+  const QImage drawn = ThemeImages::ResourceImage(TImageModule::Program, u"SPLASH"_s);
+  ASSERT_TRUE(ThemeImages::SaveRenderedImageStore());
+  QByteArray data = ReadAll(Path());
+  const qsizetype key = data.indexOf("splash|1|light|");
+  ASSERT_GE(key, 0);
+  // The key's length stands before it; its padded bytes, the width and the height after it.
+  quint32 keyLength = 0;
+  std::memcpy(&keyLength, data.constData() + key - 4, 4);
+  const qsizetype firstPixel = key + ((keyLength + 3) & ~3u) + 8;
+  const QRgb changed = qRgb(1, 2, 3);
+  std::memcpy(data.data() + firstPixel, &changed, 4);
+  WriteAll(Path(), data);
+
+  ThemeImages::UseRenderedImageStore(Path());
+  const QImage kept = ThemeImages::ResourceImage(TImageModule::Program, u"SPLASH"_s);
+  ASSERT_EQ(kept.size(), drawn.size());
+  EXPECT_EQ(kept.pixel(0, 0), changed);
+  EXPECT_EQ(kept.pixel(1, 0), drawn.pixel(1, 0));
 }
 
 } // namespace
