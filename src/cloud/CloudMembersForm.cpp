@@ -10,13 +10,16 @@
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +72,13 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   FEEMembersInfo->setFrameShape(QFrame::NoFrame);
   FEEMembersInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   FEEMembersInfo->installEventFilter(this);
+  FCodeCompleteListBox = new QCompleter(new QStringListModel(this), this);
+  FCodeCompleteListBox->setCaseSensitivity(Qt::CaseInsensitive);
+  FCodeCompleteListBox->setFilterMode(Qt::MatchContains);
+  FCodeCompleteListBox->setWidget(FEEMembersInfo);
+  connect(FCodeCompleteListBox, qOverload<const QString&>(&QCompleter::activated), this,
+          &TDeverirSyncManageProjectMembersForm::InsertCompletion);
+  connect(FEEMembersInfo, &QPlainTextEdit::textChanged, this, &TDeverirSyncManageProjectMembersForm::CompleteTypedWord);
   auto* memoLayout = new QVBoxLayout(FEEMembersInfoBorder);
   memoLayout->setContentsMargins(1, 1, 1, 1);
   memoLayout->addWidget(FEEMembersInfo);
@@ -239,7 +249,45 @@ void TDeverirSyncManageProjectMembersForm::MembersStep(bool fetched, const QList
 
 void TDeverirSyncManageProjectMembersForm::CandidatesStep(const QList<STCloudProjectMemberCandidateInfo>& candidates)
 {
-  FCandidateInfoList = candidates;
+  QStringList userIDs;
+  for (const STCloudProjectMemberCandidateInfo& candidate : candidates)
+    userIDs.append(candidate.userID);
+  static_cast<QStringListModel*>(FCodeCompleteListBox->model())->setStringList(userIDs);
+}
+
+QTextCursor TDeverirSyncManageProjectMembersForm::WordAtCursor() const
+{
+  QTextCursor cursor = FEEMembersInfo->textCursor();
+  const QString text = FEEMembersInfo->toPlainText();
+  int start = cursor.position();
+  while (start > 0 && !QStringView(u" ,;\t\r\n\u2029").contains(text.at(start - 1)))
+    --start;
+  cursor.setPosition(start, QTextCursor::KeepAnchor);
+  return cursor;
+}
+
+void TDeverirSyncManageProjectMembersForm::CompleteTypedWord()
+{
+  const QString word = WordAtCursor().selectedText();
+  if (word.isEmpty() || !FEEMembersInfo->isVisible()) {
+    FCodeCompleteListBox->popup()->hide();
+    return;
+  }
+  FCodeCompleteListBox->setCompletionPrefix(word);
+  if (FCodeCompleteListBox->completionCount() == 0) {
+    FCodeCompleteListBox->popup()->hide();
+    return;
+  }
+  QRect at = FEEMembersInfo->cursorRect();
+  at.setWidth(GetScaledValue(260));
+  FCodeCompleteListBox->complete(at);
+}
+
+void TDeverirSyncManageProjectMembersForm::InsertCompletion(const QString& userID)
+{
+  QTextCursor cursor = WordAtCursor();
+  cursor.insertText(userID);
+  FEEMembersInfo->setTextCursor(cursor);
 }
 
 void TDeverirSyncManageProjectMembersForm::FinalStep()

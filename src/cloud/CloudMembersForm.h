@@ -8,9 +8,11 @@
 #include "cloud/CloudMembersView.h"
 #include "forms/BaseForm.h"
 
+#include <QTextCursor>
 #include <QTimer>
 
 class QComboBox;
+class QCompleter;
 class QFrame;
 class QLabel;
 class QListView;
@@ -42,6 +44,8 @@ public:
   QPushButton* btAddMembers = nullptr;
   QPushButton* btApply = nullptr;
   QPushButton* btClose = nullptr;
+  // Offers the candidates whose user ID holds the word being typed in the addresses.
+  QCompleter* FCodeCompleteListBox = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -54,6 +58,10 @@ private:
   void StopLoading(const QString& text);
   void MembersStep(bool fetched, const QList<STCloudProjectMemberInfo>& members, bool canModify, const QString& message);
   void CandidatesStep(const QList<STCloudProjectMemberCandidateInfo>& candidates);
+  // The typed word at the cursor, from the last separator (blank, comma, semicolon) on.
+  QTextCursor WordAtCursor() const;
+  void CompleteTypedWord();
+  void InsertCompletion(const QString& userID);
   void FinalStep();
   bool CanModifyMembers() const;
   void UpdateMemberView();
@@ -88,7 +96,6 @@ private:
   QString FCloudInstanceUUID;
   QString FUserUUID;
   QList<STCloudProjectMemberInfo> FMemberInfoList;
-  QList<STCloudProjectMemberCandidateInfo> FCandidateInfoList;
   TCloudMembersModel* FModel = nullptr;
   TCloudMembersDelegate* FDelegate = nullptr;
   QTimer FLoadingTimer;

@@ -14,6 +14,8 @@
 #include "support/Waiting.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -315,10 +317,19 @@ TEST_F(CloudMembersForm, TheServicesFaultsWhileLoadingAreToldInTheListAndNothing
 
 TEST_F(CloudMembersForm, TypedAddressesOnThePublicCloudAreSplitCheckedAndAdded)
 {
+  FService.AddAccount({u"carol@example.com"_s, Password, u"Carol"_s, u"Candidate"_s});
   SignIn(FOwner.UserId, true);
   auto form = OpenDialog();
   QTest::mouseClick(form->btAddMembers, Qt::LeftButton);
   ASSERT_TRUE(ServeMainThreadUntil([&] { return form->FEEMembersInfo->isVisible(); }));
+  // The word being typed is completed from the users the service offers.
+  QTest::keyClicks(form->FEEMembersInfo, u"x@example.com, CAR"_s);
+  QAbstractItemView* popup = form->FCodeCompleteListBox->popup();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return popup->isVisible(); }));
+  ASSERT_EQ(popup->model()->rowCount(), 1);
+  EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u"carol@example.com"_s);
+  QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(0, 0)).center());
+  EXPECT_EQ(form->FEEMembersInfo->toPlainText(), u"x@example.com, carol@example.com"_s);
   EXPECT_EQ(form->btApply->text(), u"Add"_s);
   EXPECT_EQ(form->btClose->text(), u"Cancel"_s);
   EXPECT_FALSE(form->Members()->index(2).data(TCloudMembersModel::RightsEnabledRole).toBool());
