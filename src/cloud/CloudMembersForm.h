@@ -47,11 +47,13 @@ public:
   // Offers the candidates whose user ID holds the word being typed in the addresses.
   QCompleter* FCodeCompleteListBox = nullptr;
 
+  // Escape works the close button, which leaves edit and add mode before it closes.
+  void reject() override;
+
 protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void reject() override;
 
 private:
   void StartLoading();

@@ -19,9 +19,11 @@ public:
 
   QPlainTextEdit* meGeneral = nullptr;
 
+  // Escape closes like the close box, not while the details are fetched.
+  void reject() override;
+
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
   void showEvent(QShowEvent* event) override;
 
 private:

@@ -81,12 +81,6 @@ void TDeverirSyncManageProjectForm::PrepareShow(TDeverirHandle hCloud)
                                       u"DeverirCloudSaveProjectQuotaExceeded"_s, hCloud, nullptr);
 }
 
-void TDeverirSyncManageProjectForm::reject()
-{
-  // A creation in flight is let finish on the service; its result finds the dialog gone.
-  TBaseForm::reject();
-}
-
 void TDeverirSyncManageProjectForm::btOKClick()
 {
   if (FBusy)

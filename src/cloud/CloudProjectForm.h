@@ -35,9 +35,6 @@ public:
   void OnDeverirCloudSaveProjectQuotaExceeded(void* observer, const QString& notificationName, TDeverirHandle subject,
                                               void* ccUserInfo, void* uiUserInfo);
 
-protected:
-  void reject() override;
-
 private:
   void btOKClick();
   void StartProgress();
