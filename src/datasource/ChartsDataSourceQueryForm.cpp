@@ -5,6 +5,7 @@
 #include "forms/WDialogs.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsDesignerHost.h"
+#include "widgets/HintPopover.h"
 #include "widgets/QueryTextEditor.h"
 
 #include <QHBoxLayout>

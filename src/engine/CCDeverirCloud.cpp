@@ -96,6 +96,25 @@ bool TCCDeverirCloudFamily::deverirSyncIsUnderMaintenance(const QString& cloudIn
   return LibCC::deverirSyncIsUnderMaintenance(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
 }
 
+QString TCCDeverirCloudFamily::deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud)
+{
+  TCCTextResult uuid;
+  LibCC::deverirSyncObtainCloudInstanceUUID(FCCHandle, hCloud, uuid.Out());
+  return uuid.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncIsExpired(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncIsExpired(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
+}
+
+QString TCCDeverirCloudFamily::deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID)
+{
+  TCCTextResult uuid;
+  LibCC::deverirSyncObtainSignedInUserUUID(FCCHandle, TCCTextArg(cloudInstanceUUID), uuid.Out());
+  return uuid.Text();
+}
+
 void TCCDeverirCloudFamily::deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID,
                                               const QString& password, void* clientContext)
 {
@@ -196,6 +215,21 @@ bool TCCDeverirCloudFamily::deverirSyncUpdateUserAvatar(const QString& cloudInst
 bool TCCDeverirCloudFamily::deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext)
 {
   return LibCC::deverirSyncDeleteUserAvatar(FCCHandle, TCCTextArg(cloudInstanceUUID), clientContext) != 0;
+}
+
+QString TCCDeverirCloudFamily::deverirSyncObtainLastUploadResult(TDeverirHandle hCloud)
+{
+  TCCTextResult text;
+  LibCC::deverirSyncObtainLastUploadResult(FCCHandle, hCloud, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails)
+{
+  TCCTextResult text;
+  const bool fetched = LibCC::deverirSyncFetchConflictDetails(FCCHandle, hCloud, text.Out()) != 0;
+  outDetails = text.Text();
+  return fetched;
 }
 
 bool TCCDeverirCloudFamily::deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects)

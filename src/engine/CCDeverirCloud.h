@@ -124,6 +124,12 @@ public:
   // The public cloud's address, from the program's setting; empty leaves no public cloud service.
   void deverirSyncSetPublicCloudAddress(const QString& address);
   bool deverirSyncIsUnderMaintenance(const QString& cloudInstanceUUID);
+  // Answered without a request: the instance UUID of a cloud object (empty for none), whether the
+  // account's last session ended because the service stopped accepting it, and the signed-in
+  // user's UUID (empty when not signed in).
+  QString deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud);
+  bool deverirSyncIsExpired(const QString& cloudInstanceUUID);
+  QString deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID);
 
   void deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID, const QString& password,
                          void* clientContext);
@@ -152,6 +158,10 @@ public:
   bool deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID, const QString& userAvatarFilePath,
                                    void* clientContext);
   bool deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext);
+  // What the account's last upload did (answered without a request), and the objects its uploads
+  // left in conflict as the service now holds them.
+  QString deverirSyncObtainLastUploadResult(TDeverirHandle hCloud);
+  bool deverirSyncFetchConflictDetails(TDeverirHandle hCloud, QString& outDetails);
   bool deverirSyncFetchProjects(TDeverirHandle hCloud, QList<TCloudProjectInfo>& outProjects);
   bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,
                              void* clientContext);

@@ -142,6 +142,23 @@ void WShowError(const QString& message) { WShowMessage(message, StockIconError);
 
 void WShowWarning(const QString& message) { WShowMessage(message, StockIconWarning); }
 
+void WShowMessageWithCaption(const QString& caption, const QString& message, int iconId)
+{
+  if (const TMessagePresenter& presenter = MessagePresenter()) {
+    presenter(message, iconId);
+    return;
+  }
+  TWDialogForm form;
+  form.setWindowTitle(caption);
+  form.LoadStockIcon(iconId);
+  form.SetMessage(message);
+  form.AddMessageCopyButton();
+  form.SetClientSize(std::max(200, form.MessageRight() + 16),
+                     std::max(100, form.laMessage->height() + form.btOK->height() + 40));
+  form.ShowLoneOKButton();
+  form.exec();
+}
+
 void WMessageBoxWithLink(const QString& caption, const QString& message, const QString& linkCaption, const QString& url,
                          int iconId)
 {

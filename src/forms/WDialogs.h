@@ -35,6 +35,8 @@ void WMessageBox(const QString& message, bool detectLinks, int iconId);
 void WShowMessage(const QString& message, int iconId);
 void WShowError(const QString& message);
 void WShowWarning(const QString& message);
+// One OK button under a caption of its own (the others carry the program's name).
+void WShowMessageWithCaption(const QString& caption, const QString& message, int iconId);
 // One OK button and a link line under the message that opens url.
 void WMessageBoxWithLink(const QString& caption, const QString& message, const QString& linkCaption, const QString& url,
                          int iconId);

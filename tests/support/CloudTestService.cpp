@@ -390,6 +390,8 @@ private:
         objects.append(ObjectJson(object));
       return Json({{QStringLiteral("objects"), objects}});
     }
+    if (what == u"conflicts")
+      return Conflicts(*project);
     if (what == u"objects" && Path.value(3) == u"upload")
       return Upload(*project);
     if (what == u"objects" && Path.size() == 4)
@@ -499,6 +501,24 @@ private:
       return {{QStringLiteral("ok"), false}, {QStringLiteral("userUuid"), uuid},
               {QStringLiteral("error"), ErrorObject(QStringLiteral("not_found"), QStringLiteral("No such member."))}};
     return {{QStringLiteral("ok"), true}, {QStringLiteral("userUuid"), uuid}};
+  }
+
+  // The objects asked for whose revision on the service is not the one the client's copy was made from.
+  TAnswer Conflicts(const TCloudTestProject& project)
+  {
+    const QStringList uuids = Query.allQueryItemValues(QStringLiteral("objectUuid"));
+    const QStringList revisions = Query.allQueryItemValues(QStringLiteral("localRevision"));
+    const TCloudTestAccount* owner = S.AccountByUuid(project.OwnerUuid);
+    QJsonArray conflicts;
+    for (qsizetype i = 0; i < uuids.size(); ++i)
+      for (const TCloudTestObject& object : project.Objects)
+        if (object.ObjectUuid == uuids[i] && object.Revision != revisions.value(i).toInt())
+          conflicts.append(QJsonObject{{QStringLiteral("objectUuid"), object.ObjectUuid},
+                                       {QStringLiteral("name"), object.Name},
+                                       {QStringLiteral("serverRevision"), object.Revision},
+                                       {QStringLiteral("updatedAt"), 1700000000},
+                                       {QStringLiteral("updatedBy"), owner ? owner->UserId : QString()}});
+    return Json({{QStringLiteral("conflicts"), conflicts}});
   }
 
   TAnswer Upload(TCloudTestProject& project)

@@ -5,6 +5,7 @@
 #include "store/EngineCallbacks.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,14 @@ constexpr qint64 AvatarFileCap = 32 * 1024 * 1024;
 // A picture of more pixels than this is not decoded at all.
 constexpr qint64 AvatarPixelCap = 100'000'000;
 
+// An object whose upload met a newer revision on the service.
+struct TCloudConflictRef {
+  QString ProjectUuid;
+  QString ObjectUuid;
+  QString Name;
+  int32_t LocalRevision = 0;
+};
+
 struct TAccount {
   std::mutex Lock;
   TCloudInstance Instance;
@@ -43,6 +52,9 @@ struct TAccount {
   std::set<std::atomic<bool>*> Running;
   // The last demand for a two-factor code.
   TCloudSignInStep TwoFactor;
+  // What the last upload did, for the user to read, and the objects it left in conflict.
+  QString LastUploadResult;
+  QList<TCloudConflictRef> Conflicts;
 };
 
 struct TAccounts {
@@ -120,6 +132,13 @@ TAccount* AccountOf(const QString& uuid)
   account->Token = ReadStoredToken(uuid);
   return accounts.ByUuid.emplace(uuid, std::move(account)).first->second.get();
 }
+
+// The protocol's code of the calling thread's last failed call, with the ticket of its message.
+struct TFailureCode {
+  int32_t Ticket = 0;
+  QString Code;
+};
+thread_local TFailureCode LastFailure;
 
 int32_t Fail(const QString& message)
 {
@@ -208,7 +227,7 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
   }
   if (withToken && answer.ErrorCode == u"session_expired"_s)
     EndSession(account, true);
-  Fail(answer.Message);
+  LastFailure = {Fail(answer.Message), answer.ErrorCode};
   return answer;
 }
 
@@ -463,6 +482,12 @@ bool IsCloudUnderMaintenance(const QString& cloudInstanceUuid)
     return false;
   const std::lock_guard lock(account->Lock);
   return account->Maintenance;
+}
+
+QString LastCloudFailureCode()
+{
+  const int32_t ticket = LastCloudErrorTicket();
+  return ticket != 0 && ticket == LastFailure.Ticket ? LastFailure.Code : QString();
 }
 
 bool IsCloudSessionExpired(const QString& cloudInstanceUuid)
@@ -937,6 +962,23 @@ std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUu
   return QByteArray::fromBase64(answer.Json.value(u"content").toString().toLatin1());
 }
 
+// Keeps what an upload did for the user to read and which objects it left in conflict.
+static void NoteUpload(TAccount& account, const QString& projectUuid, const QList<TCloudChange>& changes,
+                       const QList<TCloudUploadResult>& results)
+{
+  QStringList lines;
+  const std::lock_guard lock(account.Lock);
+  for (qsizetype i = 0; i < changes.size(); ++i) {
+    const TCloudUploadResult& result = results[i];
+    account.Conflicts.removeIf([&](const TCloudConflictRef& c) { return c.ObjectUuid == result.ObjectUuid; });
+    if (result.Conflict)
+      account.Conflicts.append({projectUuid, result.ObjectUuid, changes[i].Name, changes[i].BaseRevision});
+    lines.append(result.Ok ? u"%1: uploaded as revision %2."_s.arg(changes[i].Name, QString::number(result.Revision))
+                           : result.Message);
+  }
+  account.LastUploadResult = lines.join(u'\n');
+}
+
 std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
                                                             const QString& projectUuid,
                                                             const QList<TCloudChange>& changes)
@@ -964,7 +1006,51 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
                     code == u"conflict"_s, json.value(u"revision").toInt(),
                     json.value(u"ok").toBool() ? QString() : EntryRefusal(changes[i].Name, json)});
   }
+  NoteUpload(*account, projectUuid, changes, results);
   return results;
+}
+
+QString CloudLastUploadResult(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return QString();
+  const std::lock_guard lock(account->Lock);
+  return account->LastUploadResult;
+}
+
+std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  QList<TCloudConflictRef> conflicts;
+  {
+    const std::lock_guard lock(account->Lock);
+    conflicts = account->Conflicts;
+  }
+  QStringList lines;
+  QStringList projects;
+  for (const TCloudConflictRef& conflict : conflicts)
+    if (!projects.contains(conflict.ProjectUuid))
+      projects.append(conflict.ProjectUuid);
+  for (const QString& project : projects) {
+    QList<QPair<QString, QString>> query;
+    for (const TCloudConflictRef& conflict : conflicts)
+      if (conflict.ProjectUuid == project)
+        query << QPair{u"objectUuid"_s, conflict.ObjectUuid} << QPair{u"localRevision"_s, QString::number(conflict.LocalRevision)};
+    const TCloudAnswer answer = Call(*account, Get(ProjectPath(project, u"/conflicts"_s), query));
+    if (!answer.Ok)
+      return std::nullopt;
+    for (const QJsonValue value : answer.Json.value(u"conflicts").toArray()) {
+      const QJsonObject json = value.toObject();
+      const QString when = QDateTime::fromSecsSinceEpoch(json.value(u"updatedAt").toInteger()).toString(Qt::ISODate);
+      lines.append(u"%1: revision %2 on the cloud service, changed by %3 at %4."_s.arg(
+        json.value(u"name").toString(), QString::number(json.value(u"serverRevision").toInt()),
+        json.value(u"updatedBy").toString(), when));
+    }
+  }
+  return lines.isEmpty() ? u"No file is in conflict."_s : lines.join(u'\n');
 }
 
 std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,

@@ -130,6 +130,9 @@ bool IsCloudSignedIn(const QString& cloudInstanceUuid);
 bool IsCloudUnderMaintenance(const QString& cloudInstanceUuid);
 // Whether the last session ended because the service stopped accepting it.
 bool IsCloudSessionExpired(const QString& cloudInstanceUuid);
+// The protocol's error code of the last call of this thread that the service (or the client)
+// refused ("quota_exceeded", "forbidden", ...); empty after a success.
+QString LastCloudFailureCode();
 // The user data of the signed-in account, as last fetched (or read from the cache).
 std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid);
 
@@ -189,6 +192,11 @@ std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUu
 std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
                                                             const QString& projectUuid,
                                                             const QList<TCloudChange>& changes);
+
+// What the account's last upload did, a line per object; empty before any upload.
+QString CloudLastUploadResult(const QString& cloudInstanceUuid);
+// The objects the account's uploads left in conflict as the service now holds them, a line each.
+std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid);
 
 // A page of activities as the service's JSON text ({"activities": [...], "noMore": bool}); an
 // empty object UUID asks for the project's.

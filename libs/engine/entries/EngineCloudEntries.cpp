@@ -225,8 +225,14 @@ uint8_t DeverirSyncProjectAdd(TDeverirHandle context, TDeverirHandle hCloud, con
   const QString uuid = InstanceOf(hCloud);
   const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudProject> project = uuid.isEmpty() ? std::nullopt : AddCloudProject(uuid, TextOf(projectName));
-  if (!project)
+  if (!project) {
+    if (LastCloudFailureCode() == QLatin1String("quota_exceeded")) {
+      const QByteArray message = PeekCloudError(LastCloudErrorTicket()).toUtf8();
+      NotificationPostToContext(context, "DeverirCloudSaveProjectQuotaExceeded", hCloud,
+                                const_cast<char*>(message.constData()));
+    }
     return 0;
+  }
   HandOutJson(ProjectJson(*project), projectJson);
   return 1;
 }
@@ -400,6 +406,41 @@ void DeverirSyncSetPublicCloudAddress(TDeverirHandle, const char* address)
 uint8_t DeverirSyncIsSignedIn(TDeverirHandle, const char* cloudInstanceUUID)
 {
   return IsCloudSignedIn(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+void DeverirSyncObtainCloudInstanceUUID(TDeverirHandle, TDeverirHandle hCloud, char** uuid)
+{
+  HandOut(CloudInstanceUuidOf(hCloud), uuid);
+}
+
+void DeverirSyncObtainLastUploadResult(TDeverirHandle, TDeverirHandle hCloud, char** text)
+{
+  HandOut(CloudLastUploadResult(CloudInstanceUuidOf(hCloud)), text);
+}
+
+uint8_t DeverirSyncFetchConflictDetails(TDeverirHandle context, TDeverirHandle hCloud, char** text)
+{
+  if (text)
+    *text = nullptr;
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<QString> details = uuid.isEmpty() ? std::nullopt : FetchCloudConflictDetails(uuid);
+  if (!details)
+    return 0;
+  HandOut(*details, text);
+  return 1;
+}
+
+uint8_t DeverirSyncIsExpired(TDeverirHandle, const char* cloudInstanceUUID)
+{
+  return IsCloudSessionExpired(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+void DeverirSyncObtainSignedInUserUUID(TDeverirHandle, const char* cloudInstanceUUID, char** userUUID)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const std::optional<TCloudUser> user = IsCloudSignedIn(uuid) ? CloudSignedInUser(uuid) : std::nullopt;
+  HandOut(user ? user->UserUuid : QString(), userUUID);
 }
 
 uint8_t DeverirSyncIsUnderMaintenance(TDeverirHandle, const char* cloudInstanceUUID)

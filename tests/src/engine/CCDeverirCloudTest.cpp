@@ -49,7 +49,7 @@ protected:
     FCenter = LibCC::notificationCenterCreate(FFacade.Handle(), RecordCloudNotice);
     for (const char* name : {"QwsSigningIn", "QwsSignedIn", "QwsSignInFailed", "QwsSignInExpired", "QwsMaintenance",
                              "QwsShow2FAAndSignInRequired", "QwsShowAgreementAndSignInRequired", "QwsSigningOut",
-                             "QwsSignedOut", "QwsSignOutCancelled"})
+                             "QwsSignedOut", "QwsSignOutCancelled", "DeverirCloudSaveProjectQuotaExceeded"})
       LibCC::notificationCenterAddObserver(FCenter, this, this, "On", name, 0, nullptr);
     FUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FCloud = CCDeverir->deverirSyncDefineCloudInstance(FUuid, FService.Address(), true);
@@ -247,6 +247,35 @@ TEST_F(CCDeverirCloud, ProjectsAndMembersComeAsRecordsAndOnlyWhatTheServiceDidIs
   page = u"earlier"_s;
   EXPECT_FALSE(CCDeverir->deverirSyncActivityFetchProjectActivitiesNewest(0, project.projectUUID, 50, page));
   EXPECT_EQ(page, QString());
+}
+
+TEST_F(CCDeverirCloud, AProjectThePlanHasNoRoomForIsNoticedWithItsMessageAndTheCloudAsSubject)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_EQ(CCDeverir->deverirSyncObtainCloudInstanceUUID(FCloud), FUuid);
+  EXPECT_EQ(CCDeverir->deverirSyncObtainCloudInstanceUUID(0), QString());
+  EXPECT_EQ(CCDeverir->deverirSyncObtainSignedInUserUUID(FUuid), FService.Account(u"user@example.com"_s).UserUuid);
+  TakeSeen();
+  FService.SetProjectQuota(0);
+  TCloudProjectInfo project;
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Sales"_s, project, nullptr));
+  const QList<TCloudNotice> seen = TakeSeen();
+  ASSERT_EQ(Names(seen), QStringList{u"DeverirCloudSaveProjectQuotaExceeded"_s});
+  EXPECT_EQ(seen[0].Subject, FCloud);
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()),
+            u"The plan allows 0 projects."_s);
+  // Other refusals post nothing.
+  FService.SetProjectQuota(-1);
+  FService.FailNext(TCloudFault::ServerError, u"/projects"_s);
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Sales"_s, project, nullptr));
+  EXPECT_TRUE(TakeSeen().isEmpty());
+  EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(FUuid));
+  FService.ExpireSessions();
+  EXPECT_FALSE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Sales"_s, project, nullptr));
+  EXPECT_TRUE(CCDeverir->deverirSyncIsExpired(FUuid));
+  EXPECT_EQ(CCDeverir->deverirSyncObtainSignedInUserUUID(FUuid), QString());
 }
 
 TEST_F(CCDeverirCloud, ASessionTheServiceNoLongerAcceptsIsToldOnceAndNotRetried)

@@ -23,9 +23,11 @@
 
 #include <thread>
 
-using namespace Engine;
 using namespace Qt::StringLiterals;
 
+// Inside the engine's namespace rather than using it, so that no test batched after this one meets
+// its names.
+namespace Engine {
 namespace {
 
 const QString CloudUserId = u"user@example.com"_s;
@@ -588,3 +590,4 @@ TEST_F(CloudClient, ObjectsUploadWithTheirRevisionsAndAStaleRevisionIsAConflict)
 }
 
 } // namespace
+} // namespace Engine

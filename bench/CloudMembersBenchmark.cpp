@@ -1,0 +1,211 @@
+// The members dialog of a project of 500 members (and 500 more users it may add) on the public
+// cloud, from its opening until its list first paints, beside the raw fetch of the same lists
+// (members and candidates) from the tests' cloud service through the same client on the calling
+// thread: ratio printed. Then the project grows from 2,000 to 20,000 objects and the memory the
+// dialog takes while it shows is printed at both sizes: the objects are not the dialog's, so it
+// stays flat.
+//
+// Run pinned: taskset -c 12-14 deverir-bench-cloud-members
+#include "InterleavedRounds.h"
+#include "PeakMemory.h"
+#include "WindowServices.h"
+
+#include "cloud/CloudMembersForm.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
+#include "engine/CCDeverir.h"
+#include "startup/CloudHttpTransport.h"
+
+#include "support/CloudTestService.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MemberCount = 500;
+constexpr int CandidateCount = 500;
+constexpr int FirstObjects = 2000;
+constexpr int GrownObjects = 20000;
+const QString Password = u"correct horse battery"_s;
+
+TInterleavedRounds Rounds;
+double MemoryAtFirst = 0;
+double MemoryAtGrown = 0;
+double ProcessAtFirst = 0;
+double ProcessAtGrown = 0;
+
+// The resident size of the process now, in megabytes.
+double ResidentMegabytes()
+{
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Marks the first paint of the list once its rows are there.
+class TFirstPaint : public QObject {
+public:
+  TFirstPaint(TDeverirSyncManageProjectMembersForm& form) : FForm(form)
+  {
+    form.MemberFormView->viewport()->installEventFilter(this);
+  }
+  bool Painted = false;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::Paint && FForm.Members()->rowCount() == MemberCount && !FForm.FLoadingLabel->isVisible())
+      Painted = true;
+    return false;
+  }
+
+private:
+  TDeverirSyncManageProjectMembersForm& FForm;
+};
+
+struct TSetup {
+  TCloudTestService Service{false};
+  TDeverirHandle Cloud = 0;
+  TCloudProjectInfo Project;
+  QString OwnerUuid;
+  bool Ready = false;
+
+  TSetup()
+  {
+    const TCloudTestAccount owner = Service.AddAccount({u"user@example.com"_s, Password});
+    OwnerUuid = owner.UserUuid;
+    const QString project = Service.AddProject(owner.UserId, u"Sales"_s);
+    for (int i = 1; i < MemberCount; ++i) {
+      const TCloudTestAccount member = Service.AddAccount(
+        {u"member-%1@example.com"_s.arg(i), Password, u"Member"_s, u"Number %1"_s.arg(i)});
+      Service.AddMember(project, {member.UserUuid, member.UserId, 1 + i % 3, true});
+    }
+    for (int i = 0; i < CandidateCount; ++i)
+      Service.AddAccount({u"candidate-%1@example.com"_s.arg(i), Password, u"Candidate"_s, u"Number %1"_s.arg(i)});
+    AddObjects(project, 0, FirstObjects);
+    RegisterCloudHttpTransport();
+    CCDeverir->deverirSyncSetPublicCloudAddress(Service.Address());
+    Cloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, Service.Address(), true);
+    CCDeverir->deverirSyncSignIn(Cloud, owner.UserId, Password, nullptr);
+    Project = {project, u"Sales"_s, owner.UserUuid, CloudProjectRightsFull};
+    Ready = CCDeverir->deverirSyncIsSignedIn(u"public"_s);
+  }
+  ~TSetup() { CCDeverir->deverirSyncSignOut(Cloud, nullptr); }
+
+  void AddObjects(const QString& project, int from, int to)
+  {
+    for (int i = from; i < to; ++i)
+      Service.AddObject(project, {QString(), i % 2 ? u"connection"_s : u"chartsWorkspace"_s, u"Object %1"_s.arg(i), 1,
+                                  QByteArray(256, 'x')});
+  }
+};
+
+// Opens the dialog and serves the main thread until its list first paints; its seconds, or -1.
+double OpenUntilFirstPaint(TSetup& setup, double* memoryWhileShown = nullptr)
+{
+  QElapsedTimer clock;
+  clock.start();
+  auto* form = new TDeverirSyncManageProjectMembersForm;
+  TFirstPaint paint(*form);
+  form->PrepareShow(setup.Cloud, setup.Project);
+  form->show();
+  const QDeadlineTimer deadline(30000);
+  while (!paint.Painted && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    DeverirThreadCenter->ServeSynchronize();
+  }
+  const double seconds = SecondsSince(clock);
+  if (memoryWhileShown)
+    *memoryWhileShown = ResidentMegabytes();
+  delete form;
+  DeverirThreadCenter->WaitThreadsTerminate();
+  return paint.Painted ? seconds : -1.0;
+}
+
+void MembersDialogBesideRawFetch(benchmark::State& state)
+{
+  TSetup setup;
+  if (!setup.Ready) {
+    state.SkipWithError("the account did not sign in");
+    return;
+  }
+  const auto dialogSide = [&] {
+    const double seconds = OpenUntilFirstPaint(setup);
+    if (seconds < 0)
+      state.SkipWithError("the members dialog did not paint its list");
+    return seconds;
+  };
+  const auto rawSide = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    QList<STCloudProjectMemberInfo> members;
+    QList<STCloudProjectMemberCandidateInfo> candidates;
+    const bool fetched =
+      CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(setup.Cloud, setup.Project.projectUUID, members) &&
+      CCDeverir->deverirSyncProjectMemberFetchCandidatesCached(setup.Cloud, setup.Project.projectUUID, 500, candidates);
+    const double seconds = SecondsSince(clock);
+    if (!fetched || members.size() != MemberCount) {
+      state.SkipWithError("the raw fetch failed");
+      return -1.0;
+    }
+    return seconds;
+  };
+  Rounds.Run(state, dialogSide, rawSide);
+
+  // The dialog's memory at 2,000 objects, then at 20,000: a few opens each, the last one counted.
+  double base = ResidentMegabytes();
+  ProcessAtFirst = base;
+  for (int i = 0; i < 3; ++i)
+    OpenUntilFirstPaint(setup, &MemoryAtFirst);
+  MemoryAtFirst -= base;
+  setup.AddObjects(setup.Project.projectUUID, FirstObjects, GrownObjects);
+  base = ResidentMegabytes();
+  ProcessAtGrown = base;
+  for (int i = 0; i < 3; ++i)
+    OpenUntilFirstPaint(setup, &MemoryAtGrown);
+  MemoryAtGrown -= base;
+}
+
+BENCHMARK(MembersDialogBesideRawFetch)
+  ->Name("CloudMembers/dialog-until-first-paint-beside-raw-fetch")
+  ->Apply(InterleavedTiming)
+  ->MinTime(4);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QTemporaryDir home;
+  if (!UseThrowawayHome(home))
+    return 1;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  RecordMainThread();
+  if (!StartBenchmarks(argc, argv))
+    return 1;
+  const int result = RunBenchmarksWithWindowServices();
+  if (Rounds.Rounds() > 0) {
+    std::printf("members dialog of %d members (%d candidates), medians of %d interleaved rounds: dialog until first "
+                "paint %.2f ms, raw fetch of the lists %.2f ms, ratio %.3f (goal at most 1.5)\n",
+                MemberCount, CandidateCount, Rounds.Rounds(), Rounds.MedianMeasured() * 1000,
+                Rounds.MedianYardstick() * 1000, Rounds.MedianRatio());
+    std::printf("memory while the dialog shows, over the process before: %.1f MB at %d objects, %.1f MB at %d "
+                "objects (the process, with the service's objects in it: %.1f MB, then %.1f MB; peak %.0f MB)\n",
+                MemoryAtFirst, FirstObjects, MemoryAtGrown, GrownObjects, ProcessAtFirst, ProcessAtGrown,
+                PeakResidentMegabytes());
+  }
+  return result;
+}

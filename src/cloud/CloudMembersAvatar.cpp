@@ -1,0 +1,70 @@
+#include "cloud/CloudMembersAvatar.h"
+
+#include "core/DeverirTheme.h"
+
+#include "ThemeImages.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage DefaultAvatar()
+{
+  using namespace ThemeImages;
+  const QString name = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
+  QImage image = IsDarkTheme() ? ResourceImage(TImageModule::Program, QString(name + u"_DARK"_s)) : QImage();
+  return image.isNull() ? ResourceImage(TImageModule::Program, name) : image;
+}
+
+QImage Faded(QImage image)
+{
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = line[x];
+      const auto half = [](int v) { return (v + 255 + 1) / 2; };
+      line[x] = qRgba(half(qRed(c)), half(qGreen(c)), half(qBlue(c)), qAlpha(c));
+    }
+  }
+  return image;
+}
+
+} // namespace
+
+QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
+{
+  const int pixels = qRound(side * ratio);
+  const QString key = (IsDarkTheme() ? u"d:"_s : u"l:"_s) + QString::number(pixels) + u':' + path;
+  if (const auto found = FPictures.constFind(key); found != FPictures.constEnd())
+    return found.value();
+  QImage image = path.isEmpty() ? QImage() : QImage(path);
+  if (image.isNull())
+    image = DefaultAvatar();
+  QPixmap pixmap = QPixmap::fromImage(
+    image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+  pixmap.setDevicePixelRatio(ratio);
+  FPictures.insert(key, pixmap);
+  return pixmap;
+}
+
+void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded)
+{
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath circle;
+  circle.addEllipse(square);
+  painter.setClipPath(circle);
+  if (faded) {
+    QPixmap pale = QPixmap::fromImage(Faded(avatar.toImage()));
+    pale.setDevicePixelRatio(avatar.devicePixelRatio());
+    painter.drawPixmap(square, pale);
+  } else {
+    painter.drawPixmap(square, avatar);
+  }
+  painter.restore();
+}

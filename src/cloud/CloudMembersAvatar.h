@@ -1,0 +1,24 @@
+// The round avatars of the member and candidate rows: a user's cached picture, or the default
+// avatar of the theme when the file is missing or unreadable, and the faded look of a member
+// marked for removal.
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// Pictures by file and side, read once; main thread only.
+class TCloudAvatarCache {
+public:
+  QPixmap Avatar(const QString& path, int side, qreal ratio);
+  void Clear() { FPictures.clear(); }
+
+private:
+  QHash<QString, QPixmap> FPictures;
+};
+
+// Draws the avatar into the square, rounded; faded halves the distance of each colour to white.
+void DrawCloudAvatar(QPainter& painter, const QRect& square, const QPixmap& avatar, bool faded);

@@ -1,0 +1,103 @@
+// Pictures of the members dialog and the new-project dialog in both themes at one and two device
+// pixels per logical pixel, written to test-output/cloud, with their colours and contrast checked
+// where the user reads them.
+#include "CloudProjectFixture.h"
+
+#include "cloud/CloudMembersForm.h"
+#include "cloud/CloudProjectForm.h"
+
+#include "support/ContrastShots.h"
+#include "support/ThemePictures.h"
+#include "support/Waiting.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CloudMembersShots : public CloudProjectFixture {
+protected:
+  // Each theme's pictures at 1x and 2x, saved as <name>-<theme>[@2x].png; check runs on each.
+  void Shoot(QWidget* widget, const QString& name, const std::function<void(const QImage&, bool dark)>& check)
+  {
+    const TRunningThemeKept kept;
+    const QString folder = TestOutputFolder(u"cloud"_s);
+    DrawInBothThemes([&](bool dark) {
+      QCoreApplication::processEvents();
+      for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(std::string(dark ? "dark" : "light") + (ratio > 1 ? " 2x" : " 1x"));
+        const QImage image = GrabAtRatio(widget, ratio);
+        const QString file = folder + u'/' + name + (dark ? u"-dark"_s : u"-light"_s) + (ratio > 1 ? u"@2x.png"_s : u".png"_s);
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        check(image, dark);
+      }
+      return QImage();
+    });
+  }
+  // The widget's area in the picture's logical coordinates.
+  static QRect AreaIn(const QWidget* top, const QWidget* widget, const QRect& area)
+  {
+    return QRect(widget->mapTo(top, area.topLeft()), area.size());
+  }
+};
+
+TEST_F(CloudMembersShots, TheMembersDialogReadsInBothThemes)
+{
+  const TCloudTestAccount reader = FService.AddAccount({u"reader@example.com"_s, Password, u"Drew"_s, u"Reader"_s});
+  const QString project = FService.AddProject(FOwner.UserId, u"Sales"_s);
+  FService.AddMember(project, {reader.UserUuid, reader.UserId, CloudProjectRightsRead, true});
+  SignIn(FOwner.UserId);
+  TDeverirSyncManageProjectMembersForm form;
+  form.PrepareShow(FCloud, {project, u"Sales"_s, FOwner.UserUuid, CloudProjectRightsFull});
+  form.show();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !form.FLoadingLabel->isVisible(); }));
+  ASSERT_EQ(form.Members()->rowCount(), 2);
+  QListView* view = form.MemberFormView;
+  const QRect ownerRow = view->visualRect(form.Members()->index(0));
+  const QRect readerRow = view->visualRect(form.Members()->index(1));
+  const TCloudMembersDelegate* delegate = form.Delegate();
+  Shoot(&form, u"members-dialog"_s, [&](const QImage& image, bool dark) {
+    const QColor base = view->palette().color(QPalette::Base);
+    const QRect row = AreaIn(&form, view->viewport(), readerRow);
+    // The rows lie on the theme's own base: light on the light theme, dark on the dark one.
+    EXPECT_EQ(DominantColor(image, DeviceArea(image, row)), base);
+    EXPECT_EQ(RelativeLuminance(base) < 0.2, dark);
+    const QRect avatar = delegate->AvatarRect(readerRow);
+    const QRect name(avatar.right() + 16, avatar.top(), delegate->RightsRect(readerRow).left() - avatar.right() - 26,
+                     avatar.height() / 2);
+    EXPECT_GE(AreaContrast(image, AreaIn(&form, view->viewport(), name)), TextContrastMinimum);
+    const QRect id = name.translated(0, avatar.height() / 2);
+    EXPECT_GE(AreaContrast(image, AreaIn(&form, view->viewport(), id)), MarkContrastMinimum);
+    EXPECT_GE(AreaContrast(image, AreaIn(&form, view->viewport(), delegate->RightsRect(ownerRow))), TextContrastMinimum);
+    EXPECT_GE(AreaContrast(image, AreaIn(&form, view->viewport(), delegate->RemoveRect(readerRow))), MarkContrastMinimum);
+    EXPECT_GE(AreaContrast(image, AreaIn(&form, &form, form.FTotalMemberLabel->geometry())), TextContrastMinimum);
+    // The avatar is a picture, not the row's base.
+    EXPECT_NE(DominantColor(image, DeviceArea(image, AreaIn(&form, view->viewport(), avatar.adjusted(8, 8, -8, -8)))),
+              base);
+  });
+}
+
+TEST_F(CloudMembersShots, TheNewProjectDialogReadsInBothThemes)
+{
+  SignIn(FOwner.UserId);
+  TDeverirSyncManageProjectForm form;
+  form.PrepareShow(FCloud);
+  form.show();
+  QTest::keyClicks(form.edProjectName, u"Sales 2027"_s);
+  Shoot(&form, u"project-dialog"_s, [&](const QImage& image, bool dark) {
+    const QColor window = form.palette().color(QPalette::Window);
+    EXPECT_EQ(DominantColor(image, DeviceArea(image, form.rect())), window);
+    EXPECT_EQ(RelativeLuminance(window) < 0.2, dark);
+    EXPECT_GE(AreaContrast(image, form.laProjectName->geometry()), TextContrastMinimum);
+    EXPECT_GE(AreaContrast(image, form.edProjectName->geometry().adjusted(4, 3, -4, -3)), TextContrastMinimum);
+    EXPECT_GE(AreaContrast(image, form.btOK->geometry().adjusted(6, 4, -6, -4)), TextContrastMinimum);
+    EXPECT_GE(AreaContrast(image, form.btCancel->geometry().adjusted(6, 4, -6, -4)), TextContrastMinimum);
+  });
+}
+
+} // namespace
