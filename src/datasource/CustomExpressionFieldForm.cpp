@@ -6,6 +6,7 @@
 #include "datasource/CustomFieldEditing.h"
 #include "datasource/CustomFieldTree.h"
 #include "datasource/CustomFunctionPane.h"
+#include "forms/ImageLoadFunctions.h"
 #include "forms/VTFilterFrame.h"
 #include "icons/ImageControl.h"
 #include "engine/CCDeverir.h"

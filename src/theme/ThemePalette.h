@@ -254,6 +254,12 @@ enum class TThemeColor {
   WelcomeButtonFocusEdge,    // the focused button's frame
   // The connection picker.
   ConnectionCategorySelection, // the category shown, selected in the list of categories, focused or not
+  // The cloud forms.
+  CloudLinkText,            // the links of the sign-in and usage frames and the cloud manager
+  CloudUsageTrack,          // the track of the usage bar
+  CloudUsageBar,            // the used part of it
+  CloudUsageAlmostFullBar,  // the used part while the storage is almost full
+  CloudUsageFullBar,        // the used part once the limit is reached
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

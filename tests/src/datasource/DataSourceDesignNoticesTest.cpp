@@ -34,8 +34,10 @@
 #include "widgets/FilterItem.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/ProjectionNestedListFrame.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
+#include "widgets/SortNestedListFrame.h"
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"

@@ -23,9 +23,10 @@
 
 #include <thread>
 
-using namespace Engine;
 using namespace Qt::StringLiterals;
 
+// In the engine's namespace, so that its names reach no other file of a unity batch.
+namespace Engine {
 namespace {
 
 const QString CloudUserId = u"user@example.com"_s;
@@ -588,3 +589,4 @@ TEST_F(CloudClient, ObjectsUploadWithTheirRevisionsAndAStaleRevisionIsAConflict)
 }
 
 } // namespace
+} // namespace Engine
