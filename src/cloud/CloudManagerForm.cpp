@@ -556,9 +556,9 @@ void TCloudManagerForm::keyPressEvent(QKeyEvent* event)
   if (TCloudPanel* panel = PanelOf(SelectedCloud());
       panel && plRight->currentWidget() == panel && panel->HandleKeyDown(event->key(), event->modifiers()))
     return;
-  if (event->key() == Qt::Key_Escape && beTextFilter->hasFocus())
+  if (event->key() == Qt::Key_Escape && focusWidget() == beTextFilter)
     return;
-  if (event->key() == Qt::Key_Delete && vtCloud->hasFocus()) {
+  if (event->key() == Qt::Key_Delete && focusWidget() == vtCloud) {
     RemoveSelectedCloud();
     return;
   }

@@ -79,7 +79,7 @@ QLabel* NewErrorLabel(QWidget* parent, const QString& name)
   QLabel* label = NewLabel(parent, name, 10);
   label->setWordWrap(true);
   label->setFixedWidth(ScaleValue(parent, InputWidth + 100));
-  BindThemeColor(label, QPalette::WindowText, TThemeColor::ControlErrorText);
+  BindThemeColor(label, QPalette::WindowText, TThemeColor::CloudErrorText);
   return label;
 }
 

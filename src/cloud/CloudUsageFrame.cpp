@@ -90,7 +90,7 @@ TUsageItem::TUsageItem(const QString& iconName, QWidget* parent) : QWidget(paren
   FIcon = new QLabel(this);
   FTitle = new QLabel(this);
   FSubtitle = new QLabel(this);
-  FSubtitle->setForegroundRole(QPalette::PlaceholderText);
+  BindThemeColor(FSubtitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   layout->addWidget(FIcon, 0, 0, 2, 1);
   layout->addWidget(FTitle, 0, 1);
   layout->addWidget(FSubtitle, 1, 1);
@@ -120,12 +120,12 @@ TCloudUsageFrame::TCloudUsageFrame(QWidget* parent) : QWidget(parent)
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(ScaleValue(this, 24));
   grid->setVerticalSpacing(ScaleValue(this, 16));
-  grid->addWidget(FProjectItem, 0, 0, 1, 4);
+  grid->addWidget(FProjectItem, 0, 0, 1, 4, Qt::AlignLeft);
   const QList<TUsageItem*> first = {FConnectionItem, FQueryItem, FModelItem, FChartsWorkspaceItem};
   const QList<TUsageItem*> second = {FPipelineItem, FSnippetItem, FVGroupItem, FPersonalProfileQuotaItem};
   for (int i = 0; i < 4; ++i) {
-    grid->addWidget(first[i], 1, i);
-    grid->addWidget(second[i], 2, i);
+    grid->addWidget(first[i], 1, i, Qt::AlignLeft);
+    grid->addWidget(second[i], 2, i, Qt::AlignLeft);
   }
   column->addSpacing(ScaleValue(this, 12));
   column->addLayout(grid);
@@ -165,7 +165,7 @@ void TCloudUsageFrame::BuildHeader()
   auto* texts = new QVBoxLayout;
   laUserName = NewText(plUserInfo, u"laUserName"_s, 12);
   laUserID = NewText(plUserInfo, u"laUserID"_s, 10);
-  laUserID->setForegroundRole(QPalette::PlaceholderText);
+  BindThemeColor(laUserID, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   laCloudServerName = NewText(plUserInfo, u"laCloudServerName"_s);
   laHost = NewText(plUserInfo, u"laHost"_s);
   laManageAccount = NewLink(plUserInfo, u"laManageAccount"_s, [this] { OpenManageAccount(); });
@@ -201,7 +201,7 @@ void TCloudUsageFrame::BuildSummary()
   laUsageErrorMessage = NewText(this, u"laUsageErrorMessage"_s);
   laUsageErrorMessage->setWordWrap(true);
   laUsageErrorMessage->setAlignment(Qt::AlignRight);
-  BindThemeColor(laUsageErrorMessage, QPalette::WindowText, TThemeColor::ControlErrorText);
+  BindThemeColor(laUsageErrorMessage, QPalette::WindowText, TThemeColor::CloudErrorText);
 }
 
 void TCloudUsageFrame::BuildPersonalProfile()
@@ -505,7 +505,7 @@ void TCloudUsageFrame::RefreshQuota()
   const bool available = !FUsageActionInProgress && !FUserInfoFetchFailed && FHasUsage && IsUsable();
   BindThemeColor(plUsedUnit, QPalette::Window, CloudUsageBarColor(available ? FQuota.usage.status : 0));
   if (available && CloudUnitsTextIsAlarm(FQuota.usage.status))
-    BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::ControlErrorText);
+    BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::CloudErrorText);
   else
     BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::Text);
   if (!available) {

@@ -40,7 +40,7 @@ TPrivateCloudDesignForm::TPrivateCloudDesignForm(TCMCloud* cloud, QWidget* owner
   laMessage = new QLabel(this);
   laMessage->setObjectName(u"laMessage"_s);
   laMessage->setWordWrap(true);
-  BindThemeColor(laMessage, QPalette::WindowText, TThemeColor::ControlErrorText);
+  BindThemeColor(laMessage, QPalette::WindowText, TThemeColor::CloudErrorText);
   column->addWidget(laMessage);
   column->addStretch(1);
   auto* buttons = new QHBoxLayout;

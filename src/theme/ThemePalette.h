@@ -260,6 +260,8 @@ enum class TThemeColor {
   CloudUsageBar,            // the used part of it
   CloudUsageAlmostFullBar,  // the used part while the storage is almost full
   CloudUsageFullBar,        // the used part once the limit is reached
+  CloudErrorText,           // a failure's message in a cloud form's error place
+  CloudSecondaryText,       // the user ID under the name and the units under a usage entry
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -103,7 +103,7 @@ TEST_F(CloudUsage, ThePlanTheUnitsTextAndTheBarFollowEachCaseOfTheQuota)
     EXPECT_NEAR(Usage()->plUsedUnit->property("usedWidth").toInt(), used, 1);
     EXPECT_NEAR(Usage()->plUsedUnit->width(), std::min(track, used), 1);
     EXPECT_EQ(Usage()->laUnitDescription->palette().color(QPalette::WindowText) ==
-                ThemeQColor(TThemeColor::ControlErrorText),
+                ThemeQColor(TThemeColor::CloudErrorText),
               c.Alarm);
     EXPECT_EQ(Usage()->FConnectionItem->Subtitle(), c.Connections);
     EXPECT_EQ(Usage()->FProjectItem->Title(), u"You have 0 Project(s)"_s);
@@ -153,7 +153,8 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
   } cases[] = {
     {"a large JPEG named .png", PictureFile(dir, "JPEG", {2000, 1500}, u"photo.png"_s), {960, 960}},
     {"a bitmap taller than wide", PictureFile(dir, "BMP", {300, 500}, u"tall.bmp"_s), {300, 300}},
-    {"a GIF", [&] {
+    {"a GIF",
+     [&] {
        // One pixel, as no writer of GIF files is at hand.
        static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
                                  "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
@@ -161,7 +162,8 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
        file.open(QIODevice::WriteOnly);
        file.write(gif, sizeof(gif) - 1);
        return file.fileName();
-     }(), {1, 1}},
+     }(),
+     {1, 1}},
     {"a PNG", PictureFile(dir, "PNG", {64, 64}, u"small.png"_s), {64, 64}},
     {"a text named .png",
      [&] {
