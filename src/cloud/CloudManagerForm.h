@@ -3,8 +3,7 @@
 // a red dot on an account that needs attention, and on the right the selected account's panel
 // (sign-in or usage) or the promotion page. Its menu makes, edits, removes, renames and copies
 // the URI of private clouds, clears an account's cache and switches push synchronization; what
-// a signed-in account does not allow is refused with its reason. The project and member windows
-// it offers are opened by whoever connects its signals.
+// a signed-in account does not allow is refused with its reason.
 //
 // Main thread only, except the notification handlers, which only read the notice and queue.
 #pragma once
@@ -81,11 +80,6 @@ public:
   QAction* acClearCache;
   QAction* N4;
   QAction* acEnablePushSync;
-
-signals:
-  // Offered by the panels' project entries; the cloud and the project (empty for a new one).
-  void ProjectDialogRequested(TCMCloud* cloud, const QString& projectUuid);
-  void MembersDialogRequested(TCMCloud* cloud, const QString& projectUuid);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
