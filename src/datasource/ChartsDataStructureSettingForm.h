@@ -11,6 +11,7 @@
 
 #include "engine/CMChartsTypes.h"
 #include "forms/WindowBaseForm.h"
+#include "widgets/HintPopover.h"
 
 #include <QPointer>
 

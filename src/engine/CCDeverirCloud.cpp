@@ -37,6 +37,21 @@ STCloudProjectMemberInfo MemberOf(const QJsonObject& json)
           json.value(u"registered").toBool(),        json.value(u"userInfoFetched").toBool()};
 }
 
+TCloudUserInfo UserOf(const QJsonObject& u)
+{
+  return {u.value(u"userUuid").toString(), u.value(u"userId").toString(),    u.value(u"firstName").toString(),
+          u.value(u"lastName").toString(), u.value(u"email").toString(), u.value(u"avatarRevision").toInt()};
+}
+
+TCloudUsageInfo UsageOf(const QJsonObject& u)
+{
+  const auto count = [&u](QStringView key) { return int64_t(u.value(key).toInteger()); };
+  return {count(u"used"),          count(u"total"),         count(u"connections"),       count(u"queries"),
+          count(u"pipelines"),     count(u"modelWorkspaces"), count(u"chartsWorkspaces"), count(u"snippets"),
+          count(u"virtualGroups"), count(u"connectionProfiles"), count(u"tableProfiles"),
+          u.value(u"status").toInt(), u.value(u"planKind").toInt(-1), u.value(u"dateKind").toInt(), count(u"date")};
+}
+
 } // namespace
 
 bool TCCDeverirCloudFamily::deverirIDObtainIsValidDeverirID(const QString& deverirID)
@@ -103,6 +118,8 @@ QString TCCDeverirCloudFamily::deverirSyncObtainCloudInstanceUUID(TDeverirHandle
   return uuid.Text();
 }
 
+}
+
 bool TCCDeverirCloudFamily::deverirSyncIsExpired(const QString& cloudInstanceUUID)
 {
   return LibCC::deverirSyncIsExpired(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
@@ -113,6 +130,65 @@ QString TCCDeverirCloudFamily::deverirSyncObtainSignedInUserUUID(const QString& 
   TCCTextResult uuid;
   LibCC::deverirSyncObtainSignedInUserUUID(FCCHandle, TCCTextArg(cloudInstanceUUID), uuid.Out());
   return uuid.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncObtainSignedInUser(const QString& cloudInstanceUUID, TCloudUserInfo& outUser)
+{
+  TCCTextResult user;
+  if (!LibCC::deverirSyncObtainSignedInUser(FCCHandle, TCCTextArg(cloudInstanceUUID), user.Out()))
+    return false;
+  outUser = UserOf(ObjectOf(user));
+  return true;
+}
+
+bool TCCDeverirCloudFamily::qwsFetchCloudInstanceInfo(const QString& cloudInstanceUUID, QJsonObject& outInfo)
+{
+  TCCTextResult info;
+  if (!LibCC::qwsFetchCloudInstanceInfo(FCCHandle, TCCTextArg(cloudInstanceUUID), info.Out()))
+    return false;
+  outInfo = ObjectOf(info);
+  return true;
+}
+
+TDeverirHandle TCCDeverirCloudFamily::deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host,
+                                                                  int32_t port, bool verifyServerCertificate,
+                                                                  bool enablePushSync)
+{
+  return LibCC::deverirSyncSavePrivateCloud(FCCHandle, hCloud, TCCTextArg(host), port, verifyServerCertificate,
+                                            enablePushSync);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncRemovePrivateCloud(TDeverirHandle hCloud)
+{
+  return LibCC::deverirSyncRemovePrivateCloud(FCCHandle, hCloud) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncRenamePrivateCloud(TDeverirHandle hCloud, const QString& name)
+{
+  return LibCC::deverirSyncRenamePrivateCloud(FCCHandle, hCloud, TCCTextArg(name)) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncSetEnablePushSync(TDeverirHandle hCloud, bool enable)
+{
+  return LibCC::deverirSyncSetEnablePushSync(FCCHandle, hCloud, enable) != 0;
+}
+
+QString TCCDeverirCloudFamily::deverirSyncGeneratePrivateCloudURI(TDeverirHandle hCloud)
+{
+  TCCTextResult uri;
+  LibCC::deverirSyncGeneratePrivateCloudURI(FCCHandle, hCloud, uri.Out());
+  return uri.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle hCloud)
+{
+  return LibCC::deverirSyncUpdateCloudPersonalProfileSettings(FCCHandle, hCloud) != 0;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncTestPrivateCloudConnection(const QString& host, int32_t port,
+                                                                  bool verifyServerCertificate)
+{
+  return LibCC::deverirSyncTestPrivateCloudConnection(FCCHandle, TCCTextArg(host), port, verifyServerCertificate) != 0;
 }
 
 void TCCDeverirCloudFamily::deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID,
@@ -181,13 +257,12 @@ bool TCCDeverirCloudFamily::deverirSyncFetchUserInfoAndQuota(const QString& clou
   TCCTextResult quota;
   if (!LibCC::deverirSyncFetchUserInfoAndQuota(FCCHandle, TCCTextArg(cloudInstanceUUID), user.Out(), quota.Out()))
     return false;
-  const QJsonObject u = ObjectOf(user);
-  outUser = {u.value(u"userUuid").toString(), u.value(u"userId").toString(),    u.value(u"firstName").toString(),
-             u.value(u"lastName").toString(), u.value(u"email").toString(), u.value(u"avatarRevision").toInt()};
+  outUser = UserOf(ObjectOf(user));
   const QJsonObject q = ObjectOf(quota);
   outQuota = {q.value(u"plan").toString(),          q.value(u"storageUsedBytes").toInteger(),
               q.value(u"storageQuotaBytes").toInteger(-1), q.value(u"projectsUsed").toInt(),
-              q.value(u"projectsQuota").toInt(-1),  q.value(u"membersPerProjectQuota").toInt(-1)};
+              q.value(u"projectsQuota").toInt(-1),  q.value(u"membersPerProjectQuota").toInt(-1),
+              UsageOf(q.value(u"usage").toObject())};
   return true;
 }
 

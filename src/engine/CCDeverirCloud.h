@@ -6,6 +6,7 @@
 
 #include "engine/CCDeverirFamily.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,28 @@ struct TCloudUserInfo {
   int32_t avatarRevision = 0;
 };
 
+// The storage in units as the service counts it: in all, granted by the plan and per kind of
+// cloud object; the status (2 limit reached, 1 almost full, else normal), the plan (0 basic,
+// 1 pro, -1 none) and the date line (kind 1 expiry, 2 or 3 next payment; seconds since 1970 UTC,
+// 0 for none).
+struct TCloudUsageInfo {
+  int64_t used = 0;
+  int64_t total = 0;
+  int64_t connections = 0;
+  int64_t queries = 0;
+  int64_t pipelines = 0;
+  int64_t modelWorkspaces = 0;
+  int64_t chartsWorkspaces = 0;
+  int64_t snippets = 0;
+  int64_t virtualGroups = 0;
+  int64_t connectionProfiles = 0;
+  int64_t tableProfiles = 0;
+  int32_t status = 0;
+  int32_t planKind = -1;
+  int32_t dateKind = 0;
+  int64_t date = 0;
+};
+
 // A quota of -1 has no limit.
 struct TCloudQuotaInfo {
   QString plan;
@@ -61,6 +84,7 @@ struct TCloudQuotaInfo {
   int32_t projectsUsed = 0;
   int32_t projectsQuota = -1;
   int32_t membersPerProjectQuota = -1;
+  TCloudUsageInfo usage;
 };
 
 struct TCloudProjectInfo {
@@ -130,6 +154,22 @@ public:
   QString deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud);
   bool deverirSyncIsExpired(const QString& cloudInstanceUUID);
   QString deverirSyncObtainSignedInUserUUID(const QString& cloudInstanceUUID);
+  // The signed-in user as last fetched, or the user of a session that expired; false for none.
+  bool deverirSyncObtainSignedInUser(const QString& cloudInstanceUUID, TCloudUserInfo& outUser);
+  // The instance's name, company and web addresses as its service answers them (a request).
+  bool qwsFetchCloudInstanceInfo(const QString& cloudInstanceUUID, QJsonObject& outInfo);
+  // The private clouds the user keeps; refusals answer nil or false and leave their reason as
+  // the last error ticket. A change of the list posts "ContextObjectListFetched".
+  TDeverirHandle deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host, int32_t port,
+                                             bool verifyServerCertificate, bool enablePushSync);
+  bool deverirSyncRemovePrivateCloud(TDeverirHandle hCloud);
+  bool deverirSyncRenamePrivateCloud(TDeverirHandle hCloud, const QString& name);
+  bool deverirSyncSetEnablePushSync(TDeverirHandle hCloud, bool enable);
+  QString deverirSyncGeneratePrivateCloudURI(TDeverirHandle hCloud);
+  // Sends the cloud's personal-profile sync settings to its service (a request).
+  bool deverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle hCloud);
+  // Asks the service at that address for its instance information (a request).
+  bool deverirSyncTestPrivateCloudConnection(const QString& host, int32_t port, bool verifyServerCertificate);
 
   void deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID, const QString& password,
                          void* clientContext);

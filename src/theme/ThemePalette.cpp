@@ -228,6 +228,13 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ColorButtonDisabled, clGray, RGB(0xE6, 0xE6, 0xE6)},
   {TThemeColor::ColorButtonDisabledText, RGB(0xA0, 0xA0, 0xA4), clWhite},
   {TThemeColor::SearchNotFoundText, TColor(0x6363EE), TColor(0x241CED)},
+  {TThemeColor::CloudLinkText, RGB(0x7F, 0xCB, 0xEE), RGB(0x0B, 0x5E, 0x86)},
+  {TThemeColor::CloudUsageTrack, RGB(86, 86, 86), RGB(228, 228, 228)},
+  {TThemeColor::CloudUsageBar, RGB(58, 173, 218), RGB(0x1C, 0x7F, 0xA8)},
+  {TThemeColor::CloudUsageAlmostFullBar, RGB(247, 162, 51), RGB(0xB8, 0x6A, 0x00)},
+  {TThemeColor::CloudUsageFullBar, RGB(249, 90, 73), RGB(0xC4, 0x1E, 0x1E)},
+  {TThemeColor::CloudErrorText, RGB(0xFF, 0x9C, 0x9C), RGB(0xC4, 0x1E, 0x1E)},
+  {TThemeColor::CloudSecondaryText, RGB(176, 176, 176), RGB(0x5E, 0x5E, 0x5E)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -271,6 +271,14 @@ enum class TThemeColor {
   ColorButtonDisabled,     // a disabled colour button's face
   ColorButtonDisabledText, // its caption
   SearchNotFoundText,      // the find box's note that the phrase was not found
+  // The cloud forms.
+  CloudLinkText,            // the links of the sign-in and usage frames and the cloud manager
+  CloudUsageTrack,          // the track of the usage bar
+  CloudUsageBar,            // the used part of it
+  CloudUsageAlmostFullBar,  // the used part while the storage is almost full
+  CloudUsageFullBar,        // the used part once the limit is reached
+  CloudErrorText,           // a failure's message in a cloud form's error place
+  CloudSecondaryText,       // the user ID under the name and the units under a usage entry
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

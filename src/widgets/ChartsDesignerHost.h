@@ -77,6 +77,7 @@ enum class TWindowAction {
   acCheckUpdate,
   acAbout,
   acSwitchTheme,
+  acManageCloudConnections,
 };
 Q_ENUM_NS(TWindowAction)
 } // namespace WindowActions

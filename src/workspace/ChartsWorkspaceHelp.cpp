@@ -8,6 +8,7 @@
 #include "forms/BaseForm.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/UpdateDialog.h"
+#include "shell/VexmoreMainForm.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/WhatsNew.h"
@@ -135,6 +136,9 @@ void TChartsWorkspaceHelp::ShowWhatsNew(bool isSkipRegistryChecking, QWidget* wi
   WelcomeShowing = true;
   // Owned by the window it greets, so that it opens centred on it.
   TWhatsNew welcome(window);
+  // Its "Manage Cloud" opens the cloud manager over the program's context.
+  if (TVexmoreMainForm* mainForm = VexmoreMainForm())
+    welcome.SetCMContext(mainForm->CMContext());
   welcome.PrepareShow();
   welcome.SetThemeChangedCallback([window = QPointer<QWidget>(window)](TDeverirTheme theme) {
     if (theme == themeDark)

@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "cloud/CloudManagerForm.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -12,6 +13,7 @@
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMContext.h"
 #include "model/CMFile.h"
 #include "shell/OptionForm.h"
 #include "shell/StartupScreenFrame.h"
@@ -52,6 +54,37 @@ QString ObtainListColumnCaption(TChartsListViewColumn column)
   return value >= 1 && value <= 13 ? Translate(QString::fromLatin1(captions[value - 1])) : QString();
 }
 
+// Any cloud account of the program's context is signed in, its session not expired.
+bool HasActiveCloudSignIn()
+{
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm || !CCDeverir)
+    return false;
+  QStringList uuids;
+  {
+    const auto locked = mainForm->CMContext()->CloudList().LockList();
+    for (const TDeverirHandle handle : locked.Items())
+      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)))
+        uuids.append(cloud->FCloudInstanceUUID_Cache);
+  }
+  return std::any_of(uuids.cbegin(), uuids.cend(), [](const QString& uuid) {
+    return CCDeverir->deverirSyncIsSignedIn(uuid) && !CCDeverir->deverirSyncIsExpired(uuid);
+  });
+}
+
+void ShowCloudManager(QWidget* owner)
+{
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TCloudManagerForm manager(owner);
+  manager.SetCMContext(mainForm->CMContext());
+  manager.PrepareShow();
+  QApplication::restoreOverrideCursor();
+  manager.exec();
+}
+
 } // namespace
 
 TChartsWorkspaceMenus::TChartsWorkspaceMenus(TWindowBaseForm* window, TChartsWorkspaceMenuParts parts)
@@ -75,6 +108,15 @@ void TChartsWorkspaceMenus::CreateActions()
                   [this] { ClearAllPasswords(); });
   NewWindowAction(FWindow, TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, this,
                   [this] { ShowOptionForm(FWindow); });
+  // Kept out of sight in this program, as the window's set-up of unsupported controls has it.
+  QAction* cloudConnections =
+    NewWindowAction(FWindow, TWindowAction::acManageCloudConnections,
+                    Translate(u"Manage Cloud Connections"_s) + u"..."_s, {}, this, [this] {
+                      if (HasActiveCloudSignIn())
+                        ShowCloudManager(FWindow);
+                    });
+  cloudConnections->setVisible(false);
+  cloudConnections->setEnabled(HasActiveCloudSignIn());
   const auto startPageEntry = [this](const QString& caption, std::function<void(TStartupScreenFrame&, bool)> act) {
     auto* entry = new QAction(caption, this);
     entry->setCheckable(true);
@@ -125,6 +167,10 @@ void TChartsWorkspaceMenus::CreateMenuBar()
   FViewMenu = FMenuBar->addMenu(Translate(u"&View"_s));
   FViewMenu->setObjectName(u"ViewMenu"_s);
   QMenu* tools = FMenuBar->addMenu(Translate(u"&Tools"_s));
+  tools->addAction(action(TWindowAction::acManageCloudConnections));
+  connect(tools, &QMenu::aboutToShow, this, [this] {
+    FindWindowAction(FWindow, TWindowAction::acManageCloudConnections)->setEnabled(HasActiveCloudSignIn());
+  });
   tools->addAction(action(TWindowAction::acOptions));
   tools->menuAction()->setVisible(false);
   FWindowMenu = FMenuBar->addMenu(Translate(u"&Window"_s));

@@ -1,5 +1,6 @@
 #include "workspace/WhatsNew.h"
 
+#include "cloud/CloudManagerForm.h"
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "icons/ImageControl.h"
@@ -560,9 +561,18 @@ void TWhatsNew::Finish()
   accept();
 }
 
-// The cloud manager is not part of this program yet: without a context nothing opens, and the
-// button stays disabled.
-void TWhatsNew::ManageCloud() {}
+// Without a context nothing opens, and the button stays disabled.
+void TWhatsNew::ManageCloud()
+{
+  if (!FCMContext)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TCloudManagerForm manager(this);
+  manager.SetCMContext(FCMContext);
+  manager.PrepareShow();
+  QApplication::restoreOverrideCursor();
+  manager.exec();
+}
 
 void TWhatsNew::ApplyTheme()
 {

@@ -92,6 +92,8 @@ struct TCloudTestService::TState {
   QMap<QString, QString> Challenges;
   bool Maintenance = false;
   int ProjectQuota = -1;
+  QJsonObject Usage;
+  QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
   QStringList RefusedMemberIds;
   QList<QPair<TCloudFault, QString>> Faults;
   QList<TCloudTestRequest> Requests;
@@ -228,7 +230,7 @@ private:
     return Json({{QStringLiteral("name"), QStringLiteral("Test Cloud")},
                  {QStringLiteral("company"), QStringLiteral("Example")},
                  {QStringLiteral("maintenance"), false},
-                 {QStringLiteral("features"), QJsonArray{QStringLiteral("projects"), QStringLiteral("activities")}},
+                 {QStringLiteral("features"), QJsonArray::fromStringList(S.Features)},
                  {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
                  {QStringLiteral("forgotPasswordUrl"), QStringLiteral("https://example.com/forgot")},
                  {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")}});
@@ -313,7 +315,12 @@ private:
                    {QStringLiteral("storageQuotaBytes"), 10485760},
                    {QStringLiteral("projectsUsed"), owned},
                    {QStringLiteral("projectsQuota"), S.ProjectQuota},
-                   {QStringLiteral("membersPerProjectQuota"), -1}});
+                   {QStringLiteral("membersPerProjectQuota"), -1},
+                   {QStringLiteral("usage"), S.Usage}});
+    }
+    if (what == u"personal-profile-settings" && Method == u"POST") {
+      User->ProfileSync = Body;
+      return Json({});
     }
     if (what == u"avatar" && Path.value(2) == u"delete") {
       User->AvatarPng.clear();
@@ -759,6 +766,18 @@ void TCloudTestService::SetMaintenance(bool on)
 {
   QMutexLocker lock(&FState->Lock);
   FState->Maintenance = on;
+}
+
+void TCloudTestService::SetFeatures(const QStringList& features)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->Features = features;
+}
+
+void TCloudTestService::SetUsage(const QJsonObject& usage)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->Usage = usage;
 }
 
 void TCloudTestService::SetProjectQuota(int quota)

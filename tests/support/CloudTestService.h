@@ -40,6 +40,8 @@ struct TCloudTestAccount {
   QString UserUuid;
   QByteArray AvatarPng;
   int AvatarRevision = 0;
+  // The last personal-profile sync settings the client sent.
+  QJsonObject ProfileSync;
 };
 
 struct TCloudTestMember {
@@ -104,8 +106,12 @@ public:
   QList<TCloudTestProject> Projects() const;
 
   void SetMaintenance(bool on);
+  // What the instance information says the service offers ("projects" and "activities" unless set).
+  void SetFeatures(const QStringList& features);
   // How many projects an account may own; -1 for no limit.
   void SetProjectQuota(int quota);
+  // The "usage" object of the quota answer (units used and granted, per kind, status, plan, date).
+  void SetUsage(const QJsonObject& usage);
   // The tokens handed out so far stop being accepted.
   void ExpireSessions();
   void FailNext(TCloudFault fault, const QString& pathPrefix = QString());

@@ -517,6 +517,14 @@ std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid)
   return UserFrom(cached.object());
 }
 
+std::optional<TCloudUser> CloudLastUser(const QString& cloudInstanceUuid)
+{
+  if (const std::optional<TCloudUser> user = CloudSignedInUser(cloudInstanceUuid))
+    return user;
+  const QJsonDocument cached = QJsonDocument::fromJson(ReadCacheFile(cloudInstanceUuid, u"user.json"_s));
+  return cached.isObject() ? std::optional(UserFrom(cached.object())) : std::nullopt;
+}
+
 std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid)
 {
   TAccount* account = AccountOf(cloudInstanceUuid);
@@ -706,7 +714,8 @@ std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid)
                      json.value(u"storageQuotaBytes").toInteger(-1),
                      json.value(u"projectsUsed").toInt(),
                      json.value(u"projectsQuota").toInt(-1),
-                     json.value(u"membersPerProjectQuota").toInt(-1)};
+                     json.value(u"membersPerProjectQuota").toInt(-1),
+                     json.value(u"usage").toObject()};
 }
 
 bool UpdateCloudAvatar(const QString& cloudInstanceUuid, const QString& pictureFile)
@@ -736,6 +745,11 @@ bool DeleteCloudAvatar(const QString& cloudInstanceUuid)
   if (const std::optional<TCloudUser> user = CloudSignedInUser(cloudInstanceUuid); user && IsPathSafe(user->UserUuid))
     QFile::remove(CloudCacheFolder(cloudInstanceUuid) + u"/avatar-%1.png"_s.arg(user->UserUuid));
   return true;
+}
+
+bool UpdateCloudProfileSync(const QString& cloudInstanceUuid, const QJsonObject& settings)
+{
+  return CallSignedIn(cloudInstanceUuid, Post(u"/user/personal-profile-settings"_s, settings)).Ok;
 }
 
 QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUuid)

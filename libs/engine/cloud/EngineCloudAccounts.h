@@ -42,6 +42,8 @@ struct TCloudQuota {
   int32_t ProjectsUsed = 0;
   int32_t ProjectsQuota = -1;
   int32_t MembersPerProjectQuota = -1;
+  // The storage in units as the service counts it ("usage" of the quota answer).
+  QJsonObject Usage;
 };
 
 // The rights in a project: none, read, write, manage, full (the owner's).
@@ -135,6 +137,8 @@ bool IsCloudSessionExpired(const QString& cloudInstanceUuid);
 QString LastCloudFailureCode();
 // The user data of the signed-in account, as last fetched (or read from the cache).
 std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid);
+// The user of the last session as the cache keeps it, also after that session ended.
+std::optional<TCloudUser> CloudLastUser(const QString& cloudInstanceUuid);
 
 // The instance's name, company and addresses (GET /instance); also notes maintenance.
 std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid);
@@ -164,6 +168,8 @@ std::optional<TCloudQuota> FetchCloudQuota(const QString& cloudInstanceUuid);
 // middle square, scaled down to at most 960 pixels and sent as PNG.
 bool UpdateCloudAvatar(const QString& cloudInstanceUuid, const QString& pictureFile);
 bool DeleteCloudAvatar(const QString& cloudInstanceUuid);
+// The account's personal-profile sync settings (POST /user/personal-profile-settings).
+bool UpdateCloudProfileSync(const QString& cloudInstanceUuid, const QJsonObject& settings);
 // The cached avatar file of a user (the signed-in user for an empty UUID), fetched when it is not
 // cached; empty when the user has none or the fetch failed.
 QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUuid);

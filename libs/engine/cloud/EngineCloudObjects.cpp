@@ -1,38 +1,74 @@
 #include "cloud/EngineCloudObjects.h"
 
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudErrors.h"
+#include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 
-
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace Engine {
 
 namespace {
 
-// The core library's number of the type is not known to the program; this one lies in a gap.
-constexpr auto CloudType = TObjectType(226);
+// The core library's number of the settings' type is not known to the program; this one is free.
+constexpr int32_t ProfileSyncType = 9001;
 
-void RegisterCloudType()
+void RegisterCloudTypes()
 {
   static const bool registered = [] {
     using enum TPropertyKind;
     namespace P = CloudProp;
-    return RegisterObjectType(int32_t(CloudType), {{P::CloudInstanceUUID, {Text}},
-                                                   {P::Host, {Text}},
-                                                   {P::Port, {UInt32}},
-                                                   {P::VerifyServerCertificate, {Bool}}});
+    const TPropertyDefs properties = {{P::Name, {Text}},
+                                      {P::CloudInstanceUUID, {Text}},
+                                      {P::Host, {Text}},
+                                      {P::Port, {UInt32}},
+                                      {P::VerifyServerCertificate, {Bool}},
+                                      {P::EnablePushSync, {Bool}},
+                                      {P::LastSyncHasError, {Bool}},
+                                      {P::UsageExceedStatus, {Int32}},
+                                      {P::UsageExceedTime, {Int64}},
+                                      {P::UsageExceedRead, {Bool}},
+                                      {P::PendingCount, {Int64}},
+                                      {P::ConflictCount, {Int64}},
+                                      {P::PersonalProfileSettings, {Handle}}};
+    namespace S = ProfileSyncProp;
+    RegisterObjectType(ProfileSyncType, {{S::EnableSyncSetting, {Bool}},
+                                         {S::SyncServerIsStarred, {Bool}},
+                                         {S::SyncServerIsHidden, {Bool}},
+                                         {S::SyncServerColor, {Bool}},
+                                         {S::SyncTableProfile, {Bool}},
+                                         {S::SyncServerProfile, {Bool}}});
+    const TObjectTraits traits{TAncestorKind::Cloud};
+    RegisterObjectType(PublicCloudObjectType, properties, traits);
+    return RegisterObjectType(PrivateCloudObjectType, properties, traits);
   }();
   (void)registered;
 }
 
 struct TCloudObjects {
-  std::mutex Lock;
+  std::recursive_mutex Lock;
   std::map<QString, TDeverirHandle> ByUuid;
+  // The saved private clouds in the order they were made.
+  QStringList Saved;
+  bool Loaded = false;
 };
 
 TCloudObjects& CloudObjects()
@@ -41,26 +77,151 @@ TCloudObjects& CloudObjects()
   return objects;
 }
 
+QString SavedCloudsFile()
+{
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         u"/deverir-dravent/cloud/private-clouds.json"_s;
+}
+
+QString AddressOf(const TPrivateCloudSettings& settings)
+{
+  return u"https://%1:%2"_s.arg(settings.Host).arg(settings.Port);
+}
+
+bool IsCloudObject(TDeverirHandle hCloud)
+{
+  const int32_t type = hCloud ? ObjectTypeOf(hCloud) : 0;
+  return type == PublicCloudObjectType || type == PrivateCloudObjectType;
+}
+
+TDeverirHandle MakeCloudObject(const QString& uuid, const QString& address, bool verifyCertificate)
+{
+  RegisterCloudTypes();
+  DefineCloudInstance({uuid, address, verifyCertificate, QString()});
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  TDeverirHandle& object = objects.ByUuid[uuid];
+  const bool made = !object;
+  if (made)
+    object = CreateObject(
+      TObjectType(uuid == QLatin1String(PublicCloudInstanceUuid) ? PublicCloudObjectType : PrivateCloudObjectType), 0);
+  const QUrl url(address);
+  TObjectWriter writer(object);
+  writer.Set(CloudProp::CloudInstanceUUID, uuid);
+  writer.Set(CloudProp::Host, url.host());
+  writer.Set(CloudProp::Port, uint32_t(std::max(url.port(), 0)));
+  writer.Set(CloudProp::VerifyServerCertificate, verifyCertificate);
+  if (made) {
+    writer.Set(CloudProp::Name, url.host());
+    writer.Set(CloudProp::UsageExceedRead, true);
+    writer.Set(CloudProp::PersonalProfileSettings, THandleRef{CreateObject(TObjectType(ProfileSyncType), object)});
+  }
+  return object;
+}
+
+QJsonObject SavedJson(TDeverirHandle object)
+{
+  return {{u"uuid"_s, ReadText(object, CloudProp::CloudInstanceUUID)},
+          {u"name"_s, ReadText(object, CloudProp::Name)},
+          {u"host"_s, ReadText(object, CloudProp::Host)},
+          {u"port"_s, qint64(ReadPlain<uint32_t>(object, CloudProp::Port).value_or(0))},
+          {u"verify"_s, ReadPlain<bool>(object, CloudProp::VerifyServerCertificate).value_or(true)},
+          {u"pushSync"_s, ReadPlain<bool>(object, CloudProp::EnablePushSync).value_or(false)}};
+}
+
+// Called with the lock held.
+bool WriteSavedClouds(TCloudObjects& objects)
+{
+  QJsonArray array;
+  for (const QString& uuid : std::as_const(objects.Saved))
+    array.append(SavedJson(objects.ByUuid[uuid]));
+  const QString path = SavedCloudsFile();
+  QDir().mkpath(QFileInfo(path).path());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    SetLastCloudErrorTicket(FileCloudError(u"The private clouds could not be saved to %1."_s.arg(path)));
+    return false;
+  }
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  file.write(QJsonDocument(array).toJson());
+  if (!file.commit()) {
+    SetLastCloudErrorTicket(FileCloudError(u"The private clouds could not be saved to %1."_s.arg(path)));
+    return false;
+  }
+  return true;
+}
+
+void ApplySaved(TDeverirHandle object, const QString& name, const TPrivateCloudSettings& settings)
+{
+  TObjectWriter writer(object);
+  if (!name.isEmpty())
+    writer.Set(CloudProp::Name, name);
+  writer.Set(CloudProp::EnablePushSync, settings.PushSync);
+}
+
+// Called with the lock held.
+void LoadSavedClouds(TCloudObjects& objects)
+{
+  if (objects.Loaded)
+    return;
+  objects.Loaded = true;
+  QFile file(SavedCloudsFile());
+  if (!file.open(QIODevice::ReadOnly))
+    return;
+  for (const QJsonValue value : QJsonDocument::fromJson(file.readAll()).array()) {
+    const QJsonObject json = value.toObject();
+    const QString uuid = json.value(u"uuid").toString();
+    const TPrivateCloudSettings settings{json.value(u"host").toString(), uint32_t(json.value(u"port").toInt()),
+                                         json.value(u"verify").toBool(true), json.value(u"pushSync").toBool()};
+    if (QUuid::fromString(uuid).isNull() || objects.Saved.contains(uuid))
+      continue;
+    ApplySaved(MakeCloudObject(uuid, AddressOf(settings), settings.VerifyCertificate), json.value(u"name").toString(),
+               settings);
+    objects.Saved.append(uuid);
+  }
+}
+
+int32_t Refuse(const QString& message)
+{
+  const int32_t ticket = FileCloudError(message);
+  SetLastCloudErrorTicket(ticket);
+  return ticket;
+}
+
+// The reason the settings cannot make a private cloud; empty when they can.
+QString SettingsRefusal(const TPrivateCloudSettings& settings)
+{
+  static const QRegularExpression host(u"^[A-Za-z0-9._:\\[\\]-]{1,253}$"_s);
+  if (settings.Host.isEmpty())
+    return u"Enter the host of the on-prem server."_s;
+  if (!host.match(settings.Host).hasMatch() || settings.Host.contains(u"://"_s))
+    return u"\"%1\" is not a host name: give the server's name or address without a scheme or path."_s.arg(
+      settings.Host);
+  if (settings.Port < 1 || settings.Port > 65535)
+    return u"The port must be a number from 1 to 65535."_s;
+  return QString();
+}
+
+// The saved private cloud's UUID, refused (empty, a reason) while it is signed in.
+QString SavedUnsignedUuid(TCloudObjects& objects, TDeverirHandle hCloud, const QString& whileSignedIn)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty() || !objects.Saved.contains(uuid)) {
+    Refuse(u"The on-prem server is not known."_s);
+    return QString();
+  }
+  if (IsCloudSignedIn(uuid)) {
+    Refuse(whileSignedIn);
+    return QString();
+  }
+  return uuid;
+}
+
 } // namespace
 
 TDeverirHandle DefineCloudObject(const QString& cloudInstanceUuid, const QString& address, bool verifyCertificate)
 {
-  if (cloudInstanceUuid.isEmpty())
-    return 0;
-  RegisterCloudType();
-  DefineCloudInstance({cloudInstanceUuid, address, verifyCertificate, QString()});
-  TCloudObjects& objects = CloudObjects();
-  const std::lock_guard lock(objects.Lock);
-  TDeverirHandle& object = objects.ByUuid[cloudInstanceUuid];
-  if (!object)
-    object = CreateObject(CloudType, 0);
-  const QUrl url(address);
-  TObjectWriter writer(object);
-  writer.Set(CloudProp::CloudInstanceUUID, cloudInstanceUuid);
-  writer.Set(CloudProp::Host, url.host());
-  writer.Set(CloudProp::Port, uint32_t(std::max(url.port(), 0)));
-  writer.Set(CloudProp::VerifyServerCertificate, verifyCertificate);
-  return object;
+  return cloudInstanceUuid.isEmpty() ? 0 : MakeCloudObject(cloudInstanceUuid, address, verifyCertificate);
 }
 
 TDeverirHandle CloudObjectOf(const QString& cloudInstanceUuid)
@@ -73,11 +234,146 @@ TDeverirHandle CloudObjectOf(const QString& cloudInstanceUuid)
 
 QString CloudInstanceUuidOf(TDeverirHandle hCloud)
 {
-  if (!hCloud || ObjectTypeOf(hCloud) != int32_t(CloudType))
+  return IsCloudObject(hCloud) ? ReadText(hCloud, CloudProp::CloudInstanceUUID) : QString();
+}
+
+std::vector<TDeverirHandle> ListedCloudObjects()
+{
+  const QString publicUuid = QString::fromLatin1(PublicCloudInstanceUuid);
+  if (!CloudObjectOf(publicUuid)) {
+    const std::optional<TCloudInstance> instance = CloudInstanceOf(publicUuid);
+    MakeCloudObject(publicUuid, instance ? instance->Address : QString(), true);
+  }
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  LoadSavedClouds(objects);
+  std::vector<TDeverirHandle> listed{objects.ByUuid[publicUuid]};
+  for (const QString& uuid : std::as_const(objects.Saved))
+    listed.push_back(objects.ByUuid[uuid]);
+  return listed;
+}
+
+// Every new context lists the clouds.
+const bool ListedInNewContexts = (AddContextInitializer(&ListCloudsInContext), true);
+
+void ListCloudsInContext(TDeverirHandle contextObject)
+{
+  const std::vector<TDeverirHandle> listed = ListedCloudObjects();
+  TObjectWriter writer(contextObject);
+  writer.ClearHandles(ContextProp::Clouds);
+  for (const TDeverirHandle cloud : listed)
+    writer.Add(ContextProp::Clouds, THandleRef{cloud});
+}
+
+TDeverirHandle SavePrivateCloud(TDeverirHandle hCloud, const TPrivateCloudSettings& settings)
+{
+  if (const QString refusal = SettingsRefusal(settings); !refusal.isEmpty()) {
+    Refuse(refusal);
+    return 0;
+  }
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  LoadSavedClouds(objects);
+  QString uuid;
+  if (hCloud) {
+    uuid = SavedUnsignedUuid(objects, hCloud, u"Please sign out before editing cloud."_s);
+    if (uuid.isEmpty())
+      return 0;
+  } else {
+    uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  }
+  const TDeverirHandle object = MakeCloudObject(uuid, AddressOf(settings), settings.VerifyCertificate);
+  ApplySaved(object, hCloud ? QString() : settings.Host, settings);
+  if (!hCloud)
+    objects.Saved.append(uuid);
+  return WriteSavedClouds(objects) ? object : 0;
+}
+
+bool RemovePrivateCloud(TDeverirHandle hCloud)
+{
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  LoadSavedClouds(objects);
+  const QString uuid = SavedUnsignedUuid(objects, hCloud, u"Please sign out before deleting cloud."_s);
+  if (uuid.isEmpty())
+    return false;
+  objects.Saved.removeAll(uuid);
+  return WriteSavedClouds(objects);
+}
+
+bool RenamePrivateCloud(TDeverirHandle hCloud, const QString& name)
+{
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty() || trimmed.size() > 255 ||
+      std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+    Refuse(u"An on-prem server name is 1 to 255 characters without control characters."_s);
+    return false;
+  }
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  LoadSavedClouds(objects);
+  if (SavedUnsignedUuid(objects, hCloud, u"Please sign out before renaming cloud."_s).isEmpty())
+    return false;
+  WriteValue(hCloud, CloudProp::Name, trimmed);
+  return WriteSavedClouds(objects);
+}
+
+bool SetCloudPushSync(TDeverirHandle hCloud, bool enable)
+{
+  if (!IsCloudObject(hCloud)) {
+    Refuse(u"The cloud account is not known."_s);
+    return false;
+  }
+  WriteValue(hCloud, CloudProp::EnablePushSync, enable);
+  TCloudObjects& objects = CloudObjects();
+  const std::lock_guard lock(objects.Lock);
+  return !objects.Saved.contains(CloudInstanceUuidOf(hCloud)) || WriteSavedClouds(objects);
+}
+
+QString PrivateCloudUri(TDeverirHandle hCloud)
+{
+  if (!hCloud || ObjectTypeOf(hCloud) != PrivateCloudObjectType)
     return QString();
-  const std::optional<TPropertyValue> value = ReadObjectProperty(hCloud, CloudProp::CloudInstanceUUID);
-  const QString* uuid = value ? std::get_if<QString>(&*value) : nullptr;
-  return uuid ? *uuid : QString();
+  QUrlQuery query;
+  query.addQueryItem(u"host"_s, ReadText(hCloud, CloudProp::Host));
+  query.addQueryItem(u"port"_s, QString::number(ReadPlain<uint32_t>(hCloud, CloudProp::Port).value_or(0)));
+  query.addQueryItem(u"verify"_s,
+                     ReadPlain<bool>(hCloud, CloudProp::VerifyServerCertificate).value_or(true) ? u"1"_s : u"0"_s);
+  QUrl uri;
+  uri.setScheme(u"deverir"_s);
+  uri.setHost(u"onpremserver"_s);
+  uri.setQuery(query);
+  return uri.toString(QUrl::FullyEncoded);
+}
+
+bool PushPersonalProfileSettings(TDeverirHandle hCloud)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  const TDeverirHandle settings = uuid.isEmpty() ? 0 : ReadHandle(hCloud, CloudProp::PersonalProfileSettings);
+  if (!settings) {
+    Refuse(u"The cloud account is not known."_s);
+    return false;
+  }
+  namespace S = ProfileSyncProp;
+  const auto flag = [settings](int32_t property) { return ReadPlain<bool>(settings, property).value_or(false); };
+  return UpdateCloudProfileSync(uuid, {{u"enableSyncSetting"_s, flag(S::EnableSyncSetting)},
+                                       {u"syncServerIsStarred"_s, flag(S::SyncServerIsStarred)},
+                                       {u"syncServerIsHidden"_s, flag(S::SyncServerIsHidden)},
+                                       {u"syncServerColor"_s, flag(S::SyncServerColor)},
+                                       {u"syncTableProfile"_s, flag(S::SyncTableProfile)},
+                                       {u"syncServerProfile"_s, flag(S::SyncServerProfile)}});
+}
+
+bool TestPrivateCloudConnection(const TPrivateCloudSettings& settings)
+{
+  if (const QString refusal = SettingsRefusal(settings); !refusal.isEmpty()) {
+    Refuse(refusal);
+    return false;
+  }
+  // An instance of its own, so that a test never touches a saved cloud's session.
+  const QString uuid = u"connection-test"_s;
+  DefineCloudInstance({uuid, AddressOf(settings), settings.VerifyCertificate, QString()});
+  return FetchCloudInstanceInfo(uuid).has_value();
 }
 
 } // namespace Engine

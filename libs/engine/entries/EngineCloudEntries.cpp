@@ -4,6 +4,7 @@
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
+#include "store/EngineContext.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
@@ -43,12 +44,12 @@ void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString
   case TCloudSignInResult::AgreementRequired:
     NotificationPostToContext(context, "QwsShowAgreementAndSignInRequired", hCloud, session);
     break;
-  case TCloudSignInResult::Expired:
-    NotificationPostToContext(context, "QwsSignInExpired", hCloud, session);
-    break;
   case TCloudSignInResult::Maintenance:
     NotificationPostToContext(context, "QwsMaintenance", hCloud, session);
     break;
+  // An account whose subscription ended is a refused sign-in with its reason, not an expired
+  // session: there is no session to sign in to again.
+  case TCloudSignInResult::Expired:
   case TCloudSignInResult::Failed:
   case TCloudSignInResult::Declined:
     NotificationPostToContext(context, "QwsSignInFailed", hCloud, TicketInfo(step.Ticket));
@@ -162,6 +163,22 @@ QString LanguageCode(int32_t language)
   return QString::fromLatin1(language >= 0 && language < int32_t(std::size(codes)) ? codes[language] : "en");
 }
 
+QJsonObject UserObject(const TCloudUser& user)
+{
+  return {{QStringLiteral("userUuid"), user.UserUuid},   {QStringLiteral("userId"), user.UserId},
+          {QStringLiteral("firstName"), user.FirstName}, {QStringLiteral("lastName"), user.LastName},
+          {QStringLiteral("email"), user.Email},         {QStringLiteral("avatarRevision"), user.AvatarRevision}};
+}
+
+// Lists the clouds in the context anew and tells the program that its cloud list changed.
+void ListChangedClouds(TDeverirHandle context)
+{
+  if (const TDeverirHandle object = ContextObject(context))
+    ListCloudsInContext(object);
+  NotificationPostToContext(context, "ContextObjectListFetched", context,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(PrivateCloudObjectType)));
+}
+
 } // namespace
 
 uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* cloudInstanceUUID, char** userJson,
@@ -173,19 +190,14 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
   if (!quota)
     return 0;
-  HandOutJson(QJsonObject{{QStringLiteral("userUuid"), user->UserUuid},
-                          {QStringLiteral("userId"), user->UserId},
-                          {QStringLiteral("firstName"), user->FirstName},
-                          {QStringLiteral("lastName"), user->LastName},
-                          {QStringLiteral("email"), user->Email},
-                          {QStringLiteral("avatarRevision"), user->AvatarRevision}},
-              userJson);
+  HandOutJson(UserObject(*user), userJson);
   HandOutJson(QJsonObject{{QStringLiteral("plan"), quota->Plan},
                           {QStringLiteral("storageUsedBytes"), qint64(quota->StorageUsedBytes)},
                           {QStringLiteral("storageQuotaBytes"), qint64(quota->StorageQuotaBytes)},
                           {QStringLiteral("projectsUsed"), quota->ProjectsUsed},
                           {QStringLiteral("projectsQuota"), quota->ProjectsQuota},
-                          {QStringLiteral("membersPerProjectQuota"), quota->MembersPerProjectQuota}},
+                          {QStringLiteral("membersPerProjectQuota"), quota->MembersPerProjectQuota},
+                          {QStringLiteral("usage"), quota->Usage}},
               quotaJson);
   return 1;
 }
@@ -515,6 +527,74 @@ void DeverirSyncObtain2FAInfo(TDeverirHandle, void* qws2FAInfoRef, void** signIn
 uint8_t DeverirSyncClearCloudInstanceCache(TDeverirHandle, const char* cloudInstanceUUID)
 {
   return ClearCloudCache(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncObtainSignedInUser(TDeverirHandle, const char* cloudInstanceUUID, char** userJson)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const std::optional<TCloudUser> user = IsCloudSessionExpired(uuid) ? CloudLastUser(uuid) : CloudSignedInUser(uuid);
+  if (!user)
+    return 0;
+  HandOutJson(UserObject(*user), userJson);
+  return 1;
+}
+
+uint8_t QwsFetchCloudInstanceInfo(TDeverirHandle, const char* cloudInstanceUUID, char** infoJson)
+{
+  const std::optional<QJsonObject> info = FetchCloudInstanceInfo(TextOf(cloudInstanceUUID));
+  if (!info)
+    return 0;
+  HandOutJson(*info, infoJson);
+  return 1;
+}
+
+TDeverirHandle DeverirSyncSavePrivateCloud(TDeverirHandle context, TDeverirHandle hCloud, const char* host, int32_t port,
+                                           uint8_t verifyServerCertificate, uint8_t enablePushSync)
+{
+  const TDeverirHandle saved =
+    SavePrivateCloud(hCloud, {TextOf(host), uint32_t(std::max(port, 0)), verifyServerCertificate != 0, enablePushSync != 0});
+  if (saved)
+    ListChangedClouds(context);
+  return saved;
+}
+
+uint8_t DeverirSyncRemovePrivateCloud(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  if (!RemovePrivateCloud(hCloud))
+    return 0;
+  ListChangedClouds(context);
+  return 1;
+}
+
+uint8_t DeverirSyncRenamePrivateCloud(TDeverirHandle context, TDeverirHandle hCloud, const char* name)
+{
+  if (!RenamePrivateCloud(hCloud, TextOf(name)))
+    return 0;
+  ListChangedClouds(context);
+  return 1;
+}
+
+uint8_t DeverirSyncSetEnablePushSync(TDeverirHandle, TDeverirHandle hCloud, uint8_t enable)
+{
+  return SetCloudPushSync(hCloud, enable != 0) ? 1 : 0;
+}
+
+void DeverirSyncGeneratePrivateCloudURI(TDeverirHandle, TDeverirHandle hCloud, char** uri)
+{
+  HandOut(PrivateCloudUri(hCloud), uri);
+}
+
+uint8_t DeverirSyncTestPrivateCloudConnection(TDeverirHandle, const char* host, int32_t port,
+                                              uint8_t verifyServerCertificate)
+{
+  return TestPrivateCloudConnection({TextOf(host), uint32_t(std::max(port, 0)), verifyServerCertificate != 0, false}) ? 1
+                                                                                                                   : 0;
+}
+
+uint8_t DeverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  const TExpiryWatch watch(context, CloudInstanceUuidOf(hCloud));
+  return PushPersonalProfileSettings(hCloud) ? 1 : 0;
 }
 
 } // namespace Engine

@@ -530,6 +530,7 @@ TDeverirHandle NewContextObject()
     return RegisterObjectType(
       int32_t(TObjectType::Context),
       {{ContextProp::LocalProject, {TPropertyKind::Handle}},
+       {ContextProp::Clouds, {TPropertyKind::HandleList}},
        {ContextProp::Owned, {TPropertyKind::Objects, {}, IsContextProjectType}},
        {ContextProp::Second, {TPropertyKind::Objects, {}, IsContextType}}});
   }();

@@ -3,7 +3,9 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Engine {
 
@@ -21,8 +23,38 @@ private:
 
 } // namespace
 
+namespace {
+
+struct TContextInitializers {
+  std::mutex Lock;
+  std::vector<void (*)(TDeverirHandle)> Steps;
+};
+
+TContextInitializers& ContextInitializers()
+{
+  static TContextInitializers initializers;
+  return initializers;
+}
+
+} // namespace
+
+void AddContextInitializer(void (*initialize)(TDeverirHandle contextObject))
+{
+  TContextInitializers& initializers = ContextInitializers();
+  const std::lock_guard lock(initializers.Lock);
+  initializers.Steps.push_back(initialize);
+}
+
 TDeverirHandle AddContext(TDeverirHandle object)
 {
+  std::vector<void (*)(TDeverirHandle)> steps;
+  {
+    TContextInitializers& initializers = ContextInitializers();
+    const std::lock_guard lock(initializers.Lock);
+    steps = initializers.Steps;
+  }
+  for (void (*step)(TDeverirHandle) : steps)
+    step(object);
   const TDeverirHandle context = AddItem(std::make_shared<TContext>(object));
   OpenGarbage(context);
   return context;

@@ -14,8 +14,12 @@ namespace ContextProp {
 #include "PropertyConstants.inc"
 } // namespace ContextProp
 
-// A context handle over a context object that the caller made.
+// A context handle over a context object that the caller made; the context object's lists that
+// upper wings keep are filled first (AddContextInitializer).
 TDeverirHandle AddContext(TDeverirHandle object);
+// Runs initialize on the object of every context made from now on, before its handle is handed
+// out. For the wings above the store, which own some of a context's lists (the cloud accounts).
+void AddContextInitializer(void (*initialize)(TDeverirHandle contextObject));
 // Destroys the context object of a live context and takes the context out of the table, then
 // releases what its removals left behind.
 void DropContext(TDeverirHandle context);

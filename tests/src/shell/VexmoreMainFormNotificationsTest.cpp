@@ -240,8 +240,8 @@ TEST_F(VexmoreMainFormNotifications, LeaveCloudsAloneThatNoSessionNames)
   EXPECT_FALSE(FCloud->FUnderMaintenance_Cache);
 }
 
-// A fetched list is read again from the core library on a worker: the stand-in lists no clouds
-// below the context and no workspaces in the project, so the lists come back empty. A fetch
+// A fetched list is read again from the core library on a worker: the stand-in lists its public
+// cloud below the context (not the test's cloud) and no workspaces in the project. A fetch
 // reported to another observer changes nothing.
 TEST_F(VexmoreMainFormNotifications, RereadTheListsThatWereFetched)
 {
@@ -258,7 +258,10 @@ TEST_F(VexmoreMainFormNotifications, RereadTheListsThatWereFetched)
   EXPECT_EQ(FForm->CMContext()->CloudList().Count(), 1);
 
   Post(&TVexmoreMainForm::OnContextObjectListFetched, sbContext, intptr_t(TCMObjectType::PublicCloud));
-  EXPECT_EQ(FForm->CMContext()->CloudList().Count(), 0);
+  const QList<TDeverirHandle> clouds = FForm->CMContext()->CloudList().Items();
+  ASSERT_EQ(clouds.size(), 1);
+  EXPECT_NE(clouds.first(), FCloud->CCHandle());
+  EXPECT_NE(dynamic_cast<TCMPublicCloud*>(ObtainCMBase(clouds.first(), false)), nullptr);
   Post(&TVexmoreMainForm::OnProjectObjectListFetched, sbProject, ChartsWorkspace);
   EXPECT_EQ(project->ChartsWorkspaceList().Count(), 0);
   EXPECT_TRUE(FBroadcasts.isEmpty());

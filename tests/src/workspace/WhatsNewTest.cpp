@@ -108,7 +108,7 @@ TEST_F(WhatsNewTest, NextWalksThePagesAndSkipsTheUsagePageWhenSharingIsOn)
     EXPECT_EQ(form->CurrentStep(), wsCloud);
     EXPECT_EQ(form->laSubtitle->text(), u"Collaboration"_s);
     EXPECT_EQ(VisibleButtons(*form), (QStringList{u"plPrevButtonContainer"_s, u"plNextButtonContainer"_s}));
-    // Manage Cloud waits for the cloud manager: without a context it is disabled.
+    // Without a context Manage Cloud is disabled.
     EXPECT_FALSE(form->plManageCloudButtonContainer->IsButtonEnabled());
     Click(form->plNextButtonContainer);
     if (!shared) {

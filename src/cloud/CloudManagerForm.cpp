@@ -1,0 +1,632 @@
+#include "cloud/CloudManagerForm.h"
+
+#include "cloud/CloudLinks.h"
+#include "cloud/CloudPanel.h"
+#include "cloud/CloudSignInFrame.h"
+#include "cloud/PrivateCloudDialog.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "core/TextRoutines.h"
+#include "engine/CCDeverir.h"
+#include "forms/InputBox.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMContext.h"
+#include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TCloudManagerForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnContextObjectListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSigningIn),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSignInEnded),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSignInStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudManagerForm, OnQwsSessionStateChanged))
+
+namespace {
+
+constexpr int ObjectTypePrivateCloudNumber = 653;
+constexpr int OnPremServerImage = 352;
+constexpr int LoadingFirstImage = 241;
+
+// Rows 30 high with the red dot of an account that needs attention at their right end.
+class TCloudRowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(ScaleValue(option.widget, 30));
+    return size;
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const bool badge = index.data(TCloudManagerForm::BadgeRole).toBool();
+    const int dot = ScaleValue(option.widget, 8);
+    QStyleOptionViewItem room = option;
+    if (badge)
+      room.rect.setRight(room.rect.right() - dot - ScaleValue(option.widget, 8));
+    QStyledItemDelegate::paint(painter, room, index);
+    if (!badge)
+      return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ThemeQColor(TThemeColor::CloudUsageFullBar));
+    painter->drawEllipse(
+      QRect(option.rect.right() - dot - ScaleValue(option.widget, 8), option.rect.center().y() - dot / 2, dot, dot));
+    painter->restore();
+  }
+};
+
+TCMCloud* CloudOf(const QListWidgetItem* item)
+{
+  return item ? static_cast<TCMCloud*>(item->data(TCloudManagerForm::CloudRole).value<void*>()) : nullptr;
+}
+
+bool NeedsBadge(TCMCloud* cloud) { return cloud && cloud->NeedsAttention(); }
+
+} // namespace
+
+TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
+{
+  setObjectName(u"CloudManagerForm"_s);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* plLeft = new QWidget(this);
+  plLeft->setFixedWidth(ScaleValue(this, 240));
+  auto* left = new QVBoxLayout(plLeft);
+  beTextFilter = new QLineEdit(plLeft);
+  beTextFilter->setObjectName(u"beTextFilter"_s);
+  beTextFilter->setClearButtonEnabled(true);
+  vtCloud = new QListWidget(plLeft);
+  vtCloud->setObjectName(u"vtCloud"_s);
+  vtCloud->setItemDelegate(new TCloudRowDelegate(vtCloud));
+  vtCloud->setContextMenuPolicy(Qt::CustomContextMenu);
+  vtCloud->setFrameShape(QFrame::NoFrame);
+  laNewOnPremServer = NewLink(plLeft, u"laNewOnPremServer"_s, [this] {
+    PreparePopup(true)->popup(laNewOnPremServer->mapToGlobal(laNewOnPremServer->rect().bottomLeft()));
+  });
+  laNewOnPremServer->setAlignment(Qt::AlignLeft);
+  left->addWidget(beTextFilter);
+  left->addWidget(vtCloud, 1);
+  left->addWidget(laNewOnPremServer);
+  row->addWidget(plLeft);
+  auto* plLine = new QFrame(this);
+  plLine->setFrameShape(QFrame::VLine);
+  row->addWidget(plLine);
+  plRight = new QStackedWidget(this);
+  plRight->setObjectName(u"plRight"_s);
+  plPrivateCloudAd = new QWidget(plRight);
+  plPrivateCloudAd->setObjectName(u"plPrivateCloudAd"_s);
+  auto* ad = new QVBoxLayout(plPrivateCloudAd);
+  laPrivateCloudAdMessage = new QLabel(plPrivateCloudAd);
+  laPrivateCloudAdMessage->setWordWrap(true);
+  laPrivateCloudAdMessage->setAlignment(Qt::AlignCenter);
+  laPrivateCloudAdMessage->setFixedWidth(ScaleValue(this, 400));
+  laPrivateCloudAdNewOnPremServer = NewLink(plPrivateCloudAd, u"laPrivateCloudAdNewOnPremServer"_s, [this] {
+    PreparePopup(true)->popup(
+      laPrivateCloudAdNewOnPremServer->mapToGlobal(laPrivateCloudAdNewOnPremServer->rect().bottomLeft()));
+  });
+  ad->addStretch(1);
+  ad->addWidget(laPrivateCloudAdMessage, 0, Qt::AlignHCenter);
+  ad->addSpacing(ScaleValue(this, 16));
+  ad->addWidget(laPrivateCloudAdNewOnPremServer, 0, Qt::AlignHCenter);
+  ad->addStretch(1);
+  plRight->addWidget(plPrivateCloudAd);
+  plRight->addWidget(new QWidget(plRight));
+  row->addWidget(plRight, 1);
+
+  PopupMenuCloud = new QMenu(this);
+  acNewCloud = PopupMenuCloud->addAction(QString(), this, [this] { NewOrEditPrivateCloud(nullptr); });
+  acNewCloudWithURI = PopupMenuCloud->addAction(QString(), this, &TCloudManagerForm::NewCloudWithURI);
+  acEditCloud = PopupMenuCloud->addAction(QString(), this, [this] {
+    if (TCMCloud* cloud = SelectedPrivateCloud();
+        cloud && !RefuseWhileSignedIn(cloud, Translate(u"Please sign out before editing cloud."_s)))
+      NewOrEditPrivateCloud(cloud);
+  });
+  acRemoveCloud = PopupMenuCloud->addAction(QString(), this, &TCloudManagerForm::RemoveSelectedCloud);
+  N1 = PopupMenuCloud->addSeparator();
+  acCopyCloudURI = PopupMenuCloud->addAction(QString(), this, &TCloudManagerForm::CopySelectedCloudURI);
+  N2 = PopupMenuCloud->addSeparator();
+  acRenameCloud = PopupMenuCloud->addAction(QString(), this, &TCloudManagerForm::RenameSelectedCloud);
+  N3 = PopupMenuCloud->addSeparator();
+  acClearCache = PopupMenuCloud->addAction(QString(), this, &TCloudManagerForm::ClearCacheForSelectedCloud);
+  N4 = PopupMenuCloud->addSeparator();
+  acEnablePushSync = PopupMenuCloud->addAction(QString(), this, &TCloudManagerForm::UpdatePushSyncForSelectedCloud);
+  acEnablePushSync->setCheckable(true);
+
+  connect(vtCloud, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) { ShowCloudPanel(item); });
+  connect(vtCloud, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (QListWidgetItem* item = vtCloud->itemAt(at)) {
+      vtCloud->setCurrentItem(item);
+      PreparePopup(false)->popup(vtCloud->viewport()->mapToGlobal(at));
+    }
+  });
+  connect(beTextFilter, &QLineEdit::textChanged, this, &TCloudManagerForm::FilterRows);
+  tiLoadingAnimation.setInterval(40);
+  connect(&tiLoadingAnimation, &QTimer::timeout, this, &TCloudManagerForm::AnimationStep);
+
+  if (CONotificationCenter) {
+    const std::pair<const char*, const char*> notices[] = {{"ContextObjectListCached", "OnContextObjectListCached"},
+                                                           {"QwsSigningIn", "OnQwsSigningIn"},
+                                                           {"QwsSigningOut", "OnQwsSigningIn"},
+                                                           {"QwsSignInFailed", "OnQwsSignInEnded"},
+                                                           {"QwsShow2FAAndSignInRequired", "OnQwsSignInEnded"},
+                                                           {"QwsShowAgreementAndSignInRequired", "OnQwsSignInEnded"},
+                                                           {"QwsSignedIn", "OnQwsSignInStateChanged"},
+                                                           {"QwsSignedOut", "OnQwsSignInStateChanged"},
+                                                           {"QwsSignOutCancelled", "OnQwsSignInStateChanged"},
+                                                           {"QwsSignInExpired", "OnQwsSessionStateChanged"},
+                                                           {"QwsMaintenance", "OnQwsSessionStateChanged"},
+                                                           {"QwsMaintenanceEnded", "OnQwsSessionStateChanged"}};
+    for (const auto& [notice, handler] : notices)
+      CONotificationCenter->addObserver(this, this, QLatin1String(handler), QLatin1String(notice), 0, nullptr);
+  }
+  SetLocalization();
+  resize(ScaleValue(this, 940), ScaleValue(this, 500));
+}
+
+TCloudManagerForm::~TCloudManagerForm()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TCloudManagerForm::SetLocalization()
+{
+  setWindowTitle(Translate(u"Manage Cloud"_s));
+  beTextFilter->setPlaceholderText(Translate(u"Search"_s));
+  laNewOnPremServer->setText(u"+ "_s + Translate(u"New On-Prem Server"_s));
+  laPrivateCloudAdNewOnPremServer->setText(u"+ "_s + Translate(u"New On-Prem Server"_s));
+  laPrivateCloudAdMessage->setText(
+    Translate(u"Deverir On-Prem Server delivers sync and share solutions that are flexible and secure."_s) + u' ' +
+    Translate(u"You can access your connection settings, queries and models easily with multiple devices and share "
+              u"them easily to support collaboration with your coworkers from anywhere, on any device."_s));
+  acNewCloud->setText(Translate(u"New On-Prem Server"_s) + u"..."_s);
+  acNewCloudWithURI->setText(Translate(u"New On-Prem Server with URI"_s) + u"..."_s);
+  acEditCloud->setText(Translate(u"Edit On-Prem Server"_s) + u"..."_s);
+  acRemoveCloud->setText(Translate(u"Remove On-Prem Server"_s));
+  acCopyCloudURI->setText(Translate(u"Copy On-Prem Server URI"_s));
+  acRenameCloud->setText(Translate(u"Rename"_s) + u"..."_s);
+  acClearCache->setText(Translate(u"Clear Cache and Local Copies"_s));
+  acEnablePushSync->setText(Translate(u"Enable Push Synchronization"_s));
+}
+
+void TCloudManagerForm::PrepareShow()
+{
+  RefreshCloudList();
+  QListWidgetItem* first = FCMCloudHandleDefault ? FindRowByCloudHandle(FCMCloudHandleDefault) : nullptr;
+  if (!first && FCMContext)
+    first = FindRowByCloudHandle(FCMContext->getCloudHandleDefault());
+  if (!first)
+    first = vtCloud->item(0);
+  if (first)
+    vtCloud->setCurrentItem(first);
+  if (FCMCloudHandleDefault && !FCloudUsernameDefault.isEmpty())
+    if (TCloudPanel* panel = PanelOf(CloudOf(FindRowByCloudHandle(FCMCloudHandleDefault))))
+      panel->SetUsername(FCloudUsernameDefault);
+}
+
+// The rows follow the context's cloud list; the promotion row stands while no private cloud does.
+void TCloudManagerForm::RefreshCloudList()
+{
+  QList<TCMCloud*> clouds;
+  bool anyPrivate = false;
+  if (FCMContext) {
+    const auto locked = FCMContext->CloudList().LockList();
+    for (const TDeverirHandle handle : locked.Items())
+      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false))) {
+        clouds.append(cloud);
+        anyPrivate = anyPrivate || dynamic_cast<TCMPrivateCloud*>(cloud);
+      }
+  }
+  for (int i = vtCloud->count() - 1; i >= 0; --i) {
+    QListWidgetItem* item = vtCloud->item(i);
+    TCMCloud* cloud = CloudOf(item);
+    const bool stays = cloud ? clouds.removeOne(cloud) : !anyPrivate;
+    if (stays)
+      continue;
+    if (item == vtCloud->currentItem() && i > 0)
+      vtCloud->setCurrentRow(i - 1);
+    delete vtCloud->takeItem(i);
+  }
+  const bool dark = IsDarkTheme();
+  for (TCMCloud* cloud : std::as_const(clouds)) {
+    auto* item = new QListWidgetItem(cloud->FDisplayName_Cache, vtCloud);
+    item->setData(CloudRole, QVariant::fromValue<void*>(cloud));
+    if (ImageCollection16x16)
+      item->setIcon(ImageCollection16x16->Icon(cloud->GetImageIndex(), dark));
+  }
+  bool hasAd = false;
+  for (int i = 0; i < vtCloud->count(); ++i)
+    hasAd = hasAd || !CloudOf(vtCloud->item(i));
+  if (!anyPrivate && !hasAd) {
+    auto* item = new QListWidgetItem(Translate(u"Deverir On-Prem Server"_s), vtCloud);
+    if (ImageCollection16x16)
+      item->setIcon(ImageCollection16x16->Icon(OnPremServerImage, dark));
+  }
+  for (int i = 0; i < vtCloud->count(); ++i)
+    RefreshCloudNode(vtCloud->item(i));
+  SortRows();
+  if (FCMCloudHandleToBeSelected)
+    SelectCloudByHandle(FCMCloudHandleToBeSelected);
+  FilterRows(beTextFilter->text());
+}
+
+// The public cloud first, then the private clouds or the promotion row, by name in natural order.
+void TCloudManagerForm::SortRows()
+{
+  QList<QListWidgetItem*> items;
+  QListWidgetItem* current = vtCloud->currentItem();
+  while (vtCloud->count() > 0)
+    items.append(vtCloud->takeItem(0));
+  const auto rank = [](const QListWidgetItem* item) { return dynamic_cast<TCMPublicCloud*>(CloudOf(item)) ? -1 : 0; };
+  std::stable_sort(items.begin(), items.end(), [&rank](const QListWidgetItem* a, const QListWidgetItem* b) {
+    if (rank(a) != rank(b))
+      return rank(a) < rank(b);
+    return CompareTextNatural(a->text(), b->text()) < 0;
+  });
+  const QSignalBlocker blocker(vtCloud);
+  for (QListWidgetItem* item : std::as_const(items))
+    vtCloud->addItem(item);
+  if (current)
+    vtCloud->setCurrentItem(current);
+}
+
+void TCloudManagerForm::FilterRows(const QString& text)
+{
+  const QString wanted = text.toUpper();
+  for (int i = 0; i < vtCloud->count(); ++i) {
+    QListWidgetItem* item = vtCloud->item(i);
+    TCMCloud* cloud = CloudOf(item);
+    item->setHidden(!wanted.isEmpty() && (!cloud || !cloud->FDisplayName_Cache.toUpper().contains(wanted)));
+  }
+}
+
+QListWidgetItem* TCloudManagerForm::FindRowByCloudHandle(TDeverirHandle handle) const
+{
+  for (int i = 0; handle && i < vtCloud->count(); ++i)
+    if (TCMCloud* cloud = CloudOf(vtCloud->item(i)); cloud && cloud->CCHandle() == handle)
+      return vtCloud->item(i);
+  return nullptr;
+}
+
+QListWidgetItem* TCloudManagerForm::FindRowByCloudInstanceUUID(const QString& uuid) const
+{
+  for (int i = 0; !uuid.isEmpty() && i < vtCloud->count(); ++i)
+    if (TCMCloud* cloud = CloudOf(vtCloud->item(i)); cloud && cloud->FCloudInstanceUUID_Cache == uuid)
+      return vtCloud->item(i);
+  return nullptr;
+}
+
+bool TCloudManagerForm::SelectCloudByHandle(TDeverirHandle handle)
+{
+  QListWidgetItem* item = FindRowByCloudHandle(handle);
+  if (!item)
+    return false;
+  vtCloud->setCurrentItem(item);
+  vtCloud->scrollToItem(item);
+  return true;
+}
+
+void TCloudManagerForm::RefreshCloudNode(QListWidgetItem* item)
+{
+  TCMCloud* cloud = CloudOf(item);
+  if (!cloud)
+    return;
+  item->setText(cloud->FDisplayName_Cache);
+  item->setData(BadgeRole, NeedsBadge(cloud));
+  if (TCloudPanel* panel = PanelOf(cloud))
+    panel->RefreshControls();
+}
+
+void TCloudManagerForm::ShowCloudPanel(QListWidgetItem* item)
+{
+  if (!item)
+    return;
+  TCMCloud* cloud = CloudOf(item);
+  if (!cloud) {
+    plRight->setCurrentWidget(plPrivateCloudAd);
+    return;
+  }
+  TCloudPanel* panel = PanelOf(cloud);
+  if (!panel) {
+    panel = new TCloudPanel(plRight);
+    panel->SetFormID(FormID());
+    panel->SetCMCloud(cloud);
+    panel->SetOnSignInCancel([this](TDeverirHandle handle) { SetAnimated(handle, false); });
+    plRight->addWidget(panel);
+    FCloudPanelDictionary.insert(cloud, panel);
+    panel->PrepareShow();
+  }
+  plRight->setCurrentWidget(panel);
+  if (cloud->CCHandle() == FCMCloudHandleToBeSelected)
+    FCMCloudHandleToBeSelected = 0;
+  if (QWidget* control = panel->ObtainDefaultActiveControl())
+    control->setFocus();
+}
+
+QMenu* TCloudManagerForm::PreparePopup(bool links)
+{
+  TCMCloud* cloud = links ? nullptr : SelectedCloud();
+  const bool isPrivate = dynamic_cast<TCMPrivateCloud*>(cloud) != nullptr;
+  const bool isCloud = cloud != nullptr;
+  for (QAction* action : {acEditCloud, acRemoveCloud, N1, acCopyCloudURI, N2, acRenameCloud})
+    action->setVisible(isPrivate);
+  for (QAction* action : {N3, acClearCache, N4, acEnablePushSync})
+    action->setVisible(isCloud);
+  acEnablePushSync->setChecked(isCloud && cloud->FEnablePushSync_Cache);
+  return PopupMenuCloud;
+}
+
+TCMCloud* TCloudManagerForm::SelectedCloud() const { return CloudOf(vtCloud->currentItem()); }
+
+TCMCloud* TCloudManagerForm::SelectedPrivateCloud() const { return dynamic_cast<TCMPrivateCloud*>(SelectedCloud()); }
+
+bool TCloudManagerForm::RefuseWhileSignedIn(TCMCloud* cloud, const QString& message) const
+{
+  if (!CCDeverir->deverirSyncIsSignedIn(cloud->FCloudInstanceUUID_Cache))
+    return false;
+  WShowError(message);
+  return true;
+}
+
+void TCloudManagerForm::QueueStep(std::function<void()> step)
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step();
+  });
+}
+
+// Reads the wrapper's properties again (on the calling worker).
+void TCloudManagerForm::RefetchCloud(TCMCloud* cloud)
+{
+  const TCMReadAccess access(*cloud);
+  cloud->fetchProperties();
+}
+
+void TCloudManagerForm::NewOrEditPrivateCloud(TCMCloud* cloud)
+{
+  TPrivateCloudDesignForm dialog(cloud, this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  FCMCloudHandleToBeSelected = dialog.SavedCloud();
+  if (cloud) {
+    RefetchCloud(cloud);
+    RefreshCloudNode(FindRowByCloudHandle(cloud->CCHandle()));
+  }
+  SelectCloudByHandle(FCMCloudHandleToBeSelected);
+}
+
+void TCloudManagerForm::NewCloudWithURI()
+{
+  WShowMessage(Translate(u"Opening an on-prem server from a URI is not available in this version."_s), 32516);
+}
+
+void TCloudManagerForm::RemoveSelectedCloud()
+{
+  TCMCloud* cloud = SelectedPrivateCloud();
+  if (!cloud || RefuseWhileSignedIn(cloud, Translate(u"Please sign out before deleting cloud."_s)))
+    return;
+  if (WConfirmDelete(Translate(u"Are you sure you want to delete \"%s\"?"_s).replace(u"%s"_s, cloud->FName_Cache)) != 1)
+    return;
+  const TDeverirHandle handle = cloud->CCHandle();
+  SetAnimated(handle, true);
+  DeverirThreadCenter->StartThread([this, handle] {
+    const bool removed = CCDeverir->deverirSyncRemovePrivateCloud(handle);
+    const QString message =
+      removed ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    QueueStep([this, handle, message] {
+      SetAnimated(handle, false);
+      if (!message.isEmpty())
+        WShowError(message);
+    });
+  });
+}
+
+void TCloudManagerForm::RenameSelectedCloud()
+{
+  TCMCloud* cloud = SelectedPrivateCloud();
+  if (!cloud || RefuseWhileSignedIn(cloud, Translate(u"Please sign out before renaming cloud."_s)))
+    return;
+  QString name = cloud->FName_Cache;
+  if (WInputBox(Translate(u"Rename"_s), Translate(u"On-Prem Server Name"_s) + u':', Translate(u"Rename"_s), QChar(),
+                name) != QDialog::Accepted ||
+      name == cloud->FName_Cache)
+    return;
+  const TDeverirHandle handle = cloud->CCHandle();
+  SetAnimated(handle, true);
+  DeverirThreadCenter->StartThread([this, cloud, handle, name] {
+    const bool renamed = CCDeverir->deverirSyncRenamePrivateCloud(handle, name);
+    const QString message =
+      renamed ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    if (renamed)
+      RefetchCloud(cloud);
+    QueueStep([this, handle, message] {
+      SetAnimated(handle, false);
+      RefreshCloudNode(FindRowByCloudHandle(handle));
+      SortRows();
+      if (!message.isEmpty())
+        WShowError(message);
+    });
+  });
+}
+
+void TCloudManagerForm::CopySelectedCloudURI()
+{
+  TCMCloud* cloud = SelectedPrivateCloud();
+  if (!cloud)
+    return;
+  const TDeverirHandle handle = cloud->CCHandle();
+  DeverirThreadCenter->StartThread([this, handle] {
+    const QString uri = CCDeverir->deverirSyncGeneratePrivateCloudURI(handle);
+    QueueStep([uri] { QGuiApplication::clipboard()->setText(uri); });
+  });
+}
+
+void TCloudManagerForm::ClearCacheForSelectedCloud()
+{
+  TCMCloud* cloud = SelectedCloud();
+  if (!cloud || RefuseWhileSignedIn(cloud, Translate(u"Please sign out before clearing cache."_s)))
+    return;
+  if (WConfirm(Translate(u"This will clear your local copies of BI workspaces, model workspaces, snippets and "
+                         u"connections."_s) +
+                 u"\r\n"_s + Translate(u"All pending and conflicting changes will also be discarded."_s) + u"\r\n"_s +
+                 Translate(u"Are you sure you want to clear?"_s),
+               nullptr, QString(), Translate(u"Clear"_s), false, 32515, true) != 1)
+    return;
+  const QString uuid = cloud->FCloudInstanceUUID_Cache;
+  DeverirThreadCenter->StartThread([this, uuid] {
+    const bool cleared = CCDeverir->deverirSyncClearCloudInstanceCache(uuid);
+    const QString message =
+      cleared ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    QueueStep([message] {
+      if (!message.isEmpty())
+        WShowError(message);
+    });
+  });
+}
+
+void TCloudManagerForm::UpdatePushSyncForSelectedCloud()
+{
+  TCMCloud* cloud = SelectedCloud();
+  if (!cloud)
+    return;
+  const bool enable = !cloud->FEnablePushSync_Cache;
+  const TDeverirHandle handle = cloud->CCHandle();
+  DeverirThreadCenter->StartThread([this, cloud, handle, enable] {
+    if (CCDeverir->deverirSyncSetEnablePushSync(handle, enable))
+      RefetchCloud(cloud);
+    else
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+  });
+}
+
+void TCloudManagerForm::SetAnimated(TDeverirHandle cloud, bool animated)
+{
+  if (animated)
+    FLoadingAnimation.insert(cloud);
+  else
+    FLoadingAnimation.remove(cloud);
+  if (!FLoadingAnimation.isEmpty() && !tiLoadingAnimation.isActive()) {
+    FAnimationTick = 0;
+    tiLoadingAnimation.start();
+    AnimationStep();
+  } else if (FLoadingAnimation.isEmpty()) {
+    tiLoadingAnimation.stop();
+    FAnimationTick = 0;
+  }
+  if (!animated)
+    if (QListWidgetItem* item = FindRowByCloudHandle(cloud); item && ImageCollection16x16)
+      item->setIcon(ImageCollection16x16->Icon(CloudOf(item)->GetImageIndex(), IsDarkTheme()));
+}
+
+void TCloudManagerForm::AnimationStep()
+{
+  ++FAnimationTick;
+  if (!ImageCollection16x16)
+    return;
+  for (const TDeverirHandle cloud : std::as_const(FLoadingAnimation))
+    if (QListWidgetItem* item = FindRowByCloudHandle(cloud))
+      item->setIcon(ImageCollection16x16->Icon(LoadingFirstImage + FAnimationTick % 20, IsDarkTheme()));
+}
+
+void TCloudManagerForm::keyPressEvent(QKeyEvent* event)
+{
+  if (TCloudPanel* panel = PanelOf(SelectedCloud());
+      panel && plRight->currentWidget() == panel && panel->HandleKeyDown(event->key(), event->modifiers()))
+    return;
+  if (event->key() == Qt::Key_Escape && focusWidget() == beTextFilter)
+    return;
+  if (event->key() == Qt::Key_Delete && focusWidget() == vtCloud) {
+    RemoveSelectedCloud();
+    return;
+  }
+  TBaseForm::keyPressEvent(event);
+}
+
+void TCloudManagerForm::showEvent(QShowEvent* event)
+{
+  TBaseForm::showEvent(event);
+  if (TCloudPanel* panel = PanelOf(SelectedCloud()))
+    if (QWidget* control = panel->ObtainDefaultActiveControl())
+      control->setFocus();
+}
+
+// Notifications.
+
+void TCloudManagerForm::OnContextObjectListCached(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (reinterpret_cast<intptr_t>(ccUserInfo) != ObjectTypePrivateCloudNumber)
+    return;
+  QueueStep([this] { RefreshCloudList(); });
+}
+
+void TCloudManagerForm::OnQwsSigningIn(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  QueueStep([this, subject] { SetAnimated(subject, true); });
+}
+
+void TCloudManagerForm::OnQwsSignInEnded(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  QueueStep([this, subject] { SetAnimated(subject, false); });
+}
+
+// The wrapper is read again on a worker, then the row and its panel follow.
+void TCloudManagerForm::OnQwsSignInStateChanged(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(subject, false));
+  if (!cloud)
+    return;
+  DeverirThreadCenter->StartThread([this, cloud, subject] {
+    RefetchCloud(cloud);
+    QueueStep([this, cloud, subject] {
+      cloud->FUnderMaintenance_Cache = false;
+      cloud->FSignInExpired_Cache = false;
+      SetAnimated(subject, false);
+      RefreshCloudNode(FindRowByCloudHandle(subject));
+    });
+  });
+}
+
+void TCloudManagerForm::OnQwsSessionStateChanged(void*, const QString& name, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
+  const bool maintenance = name == u"QwsMaintenance"_s;
+  const bool ended = name == u"QwsMaintenanceEnded"_s;
+  const bool expired = name == u"QwsSignInExpired"_s;
+  QueueStep([this, uuid, maintenance, ended, expired] {
+    QListWidgetItem* item = FindRowByCloudInstanceUUID(uuid);
+    if (TCMCloud* cloud = CloudOf(item)) {
+      if (maintenance || ended)
+        cloud->FUnderMaintenance_Cache = maintenance;
+      if (expired)
+        cloud->FSignInExpired_Cache = true;
+      SetAnimated(cloud->CCHandle(), false);
+    }
+    if (item)
+      RefreshCloudNode(item);
+  });
+}

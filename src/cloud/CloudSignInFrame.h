@@ -1,0 +1,162 @@
+// The frame through which the user signs in to one cloud account: its pages sign in, expired
+// session, two-factor code, sign up and maintenance, stacked, of which the one that fits the
+// account's state shows. The frame keeps no account state of its own: it asks the core library
+// each time. Every request runs on a worker; the outcomes come back as the core library's
+// notifications, queued to the main thread behind the host's form identity.
+//
+// Main thread only, except the notification handlers, which only read the notice and queue.
+#pragma once
+
+#include "engine/CCDeverirCloud.h"
+#include "model/NotificationHandlers.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+class TCMCloud;
+
+class TCloudLoginFrame : public QWidget, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TCloudLoginFrame)
+
+public:
+  enum class TPage { None, SignIn, Expired, TwoFactor, SignUp, Maintenance };
+
+  explicit TCloudLoginFrame(QWidget* parent = nullptr);
+  ~TCloudLoginFrame() override;
+
+  uint32_t FormID() const { return FFormID; }
+  void SetFormID(uint32_t formID) { FFormID = formID; }
+  TCMCloud* CMCloud() const { return FCMCloud; }
+  void SetCMCloud(TCMCloud* cloud) { FCMCloud = cloud; }
+  bool AuthActionInProgress() const { return FAuthActionInProgress; }
+  // Called with the account's core-library handle when the user abandons a sign-in.
+  std::function<void(TDeverirHandle)> OnSignInCancel;
+
+  // Registers the observers, sets the texts and shows the page of the account's state; nothing
+  // without an account.
+  void PrepareShow();
+  void RefreshControls() { RefreshPages(); }
+  void SetUsername(const QString& username);
+  QWidget* ObtainDefaultActiveControl() const;
+  // Enter runs the page's action (handled); Space clicks the focused button (not handled).
+  bool HandleKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  TPage CurrentPage() const;
+
+  // Notification handlers.
+  void OnQwsSigningIn(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnQwsSignedIn(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnQwsSignInFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsSignedOut(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnQwsShowAgreementAndSignInRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsShow2FAAndSignInRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsMaintenance(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsMaintenanceEnded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsCloudInstanceInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsUserInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+  // The controls, by their names.
+  QLabel* laSignInServerName;
+  QLineEdit* edSignInID;
+  QLineEdit* edSignInPassword;
+  QPushButton* btSignIn;
+  QLabel* spSignIn;
+  QPushButton* btSignInGoogle;
+  QLabel* laSignInErrorMessage;
+  QLabel* laSignInCreateDeverirID;
+  QLabel* laSignInForgotPassword;
+  QLabel* laSignInWhatIsDeverirCloud;
+  QLabel* laExpiredLoginID;
+  QLineEdit* edExpiredPassword;
+  QPushButton* btExpiredSignIn;
+  QLabel* laExpiredErrorMessage;
+  QLabel* laExpiredSignOut;
+  QLabel* laExpiredForgotPassword;
+  QLabel* la2FABack;
+  QLabel* la2FAServerName;
+  QLabel* la2FAEnterCode;
+  QLabel* la2FAResendCode;
+  QLineEdit* ed2FACode;
+  QPushButton* bt2FAVerify;
+  QLabel* la2FAErrorMessage;
+  QLabel* la2FAHelp;
+  QLabel* laMaintenanceMessage;
+  QPushButton* btMaintenanceRefresh;
+  QLabel* laMaintenanceSignOut;
+  QWidget* plSignIn;
+  QWidget* plSignInExpired;
+  QWidget* plSignIn2FA;
+  QWidget* plSignUp;
+  QWidget* plMaintenance;
+  QTimer tiSigningIn;
+  QTimer tiExpiredSigningIn;
+  QTimer ti2FAResendCode;
+
+private:
+  void BuildSignInPage();
+  void BuildExpiredPage();
+  void Build2FAPage();
+  void BuildMaintenancePage();
+  void SetTexts();
+  void RefreshPages();
+  void LayoutPage(TPage page);
+  void DisableControls() { SetControlsEnabled(false); }
+  void EnableControls() { SetControlsEnabled(true); }
+  void SetControlsEnabled(bool enabled);
+  void ClearPasswords();
+  void ClearSecretInputs();
+  void ClearErrorMessages();
+  void StopSignInTimers();
+  void BusyStep();
+  void ResendStep();
+  void StartResendCountdown();
+  void QueueStep(std::function<void()> step);
+  bool ForThisCloud(void* session) const;
+
+  bool IsSignedIn() const;
+  bool IsSignInExpired() const;
+  bool IsUnderMaintenance() const;
+  bool IsPrivateCloud() const;
+  bool IsPublicCloud() const;
+  QString CloudInstanceUUID() const;
+  TDeverirHandle CloudHandle() const;
+  QString EmptyCredentialsText() const;
+
+  void SignIn();
+  void SignInExpired();
+  void SignInIdP();
+  void SignIn2FA();
+  void SignIn2FAResendCode();
+  void Leave2FA();
+  void SignOut();
+  void AbortSignIn();
+  bool AskAcceptAgreement();
+  void RefreshMaintenanceState();
+  void OpenForgotPassword();
+  void OpenWebPage(const QString& key);
+  void ShowSignInError(int32_t ticket);
+  void FocusIfPossible(QWidget* widget);
+
+  uint32_t FFormID = 0;
+  TCMCloud* FCMCloud = nullptr;
+  bool FSignInIdP = false;
+  void* FSignInInfo = nullptr;
+  TQws2FAInfo F2FAInfo;
+  bool FShow2FA = false;
+  bool FShowSignUp = false;
+  bool FAuthActionInProgress = false;
+  bool FPrepared = false;
+  int FSigningInTick = 0;
+  int FResendSeconds = 0;
+  // The instance's own texts (server name, web addresses), read on a worker.
+  QJsonObject FInstanceInfo;
+  QStackedLayout* FPages;
+  QWidget* FNoPage;
+};

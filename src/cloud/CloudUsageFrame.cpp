@@ -1,0 +1,671 @@
+#include "cloud/CloudUsageFrame.h"
+
+#include "cloud/CloudAvatarFiles.h"
+#include "cloud/CloudLinks.h"
+#include "cloud/CloudUsagePersonalProfile.h"
+#include "cloud/CloudUsageTexts.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
+#include "model/CMCloud.h"
+#include "model/CMBase.h"
+#include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TCloudUsageFrame, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignedIn),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSigningOut),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignedOut),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignOutCancelled),
+                           DEVERIR_NOTIFICATION_HANDLER(TCloudUsageFrame, OnQwsSignInExpired))
+
+namespace {
+
+constexpr int AvatarSide = 120;
+constexpr int LeftEdge = 36;
+
+QLabel* NewText(QWidget* parent, const QString& name, int pointSize = 0)
+{
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  if (pointSize > 0) {
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    label->setFont(font);
+  }
+  return label;
+}
+
+// The picture as a disc; a plain disc in the window's mid colour for none.
+QPixmap AvatarDisc(const QImage& picture, int side, const QColor& none)
+{
+  QPixmap disc(side, side);
+  disc.fill(Qt::transparent);
+  QPainter painter(&disc);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath circle;
+  circle.addEllipse(0, 0, side, side);
+  painter.setClipPath(circle);
+  if (picture.isNull())
+    painter.fillRect(disc.rect(), none);
+  else
+    painter.drawImage(QRect(0, 0, side, side), picture);
+  return disc;
+}
+
+TCloudKind KindOf(TCMCloud* cloud)
+{
+  if (dynamic_cast<TCMPublicCloud*>(cloud))
+    return TCloudKind::Public;
+  if (dynamic_cast<TCMPrivateCloud*>(cloud))
+    return TCloudKind::Private;
+  return TCloudKind::Other;
+}
+
+} // namespace
+
+TUsageItem::TUsageItem(const QString& iconName, QWidget* parent) : QWidget(parent)
+{
+  setObjectName(iconName);
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FIcon = new QLabel(this);
+  FTitle = new QLabel(this);
+  FSubtitle = new QLabel(this);
+  BindThemeColor(FSubtitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  layout->addWidget(FIcon, 0, 0, 2, 1);
+  layout->addWidget(FTitle, 0, 1);
+  layout->addWidget(FSubtitle, 1, 1);
+}
+
+void TUsageItem::SetTitle(const QString& text) { FTitle->setText(text); }
+void TUsageItem::SetSubtitle(const QString& text)
+{
+  FSubtitle->setText(text);
+  FSubtitle->setVisible(!text.isEmpty());
+}
+QString TUsageItem::Title() const { return FTitle->text(); }
+QString TUsageItem::Subtitle() const { return FSubtitle->text(); }
+
+TCloudUsageFrame::TCloudUsageFrame(QWidget* parent) : QWidget(parent)
+{
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(ScaleValue(this, LeftEdge), ScaleValue(this, 23), ScaleValue(this, LeftEdge), 0);
+  BuildHeader();
+  BuildSummary();
+  BuildItems();
+  column->addWidget(plUserInfo);
+  column->addSpacing(ScaleValue(this, 12));
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{laPlanType, laExpiryDate, plTotalUnit, laUnitDescription, laUsageErrorMessage})
+    column->addWidget(widget);
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(ScaleValue(this, 24));
+  grid->setVerticalSpacing(ScaleValue(this, 16));
+  grid->addWidget(FProjectItem, 0, 0, 1, 4, Qt::AlignLeft);
+  const QList<TUsageItem*> first = {FConnectionItem, FQueryItem, FModelItem, FChartsWorkspaceItem};
+  const QList<TUsageItem*> second = {FPipelineItem, FSnippetItem, FVGroupItem, FPersonalProfileQuotaItem};
+  for (int i = 0; i < 4; ++i) {
+    grid->addWidget(first[i], 1, i, Qt::AlignLeft);
+    grid->addWidget(second[i], 2, i, Qt::AlignLeft);
+  }
+  column->addSpacing(ScaleValue(this, 12));
+  column->addLayout(grid);
+  BuildPersonalProfile();
+  column->addWidget(plUsagePersonalProfile);
+  column->addStretch(1);
+  plBottom = new QWidget(this);
+  auto* bottom = new QHBoxLayout(plBottom);
+  bottom->setContentsMargins(0, 0, 0, ScaleValue(this, 10));
+  laSignOut = NewLink(plBottom, u"laSignOut"_s, [this] { SignOut(); });
+  bottom->addWidget(laSignOut);
+  bottom->addStretch(1);
+  column->addWidget(plBottom);
+  ChooseAvatarFile = [](QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), u"(*.png *.jpeg *.jpg *.bmp *.gif)"_s);
+  };
+}
+
+TCloudUsageFrame::~TCloudUsageFrame()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TCloudUsageFrame::BuildHeader()
+{
+  plUserInfo = new QWidget(this);
+  plUserInfo->setObjectName(u"plUserInfo"_s);
+  auto* row = new QHBoxLayout(plUserInfo);
+  row->setContentsMargins(0, 0, 0, 0);
+  imgUserAvatar = NewText(plUserInfo, u"imgUserAvatar"_s);
+  imgUserAvatar->setFixedSize(ScaleValue(this, AvatarSide), ScaleValue(this, AvatarSide));
+  imgUserAvatar->setCursor(Qt::PointingHandCursor);
+  imgUserAvatar->setContextMenuPolicy(Qt::CustomContextMenu);
+  row->addWidget(imgUserAvatar);
+  row->addSpacing(ScaleValue(this, 40));
+  auto* texts = new QVBoxLayout;
+  laUserName = NewText(plUserInfo, u"laUserName"_s, 12);
+  laUserID = NewText(plUserInfo, u"laUserID"_s, 10);
+  BindThemeColor(laUserID, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  laCloudServerName = NewText(plUserInfo, u"laCloudServerName"_s);
+  laHost = NewText(plUserInfo, u"laHost"_s);
+  laManageAccount = NewLink(plUserInfo, u"laManageAccount"_s, [this] { OpenManageAccount(); });
+  laManageAccount->setAlignment(Qt::AlignLeft);
+  texts->addStretch(1);
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{laUserName, laUserID, laCloudServerName, laHost, laManageAccount})
+    texts->addWidget(widget);
+  texts->addStretch(1);
+  row->addLayout(texts, 1);
+  PopupMenuAvatar = new QMenu(this);
+  acChooseAvatar = PopupMenuAvatar->addAction(QString(), this, &TCloudUsageFrame::UploadUserAvatar);
+  acRemoveAvatar = PopupMenuAvatar->addAction(QString(), this, &TCloudUsageFrame::RemoveUserAvatar);
+  connect(imgUserAvatar, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenuAvatar->popup(imgUserAvatar->mapToGlobal(at)); });
+  imgUserAvatar->installEventFilter(this);
+}
+
+void TCloudUsageFrame::BuildSummary()
+{
+  laPlanType = NewText(this, u"laPlanType"_s, 13);
+  laExpiryDate = NewText(this, u"laExpiryDate"_s);
+  laExpiryDate->setAlignment(Qt::AlignRight);
+  plTotalUnit = new QWidget(this);
+  plTotalUnit->setObjectName(u"plTotalUnit"_s);
+  plTotalUnit->setFixedHeight(ScaleValue(this, 5));
+  BindThemeColor(plTotalUnit, QPalette::Window, TThemeColor::CloudUsageTrack);
+  plUsedUnit = new QWidget(plTotalUnit);
+  plUsedUnit->setObjectName(u"plUsedUnit"_s);
+  BindThemeColor(plUsedUnit, QPalette::Window, TThemeColor::CloudUsageBar);
+  laUnitDescription = NewText(this, u"laUnitDescription"_s);
+  laUnitDescription->setAlignment(Qt::AlignRight);
+  laUsageErrorMessage = NewText(this, u"laUsageErrorMessage"_s);
+  laUsageErrorMessage->setWordWrap(true);
+  laUsageErrorMessage->setAlignment(Qt::AlignRight);
+  BindThemeColor(laUsageErrorMessage, QPalette::WindowText, TThemeColor::CloudErrorText);
+}
+
+void TCloudUsageFrame::BuildPersonalProfile()
+{
+  plUsagePersonalProfile = new QWidget(this);
+  plUsagePersonalProfile->setObjectName(u"plUsagePersonalProfile"_s);
+  auto* column = new QVBoxLayout(plUsagePersonalProfile);
+  laPersonalProfileSync = NewText(plUsagePersonalProfile, u"laPersonalProfileSync"_s);
+  btPersonalProfileManage = new QPushButton(plUsagePersonalProfile);
+  plPersonalProfileFirstTime = new QWidget(plUsagePersonalProfile);
+  auto* firstTime = new QHBoxLayout(plPersonalProfileFirstTime);
+  btPersonalProfileTurnOnSync = new QPushButton(plPersonalProfileFirstTime);
+  btPersonalProfileNotNow = new QPushButton(plPersonalProfileFirstTime);
+  firstTime->addWidget(btPersonalProfileTurnOnSync);
+  firstTime->addWidget(btPersonalProfileNotNow);
+  column->addWidget(laPersonalProfileSync);
+  column->addWidget(btPersonalProfileManage);
+  column->addWidget(plPersonalProfileFirstTime);
+  connect(btPersonalProfileManage, &QPushButton::clicked, this, [this] { ManageSyncPersonalProfile(false); });
+  connect(btPersonalProfileTurnOnSync, &QPushButton::clicked, this, [this] { ManageSyncPersonalProfile(false); });
+  connect(btPersonalProfileNotNow, &QPushButton::clicked, this, [this] { ManageSyncPersonalProfile(true); });
+  plUsagePersonalProfile->hide();
+}
+
+void TCloudUsageFrame::RefreshPersonalProfileSync()
+{
+  bool inForce = false;
+  bool any = false;
+  if (IsSignedIn() && FCMCloud->FCloudPersonalProfileSettings_Cache) {
+    TCMCloudPersonalProfileSettings settings;
+    settings.setCCHandle(FCMCloud->FCloudPersonalProfileSettings_Cache);
+    const TCMReadAccess access(settings);
+    inForce = settings.EnableSyncSetting();
+    any = inForce && (settings.SyncServerProfile() || settings.SyncTableProfile() || settings.SyncServerIsStarred() ||
+                      settings.SyncServerIsHidden() || settings.SyncServerColor());
+  }
+  laPersonalProfileSync->setText(any ? Translate(u"Sync is On"_s) : Translate(u"Sync is Off"_s));
+  plPersonalProfileFirstTime->setVisible(IsSignedIn() && !inForce);
+  plUsagePersonalProfile->hide();
+}
+
+void TCloudUsageFrame::ManageSyncPersonalProfile(bool notNow)
+{
+  if (!FCMCloud || !FCMCloud->FCloudPersonalProfileSettings_Cache)
+    return;
+  if (notNow) {
+    TCMCloudPersonalProfileSettings settings;
+    settings.setCCHandle(FCMCloud->FCloudPersonalProfileSettings_Cache);
+    const TCMReadWriteAccess access(settings);
+    settings.SetEnableSyncSetting(true);
+  } else {
+    TPersonalProfileManageDialog dialog(FCMCloud, this);
+    dialog.PrepareShow();
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+  }
+  SetAccountControlsEnabled(false);
+  const TDeverirHandle cloud = FCMCloud->CCHandle();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, cloud, formID] {
+    const bool sent = CCDeverir->deverirSyncUpdateCloudPersonalProfileSettings(cloud);
+    const QString message =
+      sent ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      SetAccountControlsEnabled(true);
+      laUsageErrorMessage->setText(message);
+      RefreshQuota();
+      RefreshPersonalProfileSync();
+    });
+  });
+}
+
+void TCloudUsageFrame::BuildItems()
+{
+  FProjectItem = new TUsageItem(u"DEVERIR_CLOUD_PROJECT"_s, this);
+  FChartsWorkspaceItem = new TUsageItem(u"DEVERIR_CLOUD_CHARTS_WORKSPACE"_s, this);
+  FConnectionItem = new TUsageItem(u"DEVERIR_CLOUD_CONNECTION"_s, this);
+  FModelItem = new TUsageItem(u"DEVERIR_CLOUD_MODEL"_s, this);
+  FPipelineItem = new TUsageItem(u"DEVERIR_CLOUD_PIPELINE"_s, this);
+  FQueryItem = new TUsageItem(u"DEVERIR_CLOUD_QUERY"_s, this);
+  FSnippetItem = new TUsageItem(u"DEVERIR_CLOUD_SNIPPET"_s, this);
+  FVGroupItem = new TUsageItem(u"DEVERIR_CLOUD_VIRTUAL_GROUP"_s, this);
+  FPersonalProfileQuotaItem = new TUsageItem(u"PERSONAL_PROFILE"_s, this);
+}
+
+void TCloudUsageFrame::SetLocalization()
+{
+  FProjectItem->SetTitle(u"--"_s);
+  FChartsWorkspaceItem->SetTitle(Translate(u"BI Workspaces"_s));
+  FConnectionItem->SetTitle(Translate(u"Connections"_s));
+  FModelItem->SetTitle(Translate(u"Model Workspaces"_s));
+  FPipelineItem->SetTitle(Translate(u"Pipelines"_s));
+  FQueryItem->SetTitle(Translate(u"Queries"_s));
+  FSnippetItem->SetTitle(Translate(u"Snippets"_s));
+  FVGroupItem->SetTitle(Translate(u"Virtual Groups"_s));
+  FPersonalProfileQuotaItem->SetTitle(Translate(u"Personal Profile"_s));
+  laManageAccount->setText(Translate(u"Manage Account"_s));
+  laPlanType->setText(u"--"_s);
+  laSignOut->setText(Translate(u"Sign Out"_s));
+  acChooseAvatar->setText(Translate(u"Choose Avatar"_s));
+  acRemoveAvatar->setText(Translate(u"Remove Avatar"_s));
+  btPersonalProfileTurnOnSync->setText(Translate(u"Turn On Sync"_s));
+  btPersonalProfileNotNow->setText(Translate(u"Not Now"_s));
+  btPersonalProfileManage->setText(Translate(u"Manage Sync"_s));
+}
+
+void TCloudUsageFrame::PrepareShow()
+{
+  if (!FCMCloud)
+    return;
+  const TDeverirHandle cloud = FCMCloud->CCHandle();
+  if (CONotificationCenter) {
+    const struct {
+      const char* Name;
+      bool Subject;
+    } notices[] = {{"QwsSignedIn", true},
+                   {"QwsSigningOut", true},
+                   {"QwsSignedOut", true},
+                   {"QwsSignOutCancelled", true},
+                   {"QwsSignInExpired", false}};
+    for (const auto& notice : notices)
+      CONotificationCenter->addObserver(this, this, u"On"_s + QLatin1String(notice.Name), QLatin1String(notice.Name),
+                                        notice.Subject ? cloud : 0, nullptr);
+  }
+  SetLocalization();
+  RefreshCloudInfo();
+  RefreshUserInfo();
+  RefreshPlan();
+  RefreshQuota();
+  RefreshPersonalProfileSync();
+  RefreshUsage();
+  SetAccountControlsEnabled(IsSignedIn());
+}
+
+bool TCloudUsageFrame::IsSignedIn() const { return CCDeverir->deverirSyncIsSignedIn(CloudInstanceUUID()); }
+
+bool TCloudUsageFrame::IsUsable() const
+{
+  const QString uuid = CloudInstanceUUID();
+  return IsSignedIn() && !CCDeverir->deverirSyncIsUnderMaintenance(uuid) && !CCDeverir->deverirSyncIsExpired(uuid);
+}
+
+QString TCloudUsageFrame::CloudInstanceUUID() const
+{
+  return FCMCloud ? FCMCloud->FCloudInstanceUUID_Cache : QString();
+}
+
+void TCloudUsageFrame::SetAccountControlsEnabled(bool enabled)
+{
+  plUserInfo->setEnabled(enabled);
+  plBottom->setEnabled(enabled);
+}
+
+void TCloudUsageFrame::QueueStep(std::function<void()> step)
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step();
+  });
+}
+
+bool TCloudUsageFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == imgUserAvatar && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && plUserInfo->isEnabled())
+    UploadUserAvatar();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TCloudUsageFrame::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  PlaceBar();
+}
+
+// The fetch of the account data and quota, on a worker; the frame shows "Loading..." meanwhile.
+void TCloudUsageFrame::RefreshUsage()
+{
+  if (!IsUsable() || FUsageActionInProgress)
+    return;
+  FUsageActionInProgress = true;
+  laUsageErrorMessage->clear();
+  RefreshPlan();
+  RefreshQuota();
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, formID] {
+    TCloudUserInfo user;
+    TCloudQuotaInfo quota;
+    const bool fetched = CCDeverir->deverirSyncFetchUserInfoAndQuota(uuid, user, quota);
+    const QString message =
+      fetched ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, fetched, user, quota, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      FUsageActionInProgress = false;
+      FUserInfoFetchFailed = !fetched;
+      if (fetched) {
+        FUser = user;
+        FQuota = quota;
+        FHasUsage = true;
+      }
+      laUsageErrorMessage->setText(message);
+      RefreshUserInfo();
+      RefreshPlan();
+      RefreshQuota();
+    });
+  });
+}
+
+void TCloudUsageFrame::RefreshUserInfo()
+{
+  if (FAuthActionInProgress)
+    return;
+  const QColor none = palette().color(QPalette::Mid);
+  if (!IsSignedIn()) {
+    imgUserAvatar->setPixmap(AvatarDisc(QImage(), imgUserAvatar->width(), none));
+    laUserName->setText(u"--"_s);
+    laUserID->clear();
+    return;
+  }
+  TCloudUserInfo user;
+  if (!CCDeverir->deverirSyncObtainSignedInUser(CloudInstanceUUID(), user))
+    user = FUser;
+  laUserName->setText(user.firstName + u' ' + user.lastName);
+  laUserID->setText(user.userID);
+  if (imgUserAvatar->pixmap().isNull())
+    imgUserAvatar->setPixmap(AvatarDisc(QImage(), imgUserAvatar->width(), none));
+  LoadAvatar();
+}
+
+// The avatar file is fetched (or taken from the cache) and read on a worker; a failed load keeps
+// the picture shown.
+void TCloudUsageFrame::LoadAvatar()
+{
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  const int side = imgUserAvatar->width();
+  const QColor none = palette().color(QPalette::Mid);
+  DeverirThreadCenter->StartThread([this, uuid, formID, side, none] {
+    const QString path = CCDeverir->deverirSyncObtainUserAvatarImagePath(uuid);
+    const QImage picture = path.isEmpty() ? QImage() : QImage(path);
+    if (path.isEmpty())
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, picture, side, none, removed = path.isEmpty()] {
+      if (!IsFormIDAlive(formID) || (picture.isNull() && !removed))
+        return;
+      imgUserAvatar->setPixmap(AvatarDisc(picture, side, none));
+      imgUserAvatar->setProperty("avatarSize", picture.size());
+    });
+  });
+}
+
+void TCloudUsageFrame::RefreshCloudInfo()
+{
+  const bool isPrivate = dynamic_cast<TCMPrivateCloud*>(FCMCloud) != nullptr;
+  laCloudServerName->setVisible(isPrivate);
+  laHost->setVisible(isPrivate);
+  BindThemeColor(laManageAccount, QPalette::WindowText, TThemeColor::CloudLinkText);
+  if (!isPrivate)
+    return;
+  laHost->setText(Translate(u"Host"_s) + u": "_s + FCMCloud->FHost_Cache + u':' +
+                  QString::number(FCMCloud->FPort_Cache));
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, formID] {
+    QJsonObject info;
+    if (!CCDeverir->qwsFetchCloudInstanceInfo(uuid, info))
+      CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, info] {
+      if (!IsFormIDAlive(formID))
+        return;
+      FInstanceInfo = info;
+      laCloudServerName->setText(info.value(u"name").toString());
+    });
+  });
+}
+
+void TCloudUsageFrame::RefreshPlan()
+{
+  if (FAuthActionInProgress)
+    return;
+  if (FUsageActionInProgress || FUserInfoFetchFailed || !FHasUsage || !IsUsable()) {
+    laPlanType->setText(u"--"_s);
+    laExpiryDate->clear();
+    return;
+  }
+  laPlanType->setText(CloudPlanText(KindOf(FCMCloud), FQuota.usage.planKind));
+  laExpiryDate->setText(CloudDateText(KindOf(FCMCloud), FQuota.usage.dateKind, FQuota.usage.date));
+}
+
+void TCloudUsageFrame::RefreshQuota()
+{
+  if (FAuthActionInProgress)
+    return;
+  const QList<TUsageItem*> counted = {FChartsWorkspaceItem, FConnectionItem, FModelItem,  FPipelineItem,
+                                      FQueryItem,           FSnippetItem,    FVGroupItem, FPersonalProfileQuotaItem};
+  const bool available = !FUsageActionInProgress && !FUserInfoFetchFailed && FHasUsage && IsUsable();
+  BindThemeColor(plUsedUnit, QPalette::Window, CloudUsageBarColor(available ? FQuota.usage.status : 0));
+  if (available && CloudUnitsTextIsAlarm(FQuota.usage.status))
+    BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::CloudErrorText);
+  else
+    BindThemeColor(laUnitDescription, QPalette::WindowText, TThemeColor::Text);
+  if (!available) {
+    laUnitDescription->setText(FUsageActionInProgress ? Translate(u"Loading"_s) + u"..."_s : u"--"_s);
+    FProjectItem->SetTitle(u"--"_s);
+    for (TUsageItem* item : counted)
+      item->SetSubtitle(u"--"_s);
+    PlaceBar();
+    return;
+  }
+  const TCloudUsageInfo& usage = FQuota.usage;
+  laUnitDescription->setText(CloudUnitsText(usage));
+  FProjectItem->SetTitle(Translate(u"You have %s Project(s)"_s).replace(u"%s"_s, QString::number(FQuota.projectsUsed)));
+  FChartsWorkspaceItem->SetSubtitle(FormatUnitCount(int32_t(usage.chartsWorkspaces)));
+  FConnectionItem->SetSubtitle(FormatUnitCount(int32_t(usage.connections)));
+  FModelItem->SetSubtitle(FormatUnitCount(int32_t(usage.modelWorkspaces)));
+  FPipelineItem->SetSubtitle(FormatUnitCount(int32_t(usage.pipelines)));
+  FQueryItem->SetSubtitle(FormatUnitCount(int32_t(usage.queries)));
+  FSnippetItem->SetSubtitle(FormatUnitCount(int32_t(usage.snippets)));
+  FVGroupItem->SetSubtitle(FormatUnitCount(int32_t(usage.virtualGroups)));
+  FPersonalProfileQuotaItem->SetSubtitle(FormatUnitCount(int32_t(usage.connectionProfiles + usage.tableProfiles)));
+  PlaceBar();
+}
+
+void TCloudUsageFrame::PlaceBar()
+{
+  const bool available = !FUsageActionInProgress && !FUserInfoFetchFailed && FHasUsage && IsUsable();
+  const int width = available ? CloudUsageBarWidth(FQuota.usage, plTotalUnit->width()) : 0;
+  plUsedUnit->setGeometry(0, 0, std::min(width, plTotalUnit->width()), plTotalUnit->height());
+  plUsedUnit->setProperty("usedWidth", width);
+}
+
+void TCloudUsageFrame::UploadUserAvatar()
+{
+  if (FAuthActionInProgress || !IsSignedIn())
+    return;
+  const QString file = ChooseAvatarFile ? ChooseAvatarFile(this) : QString();
+  if (file.isEmpty())
+    return;
+  if (const QString refusal = AvatarFileRefusal(file); !refusal.isEmpty()) {
+    WShowError(refusal);
+    return;
+  }
+  SetAccountControlsEnabled(false);
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, file, formID] {
+    const bool done = CCDeverir->deverirSyncUpdateUserAvatar(uuid, file, nullptr);
+    const QString message =
+      done ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, done, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      SetAccountControlsEnabled(true);
+      laUsageErrorMessage->setText(message);
+      if (done)
+        RefreshUserInfo();
+    });
+  });
+}
+
+void TCloudUsageFrame::RemoveUserAvatar()
+{
+  if (FAuthActionInProgress || !IsSignedIn())
+    return;
+  SetAccountControlsEnabled(false);
+  const QString uuid = CloudInstanceUUID();
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->StartThread([this, uuid, formID] {
+    const bool done = CCDeverir->deverirSyncDeleteUserAvatar(uuid, nullptr);
+    const QString message =
+      done ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, done, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      SetAccountControlsEnabled(true);
+      laUsageErrorMessage->setText(message);
+      if (done)
+        RefreshUserInfo();
+    });
+  });
+}
+
+// Changes that wait for upload would stay behind on this computer: the user is asked first.
+void TCloudUsageFrame::SignOut()
+{
+  if (FAuthActionInProgress || !IsSignedIn())
+    return;
+  int64_t pending = 0;
+  {
+    const TCMReadAccess access(*FCMCloud);
+    pending = FCMCloud->PendingCount();
+  }
+  if (pending > 0 &&
+      WConfirmWarning(Translate(u"Sign Out"_s), Translate(u"Sign Out"_s),
+                      Translate(u"%s changes have not been uploaded yet. They stay on this computer and are uploaded "
+                                u"when you sign in again."_s)
+                        .replace(u"%s"_s, QString::number(pending)),
+                      true) != 1)
+    return;
+  SetAccountControlsEnabled(false);
+  const TDeverirHandle cloud = FCMCloud->CCHandle();
+  DeverirThreadCenter->StartThread([cloud] { CCDeverir->deverirSyncSignOut(cloud, reinterpret_cast<void*>(cloud)); });
+}
+
+void TCloudUsageFrame::OpenManageAccount()
+{
+  const QUrl url(FInstanceInfo.value(u"webUrl").toString());
+  if (IsSignedIn() && url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s))
+    QDesktopServices::openUrl(url);
+}
+
+void TCloudUsageFrame::OnQwsSignedIn(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueStep([this] {
+    FUserInfoFetchFailed = false;
+    RefreshCloudInfo();
+    RefreshUserInfo();
+    RefreshPlan();
+    RefreshQuota();
+    RefreshPersonalProfileSync();
+    SetAccountControlsEnabled(true);
+    RefreshUsage();
+  });
+}
+
+void TCloudUsageFrame::OnQwsSigningOut(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueStep([this] { FAuthActionInProgress = true; });
+}
+
+void TCloudUsageFrame::OnQwsSignedOut(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueStep([this] {
+    FAuthActionInProgress = false;
+    FHasUsage = false;
+    SetAccountControlsEnabled(false);
+    RefreshUserInfo();
+    RefreshPlan();
+    RefreshQuota();
+    RefreshPersonalProfileSync();
+  });
+}
+
+void TCloudUsageFrame::OnQwsSignOutCancelled(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const auto ticket = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
+  QueueStep([this, ticket] {
+    FAuthActionInProgress = false;
+    SetAccountControlsEnabled(true);
+    laUsageErrorMessage->setText(CCDeverir->qwsRetrieveErrorMessage(ticket));
+  });
+}
+
+void TCloudUsageFrame::OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo) != CloudInstanceUUID())
+    return;
+  QueueStep([this] {
+    SetAccountControlsEnabled(false);
+    RefreshQuota();
+  });
+}

@@ -1,0 +1,142 @@
+// The page of a cloud account while a user is signed in to it: the user's avatar, name and ID
+// (for a private cloud also the server's name and host), "Manage Account", the plan line, the
+// usage bar with its units text, the units per kind of cloud object, and "Sign Out". The account
+// data and quota are fetched on a worker; a failed fetch shows "--" and its message in the
+// frame's error place. The avatar is changed or removed from its menu; the personal-profile
+// section is built but stays hidden.
+//
+// Main thread only, except the notification handlers, which only read the notice and queue.
+#pragma once
+
+#include "engine/CCDeverirCloud.h"
+#include "model/NotificationHandlers.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class TCMCloud;
+
+// One usage entry: an icon, a title and a grey subtitle.
+class TUsageItem : public QWidget {
+  Q_OBJECT
+public:
+  TUsageItem(const QString& iconName, QWidget* parent);
+  void SetTitle(const QString& text);
+  void SetSubtitle(const QString& text);
+  QString Title() const;
+  QString Subtitle() const;
+
+private:
+  QLabel* FIcon;
+  QLabel* FTitle;
+  QLabel* FSubtitle;
+};
+
+class TCloudUsageFrame : public QWidget, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TCloudUsageFrame)
+
+public:
+  explicit TCloudUsageFrame(QWidget* parent = nullptr);
+  ~TCloudUsageFrame() override;
+
+  uint32_t FormID() const { return FFormID; }
+  void SetFormID(uint32_t formID) { FFormID = formID; }
+  TCMCloud* CMCloud() const { return FCMCloud; }
+  void SetCMCloud(TCMCloud* cloud) { FCMCloud = cloud; }
+  bool AuthActionInProgress() const { return FAuthActionInProgress; }
+  bool UsageActionInProgress() const { return FUsageActionInProgress; }
+  // Asks for the picture to upload; the platform's file dialog unless set.
+  std::function<QString(QWidget*)> ChooseAvatarFile;
+
+  void PrepareShow();
+  // Starts the fetch of the account data and quota; nothing while signed out, expired or under
+  // maintenance.
+  void RefreshUsage();
+  void UploadUserAvatar();
+  void RemoveUserAvatar();
+  void SignOut();
+  // Asks what to sync ("Manage Sync"), or, not now, only puts the settings in force; then sends
+  // them to the service on a worker.
+  void ManageSyncPersonalProfile(bool notNow);
+
+  void OnQwsSignedIn(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnQwsSigningOut(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnQwsSignedOut(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnQwsSignOutCancelled(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+  QLabel* imgUserAvatar;
+  QLabel* laUserName;
+  QLabel* laUserID;
+  QLabel* laCloudServerName;
+  QLabel* laHost;
+  QLabel* laManageAccount;
+  QLabel* laPlanType;
+  QLabel* laExpiryDate;
+  QWidget* plTotalUnit;
+  QWidget* plUsedUnit;
+  QLabel* laUnitDescription;
+  QLabel* laUsageErrorMessage;
+  QLabel* laSignOut;
+  QWidget* plUserInfo;
+  QWidget* plBottom;
+  // The personal-profile section: built and kept up to date, never shown.
+  QWidget* plUsagePersonalProfile;
+  QLabel* laPersonalProfileSync;
+  QPushButton* btPersonalProfileManage;
+  QPushButton* btPersonalProfileTurnOnSync;
+  QPushButton* btPersonalProfileNotNow;
+  QWidget* plPersonalProfileFirstTime;
+  QMenu* PopupMenuAvatar;
+  QAction* acChooseAvatar;
+  QAction* acRemoveAvatar;
+  TUsageItem* FProjectItem;
+  TUsageItem* FChartsWorkspaceItem;
+  TUsageItem* FConnectionItem;
+  TUsageItem* FModelItem;
+  TUsageItem* FPipelineItem;
+  TUsageItem* FQueryItem;
+  TUsageItem* FSnippetItem;
+  TUsageItem* FVGroupItem;
+  TUsageItem* FPersonalProfileQuotaItem;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildHeader();
+  void BuildSummary();
+  void BuildItems();
+  void SetLocalization();
+  void RefreshUserInfo();
+  void RefreshCloudInfo();
+  void RefreshPlan();
+  void RefreshQuota();
+  void PlaceBar();
+  void BuildPersonalProfile();
+  void RefreshPersonalProfileSync();
+  void SetAccountControlsEnabled(bool enabled);
+  bool IsSignedIn() const;
+  bool IsUsable() const;
+  QString CloudInstanceUUID() const;
+  void QueueStep(std::function<void()> step);
+  void LoadAvatar();
+  void OpenManageAccount();
+
+  uint32_t FFormID = 0;
+  TCMCloud* FCMCloud = nullptr;
+  bool FAuthActionInProgress = false;
+  bool FUsageActionInProgress = false;
+  bool FUserInfoFetchFailed = false;
+  bool FHasUsage = false;
+  TCloudUserInfo FUser;
+  TCloudQuotaInfo FQuota;
+  QJsonObject FInstanceInfo;
+};

@@ -1,0 +1,153 @@
+// The cloud forms' tests: the core-library stand-in with an engine context, the program's thread
+// and notification centers, the hidden main form (which keeps the context's cloud list), the
+// tests' cloud service on loopback as the public cloud's address, and a settings store of the
+// test's own. Users type and click as a user does; boxes that only tell something are captured.
+#pragma once
+
+#include "cloud/CloudManagerForm.h"
+#include "cloud/CloudPanel.h"
+#include "cloud/CloudSignInFrame.h"
+#include "cloud/CloudUsageFrame.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
+#include "model/CMCloud.h"
+#include "model/CMCloudObjectTypeRows.h"
+#include "model/CMContext.h"
+#include "model/CMProjectObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "shell/VexmoreMainForm.h"
+#include "startup/EngineCallbacks.h"
+
+#include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudClient.h"
+#include "cloud/EngineCloudObjects.h"
+
+#include "src/platform/TemporaryRegistry.h"
+#include "support/CloudTestService.h"
+#include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+inline const QString CloudUserId = QStringLiteral("user@example.com");
+inline const QString CloudPassword = QStringLiteral("correct horse battery");
+
+class CloudFormsFixture : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FContext.IsOpen());
+    FSavedThreads = std::exchange(DeverirThreadCenter, &FThreads);
+    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
+    CONotificationCenter = FCenter.get();
+    RegisterEngineCallbacks();
+    RegisterProjectObjectTypeRows();
+    RegisterCloudObjectTypeRows();
+    if (!ImageCollection16x16) {
+      InitializeImageCollections();
+      FOwnImages = true;
+    }
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+    FService.AddAccount({CloudUserId, CloudPassword});
+    CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
+    FMainForm = std::make_unique<TVexmoreMainForm>();
+  }
+  void TearDown() override
+  {
+    delete FManager.data();
+    FThreads.WaitThreadsTerminate();
+    // Signed out and the private clouds removed, so that the next test starts as a new user.
+    for (const TDeverirHandle cloud : Engine::ListedCloudObjects()) {
+      const QString uuid = Engine::CloudInstanceUuidOf(cloud);
+      if (CCDeverir->deverirSyncIsSignedIn(uuid))
+        Engine::CloudSignOut(uuid);
+      if (uuid != QStringLiteral("public"))
+        CCDeverir->deverirSyncRemovePrivateCloud(cloud);
+    }
+    Engine::SetCloudStallSeconds(60);
+    FThreads.WaitThreadsTerminate();
+    FMainForm.reset();
+    SetMessagePresenter({});
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    DeverirThreadCenter = FSavedThreads;
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+    UnregisterCloudObjectTypeRows();
+    UnregisterProjectObjectTypeRows();
+    if (FOwnImages)
+      FinalizeImageCollections();
+  }
+
+  // The clouds of the context's list, as the manager lists them.
+  QList<TCMCloud*> ListedClouds() const
+  {
+    QList<TCMCloud*> clouds;
+    if (!FMainForm)
+      return clouds;
+    const auto locked = FMainForm->CMContext()->CloudList().LockList();
+    for (const TDeverirHandle handle : locked.Items())
+      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)))
+        clouds.append(cloud);
+    return clouds;
+  }
+
+  TCloudManagerForm& OpenManager()
+  {
+    FManager = new TCloudManagerForm;
+    FManager->SetCMContext(FMainForm->CMContext());
+    FManager->PrepareShow();
+    FManager->show();
+    return *FManager;
+  }
+
+  // The panel of the selected account.
+  TCloudPanel* Panel() const
+  {
+    auto* cloud =
+      static_cast<TCMCloud*>(FManager->vtCloud->currentItem()->data(TCloudManagerForm::CloudRole).value<void*>());
+    return FManager->PanelOf(cloud);
+  }
+  TCloudLoginFrame* Login() const { return Panel()->LoginFrame(); }
+  TCloudUsageFrame* Usage() const { return Panel()->UsageFrame(); }
+
+  static void Type(QLineEdit* edit, const QString& text)
+  {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+  // Types the user's ID and password on the sign-in page and presses "Sign In".
+  void SignInAs(const QString& id, const QString& password)
+  {
+    Type(Login()->edSignInID, id);
+    Type(Login()->edSignInPassword, password);
+    Click(Login()->btSignIn);
+  }
+  bool SignedIn() const { return CCDeverir->deverirSyncIsSignedIn(QStringLiteral("public")); }
+
+  TTemporaryRegistry FRegistry;
+  TFacadeContext FContext;
+  TDeverirThreadCenter FThreads;
+  TDeverirThreadCenter* FSavedThreads = nullptr;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  TCloudTestService FService{false};
+  std::unique_ptr<TVexmoreMainForm> FMainForm;
+  QPointer<TCloudManagerForm> FManager;
+  QStringList FBoxes;
+  bool FOwnImages = false;
+};

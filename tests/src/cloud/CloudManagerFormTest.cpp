@@ -1,0 +1,274 @@
+// The cloud manager as the user works in it: the list's order with the promotion row while no
+// private cloud exists, the red dot of an account that needs attention, the context menu's entries
+// per row, the refusals while an account is signed in, Copy URI, and the private cloud dialog's
+// Test Connection against the service (with and without the certificate check) and a closed port.
+#include "src/cloud/CloudFormsFixture.h"
+
+#include "cloud/PrivateCloudDialog.h"
+#include "forms/WDialogForm.h"
+#include "workspace/WhatsNew.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CloudManager : public CloudFormsFixture {
+protected:
+  QStringList Rows() const
+  {
+    QStringList rows;
+    for (int i = 0; i < FManager->vtCloud->count(); ++i)
+      rows.append(FManager->vtCloud->item(i)->text());
+    return rows;
+  }
+  // Makes a private cloud through the manager's menu and its dialog, as the user does.
+  void AddPrivateCloud(const QString& host, quint16 port, bool verify)
+  {
+    OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+      Type(dialog.edHost, host);
+      Type(dialog.edPort, QString::number(port));
+      dialog.ckVerifyServerCert->setChecked(verify);
+      Click(dialog.btOK);
+      QTRY_VERIFY(!dialog.isVisible());
+    });
+    FManager->PreparePopup(true);
+    FManager->acNewCloud->trigger();
+  }
+  // The entries the row's menu shows.
+  QStringList MenuOf(int row)
+  {
+    FManager->vtCloud->setCurrentRow(row);
+    QStringList shown;
+    for (QAction* action : FManager->PreparePopup(false)->actions())
+      if (action->isVisible())
+        shown.append(action->isSeparator() ? u"-"_s : action->text());
+    return shown;
+  }
+  int RowOf(const QString& text) const
+  {
+    const QList<QListWidgetItem*> found = FManager->vtCloud->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : FManager->vtCloud->row(found.first());
+  }
+};
+
+TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsByName)
+{
+  OpenManager();
+  EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+  EXPECT_EQ(FManager->vtCloud->currentRow(), 0);
+  FManager->vtCloud->setCurrentRow(1);
+  EXPECT_EQ(FManager->plRight->currentWidget(), FManager->plPrivateCloudAd);
+
+  TCloudTestService second;
+  AddPrivateCloud(u"localhost"_s, second.Port(), false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"localhost"_s}));
+  AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"localhost"_s}));
+  EXPECT_EQ(FManager->vtCloud->currentItem()->text(), u"127.0.0.1"_s);
+
+  FManager->vtCloud->setCurrentRow(RowOf(u"localhost"_s));
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  FManager->acRemoveCloud->trigger();
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+
+  Type(FManager->beTextFilter, u"127"_s);
+  EXPECT_TRUE(FManager->vtCloud->item(0)->isHidden());
+  EXPECT_FALSE(FManager->vtCloud->item(1)->isHidden());
+  QTest::keyClick(FManager->beTextFilter, Qt::Key_Escape);
+  EXPECT_TRUE(FManager->isVisible());
+}
+
+TEST_F(CloudManager, TheMenuShowsPerRowWhatTheRowAllows)
+{
+  OpenManager();
+  const QStringList forLinks = {u"New On-Prem Server..."_s, u"New On-Prem Server with URI..."_s};
+  EXPECT_EQ(MenuOf(1), forLinks);
+  FManager->PreparePopup(true);
+  QStringList links;
+  for (QAction* action : FManager->PopupMenuCloud->actions())
+    if (action->isVisible())
+      links.append(action->text());
+  EXPECT_EQ(links, forLinks);
+  EXPECT_EQ(MenuOf(0), (forLinks + QStringList{u"-"_s, u"Clear Cache and Local Copies"_s, u"-"_s,
+                                               u"Enable Push Synchronization"_s}));
+  AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
+  QTRY_COMPARE(Rows().size(), 2);
+  EXPECT_EQ(MenuOf(1),
+            (forLinks + QStringList{u"Edit On-Prem Server..."_s, u"Remove On-Prem Server"_s, u"-"_s,
+                                    u"Copy On-Prem Server URI"_s, u"-"_s, u"Rename..."_s, u"-"_s,
+                                    u"Clear Cache and Local Copies"_s, u"-"_s, u"Enable Push Synchronization"_s}));
+  EXPECT_FALSE(FManager->acEnablePushSync->isChecked());
+  FManager->acEnablePushSync->trigger();
+  auto* cloud = static_cast<TCMCloud*>(FManager->vtCloud->item(1)->data(TCloudManagerForm::CloudRole).value<void*>());
+  QTRY_VERIFY(cloud->FEnablePushSync_Cache);
+  MenuOf(1);
+  EXPECT_TRUE(FManager->acEnablePushSync->isChecked());
+}
+
+TEST_F(CloudManager, CopyUriPutsTheServersAddressOnTheClipboard)
+{
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
+  QTRY_COMPARE(Rows().size(), 2);
+  FManager->vtCloud->setCurrentRow(1);
+  QGuiApplication::clipboard()->clear();
+  FManager->acCopyCloudURI->trigger();
+  QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+  const QUrl uri(QGuiApplication::clipboard()->text());
+  EXPECT_EQ(uri.scheme(), u"deverir"_s);
+  EXPECT_EQ(uri.host(), u"onpremserver"_s);
+  const QUrlQuery query(uri);
+  EXPECT_EQ(query.queryItemValue(u"host"_s), u"127.0.0.1"_s);
+  EXPECT_EQ(query.queryItemValue(u"port"_s), QString::number(FService.Port()));
+  EXPECT_EQ(query.queryItemValue(u"verify"_s), u"0"_s);
+}
+
+TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithItsReason)
+{
+  TCloudTestService tls;
+  tls.AddAccount({CloudUserId, CloudPassword});
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
+  QTRY_COMPARE(Rows().size(), 2);
+  QTRY_COMPARE(Login()->laSignInServerName->text(), u"Test Cloud"_s);
+  EXPECT_EQ(Login()->edSignInID->placeholderText(), u"Username"_s);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_COMPARE(Usage()->laHost->text(), u"Host: 127.0.0.1:%1"_s.arg(tls.Port()));
+  const struct {
+    QAction* Action;
+    QString Refusal;
+  } cases[] = {{FManager->acEditCloud, u"Please sign out before editing cloud."_s},
+               {FManager->acRemoveCloud, u"Please sign out before deleting cloud."_s},
+               {FManager->acRenameCloud, u"Please sign out before renaming cloud."_s},
+               {FManager->acClearCache, u"Please sign out before clearing cache."_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Refusal.toStdString());
+    FBoxes.clear();
+    c.Action->trigger();
+    EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+  }
+  EXPECT_EQ(Rows().size(), 2);
+
+  // Once signed out, the cache is cleared after the question.
+  const QString cache = Engine::CloudCacheFolder(Usage()->CMCloud()->FCloudInstanceUUID_Cache);
+  EXPECT_TRUE(QDir(cache).exists());
+  Click(Usage()->laSignOut);
+  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  FBoxes.clear();
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
+  FManager->acClearCache->trigger();
+  QTRY_VERIFY(!QDir(cache).exists());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTrustAndAClosedPort)
+{
+  TCloudTestService tls;
+  const quint16 closed = [] {
+    TCloudTestService gone;
+    return gone.Port();
+  }();
+  OpenManager();
+  struct TCase {
+    const char* Label;
+    quint16 Port;
+    bool Verify;
+    bool Connects;
+  };
+  const TCase cases[] = {{"the service, certificate not checked", tls.Port(), false, true},
+                         {"the service under an unknown authority", tls.Port(), true, false},
+                         {"a closed port", closed, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FBoxes.clear();
+    QString message;
+    QString title;
+    OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+      title = dialog.windowTitle();
+      EXPECT_TRUE(dialog.edHost->hasFocus() || !dialog.isActiveWindow());
+      Type(dialog.edHost, u"127.0.0.1"_s);
+      Type(dialog.edPort, QString::number(c.Port));
+      dialog.ckVerifyServerCert->setChecked(c.Verify);
+      Click(dialog.btTestConnection);
+      EXPECT_FALSE(dialog.btOK->isEnabled());
+      QTRY_VERIFY_WITH_TIMEOUT(dialog.btTestConnection->isEnabled(), 20000);
+      message = dialog.laMessage->text();
+      Click(dialog.btCancel);
+    });
+    FManager->acNewCloud->trigger();
+    EXPECT_EQ(title, u"New On-Prem Server"_s);
+    if (c.Connects) {
+      EXPECT_EQ(FBoxes, QStringList{u"Connection Successful"_s});
+      EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    } else {
+      EXPECT_TRUE(FBoxes.isEmpty());
+      EXPECT_FALSE(message.isEmpty());
+    }
+  }
+  // Cancel saved nothing.
+  EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+}
+
+TEST_F(CloudManager, ThePrivateCloudDialogRefusesAHostOrPortItCannotUseAndKeepsTheValues)
+{
+  OpenManager();
+  const struct {
+    QString Host;
+    QString Port;
+    QString Message;
+  } cases[] = {{QString(), u"443"_s, u"Enter the host of the on-prem server."_s},
+               {u"https://example.com"_s, u"443"_s,
+                u"\"https://example.com\" is not a host name: give the server's name or address without a scheme or "
+                u"path."_s},
+               {u"example.com"_s, QString(), u"The port must be a number from 1 to 65535."_s},
+               {u"example.com"_s, u"70000"_s, u"The port must be a number from 1 to 65535."_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message.toStdString());
+    OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+      Type(dialog.edHost, c.Host);
+      Type(dialog.edPort, c.Port);
+      Click(dialog.btOK);
+      QTRY_VERIFY(dialog.btOK->isEnabled());
+      EXPECT_EQ(dialog.laMessage->text(), c.Message);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(dialog.edHost->text(), c.Host);
+      Click(dialog.btCancel);
+    });
+    FManager->acNewCloud->trigger();
+  }
+  EXPECT_EQ(Rows().size(), 2);
+}
+
+TEST_F(CloudManager, TheWelcomeWindowsManageCloudOpensTheManagerOverItsContext)
+{
+  TWhatsNew welcome;
+  welcome.SetCMContext(FMainForm->CMContext());
+  welcome.PrepareShow();
+  welcome.show();
+  QStringList rows;
+  OnModalDialog<TCloudManagerForm>([&rows](TCloudManagerForm& manager) {
+    for (int i = 0; i < manager.vtCloud->count(); ++i)
+      rows.append(manager.vtCloud->item(i)->text());
+    manager.reject();
+  });
+  QLabel* label = welcome.plManageCloudButtonContainer->Label();
+  ASSERT_TRUE(welcome.plManageCloudButtonContainer->IsButtonEnabled());
+  const QPointF at = label->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(label, &press);
+  QMouseEvent up(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(label, &up);
+  EXPECT_EQ(rows, (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+}
+
+} // namespace

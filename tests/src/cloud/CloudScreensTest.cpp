@@ -1,0 +1,102 @@
+// Pictures of the cloud manager, signed out and signed in, and of each sign-in page, in both
+// themes at one and two device pixels per logical pixel, kept under test-output/cloud: every
+// shown text stands out from its background, the action buttons wear the action colour, and an
+// error text and the red dot of an account that needs attention are where the user looks.
+#include "src/cloud/CloudFormsFixture.h"
+
+#include "support/ContrastShots.h"
+
+#include <QListWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CloudScreens : public CloudFormsFixture {
+protected:
+  // The window in both themes at 1x and 2x, saved as cloud/<name>-<theme>[@2x].png, with its
+  // texts' contrast and the action buttons' faces checked in each picture.
+  void ShootAndCheck(const QString& name,
+                     const std::function<void(bool dark, const QImage& shot, qreal ratio)>& more = {})
+  {
+    const QString folder = TestOutputFolder(u"cloud"_s);
+    TRunningThemeKept kept;
+    for (const bool dark : {false, true}) {
+      UseTheme(dark);
+      QCoreApplication::processEvents();
+      for (const qreal ratio : {1.0, 2.0}) {
+        const QImage shot = GrabAtRatio(FManager, ratio);
+        ASSERT_TRUE(
+          shot.save(folder + u'/' + name + (dark ? u"-dark"_s : u"-light"_s) + (ratio > 1 ? u"@2x.png"_s : u".png"_s)));
+        SCOPED_TRACE(name.toStdString() + (dark ? " dark " : " light ") + (ratio > 1 ? "2x" : "1x"));
+        for (const TContrastPlace& place : LabelPlaces(FManager, FManager))
+          EXPECT_GE(PlaceContrast(shot, place), place.Minimum) << place.Name;
+        for (QPushButton* button : FManager->findChildren<QPushButton*>())
+          if (button->isVisibleTo(FManager) && button->isEnabled() &&
+              button->property("deverirActionButton").toBool()) {
+            const QRect face(button->mapTo(FManager, QPoint(2, 2)), QSize(6, button->height() - 4));
+            EXPECT_EQ(DominantColor(shot, DeviceArea(shot, face)), ThemeQColor(TThemeColor::ActionButton))
+              << button->objectName().toStdString();
+          }
+        if (more)
+          more(dark, shot, ratio);
+      }
+    }
+  }
+};
+
+TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
+{
+  TCloudTestAccount account{u"two@example.com"_s, CloudPassword};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  OpenManager();
+  FManager->resize(940, 500);
+  QTRY_VERIFY(!Login()->laSignInServerName->text().isEmpty());
+  ShootAndCheck(u"manager-signed-out"_s);
+
+  SignInAs(CloudUserId, u"not the password"_s);
+  QTRY_VERIFY(!Login()->laSignInErrorMessage->text().isEmpty());
+  ShootAndCheck(u"sign-in-error"_s, [&](bool, const QImage& shot, qreal) {
+    QLabel* error = Login()->laSignInErrorMessage;
+    const QRect area(error->mapTo(FManager, QPoint()), error->size());
+    EXPECT_GE(AreaContrast(shot, area), TextContrastMinimum);
+  });
+
+  SignInAs(account.UserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::TwoFactor);
+  ShootAndCheck(u"sign-in-two-factor"_s);
+  Click(Login()->la2FABack);
+
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  ShootAndCheck(u"manager-signed-in"_s);
+
+  FService.ExpireSessions();
+  Usage()->RefreshUsage();
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Expired);
+  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  QTRY_VERIFY(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
+  FManager->vtCloud->repaint();
+  ShootAndCheck(u"sign-in-expired"_s, [&](bool, const QImage& shot, qreal) {
+    // The red dot at the right end of the public cloud's row.
+    const QRect row = FManager->vtCloud->visualItemRect(FManager->vtCloud->item(0));
+    const QPoint end = FManager->vtCloud->viewport()->mapTo(FManager, row.topRight());
+    const QRect dot(end.x() - 20, end.y(), 20, row.height());
+    const QImage area = shot.copy(DeviceArea(shot, dot));
+    bool red = false;
+    for (int y = 0; y < area.height() && !red; ++y)
+      for (int x = 0; x < area.width() && !red; ++x)
+        red = area.pixelColor(x, y) == ThemeQColor(TThemeColor::CloudUsageFullBar);
+    EXPECT_TRUE(red);
+  });
+
+  FService.SetMaintenance(true);
+  Type(Login()->edExpiredPassword, CloudPassword);
+  Click(Login()->btExpiredSignIn);
+  QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
+  ShootAndCheck(u"sign-in-maintenance"_s);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// Signing in to the public cloud from the cloud manager as a user does, against the tests' cloud
+// service: plain, two-factor with a wrong then the right code and the resend countdown, the
+// agreement accepted and declined, an expired account, maintenance, an expired session, and the
+// service's faults, each ending in one clear message with the sign-in ready to be tried again.
+#include "src/cloud/CloudFormsFixture.h"
+
+#include "forms/WDialogForm.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TPage = TCloudLoginFrame::TPage;
+
+class CloudSignIn : public CloudFormsFixture {};
+
+TEST_F(CloudSignIn, APlainSignInShowsTheUsageFrameWithTheUsersNameAndEmptyInputsAreRefusedFirst)
+{
+  OpenManager();
+  ASSERT_EQ(Login()->CurrentPage(), TPage::SignIn);
+  EXPECT_EQ(Login()->laSignInServerName->text(), u"Deverir Cloud"_s);
+  EXPECT_EQ(Login()->edSignInID->placeholderText(), u"Deverir ID (Email)"_s);
+  EXPECT_EQ(FManager->focusWidget(), Login()->edSignInID);
+
+  FService.ClearRequests();
+  SignInAs(CloudUserId, QString());
+  EXPECT_EQ(Login()->laSignInErrorMessage->text(), u"Deverir ID and Password cannot be empty."_s);
+  EXPECT_TRUE(FService.Requests().isEmpty());
+
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  EXPECT_TRUE(SignedIn());
+  QTRY_COMPARE(Usage()->laUserName->text(), u"Test User"_s);
+  EXPECT_EQ(Usage()->laUserID->text(), CloudUserId);
+  EXPECT_TRUE(Login()->edSignInPassword->text().isEmpty());
+}
+
+TEST_F(CloudSignIn, AWrongCodeShowsItsMessageUnderTheCodeAndTheRightOneSignsInWhileTheResendLinkCountsDown)
+{
+  TCloudTestAccount account{u"two@example.com"_s, CloudPassword};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  OpenManager();
+  SignInAs(account.UserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
+  EXPECT_EQ(Login()->la2FAEnterCode->text(), u"Enter the code sent to your mobile (u***@example.com)."_s);
+  // The first second of the 30 the service asks for is counted at once.
+  EXPECT_EQ(Login()->la2FAResendCode->text(), u"Send Code Again (29s)"_s);
+  EXPECT_FALSE(Login()->la2FAResendCode->isEnabled());
+  EXPECT_EQ(FManager->focusWidget(), Login()->ed2FACode);
+  // The countdown goes on by itself, a second a step.
+  QTRY_COMPARE_WITH_TIMEOUT(Login()->la2FAResendCode->text(), u"Send Code Again (28s)"_s, 5000);
+
+  Type(Login()->ed2FACode, u"111111"_s);
+  Click(Login()->bt2FAVerify);
+  QTRY_COMPARE(Login()->la2FAErrorMessage->text(), u"The verification code is wrong."_s);
+  EXPECT_EQ(Login()->CurrentPage(), TPage::TwoFactor);
+  EXPECT_EQ(Login()->bt2FAVerify->text(), u"Verify"_s);
+  EXPECT_TRUE(Login()->bt2FAVerify->isEnabled());
+  EXPECT_FALSE(Login()->la2FAResendCode->isEnabled());
+
+  Type(Login()->ed2FACode, account.TwoFactorCode);
+  QTest::keyClick(FManager, Qt::Key_Return);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  EXPECT_TRUE(SignedIn());
+  EXPECT_FALSE(Login()->ti2FAResendCode.isActive());
+}
+
+TEST_F(CloudSignIn, LeavingTheCodePageReturnsToTheSignInPageAndTellsTheManager)
+{
+  TCloudTestAccount account{u"two@example.com"_s, CloudPassword};
+  account.TwoFactor = true;
+  FService.AddAccount(account);
+  OpenManager();
+  SignInAs(account.UserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
+  Click(Login()->la2FABack);
+  EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
+  EXPECT_FALSE(SignedIn());
+  EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+}
+
+TEST_F(CloudSignIn, TheChangedTermsAreAskedAndOnlyAcceptingThemSignsIn)
+{
+  TCloudTestAccount account{u"terms@example.com"_s, CloudPassword};
+  account.AgreementPending = true;
+  FService.AddAccount(account);
+  OpenManager();
+  const struct {
+    const char* Label;
+    bool Agree;
+  } cases[] = {{"declined", false}, {"accepted", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    QString question;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      question = box.laMessage->text();
+      (c.Agree ? box.btYes : box.btCancel)->click();
+    });
+    SignInAs(account.UserId, CloudPassword);
+    QTRY_VERIFY(!question.isEmpty());
+    EXPECT_EQ(question, u"The Deverir Terms of Service is changed, you must accept to continue using the service."_s);
+    if (c.Agree) {
+      QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+    } else {
+      QTRY_VERIFY(Login()->btSignIn->isEnabled());
+      EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
+      EXPECT_TRUE(Login()->edSignInPassword->text().isEmpty());
+      EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+    }
+    EXPECT_EQ(SignedIn(), c.Agree);
+  }
+}
+
+TEST_F(CloudSignIn, AnExpiredAccountAndMaintenanceTellTheirReasonAndTheRefreshReturnsToSignIn)
+{
+  TCloudTestAccount account{u"old@example.com"_s, CloudPassword};
+  account.Expired = true;
+  FService.AddAccount(account);
+  OpenManager();
+  SignInAs(account.UserId, CloudPassword);
+  QTRY_COMPARE(Login()->laSignInErrorMessage->text(), u"The account's subscription has ended."_s);
+  EXPECT_TRUE(Login()->btSignIn->isEnabled());
+  EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+
+  FService.SetMaintenance(true);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::Maintenance);
+  EXPECT_EQ(Login()->laMaintenanceMessage->text(), u"Server is under maintenance. Please try again later."_s);
+  EXPECT_EQ(Login()->ObtainDefaultActiveControl(), nullptr);
+  Click(Login()->btMaintenanceRefresh);
+  QTRY_VERIFY(Login()->btMaintenanceRefresh->isEnabled());
+  EXPECT_EQ(Login()->CurrentPage(), TPage::Maintenance);
+
+  FService.SetMaintenance(false);
+  Click(Login()->btMaintenanceRefresh);
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::SignIn);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(SignedIn());
+}
+
+TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndTheUserSignsInAgain)
+{
+  OpenManager();
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  FService.ExpireSessions();
+  FService.ClearRequests();
+  Usage()->RefreshUsage();
+  QTRY_COMPARE(Login()->CurrentPage(), TPage::Expired);
+  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  EXPECT_EQ(Login()->laExpiredLoginID->text(), CloudUserId);
+  EXPECT_EQ(Login()->laExpiredErrorMessage->text(), u"Your session has expired. Please sign in again."_s);
+  EXPECT_EQ(FService.Requests().size(), 1);
+  EXPECT_TRUE(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
+
+  Type(Login()->edExpiredPassword, CloudPassword);
+  Click(Login()->btExpiredSignIn);
+  QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+  EXPECT_TRUE(SignedIn());
+  QTRY_VERIFY(!FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
+}
+
+struct TFaultCase {
+  const char* Label;
+  std::function<void(TCloudTestService&)> Steer;
+  QString Message;
+};
+
+TEST_F(CloudSignIn, EachFaultOfTheServiceGivesOneClearMessageAndTheSignInCanBeTriedAgain)
+{
+  Engine::SetCloudStallSeconds(1);
+  const TFaultCase cases[] = {
+    {"500 with a ticket", [](TCloudTestService& s) { s.FailNext(TCloudFault::ServerError, u"/sign-in"_s); }, {}},
+    {"malformed", [](TCloudTestService& s) { s.FailNext(TCloudFault::Malformed, u"/sign-in"_s); }, {}},
+    {"oversized", [](TCloudTestService& s) { s.FailNext(TCloudFault::Oversized, u"/sign-in"_s); }, {}},
+    {"stalled", [](TCloudTestService& s) { s.FailNext(TCloudFault::NoAnswer, u"/sign-in"_s); }, {}},
+    {"dropped", [](TCloudTestService& s) { s.FailNext(TCloudFault::Dropped, u"/sign-in"_s); }, {}},
+  };
+  OpenManager();
+  QStringList messages;
+  for (const TFaultCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    c.Steer(FService);
+    SignInAs(CloudUserId, CloudPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(!Login()->laSignInErrorMessage->text().isEmpty(), 10000);
+    QTRY_VERIFY(Login()->btSignIn->isEnabled());
+    messages.append(Login()->laSignInErrorMessage->text());
+    EXPECT_FALSE(SignedIn());
+    EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+    EXPECT_TRUE(Login()->edSignInPassword->text().isEmpty());
+    EXPECT_TRUE(Login()->edSignInID->isEnabled());
+  }
+  // Each fault names what went wrong in its own words.
+  messages.removeDuplicates();
+  EXPECT_EQ(messages.size(), int(std::size(cases))) << messages.join(u" | "_s).toStdString();
+
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY(SignedIn());
+}
+
+TEST_F(CloudSignIn, AServiceThatRefusesConnectionsIsNamedAndNothingIsLeftBusy)
+{
+  const quint16 closed = [] {
+    TCloudTestService gone(false);
+    return gone.Port();
+  }();
+  CCDeverir->deverirSyncSetPublicCloudAddress(u"http://127.0.0.1:%1"_s.arg(closed));
+  OpenManager();
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_VERIFY_WITH_TIMEOUT(!Login()->laSignInErrorMessage->text().isEmpty(), 10000);
+  EXPECT_TRUE(Login()->btSignIn->isEnabled());
+  EXPECT_FALSE(Login()->tiSigningIn.isActive());
+  EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
+}
+
+TEST_F(CloudSignIn, TheIdentityProviderSignInShowsOnlyWhereOfferedAndAnswersThatItIsNotAvailable)
+{
+  OpenManager();
+  QTRY_VERIFY(!Login()->laSignInServerName->text().isEmpty());
+  EXPECT_FALSE(Login()->btSignInGoogle->isVisibleTo(Login()));
+  delete FManager.data();
+  FService.SetFeatures({u"projects"_s, u"identityProvider"_s});
+  OpenManager();
+  QTRY_VERIFY(Login()->btSignInGoogle->isVisibleTo(Login()));
+  EXPECT_TRUE(Login()->spSignIn->isVisibleTo(Login()));
+  Click(Login()->btSignInGoogle);
+  QTRY_VERIFY(!Login()->laSignInErrorMessage->text().isEmpty());
+  EXPECT_FALSE(SignedIn());
+  EXPECT_TRUE(Login()->btSignIn->isEnabled());
+}
+
+} // namespace

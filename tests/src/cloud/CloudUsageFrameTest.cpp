@@ -1,0 +1,267 @@
+// The usage frame of a signed-in account as the user reads it, against the tests' cloud service:
+// the plan and date lines, the units text and the bar for each case of the plan and quota, a
+// failed fetch, the avatar changed and removed (read back from the service), and signing out,
+// which asks first while changes wait for upload.
+#include "src/cloud/CloudFormsFixture.h"
+
+#include "cloud/CloudUsagePersonalProfile.h"
+#include "forms/WDialogForm.h"
+#include "theme/ThemePalette.h"
+#include "store/EngineObjectStore.h"
+#include "cloud/EngineCloudObjects.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QMenu>
+#include <QImage>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CloudUsage : public CloudFormsFixture {
+protected:
+  // A click on the box of a toggle.
+  static void Tick(QCheckBox* toggle)
+  {
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(6, toggle->height() / 2));
+  }
+  void SignInToUsage()
+  {
+    OpenManager();
+    SignInAs(CloudUserId, CloudPassword);
+    QTRY_VERIFY(!Panel()->ShowsLoginFrame());
+    QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  }
+};
+
+struct TQuotaCase {
+  const char* Label;
+  QJsonObject Usage;
+  QString Plan;
+  QString Units;
+  double BarShare; // of the track's width
+  bool Alarm;
+  QString Connections;
+};
+
+TEST_F(CloudUsage, ThePlanTheUnitsTextAndTheBarFollowEachCaseOfTheQuota)
+{
+  const TQuotaCase cases[] = {
+    {"a third used, basic plan",
+     {{u"used"_s, 30}, {u"total"_s, 100}, {u"connections"_s, 30}, {u"planKind"_s, 0}},
+     u"Usage - Deverir Cloud Basic Plan"_s,
+     u"30 of 100 Units Used"_s,
+     0.3,
+     false,
+     u"30 Units"_s},
+    {"nothing used, pro plan",
+     {{u"used"_s, 0}, {u"total"_s, 100}, {u"planKind"_s, 1}},
+     u"Usage - Deverir Cloud Pro Plan"_s,
+     u"0 of 100 Units Used"_s,
+     0.0,
+     false,
+     u"0 Unit"_s},
+    {"no total",
+     {{u"used"_s, 5}, {u"total"_s, 0}, {u"connections"_s, 5}, {u"planKind"_s, 7}},
+     u"Usage"_s,
+     u"5 of 0 Units Used"_s,
+     0.0,
+     false,
+     u"5 Units"_s},
+    {"over the limit",
+     {{u"used"_s, 150}, {u"total"_s, 100}, {u"connections"_s, 150}, {u"status"_s, 2}},
+     u"Usage"_s,
+     u"150 of 100 Units Used"_s,
+     1.5,
+     true,
+     u"150 Units"_s},
+    {"kinds short of the total used",
+     {{u"used"_s, 10}, {u"total"_s, 20}, {u"connections"_s, 1}, {u"queries"_s, 6}, {u"status"_s, 1}},
+     u"Usage"_s,
+     u"10 of 20 Units Used (Including 3 unsupported)"_s,
+     0.5,
+     false,
+     u"1 Unit"_s},
+  };
+  SignInToUsage();
+  for (const TQuotaCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FService.SetUsage(c.Usage);
+    Usage()->RefreshUsage();
+    EXPECT_EQ(Usage()->laUnitDescription->text(), u"Loading..."_s);
+    EXPECT_EQ(Usage()->FConnectionItem->Subtitle(), u"--"_s);
+    QTRY_VERIFY(!Usage()->UsageActionInProgress());
+    EXPECT_EQ(Usage()->laPlanType->text(), c.Plan);
+    EXPECT_EQ(Usage()->laUnitDescription->text(), c.Units);
+    const int track = Usage()->plTotalUnit->width();
+    const int used = int(std::floor(c.BarShare * track));
+    EXPECT_NEAR(Usage()->plUsedUnit->property("usedWidth").toInt(), used, 1);
+    EXPECT_NEAR(Usage()->plUsedUnit->width(), std::min(track, used), 1);
+    EXPECT_EQ(Usage()->laUnitDescription->palette().color(QPalette::WindowText) ==
+                ThemeQColor(TThemeColor::CloudErrorText),
+              c.Alarm);
+    EXPECT_EQ(Usage()->FConnectionItem->Subtitle(), c.Connections);
+    EXPECT_EQ(Usage()->FProjectItem->Title(), u"You have 0 Project(s)"_s);
+  }
+}
+
+TEST_F(CloudUsage, TheDateLineNamesItsKindAndAFailedFetchShowsDashesAndItsMessage)
+{
+  SignInToUsage();
+  FService.SetUsage({{u"dateKind"_s, 3}, {u"date"_s, 0}});
+  Usage()->RefreshUsage();
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  EXPECT_EQ(Usage()->laExpiryDate->text(), u"Next Payment Date: N/A"_s);
+  FService.SetUsage({{u"dateKind"_s, 1}, {u"date"_s, 1700000000}});
+  Usage()->RefreshUsage();
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  EXPECT_TRUE(Usage()->laExpiryDate->text().startsWith(u"Expiry Date: "_s))
+    << Usage()->laExpiryDate->text().toStdString();
+  EXPECT_TRUE(Usage()->laExpiryDate->text().endsWith(u"2023"_s));
+
+  FService.FailNext(TCloudFault::ServerError, u"/user"_s);
+  Usage()->RefreshUsage();
+  QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  EXPECT_EQ(Usage()->laPlanType->text(), u"--"_s);
+  EXPECT_EQ(Usage()->laUnitDescription->text(), u"--"_s);
+  EXPECT_FALSE(Usage()->laUsageErrorMessage->text().isEmpty());
+  EXPECT_EQ(Usage()->plUsedUnit->width(), 0);
+}
+
+// A picture file of that kind and size, its name ending as given.
+QString PictureFile(const QTemporaryDir& dir, const char* format, QSize size, const QString& name)
+{
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  const QString path = dir.filePath(name);
+  EXPECT_TRUE(image.save(path, format));
+  return path;
+}
+
+TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRefusedBeforeUpload)
+{
+  QTemporaryDir dir;
+  const struct {
+    const char* Label;
+    QString File;
+    QSize Expected; // empty: refused
+  } cases[] = {
+    {"a large JPEG named .png", PictureFile(dir, "JPEG", {2000, 1500}, u"photo.png"_s), {960, 960}},
+    {"a bitmap taller than wide", PictureFile(dir, "BMP", {300, 500}, u"tall.bmp"_s), {300, 300}},
+    {"a GIF",
+     [&] {
+       // One pixel, as no writer of GIF files is at hand.
+       static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
+                                 "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+       QFile file(dir.filePath(u"dot.gif"_s));
+       file.open(QIODevice::WriteOnly);
+       file.write(gif, sizeof(gif) - 1);
+       return file.fileName();
+     }(),
+     {1, 1}},
+    {"a PNG", PictureFile(dir, "PNG", {64, 64}, u"small.png"_s), {64, 64}},
+    {"a text named .png",
+     [&] {
+       QFile text(dir.filePath(u"notes.png"_s));
+       text.open(QIODevice::WriteOnly);
+       text.write("not a picture");
+       return text.fileName();
+     }(),
+     {}},
+  };
+  SignInToUsage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FBoxes.clear();
+    const int revision = FService.Account(CloudUserId).AvatarRevision;
+    Usage()->ChooseAvatarFile = [&c](QWidget*) { return c.File; };
+    Click(Usage()->imgUserAvatar);
+    if (c.Expected.isEmpty()) {
+      EXPECT_EQ(FBoxes, QStringList{u"Invalid File Type"_s});
+      EXPECT_EQ(FService.Account(CloudUserId).AvatarRevision, revision);
+      EXPECT_TRUE(Usage()->plUserInfo->isEnabled());
+      continue;
+    }
+    QTRY_COMPARE(FService.Account(CloudUserId).AvatarRevision, revision + 1);
+    QTRY_VERIFY(Usage()->plUserInfo->isEnabled());
+    EXPECT_EQ(QImage::fromData(FService.Account(CloudUserId).AvatarPng).size(), c.Expected);
+    QTRY_COMPARE(Usage()->imgUserAvatar->property("avatarSize").toSize(), c.Expected);
+  }
+
+  Usage()->PopupMenuAvatar->popup(Usage()->imgUserAvatar->mapToGlobal(QPoint()));
+  Usage()->acRemoveAvatar->trigger();
+  QTRY_VERIFY(FService.Account(CloudUserId).AvatarPng.isEmpty());
+  QTRY_VERIFY(Usage()->plUserInfo->isEnabled());
+  Usage()->PopupMenuAvatar->close();
+}
+
+TEST_F(CloudUsage, SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUpload)
+{
+  SignInToUsage();
+  TCMCloud* cloud = Usage()->CMCloud();
+  Engine::WriteValue(cloud->CCHandle(), Engine::CloudProp::PendingCount, int64_t(3));
+  QString question;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    question = box.laMessage->text();
+    box.btCancel->click();
+  });
+  Click(Usage()->laSignOut);
+  EXPECT_TRUE(question.startsWith(u"3 changes have not been uploaded yet."_s)) << question.toStdString();
+  EXPECT_TRUE(SignedIn());
+  EXPECT_TRUE(Usage()->plBottom->isEnabled());
+
+  Engine::WriteValue(cloud->CCHandle(), Engine::CloudProp::PendingCount, int64_t(0));
+  Click(Usage()->laSignOut);
+  QTRY_VERIFY(Panel()->ShowsLoginFrame());
+  EXPECT_FALSE(SignedIn());
+  EXPECT_EQ(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
+  EXPECT_TRUE(Login()->edSignInID->text().isEmpty());
+  QTRY_COMPARE(Usage()->laUserName->text(), u"--"_s);
+}
+
+TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsWhileTheSectionStaysHidden)
+{
+  SignInToUsage();
+  EXPECT_FALSE(Usage()->plUsagePersonalProfile->isVisibleTo(Usage()));
+  EXPECT_EQ(Usage()->laPersonalProfileSync->text(), u"Sync is Off"_s);
+  const auto toggles = [](TPersonalProfileManageDialog& dialog) {
+    return QList<bool>{dialog.imgConnectionProfile->isChecked(), dialog.imgTableProfile->isChecked(),
+                       dialog.imgConnectionColor->isChecked(), dialog.imgStarredConnection->isChecked(),
+                       dialog.imgHiddenConnection->isChecked()};
+  };
+  QList<bool> first;
+  OnModalDialog<TPersonalProfileManageDialog>([&](TPersonalProfileManageDialog& dialog) {
+    first = toggles(dialog);
+    Tick(dialog.imgTableProfile);
+    Tick(dialog.imgStarredConnection);
+    Click(dialog.btOK);
+  });
+  Usage()->btPersonalProfileTurnOnSync->click();
+  EXPECT_EQ(first, (QList<bool>{false, false, false, false, false}));
+  QTRY_VERIFY(!FService.Account(CloudUserId).ProfileSync.isEmpty());
+  const QJsonObject sent = FService.Account(CloudUserId).ProfileSync;
+  EXPECT_TRUE(sent.value(u"enableSyncSetting").toBool());
+  EXPECT_TRUE(sent.value(u"syncTableProfile").toBool());
+  EXPECT_TRUE(sent.value(u"syncServerIsStarred").toBool());
+  EXPECT_FALSE(sent.value(u"syncServerProfile").toBool());
+  QTRY_COMPARE(Usage()->laPersonalProfileSync->text(), u"Sync is On"_s);
+
+  // A change the user cancels stays in the dialog.
+  QList<bool> again;
+  OnModalDialog<TPersonalProfileManageDialog>([&](TPersonalProfileManageDialog& dialog) {
+    again = toggles(dialog);
+    Tick(dialog.imgTableProfile);
+    Click(dialog.btCancel);
+  });
+  Usage()->ManageSyncPersonalProfile(false);
+  EXPECT_EQ(again, (QList<bool>{false, true, false, true, false}));
+  EXPECT_EQ(Usage()->laPersonalProfileSync->text(), u"Sync is On"_s);
+  EXPECT_FALSE(Usage()->plUsagePersonalProfile->isVisibleTo(Usage()));
+}
+
+} // namespace
