@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int AvatarSide = 36;
+constexpr int MemberAvatarSide = 36;
 constexpr int RowGap = 21;
 constexpr int SideMargin = 20;
 constexpr int RightsWidth = 150;
@@ -157,7 +157,7 @@ int TCloudMembersDelegate::Scaled(int value) const { return value * FView->logic
 
 QRect TCloudMembersDelegate::AvatarRect(const QRect& row) const
 {
-  return QRect(row.left() + Scaled(SideMargin), row.top() + Scaled(RowGap), Scaled(AvatarSide), Scaled(AvatarSide));
+  return QRect(row.left() + Scaled(SideMargin), row.top() + Scaled(RowGap), Scaled(MemberAvatarSide), Scaled(MemberAvatarSide));
 }
 
 QRect TCloudMembersDelegate::RightsRect(const QRect& row) const
@@ -178,7 +178,7 @@ QRect TCloudMembersDelegate::RemoveRect(const QRect& row) const
 
 QSize TCloudMembersDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-  return QSize(option.rect.width(), Scaled(AvatarSide + RowGap));
+  return QSize(option.rect.width(), Scaled(MemberAvatarSide + RowGap));
 }
 
 void TCloudMembersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -196,7 +196,7 @@ void TCloudMembersDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const QRect avatar = AvatarRect(row);
   DrawCloudAvatar(*painter,
                   avatar,
-                  FAvatars.Avatar(index.data(TCloudMembersModel::AvatarPathRole).toString(), Scaled(AvatarSide),
+                  FAvatars.Avatar(index.data(TCloudMembersModel::AvatarPathRole).toString(), Scaled(MemberAvatarSide),
                                   painter->device()->devicePixelRatioF()),
                   marked);
   const QRect rights = RightsRect(row);

@@ -39,7 +39,7 @@ DEVERIR_NOTIFICATION_TABLE(TCloudUsageFrame, TNotificationTarget,
 
 namespace {
 
-constexpr int AvatarSide = 120;
+constexpr int UsageAvatarSide = 120;
 constexpr int LeftEdge = 36;
 
 QLabel* NewText(QWidget* parent, const QString& name, int pointSize = 0)
@@ -157,7 +157,7 @@ void TCloudUsageFrame::BuildHeader()
   auto* row = new QHBoxLayout(plUserInfo);
   row->setContentsMargins(0, 0, 0, 0);
   imgUserAvatar = NewText(plUserInfo, u"imgUserAvatar"_s);
-  imgUserAvatar->setFixedSize(ScaleValue(this, AvatarSide), ScaleValue(this, AvatarSide));
+  imgUserAvatar->setFixedSize(ScaleValue(this, UsageAvatarSide), ScaleValue(this, UsageAvatarSide));
   imgUserAvatar->setCursor(Qt::PointingHandCursor);
   imgUserAvatar->setContextMenuPolicy(Qt::CustomContextMenu);
   row->addWidget(imgUserAvatar);

@@ -118,8 +118,6 @@ QString TCCDeverirCloudFamily::deverirSyncObtainCloudInstanceUUID(TDeverirHandle
   return uuid.Text();
 }
 
-}
-
 bool TCCDeverirCloudFamily::deverirSyncIsExpired(const QString& cloudInstanceUUID)
 {
   return LibCC::deverirSyncIsExpired(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
