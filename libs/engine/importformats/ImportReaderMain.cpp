@@ -1,5 +1,6 @@
-// deverir-import-reader: reads an .xls workbook through libfreexl, or a Paradox table through
-// pxlib (ParadoxReaderKind.cpp), in a process of its own and writes what it holds as frames
+// deverir-import-reader: reads an .xls workbook through libfreexl, a Paradox table through pxlib
+// (ParadoxReaderKind.cpp) or an MS Access database through mdbtools (AccessReaderKind.cpp), in a
+// process of its own and writes what it holds as frames
 // (ImportReaderProtocol.h). Its memory is bounded, so that a damaged file that makes a library
 // allocate without end stops here too.
 #include "ImportReaderProtocol.h"
@@ -171,5 +172,7 @@ int main(int argc, char** argv)
     return WriteXlsAnswer(argv[2], argc == 4 ? argv[3] : nullptr);
   if (kind == ParadoxReaderKind && argc == 3)
     return WriteParadoxAnswer(argv[2]);
+  if (kind == AccessReaderKind)
+    return WriteAccessAnswer(argv[2], argc == 4 ? argv[3] : nullptr);
   return 2;
 }

@@ -25,6 +25,10 @@
 #include <set>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -1632,27 +1636,40 @@ TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QSt
   }
 }
 
-TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
+QByteArray ReadUpToPastLimit(QIODevice& device, qsizetype limit)
 {
-  // A pipe or a device would block the reader on open or read with no end: only a regular file
-  // (or a link to one) is a workspace.
-  if (const QFileInfo info(path); info.exists() && !info.isFile())
-    return {std::nullopt, info.fileName() + u": is not a regular file"_s};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {std::nullopt, QFileInfo(path).fileName() + u": cannot be read ("_s + file.errorString() + u')'};
-  if (file.size() > WorkspaceFileLimit)
-    return {std::nullopt, QFileInfo(path).fileName() + TooLargeText()};
-  // What the file holds; one that grew since it was measured is read on up to one byte past the
-  // limit, which the reader refuses.
-  QByteArray contents = file.read(file.size());
-  while (contents.size() <= WorkspaceFileLimit) {
-    const QByteArray more = file.read(std::min<qint64>(1 << 20, WorkspaceFileLimit + 1 - contents.size()));
+  QByteArray contents = device.read(std::clamp<qint64>(device.size() - device.pos(), 0, limit + 1));
+  while (contents.size() <= limit) {
+    const QByteArray more = device.read(std::min<qint64>(1 << 20, limit + 1 - contents.size()));
     if (more.isEmpty())
       break;
     contents += more;
   }
-  return ReadWorkspaceDocument(contents, path);
+  return contents;
+}
+
+TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
+{
+  const QString fileName = QFileInfo(path).fileName();
+  // Opened without waiting and judged by what was opened, not by what the path named a moment
+  // before: a pipe or a device would block the reader on open or read with no end, so only a
+  // regular file (or a link to one) is a workspace.
+  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    return {std::nullopt, fileName + u": cannot be read ("_s + qt_error_string(errno) + u')'};
+  QFile file;
+  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descriptor);
+    return {std::nullopt, fileName + u": cannot be read ("_s + file.errorString() + u')'};
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    return {std::nullopt, fileName + u": is not a regular file"_s};
+  if (file.size() > WorkspaceFileLimit)
+    return {std::nullopt, fileName + TooLargeText()};
+  // What the file holds; one that grew since it was measured is read on up to one byte past the
+  // limit, which the reader refuses.
+  return ReadWorkspaceDocument(ReadUpToPastLimit(file, WorkspaceFileLimit), path);
 }
 
 QString ClientlessKindName(TWorkspaceConnectionKind kind)

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QIODevice>
 #include <QString>
 #include <QVariant>
 
@@ -550,6 +551,9 @@ struct TWorkspaceReadResult {
 };
 
 TWorkspaceReadResult ReadWorkspaceFile(const QString& path);
+// What device holds from where it stands, up to one byte past limit (which the reader refuses).
+// The buffer grows with what comes, never to the limit up front.
+QByteArray ReadUpToPastLimit(QIODevice& device, qsizetype limit);
 // The same on contents already in memory; path names the file in errors and anchors relative
 // paths.
 TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QString& path);

@@ -1,6 +1,10 @@
 #include "sql/EngineRedisClient.h"
 
+#include "store/EngineLibraries.h"
+
 #include <hiredis/hiredis.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -11,11 +15,48 @@ namespace {
 // How long connecting and each answer may take before the server counts as unreachable.
 constexpr timeval RedisTimeout{5, 0};
 
+constexpr const char* RedisLibraryName = "libhiredis.so.0.14";
+
+// The client library is loaded when the first Redis connection opens, so that a start that never
+// uses one does not map it.
+struct THiredis {
+  decltype(&::redisConnectWithTimeout) ConnectWithTimeout = nullptr;
+  decltype(&::redisSetTimeout) SetTimeout = nullptr;
+  decltype(&::redisCommandArgv) CommandArgv = nullptr;
+  decltype(&::freeReplyObject) FreeReply = nullptr;
+  decltype(&::redisFree) Free = nullptr;
+};
+
+template <typename TFunction>
+bool ResolveRedisFunction(TSharedLibrary& library, const char* name, TFunction& function)
+{
+  function = reinterpret_cast<TFunction>(library.Symbol(name));
+  return function != nullptr;
+}
+
+// The library's functions, or null when it is not installed or lacks one of them.
+const THiredis* RedisFunctions()
+{
+  static const std::optional<THiredis> functions = []() -> std::optional<THiredis> {
+    static TSharedLibrary library(RedisLibraryName);
+    THiredis f;
+    if (ResolveRedisFunction(library, "redisConnectWithTimeout", f.ConnectWithTimeout) &&
+        ResolveRedisFunction(library, "redisSetTimeout", f.SetTimeout) &&
+        ResolveRedisFunction(library, "redisCommandArgv", f.CommandArgv) &&
+        ResolveRedisFunction(library, "freeReplyObject", f.FreeReply) &&
+        ResolveRedisFunction(library, "redisFree", f.Free))
+      return f;
+    return std::nullopt;
+  }();
+  return functions ? &*functions : nullptr;
+}
+
 } // namespace
 
-void TRedisClient::TReplyFree::operator()(redisReply* reply) const { freeReplyObject(reply); }
+// A reply or a context exists only once the library is loaded.
+void TRedisClient::TReplyFree::operator()(redisReply* reply) const { RedisFunctions()->FreeReply(reply); }
 
-void TRedisClient::TContextFree::operator()(redisContext* context) const { redisFree(context); }
+void TRedisClient::TContextFree::operator()(redisContext* context) const { RedisFunctions()->Free(context); }
 
 TRedisClient::TRedisClient() = default;
 
@@ -27,13 +68,18 @@ bool TRedisClient::Connect(const TRedisAddress& address, QString& error)
     error = u"The host and port are not set."_s;
     return false;
   }
-  FContext.reset(redisConnectWithTimeout(address.Host.trimmed().toUtf8().constData(), address.Port, RedisTimeout));
+  const THiredis* hiredis = RedisFunctions();
+  if (!hiredis) {
+    error = u"The Redis client library (%1) is not installed."_s.arg(QLatin1StringView(RedisLibraryName));
+    return false;
+  }
+  FContext.reset(hiredis->ConnectWithTimeout(address.Host.trimmed().toUtf8().constData(), address.Port, RedisTimeout));
   if (!FContext || FContext->err) {
     error = FContext ? QString::fromUtf8(FContext->errstr) : u"Out of memory."_s;
     FContext.reset();
     return false;
   }
-  redisSetTimeout(FContext.get(), RedisTimeout);
+  hiredis->SetTimeout(FContext.get(), RedisTimeout);
   if (!address.Password)
     return true;
   std::vector<QByteArray> auth{"AUTH"};
@@ -58,8 +104,8 @@ TRedisClient::TReply TRedisClient::Command(const std::vector<QByteArray>& argume
     values.push_back(argument.constData());
     lengths.push_back(size_t(argument.size()));
   }
-  TReply reply(
-    static_cast<redisReply*>(redisCommandArgv(FContext.get(), int(values.size()), values.data(), lengths.data())));
+  TReply reply(static_cast<redisReply*>(
+    RedisFunctions()->CommandArgv(FContext.get(), int(values.size()), values.data(), lengths.data())));
   if (!reply)
     error = QString::fromUtf8(FContext->errstr);
   return reply;

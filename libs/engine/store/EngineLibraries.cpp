@@ -73,6 +73,14 @@ bool TSharedLibrary::IsLoaded()
   return FHandle != nullptr;
 }
 
+void* TSharedLibrary::Symbol(const char* name)
+{
+  if (!Load())
+    return nullptr;
+  std::lock_guard guard(FLock);
+  return FHandle ? dlsym(FHandle, name) : nullptr;
+}
+
 bool TSharedLibrary::IsInstalled()
 {
   std::string fileName;

@@ -18,6 +18,8 @@ public:
   bool Load(const std::string& fileName);
   void Unload();
   bool IsLoaded();
+  // The address of a function of the library, loading it first; null when either is missing.
+  void* Symbol(const char* name);
   // Whether the library can be loaded, told without loading it where possible (loading maps its
   // dependencies and runs their initializers): loaded already, or its file lies in a folder the
   // dynamic loader searches. A library the loader would find only through its cache is loaded

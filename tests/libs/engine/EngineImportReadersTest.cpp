@@ -370,7 +370,8 @@ TEST_F(EngineImportReaders, AParadoxTableThatHoldsTheLibraryInALoopIsRefused)
 
 // An MS Access database that cannot be read (no database at all, or a first page with the Jet
 // signature and nothing after it) is named in the reason, both when its tables are listed and
-// when one is opened; nothing is read from it.
+// when one is opened; nothing is read from it. The reader process reads it: mdbtools is never
+// loaded into the program.
 TEST_F(EngineImportReaders, AccessFilesThatAreNoDatabaseAreNamed)
 {
   QByteArray firstPage(2048, '\0');
@@ -406,6 +407,9 @@ TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
 book = xlwt.Workbook()
 sheet = book.add_sheet('Stock')
 for c, name in enumerate(['item', 'count', 'since']):
+  QFile maps(u"/proc/self/maps"_s);
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(maps.readAll().contains("/libmdb"));
     sheet.write(0, c, name)
 sheet.write(1, 0, 'Bolt \u00fc')
 sheet.write(1, 1, 12)

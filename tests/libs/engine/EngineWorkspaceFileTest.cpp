@@ -14,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -799,6 +804,24 @@ TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
   EXPECT_EQ(result.Error, u"Gone.qcharts: cannot be read (No such file or directory)"_s);
 }
 
+// The reader's buffer grows with what the file holds, never to the limit up front; past the limit
+// it reads one byte more, which the reader refuses.
+TEST(EngineWorkspaceFile, TheReaderHoldsWhatTheFileHoldsNotItsLimit)
+{
+  QTemporaryDir folder;
+  QFile file(folder.filePath(u"Sales.qbi"_s));
+  const QByteArray written(4096, 'x');
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(written), written.size());
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray contents = ReadUpToPastLimit(file, WorkspaceFileLimit);
+  EXPECT_EQ(contents, written);
+  EXPECT_LT(contents.capacity(), 2 * written.size());
+  ASSERT_TRUE(file.seek(0));
+  EXPECT_EQ(ReadUpToPastLimit(file, 100), written.left(101));
+}
+
 // A pipe named like a workspace would block its reader forever on open: it is refused unopened,
 // as is a folder.
 TEST(EngineWorkspaceFile, WhatIsNotARegularFileIsRefusedUnopened)
@@ -809,6 +832,49 @@ TEST(EngineWorkspaceFile, WhatIsNotARegularFileIsRefusedUnopened)
   EXPECT_EQ(ReadWorkspaceFile(pipe).Error, u"Pipe.qbi: is not a regular file"_s);
   ASSERT_TRUE(QDir(folder.path()).mkdir(u"Folder.qbi"_s));
   EXPECT_EQ(ReadWorkspaceFile(folder.filePath(u"Folder.qbi"_s)).Error, u"Folder.qbi: is not a regular file"_s);
+}
+
+// The path is swapped between a workspace and a pipe while it is read over and over: each read
+// ends with the document or the refusal, none waits on the pipe for a writer.
+TEST(EngineWorkspaceFile, APathSwappedToAPipeWhileReadNeverHoldsTheReader)
+{
+  QTemporaryDir folder;
+  const QByteArray target = QFile::encodeName(folder.filePath(u"Sales.qbi"_s));
+  const QByteArray regular = QFile::encodeName(folder.filePath(u"regular"_s));
+  const QByteArray pipe = QFile::encodeName(folder.filePath(u"pipe"_s));
+  const QByteArray staged = QFile::encodeName(folder.filePath(u"staged"_s));
+  ASSERT_TRUE(QFile::copy(SamplePath(), QFile::decodeName(regular)));
+  ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+  ASSERT_EQ(::link(regular.constData(), target.constData()), 0);
+  std::atomic<bool> reading = true;
+  std::thread swapper([&] {
+    for (bool toPipe = true; reading; toPipe = !toPipe) {
+      ::link((toPipe ? pipe : regular).constData(), staged.constData());
+      ::rename(staged.constData(), target.constData());
+    }
+  });
+  int documents = 0;
+  int refusals = 0;
+  while (documents == 0 || refusals == 0 || documents + refusals < 2000) {
+    std::future<TWorkspaceReadResult> read =
+      std::async(std::launch::async, [&] { return ReadWorkspaceFile(QFile::decodeName(target)); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Lets the held reader go so that the test ends with the fault rather than hanging.
+      const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+      ::close(writer);
+      ADD_FAILURE() << "a read waited on the pipe";
+      break;
+    }
+    const TWorkspaceReadResult result = read.get();
+    if (result.Document) {
+      ++documents;
+    } else {
+      ASSERT_EQ(result.Error, u"Sales.qbi: is not a regular file"_s);
+      ++refusals;
+    }
+  }
+  reading = false;
+  swapper.join();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/LibraryFolderFixture.h"
 
 #include "sql/EngineConnections.h"
+#include "sql/EngineRedisClient.h"
 
 #include "core/ApplicationTermination.h"
 #include "core/Localization.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <thread>
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -108,7 +110,8 @@ TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow
 // database) that are mapped into this process now.
 QStringList MappedClientLibraries()
 {
-  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so", "libdb-", "libduktape.so", "libodbc.so"};
+  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so", "libdb-",
+                                        "libduktape.so",    "libodbc.so",  "libhiredis.so"};
   QFile maps(u"/proc/self/maps"_s);
   QStringList mapped;
   if (!maps.open(QIODevice::ReadOnly))
@@ -123,7 +126,8 @@ QStringList MappedClientLibraries()
 }
 
 // Checking that the database clients are there loads none of them: the first window is up with
-// every client found and none mapped; an ODBC connection brings the ODBC manager when it opens.
+// every client found and none mapped; an ODBC or a Redis connection brings its client when it
+// opens.
 TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnectionOfItsKindOpens)
 {
   const QStringList before = MappedClientLibraries();
@@ -146,12 +150,31 @@ TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnect
   EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(AllClientsPresent);
   EXPECT_EQ(atFirstWindow, before);
+  EXPECT_TRUE(atFirstWindow.isEmpty()) << atFirstWindow.join(u' ').toStdString();
   Engine::TConnectionSettings odbc;
   odbc.Kind = Engine::TConnectionKind::Odbc;
   odbc.OdbcDataSource = u"NoSuchDataSource"_s;
   Engine::TConnectionExecutor executor;
   EXPECT_FALSE(executor.Open(odbc).isEmpty());
   EXPECT_TRUE(MappedClientLibraries().filter(u"libodbc.so"_s).size() == 1)
+    << MappedClientLibraries().join(u' ').toStdString();
+  // A port bound and not listening refuses the connection at once.
+  const int unlistened = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(unlistened, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(unlistened, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  Engine::TRedisClient redis;
+  QString error;
+  Engine::TRedisAddress server;
+  server.Host = u"127.0.0.1"_s;
+  server.Port = ntohs(address.sin_port);
+  EXPECT_FALSE(redis.Connect(server, error));
+  ::close(unlistened);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(MappedClientLibraries().filter(u"libhiredis.so"_s).size() == 1)
     << MappedClientLibraries().join(u' ').toStdString();
 }
 
