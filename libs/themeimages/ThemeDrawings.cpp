@@ -1,6 +1,7 @@
 #include "ThemeDrawings.h"
 
 #include "ChartTypeDrawings.h"
+#include "CursorDrawings.h"
 
 #include <QByteArray>
 #include <QPainter>
@@ -284,10 +285,10 @@ const char* SvgOf(std::string_view key)
 void DrawOwnDrawing(QImage& image, std::string_view key, bool dark)
 {
   const char* svg = SvgOf(key);
-  if (!svg)
+  QByteArray text = svg ? QByteArray(svg) : CursorSvg(key);
+  if (text.isEmpty())
     return;
   const TDrawingColors& colors = DrawnDark(key, dark) ? DarkColors : LightColors;
-  QByteArray text(svg);
   text.replace("{line}", colors.Line).replace("{body}", colors.Body).replace("{accent}", colors.Accent);
   QSvgRenderer renderer(text);
   QPainter painter(&image);

@@ -25,6 +25,16 @@ TCMFile::TFileColumn QueryFileColumn(TLvMainColumn column)
                                         loQueryModifiedUser, loQueryCreatedUser});
 }
 
+// A pipeline file has no group column: loNone stands in the group's place and never names one.
+TCMFile::TFileColumn PipelineFileColumn(TLvMainColumn column)
+{
+  if (column == loNone)
+    return TCMFile::TFileColumn::Other;
+  return TCMFile::FileColumnOf(column, {loNone, loAggregationPipelineModifyTimeMONGODB,
+                                        loAggregationPipelineCreateTimeMONGODB, loAggregationPipelineFileSizeMONGODB,
+                                        loAggregationPipelineModifiedUser, loAggregationPipelineCreatedUser});
+}
+
 bool ProfileFeatureSupported(TCMAppFeature feature) { return CCDeverir && CCDeverir->featureIsSupported(feature); }
 
 } // namespace
@@ -85,6 +95,36 @@ void TCMProfile::fetchProperties()
 bool TCMProfile::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
 {
   return FormatFileInfo(objectEnum, objectPointer, HandledString);
+}
+
+// The profile constructor drops the cloud numbers; a pipeline file is a cloud object like a query.
+TCMAggregationPipelineFile_MONGODB::TCMAggregationPipelineFile_MONGODB() { UseFilePropertyNumbers<TCMFileProperties>(); }
+
+int32_t TCMAggregationPipelineFile_MONGODB::GetImageIndex() { return CloudStateImageIndex(1, 2, 5, 6); }
+
+QString TCMAggregationPipelineFile_MONGODB::GetImage64Str() { return u"AGGREGATION_PIPELINE_64"_s; }
+
+QString TCMAggregationPipelineFile_MONGODB::GetObjectTypeString()
+{
+  return FileTypeText(Translate(u"Aggregation Pipeline"_s), IsPendingOrConflict(), FCloudSyncStatus_Cache);
+}
+
+void TCMAggregationPipelineFile_MONGODB::fetchProperties()
+{
+  FetchFileListProperties();
+  FetchCloudProperties();
+  RegisterFileInfoFields();
+}
+
+QString TCMAggregationPipelineFile_MONGODB::getDetailViewValue(TLvMainColumn ALvMainColumn)
+{
+  return FileColumnText(PipelineFileColumn(ALvMainColumn));
+}
+
+int32_t TCMAggregationPipelineFile_MONGODB::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
+{
+  auto* other = dynamic_cast<TCMAggregationPipelineFile_MONGODB*>(AObject);
+  return other ? CompareFileColumn(*other, PipelineFileColumn(ASortColumn)) : 0;
 }
 
 TCMTableProfile::TCMTableProfile() { UseFilePropertyNumbers<TCMFileProperties>(); }

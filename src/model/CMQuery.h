@@ -45,6 +45,30 @@ public:
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 };
 
+// A saved MongoDB aggregation pipeline file: a profile that keeps the cloud numbers of a query,
+// with its own icons, type text and list columns; no group column, and neither the access-time
+// nor the path column has a text or an order.
+class TCMAggregationPipelineFile_MONGODB : public TCMProfile {
+public:
+  enum TPipelineFileProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/files/AggregationPipelineFile.tbl"
+#include "PropertyEnumerators.inc"
+  };
+  TCMAggregationPipelineFile_MONGODB();
+
+  bool IsExternalPipeline() { return GetBoolProperty(pnIsExternalPipeline); }
+
+  // Local 1; in the cloud 2 in conflict, 5 pending, 6 otherwise.
+  int32_t GetImageIndex() override;
+  QString GetImage64Str() override; // "AGGREGATION_PIPELINE_64"
+  // "Aggregation Pipeline", followed by " (Conflict)" or " (Pending)" for such a cloud object.
+  QString GetObjectTypeString() override;
+  void fetchProperties() override;
+  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
+  // 0 against anything but a pipeline file.
+  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
+};
+
 // A table's saved view (filters, sorts, scopes); a cloud object in a cloud project.
 class TCMTableProfile : public TCMProfile {
 public:

@@ -7,6 +7,7 @@
 
 #include "PropertyNumbers.h"
 #include "model/CMHolder.h"
+#include "model/CMServerSettings.h"
 
 #include "core/ColorRoutines.h"
 #include "DateTimeFormat.h"
@@ -249,12 +250,6 @@ public:
   QString GetImagePaneSubStr() override { return QStringLiteral("INFO_PANE_CONN_SQLITE"); }
 };
 
-// The sign-in ways, connection types and roles of the kinds' settings.
-enum TCMConnectionType_REDIS : int32_t {
-  ConnectionTypeStandalone_REDIS = 0,
-  ConnectionTypeCluster_REDIS = 1,
-  ConnectionTypeSentinel_REDIS = 2
-};
 // A Dameng database's state and role as its server reports them.
 enum TCMDatabaseStatus_DAMENG : int32_t {
   DatabaseStatusStartup_DAMENG = 0,

@@ -32,6 +32,7 @@ std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
     {TCMObjectType::SSHTunnel, TCMBaseClass::Of<TCMSSHTunnel>()},
     {TCMObjectType::HTTPTunnel, TCMBaseClass::Of<TCMHTTPTunnel>()},
     {TCMObjectType::Query, TCMBaseClass::Of<TCMQuery>()},
+    {TCMObjectType::AggregationPipelineFile_MONGODB, TCMBaseClass::Of<TCMAggregationPipelineFile_MONGODB>()},
     {TCMObjectType::ProfileAggregationPipelineExport, TCMBaseClass::Of<TCMAggrPipelineExportProfile>()},
     {TCMObjectType::ProfileBackup, TCMBaseClass::Of<TCMBackupProfile>()},
     {TCMObjectType::ProfileDataPumpExport_ORA, TCMBaseClass::Of<TCMDataPumpExportProfile>()},

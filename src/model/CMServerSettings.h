@@ -106,6 +106,89 @@ enum TCMServerSettingKey : int32_t {
   skCipherLegacyPageSize = 85,
 };
 
+// The enumerations of the kind-specific settings, read and written as Integer.
+enum TCMServerAuthenticationMode_REDIS : int32_t {
+  ServerAuthenticationModeNone_REDIS = 0,
+  ServerAuthenticationModePassword_REDIS = 1,
+  ServerAuthenticationModeUsernamePassword_REDIS = 2
+};
+enum TCMConnMode_ORA : int32_t {
+  ConnModeBasic_ORA = 0,
+  ConnModeTNS_ORA = 1
+};
+enum TCMServiceNameType_ORA : int32_t {
+  ServiceNameTypeServiceName_ORA = 0,
+  ServiceNameTypeSID_ORA = 1
+};
+enum TCMConnRole_ORA : int32_t {
+  ConnRoleDefault_ORA = 0,
+  ConnRoleSYSDBA_ORA = 1,
+  ConnRoleSYSOPER_ORA = 2
+};
+enum TCMAuthType_MSSQL : int32_t {
+  AuthTypeDefault_MSSQL = 0,
+  AuthTypeWindows_MSSQL = 1,
+  AuthTypeActiveDirectoryPassword_MSSQL = 2,
+  AuthTypeActiveDirectoryIntegrated_MSSQL = 3,
+  AuthTypeActiveDirectoryInteractive_MSSQL = 4,
+  AuthTypeActiveDirectoryMsi_MSSQL = 5,
+  AuthTypeActiveDirectoryServicePrincipal_MSSQL = 6,
+  AuthTypeWindowsKerberos_MSSQL = 7
+};
+enum TCMAuthMechanism_MONGODB : int32_t {
+  AuthMechanismNone_MONGODB = 0,
+  AuthMechanismPassword_MONGODB = 1,
+  AuthMechanismKerberos_MONGODB = 2,
+  AuthMechanismLDAP_MONGODB = 3,
+  AuthMechanismX509_MONGODB = 4
+};
+enum TCMConnMethod_MONGODB : int32_t {
+  ConnMethodStandalone_MONGODB = 0,
+  ConnMethodShardCluster_MONGODB = 1,
+  ConnMethodReplicaSet_MONGODB = 2
+};
+enum TCMReadPreference_MONGODB : int32_t {
+  ReadPreferencePrimary_MONGODB = 0,
+  ReadPreferencePrimaryPreferred_MONGODB = 1,
+  ReadPreferenceSecondary_MONGODB = 2,
+  ReadPreferenceSecondaryPreferred_MONGODB = 3,
+  ReadPreferenceNearest_MONGODB = 4
+};
+enum TCMConfigMethod_ODBC : int32_t {
+  ConfigMethodDefault_ODBC = 0,
+  ConfigMethodDSN_ODBC = 1,
+  ConfigMethodSSOUseNative_ODBC = 2,
+  ConfigMethodSSOUseBrowser_ODBC = 3
+};
+enum TCMConnectionType_REDIS : int32_t {
+  ConnectionTypeStandalone_REDIS = 0,
+  ConnectionTypeCluster_REDIS = 1,
+  ConnectionTypeSentinel_REDIS = 2
+};
+enum TCMConnectionRole_REDIS : int32_t {
+  ConnectionRoleMaster_REDIS = 0,
+  ConnectionRoleReplica_REDIS = 1
+};
+enum TCMHostTypePreference_PGSQL : int32_t {
+  HostTypePreferenceDefault_PGSQL = 0,
+  HostTypePreferenceAny_PGSQL = 1,
+  HostTypePreferenceReadWrite_PGSQL = 2,
+  HostTypePreferenceReadOnly_PGSQL = 3,
+  HostTypePreferencePrimary_PGSQL = 4,
+  HostTypePreferenceStandby_PGSQL = 5,
+  HostTypePreferencePreferStandby_PGSQL = 6
+};
+enum TCMSSHAuthMethod : int32_t {
+  SSHAuthMethodPassword = 0,
+  SSHAuthMethodPublicKey = 1,
+  SSHAuthMethodPasswordAndPublicKey = 2
+};
+enum TCMServerSettingsMemberStatus : int32_t {
+  ServerSettingsMemberStatusUnknown = 0,
+  ServerSettingsMemberStatusOnline = 1,
+  ServerSettingsMemberStatusOffline = 2
+};
+
 class TCMServerSettings : public TCMBase {
 public:
   // No kind: every number -1 (a temporary wrapper that reads nothing).
@@ -133,9 +216,177 @@ public:
   bool GetBool(TCMServerSettingKey key) { return GetMappedBoolProperty(key); }
   void SetBool(TCMServerSettingKey key, bool value) { SetMappedBoolProperty(key, value); }
 
+  // Each setting by its name, through the key of the same name.
+  int32_t ServiceProvider() { return GetInt(skServiceProvider); }
+  void SetServiceProvider(int32_t value) { SetInt(skServiceProvider, value); }
   QString Hostname() { return GetString(skHostname); }
+  void SetHostname(const QString& value) { SetString(skHostname, value); }
   uint32_t Port() { return GetUInt(skPort); }
+  void SetPort(uint32_t value) { SetUInt(skPort, value); }
+  TCMServerAuthenticationMode_REDIS AuthenticationMode() { return TCMServerAuthenticationMode_REDIS(GetInt(skAuthenticationMode)); }
+  void SetAuthenticationMode(TCMServerAuthenticationMode_REDIS value) { SetInt(skAuthenticationMode, value); }
+  QString ReplicaSetName() { return GetString(skReplicaSetName); }
+  void SetReplicaSetName(const QString& value) { SetString(skReplicaSetName, value); }
   QString Username() { return GetString(skUsername); }
+  void SetUsername(const QString& value) { SetString(skUsername, value); }
+  QString KerberosServiceName() { return GetString(skKerberosServiceName); }
+  void SetKerberosServiceName(const QString& value) { SetString(skKerberosServiceName, value); }
+  QString X509SubjectName() { return GetString(skX509SubjectName); }
+  void SetX509SubjectName(const QString& value) { SetString(skX509SubjectName, value); }
+  QString KerberosPrincipal() { return GetString(skKerberosPrincipal); }
+  void SetKerberosPrincipal(const QString& value) { SetString(skKerberosPrincipal, value); }
+  bool SavePassword() { return GetBool(skSavePassword); }
+  void SetSavePassword(bool value) { SetBool(skSavePassword, value); }
+  bool IsAutoConnect() { return GetBool(skIsAutoConnect); }
+  void SetIsAutoConnect(bool value) { SetBool(skIsAutoConnect, value); }
+  int32_t ClientDriverVersion() { return GetInt(skClientDriverVersion); }
+  void SetClientDriverVersion(int32_t value) { SetInt(skClientDriverVersion, value); }
+  QString ClientCharacterSet() { return GetString(skClientCharacterSet); }
+  void SetClientCharacterSet(const QString& value) { SetString(skClientCharacterSet, value); }
+  QString ClientDriverEncoding() { return GetString(skClientDriverEncoding); }
+  void SetClientDriverEncoding(const QString& value) { SetString(skClientDriverEncoding, value); }
+  uint32_t OracleCharsetID() { return GetUInt(skOracleCharsetID); }
+  void SetOracleCharsetID(uint32_t value) { SetUInt(skOracleCharsetID, value); }
+  uint32_t Encoding() { return GetUInt(skEncoding); }
+  void SetEncoding(uint32_t value) { SetUInt(skEncoding, value); }
+  bool UseCompression() { return GetBool(skUseCompression); }
+  void SetUseCompression(bool value) { SetBool(skUseCompression, value); }
+  bool UseKeepAlive() { return GetBool(skUseKeepAlive); }
+  void SetUseKeepAlive(bool value) { SetBool(skUseKeepAlive, value); }
+  uint32_t KeepAliveInterval() { return GetUInt(skKeepAliveInterval); }
+  void SetKeepAliveInterval(uint32_t value) { SetUInt(skKeepAliveInterval, value); }
+  bool UseConnectionTimeout() { return GetBool(skUseConnectionTimeout); }
+  void SetUseConnectionTimeout(bool value) { SetBool(skUseConnectionTimeout, value); }
+  uint32_t ConnectionTimeout() { return GetUInt(skConnectionTimeout); }
+  void SetConnectionTimeout(uint32_t value) { SetUInt(skConnectionTimeout, value); }
+  bool UseReadTimeout() { return GetBool(skUseReadTimeout); }
+  void SetUseReadTimeout(bool value) { SetBool(skUseReadTimeout, value); }
+  uint32_t ReadTimeout() { return GetUInt(skReadTimeout); }
+  void SetReadTimeout(uint32_t value) { SetUInt(skReadTimeout, value); }
+  bool UseWriteTimeout() { return GetBool(skUseWriteTimeout); }
+  void SetUseWriteTimeout(bool value) { SetBool(skUseWriteTimeout, value); }
+  uint32_t WriteTimeout() { return GetUInt(skWriteTimeout); }
+  void SetWriteTimeout(uint32_t value) { SetUInt(skWriteTimeout, value); }
+  bool UseExecutionTimeout() { return GetBool(skUseExecutionTimeout); }
+  void SetUseExecutionTimeout(bool value) { SetBool(skUseExecutionTimeout, value); }
+  uint32_t ExecutionTimeout() { return GetUInt(skExecutionTimeout); }
+  void SetExecutionTimeout(uint32_t value) { SetUInt(skExecutionTimeout, value); }
+  bool UseServerSelectionTimeout() { return GetBool(skUseServerSelectionTimeout); }
+  void SetUseServerSelectionTimeout(bool value) { SetBool(skUseServerSelectionTimeout, value); }
+  uint32_t ServerSelectionTimeout() { return GetUInt(skServerSelectionTimeout); }
+  void SetServerSelectionTimeout(uint32_t value) { SetUInt(skServerSelectionTimeout, value); }
+  bool UseSocketTimeout() { return GetBool(skUseSocketTimeout); }
+  void SetUseSocketTimeout(bool value) { SetBool(skUseSocketTimeout, value); }
+  uint32_t SocketTimeout() { return GetUInt(skSocketTimeout); }
+  void SetSocketTimeout(uint32_t value) { SetUInt(skSocketTimeout, value); }
+  bool TrustServerCertificate() { return GetBool(skTrustServerCertificate); }
+  void SetTrustServerCertificate(bool value) { SetBool(skTrustServerCertificate, value); }
+  bool UseSocketFile() { return GetBool(skUseSocketFile); }
+  void SetUseSocketFile(bool value) { SetBool(skUseSocketFile, value); }
+  QString SocketFile() { return GetString(skSocketFile); }
+  void SetSocketFile(const QString& value) { SetString(skSocketFile, value); }
+  bool UseCustomDbList() { return GetBool(skUseCustomDbList); }
+  void SetUseCustomDbList(bool value) { SetBool(skUseCustomDbList, value); }
+  bool UseHTTP() { return GetBool(skUseHTTP); }
+  void SetUseHTTP(bool value) { SetBool(skUseHTTP, value); }
+  bool UseSSH() { return GetBool(skUseSSH); }
+  void SetUseSSH(bool value) { SetBool(skUseSSH, value); }
+  bool UseSSL() { return GetBool(skUseSSL); }
+  void SetUseSSL(bool value) { SetBool(skUseSSL, value); }
+  bool UseCompatibilityMode() { return GetBool(skUseCompatibilityMode); }
+  void SetUseCompatibilityMode(bool value) { SetBool(skUseCompatibilityMode, value); }
+  uint32_t SessionLimit() { return GetUInt(skSessionLimit); }
+  void SetSessionLimit(uint32_t value) { SetUInt(skSessionLimit, value); }
+  QString ConnectionParameters() { return GetString(skConnectionParameters); }
+  void SetConnectionParameters(const QString& value) { SetString(skConnectionParameters, value); }
+  QString InitialSessionQueries() { return GetString(skInitialSessionQueries); }
+  void SetInitialSessionQueries(const QString& value) { SetString(skInitialSessionQueries, value); }
+  QString InitialDatabase() { return GetString(skInitialDatabase); }
+  void SetInitialDatabase(const QString& value) { SetString(skInitialDatabase, value); }
+  QString DatabaseFile() { return GetString(skDatabaseFile); }
+  void SetDatabaseFile(const QString& value) { SetString(skDatabaseFile, value); }
+  bool IsEncrypted() { return GetBool(skIsEncrypted); }
+  void SetIsEncrypted(bool value) { SetBool(skIsEncrypted, value); }
+  bool SaveEncryptPassword() { return GetBool(skSaveEncryptPassword); }
+  void SetSaveEncryptPassword(bool value) { SetBool(skSaveEncryptPassword, value); }
+  QString EncryptPassword() { return GetString(skEncryptPassword); }
+  void SetEncryptPassword(const QString& value) { SetString(skEncryptPassword, value); }
+  TCMConnMode_ORA ConnectionMode() { return TCMConnMode_ORA(GetInt(skConnectionMode)); }
+  void SetConnectionMode(TCMConnMode_ORA value) { SetInt(skConnectionMode, value); }
+  TCMServiceNameType_ORA ServiceNameType() { return TCMServiceNameType_ORA(GetInt(skServiceNameType)); }
+  void SetServiceNameType(TCMServiceNameType_ORA value) { SetInt(skServiceNameType, value); }
+  QString ServiceName() { return GetString(skServiceName); }
+  void SetServiceName(const QString& value) { SetString(skServiceName, value); }
+  QString TNS() { return GetString(skTNS); }
+  void SetTNS(const QString& value) { SetString(skTNS, value); }
+  TCMConnRole_ORA ConnectionRole() { return TCMConnRole_ORA(GetInt(skConnectionRole)); }
+  void SetConnectionRole(TCMConnRole_ORA value) { SetInt(skConnectionRole, value); }
+  bool UseOSAuthentication() { return GetBool(skUseOSAuthentication); }
+  void SetUseOSAuthentication(bool value) { SetBool(skUseOSAuthentication, value); }
+  TCMAuthType_MSSQL AuthenticationType() { return TCMAuthType_MSSQL(GetInt(skAuthenticationType)); }
+  void SetAuthenticationType(TCMAuthType_MSSQL value) { SetInt(skAuthenticationType, value); }
+  QString AuthSource() { return GetString(skAuthSource); }
+  void SetAuthSource(const QString& value) { SetString(skAuthSource, value); }
+  TCMAuthMechanism_MONGODB AuthMechanism() { return TCMAuthMechanism_MONGODB(GetInt(skAuthMechanism)); }
+  void SetAuthMechanism(TCMAuthMechanism_MONGODB value) { SetInt(skAuthMechanism, value); }
+  TCMConnMethod_MONGODB ConnMethod() { return TCMConnMethod_MONGODB(GetInt(skConnMethod)); }
+  void SetConnMethod(TCMConnMethod_MONGODB value) { SetInt(skConnMethod, value); }
+  bool UseSRVRecord() { return GetBool(skUseSRVRecord); }
+  void SetUseSRVRecord(bool value) { SetBool(skUseSRVRecord, value); }
+  bool RetryReads() { return GetBool(skRetryReads); }
+  void SetRetryReads(bool value) { SetBool(skRetryReads, value); }
+  bool RetryWrites() { return GetBool(skRetryWrites); }
+  void SetRetryWrites(bool value) { SetBool(skRetryWrites, value); }
+  TCMReadPreference_MONGODB ReadPreference() { return TCMReadPreference_MONGODB(GetInt(skReadPreference)); }
+  void SetReadPreference(TCMReadPreference_MONGODB value) { SetInt(skReadPreference, value); }
+  QString Domain() { return GetString(skDomain); }
+  void SetDomain(const QString& value) { SetString(skDomain, value); }
+  bool UseEncryption() { return GetBool(skUseEncryption); }
+  void SetUseEncryption(bool value) { SetBool(skUseEncryption, value); }
+  QString NativeClientDriver() { return GetString(skNativeClientDriver); }
+  void SetNativeClientDriver(const QString& value) { SetString(skNativeClientDriver, value); }
+  bool PortSpecified() { return GetBool(skPortSpecified); }
+  void SetPortSpecified(bool value) { SetBool(skPortSpecified, value); }
+  TCMConfigMethod_ODBC ConfigMethod() { return TCMConfigMethod_ODBC(GetInt(skConfigMethod)); }
+  void SetConfigMethod(TCMConfigMethod_ODBC value) { SetInt(skConfigMethod, value); }
+  QString ConnectionString() { return GetString(skConnectionString); }
+  void SetConnectionString(const QString& value) { SetString(skConnectionString, value); }
+  QString DataSourceName() { return GetString(skDataSourceName); }
+  void SetDataSourceName(const QString& value) { SetString(skDataSourceName, value); }
+  QString ConnectionRole_SNOWFLAKE() { return GetString(skConnectionRole_SNOWFLAKE); }
+  void SetConnectionRole_SNOWFLAKE(const QString& value) { SetString(skConnectionRole_SNOWFLAKE, value); }
+  QString WarehouseName() { return GetString(skWarehouseName); }
+  void SetWarehouseName(const QString& value) { SetString(skWarehouseName, value); }
+  QString NativeSSOUrl() { return GetString(skNativeSSOUrl); }
+  void SetNativeSSOUrl(const QString& value) { SetString(skNativeSSOUrl, value); }
+  bool UseMFAPasscode() { return GetBool(skUseMFAPasscode); }
+  void SetUseMFAPasscode(bool value) { SetBool(skUseMFAPasscode, value); }
+  TCMConnectionType_REDIS RedisConnectionType() { return TCMConnectionType_REDIS(GetInt(skRedisConnectionType)); }
+  void SetRedisConnectionType(TCMConnectionType_REDIS value) { SetInt(skRedisConnectionType, value); }
+  TCMConnectionRole_REDIS RedisConnectionRole() { return TCMConnectionRole_REDIS(GetInt(skRedisConnectionRole)); }
+  void SetRedisConnectionRole(TCMConnectionRole_REDIS value) { SetInt(skRedisConnectionRole, value); }
+  TCMServerAuthenticationMode_REDIS SentinelAuthenticationMode() { return TCMServerAuthenticationMode_REDIS(GetInt(skSentinelAuthenticationMode)); }
+  void SetSentinelAuthenticationMode(TCMServerAuthenticationMode_REDIS value) { SetInt(skSentinelAuthenticationMode, value); }
+  QString SentinelUsername() { return GetString(skSentinelUsername); }
+  void SetSentinelUsername(const QString& value) { SetString(skSentinelUsername, value); }
+  QString SentinelPassword() { return GetString(skSentinelPassword); }
+  void SetSentinelPassword(const QString& value) { SetString(skSentinelPassword, value); }
+  bool SentinelSavePassword() { return GetBool(skSentinelSavePassword); }
+  void SetSentinelSavePassword(bool value) { SetBool(skSentinelSavePassword, value); }
+  QString SentinelHostnameMain() { return GetString(skSentinelHostnameMain); }
+  void SetSentinelHostnameMain(const QString& value) { SetString(skSentinelHostnameMain, value); }
+  uint32_t SentinelPortMain() { return GetUInt(skSentinelPortMain); }
+  void SetSentinelPortMain(uint32_t value) { SetUInt(skSentinelPortMain, value); }
+  bool SentinelUseSSL() { return GetBool(skSentinelUseSSL); }
+  void SetSentinelUseSSL(bool value) { SetBool(skSentinelUseSSL, value); }
+  QString SentinelMasterName() { return GetString(skSentinelMasterName); }
+  void SetSentinelMasterName(const QString& value) { SetString(skSentinelMasterName, value); }
+  TCMHostTypePreference_PGSQL PGSQLHostTypePreference() { return TCMHostTypePreference_PGSQL(GetInt(skPGSQLHostTypePreference)); }
+  void SetPGSQLHostTypePreference(TCMHostTypePreference_PGSQL value) { SetInt(skPGSQLHostTypePreference, value); }
+  QString CipherName() { return GetString(skCipherName); }
+  void SetCipherName(const QString& value) { SetString(skCipherName, value); }
+  int32_t CipherLegacyPageSize() { return GetInt(skCipherLegacyPageSize); }
+  void SetCipherLegacyPageSize(int32_t value) { SetInt(skCipherLegacyPageSize, value); }
   virtual QString GetPassword() { return GetString(skPassword); }
   // Enciphered by the core library, on every kind.
   virtual void SetPassword(const QString& value) { SetString(skPassword, value); }
@@ -206,6 +457,22 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/connections/SSHTunnel.tbl"
 #include "PropertyEnumerators.inc"
   };
+  QString Host() { return GetStringProperty(pnHost); }
+  void SetHost(const QString& value) { SetStringProperty(pnHost, value); }
+  uint32_t Port() { return GetUIntProperty(pnPort); }
+  void SetPort(uint32_t value) { SetUIntProperty(pnPort, value); }
+  QString Username() { return GetStringProperty(pnUsername); }
+  void SetUsername(const QString& value) { SetStringProperty(pnUsername, value); }
+  TCMSSHAuthMethod AuthenticationMethod() { return TCMSSHAuthMethod(GetIntProperty(pnAuthenticationMethod)); }
+  void SetAuthenticationMethod(TCMSSHAuthMethod value) { SetIntProperty(pnAuthenticationMethod, value); }
+  QString Password() { return GetStringProperty(pnPassword); }
+  bool SavePassword() { return GetBoolProperty(pnSavePassword); }
+  void SetSavePassword(bool value) { SetBoolProperty(pnSavePassword, value); }
+  QString Passphrase() { return GetStringProperty(pnPassphrase); }
+  bool SavePassphrase() { return GetBoolProperty(pnSavePassphrase); }
+  void SetSavePassphrase(bool value) { SetBoolProperty(pnSavePassphrase, value); }
+  QString PkeyPath() { return GetStringProperty(pnPkeyPath); }
+  void SetPkeyPath(const QString& value) { SetStringProperty(pnPkeyPath, value); }
   // The secrets go through the enciphered write.
   void SetPassword(const QString& value) { writeEncryptedString(pnPassword, value, -1); }
   void SetPassphrase(const QString& value) { writeEncryptedString(pnPassphrase, value, -1); }
@@ -217,6 +484,37 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/connections/HTTPTunnel.tbl"
 #include "PropertyEnumerators.inc"
   };
+  QString URL() { return GetStringProperty(pnURL); }
+  void SetURL(const QString& value) { SetStringProperty(pnURL, value); }
+  bool EncodeBase64() { return GetBoolProperty(pnEncodeBase64); }
+  void SetEncodeBase64(bool value) { SetBoolProperty(pnEncodeBase64, value); }
+  bool UsePasswordAuth() { return GetBoolProperty(pnUsePasswordAuth); }
+  void SetUsePasswordAuth(bool value) { SetBoolProperty(pnUsePasswordAuth, value); }
+  QString Username() { return GetStringProperty(pnUsername); }
+  void SetUsername(const QString& value) { SetStringProperty(pnUsername, value); }
+  QString Password() { return GetStringProperty(pnPassword); }
+  bool SavePassword() { return GetBoolProperty(pnSavePassword); }
+  void SetSavePassword(bool value) { SetBoolProperty(pnSavePassword, value); }
+  bool UseCA() { return GetBoolProperty(pnUseCA); }
+  void SetUseCA(bool value) { SetBoolProperty(pnUseCA, value); }
+  QString ClientKey() { return GetStringProperty(pnClientKey); }
+  void SetClientKey(const QString& value) { SetStringProperty(pnClientKey, value); }
+  QString ClientCert() { return GetStringProperty(pnClientCert); }
+  void SetClientCert(const QString& value) { SetStringProperty(pnClientCert, value); }
+  QString CACert() { return GetStringProperty(pnCACert); }
+  void SetCACert(const QString& value) { SetStringProperty(pnCACert, value); }
+  QString Passphrase() { return GetStringProperty(pnPassphrase); }
+  bool UseProxy() { return GetBoolProperty(pnUseProxy); }
+  void SetUseProxy(bool value) { SetBoolProperty(pnUseProxy, value); }
+  QString Host() { return GetStringProperty(pnHost); }
+  void SetHost(const QString& value) { SetStringProperty(pnHost, value); }
+  uint32_t Port() { return GetUIntProperty(pnPort); }
+  void SetPort(uint32_t value) { SetUIntProperty(pnPort, value); }
+  QString ProxyUsername() { return GetStringProperty(pnProxyUsername); }
+  void SetProxyUsername(const QString& value) { SetStringProperty(pnProxyUsername, value); }
+  QString ProxyPassword() { return GetStringProperty(pnProxyPassword); }
+  bool SaveProxyPassword() { return GetBoolProperty(pnSaveProxyPassword); }
+  void SetSaveProxyPassword(bool value) { SetBoolProperty(pnSaveProxyPassword, value); }
   void SetPassword(const QString& value) { writeEncryptedString(pnPassword, value, -1); }
   void SetPassphrase(const QString& value) { writeEncryptedString(pnPassphrase, value, -1); }
   void SetProxyPassword(const QString& value) { writeEncryptedString(pnProxyPassword, value, -1); }
@@ -228,6 +526,14 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/connections/MemberEntry.tbl"
 #include "PropertyEnumerators.inc"
   };
+  QString Hostname() { return GetStringProperty(pnHostname); }
+  void SetHostname(const QString& value) { SetStringProperty(pnHostname, value); }
+  uint32_t Port() { return GetUIntProperty(pnPort); }
+  void SetPort(uint32_t value) { SetUIntProperty(pnPort, value); }
+  TCMServerSettingsMemberStatus Status() { return TCMServerSettingsMemberStatus(GetIntProperty(pnStatus)); }
+  void SetStatus(TCMServerSettingsMemberStatus value) { SetIntProperty(pnStatus, value); }
+  QString State() { return GetStringProperty(pnState); }
+  void SetState(const QString& value) { SetStringProperty(pnState, value); }
 };
 
 class TCMServerSettingsCustomDbEntry : public TCMBase {
@@ -236,6 +542,8 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/connections/CustomDbEntry.tbl"
 #include "PropertyEnumerators.inc"
   };
+  bool AutoOpen() { return GetBoolProperty(pnAutoOpen); }
+  void SetAutoOpen(bool value) { SetBoolProperty(pnAutoOpen, value); }
   TCMServerSettingsCustomDbEntry() { FNamePropertyIndex = 0; }
 };
 
@@ -245,6 +553,11 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/connections/AttachedDbEntry.tbl"
 #include "PropertyEnumerators.inc"
   };
+  QString Path() { return GetStringProperty(pnPath); }
+  void SetPath(const QString& value) { SetStringProperty(pnPath, value); }
+  bool IsEncrypted() { return GetBoolProperty(pnIsEncrypted); }
+  void SetIsEncrypted(bool value) { SetBoolProperty(pnIsEncrypted, value); }
+  QString EncryptPassword() { return GetStringProperty(pnEncryptPassword); }
   TCMServerSettingsAttachedDbEntry() { FNamePropertyIndex = 0; }
   // The key of an encrypted database file is a secret like any password.
   void SetEncryptPassword(const QString& value) { writeEncryptedString(pnEncryptPassword, value, -1); }
@@ -256,5 +569,32 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/connections/SSL.tbl"
 #include "PropertyEnumerators.inc"
   };
+  bool UseAuthentication() { return GetBoolProperty(pnUseAuthentication); }
+  void SetUseAuthentication(bool value) { SetBoolProperty(pnUseAuthentication, value); }
+  QString ClientKeyFile() { return GetStringProperty(pnClientKeyFile); }
+  void SetClientKeyFile(const QString& value) { SetStringProperty(pnClientKeyFile, value); }
+  QString ClientCertFile() { return GetStringProperty(pnClientCertFile); }
+  void SetClientCertFile(const QString& value) { SetStringProperty(pnClientCertFile, value); }
+  QString ClientKeyPassword() { return GetStringProperty(pnClientKeyPassword); }
+  bool SaveClientKeyPassword() { return GetBoolProperty(pnSaveClientKeyPassword); }
+  void SetSaveClientKeyPassword(bool value) { SetBoolProperty(pnSaveClientKeyPassword, value); }
+  QString CA() { return GetStringProperty(pnCA); }
+  void SetCA(const QString& value) { SetStringProperty(pnCA, value); }
+  QString Cipher() { return GetStringProperty(pnCipher); }
+  void SetCipher(const QString& value) { SetStringProperty(pnCipher, value); }
+  bool VerifyCAName() { return GetBoolProperty(pnVerifyCAName); }
+  void SetVerifyCAName(bool value) { SetBoolProperty(pnVerifyCAName, value); }
+  bool WeakCertValidation() { return GetBoolProperty(pnWeakCertValidation); }
+  void SetWeakCertValidation(bool value) { SetBoolProperty(pnWeakCertValidation, value); }
+  bool AllowInvalidHostName() { return GetBoolProperty(pnAllowInvalidHostName); }
+  void SetAllowInvalidHostName(bool value) { SetBoolProperty(pnAllowInvalidHostName, value); }
+  QString RootCert() { return GetStringProperty(pnRootCert); }
+  void SetRootCert(const QString& value) { SetStringProperty(pnRootCert, value); }
+  QString CRLFile() { return GetStringProperty(pnCRLFile); }
+  void SetCRLFile(const QString& value) { SetStringProperty(pnCRLFile, value); }
+  QString Mode() { return GetStringProperty(pnMode); }
+  void SetMode(const QString& value) { SetStringProperty(pnMode, value); }
+  QString ServerNameIndication() { return GetStringProperty(pnServerNameIndication); }
+  void SetServerNameIndication(const QString& value) { SetStringProperty(pnServerNameIndication, value); }
   void SetClientKeyPassword(const QString& value) { writeEncryptedString(pnClientKeyPassword, value, -1); }
 };

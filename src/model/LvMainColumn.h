@@ -19,6 +19,10 @@ enum TLvMainColumn : int32_t {
   loAggregationPipelineModifyTimeMONGODB = 872,
   loAggregationPipelineCreateTimeMONGODB = 873,
   loAggregationPipelineFileSizeMONGODB = 874,
+  loAggregationPipelineModifiedUser = 875,
+  loAggregationPipelineCreatedUser = 876,
+  loAggregationPipelineAccessTimeMONGODB = 877,
+  loAggregationPipelinePathMONGODB = 878,
   // Saved queries.
   loQueryGroup = 29,
   loQueryUpdateTime = 512,

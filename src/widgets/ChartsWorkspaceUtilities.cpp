@@ -6,7 +6,11 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
 
+#include "CursorDrawings.h"
+#include "ThemeImages.h"
+
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -212,7 +216,74 @@ QCursor MagnifierCursor(bool zoomIn)
   return QCursor(picture, 12, 12);
 }
 
+struct TDrawnCursor {
+  int Number;
+  const char* Name;
+};
+
+// The view picture is registered under both 10 and 41.
+constexpr TDrawnCursor DrawnCursors[] = {
+  {5, "CURSOR_ADD"},
+  {6, "CURSOR_DELETE"},
+  {9, "CURSOR_TABLE"},
+  {10, "CURSOR_VIEW"},
+  {41, "CURSOR_VIEW"},
+  {35, "CURSOR_FUNCTION"},
+  {36, "CURSOR_PROCEDURE"},
+  {42, "CURSOR_SEQUENCE"},
+  {28, "CURSOR_FOREIGN_KEY"},
+  {12, "CURSOR_NOTE"},
+  {46, "CURSOR_ROTATE_TOPLEFT"},
+  {47, "CURSOR_ROTATE_TOPCENTER"},
+  {48, "CURSOR_ROTATE_TOPRIGHT"},
+  {49, "CURSOR_ROTATE_CENTERLEFT"},
+  {50, "CURSOR_ROTATE_CENTERRIGHT"},
+  {51, "CURSOR_ROTATE_BOTTOMLEFT"},
+  {52, "CURSOR_ROTATE_BOTTOMCENTER"},
+  {53, "CURSOR_ROTATE_BOTTOMRIGHT"},
+  {11, "CURSOR_LABEL"},
+  {13, "CURSOR_IMAGE"},
+  {14, "CURSOR_SHAPELINE"},
+  {15, "CURSOR_SHAPEARROW"},
+  {16, "CURSOR_ADDSHAPERECTANGLE"},
+  {17, "CURSOR_ADDSHAPEELLIPSE"},
+  {43, "CURSOR_ADDSHAPETRIANGLE"},
+  {44, "CURSOR_ADDSHAPERIGHTTRIANGLE"},
+  {45, "CURSOR_ADDSHAPERIGHTARROW"},
+  {18, "CURSOR_ADDSHAPEUSER"},
+  {19, "CURSOR_ADDSHAPEDATABASE"},
+  {20, "CURSOR_ADDSHAPECLOUD"},
+  {21, "CURSOR_ADDSHAPETRIGGER"},
+  {22, "CURSOR_ADDSHAPESERVER"},
+  {23, "CURSOR_ADDSHAPEDESKTOP"},
+  {32, "CURSOR_ADDSHAPELAPTOP"},
+  {24, "CURSOR_ADDSHAPEMOBILE"},
+  {33, "CURSOR_ADDSHAPEMAN"},
+  {34, "CURSOR_ADDSHAPEWOMAN"},
+  {25, "CURSOR_LAYER"},
+};
+
+// The drawing of a cursor's resource at the highest pixel ratio of the screens, so that it stays
+// sharp on a dense screen; the hot spot is in the drawing's own units.
+QCursor DrawnCursor(const QString& name)
+{
+  const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
+  QPixmap picture =
+    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio));
+  picture.setDevicePixelRatio(ratio);
+  const QPoint hotSpot = ThemeImages::CursorHotSpot(name.toStdString());
+  return QCursor(picture, hotSpot.x(), hotSpot.y());
+}
+
 } // namespace
+
+QString ProgramCursorName(int cursor)
+{
+  for (const TDrawnCursor& drawn : DrawnCursors)
+    if (drawn.Number == cursor)
+      return QString::fromLatin1(drawn.Name);
+  return QString();
+}
 
 QCursor ProgramCursor(int cursor)
 {
@@ -269,8 +340,10 @@ QCursor ProgramCursor(int cursor)
   case 4:
   case 8:
     return QCursor(Qt::ClosedHandCursor);
-  default:
-    return QCursor(Qt::ArrowCursor);
+  default: {
+    const QString name = ProgramCursorName(cursor);
+    return name.isEmpty() ? QCursor(Qt::ArrowCursor) : DrawnCursor(name);
+  }
   }
 }
 

@@ -33,9 +33,13 @@ inline constexpr int crSizeWE = -9;
 
 // The pointer shape of a program cursor number. The standard numbers (0 and below) have their
 // shapes, zoom in (1) and zoom out (2) a magnifying glass with a plus or a minus, the hands (3, 4,
-// 7, 8) Qt's open and closed hand; the program's other pictures have no artwork in this build and
-// show the arrow.
+// 7, 8) Qt's open and closed hand; adding (5), deleting (6), the model's objects (9, 10, 12, 28,
+// 35, 36, 41, 42) and the diagram's labels, images, shapes, layers and rotation handles (11,
+// 13 to 25, 32 to 34, 43 to 53) our own drawings, made for the screens' pixel ratio; any other
+// number the arrow.
 QCursor ProgramCursor(int cursor);
+// The resource name of a program cursor number that has a drawing of its own; empty for others.
+QString ProgramCursorName(int cursor);
 // The cursor of a view or dashboard library number: DVCursorToCursor, then ProgramCursor. The
 // handler the dashboard views use for their cursor changes.
 QCursor DVViewCursor(int32_t cursor);

@@ -11,6 +11,7 @@
 #include "support/ContrastShots.h"
 #include "support/ImageCollectionsInUse.h"
 #include "widgets/InfoPage.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 #include "widgets/InfoPageControlFrame.h"
 
 #include "src/platform/TemporaryRegistry.h"
@@ -69,6 +70,21 @@ TEST_F(HighDensityPictures, TheInfoPanesTitleAndTabsHaveTheScreensDevicePixels)
   for (const TMendShot& shot : ShootMend(&frame, u"info-pane"_s, [&frame](bool dark) { frame.applyTheme(dark); })) {
     const QRect titleArea(title->mapTo(&frame, QPoint()), title->size());
     EXPECT_GE(AreaContrast(shot.Image, titleArea), TextContrastMinimum) << ShotName(shot);
+  }
+}
+
+TEST_F(HighDensityPictures, TheProgramsOwnCursorsAreDrawnWithTheScreensDevicePixels)
+{
+  for (int number : {5, 6, 16, 46}) {
+    const QCursor cursor = ProgramCursor(number);
+    ExpectDrawnAtTheScreensDensity(cursor.pixmap(), QSize(32, 32), "cursor");
+    // A sharp edge: the plus's bar starts at 42.6 device pixels down, so the row below is solid
+    // black on the white plate and the row above white; an enlarged picture blurs the first.
+    if (number == 5) {
+      const QImage image = cursor.pixmap().toImage();
+      EXPECT_LT(qGray(image.pixel(38, 43)), 40);
+      EXPECT_GT(qGray(image.pixel(38, 41)), 215);
+    }
   }
 }
 

@@ -96,6 +96,74 @@ TEST(CMQueryColumns, ShowTheFileAndCompareOnlyQueries)
   QLocale::setDefault(saved);
 }
 
+TEST(CMPipelineFileStates, ChooseTheImageAndTypeTextAndKeepTheCloudNumbers)
+{
+  const TQueryStateCase cases[] = {
+    {false, CloudSyncStatusConflict, 1, u"Aggregation Pipeline"_s},
+    {true, CloudSyncStatusConflict, 2, u"Aggregation Pipeline (Conflict)"_s},
+    {true, CloudSyncStatusPending, 5, u"Aggregation Pipeline (Pending)"_s},
+    {true, CloudSyncStatusReady, 6, u"Aggregation Pipeline"_s},
+  };
+  for (const TQueryStateCase& c : cases) {
+    TCMAggregationPipelineFile_MONGODB file;
+    file.FIsCloudObject_Cache = c.Cloud;
+    file.FCloudSyncStatus_Cache = c.Status;
+    EXPECT_EQ(file.GetImageIndex(), c.Image) << c.Type.toStdString();
+    EXPECT_EQ(file.GetObjectTypeString(), c.Type);
+    EXPECT_EQ(file.GetImage64Str(), u"AGGREGATION_PIPELINE_64"_s);
+    EXPECT_TRUE(file.GetCanRename());
+  }
+  // Unlike a plain profile, a pipeline file reads its cloud state as a query does.
+  TCMAggregationPipelineFile_MONGODB file;
+  TCMQuery query;
+  TCMTableExportProfile plain;
+  EXPECT_EQ(file.FIsCloudObjectPropertyIndex, query.FIsCloudObjectPropertyIndex);
+  EXPECT_EQ(file.FCloudSyncStatusPropertyIndex, query.FCloudSyncStatusPropertyIndex);
+  EXPECT_EQ(file.FVirtualGroupPropertyIndex, query.FVirtualGroupPropertyIndex);
+  EXPECT_GE(file.FIsCloudObjectPropertyIndex, 0);
+  EXPECT_EQ(plain.FIsCloudObjectPropertyIndex, -1);
+}
+
+TEST(CMPipelineFileColumns, ShowTheirOwnColumnsAndCompareOnlyPipelineFiles)
+{
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  TCMAggregationPipelineFile_MONGODB small;
+  TCMAggregationPipelineFile_MONGODB large;
+  small.FFileSize_Cache = 1024;
+  large.FFileSize_Cache = 1025;
+  small.FModifyTime_Cache = large.FModifyTime_Cache = 45000.5;
+  small.FAccessTime_Cache = 1;
+  large.FAccessTime_Cache = 2;
+  const std::tuple<TLvMainColumn, QString, int32_t> cases[] = {
+    {loAggregationPipelineFileSizeMONGODB, u"1 KB"_s, -1},
+    {loAggregationPipelineModifyTimeMONGODB, u"2023-03-15 12:00:00"_s, 0},
+    {loAggregationPipelineCreateTimeMONGODB, QString(), 0},
+    {loAggregationPipelineAccessTimeMONGODB, QString(), 0},
+    {loAggregationPipelinePathMONGODB, QString(), 0},
+    {loQueryFileSize, QString(), 0},
+    {loNone, QString(), 0},
+  };
+  for (const auto& [column, text, order] : cases) {
+    EXPECT_EQ(small.getDetailViewValue(column), text) << column;
+    EXPECT_EQ(small.compareWith(&large, column), order) << column;
+    EXPECT_EQ(large.compareWith(&small, column), -order) << column;
+  }
+  EXPECT_EQ(large.getDetailViewValue(loAggregationPipelineFileSizeMONGODB), u"2 KB"_s);
+  small.FIsCloudObject_Cache = large.FIsCloudObject_Cache = true;
+  small.FCloudModifiedUser_Cache = u"a2"_s;
+  large.FCloudModifiedUser_Cache = u"a10"_s;
+  EXPECT_EQ(small.getDetailViewValue(loAggregationPipelineModifiedUser), u"a2"_s);
+  EXPECT_LT(small.compareWith(&large, loAggregationPipelineModifiedUser), 0);
+  TCMQuery query;
+  query.FFileSize_Cache = 1;
+  EXPECT_EQ(small.compareWith(&query, loAggregationPipelineFileSizeMONGODB), 0);
+  QString pane;
+  ASSERT_TRUE(small.formatToStringHandle(TCMFile::FileSizeInfoKey, &small.FFileSize_Cache, pane));
+  EXPECT_EQ(pane, u"1.00 KB (1,024)"_s);
+  QLocale::setDefault(saved);
+}
+
 class CMQueryRows : public ModelTest::TModelTest {
 protected:
   void SetUp() override
@@ -113,6 +181,8 @@ protected:
 TEST_F(CMQueryRows, NameTheClassOfEachTypeAndAMongoTableProfileIsACollections)
 {
   EXPECT_EQ(ObtainClassForObjectType(int32_t(TCMObjectType::Query)), TCMBaseClass::Of<TCMQuery>());
+  EXPECT_EQ(ObtainClassForObjectType(int32_t(TCMObjectType::AggregationPipelineFile_MONGODB)),
+            TCMBaseClass::Of<TCMAggregationPipelineFile_MONGODB>());
   EXPECT_EQ(ObtainClassForObjectType(int32_t(TCMObjectType::ProfileTableDefault)), TCMBaseClass::Of<TCMTableProfile>());
   EXPECT_EQ(ObtainClassForObjectType(int32_t(TCMObjectType::ProfileViewSchemaAnalysis)),
             TCMBaseClass::Of<TCMViewSchemaAnalysisProfile>());

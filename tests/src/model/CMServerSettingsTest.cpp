@@ -159,6 +159,117 @@ TEST_F(CMServerSettingsTest, SubObjectsAndListsFollowTheKind)
   EXPECT_EQ(redis.GetSentinelAddressAtIndex(0), std::make_pair(u"h3"_s, 26390u));
 }
 
+TEST_F(CMServerSettingsTest, NamedSettingsReachTheirKeys)
+{
+  TCMServerSettings_MONGODB mongo;
+  const TDeverirHandle handle = NewSettings(mongo, TServerKind::MongoDb);
+  TCMServerSettings_MYSQL mysql;
+  NewSettings(mysql, TServerKind::MySql);
+  const TCMReadWriteAccess access(mongo);
+  mongo.SetHostname(u"db.example.com"_s);
+  mongo.SetPort(27018);
+  mongo.SetReplicaSetName(u"rs0"_s);
+  mongo.SetConnMethod(ConnMethodReplicaSet_MONGODB);
+  mongo.SetAuthMechanism(AuthMechanismX509_MONGODB);
+  mongo.SetReadPreference(ReadPreferenceNearest_MONGODB);
+  mongo.SetUseSRVRecord(true);
+  mongo.SetServerSelectionTimeout(1500);
+  EXPECT_EQ(mongo.Hostname(), mongo.GetString(skHostname));
+  EXPECT_EQ(mongo.Hostname(), u"db.example.com"_s);
+  EXPECT_EQ(mongo.Port(), 27018u);
+  EXPECT_EQ(mongo.ReplicaSetName(), u"rs0"_s);
+  EXPECT_EQ(mongo.ConnMethod(), ConnMethodReplicaSet_MONGODB);
+  EXPECT_EQ(mongo.GetInt(skConnMethod), 2);
+  EXPECT_EQ(mongo.AuthMechanism(), AuthMechanismX509_MONGODB);
+  EXPECT_EQ(mongo.ReadPreference(), ReadPreferenceNearest_MONGODB);
+  EXPECT_TRUE(mongo.UseSRVRecord());
+  EXPECT_EQ(mongo.ServerSelectionTimeout(), 1500u);
+  EXPECT_EQ(Held(handle, mongo.GetPropertyIndex(skReplicaSetName)), Engine::TPropertyValue(u"rs0"_s));
+  // A setting the kind lacks reads the default and takes no write.
+  mongo.SetTNS(u"orcl"_s);
+  EXPECT_EQ(mongo.TNS(), QString());
+  const TCMReadWriteAccess mysqlAccess(mysql);
+  mysql.SetConnMethod(ConnMethodShardCluster_MONGODB);
+  EXPECT_EQ(mysql.ConnMethod(), ConnMethodStandalone_MONGODB);
+  mysql.SetUseCompression(true);
+  EXPECT_TRUE(mysql.UseCompression());
+}
+
+TEST_F(CMServerSettingsTest, TunnelsSslAndListEntriesReadWhatTheyWrite)
+{
+  TCMServerSettings_MYSQL mysql;
+  NewSettings(mysql, TServerKind::MySql);
+  TCMSSHTunnel ssh;
+  TCMHTTPTunnel http;
+  TCMSSL ssl;
+  TCMServerSettingsCustomDbEntry database;
+  {
+    const TCMReadWriteAccess access(mysql);
+    ssh.FCCHandle = mysql.GetSSHTunnel();
+    http.FCCHandle = mysql.GetHTTPTunnel();
+    ssl.FCCHandle = mysql.GetSSL();
+    database.FCCHandle = mysql.AddCustomDatabase();
+  }
+  ASSERT_NE(ssh.FCCHandle, 0u);
+  ASSERT_NE(http.FCCHandle, 0u);
+  ASSERT_NE(ssl.FCCHandle, 0u);
+  {
+    const TCMReadWriteAccess access(ssh);
+    ssh.SetHost(u"jump.example.com"_s);
+    ssh.SetPort(2222);
+    ssh.SetUsername(u"user"_s);
+    ssh.SetAuthenticationMethod(SSHAuthMethodPasswordAndPublicKey);
+    ssh.SetSavePassphrase(true);
+    ssh.SetPkeyPath(u"/home/user/.ssh/id_ed25519"_s);
+    ssh.SetPassword(u"pw"_s);
+    EXPECT_EQ(ssh.Host(), u"jump.example.com"_s);
+    EXPECT_EQ(ssh.Port(), 2222u);
+    EXPECT_EQ(ssh.Username(), u"user"_s);
+    EXPECT_EQ(ssh.AuthenticationMethod(), SSHAuthMethodPasswordAndPublicKey);
+    EXPECT_TRUE(ssh.SavePassphrase());
+    EXPECT_FALSE(ssh.SavePassword());
+    EXPECT_EQ(ssh.PkeyPath(), u"/home/user/.ssh/id_ed25519"_s);
+    EXPECT_EQ(ssh.Password(), CCDeverir->encryptStr(u"pw"_s)) << "kept enciphered";
+  }
+  EXPECT_EQ(Held(ssh.FCCHandle, TCMSSHTunnel::pnPort), Engine::TPropertyValue(uint32_t(2222)));
+  {
+    const TCMReadWriteAccess access(http);
+    http.SetURL(u"https://example.com/tunnel.php"_s);
+    http.SetUseProxy(true);
+    http.SetHost(u"proxy.example.com"_s);
+    http.SetPort(3128);
+    http.SetProxyUsername(u"user"_s);
+    http.SetEncodeBase64(true);
+    EXPECT_EQ(http.URL(), u"https://example.com/tunnel.php"_s);
+    EXPECT_TRUE(http.UseProxy());
+    EXPECT_TRUE(http.EncodeBase64());
+    EXPECT_FALSE(http.UseCA());
+    EXPECT_EQ(http.Host(), u"proxy.example.com"_s);
+    EXPECT_EQ(http.Port(), 3128u);
+    EXPECT_EQ(http.ProxyUsername(), u"user"_s);
+    EXPECT_EQ(http.Username(), QString()) << "the tunnel's own user is another property";
+  }
+  {
+    const TCMReadWriteAccess access(ssl);
+    ssl.SetUseAuthentication(true);
+    ssl.SetCA(u"/etc/ssl/ca.pem"_s);
+    ssl.SetCipher(u"AES256"_s);
+    ssl.SetMode(u"verify-full"_s);
+    ssl.SetVerifyCAName(true);
+    EXPECT_TRUE(ssl.UseAuthentication());
+    EXPECT_EQ(ssl.CA(), u"/etc/ssl/ca.pem"_s);
+    EXPECT_EQ(ssl.Cipher(), u"AES256"_s);
+    EXPECT_EQ(ssl.Mode(), u"verify-full"_s);
+    EXPECT_TRUE(ssl.VerifyCAName());
+    EXPECT_FALSE(ssl.WeakCertValidation());
+    EXPECT_EQ(ssl.ClientCertFile(), QString());
+  }
+  ASSERT_NE(database.FCCHandle, 0u);
+  const TCMReadWriteAccess access(database);
+  database.SetAutoOpen(true);
+  EXPECT_TRUE(database.AutoOpen());
+}
+
 TEST_F(CMServerSettingsTest, SettingsSortByNameInNaturalOrder)
 {
   TCMServerSettings_PGSQL a2;

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -754,12 +755,49 @@ TEST(WorkspaceUtilities, ViewCursorsTakeTheShapeOfTheirProgramCursor)
     {-4, Qt::IBeamCursor},
     {32, Qt::OpenHandCursor},
     {33, Qt::ClosedHandCursor},
-    // The program's other pictures have no artwork here: the arrow.
-    {64, Qt::ArrowCursor},
+    // The image pointer is our own picture; a number without one is the arrow.
+    {64, Qt::BitmapCursor},
+    {99, Qt::ArrowCursor},
     {0, Qt::ArrowCursor},
   };
   for (const auto& [in, shape] : cases)
     EXPECT_EQ(DVViewCursor(in).shape(), shape) << in;
+}
+
+TEST(WorkspaceUtilities, EachDrawnCursorHasItsOwnPictureAndHotSpot)
+{
+  // The rotation handles point at their centre; the others with the tip of their arrow.
+  const std::initializer_list<int> pointers = {5,  6,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                               20, 21, 22, 23, 24, 25, 28, 32, 33, 34, 35, 36, 42,
+                                               43, 44, 45};
+  const std::initializer_list<int> rotations = {46, 47, 48, 49, 50, 51, 52, 53};
+  QHash<QByteArray, int> seen;
+  const auto expectDrawn = [&seen](int number, QPoint hotSpot) -> QImage {
+    const QCursor cursor = ProgramCursor(number);
+    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << number;
+    EXPECT_FALSE(ProgramCursorName(number).isEmpty()) << number;
+    EXPECT_EQ(cursor.hotSpot(), hotSpot) << number;
+    const QPixmap picture = cursor.pixmap();
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(32, 32)) << number;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    EXPECT_FALSE(seen.contains(bytes)) << number << " draws the picture of " << seen.value(bytes);
+    seen.insert(bytes, number);
+    return image;
+  };
+  for (int number : pointers) {
+    const QImage image = expectDrawn(number, QPoint(1, 1));
+    const qreal ratio = image.devicePixelRatio();
+    EXPECT_LT(qGray(image.pixel(QPoint(3, 8) * ratio)), 64) << number << ": the arrow's body is black";
+    EXPECT_EQ(qAlpha(image.pixel(QPoint(30, 2) * ratio)), 0) << number << ": clear beside the arrow";
+  }
+  for (int number : rotations)
+    expectDrawn(number, QPoint(16, 16));
+  // The view picture stands under two numbers.
+  EXPECT_EQ(ProgramCursorName(41), ProgramCursorName(10));
+  EXPECT_EQ(ProgramCursor(41).pixmap().toImage(), ProgramCursor(10).pixmap().toImage());
+  EXPECT_TRUE(ProgramCursorName(3).isEmpty()) << "the hands are Qt's own";
+  EXPECT_TRUE(ProgramCursorName(54).isEmpty());
 }
 
 TEST(WorkspaceUtilities, StatusTextCountsByKindOrSelection)
