@@ -582,7 +582,7 @@ void TChartsDataSourceDesignForm::CreateUsedByPane()
     UsedByMenu()->popup(FUsedByTree->viewport()->mapToGlobal(pos));
   });
   // The properties above keep the height of their rows; the tree takes what is left, never less
-  // than a few of its rows, and scrolls for the rest.
+  // than its least rows, and scrolls for the rest.
   FUsedByTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   FUsedByTree->setMinimumHeight(UsedByLeastRows * FUsedByTree->fontMetrics().height() +
                                 2 * FUsedByTree->frameWidth());
@@ -625,6 +625,8 @@ void TChartsDataSourceDesignForm::FillUsedByTree()
   FUsedByModel->SetRoot(*FUsedByRoot, false, FWorkspaceDesignFormHandle, flat);
   FUsedByTree->setRootIsDecorated(!flat);
   FUsedByTree->expandAll();
+  // Its least rows as tall as the rows it draws.
+  FUsedByTree->setMinimumHeight(UsedByLeastRows * FUsedByTree->sizeHintForRow(0) + 2 * FUsedByTree->frameWidth());
   FUsedByTree->show();
 }
 

@@ -237,8 +237,9 @@ public:
   // The diagram's height over a preview area that comes back after an operation without rows.
   static constexpr int DiagramFirstHeight = 180;
   static constexpr int MaxPaneSize = TDesignerPaneWidths::MaxPaneSize;
-  // The rows the Used By tree shows at least, however little room the properties leave it.
-  static constexpr int UsedByLeastRows = 3;
+  // The rows the Used By tree shows at least, however little room the properties leave it: one,
+  // so that a short pane (a bar over the window) takes its room from the tree, not the properties.
+  static constexpr int UsedByLeastRows = 1;
 
   // "New Custom Field": the modal editor of a new field of the kind, placed after the preview's
   // current column and started from it.

@@ -249,6 +249,7 @@ enum class TThemeColor {
   WelcomeSubtitleText,       // a step's subtitle
   WelcomeDescriptionText,    // descriptions, remarks and links
   WelcomeChoiceText,         // the theme choices
+  WelcomeButtonText,         // a plain enabled button's caption
   WelcomeButtonPressed,      // a plain button's face while pressed
   WelcomeButtonDisabledText, // a disabled button's caption
   WelcomeButtonDisabledEdge, // a disabled button's frame

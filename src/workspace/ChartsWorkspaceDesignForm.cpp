@@ -489,6 +489,7 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
   connect(FNotifications, &TNotifications::ObjectSnapshotted, this,
           [this] { FObjects->GridView()->viewport()->update(); });
   connect(FNotifications, &TNotifications::ObjectNameChanged, FObjects, &TChartsWorkspaceObjectList::Refresh);
+  connect(FNotifications, &TNotifications::ChartTypeChanged, FObjects, &TChartsWorkspaceObjectList::Refresh);
   connect(FNotifications, &TNotifications::CompatibleStateChanged, this, [this] {
     RefreshObjectList();
     UpdateCompatibleStateBar();

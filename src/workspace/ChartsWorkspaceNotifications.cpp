@@ -46,7 +46,8 @@ const QStringList FetchedChartsObservers = {
 };
 const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
 const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s,
-                                         u"ChartsDataSourceQueryApplyRequired"_s, u"ProjectObjectListCached"_s};
+                                         u"ChartsDataSourceQueryApplyRequired"_s, u"ProjectObjectListCached"_s,
+                                         u"ChartsChartTypeChanged"_s};
 // Kept when the workspace closes, until the window goes; registered once however often a
 // workspace opens in the window.
 const QStringList KeptObservers = {u"ChartsEditParameterCurrentValue"_s, u"ChartsWorkspaceCompatibleStateChanged"_s,
@@ -266,6 +267,12 @@ void TChartsWorkspaceNotifications::OnChartsObjectNameChanged(void*, const QStri
   QueueIfAlive([this] { emit ObjectNameChanged(); });
 }
 
+// Posted with the chart as its subject, so it is followed from any subject.
+void TChartsWorkspaceNotifications::OnChartsChartTypeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([this] { emit ChartTypeChanged(); });
+}
+
 void TChartsWorkspaceNotifications::OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle,
                                                                             void*, void*)
 {
@@ -353,6 +360,7 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectContentUpdated),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectSnapshotted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsChartTypeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
                                                         OnChartsWorkspaceCompatibleStateChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,

@@ -77,6 +77,7 @@ public:
   void OnChartsObjectContentUpdated(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsChartTypeChanged(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*);
@@ -111,6 +112,8 @@ signals:
   // An object's snapshot or name changed.
   void ObjectSnapshotted();
   void ObjectNameChanged();
+  // A chart took another type: its row's type column and the information pane name it.
+  void ChartTypeChanged();
   // What this version can use of the workspace changed.
   void CompatibleStateChanged();
   // The core library asks the user or tells something; it ended its request (object 0: the dialog).

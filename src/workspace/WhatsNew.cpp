@@ -165,7 +165,7 @@ void TWelcomeButton::Paint(bool pressed, bool focused)
       text = Qt::white;
     } else {
       back = ThemeQColor(pressed ? TThemeColor::WelcomeButtonPressed : TThemeColor::WelcomePage);
-      text = Rgb(0x7D7D7D);
+      text = ThemeQColor(TThemeColor::WelcomeButtonText);
     }
     frame = FBlue ? Rgb(0x3AADDA) : Rgb(0x7D7D7D);
     if (focused) {

@@ -506,8 +506,9 @@ bool Inked(const QImage& image, const QRectF& box, QColor background)
 } // namespace
 
 // The kinds drawn against axes title both axes and label their ticks, a tornado's value axis
-// naming the measure of each half and a trend's axes those of its line, in both themes; the
-// trend's points stand where its value axis reads their values.
+// naming the measure of each half and a trend's axes those of its line, in both themes at the
+// screen's density and at twice it; the trend's points stand where its value axis reads their
+// values.
 TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
 {
   const TAxesCase cases[] = {
@@ -552,18 +553,24 @@ TEST(EngineDiagramLayoutTest, AxisKindsTitleAndLabelBothAxesInBothThemes)
     ASSERT_FALSE(placement.YTitle.isEmpty());
     EXPECT_FALSE(placement.XLabels.isEmpty());
     EXPECT_FALSE(placement.YLabels.isEmpty());
-    for (const DiagramPainter::TTheme& theme : {DiagramPainter::PrintTheme(), dark}) {
-      SCOPED_TRACE(theme.Dark ? "dark" : "light");
-      QImage image(Area.size().toSize(), QImage::Format_RGB32);
-      QPainter painter(&image);
-      DiagramPainter::PaintScene(painter, Area, scene, theme);
-      painter.end();
-      image.save(u"%1/axes-%2-%3.png"_s.arg(folder, QLatin1StringView(c.Name), theme.Dark ? u"dark"_s : u"light"_s));
-      EXPECT_TRUE(Inked(image, placement.XTitle, theme.Background));
-      EXPECT_TRUE(Inked(image, placement.YTitle, theme.Background));
-      EXPECT_TRUE(Inked(image, placement.XLabels.first().Outline.boundingRect(), theme.Background));
-      EXPECT_TRUE(Inked(image, placement.YLabels.first().Outline.boundingRect(), theme.Background));
-    }
+    for (const qreal ratio : {qreal(1), qreal(2)})
+      for (const DiagramPainter::TTheme& theme : {DiagramPainter::PrintTheme(), dark}) {
+        SCOPED_TRACE(testing::Message() << (theme.Dark ? "dark " : "light ") << ratio << "x");
+        QImage image((Area.size() * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        DiagramPainter::PaintScene(painter, Area, scene, theme);
+        painter.end();
+        image.save(u"%1/axes-%2-%3%4.png"_s.arg(folder, QLatin1StringView(c.Name), theme.Dark ? u"dark"_s : u"light"_s,
+                                                ratio > 1 ? u"@2x"_s : QString()));
+        const auto inked = [&](const QRectF& box) {
+          return Inked(image, QRectF(box.topLeft() * ratio, box.size() * ratio), theme.Background);
+        };
+        EXPECT_TRUE(inked(placement.XTitle));
+        EXPECT_TRUE(inked(placement.YTitle));
+        EXPECT_TRUE(inked(placement.XLabels.first().Outline.boundingRect()));
+        EXPECT_TRUE(inked(placement.YLabels.first().Outline.boundingRect()));
+      }
   }
 }
 

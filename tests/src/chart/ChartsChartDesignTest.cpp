@@ -22,9 +22,11 @@
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsObjectTypeRows.h"
+#include "model/ChartTypeNames.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "widgets/ChartsObjectInfoFrame.h"
+#include "widgets/InfoPageControlFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/ColorButton.h"
@@ -576,6 +578,49 @@ TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLin
       EXPECT_GE(InkContrast(image, note, background), 4.5);
     }
     UseTheme(false);
+  }
+}
+
+// Each type picked in a chart's tab is named at once on the Workspace tab: in the object list's
+// Chart Type column and in the information pane's title, whose picture changes with it.
+TEST_F(ChartDesigner, EachTypePickedInTheChartsTabIsNamedAtOnceByTheObjectListAndTheInformationPane)
+{
+  OpenWorkspace(SamplePath());
+  const QString name = u"Quantity and Amount by Product"_s;
+  const TDeverirHandle chart = ChartNamed(name);
+  ASSERT_TRUE(chart);
+  TChartsObjectListModel* model = FWindow->ObjectListModel();
+  const int typeColumn = model->SectionOf(lcChartType);
+  ASSERT_GE(typeColumn, 0);
+  const auto row = [&] {
+    for (int index = 0; index < model->rowCount(); ++index)
+      if (model->index(index, 0).data().toString() == name)
+        return index;
+    return -1;
+  };
+  QTreeView* list = FWindow->ListView();
+  ASSERT_TRUE(WaitUntil([&] { return row() >= 0; }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(row(), 0)).center());
+  TInfoPageControlFrame* pane = FWindow->InfoPageControl();
+  ASSERT_TRUE(WaitUntil([&] { return pane->TitleText() == name; }));
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  QImage picture = pane->TitlePicture().toImage();
+  for (const int32_t type : {Engine::ChartsChartTrend, Engine::ChartsChartControl, Engine::ChartsChartScatter}) {
+    const QString typeName = ObtainChartTypeDisplayName(type);
+    SCOPED_TRACE(typeName.toStdString());
+    FWindow->Tabs()->SetActiveTab(FWindow->FindTabIndexOfObject(chart));
+    ASSERT_TRUE(PickChartType(form, type));
+    ASSERT_TRUE(WaitUntil([&] { return DiagramScene(diagram) && DiagramScene(diagram)->ChartType == type; }));
+    FWindow->Tabs()->SetActiveTab(0);
+    EXPECT_TRUE(WaitUntil([&] {
+      return row() >= 0 && model->index(row(), typeColumn).data().toString() == typeName &&
+             pane->TitleText() == name && pane->SubtitleText() == typeName &&
+             pane->TitlePicture().toImage() != picture;
+    })) << model->index(row(), typeColumn).data().toString().toStdString() << " / "
+        << pane->SubtitleText().toStdString();
+    picture = pane->TitlePicture().toImage();
   }
 }
 

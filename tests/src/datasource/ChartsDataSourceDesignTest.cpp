@@ -7791,6 +7791,32 @@ TEST_F(DataSourceDesigner, InASmallWindowThePropertiesShowTheirRemarksBoxWholeAb
   EXPECT_TRUE(usedBy->viewport()->rect().contains(firstRow)) << "the Used By tree shows no row whole";
 }
 
+// A window of a screen of 1920 x 1080 pixels at twice the density, less its frame and panels,
+// while the designer's error bar shows, here after "Open Containing Folder..." finds no program to
+// show folders: the bar takes its room from the Used By tree, which still shows a row, and the
+// Remarks box stays whole.
+TEST_F(DataSourceDesigner, WithTheErrorBarShownInASmallWindowTheRemarksBoxStaysWholeAboveTheUsedByTree)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 520}, designer));
+  QTreeView* usedBy = designer->UsedByTree();
+  ASSERT_TRUE(WaitUntil([&] { return TotalCounted(designer) && usedBy->isVisible(); })) << "no Used By rows";
+  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acOpenContainingFolder"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return designer->ErrorBar()->isVisible(); })) << "a program opened the folder";
+  auto* frame = designer->RightPane()->findChild<TControlFrame*>();
+  ASSERT_TRUE(frame);
+  auto* box = qobject_cast<TControlScrollBox*>(frame->RootContainer());
+  auto* remarks = frame->findChild<TControlMemo*>();
+  ASSERT_TRUE(box && remarks);
+  const QWidget* view = box->viewport();
+  const auto shown = [&] { return QRect(remarks->Memo()->mapTo(view, QPoint(0, 0)), remarks->Memo()->size()); };
+  EXPECT_TRUE(WaitUntil([&] { return view->rect().contains(shown()); }))
+    << "the Remarks box lies at " << shown().y() << ".." << shown().bottom() << " of a view " << view->height()
+    << " tall";
+  const QRect firstRow = usedBy->visualRect(usedBy->model()->index(0, 0));
+  EXPECT_TRUE(usedBy->viewport()->rect().contains(firstRow)) << "the Used By tree shows no row whole";
+}
+
 // The profiling strip as the designer shows it, in a window of 1000 and of 1600 pixels: its
 // toggle, its Start button, its caption, its sampling choices and its tool bar each keep a place
 // of their own, none drawn over another, every one inside the designer's bottom pane, and their

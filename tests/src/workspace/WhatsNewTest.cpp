@@ -9,6 +9,7 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "src/platform/TemporaryRegistry.h"
+#include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallScreen.h"
 #include "support/ThemePictures.h"
@@ -172,6 +173,27 @@ TEST_F(WhatsNewTest, TheUsageButtonsUnlockAfterTheCountdownWhichNeverRestarts)
   EXPECT_EQ(form->CurrentStep(), wsFinish);
   EXPECT_EQ(StoredDword(u"AlreadyShowDeverirOrvantaV2WelcomeScreen"_s).value_or(0), 1u);
   EXPECT_FALSE(DeverirOptions.ShareUsageData);
+}
+
+// Once the countdown has ended, the usage page's plain buttons, Back and "Don't Share", show their
+// captions readable in both themes, at 1x and 2x.
+TEST_F(WhatsNewTest, ThePlainButtonsCaptionsStandOutInBothThemes)
+{
+  const std::unique_ptr<TWhatsNew> form = Open();
+  form->tmUsageData->setInterval(1);
+  Click(form->plNextButtonContainer);
+  Click(form->plNextButtonContainer);
+  ASSERT_EQ(form->CurrentStep(), wsUsageData);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->plDontShareButtonContainer->IsButtonEnabled(); }, 20000));
+  const std::vector<TMendShot> shots =
+    ShootMend(form.get(), u"welcome-usage-buttons"_s, [&](bool) { form->ApplyTheme(); });
+  for (const TMendShot& shot : shots)
+    for (TWelcomeButton* button : {form->plPrevButtonContainer, form->plDontShareButtonContainer}) {
+      QLabel* label = button->Label();
+      const QRect area(label->mapTo(form.get(), QPoint(0, 0)), label->size());
+      EXPECT_GE(AreaContrast(shot.Image, area), TextContrastMinimum)
+        << ShotName(shot) << " " << label->text().toStdString();
+    }
 }
 
 // A user who clicks on where Next sat, page after page, past the usage page's countdown, answers
