@@ -9,7 +9,6 @@
 #include "widgets/PresentationWindow.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QScopeGuard>
 
 #include <exception>
@@ -54,9 +53,7 @@ void TChartsChartDesignForm::PresentChartDashboard()
   try {
     // Task bars and window lists name the presentation after what it shows.
     present->setWindowTitle(CCDeverir->chartsWorkspaceFormObtainChartName(FWorkspaceDesignFormHandle, FChartHandle));
-    // Covers the tab's screen also where the window system does not size full-screen windows.
-    present->setGeometry((screen() ? screen() : QGuiApplication::primaryScreen())->geometry());
-    present->showFullScreen();
+    ShowPresentationWindow(present, screen());
   } catch (const std::exception&) {
     delete present;
   }

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -106,7 +107,10 @@ void TDockableBaseForm::SetStatusBar(QStatusBar* value)
   if (!value)
     return;
   value->setSizeGripEnabled(false);
-  // First of the bar's lasting items, so that it reads before the tab's own buttons.
+  // The lasting items, which end at the bar's right, keep the layout's margin from the edge.
+  value->setContentsMargins(0, 0, value->style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, value), 0);
+  // First of the bar's lasting items, so that it reads before the tab's own buttons; Qt takes
+  // index 0 for it only while the bar holds no passing items (the tabs set their bar up first).
   value->insertPermanentWidget(0, new TReadOnlyNote(value));
 }
 

@@ -79,6 +79,7 @@ public:
   ~TDockableBaseForm() override;
 
   QStatusBar* StatusBar() const { return FStatusBar; }
+  // Takes the tab's bar before the tab adds its items to it: the read-only note goes first.
   void SetStatusBar(QStatusBar* value);
   const QList<TInformationPane>& InformationPaneList() const { return FInformationPaneList; }
   TInformationPane CurrentInformationPane() const { return FInformationPaneList.last(); }

@@ -1,6 +1,8 @@
 #include "widgets/PresentationWindow.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -25,4 +27,10 @@ void UnmarkPresentationWindow(QWidget* window)
 {
   if (MarkedPresentationWindow() == window)
     MarkedPresentationWindow() = nullptr;
+}
+
+void ShowPresentationWindow(QWidget* window, QScreen* screen)
+{
+  window->setGeometry((screen ? screen : QGuiApplication::primaryScreen())->geometry());
+  window->showFullScreen();
 }

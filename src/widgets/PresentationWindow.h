@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+class QScreen;
 class QWidget;
 
 // The presentation window on show; nil when none.
@@ -15,6 +16,10 @@ bool IsPresentationShown();
 void MarkPresentationWindow(QWidget* window);
 // Nothing when another window is marked.
 void UnmarkPresentationWindow(QWidget* window);
+// Shows window full screen on screen (the primary one when nil). It is given the screen's geometry
+// as well, so that it covers the screen also where the window system does not size full-screen
+// windows (a desktop without a window manager).
+void ShowPresentationWindow(QWidget* window, QScreen* screen);
 
 // What a presentation window keeps of the F5 that opened it: until that key is released the window
 // does not take F5 as its own.

@@ -384,7 +384,6 @@ void TChartsDashboardDesignForm::CreateControls()
   CreatePanes();
   CreateStatusBar();
   form->addWidget(TntStatusBar1);
-  SetStatusBar(TntStatusBar1);
 
   FVFView = new TVFView(plDiagram, FDVWorkspace);
   // A page larger than the view (zoomed in, or at its own size) is scrolled by its bars as well.
@@ -502,6 +501,8 @@ void TChartsDashboardDesignForm::CreateStatusBar()
   TntStatusBar1 = new QStatusBar(this);
   TntStatusBar1->setObjectName(u"TntStatusBar1"_s);
   TntStatusBar1->setSizeGripEnabled(false);
+  // The read-only note goes in while the bar is empty, ahead of the tab's own items.
+  SetStatusBar(TntStatusBar1);
   FPageInfo = new QLabel(TntStatusBar1);
   FPageInfo->setMinimumWidth(200);
   TntStatusBar1->addWidget(FPageInfo);

@@ -8,6 +8,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
 #include "model/CMChartsDashboard.h"
+#include "widgets/PresentationWindow.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/DVWorkspace.h"
@@ -388,7 +389,7 @@ void TChartsDashboardDesignForm::PresentFromPage(TDeverirHandle page)
   // Task bars and window lists name the presentation after what it shows.
   present->setWindowTitle(
     CCDeverir->chartsWorkspaceFormObtainDashboardName(FWorkspaceDesignFormHandle, FDashboardHandle));
-  present->showFullScreen();
+  ShowPresentationWindow(present, screen());
 }
 
 void TChartsDashboardDesignForm::FocusDiagramView()

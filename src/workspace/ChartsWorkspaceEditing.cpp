@@ -35,8 +35,10 @@ void TChartsWorkspaceEditing::Undo(bool redo)
   const TDeverirHandle service = FWindow->CSFormHandle();
   if (IsCriticalThreadOpen(FWindow) || !service)
     return;
-  if (QWidget* focused = FWindow->focusWidget())
-    focused->clearFocus();
+  // The edit under way ends before the undo.
+  FFocusBeforeUndo = FWindow->focusWidget();
+  if (FFocusBeforeUndo)
+    FFocusBeforeUndo->clearFocus();
   const TDeverirHandle selected = FSelectedHandle();
   CCDeverir->chartsWorkspaceFormBeginUndoSession(service);
   BeginCriticalThreadOpen(FWindow);
@@ -115,6 +117,9 @@ void TChartsWorkspaceEditing::UndoEnded()
   UpdateActions(true);
   emit UndoRunningChanged(false);
   FUndoBegun = false;
+  if (FFocusBeforeUndo && FFocusBeforeUndo->isVisible() && FFocusBeforeUndo->isEnabled() && !FWindow->focusWidget())
+    FFocusBeforeUndo->setFocus();
+  FFocusBeforeUndo.clear();
 }
 
 void TChartsWorkspaceEditing::UpdateActions(bool workspaceShown)

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -70,4 +71,7 @@ private:
   int32_t FUndoCount = 0;
   int32_t FRedoCount = 0;
   bool FUndoBegun = false;
+  // Where the keys went before an undo took the focus; they go back there once the window takes
+  // input again (a dashboard page's own keys, F5 among them, need its view focused).
+  QPointer<QWidget> FFocusBeforeUndo;
 };

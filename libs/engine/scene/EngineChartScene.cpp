@@ -980,6 +980,9 @@ void BuildTornado(TChartScene& scene, const TChartData& data)
   scene.ColourNames = data.MeasureNames.mid(0, sides);
   for (int m = 0; m < sides; ++m)
     scene.Legend.append({scene.ColourNames.at(m), m, TSceneMarkKind::Bar});
+  // A single measure leaves the left half empty: the chart says why instead of looking half drawn.
+  if (!mirrored && !scene.Marks.isEmpty())
+    scene.Note = LocaliseText(u"One side only: a tornado chart mirrors a second measure against the first."_s);
 }
 
 // A tree map lays its rectangles out in a box this many times wider than high, the shape of the

@@ -963,6 +963,7 @@ TEST(EngineChartScene, ATornadoMirrorsItsTwoMeasuresAboutTheCentre)
   EXPECT_EQ(scene.YAxis.Ticks.first().Label, u"0-19"_s);
   ASSERT_EQ(scene.Legend.size(), 2);
   EXPECT_EQ(scene.Legend.at(1).Text, u"Men"_s);
+  EXPECT_TRUE(scene.Note.isEmpty()) << "both sides drawn: " << scene.Note.toStdString();
 }
 
 // Two measures of very different size (a quantity beside an amount): each half has its own scale,

@@ -536,10 +536,11 @@ bool PickChartType(TChartsChartDesignForm* form, int32_t type)
   return false;
 }
 
-// Bar and line on the sample's "Amount by Region", whose one measure has nothing to draw as the
-// line: the bars are drawn, and a line under the title, readable in both themes, says why no line
-// is. A chart of two measures draws its line and no such note (BarsAndALine... above).
-TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLine)
+// Bar and line, and the tornado, on the sample's "Amount by Region", whose one measure has nothing
+// to draw as the line or on the tornado's second side: the bars are drawn, and a line under the
+// title, readable in both themes, says what the second measure would draw. A chart of two measures
+// draws its line and no such note (BarsAndALine... above).
+TEST_F(ChartDesigner, BarAndLineOrTornadoOfASingleMeasureSaysUnderItsTitleWhatTheSecondWouldDraw)
 {
   const auto restoreLight = qScopeGuard([] { UseTheme(false); });
   OpenWorkspace(SamplePath());
@@ -549,7 +550,8 @@ TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLin
   const auto scene = [diagram] { return DiagramScene(diagram); };
   TVFView* view = form->VFView();
   QTest::mouseMove(view, QPoint(1, 1));
-  for (const int32_t type : {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine}) {
+  for (const int32_t type :
+       {Engine::ChartsChartBarAndLine, Engine::ChartsChartStackedBarAndLine, Engine::ChartsChartTornado}) {
     SCOPED_TRACE(type);
     ASSERT_TRUE(PickChartType(form, type));
     ASSERT_TRUE(WaitUntil([&] {
@@ -571,7 +573,7 @@ TEST_F(ChartDesigner, BarAndLineOfASingleMeasureSaysUnderItsTitleWhyItDrawsNoLin
       SCOPED_TRACE(dark ? "dark" : "light");
       UseTheme(dark);
       const QImage image = view->grab().toImage();
-      image.save(OutputFolder() + u"/bar-and-line-one-measure-"_s + QString::number(type) +
+      image.save(OutputFolder() + u"/second-measure-missing-"_s + QString::number(type) +
                  (dark ? u"-dark"_s : u"-light"_s) + u".png"_s);
       const QRect note = placed.Note.toAlignedRect();
       const QColor background = image.pixelColor(note.topLeft());

@@ -18,6 +18,7 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "ChartListRows.h"
 #include "workspace/ChartsDashboardPageContainer.h"
+#include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 #include "workspace/ChartsWorkspacePrinting.h"
@@ -36,6 +37,7 @@
 #include "forms/WindowBaseForm.h"
 #include "theme/ThemedButton.h"
 
+#include "scene/EngineDashboard.h"
 #include "services/EngineChartsFormService.h"
 
 #include "ProductInfo.h"
@@ -1124,6 +1126,41 @@ TEST_F(WorkspaceMenus, DeleteAndCtrlZOnADashboardPageAndTheChartListFollows)
   menu->close();
   EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
   EXPECT_TRUE(WaitUntil([&tick] { return tick() == Qt::Unchecked; })) << "the tick stays after Delete Selected";
+}
+
+// F5 right after Delete and Ctrl+Z on a dashboard page still presents, every key pressed where the
+// user's keys go; the presentation covers the tab's screen, also once the window system drops its
+// full-screen state.
+TEST_F(WorkspaceMenus, F5AfterDeleteAndCtrlZOnADashboardPagePresentsOverTheWholeScreen)
+{
+  TChartsWorkspaceDesignForm* window = nullptr;
+  TChartsDashboardDesignForm* designer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSampleDashboard(window, designer));
+  TVFView* view = designer->VFView();
+  const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(designer->DVDashboardHandle(), 0);
+  const size_t before = Engine::DVPageState(page)->Objects.size();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  ASSERT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 1);
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Delete);
+  ASSERT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
+  ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acUndo)->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([window] { return !IsCriticalThreadOpen(window); }));
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([page, before] { return Engine::DVPageState(page)->Objects.size() == before; }));
+  // The tab takes input again once the undo has ended.
+  ASSERT_TRUE(WaitUntil([window, designer] { return !IsCriticalThreadOpen(window) && designer->isEnabled(); }));
+
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F5);
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present) << "F5 after Ctrl+Z showed no presentation";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(present));
+  const QRect screen = designer->screen()->geometry();
+  EXPECT_EQ(present->geometry(), screen);
+  EXPECT_EQ(present->normalGeometry(), screen);
+  QTest::keyClick(present, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(ChartsDashboardPresentForm, nullptr);
+  EXPECT_TRUE(WaitUntil([] { return Engine::PresentationCopies() == 0; }));
 }
 
 // Every page's thumbnail follows its charts' data, not only the page shown: the second page's

@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -539,9 +540,21 @@ TEST_F(WorkspaceScreens, EachDesignTabShowsPresentOnceInItsStatusBarAndOnceInIts
 }
 
 // A chart's tab and a dashboard's tab, where edits are made, show the one note that changes are
-// not saved in their status bar, whole, with its tip, standing out in both themes.
+// not saved in their status bar, whole, with its tip, standing out in both themes. It reads before
+// the tab's own buttons, the bar's last item keeps the layout's margin from the window's right
+// edge, and Qt finds nothing to complain of while the bar is filled.
 TEST_F(WorkspaceScreens, TheChartAndDashboardTabsShowTheNoteThatChangesAreNotSaved)
 {
+  static QStringList barComplaints;
+  static QtMessageHandler previous = nullptr;
+  barComplaints.clear();
+  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(u"QStatusBar::"_s))
+      barComplaints.append(message);
+    else if (previous)
+      previous(type, context, message);
+  });
+  const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
   const std::pair<std::function<void()>, QString> tabs[] = {
     {[this] { OpenFromList(u"Amount by Region"_s); }, u"read-only-note-chart"_s},
     {[this] { OpenFromList(u"Sales Overview"_s); }, u"read-only-note-dashboard"_s},
@@ -567,6 +580,18 @@ TEST_F(WorkspaceScreens, TheChartAndDashboardTabsShowTheNoteThatChangesAreNotSav
               u"This program cannot save the Workspace. What you change here lasts until the workspace is closed."_s);
     EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text())) << "shown whole";
     QWidget* window = FWindow;
+    auto* bar = qobject_cast<QStatusBar*>(note->parentWidget());
+    ASSERT_TRUE(bar);
+    auto* present = bar->findChild<QWidget*>(u"btStatusBarPresent"_s);
+    ASSERT_TRUE(present);
+    EXPECT_LT(note->geometry().right(), present->geometry().left()) << "the note reads before the tab's buttons";
+    const int margin = bar->style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, bar);
+    ASSERT_GT(margin, 0);
+    for (QWidget* item : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (item->isVisible())
+        EXPECT_LE(item->mapTo(window, QPoint(item->width(), 0)).x(), window->width() - margin)
+          << item->objectName().toStdString() << " keeps the margin from the window's right edge";
+    EXPECT_TRUE(barComplaints.isEmpty()) << barComplaints.join(u"; "_s).toStdString();
     ExpectContrastInShots(window, shot, [window, note] {
       return QList<TContrastPlace>{{"read-only note", QRect(note->mapTo(window, QPoint(0, 0)), note->size())}};
     });
