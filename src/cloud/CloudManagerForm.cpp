@@ -391,11 +391,7 @@ bool TCloudManagerForm::RefuseWhileSignedIn(TCMCloud* cloud, const QString& mess
 
 void TCloudManagerForm::QueueStep(std::function<void()> step)
 {
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
-    if (IsFormIDAlive(formID))
-      step();
-  });
+  DeverirThreadCenter->QueueForForm(FormID(), std::move(step));
 }
 
 // Reads the wrapper's properties again (on the calling worker).

@@ -724,11 +724,7 @@ void TCloudLoginFrame::ShowSignInError(int32_t ticket)
 
 void TCloudLoginFrame::QueueStep(std::function<void()> step)
 {
-  const uint32_t formID = FFormID;
-  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
-    if (IsFormIDAlive(formID))
-      step();
-  });
+  DeverirThreadCenter->QueueForForm(FFormID, std::move(step));
 }
 
 bool TCloudLoginFrame::ForThisCloud(void* session) const

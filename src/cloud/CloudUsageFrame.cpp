@@ -359,11 +359,7 @@ void TCloudUsageFrame::SetAccountControlsEnabled(bool enabled)
 
 void TCloudUsageFrame::QueueStep(std::function<void()> step)
 {
-  const uint32_t formID = FFormID;
-  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
-    if (IsFormIDAlive(formID))
-      step();
-  });
+  DeverirThreadCenter->QueueForForm(FFormID, std::move(step));
 }
 
 bool TCloudUsageFrame::eventFilter(QObject* watched, QEvent* event)
@@ -549,11 +545,17 @@ void TCloudUsageFrame::UploadUserAvatar()
     WShowError(refusal);
     return;
   }
+  RunAvatarRequest([uuid = CloudInstanceUUID(), file] { return CCDeverir->deverirSyncUpdateUserAvatar(uuid, file, nullptr); });
+}
+
+// Runs an avatar request on a worker with the account's controls disabled; its failure is said in
+// the frame's error place, its success shows the user's new picture.
+void TCloudUsageFrame::RunAvatarRequest(std::function<bool()> request)
+{
   SetAccountControlsEnabled(false);
-  const QString uuid = CloudInstanceUUID();
   const uint32_t formID = FFormID;
-  DeverirThreadCenter->StartThread([this, uuid, file, formID] {
-    const bool done = CCDeverir->deverirSyncUpdateUserAvatar(uuid, file, nullptr);
+  DeverirThreadCenter->StartThread([this, request = std::move(request), formID] {
+    const bool done = request();
     const QString message =
       done ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
     DeverirThreadCenter->Queue([this, formID, done, message] {
@@ -571,22 +573,7 @@ void TCloudUsageFrame::RemoveUserAvatar()
 {
   if (FAuthActionInProgress || !IsSignedIn())
     return;
-  SetAccountControlsEnabled(false);
-  const QString uuid = CloudInstanceUUID();
-  const uint32_t formID = FFormID;
-  DeverirThreadCenter->StartThread([this, uuid, formID] {
-    const bool done = CCDeverir->deverirSyncDeleteUserAvatar(uuid, nullptr);
-    const QString message =
-      done ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, done, message] {
-      if (!IsFormIDAlive(formID))
-        return;
-      SetAccountControlsEnabled(true);
-      laUsageErrorMessage->setText(message);
-      if (done)
-        RefreshUserInfo();
-    });
-  });
+  RunAvatarRequest([uuid = CloudInstanceUUID()] { return CCDeverir->deverirSyncDeleteUserAvatar(uuid, nullptr); });
 }
 
 // Changes that wait for upload would stay behind on this computer: the user is asked first.

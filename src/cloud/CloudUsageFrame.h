@@ -123,6 +123,7 @@ private:
   void BuildPersonalProfile();
   void RefreshPersonalProfileSync();
   void SetAccountControlsEnabled(bool enabled);
+  void RunAvatarRequest(std::function<bool()> request);
   bool IsSignedIn() const;
   bool IsUsable() const;
   QString CloudInstanceUUID() const;

@@ -1,5 +1,7 @@
 #include "core/DeverirThreadCenter.h"
 
+#include "core/FormIdentities.h"
+
 #include "core/DeverirAssert.h"
 #include "core/DeverirOptions.h"
 #include "core/MainThread.h"
@@ -100,6 +102,14 @@ uint32_t TDeverirThreadCenter::StartThread(TDeverirThread* thread)
 void TDeverirThreadCenter::Queue(std::function<void()> threadProc)
 {
   Post([threadProc = std::move(threadProc)] { RunReported(threadProc); });
+}
+
+void TDeverirThreadCenter::QueueForForm(uint32_t formID, std::function<void()> step)
+{
+  Queue([formID, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step();
+  });
 }
 
 void TDeverirThreadCenter::Synchronize(std::function<void()> threadProc)

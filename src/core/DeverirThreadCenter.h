@@ -36,6 +36,8 @@ public:
   uint32_t StartThread(TDeverirThread* thread);
 
   void Queue(std::function<void()> threadProc);
+  // Queues the step to run on the main thread only while the form of that identity lives.
+  void QueueForForm(uint32_t formID, std::function<void()> step);
   void Synchronize(std::function<void()> threadProc);
 
   // Asks every worker to stop and waits until all have ended, running meanwhile what they

@@ -597,11 +597,7 @@ void TVexmoreMainForm::UpdateGroupObjectLists(TCMBase* holder, TGroupName group)
 
 void TVexmoreMainForm::QueueGuarded(std::function<void()> step)
 {
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
-    if (IsFormIDAlive(formID))
-      step();
-  });
+  DeverirThreadCenter->QueueForForm(FormID(), std::move(step));
 }
 
 void TVexmoreMainForm::SynchronizeGuarded(std::function<void()> step)

@@ -150,11 +150,7 @@ void TChartsWorkspaceNotifications::StopObserving()
 
 void TChartsWorkspaceNotifications::QueueIfAlive(std::function<void()> step)
 {
-  const uint32_t formID = FWindow->FormID();
-  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
-    if (IsFormIDAlive(formID))
-      step();
-  });
+  DeverirThreadCenter->QueueForForm(FWindow->FormID(), std::move(step));
 }
 
 void TChartsWorkspaceNotifications::QueueAction(std::function<void()> step)
