@@ -4,12 +4,15 @@
 
 #include "core/DeverirOptions.h"
 
+#include "support/ImageChecks.h"
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -141,6 +144,43 @@ TEST(ThemePalette, NotifierIsOneObject)
   emit TThemeNotifier::Instance().ThemeChanged(themeDark);
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<TDeverirTheme>(), themeDark);
+}
+
+} // namespace
+
+namespace {
+
+// The texts of the filter, sort and projection builders' rows (a condition's field and keyword,
+// its hints, the plain text) over every state of a row (plain, under the pointer, selected while
+// the list has the focus, selected while a popup of the row has it). A thin stroke on an X server
+// reaches only about nine tenths of its colour, so each text keeps 4.5:1 at that coverage too:
+// the field name on a row whose field popup is open read 4.49:1 in the dark theme.
+TEST(ThemePalette, TheBuildersRowTextsReadOnEveryStateOfTheRowInBothThemes)
+{
+  constexpr double strokeCoverage = 0.9;
+  const auto blended = [](const QColor& ink, const QColor& back, double coverage) {
+    const auto mix = [coverage](int a, int b) { return int(std::lround(a * coverage + b * (1 - coverage))); };
+    return QColor(mix(ink.red(), back.red()), mix(ink.green(), back.green()), mix(ink.blue(), back.blue()));
+  };
+  const struct {
+    const char* Name;
+    TThemeColor Role;
+  } texts[] = {{"field and keyword", TThemeColor::FilterKeywordText},
+               {"hint", TThemeColor::FilterHintText},
+               {"text", TThemeColor::Text}},
+    backs[] = {{"plain", TThemeColor::DesignerPane},
+               {"under the pointer", TThemeColor::FilterRowHot},
+               {"selected", TThemeColor::NestedListSelection},
+               {"selected, popup open", TThemeColor::NestedListSelectionInactive}};
+  for (const TDeverirTheme theme : {themeDark, themeWindows})
+    for (const auto& text : texts)
+      for (const auto& back : backs) {
+        const QColor ink = ThemeQColor(text.Role, theme);
+        const QColor behind = ThemeQColor(back.Role, theme);
+        EXPECT_GE(ContrastRatio(blended(ink, behind, strokeCoverage), behind), 4.5)
+          << (theme == themeDark ? "dark: " : "light: ") << text.Name << " on a " << back.Name << " row, "
+          << ink.name().toStdString() << " on " << behind.name().toStdString();
+      }
 }
 
 } // namespace
