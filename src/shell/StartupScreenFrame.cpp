@@ -229,6 +229,8 @@ TListView* MakeReportList(QWidget* parent, TStartupObjectListModel* model, bool 
   return list;
 }
 
+TStartupObjectListModel* ModelOf(const TListView* list) { return static_cast<TStartupObjectListModel*>(list->model()); }
+
 QToolButton* MakeToggle(QWidget* parent, bool checked)
 {
   auto* button = new QToolButton(parent);
@@ -335,8 +337,8 @@ TStartupScreenFrame::TStartupScreenFrame(QWidget* owner) : QFrame(owner)
     return object->FDisplayName_Cache.toUpper().contains(beSearch->text().toUpper());
   };
   BuildControls();
-  FListViewColumnSortInfoDict.insert(lvCloudObjectInfo, {});
-  FListViewColumnSortInfoDict.insert(lvCloudAllProjectsInfo, {});
+  FListViewColumnSortInfoDict.insert(FCloudObjectInfoModel, {});
+  FListViewColumnSortInfoDict.insert(FProjectInfoModel, {});
   FLastLeftPanelWidth = plLeft->width();
   FLastRightPanelWidth = plRight->width();
   // The page keeps colours and pictures of its own: a switch of theme while it shows (the
@@ -435,9 +437,6 @@ void TStartupScreenFrame::BuildControls()
   objectLayout->setContentsMargins(0, 8, 0, 0);
   FObjectInfoModel = new TStartupObjectListModel(this);
   FCloudObjectInfoModel = new TStartupObjectListModel(this);
-  lvObjectInfo = MakeReportList(plObjectInfo, FObjectInfoModel, false);
-  lvCloudObjectInfo = MakeReportList(plObjectInfo, FCloudObjectInfoModel, true);
-  FGridViewFrame = new TCustomDrawGridViewFrame(plObjectInfo);
   plObjectEmptyView = new QWidget(plObjectInfo);
   auto* emptyLayout = new QVBoxLayout(plObjectEmptyView);
   imgObjectEmpty = new QLabel(plObjectEmptyView);
@@ -448,24 +447,18 @@ void TStartupScreenFrame::BuildControls()
   emptyLayout->addWidget(imgObjectEmpty);
   emptyLayout->addWidget(laObjectEmpty);
   emptyLayout->addStretch();
-  for (QWidget* widget : {static_cast<QWidget*>(lvObjectInfo), static_cast<QWidget*>(lvCloudObjectInfo),
-                          static_cast<QWidget*>(FGridViewFrame), plObjectEmptyView})
-    objectLayout->addWidget(widget);
+  objectLayout->addWidget(plObjectEmptyView);
   objectArea->addWidget(plObjectInfo);
 
   plCloudAllProjectsInfo = new QWidget(objectArea);
   auto* projectLayout = new QVBoxLayout(plCloudAllProjectsInfo);
   projectLayout->setContentsMargins(0, 8, 0, 0);
   FProjectInfoModel = new TStartupObjectListModel(this);
-  lvCloudAllProjectsInfo = MakeReportList(plCloudAllProjectsInfo, FProjectInfoModel, true);
-  FCloudAllProjectsGridViewFrame = new TCustomDrawGridViewFrame(plCloudAllProjectsInfo);
   plCloudProjectEmptyView = new QWidget(plCloudAllProjectsInfo);
   auto* projectEmptyLayout = new QVBoxLayout(plCloudProjectEmptyView);
   laCloudProjectEmpty = new QLabel(plCloudProjectEmptyView);
   laCloudProjectEmpty->setAlignment(Qt::AlignCenter);
   projectEmptyLayout->addWidget(laCloudProjectEmpty);
-  projectLayout->addWidget(lvCloudAllProjectsInfo);
-  projectLayout->addWidget(FCloudAllProjectsGridViewFrame);
   projectLayout->addWidget(plCloudProjectEmptyView);
   objectArea->addWidget(plCloudAllProjectsInfo);
 
@@ -603,45 +596,6 @@ void TStartupScreenFrame::InitControls()
       return FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : QString();
     };
 
-  for (TListView* list : {lvObjectInfo, lvCloudObjectInfo, lvCloudAllProjectsInfo}) {
-    connect(list, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& point) {
-      PopupMain->clear();
-      BuildPopupMenu(*PopupMain);
-      if (!PopupMain->isEmpty())
-        PopupMain->popup(list->viewport()->mapToGlobal(point));
-    });
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { ListViewSelectionChanged(); });
-    connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this, list](int column) { ListViewColumnClick(list, column); });
-    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this, list](int column) {
-      if (FPrepared)
-        SaveColumnWidth(list, column);
-    });
-    list->installEventFilter(this);
-  }
-  for (TCustomDrawGridViewFrame* frame : {FGridViewFrame, FCloudAllProjectsGridViewFrame}) {
-    frame->SetupForChartsWorkspace();
-    TCustomDrawGridView* grid = frame->GridView();
-    grid->DefaultImageWidth = ScaleValue(this, 200);
-    grid->DefaultImageHeight = ScaleValue(this, 200);
-    // A card holds the picture and two lines of caption under it.
-    grid->ItemWidth = grid->DefaultImageWidth;
-    grid->ItemHeight = grid->DefaultImageHeight + ScaleValue(this, 44);
-    grid->ApplyCellSize();
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& point) {
-      PopupMain->clear();
-      BuildPopupMenu(*PopupMain);
-      if (!PopupMain->isEmpty())
-        PopupMain->popup(grid->viewport()->mapToGlobal(point));
-    });
-    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { ListViewSelectionChanged(); });
-    grid->installEventFilter(this);
-  }
   // Drag and drop: objects leave the cloud object list and its grid; drops land anywhere in the
   // list area, and the area decides what to do with them.
   FDropSource = std::make_unique<TCustomDropSource>();
@@ -657,43 +611,6 @@ void TStartupScreenFrame::InitControls()
   connect(FDragScrollTimer, &QTimer::timeout, this, [this] { DragScrollTimer(); });
   plClient->setAcceptDrops(true);
   plClient->installEventFilter(this);
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
-                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
-    view->viewport()->installEventFilter(this);
-  TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
-  objectGrid->Model()->OnData = [this](int row) {
-    TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
-    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
-                  : TCardItem{};
-  };
-  // A card is its object: a new list keeps the cards (and the selection) of the objects still listed.
-  objectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FObjectList->at(row))); };
-  objectGrid->OnCustomDrawIconItemBitmap = [this](const QModelIndex& item, QStyle::State, bool& useBitmap,
-                                                  QPixmap& bitmap, bool& drawBorder) {
-    auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
-    const QPixmap* snapshot = object && FObtainSnapshotCallback
-                                ? FObtainSnapshotCallback(object, FGridViewFrame->GridView()->DefaultImageWidth,
-                                                          FGridViewFrame->GridView()->DefaultImageHeight,
-                                                          FGridViewFrame->GridView()->devicePixelRatioF())
-                                : nullptr;
-    useBitmap = snapshot && !snapshot->isNull();
-    if (useBitmap)
-      bitmap = *snapshot;
-    drawBorder = true;
-  };
-  objectGrid->ItemCaptionIconImageList.clear();
-  objectGrid->OnInfoTip = [this](const QModelIndex& item) {
-    auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
-    return object && FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : item.data(Qt::DisplayRole).toString();
-  };
-  TCustomDrawGridView* projectGrid = FCloudAllProjectsGridViewFrame->GridView();
-  projectGrid->Model()->OnData = [this](int row) {
-    TCMBase* object = FProjectList && row < FProjectList->size() ? FProjectList->at(row) : nullptr;
-    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
-                  : TCardItem{};
-  };
-  projectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FProjectList->at(row))); };
-
   connect(beSearch, &QLineEdit::textChanged, this, [this] { FSearchTimer->start(); });
   connect(FSearchTimer, &QTimer::timeout, this, &TStartupScreenFrame::ApplySearch);
   beSearch->installEventFilter(this);
@@ -732,6 +649,107 @@ void TStartupScreenFrame::InitControls()
     if (!PopupMain->isEmpty())
       PopupMain->popup(mapToGlobal(point));
   });
+}
+
+void TStartupScreenFrame::BuildObjectViews()
+{
+  if (ObjectViewsBuilt())
+    return;
+  lvObjectInfo = MakeReportList(plObjectInfo, FObjectInfoModel, false);
+  lvCloudObjectInfo = MakeReportList(plObjectInfo, FCloudObjectInfoModel, true);
+  FGridViewFrame = new TCustomDrawGridViewFrame(plObjectInfo);
+  auto* objectLayout = static_cast<QBoxLayout*>(plObjectInfo->layout());
+  objectLayout->insertWidget(0, lvObjectInfo);
+  objectLayout->insertWidget(1, lvCloudObjectInfo);
+  objectLayout->insertWidget(2, FGridViewFrame);
+  lvCloudAllProjectsInfo = MakeReportList(plCloudAllProjectsInfo, FProjectInfoModel, true);
+  FCloudAllProjectsGridViewFrame = new TCustomDrawGridViewFrame(plCloudAllProjectsInfo);
+  auto* projectLayout = static_cast<QBoxLayout*>(plCloudAllProjectsInfo->layout());
+  projectLayout->insertWidget(0, lvCloudAllProjectsInfo);
+  projectLayout->insertWidget(1, FCloudAllProjectsGridViewFrame);
+  for (TListView* list : {lvObjectInfo, lvCloudObjectInfo, lvCloudAllProjectsInfo}) {
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& point) {
+      PopupMain->clear();
+      BuildPopupMenu(*PopupMain);
+      if (!PopupMain->isEmpty())
+        PopupMain->popup(list->viewport()->mapToGlobal(point));
+    });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ListViewSelectionChanged(); });
+    connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this, list](int column) { ListViewColumnClick(ModelOf(list), column); });
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this, list](int column) {
+      if (FPrepared)
+        SaveColumnWidth(list, column);
+    });
+    list->installEventFilter(this);
+  }
+  for (TCustomDrawGridViewFrame* frame : {FGridViewFrame, FCloudAllProjectsGridViewFrame}) {
+    frame->SetupForChartsWorkspace();
+    TCustomDrawGridView* grid = frame->GridView();
+    grid->DefaultImageWidth = ScaleValue(this, 200);
+    grid->DefaultImageHeight = ScaleValue(this, 200);
+    // A card holds the picture and two lines of caption under it.
+    grid->ItemWidth = grid->DefaultImageWidth;
+    grid->ItemHeight = grid->DefaultImageHeight + ScaleValue(this, 44);
+    grid->ApplyCellSize();
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& point) {
+      PopupMain->clear();
+      BuildPopupMenu(*PopupMain);
+      if (!PopupMain->isEmpty())
+        PopupMain->popup(grid->viewport()->mapToGlobal(point));
+    });
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ListViewSelectionChanged(); });
+    grid->installEventFilter(this);
+  }
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
+                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
+    view->viewport()->installEventFilter(this);
+  TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
+  objectGrid->Model()->OnData = [this](int row) {
+    TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
+                  : TCardItem{};
+  };
+  // A card is its object: a new list keeps the cards (and the selection) of the objects still listed.
+  objectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FObjectList->at(row))); };
+  objectGrid->OnCustomDrawIconItemBitmap = [this](const QModelIndex& item, QStyle::State, bool& useBitmap,
+                                                  QPixmap& bitmap, bool& drawBorder) {
+    auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
+    const QPixmap* snapshot = object && FObtainSnapshotCallback
+                                ? FObtainSnapshotCallback(object, FGridViewFrame->GridView()->DefaultImageWidth,
+                                                          FGridViewFrame->GridView()->DefaultImageHeight,
+                                                          FGridViewFrame->GridView()->devicePixelRatioF())
+                                : nullptr;
+    useBitmap = snapshot && !snapshot->isNull();
+    if (useBitmap)
+      bitmap = *snapshot;
+    drawBorder = true;
+  };
+  objectGrid->ItemCaptionIconImageList.clear();
+  objectGrid->OnInfoTip = [this](const QModelIndex& item) {
+    auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
+    return object && FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : item.data(Qt::DisplayRole).toString();
+  };
+  TCustomDrawGridView* projectGrid = FCloudAllProjectsGridViewFrame->GridView();
+  projectGrid->Model()->OnData = [this](int row) {
+    TCMBase* object = FProjectList && row < FProjectList->size() ? FProjectList->at(row) : nullptr;
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
+                  : TCardItem{};
+  };
+  projectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FProjectList->at(row))); };
+
+}
+
+TListView* TStartupScreenFrame::ListViewOf(const TStartupObjectListModel* model) const
+{
+  if (model == FProjectInfoModel)
+    return lvCloudAllProjectsInfo;
+  return model == FCloudObjectInfoModel ? lvCloudObjectInfo : lvObjectInfo;
 }
 
 void TStartupScreenFrame::InitCaptions()
@@ -1157,8 +1175,18 @@ void TStartupScreenFrame::RefreshObjectList()
   }
   const bool listMode = btListView->isChecked();
   const bool searching = FApplyFilter != nullptr;
-  plIntroView->setVisible(recent && FObjectList->isEmpty() && !searching);
-  plMainView->setVisible(!plIntroView->isVisibleTo(this));
+  const bool intro = recent && FObjectList->isEmpty() && !searching;
+  plIntroView->setVisible(intro);
+  plMainView->setVisible(!intro);
+  if (intro && !ObjectViewsBuilt()) {
+    FCurrentObjectList = FObjectInfoModel;
+    RefreshPath();
+    ListViewSelectionChanged();
+    plClient->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    return;
+  }
+  BuildObjectViews();
   auto* objectArea = static_cast<QStackedWidget*>(plObjectInfo->parentWidget());
   objectArea->setCurrentWidget(cloud ? plCloudAllProjectsInfo : plObjectInfo);
   lvObjectInfo->setVisible(listMode && recent);
@@ -1175,8 +1203,9 @@ void TStartupScreenFrame::RefreshObjectList()
   }
   RefreshPath();
   if (!cloud) {
-    FCurrentObjectListView = recent ? lvObjectInfo : lvCloudObjectInfo;
-    RefreshListWithListView(FCurrentObjectListView, *FObjectList);
+    TListView* listView = recent ? lvObjectInfo : lvCloudObjectInfo;
+    FCurrentObjectList = ModelOf(listView);
+    RefreshListWithListView(listView, *FObjectList);
     FGridViewFrame->GridView()->setEditTriggers(recent ? QAbstractItemView::NoEditTriggers
                                                        : QAbstractItemView::EditKeyPressed);
     FGridViewFrame->SetItemCount(int(FObjectList->size()));
@@ -1194,7 +1223,7 @@ void TStartupScreenFrame::RefreshObjectList()
       imgObjectEmpty->setPixmap(empty);
     }
   } else {
-    FCurrentObjectListView = lvCloudAllProjectsInfo;
+    FCurrentObjectList = FProjectInfoModel;
     RefreshListWithListView(lvCloudAllProjectsInfo, *FProjectList);
     FCloudAllProjectsGridViewFrame->SetItemCount(int(FProjectList->size()));
     if (plCloudProjectEmptyView->isVisibleTo(this)) {
@@ -1212,8 +1241,8 @@ void TStartupScreenFrame::RefreshObjectList()
 
 void TStartupScreenFrame::RefreshListWithListView(TListView* listView, TObjectList& list)
 {
-  auto* model = static_cast<TStartupObjectListModel*>(listView->model());
-  if (auto found = FListViewColumnSortInfoDict.find(listView); found != FListViewColumnSortInfoDict.end()) {
+  auto* model = ModelOf(listView);
+  if (auto found = FListViewColumnSortInfoDict.find(model); found != FListViewColumnSortInfoDict.end()) {
     SortObjects(list, found->CompareFunc ? found->CompareFunc : TCompare(DefaultCompare));
     if (found->UpdateIcon) {
       model->SetSortArrow(found->Index, found->Order);
@@ -1230,6 +1259,8 @@ void TStartupScreenFrame::RefreshListWithListView(TListView* listView, TObjectLi
 
 QWidget* TStartupScreenFrame::VisibleListControl() const
 {
+  if (!ObjectViewsBuilt())
+    return nullptr;
   for (QWidget* control : {static_cast<QWidget*>(lvObjectInfo), static_cast<QWidget*>(lvCloudObjectInfo),
                            static_cast<QWidget*>(lvCloudAllProjectsInfo)})
     if (control->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) &&
@@ -1331,14 +1362,13 @@ bool TStartupScreenFrame::IsIntroShown() const
 
 // Sorting.
 
-TStartupScreenFrame::TCompare TStartupScreenFrame::ObtainListViewColumnCompareFunc(TListView* listView, int column,
-                                                                                   TSortOrder order)
+TStartupScreenFrame::TCompare
+TStartupScreenFrame::ObtainListViewColumnCompareFunc(const TStartupObjectListModel* model, int column, TSortOrder order)
 {
-  auto* model = static_cast<TStartupObjectListModel*>(listView->model());
   if (column < 0 || column >= model->Columns().size())
     return nullptr;
   const bool descending = order == sortOrderDescending;
-  if (listView != lvCloudAllProjectsInfo)
+  if (model != FProjectInfoModel)
     return FObtainSortColumnCallback ? FObtainSortColumnCallback(model->Columns()[column], descending) : nullptr;
   const auto byName = [](TCMProject* a, TCMProject* b) {
     return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache);
@@ -1377,9 +1407,9 @@ TStartupScreenFrame::TCompare TStartupScreenFrame::ObtainListViewColumnCompareFu
   };
 }
 
-void TStartupScreenFrame::ListViewColumnClick(TListView* listView, int column)
+void TStartupScreenFrame::ListViewColumnClick(const TStartupObjectListModel* list, int column)
 {
-  auto found = FListViewColumnSortInfoDict.find(listView);
+  auto found = FListViewColumnSortInfoDict.find(list);
   if (found == FListViewColumnSortInfoDict.end())
     return;
   TListViewColumnSortInfo& info = *found;
@@ -1389,44 +1419,45 @@ void TStartupScreenFrame::ListViewColumnClick(TListView* listView, int column)
     info.Order = sortOrderAscending;
   info.Index = info.Order == sortOrderNone ? -1 : column;
   info.CompareFunc =
-    info.Order == sortOrderNone ? nullptr : ObtainListViewColumnCompareFunc(listView, column, info.Order);
+    info.Order == sortOrderNone ? nullptr : ObtainListViewColumnCompareFunc(list, column, info.Order);
   info.UpdateIcon = true;
-  listView->horizontalHeader()->setSortIndicatorShown(info.Order != sortOrderNone);
+  if (TListView* listView = ListViewOf(list))
+    listView->horizontalHeader()->setSortIndicatorShown(info.Order != sortOrderNone);
   RefreshObjectList();
   SaveSortInfo();
 }
 
 QList<TListColumn> TStartupScreenFrame::getCurrentObjectListColumns() const
 {
-  if (!FCurrentObjectListView)
+  if (!FCurrentObjectList)
     return {};
-  return static_cast<TStartupObjectListModel*>(FCurrentObjectListView->model())->Columns();
+  return FCurrentObjectList->Columns();
 }
 
 bool TStartupScreenFrame::getCurrentObjectListSupportSort() const
 {
-  return FCurrentObjectListView && FListViewColumnSortInfoDict.contains(FCurrentObjectListView);
+  return FCurrentObjectList && FListViewColumnSortInfoDict.contains(FCurrentObjectList);
 }
 
 int TStartupScreenFrame::getCurrentSortColumn() const
 {
-  return getCurrentObjectListSupportSort() ? FListViewColumnSortInfoDict.value(FCurrentObjectListView).Index : -1;
+  return getCurrentObjectListSupportSort() ? FListViewColumnSortInfoDict.value(FCurrentObjectList).Index : -1;
 }
 
 TSortOrder TStartupScreenFrame::getCurrentSortOrder() const
 {
-  return getCurrentObjectListSupportSort() ? FListViewColumnSortInfoDict.value(FCurrentObjectListView).Order
+  return getCurrentObjectListSupportSort() ? FListViewColumnSortInfoDict.value(FCurrentObjectList).Order
                                            : sortOrderNone;
 }
 
 void TStartupScreenFrame::flipCurrentSortColumn(int tag)
 {
-  if (!FCurrentObjectListView)
+  if (!FCurrentObjectList)
     return;
-  const auto& columns = static_cast<TStartupObjectListModel*>(FCurrentObjectListView->model())->Columns();
+  const auto& columns = FCurrentObjectList->Columns();
   for (int column = 0; column < columns.size(); ++column)
     if (columns[column].Tag == tag) {
-      ListViewColumnClick(FCurrentObjectListView, column);
+      ListViewColumnClick(FCurrentObjectList, column);
       return;
     }
 }
@@ -1435,15 +1466,15 @@ void TStartupScreenFrame::flipCurrentSortOrder(TSortOrder sortOrder)
 {
   if (!getCurrentObjectListSupportSort())
     return;
-  TListViewColumnSortInfo& info = FListViewColumnSortInfoDict[FCurrentObjectListView];
-  const int columns = int(static_cast<TStartupObjectListModel*>(FCurrentObjectListView->model())->Columns().size());
+  TListViewColumnSortInfo& info = FListViewColumnSortInfoDict[FCurrentObjectList];
+  const int columns = int(FCurrentObjectList->Columns().size());
   if (info.Index < 0 || info.Index >= columns)
     return;
   if (sortOrder == info.Order) {
     info = {-1, sortOrderNone, nullptr, true};
   } else {
     info.Order = sortOrder;
-    info.CompareFunc = ObtainListViewColumnCompareFunc(FCurrentObjectListView, info.Index, sortOrder);
+    info.CompareFunc = ObtainListViewColumnCompareFunc(FCurrentObjectList, info.Index, sortOrder);
     info.UpdateIcon = true;
   }
   RefreshObjectList();
@@ -1661,8 +1692,9 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
     }
   }
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
-                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
-    if (watched == view->viewport() &&
+                                  ObjectViewsBuilt() ? static_cast<QAbstractItemView*>(FGridViewFrame->GridView())
+                                                     : nullptr})
+    if (view && watched == view->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
       // Only these two are mouse events: a viewport gets paint, resize and hover events too.
       const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -1921,33 +1953,33 @@ int TStartupScreenFrame::ObtainProjectSortColumnTag(const QString& key)
   return 0;
 }
 
-QString TStartupScreenFrame::SubkeyOf(TListView* listView) const
+QString TStartupScreenFrame::SubkeyOf(const TStartupObjectListModel* list) const
 {
-  if (listView == lvCloudAllProjectsInfo)
+  if (list == FProjectInfoModel)
     return u"Project"_s;
-  if (listView == lvCloudObjectInfo)
+  if (list == FCloudObjectInfoModel)
     return u"Object"_s;
-  if (listView == lvObjectInfo)
+  if (list == FObjectInfoModel)
     return u"Recent"_s;
   return QString();
 }
 
 // The value name of a column: the project list's own keys, the host's for the other lists (empty
 // without the host's key closure).
-QString TStartupScreenFrame::ColumnKey(TListView* listView, int column) const
+QString TStartupScreenFrame::ColumnKey(const TStartupObjectListModel* list, int column) const
 {
-  const auto& columns = static_cast<TStartupObjectListModel*>(listView->model())->Columns();
+  const auto& columns = list->Columns();
   const int tag = column >= 0 && column < columns.size() ? columns[column].Tag : -1;
-  if (listView == lvCloudAllProjectsInfo)
+  if (list == FProjectInfoModel)
     return ObtainProjectSortColumnKey(tag);
   return FObtainSortColumnKeyCallback ? FObtainSortColumnKeyCallback(tag) : QString();
 }
 
-int TStartupScreenFrame::ColumnTag(TListView* listView, const QString& key) const
+int TStartupScreenFrame::ColumnTag(const TStartupObjectListModel* list, const QString& key) const
 {
-  if (listView == lvCloudAllProjectsInfo)
+  if (list == FProjectInfoModel)
     return ObtainProjectSortColumnTag(key);
-  if (listView == lvCloudObjectInfo && FObtainSortColumnTagCallback)
+  if (list == FCloudObjectInfoModel && FObtainSortColumnTagCallback)
     return FObtainSortColumnTagCallback(key);
   return -1;
 }
@@ -1981,15 +2013,14 @@ void TStartupScreenFrame::LoadSettings()
       *order = key.Registry().ReadString(u"SortOrder"_s).value_or(QString());
     }
   }
-  for (TListView* listView : {lvObjectInfo, lvCloudObjectInfo, lvCloudAllProjectsInfo}) {
-    if (listView != lvCloudAllProjectsInfo && !FObtainSortColumnKeyCallback)
+  for (TStartupObjectListModel* model : {FObjectInfoModel, FCloudObjectInfoModel, FProjectInfoModel}) {
+    if (model != FProjectInfoModel && !FObtainSortColumnKeyCallback)
       continue;
-    auto* model = static_cast<TStartupObjectListModel*>(listView->model());
     QList<TListColumn> columns = model->Columns();
-    TRegistryKey pixels(SubkeyOf(listView) + u"\\ColumnWidth"_s);
-    TRegistryKey milliPts(SubkeyOf(listView) + u"\\ColumnWidthMilliPt"_s);
+    TRegistryKey pixels(SubkeyOf(model) + u"\\ColumnWidth"_s);
+    TRegistryKey milliPts(SubkeyOf(model) + u"\\ColumnWidthMilliPt"_s);
     for (int column = 0; column < columns.size(); ++column) {
-      const QString name = ColumnKey(listView, column);
+      const QString name = ColumnKey(model, column);
       if (const auto width = pixels.Registry().ReadDword(name))
         columns[column].Width = int(*width);
       if (const auto width = milliPts.Registry().ReadDword(name))
@@ -2011,14 +2042,15 @@ void TStartupScreenFrame::LoadSettings()
   splitter->setSizes(sizes);
   FLastLeftPanelWidth = navigationWidth;
   FLastRightPanelWidth = informationWidth;
-  ApplySortInfo(lvCloudAllProjectsInfo, projectColumn, projectOrder);
-  ApplySortInfo(lvCloudObjectInfo, objectColumn, objectOrder);
+  ApplySortInfo(FProjectInfoModel, projectColumn, projectOrder);
+  ApplySortInfo(FCloudObjectInfoModel, objectColumn, objectOrder);
 }
 
-void TStartupScreenFrame::ApplySortInfo(TListView* listView, const QString& columnKey, const QString& orderText)
+void TStartupScreenFrame::ApplySortInfo(const TStartupObjectListModel* list, const QString& columnKey,
+                                        const QString& orderText)
 {
-  const int tag = ColumnTag(listView, columnKey);
-  const auto& columns = static_cast<TStartupObjectListModel*>(listView->model())->Columns();
+  const int tag = ColumnTag(list, columnKey);
+  const auto& columns = list->Columns();
   int index = -1;
   for (int column = 0; column < columns.size() && index < 0; ++column)
     if (columns[column].Tag == tag)
@@ -2028,10 +2060,10 @@ void TStartupScreenFrame::ApplySortInfo(TListView* listView, const QString& colu
                                                           : sortOrderNone;
   if (order == sortOrderNone)
     index = -1;
-  TListViewColumnSortInfo& info = FListViewColumnSortInfoDict[listView];
+  TListViewColumnSortInfo& info = FListViewColumnSortInfoDict[list];
   info.Index = index;
   info.Order = order;
-  info.CompareFunc = index >= 0 ? ObtainListViewColumnCompareFunc(listView, index, order) : nullptr;
+  info.CompareFunc = index >= 0 ? ObtainListViewColumnCompareFunc(list, index, order) : nullptr;
   info.UpdateIcon = info.CompareFunc != nullptr;
 }
 
@@ -2073,18 +2105,18 @@ void TStartupScreenFrame::SaveInformationPaneWidth()
 
 void TStartupScreenFrame::SaveSortInfo()
 {
-  TListView* listView = FCurrentObjectListView;
-  if (listView != lvCloudAllProjectsInfo && listView != lvCloudObjectInfo)
+  const TStartupObjectListModel* list = FCurrentObjectList;
+  if (list != FProjectInfoModel && list != FCloudObjectInfoModel)
     return;
-  const TListViewColumnSortInfo info = FListViewColumnSortInfoDict.value(listView);
-  const int columns = int(static_cast<TStartupObjectListModel*>(listView->model())->Columns().size());
+  const TListViewColumnSortInfo info = FListViewColumnSortInfoDict.value(list);
+  const int columns = int(list->Columns().size());
   const bool isColumn = info.Index >= 0 && info.Index < columns;
-  if (isColumn && listView == lvCloudObjectInfo && !FObtainSortColumnKeyCallback)
+  if (isColumn && list == FCloudObjectInfoModel && !FObtainSortColumnKeyCallback)
     return;
-  TRegistryKey key(SubkeyOf(listView));
+  TRegistryKey key(SubkeyOf(list));
   if (!key.IsOpen())
     return;
-  key.Registry().WriteString(u"SortColumn"_s, isColumn ? ColumnKey(listView, info.Index) : u"None"_s);
+  key.Registry().WriteString(u"SortColumn"_s, isColumn ? ColumnKey(list, info.Index) : u"None"_s);
   key.Registry().WriteString(u"SortOrder"_s, info.Order == sortOrderAscending    ? u"Ascending"_s
                                              : info.Order == sortOrderDescending ? u"Descending"_s
                                                                                  : u"None"_s);
@@ -2092,17 +2124,18 @@ void TStartupScreenFrame::SaveSortInfo()
 
 void TStartupScreenFrame::SaveColumnWidth(TListView* listView, int column)
 {
-  const int columns = int(static_cast<TStartupObjectListModel*>(listView->model())->Columns().size());
-  if (column < 0 || column >= columns || (listView != lvCloudAllProjectsInfo && !FObtainSortColumnKeyCallback))
+  const TStartupObjectListModel* list = ModelOf(listView);
+  const int columns = int(list->Columns().size());
+  if (column < 0 || column >= columns || (list != FProjectInfoModel && !FObtainSortColumnKeyCallback))
     return;
-  const QString name = ColumnKey(listView, column);
+  const QString name = ColumnKey(list, column);
   const int width = listView->columnWidth(column);
   {
-    TRegistryKey pixels(SubkeyOf(listView) + u"\\ColumnWidth"_s);
+    TRegistryKey pixels(SubkeyOf(list) + u"\\ColumnWidth"_s);
     if (pixels.IsOpen())
       pixels.Registry().WriteDword(name, uint32_t(width));
   }
-  TRegistryKey milliPts(SubkeyOf(listView) + u"\\ColumnWidthMilliPt"_s);
+  TRegistryKey milliPts(SubkeyOf(list) + u"\\ColumnWidthMilliPt"_s);
   if (milliPts.IsOpen())
     milliPts.Registry().WriteDword(name, uint32_t(PixelToMilliPtByScale(width, ScaleValue(this, 1000) / 1000.0f)));
 }

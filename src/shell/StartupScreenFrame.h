@@ -259,6 +259,12 @@ private:
   int PinnedWidth() const;
   void RefreshViewTarget();
   void RefreshObjectList();
+  // The report lists and the icon views, built when one of them first shows: a start with no
+  // recent workspace shows the introduction in their place.
+  void BuildObjectViews();
+  bool ObjectViewsBuilt() const { return lvObjectInfo != nullptr; }
+  // The report list that shows a model; nil before the lists are built.
+  TListView* ListViewOf(const TStartupObjectListModel* model) const;
   void RefreshListWithListView(TListView* listView, TObjectList& list);
   void RefreshPath();
   // Both path scroll buttons show exactly while the path is wider than its bar.
@@ -273,8 +279,8 @@ private:
   void lbPinViewTargetClick(int row);
   void ApplySearch();
   void ClearSearchQuietly();
-  void ListViewColumnClick(TListView* listView, int column);
-  TCompare ObtainListViewColumnCompareFunc(TListView* listView, int column, TSortOrder order);
+  void ListViewColumnClick(const TStartupObjectListModel* list, int column);
+  TCompare ObtainListViewColumnCompareFunc(const TStartupObjectListModel* list, int column, TSortOrder order);
   void ListViewSelectionChanged();
   void ListViewMouseDown(QWidget* list, const QPoint& point);
   void ListViewMouseMove(QWidget* list, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& point);
@@ -303,10 +309,10 @@ private:
   void SaveInformationPaneWidth();
   void SaveSortInfo();
   void SaveColumnWidth(TListView* listView, int column);
-  void ApplySortInfo(TListView* listView, const QString& columnKey, const QString& orderText);
-  QString ColumnKey(TListView* listView, int column) const;
-  int ColumnTag(TListView* listView, const QString& key) const;
-  QString SubkeyOf(TListView* listView) const;
+  void ApplySortInfo(const TStartupObjectListModel* list, const QString& columnKey, const QString& orderText);
+  QString ColumnKey(const TStartupObjectListModel* list, int column) const;
+  int ColumnTag(const TStartupObjectListModel* list, const QString& key) const;
+  QString SubkeyOf(const TStartupObjectListModel* list) const;
 
   // Host contract.
   TCMContext* FCMContext = nullptr;
@@ -350,8 +356,9 @@ private:
   QHash<TCMBase*, QList<TCMBase*>> FViewTargetPathDict;
   TObjectFilter FFilter;
   TObjectFilter FApplyFilter;
-  TListView* FCurrentObjectListView = nullptr;
-  QHash<TListView*, TListViewColumnSortInfo> FListViewColumnSortInfoDict;
+  // The list of the objects on show, whether or not its report list is built yet.
+  const TStartupObjectListModel* FCurrentObjectList = nullptr;
+  QHash<const TStartupObjectListModel*, TListViewColumnSortInfo> FListViewColumnSortInfoDict;
   int FCurrentTab = 0;
   // The press point of a possible drag; (-1, -1) when none may start, (-2, -2) after an open.
   QPoint FDragPoint{-1, -1};
@@ -390,17 +397,17 @@ private:
   QWidget* plObjectEmptyView;
   QLabel* imgObjectEmpty;
   QLabel* laObjectEmpty;
-  TListView* lvObjectInfo;
-  TListView* lvCloudObjectInfo;
+  TListView* lvObjectInfo = nullptr;
+  TListView* lvCloudObjectInfo = nullptr;
   TStartupObjectListModel* FObjectInfoModel;
   TStartupObjectListModel* FCloudObjectInfoModel;
   QWidget* plCloudAllProjectsInfo;
   QWidget* plCloudProjectEmptyView;
   QLabel* laCloudProjectEmpty;
-  TListView* lvCloudAllProjectsInfo;
+  TListView* lvCloudAllProjectsInfo = nullptr;
   TStartupObjectListModel* FProjectInfoModel;
-  TCustomDrawGridViewFrame* FGridViewFrame;
-  TCustomDrawGridViewFrame* FCloudAllProjectsGridViewFrame;
+  TCustomDrawGridViewFrame* FGridViewFrame = nullptr;
+  TCustomDrawGridViewFrame* FCloudAllProjectsGridViewFrame = nullptr;
   QWidget* plRight;
   QToolButton* imInformationGeneral;
   QToolButton* imInformationProject;

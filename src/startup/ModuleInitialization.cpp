@@ -22,6 +22,7 @@
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/QSYHttp.h"
+#include "startup/FontWarmUp.h"
 #include "startup/SplashForm.h"
 #include "startup/StartupImageThreads.h"
 
@@ -49,14 +50,16 @@ struct TModuleStep {
   void (*Finalize)();
 };
 
-// In start order: the global thread pool held to one thread until the first window (its end
-// comes from the main block; the finalization only catches a start that ends before), the theme
-// icons kept from the last run (before the splash, which shows the first of them), the
-// message boxes that the lower layers report errors through, the splash as soon as the
-// application exists, the icon collections that live until the end, the text
-// dictionary, the engine's start-up after the modules it relies on; unixODBC and the
-// query-builder library load when first used and are freed before the end.
+// In start order: the font database read on a worker while the main thread goes on, the global
+// thread pool held to one thread until the first window (its end comes from the main block; the
+// finalization only catches a start that ends before), the theme icons kept from the last run
+// (before the splash, which shows the first of them), the message boxes that the lower layers
+// report errors through, the splash's picture as soon as the application exists, the icon
+// collections that live until the end, the text dictionary, the engine's start-up after the
+// modules it relies on, the splash's texts; unixODBC and the query-builder library load when
+// first used and are freed before the end.
 constexpr TModuleStep ModuleSteps[] = {
+  {StartFontWarmUp, WaitFontWarmUp},
   {LimitImageThreadsForStartUp, EndImageThreadLimit},
   {OpenStoredThemeIcons, CloseStoredThemeIcons},
   {InstallMessageBoxes, nullptr},
@@ -88,6 +91,8 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeDeverir, FinalizeDeverir},
   // Registered once and never withdrawn: the engine may call back until the process ends.
   {RegisterEngineCallbacks, nullptr},
+  // The splash's texts wait for the fonts, which the worker has read by now.
+  {ShowSplashTexts, nullptr},
   {LoadLibQBOnFirstUse, UnloadLibQB},
 };
 

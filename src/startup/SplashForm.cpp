@@ -244,6 +244,14 @@ void TSplashForm::FormCreate(bool dark)
   FLaCopyright->setText(CopyrightText.toString());
 }
 
+void TSplashForm::SetTextsShown(bool shown)
+{
+  FLaVersion->setVisible(shown);
+  FLaCopyright->setVisible(shown);
+  if (shown && isVisible())
+    repaint();
+}
+
 void TSplashForm::mousePressEvent(QMouseEvent* event)
 {
   QWidget* target = childAt(event->position().toPoint());
@@ -360,8 +368,15 @@ void InitializeSplash()
   if (!ShouldShowSplash(QCoreApplication::arguments().mid(1)))
     return;
   SplashForm = new TSplashForm;
+  SplashForm->SetTextsShown(false);
   SplashForm->show();
   SplashForm->repaint();
+}
+
+void ShowSplashTexts()
+{
+  if (SplashForm)
+    SplashForm->SetTextsShown(true);
 }
 
 void FreeSplash()

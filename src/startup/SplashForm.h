@@ -48,6 +48,8 @@ public:
   static constexpr int LinkIconCount = 1;
   // The link icons in scrolling order.
   const std::array<TImage*, LinkIconCount>& ButtonList() const { return FLinkIcons; }
+  // The version and notice lines; without them the window paints its picture only.
+  void SetTextsShown(bool shown);
   // One step of the running credits, step pixels to the left: what the timer does each time,
   // by the time gone since the step before.
   void MoveCredits(int step);
@@ -87,7 +89,9 @@ private:
 // The splash created at start-up, or nil.
 inline TSplashForm* SplashForm = nullptr;
 
-// Shows the splash when the command line deserves one.
+// Shows the splash when the command line deserves one: its picture at once, its texts with
+// ShowSplashTexts, so that its first paint does not wait for the font database.
 void InitializeSplash();
+void ShowSplashTexts();
 // Frees the splash; the main block calls it once the first window has appeared.
 void FreeSplash();

@@ -356,7 +356,7 @@ void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovere
       !ExternalFilePath().isEmpty() ||
       (workspace &&
        (!workspace->Path().isEmpty() || !workspace->GetStringProperty(TCMChartsWorkspace::pnName).isEmpty())))
-    FObjects->Guideline()->hide();
+    FObjects->HideGuideline();
   ApplyStoredRightPaneWidth();
   UpdateCompatibleStateBar();
   FObjects->UpdateFilterButtonColors();

@@ -127,10 +127,8 @@ TChartsWorkspaceObjectList::TChartsWorkspaceObjectList(QWidget* container, TLibc
   CreateViews(container);
   layout->addWidget(lvMain, 1);
   layout->addWidget(FGridView, 1);
-  // Over the empty list of a new workspace, outside the layout.
-  plGuideline = new TChartsWorkspaceGuideline(container);
-  connect(plGuideline, &TChartsWorkspaceGuideline::OpenSampleWorkspace, this,
-          [this] { FindWindowAction(FWindow, TWindowAction::acOpenSampleWorkspace)->trigger(); });
+  FContainer = container;
+  container->installEventFilter(this);
 
   tiSearch.setSingleShot(true);
   tiSearch.setInterval(300);
@@ -157,6 +155,27 @@ void TChartsWorkspaceObjectList::CheckViewMode(bool grid)
 {
   FindWindowAction(FWindow, TWindowAction::acListView)->setChecked(!grid);
   FindWindowAction(FWindow, TWindowAction::acGridView)->setChecked(grid);
+}
+
+// Over the empty list of a new workspace, outside the layout. The start page shows in its place
+// at start-up, so the panel is made only when the list first shows.
+TChartsWorkspaceGuideline* TChartsWorkspaceObjectList::Guideline()
+{
+  if (!plGuideline) {
+    plGuideline = new TChartsWorkspaceGuideline(FContainer);
+    connect(plGuideline, &TChartsWorkspaceGuideline::OpenSampleWorkspace, this,
+            [this] { FindWindowAction(FWindow, TWindowAction::acOpenSampleWorkspace)->trigger(); });
+    plGuideline->Centre();
+    plGuideline->setVisible(FGuidelineWanted);
+  }
+  return plGuideline;
+}
+
+void TChartsWorkspaceObjectList::HideGuideline()
+{
+  FGuidelineWanted = false;
+  if (plGuideline)
+    plGuideline->hide();
 }
 
 // The views outlive the wrappers: they must not meet a freed one.
@@ -485,7 +504,7 @@ void TChartsWorkspaceObjectList::ShowListed(const QList<TChartsObjectRow>& rows)
   ShowRows(rows);
   qDeleteAll(previous);
   if (!FObjectList.isEmpty())
-    plGuideline->hide();
+    HideGuideline();
   // A list filled anew reports no change of selection, yet the wrappers shown for it are gone:
   // what is selected now is told again (nothing selected stands for the workspace itself).
   emit SelectionChanged();
@@ -609,6 +628,8 @@ bool TChartsWorkspaceObjectList::SearchBoxKeyPress(int key)
 
 bool TChartsWorkspaceObjectList::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == FContainer && event->type() == QEvent::Show && !plGuideline && FGuidelineWanted)
+    Guideline();
   // The box keeps the keys it handles from the window's shortcuts.
   if (watched == beSearch && event->type() == QEvent::ShortcutOverride) {
     const auto* key = static_cast<QKeyEvent*>(event);

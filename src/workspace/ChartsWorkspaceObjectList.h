@@ -74,7 +74,11 @@ public:
   void Clear();
   // The getting-started panel below the list: shown for a new workspace, hidden once the list
   // holds an object.
-  TChartsWorkspaceGuideline* Guideline() const { return plGuideline; }
+  // The getting-started panel over the empty list, made when it is first asked for or its
+  // container first shows.
+  TChartsWorkspaceGuideline* Guideline();
+  // Hides the panel, or keeps it from showing when it is made.
+  void HideGuideline();
 
   void SetSearchText(const QString& text);
   // Shows the search box and puts the focus in it.
@@ -154,7 +158,10 @@ private:
   QAction* FSearchBoxButton = nullptr;
   QTreeView* lvMain = nullptr;
   QListView* FGridView = nullptr;
+  QWidget* FContainer = nullptr;
   TChartsWorkspaceGuideline* plGuideline = nullptr;
+  // Whether the panel is to show once it is made: a list with objects hides it before.
+  bool FGuidelineWanted = true;
   QTimer tiSearch;
 
   TChartsObjectListModel* FListModel = nullptr;

@@ -16,6 +16,7 @@
 #include "theme/ThemePalette.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/CardGridView.h"
+#include "theme/ThemedListView.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ThemeStyle.h"
 
@@ -775,4 +776,68 @@ TEST_F(StartupScreen, ALongWorkspaceNameShowsItsStartAndEndsInAnEllipsis)
   QCoreApplication::sendEvent(grid->viewport(), &tip);
   EXPECT_TRUE(QToolTip::text().startsWith(name)) << QToolTip::text().toStdString();
   QToolTip::hideText();
+}
+
+// A first start lists nothing and shows the introduction: the lists are made when the first
+// workspace comes to the recent items, and then show it in the icon view and the detail view,
+// in the colours of either theme.
+TEST_F(StartupScreen, TheListsMadeForTheFirstRecentWorkspaceShowItInBothThemes)
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    SCOPED_TRACE(theme == themeDark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = theme;
+    if (theme == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    CCDeverir->removeAllRecents();
+    TVexmoreMainForm mainForm;
+    auto page = MakePage(mainForm);
+    mainForm.registerObjectListChangeCallback(
+      page.get(), [&](TCMBase* holder, TGroupName group) { page->ObjectListChanged(holder, group); });
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(page->IsIntroShown());
+    EXPECT_TRUE(page->findChildren<TListView*>().isEmpty());
+    EXPECT_TRUE(page->findChildren<TCustomDrawGridView*>().isEmpty());
+
+    OpenInOrder({WorkspaceFile(u"Budget.qbi"_s)});
+    mainForm.OnRecentListFetched(&mainForm, u"OrvantaRecentListFetched"_s, 0, nullptr, nullptr);
+    FCenter.WaitThreadsTerminate();
+    mainForm.NotifyObjectListChanged(mainForm.CMContext(), gnCharts);
+    ASSERT_FALSE(page->IsIntroShown());
+    QToolButton* icons = nullptr;
+    QToolButton* detail = nullptr;
+    for (QToolButton* button : page->findChildren<QToolButton*>()) {
+      if (button->toolTip() == u"Icon"_s)
+        icons = button;
+      if (button->toolTip() == u"Detail"_s)
+        detail = button;
+    }
+    ASSERT_TRUE(icons && detail);
+    QTest::mouseClick(icons, Qt::LeftButton);
+    auto* grid = qobject_cast<TCustomDrawGridView*>(page->VisibleListControl());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Model()->ItemCount(), 1);
+    EXPECT_EQ(grid->Model()->index(0).data().toString(), u"Budget"_s);
+
+    QTest::mouseClick(detail, Qt::LeftButton);
+    auto* list = qobject_cast<TListView*>(page->VisibleListControl());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), u"Budget"_s);
+    page->SelectRow(0);
+    EXPECT_EQ(page->StatusText(), u"1 item selected"_s);
+    QApplication::processEvents();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor below = shot.pixelColor(shot.width() / 2, shot.height() - 5);
+    if (theme == themeDark)
+      EXPECT_LT(below.lightness(), 128);
+    else
+      EXPECT_GT(below.lightness(), 128);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    // The selected row stands out from the empty part of the list.
+    EXPECT_NE(shot.pixelColor(row.right() - 2, row.center().y()), below);
+    while (QApplication::overrideCursor())
+      QApplication::restoreOverrideCursor();
+  }
 }

@@ -128,6 +128,32 @@ TEST_P(SplashThemeCase, ShowsThePictureAndTextsOfTheTheme)
   EXPECT_TRUE(splash.grab().save(file));
 }
 
+// At start-up the splash paints its picture first and its version and notice lines once the
+// fonts are read: the lines' places show the picture alone, then their light text on it.
+TEST(SplashForm, PaintsThePictureFirstAndItsTextsWhenAsked)
+{
+  TSplashForm splash;
+  const auto lightPixels = [&splash](const QLabel* label) {
+    const QImage shot = splash.grab(QRect(label->mapTo(&splash, QPoint(0, 0)), label->size())).toImage();
+    int light = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        light += shot.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    return light;
+  };
+  splash.SetTextsShown(false);
+  splash.show();
+  const int versionBefore = lightPixels(splash.laVersion()), noticeBefore = lightPixels(splash.laCopyright());
+  EXPECT_FALSE(splash.laVersion()->isVisible());
+  EXPECT_FALSE(splash.laCopyright()->isVisible());
+
+  splash.SetTextsShown(true);
+  EXPECT_TRUE(splash.laVersion()->isVisible());
+  EXPECT_TRUE(splash.laCopyright()->isVisible());
+  EXPECT_GT(lightPixels(splash.laVersion()), versionBefore + 20);
+  EXPECT_GT(lightPixels(splash.laCopyright()), noticeBefore + 20);
+}
+
 TEST(SplashForm, ThePicturesOfTheThemesDiffer)
 {
   TSplashForm light;

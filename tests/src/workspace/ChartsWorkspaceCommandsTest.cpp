@@ -224,6 +224,26 @@ TEST_F(WorkspaceCommands, NewWorkspaceOpensAnEmptyUntitledWorkspaceHereFromTheSt
   EXPECT_EQ(WorkspaceWindows().size(), 2);
 }
 
+// A window that opens on its start page makes no getting-started panel; the panel comes with the
+// list of the first new workspace, shown over it without being asked for.
+TEST_F(WorkspaceCommands, TheGettingStartedPanelIsMadeWhenTheListFirstShows)
+{
+  FWindow->Action(TWindowAction::acStartupScreen)->trigger();
+  QList<TChartsWorkspaceDesignForm*> windows = WorkspaceWindows();
+  ASSERT_EQ(windows.size(), 2);
+  windows.removeOne(FWindow);
+  TChartsWorkspaceDesignForm* window = windows.first();
+  ASSERT_TRUE(window->IsStartPageShown());
+  EXPECT_EQ(window->findChild<TChartsWorkspaceGuideline*>(), nullptr);
+
+  window->acNewWorkspaceExecute();
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace() && !window->IsStartPageShown(); }));
+  const auto* guide = window->findChild<TChartsWorkspaceGuideline*>();
+  ASSERT_NE(guide, nullptr);
+  EXPECT_TRUE(guide->isVisible());
+  EXPECT_GT(guide->width(), 0);
+}
+
 // A new workspace's getting-started panel: the three steps from a data source to a presented
 // dashboard side by side with arrows between them, over the middle of the empty list, and the
 // sample under them, whose Open button opens the sample; drawn to be read in both themes.

@@ -1,0 +1,23 @@
+#include "startup/FontWarmUp.h"
+
+#include <QFontDatabase>
+
+#include <thread>
+
+namespace {
+
+std::thread FontWorker;
+
+} // namespace
+
+void StartFontWarmUp()
+{
+  if (!FontWorker.joinable())
+    FontWorker = std::thread([] { QFontDatabase::families(); });
+}
+
+void WaitFontWarmUp()
+{
+  if (FontWorker.joinable())
+    FontWorker.join();
+}
