@@ -41,6 +41,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/DesignerInfoPages.h"
 #include "support/ContrastShots.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
@@ -789,7 +790,10 @@ TEST_F(DataSourceDesignKeysMenus, TheUsedByMenuOpensADesignerExpandsCollapsesAnd
         parent = rows->index(row, 0);
     return parent.isValid();
   }));
+  // The tree stands on the right pane's "Used By" page.
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->UsedByPage()));
   QTreeView* tree = designer->UsedByTree();
+  ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible(); }));
   const QAbstractItemModel* model = tree->model();
   EXPECT_TRUE(tree->isExpanded(parent));
 
