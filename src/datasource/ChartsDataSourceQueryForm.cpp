@@ -48,12 +48,13 @@ QString FreeQueryName(const QStringList& taken)
   return name;
 }
 
-// Ctrl+F without Alt, and F3 without Ctrl or with Ctrl and Alt.
+// Ctrl+F without Alt.
 bool IsQueryFindKey(const QKeyEvent* key)
 {
   return key->key() == Qt::Key_F && (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier);
 }
 
+// F3 without Ctrl, or with Ctrl and Alt.
 bool IsQueryFindNextKey(const QKeyEvent* key)
 {
   const Qt::KeyboardModifiers mods = key->modifiers();
@@ -94,7 +95,7 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   body->setChildrenCollapsible(false);
   auto* memo = new QWidget(body);
   memo->setObjectName(u"plMemo"_s);
-  // The editor keeps room for a line of a query beside the parameters.
+  // The editor keeps room for a line of a query beside the parameters, where they stand here.
   memo->setMinimumWidth(ScaleValue(this, MemoLeastWidth));
   auto* editorHost = new QWidget(memo);
   FEditor = host.CreateQueryTextEditor(editorHost);
@@ -103,8 +104,9 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   CreateSearchBar(memo);
   CreatePopup();
   body->addWidget(memo);
-  // The workspace's parameters beside the editor, where the window has them to give: a quarter
-  // of the width, the editor taking what the form gains or loses.
+  // The workspace's parameters beside the editor, where the window has them to give (a host may
+  // show them in a pane of its own): a quarter of the width, the editor taking what the form
+  // gains or loses.
   if (QWidget* parameters = host.CreateParameterPane(body, *FEditor)) {
     FParameterPanel = parameters;
     parameters->setObjectName(u"plParameters"_s);
