@@ -6,6 +6,7 @@
 #include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "datasource/ChartsDataStructureSettingForm.h"
+#include "pipeline/PipelineDesignFrame.h"
 #include "pipeline/PipelineSourceEditor.h"
 #include "datasource/CustomChangeTypeFieldForm.h"
 #include "datasource/CustomFieldMenus.h"
@@ -67,6 +68,8 @@
 #include "widgets/ChartsDesignerHost.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/ChartsHeaderInfoPanel.h"
+#include "widgets/InfoPage.h"
+#include "widgets/InfoPageControlFrame.h"
 #include "widgets/ChartsObjectImages.h"
 #include "widgets/QueryTextEditor.h"
 #include "widgets/SearchBar2Handlers.h"
@@ -425,12 +428,90 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
   PrepareBars();
+  CreateInfoPages();
   CreateHeaderInfoPane();
   // Opening the design makes the data source's property pane in the core library.
-  FPropertiesFrame =
-    CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID, {FHost.HintPopoverManager(), {}});
+  FPropertiesFrame = CreateDataSourcePropertiesFrame(FGeneralInfoPane->Control(), FDataSourceHandle, FFormID,
+                                                     {FHost.HintPopoverManager(), {}});
   KeepPropertiesWhole();
   CreateUsedByPane();
+}
+
+void TChartsDataSourceDesignForm::CreateInfoPages()
+{
+  FInfoPages = new TInfoPageControlFrame(FRightPane);
+  FInfoPages->setObjectName(u"plInfoPageControl"_s);
+  NewColumnLayout(FRightPane)->addWidget(FInfoPages);
+  const auto host = [this](const QString& name) {
+    auto* panel = new QWidget(FInfoPages);
+    panel->setObjectName(name);
+    NewColumnLayout(panel);
+    return panel;
+  };
+  FGeneralInfoPane = FInfoPages->addPage(host(u"plChartProperties"_s), Translate(u"Properties"_s),
+                                         u"INFO_OBJECTS_PROPERTIES"_s, u"INFO_OBJECTS_PROPERTIES_SELECTED"_s, true,
+                                         false);
+  FVTUsedByInfoPane = FInfoPages->addPage(host(u"plUsedBy"_s), Translate(u"Used By"_s), u"INFO_USEDBY"_s,
+                                          u"INFO_USEDBY_SELECTED"_s, true, false);
+  FSnippetHost = host(u"plSnippet"_s);
+  FSnippetPane = FInfoPages->addPage(FSnippetHost, Translate(u"Snippet"_s), u"INFO_SNIPPET"_s,
+                                     u"INFO_SNIPPET_SELECTED"_s, true, true);
+  FParameterHost = host(u"plParameter"_s);
+  FParameterPane = FInfoPages->addPage(FParameterHost, Translate(u"Parameter"_s), u"INFO_PARAMETERS"_s,
+                                       u"INFO_PARAMETERS_SELECTED"_s, true, true);
+  FInfoPages->SetPageHidden(FSnippetPane, true);
+  FInfoPages->SetPageHidden(FParameterPane, true);
+  FInfoPages->setActivePage(FGeneralInfoPane);
+  FInfoPages->OnPageChanged = [this](TInfoPage* page) {
+    if (page == FParameterPane && FHost.HintPopoverManager())
+      FHost.HintPopoverManager()->CloseHints(ParameterTabTourHint, true);
+  };
+}
+
+void TChartsDataSourceDesignForm::ShowParameterTabTourHint()
+{
+  THintPopoverManager* hints = FHost.HintPopoverManager();
+  if (hints && !FInfoPages->IsPageHidden(FParameterPane) &&
+      TryShowParameterPageTourHint(hints, window(), FInfoPages, FInfoPages->TabOf(FParameterPane)))
+    hints->ShowHintsInOwnerForm(window(), ParameterTabTourHint);
+}
+
+void TChartsDataSourceDesignForm::HideParameterTabTourHint()
+{
+  if (THintPopoverManager* hints = FHost.HintPopoverManager())
+    hints->HideHintsInOwnerForm(window(), ParameterTabTourHint);
+}
+
+void TChartsDataSourceDesignForm::ShowEditorPages(QWidget* snippets, QWidget* parameters)
+{
+  HideEditorPages();
+  const auto lend = [this](QWidget* list, QWidget* host, TInfoPage* page, QPointer<QWidget>& kept) {
+    if (!list)
+      return;
+    kept = list;
+    host->layout()->addWidget(list);
+    list->show();
+    FInfoPages->SetPageHidden(page, false);
+  };
+  lend(snippets, FSnippetHost, FSnippetPane, FSnippetFrame);
+  lend(parameters, FParameterHost, FParameterPane, FParameterPanel);
+  ShowParameterTabTourHint();
+}
+
+void TChartsDataSourceDesignForm::HideEditorPages()
+{
+  // The lists stay where they are until their editor frees them; the pages no longer show them.
+  for (QPointer<QWidget>* lent : {&FSnippetFrame, &FParameterPanel}) {
+    if (*lent)
+      (*lent)->hide();
+    *lent = nullptr;
+  }
+  HideParameterTabTourHint();
+  const bool shown = !FInfoPages->IsPageHidden(FSnippetPane) || !FInfoPages->IsPageHidden(FParameterPane);
+  FInfoPages->SetPageHidden(FSnippetPane, true);
+  FInfoPages->SetPageHidden(FParameterPane, true);
+  if (shown)
+    FInfoPages->setActivePage(FGeneralInfoPane);
 }
 
 // The properties' choice boxes show whole rather than run past the window's edge: the splitter
@@ -471,11 +552,10 @@ void TChartsDataSourceDesignForm::KeepPropertiesWhole()
 
 void TChartsDataSourceDesignForm::CreateHeaderInfoPane()
 {
-  QLayout* layout = FRightPane->layout() ? FRightPane->layout() : NewColumnLayout(FRightPane);
-  FDataSourceHeaderInfoPane = new TChartsHeaderInfoPanel(FRightPane);
+  FDataSourceHeaderInfoPane = new TChartsHeaderInfoPanel(FInfoPages);
   FDataSourceHeaderInfoPane->setObjectName(u"FDataSourceHeaderInfoPane"_s);
   FDataSourceHeaderInfoPane->addInfo(true);
-  layout->addWidget(FDataSourceHeaderInfoPane);
+  FInfoPages->setCustomizeTitle(true, FDataSourceHeaderInfoPane);
   RefreshHeaderInfo();
 }
 
@@ -561,12 +641,12 @@ void TChartsDataSourceDesignForm::DismissCompatibleBar()
 
 void TChartsDataSourceDesignForm::CreateUsedByPane()
 {
-  // Below the header and the properties, in the column the header pane made.
-  auto* layout = static_cast<QVBoxLayout*>(FRightPane->layout());
-  FUsedByHeader = new QLabel(FRightPane);
+  QWidget* page = FVTUsedByInfoPane->Control();
+  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  FUsedByHeader = new QLabel(page);
   FUsedByHeader->setObjectName(u"laUsedBy"_s);
   FUsedByModel = new TChartsRelationTreeModel(this);
-  FUsedByTree = new QTreeView(FRightPane);
+  FUsedByTree = new QTreeView(page);
   FUsedByTree->setObjectName(u"FVTUsedBy"_s);
   FUsedByTree->setModel(FUsedByModel);
   FUsedByTree->setHeaderHidden(true);
@@ -3339,7 +3419,6 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQueryEdit);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
-  AddEditorToCentre(FCentre, FQueryForm, FPaneWidths);
   // A query runs on the data source's own connection, in its script language; completion offers
   // that connection's tables and views.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), FMainServer,
@@ -3347,6 +3426,10 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   // The snippets of the workspace's project complete in the editor.
   FSnippetProject = CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FWorkspaceDesignFormHandle);
   FQueryForm->Editor()->SetSnippetProject(FSnippetProject, FFormID);
+  // The lists go onto their pages before the editor shows, so that they never show beside it.
+  ShowEditorPages(FQueryForm->SnippetManagerFrame(), FQueryForm->ParameterPanel());
+  AddEditorToCentre(FCentre, FQueryForm, FPaneWidths);
+  FQueryForm->Editor()->Widget()->setFocus();
   FPaneWidths->Apply();
   return true;
 }
@@ -3386,6 +3469,9 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
           [this] { ResumeCloseAfterSave(true); });
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
           [this] { ResumeCloseAfterSave(false); });
+  // The designer's snippet list and the parameters show on the right pane's pages.
+  editor->Designer()->ReleaseSnippetPane();
+  ShowEditorPages(editor->Designer()->Frame()->SnippetManagerFrame(), editor->ParameterPane());
   AddEditorToCentre(FCentre, editor, FPaneWidths);
   return true;
 }
@@ -3412,6 +3498,7 @@ TChartsDataSourceAggregationPipelineMONGODBForm* TChartsDataSourceDesignForm::Pi
 
 void TChartsDataSourceDesignForm::ClosePipelineEditor()
 {
+  HideEditorPages();
   FCentre->setCurrentWidget(FGeneral);
   if (FPipelineEditor)
     FPipelineEditor->deleteLater();
@@ -3520,6 +3607,7 @@ void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QStr
 
 void TChartsDataSourceDesignForm::CloseQueryEditor()
 {
+  HideEditorPages();
   FCentre->setCurrentWidget(FGeneral);
   if (FQueryForm)
     FQueryForm->deleteLater();

@@ -66,6 +66,8 @@ class TDataSourceColumnsPane;
 class TDataSourceProfiling;
 class TDockableBaseForm;
 class TFilterNestedListFrame;
+class TInfoPage;
+class TInfoPageControlFrame;
 class TNotificationBar;
 class TOverlayDialogPanel;
 class TUIResponseErrorBar;
@@ -360,12 +362,21 @@ public:
   QSplitter* LeftSplitter() const { return FSplitter; }
   QSplitter* GridSplitter() const { return FGridSplitter; }
   QWidget* RightPane() const { return FRightPane; }
+  // The right pane's pages under the data source's title, by their tabs: "Properties" (active at
+  // first), "Used By", and while a query or pipeline editor is open "Snippet" (the editor's
+  // snippet list) and "Parameter" (its parameter list), which the editor lends the pages and
+  // takes back as it closes.
+  TInfoPageControlFrame* InfoPages() const { return FInfoPages; }
+  TInfoPage* PropertiesPage() const { return FGeneralInfoPane; }
+  TInfoPage* UsedByPage() const { return FVTUsedByInfoPane; }
+  TInfoPage* SnippetPage() const { return FSnippetPane; }
+  TInfoPage* ParameterPage() const { return FParameterPane; }
   TChartsHeaderInfoPanel* HeaderInfoPane() const { return FDataSourceHeaderInfoPane; }
-  // The data source's property pane in the right pane; nil when the core library gives none.
+  // The data source's property pane on the properties page; nil when the core library gives none.
   TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
-  // Below it, the charts and dashboards that use the data source, as the core library's relation
-  // tree has them; a double click opens the row's designer through the host. Its header says
-  // "No Used By available." in place of an empty tree.
+  // On the used-by page, the charts and dashboards that use the data source, as the core
+  // library's relation tree has them; a double click opens the row's designer through the host.
+  // Its header says "No Used By available." in place of an empty tree.
   QLabel* UsedByHeader() const { return FUsedByHeader; }
   QTreeView* UsedByTree() const { return FUsedByTree; }
   // The used-by tree's menu, as it opens on the tree's current row: its chart's or dashboard's
@@ -466,9 +477,20 @@ protected:
 private:
   void CreateControls();
   void CreateLoadingPanel(QWidget* parent);
-  // The right pane's title: the data source's name, its kind and its picture (which tells
-  // whether it is valid).
+  // The right pane's pages, the snippet and parameter pages hidden.
+  void CreateInfoPages();
+  // The pages' title: the data source's name, its kind and its picture (which tells whether it
+  // is valid).
   void CreateHeaderInfoPane();
+  // The snippet list and the parameter list of the editor that opened onto their pages (either
+  // may be nil: its page stays hidden), and back: the pages hidden and the lists forgotten (the
+  // editor frees them with itself).
+  void ShowEditorPages(QWidget* snippets, QWidget* parameters);
+  void HideEditorPages();
+  // The one-time hint "Parameters can be used here" under the parameter page's tab while an
+  // editor is open; switching to that page closes it for good.
+  void ShowParameterTabTourHint();
+  void HideParameterTabTourHint();
   void RefreshHeaderInfo();
   // The error bar (the core library's errors, with their remedies) and the compatibility bar
   // over the bottom of the normal view, the error bar directly above the compatibility bar, both
@@ -766,6 +788,16 @@ private:
   TNotificationBar* FErrorBar = nullptr;
   TNotificationBar* FCompatibleBar = nullptr;
   QWidget* FRightPane = nullptr;
+  TInfoPageControlFrame* FInfoPages = nullptr;
+  TInfoPage* FGeneralInfoPane = nullptr;
+  TInfoPage* FVTUsedByInfoPane = nullptr;
+  TInfoPage* FSnippetPane = nullptr;
+  TInfoPage* FParameterPane = nullptr;
+  // The hosts of the snippet and parameter pages and what an open editor lent them.
+  QWidget* FSnippetHost = nullptr;
+  QWidget* FParameterHost = nullptr;
+  QPointer<QWidget> FSnippetFrame;
+  QPointer<QWidget> FParameterPanel;
   TControlFrame* FPropertiesFrame = nullptr;
   TChartsHeaderInfoPanel* FDataSourceHeaderInfoPane = nullptr;
   QLabel* FUsedByHeader = nullptr;

@@ -25,7 +25,13 @@ public:
     });
   }
   // The editor outlives this adapter while its parent tears it down.
-  ~TScriptQueryTextEditor() override { QObject::disconnect(FModified); }
+  // The snippet list inserts into this editor's memo: it goes with the editor, wherever a host
+  // placed it.
+  ~TScriptQueryTextEditor() override
+  {
+    QObject::disconnect(FModified);
+    delete FSnippets.data();
+  }
 
   QWidget* Widget() const override { return FMemo; }
   QWidget* InputWidget() const override { return FMemo ? FMemo->EditorWidget() : nullptr; }

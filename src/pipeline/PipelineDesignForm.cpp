@@ -522,11 +522,17 @@ void TAggregationPipelineMONGODBForm::ApplyShowSnippet()
 {
   const bool show = DeverirOptions.ShowSnippet;
   FCodeSnippet->setChecked(show);
-  // An editor without snippets has no pane to show.
-  FFrame->SetSnippetPanelVisible(show && FFrame->SnippetManagerFrame());
+  // An editor without snippets, or whose snippets a host shows, has no pane to show here.
+  FFrame->SetSnippetPanelVisible(show && FFrame->SnippetManagerFrame() && !FSnippetPaneReleased);
 }
 
 void TAggregationPipelineMONGODBForm::HidePanelSnippet() { FFrame->SetSnippetPanelVisible(false); }
+
+void TAggregationPipelineMONGODBForm::ReleaseSnippetPane()
+{
+  FSnippetPaneReleased = true;
+  HidePanelSnippet();
+}
 
 void TAggregationPipelineMONGODBForm::PipelineFrameShowEditorClick()
 {

@@ -124,6 +124,9 @@ public:
   // has snippets); HidePanelSnippet hides it until a stage's text shows.
   void ApplyShowSnippet();
   void HidePanelSnippet();
+  // A host that shows the snippet pane in a place of its own takes it: the panel beside the
+  // design area stays hidden from then on.
+  void ReleaseSnippetPane();
 
   // The settings key of the edited data source's layout values; empty for none.
   QString RegKey() const { return FRegKey; }
@@ -208,6 +211,7 @@ private:
   QAction* FFindNext = nullptr;
   QAction* FReplace = nullptr;
   QAction* FCodeSnippet = nullptr;
+  bool FSnippetPaneReleased = false;
   QString FRegKey;
   TDeverirHandle FPipelineFileHandle = 0;
 };

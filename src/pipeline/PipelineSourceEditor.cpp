@@ -77,6 +77,12 @@ TChartsDataSourceAggregationPipelineMONGODBForm::TChartsDataSourceAggregationPip
   UpdateEditingState(false);
 }
 
+// The parameter list speaks to the designer's script editor, wherever the host shows it.
+TChartsDataSourceAggregationPipelineMONGODBForm::~TChartsDataSourceAggregationPipelineMONGODBForm()
+{
+  delete FParameterPane.data();
+}
+
 bool TChartsDataSourceAggregationPipelineMONGODBForm::PrepareShow(TDeverirHandle chartsFormService,
                                                                   TDeverirHandle dataSource, const QString& node,
                                                                   const QString& path, QString& error)

@@ -20,6 +20,7 @@
 #include "pipeline/PipelineDesignForm.h"
 #include "pipeline/PipelineStageScript.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +39,7 @@ public:
   explicit TChartsDataSourceAggregationPipelineMONGODBForm(QWidget* parent = nullptr,
                                                            const TQueryTextEditorFactory& editorFactory = {},
                                                            const TParameterPaneFactory& parameterPane = {});
+  ~TChartsDataSourceAggregationPipelineMONGODBForm() override;
 
   // Answers the join ({"left", "type", "conditions"}) that attaches the new pipeline named node
   // to the data source's tree: true with an empty text while the tree has no node, false when the
@@ -92,7 +94,8 @@ private:
 
   QLabel* FPath = nullptr;
   TAggregationPipelineMONGODBForm* FDesigner = nullptr;
-  QWidget* FParameterPane = nullptr;
+  // Kept where the host shows it; freed with the editor.
+  QPointer<QWidget> FParameterPane;
   QPushButton* FApply = nullptr;
   QPushButton* FCancel = nullptr;
   bool FEditing = false;

@@ -14,12 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The pane's colour in either theme, followed as the theme switches.
 void SetBackground(QWidget* widget)
 {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window,
-                   IsDarkTheme() ? QColor(0x28, 0x28, 0x28) : widget->palette().color(QPalette::Base));
-  widget->setPalette(palette);
+  BindThemeColor(widget, QPalette::Window, TThemeColor::DesignerPane);
   widget->setAutoFillBackground(true);
 }
 

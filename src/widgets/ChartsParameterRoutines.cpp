@@ -71,6 +71,12 @@ bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerFor
   return TryShowParameterTourHint(manager, ParameterTabTourHint, popoLeft, ownerForm, targetContainer, target, area);
 }
 
+bool TryShowParameterPageTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
+                                  QWidget* tab)
+{
+  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoBottom, ownerForm, targetContainer, tab);
+}
+
 bool TryShowParameterFilterTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                     QWidget* target)
 {

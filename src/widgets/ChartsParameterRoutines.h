@@ -29,6 +29,9 @@ inline const QString ParameterTabTourHint = QStringLiteral("ParameterTabTourHint
 inline const QString ParameterFilterTourHint = QStringLiteral("ParameterFilterTourHint");
 bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                  QWidget* target, const QRect& area);
+// The same hint under the tab of a page that holds the parameters, pointing up at it.
+bool TryShowParameterPageTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
+                                  QWidget* tab);
 bool TryShowParameterFilterTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                     QWidget* target);
 

@@ -15,6 +15,7 @@
 #include "datasource/DataSourceColumnsPane.h"
 #include "datasource/DataSourceProfiling.h"
 #include "core/FormWorkerMarks.h"
+#include "core/MessageBoxes.h"
 #include "forms/DockableBaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "shell/AddDataSourceConnectionForm.h"
@@ -26,6 +27,8 @@
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
 #include "widgets/HintPopover.h"
+#include "widgets/InfoPage.h"
+#include "widgets/InfoPageControlFrame.h"
 #include "widgets/QueryTextEditor.h"
 
 #include "chart/ChartsChartDesign.h"
@@ -63,6 +66,7 @@
 #include "theme/ThemeStyle.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/FilterItem.h"
@@ -92,6 +96,7 @@
 #include "support/RecordingDesignerHost.h"
 #include "support/ChartContrastPlaces.h"
 #include "support/ContrastShots.h"
+#include "support/DesignerInfoPages.h"
 #include "support/ImageChecks.h"
 #include "support/FieldPicker.h"
 #include "support/MenuItems.h"
@@ -150,6 +155,7 @@
 #include <QTableWidget>
 #include <QHelpEvent>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QTest>
 #include <QWindow>
 #include <QToolTip>
@@ -2946,21 +2952,28 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
     ->trigger();
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
-  auto* parameters = query->findChild<TChartsParameterPane*>();
+  // The parameters stand on the right pane's "Parameter" page, whose tab comes with the editor;
+  // the first time, a one-time hint under the tab points at them.
+  auto* parameters = qobject_cast<TChartsParameterPane*>(query->ParameterPanel());
   ASSERT_TRUE(parameters);
-  ASSERT_TRUE(WaitUntil([parameters] { return parameters->EmptyPanel() && parameters->EmptyPanel()->isVisible(); }));
-  EXPECT_FALSE(parameters->ParameterTree()->isVisible());
-  // The first time, a one-time hint points at the parameters.
-  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
-  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  EXPECT_TRUE(designer->ParameterPage()->isAncestorOf(parameters));
+  const auto hint = [designer] { return ShownHint(*designer); };
+  ASSERT_TRUE(WaitUntil([&] { return hint(); }));
   EXPECT_EQ(hint()->HintInfo()->RegistryValueName, u"ParameterTabTourHint"_s);
   EXPECT_EQ(hint()->FeatureLabel()->text(), u"Parameters can be used here"_s);
+  // Going to the page, the user has found the parameters: the hint goes, remembered as seen.
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
+  EXPECT_TRUE(WaitUntil([&] { return !hint(); }));
+  EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
+                                        u"ParameterTabTourHint"_s));
+  ASSERT_TRUE(WaitUntil([parameters] { return parameters->EmptyPanel() && parameters->EmptyPanel()->isVisible(); }));
+  EXPECT_FALSE(parameters->ParameterTree()->isVisible());
   QPushButton* button = parameters->EmptyPanel()->FNewParameterButton;
   ASSERT_TRUE(button->isVisible());
-  // The whole button within the pane, beside the editor.
-  const QRect shown(button->mapTo(query, QPoint(0, 0)), button->size());
-  EXPECT_TRUE(QRect(parameters->mapTo(query, QPoint(0, 0)), parameters->size()).contains(shown));
-  EXPECT_GE(shown.left(), query->Editor()->Widget()->mapTo(query, QPoint(query->Editor()->Widget()->width(), 0)).x());
+  // The whole button within the pane, inside the right pane.
+  const QRect shown(button->mapTo(designer, QPoint(0, 0)), button->size());
+  EXPECT_TRUE(QRect(parameters->mapTo(designer, QPoint(0, 0)), parameters->size()).contains(shown));
+  EXPECT_TRUE(QRect(designer->RightPane()->mapTo(designer, QPoint(0, 0)), designer->RightPane()->size()).contains(shown));
 
   OnModalDialog<TChartsParameterForm>([](TChartsParameterForm& dialog) {
     EXPECT_EQ(dialog.windowTitle(), u"New Parameter"_s);
@@ -2978,10 +2991,7 @@ TEST_F(DataSourceDesigner, TheQueryPanesNewParameterButtonAddsAParameterThatItsL
   ASSERT_FALSE(identifier.isEmpty());
   emit tree->doubleClicked(tree->model()->index(0, 0));
   EXPECT_TRUE(query->Editor()->Text().contains(identifier)) << query->Editor()->Text().toStdString();
-  // A parameter put into the query: the hint goes, remembered as seen.
-  EXPECT_TRUE(WaitUntil([&] { return !hint() || !hint()->isVisible(); }));
-  EXPECT_TRUE(THintPopover::AlreadyShow(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s,
-                                        u"ParameterTabTourHint"_s));
+  EXPECT_FALSE(hint());
 }
 
 // In a window filling a screen of 1920 x 1080 device pixels at twice the density (960 x 540
@@ -3145,17 +3155,15 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
     ->trigger();
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
-  auto* parameters = query->findChild<TChartsParameterPane*>();
-  ASSERT_TRUE(parameters);
-  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
-  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  const auto hint = [designer] { return ShownHint(*designer); };
+  ASSERT_TRUE(WaitUntil([&] { return hint(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
 
+  // The parameters stand on the right pane's page: the editor has the pane's whole width.
   const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
   ASSERT_TRUE(editor);
-  EXPECT_GE(editor->width(), 2 * parameters->width()) << "editor " << editor->width() << ", parameters "
-                                                      << parameters->width();
+  EXPECT_GE(editor->width(), query->width() - 2) << "editor " << editor->width() << " of " << query->width();
   const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
   for (const QAbstractButton* button : FWindow->findChildren<QAbstractButton*>()) {
     if (!button->isVisible() || hint()->isAncestorOf(button))
@@ -3165,10 +3173,10 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   }
 }
 
-// The one-time hint of the query editor's parameters stands left of their pane, beside its lowest
-// rows, clear of the editor's first lines where the user types (at the pane's top it lay over
-// them), and the whole hint inside a small window.
-TEST_F(DataSourceDesigner, TheParameterHintStandsBesideItsPaneClearOfTheEditorsFirstLinesInsideTheWindow)
+// The one-time hint of the query editor's parameters stands under the tab of their page, pointing
+// at it, clear of the editor's first lines where the user types, and the whole hint inside a small
+// window.
+TEST_F(DataSourceDesigner, TheParameterHintStandsUnderItsPagesTabClearOfTheEditorsFirstLinesInsideTheWindow)
 {
   FWindow->resize(960, 540);
   FWindow->show();
@@ -3182,17 +3190,16 @@ TEST_F(DataSourceDesigner, TheParameterHintStandsBesideItsPaneClearOfTheEditorsF
     ->trigger();
   TChartsDataSourceQueryForm* query = designer->QueryForm();
   ASSERT_TRUE(query);
-  auto* parameters = query->findChild<TChartsParameterPane*>();
-  ASSERT_TRUE(parameters);
-  const auto hint = [parameters] { return parameters->findChild<THintPopover*>(); };
-  ASSERT_TRUE(WaitUntil([&] { return hint() && hint()->isVisible(); }));
+  const auto hint = [designer] { return ShownHint(*designer); };
+  ASSERT_TRUE(WaitUntil([&] { return hint(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QApplication::processEvents();
 
   const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
-  const QRect pane(parameters->mapToGlobal(QPoint(0, 0)), parameters->size());
-  EXPECT_LE(tip.right(), pane.left()) << "the hint is not left of the pane";
-  EXPECT_TRUE(tip.top() >= pane.top() && tip.bottom() <= pane.bottom()) << "the hint is not beside the pane";
+  const QToolButton* tabButton = designer->InfoPages()->TabOf(designer->ParameterPage());
+  const QRect tab(tabButton->mapToGlobal(QPoint(0, 0)), tabButton->size());
+  EXPECT_GE(tip.top(), tab.bottom()) << "the hint is not under the tab";
+  EXPECT_TRUE(tip.left() <= tab.center().x() && tab.center().x() <= tip.right()) << "the hint is not at the tab";
   const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
   ASSERT_TRUE(editor);
   const QRect firstLines(editor->mapToGlobal(QPoint(0, 0)),
@@ -4974,7 +4981,8 @@ TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTool
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(designer->OpenQueryEditor({}));
-  auto* parameters = designer->QueryForm()->findChild<TChartsParameterPane*>();
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
+  auto* parameters = designer->ParameterPage()->findChild<TChartsParameterPane*>();
   ASSERT_TRUE(parameters);
   QTreeView* tree = parameters->ParameterTree()->VTree;
   ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
@@ -5613,6 +5621,175 @@ TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSql
   EXPECT_EQ(FDesigner->DataEditFrame()->NGrid()->model()->rowCount(), FHandWrittenRows);
 }
 
+// Ctrl+F in the query's editor opens the find bar (Ctrl+Alt+F does not), even though the window
+// has a search of its own on the key; F3 then finds the next match, from the editor or the bar.
+TEST_F(DataSourceQueryPane, TheQueryEditorsFindBarOpensOnCtrlFAndF3FindsTheNextMatch)
+{
+  ASSERT_TRUE(FDesigner->OpenQueryEditor({}));
+  TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
+  ASSERT_TRUE(pane);
+  auto* box = qobject_cast<QPlainTextEdit*>(pane->Editor()->Widget());
+  ASSERT_TRUE(box);
+  box->setFocus();
+  TSearchBar2Frame* bar = pane->SearchBar();
+  QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(bar->isVisible());
+  const QString sql = u"SELECT id FROM orders WHERE id IN (SELECT id FROM orders)"_s;
+  Type(sql);
+  box->moveCursor(QTextCursor::Start);
+  QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_FALSE(bar->ShowingReplace()) << "Ctrl+F opens the bar to find";
+  // The bar stands below the editor, inside the pane.
+  EXPECT_GE(bar->mapTo(pane, QPoint(0, 0)).y(), box->mapTo(pane, QPoint(0, box->height())).y());
+
+  bar->FindBox()->setEditText(u"orders"_s);
+  const qsizetype first = sql.indexOf(u"orders"_s);
+  const qsizetype second = sql.indexOf(u"orders"_s, first + 1);
+  QTest::keyClick(box, Qt::Key_F3);
+  EXPECT_EQ(box->textCursor().selectionStart(), first);
+  QTest::keyClick(box, Qt::Key_F3);
+  EXPECT_EQ(box->textCursor().selectionStart(), second);
+  EXPECT_EQ(box->textCursor().selectedText(), u"orders"_s);
+  EXPECT_EQ(box->toPlainText(), sql) << "finding changes nothing";
+}
+
+// The editor's popup offers Undo, Redo, Cut, Copy, Paste and Select All, each enabled only when
+// it can act, and each acts on the editor as its key would.
+TEST_F(DataSourceQueryPane, TheQueryEditorsPopupOffersItsEditingCommandsWhenTheyCanAct)
+{
+  ASSERT_TRUE(FDesigner->OpenQueryEditor({}));
+  TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
+  ASSERT_TRUE(pane);
+  auto* box = qobject_cast<QPlainTextEdit*>(pane->Editor()->Widget());
+  ASSERT_TRUE(box);
+  QApplication::clipboard()->clear();
+  const auto popup = [&] {
+    const QPoint at = box->viewport()->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, box->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(box->viewport(), &click);
+    QMenu* menu = nullptr;
+    WaitUntil([&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+    return menu;
+  };
+  const auto entries = [](const QMenu* menu) {
+    QStringList shown;
+    for (const QAction* action : menu->actions())
+      if (action->isVisible())
+        shown << (action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+    return shown;
+  };
+  QMenu* menu = popup();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu, pane->PopupMenu());
+  EXPECT_EQ(entries(menu), (QStringList{u"Undo (off)"_s, u"Redo (off)"_s, u"-"_s, u"Cut (off)"_s, u"Copy (off)"_s,
+                                        u"Paste (off)"_s, u"-"_s, u"Select All"_s}));
+  menu->close();
+
+  Type(u"SELECT id FROM orders"_s);
+  menu = popup();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(MenuItem(*menu, u"Undo"_s)->isEnabled());
+  EXPECT_FALSE(MenuItem(*menu, u"Copy"_s)->isEnabled()) << "nothing is selected";
+  menu->close();
+  MenuItem(*menu, u"Select All"_s)->trigger();
+  EXPECT_EQ(box->textCursor().selectedText(), u"SELECT id FROM orders"_s);
+  menu = popup();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(MenuItem(*menu, u"Copy"_s)->isEnabled());
+  menu->close();
+  MenuItem(*menu, u"Copy"_s)->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), u"SELECT id FROM orders"_s);
+  MenuItem(*menu, u"Cut"_s)->trigger();
+  EXPECT_EQ(box->toPlainText(), QString());
+  menu = popup();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(MenuItem(*menu, u"Paste"_s)->isEnabled());
+  menu->close();
+  MenuItem(*menu, u"Paste"_s)->trigger();
+  EXPECT_EQ(box->toPlainText(), u"SELECT id FROM orders"_s);
+  MenuItem(*menu, u"Undo"_s)->trigger();
+  EXPECT_EQ(box->toPlainText(), QString());
+  menu = popup();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(MenuItem(*menu, u"Redo"_s)->isEnabled());
+  menu->close();
+  MenuItem(*menu, u"Redo"_s)->trigger();
+  EXPECT_EQ(box->toPlainText(), u"SELECT id FROM orders"_s);
+}
+
+// "Import Query" above the editor: the file picked in its dialog (an SQL file) replaces the
+// editor's text as an edit, whatever the file's encoding says; a file that is not text, or cannot
+// be read, is named in an error box and the editor keeps its text.
+TEST_F(DataSourceQueryPane, ImportQueryPutsAnSqlFilesTextIntoTheEditorAndRefusesWhatIsNotText)
+{
+  ASSERT_TRUE(FDesigner->OpenQueryEditor({}));
+  TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
+  ASSERT_TRUE(pane);
+  QPushButton* import = pane->ImportQueryButton();
+  ASSERT_TRUE(import->isVisible());
+  EXPECT_EQ(import->text(), u"Import Query"_s);
+  EXPECT_LT(import->mapTo(pane, QPoint(0, 0)).y(), pane->Editor()->Widget()->mapTo(pane, QPoint(0, 0)).y());
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString sql = u"SELECT id AS \"Größe\" FROM orders -- naïve\n"_s;
+  const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  QByteArray utf16(reinterpret_cast<const char*>(u"\uFEFF"), 2);
+  utf16 += QByteArray(reinterpret_cast<const char*>(sql.utf16()), sql.size() * 2);
+  const struct {
+    const char* What;
+    QString Path;
+    bool Read;
+  } files[] = {
+    {"UTF-8 without a mark", write(u"plain.sql"_s, sql.toUtf8()), true},
+    {"UTF-8 with its mark", write(u"marked.sql"_s, QByteArray("\xEF\xBB\xBF") + sql.toUtf8()), true},
+    {"UTF-16 with its mark", write(u"wide.sql"_s, utf16), true},
+    {"bytes that are not UTF-8", write(u"latin.sql"_s, QByteArray("SELECT '\xE9t\xE9'")), false},
+    {"a picture", write(u"shot.sql"_s, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), false},
+  };
+  QStringList errors;
+  SetMessagePresenter([&errors](const QString& message, int) { errors << message; });
+  const auto unset = qScopeGuard([] { SetMessagePresenter({}); });
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.What);
+    pane->Editor()->SetText(u"SELECT 1"_s);
+    errors.clear();
+    OnModalDialog<QFileDialog>([&file](QFileDialog& dialog) {
+      EXPECT_TRUE(dialog.nameFilters().value(0).endsWith(u"(*.sql)"_s)) << dialog.nameFilters().join(u'|').toStdString();
+      // Typed into the name box, as a user does.
+      dialog.setDirectory(QFileInfo(file.Path).path());
+      if (auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s))
+        name->setText(QFileInfo(file.Path).fileName());
+      else
+        dialog.selectFile(file.Path);
+      static_cast<QDialog&>(dialog).accept(); // as the dialog's Open button does
+    });
+    QTest::mouseClick(import, Qt::LeftButton);
+    const QString error = errors.value(0);
+    if (file.Read) {
+      EXPECT_EQ(pane->Editor()->Text(), sql);
+      EXPECT_TRUE(pane->IsEditing()) << "the import is the author's edit";
+      EXPECT_TRUE(pane->ApplyButton()->isVisible());
+      EXPECT_EQ(pane->CancelButton()->text(), u"Discard"_s);
+      EXPECT_TRUE(errors.isEmpty()) << error.toStdString();
+    } else {
+      EXPECT_TRUE(error.contains(QFileInfo(file.Path).fileName())) << error.toStdString();
+      EXPECT_EQ(pane->Editor()->Text(), u"SELECT 1"_s);
+    }
+  }
+  // A file gone since it was picked.
+  errors.clear();
+  EXPECT_FALSE(pane->ImportQueryFile(folder.filePath(u"gone.sql"_s)));
+  EXPECT_TRUE(errors.value(0).contains(u"gone.sql"_s)) << errors.value(0).toStdString();
+  EXPECT_EQ(pane->Editor()->Text(), u"SELECT 1"_s);
+}
+
 TEST_F(DataSourceQueryPane, EditingAQueryNodeShowsItsSqlAndUnappliedChangesAreAskedAboutBeforeAnotherEdit)
 {
   const QString sql = u"SELECT id FROM orders"_s;
@@ -5697,6 +5874,105 @@ TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEdito
   designer->QueryForm()->Editor()->SetText(u"SELECT 1"_s);
   EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT 1"_s);
   EXPECT_FALSE(designer->QueryForm()->IsEditing());
+}
+
+// The right pane is a page control under the data source's title: "Properties" (active at first)
+// and "Used By"; while a query is written, "Snippet" with the editor's snippet list and
+// "Parameter" with the workspace's parameters, which the editor lends the pages; closing it hides
+// them again and frees the lists with the editor, and the next editor's lists are the only ones
+// shown. The pages' texts read as text must in both themes.
+TEST_F(DataSourceDesignerScriptEditor, TheRightPaneHoldsThePropertiesAndUsedByPagesAndAnOpenEditorsSnippetsAndParameters)
+{
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+  TInfoPageControlFrame* pages = designer->InfoPages();
+  ASSERT_TRUE(pages && designer->RightPane()->isAncestorOf(pages));
+  ASSERT_EQ(pages->getPageCount(), 4);
+  const auto tabsShown = [&] {
+    QStringList shown;
+    for (TInfoPage* page : {designer->PropertiesPage(), designer->UsedByPage(), designer->SnippetPage(),
+                            designer->ParameterPage()})
+      if (pages->TabOf(page)->isVisible())
+        shown << pages->TabOf(page)->toolTip();
+    return shown;
+  };
+  EXPECT_EQ(tabsShown(), (QStringList{u"Properties"_s, u"Used By"_s}));
+  EXPECT_EQ(pages->ActivePage(), designer->PropertiesPage());
+  EXPECT_TRUE(designer->PropertiesPage()->isAncestorOf(designer->PropertiesFrame()));
+  EXPECT_TRUE(designer->PropertiesFrame()->isVisible());
+  EXPECT_TRUE(designer->UsedByPage()->isAncestorOf(designer->UsedByTree()));
+  // The data source's title stands above every page.
+  EXPECT_TRUE(pages->isAncestorOf(designer->HeaderInfoPane()));
+  EXPECT_TRUE(designer->HeaderInfoPane()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->UsedByPage()));
+  EXPECT_FALSE(designer->PropertiesFrame()->isVisible());
+  EXPECT_TRUE(designer->UsedByHeader()->isVisible());
+  EXPECT_TRUE(designer->HeaderInfoPane()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->PropertiesPage()));
+
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  TChartsDataSourceQueryForm* query = designer->QueryForm();
+  ASSERT_TRUE(query);
+  QPointer<QWidget> snippets = query->SnippetManagerFrame();
+  QPointer<QWidget> parameters = query->ParameterPanel();
+  ASSERT_TRUE(snippets && parameters);
+  EXPECT_TRUE(designer->SnippetPage()->isAncestorOf(snippets));
+  EXPECT_TRUE(designer->ParameterPage()->isAncestorOf(parameters));
+  EXPECT_FALSE(query->isAncestorOf(snippets) || query->isAncestorOf(parameters)) << "a list stays beside the editor";
+  EXPECT_EQ(tabsShown(), (QStringList{u"Properties"_s, u"Used By"_s, u"Snippet"_s, u"Parameter"_s}));
+  EXPECT_EQ(pages->ActivePage(), designer->PropertiesPage()) << "the properties stay in view";
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
+  EXPECT_TRUE(snippets->isVisible());
+  EXPECT_EQ(pages->SectionHeaderText(), u"Snippet"_s);
+  // Ctrl+F in the script editor opens the query's find bar.
+  QWidget* input = query->Editor()->InputWidget();
+  input->setFocus();
+  QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(query->SearchBar()->isVisible());
+
+  // The section header and the title read as text must on the snippet page, in both themes.
+  const auto places = [&] {
+    QWidget* pane = designer->RightPane();
+    // The title paints the data source's name and kind itself.
+    const QWidget* title = designer->HeaderInfoPane();
+    QList<TContrastPlace> found{{"title", QRect(title->mapTo(pane, QPoint(0, 0)), title->size()) & pane->rect()}};
+    for (const QLabel* label : pane->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == u"Snippet"_s)
+        found.append({"section header", QRect(label->mapTo(pane, QPoint(0, 0)), label->size()) & pane->rect()});
+    return found;
+  };
+  ExpectContrastInShots(designer->RightPane(), u"datasource-right-pane-snippet-page"_s, places, {}, u"completion"_s);
+
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
+  EXPECT_TRUE(parameters->isVisible());
+  EXPECT_EQ(pages->SectionHeaderText(), u"Parameter"_s);
+
+  // Closing the editor takes its pages away; the lists go with it.
+  ASSERT_EQ(query->CancelButton()->text(), u"Cancel"_s);
+  QTest::mouseClick(query->CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([designer] { return !designer->QueryForm(); }));
+  EXPECT_EQ(tabsShown(), (QStringList{u"Properties"_s, u"Used By"_s}));
+  EXPECT_EQ(pages->ActivePage(), designer->PropertiesPage());
+  EXPECT_TRUE(WaitUntil([&] { return snippets.isNull() && parameters.isNull(); })) << "the lent lists outlive their editor";
+
+  // The next editor lends its own lists, the only ones on the pages.
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  ASSERT_TRUE(designer->QueryForm()->SnippetManagerFrame());
+  EXPECT_EQ(tabsShown(), (QStringList{u"Properties"_s, u"Used By"_s, u"Snippet"_s, u"Parameter"_s}));
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
+  for (const QWidget* host : designer->SnippetPage()->findChildren<QWidget*>(u"plSnippet"_s)) {
+    int lists = 0;
+    for (const QWidget* list : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      lists += list->isVisible() ? 1 : 0;
+    EXPECT_EQ(lists, 1);
+  }
 }
 
 // The query pane's completion offers the tables and views of the data source's connection: the
@@ -7769,14 +8045,14 @@ TEST_F(DataSourceDesigner, InASmallWindowTheColumnsPaneShowsEachGroupsCaptionWho
 }
 
 // In a window filling a screen of 1920 x 1080 pixels at twice the density, the properties show
-// their rows down to the Remarks box whole in their pane's view, unscrolled, and the Used By tree
-// below them still shows its rows.
-TEST_F(DataSourceDesigner, InASmallWindowThePropertiesShowTheirRemarksBoxWholeAboveTheUsedByTree)
+// their rows down to the Remarks box whole in their page's view, unscrolled, and the Used By page
+// shows its rows.
+TEST_F(DataSourceDesigner, InASmallWindowThePropertiesShowTheirRemarksBoxWholeAndTheUsedByPageItsRows)
 {
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
   QTreeView* usedBy = designer->UsedByTree();
-  ASSERT_TRUE(WaitUntil([&] { return TotalCounted(designer) && usedBy->isVisible(); })) << "no Used By rows";
+  ASSERT_TRUE(WaitUntil([&] { return TotalCounted(designer) && !usedBy->isHidden(); })) << "no Used By rows";
   auto* frame = designer->RightPane()->findChild<TControlFrame*>();
   ASSERT_TRUE(frame);
   auto* box = qobject_cast<TControlScrollBox*>(frame->RootContainer());
@@ -7787,20 +8063,21 @@ TEST_F(DataSourceDesigner, InASmallWindowThePropertiesShowTheirRemarksBoxWholeAb
   const QRect shown(remarks->Memo()->mapTo(view, QPoint(0, 0)), remarks->Memo()->size());
   EXPECT_TRUE(view->rect().contains(shown)) << "the Remarks box lies at " << shown.y() << ".." << shown.bottom()
                                             << " of a view " << view->height() << " tall";
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->UsedByPage()));
+  ASSERT_TRUE(WaitUntil([&] { return usedBy->isVisible(); }));
   const QRect firstRow = usedBy->visualRect(usedBy->model()->index(0, 0));
   EXPECT_TRUE(usedBy->viewport()->rect().contains(firstRow)) << "the Used By tree shows no row whole";
 }
 
 // A window of a screen of 1920 x 1080 pixels at twice the density, less its frame and panels,
 // while the designer's error bar shows, here after "Open Containing Folder..." finds no program to
-// show folders: the bar takes its room from the Used By tree, which still shows a row, and the
-// Remarks box stays whole.
-TEST_F(DataSourceDesigner, WithTheErrorBarShownInASmallWindowTheRemarksBoxStaysWholeAboveTheUsedByTree)
+// show folders: the Remarks box stays whole, and the Used By page still shows a row.
+TEST_F(DataSourceDesigner, WithTheErrorBarShownInASmallWindowTheRemarksBoxStaysWholeAndTheUsedByPageShowsARow)
 {
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 520}, designer));
   QTreeView* usedBy = designer->UsedByTree();
-  ASSERT_TRUE(WaitUntil([&] { return TotalCounted(designer) && usedBy->isVisible(); })) << "no Used By rows";
+  ASSERT_TRUE(WaitUntil([&] { return TotalCounted(designer) && !usedBy->isHidden(); })) << "no Used By rows";
   designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acOpenContainingFolder"_s)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return designer->ErrorBar()->isVisible(); })) << "a program opened the folder";
   auto* frame = designer->RightPane()->findChild<TControlFrame*>();
@@ -7813,6 +8090,8 @@ TEST_F(DataSourceDesigner, WithTheErrorBarShownInASmallWindowTheRemarksBoxStaysW
   EXPECT_TRUE(WaitUntil([&] { return view->rect().contains(shown()); }))
     << "the Remarks box lies at " << shown().y() << ".." << shown().bottom() << " of a view " << view->height()
     << " tall";
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->UsedByPage()));
+  ASSERT_TRUE(WaitUntil([&] { return usedBy->isVisible(); }));
   const QRect firstRow = usedBy->visualRect(usedBy->model()->index(0, 0));
   EXPECT_TRUE(usedBy->viewport()->rect().contains(firstRow)) << "the Used By tree shows no row whole";
 }

@@ -41,6 +41,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/DesignerInfoPages.h"
 #include "support/ContrastShots.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
@@ -774,6 +775,45 @@ TEST_F(DataSourceDesignKeysMenus, ThePreviewGridsMenusHoldTheDataEditorsCopyWidt
   titles->close();
 }
 
+// The paged preview window's grid menu, opened by a right click on a cell: the frame's copy
+// entries, a separator and the zoom, each once however often it opens; its entries act on the
+// grid the menu opened on.
+TEST_F(DataSourceDesignKeysMenus, ThePreviewWindowsGridMenuHoldsTheCopyEntriesThenTheZoom)
+{
+  TChartsDataSourceDesignForm* designer = OpenDesigner(u"Orders"_s);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"orders"_s).isValid(); }));
+  QPointer<TChartsDataSourcePreviewDataForm> form = designer->PreviewSourceObjectData(SourceRow(designer, u"orders"_s));
+  ASSERT_TRUE(form);
+  TDeverirGrid* grid = form->Frame()->NGrid();
+  ASSERT_TRUE(WaitUntil([&] { return form->Frame()->CCDatasetForDisplay() && grid->model()->rowCount() > 0; }));
+  const QModelIndex cell = grid->model()->index(0, 1);
+  grid->setCurrentIndex(cell);
+  QMenu* menu = RightClick(grid, grid->visualRect(cell).center());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu, form->GridMenu());
+  const QStringList shown = Shown(menu);
+  const qsizetype zoom = shown.indexOf(u"Zoom"_s);
+  ASSERT_GE(zoom, 2) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.first(), u"Copy"_s) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.mid(zoom - 1), (QStringList{u"-"_s, u"Zoom"_s})) << shown.join(u'|').toStdString();
+  EXPECT_FALSE(shown.mid(0, zoom - 1).contains(u"-"_s)) << "only the copy entries stand before the separator";
+  menu->close();
+  menu = RightClick(grid, grid->visualRect(cell).center());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Shown(menu), shown) << "opened again, the menu holds each entry once";
+
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"Copy"_s));
+  EXPECT_EQ(QApplication::clipboard()->text().trimmed(), cell.data().toString().trimmed());
+  menu = RightClick(grid, grid->visualRect(cell).center());
+  ASSERT_TRUE(menu);
+  ASSERT_NO_FATAL_FAILURE(Choose(menu, u"150%"_s));
+  EXPECT_DOUBLE_EQ(form->Frame()->GridZoomRatio(), 1.5);
+  EXPECT_DOUBLE_EQ(designer->DataEditFrame()->GridZoomRatio(), 1.0) << "the designer's preview keeps its zoom";
+  form->close();
+  EXPECT_TRUE(WaitUntil([&form] { return form.isNull(); }));
+}
+
 TEST_F(DataSourceDesignKeysMenus, TheUsedByMenuOpensADesignerExpandsCollapsesAndFlattensForEveryTab)
 {
   // The sample's "Orders", whose charts stand on a dashboard: as a tree, the dashboard below each
@@ -789,7 +829,10 @@ TEST_F(DataSourceDesignKeysMenus, TheUsedByMenuOpensADesignerExpandsCollapsesAnd
         parent = rows->index(row, 0);
     return parent.isValid();
   }));
+  // The tree stands on the right pane's "Used By" page.
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->UsedByPage()));
   QTreeView* tree = designer->UsedByTree();
+  ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible(); }));
   const QAbstractItemModel* model = tree->model();
   EXPECT_TRUE(tree->isExpanded(parent));
 

@@ -42,6 +42,7 @@
 #include "PipelineTestSupport.h"
 #include "support/FieldPicker.h"
 #include "support/ContrastShots.h"
+#include "support/DesignerInfoPages.h"
 #include "support/FileDialogFilters.h"
 #include "support/ImageChecks.h"
 #include "support/LinkCatcher.h"
@@ -1131,7 +1132,9 @@ TEST_F(PipelineDesigner, InTheDataSourceDesignerCtrlSSavesAndCtrlShiftSAddsTheEd
 
 // The pipeline editor of the data source designer lists the workspace's parameters beside the
 // designer; a parameter double-clicked goes into the pipeline's script.
-TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersBesideTheDesigner)
+// The workspace's parameters stand on the data source designer's "Parameter" page while the
+// pipeline editor is open, and go into the stage's script from there.
+TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersOnTheDesignersParameterPage)
 {
   FWindow->OpenDataSourceObject(FSource);
   auto* designer = DataSourceDesignerInTab(FSource);
@@ -1142,11 +1145,11 @@ TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersBesideTheD
   ASSERT_TRUE(editor);
   auto* parameters = qobject_cast<TChartsParameterPane*>(editor->ParameterPane());
   ASSERT_TRUE(parameters);
+  EXPECT_TRUE(designer->ParameterPage()->isAncestorOf(parameters));
+  EXPECT_FALSE(editor->isAncestorOf(parameters));
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
   QTreeView* tree = parameters->ParameterTree()->VTree;
   ASSERT_TRUE(WaitUntil([tree] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
-  const QWidget* shown = editor->Designer();
-  EXPECT_GE(parameters->mapTo(editor, QPoint(0, 0)).x(), shown->mapTo(editor, QPoint(shown->width(), 0)).x());
-  EXPECT_GT(shown->width(), parameters->width());
   const auto node = ParameterNodeOf(tree->model()->index(0, 0));
   ASSERT_TRUE(node && !node->DragValue.isEmpty());
   const TQueryTextEditor* script = editor->Designer()->Frame()->ScriptEditor()->Editor();

@@ -37,6 +37,7 @@
 #include "theme/ThemedControls.h"
 #include "../chart/ChartTabFixture.h"
 #include "PipelineTestSupport.h"
+#include "support/DesignerInfoPages.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
@@ -683,6 +684,43 @@ TEST_F(PipelineStageEditing, CodeSnippetShowsAndHidesTheSnippetPaneBesideTheStag
   EXPECT_TRUE(plain->CodeSnippetAction()->isChecked());
   EXPECT_FALSE(plain->Frame()->SnippetPanel()->isVisible());
   DeverirOptions.ShowSnippet = shown;
+}
+
+// Embedded in the data source designer, the pipeline's snippet list stands on the designer's
+// "Snippet" page: the panel beside the stage stays hidden whatever Code Snippet and a stage's text
+// ask, and the list goes with the editor.
+TEST_F(PipelineStageEditing, InTheDataSourceDesignerTheSnippetListStandsOnTheDesignersSnippetPage)
+{
+  const bool shown = std::exchange(DeverirOptions.ShowSnippet, true);
+  const auto restore = qScopeGuard([shown] { DeverirOptions.ShowSnippet = shown; });
+  FWindow->OpenDataSourceObject(FSource);
+  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TChartsDataSourceAggregationPipelineMONGODBForm* editor = designer->PipelineEditor();
+  ASSERT_TRUE(editor);
+  TAggregationPipelineMONGODBForm* form = editor->Designer();
+  TAggregationPipelineDesignFrame* frame = form->Frame();
+  QPointer<QWidget> snippets = frame->SnippetManagerFrame();
+  ASSERT_TRUE(snippets);
+  EXPECT_TRUE(designer->SnippetPage()->isAncestorOf(snippets));
+  EXPECT_FALSE(editor->isAncestorOf(snippets));
+  frame->Select(2);
+  frame->ShowEditorExecute();
+  EXPECT_FALSE(frame->SnippetPanel()->isVisible()) << "an empty panel beside the stage";
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    form->CodeSnippetAction()->trigger();
+    EXPECT_FALSE(frame->SnippetPanel()->isVisible()) << "an empty panel beside the stage";
+  }
+  EXPECT_TRUE(designer->SnippetPage()->isAncestorOf(snippets)) << "the list went back beside the stage";
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
+  EXPECT_TRUE(snippets->isVisible());
+
+  ASSERT_EQ(editor->CancelButton()->text(), u"Back"_s);
+  QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([designer] { return !designer->PipelineEditor(); }));
+  EXPECT_TRUE(designer->InfoPages()->IsPageHidden(designer->SnippetPage()));
+  EXPECT_TRUE(WaitUntil([&snippets] { return snippets.isNull(); })) << "the list outlives its editor";
 }
 
 TEST_F(PipelineStageEditing, TheWindowsMenuBarHoldsItsCommandsAndTheDataSourceDesignerHidesIt)

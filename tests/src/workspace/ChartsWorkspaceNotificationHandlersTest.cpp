@@ -14,6 +14,7 @@
 #include "model/CMSnippet.h"
 #include "model/GroupObjectLists.h"
 #include "datasource/ChartsDataSourceDesign.h"
+#include "widgets/InfoPage.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
@@ -334,8 +335,10 @@ TEST_F(WorkspaceSnippetLists, ADataSourceTabsQueryEditorFollowsTheProjectsSnippe
   const bool opened = designer->OpenQueryEditor({});
   DeverirOptions.UseCodeCompletion = completion;
   ASSERT_TRUE(opened);
-  auto* pane = designer->QueryForm()->findChild<TSnippetManagerFrame*>();
+  // The editor's list, lent to the designer's snippet page.
+  auto* pane = qobject_cast<TSnippetManagerFrame*>(designer->QueryForm()->SnippetManagerFrame());
   ASSERT_TRUE(pane);
+  EXPECT_TRUE(designer->SnippetPage()->isAncestorOf(pane));
   const auto listed = [pane] {
     QStringList names;
     for (const TCMSnippet* snippet : pane->VisibleSnippets())
