@@ -87,6 +87,8 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   if (ImageCollection16x16)
     FImportQuery->setIcon(ImageCollection16x16->Icon(ImageIndex16x16::TB_Query_Import, IsDarkTheme()));
   connect(FImportQuery, &QPushButton::clicked, this, &TChartsDataSourceQueryForm::ImportQuery);
+  // The query pane ships its import button hidden; the import itself stays ready behind it.
+  FImportQuery->setVisible(false);
   buttons->addWidget(FImportQuery);
   buttons->addStretch(1);
   layout->addLayout(buttons);

@@ -5718,17 +5718,18 @@ TEST_F(DataSourceQueryPane, TheQueryEditorsPopupOffersItsEditingCommandsWhenThey
   EXPECT_EQ(box->toPlainText(), u"SELECT id FROM orders"_s);
 }
 
-// "Import Query" above the editor: the file picked in its dialog (an SQL file) replaces the
-// editor's text as an edit, whatever the file's encoding says; a file that is not text, or cannot
-// be read, is named in an error box and the editor keeps its text.
+// "Import Query" above the editor (shipped hidden, opened directly here): the file picked in its
+// dialog (an SQL file) replaces the editor's text as an edit, whatever the file's encoding says; a
+// file that is not text, or cannot be read, is named in an error box and the editor keeps its text.
 TEST_F(DataSourceQueryPane, ImportQueryPutsAnSqlFilesTextIntoTheEditorAndRefusesWhatIsNotText)
 {
   ASSERT_TRUE(FDesigner->OpenQueryEditor({}));
   TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
   ASSERT_TRUE(pane);
   QPushButton* import = pane->ImportQueryButton();
-  ASSERT_TRUE(import->isVisible());
+  EXPECT_FALSE(import->isVisible());
   EXPECT_EQ(import->text(), u"Import Query"_s);
+  import->show();
   EXPECT_LT(import->mapTo(pane, QPoint(0, 0)).y(), pane->Editor()->Widget()->mapTo(pane, QPoint(0, 0)).y());
 
   QTemporaryDir folder;
