@@ -4,6 +4,7 @@
 // files crafted to nest, expand, inflate or claim past the readers' bounds ended with their reason.
 #include "import/EngineImportReaders.h"
 
+#include "support/AccessDatabases.h"
 #include "support/ParadoxTables.h"
 
 #include <quazip/quazip.h>
@@ -391,6 +392,51 @@ TEST_F(EngineImportReaders, AccessFilesThatAreNoDatabaseAreNamed)
     options.Sheet = u"Orders"_s;
     EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), told);
   }
+}
+
+// A small Jet 4 database made by the test: its one user table is listed (the catalog's own table
+// is not), and it reads back through the reader process with each column's type: texts,
+// whole numbers of both sizes, doubles, date-times and yes/no values, empty ones as nothing.
+TEST_F(EngineImportReaders, AccessDatabasesReadTheirTablesRows)
+{
+  using namespace AccessDatabases;
+  const QList<TColumn> columns{{u"Item"_s, Text},      {u"Count"_s, LongInteger}, {u"Small"_s, Integer},
+                               {u"Price"_s, Double},   {u"Sold"_s, DateTime},     {u"Paid"_s, Boolean}};
+  const QString path = Write(u"shop.mdb"_s, Database(u"Sales"_s, columns,
+                                                     {{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true},
+                                                      {u"N\u00fct \u4e00"_s, QVariant(), 7, QVariant(), QVariant(), false},
+                                                      {QVariant(), -1, QVariant(), -0.125, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), true}}));
+  QString error;
+  EXPECT_EQ(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error), QStringList{u"Sales"_s})
+    << error.toStdString();
+  Engine::TImportReadOptions options;
+  options.Sheet = u"Sales"_s;
+  auto reader = Open(TImportType::MSAccessDatabase, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"Item"_s, u"Count"_s, u"Small"_s, u"Price"_s, u"Sold"_s, u"Paid"_s}));
+  EXPECT_EQ(reader->Size(), 3);
+  Engine::TImportRecord record;
+  ASSERT_EQ(reader->Next(record), Engine::TImportTableReader::Record);
+  EXPECT_EQ(record.Values, (QVariantList{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"N\u00fct \u4e00|<null>|7|<null>|<null>|false"_s,
+                                           u"<null>|-1|<null>|-0.125|1899-12-30T00:00:00.000|true"_s}));
+  options.Sheet = u"Orders"_s;
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), u"shop.mdb: Orders: the database has no such table"_s);
+}
+
+// A table whose definition counts more records than its pages hold ends at the first one missing,
+// naming it; the records before it are read.
+TEST_F(EngineImportReaders, AnAccessTableShortOfTheRecordsItCountsEndsWithTheMissingOne)
+{
+  using namespace AccessDatabases;
+  QByteArray bytes = Database(u"People"_s, {{u"Name"_s, Text}, {u"Age"_s, Integer}}, {{u"Ann"_s, 41}, {u"Bo"_s, 7}});
+  bytes[TablePage * PageSize + RowCountOffset] = 3;
+  const auto reader = Open(TImportType::MSAccessDatabase, Write(u"people.mdb"_s, bytes));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->Size(), 3);
+  QString failure;
+  EXPECT_EQ(ReadAll(*reader, &failure), (QStringList{u"Ann|41"_s, u"Bo|7"_s}));
+  EXPECT_EQ(failure, u"people.mdb: record 3: the record cannot be read"_s);
 }
 
 TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
