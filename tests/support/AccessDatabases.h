@@ -1,10 +1,10 @@
 // Small MS Access (Jet 4) databases for the import tests, built byte by byte from the file
 // format's published layout, as nothing on a Linux desktop writes one: a first page naming the
-// Jet version, the catalog table MSysObjects with one row for the one user table, that table's
+// Jet version, the catalog table MSysObjects with one row for each user table, each table's
 // definition and its rows on a data page of their own. Pages are 4 KB; texts are UCS-2; no indexes.
 //
-// Pages: 0 the database's first page, 1 the two tables' usage maps (which pages hold their rows),
-// 2 the catalog's definition, 3 its row, 4 the user table's definition, 5 on its rows.
+// Pages: 0 the database's first page, 1 the tables' usage maps (which pages hold their rows), 2
+// the catalog's definition, 3 its rows, then each user table's definition and its rows.
 #pragma once
 
 #include <QByteArray>
@@ -256,20 +256,40 @@ inline QList<TColumn> CatalogColumns()
 
 } // namespace Detail
 
-// The bytes of a database holding one user table of the columns and rows given (a null QVariant
-// an empty value). The rows go on one page, so they must fit in its 4 KB.
-inline QByteArray Database(const QString& table, const QList<TColumn>& columns, const QList<QVariantList>& rows)
+struct TTable {
+  QString Name;
+  QList<TColumn> Columns;
+  QList<QVariantList> Rows;
+};
+
+// The bytes of a database holding the user tables given, each with its rows (a null QVariant an
+// empty value). The first table's definition is page 4 and its rows page 5, the next table's
+// pages 6 and 7, and so on; a table's rows must fit in one page's 4 KB.
+inline QByteArray Database(const QList<TTable>& tables)
 {
   using namespace Detail;
-  // The catalog's row for the user table: its definition page, the tables' folder as its parent,
-  // the object type of a table and no flags.
-  const QByteArray catalogRow = Row(CatalogColumns(), {TablePage, 0x0F000001, table, 1, 0});
-  QList<QByteArray> tableRows;
-  for (const QVariantList& values : rows)
-    tableRows.append(Row(columns, values));
-  return FirstPage() + DataPage(0, {UsageMap({CatalogRowsPage}), UsageMap({FirstRowsPage})}) +
-         DefinitionPage(CatalogColumns(), 1, true, 0) + DataPage(CatalogPage, {catalogRow}) +
-         DefinitionPage(columns, rows.size(), false, 1) + DataPage(TablePage, tableRows);
+  QList<QByteArray> maps{UsageMap({CatalogRowsPage})};
+  QList<QByteArray> catalogRows;
+  QByteArray tablePages;
+  for (qsizetype i = 0; i < tables.size(); ++i) {
+    const TTable& table = tables.at(i);
+    const int definition = TablePage + 2 * int(i);
+    maps.append(UsageMap({definition + 1}));
+    // The catalog's row for the table: its definition page, the tables' folder as its parent, the
+    // object type of a table and no flags.
+    catalogRows.append(Row(CatalogColumns(), {definition, 0x0F000001, table.Name, 1, 0}));
+    QList<QByteArray> rows;
+    for (const QVariantList& values : table.Rows)
+      rows.append(Row(table.Columns, values));
+    tablePages += DefinitionPage(table.Columns, table.Rows.size(), false, int(i) + 1) + DataPage(definition, rows);
+  }
+  return FirstPage() + DataPage(0, maps) + DefinitionPage(CatalogColumns(), tables.size(), true, 0) +
+         DataPage(CatalogPage, catalogRows) + tablePages;
+}
+
+inline QByteArray Database(const QString& table, const QList<TColumn>& columns, const QList<QVariantList>& rows)
+{
+  return Database(QList<TTable>{{table, columns, rows}});
 }
 
 } // namespace AccessDatabases

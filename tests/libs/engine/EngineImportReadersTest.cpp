@@ -424,6 +424,31 @@ TEST_F(EngineImportReaders, AccessDatabasesReadTheirTablesRows)
   EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), u"shop.mdb: Orders: the database has no such table"_s);
 }
 
+// Of a database of several tables, the one named is read, with its own columns and rows; none
+// named is refused with what the database holds.
+TEST_F(EngineImportReaders, AnAccessDatabasesTablesReadByName)
+{
+  using namespace AccessDatabases;
+  const QString path = Write(u"two.mdb"_s, Database({{u"Staff"_s, {{u"Name"_s, Text}}, {{u"Ann"_s}, {u"Bo"_s}}},
+                                                   {u"Orders"_s, {{u"Id"_s, LongInteger}, {u"Paid"_s, Boolean}}, {{7, true}}}}));
+  QString error;
+  EXPECT_EQ(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error),
+            (QStringList{u"Staff"_s, u"Orders"_s}))
+    << error.toStdString();
+  for (const auto& [table, fields, rows] :
+       {std::tuple{u"Orders"_s, QStringList{u"Id"_s, u"Paid"_s}, QStringList{u"7|true"_s}},
+        std::tuple{u"Staff"_s, QStringList{u"Name"_s}, QStringList{u"Ann"_s, u"Bo"_s}}}) {
+    SCOPED_TRACE(table.toStdString());
+    Engine::TImportReadOptions options;
+    options.Sheet = table;
+    const auto reader = Open(TImportType::MSAccessDatabase, path, options);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->FieldNames(), fields);
+    EXPECT_EQ(ReadAll(*reader), rows);
+  }
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path), u"two.mdb: the database holds 2 tables and none was named"_s);
+}
+
 // A table whose definition counts more records than its pages hold ends at the first one missing,
 // naming it; the records before it are read.
 TEST_F(EngineImportReaders, AnAccessTableShortOfTheRecordsItCountsEndsWithTheMissingOne)
@@ -437,6 +462,22 @@ TEST_F(EngineImportReaders, AnAccessTableShortOfTheRecordsItCountsEndsWithTheMis
   QString failure;
   EXPECT_EQ(ReadAll(*reader, &failure), (QStringList{u"Ann|41"_s, u"Bo|7"_s}));
   EXPECT_EQ(failure, u"people.mdb: record 3: the record cannot be read"_s);
+}
+
+// A database whose catalog names no user table (here its one row made a query's) says so when
+// its tables are listed and when it is opened without a table named.
+TEST_F(EngineImportReaders, AnAccessDatabaseWithoutTablesSaysSo)
+{
+  using namespace AccessDatabases;
+  QByteArray bytes = Database(u"People"_s, {{u"Name"_s, Text}}, {{u"Ann"_s}});
+  const int page = CatalogRowsPage * PageSize;
+  const int row = page + (quint8(bytes.at(page + 14)) | quint8(bytes.at(page + 15)) << 8);
+  bytes[row + 10] = 5; // the row's object type, after its column count and two long integers
+  const QString path = Write(u"queries.mdb"_s, bytes);
+  QString error;
+  EXPECT_TRUE(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error).isEmpty());
+  EXPECT_EQ(error, u"queries.mdb: the database holds no tables"_s);
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path), u"queries.mdb: the database holds no tables"_s);
 }
 
 TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)
