@@ -18,7 +18,15 @@
 namespace AccessDatabases {
 
 // Column types as the table definition names them.
-enum TColumnType : quint8 { Boolean = 0x01, Integer = 0x03, LongInteger = 0x04, Double = 0x07, DateTime = 0x08, Text = 0x0A, LongBinary = 0x0B };
+enum TColumnType : quint8 {
+  Boolean = 0x01,
+  Integer = 0x03,
+  LongInteger = 0x04,
+  Double = 0x07,
+  DateTime = 0x08,
+  Text = 0x0A,
+  LongBinary = 0x0B
+};
 
 struct TColumn {
   QString Name;
@@ -250,8 +258,9 @@ inline QByteArray DefinitionPage(const QList<TColumn>& columns, qint64 rows, boo
 
 inline QList<TColumn> CatalogColumns()
 {
-  return {{QStringLiteral("Id"), LongInteger}, {QStringLiteral("ParentId"), LongInteger}, {QStringLiteral("Name"), Text},
-          {QStringLiteral("Type"), Integer},   {QStringLiteral("Flags"), LongInteger}, {QStringLiteral("LvProp"), LongBinary}};
+  return {{QStringLiteral("Id"), LongInteger},    {QStringLiteral("ParentId"), LongInteger},
+          {QStringLiteral("Name"), Text},         {QStringLiteral("Type"), Integer},
+          {QStringLiteral("Flags"), LongInteger}, {QStringLiteral("LvProp"), LongBinary}};
 }
 
 } // namespace Detail

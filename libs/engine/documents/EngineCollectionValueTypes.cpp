@@ -195,7 +195,8 @@ std::optional<TValue> ToBinary(const TValue& value, int32_t valueType, QString& 
                                  : valueType == vtUser   ? BSON_SUBTYPE_USER
                                                          : BSON_SUBTYPE_BINARY;
   return Wrapped(TBsonType::Binary, [&](bson_t* wrap) {
-    Bson().AppendBinary(wrap, "", 0, subtype, reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+    Bson().AppendBinary(wrap, "", 0, subtype, reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        uint32_t(bytes.size()));
   });
 }
 

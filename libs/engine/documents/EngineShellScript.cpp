@@ -362,8 +362,8 @@ public:
     if (BsonHolds(&it, BSON_TYPE_INT32) || BsonHolds(&it, BSON_TYPE_INT64))
       return Bson().IterAsInt64(&it);
     bson_iter_t inner;
-    if (BsonHolds(&it, BSON_TYPE_DOCUMENT) && Bson().IterRecurse(&it, &inner) && Bson().IterFind(&inner, "$numberLong") &&
-        BsonHolds(&inner, BSON_TYPE_UTF8)) {
+    if (BsonHolds(&it, BSON_TYPE_DOCUMENT) && Bson().IterRecurse(&it, &inner) &&
+        Bson().IterFind(&inner, "$numberLong") && BsonHolds(&inner, BSON_TYPE_UTF8)) {
       bool ok = false;
       const qlonglong milliseconds = QString::fromUtf8(Bson().IterUtf8(&inner, nullptr)).toLongLong(&ok);
       if (ok)
@@ -480,7 +480,7 @@ private:
   static void AppendRegex(bson_t* to, const QByteArray& key, const QString& pattern, const QString& flags)
   {
     Bson().AppendRegexWLen(to, key.constData(), int(key.size()), pattern.toUtf8().constData(), -1,
-                            SortedFlags(flags).toUtf8().constData());
+                           SortedFlags(flags).toUtf8().constData());
   }
 
   void AppendNamedValue(bson_t* to, const QByteArray& key)
@@ -587,8 +587,8 @@ private:
                                                         QByteArray::AbortOnBase64DecodingErrors);
       if (!ok || subtype < 0 || subtype > 255 || !bytes)
         Fail(at, u"BinData takes a subtype from 0 to 255 and base64 data"_s);
-      Bson().AppendBinary(to, k, length, bson_subtype_t(subtype), reinterpret_cast<const uint8_t*>(bytes.decoded.constData()),
-                         uint32_t(bytes.decoded.size()));
+      Bson().AppendBinary(to, k, length, bson_subtype_t(subtype),
+                          reinterpret_cast<const uint8_t*>(bytes.decoded.constData()), uint32_t(bytes.decoded.size()));
     } else if (name == u"UUID") {
       QUuid uuid = QUuid::createUuid();
       if (!FToken.Is(u')')) {
@@ -856,7 +856,8 @@ QString FormatScalar(const bson_iter_t* it)
 {
   uint32_t length = 0;
   switch (Bson().IterType(it)) {
-  case BSON_TYPE_DOUBLE: return FormatDouble(Bson().IterDouble(it));
+  case BSON_TYPE_DOUBLE:
+    return FormatDouble(Bson().IterDouble(it));
   case BSON_TYPE_UTF8: {
     const char* text = Bson().IterUtf8(it, &length);
     return Quoted(Utf8(text, length));
@@ -868,8 +869,10 @@ QString FormatScalar(const bson_iter_t* it)
     Bson().OidToString(Bson().IterOid(it), hex);
     return u"ObjectId(\"%1\")"_s.arg(QLatin1StringView(hex));
   }
-  case BSON_TYPE_BOOL: return Bson().IterBool(it) ? u"true"_s : u"false"_s;
-  case BSON_TYPE_DATE_TIME: return FormatDate(Bson().IterDateTime(it));
+  case BSON_TYPE_BOOL:
+    return Bson().IterBool(it) ? u"true"_s : u"false"_s;
+  case BSON_TYPE_DATE_TIME:
+    return FormatDate(Bson().IterDateTime(it));
   case BSON_TYPE_NULL: return u"null"_s;
   case BSON_TYPE_REGEX: {
     const char* options = nullptr;
@@ -880,13 +883,15 @@ QString FormatScalar(const bson_iter_t* it)
     const char* code = Bson().IterCode(it, &length);
     return u"Code(%1)"_s.arg(Quoted(Utf8(code, length)));
   }
-  case BSON_TYPE_INT32: return QString::number(Bson().IterInt32(it));
+  case BSON_TYPE_INT32:
+    return QString::number(Bson().IterInt32(it));
   case BSON_TYPE_TIMESTAMP: {
     uint32_t seconds = 0, increment = 0;
     Bson().IterTimestamp(it, &seconds, &increment);
     return u"Timestamp({ t: %1, i: %2 })"_s.arg(seconds).arg(increment);
   }
-  case BSON_TYPE_INT64: return u"NumberLong(\"%1\")"_s.arg(Bson().IterInt64(it));
+  case BSON_TYPE_INT64:
+    return u"NumberLong(\"%1\")"_s.arg(Bson().IterInt64(it));
   case BSON_TYPE_DECIMAL128: {
     bson_decimal128_t value;
     Bson().IterDecimal128(it, &value);
@@ -939,7 +944,8 @@ void WriteContainer(QString& out, const bson_t* container, bool isArray, int ind
     if (compact && (BsonHolds(&it, BSON_TYPE_DOCUMENT) || BsonHolds(&it, BSON_TYPE_ARRAY))) {
       uint32_t length = 0;
       const uint8_t* data = nullptr;
-      BsonHolds(&it, BSON_TYPE_DOCUMENT) ? Bson().IterDocument(&it, &length, &data) : Bson().IterArray(&it, &length, &data);
+      BsonHolds(&it, BSON_TYPE_DOCUMENT) ? Bson().IterDocument(&it, &length, &data)
+                                         : Bson().IterArray(&it, &length, &data);
       bson_t child;
       Bson().InitStatic(&child, data, length);
       WriteContainer(out, &child, BsonHolds(&it, BSON_TYPE_ARRAY), 0, true);

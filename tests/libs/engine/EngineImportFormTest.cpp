@@ -430,10 +430,10 @@ TEST_F(EngineImportForm, SourcesThatCannotBeReadAreRefusedNamingFileAndPlace)
 TEST_F(EngineImportForm, AnAccessDatabasesTableLandsWithItsRows)
 {
   using namespace AccessDatabases;
-  const QString path = File(u"shop.mdb"_s, Database(u"Sales"_s,
-                                                   {{u"Item"_s, Text}, {u"Count"_s, LongInteger}, {u"Price"_s, Double},
-                                                    {u"Paid"_s, Boolean}},
-                                                   {{u"Bolt"_s, 12, 2.5, true}, {u"Nut"_s, QVariant(), 0.125, false}}));
+  const QString path = File(
+    u"shop.mdb"_s,
+    Database(u"Sales"_s, {{u"Item"_s, Text}, {u"Count"_s, LongInteger}, {u"Price"_s, Double}, {u"Paid"_s, Boolean}},
+             {{u"Bolt"_s, 12, 2.5, true}, {u"Nut"_s, QVariant(), 0.125, false}}));
   UseTarget(SqliteTarget());
   Engine::ImportFormSetImportType(Context(), FForm, 6);
   AddSource(path);
@@ -445,8 +445,8 @@ TEST_F(EngineImportForm, AnAccessDatabasesTableLandsWithItsRows)
   const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
   EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess))
     << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
-  EXPECT_EQ(Rows(u"SELECT %1, %2, %3 FROM %4 ORDER BY %1"_s.arg(Quoted(u"Item"_s), Quoted(u"Count"_s), Quoted(u"Price"_s),
-                                                                   Quoted(TargetTable(mapping)))),
+  EXPECT_EQ(Rows(u"SELECT %1, %2, %3 FROM %4 ORDER BY %1"_s.arg(Quoted(u"Item"_s), Quoted(u"Count"_s),
+                                                                Quoted(u"Price"_s), Quoted(TargetTable(mapping)))),
             (QStringList{u"Bolt|12|2.5"_s, u"Nut||0.125"_s}));
 }
 

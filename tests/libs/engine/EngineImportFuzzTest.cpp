@@ -496,12 +496,13 @@ QByteArray MutateAccess(const QByteArray& made, const TAccessFields& fields, TMu
       Lie(bytes, fields.Lengths.at(mutator.Pick(0, int(fields.Lengths.size()) - 1)), 2, mutator, 2 * PageSize);
       break;
     case 2:
-      Lie(bytes, fields.Counts.at(mutator.Pick(0, int(fields.Counts.size()) - 1)), mutator.Pick(0, 1) ? 2 : 4,
-          mutator, 300);
+      Lie(bytes, fields.Counts.at(mutator.Pick(0, int(fields.Counts.size()) - 1)), mutator.Pick(0, 1) ? 2 : 4, mutator,
+          300);
       break;
     case 3:
       // A cut at a page's end (a page missing) or inside one.
-      bytes.truncate(mutator.Pick(0, 1) ? PageSize * mutator.Pick(1, int(bytes.size() / PageSize)) : mutator.Pick(0, int(bytes.size())));
+      bytes.truncate(mutator.Pick(0, 1) ? PageSize * mutator.Pick(1, int(bytes.size() / PageSize))
+                                        : mutator.Pick(0, int(bytes.size())));
       break;
     case 4: {
       const int at = mutator.Pick(0, int(bytes.size()) - 1);

@@ -400,12 +400,13 @@ TEST_F(EngineImportReaders, AccessFilesThatAreNoDatabaseAreNamed)
 TEST_F(EngineImportReaders, AccessDatabasesReadTheirTablesRows)
 {
   using namespace AccessDatabases;
-  const QList<TColumn> columns{{u"Item"_s, Text},      {u"Count"_s, LongInteger}, {u"Small"_s, Integer},
-                               {u"Price"_s, Double},   {u"Sold"_s, DateTime},     {u"Paid"_s, Boolean}};
-  const QString path = Write(u"shop.mdb"_s, Database(u"Sales"_s, columns,
-                                                     {{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true},
-                                                      {u"N\u00fct \u4e00"_s, QVariant(), 7, QVariant(), QVariant(), false},
-                                                      {QVariant(), -1, QVariant(), -0.125, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), true}}));
+  const QList<TColumn> columns{{u"Item"_s, Text},    {u"Count"_s, LongInteger}, {u"Small"_s, Integer},
+                               {u"Price"_s, Double}, {u"Sold"_s, DateTime},     {u"Paid"_s, Boolean}};
+  const QString path = Write(
+    u"shop.mdb"_s, Database(u"Sales"_s, columns,
+                            {{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true},
+                             {u"N\u00fct \u4e00"_s, QVariant(), 7, QVariant(), QVariant(), false},
+                             {QVariant(), -1, QVariant(), -0.125, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), true}}));
   QString error;
   EXPECT_EQ(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error), QStringList{u"Sales"_s})
     << error.toStdString();
@@ -417,11 +418,13 @@ TEST_F(EngineImportReaders, AccessDatabasesReadTheirTablesRows)
   EXPECT_EQ(reader->Size(), 3);
   Engine::TImportRecord record;
   ASSERT_EQ(reader->Next(record), Engine::TImportTableReader::Record);
-  EXPECT_EQ(record.Values, (QVariantList{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true}));
+  EXPECT_EQ(record.Values,
+            (QVariantList{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true}));
   EXPECT_EQ(ReadAll(*reader), (QStringList{u"N\u00fct \u4e00|<null>|7|<null>|<null>|false"_s,
                                            u"<null>|-1|<null>|-0.125|1899-12-30T00:00:00.000|true"_s}));
   options.Sheet = u"Orders"_s;
-  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), u"shop.mdb: Orders: the database has no such table"_s);
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options),
+            u"shop.mdb: Orders: the database has no such table"_s);
 }
 
 // Of a database of several tables, the one named is read, with its own columns and rows; none
@@ -429,8 +432,9 @@ TEST_F(EngineImportReaders, AccessDatabasesReadTheirTablesRows)
 TEST_F(EngineImportReaders, AnAccessDatabasesTablesReadByName)
 {
   using namespace AccessDatabases;
-  const QString path = Write(u"two.mdb"_s, Database({{u"Staff"_s, {{u"Name"_s, Text}}, {{u"Ann"_s}, {u"Bo"_s}}},
-                                                   {u"Orders"_s, {{u"Id"_s, LongInteger}, {u"Paid"_s, Boolean}}, {{7, true}}}}));
+  const QString path =
+    Write(u"two.mdb"_s, Database({{u"Staff"_s, {{u"Name"_s, Text}}, {{u"Ann"_s}, {u"Bo"_s}}},
+                                  {u"Orders"_s, {{u"Id"_s, LongInteger}, {u"Paid"_s, Boolean}}, {{7, true}}}}));
   QString error;
   EXPECT_EQ(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error),
             (QStringList{u"Staff"_s, u"Orders"_s}))
@@ -446,7 +450,8 @@ TEST_F(EngineImportReaders, AnAccessDatabasesTablesReadByName)
     EXPECT_EQ(reader->FieldNames(), fields);
     EXPECT_EQ(ReadAll(*reader), rows);
   }
-  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path), u"two.mdb: the database holds 2 tables and none was named"_s);
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path),
+            u"two.mdb: the database holds 2 tables and none was named"_s);
 }
 
 // A table whose definition counts more records than its pages hold ends at the first one missing,

@@ -112,7 +112,7 @@ TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow
 // database), and the BSON library of MongoDB's documents, that are mapped into this process now.
 QStringList MappedClientLibraries()
 {
-  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so",   "libdb-",       "libduktape.so",
+  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so",   "libdb-",        "libduktape.so",
                                         "libodbc.so",       "libhiredis.so", "libbson-1.0.so"};
   QFile maps(u"/proc/self/maps"_s);
   QStringList mapped;
