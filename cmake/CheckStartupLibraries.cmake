@@ -1,13 +1,14 @@
 # Fails when the program, or a library it loads on the way to its first window, depends on a
 # library that only a later use needs: libssh and its Kerberos libraries (the SSH module loads
 # them with the first tunnel), Qt PrintSupport (the print module, with the first print) and
-# QtKeychain (the keyring module, with the first saved password) and the readers of Excel, dBase,
-# Paradox and MS Access files (the import formats module, with the first such file).
+# QtKeychain (the keyring module, with the first saved password), the readers of Excel, dBase,
+# Paradox and MS Access files (the import formats module, with the first such file), libbson (the
+# engine, with the first BSON document) and hiredis (the engine, with the first Redis connection).
 # With PACKED_RELOCATIONS on, it also fails when the program or the engine carries its relative
 # relocations unpacked, which the loader would walk one by one on every start.
 #   cmake -DBIN_DIR=<folder of the program> [-DPACKED_RELOCATIONS=ON] -P CheckStartupLibraries.cmake
 set(late_libraries libssh libgssapi_krb5 libkrb5 libQt6PrintSupport libqt6keychain libcups libquazip1-qt6
-  libfreexl libshp libpx libmdb)
+  libfreexl libshp libpx libmdb libbson libhiredis)
 set(failures "")
 foreach(file deverir-dravent libdeverir-engine.so libcc.so)
   execute_process(COMMAND ldd ${BIN_DIR}/${file} OUTPUT_VARIABLE needed RESULT_VARIABLE status)

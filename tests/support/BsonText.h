@@ -2,14 +2,14 @@
 // types ({"$numberLong": "5"} is not {"$numberInt": "5"}).
 #pragma once
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <string>
 
 inline std::string CanonicalJson(const bson_t* document)
 {
-  char* json = document ? bson_as_canonical_extended_json(document, nullptr) : nullptr;
+  char* json = document ? Engine::Bson().AsCanonicalExtendedJson(document, nullptr) : nullptr;
   std::string text = json ? json : "<not BSON>";
-  bson_free(json);
+  Engine::Bson().Free(json);
   return text;
 }

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <cmath>
 #include <functional>
@@ -27,8 +27,8 @@ TValue Wrapped(TBsonType type, const std::function<void(bson_t*)>& append)
 {
   bson_t wrap = BSON_INITIALIZER;
   append(&wrap);
-  std::string bytes(reinterpret_cast<const char*>(bson_get_data(&wrap)), wrap.len);
-  bson_destroy(&wrap);
+  std::string bytes(reinterpret_cast<const char*>(Bson().GetData(&wrap)), wrap.len);
+  Bson().Destroy(&wrap);
   return TValue::Raw(type, std::move(bytes));
 }
 
@@ -37,31 +37,31 @@ bool WrappedElement(const TValue& value, bson_iter_t& iter)
 {
   const std::string& bytes = value.Text();
   bson_t wrap;
-  return bson_init_static(&wrap, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) &&
-         bson_iter_init(&iter, &wrap) && bson_iter_next(&iter);
+  return Bson().InitStatic(&wrap, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) &&
+         Bson().IterInit(&iter, &wrap) && Bson().IterNext(&iter);
 }
 
 std::optional<uint8_t> BinarySubtype(const TValue& value)
 {
   bson_iter_t iter;
-  if (value.Type() != TBsonType::Binary || !WrappedElement(value, iter) || !BSON_ITER_HOLDS_BINARY(&iter))
+  if (value.Type() != TBsonType::Binary || !WrappedElement(value, iter) || !BsonHolds(&iter, BSON_TYPE_BINARY))
     return std::nullopt;
   bson_subtype_t subtype;
   uint32_t length = 0;
   const uint8_t* data = nullptr;
-  bson_iter_binary(&iter, &subtype, &length, &data);
+  Bson().IterBinary(&iter, &subtype, &length, &data);
   return uint8_t(subtype);
 }
 
 QByteArray BinaryBytes(const TValue& value)
 {
   bson_iter_t iter;
-  if (!WrappedElement(value, iter) || !BSON_ITER_HOLDS_BINARY(&iter))
+  if (!WrappedElement(value, iter) || !BsonHolds(&iter, BSON_TYPE_BINARY))
     return {};
   bson_subtype_t subtype;
   uint32_t length = 0;
   const uint8_t* data = nullptr;
-  bson_iter_binary(&iter, &subtype, &length, &data);
+  Bson().IterBinary(&iter, &subtype, &length, &data);
   return QByteArray(reinterpret_cast<const char*>(data), qsizetype(length));
 }
 
@@ -96,7 +96,7 @@ QString TextOf(const TValue& value)
   case TBsonType::Code: {
     bson_iter_t iter;
     uint32_t length = 0;
-    const char* code = WrappedElement(value, iter) ? bson_iter_code(&iter, &length) : nullptr;
+    const char* code = WrappedElement(value, iter) ? Bson().IterCode(&iter, &length) : nullptr;
     return code ? QString::fromUtf8(code, qsizetype(length)) : QString();
   }
   default:
@@ -163,7 +163,7 @@ std::optional<TValue> FromJson(const TValue& value, bool array, QString& error)
   if (!Docs::BsonFromExtendedJson(json.toStdString(), &bson, failure))
     return Refused(error, failure);
   const Docs::TDocument doc = Docs::FromBson(&bson);
-  bson_destroy(&bson);
+  Bson().Destroy(&bson);
   const TValue* read = doc.Find("v");
   if (!read || (array ? !read->IsArray() : !read->IsDoc()))
     return Refused(error, array ? u"The text is no array."_s : u"The text is no document."_s);
@@ -195,7 +195,8 @@ std::optional<TValue> ToBinary(const TValue& value, int32_t valueType, QString& 
                                  : valueType == vtUser   ? BSON_SUBTYPE_USER
                                                          : BSON_SUBTYPE_BINARY;
   return Wrapped(TBsonType::Binary, [&](bson_t* wrap) {
-    bson_append_binary(wrap, "", 0, subtype, reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+    Bson().AppendBinary(wrap, "", 0, subtype, reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        uint32_t(bytes.size()));
   });
 }
 
@@ -212,7 +213,7 @@ std::optional<TValue> ToRegex(const TValue& value, QString& error)
   if (!QRegularExpression(pattern).isValid())
     return Refused(error, u"\"%1\" is no regular expression."_s.arg(text));
   return Wrapped(TBsonType::Regex, [&](bson_t* wrap) {
-    bson_append_regex(wrap, "", 0, pattern.toUtf8().constData(), flags.toUtf8().constData());
+    Bson().AppendRegex(wrap, "", 0, pattern.toUtf8().constData(), flags.toUtf8().constData());
   });
 }
 
@@ -359,12 +360,12 @@ std::optional<TValue> ConvertCollectionValue(const TValue& value, int32_t valueT
   case vtRegex:
     return ToRegex(value, error);
   case vtCode:
-    return Wrapped(TBsonType::Code, [&](bson_t* wrap) { bson_append_code(wrap, "", 0, text.toUtf8().constData()); });
+    return Wrapped(TBsonType::Code, [&](bson_t* wrap) { Bson().AppendCode(wrap, "", 0, text.toUtf8().constData()); });
   case vtCodeWScope:
     return Wrapped(TBsonType::CodeWithScope, [&](bson_t* wrap) {
       bson_t scope = BSON_INITIALIZER;
-      bson_append_code_with_scope(wrap, "", 0, text.toUtf8().constData(), &scope);
-      bson_destroy(&scope);
+      Bson().AppendCodeWithScope(wrap, "", 0, text.toUtf8().constData(), &scope);
+      Bson().Destroy(&scope);
     });
   case vtMinKey:
     return TValue::Raw(TBsonType::MinKey, {});

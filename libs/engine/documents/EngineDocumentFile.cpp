@@ -1,7 +1,7 @@
 #include "documents/EngineDocumentFile.h"
 #include "documents/EngineExtendedJson.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ TCollectionReader::TCollectionReader(const QString& path) : FFile(path), FName(Q
 
 TCollectionReader::~TCollectionReader() {
   if (FJson)
-    bson_json_reader_destroy(FJson);
+    Bson().JsonReaderDestroy(FJson);
 }
 
 bool TCollectionReader::Refill() {
@@ -115,20 +115,26 @@ bool TCollectionReader::Fail(const QString& what, int line, int column) {
 bool TCollectionReader::Next(TDocument& doc) {
   // One JSON reader reads the documents in turn, taking their texts from Supply: making a reader
   // per document costs more than many a document's parsing.
-  if (!FJson)
-    FJson = bson_json_reader_new(this, &TCollectionReader::Supply, nullptr, true, 0);
+  if (!FJson) {
+    if (QString missing; !BsonLibraryLoaded(missing)) {
+      FError = QStringLiteral("%1: %2").arg(FName, missing);
+      FState = TState::Done;
+      return false;
+    }
+    FJson = Bson().JsonReaderNew(this, &TCollectionReader::Supply, nullptr, true, 0);
+  }
   bson_t read;
-  bson_init(&read);
+  Bson().Init(&read);
   bson_error_t ignored;
-  const int result = bson_json_reader_read(FJson, &read, &ignored);
+  const int result = Bson().JsonReaderRead(FJson, &read, &ignored);
   if (result == 1)
     doc = FromBson(&read);
-  bson_destroy(&read);
+  Bson().Destroy(&read);
   // A fault the scan found (a date that does not read) is already placed.
   if (result >= 0 || !FError.isEmpty())
     return result == 1;
   // A fault lies in the document being read: read again alone, it is placed within it.
-  bson_json_reader_destroy(std::exchange(FJson, nullptr));
+  Bson().JsonReaderDestroy(std::exchange(FJson, nullptr));
   return ParseAlone(doc);
 }
 
@@ -265,7 +271,7 @@ QString TCollectionReader::RecordMessage(const QString& what) const {
 bool TCollectionReader::ParseAlone(TDocument& doc) {
   bson_t bson;
   bson_error_t error;
-  if (!bson_init_from_json(&bson, FElement.data(), ssize_t(FElement.size()), &error)) {
+  if (!Bson().InitFromJson(&bson, FElement.data(), ssize_t(FElement.size()), &error)) {
     // libbson gives the byte offset of a syntax fault within the document.
     static const QRegularExpression position(QStringLiteral("position (\\d+)"));
     const QString message = QString::fromUtf8(error.message);
@@ -275,7 +281,7 @@ bool TCollectionReader::ParseAlone(TDocument& doc) {
     return Fail(RecordMessage(JsonFaultText(message)), line, column);
   }
   doc = FromBson(&bson);
-  bson_destroy(&bson);
+  Bson().Destroy(&bson);
   return true;
 }
 

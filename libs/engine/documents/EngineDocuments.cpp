@@ -1,6 +1,6 @@
 #include "documents/EngineDocuments.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,9 +26,9 @@ std::string DecimalBytes(const bson_decimal128_t& dec) {
 // A value of a type kept as bytes: a one-field document holding it.
 std::string WrappedBytes(const bson_iter_t* iter) {
   bson_t wrap = BSON_INITIALIZER;
-  bson_append_iter(&wrap, "", 0, iter);
-  std::string bytes(reinterpret_cast<const char*>(bson_get_data(&wrap)), wrap.len);
-  bson_destroy(&wrap);
+  Bson().AppendIter(&wrap, "", 0, iter);
+  std::string bytes(reinterpret_cast<const char*>(Bson().GetData(&wrap)), wrap.len);
+  Bson().Destroy(&wrap);
   return bytes;
 }
 
@@ -36,59 +36,59 @@ TValue ValueFromIter(const bson_iter_t* iter);
 
 TDocument DocFromIter(bson_iter_t* child) {
   TDocument doc;
-  while (bson_iter_next(child))
-    doc.Fields.emplace_back(bson_iter_key(child), ValueFromIter(child));
+  while (Bson().IterNext(child))
+    doc.Fields.emplace_back(Bson().IterKey(child), ValueFromIter(child));
   return doc;
 }
 
 TArray ArrayFromIter(bson_iter_t* child) {
   TArray items;
-  while (bson_iter_next(child))
+  while (Bson().IterNext(child))
     items.push_back(ValueFromIter(child));
   return items;
 }
 
 TValue ValueFromIter(const bson_iter_t* iter) {
-  const auto type = TBsonType(bson_iter_type(iter));
+  const auto type = TBsonType(Bson().IterType(iter));
   switch (type) {
   case TBsonType::Double:
-    return TValue::Double(bson_iter_double(iter));
+    return TValue::Double(Bson().IterDouble(iter));
   case TBsonType::String: {
     uint32_t length = 0;
-    const char* text = bson_iter_utf8(iter, &length);
+    const char* text = Bson().IterUtf8(iter, &length);
     return TValue::String(std::string(text, length));
   }
   case TBsonType::Symbol: {
     uint32_t length = 0;
-    const char* text = bson_iter_symbol(iter, &length);
+    const char* text = Bson().IterSymbol(iter, &length);
     return TValue::Raw(TBsonType::Symbol, std::string(text, length));
   }
   case TBsonType::Document:
   case TBsonType::Array: {
     bson_iter_t child;
-    bson_iter_recurse(iter, &child);
+    Bson().IterRecurse(iter, &child);
     return type == TBsonType::Document ? TValue::Doc(DocFromIter(&child)) : TValue::Array(ArrayFromIter(&child));
   }
   case TBsonType::ObjectId:
-    return TValue::Raw(type, std::string(reinterpret_cast<const char*>(bson_iter_oid(iter)->bytes), 12));
+    return TValue::Raw(type, std::string(reinterpret_cast<const char*>(Bson().IterOid(iter)->bytes), 12));
   case TBsonType::Bool:
-    return TValue::Bool(bson_iter_bool(iter));
+    return TValue::Bool(Bson().IterBool(iter));
   case TBsonType::DateTime:
-    return TValue::DateTime(bson_iter_date_time(iter));
+    return TValue::DateTime(Bson().IterDateTime(iter));
   case TBsonType::Null:
     return TValue::Null();
   case TBsonType::Int32:
-    return TValue::Int32(bson_iter_int32(iter));
+    return TValue::Int32(Bson().IterInt32(iter));
   case TBsonType::Int64:
-    return TValue::Int64(bson_iter_int64(iter));
+    return TValue::Int64(Bson().IterInt64(iter));
   case TBsonType::Timestamp: {
     uint32_t t = 0, i = 0;
-    bson_iter_timestamp(iter, &t, &i);
+    Bson().IterTimestamp(iter, &t, &i);
     return TValue::TimestampOf(t, i);
   }
   case TBsonType::Decimal128: {
     bson_decimal128_t dec;
-    bson_iter_decimal128(iter, &dec);
+    Bson().IterDecimal128(iter, &dec);
     return TValue::Raw(type, DecimalBytes(dec));
   }
   case TBsonType::MinKey:
@@ -114,74 +114,74 @@ void AppendValue(bson_t* out, const std::string& key, const TValue& v) {
   case TBsonType::Missing:
     return;
   case TBsonType::Double:
-    bson_append_double(out, k, kl, v.DoubleValue());
+    Bson().AppendDouble(out, k, kl, v.DoubleValue());
     return;
   case TBsonType::String:
-    bson_append_utf8(out, k, kl, v.Text().data(), int(v.Text().size()));
+    Bson().AppendUtf8(out, k, kl, v.Text().data(), int(v.Text().size()));
     return;
   case TBsonType::Symbol:
-    bson_append_symbol(out, k, kl, v.Text().data(), int(v.Text().size()));
+    Bson().AppendSymbol(out, k, kl, v.Text().data(), int(v.Text().size()));
     return;
   case TBsonType::Document: {
     bson_t child;
-    bson_append_document_begin(out, k, kl, &child);
+    Bson().AppendDocumentBegin(out, k, kl, &child);
     AppendDoc(&child, v.DocValue());
-    bson_append_document_end(out, &child);
+    Bson().AppendDocumentEnd(out, &child);
     return;
   }
   case TBsonType::Array: {
     bson_t child;
-    bson_append_array_begin(out, k, kl, &child);
+    Bson().AppendArrayBegin(out, k, kl, &child);
     const auto& items = v.ArrayValue();
     for (size_t i = 0; i < items.size(); ++i)
       AppendValue(&child, std::to_string(i), items[i].IsMissing() ? TValue::Null() : items[i]);
-    bson_append_array_end(out, &child);
+    Bson().AppendArrayEnd(out, &child);
     return;
   }
   case TBsonType::ObjectId: {
     bson_oid_t oid;
     std::memcpy(oid.bytes, v.Text().data(), 12);
-    bson_append_oid(out, k, kl, &oid);
+    Bson().AppendOid(out, k, kl, &oid);
     return;
   }
   case TBsonType::Bool:
-    bson_append_bool(out, k, kl, v.Integer() != 0);
+    Bson().AppendBool(out, k, kl, v.Integer() != 0);
     return;
   case TBsonType::DateTime:
-    bson_append_date_time(out, k, kl, v.Integer());
+    Bson().AppendDateTime(out, k, kl, v.Integer());
     return;
   case TBsonType::Null:
-    bson_append_null(out, k, kl);
+    Bson().AppendNull(out, k, kl);
     return;
   case TBsonType::Int32:
-    bson_append_int32(out, k, kl, int32_t(v.Integer()));
+    Bson().AppendInt32(out, k, kl, int32_t(v.Integer()));
     return;
   case TBsonType::Int64:
-    bson_append_int64(out, k, kl, v.Integer());
+    Bson().AppendInt64(out, k, kl, v.Integer());
     return;
   case TBsonType::Timestamp:
-    bson_append_timestamp(out, k, kl, uint32_t(uint64_t(v.Integer()) >> 32), uint32_t(v.Integer()));
+    Bson().AppendTimestamp(out, k, kl, uint32_t(uint64_t(v.Integer()) >> 32), uint32_t(v.Integer()));
     return;
   case TBsonType::Decimal128: {
     const bson_decimal128_t dec = DecimalBits(v.Text());
-    bson_append_decimal128(out, k, kl, &dec);
+    Bson().AppendDecimal128(out, k, kl, &dec);
     return;
   }
   case TBsonType::MinKey:
-    bson_append_minkey(out, k, kl);
+    Bson().AppendMinkey(out, k, kl);
     return;
   case TBsonType::MaxKey:
-    bson_append_maxkey(out, k, kl);
+    Bson().AppendMaxkey(out, k, kl);
     return;
   case TBsonType::Undefined:
-    bson_append_undefined(out, k, kl);
+    Bson().AppendUndefined(out, k, kl);
     return;
   default: {
     bson_t wrap;
     bson_iter_t iter;
-    if (bson_init_static(&wrap, reinterpret_cast<const uint8_t*>(v.Text().data()), v.Text().size()) &&
-        bson_iter_init(&iter, &wrap) && bson_iter_next(&iter))
-      bson_append_iter(out, k, kl, &iter);
+    if (Bson().InitStatic(&wrap, reinterpret_cast<const uint8_t*>(v.Text().data()), v.Text().size()) &&
+        Bson().IterInit(&iter, &wrap) && Bson().IterNext(&iter))
+      Bson().AppendIter(out, k, kl, &iter);
     return;
   }
   }
@@ -234,8 +234,8 @@ void AppendBytes(std::string& key, const void* data, size_t size) {
 
 TValue TValue::Decimal(std::string_view text) {
   bson_decimal128_t dec;
-  if (!bson_decimal128_from_string_w_len(text.data(), int(text.size()), &dec))
-    bson_decimal128_from_string("NaN", &dec);
+  if (!Bson().Decimal128FromStringWLen(text.data(), int(text.size()), &dec))
+    Bson().Decimal128FromString("NaN", &dec);
   return Raw(TBsonType::Decimal128, DecimalBytes(dec));
 }
 
@@ -263,7 +263,7 @@ long double TValue::Number() const {
   case TBsonType::Decimal128: {
     char text[BSON_DECIMAL128_STRING];
     const bson_decimal128_t dec = DecimalBits(Text());
-    bson_decimal128_to_string(&dec, text);
+    Bson().Decimal128ToString(&dec, text);
     return std::strtold(text, nullptr);
   }
   default:
@@ -520,30 +520,30 @@ void SetPath(TDocument& doc, const std::vector<std::string>& path, TValue value,
 
 TDocument FromBson(const bson_t* bson) {
   bson_iter_t iter;
-  if (!bson_iter_init(&iter, bson))
+  if (!Bson().IterInit(&iter, bson))
     return {};
   return DocFromIter(&iter);
 }
 
 TValue ArrayFromBson(const bson_t* bson) {
   bson_iter_t iter;
-  if (!bson_iter_init(&iter, bson))
+  if (!Bson().IterInit(&iter, bson))
     return TValue::Array({});
   return TValue::Array(ArrayFromIter(&iter));
 }
 
 bson_t* ToBson(const TDocument& doc) {
-  bson_t* out = bson_new();
+  bson_t* out = Bson().New();
   AppendDoc(out, doc);
   return out;
 }
 
 std::string ToExtendedJson(const TDocument& doc) {
   bson_t* bson = ToBson(doc);
-  char* json = bson_as_relaxed_extended_json(bson, nullptr);
+  char* json = Bson().AsRelaxedExtendedJson(bson, nullptr);
   std::string text = json ? json : "";
-  bson_free(json);
-  bson_destroy(bson);
+  Bson().Free(json);
+  Bson().Destroy(bson);
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "documents/EngineExtendedJson.h"
 
+#include "documents/EngineBson.h"
+
 #include <QDate>
 
 #include <cctype>
@@ -122,12 +124,14 @@ QString UnreadDateMessage(const std::string& text) {
 }
 
 bool BsonFromExtendedJson(std::string json, bson_t* bson, QString& error) {
+  if (!BsonLibraryLoaded(error))
+    return false;
   if (const std::optional<TUnreadDate> unread = CanonicalizeDates(json)) {
     error = UnreadDateMessage(unread->Text);
     return false;
   }
   bson_error_t failure;
-  if (bson_init_from_json(bson, json.data(), ssize_t(json.size()), &failure))
+  if (Bson().InitFromJson(bson, json.data(), ssize_t(json.size()), &failure))
     return true;
   error = QString::fromUtf8(failure.message);
   return false;

@@ -7,13 +7,13 @@
 
 #include <QString>
 
-#include <bson/bson.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+typedef struct _bson_t bson_t;
 
 namespace Engine::Docs {
 

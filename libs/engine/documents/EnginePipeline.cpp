@@ -4,7 +4,7 @@
 #include "documents/EngineExtendedJson.h"
 #include "documents/EnginePipelineExpressions.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <QByteArray>
 
@@ -934,23 +934,25 @@ TPipelineResult RunPipelineOnFile(const QString& path, const TValue& stages, con
 }
 
 bson_t* StagesFromJson(const QByteArray& json, QString& error) {
+  if (!BsonLibraryLoaded(error))
+    return nullptr;
   if (json.isEmpty())
-    return bson_new();
+    return Bson().New();
   const QByteArray wrapped = "{\"s\": " + json + "\n}";
   bson_t doc;
   if (!BsonFromExtendedJson(wrapped.toStdString(), &doc, error))
     return nullptr;
   bson_iter_t iter;
   bson_t* stages = nullptr;
-  if (bson_iter_init_find(&iter, &doc, "s") && BSON_ITER_HOLDS_ARRAY(&iter)) {
+  if (Bson().IterInitFind(&iter, &doc, "s") && BsonHolds(&iter, BSON_TYPE_ARRAY)) {
     uint32_t length = 0;
     const uint8_t* data = nullptr;
-    bson_iter_array(&iter, &length, &data);
-    stages = bson_new_from_data(data, length);
+    Bson().IterArray(&iter, &length, &data);
+    stages = Bson().NewFromData(data, length);
   } else {
     error = QStringLiteral("the stages are no array");
   }
-  bson_destroy(&doc);
+  Bson().Destroy(&doc);
   return stages;
 }
 

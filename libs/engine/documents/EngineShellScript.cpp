@@ -11,7 +11,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,7 +25,7 @@ namespace Engine {
 void TBsonFree::operator()(bson_t* document) const
 {
   if (document)
-    bson_destroy(document);
+    Bson().Destroy(document);
 }
 
 QString TShellScriptError::Text() const
@@ -351,21 +351,21 @@ public:
   std::optional<int64_t> ExtendedDate(const bson_t* document, const TToken& at) const
   {
     bson_iter_t it;
-    if (bson_count_keys(document) != 1 || !bson_iter_init_find(&it, document, "$date"))
+    if (Bson().CountKeys(document) != 1 || !Bson().IterInitFind(&it, document, "$date"))
       return std::nullopt;
-    if (BSON_ITER_HOLDS_UTF8(&it)) {
-      const std::string text = bson_iter_utf8(&it, nullptr);
+    if (BsonHolds(&it, BSON_TYPE_UTF8)) {
+      const std::string text = Bson().IterUtf8(&it, nullptr);
       if (const std::optional<int64_t> date = Docs::ReadDateText(text))
         return date;
       Fail(at, Docs::UnreadDateMessage(text));
     }
-    if (BSON_ITER_HOLDS_INT32(&it) || BSON_ITER_HOLDS_INT64(&it))
-      return bson_iter_as_int64(&it);
+    if (BsonHolds(&it, BSON_TYPE_INT32) || BsonHolds(&it, BSON_TYPE_INT64))
+      return Bson().IterAsInt64(&it);
     bson_iter_t inner;
-    if (BSON_ITER_HOLDS_DOCUMENT(&it) && bson_iter_recurse(&it, &inner) && bson_iter_find(&inner, "$numberLong") &&
-        BSON_ITER_HOLDS_UTF8(&inner)) {
+    if (BsonHolds(&it, BSON_TYPE_DOCUMENT) && Bson().IterRecurse(&it, &inner) &&
+        Bson().IterFind(&inner, "$numberLong") && BsonHolds(&inner, BSON_TYPE_UTF8)) {
       bool ok = false;
-      const qlonglong milliseconds = QString::fromUtf8(bson_iter_utf8(&inner, nullptr)).toLongLong(&ok);
+      const qlonglong milliseconds = QString::fromUtf8(Bson().IterUtf8(&inner, nullptr)).toLongLong(&ok);
       if (ok)
         return milliseconds;
     }
@@ -396,26 +396,26 @@ public:
     const int length = int(key.size());
     if (start.Is(u'{')) {
       bson_t child;
-      bson_init(&child);
+      Bson().Init(&child);
       ReadMembers(&child);
       if (const std::optional<int64_t> date = ExtendedDate(&child, start))
-        bson_append_date_time(to, k, length, *date);
+        Bson().AppendDateTime(to, k, length, *date);
       else
-        bson_append_document(to, k, length, &child);
-      bson_destroy(&child);
+        Bson().AppendDocument(to, k, length, &child);
+      Bson().Destroy(&child);
     } else if (start.Is(u'[')) {
       bson_t child;
-      bson_append_array_begin(to, k, length, &child);
+      Bson().AppendArrayBegin(to, k, length, &child);
       Advance();
       for (int index = 0; !Skip(u']'); ++index) {
         AppendValue(&child, QByteArray::number(index));
         if (!FToken.Is(u']') && !Skip(u','))
           Fail(FToken, u"expected ',' or ']'"_s);
       }
-      bson_append_array_end(to, &child);
+      Bson().AppendArrayEnd(to, &child);
     } else if (start.Kind == TTokenKind::String) {
       const QByteArray text = start.Text.toUtf8();
-      bson_append_utf8(to, k, length, text.constData(), int(text.size()));
+      Bson().AppendUtf8(to, k, length, text.constData(), int(text.size()));
       Advance();
     } else if (start.Kind == TTokenKind::Number || start.Is(u'-') || start.Is(u'+'))
       AppendNumber(to, key);
@@ -439,7 +439,7 @@ private:
     }
     const char* k = key.constData();
     if (FToken.IsWord(u"Infinity")) {
-      bson_append_double(to, k, int(key.size()), negative ? -HUGE_VAL : HUGE_VAL);
+      Bson().AppendDouble(to, k, int(key.size()), negative ? -HUGE_VAL : HUGE_VAL);
       Advance();
       return;
     }
@@ -466,21 +466,21 @@ private:
     const double value = text.toDouble(&ok);
     if (!ok)
       Fail(start, u"%1 is not a number"_s.arg(text));
-    bson_append_double(to, k, int(key.size()), negative ? -value : value);
+    Bson().AppendDouble(to, k, int(key.size()), negative ? -value : value);
   }
 
   static void AppendInteger(bson_t* to, const QByteArray& key, qlonglong value)
   {
     if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
-      bson_append_int32(to, key.constData(), int(key.size()), int32_t(value));
+      Bson().AppendInt32(to, key.constData(), int(key.size()), int32_t(value));
     else
-      bson_append_int64(to, key.constData(), int(key.size()), value);
+      Bson().AppendInt64(to, key.constData(), int(key.size()), value);
   }
 
   static void AppendRegex(bson_t* to, const QByteArray& key, const QString& pattern, const QString& flags)
   {
-    bson_append_regex_w_len(to, key.constData(), int(key.size()), pattern.toUtf8().constData(), -1,
-                            SortedFlags(flags).toUtf8().constData());
+    Bson().AppendRegexWLen(to, key.constData(), int(key.size()), pattern.toUtf8().constData(), -1,
+                           SortedFlags(flags).toUtf8().constData());
   }
 
   void AppendNamedValue(bson_t* to, const QByteArray& key)
@@ -489,18 +489,18 @@ private:
     const int length = int(key.size());
     const QString name = FToken.Text;
     if (name == u"true" || name == u"false")
-      bson_append_bool(to, k, length, name == u"true");
+      Bson().AppendBool(to, k, length, name == u"true");
     else if (name == u"null" || name == u"undefined")
-      bson_append_null(to, k, length);
+      Bson().AppendNull(to, k, length);
     else if (name == u"NaN")
-      bson_append_double(to, k, length, std::numeric_limits<double>::quiet_NaN());
+      Bson().AppendDouble(to, k, length, std::numeric_limits<double>::quiet_NaN());
     else if (name == u"Infinity")
-      bson_append_double(to, k, length, HUGE_VAL);
+      Bson().AppendDouble(to, k, length, HUGE_VAL);
     else if (name == u"MinKey" || name == u"MaxKey") {
       Advance();
       if (Skip(u'('))
         Expect(u')');
-      name == u"MinKey" ? bson_append_minkey(to, k, length) : bson_append_maxkey(to, k, length);
+      name == u"MinKey" ? Bson().AppendMinkey(to, k, length) : Bson().AppendMaxkey(to, k, length);
       return;
     } else {
       if (name == u"new")
@@ -527,15 +527,15 @@ private:
     if (name == u"ObjectId") {
       bson_oid_t oid;
       if (FToken.Is(u')'))
-        bson_oid_init(&oid, nullptr);
+        Bson().OidInit(&oid, nullptr);
       else {
         const TToken at = FToken;
         const QByteArray hex = ReadStringArgument(u"the identifier"_s).toLatin1();
-        if (!bson_oid_is_valid(hex.constData(), size_t(hex.size())) || hex.size() != 24)
+        if (!Bson().OidIsValid(hex.constData(), size_t(hex.size())) || hex.size() != 24)
           Fail(at, u"an ObjectId takes 24 hexadecimal digits"_s);
-        bson_oid_init_from_string(&oid, hex.constData());
+        Bson().OidInitFromString(&oid, hex.constData());
       }
-      bson_append_oid(to, k, length, &oid);
+      Bson().AppendOid(to, k, length, &oid);
     } else if (name == u"ISODate" || name == u"Date") {
       int64_t milliseconds = QDateTime::currentMSecsSinceEpoch();
       if (!FToken.Is(u')')) {
@@ -551,7 +551,7 @@ private:
         } else if (!ok)
           Fail(at, u"%1 is not a number of milliseconds"_s.arg(text));
       }
-      bson_append_date_time(to, k, length, milliseconds);
+      Bson().AppendDateTime(to, k, length, milliseconds);
     } else if (name == u"NumberLong" || name == u"Long" || name == u"NumberInt" || name == u"Int32") {
       const TToken at = FToken;
       const QString text = ReadScalarArgument(u"the number"_s);
@@ -560,14 +560,14 @@ private:
       const bool isInt = name == u"NumberInt" || name == u"Int32";
       if (!ok || (isInt && value != int32_t(value)))
         Fail(at, u"%1 is not a %2-bit integer"_s.arg(text).arg(isInt ? 32 : 64));
-      isInt ? bson_append_int32(to, k, length, int32_t(value)) : bson_append_int64(to, k, length, value);
+      isInt ? Bson().AppendInt32(to, k, length, int32_t(value)) : Bson().AppendInt64(to, k, length, value);
     } else if (name == u"NumberDecimal" || name == u"Decimal128") {
       const TToken at = FToken;
       const QByteArray text = ReadScalarArgument(u"the number"_s).toUtf8();
       bson_decimal128_t value;
-      if (!bson_decimal128_from_string(text.constData(), &value))
+      if (!Bson().Decimal128FromString(text.constData(), &value))
         Fail(at, u"%1 is not a decimal number"_s.arg(QString::fromUtf8(text)));
-      bson_append_decimal128(to, k, length, &value);
+      Bson().AppendDecimal128(to, k, length, &value);
     } else if (name == u"Double") {
       const TToken at = FToken;
       const QString text = ReadScalarArgument(u"the number"_s);
@@ -575,7 +575,7 @@ private:
       const double value = text.toDouble(&ok);
       if (!ok)
         Fail(at, u"%1 is not a number"_s.arg(text));
-      bson_append_double(to, k, length, value);
+      Bson().AppendDouble(to, k, length, value);
     } else if (name == u"Timestamp")
       AppendTimestamp(to, key);
     else if (name == u"BinData") {
@@ -587,8 +587,8 @@ private:
                                                         QByteArray::AbortOnBase64DecodingErrors);
       if (!ok || subtype < 0 || subtype > 255 || !bytes)
         Fail(at, u"BinData takes a subtype from 0 to 255 and base64 data"_s);
-      bson_append_binary(to, k, length, bson_subtype_t(subtype), reinterpret_cast<const uint8_t*>(bytes.decoded.constData()),
-                         uint32_t(bytes.decoded.size()));
+      Bson().AppendBinary(to, k, length, bson_subtype_t(subtype),
+                          reinterpret_cast<const uint8_t*>(bytes.decoded.constData()), uint32_t(bytes.decoded.size()));
     } else if (name == u"UUID") {
       QUuid uuid = QUuid::createUuid();
       if (!FToken.Is(u')')) {
@@ -602,7 +602,7 @@ private:
           Fail(at, u"%1 is not a UUID"_s.arg(text));
       }
       const QByteArray bytes = uuid.toRfc4122();
-      bson_append_binary(to, k, length, BSON_SUBTYPE_UUID, reinterpret_cast<const uint8_t*>(bytes.constData()), 16);
+      Bson().AppendBinary(to, k, length, BSON_SUBTYPE_UUID, reinterpret_cast<const uint8_t*>(bytes.constData()), 16);
     } else if (name == u"RegExp") {
       const QString pattern = ReadStringArgument(u"the pattern"_s);
       QString flags;
@@ -610,7 +610,7 @@ private:
         flags = ReadStringArgument(u"the flags"_s);
       AppendRegex(to, key, pattern, flags);
     } else if (name == u"Code") {
-      bson_append_code(to, k, length, ReadStringArgument(u"the code"_s).toUtf8().constData());
+      Bson().AppendCode(to, k, length, ReadStringArgument(u"the code"_s).toUtf8().constData());
     } else
       Fail(start, u"unknown name %1"_s.arg(name));
     Expect(u')');
@@ -626,14 +626,14 @@ private:
       bson_t parts = BSON_INITIALIZER;
       ReadMembers(&parts);
       bson_iter_t it;
-      for (bson_iter_init(&it, &parts); bson_iter_next(&it);) {
-        const QByteArray name = bson_iter_key(&it);
-        if ((name == "t" || name == "i") && BSON_ITER_HOLDS_NUMBER(&it))
-          (name == "t" ? seconds : increment) = bson_iter_as_int64(&it);
+      for (Bson().IterInit(&it, &parts); Bson().IterNext(&it);) {
+        const QByteArray name = Bson().IterKey(&it);
+        if ((name == "t" || name == "i") && BsonHoldsNumber(&it))
+          (name == "t" ? seconds : increment) = Bson().IterAsInt64(&it);
         else
           ok = false;
       }
-      bson_destroy(&parts);
+      Bson().Destroy(&parts);
     } else {
       bool secondsOk = false, incrementOk = false;
       seconds = ReadScalarArgument(u"the seconds"_s).toLongLong(&secondsOk);
@@ -644,7 +644,7 @@ private:
     const auto inRange = [](qlonglong value) { return value >= 0 && value <= std::numeric_limits<uint32_t>::max(); };
     if (!ok || !inRange(seconds) || !inRange(increment))
       Fail(at, u"a Timestamp takes seconds t and an increment i, both from 0 to 4294967295"_s);
-    bson_append_timestamp(to, key.constData(), int(key.size()), uint32_t(seconds), uint32_t(increment));
+    Bson().AppendTimestamp(to, key.constData(), int(key.size()), uint32_t(seconds), uint32_t(increment));
   }
 
   TShellTokenizer FTokens;
@@ -658,11 +658,11 @@ TBsonDocument ReadStageDocument(TValueReader& reader)
   const TToken at = reader.Token();
   if (!at.Is(u'{'))
     reader.Fail(at, u"expected a stage: a document such as { $match: { ... } }"_s);
-  TBsonDocument stage(bson_new());
+  TBsonDocument stage(Bson().New());
   reader.ReadMembers(stage.get());
   bson_iter_t it;
-  if (bson_count_keys(stage.get()) != 1 || !bson_iter_init(&it, stage.get()) || !bson_iter_next(&it) ||
-      bson_iter_key(&it)[0] != '$')
+  if (Bson().CountKeys(stage.get()) != 1 || !Bson().IterInit(&it, stage.get()) || !Bson().IterNext(&it) ||
+      Bson().IterKey(&it)[0] != '$')
     reader.Fail(at, u"a stage has exactly one operator, such as { $match: { ... } }"_s);
   return stage;
 }
@@ -740,7 +740,7 @@ TShellPipeline ReadPipeline(TValueReader& reader)
     if (reader.Skip(u',') && !reader.Token().Is(u')')) {
       bson_t options = BSON_INITIALIZER;
       reader.AppendValue(&options, "options"_ba);
-      bson_destroy(&options);
+      Bson().Destroy(&options);
       reader.Skip(u',');
     }
     reader.Expect(u')');
@@ -830,12 +830,12 @@ QString FormatRegex(const QString& pattern, const QString& flags)
 QString FormatExtendedJson(const bson_iter_t* it)
 {
   bson_t holder = BSON_INITIALIZER;
-  bson_append_iter(&holder, "v", 1, it);
+  Bson().AppendIter(&holder, "v", 1, it);
   size_t length = 0;
-  char* json = bson_as_canonical_extended_json(&holder, &length);
+  char* json = Bson().AsCanonicalExtendedJson(&holder, &length);
   QString text = QString::fromUtf8(json, qsizetype(length));
-  bson_free(json);
-  bson_destroy(&holder);
+  Bson().Free(json);
+  Bson().Destroy(&holder);
   const qsizetype colon = text.indexOf(u':');
   return text.mid(colon + 1).chopped(1).trimmed();
 }
@@ -845,7 +845,7 @@ QString FormatBinary(const bson_iter_t* it)
   bson_subtype_t subtype;
   uint32_t length = 0;
   const uint8_t* data = nullptr;
-  bson_iter_binary(it, &subtype, &length, &data);
+  Bson().IterBinary(it, &subtype, &length, &data);
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(length));
   if (subtype == BSON_SUBTYPE_UUID && length == 16)
     return u"UUID(\"%1\")"_s.arg(QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces));
@@ -855,43 +855,48 @@ QString FormatBinary(const bson_iter_t* it)
 QString FormatScalar(const bson_iter_t* it)
 {
   uint32_t length = 0;
-  switch (bson_iter_type(it)) {
-  case BSON_TYPE_DOUBLE: return FormatDouble(bson_iter_double(it));
+  switch (Bson().IterType(it)) {
+  case BSON_TYPE_DOUBLE:
+    return FormatDouble(Bson().IterDouble(it));
   case BSON_TYPE_UTF8: {
-    const char* text = bson_iter_utf8(it, &length);
+    const char* text = Bson().IterUtf8(it, &length);
     return Quoted(Utf8(text, length));
   }
   case BSON_TYPE_BINARY: return FormatBinary(it);
   case BSON_TYPE_UNDEFINED: return u"undefined"_s;
   case BSON_TYPE_OID: {
     char hex[25];
-    bson_oid_to_string(bson_iter_oid(it), hex);
+    Bson().OidToString(Bson().IterOid(it), hex);
     return u"ObjectId(\"%1\")"_s.arg(QLatin1StringView(hex));
   }
-  case BSON_TYPE_BOOL: return bson_iter_bool(it) ? u"true"_s : u"false"_s;
-  case BSON_TYPE_DATE_TIME: return FormatDate(bson_iter_date_time(it));
+  case BSON_TYPE_BOOL:
+    return Bson().IterBool(it) ? u"true"_s : u"false"_s;
+  case BSON_TYPE_DATE_TIME:
+    return FormatDate(Bson().IterDateTime(it));
   case BSON_TYPE_NULL: return u"null"_s;
   case BSON_TYPE_REGEX: {
     const char* options = nullptr;
-    const char* pattern = bson_iter_regex(it, &options);
+    const char* pattern = Bson().IterRegex(it, &options);
     return FormatRegex(QString::fromUtf8(pattern), QString::fromUtf8(options));
   }
   case BSON_TYPE_CODE: {
-    const char* code = bson_iter_code(it, &length);
+    const char* code = Bson().IterCode(it, &length);
     return u"Code(%1)"_s.arg(Quoted(Utf8(code, length)));
   }
-  case BSON_TYPE_INT32: return QString::number(bson_iter_int32(it));
+  case BSON_TYPE_INT32:
+    return QString::number(Bson().IterInt32(it));
   case BSON_TYPE_TIMESTAMP: {
     uint32_t seconds = 0, increment = 0;
-    bson_iter_timestamp(it, &seconds, &increment);
+    Bson().IterTimestamp(it, &seconds, &increment);
     return u"Timestamp({ t: %1, i: %2 })"_s.arg(seconds).arg(increment);
   }
-  case BSON_TYPE_INT64: return u"NumberLong(\"%1\")"_s.arg(bson_iter_int64(it));
+  case BSON_TYPE_INT64:
+    return u"NumberLong(\"%1\")"_s.arg(Bson().IterInt64(it));
   case BSON_TYPE_DECIMAL128: {
     bson_decimal128_t value;
-    bson_iter_decimal128(it, &value);
+    Bson().IterDecimal128(it, &value);
     char text[BSON_DECIMAL128_STRING];
-    bson_decimal128_to_string(&value, text);
+    Bson().Decimal128ToString(&value, text);
     return u"NumberDecimal(\"%1\")"_s.arg(QLatin1StringView(text));
   }
   case BSON_TYPE_MINKEY: return u"MinKey()"_s;
@@ -909,7 +914,7 @@ void WriteContainer(QString& out, const bson_t* container, bool isArray, int ind
 {
   const QChar open = isArray ? u'[' : u'{';
   const QChar close = isArray ? u']' : u'}';
-  if (bson_empty(container)) {
+  if (BsonEmpty(container)) {
     out += open;
     out += close;
     return;
@@ -927,22 +932,23 @@ void WriteContainer(QString& out, const bson_t* container, bool isArray, int ind
   out += compact ? (isArray ? u""_s : u" "_s) : u"\n"_s;
   bson_iter_t it;
   bool first = true;
-  for (bson_iter_init(&it, container); bson_iter_next(&it); first = false) {
+  for (Bson().IterInit(&it, container); Bson().IterNext(&it); first = false) {
     if (!first)
       out += compact ? u", "_s : u",\n"_s;
     out += inner;
     if (!isArray) {
-      const QString key = QString::fromUtf8(bson_iter_key(&it));
+      const QString key = QString::fromUtf8(Bson().IterKey(&it));
       out += IsPlainKey(key) ? key : Quoted(key);
       out += u": "_s;
     }
-    if (compact && (BSON_ITER_HOLDS_DOCUMENT(&it) || BSON_ITER_HOLDS_ARRAY(&it))) {
+    if (compact && (BsonHolds(&it, BSON_TYPE_DOCUMENT) || BsonHolds(&it, BSON_TYPE_ARRAY))) {
       uint32_t length = 0;
       const uint8_t* data = nullptr;
-      BSON_ITER_HOLDS_DOCUMENT(&it) ? bson_iter_document(&it, &length, &data) : bson_iter_array(&it, &length, &data);
+      BsonHolds(&it, BSON_TYPE_DOCUMENT) ? Bson().IterDocument(&it, &length, &data)
+                                         : Bson().IterArray(&it, &length, &data);
       bson_t child;
-      bson_init_static(&child, data, length);
-      WriteContainer(out, &child, BSON_ITER_HOLDS_ARRAY(&it), 0, true);
+      Bson().InitStatic(&child, data, length);
+      WriteContainer(out, &child, BsonHolds(&it, BSON_TYPE_ARRAY), 0, true);
     } else
       WriteValue(out, &it, indent + 2);
   }
@@ -952,16 +958,16 @@ void WriteContainer(QString& out, const bson_t* container, bool isArray, int ind
 
 void WriteValue(QString& out, const bson_iter_t* it, int indent)
 {
-  if (!BSON_ITER_HOLDS_DOCUMENT(it) && !BSON_ITER_HOLDS_ARRAY(it)) {
+  if (!BsonHolds(it, BSON_TYPE_DOCUMENT) && !BsonHolds(it, BSON_TYPE_ARRAY)) {
     out += FormatScalar(it);
     return;
   }
   uint32_t length = 0;
   const uint8_t* data = nullptr;
-  BSON_ITER_HOLDS_DOCUMENT(it) ? bson_iter_document(it, &length, &data) : bson_iter_array(it, &length, &data);
+  BsonHolds(it, BSON_TYPE_DOCUMENT) ? Bson().IterDocument(it, &length, &data) : Bson().IterArray(it, &length, &data);
   bson_t child;
-  bson_init_static(&child, data, length);
-  WriteContainer(out, &child, BSON_ITER_HOLDS_ARRAY(it), indent, false);
+  Bson().InitStatic(&child, data, length);
+  WriteContainer(out, &child, BsonHolds(it, BSON_TYPE_ARRAY), indent, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1081,11 +1087,23 @@ const QRegularExpression& NumberPattern()
   return pattern;
 }
 
+// Whether libbson is there to hold the values read; its message at the text's start when not.
+bool BsonReady(const QString& source, TShellScriptError& error)
+{
+  QString missing;
+  if (BsonLibraryLoaded(missing))
+    return true;
+  error = {source, 1, 1, missing};
+  return false;
+}
+
 } // namespace
 
 std::optional<TShellPipeline> ReadShellPipeline(const QString& script, const QString& source,
                                                 TShellScriptError& error)
 {
+  if (!BsonReady(source, error))
+    return std::nullopt;
   try {
     TValueReader reader(script, source);
     return ReadPipeline(reader);
@@ -1102,9 +1120,11 @@ TBsonDocument ReadShellStage(const QString& op, const QString& argument, const Q
     error = {source, 1, 1, u"%1 is not a stage operator"_s.arg(op)};
     return nullptr;
   }
+  if (!BsonReady(source, error))
+    return nullptr;
   try {
     TValueReader reader(argument, source);
-    TBsonDocument stage(bson_new());
+    TBsonDocument stage(Bson().New());
     reader.AppendValue(stage.get(), op.toUtf8());
     if (reader.Token().Kind != TTokenKind::End)
       reader.Fail(reader.Token(), u"expected the end of the stage's text"_s);
@@ -1117,9 +1137,11 @@ TBsonDocument ReadShellStage(const QString& op, const QString& argument, const Q
 
 TBsonDocument ReadShellValue(const QString& text, const QString& source, TShellScriptError& error)
 {
+  if (!BsonReady(source, error))
+    return nullptr;
   try {
     TValueReader reader(text, source);
-    TBsonDocument holder(bson_new());
+    TBsonDocument holder(Bson().New());
     reader.AppendValue(holder.get(), "v");
     if (reader.Token().Kind != TTokenKind::End)
       reader.Fail(reader.Token(), u"expected the end of the value"_s);
@@ -1166,15 +1188,15 @@ std::optional<TShellPipeline> ReadShellPipelineFile(const QString& path, TShellS
 QString StageOperator(const bson_t* stage)
 {
   bson_iter_t it;
-  if (!stage || !bson_iter_init(&it, stage) || !bson_iter_next(&it))
+  if (!stage || !Bson().IterInit(&it, stage) || !Bson().IterNext(&it))
     return {};
-  return QString::fromUtf8(bson_iter_key(&it));
+  return QString::fromUtf8(Bson().IterKey(&it));
 }
 
 QString WriteStageArgument(const bson_t* stage)
 {
   bson_iter_t it;
-  if (!stage || !bson_iter_init(&it, stage) || !bson_iter_next(&it))
+  if (!stage || !Bson().IterInit(&it, stage) || !Bson().IterNext(&it))
     return {};
   QString out;
   WriteValue(out, &it, 0);
@@ -1215,11 +1237,11 @@ QString WriteShellById(const QString& collection, const QString& method, const _
 {
   bson_iter_t id;
   bson_t filter = BSON_INITIALIZER;
-  if (bson_iter_init_find(&id, document, "_id"))
-    bson_append_iter(&filter, "_id", 3, &id);
+  if (Bson().IterInitFind(&id, document, "_id"))
+    Bson().AppendIter(&filter, "_id", 3, &id);
   QString out = u"db.getCollection(%1).%2("_s.arg(Quoted(collection), method);
   WriteContainer(out, &filter, false, 0, false);
-  bson_destroy(&filter);
+  Bson().Destroy(&filter);
   out += u", "_s;
   WriteContainer(out, argument, false, 0, false);
   return out + u')';

@@ -170,14 +170,15 @@ int WriteAccessAnswer(const char* path, const char* table)
   if (!mdb)
     return Refuse({}, u"the file is not a readable MS Access database"_s);
   const QStringList tables = UserTables(mdb.get());
-  if (!table) {
-    if (tables.isEmpty())
-      return Refuse({}, u"the database holds no tables"_s);
+  if (tables.isEmpty())
+    return Refuse({}, u"the database holds no tables"_s);
+  if (!table)
     return WriteFrame(FrameSheets, tables) && WriteFrame(FrameEnd, {}) ? 0 : 1;
-  }
   // A database of one table is read without naming it; otherwise the name must be a user table.
   const QString asked = QString::fromUtf8(table);
-  const QString name = asked.isEmpty() && tables.size() == 1 ? tables.front() : asked;
+  if (asked.isEmpty() && tables.size() > 1)
+    return Refuse({}, u"the database holds %1 tables and none was named"_s.arg(tables.size()));
+  const QString name = asked.isEmpty() ? tables.front() : asked;
   if (!tables.contains(name))
     return Refuse(name, u"the database has no such table"_s);
   QByteArray utf8 = name.toUtf8();

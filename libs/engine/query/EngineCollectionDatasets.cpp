@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <algorithm>
 #include <map>
@@ -187,7 +187,7 @@ std::optional<TValue> ParseValue(const QString& text, bool documentOnly, QString
   if (!Docs::BsonFromExtendedJson(json.toStdString(), &bson, error))
     return ParseShellValue(text, error);
   TDocument doc = Docs::FromBson(&bson);
-  bson_destroy(&bson);
+  Bson().Destroy(&bson);
   if (documentOnly)
     return TValue::Doc(std::move(doc));
   const TValue* value = doc.Find("v");
@@ -656,11 +656,11 @@ QString SaveCollection(TDeverirHandle dataset)
     const std::vector<TValue>& documents = stack.Levels.front().Items;
     for (size_t index = 0; index < documents.size(); ++index) {
       bson_t* bson = Docs::ToBson(documents[index].DocValue());
-      char* json = bson_as_canonical_extended_json(bson, nullptr);
+      char* json = Bson().AsCanonicalExtendedJson(bson, nullptr);
       file.write(index == 0 ? "\n" : ",\n");
       file.write(json ? json : "{}");
-      bson_free(json);
-      bson_destroy(bson);
+      Bson().Free(json);
+      Bson().Destroy(bson);
     }
     file.write("\n]\n");
     if (!file.commit())
@@ -970,8 +970,8 @@ QString ElementsStatement(const TCollectionStack& stack, int32_t index, const QS
   bson_t* document = Docs::ToBson(holder.DocValue());
   bson_t* written = Docs::ToBson(update);
   const QString statement = WriteShellUpdate(collection, document, written);
-  bson_destroy(written);
-  bson_destroy(document);
+  Bson().Destroy(written);
+  Bson().Destroy(document);
   return statement;
 }
 
@@ -996,7 +996,7 @@ QString CollectionStatement(TDeverirHandle dataset, const QList<int32_t>& rows, 
     else if (!replace && !written.empty())
       statement = WriteShellInsert(collection, std::vector<const bson_t*>(written.begin(), written.end()));
     for (bson_t* document : written)
-      bson_destroy(document);
+      Bson().Destroy(document);
     return QString();
   });
   return statement;

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 using namespace Qt::StringLiterals;
 
@@ -671,7 +671,7 @@ TChartData ComputePipelineChartData(const TChartQuery& query, const QString& fol
   // Where the tree joins several nodes their own stages run before the join and name their
   // node when they fail; a single node's stages run in one stream with the chart's.
   const qsizetype ownCount = query.Source.Joins.isEmpty() ? qsizetype(ArrayFromBson(own).ArrayValue().size()) : 0;
-  bson_destroy(own);
+  Bson().Destroy(own);
   // Value operations read the groups in the order of the dimensions, and the stages after them
   // run over what they give.
   const bool operated = HasValueOperations(query);

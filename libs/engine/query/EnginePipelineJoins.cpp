@@ -4,7 +4,7 @@
 #include "documents/EngineDocumentFile.h"
 #include "query/EngineDocumentsDataset.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <QDateTime>
 
@@ -49,7 +49,7 @@ std::optional<TNodeOutput> ReadNode(const TChartNode& node, const QString& folde
   TPipelineOptions options;
   options.Cancel = cancel;
   TPipelineResult read = RunPipelineOnFile(CollectionFilePath(folder, node.Table), stages, options);
-  bson_destroy(stages);
+  Bson().Destroy(stages);
   if (read.Cancelled || !read.Error.isEmpty()) {
     failure.Cancelled = read.Cancelled;
     failure.Error = read.FailedStage < 0 ? NodeStagesError(node.Name, read.Error)
@@ -301,7 +301,7 @@ TPipelineResult RunPipelineSource(const TChartSource& source, const QString& fol
     return failure;
   }
   TValue all = ArrayFromBson(own);
-  bson_destroy(own);
+  Bson().Destroy(own);
   if (stages.IsArray())
     for (const TValue& stage : stages.ArrayValue())
       all.MutableArray().push_back(stage);

@@ -13,7 +13,7 @@
 #include "sql/EngineServers.h"
 #include "store/EngineTexts.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -105,7 +105,7 @@ QString PipelineReadError(const TDataSourceNode& node, const QString& folder)
   options.Mode = Docs::TPipelineSampleMode::First;
   options.SampleSize = 1;
   error = Docs::RunPipelineOnFile(Docs::CollectionFilePath(folder, node.Collection), stages, options).Error;
-  bson_destroy(stages);
+  Bson().Destroy(stages);
   return error;
 }
 

@@ -27,7 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <algorithm>
 
@@ -191,7 +191,7 @@ Docs::TPipelineResult RunStructureStages(const QString& folder, const QString& c
   Docs::TPipelineOptions options;
   options.OutputLimit = StructurePreviewRows;
   result = Docs::RunPipelineOnFile(Docs::CollectionFilePath(folder, collection), parsed, options);
-  bson_destroy(parsed);
+  Bson().Destroy(parsed);
   return result;
 }
 

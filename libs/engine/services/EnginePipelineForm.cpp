@@ -19,7 +19,7 @@
 #include "PipelineChoiceLists.h"
 #include "ccrecords.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <QDir>
 
@@ -814,7 +814,7 @@ bool TPipelineFormService::Load(const QString& collection, const QByteArray& sta
   if (!array)
     return false;
   const TValue stages = Docs::ArrayFromBson(array);
-  bson_destroy(array);
+  Bson().Destroy(array);
   std::vector<TStageSpec> specs;
   for (const TValue& stage : stages.ArrayValue()) {
     if (!stage.IsDoc() || stage.DocValue().Fields.size() != 1) {

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <mutex>
 
@@ -44,7 +44,7 @@ TCollectionStatistics ReadStatistics(const QFileInfo& file)
   while (reader.Next(document)) {
     bson_t* bson = Docs::ToBson(document);
     size += bson->len;
-    bson_destroy(bson);
+    Bson().Destroy(bson);
     ++count;
   }
   if (!reader.Error().isEmpty())

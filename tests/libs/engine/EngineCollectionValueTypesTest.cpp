@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ TValue Read(const char* json)
   const std::string text = std::string("{\"v\": ") + json + "}";
   bson_t bson;
   bson_error_t error;
-  EXPECT_TRUE(bson_init_from_json(&bson, text.c_str(), ssize_t(text.size()), &error)) << error.message;
+  EXPECT_TRUE(Engine::Bson().InitFromJson(&bson, text.c_str(), ssize_t(text.size()), &error)) << error.message;
   const Engine::Docs::TDocument doc = Engine::Docs::FromBson(&bson);
-  bson_destroy(&bson);
+  Engine::Bson().Destroy(&bson);
   const TValue* value = doc.Find("v");
   return value ? *value : TValue();
 }
@@ -33,10 +33,10 @@ std::string Canonical(const TValue& value)
   Engine::Docs::TDocument doc;
   doc.Set("v", value);
   bson_t* bson = Engine::Docs::ToBson(doc);
-  char* json = bson_as_canonical_extended_json(bson, nullptr);
+  char* json = Engine::Bson().AsCanonicalExtendedJson(bson, nullptr);
   std::string text = json;
-  bson_free(json);
-  bson_destroy(bson);
+  Engine::Bson().Free(json);
+  Engine::Bson().Destroy(bson);
   return text;
 }
 

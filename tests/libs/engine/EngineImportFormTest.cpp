@@ -14,6 +14,7 @@
 #include "store/EngineObjectStore.h"
 #include "SavedConnections.h"
 
+#include "support/AccessDatabases.h"
 #include "support/TestServers.h"
 
 #include "cc_engine.h"
@@ -422,6 +423,31 @@ TEST_F(EngineImportForm, SourcesThatCannotBeReadAreRefusedNamingFileAndPlace)
       EXPECT_EQ(Held<QString>(source, Engine::ImportSourceProp::ErrorMsg), Errors().front());
   }
   EXPECT_TRUE(List(FImport, Prop::TableMappings).empty());
+}
+
+// An MS Access database made by the test lands in an SQLite table through the import: its one
+// user table becomes the mapping, its columns the fields, its rows the rows with their values.
+TEST_F(EngineImportForm, AnAccessDatabasesTableLandsWithItsRows)
+{
+  using namespace AccessDatabases;
+  const QString path = File(
+    u"shop.mdb"_s,
+    Database(u"Sales"_s, {{u"Item"_s, Text}, {u"Count"_s, LongInteger}, {u"Price"_s, Double}, {u"Paid"_s, Boolean}},
+             {{u"Bolt"_s, 12, 2.5, true}, {u"Nut"_s, QVariant(), 0.125, false}}));
+  UseTarget(SqliteTarget());
+  Engine::ImportFormSetImportType(Context(), FForm, 6);
+  AddSource(path);
+  const TDeverirHandle mapping = OnlyMapping();
+  EXPECT_EQ(Held<QString>(mapping, MappingProp::DisplayName), u"Sales"_s);
+  ASSERT_TRUE(Engine::ImportFormPrepareFieldMappings(Context(), FForm)) << Errors().join(u'\n').toStdString();
+  ASSERT_EQ(List(mapping, MappingProp::FieldMappings).size(), 4u);
+  Run();
+  const auto messages = Held<Engine::TTextList>(FProgress, Engine::ImportProgressProp::ProgressMessages);
+  EXPECT_TRUE(Held<bool>(FProgress, Engine::ImportProgressProp::ImportSuccess))
+    << QStringList(messages.begin(), messages.end()).join(u'\n').toStdString();
+  EXPECT_EQ(Rows(u"SELECT %1, %2, %3 FROM %4 ORDER BY %1"_s.arg(Quoted(u"Item"_s), Quoted(u"Count"_s),
+                                                                Quoted(u"Price"_s), Quoted(TargetTable(mapping)))),
+            (QStringList{u"Bolt|12|2.5"_s, u"Nut||0.125"_s}));
 }
 
 TEST_F(EngineImportForm, ValidationsTellWhatIsWrong)

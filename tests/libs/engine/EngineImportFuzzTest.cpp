@@ -3,6 +3,7 @@
 // crash the reader or hold it past a bound of time or memory, and each ends in records or in an
 // error that says what is wrong. The seeds are fixed, so a failure repeats.
 #include "import/EngineImportReaders.h"
+#include "support/AccessDatabases.h"
 #include "support/ParadoxTables.h"
 
 #include <quazip/quazip.h>
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +35,9 @@ constexpr int XlsMutations = 100;
 // Some damaged Paradox tables hold pxlib in a loop until the reader process's bound of silence
 // ends it.
 constexpr int ParadoxMutations = 100;
+// An MS Access database is many small structures that point at each other across pages; each of
+// them is reached by some mutation only in a few thousand.
+constexpr int AccessMutations = 2000;
 // Generous for files of a few hundred bytes, even under the sanitizers: a reader that loops or
 // goes quadratic on a mutation passes it by far.
 constexpr qint64 MillisecondsPerFile = 10000;
@@ -148,9 +153,11 @@ void ReadMutation(TImportType type, const QString& path, const Engine::TImportRe
   ASSERT_TRUE(growth.Measured()) << "the peak of resident memory cannot be measured here";
   QElapsedTimer clock;
   clock.start();
+  // An error names the file first, as the import shows it.
+  const QString named = QFileInfo(path).fileName() + u": "_s;
   QString error;
   const QStringList tables = Engine::ImportSourceTables(type, path, error);
-  EXPECT_TRUE(!tables.isEmpty() || !error.isEmpty());
+  EXPECT_TRUE(!tables.isEmpty() || error.startsWith(named)) << error.toStdString();
   error.clear();
   if (auto reader = Engine::OpenImportReader(type, path, options, error)) {
     Engine::TImportRecord record;
@@ -158,10 +165,10 @@ void ReadMutation(TImportType type, const QString& path, const Engine::TImportRe
     for (int read = 0; read < RecordsRead && next == Engine::TImportTableReader::Record; ++read)
       next = reader->Next(record);
     if (next == Engine::TImportTableReader::Failed) {
-      EXPECT_FALSE(reader->Error().isEmpty());
+      EXPECT_TRUE(reader->Error().startsWith(named)) << reader->Error().toStdString();
     }
   } else {
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.startsWith(named)) << error.toStdString();
   }
   EXPECT_LT(clock.elapsed(), MillisecondsPerFile) << FileBytes(path).toBase64().toStdString();
   EXPECT_LT(growth.Megabytes(), MegabytesPerFile) << FileBytes(path).toBase64().toStdString();
@@ -401,6 +408,138 @@ TEST_F(EngineImportFuzz, ParadoxReaderEndsInRecordsOrAnError)
         {QByteArray(4, '\xFF'), QByteArray(2, '\0'), QByteArray(8, '\0'), "\x01\x00", "\x00\x08"},
         {}},
        41, ParadoxMutations);
+}
+
+// The places in a database of the generator's layout where a page number, a length or a count
+// lies: the definitions' counts and map pointers, each column's entry and name length, the data
+// pages' row counts and offsets, and in each row its column count and the offsets at its end.
+struct TAccessFields {
+  QList<int> Pages;
+  QList<int> Lengths;
+  QList<int> Counts;
+};
+
+int Word(const QByteArray& bytes, int at) { return quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8; }
+
+TAccessFields AccessFields(const QByteArray& bytes)
+{
+  using namespace AccessDatabases;
+  TAccessFields fields;
+  for (const int definition : {CatalogPage, TablePage}) {
+    const int base = definition * PageSize;
+    fields.Counts << base + RowCountOffset << base + 41 << base + 43 << base + 45;
+    fields.Pages << base + 4 << base + 55 << base + 59;
+    fields.Lengths << base + 8;
+    const int columns = Word(bytes, base + 45);
+    for (int i = 0; i < columns; ++i)
+      fields.Lengths << base + 63 + 25 * i + 5 << base + 63 + 25 * i + 7 << base + 63 + 25 * i + 21
+                     << base + 63 + 25 * i + 23;
+    fields.Lengths << base + 63 + 25 * columns;
+  }
+  for (const int data : {1, CatalogRowsPage, FirstRowsPage}) {
+    const int base = data * PageSize;
+    fields.Pages << base + 4;
+    fields.Counts << base + 12;
+    int end = PageSize;
+    for (int row = 0; row < Word(bytes, base + 12); ++row) {
+      const int start = Word(bytes, base + 14 + 2 * row);
+      fields.Lengths << base + 14 + 2 * row << base + start;
+      for (int back = 2; back <= 8 && end - back > start; back += 2)
+        fields.Lengths << base + end - back - 1;
+      end = start;
+    }
+  }
+  // The usage maps' first page, and the catalog row's definition page number (its first column).
+  fields.Pages << PageSize + PageSize - 69 + 1 << PageSize + PageSize - 138 + 1
+               << CatalogRowsPage * PageSize + Word(bytes, CatalogRowsPage * PageSize + 14) + 2;
+  return fields;
+}
+
+// A lie in a 16- or 32-bit field: a neighbour of the truth, nothing, everything or anything.
+void Lie(QByteArray& bytes, int at, int width, TMutator& mutator, int largest)
+{
+  if (at + width > bytes.size())
+    return;
+  qint64 value = 0;
+  switch (mutator.Pick(0, 4)) {
+  case 0:
+    value = Word(bytes, at) + mutator.Pick(-2, 2);
+    break;
+  case 1:
+    value = mutator.Pick(0, largest);
+    break;
+  case 2:
+    value = 0xFFFFFFFF;
+    break;
+  case 3:
+    value = 0;
+    break;
+  default:
+    value = mutator.Pick(0, 0x7FFFFFFF);
+    break;
+  }
+  for (int i = 0; i < width; ++i)
+    bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+QByteArray MutateAccess(const QByteArray& made, const TAccessFields& fields, TMutator& mutator)
+{
+  using AccessDatabases::PageSize;
+  QByteArray bytes = made;
+  const int operations = mutator.Pick(1, 3);
+  for (int i = 0; i < operations && !bytes.isEmpty(); ++i) {
+    switch (mutator.Pick(0, 6)) {
+    case 0:
+      Lie(bytes, fields.Pages.at(mutator.Pick(0, int(fields.Pages.size()) - 1)), 4, mutator, 12);
+      break;
+    case 1:
+      Lie(bytes, fields.Lengths.at(mutator.Pick(0, int(fields.Lengths.size()) - 1)), 2, mutator, 2 * PageSize);
+      break;
+    case 2:
+      Lie(bytes, fields.Counts.at(mutator.Pick(0, int(fields.Counts.size()) - 1)), mutator.Pick(0, 1) ? 2 : 4, mutator,
+          300);
+      break;
+    case 3:
+      // A cut at a page's end (a page missing) or inside one.
+      bytes.truncate(mutator.Pick(0, 1) ? PageSize * mutator.Pick(1, int(bytes.size() / PageSize))
+                                        : mutator.Pick(0, int(bytes.size())));
+      break;
+    case 4: {
+      const int at = mutator.Pick(0, int(bytes.size()) - 1);
+      bytes[at] = char(bytes.at(at) ^ (1 << mutator.Pick(0, 7)));
+      break;
+    }
+    default:
+      bytes = mutator.Mutate(bytes);
+      break;
+    }
+  }
+  return bytes;
+}
+
+TEST_F(EngineImportFuzz, AccessReaderEndsInRecordsOrAnError)
+{
+  using namespace AccessDatabases;
+  QList<QVariantList> rows;
+  for (int i = 0; i < 8; ++i)
+    rows.append({u"Ren\u00e9 %1"_s.arg(i), 70000 + i, i - 3, 3.25 * i, QDateTime(QDate(1980, 5, 1 + i), QTime(i, 30)),
+                 i % 2 == 0});
+  rows.append({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false});
+  const QByteArray made = Database(u"People"_s,
+                                   {{u"Name"_s, Text},
+                                    {u"Visits"_s, LongInteger},
+                                    {u"Age"_s, Integer},
+                                    {u"Score"_s, Double},
+                                    {u"Born"_s, DateTime},
+                                    {u"Active"_s, Boolean}},
+                                   rows);
+  const TAccessFields fields = AccessFields(made);
+  TMutator mutator(51, {QByteArray(4, '\xFF'), QByteArray(2, '\0'), QByteArray(4, '\0'), "\x01\x01", "\x02\x01"});
+  const QString path = FFolder.filePath(u"m.mdb"_s);
+  for (int i = 0; i < AccessMutations; ++i) {
+    WriteFile(path, MutateAccess(made, fields, mutator));
+    ReadMutation(TImportType::MSAccessDatabase, path, {}, i);
+  }
 }
 
 } // namespace

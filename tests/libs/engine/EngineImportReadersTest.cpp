@@ -4,6 +4,7 @@
 // files crafted to nest, expand, inflate or claim past the readers' bounds ended with their reason.
 #include "import/EngineImportReaders.h"
 
+#include "support/AccessDatabases.h"
 #include "support/ParadoxTables.h"
 
 #include <quazip/quazip.h>
@@ -391,6 +392,97 @@ TEST_F(EngineImportReaders, AccessFilesThatAreNoDatabaseAreNamed)
     options.Sheet = u"Orders"_s;
     EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options), told);
   }
+}
+
+// A small Jet 4 database made by the test: its one user table is listed (the catalog's own table
+// is not), and it reads back through the reader process with each column's type: texts,
+// whole numbers of both sizes, doubles, date-times and yes/no values, empty ones as nothing.
+TEST_F(EngineImportReaders, AccessDatabasesReadTheirTablesRows)
+{
+  using namespace AccessDatabases;
+  const QList<TColumn> columns{{u"Item"_s, Text},    {u"Count"_s, LongInteger}, {u"Small"_s, Integer},
+                               {u"Price"_s, Double}, {u"Sold"_s, DateTime},     {u"Paid"_s, Boolean}};
+  const QString path = Write(
+    u"shop.mdb"_s, Database(u"Sales"_s, columns,
+                            {{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true},
+                             {u"N\u00fct \u4e00"_s, QVariant(), 7, QVariant(), QVariant(), false},
+                             {QVariant(), -1, QVariant(), -0.125, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), true}}));
+  QString error;
+  EXPECT_EQ(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error), QStringList{u"Sales"_s})
+    << error.toStdString();
+  Engine::TImportReadOptions options;
+  options.Sheet = u"Sales"_s;
+  auto reader = Open(TImportType::MSAccessDatabase, path, options);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->FieldNames(), (QStringList{u"Item"_s, u"Count"_s, u"Small"_s, u"Price"_s, u"Sold"_s, u"Paid"_s}));
+  EXPECT_EQ(reader->Size(), 3);
+  Engine::TImportRecord record;
+  ASSERT_EQ(reader->Next(record), Engine::TImportTableReader::Record);
+  EXPECT_EQ(record.Values,
+            (QVariantList{u"Bolt"_s, 70000, -3, 2.5, QDateTime(QDate(2021, 3, 4), QTime(10, 30)), true}));
+  EXPECT_EQ(ReadAll(*reader), (QStringList{u"N\u00fct \u4e00|<null>|7|<null>|<null>|false"_s,
+                                           u"<null>|-1|<null>|-0.125|1899-12-30T00:00:00.000|true"_s}));
+  options.Sheet = u"Orders"_s;
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path, options),
+            u"shop.mdb: Orders: the database has no such table"_s);
+}
+
+// Of a database of several tables, the one named is read, with its own columns and rows; none
+// named is refused with what the database holds.
+TEST_F(EngineImportReaders, AnAccessDatabasesTablesReadByName)
+{
+  using namespace AccessDatabases;
+  const QString path =
+    Write(u"two.mdb"_s, Database({{u"Staff"_s, {{u"Name"_s, Text}}, {{u"Ann"_s}, {u"Bo"_s}}},
+                                  {u"Orders"_s, {{u"Id"_s, LongInteger}, {u"Paid"_s, Boolean}}, {{7, true}}}}));
+  QString error;
+  EXPECT_EQ(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error),
+            (QStringList{u"Staff"_s, u"Orders"_s}))
+    << error.toStdString();
+  for (const auto& [table, fields, rows] :
+       {std::tuple{u"Orders"_s, QStringList{u"Id"_s, u"Paid"_s}, QStringList{u"7|true"_s}},
+        std::tuple{u"Staff"_s, QStringList{u"Name"_s}, QStringList{u"Ann"_s, u"Bo"_s}}}) {
+    SCOPED_TRACE(table.toStdString());
+    Engine::TImportReadOptions options;
+    options.Sheet = table;
+    const auto reader = Open(TImportType::MSAccessDatabase, path, options);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->FieldNames(), fields);
+    EXPECT_EQ(ReadAll(*reader), rows);
+  }
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path),
+            u"two.mdb: the database holds 2 tables and none was named"_s);
+}
+
+// A table whose definition counts more records than its pages hold ends at the first one missing,
+// naming it; the records before it are read.
+TEST_F(EngineImportReaders, AnAccessTableShortOfTheRecordsItCountsEndsWithTheMissingOne)
+{
+  using namespace AccessDatabases;
+  QByteArray bytes = Database(u"People"_s, {{u"Name"_s, Text}, {u"Age"_s, Integer}}, {{u"Ann"_s, 41}, {u"Bo"_s, 7}});
+  bytes[TablePage * PageSize + RowCountOffset] = 3;
+  const auto reader = Open(TImportType::MSAccessDatabase, Write(u"people.mdb"_s, bytes));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->Size(), 3);
+  QString failure;
+  EXPECT_EQ(ReadAll(*reader, &failure), (QStringList{u"Ann|41"_s, u"Bo|7"_s}));
+  EXPECT_EQ(failure, u"people.mdb: record 3: the record cannot be read"_s);
+}
+
+// A database whose catalog names no user table (here its one row made a query's) says so when
+// its tables are listed and when it is opened without a table named.
+TEST_F(EngineImportReaders, AnAccessDatabaseWithoutTablesSaysSo)
+{
+  using namespace AccessDatabases;
+  QByteArray bytes = Database(u"People"_s, {{u"Name"_s, Text}}, {{u"Ann"_s}});
+  const int page = CatalogRowsPage * PageSize;
+  const int row = page + (quint8(bytes.at(page + 14)) | quint8(bytes.at(page + 15)) << 8);
+  bytes[row + 10] = 5; // the row's object type, after its column count and two long integers
+  const QString path = Write(u"queries.mdb"_s, bytes);
+  QString error;
+  EXPECT_TRUE(Engine::ImportSourceTables(TImportType::MSAccessDatabase, path, error).isEmpty());
+  EXPECT_EQ(error, u"queries.mdb: the database holds no tables"_s);
+  EXPECT_EQ(OpenError(TImportType::MSAccessDatabase, path), u"queries.mdb: the database holds no tables"_s);
 }
 
 TEST_F(EngineImportReaders, LegacyWorkbooksReadThroughFreexl)

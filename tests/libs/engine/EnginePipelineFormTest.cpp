@@ -10,7 +10,7 @@
 #include "services/EnginePipelineForm.h"
 #include "vf_engine.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -24,10 +24,10 @@ namespace {
 Docs::TDocument DocumentOf(const char* json)
 {
   bson_error_t error;
-  bson_t* bson = bson_new_from_json(reinterpret_cast<const uint8_t*>(json), -1, &error);
+  bson_t* bson = Engine::Bson().NewFromJson(reinterpret_cast<const uint8_t*>(json), -1, &error);
   EXPECT_TRUE(bson) << error.message;
   Docs::TDocument document = Docs::FromBson(bson);
-  bson_destroy(bson);
+  Engine::Bson().Destroy(bson);
   return document;
 }
 

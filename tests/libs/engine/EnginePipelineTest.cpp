@@ -7,7 +7,7 @@
 #include "documents/EnginePipeline.h"
 #include "query/EnginePipelineCharts.h"
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -26,7 +26,7 @@ std::vector<std::string> Canonical(const std::vector<TDocument>& docs) {
   for (const auto& doc : docs) {
     bson_t* bson = ToBson(doc);
     out.push_back(CanonicalJson(bson));
-    bson_destroy(bson);
+    Engine::Bson().Destroy(bson);
   }
   return out;
 }
@@ -38,17 +38,17 @@ std::vector<std::string> CanonicalArray(const char* json) {
   EXPECT_TRUE(array) << error.toStdString();
   std::vector<std::string> out;
   bson_iter_t iter;
-  if (array && bson_iter_init(&iter, array))
-    while (bson_iter_next(&iter)) {
+  if (array && Engine::Bson().IterInit(&iter, array))
+    while (Engine::Bson().IterNext(&iter)) {
       uint32_t length = 0;
       const uint8_t* data = nullptr;
-      bson_iter_document(&iter, &length, &data);
-      bson_t* doc = bson_new_from_data(data, length);
+      Engine::Bson().IterDocument(&iter, &length, &data);
+      bson_t* doc = Engine::Bson().NewFromData(data, length);
       out.push_back(CanonicalJson(doc));
-      bson_destroy(doc);
+      Engine::Bson().Destroy(doc);
     }
   if (array)
-    bson_destroy(array);
+    Engine::Bson().Destroy(array);
   return out;
 }
 
@@ -68,7 +68,7 @@ protected:
     if (!pipeline)
       return {};
     TPipelineResult result = RunPipelineOnFile(Write(collection), pipeline, options);
-    bson_destroy(pipeline);
+    Engine::Bson().Destroy(pipeline);
     return result;
   }
   QTemporaryDir FFolder;
@@ -336,8 +336,8 @@ TEST_F(EnginePipeline, AnEmptyStageTextIsNoStages) {
     QString error;
     bson_t* stages = StagesFromJson(text, error);
     ASSERT_TRUE(stages) << text << ": " << error.toStdString();
-    EXPECT_EQ(bson_count_keys(stages), 0u) << text;
-    bson_destroy(stages);
+    EXPECT_EQ(Engine::Bson().CountKeys(stages), 0u) << text;
+    Engine::Bson().Destroy(stages);
   }
 }
 
@@ -372,8 +372,8 @@ TEST_F(EnginePipeline, SampleModesAndLimitsReadOnlyWhatTheyNeed) {
   EXPECT_LT(*ids.rbegin() - *ids.begin(), 1000);
   EXPECT_GT(*ids.rbegin(), 50) << "a random sample is not the first documents";
 
-  bson_destroy(none);
-  bson_destroy(limited);
+  Engine::Bson().Destroy(none);
+  Engine::Bson().Destroy(limited);
 }
 
 TEST_F(EnginePipeline, ACancelledRunStops) {
@@ -387,7 +387,7 @@ TEST_F(EnginePipeline, ACancelledRunStops) {
   EXPECT_TRUE(result.Cancelled);
   EXPECT_TRUE(result.Documents.empty());
   EXPECT_LT(source.Taken, 100000);
-  bson_destroy(stages);
+  Engine::Bson().Destroy(stages);
 }
 
 TEST_F(EnginePipeline, CollectionFilesKeepExactTypes) {

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <bson/bson.h>
+#include "documents/EngineBson.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ std::vector<std::string> CanonicalStages(const std::vector<const char*>& json)
   std::vector<std::string> stages;
   for (const char* text : json) {
     bson_error_t error;
-    bson_t* stage = bson_new_from_json(reinterpret_cast<const uint8_t*>(text), -1, &error);
+    bson_t* stage = Engine::Bson().NewFromJson(reinterpret_cast<const uint8_t*>(text), -1, &error);
     stages.push_back(stage ? CanonicalJson(stage) : std::string("bad fixture: ") + error.message);
-    bson_destroy(stage);
+    Engine::Bson().Destroy(stage);
   }
   return stages;
 }

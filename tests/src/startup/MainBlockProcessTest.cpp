@@ -219,30 +219,37 @@ TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
 }
 
 // With a chart open, its workspace's service, connections and workers are still busy when the
-// signal arrives: they are taken down before the program's end, and it ends in order.
-TEST_F(MainBlockProcess, SigtermWithAChartOpenEndsTheProgramInOrder)
+// signal arrives: they are taken down before the program's end, and it ends in order. SIGTERM and
+// SIGINT alike keep the open tabs.
+TEST_F(MainBlockProcess, ASignalWithAChartOpenEndsTheProgramInOrder)
 {
-  const QString workspace = FHome.SampleWithOpenChart(u"Amount by Region"_s);
-  ASSERT_FALSE(workspace.isEmpty());
-  TProgramRun program(FHome, {workspace});
-  StartFirst(program);
-  ASSERT_TRUE(PollUntil([&] { return FHome.ReadsTheSampleDatabase(program.ProcessId()); }, ProcessBoundMs))
-    << program.Output().toStdString();
-  // The open tabs are kept for the next start, as File > Exit keeps them: the key written before
-  // the start is taken away, and the signal's end writes it again.
-  {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TProgramHome home;
+    ASSERT_TRUE(home.IsValid());
+    const QString workspace = home.SampleWithOpenChart(u"Amount by Region"_s);
+    ASSERT_FALSE(workspace.isEmpty());
+    TProgramRun program(home, {workspace});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(PollUntil([&] { return home.HasChannel(); }, ProcessBoundMs)) << program.Output().toStdString();
+    ASSERT_TRUE(PollUntil([&] { return home.ReadsTheSampleDatabase(program.ProcessId()); }, ProcessBoundMs))
+      << program.Output().toStdString();
+    // The open tabs are kept for the next start, as File > Exit keeps them: the key written before
+    // the start is taken away, and the signal's end writes it again.
+    {
+      TScopedEnvironment environment;
+      environment.Set("XDG_CONFIG_HOME", QFile::encodeName(home.ConfigFolder()));
+      TDeverirRegistry registry;
+      ASSERT_TRUE(registry.DeleteKey(home.OpenedTabsKey(workspace)));
+    }
+    EndInOrder(program, signal);
+    EXPECT_EQ(home.UsageEvents().count(u"Event:App:QuitCompleted"_s), 1);
     TScopedEnvironment environment;
-    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
-    TDeverirRegistry registry;
-    ASSERT_TRUE(registry.DeleteKey(FHome.OpenedTabsKey(workspace)));
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(home.ConfigFolder()));
+    TDeverirRegistry tab;
+    ASSERT_TRUE(tab.OpenKey(home.OpenedTabsKey(workspace) + u"\\1"_s, false));
+    EXPECT_EQ(tab.ReadString(u"Name"_s).value_or(QString()), u"Amount by Region"_s);
   }
-  EndInOrder(program, SIGTERM);
-  EXPECT_EQ(CountOf(u"Event:App:QuitCompleted"_s), 1);
-  TScopedEnvironment environment;
-  environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.ConfigFolder()));
-  TDeverirRegistry tab;
-  ASSERT_TRUE(tab.OpenKey(FHome.OpenedTabsKey(workspace) + u"\\1"_s, false));
-  EXPECT_EQ(tab.ReadString(u"Name"_s).value_or(QString()), u"Amount by Region"_s);
 }
 
 TEST_F(MainBlockProcess, SecondStartHandsItsWorkspaceToTheFirst)

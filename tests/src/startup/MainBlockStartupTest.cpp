@@ -4,6 +4,8 @@
 
 #include "sql/EngineConnections.h"
 #include "sql/EngineRedisClient.h"
+#include "documents/EngineBson.h"
+#include "documents/EnginePipeline.h"
 
 #include "core/ApplicationTermination.h"
 #include "core/Localization.h"
@@ -107,11 +109,11 @@ TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow
 }
 
 // The database clients' libraries (and what they bring: SASL and its plug-ins, the Berkeley
-// database) that are mapped into this process now.
+// database), and the BSON library of MongoDB's documents, that are mapped into this process now.
 QStringList MappedClientLibraries()
 {
-  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so", "libdb-",
-                                        "libduktape.so",    "libodbc.so",  "libhiredis.so"};
+  static const char* const Clients[] = {"libmongoc-1.0.so", "libsasl2.so",   "libdb-",        "libduktape.so",
+                                        "libodbc.so",       "libhiredis.so", "libbson-1.0.so"};
   QFile maps(u"/proc/self/maps"_s);
   QStringList mapped;
   if (!maps.open(QIODevice::ReadOnly))
@@ -127,7 +129,7 @@ QStringList MappedClientLibraries()
 
 // Checking that the database clients are there loads none of them: the first window is up with
 // every client found and none mapped; an ODBC or a Redis connection brings its client when it
-// opens.
+// opens, and the first pipeline read from text brings the BSON library.
 TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnectionOfItsKindOpens)
 {
   const QStringList before = MappedClientLibraries();
@@ -175,6 +177,11 @@ TEST_F(MainBlockClientCheckTest, TheFirstWindowMapsNoDatabaseClientUntilAConnect
   ::close(unlistened);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_TRUE(MappedClientLibraries().filter(u"libhiredis.so"_s).size() == 1)
+    << MappedClientLibraries().join(u' ').toStdString();
+  bson_t* stages = Engine::Docs::StagesFromJson(R"([{"$match": {"n": 1}}])", error);
+  EXPECT_TRUE(stages) << error.toStdString();
+  Engine::Bson().Destroy(stages);
+  EXPECT_TRUE(MappedClientLibraries().filter(u"libbson-1.0.so"_s).size() == 1)
     << MappedClientLibraries().join(u' ').toStdString();
 }
 
