@@ -31,7 +31,7 @@ set(DEVERIR_LAYERS
 
 # The engine's wings under libs/engine from the bottom up (docs/architecture.md). A file may
 # include its own wing and the wings below it. The loaded modules beside them stand apart.
-set(DEVERIR_ENGINE_WINGS store documents sql model query scene import services cloud entries)
+set(DEVERIR_ENGINE_WINGS store documents sql model query scene import services cloud ai entries)
 set(DEVERIR_ENGINE_MODULES ssh importformats)
 
 # Feature folders: none of them includes another feature folder of its own rank. What two of them

@@ -113,8 +113,8 @@ static_assert(offsetof(STChartsTimeStructure, quarter) == 44, "quarter at 44");
 
 // One request of the engine's cloud client, carried out by the HTTP client the program registers
 // (registerCloudHttpTransport), on the calling thread. Every text is UTF-8 and read only during
-// the call; authorization is a secret that goes into the request alone, never into a log or a
-// message.
+// the call; authorization and headerLines are secrets that go into the request alone, never into
+// a log or a message.
 typedef struct STCloudHttpRequest {
   const char* method;        // "GET" or "POST"
   const char* url;
@@ -125,15 +125,17 @@ typedef struct STCloudHttpRequest {
   int64_t answerCap;    // the most bytes of body the answer may bring
   int32_t stallSeconds; // the transfer fails after this many seconds without a byte
   uint8_t verifyPeer;   // nonzero: the server's certificate and name are checked
-  uint8_t padding[3];
+  uint8_t streamed;     // nonzero: receive gets the body piece by piece as it arrives, whatever the status
+  uint8_t padding[2];
   uint8_t (*isCancelled)(void* cancelToken); // asked while the transfer runs; nonzero stops it
   void* cancelToken;
   void (*receive)(void* sink, const char* data, int64_t length); // the answer's body
   void* sink;
+  const char* headerLines; // further header lines, each "Name: value" ended by a line feed; nil for none
 } STCloudHttpRequest;
 static_assert(offsetof(STCloudHttpRequest, answerCap) == 48, "cap at 48");
 static_assert(offsetof(STCloudHttpRequest, isCancelled) == 64, "cancel question at 64");
-static_assert(sizeof(STCloudHttpRequest) == 96, "the cloud request is 96 bytes");
+static_assert(sizeof(STCloudHttpRequest) == 104, "the cloud request is 104 bytes");
 
 // Why a cloud request got no answer (STCloudHttpResult.failure).
 enum {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -76,12 +77,50 @@ void SetUpProxy(TQSYHttp& http)
   http.FProxy_password = DecryptUserSecret(options.DeverirProxyPassword).toUtf8();
 }
 
+// Hands each piece of the body to the request's receiver as it arrives; it keeps nothing, so a
+// streamed answer is never read back.
+class TForwardingStream : public QIODevice {
+public:
+  explicit TForwardingStream(const STCloudHttpRequest* request) : FRequest(request) { open(QIODevice::WriteOnly); }
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 length) override
+  {
+    FRequest->receive(FRequest->sink, data, length);
+    return length;
+  }
+
+private:
+  const STCloudHttpRequest* FRequest;
+};
+
+class TStreamedHttp : public TQSYHttp {
+public:
+  explicit TStreamedHttp(const STCloudHttpRequest* request) : FForward(request) {}
+  QIODevice* GetReceiveStream() override { return &FForward; }
+
+private:
+  TForwardingStream FForward;
+};
+
+void AddHeaderLines(TQSYHttp& http, const char* lines)
+{
+  if (!lines)
+    return;
+  for (const QByteArray& line : QByteArray(lines).split('\n'))
+    if (!line.isEmpty())
+      http.FHeaderLines.append(line);
+}
+
 } // namespace
 
 void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResult* result)
 {
   *result = STCloudHttpResult{};
-  TQSYHttp http;
+  std::unique_ptr<TQSYHttp> owned =
+    request->streamed ? std::make_unique<TStreamedHttp>(request) : std::make_unique<TQSYHttp>();
+  TQSYHttp& http = *owned;
   http.FHTTPMethod = request->method;
   http.FURL = request->url;
   if (request->body)
@@ -91,7 +130,9 @@ void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResul
     http.FHeaderLines.append("Content-Type: application/json");
   if (request->authorization)
     http.FHeaderLines.append(QByteArray("Authorization: ") + request->authorization);
-  http.FHeaderLines.append("Accept: application/json, image/png");
+  http.FHeaderLines.append(request->streamed ? QByteArray("Accept: application/json, text/event-stream, application/x-ndjson")
+                                             : QByteArray("Accept: application/json, image/png"));
+  AddHeaderLines(http, request->headerLines);
   http.FVerifyCACert = request->verifyPeer != 0;
   if (http.FVerifyCACert && request->caBundleFile)
     http.FCACert = request->caBundleFile;
@@ -105,6 +146,8 @@ void PerformCloudHttpRequest(const STCloudHttpRequest* request, STCloudHttpResul
   if (performed || http.ResponseCode() >= 400) {
     result->status = http.ResponseCode();
     result->failure = CC_CLOUD_HTTP_ANSWERED;
+    if (request->streamed)
+      return;
     QIODevice* body = http.GetReceiveStream();
     body->seek(0);
     const QByteArray bytes = body->readAll();

@@ -8,11 +8,22 @@ namespace {
 
 std::atomic<TCCCloudHttpTransport> Transport = nullptr;
 
-uint8_t IsCancelled(void* token) { return static_cast<const std::atomic<bool>*>(token)->load() ? 1 : 0; }
+bool IsSet(const std::atomic<bool>* flag) { return flag && flag->load(); }
+
+uint8_t IsCancelled(void* token)
+{
+  const auto* request = static_cast<const TCloudHttpRequest*>(token);
+  return IsSet(request->Cancel) || IsSet(request->Stop) ? 1 : 0;
+}
 
 void Receive(void* sink, const char* data, int64_t length)
 {
   static_cast<QByteArray*>(sink)->append(data, static_cast<qsizetype>(length));
+}
+
+void ReceivePiece(void* sink, const char* data, int64_t length)
+{
+  (*static_cast<const std::function<void(const char*, int64_t)>*>(sink))(data, length);
 }
 
 const char* TextOrNil(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
@@ -30,7 +41,6 @@ TCloudHttpReply PerformCloudHttp(const TCloudHttpRequest& request)
     reply.Message = QStringLiteral("The program has no HTTP client for the cloud service.");
     return reply;
   }
-  static const std::atomic<bool> never = false;
   STCloudHttpRequest call{};
   call.method = request.Method.constData();
   call.url = request.Url.constData();
@@ -42,9 +52,13 @@ TCloudHttpReply PerformCloudHttp(const TCloudHttpRequest& request)
   call.stallSeconds = request.StallSeconds;
   call.verifyPeer = request.VerifyPeer ? 1 : 0;
   call.isCancelled = &IsCancelled;
-  call.cancelToken = const_cast<std::atomic<bool>*>(request.Cancel ? request.Cancel : &never);
-  call.receive = &Receive;
-  call.sink = &reply.Body;
+  call.cancelToken = const_cast<TCloudHttpRequest*>(&request);
+  const bool streamed = bool(request.Receive);
+  call.streamed = streamed ? 1 : 0;
+  call.receive = streamed ? &ReceivePiece : &Receive;
+  call.sink = streamed ? const_cast<void*>(static_cast<const void*>(&request.Receive)) : static_cast<void*>(&reply.Body);
+  const QByteArray headerLines = request.HeaderLines.isEmpty() ? QByteArray() : request.HeaderLines.join('\n') + '\n';
+  call.headerLines = TextOrNil(headerLines);
   STCloudHttpResult result{};
   transport(&call, &result);
   reply.Status = result.status;

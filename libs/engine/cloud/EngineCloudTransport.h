@@ -5,10 +5,12 @@
 #include "cc_engine.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace Engine {
 
@@ -19,11 +21,18 @@ struct TCloudHttpRequest {
   QByteArray Authorization;
   QByteArray CaBundleFile;
   QByteArray Body;
+  // Further header lines ("Name: value"), secrets as Authorization is.
+  QList<QByteArray> HeaderLines;
   bool VerifyPeer = true;
   int64_t AnswerCap = 0;
   int32_t StallSeconds = 60;
   // The transfer stops once this becomes true; nil never stops it.
   const std::atomic<bool>* Cancel = nullptr;
+  // A second flag that stops it the same way, the receiver's own.
+  const std::atomic<bool>* Stop = nullptr;
+  // Set: the body comes to it piece by piece, on the transfer's thread, as it arrives, and the
+  // reply's Body stays empty.
+  std::function<void(const char* data, int64_t length)> Receive;
 };
 
 struct TCloudHttpReply {

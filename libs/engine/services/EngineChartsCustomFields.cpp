@@ -1,6 +1,7 @@
 // The charts-workspace service's custom fields: working fields, their checks and commits, their
 // values, and the entries that serve them.
 #include "services/EngineChartsFormService.h"
+#include "store/EngineCallbacks.h"
 #include "store/EngineContext.h"
 
 #include "model/EngineCustomFieldObjects.h"

@@ -1,18 +1,21 @@
 // The options dialog's AI page (kept out of the tree in this program): its copies of the
 // configurations, what OK stores and what it never blocks, the fields each provider shows, the
-// connection test and the model picker against a core library that offers no AI service.
+// connection test and the model picker against the tests' AI provider on loopback.
 #include "shell/OptionAIAssistantModelForm.h"
 #include "shell/OptionAIAssistantPage.h"
 #include "shell/OptionForm.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
+#include "engine/AIAssistantServices.h"
 #include "model/AIAssistantProviders.h"
 #include "platform/DeverirRegistry.h"
+#include "startup/EngineCallbacks.h"
 #include "startup/OptionsLoading.h"
 #include "theme/NotificationBar.h"
 
 #include "src/model/AIAssistantFixture.h"
+#include "support/AIProviderTestService.h"
 #include "support/FacadeContext.h"
 #include "support/Waiting.h"
 
@@ -39,6 +42,7 @@ protected:
   {
     TAIAssistantFixture::SetUp();
     ASSERT_TRUE(FContext.IsOpen());
+    RegisterEngineCallbacks();
     SetMessagePresenter([this](const QString& message, int) { FMessages.append(message); });
     DeverirThreadCenter = &FThreads;
   }
@@ -48,6 +52,7 @@ protected:
     FThreads.WaitThreadsTerminate();
     DeverirThreadCenter = nullptr;
     SetMessagePresenter({});
+    TCCDeverir::registerCloudHttpTransport(nullptr);
     TAIAssistantFixture::TearDown();
   }
 
@@ -189,23 +194,93 @@ TEST_F(OptionAIAssistantPageTest, EachProviderShowsItsOwnFields)
   EXPECT_EQ(page.edAIAssistantAPIKey->echoMode(), QLineEdit::Password);
 }
 
-// Without an AI service the test fails with the reason, and the dialog is usable again.
-TEST_F(OptionAIAssistantPageTest, AConnectionTestWithoutAnAIServiceReportsIt)
+// The button of the notification bar that carries caption.
+QPushButton* BarButton(TNotificationBar& bar, const QString& caption)
 {
+  for (QPushButton* button : bar.findChildren<QPushButton*>())
+    if (button->text() == caption && button->isVisible())
+      return button;
+  return nullptr;
+}
+
+// The test asks the provider for real: success, the provider's refusal, and Cancel on the bar
+// while the provider keeps the answer waiting; the dialog is usable again after each.
+TEST_F(OptionAIAssistantPageTest, AConnectionTestReachesTheProviderAndShowsItsAnswer)
+{
+  TAIProviderTestService service;
   const std::unique_ptr<TOptionForm> form = Open();
   form->show();
   TOptionAIAssistantPage& page = *form->AIAssistantPage();
   page.ckAIAssistantEnable->click();
   page.AddConfig(AIAssistantProviderOllama);
+  EXPECT_EQ(page.edAIAssistantAPIEndpoint->text(), u"http://127.0.0.1:11434/api/chat"_s);
+  page.edAIAssistantAPIHost->setText(service.Host());
+  EXPECT_EQ(page.edAIAssistantAPIEndpoint->text(), u"http://%1/api/chat"_s.arg(service.Host()));
+  page.edAIAssistantModel->setText(u"test-model"_s);
   QSignalSpy finished(&page, &TOptionAIAssistantPage::TestFinished);
-  page.TestConnection();
+
+  page.btAIAssistantTestConnection->click();
   EXPECT_EQ(page.NotificationBar()->Style(), nbsLoading);
   EXPECT_FALSE(form->btOK->isEnabled());
   ASSERT_TRUE(ServeMainThreadUntil([&] { return finished.count() == 1; }));
+  EXPECT_EQ(page.NotificationBar()->Style(), nbsReady);
+  EXPECT_EQ(page.NotificationBar()->Title(), u"Connection Successful"_s);
+  EXPECT_TRUE(service.Requests().back().Body.contains("\"model\":\"test-model\""));
+  EXPECT_TRUE(form->btOK->isEnabled());
+
+  service.FailNext(TAIProviderFault::Unauthorized);
+  page.btAIAssistantTestConnection->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return finished.count() == 2; }));
   EXPECT_EQ(page.NotificationBar()->Style(), nbsError);
   EXPECT_EQ(page.NotificationBar()->Title(), u"Test Failed"_s);
-  EXPECT_EQ(page.NotificationBar()->Message(), u"The AI assistant is not available."_s);
+  EXPECT_TRUE(page.NotificationBar()->Message().startsWith(u"The AI provider refused the API key (401)."_s));
   EXPECT_TRUE(form->btOK->isEnabled());
+
+  service.FailNext(TAIProviderFault::Stalled);
+  const int sent = service.PiecesSent();
+  page.btAIAssistantTestConnection->click();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return service.PiecesSent() >= sent + 2; }));
+  QPushButton* cancel = BarButton(*page.NotificationBar(), u"Cancel"_s);
+  ASSERT_TRUE(cancel);
+  EXPECT_TRUE(cancel->isEnabled());
+  cancel->click();
+  EXPECT_EQ(page.NotificationBar()->Title(), u"Canceling..."_s);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return finished.count() == 3; }));
+  EXPECT_EQ(finished.last().at(0).toInt(), int(AIAssistantTestModelConnectionCancelled));
+  EXPECT_FALSE(page.NotificationBar()->isVisible());
+  EXPECT_TRUE(form->btOK->isEnabled());
+}
+
+TEST_F(OptionAIAssistantPageTest, TheModelPickerListsTheProvidersModels)
+{
+  TAIProviderTestService service;
+  service.SetModels({u"test-model"_s, u"test-model-large"_s});
+  for (const TCMAIAssistantProvider provider :
+       {AIAssistantProviderOpenAI_Compatible, AIAssistantProviderAnthropic, AIAssistantProviderGoogle, AIAssistantProviderOllama}) {
+    SCOPED_TRACE(int(provider));
+    TOptionAIAssistantModelForm picker;
+    picker.FProvider = provider;
+    picker.FAPIHost = service.Host();
+    picker.FAPIKey = u"sk-test-key"_s;
+    picker.FModel = u"test-model-large"_s;
+    QSignalSpy loaded(&picker, &TOptionAIAssistantModelForm::Loaded);
+    picker.PrepareShow();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return loaded.count() == 1; }));
+    ASSERT_EQ(picker.vtModel->count(), 2);
+    EXPECT_EQ(picker.vtModel->item(0)->text(), u"test-model"_s);
+    EXPECT_EQ(picker.Model(), u"test-model-large"_s);
+    EXPECT_TRUE(picker.btOK->isEnabled());
+  }
+  // The provider's refusal stands in place of the list.
+  service.FailNext(TAIProviderFault::Unauthorized);
+  TOptionAIAssistantModelForm refused;
+  refused.FProvider = AIAssistantProviderOpenAI_Compatible;
+  refused.FAPIHost = service.Host();
+  QSignalSpy loaded(&refused, &TOptionAIAssistantModelForm::Loaded);
+  refused.PrepareShow();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return loaded.count() == 1; }));
+  EXPECT_TRUE(refused.laEmpty->text().startsWith(u"The AI provider refused the API key (401)."_s));
+  EXPECT_FALSE(refused.btOK->isEnabled());
 }
 
 TEST_F(OptionAIAssistantPageTest, TheModelPickerChoosesTheTypedModelExactly)
@@ -215,7 +290,7 @@ TEST_F(OptionAIAssistantPageTest, TheModelPickerChoosesTheTypedModelExactly)
   failing.PrepareShow();
   EXPECT_EQ(failing.laEmpty->text(), u"Loading..."_s);
   ASSERT_TRUE(ServeMainThreadUntil([&] { return loaded.count() == 1; }));
-  EXPECT_EQ(failing.laEmpty->text(), u"The AI assistant is not available."_s);
+  EXPECT_EQ(failing.laEmpty->text(), u"API Host cannot be empty."_s);
   EXPECT_FALSE(failing.btOK->isEnabled());
   EXPECT_TRUE(failing.Model().isEmpty());
 
