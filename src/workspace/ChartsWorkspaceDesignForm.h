@@ -344,6 +344,9 @@ private:
 
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;
+  // The size the window wanted before the screen's free area capped it, kept for its first
+  // activation, when its real frame is known (invalid: nothing was capped).
+  QSize FWantedSize;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
   // What the designers in the window's tabs may ask of it.
   TChartsWorkspaceDesignerHost FDesignerHost{*this};
