@@ -4077,6 +4077,39 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideTheScreen)
   EXPECT_TRUE(checked);
 }
 
+// On a full-HD screen at 1x and at 2x (960 x 540 logical pixels), a window filling the screen: the
+// filter bar takes its height from the diagram, so the preview keeps the rows it showed, and
+// closing the bar gives the diagram its height back (the FullHdScreenDialogs runs).
+TEST_F(DataSourceDesigner, TheFilterBarTakesItsHeightFromTheDiagramAndThePreviewKeepsItsRows)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  TChartsDataSourceDesignForm* designer = nullptr;
+  OpenOrdersDesigner(screen->availableGeometry().size(), designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  const auto* grid = designer->findChild<QSplitter*>(u"spGrid"_s);
+  ASSERT_TRUE(grid);
+  const QWidget* diagram = grid->widget(0);
+  const QWidget* preview = grid->widget(1);
+  const int diagramBefore = diagram->height(), previewBefore = preview->height(), gridBefore = grid->height();
+  QToolButton* toggle = designer->InfoStatusPanel()->ToggleFilterButton();
+
+  toggle->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->FilterPanel()->isVisible(); }));
+  QCoreApplication::sendPostedEvents();
+  const int bar = designer->FilterPanel()->height();
+  EXPECT_EQ(preview->height(), previewBefore) << "diagram " << diagram->height() << ", bar " << bar;
+  EXPECT_EQ(diagramBefore - diagram->height(), gridBefore - grid->height()) << "bar " << bar;
+  EXPECT_GE(diagram->height(), diagram->minimumSizeHint().height());
+
+  toggle->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->FilterPanel()->isHidden(); }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(preview->height(), previewBefore);
+  EXPECT_EQ(diagram->height(), diagramBefore);
+}
+
 // On a full-HD screen "Edit File Connection Settings" opens its wizard inside the screen's free
 // area. At 1x its pages and the connection's buttons show without scrolling; at twice the density
 // (960 x 540 logical pixels) the connection's pages scroll over what they hold and no further.
