@@ -1099,10 +1099,11 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
     const QSize wanted = size();
     FitWindowToScreen(this);
     if (size() != wanted)
-      FWantedSize = wanted;
+      FFit.Wanted = wanted;
   }
   if (previousWindow)
     MoveWindowWithinScreen(this, previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
+  FFit.Capped = size();
 }
 
 // --- Window events ---------------------------------------------------------------------------
@@ -1120,8 +1121,8 @@ void TChartsWorkspaceDesignForm::changeEvent(QEvent* event)
     FFirstActive = false;
     // The cap above kept room for a guessed frame; with the real one known (none without a
     // window manager, which also leaves a maximise undone) the window fills what it can.
-    if (FWantedSize.isValid())
-      RefitWindowToScreen(this, FWantedSize);
+    if (FFit.Wanted.isValid() && size() == FFit.Capped)
+      RefitWindowToScreen(this, FFit.Wanted);
     if (FMaximizeNeeded)
       setWindowState(windowState() | Qt::WindowMaximized);
   }
