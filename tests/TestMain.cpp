@@ -8,6 +8,9 @@
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
 #include "workspace/WhatsNew.h"
+
+#include <QTest>
+#include <QWidget>
 #endif
 
 #include <QApplication>
@@ -38,6 +41,21 @@ bool EveryCaseSkipped()
   return run.skipped_test_count() > 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0;
 }
 
+#ifndef DEVERIR_ENGINE_TESTS_ONLY
+// A key click with Ctrl or Shift leaves the application reading that key as held until the next
+// key comes (the release of a modifier carries it, as on X11), so a later case's selection would
+// extend or toggle; each case starts with no key held.
+class TReleaseHeldKeys final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override
+  {
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+      return;
+    QWidget target;
+    QTest::keyRelease(&target, Qt::Key_Control, Qt::NoModifier);
+  }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +82,7 @@ int main(int argc, char** argv)
   // The welcome window of a new installation would stop every test that opens a workspace
   // window; the tests of the welcome window ask for it themselves.
   MarkWelcomeScreenShown();
+  testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldKeys);
 #endif
   const int result = RUN_ALL_TESTS();
   return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;

@@ -1137,17 +1137,40 @@ void TChartsDataSourceDesignForm::SetBarFields(const QList<std::pair<QString, in
 void TChartsDataSourceDesignForm::ShowBar(QWidget* bar, bool show)
 {
   const bool opens = show && FFilterPanel->isHidden();
+  const bool closes = !show && !FFilterPanel->isHidden();
+  const int preview = FGridSplitter->sizes().value(1);
   FFilterPanel->setVisible(show);
   for (QWidget* each : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
                         static_cast<QWidget*>(FProjectionNestedListFrame)})
     if (each)
       each->setVisible(show && each == bar);
-  // A bar opens as tall as its rows and its tool bar; the preview below keeps the rest.
-  if (auto* splitter = qobject_cast<QSplitter*>(FFilterPanel->parentWidget()); opens && splitter) {
+  auto* splitter = qobject_cast<QSplitter*>(FFilterPanel->parentWidget());
+  if (!splitter || !(opens || closes))
+    return;
+  // A bar opens as tall as its rows and its tool bar, and closes giving that height back; the
+  // splitter's handle comes and goes with it at once, so the preview's height is kept in full.
+  splitter->refresh();
+  if (opens) {
     const QList<int> sizes = splitter->sizes();
     const int wanted = FFilterPanel->sizeHint().height();
     splitter->setSizes({wanted, std::max(0, sizes.value(0) + sizes.value(1) - wanted)});
   }
+  KeepPreviewHeight(preview);
+}
+
+// The diagram gives and takes the room the filter and sort bars need, down to its least height,
+// so the preview's rows keep their room (on a small screen the diagram's share would otherwise
+// leave the preview a few rows).
+void TChartsDataSourceDesignForm::KeepPreviewHeight(int preview)
+{
+  QList<int> heights = FGridSplitter->sizes();
+  const QWidget* diagram = FGridSplitter->widget(0);
+  if (heights.size() != 2 || diagram->isHidden() || preview <= 0)
+    return;
+  const int room = heights[0] + heights[1];
+  heights[1] = std::min(preview, room - diagram->minimumSizeHint().height());
+  heights[0] = room - heights[1];
+  FGridSplitter->setSizes(heights);
 }
 
 void TChartsDataSourceDesignForm::ShowFilterPane(bool show)

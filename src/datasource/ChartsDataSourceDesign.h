@@ -575,6 +575,7 @@ private:
   void UpdateToolBarStates(bool hasToApply);
   void BarChanged(TCriteriaBar bar);
   void ShowBar(QWidget* bar, bool show);
+  void KeepPreviewHeight(int preview);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQueryEdit(const QString& name, const QString& sql);

@@ -214,6 +214,22 @@ void FitWindowToScreen(QWidget* window)
   window->move(placed.topLeft());
 }
 
+void RefitWindowToScreen(QWidget* window, QSize wanted)
+{
+  const QScreen* screen = window->screen();
+  if (!screen)
+    return;
+  const QRect work = screen->availableGeometry();
+  const QSize frame = window->frameGeometry().size() - window->size();
+  const QSize room = (work.size() - frame).expandedTo(QSize(1, 1));
+  window->setMinimumSize(window->minimumSize().boundedTo(room));
+  window->resize(wanted.boundedTo(room).expandedTo(window->minimumSize()));
+  QRect placed(window->frameGeometry().topLeft(), window->size() + frame);
+  placed.moveLeft(std::max(work.left(), std::min(placed.left(), work.left() + work.width() - placed.width())));
+  placed.moveTop(std::max(work.top(), std::min(placed.top(), work.top() + work.height() - placed.height())));
+  window->move(placed.topLeft());
+}
+
 void MoveWindowWithinScreen(QWidget* window, QPoint topLeft)
 {
   const QScreen* screen = window->screen();

@@ -30,6 +30,11 @@ bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize);
 // Content that cannot shrink that far belongs in a scroll area.
 void FitWindowToScreen(QWidget* window);
 
+// Once a window shows, the frame it really has (none without a window manager) replaces the
+// room FitWindowToScreen kept for one: the window takes the size it wanted, as far as the
+// available area leaves beside that frame, and stays inside the area.
+void RefitWindowToScreen(QWidget* window, QSize wanted);
+
 // Moves a window's frame to topLeft, shrinking the window (not below its minimum size) where it
 // would run past the available area of its screen and then moving it back inside that area.
 // A new window cascaded from another stays on the screen that way.

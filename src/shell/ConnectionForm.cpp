@@ -1232,6 +1232,16 @@ void TConnectionForm::PlaceNotificationBar()
   FNotificationBar->raise();
 }
 
+// The pages were filled while the form was hidden, where a change of their height reaches no
+// scroll area: the content is measured again now that it shows, so it scrolls over what its page
+// holds and no more.
+void TConnectionForm::showEvent(QShowEvent* event)
+{
+  TWindowBaseForm::showEvent(event);
+  if (auto* scroll = findChild<QScrollArea*>(u"sbContent"_s, Qt::FindDirectChildrenOnly))
+    scroll->widget()->updateGeometry();
+}
+
 void TConnectionForm::resizeEvent(QResizeEvent* event)
 {
   TWindowBaseForm::resizeEvent(event);

@@ -1096,10 +1096,14 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
     }
     // Capped to the screen's available area and centred on it: the default size can exceed
     // a small screen, and a refused maximise would leave the menu bar off it.
+    const QSize wanted = size();
     FitWindowToScreen(this);
+    if (size() != wanted)
+      FFit.Wanted = wanted;
   }
   if (previousWindow)
     MoveWindowWithinScreen(this, previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
+  FFit.Capped = size();
 }
 
 // --- Window events ---------------------------------------------------------------------------
@@ -1115,6 +1119,10 @@ void TChartsWorkspaceDesignForm::changeEvent(QEvent* event)
   CurrentWindow = this;
   if (FFirstActive) {
     FFirstActive = false;
+    // The cap above kept room for a guessed frame; with the real one known (none without a
+    // window manager, which also leaves a maximise undone) the window fills what it can.
+    if (FFit.Wanted.isValid() && size() == FFit.Capped)
+      RefitWindowToScreen(this, FFit.Wanted);
     if (FMaximizeNeeded)
       setWindowState(windowState() | Qt::WindowMaximized);
   }

@@ -344,6 +344,13 @@ private:
 
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;
+  // The size the window wanted before the screen's free area capped it and the size it was
+  // capped to, kept for its first activation, when its real frame is known; a window resized
+  // since keeps its new size (Wanted invalid: nothing was capped).
+  struct {
+    QSize Wanted;
+    QSize Capped;
+  } FFit;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
   // What the designers in the window's tabs may ask of it.
   TChartsWorkspaceDesignerHost FDesignerHost{*this};

@@ -133,6 +133,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QRegularExpression>
@@ -4073,6 +4075,100 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideTheScreen)
         EXPECT_TRUE(work.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
           << button->text().toStdString() << " on the screen";
       }
+      checked = true;
+      dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+    });
+  };
+  onWizard();
+  designer->SourceTreeMenu(ConnectionRow(designer, 0))->findChild<QAction*>(u"acEditConnection"_s)->trigger();
+  EXPECT_TRUE(checked);
+}
+
+// On a full-HD screen at 1x and at 2x (960 x 540 logical pixels), a window filling the screen: the
+// filter bar takes its height from the diagram, so the preview keeps the rows it showed, and
+// closing the bar gives the diagram its height back (the FullHdScreenDialogs runs).
+TEST_F(DataSourceDesigner, TheFilterBarTakesItsHeightFromTheDiagramAndThePreviewKeepsItsRows)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  TChartsDataSourceDesignForm* designer = nullptr;
+  OpenOrdersDesigner(screen->availableGeometry().size(), designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  const auto* grid = designer->findChild<QSplitter*>(u"spGrid"_s);
+  ASSERT_TRUE(grid);
+  const QWidget* diagram = grid->widget(0);
+  const QWidget* preview = grid->widget(1);
+  const int diagramBefore = diagram->height(), previewBefore = preview->height(), gridBefore = grid->height();
+  QToolButton* toggle = designer->InfoStatusPanel()->ToggleFilterButton();
+
+  toggle->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->FilterPanel()->isVisible(); }));
+  QCoreApplication::sendPostedEvents();
+  const int bar = designer->FilterPanel()->height();
+  EXPECT_EQ(preview->height(), previewBefore) << "diagram " << diagram->height() << ", bar " << bar;
+  EXPECT_EQ(diagramBefore - diagram->height(), gridBefore - grid->height()) << "bar " << bar;
+  EXPECT_GE(diagram->height(), diagram->minimumSizeHint().height());
+
+  toggle->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->FilterPanel()->isHidden(); }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(preview->height(), previewBefore);
+  EXPECT_EQ(diagram->height(), diagramBefore);
+}
+
+// On a full-HD screen "Edit File Connection Settings" opens its wizard inside the screen's free
+// area. At 1x its pages and the connection's buttons show without scrolling; at twice the density
+// (960 x 540 logical pixels) the connection's pages scroll over what they hold and no further.
+// Run by FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideAFullHdScreenScrollingOnlyOverItsPages)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const bool dense = screen->devicePixelRatio() > 1.5;
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  bool checked = false;
+  std::function<void()> onWizard;
+  onWizard = [&] {
+    OnModalDialog<QDialog>([&](QDialog& shown) {
+      if (auto* box = qobject_cast<TWDialogForm*>(&shown)) {
+        onWizard();
+        box->btOK->click();
+        return;
+      }
+      auto* wizard = qobject_cast<TChartsAddDataSourceConnectionForm*>(&shown);
+      ASSERT_TRUE(wizard) << shown.metaObject()->className();
+      ASSERT_TRUE(WaitUntil([wizard] { return !wizard->IsBusy() && wizard->ConnectionForm(); }));
+      TConnectionForm* dialog = ReadyConnectionDialog(wizard->plImportServer);
+      ASSERT_TRUE(dialog);
+      QCoreApplication::sendPostedEvents();
+      const QRect work = wizard->screen()->availableGeometry();
+      const QRect frame = wizard->frameGeometry();
+      const std::string where = std::to_string(frame.width()) + 'x' + std::to_string(frame.height()) + " on " +
+                                std::to_string(work.width()) + 'x' + std::to_string(work.height());
+      EXPECT_TRUE(work.contains(frame)) << where;
+      const auto* pages = dialog->findChild<QScrollArea*>(u"sbContent"_s);
+      ASSERT_TRUE(pages);
+      const QWidget* content = pages->widget();
+      // What the pages hold: at least the viewport, else as tall as their rows need.
+      const int held = std::max(pages->viewport()->height(), content->minimumSizeHint().height());
+      EXPECT_EQ(content->height(), held) << where;
+      EXPECT_EQ(pages->verticalScrollBar()->maximum(), held - pages->viewport()->height()) << where;
+      // At 1x the screen leaves room for the pages whole, buttons included.
+      for (const QScrollArea* scroll : wizard->findChildren<QScrollArea*>())
+        if (!dense && scroll->isVisibleTo(wizard))
+          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+            << scroll->objectName().toStdString() << " scrolls: " << where;
+      const QRect inside = wizard->rect();
+      for (const QPushButton* button : wizard->findChildren<QPushButton*>())
+        if (!dense && button->isVisibleTo(wizard) && button->isEnabled())
+          EXPECT_TRUE(inside.contains(QRect(button->mapTo(wizard, QPoint(0, 0)), button->size())))
+            << button->text().toStdString() << " out of view: " << where;
       checked = true;
       dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
     });

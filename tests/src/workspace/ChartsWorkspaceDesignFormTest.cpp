@@ -427,6 +427,34 @@ TEST_F(WorkspaceWindow, TheStoredRightPaneWidthOpensAsWideAtEitherDensity)
     << window->RightPane()->width() << " at a device pixel ratio of " << window->devicePixelRatioF();
 }
 
+// On a full-HD screen at twice the density (960 x 540 logical pixels) a first window is taller
+// than the screen's free area, whether it keeps the size it was made with (no window in front)
+// or asks to be maximised (one in front, a size the screen has no default for): once active, it
+// fills that area's height with its real frame, with no strip left below it where no window
+// manager frames it or carries out a maximise (the FullHdScreen runs).
+TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithItsRealFrame)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080) || screen->devicePixelRatio() < 1.5)
+    GTEST_SKIP() << "runs on the full-HD screen at 2x of the FullHdScreenDialogs2x run";
+  const QRect work = screen->availableGeometry();
+  ASSERT_FALSE(QApplication::activeWindow());
+  for (const bool inFront : {false, true}) {
+    SCOPED_TRACE(inFront ? "a window in front" : "no window in front");
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    ASSERT_EQ(window->MaximizeNeeded(), inFront);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // What shows where the maximise is not carried out: the window as it is when not maximised.
+    const QRect geometry = window->geometry(), framed = window->frameGeometry();
+    const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
+                         framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
+    const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    const QRect shown = normal.marginsAdded(frame);
+    EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
+    EXPECT_TRUE(work.contains(shown)) << shown.top() << "+" << shown.height();
+  }
+}
+
 // A window with no stored position takes its size from the monitor of the window before it, or
 // keeps its size centred when there is none; with one, it takes the stored size; a window that
 // follows another opens 20 pixels right of and below it.
