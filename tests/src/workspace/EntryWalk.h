@@ -111,13 +111,10 @@ namespace {
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
 #define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params) "cc:" #name,
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_UNAVAILABLE_ENTRY
-// The cloud accounts and their projects are not built yet: their own tables, and the fetches of a
-// signed-in account's projects and of a cloud project's workspaces.
+// The cloud calls that have no behaviour yet.
 const char* const CloudEntries[] = {
 #include "cc/cloud.tbl"
 #include "cc/shellcloud.tbl"
-  "cc:fetchCloudChildren",
-  "cc:fetchChartWorkspaces",
 };
 #undef DEVERIR_UNAVAILABLE_ENTRY
 // The updater: there is no update server to ask.
