@@ -268,7 +268,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
 }
 
 bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bool includeServers,
-                             bool includeChartsWorkspaces)
+                             bool includeChartsWorkspaces, bool tellUnchanged)
 {
   const TDeverirHandle hCloud = ParentOf(hProject);
   const QString uuid = CloudInstanceUuidOf(hCloud);
@@ -285,10 +285,10 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
     cached.append(ObjectJson(object));
   CacheList(uuid, u"objects-%1.json"_s.arg(projectUuid), cached);
   bool failed = false;
-  if (includeServers && SyncConnections(context, hProject, uuid, projectUuid, *objects, failed))
+  if (includeServers && (SyncConnections(context, hProject, uuid, projectUuid, *objects, failed) || tellUnchanged))
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject,
                               TypeInfo(ServerTypeOf(TServerKind(0))));
-  if (includeChartsWorkspaces && SyncWorkspaces(context, hProject, *objects))
+  if (includeChartsWorkspaces && (SyncWorkspaces(context, hProject, *objects) || tellUnchanged))
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
   return !failed;
 }

@@ -23,8 +23,10 @@ namespace Engine {
 bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces);
 // The projects alone; the objects of a project alone (a project object below a cloud object).
 bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
+// A list is told when it changed, or always with tellUnchanged (a fetch the program asked for,
+// whose lists may not have been read yet).
 bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bool includeServers,
-                             bool includeChartsWorkspaces);
+                             bool includeChartsWorkspaces, bool tellUnchanged = false);
 // The account signed out: its projects and their objects leave the lists.
 void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
 

@@ -204,9 +204,11 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   return 1;
 }
 
-void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
-                                                  char** path)
+void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle context, const char* cloudInstanceUUID,
+                                                  const char* userUUID, char** path)
 {
+  // The avatar's fetch may be the request that finds the session expired: that is told as by any other.
+  const TExpiryWatch watch(context, TextOf(cloudInstanceUUID));
   HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
 }
 
@@ -617,7 +619,7 @@ uint8_t FetchCloudChildren(TDeverirHandle context, TDeverirHandle hCloud)
 uint8_t FetchChartWorkspaces(TDeverirHandle context, TDeverirHandle hProject)
 {
   const TExpiryWatch watch(context, CloudInstanceUuidOf(ParentOf(hProject)));
-  return SyncCloudProjectObjects(context, hProject, false, true) ? 1 : 0;
+  return SyncCloudProjectObjects(context, hProject, false, true, true) ? 1 : 0;
 }
 
 } // namespace Engine

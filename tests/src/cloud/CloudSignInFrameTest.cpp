@@ -152,7 +152,12 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   QTRY_VERIFY(Panel()->ShowsLoginFrame());
   EXPECT_EQ(Login()->laExpiredLoginID->text(), CloudUserId);
   EXPECT_EQ(Login()->laExpiredErrorMessage->text(), u"Your session has expired. Please sign in again."_s);
-  EXPECT_EQ(FService.Requests().size(), 1);
+  // No request is tried again (the user strip may still be asking for the avatar as well).
+  QStringList paths;
+  for (const TCloudTestRequest& request : FService.Requests())
+    paths.append(request.Method + u' ' + request.Path);
+  EXPECT_FALSE(paths.isEmpty());
+  EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size()) << paths.join(u", "_s).toStdString();
   EXPECT_TRUE(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
 
   Type(Login()->edExpiredPassword, CloudPassword);

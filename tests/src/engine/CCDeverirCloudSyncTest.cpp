@@ -180,10 +180,15 @@ TEST_F(CCDeverirCloudSync, AnotherSyncKeepsWhatStayedInPlaceAndFollowsChangesAnd
   EXPECT_TRUE(Connections().empty());
   EXPECT_EQ(TakeNotices().size(), 3);
 
-  // Nothing changed: nothing is told.
+  // Nothing changed: the sync tells nothing of the project, a fetch the program asks for does.
   ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
   EXPECT_EQ(TakeNotices(), (QList<QPair<QString, intptr_t>>{
                              {u"CloudObjectListFetched"_s, intptr_t(Engine::ServerType::Project)}}));
+  ASSERT_TRUE(LibCC::fetchChartWorkspaces(FFacade.Handle(), project));
+  EXPECT_EQ(TakeNotices(), (QList<QPair<QString, intptr_t>>{
+                             {u"ProjectObjectListFetched"_s, intptr_t(Engine::ChartsType::Workspace)}}));
+  ASSERT_TRUE(LibCC::fetchCloudChildren(FFacade.Handle(), FCloud));
+  EXPECT_EQ(OnlyProject(), project);
 }
 
 TEST_F(CCDeverirCloudSync, AWorkspaceIsDownloadedOncePerRevisionIntoTheCache)
