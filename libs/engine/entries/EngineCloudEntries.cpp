@@ -204,11 +204,9 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   return 1;
 }
 
-void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle context, const char* cloudInstanceUUID,
-                                                  const char* userUUID, char** path)
+void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
+                                                  char** path)
 {
-  // The avatar's fetch may be the request that finds the session expired: that is told as by any other.
-  const TExpiryWatch watch(context, TextOf(cloudInstanceUUID));
   HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
 }
 

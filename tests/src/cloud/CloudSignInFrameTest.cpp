@@ -145,6 +145,9 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
   QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  // The work that follows a sign-in (the sync, the user strip's avatar) ends first: the expiry is
+  // then found by the refresh below, not by a request of that work.
+  FThreads.WaitThreadsTerminate();
   FService.ExpireSessions();
   FService.ClearRequests();
   Usage()->RefreshUsage();
