@@ -1,4 +1,5 @@
 #include "shell/VexmoreMainForm.h"
+#include "model/GroupObjectLists.h"
 
 #include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
@@ -592,6 +593,9 @@ void TVexmoreMainForm::UpdateGroupObjectLists(TCMBase* holder, TGroupName group)
     refill(project->ChartsWorkspaceList(),
            readList([](TCMBase* h) { return static_cast<TCMProject*>(h)->ChartsWorkspacesCount(); },
                     [](TCMBase* h, int64_t i) { return static_cast<TCMProject*>(h)->GetChartsWorkspace(i); }));
+  } else {
+    // A cloud's projects, a project's connections and snippets: the holder's lists of the group.
+    ::UpdateGroupObjectLists(holder, group);
   }
 }
 

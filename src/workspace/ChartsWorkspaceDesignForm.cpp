@@ -1217,10 +1217,11 @@ void InstallWorkspaceRequestHandler()
 
 } // namespace
 
-void OpenStartupWorkspaceForm()
+TChartsWorkspaceDesignForm* OpenStartupWorkspaceForm()
 {
-  OpenNewWorkspaceForm(true, QString(), false);
+  TChartsWorkspaceDesignForm* window = OpenNewWorkspaceForm(true, QString(), false);
   InstallWorkspaceRequestHandler();
+  return window;
 }
 
 void OpenWorkspaceFileInNewForm(const QString& filePath, TDeverirHandle, bool isOpenSample)

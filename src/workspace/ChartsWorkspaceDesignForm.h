@@ -104,6 +104,8 @@ public:
   QWidget* RightPane() const { return plRight; }
   bool IsStartPageShown() const override;
   TDeverirHandle GetContextObjectHandle() override;
+  // The start page; nil before the window made it.
+  TStartupScreenFrame* StartPage() const { return FStartupScreenFrame; }
 
   // The object list.
   TChartsWorkspaceObjectList* Objects() const { return FObjects; }
@@ -365,7 +367,7 @@ TChartsWorkspaceDesignForm* CurrentWorkspaceForm();
 TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& filePath, bool isOpenSample);
 // A new window showing the start page; from then on the shell's open requests go to the current
 // window (those made before are carried out now). Main thread.
-void OpenStartupWorkspaceForm();
+TChartsWorkspaceDesignForm* OpenStartupWorkspaceForm();
 void OpenWorkspaceFileInNewForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
 // The current window's OpenWorkspaceFile; nothing when there is no window.
 void OpenWorkspaceFileInCurrentForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo);

@@ -20,6 +20,7 @@
 #include "shell/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceOpening.h"
@@ -97,10 +98,8 @@ TChartsWorkspaceMenus::TChartsWorkspaceMenus(TWindowBaseForm* window, TChartsWor
 
 void TChartsWorkspaceMenus::CreateActions()
 {
-  // Cloud accounts are not part of this build.
   NewWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, this,
-                  {})
-    ->setEnabled(false);
+                  [this] { OpenCloudWorkspace(); });
   NewWindowAction(FWindow, TWindowAction::acOpenURI, Translate(u"Open with Deverir URI"_s) + u"..."_s, {}, this,
                   [this] { OpenURI(); });
   NewWindowAction(FWindow, TWindowAction::acClearAllPasswords,
@@ -387,6 +386,23 @@ void TChartsWorkspaceMenus::FillListMenu()
 }
 
 // --- Commands --------------------------------------------------------------------------------
+
+// Without a signed-in cloud account the cloud manager opens to sign in; else the start page's
+// cloud view lists the clouds' projects and their workspaces, in this window while it shows the
+// start page, else in a new start window.
+void TChartsWorkspaceMenus::OpenCloudWorkspace()
+{
+  if (!HasActiveCloudSignIn()) {
+    ShowCloudManager(FWindow);
+    return;
+  }
+  TStartupScreenFrame* page = FParts.IsStartPageShown() ? FParts.StartPage() : nullptr;
+  if (!page)
+    if (TChartsWorkspaceDesignForm* window = OpenStartupWorkspaceForm())
+      page = window->StartPage();
+  if (page)
+    page->SelectCloud();
+}
 
 void TChartsWorkspaceMenus::OpenURI()
 {

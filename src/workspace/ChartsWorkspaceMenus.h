@@ -63,6 +63,7 @@ private:
   void FillStartPageViewEntries(TStartupScreenFrame& page);
   void FillSortMenu(QMenu* sort);
   void FillStartPageSortMenu(QMenu* sort, TStartupScreenFrame& page);
+  void OpenCloudWorkspace();
   void OpenURI();
   void ClearAllPasswords();
   void RereadSourceTrees();

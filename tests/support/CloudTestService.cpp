@@ -749,6 +749,31 @@ QString TCloudTestService::AddObject(const QString& projectUuid, TCloudTestObjec
   return object.ObjectUuid;
 }
 
+void TCloudTestService::AddObjectAs(const QString& projectUuid, const TCloudTestObject& object)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    project->Objects.append(object);
+}
+
+void TCloudTestService::ChangeObject(const QString& projectUuid, const QString& objectUuid, const QByteArray& content)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    for (TCloudTestObject& object : project->Objects)
+      if (object.ObjectUuid == objectUuid) {
+        object.Content = content;
+        ++object.Revision;
+      }
+}
+
+void TCloudTestService::RemoveObject(const QString& projectUuid, const QString& objectUuid)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    project->Objects.removeIf([&](const TCloudTestObject& object) { return object.ObjectUuid == objectUuid; });
+}
+
 TCloudTestProject TCloudTestService::Project(const QString& projectUuid) const
 {
   QMutexLocker lock(&FState->Lock);

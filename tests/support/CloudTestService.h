@@ -102,6 +102,11 @@ public:
   QString AddProject(const QString& ownerUserId, const QString& name);
   void AddMember(const QString& projectUuid, const TCloudTestMember& member);
   QString AddObject(const QString& projectUuid, TCloudTestObject object);
+  // Objects as another user's device changes them: an object of the UUID given (kept as it is, for
+  // tests of UUIDs the client must refuse), a new content under the next revision, a removal.
+  void AddObjectAs(const QString& projectUuid, const TCloudTestObject& object);
+  void ChangeObject(const QString& projectUuid, const QString& objectUuid, const QByteArray& content);
+  void RemoveObject(const QString& projectUuid, const QString& objectUuid);
   TCloudTestProject Project(const QString& projectUuid) const;
   QList<TCloudTestProject> Projects() const;
 

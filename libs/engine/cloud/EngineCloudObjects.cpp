@@ -2,6 +2,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudErrors.h"
+#include "sql/EngineServers.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 
@@ -42,6 +43,7 @@ void RegisterCloudTypes()
                                       {P::Port, {UInt32}},
                                       {P::VerifyServerCertificate, {Bool}},
                                       {P::EnablePushSync, {Bool}},
+                                      {P::Children, {Objects, TObjectType(ServerType::Project)}},
                                       {P::LastSyncHasError, {Bool}},
                                       {P::UsageExceedStatus, {Int32}},
                                       {P::UsageExceedTime, {Int64}},

@@ -4,7 +4,9 @@
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudSync.h"
 #include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
@@ -499,9 +501,10 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
   NotificationPostToContext(context, "QwsSigningOut", hCloud, CloudSignInSession(uuid));
-  if (!uuid.isEmpty() && CloudSignOut(uuid))
+  if (!uuid.isEmpty() && CloudSignOut(uuid)) {
+    DropCloudProjects(context, hCloud);
     NotificationPostToContext(context, "QwsSignedOut", hCloud, CloudSignInSession(uuid));
-  else
+  } else
     NotificationPostToContext(context, "QwsSignOutCancelled", hCloud,
                               TicketInfo(uuid.isEmpty() ? FileCloudError(QStringLiteral("The cloud account is not known."))
                                                         : LastCloudErrorTicket()));
@@ -595,6 +598,26 @@ uint8_t DeverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle context, TD
 {
   const TExpiryWatch watch(context, CloudInstanceUuidOf(hCloud));
   return PushPersonalProfileSettings(hCloud) ? 1 : 0;
+}
+
+// The big sync and the fetches of a cloud account's projects and a cloud project's workspaces.
+uint8_t DeverirSyncBigSync(TDeverirHandle context, TDeverirHandle hCloud, uint8_t includeServers, uint8_t,
+                           uint8_t includeChartsWorkspaces, void*)
+{
+  const TExpiryWatch watch(context, CloudInstanceUuidOf(hCloud));
+  return BigSyncCloud(context, hCloud, includeServers != 0, includeChartsWorkspaces != 0) ? 1 : 0;
+}
+
+uint8_t FetchCloudChildren(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  const TExpiryWatch watch(context, CloudInstanceUuidOf(hCloud));
+  return SyncCloudProjects(context, hCloud) ? 1 : 0;
+}
+
+uint8_t FetchChartWorkspaces(TDeverirHandle context, TDeverirHandle hProject)
+{
+  const TExpiryWatch watch(context, CloudInstanceUuidOf(ParentOf(hProject)));
+  return SyncCloudProjectObjects(context, hProject, false, true, true) ? 1 : 0;
 }
 
 } // namespace Engine

@@ -66,6 +66,8 @@ namespace WorkspaceProp {
 #include "PropertyConstants.inc"
 #define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsWorkspace.tbl"
 #include "PropertyConstants.inc"
+// A cloud workspace's revision on its service, which its cached file was made from.
+inline constexpr int32_t CloudRevision = EnginePropertyBase;
 } // namespace WorkspaceProp
 
 namespace DataSourceProp {

@@ -511,15 +511,40 @@ bool TChartsWorkspaceService::Fetch()
     path = FFilePath;
     isSample = FIsSample;
   }
-  // An existing workspace object names its file.
-  if (path.isEmpty() && Mode() == TDesignFormMode::EditObject)
-    path = ReadText(ContextObject(), WorkspaceProp::Path);
+  // An existing workspace object names its file, or is read from its cloud service.
+  if (path.isEmpty() && Mode() == TDesignFormMode::EditObject) {
+    const TDeverirHandle object = ContextObject();
+    if (ReadPlain<bool>(object, WorkspaceProp::IsCloudObject).value_or(false))
+      return FetchCloudWorkspace(object);
+    path = ReadText(object, WorkspaceProp::Path);
+  }
   if (path.isEmpty())
     return false;
   return Build(path, isSample);
 }
 
-bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
+namespace {
+std::atomic<TCloudWorkspaceFileFinder> CloudWorkspaceFileFinder{nullptr};
+} // namespace
+
+void SetCloudWorkspaceFileFinder(TCloudWorkspaceFileFinder finder) { CloudWorkspaceFileFinder = finder; }
+
+bool TChartsWorkspaceService::FetchCloudWorkspace(TDeverirHandle workspace)
+{
+  QString error = u"This build has no cloud client to read the workspace from."_s;
+  const TCloudWorkspaceFileFinder finder = CloudWorkspaceFileFinder;
+  const std::optional<QString> path = finder ? finder(workspace, error) : std::nullopt;
+  if (path)
+    return Build(*path, false, true);
+  {
+    const std::lock_guard lock(FChartsLock);
+    FError = error;
+  }
+  ReportError(error);
+  return false;
+}
+
+bool TChartsWorkspaceService::Build(const QString& path, bool isSample, bool fromCloud)
 {
   const TWorkspaceReadResult read = ReadWorkspaceFile(path);
   if (!read.Document) {
@@ -534,17 +559,19 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   const TDeverirHandle dirty = CreateObject(TObjectType(ChartsType::Workspace), UsingHolder());
   {
     using namespace WorkspaceProp;
+    // A cloud workspace keeps its name on the service; its cached file is named by its UUID.
+    const QString name = fromCloud ? ReadText(ContextObject(), Name) : file.completeBaseName();
     const TDeverirHandle accessor = BeginAccess(dirty, TAccessKind::ReadWrite);
-    WriteProperty(accessor, OldName, file.completeBaseName(), -1);
-    WriteProperty(accessor, Name, file.completeBaseName(), -1);
-    WriteProperty(accessor, DisplayName, file.completeBaseName(), -1);
+    WriteProperty(accessor, OldName, name, -1);
+    WriteProperty(accessor, Name, name, -1);
+    WriteProperty(accessor, DisplayName, name, -1);
     WriteProperty(accessor, FileSize, int64_t(file.size()), -1);
     WriteProperty(accessor, CreateTime, FileTimeText(file.birthTime()), -1);
     WriteProperty(accessor, ModifyTime, FileTimeText(file.lastModified()), -1);
     WriteProperty(accessor, AccessTime, FileTimeText(file.lastRead()), -1);
     WriteProperty(accessor, Path, file.absoluteFilePath(), -1);
-    WriteProperty(accessor, IsCloudObject, false, -1);
-    WriteProperty(accessor, IsExternalWorkspace, !isSample, -1);
+    WriteProperty(accessor, IsCloudObject, fromCloud, -1);
+    WriteProperty(accessor, IsExternalWorkspace, !isSample && !fromCloud, -1);
     WriteProperty(accessor, IsSample, isSample, -1);
     WriteProperty(accessor, WorkspaceVersionStr, QString::number(WorkspaceFormatVersion), -1);
     WriteProperty(accessor, TargetDirectory, file.absolutePath(), -1);
@@ -571,7 +598,7 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   PostAll(posts);
   // A workspace the user opened from a file is one to offer again on the start page; the
   // bundled sample has a command of its own.
-  if (!isSample) {
+  if (!isSample && !fromCloud) {
     AddRecentWorkspace(Context(), file.absoluteFilePath());
     WatchFile(file.absoluteFilePath());
   }

@@ -139,6 +139,12 @@ struct TSourceRequest {
 // all).
 Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t limit);
 
+// Where an existing workspace object that lives on a cloud service is read from: the cloud wing
+// sets the finder, which answers the workspace's file in its cache (downloaded when the cache
+// holds no copy of the object's revision), or nothing with the reason in error.
+using TCloudWorkspaceFileFinder = std::optional<QString> (*)(TDeverirHandle workspace, QString& error);
+void SetCloudWorkspaceFileFinder(TCloudWorkspaceFileFinder finder);
+
 class TChartsWorkspaceService final : public TFormService,
                                       public TChartPaneHost,
                                       public TDashboardPaneHost,
@@ -814,7 +820,9 @@ private:
   TPosts RereadPostsOf(const QString& connection);
   QString ChangeDocumentFolder(TDeverirHandle server, const QString& name, const QString& folder);
   void ClearObjects();
-  bool Build(const QString& path, bool isSample);
+  // fromCloud: the file is the cached copy of the cloud workspace object the service edits.
+  bool Build(const QString& path, bool isSample, bool fromCloud = false);
+  bool FetchCloudWorkspace(TDeverirHandle workspace);
   void ReportError(const QString& error);
   void ReportChartError(TDeverirHandle chart, const QString& error);
   // Shows the errors of the dashboard's charts in its error bar, or takes the bar away when

@@ -439,6 +439,11 @@ bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& 
 {
   if (ObjectTypeOf(project) != ServerType::Project)
     return false;
+  // A cloud project's connections come from its service, never from the user's saved ones.
+  if (ReadPlain<int32_t>(project, ProjectProp::ProjectType).value_or(0) != 0) {
+    PostProjectFetched(context, project);
+    return true;
+  }
   TConnectionStore& store = ConnectionStore();
   bool first = false;
   bool unreadable = false;

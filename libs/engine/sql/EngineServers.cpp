@@ -74,6 +74,15 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::Children, {Objects, {}, AcceptsServer}},
     {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ServerType::VirtualGroup)}},
     {ProjectProp::Snippets, {Objects, TObjectType(SnippetType::Snippet)}},
+    // A cloud project's own: its owner, UUID and the user's role in it, and its charts workspaces.
+    {ProjectProp::CloudOwnerUserID, {Text}},
+    {ProjectProp::CloudOwnerUUID, {Text}},
+    {ProjectProp::CloudProjectUUID, {Text}},
+    {ProjectProp::CloudProjectIsSharedByOthers, {Bool}},
+    {ProjectProp::CloudProjectRole, {Text}},
+    {ProjectProp::CloudProjectMembersCount, {Int32}},
+    {ProjectProp::CloudOwnerFullName, {Text}},
+    {ProjectProp::ChartsWorkspaces, {Objects, TObjectType(ServerType::ChartsWorkspaceFile)}},
   };
 }
 
@@ -98,6 +107,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {ServerProp::CloudModifiedUnixTimestamp, {Int64}},
     {ServerProp::CloudFileSizeInByte, {Int64}},
     {ServerProp::CloudObjectUUID, {Text}},
+    {ServerProp::CloudRevision, {Int32}},
     {ServerProp::CloudExistInServer, {Bool}},
     {ServerProp::CloudSyncStatus, {Int32}},
     {ServerProp::CreateTime, {Text}},

@@ -34,6 +34,8 @@ inline constexpr int32_t CustomDbEntry = 824;
 inline constexpr int32_t AttachedDbEntry = 825;
 // A virtual group of a project's connections.
 inline constexpr int32_t VirtualGroup = 992;
+// A charts workspace as a project lists it (the model wing's workspace type).
+inline constexpr int32_t ChartsWorkspaceFile = 174;
 } // namespace ServerType
 
 // A virtual group: its names, the kind of objects it groups, and them.
@@ -46,6 +48,8 @@ namespace VirtualGroupProp {
 namespace ServerProp {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/Server.tbl"
 #include "PropertyConstants.inc"
+// A cloud connection's revision on its service, which its settings were read from.
+inline constexpr int32_t CloudRevision = 1000;
 } // namespace ServerProp
 // Those of each kind: its child list (databases, schemas or catalogs) and its own.
 namespace MySqlServerProp {

@@ -27,6 +27,7 @@
 #include "src/platform/TemporaryRegistry.h"
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
+#include "support/GtestWaits.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>

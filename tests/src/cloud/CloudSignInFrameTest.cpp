@@ -145,6 +145,9 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
   QTRY_VERIFY(!Usage()->UsageActionInProgress());
+  // The work that follows a sign-in (the sync, the user strip's avatar) ends first: the expiry is
+  // then found by the refresh below, not by a request of that work.
+  FThreads.WaitThreadsTerminate();
   FService.ExpireSessions();
   FService.ClearRequests();
   Usage()->RefreshUsage();
@@ -152,7 +155,12 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   QTRY_VERIFY(Panel()->ShowsLoginFrame());
   EXPECT_EQ(Login()->laExpiredLoginID->text(), CloudUserId);
   EXPECT_EQ(Login()->laExpiredErrorMessage->text(), u"Your session has expired. Please sign in again."_s);
-  EXPECT_EQ(FService.Requests().size(), 1);
+  // No request is tried again (the user strip may still be asking for the avatar as well).
+  QStringList paths;
+  for (const TCloudTestRequest& request : FService.Requests())
+    paths.append(request.Method + u' ' + request.Path);
+  EXPECT_FALSE(paths.isEmpty());
+  EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size()) << paths.join(u", "_s).toStdString();
   EXPECT_TRUE(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
 
   Type(Login()->edExpiredPassword, CloudPassword);

@@ -1,6 +1,6 @@
-// The core-library calls the shell makes that have no behaviour in the stand-in: without a
-// cloud service no session names a cloud, no account synchronizes, no named operation runs and
-// nothing is copied onto a place; each answers "not available".
+// The core-library calls the shell makes, given what names nothing: an unknown session names no
+// cloud, a handle that is no cloud object does not synchronize, no named operation runs and
+// nothing is copied onto a place.
 #include "engine/CCDeverir.h"
 
 #include "support/FacadeContext.h"
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(ShellCoreLibraryCalls, AnswerNotAvailableWithoutACloudService)
+TEST(ShellCoreLibraryCalls, AnswerNothingForWhatNamesNothing)
 {
   TFacadeContext context;
   ASSERT_TRUE(context.IsOpen());

@@ -153,7 +153,7 @@ TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
   EXPECT_EQ(Entries(file),
             (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"[Close Workspace]"_s, u"-"_s,
                          u"["_s + clear + u"]"_s, u"-"_s, u"Options..."_s, u"-"_s, u"Exit"_s}));
-  EXPECT_EQ(Entries(Submenu(file, u"Open"_s)), (QStringList{u"Workspace..."_s, u"[Cloud Workspace...]"_s}));
+  EXPECT_EQ(Entries(Submenu(file, u"Open"_s)), (QStringList{u"Workspace..."_s, u"Cloud Workspace..."_s}));
   EXPECT_EQ(Entries(Submenu(file, u"Open Recent"_s)),
             (QStringList{u"[No Recent Workspaces]"_s, u"-"_s, u"[Clear History]"_s}));
 

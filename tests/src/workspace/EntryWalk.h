@@ -42,6 +42,7 @@
 
 #include "../pipeline/PipelineTestSupport.h"
 #include "WorkspaceWindowFixture.h"
+#include "shell/VexmoreMainForm.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/OpenedUrls.h"
 #include "support/Waiting.h"
@@ -111,13 +112,10 @@ namespace {
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
 #define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params) "cc:" #name,
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_UNAVAILABLE_ENTRY
-// The cloud accounts and their projects are not built yet: their own tables, and the fetches of a
-// signed-in account's projects and of a cloud project's workspaces.
+// The cloud calls that have no behaviour yet.
 const char* const CloudEntries[] = {
 #include "cc/cloud.tbl"
 #include "cc/shellcloud.tbl"
-  "cc:fetchCloudChildren",
-  "cc:fetchChartWorkspaces",
 };
 #undef DEVERIR_UNAVAILABLE_ENTRY
 // The updater: there is no update server to ask.
@@ -356,6 +354,7 @@ enum class TWhen {
   NoSpotlight,     // no value is spotlighted in the grid the menu is for
   NoOtherDashboard, // no dashboard tab is active, or the workspace has no other dashboard to switch it to
   NothingNested,    // no row of the tree the menu is for has rows under it
+  NoCloudList,      // no hidden main form keeps the program's list of clouds
 };
 
 // Entries that have no effect to see while the window is in the state When names, and why; in
@@ -373,6 +372,7 @@ const struct {
   {"*Sales - Deverir Dravent", TWhen::Always, "activates the window that is active already"},
   {"Next Window", TWhen::NoOtherDashboard, "it moves a dashboard tab to the next dashboard, and there is none"},
   {"Paste", TWhen::NothingToPaste, "there is nothing to paste"},
+  {"Cloud Workspace...", TWhen::NoCloudList, "the cloud manager it opens lists the hidden main form's clouds"},
   {"Paste\t*", TWhen::NothingToPaste, "there is nothing to paste"},
   {"Size Column to Fit", TWhen::ColumnsFit, "the columns have their fitted widths already"},
   {"Size All Columns to Fit", TWhen::ColumnsFit, "the columns have their fitted widths already"},
@@ -1258,6 +1258,8 @@ protected:
       return checked && exclusive;
     case TWhen::NothingToPaste:
       return QGuiApplication::clipboard()->text().isEmpty() && (!FWindow || FWindow->CopiedObjects().isEmpty());
+    case TWhen::NoCloudList:
+      return VexmoreMainForm() == nullptr;
     case TWhen::AtActualSize:
       return FWindow && std::ranges::all_of(FWindow->findChildren<QWidget*>(), [](QWidget* widget) {
                const auto* diagram = dynamic_cast<TVFView*>(widget);

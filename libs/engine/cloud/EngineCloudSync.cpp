@@ -1,0 +1,344 @@
+#include "cloud/EngineCloudSync.h"
+
+#include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudObjects.h"
+#include "model/EngineChartsWorkspace.h"
+#include "services/EngineChartsFormService.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServers.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+constexpr int32_t CloudProjectType = 1;
+
+void* TypeInfo(int32_t type) { return reinterpret_cast<void*>(static_cast<intptr_t>(type)); }
+
+// A UUID the service hands out names files of the cache: letters, digits and dashes only.
+bool IsSafeUuid(const QString& uuid)
+{
+  static const QRegularExpression safe(u"^[A-Za-z0-9_-]{1,64}$"_s);
+  return safe.match(uuid).hasMatch();
+}
+
+void RefuseSync(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
+
+QString RoleText(int32_t rights)
+{
+  switch (rights) {
+  case CloudRightsFull:
+    return u"Owner"_s;
+  case CloudRightsManage:
+    return u"Admin"_s;
+  case CloudRightsWrite:
+    return u"Member"_s;
+  default:
+    return u"Guest"_s;
+  }
+}
+
+// Keeps a list of the account in the instance's cache folder, readable by the user only.
+void CacheList(const QString& uuid, const QString& name, const QJsonArray& list)
+{
+  const QString folder = CloudCacheFolder(uuid);
+  if (folder.isEmpty() || !QDir().mkpath(folder))
+    return;
+  QSaveFile file(folder + u'/' + name);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    file.commit();
+  }
+}
+
+// The listed child objects of a property by the text a property of theirs holds.
+std::map<QString, TDeverirHandle> ChildrenByText(TDeverirHandle holder, int32_t list, int32_t key)
+{
+  std::map<QString, TDeverirHandle> children;
+  for (const TDeverirHandle child : ReadChildren(holder, list))
+    children.emplace(ReadText(child, key), child);
+  return children;
+}
+
+// Removes the children of the list that are not kept; whether any went.
+bool RemoveChildrenNotKept(TDeverirHandle context, TDeverirHandle holder, int32_t list,
+                           const std::map<QString, TDeverirHandle>& gone)
+{
+  if (gone.empty())
+    return false;
+  TObjectWriter writer(holder);
+  for (const auto& [key, child] : gone)
+    RemoveObject(context, writer.Accessor(), list, child, false);
+  return true;
+}
+
+QString OwnerName(const QList<TCloudMember>& members, const QString& ownerUuid)
+{
+  for (const TCloudMember& member : members)
+    if (member.UserUuid == ownerUuid)
+      return QStringList{member.FirstName, member.LastName}.join(u' ').trimmed();
+  return QString();
+}
+
+void WriteProject(TDeverirHandle object, const TCloudProject& project, const QList<TCloudMember>& members,
+                  const QString& selfUuid)
+{
+  TObjectWriter writer(object);
+  writer.Set(ProjectProp::Name, project.Name);
+  writer.Set(ProjectProp::DisplayName, project.Name);
+  writer.Set(ProjectProp::ProjectType, CloudProjectType);
+  writer.Set(ProjectProp::CloudProjectUUID, project.ProjectUuid);
+  writer.Set(ProjectProp::CloudOwnerUUID, project.OwnerUuid);
+  writer.Set(ProjectProp::CloudProjectIsSharedByOthers, project.OwnerUuid != selfUuid);
+  writer.Set(ProjectProp::CloudProjectRole, RoleText(project.Rights));
+  writer.Set(ProjectProp::CloudProjectMembersCount, int32_t(members.size()));
+  writer.Set(ProjectProp::CloudOwnerFullName, OwnerName(members, project.OwnerUuid));
+  for (const TCloudMember& member : members)
+    if (member.UserUuid == project.OwnerUuid)
+      writer.Set(ProjectProp::CloudOwnerUserID, member.UserId);
+}
+
+QJsonObject ObjectJson(const TCloudObject& object)
+{
+  return {{u"objectUuid"_s, object.ObjectUuid}, {u"kind"_s, object.Kind}, {u"name"_s, object.Name},
+          {u"revision"_s, object.Revision},     {u"updatedAt"_s, qint64(object.UpdatedAt)}};
+}
+
+// The charts workspaces of the project in step with the service's list; whether any changed.
+bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const QList<TCloudObject>& objects)
+{
+  RegisterChartsObjectTypes();
+  std::map<QString, TDeverirHandle> gone =
+    ChildrenByText(hProject, ProjectProp::ChartsWorkspaces, WorkspaceProp::CloudObjectUUID);
+  bool changed = false;
+  for (const TCloudObject& object : objects) {
+    if (object.Kind != u"chartsWorkspace"_s || !IsSafeUuid(object.ObjectUuid))
+      continue;
+    TDeverirHandle workspace = 0;
+    if (const auto kept = gone.find(object.ObjectUuid); kept != gone.end()) {
+      workspace = kept->second;
+      gone.erase(kept);
+      if (ReadText(workspace, WorkspaceProp::Name) == object.Name &&
+          ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision) == object.Revision)
+        continue;
+    } else {
+      workspace = TObjectWriter(hProject).NewChild(ProjectProp::ChartsWorkspaces, ChartsType::Workspace);
+    }
+    changed = true;
+    namespace W = WorkspaceProp;
+    TObjectWriter writer(workspace);
+    writer.Set(W::OldName, object.Name);
+    writer.Set(W::Name, object.Name);
+    writer.Set(W::DisplayName, object.Name);
+    writer.Set(W::IsCloudObject, true);
+    writer.Set(W::CloudObjectUUID, object.ObjectUuid);
+    writer.Set(W::CloudRevision, object.Revision);
+    writer.Set(W::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+  }
+  return RemoveChildrenNotKept(context, hProject, ProjectProp::ChartsWorkspaces, gone) || changed;
+}
+
+// The connections of the project in step with the service's: each one's content is its stored
+// form (the saved connections' JSON), fetched when it is new or its revision moved.
+bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
+                     const QList<TCloudObject>& objects, bool& failed)
+{
+  std::map<QString, TDeverirHandle> gone = ChildrenByText(hProject, ProjectProp::Children, ServerProp::CloudObjectUUID);
+  bool changed = false;
+  for (const TCloudObject& object : objects) {
+    if (object.Kind != u"connection"_s || !IsSafeUuid(object.ObjectUuid))
+      continue;
+    const auto kept = gone.find(object.ObjectUuid);
+    const TDeverirHandle held = kept != gone.end() ? kept->second : 0;
+    if (held) {
+      gone.erase(kept);
+      if (ReadPlain<int32_t>(held, ServerProp::CloudRevision) == object.Revision)
+        continue;
+    }
+    const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
+    if (!content) {
+      failed = true;
+      return changed;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(*content).object();
+    const TDeverirHandle server = held ? held : ConnectionFromJson(hProject, json);
+    if (!server)
+      continue;
+    if (held)
+      FillConnectionFromJson(server, json);
+    TObjectWriter writer(server);
+    writer.Set(ServerProp::Name, object.Name);
+    writer.Set(ServerProp::IsCloudObject, true);
+    writer.Set(ServerProp::CloudObjectUUID, object.ObjectUuid);
+    writer.Set(ServerProp::CloudRevision, object.Revision);
+    writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+    changed = true;
+  }
+  return RemoveChildrenNotKept(context, hProject, ProjectProp::Children, gone) || changed;
+}
+
+QString ProjectUuidOf(TDeverirHandle hProject) { return ReadText(hProject, ProjectProp::CloudProjectUUID); }
+
+// The file a revision of a workspace is cached in.
+QString CachedWorkspacePath(const QString& uuid, const QString& projectUuid, const QString& objectUuid, int32_t revision)
+{
+  const QString folder = CloudCacheFolder(uuid);
+  if (folder.isEmpty())
+    return QString();
+  return u"%1/workspaces/%2/%3.r%4.qbi"_s.arg(folder, projectUuid, objectUuid).arg(revision);
+}
+
+// Keeps the downloaded content as the revision's file; older revisions' files go.
+bool WriteCachedWorkspace(const QString& path, const QByteArray& content)
+{
+  const QFileInfo info(path);
+  if (!QDir().mkpath(info.path()))
+    return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  file.write(content);
+  if (!file.commit())
+    return false;
+  const QString prefix = info.completeBaseName().section(u'.', 0, 0) + u".r"_s;
+  for (const QFileInfo& old : QDir(info.path()).entryInfoList({prefix + u"*.qbi"_s}, QDir::Files))
+    if (old.fileName() != info.fileName())
+      QFile::remove(old.absoluteFilePath());
+  return true;
+}
+
+// The cloud finds a workspace object's file for the charts form service.
+const bool WorkspaceFilesFound = (SetCloudWorkspaceFileFinder(&CloudWorkspaceFile), true);
+
+} // namespace
+
+bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty()) {
+    RefuseSync(u"The cloud account is not known."_s);
+    return false;
+  }
+  const std::optional<QList<TCloudProject>> projects = FetchCloudProjects(uuid);
+  if (!projects)
+    return false;
+  RegisterServerTypes();
+  const std::optional<TCloudUser> self = CloudSignedInUser(uuid);
+  std::map<QString, TDeverirHandle> gone = ChildrenByText(hCloud, CloudProp::Children, ProjectProp::CloudProjectUUID);
+  QJsonArray cached;
+  for (const TCloudProject& project : *projects) {
+    if (!IsSafeUuid(project.ProjectUuid))
+      continue;
+    const std::optional<QList<TCloudMember>> members = FetchCloudMembers(uuid, project.ProjectUuid);
+    if (!members)
+      return false;
+    TDeverirHandle object = 0;
+    if (const auto kept = gone.find(project.ProjectUuid); kept != gone.end()) {
+      object = kept->second;
+      gone.erase(kept);
+    } else {
+      object = TObjectWriter(hCloud).NewChild(CloudProp::Children, ServerType::Project);
+    }
+    WriteProject(object, project, *members, self ? self->UserUuid : QString());
+    cached.append(QJsonObject{{u"projectUuid"_s, project.ProjectUuid}, {u"name"_s, project.Name},
+                              {u"ownerUuid"_s, project.OwnerUuid}, {u"rights"_s, project.Rights}});
+  }
+  RemoveChildrenNotKept(context, hCloud, CloudProp::Children, gone);
+  CacheList(uuid, u"projects.json"_s, cached);
+  NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ServerType::Project));
+  return true;
+}
+
+bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bool includeServers,
+                             bool includeChartsWorkspaces, bool tellUnchanged)
+{
+  const TDeverirHandle hCloud = ParentOf(hProject);
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  const QString projectUuid = ProjectUuidOf(hProject);
+  if (uuid.isEmpty() || projectUuid.isEmpty()) {
+    RefuseSync(u"The project is no cloud project."_s);
+    return false;
+  }
+  const std::optional<QList<TCloudObject>> objects = FetchCloudObjects(uuid, projectUuid);
+  if (!objects)
+    return false;
+  QJsonArray cached;
+  for (const TCloudObject& object : *objects)
+    cached.append(ObjectJson(object));
+  CacheList(uuid, u"objects-%1.json"_s.arg(projectUuid), cached);
+  bool failed = false;
+  if (includeServers && (SyncConnections(context, hProject, uuid, projectUuid, *objects, failed) || tellUnchanged))
+    NotificationPostToContext(context, "ProjectObjectListFetched", hProject,
+                              TypeInfo(ServerTypeOf(TServerKind(0))));
+  if (includeChartsWorkspaces && (SyncWorkspaces(context, hProject, *objects) || tellUnchanged))
+    NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
+  return !failed;
+}
+
+bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces)
+{
+  if (!SyncCloudProjects(context, hCloud))
+    return false;
+  bool synced = true;
+  for (const TDeverirHandle project : ReadChildren(hCloud, CloudProp::Children))
+    synced = SyncCloudProjectObjects(context, project, includeServers, includeChartsWorkspaces) && synced;
+  return synced;
+}
+
+void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  if (ReadChildren(hCloud, CloudProp::Children).empty())
+    return;
+  {
+    TObjectWriter writer(hCloud);
+    RemoveAllObjects(context, writer.Accessor(), CloudProp::Children, false);
+  }
+  NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ServerType::Project));
+}
+
+std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& error)
+{
+  const TDeverirHandle project = ParentOf(workspace);
+  const QString uuid = CloudInstanceUuidOf(ParentOf(project));
+  const QString projectUuid = ProjectUuidOf(project);
+  const QString objectUuid = ReadText(workspace, WorkspaceProp::CloudObjectUUID);
+  const int32_t revision = ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0);
+  if (uuid.isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid)) {
+    error = u"The workspace belongs to no cloud project."_s;
+    return std::nullopt;
+  }
+  const QString path = CachedWorkspacePath(uuid, projectUuid, objectUuid, revision);
+  if (QFileInfo(path).isFile())
+    return path;
+  const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, objectUuid);
+  if (!content) {
+    error = u"The workspace \"%1\" could not be downloaded: %2"_s.arg(ReadText(workspace, WorkspaceProp::Name),
+                                                                      PeekCloudError(LastCloudErrorTicket()));
+    return std::nullopt;
+  }
+  if (!WriteCachedWorkspace(path, *content)) {
+    error = u"The workspace could not be kept in the cache folder %1."_s.arg(QFileInfo(path).path());
+    return std::nullopt;
+  }
+  return path;
+}
+
+} // namespace Engine

@@ -1,0 +1,37 @@
+// The synchronization of a signed-in cloud account: its projects become project objects below the
+// cloud object, each project's connections and charts workspaces (with their revisions) objects
+// of that project, kept in step in place so that handles of what stayed stay valid. The lists
+// are also kept in the instance's cache folder; a charts workspace's content is downloaded into
+// that folder when it is opened and the cache holds no copy of its revision.
+//
+// Every request runs on the calling thread and waits for the service: callers use workers. A
+// failed request leaves the lists as they were and its ticket as the thread's last cloud error.
+// Each list that changed is told to the context ("CloudObjectListFetched" with the project type,
+// "ProjectObjectListFetched" with the workspace or connection type as user information).
+#pragma once
+
+#include "cc_engine.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Engine {
+
+// The projects of the account, then (as asked) the connections and charts workspaces of each;
+// false when a request failed (what was read before it is kept).
+bool BigSyncCloud(TDeverirHandle context, TDeverirHandle hCloud, bool includeServers, bool includeChartsWorkspaces);
+// The projects alone; the objects of a project alone (a project object below a cloud object).
+bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
+// A list is told when it changed, or always with tellUnchanged (a fetch the program asked for,
+// whose lists may not have been read yet).
+bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bool includeServers,
+                             bool includeChartsWorkspaces, bool tellUnchanged = false);
+// The account signed out: its projects and their objects leave the lists.
+void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
+
+// The file of a cloud charts workspace object in the cache, downloaded when the cache holds no
+// copy of the object's revision; nothing, with the reason in error, when it cannot be had.
+std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& error);
+
+} // namespace Engine
