@@ -5,6 +5,7 @@
 // types, which its fetches fill, come along (EngineOdbcObjects.h).
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineMongoDbObjects.h"
+#include "sql/EngineOtherKindObjects.h"
 
 #include "store/EngineObjectTypes.h"
 #include "sql/EngineOdbcObjects.h"
@@ -43,73 +44,129 @@ constexpr int32_t InfoBool = 1, InfoText = 2, InfoInt = 3, InfoInt64 = 4, InfoUI
 
 void RegisterOracleTypes()
 {
-  RegisterObjectType(778, TDefs().Add(Bool, {12}), {TAncestorKind::Schema});
-  RegisterObjectType(640, TDefs()
-                            .Add(Int32, {2, 3, 4, 5, 6, 18, 19})
-                            .Add(Int64, {7, 9, 11, 13, 15, 20})
-                            .Add(Text, {8, 10, 16, 21, 23, 24})
-                            .Add(Bool, {12, 14, 17, 22, 26}));
+  using namespace OracleProp;
+  RegisterObjectType(OracleType::Schema, TDefs().Add(Bool, {SchemaIsCurrentUser}), {TAncestorKind::Schema});
+  RegisterObjectType(OracleType::PhysicalAttributes,
+                     TDefs()
+                       .Add(Int32, {AttributesPercentageFree, AttributesPercentageUsed, AttributesPercentageIncrease,
+                                    AttributesInitialTransactions, AttributesMaxTransactions, AttributesFreelists,
+                                    AttributesFreelistGroups})
+                       .Add(Int64, {AttributesInitialExtent, AttributesNextExtent, AttributesMinExtent,
+                                    AttributesMaxExtent, AttributesMaxSize, AttributesOptimal})
+                       .Add(Text, {AttributesInitialExtentUnit, AttributesNextExtentUnit, AttributesMaxSizeUnit,
+                                   AttributesOptimalUnit, AttributesBufferPool, AttributesFlashCache})
+                       .Add(Bool, {AttributesHasNoMinExtent, AttributesHasNoMaxExtent, AttributesHasNoMaxSize,
+                                   AttributesIsNullOptimal, AttributesIsEncrypt}));
   const TPropertyDefs table =
     TDefs()
-      .Add(Handle, {3, 5, 20, 72})
-      .Children(4, 902)
-      .Add(HandleList, {6, 7, 8, 9, 10, 58})
-      .Add(Text, {11, 14, 15, 16, 17, 18, 19, 37, 45, 49, 50, 51, 54, 55, 56, 57, 59, 60, 62, 69, 70})
-      .Add(Int32, {12, 13, 21, 34, 47, 65, 66, 71, 73, 74})
-      .Add(Bool, {22, 31, 35, 38, 39, 40, 41, 42, 43, 44, 46, 48, 52, 53, 61, 63, 67})
-      .Add(Int64, {23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 36, 64});
-  const TObjectInfoRows tableInfo{
-    {"Group", 3, -1, InfoText},           {"Owner", 11, -1, InfoText},         {"Type", 12, -1, InfoInt},
-    {"Status", 13, -1, InfoInt},          {"Rows", 23, -1, InfoInt64},         {"Logging", 21, -1, InfoInt},
-    {"Chained Rows", 27, -1, InfoInt64},  {"Table Lock", 35, -1, InfoBool},    {"Row Movement", 47, -1, InfoInt},
-    {"Tablespace", 15, -1, InfoText},     {"Last Analyzed", 37, -1, InfoText}, {"PCT Free", 2, 640, InfoText},
-    {"Initial Extent", 7, 640, InfoText}, {"Buffer Pool", 23, 640, InfoText},  {"Comment", 14, -1, InfoText}};
-  for (const int32_t type : {878, 879, 880, 881})
+      .Add(Handle, {TableVirtualGroup, TablePrimaryKey, TablePhysicalAttributes, TableIOTOverflowPhysicalAttributes})
+      .Children(TableFields, OracleType::TableField)
+      .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers, TableLocations})
+      .Add(Text, {TableOwner,
+                  TableComment,
+                  TableTablespaceName,
+                  TableClusterName,
+                  TableClusterOwner,
+                  TableIOTName,
+                  TableIOTType,
+                  TableLastAnalyzeTime,
+                  TableDuration,
+                  TableCompression,
+                  TableCompressFor,
+                  TableDropStatus,
+                  TableObjectIDType,
+                  TableTableTypeOwner,
+                  TableTableTypeStr,
+                  TableDefaultDirectoryName,
+                  TableAccessDriverType,
+                  TableRejectLimit,
+                  TableAccessParameters,
+                  TableIOTOverflowColumn,
+                  TableIOTOverflowTablespace})
+      .Add(Int32, {TableTableType, TableStatus, TableHasLogging, TableHasCache, TableHasRowMovement,
+                   TableIOTPercentageThreshold, TableIOTIsMappingTable, TableIOTOverflowHasLogging,
+                   TableDimensionalRoleType, TableDataVaultComponentType})
+      .Add(Bool, {TableIsBackedUp, TableIsParallel, TableHasTableLock, TableIsPartitioned, TableIsTemporary,
+                  TableIsSecondary, TableIsNested, TableIsMonitoring, TableUseGlobalStats, TableHasUserStats,
+                  TableIsSkipCorrupt, TableHasDependencies, TableIsDropped, TableIsGenerated, TableIsCLOB,
+                  TableIOTIsKeyCompress, TableIOTIsOverflow})
+      .Add(Int64, {TableNumRows, TableBlocks, TableEmptyBlocks, TableAvgSpace, TableChainCnt, TableAvgRowLen,
+                   TableAvgSpaceFreelistBlocks, TableNumFreelistBlocks, TableDegree, TableInstances, TableSampleSize,
+                   TableIOTKeyCompressValue});
+  const TObjectInfoRows tableInfo{{"Group", TableVirtualGroup, -1, InfoText},
+                                  {"Owner", TableOwner, -1, InfoText},
+                                  {"Type", TableTableType, -1, InfoInt},
+                                  {"Status", TableStatus, -1, InfoInt},
+                                  {"Rows", TableNumRows, -1, InfoInt64},
+                                  {"Logging", TableHasLogging, -1, InfoInt},
+                                  {"Chained Rows", TableChainCnt, -1, InfoInt64},
+                                  {"Table Lock", TableHasTableLock, -1, InfoBool},
+                                  {"Row Movement", TableHasRowMovement, -1, InfoInt},
+                                  {"Tablespace", TableTablespaceName, -1, InfoText},
+                                  {"Last Analyzed", TableLastAnalyzeTime, -1, InfoText},
+                                  {"PCT Free", AttributesPercentageFree, OracleType::PhysicalAttributes, InfoText},
+                                  {"Initial Extent", AttributesInitialExtent, OracleType::PhysicalAttributes, InfoText},
+                                  {"Buffer Pool", AttributesBufferPool, OracleType::PhysicalAttributes, InfoText},
+                                  {"Comment", TableComment, -1, InfoText}};
+  for (const int32_t type :
+       {OracleType::Table, OracleType::TableNormal, OracleType::TableExternal, OracleType::TableIndexOrganized})
     RegisterObjectType(type, table, {}, tableInfo);
-  RegisterObjectType(985,
+  RegisterObjectType(OracleType::View,
                      TDefs()
-                       .Add(Handle, {3})
-                       .Add(Int32, {4, 19})
-                       .Add(Text, {5, 6, 8, 10, 12, 13, 14, 18})
-                       .Add(Int64, {7, 9, 11})
-                       .Add(Bool, {15, 16, 17}),
+                       .Add(Handle, {ViewVirtualGroup})
+                       .Add(Int32, {ViewStatus, ViewConstraintType})
+                       .Add(Text, {ViewComment, ViewDefinition, ViewTypeText, ViewOIDText, ViewViewType,
+                                   ViewViewTypeOwner, ViewSuperviewName, ViewConstraintName})
+                       .Add(Int64, {ViewTextLength, ViewTypeTextLength, ViewOIDTextLength})
+                       .Add(Bool, {ViewIsEditioningView, ViewIsReadOnly, ViewIsForceOnCreate}),
                      {},
-                     {{"Status", 4, -1, InfoInt},
-                      {"Definition", 6, -1, InfoText},
-                      {"Text Length", 7, -1, InfoInt64},
-                      {"Read Only", 16, -1, InfoBool},
-                      {"Comment", 5, -1, InfoText}});
-  RegisterObjectType(902,
+                     {{"Status", ViewStatus, -1, InfoInt},
+                      {"Definition", ViewDefinition, -1, InfoText},
+                      {"Text Length", ViewTextLength, -1, InfoInt64},
+                      {"Read Only", ViewIsReadOnly, -1, InfoBool},
+                      {"Comment", ViewComment, -1, InfoText}});
+  RegisterObjectType(OracleType::TableField,
                      TDefs()
-                       .Add(Text, {3, 7, 8, 10, 14, 15, DbProp::FormattedType})
-                       .Add(Int32, {4, 5, 9, 11, 12, 13, 16})
-                       .Add(Bool, {6}),
+                       .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldUnit, FieldSchema,
+                                   FieldUserDefinedType, DbProp::FormattedType})
+                       .Add(Int32, {FieldSize, FieldScale, FieldDefaultValueType, FieldYearPrecision, FieldDayPrecision,
+                                    FieldFractionalSecondsPrecision, FieldIsInvisible})
+                       .Add(Bool, {FieldIsNullable}),
                      {},
-                     {{"Type", 3, -1, InfoText},
-                      {"Not Null", 6, -1, InfoBool},
-                      {"Default", 8, -1, InfoText},
-                      {"Comment", 7, -1, InfoText}});
-  RegisterObjectType(526, TDefs().Add(Text, {3, 4}).Add(Int32, {5}));
-  RegisterObjectType(938, TDefs());
-  RegisterObjectType(933,
+                     {{"Type", FieldFieldType, -1, InfoText},
+                      {"Not Null", FieldIsNullable, -1, InfoBool},
+                      {"Default", FieldDefaultValue, -1, InfoText},
+                      {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(OracleType::IndexField,
+                     TDefs().Add(Text, {IndexFieldTableName, IndexFieldAlias}).Add(Int32, {IndexFieldOrder}));
+  RegisterObjectType(OracleType::TriggerOrderingReference, TDefs());
+  RegisterObjectType(
+    OracleType::Trigger,
+    TDefs()
+      .Add(Handle, {TriggerVirtualGroup})
+      .Add(Int32, {TriggerStatus, TriggerTriggerType, TriggerFireTime, TriggerForEach, TriggerOrdering, TriggerEdition})
+      .Add(Text, {TriggerOwner, TriggerFireDisplay, TriggerTableOwner, TriggerTableName, TriggerNestedColumnName,
+                  TriggerReferencingOld, TriggerReferencingNew, TriggerReferencingParent, TriggerCondition,
+                  TriggerDefinition, TriggerActionType, TriggerDescription})
+      .Add(Bool, {TriggerDebug, TriggerIsDeleteEvent, TriggerIsInsertEvent, TriggerIsUpdateEvent, TriggerIsCompound,
+                  TriggerIsEnable})
+      .Add(TextList, {TriggerUpdateColumns, TriggerDDLEvents, TriggerDatabaseEvents})
+      .Children(TriggerOrderingReferences, OracleType::TriggerOrderingReference),
+    {},
+    {{"Status", TriggerStatus, -1, InfoInt},
+     {"Owner", TriggerOwner, -1, InfoText},
+     {"Type", TriggerTriggerType, -1, InfoInt},
+     {"Target", TriggerTarget, -1, InfoText},
+     {"Fire", TriggerFireDisplay, -1, InfoText},
+     {"Events", TriggerTriggerEvents, -1, InfoText},
+     {"DDL Events", TriggerDDLEvents, -1, InfoText},
+     {"Enabled", TriggerIsEnable, -1, InfoBool}});
+  RegisterObjectType(OracleType::Check,
                      TDefs()
-                       .Add(Handle, {3})
-                       .Add(Int32, {4, 7, 8, 20, 28, 31})
-                       .Add(Text, {5, 9, 14, 15, 16, 17, 18, 19, 23, 24, 25, 26})
-                       .Add(Bool, {6, 10, 11, 12, 27, 30})
-                       .Add(TextList, {13, 21, 22})
-                       .Children(29, 938),
-                     {},
-                     {{"Status", 4, -1, InfoInt},
-                      {"Owner", 5, -1, InfoText},
-                      {"Type", 7, -1, InfoInt},
-                      {"Target", 32, -1, InfoText},
-                      {"Fire", 9, -1, InfoText},
-                      {"Events", 33, -1, InfoText},
-                      {"DDL Events", 21, -1, InfoText},
-                      {"Enabled", 30, -1, InfoBool}});
-  RegisterObjectType(188, TDefs().Add(Text, {3}).Add(Bool, {4}).Add(Int32, {5, 6, 7, 8}), {},
-                     {{"Expression", 3, -1, InfoText}, {"Enabled", 4, -1, InfoBool}});
+                       .Add(Text, {CheckExpression})
+                       .Add(Bool, {CheckIsEnabled})
+                       .Add(Int32, {CheckIsRely, CheckIsValidate, CheckIsDeferrable, CheckIsDeferred}),
+                     {}, {{"Expression", CheckExpression, -1, InfoText}, {"Enabled", CheckIsEnabled, -1, InfoBool}});
 }
 
 void RegisterSqlServerTypes()
@@ -314,26 +371,38 @@ void RegisterSnowflakeTypes()
   RegisterObjectType(531, TDefs().Add(Bool, {3}));
 }
 
-void RegisterDocumentAndKeyValueTypes()
+void RegisterMongoDbTypes()
 {
   RegisterMongoDbCollectionType();
+  using namespace MongoDbProp;
   RegisterObjectType(MongoDbType::Database,
                      TDefs()
-                       .Add(Bool, {MongoDbProp::DatabaseIsVirtual, MongoDbProp::DatabaseIsSystemItem})
-                       .Children(MongoDbProp::DatabaseCollections, MongoDbType::Collection)
-                       .Add(HandleList, {MongoDbProp::DatabaseIndexes, MongoDbProp::DatabaseViews}),
+                       .Add(Bool, {DatabaseIsVirtual, DatabaseIsSystemItem})
+                       .Children(DatabaseCollections, MongoDbType::Collection)
+                       .Add(HandleList, {DatabaseIndexes, DatabaseViews}),
                      {TAncestorKind::Schema});
-  RegisterObjectType(530, TDefs().Add(Int32, {3}));
-  RegisterObjectType(898,
-                     TDefs()
-                       .Add(Text, {3, 7, 8, 11, 12, 13, 14, 15, 16, 17, 19, 20})
-                       .Add(Bool, {5, 6, 9, 10, 18, 22})
-                       .Add(Int32, {21})
-                       .Add(Handle, {4, 23, 24}),
-                     {}, {{"Required", 5, -1, InfoBool}, {"Comment", 7, -1, InfoText}});
+  RegisterObjectType(MongoDbType::IndexField, TDefs().Add(Int32, {IndexFieldType}));
   RegisterObjectType(
-    983, TDefs().Add(Handle, {3, 7}).Add(Text, {4, 8, 10, 13, 14}).Add(Int32, {9, 11, 12, 15, 16}).Add(HandleList, {5}),
-    {}, {{"View On", 4, -1, InfoText}});
+    MongoDbType::Field,
+    TDefs()
+      .Add(Text, {FieldType, FieldComment, FieldEnumValues, FieldMaximum, FieldMinimum, FieldPattern, FieldMaxLength,
+                  FieldMinLength, FieldMaxProperties, FieldMinProperties, FieldMaxItems, FieldMinItems})
+      .Add(Bool, {FieldIsNullable, FieldIsArray, FieldExclusiveMaximum, FieldExclusiveMinimum, FieldUniqueItems,
+                  FieldIsExpanded})
+      .Add(Int32, {FieldLevel})
+      .Add(Handle, {FieldUserDefinedType, FieldParentField, FieldUserDefinedTypeParentField}),
+    {}, {{"Required", FieldIsNullable, -1, InfoBool}, {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(MongoDbType::View,
+                     TDefs()
+                       .Add(Handle, {ViewVirtualGroup, ViewAggregationPipeline})
+                       .Add(Text, {ViewOn, ViewLocale, ViewCaseFirst, ViewAlternate, ViewMaxVariable})
+                       .Add(Int32, {ViewCaseLevel, ViewStrength, ViewNumericOrdering, ViewBackwards, ViewNormalization})
+                       .Add(HandleList, {ViewPipelineStages}),
+                     {}, {{"View On", ViewOn, -1, InfoText}});
+}
+
+void RegisterRedisTypes()
+{
   RegisterObjectType(RedisType::Database,
                      TDefs()
                        .Add(UInt64, {RedisProp::Keys, RedisProp::Expires, RedisProp::AvgTTL})
@@ -363,7 +432,8 @@ void RegisterOtherKindObjectTypes()
   RegisterSqlServerTypes();
   RegisterDamengTypes();
   RegisterSnowflakeTypes();
-  RegisterDocumentAndKeyValueTypes();
+  RegisterMongoDbTypes();
+  RegisterRedisTypes();
   RegisterOdbcObjectTypes();
 }
 

@@ -159,9 +159,23 @@ TPropertyDefs ServerProperties(TServerKind kind)
 
 TPropertyDefs SettingsProperties(TServerKind kind)
 {
+  using namespace SettingsProp;
   TPropertyDefs defs{
-    {0, {Text}},   {1, {Text}},   {2, {Text}},  {5, {Bool}},  {6, {Text}},  {7, {Text}},  {8, {Text}},   {9, {Int64}},
-    {10, {Int64}}, {11, {Int64}}, {12, {Text}}, {13, {Text}}, {14, {Text}}, {15, {Bool}}, {16, {Int32}},
+    {Name, {Text}},
+    {OldName, {Text}},
+    {DisplayName, {Text}},
+    {IsCloudObject, {Bool}},
+    {CloudCreatedUser, {Text}},
+    {CloudModifiedUser, {Text}},
+    {CloudModifiedUserUUID, {Text}},
+    {CloudCreatedUnixTimestamp, {Int64}},
+    {CloudModifiedUnixTimestamp, {Int64}},
+    {CloudFileSizeInByte, {Int64}},
+    {CloudCommitUUID, {Text}},
+    {CloudObjectUUID, {Text}},
+    {CloudChecksum, {Text}},
+    {CloudExistInServer, {Bool}},
+    {CloudSyncStatus, {Int32}},
   };
   for (const Numbers::TSettingRow& row : Numbers::Settings)
     if (const int number = row.Numbers[size_t(KindColumnOf(kind))]; number >= 0)

@@ -47,6 +47,11 @@ namespace ServerProp {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/Server.tbl"
 #include "PropertyConstants.inc"
 } // namespace ServerProp
+// What every kind's settings object numbers alike.
+namespace SettingsProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/ServerSettings.tbl"
+#include "PropertyConstants.inc"
+} // namespace SettingsProp
 // Those of each kind: its child list (databases, schemas or catalogs) and its own.
 namespace MySqlServerProp {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/MySqlServer.tbl"
