@@ -147,6 +147,7 @@ namespace ProjectProp {
 
 // The settings keys that the engine itself reads.
 namespace SettingsKey {
+inline constexpr int ServiceProvider = 0;
 inline constexpr int Hostname = 1;
 inline constexpr int Port = 2;
 inline constexpr int Username = 5;
