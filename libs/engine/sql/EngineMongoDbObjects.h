@@ -50,8 +50,8 @@ void RegisterMongoDbCollectionType();
 // The folder a MongoDB connection reads; empty for one that names a server.
 QString MongoDbDocumentFolder(TDeverirHandle server);
 // The connection's one database (the folder), and the collections of a database, read again.
-bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
-bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QString& error);
+[[nodiscard]] bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QString& error);
 // The file of a collection object; empty for any other object.
 QString MongoDbCollectionFile(TDeverirHandle collection);
 
