@@ -1,5 +1,6 @@
 #include "chart/ChartTypeStripImages.h"
 
+#include "core/KestrUtils.h"
 #include "ThemeImages.h"
 
 #include "ChartKinds.h"
@@ -22,7 +23,7 @@ QImage ChartTypeStripImage(int chartType, bool dark, int logicalSize, qreal rati
   const QString name = ChartTypeStripImageName(chartType);
   if (name.isEmpty())
     return {};
-  const QString variant = dark ? name + u"_DARK"_s : name;
+  const QString variant = DarkResourceName(name, dark);
   if (logicalSize <= 0)
     return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, variant);
   // The table's pictures are 32 pixels square at one device pixel per logical pixel.

@@ -27,17 +27,17 @@ TItemPalette ItemPalette(const TDeverirCollectionItem& item)
     if (item.FIsError)
       return {RGB(250, 59, 50), clWhite, RGB(160, 20, 15)};
     if (item.FIsUnused)
-      return {ThemeColor(RGB(36, 70, 96), RGB(190, 226, 246)), ThemeColor(clDarkText, RGB(40, 90, 130)),
+      return {ThemeColor(TThemeColor::CollectionUnusedMetric), ThemeColor(TThemeColor::CollectionUnusedMetricText),
               RGB(5, 108, 163)};
     return {RGB(56, 173, 237), clWhite, RGB(5, 108, 163)};
   case cfSort:
-    return {item.IsSelected() ? ThemeColor(RGB(25, 68, 96), RGB(214, 237, 255))
-                              : ThemeColor(clDarkPanel, RGB(245, 250, 255)),
+    return {ThemeColor(item.IsSelected() ? TThemeColor::CollectionSortChipSelected : TThemeColor::CollectionSortChip),
             RGB(27, 131, 251), RGB(27, 131, 251)};
   case cfDefault:
     break;
   }
-  return {ThemeColor(RGB(29, 67, 100), RGB(206, 232, 247)), ThemeColor(clDarkText, clBlack), RGB(116, 189, 229)};
+  return {ThemeColor(TThemeColor::CollectionFieldChip), ThemeColor(TThemeColor::CollectionFieldChipText),
+          RGB(116, 189, 229)};
 }
 
 // The screen cursor of a hovered part: set while hovered when the part asks for one.

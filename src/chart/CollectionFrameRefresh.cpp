@@ -198,7 +198,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   auto* placeholder = new TDeverirCollectionPlaceholder(scrollBox->Content(), FFrameStyle);
   placeholder->hide();
   placeholder->resize(CollectionItemWidth, CollectionItemHeight);
-  placeholder->DrawColor = FFrameStyle == cfSort ? ThemeColor(RGB(128, 128, 128), clBtnShadow) : RGB(128, 128, 128);
+  placeholder->DrawColor = FFrameStyle == cfSort ? ThemeColor(TThemeColor::CollectionSortPlaceholder) : RGB(128, 128, 128);
   placeholder->ControlLabelSpacing = CollectionItemLabelSpacing;
   placeholder->CustomControlBorderEdge = CollectionItemCustomControlBorderEdge;
   FCollectionPlaceholderList.append(placeholder);

@@ -1,6 +1,7 @@
 #include "controls/ControlGridView.h"
 
 #include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
@@ -405,9 +406,7 @@ void TControlGridView::LoadButtonImages()
 {
   for (QToolButton* button : {FAddButton, FDeleteButton, FMoveUpButton, FMoveDownButton}) {
     const QString image = button->property("image").toString();
-    TImageLoadFunctions::LoadImageFromResourceName(this, button,
-                                                   IsDarkTheme() ? image + QStringLiteral("_DARK") : image, false,
-                                                   false);
+    TImageLoadFunctions::LoadImageFromResourceName(this, button, ThemedResourceName(image), false, false);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "controls/ControlWidgets.h"
 
 #include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
 #include "engine/ResourceLibraries.h"
 #include "icons/ImageCollections.h"
 
@@ -194,9 +195,7 @@ QPixmap LoadAlignGlyph(int32_t kind, double scale, const QColor& colour)
                                       "CHARTS_GLYPH_ALIGN_CENTER",          "CHARTS_GLYPH_ALIGN_RIGHT"};
   if (kind < ControlImageTypeAlignVerticalTop || kind > ControlImageTypeAlignHorizonticalRight)
     return {};
-  QString name = QString::fromLatin1(names[kind - ControlImageTypeAlignVerticalTop]);
-  if (IsDarkTheme())
-    name += QStringLiteral("_DARK");
+  const QString name = ThemedResourceName(QString::fromLatin1(names[kind - ControlImageTypeAlignVerticalTop]));
   const QImage bitmap = QImage::fromData(ResourceData(TResourceModule::ResCharts, AddScaleSuffix(name, scale)));
   if (!bitmap.isNull())
     return QPixmap::fromImage(bitmap);

@@ -1,5 +1,7 @@
 #include "core/KestrUtils.h"
 
+#include "core/DeverirTheme.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -48,6 +50,8 @@ TColor BlendColors(TColor color1, TColor color2, double x)
 }
 
 QString DarkResourceName(const QString& name, bool dark) { return dark ? name + u"_DARK"_s : name; }
+
+QString ThemedResourceName(const QString& name) { return DarkResourceName(name, IsDarkTheme()); }
 
 QString DpiResourceName(const QString& name, int pixelsPerInch)
 {

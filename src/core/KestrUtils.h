@@ -16,6 +16,8 @@ TColor BlendColors(TColor color1, TColor color2, double x);
 
 // The names of the theme- and density-specific variants of an image resource.
 QString DarkResourceName(const QString& name, bool dark);
+// The variant of an image resource for the theme on: the dark one in the dark theme.
+QString ThemedResourceName(const QString& name);
 // "_200" above 144 pixels per inch, "_150" above 96, none at 96 and below.
 QString DpiResourceName(const QString& name, int pixelsPerInch);
 // DpiResourceName at the primary screen's density: 96 pixels per inch times its pixel ratio.

@@ -5,6 +5,7 @@
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
@@ -41,9 +42,6 @@
 
 namespace {
 
-// The resource name of a bar button's picture in the theme.
-QString BarImageName(const QString& base) { return IsDarkTheme() ? base + QStringLiteral("_DARK") : base; }
-
 // The page buttons by the move they make.
 int PageButtonIndex(TKNavigateBtn move) { return std::clamp(int(move), 0, 3); }
 
@@ -55,7 +53,7 @@ QToolButton* TDataEditFrame::MakeBarButton(QWidget* parent, const QString& image
   button->setAutoRaise(true);
   button->setToolTip(hint);
   button->setFixedSize(ScaleValue(this, 24), ScaleValue(this, 22));
-  TImageLoadFunctions::LoadImageFromResourceName(this, button, BarImageName(image), false, false);
+  TImageLoadFunctions::LoadImageFromResourceName(this, button, ThemedResourceName(image), false, false);
   return button;
 }
 

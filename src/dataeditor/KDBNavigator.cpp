@@ -1,5 +1,6 @@
 #include "dataeditor/KDBNavigator.h"
 
+#include "core/KestrUtils.h"
 #include "forms/ImageLoadFunctions.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
@@ -126,9 +127,8 @@ void TKDBNavigator::SetupButtonsImage()
   const bool dark = IsDarkTheme();
   for (int index = 0; index < KNavigateBtnCount; ++index) {
     const auto button = TKNavigateBtn(index);
-    QString name = QStringLiteral("kdbn_") + QLatin1String(NavigatorImageSuffixes[index]);
-    if (dark && NavigatorImageHasDarkVariant(button))
-      name += QStringLiteral("_DARK");
+    const QString name = DarkResourceName(QStringLiteral("kdbn_") + QLatin1String(NavigatorImageSuffixes[index]),
+                                          dark && NavigatorImageHasDarkVariant(button));
     TImageLoadFunctions::LoadImageFromResourceName(this, FButtons[index], name, false, false);
   }
 }

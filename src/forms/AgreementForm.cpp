@@ -19,7 +19,6 @@ namespace {
 constexpr TLanguageID SimplifiedChineseLanguage = 3;
 constexpr TColor AgreementAccent = 0xDAAD3A;
 constexpr TColor AgreementAccentPressed = 0xCA9D2A;
-constexpr TColor clAgreementActiveBorder = clSystemColor | 10;
 
 } // namespace
 
@@ -198,7 +197,7 @@ void TAgreementForm::ckAgreeClick()
 {
   const bool agreed = ckAgree->isChecked();
   plOKContainer->setEnabled(agreed);
-  SetPanelColor(plOKContainer, agreed ? AgreementAccent : ThemeColor(0xB7A066, 0xEADD8A));
+  SetPanelColor(plOKContainer, agreed ? AgreementAccent : ThemeColor(TThemeColor::AgreementButtonWaiting));
 }
 
 void TAgreementForm::laOKClick()
@@ -255,7 +254,7 @@ void TAgreementForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
   SetPanelColor(plMain, ThemeColor(TThemeColor::AgreementPanel));
-  SetPanelColor(plTermsContainer, ThemeColor(clDarkBorder, clAgreementActiveBorder));
+  SetPanelColor(plTermsContainer, ThemeColor(TThemeColor::AgreementTermsBorder));
   SetTextColor(laTitle, AgreementAccent);
   SetPanelColor(plCancelContainer, 0x7D7D7D);
   SetPanelColor(laCancel, ThemeColor(TThemeColor::Window));

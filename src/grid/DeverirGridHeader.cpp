@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/KestrUtils.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
@@ -24,7 +25,7 @@ constexpr int GlyphSide = 16;
 
 QString DensityName(const QString& base, bool dark, int pixelsPerInch)
 {
-  QString name = dark ? base + u"_DARK"_s : base;
+  QString name = DarkResourceName(base, dark);
   if (pixelsPerInch > 144)
     name += u"_200"_s;
   else if (pixelsPerInch > 96)

@@ -20,42 +20,51 @@ const TCMSchemaNumbers DamengSchemaNumbers{
   .TableProfiles = true,
   .Lists =
     {
-      {TCMSchemaList::BackupProfile, 26},
-      {TCMSchemaList::Function, 15},
-      {TCMSchemaList::FunctionVGroup, 27},
-      {TCMSchemaList::Index, 16},
-      {TCMSchemaList::IndexVGroup, 28},
-      {TCMSchemaList::MaterializedView, 17},
-      {TCMSchemaList::MaterializedViewVGroup, 31},
-      {TCMSchemaList::MaterializedViewExportProfile, 25},
-      {TCMSchemaList::MaterializedViewLog, 18},
-      {TCMSchemaList::Package, 19},
-      {TCMSchemaList::Sequence, 20},
-      {TCMSchemaList::Table, 13},
-      {TCMSchemaList::TableImportProfile, 22},
-      {TCMSchemaList::TableExportProfile, 23},
-      {TCMSchemaList::TableVGroup, 29},
-      {TCMSchemaList::Trigger, 21},
-      {TCMSchemaList::TriggerVGroup, 32},
-      {TCMSchemaList::View, 14},
-      {TCMSchemaList::ViewExportProfile, 24},
-      {TCMSchemaList::ViewVGroup, 30},
+      {TCMSchemaList::BackupProfile, TCMSchema_DAMENG::pnBackupProfiles},
+      {TCMSchemaList::Function, TCMSchema_DAMENG::pnFunctions},
+      {TCMSchemaList::FunctionVGroup, TCMSchema_DAMENG::pnFunctionVirtualGroups},
+      {TCMSchemaList::Index, TCMSchema_DAMENG::pnIndexes},
+      {TCMSchemaList::IndexVGroup, TCMSchema_DAMENG::pnIndexVirtualGroups},
+      {TCMSchemaList::MaterializedView, TCMSchema_DAMENG::pnMaterializedViews},
+      {TCMSchemaList::MaterializedViewVGroup, TCMSchema_DAMENG::pnMaterializedViewVirtualGroups},
+      {TCMSchemaList::MaterializedViewExportProfile, TCMSchema_DAMENG::pnMaterializedViewExportProfiles},
+      {TCMSchemaList::MaterializedViewLog, TCMSchema_DAMENG::pnMaterializedViewLogs},
+      {TCMSchemaList::Package, TCMSchema_DAMENG::pnPackages},
+      {TCMSchemaList::Sequence, TCMSchema_DAMENG::pnSequences},
+      {TCMSchemaList::Table, TCMSchema_DAMENG::pnTables},
+      {TCMSchemaList::TableImportProfile, TCMSchema_DAMENG::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_DAMENG::pnTableExportProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_DAMENG::pnTableVirtualGroups},
+      {TCMSchemaList::Trigger, TCMSchema_DAMENG::pnTriggers},
+      {TCMSchemaList::TriggerVGroup, TCMSchema_DAMENG::pnTriggerVirtualGroups},
+      {TCMSchemaList::View, TCMSchema_DAMENG::pnViews},
+      {TCMSchemaList::ViewExportProfile, TCMSchema_DAMENG::pnViewExportProfiles},
+      {TCMSchemaList::ViewVGroup, TCMSchema_DAMENG::pnViewVirtualGroups},
     },
 };
 
 const TCMViewNumbers DamengViewNumbers{
-  .VirtualGroup = 3,
-  .Keys = {{vkComment, 5}, {vkDefinition, 6}, {vkTextLength, 7}},
+  .VirtualGroup = TCMView_DAMENG::pnVirtualGroup,
+  .Keys = {{vkComment, TCMView_DAMENG::pnComment},
+           {vkDefinition, TCMView_DAMENG::pnDefinition},
+           {vkTextLength, TCMView_DAMENG::pnTextLength}},
 };
 
 const TCMTableFieldNumbers DamengTableFieldNumbers{
-  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
-  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkIsNullable, 6}, {fkComment, 7}, {fkDefaultValue, 8}},
-  .DefaultValueType = 9,
+  .Names = {.Name = TCMTableField_DAMENG::pnName,
+            .OldName = TCMTableField_DAMENG::pnOldName,
+            .DisplayName = TCMTableField_DAMENG::pnDisplayName},
+  .Keys = {{fkFieldType, TCMTableField_DAMENG::pnFieldType},
+           {fkSize, TCMTableField_DAMENG::pnSize},
+           {fkScale, TCMTableField_DAMENG::pnScale},
+           {fkIsNullable, TCMTableField_DAMENG::pnIsNullable},
+           {fkComment, TCMTableField_DAMENG::pnComment},
+           {fkDefaultValue, TCMTableField_DAMENG::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_DAMENG::pnDefaultValueType,
 };
 
 const TCMCheckNumbers DamengCheckNumbers{
-  .Keys = {{ckExpression, 3}, {ckIsEnabled, 4}},
+  .Keys = {{ckExpression, TCMCheck_DAMENG::pnExpression}, {ckIsEnabled, TCMCheck_DAMENG::pnIsEnabled}},
 };
 
 } // namespace
@@ -67,8 +76,8 @@ TCMSchema_DAMENG::TCMSchema_DAMENG() : TCMSchema(DamengSchemaNumbers) {}
 void TCMSchema_DAMENG::fetchProperties()
 {
   TCMSchema::fetchProperties();
-  FOwner_Cache = readString(12, -1);
-  addObjectInfoDict(12, &FOwner_Cache);
+  FOwner_Cache = readString(pnOwner, -1);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
 }
 
 // Tables.
@@ -76,34 +85,34 @@ void TCMSchema_DAMENG::fetchProperties()
 TCMTable_DAMENG::TCMTable_DAMENG()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 void TCMTable_DAMENG::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FIsSystemItem_Cache = readBool(11, -1);
-  FOwner_Cache = readString(12, -1);
-  FTablespaceName_Cache = readString(16, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  FOwner_Cache = readString(pnOwner, -1);
+  FTablespaceName_Cache = readString(pnTablespaceName, -1);
   FComment_Cache = Comment();
-  FHasTableLock_Cache = readBool(35, -1);
-  FHasRowMovement_Cache = readBool(42, -1);
-  FIsPartitioned_Cache = readBool(38, -1);
-  FRows_Cache = readInt64(23, -1);
-  FBlocks_Cache = readInt64(24, -1);
-  FLastAnalyzeTime_Cache = readString(37, -1);
-  addObjectInfoDict(12, &FOwner_Cache);
-  addObjectInfoDict(16, &FTablespaceName_Cache);
-  addObjectInfoDict(38, &FIsPartitioned_Cache);
-  addObjectInfoDict(23, &FRows_Cache);
-  addObjectInfoDict(24, &FBlocks_Cache);
-  addObjectInfoDict(37, &FLastAnalyzeTime_Cache);
-  addObjectInfoDict(15, &FComment_Cache);
+  FHasTableLock_Cache = readBool(pnHasTableLock, -1);
+  FHasRowMovement_Cache = readBool(pnHasRowMovement, -1);
+  FIsPartitioned_Cache = readBool(pnIsPartitioned, -1);
+  FRows_Cache = readInt64(pnRows, -1);
+  FBlocks_Cache = readInt64(pnBlocks, -1);
+  FLastAnalyzeTime_Cache = readString(pnLastAnalyzeTime, -1);
+  addObjectInfoDict(pnOwner, &FOwner_Cache);
+  addObjectInfoDict(pnTablespaceName, &FTablespaceName_Cache);
+  addObjectInfoDict(pnIsPartitioned, &FIsPartitioned_Cache);
+  addObjectInfoDict(pnRows, &FRows_Cache);
+  addObjectInfoDict(pnBlocks, &FBlocks_Cache);
+  addObjectInfoDict(pnLastAnalyzeTime, &FLastAnalyzeTime_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMTable_DAMENG::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if ((objectEnum != 23 && objectEnum != 24) || !FLastAnalyzeTime_Cache.isEmpty())
+  if ((objectEnum != pnRows && objectEnum != pnBlocks) || !FLastAnalyzeTime_Cache.isEmpty())
     return false;
   HandledString.clear();
   return true;
@@ -139,25 +148,25 @@ TCMView_DAMENG::TCMView_DAMENG() : TCMColumnsOfKind(DamengViewNumbers) {}
 void TCMView_DAMENG::fetchProperties()
 {
   TCMView::fetchProperties();
-  FDamengStatus_Cache = static_cast<TCMDamengStatus>(readInt(4, -1));
-  FConstraintType_Cache = static_cast<TCMViewConstraintType_DAMENG>(readInt(9, -1));
-  addObjectInfoDict(4, &FDamengStatus_Cache);
-  addObjectInfoDict(9, &FConstraintType_Cache);
-  addObjectInfoDict(6, &FDefinition_Cache);
-  addObjectInfoDict(7, &FTextLength_Cache);
-  addObjectInfoDict(5, &FComment_Cache);
+  FDamengStatus_Cache = static_cast<TCMDamengStatus>(readInt(pnDamengStatus, -1));
+  FConstraintType_Cache = static_cast<TCMViewConstraintType_DAMENG>(readInt(pnConstraintType, -1));
+  addObjectInfoDict(pnDamengStatus, &FDamengStatus_Cache);
+  addObjectInfoDict(pnConstraintType, &FConstraintType_Cache);
+  addObjectInfoDict(pnDefinition, &FDefinition_Cache);
+  addObjectInfoDict(pnTextLength, &FTextLength_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMView_DAMENG::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 4:
+  case pnDamengStatus:
     HandledString = DamengStatusText(FDamengStatus_Cache);
     return true;
-  case 7:
+  case pnTextLength:
     HandledString = QString::number(FTextLength_Cache);
     return true;
-  case 9:
+  case pnConstraintType:
     HandledString = YesNoText(FConstraintType_Cache == ViewConstraintTypeWithReadOnly_DAMENG);
     return true;
   default:
@@ -194,16 +203,16 @@ TCMTableField_DAMENG::TCMTableField_DAMENG() : TCMTableFieldWithDefault(DamengTa
 TCMTrigger_DAMENG::TCMTrigger_DAMENG()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 QString TCMTrigger_DAMENG::enumToString(int32_t objectEnum, int32_t convertEnum)
 {
   static const char* const types[] = {"TABLE", "VIEW", "SCHEMA", "DATABASE"};
   static const char* const fireTimes[] = {"", "BEFORE", "AFTER", "INSTEAD OF"};
-  if (objectEnum == 5 && convertEnum >= 0 && convertEnum <= 3)
+  if (objectEnum == pnTriggerType && convertEnum >= 0 && convertEnum <= 3)
     return QString::fromLatin1(types[convertEnum]);
-  if (objectEnum == 8 && convertEnum >= 1 && convertEnum <= 3)
+  if (objectEnum == pnFireTime && convertEnum >= 1 && convertEnum <= 3)
     return QString::fromLatin1(fireTimes[convertEnum]);
   return QString();
 }
@@ -236,38 +245,38 @@ QString TCMTrigger_DAMENG::EventsText(bool isDelete, bool isInsert, bool isUpdat
 void TCMTrigger_DAMENG::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FTriggerType_Cache = static_cast<TCMTriggerType_DAMENG>(readInt(5, -1));
-  FFireTime_Cache = static_cast<TCMTriggerFireTime_DAMENG>(readInt(8, -1));
-  FTableOwner_Cache = readString(14, -1);
-  FTableName_Cache = readString(15, -1);
-  FReferencingOld_Cache = readString(16, -1);
-  FReferencingNew_Cache = readString(17, -1);
-  FIsDeleteEvent_Cache = readBool(10, -1);
-  FIsInsertEvent_Cache = readBool(11, -1);
-  FIsUpdateEvent_Cache = readBool(12, -1);
-  addObjectInfoDict(5, &FTriggerType_Cache);
-  addObjectInfoDict(27, &FTriggerType_Cache);
-  addObjectInfoDict(8, &FFireTime_Cache);
-  addObjectInfoDict(28, &FIsDeleteEvent_Cache);
-  addObjectInfoDict(14, &FTableOwner_Cache);
-  addObjectInfoDict(15, &FTableName_Cache);
-  addObjectInfoDict(16, &FReferencingOld_Cache);
-  addObjectInfoDict(17, &FReferencingNew_Cache);
+  FTriggerType_Cache = static_cast<TCMTriggerType_DAMENG>(readInt(pnTriggerType, -1));
+  FFireTime_Cache = static_cast<TCMTriggerFireTime_DAMENG>(readInt(pnFireTime, -1));
+  FTableOwner_Cache = readString(pnTableOwner, -1);
+  FTableName_Cache = readString(pnTableName, -1);
+  FReferencingOld_Cache = readString(pnReferencingOld, -1);
+  FReferencingNew_Cache = readString(pnReferencingNew, -1);
+  FIsDeleteEvent_Cache = readBool(pnIsDeleteEvent, -1);
+  FIsInsertEvent_Cache = readBool(pnIsInsertEvent, -1);
+  FIsUpdateEvent_Cache = readBool(pnIsUpdateEvent, -1);
+  addObjectInfoDict(pnTriggerType, &FTriggerType_Cache);
+  addObjectInfoDict(pnTarget, &FTriggerType_Cache);
+  addObjectInfoDict(pnFireTime, &FFireTime_Cache);
+  addObjectInfoDict(pnTriggerEvents, &FIsDeleteEvent_Cache);
+  addObjectInfoDict(pnTableOwner, &FTableOwner_Cache);
+  addObjectInfoDict(pnTableName, &FTableName_Cache);
+  addObjectInfoDict(pnReferencingOld, &FReferencingOld_Cache);
+  addObjectInfoDict(pnReferencingNew, &FReferencingNew_Cache);
 }
 
 bool TCMTrigger_DAMENG::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 5:
-    HandledString = enumToString(5, FTriggerType_Cache);
+  case pnTriggerType:
+    HandledString = enumToString(pnTriggerType, FTriggerType_Cache);
     return true;
-  case 8:
-    HandledString = enumToString(8, FFireTime_Cache);
+  case pnFireTime:
+    HandledString = enumToString(pnFireTime, FFireTime_Cache);
     return true;
-  case 27:
+  case pnTarget:
     HandledString = TargetText(FTriggerType_Cache, FTableOwner_Cache, FTableName_Cache);
     return true;
-  case 28:
+  case pnTriggerEvents:
     HandledString = EventsText(FIsDeleteEvent_Cache, FIsInsertEvent_Cache, FIsUpdateEvent_Cache);
     return true;
   default:
@@ -279,11 +288,11 @@ std::optional<TCMColumnValue> TCMTrigger_DAMENG::ColumnValue(TLvMainColumn colum
 {
   switch (column) {
   case loTriggerTypeDAMENG:
-    return DmText(enumToString(5, FTriggerType_Cache));
+    return DmText(enumToString(pnTriggerType, FTriggerType_Cache));
   case loTriggerTargetDAMENG:
     return DmText(TargetText(FTriggerType_Cache, FTableOwner_Cache, FTableName_Cache));
   case loTriggerFireTimeDAMENG:
-    return DmText(enumToString(8, FFireTime_Cache));
+    return DmText(enumToString(pnFireTime, FFireTime_Cache));
   case loTriggerTableSchemadameng:
     return DmText(FTableOwner_Cache);
   case loTriggerTableNameDAMENG:
@@ -301,6 +310,6 @@ std::optional<TCMColumnValue> TCMTrigger_DAMENG::ColumnValue(TLvMainColumn colum
 
 TCMCheck_DAMENG::TCMCheck_DAMENG() : TCMCheck(DamengCheckNumbers)
 {
-  addObjectInfoDict(3, &FExpression_Cache);
-  addObjectInfoDict(4, &FIsEnabled_Cache);
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+  addObjectInfoDict(pnIsEnabled, &FIsEnabled_Cache);
 }

@@ -2,6 +2,7 @@
 // build connects to Dameng; the wrappers read what the core library's objects hold.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
@@ -34,6 +35,10 @@ enum TCMTriggerFireTime_DAMENG : int32_t {
 
 class TCMSchema_DAMENG : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_DAMENG();
 
   QString FOwner_Cache;
@@ -43,6 +48,10 @@ public:
 
 class TCMTable_DAMENG : public TCMColumnsOfKind<TCMTable_DAMENG, TCMTable> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_DAMENG();
 
   QString FOwner_Cache, FTablespaceName_Cache;
@@ -50,14 +59,14 @@ public:
   int64_t FRows_Cache = 0, FBlocks_Cache = 0;
   QString FLastAnalyzeTime_Cache;
 
-  int32_t GetCommentPropertyIndex() override { return 15; }
-  int32_t GetFieldListPropertyIndex() override { return 4; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 6; }
-  int32_t GetIndexListPropertyIndex() override { return 5; }
-  int32_t GetTriggerListPropertyIndex() override { return 10; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 7; }
-  int32_t GetUniqueListPropertyIndex() override { return 8; }
-  int32_t GetCheckListPropertyIndex() override { return 9; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
+  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
+  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
+  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
 
   void fetchProperties() override;
   // Rows and blocks of a table never analysed are unknown: empty.
@@ -68,6 +77,10 @@ public:
 
 class TCMView_DAMENG : public TCMColumnsOfKind<TCMView_DAMENG, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_DAMENG();
 
   TCMDamengStatus FDamengStatus_Cache = DamengStatusNotAvailable;
@@ -82,11 +95,19 @@ public:
 
 class TCMTableField_DAMENG : public TCMTableFieldWithDefault {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_DAMENG();
 };
 
 class TCMTrigger_DAMENG : public TCMColumnsOfKind<TCMTrigger_DAMENG, TCMTrigger> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTrigger_DAMENG();
 
   TCMTriggerType_DAMENG FTriggerType_Cache = TriggerTypeTable_DAMENG;
@@ -94,12 +115,12 @@ public:
   QString FTableOwner_Cache, FTableName_Cache, FReferencingOld_Cache, FReferencingNew_Cache;
   bool FIsDeleteEvent_Cache = false, FIsInsertEvent_Cache = false, FIsUpdateEvent_Cache = false;
 
-  uint32_t UpdateColumnsCount() { return readListCount(13); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(13, index); }
-  uint32_t OrderingReferencesCount() { return readListCount(20); }
-  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(20, index); }
+  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
+  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
+  uint32_t OrderingReferencesCount() { return readListCount(pnOrderingReferences); }
+  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(pnOrderingReferences, index); }
 
-  // The words of the type (5) and fire-time (8) values.
+  // The words of the trigger type and fire-time values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);
   // Table and view triggers: owner "." name; schema triggers: the owner; otherwise empty.
   static QString TargetText(int32_t type, const QString& owner, const QString& name);
@@ -115,5 +136,9 @@ public:
 
 class TCMCheck_DAMENG : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_DAMENG();
 };

@@ -36,16 +36,16 @@ const TCMCatalogNumbers MssqlCatalogNumbers{
   .SavedQueries = true,
   .Lists =
     {
-      {TCMCatalogList::ApplicationRoles, 47},
-      {TCMCatalogList::Assemblies, 48},
-      {TCMCatalogList::DatabaseTriggers, 49},
-      {TCMCatalogList::PartitionFunctions, 50},
-      {TCMCatalogList::PartitionSchemes, 51},
-      {TCMCatalogList::DatabaseUsers, 56},
-      {TCMCatalogList::DatabaseRoles, 57},
-      {TCMCatalogList::SQLServerBackups, 58},
-      {TCMCatalogList::SQLServerBackupProfiles, 59},
-      {TCMCatalogList::SQLServerBackupVGroups, 60},
+      {TCMCatalogList::ApplicationRoles, TCMCatalog_MSSQL::pnApplicationRoles},
+      {TCMCatalogList::Assemblies, TCMCatalog_MSSQL::pnAssemblies},
+      {TCMCatalogList::DatabaseTriggers, TCMCatalog_MSSQL::pnDatabaseTriggers},
+      {TCMCatalogList::PartitionFunctions, TCMCatalog_MSSQL::pnPartitionFunctions},
+      {TCMCatalogList::PartitionSchemes, TCMCatalog_MSSQL::pnPartitionSchemes},
+      {TCMCatalogList::DatabaseUsers, TCMCatalog_MSSQL::pnDatabaseUsers},
+      {TCMCatalogList::DatabaseRoles, TCMCatalog_MSSQL::pnDatabaseRoles},
+      {TCMCatalogList::SQLServerBackups, TCMCatalog_MSSQL::pnSQLServerBackups},
+      {TCMCatalogList::SQLServerBackupProfiles, TCMCatalog_MSSQL::pnSQLServerBackupProfiles},
+      {TCMCatalogList::SQLServerBackupVGroups, TCMCatalog_MSSQL::pnSQLServerBackupVirtualGroups},
     },
 };
 
@@ -55,62 +55,67 @@ const TCMSchemaNumbers MssqlSchemaNumbers{
   .TableProfiles = true,
   .Lists =
     {
-      {TCMSchemaList::Table, 15},
-      {TCMSchemaList::View, 16},
-      {TCMSchemaList::Function, 17},
-      {TCMSchemaList::Index, 18},
-      {TCMSchemaList::Trigger, 19},
-      {TCMSchemaList::Synonym, 20},
-      {TCMSchemaList::TableImportProfile, 21},
-      {TCMSchemaList::TableExportProfile, 22},
-      {TCMSchemaList::ViewExportProfile, 23},
-      {TCMSchemaList::TableVGroup, 24},
-      {TCMSchemaList::ViewVGroup, 25},
-      {TCMSchemaList::FunctionVGroup, 26},
-      {TCMSchemaList::IndexVGroup, 27},
-      {TCMSchemaList::TriggerVGroup, 28},
+      {TCMSchemaList::Table, TCMSchema_MSSQL::pnTables},
+      {TCMSchemaList::View, TCMSchema_MSSQL::pnViews},
+      {TCMSchemaList::Function, TCMSchema_MSSQL::pnFunctions},
+      {TCMSchemaList::Index, TCMSchema_MSSQL::pnIndexes},
+      {TCMSchemaList::Trigger, TCMSchema_MSSQL::pnTriggers},
+      {TCMSchemaList::Synonym, TCMSchema_MSSQL::pnSynonyms},
+      {TCMSchemaList::TableImportProfile, TCMSchema_MSSQL::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_MSSQL::pnTableExportProfiles},
+      {TCMSchemaList::ViewExportProfile, TCMSchema_MSSQL::pnViewExportProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_MSSQL::pnTableVirtualGroups},
+      {TCMSchemaList::ViewVGroup, TCMSchema_MSSQL::pnViewVirtualGroups},
+      {TCMSchemaList::FunctionVGroup, TCMSchema_MSSQL::pnFunctionVirtualGroups},
+      {TCMSchemaList::IndexVGroup, TCMSchema_MSSQL::pnIndexVirtualGroups},
+      {TCMSchemaList::TriggerVGroup, TCMSchema_MSSQL::pnTriggerVirtualGroups},
     },
 };
 
 const TCMTableFieldNumbers MssqlTableFieldNumbers{
-  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkComment, 7}, {fkDefaultValue, 12}},
-  .DefaultValueType = 13,
+  .Keys = {{fkFieldType, TCMTableField_MSSQL::pnFieldType},
+           {fkSize, TCMTableField_MSSQL::pnSize},
+           {fkScale, TCMTableField_MSSQL::pnScale},
+           {fkComment, TCMTableField_MSSQL::pnComment},
+           {fkDefaultValue, TCMTableField_MSSQL::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_MSSQL::pnDefaultValueType,
 };
 
 const TCMViewNumbers MssqlViewNumbers{
-  .VirtualGroup = 3,
+  .VirtualGroup = TCMView_MSSQL::pnVirtualGroup,
   .Keys =
     {
-      {vkComment, 4},
-      {vkDefinition, 5},
-      {vkOID, 6},
-      {vkCreateTime, 7},
-      {vkModifyTime, 8},
-      {vkEncrypted, 9},
-      {vkSchemaBound, 10},
-      {vkViewMetadata, 11},
-      {vkWithCheckOption, 12},
-      {vkHasIndex, 13},
-      {vkHasReplicationFilter, 14},
-      {vkIndexable, 15},
-      {vkIsSystemView, 16},
-      {vkReplicated, 17},
-      {vkUsesAnsiNulls, 18},
-      {vkUsesQuotedIdentifier, 19},
+      {vkComment, TCMView_MSSQL::pnComment},
+      {vkDefinition, TCMView_MSSQL::pnDefinition},
+      {vkOID, TCMView_MSSQL::pnOID},
+      {vkCreateTime, TCMView_MSSQL::pnCreateTime},
+      {vkModifyTime, TCMView_MSSQL::pnModifyTime},
+      {vkEncrypted, TCMView_MSSQL::pnEncrypted},
+      {vkSchemaBound, TCMView_MSSQL::pnSchemaBound},
+      {vkViewMetadata, TCMView_MSSQL::pnViewMetadata},
+      {vkWithCheckOption, TCMView_MSSQL::pnWithCheckOption},
+      {vkHasIndex, TCMView_MSSQL::pnHasIndex},
+      {vkHasReplicationFilter, TCMView_MSSQL::pnHasReplicationFilter},
+      {vkIndexable, TCMView_MSSQL::pnIndexable},
+      {vkIsSystemView, TCMView_MSSQL::pnIsSystemView},
+      {vkReplicated, TCMView_MSSQL::pnReplicated},
+      {vkUsesAnsiNulls, TCMView_MSSQL::pnUsesAnsiNulls},
+      {vkUsesQuotedIdentifier, TCMView_MSSQL::pnUsesQuotedIdentifier},
     },
 };
 
 const TCMCheckNumbers MssqlCheckNumbers{
-  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
-  .Keys = {{ckExpression, 3}, {ckComment, 4}, {ckIsEnabled, 6}},
+  .Names = {.Name = TCMCheck_MSSQL::pnName,
+            .OldName = TCMCheck_MSSQL::pnOldName,
+            .DisplayName = TCMCheck_MSSQL::pnDisplayName},
+  .Keys = {{ckExpression, TCMCheck_MSSQL::pnExpression},
+           {ckComment, TCMCheck_MSSQL::pnComment},
+           {ckIsEnabled, TCMCheck_MSSQL::pnIsEnabled}},
 };
 
 } // namespace
 
-QString SQLServerTriggerTypeText(int32_t value)
-{
-  return value == 0 ? u"Table"_s : value == 1 ? u"View"_s : QString();
-}
+QString SQLServerTriggerTypeText(int32_t value) { return value == 0 ? u"Table"_s : value == 1 ? u"View"_s : QString(); }
 
 QString SQLServerTriggerFireText(int32_t value)
 {
@@ -146,17 +151,17 @@ QString TCMCatalog_MSSQL::GetDisplayName()
 {
   QString name = readString(FDisplayNamePropertyIndex, -1);
   QStringList markers;
-  const int32_t state = readInt(23, -1);
+  const int32_t state = readInt(pnCatalogState, -1);
   if (state == CatalogStateOffline_MSSQL)
     markers.append(u"Offline"_s);
   else if (state == CatalogStateEmergency_MSSQL)
     markers.append(u"Emergency"_s);
-  const int32_t access = readInt(24, -1);
+  const int32_t access = readInt(pnUserAccess, -1);
   if (access == CatalogUserAccessSingleUser_MSSQL)
     markers.append(u"Single User"_s);
   else if (access == CatalogUserAccessRestrictedUser_MSSQL)
     markers.append(u"Restricted User"_s);
-  if (readBool(22, -1))
+  if (readBool(pnIsReadOnly, -1))
     markers.append(u"Read Only"_s);
   if (!markers.isEmpty())
     name += u" ("_s + markers.join(u", "_s) + u')';
@@ -166,11 +171,11 @@ QString TCMCatalog_MSSQL::GetDisplayName()
 void TCMCatalog_MSSQL::fetchProperties()
 {
   TCMCatalog::fetchProperties();
-  FIsReadOnly_Cache = readBool(22, -1);
-  FCatalogState_Cache = static_cast<TCMCatalogState_MSSQL>(readInt(23, -1));
-  FUserAccess_Cache = static_cast<TCMCatalogUserAccess_MSSQL>(readInt(24, -1));
-  FRecoveryModel_Cache = static_cast<TCMCatalogRecoveryModel_MSSQL>(readInt(13, -1));
-  FIsSystemItem_Cache = readBool(8, -1);
+  FIsReadOnly_Cache = readBool(pnIsReadOnly, -1);
+  FCatalogState_Cache = static_cast<TCMCatalogState_MSSQL>(readInt(pnCatalogState, -1));
+  FUserAccess_Cache = static_cast<TCMCatalogUserAccess_MSSQL>(readInt(pnUserAccess, -1));
+  FRecoveryModel_Cache = static_cast<TCMCatalogRecoveryModel_MSSQL>(readInt(pnRecoveryModel, -1));
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
 }
 
 // Schemas.
@@ -180,7 +185,7 @@ TCMSchema_MSSQL::TCMSchema_MSSQL() : TCMSchema(MssqlSchemaNumbers) {}
 void TCMSchema_MSSQL::fetchProperties()
 {
   TCMSchema::fetchProperties();
-  FIsSystemItem_Cache = readBool(13, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
 }
 
 // Tables.
@@ -188,26 +193,28 @@ void TCMSchema_MSSQL::fetchProperties()
 TCMTable_MSSQL::TCMTable_MSSQL()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 void TCMTable_MSSQL::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FIsSystemItem_Cache = readBool(13, -1);
-  FRows_Cache = readInt(17, -1);
-  FOID_Cache = readInt64(16, -1);
-  FCreatedData_Cache = readString(14, -1);
-  FModifiedData_Cache = readString(15, -1);
-  FDataLength_Cache = readInt64(22, -1);
-  FIndexLength_Cache = readInt64(23, -1);
-  FTotalSpace_Cache = readInt64(27, -1);
-  FUnusedSpace_Cache = readInt64(28, -1);
+  FIsSystemItem_Cache = readBool(pnIsSystemTable, -1);
+  FRows_Cache = readInt(pnNumberOfRows, -1);
+  FOID_Cache = readInt64(pnObjectID, -1);
+  FCreatedData_Cache = readString(pnCreateTime, -1);
+  FModifiedData_Cache = readString(pnModifyTime, -1);
+  FDataLength_Cache = readInt64(pnDataLength, -1);
+  FIndexLength_Cache = readInt64(pnIndexLength, -1);
+  FTotalSpace_Cache = readInt64(pnTotalSpace, -1);
+  FUnusedSpace_Cache = readInt64(pnUnusedSpace, -1);
   FComment_Cache = Comment();
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {12, &FComment_Cache},     {14, &FCreatedData_Cache}, {15, &FModifiedData_Cache},
-    {16, &FOID_Cache},         {17, &FRows_Cache},        {22, &FDataLength_Cache},
-    {23, &FIndexLength_Cache}, {27, &FTotalSpace_Cache},  {28, &FUnusedSpace_Cache},
+    {pnComment, &FComment_Cache},         {pnCreateTime, &FCreatedData_Cache},
+    {pnModifyTime, &FModifiedData_Cache}, {pnObjectID, &FOID_Cache},
+    {pnNumberOfRows, &FRows_Cache},       {pnDataLength, &FDataLength_Cache},
+    {pnIndexLength, &FIndexLength_Cache}, {pnTotalSpace, &FTotalSpace_Cache},
+    {pnUnusedSpace, &FUnusedSpace_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
@@ -218,11 +225,12 @@ bool TCMTable_MSSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer ob
   const int64_t* value = objectPointer.As<int64_t>();
   if (!value)
     return false;
-  if (objectEnum == 16) {
+  if (objectEnum == pnObjectID) {
     HandledString = QString::number(*value);
     return true;
   }
-  if (objectEnum == 22 || objectEnum == 23 || objectEnum == 27 || objectEnum == 28) {
+  if (objectEnum == pnDataLength || objectEnum == pnIndexLength || objectEnum == pnTotalSpace ||
+      objectEnum == pnUnusedSpace) {
     HandledString = FormatByteSizeWithBytes(*value);
     return true;
   }
@@ -274,21 +282,21 @@ void TCMTableField_MSSQL::fetchProperties()
   FSQLServerIsNullable_Cache = SQLServerIsNullable();
   FIsNullable_Cache = FSQLServerIsNullable_Cache != SQLServerTriStateBoolNo;
   FFormattedFieldType_Cache = FetchFormattedFieldType();
-  addObjectInfoDict(3, &FFormattedFieldType_Cache);
-  addObjectInfoDict(6, &FSQLServerIsNullable_Cache);
-  addObjectInfoDict(7, &FComment_Cache);
-  addObjectInfoDict(12, &FDefaultValue_Cache);
-  addObjectInfoDict(13, &FDefaultValueType_Cache);
+  addObjectInfoDict(pnFieldType, &FFormattedFieldType_Cache);
+  addObjectInfoDict(pnIsNullable, &FSQLServerIsNullable_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
+  addObjectInfoDict(pnDefaultValue, &FDefaultValue_Cache);
+  addObjectInfoDict(pnDefaultValueType, &FDefaultValueType_Cache);
 }
 
 bool TCMTableField_MSSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 6:
+  case pnIsNullable:
     HandledString = YesNoText(FSQLServerIsNullable_Cache != SQLServerTriStateBoolNo);
     return true;
-  case 12:
-  case 13:
+  case pnDefaultValue:
+  case pnDefaultValueType:
     HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
     return true;
   default:
@@ -304,11 +312,21 @@ void TCMView_MSSQL::fetchProperties()
 {
   TCMView::fetchProperties();
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {4, &FComment_Cache},           {6, &FOID_Cache},          {7, &FCreateTime_Cache},
-    {8, &FModifyTime_Cache},        {9, &FEncrypted_Cache},    {10, &FSchemaBound_Cache},
-    {11, &FViewMetadata_Cache},     {12, &FWithCheckOption_Cache}, {13, &FHasIndex_Cache},
-    {14, &FHasReplicationFilter_Cache}, {15, &FIndexable_Cache}, {16, &FIsSystemView_Cache},
-    {17, &FReplicated_Cache},       {18, &FUsesAnsiNulls_Cache}, {19, &FUsesQuotedIdentifier_Cache},
+    {pnComment, &FComment_Cache},
+    {pnOID, &FOID_Cache},
+    {pnCreateTime, &FCreateTime_Cache},
+    {pnModifyTime, &FModifyTime_Cache},
+    {pnEncrypted, &FEncrypted_Cache},
+    {pnSchemaBound, &FSchemaBound_Cache},
+    {pnViewMetadata, &FViewMetadata_Cache},
+    {pnWithCheckOption, &FWithCheckOption_Cache},
+    {pnHasIndex, &FHasIndex_Cache},
+    {pnHasReplicationFilter, &FHasReplicationFilter_Cache},
+    {pnIndexable, &FIndexable_Cache},
+    {pnIsSystemView, &FIsSystemView_Cache},
+    {pnReplicated, &FReplicated_Cache},
+    {pnUsesAnsiNulls, &FUsesAnsiNulls_Cache},
+    {pnUsesQuotedIdentifier, &FUsesQuotedIdentifier_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
@@ -316,7 +334,7 @@ void TCMView_MSSQL::fetchProperties()
 
 bool TCMView_MSSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 6)
+  if (objectEnum != pnOID)
     return false;
   HandledString = QString::number(FOID_Cache);
   return true;
@@ -370,19 +388,19 @@ std::optional<TCMColumnValue> TCMView_MSSQL::ColumnValue(TLvMainColumn column)
 
 TCMIndexField_MSSQL::TCMIndexField_MSSQL()
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
+  FNamePropertyIndex = pnName;
+  FOldNamePropertyIndex = pnOldName;
+  FDisplayNamePropertyIndex = pnDisplayName;
 }
 
 // Triggers.
 
 TCMTrigger_MSSQL::TCMTrigger_MSSQL()
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
-  FVirtualGroupPropertyIndex = 23;
+  FNamePropertyIndex = pnName;
+  FOldNamePropertyIndex = pnOldName;
+  FDisplayNamePropertyIndex = pnDisplayName;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 void TCMTrigger_MSSQL::fetchProperties()
@@ -390,47 +408,56 @@ void TCMTrigger_MSSQL::fetchProperties()
   FName_Cache = GetName();
   FDisplayName_Cache = GetDisplayName();
   FVirtualGroupHandle_Cache = GetVirtualGroupHandle();
-  FTriggerType_Cache = static_cast<TCMTriggerType_MSSQL>(readInt(3, -1));
+  FTriggerType_Cache = static_cast<TCMTriggerType_MSSQL>(readInt(pnTriggerType, -1));
   // A table's trigger shows no schema; a view's the name of its schema.
-  FSchemaName_Cache = dynamic_cast<TCMTable*>(ObtainCMBase(GetCCParent(), false))
-                        ? QString()
-                        : FetchNameOfHandle(GetCCSchema());
-  FObjectName_Cache = readString(4, -1);
-  FFires_Cache = static_cast<TCMTriggerFire_MSSQL>(readInt(5, -1));
-  FExecuteAs_Cache = static_cast<TCMTriggerExecuteAs_MSSQL>(readInt(6, -1));
-  FExecuteAsUser_Cache = readString(7, -1);
-  FDefinitionType_Cache = static_cast<TCMTriggerDefinitionType_MSSQL>(readInt(8, -1));
-  FDefinition_Cache = readString(9, -1);
-  FAssemblyMethod_Cache = readString(10, -1);
-  FCreateTime_Cache = ParseDateTimeString(readString(11, -1));
-  FModifyTime_Cache = ParseDateTimeString(readString(12, -1));
-  FComment_Cache = readString(13, -1);
-  FOID_Cache = readUInt(14, -1);
-  FIsEnabled_Cache = readBool(16, -1);
-  FIsEventInsert_Cache = readBool(17, -1);
-  FIsEventUpdate_Cache = readBool(18, -1);
-  FIsEventDelete_Cache = readBool(19, -1);
+  FSchemaName_Cache =
+    dynamic_cast<TCMTable*>(ObtainCMBase(GetCCParent(), false)) ? QString() : FetchNameOfHandle(GetCCSchema());
+  FObjectName_Cache = readString(pnObjectName, -1);
+  FFires_Cache = static_cast<TCMTriggerFire_MSSQL>(readInt(pnFires, -1));
+  FExecuteAs_Cache = static_cast<TCMTriggerExecuteAs_MSSQL>(readInt(pnExecuteAs, -1));
+  FExecuteAsUser_Cache = readString(pnExecuteAsUser, -1);
+  FDefinitionType_Cache = static_cast<TCMTriggerDefinitionType_MSSQL>(readInt(pnDefinitionType, -1));
+  FDefinition_Cache = readString(pnDefinition, -1);
+  FAssemblyMethod_Cache = readString(pnAssemblyMethod, -1);
+  FCreateTime_Cache = ParseDateTimeString(readString(pnCreateTime, -1));
+  FModifyTime_Cache = ParseDateTimeString(readString(pnModifyTime, -1));
+  FComment_Cache = readString(pnComment, -1);
+  FOID_Cache = readUInt(pnOID, -1);
+  FIsEnabled_Cache = readBool(pnIsEnabled, -1);
+  FIsEventInsert_Cache = readBool(pnIsEventInsert, -1);
+  FIsEventUpdate_Cache = readBool(pnIsEventUpdate, -1);
+  FIsEventDelete_Cache = readBool(pnIsEventDelete, -1);
   FEventsString_Cache = SqlServerTriggerEvents(FIsEventInsert_Cache, FIsEventUpdate_Cache, FIsEventDelete_Cache);
-  FIsEncrypted_Cache = readBool(20, -1);
-  FIsNotForReplication_Cache = readBool(21, -1);
-  FIsWithAppend_Cache = readBool(22, -1);
+  FIsEncrypted_Cache = readBool(pnIsEncrypted, -1);
+  FIsNotForReplication_Cache = readBool(pnIsNotForReplication, -1);
+  FIsWithAppend_Cache = readBool(pnIsWithAppend, -1);
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {3, &FTriggerType_Cache},    {4, &FObjectName_Cache},     {5, &FFires_Cache},
-    {6, &FExecuteAs_Cache},      {8, &FDefinitionType_Cache}, {9, &FDefinition_Cache},
-    {10, &FAssemblyMethod_Cache}, {11, &FCreateTime_Cache},   {12, &FModifyTime_Cache},
-    {13, &FComment_Cache},       {14, &FOID_Cache},           {16, &FIsEnabled_Cache},
-    {20, &FIsEncrypted_Cache},   {21, &FIsNotForReplication_Cache}, {22, &FIsWithAppend_Cache},
-    {24, &FEventsString_Cache},
+    {pnTriggerType, &FTriggerType_Cache},
+    {pnObjectName, &FObjectName_Cache},
+    {pnFires, &FFires_Cache},
+    {pnExecuteAs, &FExecuteAs_Cache},
+    {pnDefinitionType, &FDefinitionType_Cache},
+    {pnDefinition, &FDefinition_Cache},
+    {pnAssemblyMethod, &FAssemblyMethod_Cache},
+    {pnCreateTime, &FCreateTime_Cache},
+    {pnModifyTime, &FModifyTime_Cache},
+    {pnComment, &FComment_Cache},
+    {pnOID, &FOID_Cache},
+    {pnIsEnabled, &FIsEnabled_Cache},
+    {pnIsEncrypted, &FIsEncrypted_Cache},
+    {pnIsNotForReplication, &FIsNotForReplication_Cache},
+    {pnIsWithAppend, &FIsWithAppend_Cache},
+    {pnEvents, &FEventsString_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
-  addObjectCustomInfoDict(0, &FSchemaName_Cache, FSchemaPropertyDict);
+  addObjectCustomInfoDict(CMDbObjectProperty::pnName, &FSchemaName_Cache, FSchemaPropertyDict);
 }
 
 bool TCMTrigger_MSSQL::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString)
 {
-  if (SubObjectIdentifer == int32_t(TCMObjectType::Schema_MSSQL) && objectEnum == 0)
-    if (const QString* name = FSchemaPropertyDict.value(0).As<QString>())
+  if (SubObjectIdentifer == int32_t(TCMObjectType::Schema_MSSQL) && objectEnum == CMDbObjectProperty::pnName)
+    if (const QString* name = FSchemaPropertyDict.value(CMDbObjectProperty::pnName).As<QString>())
       HandledString = *name;
   return true;
 }
@@ -438,28 +465,28 @@ bool TCMTrigger_MSSQL::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubOb
 bool TCMTrigger_MSSQL::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 3:
+  case pnTriggerType:
     HandledString = SQLServerTriggerTypeText(FTriggerType_Cache);
     return true;
-  case 5:
+  case pnFires:
     HandledString = SQLServerTriggerFireText(FFires_Cache);
     return true;
-  case 6:
+  case pnExecuteAs:
     HandledString = SQLServerTriggerExecuteAsText(FExecuteAs_Cache, FExecuteAsUser_Cache);
     return true;
-  case 8:
+  case pnDefinitionType:
     HandledString = SQLServerTriggerDefinitionTypeText(FDefinitionType_Cache);
     return true;
-  case 11:
+  case pnCreateTime:
     HandledString = InfoTime(FCreateTime_Cache);
     return true;
-  case 12:
+  case pnModifyTime:
     HandledString = InfoTime(FModifyTime_Cache);
     return true;
-  case 14:
+  case pnOID:
     HandledString = QString::number(FOID_Cache);
     return true;
-  case 16:
+  case pnIsEnabled:
     HandledString = EnabledDisabledText(FIsEnabled_Cache);
     return true;
   default:
@@ -515,9 +542,9 @@ TCMCheck_MSSQL::TCMCheck_MSSQL() : TCMCheck(MssqlCheckNumbers) {}
 void TCMCheck_MSSQL::fetchProperties()
 {
   TCMCheck::fetchProperties();
-  FIsNotForReplication_Cache = readBool(5, -1);
-  addObjectInfoDict(3, &FExpression_Cache);
-  addObjectInfoDict(4, &FComment_Cache);
-  addObjectInfoDict(5, &FIsNotForReplication_Cache);
-  addObjectInfoDict(6, &FIsEnabled_Cache);
+  FIsNotForReplication_Cache = readBool(pnIsNotForReplication, -1);
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
+  addObjectInfoDict(pnIsNotForReplication, &FIsNotForReplication_Cache);
+  addObjectInfoDict(pnIsEnabled, &FIsEnabled_Cache);
 }

@@ -3,6 +3,7 @@
 // read what the core library's objects hold.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
@@ -56,6 +57,10 @@ QString SQLServerTriggerExecuteAsText(int32_t value, const QString& user);
 
 class TCMCatalog_MSSQL : public TCMCatalog {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerCatalog.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCatalog_MSSQL();
 
   bool FIsReadOnly_Cache = false;
@@ -63,12 +68,12 @@ public:
   TCMCatalogUserAccess_MSSQL FUserAccess_Cache = CatalogUserAccessMultiUser_MSSQL;
   TCMCatalogRecoveryModel_MSSQL FRecoveryModel_Cache = CatalogRecoveryModelDefault_MSSQL;
 
-  uint32_t FilesCount() { return readListCount(52); }
-  TDeverirHandle GetFile(int64_t index) { return readObject(52, index); }
-  uint32_t FileGroupsCount() { return readListCount(53); }
-  TDeverirHandle GetFileGroup(int64_t index) { return readObject(53, index); }
-  uint32_t FileStreamFileGroupsCount() { return readListCount(54); }
-  TDeverirHandle GetFileStreamFileGroup(int64_t index) { return readObject(54, index); }
+  uint32_t FilesCount() { return readListCount(pnFiles); }
+  TDeverirHandle GetFile(int64_t index) { return readObject(pnFiles, index); }
+  uint32_t FileGroupsCount() { return readListCount(pnFileGroups); }
+  TDeverirHandle GetFileGroup(int64_t index) { return readObject(pnFileGroups, index); }
+  uint32_t FileStreamFileGroupsCount() { return readListCount(pnFileStreamFileGroups); }
+  TDeverirHandle GetFileStreamFileGroup(int64_t index) { return readObject(pnFileStreamFileGroups, index); }
 
   // The display name with the database's state, access and read-only markers, read from the
   // object at the call: "Sales (Offline, Read Only)".
@@ -78,12 +83,20 @@ public:
 
 class TCMSchema_MSSQL : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_MSSQL();
   void fetchProperties() override;
 };
 
 class TCMTable_MSSQL : public TCMColumnsOfKind<TCMTable_MSSQL, TCMTable> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_MSSQL();
 
   int32_t FRows_Cache = 0;
@@ -91,16 +104,16 @@ public:
   QString FCreatedData_Cache, FModifiedData_Cache;
   int64_t FDataLength_Cache = 0, FIndexLength_Cache = 0, FTotalSpace_Cache = 0, FUnusedSpace_Cache = 0;
 
-  int32_t GetCommentPropertyIndex() override { return 12; }
-  int32_t GetFieldListPropertyIndex() override { return 4; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 5; }
-  int32_t GetIndexListPropertyIndex() override { return 6; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 7; }
-  int32_t GetUniqueListPropertyIndex() override { return 8; }
-  int32_t GetCheckListPropertyIndex() override { return 9; }
-  int32_t GetTriggerListPropertyIndex() override { return 10; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return 25; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return 26; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
+  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
+  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
+  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
@@ -110,9 +123,16 @@ public:
 
 class TCMTableField_MSSQL : public TCMTableField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_MSSQL();
 
-  TCMSQLServerTriStateBool SQLServerIsNullable() { return static_cast<TCMSQLServerTriStateBool>(readInt(6, -1)); }
+  TCMSQLServerTriStateBool SQLServerIsNullable()
+  {
+    return static_cast<TCMSQLServerTriStateBool>(readInt(pnIsNullable, -1));
+  }
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 
@@ -122,6 +142,10 @@ private:
 
 class TCMView_MSSQL : public TCMColumnsOfKind<TCMView_MSSQL, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_MSSQL();
 
   bool GetCanRename() override { return true; }
@@ -134,12 +158,20 @@ public:
 
 class TCMIndexField_MSSQL : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_MSSQL();
-  int32_t IndexOrder() { return readInt(3, -1); }
+  int32_t IndexOrder() { return readInt(pnOrder, -1); }
 };
 
 class TCMTrigger_MSSQL : public TCMColumnsOfKind<TCMTrigger_MSSQL, TCMTrigger> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTrigger_MSSQL();
 
   TCMTriggerType_MSSQL FTriggerType_Cache = TriggerTypeTable_MSSQL;
@@ -168,6 +200,10 @@ public:
 
 class TCMCheck_MSSQL : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_MSSQL();
 
   bool FIsNotForReplication_Cache = false;

@@ -18,7 +18,13 @@ TCMColumnValue OraText(const QString& text) { return {text, text}; }
 bool IsTriStateYes(TCMOracleTriStateBool value) { return value == OracleTriStateBoolYes; }
 
 // Physical-attribute numbers whose texts the table keeps.
-constexpr int32_t PhysicalAttributeRows[] = {2, 3, 4, 5, 6, 7, 9, 11, 13, 18, 19, 23};
+constexpr int32_t PhysicalAttributeRows[] = {
+  TCMPhysicalAttributes_ORA::pnPercentageFree,     TCMPhysicalAttributes_ORA::pnPercentageUsed,
+  TCMPhysicalAttributes_ORA::pnPercentageIncrease, TCMPhysicalAttributes_ORA::pnInitialTransactions,
+  TCMPhysicalAttributes_ORA::pnMaxTransactions,    TCMPhysicalAttributes_ORA::pnInitialExtent,
+  TCMPhysicalAttributes_ORA::pnNextExtent,         TCMPhysicalAttributes_ORA::pnMinExtent,
+  TCMPhysicalAttributes_ORA::pnMaxExtent,          TCMPhysicalAttributes_ORA::pnFreelists,
+  TCMPhysicalAttributes_ORA::pnFreelistGroups,     TCMPhysicalAttributes_ORA::pnBufferPool};
 
 bool IsPhysicalAttributeRow(int32_t number)
 {
@@ -51,66 +57,75 @@ const TCMSchemaNumbers OraSchemaNumbers{
   .TableProfiles = true,
   .Lists =
     {
-      {TCMSchemaList::Table, 13},
-      {TCMSchemaList::View, 14},
-      {TCMSchemaList::Function, 15},
-      {TCMSchemaList::DatabaseLink, 16},
-      {TCMSchemaList::Index, 17},
-      {TCMSchemaList::Java, 18},
-      {TCMSchemaList::MaterializedView, 19},
-      {TCMSchemaList::MaterializedViewLog, 20},
-      {TCMSchemaList::Package, 21},
-      {TCMSchemaList::Sequence, 22},
-      {TCMSchemaList::Synonym, 23},
-      {TCMSchemaList::Trigger, 24},
-      {TCMSchemaList::Type, 25},
-      {TCMSchemaList::XMLSchema, 26},
-      {TCMSchemaList::RecycleBinObject, 27},
-      {TCMSchemaList::TableImportProfile, 28},
-      {TCMSchemaList::TableExportProfile, 29},
-      {TCMSchemaList::ViewExportProfile, 30},
-      {TCMSchemaList::MaterializedViewExportProfile, 31},
-      {TCMSchemaList::TableVGroup, 32},
-      {TCMSchemaList::ViewVGroup, 33},
-      {TCMSchemaList::FunctionVGroup, 34},
-      {TCMSchemaList::IndexVGroup, 35},
-      {TCMSchemaList::TriggerVGroup, 36},
-      {TCMSchemaList::MaterializedViewVGroup, 37},
+      {TCMSchemaList::Table, TCMSchema_ORA::pnTables},
+      {TCMSchemaList::View, TCMSchema_ORA::pnViews},
+      {TCMSchemaList::Function, TCMSchema_ORA::pnFunctions},
+      {TCMSchemaList::DatabaseLink, TCMSchema_ORA::pnDatabaseLinks},
+      {TCMSchemaList::Index, TCMSchema_ORA::pnIndexes},
+      {TCMSchemaList::Java, TCMSchema_ORA::pnJavas},
+      {TCMSchemaList::MaterializedView, TCMSchema_ORA::pnMaterializedViews},
+      {TCMSchemaList::MaterializedViewLog, TCMSchema_ORA::pnMaterializedViewLogs},
+      {TCMSchemaList::Package, TCMSchema_ORA::pnPackages},
+      {TCMSchemaList::Sequence, TCMSchema_ORA::pnSequences},
+      {TCMSchemaList::Synonym, TCMSchema_ORA::pnSynonyms},
+      {TCMSchemaList::Trigger, TCMSchema_ORA::pnTriggers},
+      {TCMSchemaList::Type, TCMSchema_ORA::pnTypes},
+      {TCMSchemaList::XMLSchema, TCMSchema_ORA::pnXMLSchemas},
+      {TCMSchemaList::RecycleBinObject, TCMSchema_ORA::pnRecycleBinObjects},
+      {TCMSchemaList::TableImportProfile, TCMSchema_ORA::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_ORA::pnTableExportProfiles},
+      {TCMSchemaList::ViewExportProfile, TCMSchema_ORA::pnViewExportProfiles},
+      {TCMSchemaList::MaterializedViewExportProfile, TCMSchema_ORA::pnMaterializedViewExportProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_ORA::pnTableVirtualGroups},
+      {TCMSchemaList::ViewVGroup, TCMSchema_ORA::pnViewVirtualGroups},
+      {TCMSchemaList::FunctionVGroup, TCMSchema_ORA::pnFunctionVirtualGroups},
+      {TCMSchemaList::IndexVGroup, TCMSchema_ORA::pnIndexVirtualGroups},
+      {TCMSchemaList::TriggerVGroup, TCMSchema_ORA::pnTriggerVirtualGroups},
+      {TCMSchemaList::MaterializedViewVGroup, TCMSchema_ORA::pnMaterializedViewVirtualGroups},
     },
 };
 
 const TCMViewNumbers OraViewNumbers{
-  .VirtualGroup = 3,
-  .Status = 4,
-  .ConstraintType = 19,
+  .VirtualGroup = TCMView_ORA::pnVirtualGroup,
+  .Status = TCMView_ORA::pnStatus,
+  .ConstraintType = TCMView_ORA::pnConstraintType,
   .Keys =
     {
-      {vkComment, 5},
-      {vkDefinition, 6},
-      {vkTextLength, 7},
-      {vk_Type, 8},
-      {vkTypeLength, 9},
-      {vkOIDText, 10},
-      {vkOIDTextLength, 11},
-      {vkViewType, 12},
-      {vkViewTypeOwner, 13},
-      {vkSuperviewName, 14},
-      {vkIsEditioningView, 15},
-      {vkIsReadOnly, 16},
-      {vkIsForceOnCreate, 17},
-      {vkConstraintName, 18},
+      {vkComment, TCMView_ORA::pnComment},
+      {vkDefinition, TCMView_ORA::pnDefinition},
+      {vkTextLength, TCMView_ORA::pnTextLength},
+      {vk_Type, TCMView_ORA::pnTypeText},
+      {vkTypeLength, TCMView_ORA::pnTypeTextLength},
+      {vkOIDText, TCMView_ORA::pnOIDText},
+      {vkOIDTextLength, TCMView_ORA::pnOIDTextLength},
+      {vkViewType, TCMView_ORA::pnViewType},
+      {vkViewTypeOwner, TCMView_ORA::pnViewTypeOwner},
+      {vkSuperviewName, TCMView_ORA::pnSuperviewName},
+      {vkIsEditioningView, TCMView_ORA::pnIsEditioningView},
+      {vkIsReadOnly, TCMView_ORA::pnIsReadOnly},
+      {vkIsForceOnCreate, TCMView_ORA::pnIsForceOnCreate},
+      {vkConstraintName, TCMView_ORA::pnConstraintName},
     },
 };
 
 const TCMTableFieldNumbers OraTableFieldNumbers{
-  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
-  .Keys = {{fkFieldType, 3}, {fkSize, 4}, {fkScale, 5}, {fkIsNullable, 6}, {fkComment, 7}, {fkDefaultValue, 8}},
-  .DefaultValueType = 9,
+  .Names = {.Name = TCMTableField_ORA::pnName,
+            .OldName = TCMTableField_ORA::pnOldName,
+            .DisplayName = TCMTableField_ORA::pnDisplayName},
+  .Keys = {{fkFieldType, TCMTableField_ORA::pnFieldType},
+           {fkSize, TCMTableField_ORA::pnSize},
+           {fkScale, TCMTableField_ORA::pnScale},
+           {fkIsNullable, TCMTableField_ORA::pnIsNullable},
+           {fkComment, TCMTableField_ORA::pnComment},
+           {fkDefaultValue, TCMTableField_ORA::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_ORA::pnDefaultValueType,
 };
 
 const TCMCheckNumbers OraCheckNumbers{
-  .Names = {.Name = 0, .OldName = 2, .DisplayName = 1},
-  .Keys = {{ckExpression, 3}, {ckIsEnabled, 4}},
+  .Names = {.Name = TCMCheck_ORA::pnName,
+            .OldName = TCMCheck_ORA::pnOldName,
+            .DisplayName = TCMCheck_ORA::pnDisplayName},
+  .Keys = {{ckExpression, TCMCheck_ORA::pnExpression}, {ckIsEnabled, TCMCheck_ORA::pnIsEnabled}},
 };
 
 } // namespace
@@ -154,8 +169,8 @@ void TCMSchema_ORA::fetchProperties()
 
 TCMPhysicalAttributes_ORA::TCMPhysicalAttributes_ORA()
 {
-  FNamePropertyIndex = 0;
-  FDisplayNamePropertyIndex = 1;
+  FNamePropertyIndex = pnName;
+  FDisplayNamePropertyIndex = pnDisplayName;
 }
 
 // Tables.
@@ -163,7 +178,7 @@ TCMPhysicalAttributes_ORA::TCMPhysicalAttributes_ORA()
 TCMTable_ORA::TCMTable_ORA()
 {
   AssignNameNumbers(*this);
-  FVirtualGroupPropertyIndex = 3;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 int32_t TCMTable_ORA::GetRoleImageIndex()
@@ -184,121 +199,131 @@ void TCMTable_ORA::FetchPhysicalAttributes()
   // Percentages, transactions and free lists are Integers; extents 64-bit.
   const auto integer = [&](int32_t property) { return QString::number(attributes->readInt(property, -1)); };
   const auto extent = [&](int32_t property) { return QString::number(attributes->readInt64(property, -1)); };
-  FBufferPool_Cache = attributes->readString(23, -1);
-  FInitialTransactions_Cache = integer(5);
-  FMaxTransactions_Cache = integer(6);
-  FInitialExtent_Cache = extent(7);
-  FNextExtent_Cache = extent(9);
-  FMinExtent_Cache = extent(11);
-  FMaxExtent_Cache = extent(13);
-  FPercentageIncrease_Cache = integer(4);
-  FFreeLists_Cache = integer(18);
-  FFreeListGroups_Cache = integer(19);
-  FPercentageFree_Cache = integer(2);
-  FPercentageUsed_Cache = integer(3);
+  FBufferPool_Cache = attributes->readString(TCMPhysicalAttributes_ORA::pnBufferPool, -1);
+  FInitialTransactions_Cache = integer(TCMPhysicalAttributes_ORA::pnInitialTransactions);
+  FMaxTransactions_Cache = integer(TCMPhysicalAttributes_ORA::pnMaxTransactions);
+  FInitialExtent_Cache = extent(TCMPhysicalAttributes_ORA::pnInitialExtent);
+  FNextExtent_Cache = extent(TCMPhysicalAttributes_ORA::pnNextExtent);
+  FMinExtent_Cache = extent(TCMPhysicalAttributes_ORA::pnMinExtent);
+  FMaxExtent_Cache = extent(TCMPhysicalAttributes_ORA::pnMaxExtent);
+  FPercentageIncrease_Cache = integer(TCMPhysicalAttributes_ORA::pnPercentageIncrease);
+  FFreeLists_Cache = integer(TCMPhysicalAttributes_ORA::pnFreelists);
+  FFreeListGroups_Cache = integer(TCMPhysicalAttributes_ORA::pnFreelistGroups);
+  FPercentageFree_Cache = integer(TCMPhysicalAttributes_ORA::pnPercentageFree);
+  FPercentageUsed_Cache = integer(TCMPhysicalAttributes_ORA::pnPercentageUsed);
 }
 
 void TCMTable_ORA::fetchProperties()
 {
   TCMBase::fetchProperties();
-  FTableType_Cache = static_cast<TCMTableType_ORA>(readInt(12, -1));
-  FStatus_Cache = static_cast<TCMOracleStatus>(readInt(13, -1));
-  FNumRows_Cache = readInt64(23, -1);
-  FHasLogging_Cache = static_cast<TCMOracleTriStateBool>(readInt(21, -1));
-  FHasTableLock_Cache = readBool(35, -1);
-  FHasRowMovement_Cache = static_cast<TCMOracleTriStateBool>(readInt(47, -1));
-  FCompression_Cache = readString(49, -1);
-  FTablespaceName_Cache = readString(15, -1);
-  FClusterName_Cache = readString(16, -1);
-  FIOTName_Cache = readString(18, -1);
-  FIsBackedup_Cache = readBool(22, -1);
-  FDegree_Cache = readInt64(32, -1);
-  FInstances_Cache = readInt64(33, -1);
-  FHasCache_Cache = static_cast<TCMOracleTriStateBool>(readInt(34, -1));
-  FLastAnalyzeTime_Cache = readString(37, -1);
-  FIsPartitioned_Cache = readBool(38, -1);
-  FIOTType_Cache = readString(19, -1);
-  FIsTemporary_Cache = readBool(39, -1);
-  FIsGenerated_Cache = readBool(53, -1);
-  FIsSecondary_Cache = readBool(40, -1);
-  FIsNested_Cache = readBool(41, -1);
+  FTableType_Cache = static_cast<TCMTableType_ORA>(readInt(pnTableType, -1));
+  FStatus_Cache = static_cast<TCMOracleStatus>(readInt(pnStatus, -1));
+  FNumRows_Cache = readInt64(pnNumRows, -1);
+  FHasLogging_Cache = static_cast<TCMOracleTriStateBool>(readInt(pnHasLogging, -1));
+  FHasTableLock_Cache = readBool(pnHasTableLock, -1);
+  FHasRowMovement_Cache = static_cast<TCMOracleTriStateBool>(readInt(pnHasRowMovement, -1));
+  FCompression_Cache = readString(pnCompression, -1);
+  FTablespaceName_Cache = readString(pnTablespaceName, -1);
+  FClusterName_Cache = readString(pnClusterName, -1);
+  FIOTName_Cache = readString(pnIOTName, -1);
+  FIsBackedup_Cache = readBool(pnIsBackedUp, -1);
+  FDegree_Cache = readInt64(pnDegree, -1);
+  FInstances_Cache = readInt64(pnInstances, -1);
+  FHasCache_Cache = static_cast<TCMOracleTriStateBool>(readInt(pnHasCache, -1));
+  FLastAnalyzeTime_Cache = readString(pnLastAnalyzeTime, -1);
+  FIsPartitioned_Cache = readBool(pnIsPartitioned, -1);
+  FIOTType_Cache = readString(pnIOTType, -1);
+  FIsTemporary_Cache = readBool(pnIsTemporary, -1);
+  FIsGenerated_Cache = readBool(pnIsGenerated, -1);
+  FIsSecondary_Cache = readBool(pnIsSecondary, -1);
+  FIsNested_Cache = readBool(pnIsNested, -1);
   FetchPhysicalAttributes();
-  FIsMonitoring_Cache = readBool(42, -1);
-  FClusterOwner_Cache = readString(17, -1);
-  FHasDependencies_Cache = readBool(48, -1);
+  FIsMonitoring_Cache = readBool(pnIsMonitoring, -1);
+  FClusterOwner_Cache = readString(pnClusterOwner, -1);
+  FHasDependencies_Cache = readBool(pnHasDependencies, -1);
   FComment_Cache = Comment();
-  FOwner_Cache = readString(11, -1);
-  int64_t* const statistics[] = {&FBlocks_Cache,        &FEmptyBlocks_Cache,       &FAvgSpace_Cache,
-                                 &FChainCnt_Cache,      &FAvgRowLen_Cache,         &FAvgSpaceFreelistBlocks_Cache,
+  FOwner_Cache = readString(pnOwner, -1);
+  // Blocks to free-list blocks, numbered in a run.
+  int64_t* const statistics[] = {&FBlocks_Cache,           &FEmptyBlocks_Cache, &FAvgSpace_Cache,
+                                 &FChainCnt_Cache,         &FAvgRowLen_Cache,   &FAvgSpaceFreelistBlocks_Cache,
                                  &FNumFreelistBlocks_Cache};
   for (int32_t i = 0; i < 7; ++i)
-    *statistics[i] = readInt64(24 + i, -1);
-  FSampleSize_Cache = readInt64(36, -1);
-  FHaveUserStats_Cache = readBool(44, -1);
-  FUseGlobalStats_Cache = readBool(43, -1);
-  FDuration_Cache = readString(45, -1);
-  FIsSkipCorrupt_Cache = readBool(46, -1);
-  FDropStatus_Cache = readString(51, -1);
-  FObjectIDType_Cache = readString(54, -1);
-  FTableTypeOwner_Cache = readString(55, -1);
-  FTableTypeStr_Cache = readString(56, -1);
-  FIsDropped_Cache = readBool(52, -1);
-  FCompressFor_Cache = readString(50, -1);
+    *statistics[i] = readInt64(pnBlocks + i, -1);
+  FSampleSize_Cache = readInt64(pnSampleSize, -1);
+  FHaveUserStats_Cache = readBool(pnHasUserStats, -1);
+  FUseGlobalStats_Cache = readBool(pnUseGlobalStats, -1);
+  FDuration_Cache = readString(pnDuration, -1);
+  FIsSkipCorrupt_Cache = readBool(pnIsSkipCorrupt, -1);
+  FDropStatus_Cache = readString(pnDropStatus, -1);
+  FObjectIDType_Cache = readString(pnObjectIDType, -1);
+  FTableTypeOwner_Cache = readString(pnTableTypeOwner, -1);
+  FTableTypeStr_Cache = readString(pnTableTypeStr, -1);
+  FIsDropped_Cache = readBool(pnIsDropped, -1);
+  FCompressFor_Cache = readString(pnCompressFor, -1);
 
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {3, &FVirtualGroupHandle_Cache},
-    {11, &FOwner_Cache},
-    {12, &FTableType_Cache},
-    {13, &FStatus_Cache},
-    {14, &FComment_Cache},
-    {15, &FTablespaceName_Cache},
-    {16, &FClusterName_Cache},
-    {17, &FClusterOwner_Cache},
-    {18, &FIOTName_Cache},
-    {19, &FIOTType_Cache},
-    {21, &FHasLogging_Cache},
-    {22, &FIsBackedup_Cache},
-    {23, &FNumRows_Cache},
-    {24, &FBlocks_Cache},
-    {25, &FEmptyBlocks_Cache},
-    {26, &FAvgSpace_Cache},
-    {27, &FChainCnt_Cache},
-    {28, &FAvgRowLen_Cache},
-    {29, &FAvgSpaceFreelistBlocks_Cache},
-    {30, &FNumFreelistBlocks_Cache},
-    {32, &FDegree_Cache},
-    {33, &FInstances_Cache},
-    {34, &FHasCache_Cache},
-    {35, &FHasTableLock_Cache},
-    {36, &FSampleSize_Cache},
-    {37, &FLastAnalyzeTime_Cache},
-    {38, &FIsPartitioned_Cache},
-    {39, &FIsTemporary_Cache},
-    {40, &FIsSecondary_Cache},
-    {41, &FIsNested_Cache},
-    {42, &FIsMonitoring_Cache},
-    {43, &FUseGlobalStats_Cache},
-    {44, &FHaveUserStats_Cache},
-    {45, &FDuration_Cache},
-    {46, &FIsSkipCorrupt_Cache},
-    {47, &FHasRowMovement_Cache},
-    {48, &FHasDependencies_Cache},
-    {49, &FCompression_Cache},
-    {50, &FCompressFor_Cache},
-    {51, &FDropStatus_Cache},
-    {52, &FIsDropped_Cache},
-    {53, &FIsGenerated_Cache},
-    {54, &FObjectIDType_Cache},
-    {55, &FTableTypeOwner_Cache},
-    {56, &FTableTypeStr_Cache},
+    {pnVirtualGroup, &FVirtualGroupHandle_Cache},
+    {pnOwner, &FOwner_Cache},
+    {pnTableType, &FTableType_Cache},
+    {pnStatus, &FStatus_Cache},
+    {pnComment, &FComment_Cache},
+    {pnTablespaceName, &FTablespaceName_Cache},
+    {pnClusterName, &FClusterName_Cache},
+    {pnClusterOwner, &FClusterOwner_Cache},
+    {pnIOTName, &FIOTName_Cache},
+    {pnIOTType, &FIOTType_Cache},
+    {pnHasLogging, &FHasLogging_Cache},
+    {pnIsBackedUp, &FIsBackedup_Cache},
+    {pnNumRows, &FNumRows_Cache},
+    {pnBlocks, &FBlocks_Cache},
+    {pnEmptyBlocks, &FEmptyBlocks_Cache},
+    {pnAvgSpace, &FAvgSpace_Cache},
+    {pnChainCnt, &FChainCnt_Cache},
+    {pnAvgRowLen, &FAvgRowLen_Cache},
+    {pnAvgSpaceFreelistBlocks, &FAvgSpaceFreelistBlocks_Cache},
+    {pnNumFreelistBlocks, &FNumFreelistBlocks_Cache},
+    {pnDegree, &FDegree_Cache},
+    {pnInstances, &FInstances_Cache},
+    {pnHasCache, &FHasCache_Cache},
+    {pnHasTableLock, &FHasTableLock_Cache},
+    {pnSampleSize, &FSampleSize_Cache},
+    {pnLastAnalyzeTime, &FLastAnalyzeTime_Cache},
+    {pnIsPartitioned, &FIsPartitioned_Cache},
+    {pnIsTemporary, &FIsTemporary_Cache},
+    {pnIsSecondary, &FIsSecondary_Cache},
+    {pnIsNested, &FIsNested_Cache},
+    {pnIsMonitoring, &FIsMonitoring_Cache},
+    {pnUseGlobalStats, &FUseGlobalStats_Cache},
+    {pnHasUserStats, &FHaveUserStats_Cache},
+    {pnDuration, &FDuration_Cache},
+    {pnIsSkipCorrupt, &FIsSkipCorrupt_Cache},
+    {pnHasRowMovement, &FHasRowMovement_Cache},
+    {pnHasDependencies, &FHasDependencies_Cache},
+    {pnCompression, &FCompression_Cache},
+    {pnCompressFor, &FCompressFor_Cache},
+    {pnDropStatus, &FDropStatus_Cache},
+    {pnIsDropped, &FIsDropped_Cache},
+    {pnIsGenerated, &FIsGenerated_Cache},
+    {pnObjectIDType, &FObjectIDType_Cache},
+    {pnTableTypeOwner, &FTableTypeOwner_Cache},
+    {pnTableTypeStr, &FTableTypeStr_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
+  using Attributes = TCMPhysicalAttributes_ORA;
   const std::pair<int32_t, TCMFieldPointer> storage[] = {
-    {2, &FPercentageFree_Cache},     {3, &FPercentageUsed_Cache}, {4, &FPercentageIncrease_Cache},
-    {5, &FInitialTransactions_Cache}, {6, &FMaxTransactions_Cache}, {7, &FInitialExtent_Cache},
-    {9, &FNextExtent_Cache},          {11, &FMinExtent_Cache},     {13, &FMaxExtent_Cache},
-    {18, &FFreeLists_Cache},          {19, &FFreeListGroups_Cache}, {23, &FBufferPool_Cache},
+    {Attributes::pnPercentageFree, &FPercentageFree_Cache},
+    {Attributes::pnPercentageUsed, &FPercentageUsed_Cache},
+    {Attributes::pnPercentageIncrease, &FPercentageIncrease_Cache},
+    {Attributes::pnInitialTransactions, &FInitialTransactions_Cache},
+    {Attributes::pnMaxTransactions, &FMaxTransactions_Cache},
+    {Attributes::pnInitialExtent, &FInitialExtent_Cache},
+    {Attributes::pnNextExtent, &FNextExtent_Cache},
+    {Attributes::pnMinExtent, &FMinExtent_Cache},
+    {Attributes::pnMaxExtent, &FMaxExtent_Cache},
+    {Attributes::pnFreelists, &FFreeLists_Cache},
+    {Attributes::pnFreelistGroups, &FFreeListGroups_Cache},
+    {Attributes::pnBufferPool, &FBufferPool_Cache},
   };
   for (const auto& [number, field] : storage)
     addObjectCustomInfoDict(number, field, FPhysicalAttributesInfoDict);
@@ -307,34 +332,34 @@ void TCMTable_ORA::fetchProperties()
 bool TCMTable_ORA::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 3:
+  case pnVirtualGroup:
     HandledString = GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache);
     return true;
-  case 12:
+  case pnTableType:
     HandledString = OracleTableTypeText(FTableType_Cache);
     return true;
-  case 13:
+  case pnStatus:
     HandledString = OracleStatusText(FStatus_Cache);
     return true;
-  case 21:
+  case pnHasLogging:
     HandledString = YesNoText(IsTriStateYes(FHasLogging_Cache));
     return true;
-  case 34:
+  case pnHasCache:
     HandledString = YesNoText(IsTriStateYes(FHasCache_Cache));
     return true;
-  case 27:
+  case pnChainCnt:
     HandledString = QString::number(FChainCnt_Cache);
     return true;
-  case 35:
+  case pnHasTableLock:
     HandledString = EnabledDisabledText(FHasTableLock_Cache);
     return true;
-  case 46:
+  case pnIsSkipCorrupt:
     HandledString = EnabledDisabledText(FIsSkipCorrupt_Cache);
     return true;
-  case 48:
+  case pnHasDependencies:
     HandledString = EnabledDisabledText(FHasDependencies_Cache);
     return true;
-  case 47:
+  case pnHasRowMovement:
     HandledString = EnabledDisabledText(IsTriStateYes(FHasRowMovement_Cache));
     return true;
   default:
@@ -427,11 +452,19 @@ void TCMView_ORA::fetchProperties()
 {
   TCMView::fetchProperties();
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {4, &FStatus_Cache},          {5, &FComment_Cache},          {6, &FDefinition_Cache},
-    {7, &FTextLength_Cache},      {8, &F_Type_Cache},            {9, &FTypeLength_Cache},
-    {10, &FOIDText_Cache},        {11, &FOIDTextLength_Cache},   {12, &FViewType_Cache},
-    {13, &FViewTypeOwner_Cache},  {14, &FSuperviewName_Cache},   {15, &FIsEditioningView_Cache},
-    {16, &FIsReadOnly_Cache},
+    {pnStatus, &FStatus_Cache},
+    {pnComment, &FComment_Cache},
+    {pnDefinition, &FDefinition_Cache},
+    {pnTextLength, &FTextLength_Cache},
+    {pnTypeText, &F_Type_Cache},
+    {pnTypeTextLength, &FTypeLength_Cache},
+    {pnOIDText, &FOIDText_Cache},
+    {pnOIDTextLength, &FOIDTextLength_Cache},
+    {pnViewType, &FViewType_Cache},
+    {pnViewTypeOwner, &FViewTypeOwner_Cache},
+    {pnSuperviewName, &FSuperviewName_Cache},
+    {pnIsEditioningView, &FIsEditioningView_Cache},
+    {pnIsReadOnly, &FIsReadOnly_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
@@ -439,7 +472,7 @@ void TCMView_ORA::fetchProperties()
 
 bool TCMView_ORA::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
-  if (objectEnum != 4)
+  if (objectEnum != pnStatus)
     return false;
   HandledString = OracleStatusText(FStatus_Cache);
   return true;
@@ -493,24 +526,24 @@ TCMTableField_ORA::TCMTableField_ORA() : TCMTableFieldWithDefault(OraTableFieldN
 
 TCMIndexField_ORA::TCMIndexField_ORA()
 {
-  FNamePropertyIndex = 0;
-  FDisplayNamePropertyIndex = 1;
+  FNamePropertyIndex = pnName;
+  FDisplayNamePropertyIndex = pnDisplayName;
 }
 
 TCMTriggerOrderingReference_ORA::TCMTriggerOrderingReference_ORA()
 {
-  FSchemaNamePropertyIndex = 0;
-  FTriggerNamePropertyIndex = 1;
+  FSchemaNamePropertyIndex = pnSchemaName;
+  FTriggerNamePropertyIndex = pnTriggerName;
 }
 
 // Triggers.
 
 TCMTrigger_ORA::TCMTrigger_ORA()
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 2;
-  FDisplayNamePropertyIndex = 1;
-  FVirtualGroupPropertyIndex = 3;
+  FNamePropertyIndex = pnName;
+  FOldNamePropertyIndex = pnOldName;
+  FDisplayNamePropertyIndex = pnDisplayName;
+  FVirtualGroupPropertyIndex = pnVirtualGroup;
 }
 
 QString TCMTrigger_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
@@ -519,13 +552,13 @@ QString TCMTrigger_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
   static const char* const orderings[] = {"", "Precedes", "Follows"};
   static const char* const editions[] = {"", "Forward", "Reverse"};
   switch (objectEnum) {
-  case 4:
+  case pnStatus:
     return OracleStatusText(convertEnum);
-  case 7:
+  case pnTriggerType:
     return convertEnum >= 0 && convertEnum <= 3 ? QString::fromLatin1(types[convertEnum]) : QString();
-  case 28:
+  case pnOrdering:
     return convertEnum >= 0 && convertEnum <= 2 ? QString::fromLatin1(orderings[convertEnum]) : QString();
-  case 31:
+  case pnEdition:
     return convertEnum >= 0 && convertEnum <= 2 ? QString::fromLatin1(editions[convertEnum]) : QString();
   default:
     return QString();
@@ -534,24 +567,24 @@ QString TCMTrigger_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
 
 QString TCMTrigger_ORA::UpdateColumnsString()
 {
-  return CCDeverir->designFormObtainConcatedPropertiesString(FCCHandle, 13, GetServerVersion());
+  return CCDeverir->designFormObtainConcatedPropertiesString(FCCHandle, pnUpdateColumns, GetServerVersion());
 }
 
 QString TCMTrigger_ORA::OrderingReferencesString()
 {
-  return CCDeverir->designFormObtainConcatedPropertiesString(FCCHandle, 29, GetServerVersion());
+  return CCDeverir->designFormObtainConcatedPropertiesString(FCCHandle, pnOrderingReferences, GetServerVersion());
 }
 
 void TCMTrigger_ORA::addOrderingReference(const QString& schemaName, const QString& triggerName)
 {
   TCMTriggerOrderingReference_ORA reference;
-  reference.setCCHandle(insertNewObject(29, TCMObjectType::TriggerOrderingReference_ORA, -1));
+  reference.setCCHandle(insertNewObject(pnOrderingReferences, TCMObjectType::TriggerOrderingReference_ORA, -1));
   const TCMUnsafeAccess access(reference);
   reference.SetSchemaName(schemaName);
   reference.SetTriggerName(triggerName);
 }
 
-void TCMTrigger_ORA::removeAllOrderingReferences() { removeAllObjects(29, true); }
+void TCMTrigger_ORA::removeAllOrderingReferences() { removeAllObjects(pnOrderingReferences, true); }
 
 QString TCMTrigger_ORA::JoinedTexts(int32_t list)
 {
@@ -567,60 +600,60 @@ void TCMTrigger_ORA::fetchProperties()
   FName_Cache = GetName();
   FDisplayName_Cache = GetDisplayName();
   FVirtualGroupHandle_Cache = GetVirtualGroupHandle();
-  FStatus_Cache = static_cast<TCMOracleStatus>(readInt(4, -1));
-  FOwner_Cache = readString(5, -1);
-  FDebug_Cache = readBool(6, -1);
-  FType_Cache = static_cast<TCMTriggerType_ORA>(readInt(7, -1));
-  FFireTime_Cache = static_cast<TCMTriggerFireTime_ORA>(readInt(8, -1));
-  FFireDisplay_Cache = readString(9, -1);
-  FIsDeleteEvent_Cache = readBool(10, -1);
-  FIsInsertEvent_Cache = readBool(11, -1);
-  FIsUpdateEvent_Cache = readBool(12, -1);
+  FStatus_Cache = static_cast<TCMOracleStatus>(readInt(pnStatus, -1));
+  FOwner_Cache = readString(pnOwner, -1);
+  FDebug_Cache = readBool(pnDebug, -1);
+  FType_Cache = static_cast<TCMTriggerType_ORA>(readInt(pnTriggerType, -1));
+  FFireTime_Cache = static_cast<TCMTriggerFireTime_ORA>(readInt(pnFireTime, -1));
+  FFireDisplay_Cache = readString(pnFireDisplay, -1);
+  FIsDeleteEvent_Cache = readBool(pnIsDeleteEvent, -1);
+  FIsInsertEvent_Cache = readBool(pnIsInsertEvent, -1);
+  FIsUpdateEvent_Cache = readBool(pnIsUpdateEvent, -1);
   FUpdateColumnsString_Cache = UpdateColumnsString();
   FTriggerEventsString_Cache = OracleTriggerEvents(FIsDeleteEvent_Cache, FIsInsertEvent_Cache, FIsUpdateEvent_Cache);
-  FDDLEventsString_Cache = JoinedTexts(21);
-  FDatabaseEventsString_Cache = JoinedTexts(22);
-  FTableOwner_Cache = readString(14, -1);
-  FTableName_Cache = readString(15, -1);
-  FNestedColumnName_Cache = readString(16, -1);
-  FReferencingOld_Cache = readString(17, -1);
-  FReferencingNew_Cache = readString(18, -1);
-  FReferencingParent_Cache = readString(19, -1);
-  FForEach_Cache = static_cast<TCMTriggerForEach_ORA>(readInt(20, -1));
-  FCondition_Cache = readString(23, -1);
-  FDefinition_Cache = readString(24, -1);
-  FActionType_Cache = readString(25, -1);
-  FDescription_Cache = readString(26, -1);
-  FIsCompound_Cache = readBool(27, -1);
-  FOrdering_Cache = static_cast<TCMTriggerOrdering_ORA>(readInt(28, -1));
+  FDDLEventsString_Cache = JoinedTexts(pnDDLEvents);
+  FDatabaseEventsString_Cache = JoinedTexts(pnDatabaseEvents);
+  FTableOwner_Cache = readString(pnTableOwner, -1);
+  FTableName_Cache = readString(pnTableName, -1);
+  FNestedColumnName_Cache = readString(pnNestedColumnName, -1);
+  FReferencingOld_Cache = readString(pnReferencingOld, -1);
+  FReferencingNew_Cache = readString(pnReferencingNew, -1);
+  FReferencingParent_Cache = readString(pnReferencingParent, -1);
+  FForEach_Cache = static_cast<TCMTriggerForEach_ORA>(readInt(pnForEach, -1));
+  FCondition_Cache = readString(pnCondition, -1);
+  FDefinition_Cache = readString(pnDefinition, -1);
+  FActionType_Cache = readString(pnActionType, -1);
+  FDescription_Cache = readString(pnDescription, -1);
+  FIsCompound_Cache = readBool(pnIsCompound, -1);
+  FOrdering_Cache = static_cast<TCMTriggerOrdering_ORA>(readInt(pnOrdering, -1));
   FOrderingReferencesString_Cache = OrderingReferencesString();
-  FIsEnable_Cache = readBool(30, -1);
-  FEdition_Cache = static_cast<TCMTriggerEdition_ORA>(readInt(31, -1));
+  FIsEnable_Cache = readBool(pnIsEnable, -1);
+  FEdition_Cache = static_cast<TCMTriggerEdition_ORA>(readInt(pnEdition, -1));
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {4, &FStatus_Cache},
-    {5, &FOwner_Cache},
-    {7, &FType_Cache},
-    {9, &FFireDisplay_Cache},
-    {13, &FUpdateColumnsString_Cache},
-    {14, &FTableOwner_Cache},
-    {15, &FTableName_Cache},
-    {16, &FNestedColumnName_Cache},
-    {17, &FReferencingOld_Cache},
-    {18, &FReferencingNew_Cache},
-    {19, &FReferencingParent_Cache},
-    {21, &FDDLEventsString_Cache},
-    {22, &FDatabaseEventsString_Cache},
-    {23, &FCondition_Cache},
-    {24, &FDefinition_Cache},
-    {25, &FActionType_Cache},
-    {26, &FDescription_Cache},
-    {27, &FIsCompound_Cache},
-    {28, &FOrdering_Cache},
-    {29, &FOrderingReferencesString_Cache},
-    {30, &FIsEnable_Cache},
-    {31, &FEdition_Cache},
-    {32, &FType_Cache},
-    {33, &FTriggerEventsString_Cache},
+    {pnStatus, &FStatus_Cache},
+    {pnOwner, &FOwner_Cache},
+    {pnTriggerType, &FType_Cache},
+    {pnFireDisplay, &FFireDisplay_Cache},
+    {pnUpdateColumns, &FUpdateColumnsString_Cache},
+    {pnTableOwner, &FTableOwner_Cache},
+    {pnTableName, &FTableName_Cache},
+    {pnNestedColumnName, &FNestedColumnName_Cache},
+    {pnReferencingOld, &FReferencingOld_Cache},
+    {pnReferencingNew, &FReferencingNew_Cache},
+    {pnReferencingParent, &FReferencingParent_Cache},
+    {pnDDLEvents, &FDDLEventsString_Cache},
+    {pnDatabaseEvents, &FDatabaseEventsString_Cache},
+    {pnCondition, &FCondition_Cache},
+    {pnDefinition, &FDefinition_Cache},
+    {pnActionType, &FActionType_Cache},
+    {pnDescription, &FDescription_Cache},
+    {pnIsCompound, &FIsCompound_Cache},
+    {pnOrdering, &FOrdering_Cache},
+    {pnOrderingReferences, &FOrderingReferencesString_Cache},
+    {pnIsEnable, &FIsEnable_Cache},
+    {pnEdition, &FEdition_Cache},
+    {pnTarget, &FType_Cache},
+    {pnTriggerEvents, &FTriggerEventsString_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
@@ -629,22 +662,22 @@ void TCMTrigger_ORA::fetchProperties()
 bool TCMTrigger_ORA::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 4:
-    HandledString = enumToString(4, FStatus_Cache);
+  case pnStatus:
+    HandledString = enumToString(pnStatus, FStatus_Cache);
     return true;
-  case 7:
-    HandledString = enumToString(7, FType_Cache);
+  case pnTriggerType:
+    HandledString = enumToString(pnTriggerType, FType_Cache);
     return true;
-  case 28:
-    HandledString = enumToString(28, FOrdering_Cache);
+  case pnOrdering:
+    HandledString = enumToString(pnOrdering, FOrdering_Cache);
     return true;
-  case 31:
-    HandledString = enumToString(31, FEdition_Cache);
+  case pnEdition:
+    HandledString = enumToString(pnEdition, FEdition_Cache);
     return true;
-  case 30:
+  case pnIsEnable:
     HandledString = EnabledDisabledText(FIsEnable_Cache);
     return true;
-  case 32:
+  case pnTarget:
     HandledString = OracleTriggerTargetText(FType_Cache, FTableOwner_Cache, FTableName_Cache);
     return true;
   default:
@@ -667,9 +700,9 @@ std::optional<TCMColumnValue> TCMTrigger_ORA::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTriggerTypeORA:
-    return OraText(enumToString(7, FType_Cache));
+    return OraText(enumToString(pnTriggerType, FType_Cache));
   case loTriggerOraStatusORA:
-    return OraText(enumToString(4, FStatus_Cache));
+    return OraText(enumToString(pnStatus, FStatus_Cache));
   case loTriggerDebugORA:
     return OraText(YesNoText(FDebug_Cache));
   case loTriggerTargetORA:
@@ -701,6 +734,6 @@ std::optional<TCMColumnValue> TCMTrigger_ORA::ColumnValue(TLvMainColumn column)
 
 TCMCheck_ORA::TCMCheck_ORA() : TCMCheck(OraCheckNumbers)
 {
-  addObjectInfoDict(3, &FExpression_Cache);
-  addObjectInfoDict(4, &FIsEnabled_Cache);
+  addObjectInfoDict(pnExpression, &FExpression_Cache);
+  addObjectInfoDict(pnIsEnabled, &FIsEnabled_Cache);
 }

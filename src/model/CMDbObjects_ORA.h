@@ -3,6 +3,7 @@
 // of this build connects to Oracle; the wrappers read what the core library's objects hold.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 
@@ -59,11 +60,15 @@ QString OracleTriggerTargetText(int32_t type, const QString& owner, const QStrin
 
 class TCMSchema_ORA : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_ORA();
 
   // Whether the schema is the connected user's own.
   bool FIsCurrentUser_Cache = false;
-  bool getIsCurrentUser() { return readBool(12, -1); }
+  bool getIsCurrentUser() { return readBool(pnIsCurrentUser, -1); }
   void fetchProperties() override;
 };
 
@@ -74,12 +79,20 @@ public:
 
 class TCMPhysicalAttributes_ORA : public TCMPhysicalAttributes {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OraclePhysicalAttributes.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMPhysicalAttributes_ORA();
   void fetchProperties() override { FName_Cache = GetName(); }
 };
 
 class TCMTable_ORA : public TCMColumnsOfKind<TCMTable_ORA, TCMTable> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_ORA();
 
   TCMTableType_ORA FTableType_Cache = TableTypeNormal_ORA;
@@ -115,21 +128,21 @@ public:
   // Physical-attribute number to the cache that holds its text.
   TCMObjectInfoList FPhysicalAttributesInfoDict;
 
-  int32_t GetCommentPropertyIndex() override { return 14; }
-  int32_t GetFieldListPropertyIndex() override { return 4; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 5; }
-  int32_t GetIndexListPropertyIndex() override { return 6; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 7; }
-  int32_t GetUniqueListPropertyIndex() override { return 8; }
-  int32_t GetCheckListPropertyIndex() override { return 9; }
-  int32_t GetTriggerListPropertyIndex() override { return 10; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return 73; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return 74; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
+  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
+  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
+  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
   int32_t GetRoleImageIndex() override;
 
-  TDeverirHandle PhysicalAttributes() { return readObject(20, -1); }
-  uint32_t LocationsCount() { return readListCount(58); }
-  TDeverirHandle GetLocation(int64_t index) { return readObject(58, index); }
+  TDeverirHandle PhysicalAttributes() { return readObject(pnPhysicalAttributes, -1); }
+  uint32_t LocationsCount() { return readListCount(pnLocations); }
+  TDeverirHandle GetLocation(int64_t index) { return readObject(pnLocations, index); }
 
   int32_t GetImageIndex() override { return GetRoleImageIndex(); }
   QString GetImage64OverlayStr() override;
@@ -145,6 +158,10 @@ private:
 
 class TCMView_ORA : public TCMColumnsOfKind<TCMView_ORA, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_ORA();
 
   void fetchProperties() override;
@@ -160,15 +177,23 @@ public:
 
 class TCMTableField_ORA : public TCMTableFieldWithDefault {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_ORA();
 
-  int32_t IsInvisible() { return readInt(16, -1); }
+  int32_t IsInvisible() { return readInt(pnIsInvisible, -1); }
 };
 
 class TCMIndexField_ORA : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_ORA();
-  int32_t IndexOrder() { return readInt(5, -1); }
+  int32_t IndexOrder() { return readInt(pnOrder, -1); }
 };
 
 // One entry of a trigger's FOLLOWS or PRECEDES list.
@@ -184,11 +209,19 @@ public:
 
 class TCMTriggerOrderingReference_ORA : public TCMTriggerOrderingReference {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTriggerOrderingReference.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTriggerOrderingReference_ORA();
 };
 
 class TCMTrigger_ORA : public TCMColumnsOfKind<TCMTrigger_ORA, TCMTrigger> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTrigger.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTrigger_ORA();
 
   TCMOracleStatus FStatus_Cache = OracleStatusValid;
@@ -209,21 +242,21 @@ public:
   bool FIsEnable_Cache = true;
   TCMTriggerEdition_ORA FEdition_Cache = TriggerEditionNone_ORA;
 
-  uint32_t UpdateColumnsCount() { return readListCount(13); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(13, index); }
-  uint32_t DDLEventsCount() { return readListCount(21); }
-  QString getDDLEventAtIndex(int64_t index) { return readString(21, index); }
-  uint32_t DatabaseEventsCount() { return readListCount(22); }
-  QString getDatabaseEventAtIndex(int64_t index) { return readString(22, index); }
-  uint32_t OrderingReferencesCount() { return readListCount(29); }
-  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(29, index); }
+  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
+  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
+  uint32_t DDLEventsCount() { return readListCount(pnDDLEvents); }
+  QString getDDLEventAtIndex(int64_t index) { return readString(pnDDLEvents, index); }
+  uint32_t DatabaseEventsCount() { return readListCount(pnDatabaseEvents); }
+  QString getDatabaseEventAtIndex(int64_t index) { return readString(pnDatabaseEvents, index); }
+  uint32_t OrderingReferencesCount() { return readListCount(pnOrderingReferences); }
+  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(pnOrderingReferences, index); }
   // A new FOLLOWS/PRECEDES entry at the end of the list.
   void addOrderingReference(const QString& schemaName, const QString& triggerName);
   void removeAllOrderingReferences();
   QString UpdateColumnsString();
   QString OrderingReferencesString();
 
-  // The words of status (4), type (7), ordering (28) and edition (31) values.
+  // The words of the status, trigger type, ordering and edition values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);
 
   int32_t GetImageIndex() override { return FStatus_Cache != OracleStatusValid ? 488 : 487; }
@@ -241,5 +274,9 @@ private:
 
 class TCMCheck_ORA : public TCMCheck {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleCheck.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCheck_ORA();
 };

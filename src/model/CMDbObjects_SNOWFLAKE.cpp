@@ -42,7 +42,7 @@ const TCMTableFieldNumbers OdbcTableFieldNumbers{
 
 const TCMCatalogNumbers SnowflakeCatalogNumbers{
   .SavedQueries = true,
-  .Lists = {{TCMCatalogList::DatabaseRoles, 7}},
+  .Lists = {{TCMCatalogList::DatabaseRoles, TCMCatalog_SNOWFLAKE::pnDatabaseRoles}},
 };
 
 const TCMSchemaNumbers SnowflakeSchemaNumbers{
@@ -51,31 +51,38 @@ const TCMSchemaNumbers SnowflakeSchemaNumbers{
   .TableProfiles = true,
   .Lists =
     {
-      {TCMSchemaList::Table, 13},
-      {TCMSchemaList::MaterializedView, 14},
-      {TCMSchemaList::View, 15},
-      {TCMSchemaList::Sequence, 16},
-      {TCMSchemaList::DroppedTable, 17},
-      {TCMSchemaList::Function, 18},
-      {TCMSchemaList::TableImportProfile, 19},
-      {TCMSchemaList::TableExportProfile, 20},
-      {TCMSchemaList::BackupProfile, 23},
-      {TCMSchemaList::TableVGroup, 24},
-      {TCMSchemaList::ViewVGroup, 25},
-      {TCMSchemaList::MaterializedViewVGroup, 26},
-      {TCMSchemaList::FunctionVGroup, 27},
+      {TCMSchemaList::Table, TCMSchema_SNOWFLAKE::pnTables},
+      {TCMSchemaList::MaterializedView, TCMSchema_SNOWFLAKE::pnMaterializedViews},
+      {TCMSchemaList::View, TCMSchema_SNOWFLAKE::pnViews},
+      {TCMSchemaList::Sequence, TCMSchema_SNOWFLAKE::pnSequences},
+      {TCMSchemaList::DroppedTable, TCMSchema_SNOWFLAKE::pnDroppedTables},
+      {TCMSchemaList::Function, TCMSchema_SNOWFLAKE::pnFunctions},
+      {TCMSchemaList::TableImportProfile, TCMSchema_SNOWFLAKE::pnTableImportProfiles},
+      {TCMSchemaList::TableExportProfile, TCMSchema_SNOWFLAKE::pnTableExportProfiles},
+      {TCMSchemaList::BackupProfile, TCMSchema_SNOWFLAKE::pnBackupProfiles},
+      {TCMSchemaList::TableVGroup, TCMSchema_SNOWFLAKE::pnTableVirtualGroups},
+      {TCMSchemaList::ViewVGroup, TCMSchema_SNOWFLAKE::pnViewVirtualGroups},
+      {TCMSchemaList::MaterializedViewVGroup, TCMSchema_SNOWFLAKE::pnMaterializedViewVirtualGroups},
+      {TCMSchemaList::FunctionVGroup, TCMSchema_SNOWFLAKE::pnFunctionVirtualGroups},
     },
 };
 
 const TCMViewNumbers SnowflakeViewNumbers{
-  .VirtualGroup = 3,
-  .Keys = {{vkDefinition, 4}, {vkOwner, 11}, {vkComment, 13}},
+  .VirtualGroup = TCMView_SNOWFLAKE::pnVirtualGroup,
+  .Keys = {{vkDefinition, TCMView_SNOWFLAKE::pnDefinition},
+           {vkOwner, TCMView_SNOWFLAKE::pnOwner},
+           {vkComment, TCMView_SNOWFLAKE::pnComment}},
 };
 
-// The driver's type name is 3, like the field type.
+// The driver's type name has the field type's number.
 const TCMTableFieldNumbers SnowflakeTableFieldNumbers{
-  .Keys = {{fkFieldType, 3}, {fkLength, 4}, {fkScale, 5}, {fkIsNullable, 6}, {fkComment, 7}, {fkDefaultValue, 9}},
-  .DefaultValueType = 8,
+  .Keys = {{fkFieldType, TCMTableField_SNOWFLAKE::pnFieldType},
+           {fkLength, TCMTableField_SNOWFLAKE::pnSize},
+           {fkScale, TCMTableField_SNOWFLAKE::pnScale},
+           {fkIsNullable, TCMTableField_SNOWFLAKE::pnIsNullable},
+           {fkComment, TCMTableField_SNOWFLAKE::pnComment},
+           {fkDefaultValue, TCMTableField_SNOWFLAKE::pnDefaultValue}},
+  .DefaultValueType = TCMTableField_SNOWFLAKE::pnDefaultValueType,
 };
 
 } // namespace
@@ -120,29 +127,30 @@ TCMCatalog_SNOWFLAKE::TCMCatalog_SNOWFLAKE() : TCMCatalog(SnowflakeCatalogNumber
 QString TCMCatalog_SNOWFLAKE::enumToString(int32_t objectEnum, int32_t convertEnum)
 {
   static const char* const types[] = {"Standard", "Share", "Application", "Application Package"};
-  return objectEnum == 8 && convertEnum >= 0 && convertEnum <= 3 ? QString::fromLatin1(types[convertEnum]) : QString();
+  return objectEnum == pnCatalogType && convertEnum >= 0 && convertEnum <= 3 ? QString::fromLatin1(types[convertEnum])
+                                                                             : QString();
 }
 
 void TCMCatalog_SNOWFLAKE::fetchProperties()
 {
   TCMCatalog::fetchProperties();
-  FCatalogType_Cache = static_cast<TCMCatalogType_SNOWFLAKE>(readInt(8, -1));
-  FIsPrimaryReplication_Cache = readBool(9, -1);
-  FReplicationAllowedAccountNames_Cache = ReadTexts(*this, 10);
-  FFailoverAllowedAccountNames_Cache = ReadTexts(*this, 11);
-  FComment_Cache = readString(25, -1);
-  addObjectInfoDict(8, &FCatalogType_Cache);
-  addObjectInfoDict(9, &FIsPrimaryReplication_Cache);
-  addObjectInfoDict(25, &FComment_Cache);
+  FCatalogType_Cache = static_cast<TCMCatalogType_SNOWFLAKE>(readInt(pnCatalogType, -1));
+  FIsPrimaryReplication_Cache = readBool(pnIsPrimaryReplication, -1);
+  FReplicationAllowedAccountNames_Cache = ReadTexts(*this, pnReplicationAllowedAccountNames);
+  FFailoverAllowedAccountNames_Cache = ReadTexts(*this, pnFailoverAllowedAccountNames);
+  FComment_Cache = readString(pnComment, -1);
+  addObjectInfoDict(pnCatalogType, &FCatalogType_Cache);
+  addObjectInfoDict(pnIsPrimaryReplication, &FIsPrimaryReplication_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 bool TCMCatalog_SNOWFLAKE::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 8:
-    HandledString = enumToString(8, FCatalogType_Cache);
+  case pnCatalogType:
+    HandledString = enumToString(pnCatalogType, FCatalogType_Cache);
     return true;
-  case 9:
+  case pnIsPrimaryReplication:
     HandledString = FIsPrimaryReplication_Cache ? u"Primary"_s : u"Secondary"_s;
     return true;
   default:
@@ -157,14 +165,14 @@ TCMSchema_SNOWFLAKE::TCMSchema_SNOWFLAKE() : TCMSchema(SnowflakeSchemaNumbers) {
 void TCMSchema_SNOWFLAKE::fetchProperties()
 {
   TCMSchema::fetchProperties();
-  FIsSystemItem_Cache = readBool(12, -1);
-  FComment_Cache = readString(39, -1);
-  addObjectInfoDict(39, &FComment_Cache);
+  FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
+  FComment_Cache = readString(pnComment, -1);
+  addObjectInfoDict(pnComment, &FComment_Cache);
 }
 
 // Snowflake tables.
 
-TCMTable_SNOWFLAKE::TCMTable_SNOWFLAKE() { FVirtualGroupPropertyIndex = 3; }
+TCMTable_SNOWFLAKE::TCMTable_SNOWFLAKE() { FVirtualGroupPropertyIndex = pnVirtualGroup; }
 
 QString TCMTable_SNOWFLAKE::DurationText(int32_t duration)
 {
@@ -217,40 +225,40 @@ void TCMTable_SNOWFLAKE::fetchProperties()
   default:
     FTableType_Cache.clear();
   }
-  FDuration_Cache = static_cast<TCMTableDuration_SNOWFLAKE>(readInt(11, -1));
+  FDuration_Cache = static_cast<TCMTableDuration_SNOWFLAKE>(readInt(pnTableDuration, -1));
   FDurationStr_Cache = DurationText(FDuration_Cache);
-  FClusterBy_Cache = readString(17, -1);
-  FCreatedOn_Cache = readString(18, -1);
-  FRows_Cache = readUInt64(19, -1);
-  FBytes_Cache = readUInt64(20, -1);
-  FOwner_Cache = readString(21, -1);
-  FRetentionTime_Cache = readString(22, -1);
-  FAutomaticClustering_Cache = readBool(23, -1);
-  FChangeTracking_Cache = readBool(15, -1);
-  FEnableSchemaEvolution_Cache = readBool(12, -1);
-  FOwnerRoleType_Cache = readString(24, -1);
-  FSearchOptimizationEnabled_Cache = readBool(25, -1);
-  FSearchOptimizationProgress_Cache = readUInt64(26, -1);
-  FSearchOptimizationBytes_Cache = readUInt64(27, -1);
-  FIsDropped_Cache = readBool(35, -1);
-  FDroppedOn_Cache = readString(36, -1);
+  FClusterBy_Cache = readString(pnClusterBy, -1);
+  FCreatedOn_Cache = readString(pnCreatedOn, -1);
+  FRows_Cache = readUInt64(pnRows, -1);
+  FBytes_Cache = readUInt64(pnBytes, -1);
+  FOwner_Cache = readString(pnOwner, -1);
+  FRetentionTime_Cache = readString(pnRetentionTime, -1);
+  FAutomaticClustering_Cache = readBool(pnAutomaticClustering, -1);
+  FChangeTracking_Cache = readBool(pnChangeTracking, -1);
+  FEnableSchemaEvolution_Cache = readBool(pnEnableSchemaEvolution, -1);
+  FOwnerRoleType_Cache = readString(pnOwnerRoleType, -1);
+  FSearchOptimizationEnabled_Cache = readBool(pnSearchOptimizationEnabled, -1);
+  FSearchOptimizationProgress_Cache = readUInt64(pnSearchOptimizationProgress, -1);
+  FSearchOptimizationBytes_Cache = readUInt64(pnSearchOptimizationBytes, -1);
+  FIsDropped_Cache = readBool(pnIsDropped, -1);
+  FDroppedOn_Cache = readString(pnDroppedOn, -1);
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {9, &FComment_Cache},
-    {11, &FDurationStr_Cache},
-    {12, &FEnableSchemaEvolution_Cache},
-    {15, &FChangeTracking_Cache},
-    {17, &FClusterBy_Cache},
-    {18, &FCreatedOn_Cache},
-    {19, &FRows_Cache},
-    {20, &FBytes_Cache},
-    {21, &FOwner_Cache},
-    {22, &FRetentionTime_Cache},
-    {23, &FAutomaticClustering_Cache},
-    {24, &FOwnerRoleType_Cache},
-    {25, &FSearchOptimizationEnabled_Cache},
-    {26, &FSearchOptimizationProgress_Cache},
-    {27, &FSearchOptimizationBytes_Cache},
-    {36, &FDroppedOn_Cache},
+    {pnComment, &FComment_Cache},
+    {pnTableDuration, &FDurationStr_Cache},
+    {pnEnableSchemaEvolution, &FEnableSchemaEvolution_Cache},
+    {pnChangeTracking, &FChangeTracking_Cache},
+    {pnClusterBy, &FClusterBy_Cache},
+    {pnCreatedOn, &FCreatedOn_Cache},
+    {pnRows, &FRows_Cache},
+    {pnBytes, &FBytes_Cache},
+    {pnOwner, &FOwner_Cache},
+    {pnRetentionTime, &FRetentionTime_Cache},
+    {pnAutomaticClustering, &FAutomaticClustering_Cache},
+    {pnOwnerRoleType, &FOwnerRoleType_Cache},
+    {pnSearchOptimizationEnabled, &FSearchOptimizationEnabled_Cache},
+    {pnSearchOptimizationProgress, &FSearchOptimizationProgress_Cache},
+    {pnSearchOptimizationBytes, &FSearchOptimizationBytes_Cache},
+    {pnDroppedOn, &FDroppedOn_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
@@ -259,25 +267,25 @@ void TCMTable_SNOWFLAKE::fetchProperties()
 bool TCMTable_SNOWFLAKE::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 11:
+  case pnTableDuration:
     HandledString = FDurationStr_Cache;
     return true;
-  case 15:
+  case pnChangeTracking:
     HandledString = OnOffText(FChangeTracking_Cache);
     return true;
-  case 23:
+  case pnAutomaticClustering:
     HandledString = OnOffText(FAutomaticClustering_Cache);
     return true;
-  case 25:
+  case pnSearchOptimizationEnabled:
     HandledString = OnOffText(FSearchOptimizationEnabled_Cache);
     return true;
-  case 20:
+  case pnBytes:
     HandledString = FormatByteSizeWithBytes(int64_t(FBytes_Cache));
     return true;
-  case 27:
+  case pnSearchOptimizationBytes:
     HandledString = FormatByteSizeWithBytes(int64_t(FSearchOptimizationBytes_Cache));
     return true;
-  case 26:
+  case pnSearchOptimizationProgress:
     HandledString = QString::number(FSearchOptimizationProgress_Cache) + u'%';
     return true;
   default:
@@ -327,14 +335,19 @@ TCMView_SNOWFLAKE::TCMView_SNOWFLAKE() : TCMColumnsOfKind(SnowflakeViewNumbers) 
 void TCMView_SNOWFLAKE::fetchProperties()
 {
   TCMView::fetchProperties();
-  FIsSecure_Cache = readBool(6, -1);
-  FIsRecursive_Cache = readBool(7, -1);
-  FChangeTracking_Cache = readBool(8, -1);
-  FOwnerRoleType_Cache = readString(12, -1);
-  FCreatedOn_Cache = readString(9, -1);
+  FIsSecure_Cache = readBool(pnIsSecure, -1);
+  FIsRecursive_Cache = readBool(pnIsRecursive, -1);
+  FChangeTracking_Cache = readBool(pnChangeTracking, -1);
+  FOwnerRoleType_Cache = readString(pnOwnerRoleType, -1);
+  FCreatedOn_Cache = readString(pnCreatedOn, -1);
   const std::pair<int32_t, TCMFieldPointer> rows[] = {
-    {6, &FIsSecure_Cache}, {7, &FIsRecursive_Cache},    {8, &FChangeTracking_Cache}, {9, &FCreatedOn_Cache},
-    {11, &FOwner_Cache},   {12, &FOwnerRoleType_Cache}, {13, &FComment_Cache},
+    {pnIsSecure, &FIsSecure_Cache},
+    {pnIsRecursive, &FIsRecursive_Cache},
+    {pnChangeTracking, &FChangeTracking_Cache},
+    {pnCreatedOn, &FCreatedOn_Cache},
+    {pnOwner, &FOwner_Cache},
+    {pnOwnerRoleType, &FOwnerRoleType_Cache},
+    {pnComment, &FComment_Cache},
   };
   for (const auto& [number, field] : rows)
     addObjectInfoDict(number, field);
@@ -372,27 +385,27 @@ std::optional<TCMColumnValue> TCMView_SNOWFLAKE::ColumnValue(TLvMainColumn colum
 
 // Snowflake columns.
 
-TCMTableField_SNOWFLAKE::TCMTableField_SNOWFLAKE() : TCMTableField_ODBC(SnowflakeTableFieldNumbers, 3) {}
+TCMTableField_SNOWFLAKE::TCMTableField_SNOWFLAKE() : TCMTableField_ODBC(SnowflakeTableFieldNumbers, pnFieldType) {}
 
 void TCMTableField_SNOWFLAKE::fetchProperties()
 {
   TCMTableField::fetchProperties();
   FFormattedFieldType_Cache = FetchFormattedFieldType();
-  FIsVirtual_Cache = readBool(10, -1);
-  addObjectInfoDict(3, &FFormattedFieldType_Cache);
-  addObjectInfoDict(6, &FIsNullable_Cache);
-  addObjectInfoDict(7, &FComment_Cache);
-  addObjectInfoDict(9, &FDefaultValue_Cache);
-  addObjectInfoDict(10, &FIsVirtual_Cache);
+  FIsVirtual_Cache = readBool(pnIsVirtual, -1);
+  addObjectInfoDict(pnFieldType, &FFormattedFieldType_Cache);
+  addObjectInfoDict(pnIsNullable, &FIsNullable_Cache);
+  addObjectInfoDict(pnComment, &FComment_Cache);
+  addObjectInfoDict(pnDefaultValue, &FDefaultValue_Cache);
+  addObjectInfoDict(pnIsVirtual, &FIsVirtual_Cache);
 }
 
 bool TCMTableField_SNOWFLAKE::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
 {
   switch (objectEnum) {
-  case 6:
+  case pnIsNullable:
     HandledString = YesNoText(!FIsNullable_Cache);
     return true;
-  case 9:
+  case pnDefaultValue:
     HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
     return true;
   default:

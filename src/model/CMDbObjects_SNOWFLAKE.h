@@ -90,6 +90,10 @@ enum TCMTableDuration_SNOWFLAKE : int32_t {
 
 class TCMCatalog_SNOWFLAKE : public TCMCatalog {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeCatalog.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMCatalog_SNOWFLAKE();
 
   TCMCatalogType_SNOWFLAKE FCatalogType_Cache = CatalogTypeStandard_SNOWFLAKE;
@@ -97,12 +101,15 @@ public:
   QStringList FReplicationAllowedAccountNames_Cache, FFailoverAllowedAccountNames_Cache;
   QString FComment_Cache;
 
-  uint32_t ReplicationAllowedAccountNamesCount() { return readListCount(10); }
-  QString GetReplicationAllowedAccountName(int64_t index) { return readString(10, index); }
-  uint32_t FailoverAllowedAccountNamesCount() { return readListCount(11); }
-  QString GetFailoverAllowedAccountName(int64_t index) { return readString(11, index); }
+  uint32_t ReplicationAllowedAccountNamesCount() { return readListCount(pnReplicationAllowedAccountNames); }
+  QString GetReplicationAllowedAccountName(int64_t index)
+  {
+    return readString(pnReplicationAllowedAccountNames, index);
+  }
+  uint32_t FailoverAllowedAccountNamesCount() { return readListCount(pnFailoverAllowedAccountNames); }
+  QString GetFailoverAllowedAccountName(int64_t index) { return readString(pnFailoverAllowedAccountNames, index); }
 
-  // The words of the database type (8).
+  // The words of the database type.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);
 
   void fetchProperties() override;
@@ -112,6 +119,10 @@ public:
 
 class TCMSchema_SNOWFLAKE : public TCMSchema {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeSchema.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMSchema_SNOWFLAKE();
 
   QString FComment_Cache;
@@ -121,6 +132,10 @@ public:
 
 class TCMTable_SNOWFLAKE : public TCMTable_ODBC {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeTable.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTable_SNOWFLAKE();
 
   QString FTableType_Cache;
@@ -135,14 +150,14 @@ public:
   bool FIsDropped_Cache = false;
   QString FDroppedOn_Cache;
 
-  int32_t GetCommentPropertyIndex() override { return 9; }
-  int32_t GetFieldListPropertyIndex() override { return 4; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return 5; }
-  int32_t GetForeignKeyListPropertyIndex() override { return 6; }
-  int32_t GetUniqueListPropertyIndex() override { return 7; }
-  int32_t GetIndexListPropertyIndex() override { return 8; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return 37; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return 38; }
+  int32_t GetCommentPropertyIndex() override { return pnComment; }
+  int32_t GetFieldListPropertyIndex() override { return pnFields; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
+  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
+  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
+  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
   int32_t GetRoleImageIndex() override { return FIsDropped_Cache ? 460 : 455; }
 
   // "Default", "Permanent", "Transient", "Temporary".
@@ -164,13 +179,17 @@ public:
 
 class TCMView_SNOWFLAKE : public TCMColumnsOfKind<TCMView_SNOWFLAKE, TCMView> {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeView.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMView_SNOWFLAKE();
 
   bool FIsSecure_Cache = false, FIsRecursive_Cache = false, FChangeTracking_Cache = false;
   QString FOwnerRoleType_Cache, FCreatedOn_Cache;
 
-  uint32_t FieldsCount() { return readListCount(14); }
-  TDeverirHandle GetField(int64_t index) { return readObject(14, index); }
+  uint32_t FieldsCount() { return readListCount(pnFields); }
+  TDeverirHandle GetField(int64_t index) { return readObject(pnFields, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;
@@ -180,6 +199,10 @@ public:
 
 class TCMTableField_SNOWFLAKE : public TCMTableField_ODBC {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeTableField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMTableField_SNOWFLAKE();
 
   void fetchProperties() override;
@@ -188,6 +211,10 @@ public:
 
 class TCMIndexField_SNOWFLAKE : public TCMIndexField {
 public:
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeIndexField.tbl"
+#include "PropertyEnumerators.inc"
+  };
   TCMIndexField_SNOWFLAKE();
-  bool RawMode() { return readBool(3, -1); }
+  bool RawMode() { return readBool(pnRawMode, -1); }
 };

@@ -1,5 +1,7 @@
 #include "model/CMServerSettings.h"
 
+#include "PropertyNumbers.h"
+
 #include "core/TextRoutines.h"
 
 namespace {
@@ -8,25 +10,19 @@ namespace Numbers = ServerSettingsNumbers;
 
 // Core-library numbers that every kind shares.
 enum TSharedProperty : int32_t {
-  pnCloudCreatedUser = 6,
-  pnCloudModifiedUser = 7,
-  pnCloudModifiedUserUUID = 8,
-  pnCloudCreatedUnixTimestamp = 9,
-  pnCloudModifiedUnixTimestamp = 10,
-  pnCloudFileSizeInByte = 11,
-  pnCloudObjectUUID = 13,
-  pnCloudExistInServer = 15,
+#define DEVERIR_PROPERTY_TABLE "properties/servers/ServerSettings.tbl"
+#include "PropertyEnumerators.inc"
 };
 
 } // namespace
 
 TCMServerSettings::TCMServerSettings(std::optional<Numbers::TKindColumn> kind) : FKind(kind)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
-  FIsCloudObjectPropertyIndex = 5;
-  FCloudSyncStatusPropertyIndex = 16;
+  FNamePropertyIndex = pnName;
+  FOldNamePropertyIndex = pnOldName;
+  FDisplayNamePropertyIndex = pnDisplayName;
+  FIsCloudObjectPropertyIndex = pnIsCloudObject;
+  FCloudSyncStatusPropertyIndex = pnCloudSyncStatus;
 }
 
 int32_t TCMServerSettings::GetPropertyIndex(int32_t key)

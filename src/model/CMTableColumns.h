@@ -5,11 +5,15 @@
 // read or write, close access.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMBase.h"
 
 class TCMColumn : public TCMBase {
 public:
-  enum TProperty : int32_t { pnColumnName = 0, pnIndex = 2, pnVisible = 3 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableColumn.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   QString ColumnName() { return readString(pnColumnName, -1); }
   void SetColumnName(const QString& value) { writeString(pnColumnName, value, -1); }
@@ -21,7 +25,10 @@ public:
 
 class TCMColumns : public TCMBase {
 public:
-  enum TProperty : int32_t { pnColumns = 0 };
+  enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableColumns.tbl"
+#include "PropertyEnumerators.inc"
+  };
 
   uint32_t ColumnsCount() { return readListCount(pnColumns); }
   TDeverirHandle GetColumn(int32_t index) { return readObject(pnColumns, index); }

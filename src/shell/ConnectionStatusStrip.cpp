@@ -1,5 +1,6 @@
 #include "shell/ConnectionStatusStrip.h"
 
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
@@ -139,7 +140,7 @@ void TConnStatusStrip::DrawBoxPicture(QPainter& painter, const QRect& box, const
   // Drawn for the screen's density and the theme the strip is drawn in.
   const qreal ratio = devicePixelRatioF();
   QImage picture = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
-                                              DrawsDark(this) ? name + u"_DARK"_s : name, ratio);
+                                              DarkResourceName(name, DrawsDark(this)), ratio);
   if (picture.isNull())
     return;
   picture.setDevicePixelRatio(ratio);

@@ -5,6 +5,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
+#include "core/KestrUtils.h"
 #include "core/ShellRegistration.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
@@ -156,7 +157,7 @@ QPixmap FittedPicture(const QImage& image, QSize logical, qreal ratio)
 QPixmap DefaultResourcePicture(const QString& name, int width, int height, qreal ratio)
 {
   const QImage image =
-    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, IsDarkTheme() ? name + u"_DARK"_s : name, ratio);
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, ThemedResourceName(name), ratio);
   if (image.isNull())
     return {};
   return FittedPicture(image, image.size().scaled(width, height, Qt::KeepAspectRatio), ratio);

@@ -236,6 +236,18 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudUsageFullBar, RGB(249, 90, 73), RGB(0xC4, 0x1E, 0x1E)},
   {TThemeColor::CloudErrorText, RGB(0xFF, 0x9C, 0x9C), RGB(0xC4, 0x1E, 0x1E)},
   {TThemeColor::CloudSecondaryText, RGB(176, 176, 176), RGB(0x5E, 0x5E, 0x5E)},
+  {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
+  {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
+  {TThemeColor::CollectionUnusedMetric, RGB(36, 70, 96), RGB(190, 226, 246)},
+  {TThemeColor::CollectionUnusedMetricText, clDarkText, RGB(40, 90, 130)},
+  {TThemeColor::CollectionSortChip, clDarkPanel, RGB(245, 250, 255)},
+  {TThemeColor::CollectionSortChipSelected, RGB(25, 68, 96), RGB(214, 237, 255)},
+  {TThemeColor::CollectionSortPlaceholder, RGB(128, 128, 128), clBtnShadow},
+  {TThemeColor::CollectionFieldChip, RGB(29, 67, 100), RGB(206, 232, 247)},
+  {TThemeColor::CollectionFieldChipText, clDarkText, clBlack},
+  {TThemeColor::PopoverBack, TColor(0x303030), clWindow},
+  {TThemeColor::PopoverBorder, TColor(0x505050), TColor(0xC8C8C8)},
+  {TThemeColor::ExEditorErrorText, RGB(0xFF, 0x80, 0x80), RGB(0xC0, 0x00, 0x00)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -280,6 +280,22 @@ enum class TThemeColor {
   CloudUsageFullBar,        // the used part once the limit is reached
   CloudErrorText,           // a failure's message in a cloud form's error place
   CloudSecondaryText,       // the user ID under the name and the units under a usage entry
+  // The agreement window.
+  AgreementButtonWaiting, // the OK button's face until the terms are agreed to
+  AgreementTermsBorder,   // the frame around the terms
+  // The chips of the chart designer's shelves and the sort builder.
+  CollectionUnusedMetric,     // a measure's chip that the chart does not use
+  CollectionUnusedMetricText, // its caption
+  CollectionSortChip,         // a sort's chip
+  CollectionSortChipSelected, // the selected sort's chip
+  CollectionSortPlaceholder,  // the place a dragged sort would drop into
+  CollectionFieldChip,        // a field's chip
+  CollectionFieldChipText,    // its caption
+  // The popovers' face and frame.
+  PopoverBack,
+  PopoverBorder,
+  // The message of a value the extended editor refuses.
+  ExEditorErrorText,
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

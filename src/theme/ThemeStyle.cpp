@@ -2,6 +2,7 @@
 
 #include "theme/MarkedScrollBar.h"
 
+#include "core/KestrUtils.h"
 #include "icons/ImageCollections.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
@@ -500,7 +501,7 @@ void ApplyBoundThemePicture(QWidget* widget, TDeverirTheme theme)
   const QString name = widget->property(BoundThemePictureProperty).toString();
   if (name.isEmpty())
     return;
-  const QString variant = theme == themeDark ? name + QStringLiteral("_DARK") : name;
+  const QString variant = DarkResourceName(name, theme == themeDark);
   // The program's own pictures first, then the two resource libraries', as the forms look them up.
   QImage picture;
   for (const auto module :

@@ -147,10 +147,10 @@ void TExEditorForm::resizeEvent(QResizeEvent* event)
 void TExEditorForm::ApplyTheme()
 {
   TPopupForm::ApplyTheme();
-  SetPanelColor(this, ThemeColor(RGB(0x28, 0x28, 0x28), clWindow));
-  SetPanelColor(FPanelBFile, ThemeColor(RGB(0x28, 0x28, 0x28), clWindow));
-  SetPanelColor(PanelButton, ThemeColor(RGB(0x40, 0x40, 0x40), clBtnFace));
-  SetTextColor(FErrorLabel, ThemeColor(RGB(0xFF, 0x80, 0x80), RGB(0xC0, 0x00, 0x00)));
+  SetPanelColor(this, ThemeColor(TThemeColor::Window));
+  SetPanelColor(FPanelBFile, ThemeColor(TThemeColor::Window));
+  SetPanelColor(PanelButton, ThemeColor(TThemeColor::Form));
+  SetTextColor(FErrorLabel, ThemeColor(TThemeColor::ExEditorErrorText));
 }
 
 void TExEditorForm::Popup(int PosLeft, int PosTop) { Popup(PosLeft, PosTop, QRect()); }

@@ -2,6 +2,7 @@
 
 #include "core/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
 #include "icons/ResourceImages.h"
@@ -358,7 +359,7 @@ void TInfoPageControlFrame::ShowTitlePictures()
 {
   // The dark variant of the title picture draws in a light colour that stands out on the dark pane.
   const bool darkPicture = IsDarkTheme() && !FTitleResourceName.isEmpty();
-  TitleImage->setPixmap(ProgramImage(darkPicture ? FTitleResourceName + u"_DARK"_s : FTitleResourceName, TitleImage));
+  TitleImage->setPixmap(ProgramImage(DarkResourceName(FTitleResourceName, darkPicture), TitleImage));
   TitleImageOverlap->setPixmap(ProgramImage(FOverlapResourceName, TitleImageOverlap));
 }
 

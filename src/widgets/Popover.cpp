@@ -27,9 +27,9 @@
 
 #include <algorithm>
 
-TColor PopoverBackgroundColor() { return ThemeColor(0x303030, clWindow); }
+TColor PopoverBackgroundColor() { return ThemeColor(TThemeColor::PopoverBack); }
 
-TColor PopoverBorderColor() { return ThemeColor(0x505050, 0xC8C8C8); }
+TColor PopoverBorderColor() { return ThemeColor(TThemeColor::PopoverBorder); }
 
 TPopoverInfo::TPopoverInfo()
     : ArrowColor(PopoverBackgroundColor()), BackgroundColor(PopoverBackgroundColor()), BorderColor(PopoverBorderColor())

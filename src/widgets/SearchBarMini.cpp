@@ -1,6 +1,7 @@
 #include "widgets/SearchBarMini.h"
 
 #include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/ImageLoadFunctions.h"
 #include "theme/ThemePalette.h"
@@ -9,12 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-QString ThemedImageName(const QString& name) { return IsDarkTheme() ? name + QStringLiteral("_DARK") : name; }
-
-} // namespace
 
 TSearchBarMiniFrame::TSearchBarMiniFrame(QWidget* parent) : QFrame(parent)
 {
@@ -109,9 +104,9 @@ void TSearchBarMiniFrame::LoadButtonImages()
 {
   if (FImagesLoaded || !TImageLoadFunctions::GetParentBaseForm(this))
     return;
-  LoadImageFromResourceName(this, btFindPrevious, ThemedImageName(QStringLiteral("BB2_FIND_PREVIOUS")), false, true);
-  LoadImageFromResourceName(this, btFindNext, ThemedImageName(QStringLiteral("BB2_FIND_NEXT")), false, true);
-  LoadImageFromResourceName(this, btClose, ThemedImageName(QStringLiteral("BB2_FIND_CANCEL")), false, true);
+  LoadImageFromResourceName(this, btFindPrevious, ThemedResourceName(QStringLiteral("BB2_FIND_PREVIOUS")), false, true);
+  LoadImageFromResourceName(this, btFindNext, ThemedResourceName(QStringLiteral("BB2_FIND_NEXT")), false, true);
+  LoadImageFromResourceName(this, btClose, ThemedResourceName(QStringLiteral("BB2_FIND_CANCEL")), false, true);
   FImagesLoaded = true;
 }
 

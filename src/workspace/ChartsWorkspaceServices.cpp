@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/Dock2Form.h"
 #include "model/CMChartsDashboard.h"
@@ -81,9 +82,7 @@ void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
 {
   // Signed-in accounts would show their user here; this program signs in to no cloud.
   laCloudDesc->setText(Translate(u"Manage Cloud"_s));
-  QString avatar = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
-  if (IsDarkTheme())
-    avatar += u"_DARK"_s;
+  const QString avatar = ThemedResourceName(u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s);
   imgUserAvatar->setPixmap(ScaledProgramPicture(avatar, AvatarSize));
   setToolTip(QString());
   FBadgeImageName = CloudBadgeImageName(context ? context->getCloudBadgeNumber() : 0);

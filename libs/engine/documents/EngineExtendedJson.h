@@ -36,6 +36,6 @@ QString UnreadDateMessage(const std::string& text);
 
 // `json` read into `bson` (bson_init_from_json) with every date form read; false and the fault
 // in `error` otherwise.
-bool BsonFromExtendedJson(std::string json, bson_t* bson, QString& error);
+[[nodiscard]] bool BsonFromExtendedJson(std::string json, bson_t* bson, QString& error);
 
 } // namespace Engine::Docs

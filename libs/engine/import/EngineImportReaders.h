@@ -125,7 +125,7 @@ QStringList OdbcSourceTables(const TConnectionSettings& settings, QString& error
 // A user query of an ODBC source: one statement that reads (SELECT or WITH), outside quotes and
 // comments nothing after its end; false with the reason in error. The reader runs it only within
 // a transaction it rolls back, over a connection the driver is told only reads.
-bool CheckOdbcReadQuery(const QString& query, QString& error);
+[[nodiscard]] bool CheckOdbcReadQuery(const QString& query, QString& error);
 
 // The field names and up to rows records of a table as lines of tab-separated values, as the
 // table picker shows a table; empty with the reason in error when the table cannot be read.

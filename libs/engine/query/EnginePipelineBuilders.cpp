@@ -625,7 +625,9 @@ QString LikeRegex(const QString& pattern)
   return regex + u'$';
 }
 
-bool WriteStageBuilder(const QString& op, const TDocument& argument, TDeverirHandle builder, QString& error)
+namespace {
+
+bool WriteBuilderOfKind(const QString& op, const TDocument& argument, TDeverirHandle builder, QString& error)
 {
   switch (ObjectTypeOf(builder)) {
   case FilterSortType::Filters: {
@@ -645,6 +647,17 @@ bool WriteStageBuilder(const QString& op, const TDocument& argument, TDeverirHan
     error = LocaliseText(u"The stage %1 has no builder."_s).arg(op);
     return false;
   }
+}
+
+} // namespace
+
+bool WriteStageBuilder(const QString& op, const TDocument& argument, TDeverirHandle builder, QString& error)
+{
+  // A list that could not be written says so too: the builder shows the reason of every refusal.
+  const bool written = WriteBuilderOfKind(op, argument, builder, error);
+  if (!written && error.isEmpty())
+    error = LocaliseText(u"The builder of %1 could not be written."_s).arg(op);
+  return written;
 }
 
 std::optional<TDocument> ReadStageBuilder(const QString& op, TDeverirHandle builder, QString& error)

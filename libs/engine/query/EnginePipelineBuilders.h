@@ -29,7 +29,8 @@ QString LikeRegex(const QString& pattern);
 // Writes the stage argument (the operator's document) into the builder list of the operator's
 // kind ($match: Filters, $project: Projections, $sort: Sorts); false, with the reason and the
 // list unchanged, when the builder cannot hold it.
-bool WriteStageBuilder(const QString& op, const Docs::TDocument& argument, TDeverirHandle builder, QString& error);
+[[nodiscard]] bool WriteStageBuilder(const QString& op, const Docs::TDocument& argument, TDeverirHandle builder,
+                                     QString& error);
 // The stage argument the builder list holds; nullopt with the reason when a row cannot be written.
 std::optional<Docs::TDocument> ReadStageBuilder(const QString& op, TDeverirHandle builder, QString& error);
 

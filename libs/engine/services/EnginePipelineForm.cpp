@@ -780,8 +780,8 @@ void TPipelineFormService::FillBuilder(TDeverirHandle stage)
     const TValue& argument = document.Fields.front().second;
     if (!argument.IsDoc())
       error = LocaliseText(u"The builder of %1 needs a document."_s).arg(op);
-    else
-      WriteStageBuilder(op, argument.DocValue(), builder, error);
+    else if (WriteStageBuilder(op, argument.DocValue(), builder, error))
+      error.clear(); // the builder's message is a refusal's reason: none once written
     NoteTypes(stage, op, argument.IsDoc() ? argument.DocValue() : TDocument());
   }
   TObjectWriter(stage).Set(PS::BuilderMessage, error);

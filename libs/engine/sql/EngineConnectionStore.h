@@ -24,7 +24,7 @@ QString ConnectionStoreFile();
 // connections and the file in step; later calls keep the objects as they are, so that handles
 // stay valid. Tells the context's observers "ProjectObjectListFetched". False, and an error
 // that names the file and the place, when the file cannot be read.
-bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& error);
+[[nodiscard]] bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& error);
 // The project leaves the store: nothing is written for it any more.
 void ForgetLocalProject(TDeverirHandle project);
 

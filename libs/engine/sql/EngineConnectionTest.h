@@ -106,11 +106,11 @@ QString ServerKindDisplayName(TServerKind kind);
 
 // The Qt SQL driver's connect options for SSL on the kind ("sslmode=verify-full;sslrootcert=…");
 // false, and the refused option named in error, when the driver cannot take one that is set.
-bool SslConnectOptions(TServerKind kind, const TSslOptions& ssl, QString& options, QString& error);
+[[nodiscard]] bool SslConnectOptions(TServerKind kind, const TSslOptions& ssl, QString& options, QString& error);
 
 // The settings object (a connection's settings or a profile of it) as plain values, secrets
 // deciphered; false and an error for an object that is not one.
-bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& error);
+[[nodiscard]] bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& error);
 
 class TConnectionProbe {
 public:

@@ -81,7 +81,7 @@ QString OdbcConnectionString(const TConnectionSettings& settings);
 // PWD (any case), a value in braces when it holds a separator ("}}" for a brace). Any other
 // keyword is refused with its own message, so that nothing but these members reaches the
 // driver; false with the reason in error. namesPassword tells whether PWD is there (also empty).
-bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error,
+[[nodiscard]] bool ParseOdbcSource(const QString& text, TConnectionSettings& settings, QString& error,
                      bool* namesPassword = nullptr);
 // The database name that makes Qt's ODBC driver open exactly that connection string.
 QString QtOdbcDatabaseName(const TConnectionSettings& settings);

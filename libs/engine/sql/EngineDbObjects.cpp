@@ -433,9 +433,11 @@ void RegisterDbObjectTypes()
     RegisterMySqlTypes(DbType::MariaDbTypes, MariaDbNumbers);
     RegisterOtherKindObjectTypes();
     RegisterDbMiscLists();
-    RegisterObjectType(DbType::TableColumn,
-                       {{0, {TPropertyKind::Text}}, {2, {TPropertyKind::Int32}}, {3, {TPropertyKind::Bool}}});
-    RegisterObjectType(DbType::TableColumns, {{0, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
+    using namespace TableColumnProp;
+    RegisterObjectType(DbType::TableColumn, {{ColumnName, {TPropertyKind::Text}},
+                                             {ColumnIndex, {TPropertyKind::Int32}},
+                                             {ColumnVisible, {TPropertyKind::Bool}}});
+    RegisterObjectType(DbType::TableColumns, {{Columns, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
   });
 }
 

@@ -57,11 +57,17 @@ struct TMySqlTypes {
 };
 inline constexpr TMySqlTypes MySqlTypes{776, 871, 982, 900, 525, 932, 187, 513, 431, 691};
 inline constexpr TMySqlTypes MariaDbTypes{774, 870, 981, 897, 524, 931, 185, 512, 430, 690};
-// A grid's stored column layout: a list of columns, each with its name (0), its position (2) and
-// whether it shows (3).
+// A grid's stored column layout: a list of columns, each with its name, its position and whether
+// it shows (TableColumnProp).
 inline constexpr int32_t TableColumn = 893;
 inline constexpr int32_t TableColumns = 894;
 } // namespace DbType
+namespace TableColumnProp {
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableColumn.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/tableview/TableColumns.tbl"
+#include "PropertyConstants.inc"
+} // namespace TableColumnProp
 
 // Properties that every keyed object of the tree shares, and those of every kind's keys.
 namespace DbProp {

@@ -22,15 +22,25 @@ namespace MongoDbType {
 inline constexpr int32_t Database = 775;             // Schema_MONGODB
 inline constexpr int32_t Collection = 872;           // Table_MONGODB
 inline constexpr int32_t TimeSeriesCollection = 876; // TableTimeSeries_MONGODB
+inline constexpr int32_t IndexField = 530;           // IndexField_MONGODB
+inline constexpr int32_t Field = 898;                // TableField_MONGODB: a validator's field
+inline constexpr int32_t View = 983;                 // View_MONGODB
 } // namespace MongoDbType
 
-// A database, its collections and the connection settings the engine reads.
+// A database, its collections, views and validator fields and the connection settings the engine
+// reads.
 namespace MongoDbProp {
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbSettings.tbl"
 #include "PropertyConstants.inc"
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbDatabase.tbl"
 #include "PropertyConstants.inc"
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbCollection.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbView.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbField.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbIndexField.tbl"
 #include "PropertyConstants.inc"
 } // namespace MongoDbProp
 
@@ -40,8 +50,8 @@ void RegisterMongoDbCollectionType();
 // The folder a MongoDB connection reads; empty for one that names a server.
 QString MongoDbDocumentFolder(TDeverirHandle server);
 // The connection's one database (the folder), and the collections of a database, read again.
-bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
-bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QString& error);
+[[nodiscard]] bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QString& error);
 // The file of a collection object; empty for any other object.
 QString MongoDbCollectionFile(TDeverirHandle collection);
 

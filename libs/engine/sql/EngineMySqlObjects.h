@@ -9,9 +9,10 @@
 
 namespace Engine {
 
-bool FetchMySqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
-bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
+[[nodiscard]] bool FetchMySqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
 // Columns, indexes, keys, checks and triggers of every table of the database, or of one.
-bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable, QString& error);
+[[nodiscard]] bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable,
+                                          QString& error);
 
 } // namespace Engine

@@ -41,9 +41,9 @@ inline constexpr int ReferencedTable = 2, ReferencedColumn = 3, Table = 6, Colum
 }
 
 // The catalogs the data source lists (SQL_ALL_CATALOGS); none for a driver without catalogs.
-bool OdbcCatalogNames(QSqlDatabase& database, QStringList& names, QString& error);
+[[nodiscard]] bool OdbcCatalogNames(QSqlDatabase& database, QStringList& names, QString& error);
 // The schemas the data source lists (SQL_ALL_SCHEMAS) with the catalog each belongs to.
-bool OdbcSchemaRows(QSqlDatabase& database, TCatalogRows& rows, QString& error);
+[[nodiscard]] bool OdbcSchemaRows(QSqlDatabase& database, TCatalogRows& rows, QString& error);
 // The tables and views of a catalog and schema (a null schema: every schema).
 bool OdbcTableRows(QSqlDatabase& database, const TOdbcName& catalog, const TOdbcName& schema, TCatalogRows& rows,
                    QString& error);

@@ -41,12 +41,13 @@ namespace OdbcProp {
 void RegisterOdbcObjectTypes();
 
 // The connection's catalogs.
-bool FetchOdbcCatalogs(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchOdbcCatalogs(TDeverirHandle context, TDeverirHandle server, QString& error);
 // The schemas of a catalog.
-bool FetchOdbcSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& error);
+[[nodiscard]] bool FetchOdbcSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& error);
 // The tables and views of a schema.
-bool FetchOdbcSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
+[[nodiscard]] bool FetchOdbcSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
 // The columns and foreign keys of every table of the schema, or of the one table given.
-bool FetchOdbcTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable, QString& error);
+[[nodiscard]] bool FetchOdbcTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable,
+                                         QString& error);
 
 } // namespace Engine

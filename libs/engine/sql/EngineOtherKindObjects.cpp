@@ -5,6 +5,7 @@
 // types, which its fetches fill, come along (EngineOdbcObjects.h).
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineMongoDbObjects.h"
+#include "sql/EngineOtherKindObjects.h"
 
 #include "store/EngineObjectTypes.h"
 #include "sql/EngineOdbcObjects.h"
@@ -43,297 +44,446 @@ constexpr int32_t InfoBool = 1, InfoText = 2, InfoInt = 3, InfoInt64 = 4, InfoUI
 
 void RegisterOracleTypes()
 {
-  RegisterObjectType(778, TDefs().Add(Bool, {12}), {TAncestorKind::Schema});
-  RegisterObjectType(640, TDefs()
-                            .Add(Int32, {2, 3, 4, 5, 6, 18, 19})
-                            .Add(Int64, {7, 9, 11, 13, 15, 20})
-                            .Add(Text, {8, 10, 16, 21, 23, 24})
-                            .Add(Bool, {12, 14, 17, 22, 26}));
+  using namespace OracleProp;
+  RegisterObjectType(OracleType::Schema, TDefs().Add(Bool, {SchemaIsCurrentUser}), {TAncestorKind::Schema});
+  RegisterObjectType(OracleType::PhysicalAttributes,
+                     TDefs()
+                       .Add(Int32, {AttributesPercentageFree, AttributesPercentageUsed, AttributesPercentageIncrease,
+                                    AttributesInitialTransactions, AttributesMaxTransactions, AttributesFreelists,
+                                    AttributesFreelistGroups})
+                       .Add(Int64, {AttributesInitialExtent, AttributesNextExtent, AttributesMinExtent,
+                                    AttributesMaxExtent, AttributesMaxSize, AttributesOptimal})
+                       .Add(Text, {AttributesInitialExtentUnit, AttributesNextExtentUnit, AttributesMaxSizeUnit,
+                                   AttributesOptimalUnit, AttributesBufferPool, AttributesFlashCache})
+                       .Add(Bool, {AttributesHasNoMinExtent, AttributesHasNoMaxExtent, AttributesHasNoMaxSize,
+                                   AttributesIsNullOptimal, AttributesIsEncrypt}));
   const TPropertyDefs table =
     TDefs()
-      .Add(Handle, {3, 5, 20, 72})
-      .Children(4, 902)
-      .Add(HandleList, {6, 7, 8, 9, 10, 58})
-      .Add(Text, {11, 14, 15, 16, 17, 18, 19, 37, 45, 49, 50, 51, 54, 55, 56, 57, 59, 60, 62, 69, 70})
-      .Add(Int32, {12, 13, 21, 34, 47, 65, 66, 71, 73, 74})
-      .Add(Bool, {22, 31, 35, 38, 39, 40, 41, 42, 43, 44, 46, 48, 52, 53, 61, 63, 67})
-      .Add(Int64, {23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 36, 64});
-  const TObjectInfoRows tableInfo{
-    {"Group", 3, -1, InfoText},           {"Owner", 11, -1, InfoText},         {"Type", 12, -1, InfoInt},
-    {"Status", 13, -1, InfoInt},          {"Rows", 23, -1, InfoInt64},         {"Logging", 21, -1, InfoInt},
-    {"Chained Rows", 27, -1, InfoInt64},  {"Table Lock", 35, -1, InfoBool},    {"Row Movement", 47, -1, InfoInt},
-    {"Tablespace", 15, -1, InfoText},     {"Last Analyzed", 37, -1, InfoText}, {"PCT Free", 2, 640, InfoText},
-    {"Initial Extent", 7, 640, InfoText}, {"Buffer Pool", 23, 640, InfoText},  {"Comment", 14, -1, InfoText}};
-  for (const int32_t type : {878, 879, 880, 881})
+      .Add(Handle, {TableVirtualGroup, TablePrimaryKey, TablePhysicalAttributes, TableIOTOverflowPhysicalAttributes})
+      .Children(TableFields, OracleType::TableField)
+      .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers, TableLocations})
+      .Add(Text, {TableOwner,
+                  TableComment,
+                  TableTablespaceName,
+                  TableClusterName,
+                  TableClusterOwner,
+                  TableIOTName,
+                  TableIOTType,
+                  TableLastAnalyzeTime,
+                  TableDuration,
+                  TableCompression,
+                  TableCompressFor,
+                  TableDropStatus,
+                  TableObjectIDType,
+                  TableTableTypeOwner,
+                  TableTableTypeStr,
+                  TableDefaultDirectoryName,
+                  TableAccessDriverType,
+                  TableRejectLimit,
+                  TableAccessParameters,
+                  TableIOTOverflowColumn,
+                  TableIOTOverflowTablespace})
+      .Add(Int32, {TableTableType, TableStatus, TableHasLogging, TableHasCache, TableHasRowMovement,
+                   TableIOTPercentageThreshold, TableIOTIsMappingTable, TableIOTOverflowHasLogging,
+                   TableDimensionalRoleType, TableDataVaultComponentType})
+      .Add(Bool, {TableIsBackedUp, TableIsParallel, TableHasTableLock, TableIsPartitioned, TableIsTemporary,
+                  TableIsSecondary, TableIsNested, TableIsMonitoring, TableUseGlobalStats, TableHasUserStats,
+                  TableIsSkipCorrupt, TableHasDependencies, TableIsDropped, TableIsGenerated, TableIsCLOB,
+                  TableIOTIsKeyCompress, TableIOTIsOverflow})
+      .Add(Int64, {TableNumRows, TableBlocks, TableEmptyBlocks, TableAvgSpace, TableChainCnt, TableAvgRowLen,
+                   TableAvgSpaceFreelistBlocks, TableNumFreelistBlocks, TableDegree, TableInstances, TableSampleSize,
+                   TableIOTKeyCompressValue});
+  const TObjectInfoRows tableInfo{{"Group", TableVirtualGroup, -1, InfoText},
+                                  {"Owner", TableOwner, -1, InfoText},
+                                  {"Type", TableTableType, -1, InfoInt},
+                                  {"Status", TableStatus, -1, InfoInt},
+                                  {"Rows", TableNumRows, -1, InfoInt64},
+                                  {"Logging", TableHasLogging, -1, InfoInt},
+                                  {"Chained Rows", TableChainCnt, -1, InfoInt64},
+                                  {"Table Lock", TableHasTableLock, -1, InfoBool},
+                                  {"Row Movement", TableHasRowMovement, -1, InfoInt},
+                                  {"Tablespace", TableTablespaceName, -1, InfoText},
+                                  {"Last Analyzed", TableLastAnalyzeTime, -1, InfoText},
+                                  {"PCT Free", AttributesPercentageFree, OracleType::PhysicalAttributes, InfoText},
+                                  {"Initial Extent", AttributesInitialExtent, OracleType::PhysicalAttributes, InfoText},
+                                  {"Buffer Pool", AttributesBufferPool, OracleType::PhysicalAttributes, InfoText},
+                                  {"Comment", TableComment, -1, InfoText}};
+  for (const int32_t type :
+       {OracleType::Table, OracleType::TableNormal, OracleType::TableExternal, OracleType::TableIndexOrganized})
     RegisterObjectType(type, table, {}, tableInfo);
-  RegisterObjectType(985,
+  RegisterObjectType(OracleType::View,
                      TDefs()
-                       .Add(Handle, {3})
-                       .Add(Int32, {4, 19})
-                       .Add(Text, {5, 6, 8, 10, 12, 13, 14, 18})
-                       .Add(Int64, {7, 9, 11})
-                       .Add(Bool, {15, 16, 17}),
+                       .Add(Handle, {ViewVirtualGroup})
+                       .Add(Int32, {ViewStatus, ViewConstraintType})
+                       .Add(Text, {ViewComment, ViewDefinition, ViewTypeText, ViewOIDText, ViewViewType,
+                                   ViewViewTypeOwner, ViewSuperviewName, ViewConstraintName})
+                       .Add(Int64, {ViewTextLength, ViewTypeTextLength, ViewOIDTextLength})
+                       .Add(Bool, {ViewIsEditioningView, ViewIsReadOnly, ViewIsForceOnCreate}),
                      {},
-                     {{"Status", 4, -1, InfoInt},
-                      {"Definition", 6, -1, InfoText},
-                      {"Text Length", 7, -1, InfoInt64},
-                      {"Read Only", 16, -1, InfoBool},
-                      {"Comment", 5, -1, InfoText}});
-  RegisterObjectType(902,
+                     {{"Status", ViewStatus, -1, InfoInt},
+                      {"Definition", ViewDefinition, -1, InfoText},
+                      {"Text Length", ViewTextLength, -1, InfoInt64},
+                      {"Read Only", ViewIsReadOnly, -1, InfoBool},
+                      {"Comment", ViewComment, -1, InfoText}});
+  RegisterObjectType(OracleType::TableField,
                      TDefs()
-                       .Add(Text, {3, 7, 8, 10, 14, 15, DbProp::FormattedType})
-                       .Add(Int32, {4, 5, 9, 11, 12, 13, 16})
-                       .Add(Bool, {6}),
+                       .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldUnit, FieldSchema,
+                                   FieldUserDefinedType, DbProp::FormattedType})
+                       .Add(Int32, {FieldSize, FieldScale, FieldDefaultValueType, FieldYearPrecision, FieldDayPrecision,
+                                    FieldFractionalSecondsPrecision, FieldIsInvisible})
+                       .Add(Bool, {FieldIsNullable}),
                      {},
-                     {{"Type", 3, -1, InfoText},
-                      {"Not Null", 6, -1, InfoBool},
-                      {"Default", 8, -1, InfoText},
-                      {"Comment", 7, -1, InfoText}});
-  RegisterObjectType(526, TDefs().Add(Text, {3, 4}).Add(Int32, {5}));
-  RegisterObjectType(938, TDefs());
-  RegisterObjectType(933,
+                     {{"Type", FieldFieldType, -1, InfoText},
+                      {"Not Null", FieldIsNullable, -1, InfoBool},
+                      {"Default", FieldDefaultValue, -1, InfoText},
+                      {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(OracleType::IndexField,
+                     TDefs().Add(Text, {IndexFieldTableName, IndexFieldAlias}).Add(Int32, {IndexFieldOrder}));
+  RegisterObjectType(OracleType::TriggerOrderingReference, TDefs());
+  RegisterObjectType(
+    OracleType::Trigger,
+    TDefs()
+      .Add(Handle, {TriggerVirtualGroup})
+      .Add(Int32, {TriggerStatus, TriggerTriggerType, TriggerFireTime, TriggerForEach, TriggerOrdering, TriggerEdition})
+      .Add(Text, {TriggerOwner, TriggerFireDisplay, TriggerTableOwner, TriggerTableName, TriggerNestedColumnName,
+                  TriggerReferencingOld, TriggerReferencingNew, TriggerReferencingParent, TriggerCondition,
+                  TriggerDefinition, TriggerActionType, TriggerDescription})
+      .Add(Bool, {TriggerDebug, TriggerIsDeleteEvent, TriggerIsInsertEvent, TriggerIsUpdateEvent, TriggerIsCompound,
+                  TriggerIsEnable})
+      .Add(TextList, {TriggerUpdateColumns, TriggerDDLEvents, TriggerDatabaseEvents})
+      .Children(TriggerOrderingReferences, OracleType::TriggerOrderingReference),
+    {},
+    {{"Status", TriggerStatus, -1, InfoInt},
+     {"Owner", TriggerOwner, -1, InfoText},
+     {"Type", TriggerTriggerType, -1, InfoInt},
+     {"Target", TriggerTarget, -1, InfoText},
+     {"Fire", TriggerFireDisplay, -1, InfoText},
+     {"Events", TriggerTriggerEvents, -1, InfoText},
+     {"DDL Events", TriggerDDLEvents, -1, InfoText},
+     {"Enabled", TriggerIsEnable, -1, InfoBool}});
+  RegisterObjectType(OracleType::Check,
                      TDefs()
-                       .Add(Handle, {3})
-                       .Add(Int32, {4, 7, 8, 20, 28, 31})
-                       .Add(Text, {5, 9, 14, 15, 16, 17, 18, 19, 23, 24, 25, 26})
-                       .Add(Bool, {6, 10, 11, 12, 27, 30})
-                       .Add(TextList, {13, 21, 22})
-                       .Children(29, 938),
-                     {},
-                     {{"Status", 4, -1, InfoInt},
-                      {"Owner", 5, -1, InfoText},
-                      {"Type", 7, -1, InfoInt},
-                      {"Target", 32, -1, InfoText},
-                      {"Fire", 9, -1, InfoText},
-                      {"Events", 33, -1, InfoText},
-                      {"DDL Events", 21, -1, InfoText},
-                      {"Enabled", 30, -1, InfoBool}});
-  RegisterObjectType(188, TDefs().Add(Text, {3}).Add(Bool, {4}).Add(Int32, {5, 6, 7, 8}), {},
-                     {{"Expression", 3, -1, InfoText}, {"Enabled", 4, -1, InfoBool}});
+                       .Add(Text, {CheckExpression})
+                       .Add(Bool, {CheckIsEnabled})
+                       .Add(Int32, {CheckIsRely, CheckIsValidate, CheckIsDeferrable, CheckIsDeferred}),
+                     {}, {{"Expression", CheckExpression, -1, InfoText}, {"Enabled", CheckIsEnabled, -1, InfoBool}});
 }
 
 void RegisterSqlServerTypes()
 {
-  RegisterObjectType(43,
+  using namespace SqlServerProp;
+  RegisterObjectType(
+    SqlServerType::Catalog,
+    TDefs()
+      .Children(CatalogSchemas, SqlServerType::Schema)
+      .Add(Bool, {CatalogIsSystemItem,
+                  CatalogIsAutoClose,
+                  CatalogIsAutoCreateStats,
+                  CatalogIsAutoShrink,
+                  CatalogIsAutoUpdateStats,
+                  CatalogIsAutoUpdateStatsAsync,
+                  CatalogIsCursorCloseOnCommit,
+                  CatalogIsLocalCursorDefault,
+                  CatalogIsReadOnly,
+                  CatalogIsEncrypted,
+                  CatalogIsANSINullDefault,
+                  CatalogIsANSINulls,
+                  CatalogIsANSIPadding,
+                  CatalogIsANSIWarnings,
+                  CatalogIsArithAbort,
+                  CatalogIsConcatNullYieldsNull,
+                  CatalogIsNumericRoundabort,
+                  CatalogIsQuotedIdentifier,
+                  CatalogIsRecursiveTriggers,
+                  CatalogIsBrokerEnabled,
+                  CatalogIsHonorBrokerPriority,
+                  CatalogIsChangeTrackingEnabled,
+                  CatalogIsAutoCleanupEnabled,
+                  CatalogIsDateCorrelation,
+                  CatalogIsDatabaseChaining,
+                  CatalogIsTrustworthy,
+                  CatalogIsParameterizationForced,
+                  CatalogIsVarDecimalStorageFormat})
+      .Add(Text, {CatalogOwner, CatalogComment, CatalogCollation})
+      .Add(Int32, {CatalogRecoveryModel, CatalogCompatibilityLevel, CatalogCatalogState, CatalogUserAccess,
+                   CatalogPageVerifyOption, CatalogRetentionPeriodUnit, CatalogAzureEdition, CatalogAzureMaximumSize})
+      .Add(UInt32, {CatalogRetentionPeriod})
+      .Add(HandleList, {CatalogFiles, CatalogFileGroups, CatalogFileStreamFileGroups}),
+    {TAncestorKind::Catalog});
+  RegisterObjectType(SqlServerType::Schema,
                      TDefs()
-                       .Children(3, 784)
-                       .Add(Bool, {8,  15, 16, 17, 18, 19, 20, 21, 22, 25, 27, 28, 29, 30,
-                                   31, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46})
-                       .Add(Text, {9, 10, 12})
-                       .Add(Int32, {13, 14, 23, 24, 26, 40, 61, 62})
-                       .Add(UInt32, {39})
-                       .Add(HandleList, {52, 53, 54}),
-                     {TAncestorKind::Catalog});
-  RegisterObjectType(784, TDefs().Add(Text, {12, 14}).Add(Bool, {13}).Children(15, 892).Children(16, 989),
+                       .Add(Text, {SchemaOwner, SchemaComment})
+                       .Add(Bool, {SchemaIsSystemItem})
+                       .Children(SchemaTables, SqlServerType::Table)
+                       .Children(SchemaViews, SqlServerType::View),
                      {TAncestorKind::Schema});
-  RegisterObjectType(892,
+  RegisterObjectType(
+    SqlServerType::Table,
+    TDefs()
+      .Add(Handle, {TableVirtualGroup, TablePrimaryKey, TableStorage})
+      .Children(TableFields, SqlServerType::TableField)
+      .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers})
+      .Add(Text, {TableOwner, TableComment, TableCreateTime, TableModifyTime})
+      .Add(Bool, {TableIsSystemTable, TableIsChangeTracking, TableIsTrackColumnsUpdated})
+      .Add(Int64, {TableObjectID, TableDataLength, TableIndexLength, TableTotalSpace, TableUnusedSpace})
+      .Add(Int32, {TableNumberOfRows, TableIdentityCurrent, TableDimensionalRoleType, TableDataVaultComponentType}),
+    {},
+    {{"Rows", TableNumberOfRows, -1, InfoInt},
+     {"Object ID", TableObjectID, -1, InfoInt64},
+     {"Create Time", TableCreateTime, -1, InfoText},
+     {"Modify Time", TableModifyTime, -1, InfoText},
+     {"Data Length", TableDataLength, -1, InfoInt64},
+     {"Index Length", TableIndexLength, -1, InfoInt64},
+     {"Total Space", TableTotalSpace, -1, InfoInt64},
+     {"Unused Space", TableUnusedSpace, -1, InfoInt64},
+     {"Comment", TableComment, -1, InfoText}});
+  RegisterObjectType(
+    SqlServerType::TableField,
+    TDefs()
+      .Add(Text, {FieldFieldType, FieldComment, FieldComputedBaseType, FieldComputedExpression, FieldDefaultConstraint,
+                  FieldDefaultValue, FieldSchema, FieldUserDefinedType, FieldCollate, DbProp::FormattedType})
+      .Add(Int32,
+           {FieldSize, FieldScale, FieldIsNullable, FieldDefaultValueType, FieldIdentitySeed, FieldIdentityIncrement})
+      .Add(Bool, {FieldIsDefaultConstraint, FieldIsWithValues, FieldIsIdentity, FieldIsFilestream, FieldIsColumnSet,
+                  FieldIsPersisted, FieldIsSparse, FieldIsRowGUIDColumn, FieldIdentityIsNotForReplication}),
+    {},
+    {{"Type", FieldFieldType, -1, InfoText},
+     {"Allow Null", FieldIsNullable, -1, InfoInt},
+     {"Default", FieldDefaultValue, -1, InfoText},
+     {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(SqlServerType::View,
                      TDefs()
-                       .Add(Handle, {3, 5, 24})
-                       .Children(4, 899)
-                       .Add(HandleList, {6, 7, 8, 9, 10})
-                       .Add(Text, {11, 12, 14, 15})
-                       .Add(Bool, {13, 19, 20})
-                       .Add(Int64, {16, 22, 23, 27, 28})
-                       .Add(Int32, {17, 18, 25, 26}),
+                       .Add(Handle, {ViewVirtualGroup})
+                       .Add(Text, {ViewComment, ViewDefinition, ViewCreateTime, ViewModifyTime})
+                       .Add(Int64, {ViewOID})
+                       .Add(Bool, {ViewEncrypted, ViewSchemaBound, ViewViewMetadata, ViewWithCheckOption, ViewHasIndex,
+                                   ViewHasReplicationFilter, ViewIndexable, ViewIsSystemView, ViewReplicated,
+                                   ViewUsesAnsiNulls, ViewUsesQuotedIdentifier}),
                      {},
-                     {{"Rows", 17, -1, InfoInt},
-                      {"Object ID", 16, -1, InfoInt64},
-                      {"Create Time", 14, -1, InfoText},
-                      {"Modify Time", 15, -1, InfoText},
-                      {"Data Length", 22, -1, InfoInt64},
-                      {"Index Length", 23, -1, InfoInt64},
-                      {"Total Space", 27, -1, InfoInt64},
-                      {"Unused Space", 28, -1, InfoInt64},
-                      {"Comment", 12, -1, InfoText}});
-  RegisterObjectType(899,
+                     {{"OID", ViewOID, -1, InfoInt64},
+                      {"Create Time", ViewCreateTime, -1, InfoText},
+                      {"Modify Time", ViewModifyTime, -1, InfoText},
+                      {"Encrypted", ViewEncrypted, -1, InfoBool},
+                      {"Schema Bound", ViewSchemaBound, -1, InfoBool},
+                      {"Comment", ViewComment, -1, InfoText}});
+  RegisterObjectType(SqlServerType::IndexField, TDefs().Add(Int32, {IndexFieldOrder}));
+  RegisterObjectType(SqlServerType::Trigger,
                      TDefs()
-                       .Add(Text, {3, 7, 8, 9, 11, 12, 14, 15, 16, DbProp::FormattedType})
-                       .Add(Int32, {4, 5, 6, 13, 25, 26})
-                       .Add(Bool, {10, 17, 18, 19, 20, 21, 22, 23, 27}),
+                       .Add(Int32, {TriggerTriggerType, TriggerFires, TriggerExecuteAs, TriggerDefinitionType})
+                       .Add(Text, {TriggerObjectName, TriggerExecuteAsUser, TriggerDefinition, TriggerAssemblyMethod,
+                                   TriggerCreateTime, TriggerModifyTime, TriggerComment})
+                       .Add(UInt32, {TriggerOID})
+                       .Add(Bool, {TriggerIsEnabled, TriggerIsEventInsert, TriggerIsEventUpdate, TriggerIsEventDelete,
+                                   TriggerIsEncrypted, TriggerIsNotForReplication, TriggerIsWithAppend})
+                       .Add(Handle, {TriggerVirtualGroup}),
                      {},
-                     {{"Type", 3, -1, InfoText},
-                      {"Allow Null", 6, -1, InfoInt},
-                      {"Default", 12, -1, InfoText},
-                      {"Comment", 7, -1, InfoText}});
-  RegisterObjectType(989,
-                     TDefs()
-                       .Add(Handle, {3})
-                       .Add(Text, {4, 5, 7, 8})
-                       .Add(Int64, {6})
-                       .Add(Bool, {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}),
-                     {},
-                     {{"OID", 6, -1, InfoInt64},
-                      {"Create Time", 7, -1, InfoText},
-                      {"Modify Time", 8, -1, InfoText},
-                      {"Encrypted", 9, -1, InfoBool},
-                      {"Schema Bound", 10, -1, InfoBool},
-                      {"Comment", 4, -1, InfoText}});
-  RegisterObjectType(529, TDefs().Add(Int32, {3}));
-  RegisterObjectType(936,
-                     TDefs()
-                       .Add(Int32, {3, 5, 6, 8})
-                       .Add(Text, {4, 7, 9, 10, 11, 12, 13})
-                       .Add(UInt32, {14})
-                       .Add(Bool, {16, 17, 18, 19, 20, 21, 22})
-                       .Add(Handle, {23}),
-                     {},
-                     {{"Type", 3, -1, InfoInt},
-                      {"Schema", 0, 784, InfoText},
-                      {"Table", 4, -1, InfoText},
-                      {"Fires", 5, -1, InfoInt},
-                      {"Execute As", 6, -1, InfoInt},
-                      {"Definition Type", 8, -1, InfoInt},
-                      {"Events", 24, -1, InfoText},
-                      {"Create Time", 11, -1, InfoText},
-                      {"Modify Time", 12, -1, InfoText},
-                      {"OID", 14, -1, InfoInt},
-                      {"Enabled", 16, -1, InfoBool},
-                      {"Comment", 13, -1, InfoText}});
-  RegisterObjectType(186, TDefs().Add(Text, {3, 4}).Add(Bool, {5, 6}), {},
-                     {{"Expression", 3, -1, InfoText},
-                      {"Not For Replication", 5, -1, InfoBool},
-                      {"Enabled", 6, -1, InfoBool},
-                      {"Comment", 4, -1, InfoText}});
+                     {{"Type", TriggerTriggerType, -1, InfoInt},
+                      {"Schema", DbProp::Name, SqlServerType::Schema, InfoText},
+                      {"Table", TriggerObjectName, -1, InfoText},
+                      {"Fires", TriggerFires, -1, InfoInt},
+                      {"Execute As", TriggerExecuteAs, -1, InfoInt},
+                      {"Definition Type", TriggerDefinitionType, -1, InfoInt},
+                      {"Events", TriggerEvents, -1, InfoText},
+                      {"Create Time", TriggerCreateTime, -1, InfoText},
+                      {"Modify Time", TriggerModifyTime, -1, InfoText},
+                      {"OID", TriggerOID, -1, InfoInt},
+                      {"Enabled", TriggerIsEnabled, -1, InfoBool},
+                      {"Comment", TriggerComment, -1, InfoText}});
+  RegisterObjectType(
+    SqlServerType::Check,
+    TDefs().Add(Text, {CheckExpression, CheckComment}).Add(Bool, {CheckIsNotForReplication, CheckIsEnabled}), {},
+    {{"Expression", CheckExpression, -1, InfoText},
+     {"Not For Replication", CheckIsNotForReplication, -1, InfoBool},
+     {"Enabled", CheckIsEnabled, -1, InfoBool},
+     {"Comment", CheckComment, -1, InfoText}});
 }
 
 void RegisterDamengTypes()
 {
-  RegisterObjectType(782, TDefs().Add(Text, {12}).Add(HandleList, {13, 14, 21}), {TAncestorKind::Schema},
-                     {{"Owner", 12, -1, InfoText}});
-  const TPropertyDefs table = TDefs()
-                                .Add(Handle, {3, 6})
-                                .Children(4, 895)
-                                .Add(HandleList, {5, 7, 8, 9, 10})
-                                .Add(Bool, {11, 35, 38, 42, 62})
-                                .Add(Text, {12, 15, 16, 37, 63, 64, 65, 66, 67, 69, 70, 71, 73})
-                                .Add(Int32, {13, 14})
-                                .Add(Int64, {23, 24, 68, 72});
-  for (const int32_t type : {866, 867, 868})
+  using namespace DamengProp;
+  RegisterObjectType(DamengType::Schema,
+                     TDefs().Add(Text, {SchemaOwner}).Add(HandleList, {SchemaTables, SchemaViews, SchemaTriggers}),
+                     {TAncestorKind::Schema}, {{"Owner", SchemaOwner, -1, InfoText}});
+  const TPropertyDefs table =
+    TDefs()
+      .Add(Handle, {TableVirtualGroup, TablePrimaryKey})
+      .Children(TableFields, DamengType::TableField)
+      .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers})
+      .Add(Bool, {TableIsSystemItem, TableHasTableLock, TableIsPartitioned, TableHasRowMovement, TableDataFile})
+      .Add(Text, {TableOwner, TableComment, TableTablespaceName, TableLastAnalyzeTime, TableDirectoryName,
+                  TableControlFileName, TableDataFileName, TableFieldDelimitedBy, TableRecordDelimitedBy,
+                  TableBadFileName, TableLogName, TableNullString, TableCharacterCode})
+      .Add(Int32, {TableTableType, TableTableSubType})
+      .Add(Int64, {TableRows, TableBlocks, TableErrors, TableSkip});
+  for (const int32_t type : {DamengType::Table, DamengType::TableNormal, DamengType::TableExternal})
     RegisterObjectType(type, table, {},
-                       {{"Owner", 12, -1, InfoText},
-                        {"Tablespace", 16, -1, InfoText},
-                        {"Partitioned", 38, -1, InfoBool},
-                        {"Rows", 23, -1, InfoInt64},
-                        {"Blocks", 24, -1, InfoInt64},
-                        {"Last Analyzed", 37, -1, InfoText},
-                        {"Comment", 15, -1, InfoText}});
-  RegisterObjectType(980, TDefs().Add(Handle, {3}).Add(Int32, {4, 9}).Add(Text, {5, 6}).Add(Int64, {7}), {},
-                     {{"Status", 4, -1, InfoInt},
-                      {"Read Only", 9, -1, InfoInt},
-                      {"Definition", 6, -1, InfoText},
-                      {"Text Length", 7, -1, InfoInt64},
-                      {"Comment", 5, -1, InfoText}});
-  RegisterObjectType(895,
+                       {{"Owner", TableOwner, -1, InfoText},
+                        {"Tablespace", TableTablespaceName, -1, InfoText},
+                        {"Partitioned", TableIsPartitioned, -1, InfoBool},
+                        {"Rows", TableRows, -1, InfoInt64},
+                        {"Blocks", TableBlocks, -1, InfoInt64},
+                        {"Last Analyzed", TableLastAnalyzeTime, -1, InfoText},
+                        {"Comment", TableComment, -1, InfoText}});
+  RegisterObjectType(DamengType::View,
                      TDefs()
-                       .Add(Text, {3, 7, 8, 10, 13, 14, DbProp::FormattedType})
-                       .Add(Int32, {4, 5, 9, 11, 12, 16, 17, 18})
-                       .Add(Bool, {6, 15}),
+                       .Add(Handle, {ViewVirtualGroup})
+                       .Add(Int32, {ViewDamengStatus, ViewConstraintType})
+                       .Add(Text, {ViewComment, ViewDefinition})
+                       .Add(Int64, {ViewTextLength}),
                      {},
-                     {{"Type", 3, -1, InfoText},
-                      {"Not Null", 6, -1, InfoBool},
-                      {"Default", 8, -1, InfoText},
-                      {"Comment", 7, -1, InfoText}});
-  RegisterObjectType(930,
+                     {{"Status", ViewDamengStatus, -1, InfoInt},
+                      {"Read Only", ViewConstraintType, -1, InfoInt},
+                      {"Definition", ViewDefinition, -1, InfoText},
+                      {"Text Length", ViewTextLength, -1, InfoInt64},
+                      {"Comment", ViewComment, -1, InfoText}});
+  RegisterObjectType(
+    DamengType::TableField,
+    TDefs()
+      .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldUnit, FieldSchema, FieldUserDefinedType,
+                  DbProp::FormattedType})
+      .Add(Int32, {FieldSize, FieldScale, FieldDefaultValueType, FieldLeadingPrecision, FieldFractionalSecondsPrecision,
+                   FieldIdentityCurrent, FieldIdentitySeed, FieldIdentityIncrement})
+      .Add(Bool, {FieldIsNullable, FieldIsIdentity}),
+    {},
+    {{"Type", FieldFieldType, -1, InfoText},
+     {"Not Null", FieldIsNullable, -1, InfoBool},
+     {"Default", FieldDefaultValue, -1, InfoText},
+     {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(DamengType::Trigger,
                      TDefs()
-                       .Add(Handle, {3})
-                       .Add(Text, {4, 6, 14, 15, 16, 17, 21, 22})
-                       .Add(Int32, {5, 8, 18, 19})
-                       .Add(Bool, {7, 9, 10, 11, 12})
-                       .Add(TextList, {13})
-                       .Add(HandleList, {20}),
+                       .Add(Handle, {TriggerVirtualGroup})
+                       .Add(Text, {TriggerOwner, TriggerDescription, TriggerTableOwner, TriggerTableName,
+                                   TriggerReferencingOld, TriggerReferencingNew, TriggerCondition, TriggerDefinition})
+                       .Add(Int32, {TriggerTriggerType, TriggerFireTime, TriggerForEach, TriggerOrdering})
+                       .Add(Bool, {TriggerWithEncryption, TriggerIsLocal, TriggerIsDeleteEvent, TriggerIsInsertEvent,
+                                   TriggerIsUpdateEvent})
+                       .Add(TextList, {TriggerUpdateColumns})
+                       .Add(HandleList, {TriggerOrderingReferences}),
                      {},
-                     {{"Type", 5, -1, InfoInt},
-                      {"Target", 27, -1, InfoInt},
-                      {"Fire Time", 8, -1, InfoInt},
-                      {"Events", 28, -1, InfoBool},
-                      {"Table Owner", 14, -1, InfoText},
-                      {"Table", 15, -1, InfoText},
-                      {"Referencing Old", 16, -1, InfoText},
-                      {"Referencing New", 17, -1, InfoText}});
-  RegisterObjectType(191, TDefs().Add(Text, {3}).Add(Bool, {4}), {},
-                     {{"Expression", 3, -1, InfoText}, {"Enabled", 4, -1, InfoBool}});
+                     {{"Type", TriggerTriggerType, -1, InfoInt},
+                      {"Target", TriggerTarget, -1, InfoInt},
+                      {"Fire Time", TriggerFireTime, -1, InfoInt},
+                      {"Events", TriggerTriggerEvents, -1, InfoBool},
+                      {"Table Owner", TriggerTableOwner, -1, InfoText},
+                      {"Table", TriggerTableName, -1, InfoText},
+                      {"Referencing Old", TriggerReferencingOld, -1, InfoText},
+                      {"Referencing New", TriggerReferencingNew, -1, InfoText}});
+  RegisterObjectType(DamengType::Check, TDefs().Add(Text, {CheckExpression}).Add(Bool, {CheckIsEnabled}), {},
+                     {{"Expression", CheckExpression, -1, InfoText}, {"Enabled", CheckIsEnabled, -1, InfoBool}});
 }
 
 void RegisterSnowflakeTypes()
 {
-  RegisterObjectType(46,
-                     TDefs()
-                       .Children(3, 781)
-                       .Add(Int32, {8, 16, 17})
-                       .Add(Bool, {9, 12, 15, 20})
-                       .Add(TextList, {10, 11})
-                       .Add(Text, {13, 14, 18, 19, 21, 22, 23, 24, 25}),
-                     {TAncestorKind::Catalog},
-                     {{"Type", 8, -1, InfoInt}, {"Replication", 9, -1, InfoBool}, {"Comment", 25, -1, InfoText}});
-  RegisterObjectType(781,
-                     TDefs()
-                       .Add(Bool, {12, 28, 29, 34})
-                       .Add(HandleList, {13, 15, 17})
-                       .Add(Int32, {30, 31})
-                       .Add(Text, {32, 33, 35, 36, 37, 38, 39}),
-                     {TAncestorKind::Schema}, {{"Comment", 39, -1, InfoText}});
-  const TPropertyDefs table = TDefs()
-                                .Add(Handle, {3, 5})
-                                .Children(4, 904)
-                                .Add(HandleList, {6, 7, 8})
-                                .Add(Text, {9, 16, 17, 18, 21, 22, 24, 32, 36})
-                                .Add(Int32, {11, 13, 14, 37, 38})
-                                .Add(Bool, {12, 15, 23, 25, 35})
-                                .Add(UInt64, {19, 20, 26, 27});
-  for (const int32_t type : {888, 889, 890})
-    RegisterObjectType(type, table, {},
-                       {{"Rows", 19, -1, InfoUInt64},
-                        {"Bytes", 20, -1, InfoUInt64},
-                        {"Duration", 11, -1, InfoText},
-                        {"Change Tracking", 15, -1, InfoBool},
-                        {"Automatic Clustering", 23, -1, InfoBool},
-                        {"Search Optimization", 25, -1, InfoBool},
-                        {"Search Optimization Progress", 26, -1, InfoUInt64},
-                        {"Owner", 21, -1, InfoText},
-                        {"Retention Time", 22, -1, InfoText},
-                        {"Dropped On", 36, -1, InfoText},
-                        {"Comment", 9, -1, InfoText}});
+  using namespace SnowflakeProp;
   RegisterObjectType(
-    987, TDefs().Add(Handle, {3}).Add(Text, {4, 9, 11, 12, 13}).Add(Bool, {6, 7, 8}).Add(HandleList, {14}), {},
-    {{"Secure", 6, -1, InfoBool},
-     {"Recursive", 7, -1, InfoBool},
-     {"Created On", 9, -1, InfoText},
-     {"Owner", 11, -1, InfoText},
-     {"Comment", 13, -1, InfoText}});
-  RegisterObjectType(904,
+    SnowflakeType::Catalog,
+    TDefs()
+      .Children(CatalogSchemas, SnowflakeType::Schema)
+      .Add(Int32, {CatalogCatalogType, CatalogDataRetentionTimeInDays, CatalogMaxDataExtensionTimeInDays})
+      .Add(Bool, {CatalogIsPrimaryReplication, CatalogCreateSecondaryDatabase, CatalogIsTransient,
+                  CatalogReplaceInvalidCharacters})
+      .Add(TextList, {CatalogReplicationAllowedAccountNames, CatalogFailoverAllowedAccountNames})
+      .Add(Text, {CatalogPrimaryAccountName, CatalogPrimaryDatabaseName, CatalogExternalVolume,
+                  CatalogCatalogIntegration, CatalogDefaultDDLCollation, CatalogLogLevel, CatalogTraceLevel,
+                  CatalogStorageSerializationPolicy, CatalogComment}),
+    {TAncestorKind::Catalog},
+    {{"Type", CatalogCatalogType, -1, InfoInt},
+     {"Replication", CatalogIsPrimaryReplication, -1, InfoBool},
+     {"Comment", CatalogComment, -1, InfoText}});
+  RegisterObjectType(
+    SnowflakeType::Schema,
+    TDefs()
+      .Add(Bool, {SchemaIsSystemItem, SchemaIsTransient, SchemaWithManagedAccess, SchemaReplaceInvalidCharacters})
+      .Add(HandleList, {SchemaTables, SchemaViews, SchemaDroppedTables})
+      .Add(Int32, {SchemaDataRetentionTimeInDays, SchemaMaxDataExtensionTimeInDays})
+      .Add(Text, {SchemaExternalVolume, SchemaCatalogIntegration, SchemaDefaultDDLCollation, SchemaLogLevel,
+                  SchemaTraceLevel, SchemaStorageSerializationPolicy, SchemaComment}),
+    {TAncestorKind::Schema}, {{"Comment", SchemaComment, -1, InfoText}});
+  const TPropertyDefs table =
+    TDefs()
+      .Add(Handle, {TableVirtualGroup, TablePrimaryKey})
+      .Children(TableFields, SnowflakeType::TableField)
+      .Add(HandleList, {TableForeignKeys, TableUniques, TableIndexes})
+      .Add(Text, {TableComment, TableDefaultDDLCollation, TableClusterBy, TableCreatedOn, TableOwner,
+                  TableRetentionTime, TableOwnerRoleType, TableQuery, TableDroppedOn})
+      .Add(Int32, {TableTableDuration, TableDataRetentionTimeInDays, TableMaxDataExtensionTimeInDays,
+                   TableDimensionalRoleType, TableDataVaultComponentType})
+      .Add(Bool, {TableEnableSchemaEvolution, TableChangeTracking, TableAutomaticClustering,
+                  TableSearchOptimizationEnabled, TableIsDropped})
+      .Add(UInt64, {TableRows, TableBytes, TableSearchOptimizationProgress, TableSearchOptimizationBytes});
+  for (const int32_t type : {SnowflakeType::Table, SnowflakeType::TableHybrid, SnowflakeType::TableDynamic})
+    RegisterObjectType(type, table, {},
+                       {{"Rows", TableRows, -1, InfoUInt64},
+                        {"Bytes", TableBytes, -1, InfoUInt64},
+                        {"Duration", TableTableDuration, -1, InfoText},
+                        {"Change Tracking", TableChangeTracking, -1, InfoBool},
+                        {"Automatic Clustering", TableAutomaticClustering, -1, InfoBool},
+                        {"Search Optimization", TableSearchOptimizationEnabled, -1, InfoBool},
+                        {"Search Optimization Progress", TableSearchOptimizationProgress, -1, InfoUInt64},
+                        {"Owner", TableOwner, -1, InfoText},
+                        {"Retention Time", TableRetentionTime, -1, InfoText},
+                        {"Dropped On", TableDroppedOn, -1, InfoText},
+                        {"Comment", TableComment, -1, InfoText}});
+  RegisterObjectType(SnowflakeType::View,
                      TDefs()
-                       .Add(Text, {3, 7, 9, 11, 12, DbProp::FormattedType})
-                       .Add(Int32, {4, 5, 8, 14, 15, 16})
-                       .Add(Bool, {6, 10, 13}),
+                       .Add(Handle, {ViewVirtualGroup})
+                       .Add(Text, {ViewDefinition, ViewCreatedOn, ViewOwner, ViewOwnerRoleType, ViewComment})
+                       .Add(Bool, {ViewIsSecure, ViewIsRecursive, ViewChangeTracking})
+                       .Add(HandleList, {ViewFields}),
                      {},
-                     {{"Type", 3, -1, InfoText},
-                      {"Not Null", 6, -1, InfoBool},
-                      {"Default", 9, -1, InfoText},
-                      {"Virtual", 10, -1, InfoBool},
-                      {"Comment", 7, -1, InfoText}});
-  RegisterObjectType(531, TDefs().Add(Bool, {3}));
+                     {{"Secure", ViewIsSecure, -1, InfoBool},
+                      {"Recursive", ViewIsRecursive, -1, InfoBool},
+                      {"Created On", ViewCreatedOn, -1, InfoText},
+                      {"Owner", ViewOwner, -1, InfoText},
+                      {"Comment", ViewComment, -1, InfoText}});
+  RegisterObjectType(SnowflakeType::TableField,
+                     TDefs()
+                       .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldVirtualExpr, FieldCollate,
+                                   DbProp::FormattedType})
+                       .Add(Int32, {FieldSize, FieldScale, FieldDefaultValueType, FieldIdentityStart,
+                                    FieldIdentityIncrement, FieldIdentityOrder})
+                       .Add(Bool, {FieldIsNullable, FieldIsVirtual, FieldIsIdentity}),
+                     {},
+                     {{"Type", FieldFieldType, -1, InfoText},
+                      {"Not Null", FieldIsNullable, -1, InfoBool},
+                      {"Default", FieldDefaultValue, -1, InfoText},
+                      {"Virtual", FieldIsVirtual, -1, InfoBool},
+                      {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(SnowflakeType::IndexField, TDefs().Add(Bool, {IndexFieldRawMode}));
 }
 
-void RegisterDocumentAndKeyValueTypes()
+void RegisterMongoDbTypes()
 {
   RegisterMongoDbCollectionType();
+  using namespace MongoDbProp;
   RegisterObjectType(MongoDbType::Database,
                      TDefs()
-                       .Add(Bool, {MongoDbProp::DatabaseIsVirtual, MongoDbProp::DatabaseIsSystemItem})
-                       .Children(MongoDbProp::DatabaseCollections, MongoDbType::Collection)
-                       .Add(HandleList, {MongoDbProp::DatabaseIndexes, MongoDbProp::DatabaseViews}),
+                       .Add(Bool, {DatabaseIsVirtual, DatabaseIsSystemItem})
+                       .Children(DatabaseCollections, MongoDbType::Collection)
+                       .Add(HandleList, {DatabaseIndexes, DatabaseViews}),
                      {TAncestorKind::Schema});
-  RegisterObjectType(530, TDefs().Add(Int32, {3}));
-  RegisterObjectType(898,
-                     TDefs()
-                       .Add(Text, {3, 7, 8, 11, 12, 13, 14, 15, 16, 17, 19, 20})
-                       .Add(Bool, {5, 6, 9, 10, 18, 22})
-                       .Add(Int32, {21})
-                       .Add(Handle, {4, 23, 24}),
-                     {}, {{"Required", 5, -1, InfoBool}, {"Comment", 7, -1, InfoText}});
+  RegisterObjectType(MongoDbType::IndexField, TDefs().Add(Int32, {IndexFieldType}));
   RegisterObjectType(
-    983, TDefs().Add(Handle, {3, 7}).Add(Text, {4, 8, 10, 13, 14}).Add(Int32, {9, 11, 12, 15, 16}).Add(HandleList, {5}),
-    {}, {{"View On", 4, -1, InfoText}});
+    MongoDbType::Field,
+    TDefs()
+      .Add(Text, {FieldType, FieldComment, FieldEnumValues, FieldMaximum, FieldMinimum, FieldPattern, FieldMaxLength,
+                  FieldMinLength, FieldMaxProperties, FieldMinProperties, FieldMaxItems, FieldMinItems})
+      .Add(Bool, {FieldIsNullable, FieldIsArray, FieldExclusiveMaximum, FieldExclusiveMinimum, FieldUniqueItems,
+                  FieldIsExpanded})
+      .Add(Int32, {FieldLevel})
+      .Add(Handle, {FieldUserDefinedType, FieldParentField, FieldUserDefinedTypeParentField}),
+    {}, {{"Required", FieldIsNullable, -1, InfoBool}, {"Comment", FieldComment, -1, InfoText}});
+  RegisterObjectType(MongoDbType::View,
+                     TDefs()
+                       .Add(Handle, {ViewVirtualGroup, ViewAggregationPipeline})
+                       .Add(Text, {ViewOn, ViewLocale, ViewCaseFirst, ViewAlternate, ViewMaxVariable})
+                       .Add(Int32, {ViewCaseLevel, ViewStrength, ViewNumericOrdering, ViewBackwards, ViewNormalization})
+                       .Add(HandleList, {ViewPipelineStages}),
+                     {}, {{"View On", ViewOn, -1, InfoText}});
+}
+
+void RegisterRedisTypes()
+{
   RegisterObjectType(RedisType::Database,
                      TDefs()
                        .Add(UInt64, {RedisProp::Keys, RedisProp::Expires, RedisProp::AvgTTL})
@@ -363,7 +513,8 @@ void RegisterOtherKindObjectTypes()
   RegisterSqlServerTypes();
   RegisterDamengTypes();
   RegisterSnowflakeTypes();
-  RegisterDocumentAndKeyValueTypes();
+  RegisterMongoDbTypes();
+  RegisterRedisTypes();
   RegisterOdbcObjectTypes();
 }
 

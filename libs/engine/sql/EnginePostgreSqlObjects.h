@@ -9,9 +9,9 @@
 
 namespace Engine {
 
-bool FetchPostgreSqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
-bool FetchPostgreSqlSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& error);
-bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
+[[nodiscard]] bool FetchPostgreSqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchPostgreSqlSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& error);
+[[nodiscard]] bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
 // Columns and constraints of every table and materialized view of the schema, or of one.
 bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable,
                                  QString& error);

@@ -25,6 +25,6 @@ std::map<int, TRedisKeyspace> ParseRedisKeyspace(const QByteArray& info);
 
 // Reads the server's databases (as many as its "databases" setting says, 16 when it does not
 // tell) into the connection's child list, each with its keyspace; an empty database has none.
-bool FetchRedisDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchRedisDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
 
 } // namespace Engine

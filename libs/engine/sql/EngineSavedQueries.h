@@ -19,21 +19,21 @@ namespace Engine {
 // is no connection or it has none yet.
 QString ConnectionDataFolder(TDeverirHandle server, bool make);
 // False with the reason when the name cannot be a query's.
-bool CheckQueryName(const QString& name, QString& error);
+[[nodiscard]] bool CheckQueryName(const QString& name, QString& error);
 
 // Lists the folder's .sql files as the connection's queries, by name: a query still there keeps
 // its handle. False and an error naming the connection when the folder cannot be read.
-bool FetchServerQueries(TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchServerQueries(TDeverirHandle server, QString& error);
 // Writes the query's file (replacing one of that name) and lists it; its handle, nil with the
 // reason when the name is refused or the file cannot be written.
 TDeverirHandle SaveQuery(TDeverirHandle server, const QString& name, const QString& text, QString& error);
 // The same under the name, or the first free "name (n)" when the connection has a query of that
 // name already, so that no query is written over.
 TDeverirHandle SaveQueryCopy(TDeverirHandle server, const QString& name, const QString& text, QString& error);
-bool ReadQueryText(TDeverirHandle query, QString& text, QString& error);
-bool RenameQuery(TDeverirHandle query, const QString& newName, QString& error);
-bool DeleteQuery(TDeverirHandle query, QString& error);
+[[nodiscard]] bool ReadQueryText(TDeverirHandle query, QString& text, QString& error);
+[[nodiscard]] bool RenameQuery(TDeverirHandle query, const QString& newName, QString& error);
+[[nodiscard]] bool DeleteQuery(TDeverirHandle query, QString& error);
 // The .sql files of one connection's folder copied into another's, which is made when needed.
-bool CopySavedQueries(TDeverirHandle from, TDeverirHandle to, QString& error);
+[[nodiscard]] bool CopySavedQueries(TDeverirHandle from, TDeverirHandle to, QString& error);
 
 } // namespace Engine

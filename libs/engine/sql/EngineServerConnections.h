@@ -65,13 +65,13 @@ void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& use
 // A Redis connection holds no SQL executor: opening one connects (and authenticates) once to
 // prove its address and password, after which it counts as open until it is closed. False with
 // an error naming the connection and the server's or the network's words.
-bool OpenRedisServer(TDeverirHandle server, QString& error);
+[[nodiscard]] bool OpenRedisServer(TDeverirHandle server, QString& error);
 // Where a Redis connection reaches its server: host, port, and the password typed this session
 // or saved (none when neither is set).
-bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error);
+[[nodiscard]] bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error);
 // The client connected (and authenticated) to the connection's Redis server; false with an error
 // naming the connection and the server's or the network's words.
-bool ConnectRedisServer(TDeverirHandle server, TRedisClient& client, QString& error);
+[[nodiscard]] bool ConnectRedisServer(TDeverirHandle server, TRedisClient& client, QString& error);
 
 // The connection of an object: the object itself, or the one it belongs to; nil for neither.
 TDeverirHandle ServerOf(TDeverirHandle object);

@@ -169,9 +169,23 @@ TPropertyDefs ServerProperties(TServerKind kind)
 
 TPropertyDefs SettingsProperties(TServerKind kind)
 {
+  using namespace SettingsProp;
   TPropertyDefs defs{
-    {0, {Text}},   {1, {Text}},   {2, {Text}},  {5, {Bool}},  {6, {Text}},  {7, {Text}},  {8, {Text}},   {9, {Int64}},
-    {10, {Int64}}, {11, {Int64}}, {12, {Text}}, {13, {Text}}, {14, {Text}}, {15, {Bool}}, {16, {Int32}},
+    {Name, {Text}},
+    {OldName, {Text}},
+    {DisplayName, {Text}},
+    {IsCloudObject, {Bool}},
+    {CloudCreatedUser, {Text}},
+    {CloudModifiedUser, {Text}},
+    {CloudModifiedUserUUID, {Text}},
+    {CloudCreatedUnixTimestamp, {Int64}},
+    {CloudModifiedUnixTimestamp, {Int64}},
+    {CloudFileSizeInByte, {Int64}},
+    {CloudCommitUUID, {Text}},
+    {CloudObjectUUID, {Text}},
+    {CloudChecksum, {Text}},
+    {CloudExistInServer, {Bool}},
+    {CloudSyncStatus, {Int32}},
   };
   for (const Numbers::TSettingRow& row : Numbers::Settings)
     if (const int number = row.Numbers[size_t(KindColumnOf(kind))]; number >= 0)
@@ -359,13 +373,14 @@ bool IsSecretProperty(int32_t type, int32_t property)
 {
   switch (type) {
   case ServerType::SSHTunnel:
-    return property == 4 || property == 6; // password, passphrase
+    return property == SshProp::Password || property == SshProp::Passphrase;
   case ServerType::HTTPTunnel:
-    return property == 4 || property == 10 || property == 15; // password, passphrase, proxy password
+    return property == HttpTunnelProp::Password || property == HttpTunnelProp::Passphrase ||
+           property == HttpTunnelProp::ProxyPassword;
   case ServerType::SSL:
-    return property == 3; // client key password
+    return property == SslProp::ClientKeyPassword;
   case ServerType::AttachedDbEntry:
-    return property == 3; // the database file's key
+    return property == AttachedDbEntryProp::EncryptPassword; // the database file's key
   default:
     break;
   }
@@ -386,11 +401,10 @@ int32_t SecretSaveFlag(int32_t type, int32_t property)
     int32_t SaveFlag;
   };
   static constexpr TSavedSecret Rows[] = {
-    {ServerType::SSHTunnel, 4, 5},   // password, SavePassword
-    {ServerType::SSHTunnel, 6, 7},   // passphrase, SavePassphrase
-    {ServerType::HTTPTunnel, 4, 5},  // password, SavePassword
-    {ServerType::HTTPTunnel, 15, 16} // proxy password, SaveProxyPassword
-  };
+    {ServerType::SSHTunnel, SshProp::Password, SshProp::SavePassword},
+    {ServerType::SSHTunnel, SshProp::Passphrase, SshProp::SavePassphrase},
+    {ServerType::HTTPTunnel, HttpTunnelProp::Password, HttpTunnelProp::SavePassword},
+    {ServerType::HTTPTunnel, HttpTunnelProp::ProxyPassword, HttpTunnelProp::SaveProxyPassword}};
   for (const TSavedSecret& row : Rows)
     if (row.Type == type && row.Secret == property)
       return row.SaveFlag;
@@ -437,7 +451,9 @@ int32_t GetServiceProvider(TDeverirHandle object)
   const std::optional<TPropertyValue> active = ReadObjectProperty(server, ServerProp::ActiveSettings);
   const THandleRef* settings = active ? std::get_if<THandleRef>(&*active) : nullptr;
   const std::optional<TPropertyValue> provider =
-    settings && settings->Handle ? ReadObjectProperty(settings->Handle, SettingsProperty(*kind, 0)) : std::nullopt;
+    settings && settings->Handle
+      ? ReadObjectProperty(settings->Handle, SettingsProperty(*kind, SettingsKey::ServiceProvider))
+      : std::nullopt;
   const int32_t* value = provider ? std::get_if<int32_t>(&*provider) : nullptr;
   return value ? *value : 0;
 }

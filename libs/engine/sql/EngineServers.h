@@ -51,6 +51,11 @@ namespace ServerProp {
 // A cloud connection's revision on its service, which its settings were read from.
 inline constexpr int32_t CloudRevision = 1000;
 } // namespace ServerProp
+// What every kind's settings object numbers alike.
+namespace SettingsProp {
+#define DEVERIR_PROPERTY_TABLE "properties/servers/ServerSettings.tbl"
+#include "PropertyConstants.inc"
+} // namespace SettingsProp
 // Those of each kind: its child list (databases, schemas or catalogs) and its own.
 namespace MySqlServerProp {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/MySqlServer.tbl"
@@ -146,6 +151,7 @@ namespace ProjectProp {
 
 // The settings keys that the engine itself reads.
 namespace SettingsKey {
+inline constexpr int ServiceProvider = 0;
 inline constexpr int Hostname = 1;
 inline constexpr int Port = 2;
 inline constexpr int Username = 5;

@@ -62,24 +62,24 @@ void RegisterSnippetTypes();
 // The folder of the user's snippets (not made).
 QString SnippetFolder();
 // False with the reason when the name cannot be a snippet's.
-bool CheckSnippetName(const QString& name, QString& error);
+[[nodiscard]] bool CheckSnippetName(const QString& name, QString& error);
 
 // Lists the presets and the folder's snippets in the project: a snippet still there keeps its
 // handle. The files that can be read are listed even when others cannot: false then, with an
 // error naming each file that could not be read and where.
-bool FetchProjectSnippets(TDeverirHandle project, QString& error);
+[[nodiscard]] bool FetchProjectSnippets(TDeverirHandle project, QString& error);
 // Tells the context's observers that the project's snippet list changed ("ProjectObjectListFetched"
 // with the snippet type as user information).
 void PostSnippetsFetched(TDeverirHandle context, TDeverirHandle project);
 // Removes the snippet's file and the snippet; presets are refused.
-bool DeleteSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& error);
+[[nodiscard]] bool DeleteSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& error);
 
 // A snippet's values as its object holds them, placeholders included.
 TSnippetValues ReadSnippetValues(TDeverirHandle snippet);
 // The snippet file's text for the values, and the values of a file's text: false with the
 // reason (and the byte offset of a syntax error) when the text is no snippet.
 QByteArray SnippetFileText(const TSnippetValues& values);
-bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& error);
+[[nodiscard]] bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& error);
 
 // Writes the snippet file of a designer's copy and then the listed snippet: target, or a new
 // snippet of the project (added) when target is nil. A CC_DESIGN_FORM_SAVE_ code; error says why

@@ -12,12 +12,13 @@
 namespace Engine {
 
 // The connection's databases.
-bool FetchSqliteDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+[[nodiscard]] bool FetchSqliteDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
 // The tables, views, indexes and triggers of a database.
-bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
+[[nodiscard]] bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
 // The columns, primary key, foreign keys, uniques, checks and index columns of every table of
 // the database, or of the one table given.
-bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable, QString& error);
+[[nodiscard]] bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable,
+                                           QString& error);
 
 // The CHECK constraints of a CREATE TABLE statement: names (empty when unnamed) and expressions.
 struct TCheckConstraint {

@@ -14,7 +14,7 @@ namespace Engine {
 QString EngineDataFolder();
 // Whether name may name a file of the data folder: not empty, no path separator, NUL character or
 // "..". Otherwise error says why, calling the object by noun ("query", "snippet").
-bool CheckDataFileName(const QString& noun, const QString& name, QString& error);
+[[nodiscard]] bool CheckDataFileName(const QString& noun, const QString& name, QString& error);
 // A file's time as the engine's objects hold it: local, "yyyy-MM-dd HH:mm:ss"; empty for an
 // invalid time.
 QString FileTimeText(const QDateTime& time);

@@ -1,5 +1,6 @@
 #include "store/EngineObjectStore.h"
 
+#include "store/EngineAssert.h"
 #include "store/EngineCallbacks.h"
 #include "store/EngineObjects.h"
 #include "store/EngineVariants.h"
@@ -178,7 +179,11 @@ public:
             std::thread::id thread)
       : FObjectHandle(objectHandle), FObject(std::move(object)), FKind(kind), FThread(thread)
   {}
-  ~TAccessor() override { FObject->FData.Unlock(FKind, FThread); }
+  ~TAccessor() override
+  {
+    ENGINE_ASSERT(FObject, return);
+    FObject->FData.Unlock(FKind, FThread);
+  }
   TAccessor(const TAccessor&) = delete;
   TAccessor& operator=(const TAccessor&) = delete;
 
@@ -204,12 +209,15 @@ void Modify(TDeverirHandle accessor, int32_t property, F&& f)
   const std::shared_ptr<TAccessor> writer = Writer(accessor);
   if (!writer)
     return;
+  ENGINE_ASSERT(writer->FObject, return);
   TEngineObject& object = *writer->FObject;
   const TPropertyDef* def = object.Def(property);
   if (!def)
     return;
   const std::lock_guard lock(object.FValuesLock);
   const auto it = object.FValues.find(property);
+  // Every list is held from the object's creation on.
+  ENGINE_ASSERT(it != object.FValues.end() || !IsList(def->Kind), return);
   if (it != object.FValues.end())
     f(*def, it->second);
 }
@@ -449,6 +457,7 @@ std::optional<TPropertyValue> ReadProperty(TDeverirHandle accessor, int32_t prop
   const std::shared_ptr<TAccessor> reader = Find<TAccessor>(accessor);
   if (!reader)
     return std::nullopt;
+  ENGINE_ASSERT(reader->FObject, return std::nullopt);
   TEngineObject& object = *reader->FObject;
   TPropertyValue value;
   {
@@ -468,6 +477,7 @@ uint32_t ReadListCount(TDeverirHandle accessor, int32_t property)
   const std::shared_ptr<TAccessor> reader = Find<TAccessor>(accessor);
   if (!reader)
     return 0;
+  ENGINE_ASSERT(reader->FObject, return 0);
   TEngineObject& object = *reader->FObject;
   const std::lock_guard lock(object.FValuesLock);
   const auto it = object.FValues.find(property);

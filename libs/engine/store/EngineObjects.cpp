@@ -1,5 +1,7 @@
 #include "store/EngineObjects.h"
 
+#include "store/EngineAssert.h"
+
 #include <mutex>
 #include <unordered_map>
 
@@ -23,10 +25,13 @@ TItemTable& ItemTable()
 
 TDeverirHandle AddItem(std::shared_ptr<TEngineItem> item)
 {
+  ENGINE_ASSERT(item, return 0);
   TItemTable& table = ItemTable();
   std::lock_guard guard(table.Lock);
   const TDeverirHandle id = ++table.LastId;
-  table.Items.emplace(id, std::move(item));
+  // Ids are never reused: a new one finds no item.
+  const bool added = table.Items.emplace(id, std::move(item)).second;
+  ENGINE_ASSERT(added, return 0);
   return id;
 }
 
@@ -35,7 +40,10 @@ std::shared_ptr<TEngineItem> FindItem(TDeverirHandle handle)
   TItemTable& table = ItemTable();
   std::lock_guard guard(table.Lock);
   const auto it = table.Items.find(handle);
-  return it == table.Items.end() ? nullptr : it->second;
+  if (it == table.Items.end())
+    return nullptr;
+  ENGINE_ASSERT(it->second, return nullptr);
+  return it->second;
 }
 
 std::shared_ptr<TEngineItem> TakeItem(TDeverirHandle handle)

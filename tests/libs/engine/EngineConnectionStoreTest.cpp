@@ -82,7 +82,8 @@ protected:
     FContexts.push_back(Engine::ContextCreate(112));
     const TDeverirHandle project = StoreLocalProject(FContexts.back());
     QString message;
-    Engine::FetchLocalProject(FContexts.back(), project, message);
+    // A run may fail on purpose: the caller reads what it says.
+    static_cast<void>(Engine::FetchLocalProject(FContexts.back(), project, message));
     if (error)
       *error = message;
     return project;

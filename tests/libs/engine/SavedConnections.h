@@ -30,7 +30,7 @@ public:
       Engine::ReadObjectProperty(Engine::ContextObject(FContext), 3);
     FProject = project ? std::get<Engine::THandleRef>(*project).Handle : 0;
     QString error;
-    Engine::FetchLocalProject(FContext, FProject, error);
+    EXPECT_TRUE(Engine::FetchLocalProject(FContext, FProject, error)) << error.toStdString();
   }
   ~SavedConnections()
   {
