@@ -1,5 +1,6 @@
 #include "documents/EngineDocumentFile.h"
 #include "documents/EngineExtendedJson.h"
+#include "documents/EnginePlainJson.h"
 
 #include "documents/EngineBson.h"
 
@@ -113,8 +114,13 @@ bool TCollectionReader::Fail(const QString& what, int line, int column) {
 }
 
 bool TCollectionReader::Next(TDocument& doc) {
-  // One JSON reader reads the documents in turn, taking their texts from Supply: making a reader
-  // per document costs more than many a document's parsing.
+  if (!Scan())
+    return false;
+  // Most documents read straight into values; the rest, and every fault, go through libbson.
+  if (ReadPlainJsonDocument(FElement, doc))
+    return true;
+  // One JSON reader reads those documents in turn, taking their texts from Supply: making a
+  // reader per document costs more than many a document's parsing.
   if (!FJson) {
     if (QString missing; !BsonLibraryLoaded(missing)) {
       FError = QStringLiteral("%1: %2").arg(FName, missing);
@@ -123,6 +129,7 @@ bool TCollectionReader::Next(TDocument& doc) {
     }
     FJson = Bson().JsonReaderNew(this, &TCollectionReader::Supply, nullptr, true, 0);
   }
+  FSupplied = 0;
   bson_t read;
   Bson().Init(&read);
   bson_error_t ignored;
@@ -130,22 +137,17 @@ bool TCollectionReader::Next(TDocument& doc) {
   if (result == 1)
     doc = FromBson(&read);
   Bson().Destroy(&read);
-  // A fault the scan found (a date that does not read) is already placed.
-  if (result >= 0 || !FError.isEmpty())
-    return result == 1;
+  if (result == 1)
+    return true;
   // A fault lies in the document being read: read again alone, it is placed within it.
   Bson().JsonReaderDestroy(std::exchange(FJson, nullptr));
   return ParseAlone(doc);
 }
 
+// The JSON reader's source: what is left of the document being read, and then nothing, so that
+// the reader never reads ahead into the next one.
 ssize_t TCollectionReader::Supply(void* handle, uint8_t* buffer, size_t count) {
   auto* reader = static_cast<TCollectionReader*>(handle);
-  if (reader->FSupplied == reader->FElement.size()) {
-    reader->FElement.clear();
-    reader->FSupplied = 0;
-    if (!reader->Scan())
-      return 0;
-  }
   const size_t given = std::min(count, reader->FElement.size() - reader->FSupplied);
   std::memcpy(buffer, reader->FElement.data() + reader->FSupplied, given);
   reader->FSupplied += given;

@@ -1,5 +1,5 @@
 // A collection file: one JSON array of documents in MongoDB Extended JSON ("<collection>.json"
-// in a mongodb connection's folder), read one document at a time with libbson so that every
+// in a mongodb connection's folder), read one document at a time (plain JSON directly, the rest with libbson) so that every
 // value keeps its exact BSON type ({"$numberLong": "5"} is a 64-bit integer, {"$date": ...} a
 // date; every date form of Extended JSON reads, documents/EngineExtendedJson.h). Only the
 // document being read is held in memory. A fault names the file, line and column, and a fault in
@@ -43,7 +43,7 @@ private:
   // The next element's text into FElement; false at the end or on a fault.
   bool Scan();
   bool ReadElement();
-  // The JSON reader's source: the elements' texts one after the other.
+  // The JSON reader's source: what is left of the element being read, then nothing.
   static ssize_t Supply(void* handle, uint8_t* buffer, size_t count);
   bool ParseAlone(TDocument& doc);
   // The line and column of a byte of the element being read.
