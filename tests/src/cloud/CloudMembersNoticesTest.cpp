@@ -28,7 +28,8 @@ protected:
     auto form = std::make_unique<TDeverirSyncManageProjectMembersForm>();
     form->PrepareShow(FCloud, {projectUuid, u"Sales"_s, FOwner.UserUuid, CloudProjectRightsFull});
     form->show();
-    EXPECT_TRUE(ServeMainThreadUntil([&] { return form->btClose->isEnabled() && form->Members()->rowCount() > 0; }));
+    EXPECT_TRUE(ServeMainThreadUntil(
+      [&] { return form->btClose->isEnabled() && form->btAddMembers->isEnabled() && form->Members()->rowCount() > 0; }));
     return form;
   }
   static int RowOf(const TDeverirSyncManageProjectMembersForm& form, const QString& userID)
