@@ -9,11 +9,15 @@
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
+#include "model/CONotificationCenter.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -31,7 +35,40 @@ constexpr int AnimationSteps = 8;
 
 QString Joined(const QStringList& messages) { return messages.join(u'\n'); }
 
+// The users of "QwsUserAvatarsFetched": the texts of its "user_uuids" array; none for any other text.
+QStringList ParseUserUUIDsJson(const QByteArray& json)
+{
+  QStringList uuids;
+  for (const QJsonValue value : QJsonDocument::fromJson(json).object().value(u"user_uuids").toArray())
+    uuids.append(value.toString());
+  return uuids;
+}
+
+// Fetches the avatars the members' rows lack, a few users at a time while the dialog lives; those
+// that arrive come back as "QwsUserAvatarsFetched". Worker thread.
+void FetchMissingAvatars(uint32_t formID, TDeverirHandle hCloud, const QList<STCloudProjectMemberInfo>& members)
+{
+  constexpr qsizetype UsersPerRequestRound = 16;
+  QStringList missing;
+  for (const STCloudProjectMemberInfo& member : members)
+    if (member.isRegistered && member.avatarImagePath.isEmpty())
+      missing.append(member.userUUID);
+  for (qsizetype first = 0; first < missing.size() && IsFormIDAlive(formID); first += UsersPerRequestRound) {
+    CCDeverir->deverirSyncFetchUserAvatars(hCloud, missing.mid(first, UsersPerRequestRound));
+    // A failure leaves the default avatar: the rows need no message for it.
+    if (CCDeverir->deverirSyncObtainLastErrorTicket() != 0) {
+      TakeLastCloudError();
+      return;
+    }
+  }
+}
+
 } // namespace
+
+DEVERIR_NOTIFICATION_TABLE(TDeverirSyncManageProjectMembersForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncManageProjectMembersForm, OnQwsUserAvatarsFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncManageProjectMembersForm,
+                                                        OnDeverirCloudSaveProjectMemberQuotaExceeded))
 
 TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidget* owner) : TBaseForm(owner)
 {
@@ -108,9 +145,16 @@ TDeverirSyncManageProjectMembersForm::TDeverirSyncManageProjectMembersForm(QWidg
   tiAddMembers.setInterval(8);
   connect(&tiAddMembers, &QTimer::timeout, this, &TDeverirSyncManageProjectMembersForm::AddMembersTimerTimer);
   PlaceControls();
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0,
+                                      nullptr);
 }
 
-TDeverirSyncManageProjectMembersForm::~TDeverirSyncManageProjectMembersForm() = default;
+TDeverirSyncManageProjectMembersForm::~TDeverirSyncManageProjectMembersForm()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
 
 QString TDeverirSyncManageProjectMembersForm::BaseCaption() const
 {
@@ -125,6 +169,9 @@ void TDeverirSyncManageProjectMembersForm::PrepareShow(TDeverirHandle hCloud, co
   FUserUUID = CCDeverir->deverirSyncObtainSignedInUserUUID(FCloudInstanceUUID);
   FillCloudProjectRightsBox(cbRights);
   setWindowTitle(project.name + u" - "_s + Translate(u"Add Members"_s));
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnDeverirCloudSaveProjectMemberQuotaExceeded"_s,
+                                      u"DeverirCloudSaveProjectMemberQuotaExceeded"_s, hCloud, nullptr);
 }
 
 void TDeverirSyncManageProjectMembersForm::showEvent(QShowEvent* event)
@@ -223,6 +270,7 @@ void TDeverirSyncManageProjectMembersForm::StartLoading()
       if (IsFormIDAlive(formID))
         FinalStep();
     });
+    FetchMissingAvatars(formID, hCloud, members);
   });
 }
 
@@ -546,6 +594,8 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   const QString self = FUserUUID;
+  FAdding = true;
+  FQuotaNoticeShown = false;
   BeginProcessing();
   DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, entries, self] {
     QList<STCloudProjectMemberInfo> added;
@@ -557,6 +607,7 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
         return;
       for (const STCloudProjectMemberInfo& member : added)
         AddMemberInfo(FMemberInfoList, member);
+      FAdding = false;
       EndProcessing();
       if (done) {
         WShowMessage(Translate(u"Added %s member(s) to the project."_s).replace(u"%s"_s, QString::number(added.size())),
@@ -565,9 +616,51 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
           HideAddMembersPanel();
       }
       UpdateMemberView();
-      if (!done)
+      if (!done && !FQuotaNoticeShown)
         WShowWarning(message);
     });
+    FetchMissingAvatars(formID, hCloud, added);
+  });
+}
+
+void TDeverirSyncManageProjectMembersForm::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle,
+                                                                   void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QByteArray json(static_cast<const char*>(ccUserInfo));
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, json] {
+    if (IsFormIDAlive(formID))
+      UserAvatarsFetched(ParseUserUUIDsJson(json));
+  });
+}
+
+void TDeverirSyncManageProjectMembersForm::UserAvatarsFetched(const QStringList& userUUIDs)
+{
+  // A picture read before may have been replaced under the same file.
+  FDelegate->ClearAvatars();
+  for (const QString& userUUID : userUUIDs) {
+    const QString path = CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FCloudInstanceUUID, userUUID);
+    for (STCloudProjectMemberInfo& member : FMemberInfoList)
+      if (member.userUUID == userUUID)
+        member.avatarImagePath = path;
+    FModel->SetAvatar(userUUID, path);
+  }
+}
+
+void TDeverirSyncManageProjectMembersForm::OnDeverirCloudSaveProjectMemberQuotaExceeded(void*, const QString&,
+                                                                                        TDeverirHandle,
+                                                                                        void* ccUserInfo, void*)
+{
+  const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, message] {
+    if (!IsFormIDAlive(formID) || !FCMCloud)
+      return;
+    if (FAdding)
+      FQuotaNoticeShown = true;
+    WShowMessageWithCaption(Translate(u"Deverir Cloud"_s), message, StockIconWarning);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "cloud/CloudMembersView.h"
 #include "forms/BaseForm.h"
+#include "model/NotificationHandlers.h"
 
 #include <QTextCursor>
 #include <QTimer>
@@ -21,8 +22,9 @@ class QPushButton;
 
 enum TManageProjectMembersFormMode { fmDefault, fmAdd, fmEdit, fmLoadingThenAdd };
 
-class TDeverirSyncManageProjectMembersForm : public TBaseForm {
+class TDeverirSyncManageProjectMembersForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TDeverirSyncManageProjectMembersForm)
 public:
   explicit TDeverirSyncManageProjectMembersForm(QWidget* owner = nullptr);
   ~TDeverirSyncManageProjectMembersForm() override;
@@ -50,6 +52,13 @@ public:
   // Escape works the close button, which leaves edit and add mode before it closes.
   void reject() override;
 
+  // Avatars of members that arrived: the rows show them. Any thread.
+  void OnQwsUserAvatarsFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                               void* ccUserInfo, void* uiUserInfo);
+  // An add past the plan's members: the service's text in a warning box. Any thread.
+  void OnDeverirCloudSaveProjectMemberQuotaExceeded(void* observer, const QString& notificationName,
+                                                    TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
+
 protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +74,7 @@ private:
   void CompleteTypedWord();
   void InsertCompletion(const QString& userID);
   void FinalStep();
+  void UserAvatarsFetched(const QStringList& userUUIDs);
   bool CanModifyMembers() const;
   void UpdateMemberView();
   void PlaceControls();
@@ -107,4 +117,7 @@ private:
   QTimer tiAddMembers;
   int FAnimationCount = 0;
   bool FCanModify = false;
+  // An add runs, and the quota notice already told why it failed.
+  bool FAdding = false;
+  bool FQuotaNoticeShown = false;
 };

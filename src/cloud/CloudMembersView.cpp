@@ -145,6 +145,15 @@ QStringList TCloudMembersModel::MarkedUserUUIDs() const
   return uuids;
 }
 
+void TCloudMembersModel::SetAvatar(const QString& userUUID, const QString& path)
+{
+  for (int row = 0; row < FMembers.size(); ++row)
+    if (FMembers[row].userUUID == userUUID) {
+      FMembers[row].avatarImagePath = path;
+      emit dataChanged(index(row), index(row), {AvatarPathRole});
+    }
+}
+
 void TCloudMembersModel::RowsChanged()
 {
   if (!FMembers.isEmpty())

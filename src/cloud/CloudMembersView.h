@@ -42,6 +42,8 @@ public:
   void SetRowControlsEnabled(bool enabled);
   void ChooseRights(int row, TCMCloudProjectRights rights);
   void Mark(int row);
+  // The member's avatar file changed; the row's choices stay.
+  void SetAvatar(const QString& userUUID, const QString& path);
   const QString& SelfUserUUID() const { return FSelf; }
 
   // The rows whose box shows rights other than the service's, and those marked for removal;

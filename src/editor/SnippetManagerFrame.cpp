@@ -1,6 +1,7 @@
 #include "editor/SnippetManagerFrame.h"
 
 #include "editor/EEAutoCompleteMemo.h"
+#include "editor/SnippetCloudCopies.h"
 #include "editor/SnippetDesignForm.h"
 
 #include "core/CustomDropSource.h"
@@ -252,8 +253,11 @@ void TSnippetManagerFrame::BuildPopupMenu()
   miNewSnippet = PopupSnippet->addAction(Translate(u"New Snippet"_s) + u"..."_s);
   miDeleteSnippet = PopupSnippet->addAction(Translate(u"Delete Snippet"_s));
   miDuplicateSnippet = PopupSnippet->addAction(Translate(u"Duplicate Snippet"_s) + u"..."_s);
-  miCopySnippetTo = PopupSnippet->addAction(Translate(u"Copy Snippet To"_s));
-  miMoveSnippetTo = PopupSnippet->addAction(Translate(u"Move Snippet To"_s));
+  FCopyToMenu = new QMenu(Translate(u"Copy Snippet To"_s), PopupSnippet);
+  FMoveToMenu = new QMenu(Translate(u"Move Snippet To"_s), PopupSnippet);
+  miCopySnippetTo = PopupSnippet->addMenu(FCopyToMenu);
+  miMoveSnippetTo = PopupSnippet->addMenu(FMoveToMenu);
+  FCloudCopies = new TSnippetCloudCopies(vtSnippets, this);
   N1 = PopupSnippet->addSeparator();
   miShowDiffConnTypeSnippet = PopupSnippet->addAction(Translate(u"Show Snippets For Other Database Type"_s));
   miShowPresetSnippet = PopupSnippet->addAction(Translate(u"Show Preset Snippets"_s));
@@ -261,8 +265,8 @@ void TSnippetManagerFrame::BuildPopupMenu()
   miRefresh = PopupSnippet->addAction(Translate(u"Refresh"_s));
   miShowDiffConnTypeSnippet->setCheckable(true);
   miShowPresetSnippet->setCheckable(true);
-  // No cloud service is reachable from this build: conflicts, copies and moves between projects
-  // never apply.
+  // Each popup shows what applies: a conflict never (the user's snippets belong to no cloud
+  // project), copies and moves to a project while a cloud account is signed in.
   for (QAction* cloudOnly : {miResolveConflict, miResolveConflictSeparator, miCopySnippetTo, miMoveSnippetTo})
     cloudOnly->setVisible(false);
   connect(miDesignSnippet, &QAction::triggered, this, [this] {
@@ -314,6 +318,8 @@ void TSnippetManagerFrame::PrepareShow()
   if (FCMProject)
     cbProjects->addItem(Translate(u"Workspace Connections"_s));
   cbProjects->setVisible(cbProjects->count() > 1);
+  if (TCMContext* context = Context(); TSnippetCloudCopies::AnySignedIn(context))
+    FCloudCopies->FetchProjects(context);
   const QSignalBlocker blocker(cbLabels);
   cbLabels->clear();
   cbLabels->addItem(Translate(u"All Labels"_s));
@@ -502,7 +508,21 @@ void TSnippetManagerFrame::PreparePopup(TCMSnippet* popupSnippet)
   miDesignSnippet->setVisible(onSelection);
   miDuplicateSnippet->setVisible(onSelection);
   miDeleteSnippet->setVisible(onSelection && !FPopupSnippet->FSnippetIsPreset_Cache);
+  TCMContext* context = Context();
+  const bool toCloud =
+    onSelection && !FPopupSnippet->FSnippetIsPreset_Cache && TSnippetCloudCopies::AnySignedIn(context);
+  miCopySnippetTo->setVisible(toCloud);
+  miMoveSnippetTo->setVisible(toCloud);
+  if (!toCloud)
+    return;
+  const QString name = FPopupSnippet->FName_Cache;
+  FCloudCopies->FillMenu(FCopyToMenu, false, FPopupSnippet->FCCHandle, name, FOwnerFormID);
+  FCloudCopies->FillMenu(FMoveToMenu, true, FPopupSnippet->FCCHandle, name, FOwnerFormID);
+  // The projects may have changed on the service: the next menu offers them as they are now.
+  FCloudCopies->FetchProjects(context);
 }
+
+TCMContext* TSnippetManagerFrame::Context() const { return SnippetCloudContext(); }
 
 TCustomDropSource* TSnippetManagerFrame::PrepareDrag()
 {

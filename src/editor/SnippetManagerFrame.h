@@ -3,7 +3,7 @@
 // inserts a snippet into the host editor, a drag carries it into any editor, and the listed
 // snippets are the host editor's completion keywords (list 100003). Its context menu creates,
 // edits, duplicates and deletes snippets, refreshes the list and switches the two display
-// options.
+// options, and copies or moves a snippet into a project of a signed-in cloud account.
 //
 // The frame reaches its host only through the host editor it is given. The host calls
 // ReloadSnippets whenever the project's snippet list has changed ("ProjectObjectListCached" for
@@ -31,10 +31,12 @@ class QSortFilterProxyModel;
 class QStandardItemModel;
 class QToolButton;
 class QTreeView;
+class TCMContext;
 class TCMProject;
 class TCMSnippet;
 class TCustomDropSource;
 class TEEAutoCompleteMemo;
+class TSnippetCloudCopies;
 
 class TSnippetManagerFrame : public QWidget {
   Q_OBJECT
@@ -101,6 +103,9 @@ public:
   QAction* miDuplicateSnippet = nullptr;
   QAction* miCopySnippetTo = nullptr;
   QAction* miMoveSnippetTo = nullptr;
+  QMenu* FCopyToMenu = nullptr;
+  QMenu* FMoveToMenu = nullptr;
+  TSnippetCloudCopies* CloudCopies() const { return FCloudCopies; }
   QAction* N1 = nullptr;
   QAction* miShowDiffConnTypeSnippet = nullptr;
   QAction* miShowPresetSnippet = nullptr;
@@ -124,8 +129,12 @@ private:
   // The designer, shown modally; a new snippet's code is preset from code when given.
   void OpenDesigner(TDeverirHandle objectHandle, bool isDuplicate, const QString* code);
 
+  // The program's context, whose cloud accounts the copies go to.
+  TCMContext* Context() const;
+
   uint32_t FOwnerFormID = 0;
   TCMProject* FCMProject = nullptr;
+  TSnippetCloudCopies* FCloudCopies = nullptr;
   TEEAutoCompleteMemo* FSnippetMemo = nullptr;
   TCMSnippet* FSelectedSnippet = nullptr;
   TCMSnippet* FPopupSnippet = nullptr;

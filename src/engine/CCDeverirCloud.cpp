@@ -278,6 +278,38 @@ QString TCCDeverirCloudFamily::deverirSyncObtainUserAvatarImagePathWithUUID(cons
   return path.Text();
 }
 
+int32_t TCCDeverirCloudFamily::deverirSyncFetchUserAvatars(TDeverirHandle hCloud, const QStringList& userUUIDs)
+{
+  const QByteArray uuids = QJsonDocument(QJsonArray::fromStringList(userUUIDs)).toJson(QJsonDocument::Compact);
+  return LibCC::deverirSyncFetchUserAvatars(FCCHandle, hCloud, uuids.constData());
+}
+
+QString TCCDeverirCloudFamily::deverirSyncObtainCachedUserAvatarImagePath(const QString& cloudInstanceUUID,
+                                                                          const QString& userUUID)
+{
+  TCCTextResult path;
+  LibCC::deverirSyncObtainCachedUserAvatarImagePath(FCCHandle, TCCTextArg(cloudInstanceUUID), TCCTextArg(userUUID),
+                                                    path.Out());
+  return path.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncUploadConnectionToProject(TDeverirHandle hCloud, const QString& projectUUID,
+                                                                 TDeverirHandle hServer, QString& outObjectUUID)
+{
+  TCCTextResult uuid;
+  if (!LibCC::deverirSyncUploadConnectionToProject(FCCHandle, hCloud, TCCTextArg(projectUUID), hServer, uuid.Out()))
+    return false;
+  outObjectUUID = uuid.Text();
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncCopySnippetToProject(TDeverirHandle hCloud, const QString& projectUUID,
+                                                            TDeverirHandle hSnippet, bool isMove)
+{
+  return LibCC::deverirSyncCopySnippetToProject(FCCHandle, hCloud, TCCTextArg(projectUUID), hSnippet, isMove ? 1 : 0) !=
+         0;
+}
+
 bool TCCDeverirCloudFamily::deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID,
                                                         const QString& userAvatarFilePath, void* clientContext)
 {

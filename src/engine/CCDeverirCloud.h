@@ -195,6 +195,19 @@ public:
   // The avatar file of the signed-in user or of another (fetched when not cached); empty for none.
   QString deverirSyncObtainUserAvatarImagePath(const QString& cloudInstanceUUID);
   QString deverirSyncObtainUserAvatarImagePathWithUUID(const QString& cloudInstanceUUID, const QString& userUUID);
+  // Fetches the avatars of those users not cached yet (requests) and posts "QwsUserAvatarsFetched"
+  // naming the users whose avatar arrived; answers how many did. The cached file answers without a
+  // request (empty when none).
+  int32_t deverirSyncFetchUserAvatars(TDeverirHandle hCloud, const QStringList& userUUIDs);
+  QString deverirSyncObtainCachedUserAvatarImagePath(const QString& cloudInstanceUUID, const QString& userUUID);
+  // Sends a copy of the connection's settings, without its secrets, as a new object of the cloud
+  // project (a request); false when refused (deverirSyncObtainLastErrorTicket names why).
+  bool deverirSyncUploadConnectionToProject(TDeverirHandle hCloud, const QString& projectUUID, TDeverirHandle hServer,
+                                            QString& outObjectUUID);
+  // Sends a copy of one of the user's snippets to the cloud project (a request); a move then
+  // removes it here. False when refused (deverirSyncObtainLastErrorTicket names why).
+  bool deverirSyncCopySnippetToProject(TDeverirHandle hCloud, const QString& projectUUID, TDeverirHandle hSnippet,
+                                       bool isMove);
   bool deverirSyncUpdateUserAvatar(const QString& cloudInstanceUUID, const QString& userAvatarFilePath,
                                    void* clientContext);
   bool deverirSyncDeleteUserAvatar(const QString& cloudInstanceUUID, void* clientContext);

@@ -1,5 +1,6 @@
 #include "shell/ConnectionForm.h"
 
+#include "shell/ConnectionAddToBox.h"
 #include "shell/ConnectionFormChecks.h"
 #include "shell/ConnectionSentinelMastersForm.h"
 #include "shell/ConnectionStatusStrip.h"
@@ -416,6 +417,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   QWidget* page = FormPage(form);
   page->setObjectName(u"plGeneral"_s);
   edConnectionName = AddEdit(form, u"edConnectionName"_s, ConnFormColon(u"Connection Name"_s));
+  CreateAddToRows(form);
 
   PanelSQLite = new QWidget;
   PanelSQLite->setObjectName(u"PanelSQLite"_s);
@@ -811,6 +813,38 @@ void TConnectionForm::SetupControls()
   UpdateTunnelControls();
 }
 
+void TConnectionForm::CreateAddToRows(QFormLayout* form)
+{
+  cbAddTo = new TConnectionAddToBox;
+  form->addRow(ConnFormColon(u"Add To"_s), cbAddTo);
+  FRowLayouts.insert(cbAddTo, form);
+  laSavePasswordRemark = new QLabel;
+  laSavePasswordRemark->setObjectName(u"laSavePasswordRemark"_s);
+  laSavePasswordRemark->setWordWrap(true);
+  form->addRow(laSavePasswordRemark);
+  FRowLayouts.insert(laSavePasswordRemark, form);
+  connect(cbAddTo, &QComboBox::currentIndexChanged, this, &TConnectionForm::UpdateSavePasswordRemark);
+  SetRowShown(cbAddTo, false);
+  SetRowShown(laSavePasswordRemark, false);
+}
+
+void TConnectionForm::PrepareAddTo()
+{
+  const bool shown = FMode != cfEditConnection && FConnType != ccODBC && TConnectionAddToBox::AnyCloudSignedIn();
+  SetRowShown(cbAddTo, shown);
+  if (shown)
+    cbAddTo->Fill();
+  UpdateSavePasswordRemark();
+}
+
+void TConnectionForm::UpdateSavePasswordRemark()
+{
+  const QString remark =
+    FRowLayouts.value(cbAddTo)->isRowVisible(cbAddTo) ? cbAddTo->SavePasswordRemark() : QString();
+  laSavePasswordRemark->setText(remark);
+  SetRowShown(laSavePasswordRemark, !remark.isEmpty());
+}
+
 void TConnectionForm::LayoutGeneralRows()
 {
   const TConnFormGeneralRows rows = ConnFormGeneralRows(FConnType, FServiceProvider, GeneralChoices());
@@ -989,6 +1023,7 @@ void TConnectionForm::PrepareShowLibCC(TCCConnType connType, int32_t serviceProv
     CCDeverir->designFormPrepareNewObject(FCSFormHandle, parentHandle, ConnFormServerObjectType(connType));
   }
   FTitleCap = ConnFormTitle(FMode, FServerName, connType, serviceProvider);
+  PrepareAddTo();
 
   FPageControl->setEnabled(false);
   btTestConnection->setEnabled(false);
@@ -1122,6 +1157,8 @@ void TConnectionForm::btOKClick()
   }
   SaveControlsToSettings();
   BeginWork(SavingStatusCap());
+  if (FMode != cfEditConnection && cbAddTo->CloudTarget())
+    return SaveToCloudProject();
 
   const uint32_t formID = FormID();
   const TDeverirHandle service = FCSFormHandle, dirty = FCMServer->FCCHandle;
@@ -1151,6 +1188,40 @@ void TConnectionForm::btOKClick()
         return;
       }
       FSavedServerHandle = saved;
+      if (AfterOKEvent)
+        AfterOKEvent(*this);
+      emit SaveFinished(true);
+      if (!parentWidget() || isWindow())
+        accept();
+    });
+  });
+}
+
+void TConnectionForm::SaveToCloudProject()
+{
+  const TConnectionAddToBox::TCloudTarget target = *cbAddTo->CloudTarget();
+  const uint32_t formID = FormID();
+  const TDeverirHandle dirty = FCMServer->FCCHandle;
+  const TCanSaveEvent canSaveEvent = CanSaveEvent;
+  DeverirThreadCenter->StartThread([this, formID, dirty, target, canSaveEvent] {
+    const bool canSave = !canSaveEvent || canSaveEvent(*this, dirty);
+    QString objectUUID;
+    const bool sent = canSave && CCDeverir->deverirSyncUploadConnectionToProject(target.Cloud, target.ProjectUUID,
+                                                                                 dirty, objectUUID);
+    const QString message =
+      canSave && !sent ? CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()) : QString();
+    DeverirThreadCenter->Queue([this, formID, sent, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EndWork();
+      if (!sent) {
+        if (!message.isEmpty())
+          WShowWarning(message);
+        emit SaveFinished(false);
+        return;
+      }
+      // The copy lives in the cloud project: nothing was saved here.
+      FSavedServerHandle = 0;
       if (AfterOKEvent)
         AfterOKEvent(*this);
       emit SaveFinished(true);

@@ -51,6 +51,7 @@ class TCMSSL;
 class TCMServer;
 class TCMServerSettings;
 class TConnStatusStrip;
+class TConnectionAddToBox;
 class TConnectionMemoPanel;
 class TConnectionURIPanel;
 struct TSentinelRow;
@@ -232,6 +233,12 @@ private:
   void SetRowEnabled(QWidget* field, bool enabled);
   void ShowPages();
   void LayoutGeneralRows();
+  // The "Add To" row: shown for a new or duplicated connection while a cloud account is signed in.
+  void CreateAddToRows(QFormLayout* form);
+  void PrepareAddTo();
+  void UpdateSavePasswordRemark();
+  // Sends the settings to the chosen cloud project instead of saving them here.
+  void SaveToCloudProject();
   void CreateKindChoiceRows(QFormLayout* form);
   void CreateConfigMethodRow(QFormLayout* form);
   void CreateMemberListRows(QFormLayout* form);
@@ -326,6 +333,8 @@ private:
   QLineEdit *edConnectionName = nullptr, *edHost = nullptr, *edPort = nullptr, *edInitialDatabase = nullptr,
             *edServiceName = nullptr, *edDatabaseFileName = nullptr, *edUserName = nullptr, *edPassword = nullptr;
   QLabel* laHost = nullptr;
+  TConnectionAddToBox* cbAddTo = nullptr;
+  QLabel* laSavePasswordRemark = nullptr;
   QToolButton* btListMSSQLServer = nullptr;
   QRadioButton *rbServiceName = nullptr, *rbSID = nullptr, *rbExisting = nullptr, *rbSQLite3 = nullptr,
                *rbSQLite2 = nullptr;

@@ -8,6 +8,7 @@
 #include "core/KestrUtils.h"
 #include "core/ShellRegistration.h"
 #include "core/TextRoutines.h"
+#include "editor/SnippetCloudCopies.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "engine/LibDV.h"
@@ -211,6 +212,7 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
 {
   FCMContext->setCCHandle(CCDeverir ? CCDeverir->getContext() : 0);
   FDeverirContext->setCCHandle(CCDeverir ? CCDeverir->getDeverirContext() : 0);
+  SetSnippetCloudContext(FCMContext.get());
   if (CONotificationCenter)
     for (const auto& [notification, handler] : Observed)
       CONotificationCenter->addObserver(this, this, QString::fromLatin1(handler), QString::fromLatin1(notification), 0,
@@ -234,6 +236,8 @@ TVexmoreMainForm::~TVexmoreMainForm()
     CONotificationCenter->removeAllObserver(this);
   if (TheMainForm == this)
     TheMainForm = nullptr;
+  if (SnippetCloudContext() == FCMContext.get())
+    SetSnippetCloudContext(nullptr);
 }
 
 // Registries and broadcasts.

@@ -2,7 +2,6 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
-#include "cloud/CloudManagerForm.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -13,9 +12,13 @@
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
+#include "shell/ConnectionDialogs.h"
+#include "shell/ManageConnectionsForm.h"
 #include "shell/OptionForm.h"
+#include "shell/ProgramManageConnectionsHost.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
@@ -73,20 +76,27 @@ bool HasActiveCloudSignIn()
   });
 }
 
-void ShowCloudManager(QWidget* owner)
+} // namespace
+
+void ShowManageCloudConnections(QWidget* owner)
 {
   TVexmoreMainForm* mainForm = VexmoreMainForm();
   if (!mainForm)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TCloudManagerForm manager(owner);
-  manager.SetCMContext(mainForm->CMContext());
-  manager.PrepareShow();
+  TConnectionDialogEditorFactory editors;
+  TProgramManageConnectionsHost host(editors);
+  TCMContext* context = mainForm->CMContext();
+  TDeverirHandle project = 0;
+  {
+    const TCMReadAccess access(*context);
+    project = context->LocalProject();
+  }
+  TManageConnectionsForm manager(host, project, owner);
+  manager.PrepareShow(0, false, false);
   QApplication::restoreOverrideCursor();
   manager.exec();
 }
-
-} // namespace
 
 TChartsWorkspaceMenus::TChartsWorkspaceMenus(TWindowBaseForm* window, TChartsWorkspaceMenuParts parts)
     : QObject(window), FWindow(window), FParts(std::move(parts))
@@ -112,7 +122,7 @@ void TChartsWorkspaceMenus::CreateActions()
     NewWindowAction(FWindow, TWindowAction::acManageCloudConnections,
                     Translate(u"Manage Cloud Connections"_s) + u"..."_s, {}, this, [this] {
                       if (HasActiveCloudSignIn())
-                        ShowCloudManager(FWindow);
+                        ShowManageCloudConnections(FWindow);
                     });
   cloudConnections->setVisible(false);
   cloudConnections->setEnabled(HasActiveCloudSignIn());

@@ -95,6 +95,8 @@ struct TCloudTestService::TState {
   QJsonObject Usage;
   QStringList Features = {QStringLiteral("projects"), QStringLiteral("activities")};
   QStringList RefusedMemberIds;
+  // How many members besides the owner a project may have; -1 for no limit.
+  int MembersPerProjectQuota = -1;
   QList<QPair<TCloudFault, QString>> Faults;
   QList<TCloudTestRequest> Requests;
 
@@ -315,7 +317,7 @@ private:
                    {QStringLiteral("storageQuotaBytes"), 10485760},
                    {QStringLiteral("projectsUsed"), owned},
                    {QStringLiteral("projectsQuota"), S.ProjectQuota},
-                   {QStringLiteral("membersPerProjectQuota"), -1},
+                   {QStringLiteral("membersPerProjectQuota"), S.MembersPerProjectQuota},
                    {QStringLiteral("usage"), S.Usage}});
     }
     if (what == u"personal-profile-settings" && Method == u"POST") {
@@ -457,6 +459,9 @@ private:
     }
     if (RightsIn(project) < 3)
       return Error(403, QStringLiteral("forbidden"), QStringLiteral("Only managers change the members."));
+    if (what == u"add")
+      if (const std::optional<TAnswer> refusal = MemberQuotaRefusal(project))
+        return *refusal;
     QJsonArray results;
     if (what == u"add")
       for (const QJsonValue entry : Body.value(u"entries").toArray())
@@ -470,6 +475,16 @@ private:
     else
       return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
     return Json({{QStringLiteral("results"), results}});
+  }
+
+  // An add that would take the project past the plan's members is refused whole.
+  std::optional<TAnswer> MemberQuotaRefusal(const TCloudTestProject& project) const
+  {
+    const qsizetype adding = Body.value(u"entries").toArray().size();
+    if (S.MembersPerProjectQuota < 0 || project.Members.size() + adding <= S.MembersPerProjectQuota)
+      return std::nullopt;
+    return Error(403, QStringLiteral("quota_exceeded"),
+                 QStringLiteral("The plan allows %1 members per project.").arg(S.MembersPerProjectQuota));
   }
 
   QJsonObject AddMember(TCloudTestProject& project, const QJsonObject& entry)
@@ -803,6 +818,12 @@ void TCloudTestService::SetUsage(const QJsonObject& usage)
 {
   const QMutexLocker lock(&FState->Lock);
   FState->Usage = usage;
+}
+
+void TCloudTestService::SetMembersPerProjectQuota(int quota)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->MembersPerProjectQuota = quota;
 }
 
 void TCloudTestService::SetProjectQuota(int quota)

@@ -115,6 +115,9 @@ public:
   void SetFeatures(const QStringList& features);
   // How many projects an account may own; -1 for no limit.
   void SetProjectQuota(int quota);
+  // How many members besides the owner a project may have (-1, the default: no limit); an add
+  // past it is refused whole with quota_exceeded.
+  void SetMembersPerProjectQuota(int quota);
   // The "usage" object of the quota answer (units used and granted, per kind, status, plan, date).
   void SetUsage(const QJsonObject& usage);
   // The tokens handed out so far stop being accepted.

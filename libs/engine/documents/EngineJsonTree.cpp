@@ -13,9 +13,9 @@ namespace {
 
 // Reads and checks the text in one pass, as QJsonDocument accepts it: JSON white space only,
 // nesting up to 1024 deep, any character after a "\" standing for itself, nothing after the value.
-class TJsonReader {
+class TJsonTreeReader {
 public:
-  explicit TJsonReader(QStringView text) : FText(text) {}
+  explicit TJsonTreeReader(QStringView text) : FText(text) {}
 
   bool ReadDocument(TJsonNode& node)
   {
@@ -191,7 +191,7 @@ bool ReadJsonTree(const QString& text, TJsonNode& tree)
   if (trimmed.isEmpty() || (trimmed.front() != u'{' && trimmed.front() != u'['))
     return false;
   TJsonNode read;
-  if (!TJsonReader(trimmed).ReadDocument(read))
+  if (!TJsonTreeReader(trimmed).ReadDocument(read))
     return false;
   tree = std::move(read);
   return true;

@@ -1,10 +1,13 @@
 // The entries of the cloud client: the checks of typed texts, the error queue, the cloud objects
 // and the sign-in conversation, whose outcomes go out as the context's notifications.
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudAvatars.h"
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
+#include "sql/EngineSnippets.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineNotifications.h"
@@ -210,6 +213,61 @@ void DeverirSyncObtainUserAvatarImagePathWithUUID(TDeverirHandle, const char* cl
   HandOut(FetchCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
 }
 
+// The avatars of the users named: those not cached are fetched, and the users whose avatar
+// arrived are told to the forms with "QwsUserAvatarsFetched".
+int32_t DeverirSyncFetchUserAvatars(TDeverirHandle context, TDeverirHandle hCloud, const char* userUUIDsJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  if (uuid.isEmpty())
+    return 0;
+  QStringList wanted;
+  for (const QJsonValue value : ArrayOf(userUUIDsJson))
+    wanted.append(value.toString());
+  const QStringList fetched = FetchMissingCloudAvatars(uuid, wanted);
+  if (!fetched.isEmpty()) {
+    const QByteArray info = QJsonDocument(QJsonObject{{QStringLiteral("user_uuids"), QJsonArray::fromStringList(fetched)}})
+                              .toJson(QJsonDocument::Compact);
+    NotificationPostToContext(context, "QwsUserAvatarsFetched", hCloud, const_cast<char*>(info.constData()));
+  }
+  return static_cast<int32_t>(fetched.size());
+}
+
+void DeverirSyncObtainCachedUserAvatarImagePath(TDeverirHandle, const char* cloudInstanceUUID, const char* userUUID,
+                                                char** path)
+{
+  HandOut(CachedCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userUUID)), path);
+}
+
+uint8_t DeverirSyncUploadConnectionToProject(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                             TDeverirHandle hServer, char** objectUUID)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  const std::optional<TCloudUploadResult> uploaded =
+    uuid.isEmpty() ? std::nullopt : UploadConnectionCopy(uuid, TextOf(projectUUID), hServer);
+  if (!uploaded)
+    return 0;
+  HandOut(uploaded->ObjectUuid, objectUUID);
+  return 1;
+}
+
+uint8_t DeverirSyncCopySnippetToProject(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                        TDeverirHandle hSnippet, uint8_t isMove)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  if (uuid.isEmpty() || !UploadSnippetCopy(uuid, TextOf(projectUUID), hSnippet))
+    return 0;
+  QString error;
+  if (isMove && !DeleteSnippet(context, hSnippet, error)) {
+    SetLastCloudErrorTicket(
+      FileCloudError(QStringLiteral("The snippet was copied to the project but stays here: %1").arg(error)));
+    return 0;
+  }
+  return 1;
+}
+
 uint8_t DeverirSyncUpdateUserAvatar(TDeverirHandle, const char* cloudInstanceUUID, const char* userAvatarFilePath, void*)
 {
   return UpdateCloudAvatar(TextOf(cloudInstanceUUID), TextOf(userAvatarFilePath)) ? 1 : 0;
@@ -300,6 +358,11 @@ uint8_t DeverirSyncProjectMemberAdd(TDeverirHandle context, TDeverirHandle hClou
     return 0;
   QList<TCloudMember> added;
   const bool done = AddCloudMembers(uuid, TextOf(projectUUID), EntriesOf(entriesJson, "userId"), added);
+  if (!done && LastCloudFailureCode() == QLatin1String("quota_exceeded")) {
+    const QByteArray message = PeekCloudError(LastCloudErrorTicket()).toUtf8();
+    NotificationPostToContext(context, "DeverirCloudSaveProjectMemberQuotaExceeded", hCloud,
+                              const_cast<char*>(message.constData()));
+  }
   HandOutJson(MembersJson(uuid, added), addedJson);
   return done ? 1 : 0;
 }

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +76,9 @@ protected:
     form->PrepareShow(FCloud, Project());
     form->show();
     EXPECT_TRUE(ServeMainThreadUntil([&] { return !form->FLoadingLabel->isVisible() || Idle(*form); }));
+    // The members' avatars are fetched after the list shows; the tests count the requests after that.
+    FCenters.Threads().WaitThreadsTerminate();
+    QCoreApplication::processEvents();
     return form;
   }
   static bool Idle(const TDeverirSyncManageProjectMembersForm& form)

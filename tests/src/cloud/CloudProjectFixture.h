@@ -37,6 +37,8 @@ protected:
   }
   void TearDown() override
   {
+    // The dialogs' last requests (avatars fetched after a list) end before the account signs out.
+    FCenters.Threads().WaitThreadsTerminate();
     if (FCloud && CCDeverir->deverirSyncIsSignedIn(FUuid))
       CCDeverir->deverirSyncSignOut(FCloud, nullptr);
     Engine::SetCloudStallSeconds(60);

@@ -1,0 +1,97 @@
+#include "cloud/EngineCloudShares.h"
+
+#include "cloud/EngineCloudErrors.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
+#include "sql/EngineSnippets.h"
+#include "store/EngineObjectStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The stored object and its children without the properties that hold secrets, nor the flags
+// that say such a secret is saved.
+QJsonObject WithoutSecrets(QJsonObject json)
+{
+  const int32_t type = json.value(u"type"_s).toInt();
+  QJsonObject properties = json.value(u"properties"_s).toObject();
+  for (const QString& key : properties.keys()) {
+    const int32_t property = key.toInt();
+    if (!IsSecretProperty(type, property))
+      continue;
+    properties.remove(key);
+    if (const int32_t flag = SecretSaveFlag(type, property); flag >= 0)
+      properties.remove(QString::number(flag));
+  }
+  json.insert(u"properties"_s, properties);
+  QJsonObject children = json.value(u"objects"_s).toObject();
+  for (auto list = children.begin(); list != children.end(); ++list) {
+    QJsonArray items = list.value().toArray();
+    for (auto item = items.begin(); item != items.end(); ++item)
+      *item = WithoutSecrets(item->toObject());
+    list.value() = items;
+  }
+  if (!children.isEmpty())
+    json.insert(u"objects"_s, children);
+  return json;
+}
+
+// The single object of an upload, or nothing with its refusal as the thread's last error.
+std::optional<TCloudUploadResult> UploadNewObject(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                  const TCloudChange& change)
+{
+  const std::optional<QList<TCloudUploadResult>> results = UploadCloudChanges(cloudInstanceUuid, projectUuid, {change});
+  if (!results || results->isEmpty())
+    return std::nullopt;
+  if (!results->first().Ok) {
+    SetLastCloudErrorTicket(FileCloudError(results->first().Message));
+    return std::nullopt;
+  }
+  return results->first();
+}
+
+} // namespace
+
+QJsonObject ConnectionWithoutSecrets(TDeverirHandle server)
+{
+  const QJsonObject stored = ConnectionToJson(server);
+  return stored.isEmpty() ? stored : WithoutSecrets(stored);
+}
+
+std::optional<TCloudUploadResult> UploadConnectionCopy(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                       TDeverirHandle server)
+{
+  const QJsonObject settings = ConnectionWithoutSecrets(server);
+  if (settings.isEmpty()) {
+    SetLastCloudErrorTicket(FileCloudError(u"The connection to copy is not known."_s));
+    return std::nullopt;
+  }
+  return UploadNewObject(cloudInstanceUuid, projectUuid,
+                         {QString(), u"connection"_s, ObjectNameOf(server), 0,
+                          QJsonDocument(settings).toJson(QJsonDocument::Compact)});
+}
+
+std::optional<TCloudUploadResult> UploadSnippetCopy(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                    TDeverirHandle snippet)
+{
+  if (ObjectTypeOf(snippet) != SnippetType::Snippet) {
+    SetLastCloudErrorTicket(FileCloudError(u"The snippet to copy is not known."_s));
+    return std::nullopt;
+  }
+  const TSnippetValues values = ReadSnippetValues(snippet);
+  if (values.IsPreset) {
+    SetLastCloudErrorTicket(FileCloudError(u"The preset snippet \"%1\" cannot be copied."_s.arg(values.Name)));
+    return std::nullopt;
+  }
+  return UploadNewObject(cloudInstanceUuid, projectUuid,
+                         {QString(), u"snippet"_s, values.Name, 0, SnippetFileText(values)});
+}
+
+} // namespace Engine

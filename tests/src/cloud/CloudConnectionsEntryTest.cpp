@@ -1,0 +1,39 @@
+// The hidden Tools entry "Manage Cloud Connections" of the workspace window, opened directly: with
+// a signed-in account it shows the connection manager over the saved connections, modal, with
+// nothing asked to be selected and no double-click that closes it.
+#include "src/cloud/CloudFormsFixture.h"
+
+#include "shell/ManageConnectionsForm.h"
+#include "workspace/ChartsWorkspaceMenus.h"
+
+#include <QMenu>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CloudConnectionsEntry : public CloudFormsFixture {};
+
+TEST_F(CloudConnectionsEntry, OpensTheConnectionManagerOverTheSavedConnections)
+{
+  const TDeverirHandle cloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);
+  CCDeverir->deverirSyncSignIn(cloud, CloudUserId, CloudPassword, nullptr);
+  ASSERT_TRUE(SignedIn());
+  bool shown = false;
+  QStringList newEntries;
+  OnModalDialog<TManageConnectionsForm>([&](TManageConnectionsForm& manager) {
+    shown = true;
+    EXPECT_TRUE(manager.isModal());
+    for (QAction* entry : manager.PreparedNewMenu()->actions())
+      if (entry->isVisible() && !entry->isSeparator())
+        newEntries.append(entry->text());
+    manager.reject();
+  });
+  ShowManageCloudConnections(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(newEntries, (QStringList{u"New Connection"_s, u"New Group"_s}));
+  EXPECT_FALSE(QApplication::overrideCursor()) << "the hourglass ends before the window waits for the user";
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+// Copying and moving one of the user's snippets into a project of a signed-in cloud account, from
+// the snippet panel's menu, against the tests' cloud service through the real client: the
+// submenus offered only while an account is signed in and only for the user's own snippets, the
+// account's projects under its header, and the result bars (loading text first, then the result,
+// stacked newest lowest, gone after five seconds).
+#include "src/cloud/CloudFormsFixture.h"
+
+#include "core/FormIdentities.h"
+#include "editor/SnippetCloudCopies.h"
+#include "editor/SnippetManagerFrame.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "model/CMProject.h"
+#include "model/CMSnippet.h"
+#include "model/GroupObjectLists.h"
+#include "theme/NotificationBar.h"
+
+#include "sql/EngineSnippets.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+
+#include "support/ContrastShots.h"
+#include "support/Waiting.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Engine::TSnippetValues TopCustomers{u"Top customers"_s, ccMYSQL, u"Reports"_s, u"By revenue"_s,
+                                          u"SELECT name FROM customers ORDER BY revenue DESC"_s, {}, false};
+
+class CloudSnippetCopies : public CloudFormsFixture {
+protected:
+  void SetUp() override
+  {
+    CloudFormsFixture::SetUp();
+    QDir(Engine::SnippetFolder()).removeRecursively();
+    QDir().mkpath(Engine::SnippetFolder());
+    QFile file(Engine::SnippetFolder() + u"/Top customers.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Engine::SnippetFileText(TopCustomers));
+    file.close();
+    FFetch.FCCHandle = FContext.Handle();
+    FSavedFetch = std::exchange(CCDeverirFetchObjects, &FFetch);
+    const std::optional<Engine::TPropertyValue> project =
+      Engine::ReadObjectProperty(Engine::ContextObject(FContext.Handle()), 3);
+    ASSERT_TRUE(project);
+    FProject = dynamic_cast<TCMProject*>(ObtainCMBase(std::get<Engine::THandleRef>(*project).Handle, true));
+    ASSERT_NE(FProject, nullptr);
+    ListSnippets();
+    FFormID = RegisterNewFormID();
+    FFrame = std::make_unique<TSnippetManagerFrame>(nullptr);
+    FFrame->SetOwnerFormID(FFormID);
+    FFrame->SetConnType(ccMYSQL);
+    FFrame->SetProject(FProject);
+    FFrame->resize(320, 480);
+    FFrame->show();
+  }
+  void TearDown() override
+  {
+    FFrame.reset();
+    RemoveFormID(FFormID);
+    FThreads.WaitThreadsTerminate();
+    CCDeverirFetchObjects = FSavedFetch;
+    QDir(Engine::SnippetFolder()).removeRecursively();
+    CloudFormsFixture::TearDown();
+  }
+
+  void ListSnippets()
+  {
+    FFetch.fetchSnippets(FProject->FCCHandle);
+    UpdateGroupObjectLists(FProject, gnSnippet);
+  }
+  TCMSnippet* Named(const QString& name)
+  {
+    const auto locked = FProject->SnippetList().LockList();
+    for (const TDeverirHandle handle : locked.Items())
+      if (auto* snippet = dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false)); snippet && snippet->FName_Cache == name)
+        return snippet;
+    return nullptr;
+  }
+  TCMSnippet* FirstPreset()
+  {
+    const auto locked = FProject->SnippetList().LockList();
+    for (const TDeverirHandle handle : locked.Items())
+      if (auto* snippet = dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false)); snippet && snippet->FSnippetIsPreset_Cache)
+        return snippet;
+    return nullptr;
+  }
+  // Right-clicks the snippet's row as the user does: the row is selected, the menu prepared.
+  void RightClick(TCMSnippet* snippet)
+  {
+    FFrame->ReloadSnippets();
+    const QList<TCMSnippet*> rows = FFrame->VisibleSnippets();
+    const qsizetype row = rows.indexOf(snippet);
+    ASSERT_GE(row, 0);
+    FFrame->vtSnippets->setCurrentIndex(FFrame->vtSnippets->model()->index(int(row), 0));
+    FFrame->PreparePopup(snippet);
+  }
+  static QStringList Entries(QMenu* menu)
+  {
+    QStringList entries;
+    for (QAction* action : menu->actions())
+      entries.append(action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+    return entries;
+  }
+  static QAction* Entry(QMenu* menu, const QString& text)
+  {
+    for (QAction* action : menu->actions())
+      if (action->text() == text)
+        return action;
+    return nullptr;
+  }
+  QList<QPointer<TBufferNotificationBar>> Bars() const { return FFrame->CloudCopies()->Bars(); }
+  void SignInWithProjects()
+  {
+    FSales = FService.AddProject(CloudUserId, u"Sales"_s);
+    FSupport = FService.AddProject(CloudUserId, u"Support"_s);
+    const TDeverirHandle cloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);
+    CCDeverir->deverirSyncSignIn(cloud, CloudUserId, CloudPassword, nullptr);
+    ASSERT_TRUE(SignedIn());
+    bool fetched = false;
+    const QMetaObject::Connection connection =
+      QObject::connect(FFrame->CloudCopies(), &TSnippetCloudCopies::ProjectsFetched, [&fetched] { fetched = true; });
+    FFrame->PrepareShow();
+    const bool arrived = ServeMainThreadUntil([&] { return fetched; });
+    QObject::disconnect(connection);
+    ASSERT_TRUE(arrived);
+  }
+
+  TCCDeverirFetchObjects FFetch;
+  TCCDeverirFetchObjects* FSavedFetch = nullptr;
+  TCMProject* FProject = nullptr;
+  uint32_t FFormID = 0;
+  std::unique_ptr<TSnippetManagerFrame> FFrame;
+  QString FSales, FSupport;
+};
+
+TEST_F(CloudSnippetCopies, TheSubmenusShowOnlyForTheUsersOwnSnippetsWhileAnAccountIsSignedIn)
+{
+  FFrame->PrepareShow();
+  TCMSnippet* snippet = Named(u"Top customers"_s);
+  ASSERT_NE(snippet, nullptr);
+  RightClick(snippet);
+  EXPECT_FALSE(FFrame->miCopySnippetTo->isVisible());
+  EXPECT_FALSE(FFrame->miMoveSnippetTo->isVisible());
+
+  SignInWithProjects();
+  RightClick(snippet);
+  EXPECT_TRUE(FFrame->miCopySnippetTo->isVisible());
+  EXPECT_TRUE(FFrame->miMoveSnippetTo->isVisible());
+  EXPECT_TRUE(FFrame->miCopySnippetTo->isEnabled());
+  const QStringList projects{u"Deverir Cloud (off)"_s, u"Sales"_s, u"Support"_s};
+  EXPECT_EQ(Entries(FFrame->FCopyToMenu), projects);
+  EXPECT_EQ(Entries(FFrame->FMoveToMenu), projects);
+  EXPECT_FALSE(FFrame->miResolveConflict->isVisible());
+
+  // A preset stays where it is.
+  if (TCMSnippet* preset = FirstPreset()) {
+    FFrame->ReloadSnippets();
+    FFrame->PreparePopup(preset);
+    EXPECT_FALSE(FFrame->miCopySnippetTo->isVisible());
+  }
+}
+
+TEST_F(CloudSnippetCopies, CopyAndMoveSendTheSnippetAndTellTheirResultInStackedBars)
+{
+  SignInWithProjects();
+  TCMSnippet* snippet = Named(u"Top customers"_s);
+  ASSERT_NE(snippet, nullptr);
+  RightClick(snippet);
+  QElapsedTimer clock;
+  clock.start();
+  Entry(FFrame->FCopyToMenu, u"Sales"_s)->trigger();
+  ASSERT_EQ(Bars().size(), 1);
+  QPointer<TBufferNotificationBar> copyBar = Bars().first();
+  EXPECT_EQ(copyBar->Message(), u"Copying snippet \"Top customers\" to project \"Sales\"..."_s);
+  EXPECT_EQ(copyBar->Style(), nbsLoading);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return copyBar->Style() != nbsLoading; }));
+  EXPECT_GE(clock.elapsed(), 450) << "the loading text stays half a second";
+  EXPECT_EQ(copyBar->Style(), nbsReady);
+  EXPECT_EQ(copyBar->Message(), u"Copied snippet \"Top customers\" to project \"Sales\"."_s);
+  const QList<TCloudTestObject> sales = FService.Project(FSales).Objects;
+  ASSERT_EQ(sales.size(), 1);
+  EXPECT_EQ(sales.first().Kind, u"snippet"_s);
+  EXPECT_EQ(sales.first().Name, u"Top customers"_s);
+  Engine::TSnippetValues sent;
+  QString error;
+  ASSERT_TRUE(Engine::ParseSnippetFile(sales.first().Content, sent, error)) << error.toStdString();
+  EXPECT_EQ(sent.Code, TopCustomers.Code);
+  EXPECT_EQ(sent.Label, TopCustomers.Label);
+  EXPECT_TRUE(QFile::exists(Engine::SnippetFolder() + u"/Top customers.json"_s)) << "a copy leaves the snippet here";
+
+  // The move's bar stands below the copy's while both show.
+  RightClick(snippet);
+  Entry(FFrame->FMoveToMenu, u"Support"_s)->trigger();
+  ASSERT_EQ(Bars().size(), 2);
+  QPointer<TBufferNotificationBar> moveBar = Bars().last();
+  EXPECT_EQ(moveBar->Message(), u"Moving snippet \"Top customers\" to project \"Support\"..."_s);
+  EXPECT_EQ(moveBar->geometry().bottom(), FFrame->vtSnippets->height() - 1);
+  EXPECT_EQ(copyBar->geometry().bottom(), moveBar->geometry().top() - 1);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return moveBar->Style() != nbsLoading; }));
+  EXPECT_EQ(moveBar->Message(), u"Moved snippet \"Top customers\" to project \"Support\"."_s);
+  EXPECT_EQ(FService.Project(FSupport).Objects.size(), 1);
+  EXPECT_FALSE(QFile::exists(Engine::SnippetFolder() + u"/Top customers.json"_s)) << "a move takes it from here";
+
+  // Each hides five seconds after its result; the newer keeps its place at the bottom.
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !copyBar; }, 15000));
+  if (moveBar) {
+    ASSERT_EQ(Bars().size(), 1);
+    EXPECT_EQ(moveBar->geometry().bottom(), FFrame->vtSnippets->height() - 1);
+  }
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().isEmpty(); }, 15000));
+}
+
+TEST_F(CloudSnippetCopies, ACopyTheServiceRefusesIsToldInAnErrorBarAndLeavesTheSnippet)
+{
+  SignInWithProjects();
+  TCMSnippet* snippet = Named(u"Top customers"_s);
+  ASSERT_NE(snippet, nullptr);
+  RightClick(snippet);
+  FService.FailNext(TCloudFault::ServerError, u"/projects/"_s);
+  Entry(FFrame->FMoveToMenu, u"Sales"_s)->trigger();
+  ASSERT_EQ(Bars().size(), 1);
+  QPointer<TBufferNotificationBar> bar = Bars().first();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return bar->Style() != nbsLoading; }));
+  EXPECT_EQ(bar->Style(), nbsError);
+  EXPECT_EQ(bar->Message(), u"Failed to move snippet \"Top customers\" to project \"Sales\"."_s);
+  EXPECT_TRUE(FService.Project(FSales).Objects.isEmpty());
+  EXPECT_TRUE(QFile::exists(Engine::SnippetFolder() + u"/Top customers.json"_s));
+  EXPECT_TRUE(FBoxes.isEmpty()) << "the bar is the only message";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CloudSnippetCopies, TheResultBarsReadInBothThemes)
+{
+  SignInWithProjects();
+  TCMSnippet* snippet = Named(u"Top customers"_s);
+  ASSERT_NE(snippet, nullptr);
+  // Bars of a copy that went and of one the service refused, made in the theme they are shot in.
+  const auto copies = [&](bool) {
+    for (const QPointer<TBufferNotificationBar>& bar : Bars())
+      delete bar.data();
+    RightClick(snippet);
+    Entry(FFrame->FCopyToMenu, u"Sales"_s)->trigger();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().size() == 1 && Bars()[0]->Style() == nbsReady; }));
+    RightClick(snippet);
+    FService.FailNext(TCloudFault::ServerError, u"/projects/"_s);
+    Entry(FFrame->FCopyToMenu, u"Support"_s)->trigger();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().size() == 2 && Bars()[1]->Style() == nbsError; }));
+    // Kept up while the pictures are taken.
+    for (const QPointer<TBufferNotificationBar>& bar : Bars())
+      bar->SetAutoHideEnabled(false);
+  };
+  const std::vector<TMendShot> shots = ExpectContrastInShots(
+    FFrame.get(), u"snippet-copy-bars"_s,
+    [&] {
+      QList<TContrastPlace> places;
+      for (const QPointer<TBufferNotificationBar>& bar : Bars())
+        places.append(LabelPlaces(bar, FFrame.get()));
+      return places;
+    },
+    copies, u"cloud"_s);
+  // The two bars differ: the error one is not the colour of the ready one.
+  for (const TMendShot& shot : shots) {
+    const QRect ready(Bars()[0]->mapTo(FFrame.get(), QPoint(2, 2)), QSize(4, 4));
+    const QRect failed(Bars()[1]->mapTo(FFrame.get(), QPoint(2, 2)), QSize(4, 4));
+    EXPECT_NE(DominantColor(shot.Image, DeviceArea(shot.Image, ready)),
+              DominantColor(shot.Image, DeviceArea(shot.Image, failed)))
+      << ShotName(shot);
+  }
+}
+
+} // namespace
