@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "cloud/CloudManagerForm.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -23,6 +24,7 @@
 #include "shell/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
@@ -74,6 +76,19 @@ bool HasActiveCloudSignIn()
   return std::any_of(uuids.cbegin(), uuids.cend(), [](const QString& uuid) {
     return CCDeverir->deverirSyncIsSignedIn(uuid) && !CCDeverir->deverirSyncIsExpired(uuid);
   });
+}
+
+void ShowCloudManager(QWidget* owner)
+{
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TCloudManagerForm manager(owner);
+  manager.SetCMContext(mainForm->CMContext());
+  manager.PrepareShow();
+  QApplication::restoreOverrideCursor();
+  manager.exec();
 }
 
 } // namespace
