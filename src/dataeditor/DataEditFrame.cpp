@@ -255,6 +255,7 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
     return;
   SetIsFormView(mode == vmForm);
   LeaveTreeView();
+  LeaveJsonView();
   if (std::exchange(FCollectionTreeSaved, false) && HasDocumentFields())
     ShowStackedDataset(FDataset->CCHandle(), CurrentRow(), CurrentColumnName());
 }

@@ -62,6 +62,7 @@ class THistoryPane;
 class TSearchBar2Handler;
 class TSearchBar2HandlerForMemoAndGrid;
 class TItemViewSearchGrid;
+class TPlainTextSearchMemo;
 struct TStringItem;
 
 enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
@@ -165,6 +166,7 @@ public:
   // The find bar's handler while the tree view shows (Ctrl+F there): keys and values of the
   // record; a replace-all holds posting back until Apply or Cancel.
   TSearchBar2Handler* TreeSearchHandler() const { return FTreeSearchHandler.get(); }
+  TSearchBar2Handler* JsonSearchHandler() const { return FJsonSearchHandler.get(); }
   // Whether a row read so far holds a JSON document in a column.
   bool CarriesDocuments() const;
   // Writes the tree's edits into its row's cached edits; false (the tree kept) when refused.
@@ -577,6 +579,9 @@ private:
   void FreeTree();
   // Back from the tree view: the find bar and the side pane follow the grid again.
   void LeaveTreeView();
+  // The find bar goes back from the JSON text to the grid and form.
+  void LeaveJsonView();
+  void ShowJsonFind(bool next);
   void SetupColumnList();
   void SetupSidePane(QBoxLayout* layout);
   void SidePaneDatasetShown();
@@ -661,6 +666,8 @@ private:
   bool FNeedToUpdateJsonView = true;
   TTreeViewVirtualNestedListFrame* FTreeViewFrame = nullptr;
   std::unique_ptr<TSearchBar2Handler> FTreeSearchHandler;
+  std::unique_ptr<TPlainTextSearchMemo> FJsonSearchMemo;
+  std::unique_ptr<TSearchBar2Handler> FJsonSearchHandler;
   // The engine's tree of the row the tree view shows.
   TDeverirHandle FDatasetTree = 0;
   bool FSyncingRecord = false;

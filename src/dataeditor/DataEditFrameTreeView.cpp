@@ -193,6 +193,7 @@ void TDataEditFrame::ShowTreeView()
   if (!FGrid->PostEditor())
     return;
   FlushPendingCellEdit();
+  LeaveJsonView();
   SetupTreeView();
   FViewMode = vmTree;
   FViews->setCurrentWidget(FTreeViewFrame);
@@ -303,8 +304,31 @@ QPlainTextEdit* TDataEditFrame::JsonView()
   // Read-only, the text still takes the keys that move the caret, and with it the record.
   FJsonView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   connect(FJsonView, &QPlainTextEdit::cursorPositionChanged, this, &TDataEditFrame::JsonViewSelectionChanged);
+  // Ctrl+F and F3 search the text itself; a match moves the caret, and with it the record.
+  auto* find = new QShortcut(QKeySequence::Find, FJsonView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, [this] { ShowJsonFind(false); });
+  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), FJsonView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, [this] { ShowJsonFind(true); });
   FViews->addWidget(FJsonView);
   return FJsonView;
+}
+
+void TDataEditFrame::ShowJsonFind(bool next)
+{
+  if (FViewMode != vmJson || !FJsonSearchHandler)
+    return;
+  if (next)
+    FJsonSearchHandler->SearchNext();
+  else
+    FJsonSearchHandler->ShowFind();
+}
+
+void TDataEditFrame::LeaveJsonView()
+{
+  if (FJsonSearchHandler && FSearchBar->Handler() == FJsonSearchHandler.get()) {
+    FJsonSearchHandler->CloseFind(false);
+    FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+  }
 }
 
 void TDataEditFrame::ShowJsonView()
@@ -327,6 +351,14 @@ void TDataEditFrame::ShowJsonView()
   FNeedToUpdateJsonView = true;
   FNavigator->SetIsFormView(false);
   FViews->setCurrentWidget(JsonView());
+  if (!FJsonSearchHandler) {
+    FJsonSearchMemo = std::make_unique<TPlainTextSearchMemo>(FJsonView);
+    auto handler = std::make_unique<TSearchBar2HandlerForEEMemo>(SearchBar());
+    handler->EEMemo = FJsonSearchMemo.get();
+    FJsonSearchHandler = std::move(handler);
+  }
+  FSearchBar->UpdateSearchBarHandler(nullptr);
+  FSearchBar->UpdateSearchBarHandler(FJsonSearchHandler.get());
   CheckViewButton(vmJson);
   RefreshJsonView(true);
   UpdatePageRecordViewControls();
