@@ -540,6 +540,9 @@ signals:
 protected:
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  // Ctrl+F (show the find bar) or F3 (find the next match) in the view that shows.
+  void ViewFindKey(bool next);
 
 private:
   TNavigatorState NavigatorState() const override;
@@ -556,7 +559,6 @@ private:
   void SetupSearchBar();
   // Ctrl+F opens the find bar and F3 finds the next match while the focus is in the page (the grid's
   // or the form's).
-  void InstallFindKeys(QWidget* page);
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
   // While a search walks the dataset the navigator is off and the frame cannot close.
@@ -581,7 +583,6 @@ private:
   void LeaveTreeView();
   // The find bar goes back from the JSON text to the grid and form.
   void LeaveJsonView();
-  void ShowJsonFind(bool next);
   void SetupColumnList();
   void SetupSidePane(QBoxLayout* layout);
   void SidePaneDatasetShown();

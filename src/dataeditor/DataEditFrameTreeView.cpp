@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QPointer>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -154,11 +153,6 @@ void TDataEditFrame::SetupTreeView()
     QPlainTextEdit* text = FSidePane->TextEditor();
     text->setFocus();
     text->moveCursor(QTextCursor::End);
-  });
-  auto* find = new QShortcut(QKeySequence::Find, FTreeViewFrame, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(find, &QShortcut::activated, this, [this] {
-    if (FTreeSearchHandler)
-      FTreeSearchHandler->ShowFind();
   });
 }
 
@@ -304,23 +298,8 @@ QPlainTextEdit* TDataEditFrame::JsonView()
   // Read-only, the text still takes the keys that move the caret, and with it the record.
   FJsonView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   connect(FJsonView, &QPlainTextEdit::cursorPositionChanged, this, &TDataEditFrame::JsonViewSelectionChanged);
-  // Ctrl+F and F3 search the text itself; a match moves the caret, and with it the record.
-  auto* find = new QShortcut(QKeySequence::Find, FJsonView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(find, &QShortcut::activated, this, [this] { ShowJsonFind(false); });
-  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), FJsonView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(next, &QShortcut::activated, this, [this] { ShowJsonFind(true); });
   FViews->addWidget(FJsonView);
   return FJsonView;
-}
-
-void TDataEditFrame::ShowJsonFind(bool next)
-{
-  if (FViewMode != vmJson || !FJsonSearchHandler)
-    return;
-  if (next)
-    FJsonSearchHandler->SearchNext();
-  else
-    FJsonSearchHandler->ShowFind();
 }
 
 void TDataEditFrame::LeaveJsonView()
