@@ -166,6 +166,7 @@ public:
   // The find bar's handler while the tree view shows (Ctrl+F there): keys and values of the
   // record; a replace-all holds posting back until Apply or Cancel.
   TSearchBar2Handler* TreeSearchHandler() const { return FTreeSearchHandler.get(); }
+  // The find bar's handler while the JSON view shows (Ctrl+F there): the text, without replacing.
   TSearchBar2Handler* JsonSearchHandler() const { return FJsonSearchHandler.get(); }
   // Whether a row read so far holds a JSON document in a column.
   bool CarriesDocuments() const;
@@ -557,8 +558,6 @@ private:
   void SetupBottomBar();
   void SetupZoom();
   void SetupSearchBar();
-  // Ctrl+F opens the find bar and F3 finds the next match while the focus is in the page (the grid's
-  // or the form's).
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
   // While a search walks the dataset the navigator is off and the frame cannot close.

@@ -3,7 +3,7 @@
 // so the pending-changes bar counts it and Apply or Discard handle it with the grid's edits.
 // While the tree shows, Ctrl+F opens the find bar on its keys and values, and the side pane's
 // editors show and write the selected value. The JSON view shows every record as JSON text, its
-// caret and the current record kept together.
+// caret and the current record kept together; Ctrl+F there searches the text.
 #include "dataeditor/DataEditFrame.h"
 
 #include "dataeditor/DataEditFormView.h"
