@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -77,7 +78,6 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridSplitter->setStretchFactor(0, 1);
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
-  InstallFindKeys(gridPanel);
   SetupSidePane(layout);
   SetupBottomBar();
   layout->addWidget(FBottom);
@@ -103,12 +103,36 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   connect(goTo, &QShortcut::activated, this, qOverload<>(&TDataEditFrame::GoToRecord));
 }
 
-void TDataEditFrame::InstallFindKeys(QWidget* page)
+bool TDataEditFrame::event(QEvent* event)
 {
-  auto* find = new QShortcut(QKeySequence::Find, page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(find, &QShortcut::activated, this, [this] { SearchBar2Handler()->ShowFind(); });
-  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(next, &QShortcut::activated, this, [this] { SearchBar2Handler()->SearchNext(); });
+  // Ctrl+F and F3 pressed in a view are that view's find keys, before any window's shortcut that
+  // the same keys trigger: the override keeps the key out of the shortcuts, the press runs it.
+  const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+  if (key && FViews->isAncestorOf(QApplication::focusWidget())) {
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const bool find = press->matches(QKeySequence::Find);
+    if (find || (press->key() == Qt::Key_F3 && press->modifiers() == Qt::NoModifier)) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress)
+        ViewFindKey(!find);
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TDataEditFrame::ViewFindKey(bool next)
+{
+  // The bar searches what the view shows: the tree's keys and values, the JSON text, else the cells.
+  TSearchBar2Handler* handler = FViewMode == vmTree   ? FTreeSearchHandler.get()
+                                : FViewMode == vmJson ? FJsonSearchHandler.get()
+                                                      : SearchBar2Handler();
+  if (!handler)
+    return;
+  if (next)
+    handler->SearchNext();
+  else
+    handler->ShowFind();
 }
 
 TDataEditFrame::~TDataEditFrame()
@@ -155,7 +179,6 @@ void TDataEditFrame::BuildFormView()
 {
   FFormPage = new QSplitter(Qt::Horizontal, FViews);
   FFormPage->setObjectName(QStringLiteral("PanelFormView"));
-  InstallFindKeys(FFormPage);
   auto* navigationPanel = new QWidget(FFormPage);
   navigationPanel->setObjectName(QStringLiteral("PanelFormViewGrid"));
   auto* navigationLayout = new QVBoxLayout(navigationPanel);
@@ -255,6 +278,7 @@ void TDataEditFrame::SetViewMode(TViewMode mode)
     return;
   SetIsFormView(mode == vmForm);
   LeaveTreeView();
+  LeaveJsonView();
   if (std::exchange(FCollectionTreeSaved, false) && HasDocumentFields())
     ShowStackedDataset(FDataset->CCHandle(), CurrentRow(), CurrentColumnName());
 }

@@ -62,6 +62,7 @@ class THistoryPane;
 class TSearchBar2Handler;
 class TSearchBar2HandlerForMemoAndGrid;
 class TItemViewSearchGrid;
+class TPlainTextSearchMemo;
 struct TStringItem;
 
 enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
@@ -165,6 +166,8 @@ public:
   // The find bar's handler while the tree view shows (Ctrl+F there): keys and values of the
   // record; a replace-all holds posting back until Apply or Cancel.
   TSearchBar2Handler* TreeSearchHandler() const { return FTreeSearchHandler.get(); }
+  // The find bar's handler while the JSON view shows (Ctrl+F there): the text, without replacing.
+  TSearchBar2Handler* JsonSearchHandler() const { return FJsonSearchHandler.get(); }
   // Whether a row read so far holds a JSON document in a column.
   bool CarriesDocuments() const;
   // Writes the tree's edits into its row's cached edits; false (the tree kept) when refused.
@@ -538,6 +541,9 @@ signals:
 protected:
   void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  // Ctrl+F (show the find bar) or F3 (find the next match) in the view that shows.
+  void ViewFindKey(bool next);
 
 private:
   TNavigatorState NavigatorState() const override;
@@ -552,9 +558,6 @@ private:
   void SetupBottomBar();
   void SetupZoom();
   void SetupSearchBar();
-  // Ctrl+F opens the find bar and F3 finds the next match while the focus is in the page (the grid's
-  // or the form's).
-  void InstallFindKeys(QWidget* page);
   // Stops a Find Data search before its dataset is closed or replaced.
   void StopDatasetSearch();
   // While a search walks the dataset the navigator is off and the frame cannot close.
@@ -577,6 +580,8 @@ private:
   void FreeTree();
   // Back from the tree view: the find bar and the side pane follow the grid again.
   void LeaveTreeView();
+  // The find bar goes back from the JSON text to the grid and form.
+  void LeaveJsonView();
   void SetupColumnList();
   void SetupSidePane(QBoxLayout* layout);
   void SidePaneDatasetShown();
@@ -661,6 +666,8 @@ private:
   bool FNeedToUpdateJsonView = true;
   TTreeViewVirtualNestedListFrame* FTreeViewFrame = nullptr;
   std::unique_ptr<TSearchBar2Handler> FTreeSearchHandler;
+  std::unique_ptr<TPlainTextSearchMemo> FJsonSearchMemo;
+  std::unique_ptr<TSearchBar2Handler> FJsonSearchHandler;
   // The engine's tree of the row the tree view shows.
   TDeverirHandle FDatasetTree = 0;
   bool FSyncingRecord = false;

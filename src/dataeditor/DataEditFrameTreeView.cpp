@@ -3,7 +3,7 @@
 // so the pending-changes bar counts it and Apply or Discard handle it with the grid's edits.
 // While the tree shows, Ctrl+F opens the find bar on its keys and values, and the side pane's
 // editors show and write the selected value. The JSON view shows every record as JSON text, its
-// caret and the current record kept together.
+// caret and the current record kept together; Ctrl+F there searches the text.
 #include "dataeditor/DataEditFrame.h"
 
 #include "dataeditor/DataEditFormView.h"
@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QPointer>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -155,11 +154,6 @@ void TDataEditFrame::SetupTreeView()
     text->setFocus();
     text->moveCursor(QTextCursor::End);
   });
-  auto* find = new QShortcut(QKeySequence::Find, FTreeViewFrame, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(find, &QShortcut::activated, this, [this] {
-    if (FTreeSearchHandler)
-      FTreeSearchHandler->ShowFind();
-  });
 }
 
 bool TDataEditFrame::CarriesDocuments() const
@@ -193,6 +187,7 @@ void TDataEditFrame::ShowTreeView()
   if (!FGrid->PostEditor())
     return;
   FlushPendingCellEdit();
+  LeaveJsonView();
   SetupTreeView();
   FViewMode = vmTree;
   FViews->setCurrentWidget(FTreeViewFrame);
@@ -307,6 +302,14 @@ QPlainTextEdit* TDataEditFrame::JsonView()
   return FJsonView;
 }
 
+void TDataEditFrame::LeaveJsonView()
+{
+  if (FJsonSearchHandler && FSearchBar->Handler() == FJsonSearchHandler.get()) {
+    FJsonSearchHandler->CloseFind(false);
+    FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+  }
+}
+
 void TDataEditFrame::ShowJsonView()
 {
   if (!FDataset || FViewMode == vmJson)
@@ -327,6 +330,14 @@ void TDataEditFrame::ShowJsonView()
   FNeedToUpdateJsonView = true;
   FNavigator->SetIsFormView(false);
   FViews->setCurrentWidget(JsonView());
+  if (!FJsonSearchHandler) {
+    FJsonSearchMemo = std::make_unique<TPlainTextSearchMemo>(FJsonView);
+    auto handler = std::make_unique<TSearchBar2HandlerForEEMemo>(SearchBar());
+    handler->EEMemo = FJsonSearchMemo.get();
+    FJsonSearchHandler = std::move(handler);
+  }
+  FSearchBar->UpdateSearchBarHandler(nullptr);
+  FSearchBar->UpdateSearchBarHandler(FJsonSearchHandler.get());
   CheckViewButton(vmJson);
   RefreshJsonView(true);
   UpdatePageRecordViewControls();

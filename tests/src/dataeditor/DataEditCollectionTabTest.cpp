@@ -16,6 +16,7 @@
 #include "dataeditor/DataEditTab.h"
 #include "dataeditor/KDBNavigator.h"
 #include "dataeditor/ManipulateDocumentForm.h"
+#include "widgets/SearchBar2.h"
 #include "forms/WDialogForm.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
@@ -861,4 +862,40 @@ TEST_F(DataEditCollectionTabTest, TheJsonViewShowsTheDocumentsAndKeepsTheCaretOn
   OpenTab(collections.at(2));
   Frame()->SetViewMode(vmJson);
   EXPECT_EQ(Frame()->JsonView()->toPlainText(), u"// No Document"_s);
+}
+
+// In the JSON view Ctrl+F opens the find bar on the text, Enter and F3 go from match to match
+// and the caret's document becomes the current record; back in the grid the bar finds cells again.
+TEST_F(DataEditCollectionTabTest, TheJsonViewsFindBarSearchesTheTextAndTheMatchChoosesTheRecord)
+{
+  Write(u"orders.json"_s, R"([{"_id": 1, "city": "Lima"}, {"_id": 2, "city": "Oslo"}, {"_id": 3, "city": "Oslo"}])");
+  const Engine::TObjectList collections = Collections(AddConnection(FFolder));
+  OpenTab(collections.back());
+  FTab->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FTab.get()));
+  QTest::mouseClick(Frame()->ViewButton(vmJson), Qt::LeftButton);
+  QPlainTextEdit* json = Frame()->JsonView();
+  ASSERT_EQ(Grid()->currentIndex().row(), 0);
+  json->setFocus();
+  QTest::keyClick(json, Qt::Key_F, Qt::ControlModifier);
+  TSearchBar2Frame* bar = Frame()->SearchBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->Handler(), Frame()->JsonSearchHandler());
+  EXPECT_FALSE(bar->miFindData->isVisible()) << "the text has no cells to find";
+
+  bar->FindBox()->setEditText(u"Oslo"_s);
+  QTest::keyClick(bar->FindBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(json->textCursor().selectedText(), u"Oslo"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 1);
+  json->setFocus();
+  QTest::keyClick(json, Qt::Key_F3);
+  EXPECT_EQ(json->textCursor().selectedText(), u"Oslo"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 2) << "the next match lies in the third document";
+
+  QTest::mouseClick(Frame()->ViewButton(vmGrid), Qt::LeftButton);
+  EXPECT_EQ(bar->Handler(), Frame()->SearchBar2Handler()) << "the grid's own search is back";
+  EXPECT_FALSE(bar->isVisible());
+  Grid()->setFocus();
+  QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(bar->isVisible());
 }

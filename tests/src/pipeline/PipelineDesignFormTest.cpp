@@ -9,6 +9,8 @@
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/ChartsJoinDialog.h"
 #include "dataeditor/DataEditFrame.h"
+#include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
 #include "core/DeverirOptions.h"
 #include "core/MessageBoxes.h"
 #include "dataset/CCDataset.h"
@@ -3054,6 +3056,46 @@ TEST_F(PipelineDesigner, TheJsonViewsCaretMovesTheRecord)
 
   QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
   EXPECT_EQ(grid->currentIndex().row(), 1) << "the grid shows the record the caret chose";
+}
+
+// Ctrl+F in a preview's JSON text or grid opens the preview's find bar, though the window keys
+// Ctrl+F to the stage script too; in the text F3 goes on to the next document's match.
+TEST_F(PipelineDesigner, CtrlFInAPreviewsJsonTextFindsInTheText)
+{
+  FForm->show();
+  FForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+  TPipelinePreviewPane* output = Frame()->OutputPreview();
+  ASSERT_TRUE(Preview());
+  Frame()->Select(0);
+  ASSERT_GE(Rows(output), 2);
+  Frame()->EditorButton()->click();
+  ASSERT_EQ(Frame()->StageEditor(), Frame()->ScriptEditor());
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvJson), Qt::LeftButton);
+  QPlainTextEdit* json = output->JsonView();
+  const QAction* scriptFind = FForm->findChild<QAction*>(u"acFind"_s);
+  ASSERT_TRUE(scriptFind && scriptFind->isEnabled()) << "the stage script's own Ctrl+F is live beside the preview";
+  json->setFocus();
+  QTest::keyClick(json, Qt::Key_F, Qt::ControlModifier);
+  TSearchBar2Frame* bar = output->Grid()->SearchBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->Handler(), output->Grid()->JsonSearchHandler());
+  bar->FindBox()->setEditText(u"\"status\""_s);
+  QTest::keyClick(bar->FindBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(json->textCursor().selectedText(), u"\"status\""_s);
+  EXPECT_TRUE(output->StatusText().startsWith(u"Document 1 of"_s)) << output->StatusText().toStdString();
+  json->setFocus();
+  QTest::keyClick(json, Qt::Key_F3);
+  EXPECT_TRUE(output->StatusText().startsWith(u"Document 2 of"_s)) << output->StatusText().toStdString();
+
+  // The grid's Ctrl+F is the grid's own as well.
+  QTest::mouseClick(output->ViewButton(TPipelinePreviewPane::dvGrid), Qt::LeftButton);
+  EXPECT_FALSE(bar->isVisible());
+  QAbstractItemView* grid = output->Grid()->NGrid();
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->Handler(), output->Grid()->SearchBar2Handler());
 }
 
 // A right click on a preview's cells, titles or row indicators opens the grid's menu of a
