@@ -74,7 +74,9 @@ bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerFor
 bool TryShowParameterPageTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                   QWidget* tab)
 {
-  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoBottom, ownerForm, targetContainer, tab);
+  // Left of the tab, at the tab row's height: the right pane is narrower than the hint, so under
+  // the tab the hint would be pushed left over the editor's first lines.
+  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoTop, ownerForm, targetContainer, tab);
 }
 
 bool TryShowParameterFilterTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,

@@ -573,7 +573,12 @@ void TPopover::PlacePopover(const QRect& targetScreenRect, TPopoverPosition posi
 {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const int margin = GetScaledValue(8);
-  const QRect work = screen->availableGeometry().adjusted(margin, margin, -margin, -margin);
+  // The popover belongs to its window: it stays inside it, so nothing of it or of its arrow is cut
+  // off by the window's edge or lies over another application.
+  QRect work = screen->availableGeometry();
+  if (const QWidget* top = GetPopupTopForm(); top && top->isVisible())
+    work &= GlobalRect(top);
+  work.adjust(margin, margin, -margin, -margin);
   TPopoverInfo* info = GetPopoverInfo();
   const TPopoverPlacement placement =
     PlacePopoverRects(targetScreenRect, position, FArrow->geometry(), geometry(), FArrow->Direction, work,

@@ -3175,10 +3175,10 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   }
 }
 
-// The one-time hint of the query editor's parameters stands under the tab of their page, pointing
-// at it, clear of the editor's first lines where the user types, and the whole hint inside a small
-// window.
-TEST_F(DataSourceDesigner, TheParameterHintStandsUnderItsPagesTabClearOfTheEditorsFirstLinesInsideTheWindow)
+// The one-time hint of the query editor's parameters stands over the tab of their page, pointing
+// down at it, clear of the editor's first lines where the user types and of the row of page tabs,
+// and the whole hint inside a small window.
+TEST_F(DataSourceDesigner, TheParameterHintStandsOverItsPagesTabClearOfTheEditorsFirstLinesInsideTheWindow)
 {
   FWindow->resize(960, 540);
   FWindow->show();
@@ -3200,7 +3200,7 @@ TEST_F(DataSourceDesigner, TheParameterHintStandsUnderItsPagesTabClearOfTheEdito
   const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
   const QToolButton* tabButton = designer->InfoPages()->TabOf(designer->ParameterPage());
   const QRect tab(tabButton->mapToGlobal(QPoint(0, 0)), tabButton->size());
-  EXPECT_GE(tip.top(), tab.bottom()) << "the hint is not under the tab";
+  EXPECT_LE(tip.bottom(), tab.top()) << "the hint is not over the tab";
   EXPECT_TRUE(tip.left() <= tab.center().x() && tab.center().x() <= tip.right()) << "the hint is not at the tab";
   const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
   ASSERT_TRUE(editor);

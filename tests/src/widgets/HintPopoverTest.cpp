@@ -219,6 +219,46 @@ TEST_F(HintPopoverTest, BubbleLaysOutCaptionAndGlyphAndGrowsToTheTallestPart)
   EXPECT_GE(tall->height(), 1 + tall->FeatureLabel()->geometry().bottom() + 1 + 8 + 1);
 }
 
+// A hint at a control by its window's edge stays inside its window, its pointer too, though the
+// screen has room beyond the window: what stands outside the window is cut off or lies over
+// another application.
+TEST_F(HintPopoverTest, AHintByItsWindowsEdgeStaysInsideTheWindowWithItsPointer)
+{
+  const struct {
+    const char* What;
+    TPopoverPosition Position;
+    QRect Control;
+  } cases[] = {{"under a control at the right edge", popoBottom, QRect(440, 100, 60, 30)},
+               {"left of a control at the bottom edge", popoLeft, QRect(400, 270, 100, 30)}};
+  const auto global = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* control = new QPushButton(QStringLiteral("Edge"), FForm.get());
+    control->setGeometry(c.Control);
+    control->show();
+    const QRect window = global(FForm.get());
+    ASSERT_TRUE(FForm->screen()->availableGeometry().contains(window.adjusted(0, 0, 100, 100)))
+      << "the screen has room beyond the window";
+    auto info = Info(control, HintKey, QStringLiteral("Edge%1").arg(int(c.Position)), QStringLiteral("Parameters can be used here"));
+    info->Position = c.Position;
+    ASSERT_TRUE(FManager.TryCreateHint(std::move(info), FForm.get(), control, true));
+    const THintPopover* hint = HintOf(control);
+    ASSERT_TRUE(hint && hint->isVisible());
+    EXPECT_TRUE(window.contains(global(hint))) << "the hint leaves its window";
+    int pointers = 0;
+    for (const QWidget* arrow : hint->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!arrow->isWindow() || !arrow->isVisible())
+        continue;
+      ++pointers;
+      EXPECT_TRUE(window.contains(global(arrow))) << "the hint's pointer is cut off";
+      EXPECT_TRUE(global(arrow).intersects(global(control).adjusted(-1, -1, 1, 1))) << "the pointer leaves the control";
+    }
+    EXPECT_EQ(pointers, 1) << "the hint points at its control";
+    FManager.CloseHintsByOwnerControl(control, false);
+    delete control;
+  }
+}
+
 TEST_F(HintPopoverTest, ScreenshotsInBothThemes)
 {
   for (TDeverirTheme theme : {themeWindows, themeDark}) {
