@@ -820,7 +820,8 @@ void TConnectionForm::CreateAddToRows(QFormLayout* form)
   FRowLayouts.insert(cbAddTo, form);
   laSavePasswordRemark = new QLabel;
   laSavePasswordRemark->setObjectName(u"laSavePasswordRemark"_s);
-  laSavePasswordRemark->setWordWrap(true);
+  // One line, not word-wrapped: the form's layout writes past its row data when a spanning row
+  // whose height follows its width is hidden and shown again, and the dialog then crashes.
   form->addRow(laSavePasswordRemark);
   FRowLayouts.insert(laSavePasswordRemark, form);
   connect(cbAddTo, &QComboBox::currentIndexChanged, this, &TConnectionForm::UpdateSavePasswordRemark);

@@ -122,10 +122,18 @@ TEST_F(CloudConnectionCopy, ANewConnectionListsTheSavedConnectionsThenTheAccount
   EXPECT_EQ(Entries(box), (QStringList{u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s}));
   EXPECT_EQ(box.currentIndex(), 0);
   EXPECT_FALSE(box.model()->flags(box.model()->index(1, 0)).testFlag(Qt::ItemIsEnabled)) << "the account is a header";
-  EXPECT_FALSE(created->findChild<QLabel*>(u"laSavePasswordRemark"_s)->isVisibleTo(created.get()));
+  auto* remark = created->findChild<QLabel*>(u"laSavePasswordRemark"_s);
+  EXPECT_FALSE(remark->isVisibleTo(created.get()));
+  // The remark's row comes and goes with the choice, again and again.
+  for (int round = 0; round < 3; ++round) {
+    box.setCurrentIndex(2);
+    EXPECT_TRUE(remark->isVisibleTo(created.get()));
+    box.setCurrentIndex(0);
+    EXPECT_FALSE(remark->isVisibleTo(created.get()));
+  }
 }
 
-TEST_F(CloudConnectionCopy, DISABLED_ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
+TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
 {
   const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
   SignIn();
@@ -156,7 +164,7 @@ TEST_F(CloudConnectionCopy, DISABLED_ADuplicateGoesToTheChosenProjectWithoutItsS
   EXPECT_FALSE(HasSecret(QJsonDocument::fromJson(objects.first().Content).object()));
 }
 
-TEST_F(CloudConnectionCopy, DISABLED_EditingASavedConnectionOffersNoOtherPlace)
+TEST_F(CloudConnectionCopy, EditingASavedConnectionOffersNoOtherPlace)
 {
   SignIn();
   auto edited = OpenDialog(AddSavedConnection(u"Warehouse"_s, u"db.example.com"_s, u"user"_s, u"pw"_s), false);
@@ -169,7 +177,7 @@ TEST_F(CloudConnectionCopy, WithNoAccountSignedInANewConnectionHasNoAddTo)
   EXPECT_FALSE(AddToShown(*signedOut));
 }
 
-TEST_F(CloudConnectionCopy, DISABLED_AProjectTheServiceRefusesKeepsTheDialogOpenWithItsReason)
+TEST_F(CloudConnectionCopy, AProjectTheServiceRefusesKeepsTheDialogOpenWithItsReason)
 {
   const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
   const TDeverirHandle cloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);
@@ -180,7 +188,9 @@ TEST_F(CloudConnectionCopy, DISABLED_AProjectTheServiceRefusesKeepsTheDialogOpen
   ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; }));
   box.setCurrentIndex(2);
   TypeIntoDialog(*dialog, {.Name = u"Warehouse"_s, .Host = u"db.example.com"_s, .User = u"user"_s});
-  FService.FailNext(TCloudFault::ServerError, u"/projects/"_s);
+  // The upload itself is refused: the signed-in account's project listing may still be reading
+  // the project's objects in the background.
+  FService.FailNext(TCloudFault::ServerError, u"/projects/"_s + project + u"/objects/upload"_s);
   FBoxes.clear();
   EXPECT_FALSE(SaveDialog(*dialog));
   EXPECT_EQ(FBoxes, QStringList{u"The project store is not reachable."_s});
@@ -196,7 +206,7 @@ TEST_F(CloudConnectionCopy, DISABLED_AProjectTheServiceRefusesKeepsTheDialogOpen
 
 namespace {
 
-TEST_F(CloudConnectionCopy, DISABLED_TheAddToRowAndItsRemarkReadInBothThemes)
+TEST_F(CloudConnectionCopy, TheAddToRowAndItsRemarkReadInBothThemes)
 {
   FService.AddProject(CloudUserId, u"Sales"_s);
   const TDeverirHandle cloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);

@@ -224,7 +224,7 @@ TEST_F(CloudSnippetCopies, ACopyTheServiceRefusesIsToldInAnErrorBarAndLeavesTheS
   TCMSnippet* snippet = Named(u"Top customers"_s);
   ASSERT_NE(snippet, nullptr);
   RightClick(snippet);
-  // Only the upload fails: the sync's own reads of the projects go on.
+  // The upload itself is refused: the account's sync may still be reading its projects' objects.
   FService.FailNext(TCloudFault::ServerError, u"/projects/"_s + FSales + u"/objects/upload"_s);
   Entry(FFrame->FMoveToMenu, u"Sales"_s)->trigger();
   ASSERT_EQ(Bars().size(), 1);
