@@ -8,6 +8,7 @@
 #include "icons/ResourceImages.h"
 #include "theme/ElidedLabel.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 #include "widgets/InfoPage.h"
 
 #include "ThemeImages.h"
@@ -31,15 +32,34 @@ namespace {
 // Title pictures come from the charts library, the program's own ones from the program; each is
 // drawn at its own size in logical pixels with the device pixels of the widget's screen, so that
 // it stays sharp on a dense screen.
+QImage NamedImage(const QString& name, qreal ratio)
+{
+  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name, ratio);
+  if (image.isNull())
+    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
+  return image;
+}
+
 QPixmap ProgramImage(const QString& name, const QWidget* shownOn)
 {
   if (name.isEmpty())
     return {};
   const qreal ratio = shownOn->devicePixelRatioF();
-  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name, ratio);
-  if (image.isNull())
-    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name, ratio);
-  return PixmapAtRatio(image, ratio);
+  return PixmapAtRatio(NamedImage(name, ratio), ratio);
+}
+
+// A tab's picture in the variant of the theme the tab is drawn in, light glyphs on the dark
+// theme's faces, at one and two device pixels per logical pixel and at the screen's own, so that
+// it stays sharp wherever the window shows.
+QIcon TabIcon(const QString& name, const QWidget* tab)
+{
+  QIcon icon;
+  if (name.isEmpty())
+    return icon;
+  const QString variant = DarkResourceName(name, DrawsDark(tab));
+  for (const qreal ratio : {1.0, 2.0, tab->devicePixelRatioF()})
+    icon.addPixmap(PixmapAtRatio(NamedImage(variant, ratio), ratio));
+  return icon;
 }
 
 void SetBoldFont(QWidget* widget)
@@ -254,9 +274,16 @@ void TInfoPageControlFrame::RefreshHeaders()
 void TInfoPageControlFrame::ReloadTabImages()
 {
   for (qsizetype i = 0; i < FPages.size(); ++i)
-    FTabs[i]->setIcon(ProgramImage(FTabs[i]->isChecked() ? FPages[i]->SelectedTabImageResouceName
-                                                         : FPages[i]->DefaultTabImageResouceName,
-                                   FTabs[i]));
+    FTabs[i]->setIcon(TabIcon(FTabs[i]->isChecked() ? FPages[i]->SelectedTabImageResouceName
+                                                    : FPages[i]->DefaultTabImageResouceName,
+                              FTabs[i]));
+}
+
+void TInfoPageControlFrame::changeEvent(QEvent* event)
+{
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::StyleChange)
+    ReloadTabImages();
 }
 
 void TInfoPageControlFrame::SetPageHidden(TInfoPage* page, bool hidden)

@@ -86,6 +86,8 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A switch of theme redraws the tabs' pictures in the new theme's variant.
+  void changeEvent(QEvent* event) override;
 
 private:
   void Activate(int index, bool raiseEvent);

@@ -504,7 +504,6 @@ void TChartsDashboardDesignForm::CreateStatusBar()
   // The read-only note goes in while the bar is empty, ahead of the tab's own items.
   SetStatusBar(TntStatusBar1);
   FPageInfo = new QLabel(TntStatusBar1);
-  FPageInfo->setMinimumWidth(200);
   TntStatusBar1->addWidget(FPageInfo);
   FRefreshTime = new QLabel(TntStatusBar1);
   TntStatusBar1->addWidget(FRefreshTime, 1);

@@ -2,6 +2,7 @@
 // a page's new caption and tab pictures, the host's own title pane, the copy buttons of the title
 // and the message, and the message's icon.
 #include "icons/ImageCollections.h"
+#include "support/ContrastShots.h"
 #include "support/Waiting.h"
 #include "widgets/InfoPage.h"
 #include "widgets/InfoPageControlFrame.h"
@@ -137,6 +138,32 @@ TEST(InfoPageControlFrame, UpdatingATabRenamesItAndRedrawsItsPictures)
   TInfoPage stray(nullptr, new QLabel(), u"Stray"_s, false, false);
   frame.Frame.UpdateTabInfo(&stray, u"Other"_s, QString(), QString());
   EXPECT_EQ(stray.Caption(), u"Stray"_s);
+}
+
+// The tabs' pictures of the designers and the workspace stand out from the tab row as icons must,
+// the open page's badge and the others' glyphs, in both themes at one and two device pixels per
+// logical pixel: the dark theme draws its own light glyphs.
+TEST(InfoPageControlFrame, TabPicturesStandOutInBothThemes)
+{
+  const QStringList pictures{u"INFO_GENERAL"_s, u"INFO_OBJECTS_PROPERTIES"_s, u"INFO_USEDBY"_s, u"INFO_SNIPPET"_s,
+                             u"INFO_PARAMETERS"_s};
+  TInfoPageControlFrame frame;
+  QList<TInfoPage*> pages;
+  for (const QString& picture : pictures)
+    pages.append(frame.addPage(new QLabel(picture), picture, picture, picture + u"_SELECTED"_s, false, true));
+  frame.resize(320, 400);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (const int active : {0, 1}) {
+    frame.setActivePage(active);
+    for (const TMendShot& shot : ShootMend(&frame, u"info-page-tabs-%1"_s.arg(active)))
+      for (qsizetype index = 0; index < pages.size(); ++index) {
+        const QToolButton* tab = frame.TabOf(pages[index]);
+        const QRect place(tab->mapTo(&frame, QPoint(0, 0)), tab->size());
+        EXPECT_GE(AreaContrast(shot.Image, place), MarkContrastMinimum)
+            << pictures[index].toStdString() << (index == active ? " selected " : " ") << ShotName(shot);
+      }
+  }
 }
 
 // The host's pane stands in for the standard title: the panel is as high as the pane and has no

@@ -91,6 +91,9 @@
 
 #include <QTimer>
 
+#include "forms/ReadOnlyNote.h"
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -1341,6 +1344,38 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   EXPECT_TRUE(popup->isVisible());
   EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(120));
   popup->close();
+}
+
+// The status bar shows the whole refresh time apart from the read-only note, in a wide window and
+// in the narrower ones a full-HD screen at twice the density leaves a tab (960 logical pixels and
+// less): the bar asks no more room than its items' texts.
+TEST_F(ChartsDashboardDesigner, TheRefreshTimeShowsWholeBesideTheReadOnlyNote)
+{
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([this] {
+    FDesigner.reset();
+    CONotificationCenter = nullptr;
+  });
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return designer.RefreshTimeText().startsWith(u"Data Refresh Time: "_s); }));
+  auto* bar = designer.findChild<QStatusBar*>(u"TntStatusBar1"_s);
+  ASSERT_TRUE(bar);
+  QLabel* time = nullptr;
+  for (QLabel* label : bar->findChildren<QLabel*>())
+    if (label->text() == designer.RefreshTimeText())
+      time = label;
+  const auto* note = bar->findChild<TReadOnlyNote*>();
+  ASSERT_TRUE(time && note);
+  for (const int width : {1400, 960, 900, 840}) {
+    designer.resize(width, 700);
+    EXPECT_EQ(designer.width(), width) << "the tab takes the window's width";
+    const int needed = time->fontMetrics().boundingRect(time->text()).width() + 2 * time->margin();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time->isVisible() && time->contentsRect().width() >= needed; }))
+        << width << ": " << time->contentsRect().width() << " of " << needed;
+    EXPECT_FALSE(time->geometry().intersects(note->geometry())) << width;
+    EXPECT_LE(time->geometry().right(), note->geometry().left()) << width;
+  }
 }
 
 TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
