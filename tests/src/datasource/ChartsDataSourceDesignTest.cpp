@@ -20,6 +20,8 @@
 #include "forms/VTFilterFrame.h"
 #include "shell/AddDataSourceConnectionForm.h"
 #include "shell/ListConnectionsForm.h"
+#include "shell/VexmoreMainForm.h"
+#include "sql/EngineSnippets.h"
 #include "editor/EEAutoCompleteBox.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEHoverInfo.h"
@@ -92,6 +94,7 @@
 #include "support/SmallScreen.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
+#include "support/SnippetPaneSteps.h"
 #include "support/BuilderRowDriving.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/ChartContrastPlaces.h"
@@ -5971,6 +5974,29 @@ TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEdito
   designer->QueryForm()->Editor()->SetText(u"SELECT 1"_s);
   EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT 1"_s);
   EXPECT_FALSE(designer->QueryForm()->IsEditing());
+}
+
+// A snippet saved from the query editor's pane on the "Snippet" page shows in that pane's rows, as
+// the program's main form reports the project's list cached.
+TEST_F(DataSourceDesignerScriptEditor, ASnippetSavedOnTheSnippetPageShowsInItsList)
+{
+  QDir(Engine::SnippetFolder()).removeRecursively();
+  const auto clean = qScopeGuard([] { QDir(Engine::SnippetFolder()).removeRecursively(); });
+  TVexmoreMainForm main;
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+    ->trigger();
+  ASSERT_TRUE(designer->QueryForm());
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
+  auto* pane = qobject_cast<TSnippetManagerFrame*>(designer->QueryForm()->SnippetManagerFrame());
+  ASSERT_TRUE(pane && pane->isVisible());
+  SaveSnippetThroughThePane(*pane, u"shipped only"_s);
 }
 
 // The right pane is a page control under the data source's title: "Properties" (active at first)

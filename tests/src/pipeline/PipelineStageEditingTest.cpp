@@ -41,9 +41,11 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
+#include "support/SnippetPaneSteps.h"
 #include "support/Waiting.h"
 
 #include "sql/EngineSnippets.h"
+#include "shell/VexmoreMainForm.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -618,6 +620,31 @@ TEST_F(PipelineStageEditing, TheSnippetPaneFollowsTheProjectsSnippetsAndInsertsO
   EXPECT_EQ(Frame()->ScriptEditor()->Text(), u"{ path: '$lines' }"_s);
   EXPECT_EQ(StageMQL(*Frame(), 2), u"{ path: '$lines' }"_s) << "an inserted snippet is an edit of the stage";
   QDir(folder).removeRecursively();
+}
+
+// The program's main form turns the core library's report of a changed list into the cached list
+// a pane follows, beside the stage and on the data source designer's "Snippet" page alike.
+TEST_F(PipelineStageEditing, ASnippetSavedFromThePaneShowsInItsListAtOnce)
+{
+  QDir(Engine::SnippetFolder()).removeRecursively();
+  const auto clean = qScopeGuard([] { QDir(Engine::SnippetFolder()).removeRecursively(); });
+  TVexmoreMainForm main;
+  Open(true);
+  FForm->show();
+  ShowStageText(2);
+  auto* pane = qobject_cast<TSnippetManagerFrame*>(Frame()->SnippetManagerFrame());
+  ASSERT_TRUE(pane);
+  SaveSnippetThroughThePane(*pane, u"beside the stage"_s);
+
+  FWindow->OpenDataSourceObject(FSource);
+  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->SnippetPage()));
+  auto* lent = qobject_cast<TSnippetManagerFrame*>(designer->PipelineEditor()->Designer()->Frame()->SnippetManagerFrame());
+  ASSERT_TRUE(lent);
+  ASSERT_TRUE(lent->isVisible());
+  SaveSnippetThroughThePane(*lent, u"shipped only"_s);
 }
 
 // The window's View menu, as the user opens it from the menu bar.
