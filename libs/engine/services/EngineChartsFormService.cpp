@@ -993,11 +993,36 @@ bool TChartsWorkspaceService::StepHistory(bool back)
     FSink = nullptr;
     if (!done)
       return false;
+    PostSteppedObject(posts);
     posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(FSelect)});
     PostUndoInfo(posts);
   }
   PostAll(posts);
   return true;
+}
+
+TDeverirHandle TChartsWorkspaceService::TopObjectOf(TDeverirHandle object)
+{
+  for (std::optional<TObjectContents> contents = ReadObjectContents(object); contents && object != FCharts;
+       contents = ReadObjectContents(object)) {
+    if (contents->Parent == FCharts)
+      return KindOfType(contents->Type) ? object : 0;
+    object = contents->Parent;
+  }
+  return 0;
+}
+
+// The first object the step's posts are about; a step that only added or removed objects of
+// the workspace shows no design (the object list selects them).
+void TChartsWorkspaceService::PostSteppedObject(TPosts& posts)
+{
+  for (const TPost& post : posts)
+    if (const TDeverirHandle object = TopObjectOf(post.Subject)) {
+      const std::optional<TChartsObjectKind> kind = KindOf(object);
+      posts.push_back({"ChartsObjectUndoContentUpdated", FCharts,
+                       RecordOf(TChartsUndoContentInfo{object, int32_t(*kind), 0, 0}), nullptr});
+      return;
+    }
 }
 
 bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)

@@ -79,6 +79,16 @@ struct TChartsObjectInfo {
 };
 static_assert(sizeof(TChartsObjectInfo) == 16 && offsetof(TChartsObjectInfo, Kind) == 8);
 
+// User information of "ChartsObjectUndoContentUpdated": the object an undo or redo step changed
+// and the dashboard page to show (nil: the page shown stays).
+struct TChartsUndoContentInfo {
+  TDeverirHandle Object = 0;
+  int32_t Kind = 0;
+  int32_t Reserved = 0;
+  TDeverirHandle Page = 0;
+};
+static_assert(sizeof(TChartsUndoContentInfo) == 24 && offsetof(TChartsUndoContentInfo, Page) == 16);
+
 // User information of "UndoInfoChanged".
 struct TChartsUndoInfo {
   int32_t UndoCount = 0;
@@ -815,6 +825,10 @@ private:
   // A setting of the object changed: posted about the object itself, with the same record.
   void PostPropertyChanged(TPosts& posts, TDeverirHandle object);
   void PostUndoInfo(TPosts& posts);
+  // The workspace object (data source, chart or dashboard) that holds object; nil for none.
+  TDeverirHandle TopObjectOf(TDeverirHandle object);
+  // Tells the window which object the step just taken changed, so that its design is shown.
+  void PostSteppedObject(TPosts& posts);
   void PostAll(const TPosts& posts);
   // The posts that make every data source on the connection read its rows again.
   TPosts RereadPostsOf(const QString& connection);

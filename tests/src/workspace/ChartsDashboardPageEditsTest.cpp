@@ -1480,3 +1480,60 @@ TEST_F(DashboardPageEdits, SwitchThemeDrawsTheWorkspacesChartsInTheChosenThemeAn
                                         c.ProgramDark ? u"dark"_s : u"light"_s, c.ChartsDark ? u"dark"_s : u"light"_s)));
   }
 }
+
+namespace {
+
+// The workspace keeps one history for all its tabs: Ctrl+Z on a dashboard that takes back a
+// change of a chart that is not on it shows that chart's tab, opening it when it is closed, so
+// that the user sees what was undone; the dashboard's own page stays as it was.
+TEST_F(DashboardPageEdits, CtrlZOnADashboardShowsTheTabOfTheChartItUndidElsewhere)
+{
+  TOpenedPage opened;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstPage(opened, TCharts::AsOpened));
+  TChartsWorkspaceDesignForm* window = opened.Window;
+  const TDeverirHandle formService = window->CSFormHandle();
+  const auto service = Engine::FindChartsWorkspaceService(formService);
+  ASSERT_TRUE(service);
+  TDeverirHandle chart = 0;
+  for (int32_t index = 0; const TDeverirHandle each = CCDeverir->chartsWorkspaceFormObtainChart(formService, index);
+       ++index)
+    if (!BoxOfChart(opened.Page, each).isValid())
+      chart = each;
+  ASSERT_TRUE(chart) << "the sample has a chart that is not on its dashboard's first page";
+  const int dashboardTab = window->FindTabIndexOfObject(opened.Designer->DashboardHandle());
+  ASSERT_GT(dashboardTab, 0);
+  ASSERT_EQ(window->FindTabIndexOfObject(chart), -1);
+
+  // First with the chart's tab closed, then with the tab the first undo opened.
+  for (const char* step : {"chart tab closed", "chart tab open"}) {
+    SCOPED_TRACE(step);
+    const int32_t before = service->ChartScene(chart).ChartType;
+    const auto& supported = Engine::TChartsWorkspaceService::SupportedChartTypes();
+    const auto other = std::find_if(supported.begin(), supported.end(), [before](int32_t t) { return t != before; });
+    ASSERT_NE(other, supported.end());
+    ASSERT_TRUE(service->UpdateChartType(chart, *other));
+    ASSERT_EQ(service->ChartScene(chart).ChartType, *other);
+    // The tab strip takes clicks again once the previous undo has ended.
+    ASSERT_TRUE(WaitUntil([window] { return window->Tabs()->isEnabled() && !IsCriticalThreadOpen(window); }));
+    ASSERT_TRUE(ShowTab(window, dashboardTab));
+    const TLayout layout = Layout(opened.Page);
+    ASSERT_TRUE(Settled(window, TWindowAction::acUndo));
+    QTest::keyClick(opened.View, Qt::Key_Z, Qt::ControlModifier);
+
+    ASSERT_TRUE(WaitUntil([&] { return service->ChartScene(chart).ChartType == before; }));
+    ASSERT_TRUE(WaitUntil([&] {
+      const int tab = window->FindTabIndexOfObject(chart);
+      return tab > 0 && window->Tabs()->ActiveTab() == tab;
+    })) << "the undone chart's tab is shown";
+    EXPECT_TRUE(WaitUntil([window, chart] {
+      for (const TChartsChartDesignForm* design : window->findChildren<TChartsChartDesignForm*>())
+        if (design->ChartHandle() == chart && design->isVisible())
+          return true;
+      return false;
+    }));
+    EXPECT_FALSE(opened.Designer->isVisible());
+    EXPECT_EQ(Layout(opened.Page), layout);
+  }
+}
+
+} // namespace
