@@ -5,6 +5,7 @@
 #include "theme/ThemePalette.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
@@ -212,6 +213,22 @@ void FitWindowToScreen(QWidget* window)
   placed.moveLeft(std::max(work.left(), std::min(placed.left(), work.left() + work.width() - placed.width())));
   placed.moveTop(std::max(work.top(), std::min(placed.top(), work.top() + work.height() - placed.height())));
   window->move(placed.topLeft());
+}
+
+void FitHeightToLayoutOnLowScreen(QWidget* window)
+{
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QScreen* screen = parent ? parent->screen() : window->screen();
+  QLayout* layout = window->layout();
+  if (!screen || !layout)
+    return;
+  const int room = screen->availableGeometry().height() - FrameExtent(window, parent).height();
+  if (window->height() <= room)
+    return;
+  layout->activate();
+  const int laidOut = std::max(layout->totalSizeHint().height(), layout->totalMinimumSize().height());
+  window->setMinimumHeight(std::min(window->minimumHeight(), laidOut));
+  window->resize(window->width(), std::min(laidOut, room));
 }
 
 void RefitWindowToScreen(QWidget* window, QSize wanted)

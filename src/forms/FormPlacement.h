@@ -29,6 +29,9 @@ bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize);
 // adds, and it is centred on its parent's window, or on the screen without one, inside the area.
 // Content that cannot shrink that far belongs in a scroll area.
 void FitWindowToScreen(QWidget* window);
+// A window taller than its screen's free area takes the height its layout asks instead, where that
+// fits; the rest is left to FitWindowToScreen.
+void FitHeightToLayoutOnLowScreen(QWidget* window);
 
 // Once a window shows, the frame it really has (none without a window manager) replaces the
 // room FitWindowToScreen kept for one: the window takes the size it wanted, as far as the

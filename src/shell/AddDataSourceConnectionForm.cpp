@@ -345,6 +345,8 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
   // A data source's connection is edited on the connection page straight away.
   if (IsEditingServer())
     PrepareConnectionForm();
+  // Measured once the first page is filled: on a screen lower than the dialog it is as tall as that.
+  FitHeightToLayoutOnLowScreen(this);
   // The file formats the workspace imports and, for a new data source, a name not yet taken.
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle workspaceHandle = FWorkspaceHandle;

@@ -1,5 +1,7 @@
 #include "shell/OptionForm.h"
 
+#include "forms/FormPlacement.h"
+
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "core/OracleClientLocator.h"
@@ -122,6 +124,7 @@ TOptionForm::TOptionForm(QWidget* owner)
   LoadConnectivity(FEdits.Options);
   LoadLogging(FEdits.Options);
   vtCategory->setCurrentItem(FPageNodes.at(TOptionPage::General));
+  FitHeightToLayoutOnLowScreen(this);
 }
 
 void TOptionForm::SetupFrame()

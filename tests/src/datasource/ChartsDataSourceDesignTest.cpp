@@ -4181,6 +4181,52 @@ TEST_F(DataSourceDesigner, EditConnectionOpensItsWizardInsideAFullHdScreenScroll
   EXPECT_TRUE(checked);
 }
 
+// On a full-HD screen File > Options and the designer's Add Connection open inside the screen's
+// free area. At twice the density, where their usual size is taller than the screen, each is as
+// tall as its layout asks (it fits there) rather than the screen's whole height, and no page
+// scrolls over empty space. Run by FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, OptionsAndAddConnectionTakeTheirLayoutsHeightOnAFullHdScreen)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const bool dense = screen->devicePixelRatio() > 1.5;
+  QStringList checked;
+  const auto measure = [&](QDialog& shown) {
+    QCoreApplication::sendPostedEvents();
+    const QRect work = shown.screen()->availableGeometry();
+    const QRect frame = shown.frameGeometry();
+    const std::string where = shown.windowTitle().toStdString() + ' ' + std::to_string(frame.width()) + 'x' +
+                              std::to_string(frame.height()) + " on " + std::to_string(work.width()) + 'x' +
+                              std::to_string(work.height());
+    EXPECT_TRUE(work.contains(frame)) << where;
+    const int laidOut = shown.layout()->totalSizeHint().height();
+    EXPECT_GE(shown.height(), shown.layout()->totalMinimumSize().height()) << where;
+    if (dense) {
+      ASSERT_LE(laidOut + frame.height() - shown.height(), work.height()) << where;
+      EXPECT_EQ(shown.height(), laidOut) << where;
+      EXPECT_LT(frame.height(), work.height()) << where;
+    }
+    for (const QScrollArea* scroll : shown.findChildren<QScrollArea*>())
+      if (scroll->isVisibleTo(&shown) && scroll->widget() && scroll->widgetResizable())
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(),
+                  std::max(0, scroll->widget()->minimumSizeHint().height() - scroll->viewport()->height()))
+          << scroll->objectName().toStdString() << " scrolls over empty space: " << where;
+    checked.append(QString::fromLatin1(shown.metaObject()->className()));
+    shown.reject();
+  };
+  OnModalDialog<QDialog>(measure);
+  FWindow->Action(TWindowAction::acOptions)->trigger();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0; }));
+  OnModalDialog<QDialog>(measure);
+  designer->AddConnectionButton()->click();
+  EXPECT_EQ(checked, (QStringList{u"TOptionForm"_s, u"TChartsAddDataSourceConnectionForm"_s}));
+}
+
 // "Edit File Connection Settings" in the window: the add-data-source wizard opens straight on its
 // connection page with the connection's own settings, no choice of page and no Back; Cancel
 // keeps the connection as it was, and a saved file makes the data source read its rows from it
