@@ -642,8 +642,12 @@ protected:
 private:
   std::optional<TCloudFault> TakeFault(const QString& path)
   {
+    // A prefix ending in '$' names one call exactly: "/user$" is not "/user/quota".
+    const auto matches = [&path](const QString& prefix) {
+      return prefix.endsWith(u'$') ? path == prefix.chopped(1) : path.startsWith(prefix);
+    };
     for (qsizetype i = 0; i < FState->Faults.size(); ++i)
-      if (path.startsWith(FState->Faults[i].second))
+      if (matches(FState->Faults[i].second))
         return FState->Faults.takeAt(i).first;
     return std::nullopt;
   }

@@ -122,6 +122,7 @@ public:
   void SetUsage(const QJsonObject& usage);
   // The tokens handed out so far stop being accepted.
   void ExpireSessions();
+  // The next call whose path starts with pathPrefix (or is it, when it ends in '$') fails so.
   void FailNext(TCloudFault fault, const QString& pathPrefix = QString());
   // The member IDs that an add answers as failed (not ok) whatever else they are.
   void RefuseMemberIds(const QStringList& userIds);
