@@ -64,6 +64,9 @@ const char* const Schema[] = {
 };
 
 const char MessageColumns[] = "m.id, m.kind, m.text, m.state, m.created, m.config_uuid, m.config_name, m.provider, m.model";
+// The messages the full-text index finds, with their sessions.
+const char MatchedMessages[] =
+  " FROM message_words w JOIN messages m ON m.id = w.rowid JOIN sessions s ON s.id = m.session_id";
 
 int64_t Now() { return QDateTime::currentSecsSinceEpoch(); }
 
@@ -441,8 +444,7 @@ std::optional<QList<TAISearchHit>> TAISessionStore::SearchAll(const QString& tex
   if (!connection.IsOpen())
     return std::nullopt;
   std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT s.uuid, s.name, ") + MessageColumns +
-     " FROM message_words w JOIN messages m ON m.id = w.rowid JOIN sessions s ON s.id = m.session_id"
+    (QByteArray("SELECT s.uuid, s.name, ") + MessageColumns + MatchedMessages +
      " WHERE message_words MATCH ? ORDER BY m.id DESC LIMIT ?")
       .constData(),
     {words, limit});
@@ -467,8 +469,7 @@ std::optional<QList<TAIStoredMessage>> TAISessionStore::SearchBefore(const QStri
   if (!connection.IsOpen())
     return std::nullopt;
   std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT ") + MessageColumns +
-     " FROM message_words w JOIN messages m ON m.id = w.rowid JOIN sessions s ON s.id = m.session_id"
+    (QByteArray("SELECT ") + MessageColumns + MatchedMessages +
      " WHERE message_words MATCH ? AND s.uuid = ? AND (? = 0 OR m.id < ?) ORDER BY m.id DESC LIMIT ?")
       .constData(),
     {words, sessionUuid, qlonglong(messageId), qlonglong(messageId), limit});
