@@ -403,13 +403,35 @@ void GreyOut(QImage& image)
   }
 }
 
+// The colours of a drawn picture in each theme, the light one first.
+struct TSquareColors {
+  QRgb Outline;
+  QRgb Fill;
+};
+constexpr TSquareColors SquareColors[] = {{0x444444, 0xd0d0d0}, {0xdfdfdf, 0x606060}};
+
+struct TCheckBoxColors {
+  QRgb Frame;
+  QRgb DisabledFrame;
+  QRgb Face;
+};
+constexpr TCheckBoxColors CheckBoxColors[] = {{0x606060, 0xb0b0b0, 0xffffff}, {0xa0a0a0, 0x606060, 0x2b2b2b}};
+
+struct TSplashColors {
+  QRgb Top;
+  QRgb Bottom;
+  int DiscAlpha;
+};
+constexpr TSplashColors SplashColors[] = {{0x3a7bc8, 0x1b3f6b, 24}, {0x3c3f41, 0x1e1f20, 12}};
+
 void DrawSquare(QImage& image, bool dark)
 {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal s = image.width();
-  painter.setPen(QPen(dark ? QColor(0xdf, 0xdf, 0xdf) : QColor(0x44, 0x44, 0x44), std::max(1.0, s / 16)));
-  painter.setBrush(dark ? QColor(0x60, 0x60, 0x60) : QColor(0xd0, 0xd0, 0xd0));
+  const TSquareColors& colors = SquareColors[dark ? 1 : 0];
+  painter.setPen(QPen(QColor(colors.Outline), std::max(1.0, s / 16)));
+  painter.setBrush(QColor(colors.Fill));
   painter.drawRoundedRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), s / 8, s / 8);
 }
 
@@ -464,10 +486,10 @@ void DrawCheckBox(QImage& image, bool checked, bool enabled, bool dark)
   const qreal u = image.width() / 16.0;
   const QRectF box(1.5 * u, 1.5 * u, 12 * u, 12 * u);
   const QColor accent = enabled ? QColor(0x42, 0x85, 0xf4) : QColor(0x80, 0x80, 0x80);
-  const QColor frame = dark ? (enabled ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x60, 0x60, 0x60))
-                            : (enabled ? QColor(0x60, 0x60, 0x60) : QColor(0xb0, 0xb0, 0xb0));
+  const TCheckBoxColors& colors = CheckBoxColors[dark ? 1 : 0];
+  const QColor frame(enabled ? colors.Frame : colors.DisabledFrame);
   painter.setPen(QPen(checked ? accent : frame, std::max(1.0, u)));
-  painter.setBrush(checked ? accent : (dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(Qt::white)));
+  painter.setBrush(checked ? accent : QColor(colors.Face));
   painter.drawRoundedRect(box, 2 * u, 2 * u);
   if (!checked)
     return;
@@ -522,11 +544,12 @@ QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
   // The vertical gradient and the soft disc at the upper right, row by row: one colour per row is
   // all the gradient takes, where a painter's gradient fill of the whole picture computes every
   // pixel and starts worker threads for it.
-  const QColor top = dark ? QColor(0x3c, 0x3f, 0x41) : QColor(0x3a, 0x7b, 0xc8);
-  const QColor bottom = dark ? QColor(0x1e, 0x1f, 0x20) : QColor(0x1b, 0x3f, 0x6b);
+  const TSplashColors& colors = SplashColors[dark ? 1 : 0];
+  const QColor top(colors.Top);
+  const QColor bottom(colors.Bottom);
   const auto mix = [](int from, int to, qreal at) { return qRound(from + (to - from) * at); };
   const QPointF discCentre(width * 0.85, height * 0.1);
-  const qreal discOpacity = (dark ? 12 : 24) / 255.0;
+  const qreal discOpacity = colors.DiscAlpha / 255.0;
   for (int y = 0; y < height; ++y) {
     const qreal at = height > 1 ? qreal(y) / (height - 1) : 0;
     const QRgb row =

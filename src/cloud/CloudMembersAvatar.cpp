@@ -1,6 +1,7 @@
 #include "cloud/CloudMembersAvatar.h"
 
 #include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
 
 #include "ThemeImages.h"
 
@@ -16,7 +17,7 @@ QImage DefaultAvatar()
 {
   using namespace ThemeImages;
   const QString name = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
-  QImage image = IsDarkTheme() ? ResourceImage(TImageModule::Program, QString(name + u"_DARK"_s)) : QImage();
+  const QImage image = ResourceImage(TImageModule::Program, ThemedResourceName(name));
   return image.isNull() ? ResourceImage(TImageModule::Program, name) : image;
 }
 
@@ -39,7 +40,7 @@ QImage Faded(QImage image)
 QPixmap TCloudAvatarCache::Avatar(const QString& path, int side, qreal ratio)
 {
   const int pixels = qRound(side * ratio);
-  const QString key = (IsDarkTheme() ? u"d:"_s : u"l:"_s) + QString::number(pixels) + u':' + path;
+  const QString key = QString::number(int(AppTheme())) + u':' + QString::number(pixels) + u':' + path;
   if (const auto found = FPictures.constFind(key); found != FPictures.constEnd())
     return found.value();
   QImage image = path.isEmpty() ? QImage() : QImage(path);

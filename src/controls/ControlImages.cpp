@@ -158,8 +158,11 @@ int GlyphKindToImageIndex(int32_t kind, bool on)
   if (!glyph || glyph->Source != TGlyphSource::Collection || !ImageCollection16x16Module)
     return -1;
   QString name = QString::fromLatin1(glyph->Name);
-  if (kind == ControlImageTypeTextStyle)
-    name = on ? QStringLiteral("TB_Text_Style_On") : IsDarkTheme() ? QStringLiteral("TB_Text_Style_DM") : name;
+  // The text style glyph has its own picture while on and a dark variant named apart.
+  if (kind == ControlImageTypeTextStyle && on)
+    name = QStringLiteral("TB_Text_Style_On");
+  else if (kind == ControlImageTypeTextStyle && IsDarkTheme())
+    name = QStringLiteral("TB_Text_Style_DM");
   return ImageCollection16x16Module->ImageCollection16x16.IndexOf(name);
 }
 

@@ -102,9 +102,7 @@ void TControlLabel::paintEvent(QPaintEvent* event)
     colour = ThemeQColor(TThemeColor::ControlHintText);
     break;
   case ControlColorStyleTitle:
-    // A light blue on the dark panels; on the light ones the selection colour, a fifth darker so
-    // that the title reads on the panel.
-    colour = IsDarkTheme() ? ColorRefToQColor(RGB(58, 173, 218)) : ColorRefToQColor(clHighlight).darker(TitleDarker);
+    colour = ThemeQColor(TThemeColor::ControlTitleText);
     break;
   default:
     TLabel::paintEvent(event);
@@ -200,7 +198,7 @@ void TControlInputWidget::setIsModified(bool value)
     control->setPalette(QPalette());
     return;
   }
-  const TColor edit = IsDarkTheme() ? DeverirOptions.GridEditColorDark : DeverirOptions.GridEditColor;
+  const TColor edit = ThemeGridEditColor();
   const QColor modified =
     ColorRefToQColor(BlendColors(QColorToColorRef(palette().color(QPalette::Base)), edit, 0.4));
   // An edit part fills with Base; a fixed list draws as a button.

@@ -175,8 +175,6 @@ class TControlLabel : public TLabel, public TControlWidget {
   Q_OBJECT
 public:
   static constexpr qreal TitlePointSize = 11;
-  // How much darker than the selection colour a title is drawn in the light theme (QColor::darker).
-  static constexpr int TitleDarker = 120;
   TControlLabel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
   void objectToControl(bool layoutParent, bool refreshChildList) override;
   TCMControlColorStyle ColorStyle() const { return FColorStyle; }

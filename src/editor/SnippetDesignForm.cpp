@@ -17,6 +17,7 @@
 #include "model/CMObjectType.h"
 #include "model/CMSnippet.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "theme/ThemePalette.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -208,9 +209,8 @@ void TSnippetDesignForm::SetLocalization()
 void TSnippetDesignForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  const bool dark = IsDarkTheme();
-  const QColor separator = dark ? QColor(0x50, 0x50, 0x50) : palette().color(QPalette::Mid);
-  const QColor border = dark ? QColor(0x70, 0x70, 0x70) : palette().color(QPalette::Mid);
+  const QColor separator = ThemeQColor(TThemeColor::PanelSeparator);
+  const QColor border = ThemeQColor(TThemeColor::MemoPanelBorder);
   const std::pair<QFrame*, QColor> colours[] = {{shSeparator, separator}, {plRemarks, border}, {plCode, border}};
   for (const auto& [frame, color] : colours) {
     QPalette framePalette = frame->palette();

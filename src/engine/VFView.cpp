@@ -377,7 +377,7 @@ void TVFView::ForwardPaint(QEvent* event)
   record.top = dirty.top();
   record.width = dirty.width();
   record.height = dirty.height();
-  record.dark = IsDarkTheme() ? 1 : 0;
+  record.dark = IsDarkTheme();
   record.background = palette().color(QPalette::Base).rgb() & 0xFFFFFF;
   record.foreground = palette().color(QPalette::Text).rgb() & 0xFFFFFF;
   // Around a page, the palette's colour for a workspace behind documents.

@@ -67,7 +67,9 @@ void TWordWrapCheckBox::paintEvent(QPaintEvent* event)
   option.initFrom(this);
   option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
   const int glyph = GlyphWidth();
-  option.rect = QRect(IsDarkTheme() ? -1 : 0, ScaleValue(this, IsDarkTheme() ? 1 : 2), glyph, glyph);
+  // The dark theme's glyph stands a pixel further left and up than the light one's.
+  const bool dark = IsDarkTheme();
+  option.rect = QRect(dark ? -1 : 0, ScaleValue(this, dark ? 1 : 2), glyph, glyph);
   style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   const QRect area = TextArea();
@@ -213,7 +215,8 @@ void TAgreementForm::ShowButtonPressed(TLabel* label, bool pressed)
   if (label == laOK)
     SetPanelColor(plOKContainer, pressed ? AgreementAccentPressed : AgreementAccent);
   else
-    SetPanelColor(laCancel, pressed ? ThemeColor(0x202020, 0xEEEEEE) : ThemeColor(TThemeColor::Window));
+    SetPanelColor(laCancel,
+                  pressed ? ThemeColor(TThemeColor::AgreementCancelPressed) : ThemeColor(TThemeColor::Window));
 }
 
 bool TAgreementForm::eventFilter(QObject* watched, QEvent* event)

@@ -74,8 +74,7 @@ void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, cons
     SetColor(ColorRefToQColor(RGB(0x40, 0x40, 0x40)));
     SetBackground(FPanel, ColorRefToQColor(RGB(0x48, 0x48, 0x48)));
   }
-  const QColor text =
-    dark ? ColorRefToQColor(RGB(0xF0, 0xF0, 0xF0)) : QApplication::palette().color(QPalette::WindowText);
+  const QColor text = ThemeQColor(TThemeColor::Text);
   SetTextColor(FTitle, text);
   SetTextColor(FMsg, text);
   FButton->SetBackgroundColor(ThemeColor(isError ? TThemeColor::ErrorActionButton : TThemeColor::ActionButton));

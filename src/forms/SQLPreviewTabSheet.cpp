@@ -121,8 +121,7 @@ void TSQLPreviewTabSheet::SetupControls()
   FEELeftMemo = CreateMemo(FEELeftPanel);
   FEERightMemo = CreateMemo(FEERightPanel);
 
-  FLeftNoChangePanel =
-    NewPanel(FEELeftPanel, IsDarkTheme() ? ColorRefToQColor(0x282828) : QApplication::palette().color(QPalette::Base));
+  FLeftNoChangePanel = NewPanel(FEELeftPanel, ThemeQColor(TThemeColor::Window));
   auto* notice = new TLabel(Translate(u"No Changes"_s), FLeftNoChangePanel);
   notice->setAlignment(Qt::AlignCenter);
   QFont noticeFont(QApplication::font().family());

@@ -4,6 +4,7 @@
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "forms/BaseForm.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ TShortCutOverlay::TShortCutOverlay(TBaseForm* form) : TOverlayPanel(form->window
   setObjectName(QStringLiteral("ShortCutOverlay"));
   setVisible(false);
   setFocusPolicy(Qt::StrongFocus);
-  SetColor(ColorRefToQColor(Dark() ? 0x151515 : 0x202020));
+  SetColor(ThemeQColor(TThemeColor::ShortCutVeil));
   SetAlpha(Dark() ? 204 : 51);
   Build();
 }
@@ -61,15 +62,15 @@ void TShortCutOverlay::Build()
 {
   const auto S = [this](int v) { return FForm->GetScaledValue(v); };
   const int M = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const bool dark = Dark();
-  const TColor header = dark ? 0x282828 : 0xFFFFFF;
+  const TColor header = ThemeColor(TThemeColor::ShortCutCard);
 
   FCard = new QWidget(this);
   FCard->setObjectName(QStringLiteral("ShortCutContentPanel"));
   Fill(FCard, header);
   auto* head = new QWidget(FCard);
   Fill(head, header);
-  TLabel* title = SheetLabel(head, FForm->GetShortCutSheetTitle(), 11, true, dark ? 0xB0B0B0 : 0x404040, true);
+  TLabel* title =
+    SheetLabel(head, FForm->GetShortCutSheetTitle(), 11, true, ThemeColor(TThemeColor::ShortCutTitleText), true);
   title->setObjectName(QStringLiteral("ShortCutTitle"));
   const int titleLeft = S(30) + M;
   title->move(titleLeft, S(22));
@@ -101,12 +102,8 @@ void TShortCutOverlay::Build()
       const int k = 2 * r + c;
       auto* panel = new QWidget(content);
       int y = 0;
-      TLabel* sectionTitle = SheetLabel(panel, FForm->GetShortCutSectionTitle(k), 9, true, dark ? 0xDAAD3A : 0, dark);
-      if (!dark) {
-        QPalette palette = sectionTitle->palette();
-        palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
-        sectionTitle->setPalette(palette);
-      }
+      TLabel* sectionTitle = SheetLabel(panel, FForm->GetShortCutSectionTitle(k), 9, true,
+                                        ThemeColor(TThemeColor::ShortCutSectionTitleText), true);
       sectionTitle->move(0, y);
       columnWidth = std::max(columnWidth, sectionTitle->width());
       y += sectionTitle->height();
@@ -123,7 +120,7 @@ void TShortCutOverlay::Build()
         const int rowHeight = std::max(action->height(), key->height());
         if (i < items - 1) {
           auto* line = new QWidget(panel);
-          Fill(line, dark ? 0x505050 : 0xEBEBEB);
+          Fill(line, ThemeColor(TThemeColor::ShortCutLine));
           line->setGeometry(0, y + rowHeight + S(4), 1, 1);
           separators.append(line);
         }

@@ -1,5 +1,7 @@
 #include "grid/GridRules.h"
 
+#include "theme/ThemePalette.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -175,7 +177,7 @@ QColor GridMarkerColor(TGridMarker marker, const QColor& base, const QColor& hig
   case TGridMarker::Focused:
     return GridBlendColors(base, highlight, 0.7);
   case TGridMarker::Unfocused:
-    return dark ? QColor(0x40, 0x40, 0x40) : QColor(0xDD, 0xDD, 0xDD);
+    return ThemeQColor(TThemeColor::GridUnfocusedMarker, dark ? themeDark : themeWindows);
   case TGridMarker::None:
     break;
   }

@@ -8,6 +8,7 @@
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "icons/ImageCollections.h"
+#include "core/KestrUtils.h"
 #include "theme/ThemePalette.h"
 #include "theme/ElidedLabel.h"
 
@@ -152,8 +153,7 @@ QWidget* TPipelinePreviewPane::CreateViewButtons()
     button->setAccessibleName(button->toolTip());
     button->setFixedSize(ScaleValue(this, 24), ScaleValue(this, 22));
     const QString image = QString::fromUtf16(each.Image);
-    TImageLoadFunctions::LoadImageFromResourceName(this, button, IsDarkTheme() ? image + u"_DARK"_s : image, false,
-                                                   false);
+    TImageLoadFunctions::LoadImageFromResourceName(this, button, ThemedResourceName(image), false, false);
     FViewButtons->addButton(button, int(each.View));
     row->addWidget(button);
   }

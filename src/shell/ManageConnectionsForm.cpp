@@ -692,8 +692,7 @@ bool TManageConnectionsForm::eventFilter(QObject* watched, QEvent* event)
 void TManageConnectionsForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  const bool dark = IsDarkTheme();
-  const QColor separator = dark ? QColor(0x50, 0x50, 0x50) : palette().color(QPalette::Mid);
+  const QColor separator = ThemeQColor(TThemeColor::PanelSeparator);
   const auto paint = [](QWidget* widget, const QColor& colour) {
     QPalette colours = widget->palette();
     colours.setColor(QPalette::Window, colour);
@@ -702,6 +701,6 @@ void TManageConnectionsForm::ApplyTheme()
   for (const auto& pane : FPanes)
     paint(pane->Separator, separator);
   paint(PanelSeparator, separator);
-  paint(plBottom, dark ? QColor(0x40, 0x40, 0x40) : palette().color(QPalette::Window));
+  paint(plBottom, ThemeQColor(TThemeColor::Form));
   PanelSeparator->setGeometry(0, 0, 4000, 1);
 }

@@ -17,6 +17,7 @@
 #include "model/CMProject.h"
 #include "model/ConnectionChoiceKeys.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -959,6 +960,6 @@ void TConnectionDialogForm::showEvent(QShowEvent* event)
 void TConnectionDialogForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  plConnSeparator->setStyleSheet(IsDarkTheme() ? u"background: #555555; color: #555555"_s
-                                               : u"background: #EBEBEB; color: #EBEBEB"_s);
+  plConnSeparator->setStyleSheet(
+    u"background: %1; color: %1"_s.arg(ThemeQColor(TThemeColor::ConnectionPickerSeparator).name()));
 }

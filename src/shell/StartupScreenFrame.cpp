@@ -21,6 +21,7 @@
 #include "platform/DeverirRegistry.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
+#include "core/KestrUtils.h"
 #include "theme/CardGridView.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
@@ -149,8 +150,7 @@ public:
   // Each overlay picture is loaded once per theme.
   const QPixmap& OverlayImage(const QString& name, const QWidget* shownOn) const
   {
-    const QString key = name + (IsDarkTheme() ? u"_DARK"_s : QString()) + u'@' +
-                        QString::number(shownOn->devicePixelRatioF());
+    const QString key = ThemedResourceName(name) + u'@' + QString::number(shownOn->devicePixelRatioF());
     auto found = FOverlays.find(key);
     if (found == FOverlays.end())
       found = FOverlays.insert(key, ProgramImage(name, IsDarkTheme(), shownOn));

@@ -78,7 +78,7 @@ void TURIDialogForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
   QPalette palette = plURIMemo->palette();
-  palette.setColor(QPalette::Window, IsDarkTheme() ? QColor(0x70, 0x70, 0x70) : palette.color(QPalette::Mid));
+  palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::MemoPanelBorder));
   plURIMemo->setPalette(palette);
 }
 

@@ -142,9 +142,8 @@ void TURIShareDialogForm::BuildURI()
 void TURIShareDialogForm::ApplyTheme()
 {
   TBaseForm::ApplyTheme();
-  const bool dark = IsDarkTheme();
   QPalette palette = plURIMemo->palette();
-  palette.setColor(QPalette::Window, dark ? QColor(0x70, 0x70, 0x70) : palette.color(QPalette::Mid));
+  palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::MemoPanelBorder));
   plURIMemo->setPalette(palette);
 }
 

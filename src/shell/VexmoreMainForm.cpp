@@ -353,6 +353,12 @@ std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getServerList(TCMBase* key, c
 
 namespace {
 
+// The dashboard library's chart style that goes with the program's theme.
+TDVChartThemeStyle ChartThemeStyleOf(TDeverirTheme theme)
+{
+  return theme == themeDark ? DVChartThemeStyleDark : DVChartThemeStyleDefault;
+}
+
 // Runs the fetch on a worker; a fetch the core library refuses would leave the start page's list
 // empty without a word, so the user is told, on the main thread, what could not be read.
 void FetchOrSay(std::function<bool()> fetch, const QString& failure)
@@ -500,7 +506,7 @@ void TVexmoreMainForm::ApplyTheme()
   TBaseForm::ApplyTheme();
   // Nil until the library's binding is set up (it loads on first use).
   if (LibDV::dv_setThemeStyle)
-    LibDV::dv_setThemeStyle(IsDarkTheme() ? DVChartThemeStyleDark : DVChartThemeStyleDefault);
+    LibDV::dv_setThemeStyle(ChartThemeStyleOf(AppTheme()));
   for (std::list<TSnapshotItem>& items : FSnapshotDict)
     items.clear();
 }

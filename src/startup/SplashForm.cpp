@@ -131,7 +131,7 @@ QColor SplashFormColor(const QImage& picture, bool dark)
 {
   if (picture.width() > 2 && picture.height() > 2)
     return picture.pixelColor(2, picture.height() - 2).toRgb();
-  return ColorRefToQColor(dark ? 0x505050 : 0xCCCCCC);
+  return ThemeQColor(TThemeColor::SplashForm, dark ? themeDark : themeWindows);
 }
 
 TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)

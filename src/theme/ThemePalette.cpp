@@ -24,6 +24,8 @@ constexpr TColor LightDisabledText = RGB(0x80, 0x80, 0x80);
 constexpr TColor SystemHotLight = 26;
 // The system colour of an active window's frame.
 constexpr TColor SystemActiveBorder = 10;
+// The system colour of the area behind documents: the palette's mid tone.
+constexpr TColor SystemAppWorkspace = 12;
 
 struct TPaletteEntry {
   QPalette::ColorRole Role;
@@ -238,6 +240,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::CloudSecondaryText, RGB(176, 176, 176), RGB(0x5E, 0x5E, 0x5E)},
   {TThemeColor::AgreementButtonWaiting, TColor(0xB7A066), TColor(0xEADD8A)},
   {TThemeColor::AgreementTermsBorder, clDarkBorder, clSystemColor | SystemActiveBorder},
+  {TThemeColor::AgreementCancelPressed, TColor(0x202020), TColor(0xEEEEEE)},
   {TThemeColor::CollectionUnusedMetric, RGB(36, 70, 96), RGB(190, 226, 246)},
   {TThemeColor::CollectionUnusedMetricText, clDarkText, RGB(40, 90, 130)},
   {TThemeColor::CollectionSortChip, clDarkPanel, RGB(245, 250, 255)},
@@ -248,6 +251,24 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::PopoverBack, TColor(0x303030), clWindow},
   {TThemeColor::PopoverBorder, TColor(0x505050), TColor(0xC8C8C8)},
   {TThemeColor::ExEditorErrorText, RGB(0xFF, 0x80, 0x80), RGB(0xC0, 0x00, 0x00)},
+  // Light: the light selection a fifth darker, so that the title reads on the panel.
+  {TThemeColor::ControlTitleText, RGB(58, 173, 218), RGB(0x1A, 0x5D, 0xAE)},
+  {TThemeColor::ChartThemeChoiceSelection, clDarkHover, RGB(0x99, 0xD8, 0xEA)},
+  {TThemeColor::MemoPanelBorder, RGB(0x70, 0x70, 0x70), clSystemColor | SystemAppWorkspace},
+  {TThemeColor::PanelSeparator, clDarkPressed, clSystemColor | SystemAppWorkspace},
+  {TThemeColor::ConnectionPickerSeparator, RGB(0x55, 0x55, 0x55), RGB(0xEB, 0xEB, 0xEB)},
+  // Light: the button face darkened by 25 luminance steps.
+  {TThemeColor::PopupEditSeparator, RGB(0x50, 0x50, 0x50), RGB(0xD4, 0xD4, 0xD4)},
+  {TThemeColor::FindHighlight, clDarkFindHighlight, RGB(0xFF, 0xFF, 0x00)},
+  {TThemeColor::GridUnfocusedMarker, RGB(0x40, 0x40, 0x40), RGB(0xDD, 0xDD, 0xDD)},
+  {TThemeColor::ShortCutVeil, TColor(0x151515), TColor(0x202020)},
+  {TThemeColor::ShortCutCard, TColor(0x282828), clWhite},
+  {TThemeColor::ShortCutTitleText, TColor(0xB0B0B0), TColor(0x404040)},
+  {TThemeColor::ShortCutSectionTitleText, TColor(0xDAAD3A), clHighlight},
+  {TThemeColor::ShortCutLine, TColor(0x505050), TColor(0xEBEBEB)},
+  {TThemeColor::SplashForm, TColor(0x505050), TColor(0xCCCCCC)},
+  // Light: the menu bar's colour darkened by 30 luminance steps.
+  {TThemeColor::SearchBarSeparator, clDarkPressed, RGB(0xCF, 0xCF, 0xCF)},
 };
 
 constexpr bool RowsFollowTheEnumeration()
@@ -293,6 +314,8 @@ TColor ThemeColor(TThemeColor role, TDeverirTheme theme)
   const TThemeColorValues& values = ThemeColors[size_t(role)];
   return theme == themeDark ? values.Dark : values.Light;
 }
+
+TColor ThemeGridEditColor() { return IsDarkTheme() ? DeverirOptions.GridEditColorDark : DeverirOptions.GridEditColor; }
 
 namespace {
 

@@ -73,9 +73,6 @@ inline constexpr TColor clLightInfoBar = 0xFDEBD5;
 inline constexpr TColor clLightWarningBar = 0xE1FFFF;
 inline constexpr TColor clLightSQLPreviewPanel = 0xF9F9F9;
 
-// dark in the dark theme, light otherwise.
-inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dark : light; }
-
 // The colours the program's style and its themed controls draw with, by role. Each has a dark
 // and a light value (ThemePalette.cpp); in the light theme most controls are drawn by the
 // platform style and only the controls that paint a part themselves read the light values.
@@ -283,6 +280,7 @@ enum class TThemeColor {
   // The agreement window.
   AgreementButtonWaiting, // the OK button's face until the terms are agreed to
   AgreementTermsBorder,   // the frame around the terms
+  AgreementCancelPressed, // the Cancel button's face while the mouse holds it down
   // The chips of the chart designer's shelves and the sort builder.
   CollectionUnusedMetric,     // a measure's chip that the chart does not use
   CollectionUnusedMetricText, // its caption
@@ -296,6 +294,27 @@ enum class TThemeColor {
   PopoverBorder,
   // The message of a value the extended editor refuses.
   ExEditorErrorText,
+  // Lines and frames a few forms draw between and around their panels.
+  ControlTitleText,          // a property pane's title labels
+  ChartThemeChoiceSelection, // the face behind the chosen chart theme's preview
+  MemoPanelBorder,           // the frame a panel draws around a memo (the link dialogs, the snippet designer)
+  PanelSeparator,            // the line between a form's panels (the snippet designer, the connection manager)
+  ConnectionPickerSeparator, // the line beside the connection picker's categories
+  PopupEditSeparator,        // the line over the popup editor's buttons
+  // A find match in a combo box's list and in the places the find box searches.
+  FindHighlight,
+  // A data grid row's marker while the grid does not have the focus.
+  GridUnfocusedMarker,
+  // The keyboard shortcut sheet.
+  ShortCutVeil,             // the veil over the window behind the sheet (drawn partly through)
+  ShortCutCard,             // the sheet
+  ShortCutTitleText,        // its title
+  ShortCutSectionTitleText, // a group's caption
+  ShortCutLine,             // the line between two shortcuts
+  // The splash window where its picture does not say.
+  SplashForm,
+  // The line between the find bars' panels.
+  SearchBarSeparator,
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
@@ -303,6 +322,9 @@ TColor ThemeColor(TThemeColor role, TDeverirTheme theme);
 inline TColor ThemeColor(TThemeColor role) { return ThemeColor(role, AppTheme()); }
 inline QColor ThemeQColor(TThemeColor role, TDeverirTheme theme) { return ColorRefToQColor(ThemeColor(role, theme)); }
 inline QColor ThemeQColor(TThemeColor role) { return ThemeQColor(role, AppTheme()); }
+
+// The user's colour for a data grid cell with an unsaved edit, the one chosen for the theme on.
+TColor ThemeGridEditColor();
 
 // Binds a colour role of the widget's palette to a theme colour: the widget takes the colour of
 // the current theme now, and the program's style gives it the colour of each theme it switches to

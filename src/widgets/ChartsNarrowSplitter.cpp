@@ -105,7 +105,7 @@ QColor TChartsNarrowSplitterHandle::StripColor() const
 {
   TChartsNarrowSplitter* owner = Owner();
   if (owner->MainScrollVisible() && owner->TargetBeforeHandle())
-    return IsDarkTheme() ? QColor(0x40, 0x40, 0x40) : palette().color(QPalette::Button);
+    return ThemeQColor(TThemeColor::Form);
   return owner->TargetControl->palette().color(owner->TargetControl->backgroundRole());
 }
 
@@ -120,9 +120,11 @@ QRect TChartsNarrowSplitterHandle::StripRect() const
       strip.setRight(strip.right() - line);
     else
       strip.setLeft(strip.left() + line);
+    // The light theme's scroll bar leaves the strip one pixel more than the dark theme's.
+    const bool dark = IsDarkTheme();
     if (owner->CrossScrollVisible())
       strip.setBottom(strip.bottom() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) +
-                      (IsDarkTheme() ? 0 : 1));
+                      (dark ? 0 : 1));
   } else {
     if (before)
       strip.setBottom(strip.bottom() - line);

@@ -172,7 +172,7 @@ private:
     if (!highlight.isEmpty()) {
       const QString upperName = TVTFilterFrame::UpperAscii(shown);
       const QString upperText = TVTFilterFrame::UpperAscii(highlight);
-      const QColor back = ColorRefToQColor(IsDarkTheme() ? clDarkFindHighlight : TColor(0x00FFFF));
+      const QColor back = ThemeQColor(TThemeColor::FindHighlight);
       for (qsizetype at = upperName.indexOf(upperText); at >= 0; at = upperName.indexOf(upperText, at + 1)) {
         const int left = metrics.horizontalAdvance(shown.left(at));
         const int width = metrics.horizontalAdvance(shown.mid(at, upperText.size()));

@@ -199,7 +199,7 @@ void TPopupEditForm::ApplyTheme()
   TPopupForm::ApplyTheme();
   // Painted whole in the theme's window colour: nothing behind the popup shows through it.
   BindThemeColor(this, QPalette::Window, TThemeColor::Window);
-  SetPanelColor(FPanelSeparator, ThemeColor(RGB(0x50, 0x50, 0x50), GetShadowColor(clBtnFace, -25)));
+  SetPanelColor(FPanelSeparator, ThemeColor(TThemeColor::PopupEditSeparator));
   SetPanelColor(FPanelBottom, ThemeColor(TThemeColor::Form));
 }
 

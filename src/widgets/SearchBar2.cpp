@@ -406,11 +406,10 @@ void TSearchBar2Frame::ShowOptionsMenu()
 
 void TSearchBar2Frame::ApplyTheme()
 {
-  const bool dark = IsDarkTheme();
   for (QWidget* panel : {static_cast<QWidget*>(this), static_cast<QWidget*>(PanelFind),
                          static_cast<QWidget*>(PanelFindClient), static_cast<QWidget*>(PanelReplace)})
-    SetPanelColor(panel, dark ? clDarkWindow : clWindow);
-  SetPanelColor(PanelSeparator, dark ? clDarkPressed : GetShadowColor(clMenuBar, -30));
+    SetPanelColor(panel, ThemeColor(TThemeColor::Window));
+  SetPanelColor(PanelSeparator, ThemeColor(TThemeColor::SearchBarSeparator));
   SetTextColor(laWarning, ThemeColor(TThemeColor::SearchNotFoundText));
 }
 

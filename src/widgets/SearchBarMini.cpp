@@ -74,10 +74,11 @@ bool TSearchBarMiniFrame::Focused() const { return edFindMini->hasFocus(); }
 
 void TSearchBarMiniFrame::ApplyTheme(bool dark)
 {
+  const TDeverirTheme theme = dark ? themeDark : themeWindows;
   for (QWidget* panel : {static_cast<QWidget*>(this), static_cast<QWidget*>(PanelFindMini),
                          static_cast<QWidget*>(PanelFindMiniClient), static_cast<QWidget*>(PanelFindMiniRight)})
-    SetPanelColor(panel, dark ? clDarkWindow : clWindow);
-  SetPanelColor(PanelSeparator, dark ? clDarkPressed : GetShadowColor(clMenuBar, -30));
+    SetPanelColor(panel, ThemeColor(TThemeColor::Window, theme));
+  SetPanelColor(PanelSeparator, ThemeColor(TThemeColor::SearchBarSeparator, theme));
 }
 
 void TSearchBarMiniFrame::UpdateSearchBarHandler(TSearchBarMiniHandler* value)

@@ -235,7 +235,7 @@ bool GridValueContains(const QString& Value, const QString& Text, bool MatchCase
   return AsciiUpperCase(Value).contains(AsciiUpperCase(Text));
 }
 
-QColor FindHighlightColor() { return IsDarkTheme() ? ColorRefToQColor(clDarkFindHighlight) : QColor(Qt::yellow); }
+QColor FindHighlightColor() { return ThemeQColor(TThemeColor::FindHighlight); }
 
 std::optional<TGridCell> FindNextMatchingCell(const TSearchGrid& Grid, const QList<int>& FirstColumns,
                                               const QList<int>& OtherColumns, const QString& Text, bool Forward,

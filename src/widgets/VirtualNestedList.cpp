@@ -600,8 +600,8 @@ void TVirtualNestedList::ApplyTheme()
 {
   // Both ways, so that a list re-themed after a switch follows it.
   FDarkTheme = AppTheme() == themeDark;
-  FBackgroundColor = FDarkTheme ? ThemeQColor(TThemeColor::Window, themeDark) : QApplication::palette().color(QPalette::Base);
-  FFontColor = FDarkTheme ? ColorRefToQColor(0xF0F0F0) : QApplication::palette().color(QPalette::Text);
+  FBackgroundColor = ThemeQColor(TThemeColor::Window);
+  FFontColor = ThemeQColor(TThemeColor::Text);
   QPalette colors = viewport()->palette();
   colors.setColor(QPalette::Window, FBackgroundColor);
   colors.setColor(QPalette::Base, FBackgroundColor);

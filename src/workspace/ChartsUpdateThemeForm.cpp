@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "engine/LibDV.h"
 #include "icons/ImageControl.h"
+#include "theme/ThemePalette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,14 +20,25 @@ namespace {
 
 QString SwitchThemeText(const char* text) { return Translate(QString::fromUtf8(text)); }
 
+// The colours a chart theme paints its charts' background, axes and grid lines with.
+struct TChartThemeColors {
+  QRgb Background;
+  QRgb Ink;
+  QRgb Grid;
+};
+
+// The light chart theme, then the dark one.
+constexpr TChartThemeColors ChartThemeColors[] = {{0xFFFFFF, 0x404040, 0xE0E0E0}, {0x202020, 0xD0D0D0, 0x404040}};
+
 // A chart as the theme draws it: a few bars on the theme's background with its grid and text.
 QImage ChartThemePreview(bool dark, int width, int height)
 {
+  const TChartThemeColors& colours = ChartThemeColors[dark ? 1 : 0];
   QImage preview(width, height, QImage::Format_ARGB32_Premultiplied);
-  preview.fill(dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
+  preview.fill(QColor(colours.Background));
   QPainter painter(&preview);
-  const QColor ink = dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x40, 0x40, 0x40);
-  const QColor grid = dark ? QColor(0x40, 0x40, 0x40) : QColor(0xE0, 0xE0, 0xE0);
+  const QColor ink(colours.Ink);
+  const QColor grid(colours.Grid);
   const int left = width / 10;
   const int bottom = height - height / 8;
   painter.setPen(grid);
@@ -145,7 +157,7 @@ void TChartsUpdateThemeForm::PrepareShow()
 void TChartsUpdateThemeForm::SetTheme(TDVChartThemeStyle style)
 {
   const bool dark = style == DVChartThemeStyleDark;
-  const QColor selection = IsDarkTheme() ? palette().color(QPalette::Highlight) : QColor(0x99, 0xD8, 0xEA);
+  const QColor selection = ThemeQColor(TThemeColor::ChartThemeChoiceSelection);
   for (const auto& [container, chosen] :
        {std::pair{plLightThemeContainer, !dark}, std::pair{plDarkThemeContainer, dark}})
     static_cast<TChartThemeChoiceFrame*>(container)->SetFill(chosen ? selection : QColor());

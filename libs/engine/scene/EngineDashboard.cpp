@@ -1048,10 +1048,15 @@ DiagramPainter::TTheme DashboardPageTheme(TDeverirHandle diagram, DiagramPainter
     return viewTheme;
   // The colours of the program's own light and dark charts: paper white with black texts, and
   // the dark plot with its light texts.
+  struct TPaper {
+    QRgb Background;
+    QRgb Foreground;
+  };
+  constexpr TPaper Papers[] = {{0xFFFFFF, 0x000000}, {0x282828, 0xF0F0F0}};
   const bool dark = style == DVChartThemeStyleDark;
   viewTheme.Dark = dark;
-  viewTheme.Background = dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white);
-  viewTheme.Foreground = dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::black);
+  viewTheme.Background = QColor(Papers[dark ? 1 : 0].Background);
+  viewTheme.Foreground = QColor(Papers[dark ? 1 : 0].Foreground);
   // The page's grid lies faintly on the page's own colour, a sixth of the way to its texts.
   if (viewTheme.GridLine.isValid())
     viewTheme.GridLine = QColor::fromRgbF((5 * viewTheme.Background.redF() + viewTheme.Foreground.redF()) / 6,

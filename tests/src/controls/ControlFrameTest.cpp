@@ -1203,8 +1203,8 @@ TEST_F(ControlFrame, ATitleLabelIsSetInElevenPointsInTheTitleColourAndKeepsItsSi
       const QImage shot = own.Frame.grab().toImage();
       shot.save(folder + (dark ? u"/control-title-label-dark.png"_s : u"/control-title-label-light.png"_s));
       const QRect area = DeviceArea(shot, QRect(label->mapTo(&own.Frame, QPoint(0, 0)), label->size()));
-      const QColor expected = dark ? QColor(58, 173, 218)
-                                   : qApp->palette().color(QPalette::Highlight).darker(TControlLabel::TitleDarker);
+      // Light: the selection colour a fifth darker, so that the title reads on the panel.
+      const QColor expected = dark ? QColor(58, 173, 218) : qApp->palette().color(QPalette::Highlight).darker(120);
       EXPECT_TRUE(DrawnIn(shot, area, expected)) << (dark ? "dark" : "light");
       EXPECT_GE(AreaContrast(shot, QRect(label->mapTo(&own.Frame, QPoint(0, 0)), label->size())), TextContrastMinimum)
         << (dark ? "dark" : "light");

@@ -91,7 +91,7 @@ TEST(ThemePalette, AppThemeFollowsTheOption)
     DeverirOptions.DeverirTheme = theme;
     EXPECT_EQ(AppTheme(), theme);
     EXPECT_EQ(IsDarkTheme(), theme == themeDark);
-    EXPECT_EQ(ThemeColor(clDarkForm, clBtnFace), theme == themeDark ? clDarkForm : clBtnFace);
+    EXPECT_EQ(ThemeColor(TThemeColor::Form), theme == themeDark ? clDarkForm : clBtnFace);
   }
   DeverirOptions.DeverirTheme = static_cast<TDeverirTheme>(7);
   EXPECT_FALSE(IsDarkTheme()); // any value but the dark one is light
@@ -125,6 +125,30 @@ TEST(ThemePalette, ShadowColorResolvesSystemColours)
 {
   const TColor face = ColorToRGB(clBtnFace);
   EXPECT_EQ(GetShadowColor(clBtnFace, -20), GetShadowColor(face, -20));
+}
+
+// Light colours the table holds as numbers that were once worked out from the light palette at
+// each paint: they are still what that working out gives.
+TEST(ThemePalette, LightRolesWorkedOutFromThePaletteMatchIt)
+{
+  const QPalette saved = QApplication::palette();
+  QApplication::setPalette(ThemePalette(themeWindows));
+  const struct {
+    const char* Name;
+    TThemeColor Role;
+    QColor Expected;
+  } cases[] = {
+    {"popup editor separator", TThemeColor::PopupEditSeparator, ColorRefToQColor(GetShadowColor(clBtnFace, -25))},
+    {"find bar separator", TThemeColor::SearchBarSeparator, ColorRefToQColor(GetShadowColor(clMenuBar, -30))},
+    {"property pane title", TThemeColor::ControlTitleText, ColorRefToQColor(clHighlight).darker(120)},
+    {"memo frame", TThemeColor::MemoPanelBorder, QApplication::palette().color(QPalette::Mid)},
+    {"panel separator", TThemeColor::PanelSeparator, QApplication::palette().color(QPalette::Mid)},
+    {"shortcut group caption", TThemeColor::ShortCutSectionTitleText,
+     QApplication::palette().color(QPalette::Highlight)},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(ThemeQColor(each.Role, themeWindows).name(), each.Expected.name()) << each.Name;
+  QApplication::setPalette(saved);
 }
 
 TEST(ThemePalette, ScaleValueFollowsTheLogicalDpi)
