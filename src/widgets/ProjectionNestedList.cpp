@@ -1,6 +1,7 @@
 #include "widgets/ProjectionNestedList.h"
 
 #include "model/CMProjections.h"
+#include "widgets/NestedListItems.h"
 
 #include <algorithm>
 
@@ -17,38 +18,24 @@ void TProjectionNestedListDataNode::LoadFromProjectionItem(const STProjectionIte
 
 QList<STProjectionItem> ReadProjectionItems(TDeverirHandle projectionsHandle)
 {
-  QList<STProjectionItem> items;
-  if (!projectionsHandle)
-    return items;
-  TCMProjections projections;
-  projections.setCCHandle(projectionsHandle);
-  const TCMReadAccess access(projections);
-  const uint32_t count = projections.ProjectionsCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    TCMProjection projection;
-    projection.setCCHandle(projections.GetProjection(int32_t(i)));
-    const TCMReadAccess itemAccess(projection);
-    items.append({projection.readBool(TCMProjection::pnEnable, -1),
-                  projection.readString(TCMProjection::pnFieldName, -1),
-                  projection.readBool(TCMProjection::pnIsCustom, -1)});
-  }
-  return items;
+  return ReadNestedItems<TCMProjections, TCMProjection, STProjectionItem>(
+    projectionsHandle, &TCMProjections::ProjectionsCount, &TCMProjections::GetProjection,
+    [](TCMProjection& projection) {
+      return STProjectionItem{projection.readBool(TCMProjection::pnEnable, -1),
+                              projection.readString(TCMProjection::pnFieldName, -1),
+                              projection.readBool(TCMProjection::pnIsCustom, -1)};
+    });
 }
 
 void WriteProjectionItems(TDeverirHandle projectionsHandle, const QList<STProjectionItem>& items)
 {
-  TCMProjections projections;
-  projections.setCCHandle(projectionsHandle);
-  const TCMReadWriteAccess access(projections);
-  projections.removeAllProjection();
-  for (const STProjectionItem& item : items) {
-    TCMProjection projection;
-    projection.setCCHandle(projections.insertProjection(-1));
-    const TCMReadWriteAccess itemAccess(projection);
-    projection.writeBool(TCMProjection::pnEnable, item.Enable, -1);
-    projection.writeString(TCMProjection::pnFieldName, item.FieldName, -1);
-    projection.writeBool(TCMProjection::pnIsCustom, item.IsCustom, -1);
-  }
+  WriteNestedItems<TCMProjections, TCMProjection>(
+    projectionsHandle, items, &TCMProjections::removeAllProjection, &TCMProjections::insertProjection,
+    [](TCMProjection& projection, const STProjectionItem& item) {
+      projection.writeBool(TCMProjection::pnEnable, item.Enable, -1);
+      projection.writeString(TCMProjection::pnFieldName, item.FieldName, -1);
+      projection.writeBool(TCMProjection::pnIsCustom, item.IsCustom, -1);
+    });
 }
 
 // ---- Rows ----

@@ -1,6 +1,7 @@
 #include "widgets/SortNestedList.h"
 
 #include "model/CMSorts.h"
+#include "widgets/NestedListItems.h"
 
 #include <algorithm>
 #include <numeric>
@@ -22,38 +23,22 @@ STSortItem TSortNestedListDataNode::SaveAsSortItem() const { return {FieldName, 
 
 QList<STSortItem> ReadSortItems(TDeverirHandle sortsHandle)
 {
-  QList<STSortItem> items;
-  if (!sortsHandle)
-    return items;
-  TCMSorts sorts;
-  sorts.setCCHandle(sortsHandle);
-  const TCMReadAccess access(sorts);
-  const uint32_t count = sorts.SortsCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    TCMSort sort;
-    sort.setCCHandle(sorts.GetSort(int32_t(i)));
-    const TCMReadAccess itemAccess(sort);
-    items.append({sort.readString(TCMSort::pnFieldName, -1), sort.SortType(), sort.readBool(TCMSort::pnEnable, -1),
-                  sort.readString(TCMSort::pnSubInfo, -1)});
-  }
-  return items;
+  return ReadNestedItems<TCMSorts, TCMSort, STSortItem>(
+    sortsHandle, &TCMSorts::SortsCount, &TCMSorts::GetSort, [](TCMSort& sort) {
+      return STSortItem{sort.readString(TCMSort::pnFieldName, -1), sort.SortType(),
+                        sort.readBool(TCMSort::pnEnable, -1), sort.readString(TCMSort::pnSubInfo, -1)};
+    });
 }
 
 void WriteSortItems(TDeverirHandle sortsHandle, const QList<STSortItem>& items)
 {
-  TCMSorts sorts;
-  sorts.setCCHandle(sortsHandle);
-  const TCMReadWriteAccess access(sorts);
-  sorts.removeAllSort();
-  for (const STSortItem& item : items) {
-    TCMSort sort;
-    sort.setCCHandle(sorts.insertSort(-1));
-    const TCMReadWriteAccess itemAccess(sort);
-    sort.writeBool(TCMSort::pnEnable, item.Enable, -1);
-    sort.writeString(TCMSort::pnFieldName, item.FieldName, -1);
-    sort.SetSortType(item.SortType);
-    sort.writeString(TCMSort::pnSubInfo, item.SubInfo, -1);
-  }
+  WriteNestedItems<TCMSorts, TCMSort>(sortsHandle, items, &TCMSorts::removeAllSort, &TCMSorts::insertSort,
+                                      [](TCMSort& sort, const STSortItem& item) {
+                                        sort.writeBool(TCMSort::pnEnable, item.Enable, -1);
+                                        sort.writeString(TCMSort::pnFieldName, item.FieldName, -1);
+                                        sort.SetSortType(item.SortType);
+                                        sort.writeString(TCMSort::pnSubInfo, item.SubInfo, -1);
+                                      });
 }
 
 // ---- Rows ----
