@@ -26,21 +26,7 @@ inline constexpr int32_t Trigger = 933;
 inline constexpr int32_t Check = 188;
 } // namespace OracleType
 namespace OracleProp {
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleSchema.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OraclePhysicalAttributes.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTable.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleView.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTableField.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleIndexField.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTrigger.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleCheck.tbl"
+#define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleObjects.inc"
 #include "PropertyConstants.inc"
 } // namespace OracleProp
 
@@ -56,21 +42,7 @@ inline constexpr int32_t Trigger = 936;
 inline constexpr int32_t Check = 186;
 } // namespace SqlServerType
 namespace SqlServerProp {
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerCatalog.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerSchema.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTable.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTableField.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerView.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerIndexField.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTrigger.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerCheck.tbl"
+#define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerObjects.inc"
 #include "PropertyConstants.inc"
 } // namespace SqlServerProp
 
@@ -86,17 +58,7 @@ inline constexpr int32_t Trigger = 930;
 inline constexpr int32_t Check = 191;
 } // namespace DamengType
 namespace DamengProp {
-#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengSchema.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTable.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengView.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTableField.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTrigger.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengCheck.tbl"
+#define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengObjects.inc"
 #include "PropertyConstants.inc"
 } // namespace DamengProp
 
@@ -112,17 +74,7 @@ inline constexpr int32_t TableField = 904;
 inline constexpr int32_t IndexField = 531;
 } // namespace SnowflakeType
 namespace SnowflakeProp {
-#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeCatalog.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeSchema.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeTable.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeView.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeTableField.tbl"
-#include "PropertyConstants.inc"
-#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeIndexField.tbl"
+#define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeObjects.inc"
 #include "PropertyConstants.inc"
 } // namespace SnowflakeProp
 
