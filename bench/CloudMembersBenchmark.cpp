@@ -183,17 +183,9 @@ BENCHMARK(MembersDialogBesideRawFetch)
   ->Apply(InterleavedTiming)
   ->MinTime(4);
 
-} // namespace
-
-int main(int argc, char** argv)
+// The benchmarks the arguments select, then their figures.
+int RunAndReport(int& argc, char** argv)
 {
-  QTemporaryDir home;
-  if (!UseThrowawayHome(home))
-    return 1;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  RecordMainThread();
   if (!StartBenchmarks(argc, argv))
     return 1;
   const int result = RunBenchmarksWithWindowServices();
@@ -208,4 +200,11 @@ int main(int argc, char** argv)
                 PeakResidentMegabytes());
   }
   return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  return RunInThrowawayApplication(argc, argv, [&] { return RunAndReport(argc, argv); });
 }

@@ -426,28 +426,24 @@ void PeakMemoryOfPaging(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-  QTemporaryDir home;
-  if (!UseThrowawayHome(home))
-    return 1;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, TableRows);
-  options.Rows = TableRows = std::max(100000LL, options.Rows);
-  if (!StartBenchmarks(argc, argv))
-    return 1;
-  QTemporaryDir folder;
-  DatabasePath = ReadyBenchDatabase(options, folder, [](const QString& path, long long rows) {
-    return MakeOrders(path, rows, u"orders"_s) && MakeOrders(path, rows / 10, u"orders_tenth"_s) &&
-           UseWriteAheadLog(path);
+  return RunInThrowawayApplication(argc, argv, [&] {
+    TBenchDatabaseOptions options = TakeDatabaseOptions(argc, argv, TableRows);
+    options.Rows = TableRows = std::max(100000LL, options.Rows);
+    if (!StartBenchmarks(argc, argv))
+      return 1;
+    QTemporaryDir folder;
+    DatabasePath = ReadyBenchDatabase(options, folder, [](const QString& path, long long rows) {
+      return MakeOrders(path, rows, u"orders"_s) && MakeOrders(path, rows / 10, u"orders_tenth"_s) &&
+             UseWriteAheadLog(path);
+    });
+    if (DatabasePath.isEmpty())
+      return 1;
+    // The changes wait for Apply; pages of the chosen size.
+    DeverirOptions.AutoApplyChanges = false;
+    DeverirOptions.LimitRecord = true;
+    RegisterDbObjectTypeRows();
+    const int result = RunBenchmarksWithWindowServices();
+    PrintFigures();
+    return result;
   });
-  if (DatabasePath.isEmpty())
-    return 1;
-  // The changes wait for Apply; pages of the chosen size.
-  DeverirOptions.AutoApplyChanges = false;
-  DeverirOptions.LimitRecord = true;
-  RegisterDbObjectTypeRows();
-  const int result = RunBenchmarksWithWindowServices();
-  PrintFigures();
-  return result;
 }

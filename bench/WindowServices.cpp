@@ -72,8 +72,7 @@ int RunBenchmarksWithWindowServices()
   return 0;
 }
 
-int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows,
-                                     const std::function<bool(const char* argument)>& takeOther)
+int RunInThrowawayApplication(int& argc, char** argv, const std::function<int()>& run)
 {
   QTemporaryDir home;
   if (!UseThrowawayHome(home))
@@ -82,10 +81,18 @@ int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePa
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   RecordMainThread();
-  TLargeSample sample;
-  workspacePath = StartLargeSampleBenchmarks(argc, argv, sample, takeOther);
-  if (workspacePath.isEmpty())
-    return 1;
-  rows = sample.Rows;
-  return RunBenchmarksWithWindowServices();
+  return run();
+}
+
+int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows,
+                                     const std::function<bool(const char* argument)>& takeOther)
+{
+  return RunInThrowawayApplication(argc, argv, [&] {
+    TLargeSample sample;
+    workspacePath = StartLargeSampleBenchmarks(argc, argv, sample, takeOther);
+    if (workspacePath.isEmpty())
+      return 1;
+    rows = sample.Rows;
+    return RunBenchmarksWithWindowServices();
+  });
 }

@@ -11,6 +11,11 @@ class QTemporaryDir;
 // Points HOME and the XDG folders into the folder; false when the folder is not valid.
 bool UseThrowawayHome(const QTemporaryDir& home);
 
+// The frame of a window benchmark: a throwaway home, an application on this thread (offscreen
+// unless the environment names a platform) that records it as the main thread, and run inside
+// them. 1 when the home fails, else what run gives.
+int RunInThrowawayApplication(int& argc, char** argv, const std::function<int()>& run);
+
 // With the facade over the core library, the thread center, the notification center, the object
 // rows and the images set up (the core library's messages go to the console instead of boxes
 // nobody would answer, the welcome window marked as seen), runs the benchmarks the arguments select, then takes it all down. 1 when
