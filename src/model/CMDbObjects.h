@@ -497,6 +497,36 @@ private:
   TSelf& Self() { return static_cast<TSelf&>(*this); }
 };
 
+// A kind's table whose parts (comment, fields, keys, lists, modelling roles) are numbered by the
+// rows of the kind's own property table under the names every kind shares: each part answers the
+// number of its row in TSelf's TProperty, and what the base answers where the table has none.
+#define DEVERIR_TABLE_PART(part, number)                                                                               \
+  int32_t Get##part##PropertyIndex() override                                                                          \
+  {                                                                                                                    \
+    if constexpr (requires { TSelf::number; })                                                                         \
+      return TSelf::number;                                                                                            \
+    else                                                                                                               \
+      return TBaseClass::Get##part##PropertyIndex();                                                                   \
+  }
+template <class TSelf, class TBaseClass>
+class TCMTableOfKind : public TBaseClass {
+public:
+  using TBaseClass::TBaseClass;
+  DEVERIR_TABLE_PART(Comment, pnComment)
+  DEVERIR_TABLE_PART(FieldList, pnFields)
+  DEVERIR_TABLE_PART(PrimaryKey, pnPrimaryKey)
+  DEVERIR_TABLE_PART(IndexList, pnIndexes)
+  DEVERIR_TABLE_PART(TriggerList, pnTriggers)
+  DEVERIR_TABLE_PART(ForeignKeyList, pnForeignKeys)
+  DEVERIR_TABLE_PART(RuleList, pnRules)
+  DEVERIR_TABLE_PART(UniqueList, pnUniques)
+  DEVERIR_TABLE_PART(CheckList, pnChecks)
+  DEVERIR_TABLE_PART(ExcludeList, pnExcludes)
+  DEVERIR_TABLE_PART(DimensionalRoleType, pnDimensionalRoleType)
+  DEVERIR_TABLE_PART(DataVaultComponentType, pnDataVaultComponentType)
+};
+#undef DEVERIR_TABLE_PART
+
 // The name, old name and display name numbers most kinds give their objects.
 void AssignNameNumbers(TCMBase& object, int32_t displayName = CMDbObjectProperty::pnDisplayName);
 

@@ -46,7 +46,7 @@ public:
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
 };
 
-class TCMTable_DAMENG : public TCMColumnsOfKind<TCMTable_DAMENG, TCMTable> {
+class TCMTable_DAMENG : public TCMColumnsOfKind<TCMTable_DAMENG, TCMTableOfKind<TCMTable_DAMENG, TCMTable>> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTable.tbl"
@@ -58,15 +58,6 @@ public:
   bool FHasTableLock_Cache = false, FHasRowMovement_Cache = false, FIsPartitioned_Cache = false;
   int64_t FRows_Cache = 0, FBlocks_Cache = 0;
   QString FLastAnalyzeTime_Cache;
-
-  int32_t GetCommentPropertyIndex() override { return pnComment; }
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
-  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
-  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
-  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
 
   void fetchProperties() override;
   // Rows and blocks of a table never analysed are unknown: empty.

@@ -91,7 +91,7 @@ public:
   void fetchProperties() override;
 };
 
-class TCMTable_MSSQL : public TCMColumnsOfKind<TCMTable_MSSQL, TCMTable> {
+class TCMTable_MSSQL : public TCMColumnsOfKind<TCMTable_MSSQL, TCMTableOfKind<TCMTable_MSSQL, TCMTable>> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTable.tbl"
@@ -103,17 +103,6 @@ public:
   int64_t FOID_Cache = 0;
   QString FCreatedData_Cache, FModifiedData_Cache;
   int64_t FDataLength_Cache = 0, FIndexLength_Cache = 0, FTotalSpace_Cache = 0, FUnusedSpace_Cache = 0;
-
-  int32_t GetCommentPropertyIndex() override { return pnComment; }
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
-  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
-  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
-  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;

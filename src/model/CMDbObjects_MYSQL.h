@@ -58,7 +58,8 @@ struct TCMMySqlTableKind {
     Comment;
 };
 
-class TCMMySqlFamilyTable : public TCMColumnsOfKind<TCMMySqlFamilyTable, TCMTable> {
+class TCMMySqlFamilyTable
+    : public TCMColumnsOfKind<TCMMySqlFamilyTable, TCMTableOfKind<TCMMySqlFamilyTable, TCMTable>> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTable.tbl"
@@ -74,13 +75,6 @@ public:
   uint64_t FMaxDataLength_Cache = 0, FDataFree_Cache = 0;
   QString FCheckTime_Cache, FCollation_Cache, FCreateOptions_Cache;
 
-  int32_t GetCommentPropertyIndex() override { return pnComment; }
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
-  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
-  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
   int32_t GetDimensionalRoleTypePropertyIndex() override { return FKind.DimensionalRole; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return FKind.DataVaultComponent; }
 

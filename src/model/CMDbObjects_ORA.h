@@ -87,7 +87,7 @@ public:
   void fetchProperties() override { FName_Cache = GetName(); }
 };
 
-class TCMTable_ORA : public TCMColumnsOfKind<TCMTable_ORA, TCMTable> {
+class TCMTable_ORA : public TCMColumnsOfKind<TCMTable_ORA, TCMTableOfKind<TCMTable_ORA, TCMTable>> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTable.tbl"
@@ -128,16 +128,6 @@ public:
   // Physical-attribute number to the cache that holds its text.
   TCMObjectInfoList FPhysicalAttributesInfoDict;
 
-  int32_t GetCommentPropertyIndex() override { return pnComment; }
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
-  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
-  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
-  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
   int32_t GetRoleImageIndex() override;
 
   TDeverirHandle PhysicalAttributes() { return readObject(pnPhysicalAttributes, -1); }

@@ -24,18 +24,13 @@ public:
   TCMSchema_ODBC();
 };
 
-class TCMTable_ODBC : public TCMTable {
+class TCMTable_ODBC : public TCMTableOfKind<TCMTable_ODBC, TCMTable> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTable.tbl"
 #include "PropertyEnumerators.inc"
   };
   TCMTable_ODBC();
-
-  int32_t GetCommentPropertyIndex() override { return pnComment; }
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
 
   bool GetCanRename() override { return false; }
   void fetchProperties() override;
@@ -130,7 +125,7 @@ public:
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
 };
 
-class TCMTable_SNOWFLAKE : public TCMTable_ODBC {
+class TCMTable_SNOWFLAKE : public TCMTableOfKind<TCMTable_SNOWFLAKE, TCMTable_ODBC> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeTable.tbl"
@@ -150,14 +145,6 @@ public:
   bool FIsDropped_Cache = false;
   QString FDroppedOn_Cache;
 
-  int32_t GetCommentPropertyIndex() override { return pnComment; }
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
-  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
-  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
   int32_t GetRoleImageIndex() override { return FIsDropped_Cache ? 460 : 455; }
 
   // "Default", "Permanent", "Transient", "Temporary".

@@ -18,7 +18,7 @@ public:
   void fetchProperties() override;
 };
 
-class TCMTable_SQLITE : public TCMColumnsOfKind<TCMTable_SQLITE, TCMTable> {
+class TCMTable_SQLITE : public TCMColumnsOfKind<TCMTable_SQLITE, TCMTableOfKind<TCMTable_SQLITE, TCMTable>> {
 public:
   enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTable.tbl"
@@ -30,16 +30,6 @@ public:
   int32_t FRootPage_Cache = 0;
   bool FHasIndexes_Cache = false;
   bool FHasTriggers_Cache = false;
-
-  int32_t GetFieldListPropertyIndex() override { return pnFields; }
-  int32_t GetPrimaryKeyPropertyIndex() override { return pnPrimaryKey; }
-  int32_t GetIndexListPropertyIndex() override { return pnIndexes; }
-  int32_t GetForeignKeyListPropertyIndex() override { return pnForeignKeys; }
-  int32_t GetUniqueListPropertyIndex() override { return pnUniques; }
-  int32_t GetCheckListPropertyIndex() override { return pnChecks; }
-  int32_t GetTriggerListPropertyIndex() override { return pnTriggers; }
-  int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
-  int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
   QString SQL() { return readString(pnSQL, -1); }
   bool IsWithoutRowID() { return readBool(pnIsWithoutRowID, -1); }

@@ -3,8 +3,13 @@
 // connections, exclusion constraints and rules, a collection's placeholder ranges, and the sort
 // order that holds only within one kind.
 #include "KindWrappersTest.h"
+#include "model/CMDbObjects_DAMENG.h"
+#include "model/CMDbObjects_MSSQL.h"
 #include "model/CMDbObjects_MYSQL.h"
+#include "model/CMDbObjects_ORA.h"
 #include "model/CMDbObjects_PGSQL.h"
+#include "model/CMDbObjects_SNOWFLAKE.h"
+#include "model/CMDbObjects_SQLITE.h"
 #include "model/CMRange.h"
 #include "model/CMTable_MONGODB.h"
 #include "support/QtPrinters.h"
@@ -14,6 +19,10 @@
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "WrapperInfoLines.h"
+
+#include <array>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace ChartsTest;
@@ -596,4 +605,83 @@ TEST_F(CMDbObjectsKindsTest, APostgreSqlViewsRulesAreItsOwnListNotTheViewsCount)
   TCMView& asView = *view;
   EXPECT_EQ(asView.getRulesCount(), 0);
   EXPECT_EQ(asView.getRuleAtIndex(0), 0u);
+}
+
+// Each kind's table answers the numbers of its parts from its own property table, and "none"
+// (-1) for a part its table has no row of: an ODBC table has no indexes, triggers or checks; a
+// Snowflake table adds indexes and uniques to the ODBC ones; SQLite keeps no comment.
+TEST(CMDbObjectsTableParts, EachKindsTableAnswersItsPartsFromItsOwnTable)
+{
+  constexpr int32_t None = -1;
+  using TParts = std::array<int32_t, 12>;
+  const auto partsOf = [](TCMTable& table) {
+    return TParts{table.GetCommentPropertyIndex(),
+                  table.GetFieldListPropertyIndex(),
+                  table.GetPrimaryKeyPropertyIndex(),
+                  table.GetIndexListPropertyIndex(),
+                  table.GetTriggerListPropertyIndex(),
+                  table.GetForeignKeyListPropertyIndex(),
+                  table.GetRuleListPropertyIndex(),
+                  table.GetUniqueListPropertyIndex(),
+                  table.GetCheckListPropertyIndex(),
+                  table.GetExcludeListPropertyIndex(),
+                  table.GetDimensionalRoleTypePropertyIndex(),
+                  table.GetDataVaultComponentTypePropertyIndex()};
+  };
+  using Ms = TCMTable_MSSQL;
+  using Ora = TCMTable_ORA;
+  using Dm = TCMTable_DAMENG;
+  using Lite = TCMTable_SQLITE;
+  using Odbc = TCMTable_ODBC;
+  using Sf = TCMTable_SNOWFLAKE;
+  using My = TCMTable_MYSQL;
+  using Pg = TCMTable_PGSQL;
+  const struct {
+    const char* Kind;
+    std::function<std::unique_ptr<TCMTable>()> Make;
+    TParts Expected;
+  } kinds[] = {
+    {"SQL Server",
+     [] { return std::make_unique<Ms>(); },
+     {Ms::pnComment, Ms::pnFields, Ms::pnPrimaryKey, Ms::pnIndexes, Ms::pnTriggers, Ms::pnForeignKeys, None,
+      Ms::pnUniques, Ms::pnChecks, None, Ms::pnDimensionalRoleType, Ms::pnDataVaultComponentType}},
+    {"Oracle",
+     [] { return std::make_unique<Ora>(); },
+     {Ora::pnComment, Ora::pnFields, Ora::pnPrimaryKey, Ora::pnIndexes, Ora::pnTriggers, Ora::pnForeignKeys, None,
+      Ora::pnUniques, Ora::pnChecks, None, Ora::pnDimensionalRoleType, Ora::pnDataVaultComponentType}},
+    {"Dameng",
+     [] { return std::make_unique<Dm>(); },
+     {Dm::pnComment, Dm::pnFields, Dm::pnPrimaryKey, Dm::pnIndexes, Dm::pnTriggers, Dm::pnForeignKeys, None,
+      Dm::pnUniques, Dm::pnChecks, None, None, None}},
+    {"SQLite",
+     [] { return std::make_unique<Lite>(); },
+     {None, Lite::pnFields, Lite::pnPrimaryKey, Lite::pnIndexes, Lite::pnTriggers, Lite::pnForeignKeys, None,
+      Lite::pnUniques, Lite::pnChecks, None, Lite::pnDimensionalRoleType, Lite::pnDataVaultComponentType}},
+    {"ODBC",
+     [] { return std::make_unique<Odbc>(); },
+     {Odbc::pnComment, Odbc::pnFields, Odbc::pnPrimaryKey, None, None, Odbc::pnForeignKeys, None, None, None, None,
+      None, None}},
+    {"Snowflake",
+     [] { return std::make_unique<Sf>(); },
+     {Sf::pnComment, Sf::pnFields, Sf::pnPrimaryKey, Sf::pnIndexes, None, Sf::pnForeignKeys, None, Sf::pnUniques, None,
+      None, Sf::pnDimensionalRoleType, Sf::pnDataVaultComponentType}},
+    {"PostgreSQL",
+     [] { return std::make_unique<Pg>(); },
+     {Pg::pnComment, Pg::pnFieldList, Pg::pnPrimaryKey, Pg::pnIndexList, Pg::pnTriggerList, Pg::pnForeignKeyList,
+      Pg::pnRuleList, Pg::pnUniqueList, Pg::pnCheckList, Pg::pnExcludeList, Pg::pnDimensionalRoleType,
+      Pg::pnDataVaultComponentType}},
+  };
+  for (const auto& kind : kinds) {
+    const std::unique_ptr<TCMTable> table = kind.Make();
+    EXPECT_EQ(partsOf(*table), kind.Expected) << kind.Kind;
+  }
+  // MySQL's modelling roles are numbered by the family member; the rest by the family's table.
+  My mysql;
+  const TParts parts = partsOf(mysql);
+  EXPECT_EQ((std::array<int32_t, 10>{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7],
+                                     parts[8], parts[9]}),
+            (std::array<int32_t, 10>{My::pnComment, My::pnFields, My::pnPrimaryKey, My::pnIndexes, My::pnTriggers,
+                                     My::pnForeignKeys, None, None, My::pnChecks, None}));
+  EXPECT_NE(parts[10], None);
+  EXPECT_NE(parts[11], None);
 }
