@@ -165,6 +165,9 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
     btTestConnection->setEnabled(!running && (FConnType != ccSQLITE || rbExisting->isChecked()));
   });
   connect(FDatabases, &TConnectionFormDatabases::FetchFinished, this, &TConnectionForm::DatabaseListFetched);
+  FSentinelList = new TConnectionFormSentinelList(*this, this);
+  connect(FSentinelList, &TConnectionFormSentinelList::Changed, this, &TConnectionForm::ResetConnStatus);
+  connect(FSentinelList, &TConnectionFormSentinelList::Refreshed, this, &TConnectionForm::SentinelsRefreshed);
   CreatePages();
   FProfiles = new TConnectionFormProfiles(*this, this);
   connect(FProfiles, &TConnectionFormProfiles::ShownProfileChanged, this, [this](bool mainShown) {
@@ -249,7 +252,7 @@ void TConnectionForm::CreatePages()
 {
   FPages = {
     {TConnFormPage::General, CreateGeneralPage()},
-    {TConnFormPage::Sentinels, CreateSentinelsPage()},
+    {TConnFormPage::Sentinels, FSentinelList->CreatePage(GetScaledValue(300))},
     {TConnFormPage::Advanced, CreateAdvancedPage()},
     {TConnFormPage::Databases, FDatabases->Page()},
     {TConnFormPage::SentinelSSL, CreateSentinelSslPage()},

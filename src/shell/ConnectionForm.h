@@ -21,6 +21,7 @@
 #include "shell/ConnectionFormMembers.h"
 #include "shell/ConnectionFormProfiles.h"
 #include "shell/ConnectionFormRules.h"
+#include "shell/ConnectionFormSentinelList.h"
 
 #include <QHash>
 #include <QPointer>
@@ -54,13 +55,13 @@ class TConnStatusStrip;
 class TConnectionAddToBox;
 class TConnectionMemoPanel;
 class TConnectionURIPanel;
-struct TSentinelRow;
 class TNotificationBar;
 
 class TConnectionForm : public TWindowBaseForm,
                         public TNotificationTarget,
                         private TConnectionFormProfilesHost,
-                        private TConnectionFormDatabasesHost {
+                        private TConnectionFormDatabasesHost,
+                        private TConnectionFormSentinelListHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TConnectionForm)
 public:
@@ -203,7 +204,6 @@ private:
   QWidget* CreateSslPage();
   QWidget* CreateSshPage();
   QWidget* CreateHttpPage();
-  QWidget* CreateSentinelsPage();
   QWidget* CreateSentinelSslPage();
   void ConnectSentinelRows(QToolButton* masterPicker);
   void ckSentinelSSLClick();
@@ -211,9 +211,15 @@ private:
   void LoadSentinelSsl();
   void SaveSentinelSsl();
   void SentinelAddressChanged();
-  void UpdateSentinelControls();
-  void ckUseExtraSentinelsClick();
-  void SentinelsArrived(TDeverirHandle settings, const std::vector<TSentinelRow>& rows);
+  bool SentinelsCanBeAsked() const override;
+  QString SentinelsGroupName() const override;
+  TDeverirHandle SaveSentinelsSettings() override;
+  TDeverirHandle SentinelsShownSettings() const override { return ShownSettings(); }
+  TDeverirHandle SentinelsFormService() const override { return FCSFormHandle; }
+  uint32_t SentinelsFormID() const override { return FormID(); }
+  void SentinelsReadStarted() override;
+  void SentinelsReadEnded() override { EndWork(); }
+  void ClearSettingsSentinels() override;
   QWidget* CreateRemarksPage();
   QWidget* CreateCompatibilityPage();
   void CreateClientDriverRows(QFormLayout* form);
@@ -402,9 +408,7 @@ private:
   QLineEdit *edHttpURL = nullptr, *edAuthenUsername = nullptr, *edAuthenPassword = nullptr, *edHTTPClientKey = nullptr,
             *edHTTPClientCert = nullptr, *edProxyHost = nullptr, *edProxyPort = nullptr;
   // Redis sentinels.
-  QCheckBox *ckUseExtraSentinels = nullptr, *ckSentinelSSL = nullptr;
-  QTreeWidget* lvSentinels = nullptr;
-  QPushButton* btRefreshSentinels = nullptr;
+  QCheckBox* ckSentinelSSL = nullptr;
   QLineEdit *edSentinelClientKey = nullptr, *edSentinelClientCert = nullptr, *edSentinelCACert = nullptr,
             *edSentinelServerNameIndication = nullptr;
   QCheckBox* ckSentinelVerifyCACert = nullptr;
@@ -412,5 +416,6 @@ private:
   QPlainTextEdit* FRemarksMemo = nullptr;
   TConnectionFormProfiles* FProfiles = nullptr;
   TConnectionFormDatabases* FDatabases = nullptr;
+  TConnectionFormSentinelList* FSentinelList = nullptr;
   TConnectionFormMembers* FMembers = nullptr;
 };

@@ -143,13 +143,7 @@ void TConnectionForm::LoadControlsFromSettings()
   ckHTTP->setChecked(settings.GetBool(skUseHTTP));
   ckSentinelSSL->setChecked(settings.GetBool(skSentinelUseSSL));
   FDatabases->SetUsesCustomList(settings.GetBool(skUseCustomDbList));
-  lvSentinels->clear();
-  for (uint32_t i = 0; i < settings.GetSentinelAddressCount(); ++i) {
-    const auto [host, port] = settings.GetSentinelAddressAtIndex(i);
-    new QTreeWidgetItem(lvSentinels, {host, QString::number(port)});
-  }
-  ckUseExtraSentinels->setChecked(lvSentinels->topLevelItemCount() > 0);
-  UpdateSentinelControls();
+  FSentinelList->Load(settings);
   LoadKindChoices();
   LayoutGeneralRows();
   ShowPages();
@@ -231,13 +225,8 @@ void TConnectionForm::SaveControlsToSettings()
   settings.SetBool(skUseHTTP, ckHTTP->isChecked());
   settings.SetBool(skSentinelUseSSL, ckSentinelSSL->isChecked());
   settings.SetBool(skUseCustomDbList, FDatabases->UsesCustomList());
-  if (FConnType == ccREDIS) {
-    settings.ClearSentinelAddressList();
-    for (int i = 0; ckUseExtraSentinels->isChecked() && i < lvSentinels->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* row = lvSentinels->topLevelItem(i);
-      settings.AddSentinelAddress(row->text(0), row->text(1).toUInt());
-    }
-  }
+  if (FConnType == ccREDIS)
+    FSentinelList->Save(settings);
   SaveKindChoices();
   SaveAdvancedChoices();
   SaveSubObjects();

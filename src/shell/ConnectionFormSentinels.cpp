@@ -1,56 +1,20 @@
-// The Redis sentinel controls of the connection dialog: the further sentinels of the watched
-// group, read from the main sentinel on a worker ("Refresh"), and the group picker beside the
-// group name. Any edit of the main sentinel or of the group throws the further sentinels away:
-// they belong to that sentinel's view of that group.
+// The Redis sentinel controls of the connection dialog: the host of the further sentinels'
+// list (ConnectionFormSentinelList.h), the group picker beside the group name and the SSL of the
+// connection to the sentinels. Any edit of the main sentinel or of the group throws the further
+// sentinels away: they belong to that sentinel's view of that group.
 #include "shell/ConnectionForm.h"
 
 #include "shell/ConnectionSentinelMastersForm.h"
 
-#include "core/DeverirThreadCenter.h"
-#include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "model/CMServerSettings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-QWidget* TConnectionForm::CreateSentinelsPage()
-{
-  auto* page = new QWidget;
-  page->setObjectName(u"plSentinels"_s);
-  auto* layout = new QVBoxLayout(page);
-  ckUseExtraSentinels = new QCheckBox(Translate(u"Use extra sentinels"_s));
-  ckUseExtraSentinels->setObjectName(u"ckUseExtraSentinels"_s);
-  lvSentinels = new QTreeWidget;
-  lvSentinels->setObjectName(u"lvSentinels"_s);
-  lvSentinels->setRootIsDecorated(false);
-  lvSentinels->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvSentinels->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvSentinels->setHeaderLabels({Translate(u"Host"_s), Translate(u"Port"_s)});
-  lvSentinels->header()->resizeSection(0, GetScaledValue(300));
-  btRefreshSentinels = new QPushButton(Translate(u"Refresh"_s));
-  btRefreshSentinels->setObjectName(u"btRefreshSentinels"_s);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btRefreshSentinels);
-  layout->addWidget(ckUseExtraSentinels);
-  layout->addWidget(lvSentinels, 1);
-  layout->addLayout(buttons);
-  connect(ckUseExtraSentinels, &QCheckBox::clicked, this, &TConnectionForm::ckUseExtraSentinelsClick);
-  connect(btRefreshSentinels, &QPushButton::clicked, this, &TConnectionForm::btRefreshSentinelsClick);
-  UpdateSentinelControls();
-  return page;
-}
 
 void TConnectionForm::ConnectSentinelRows(QToolButton* masterPicker)
 {
@@ -69,69 +33,35 @@ void TConnectionForm::ConnectSentinelRows(QToolButton* masterPicker)
 void TConnectionForm::SentinelAddressChanged()
 {
   ResetConnStatus();
-  ckUseExtraSentinels->setChecked(false);
-  ckUseExtraSentinelsClick();
+  FSentinelList->Discard();
 }
 
-void TConnectionForm::UpdateSentinelControls()
+void TConnectionForm::btRefreshSentinelsClick() { FSentinelList->Refresh(); }
+
+bool TConnectionForm::SentinelsCanBeAsked() const
 {
-  const bool use = ckUseExtraSentinels->isChecked();
-  lvSentinels->setEnabled(use);
-  btRefreshSentinels->setEnabled(use);
+  return FConnType == ccREDIS && !FBusy && FCMServerSettings && FCMServerSettings->FCCHandle;
 }
 
-void TConnectionForm::ckUseExtraSentinelsClick()
-{
-  ResetConnStatus();
-  UpdateSentinelControls();
-  if (ckUseExtraSentinels->isChecked())
-    btRefreshSentinelsClick();
-  else
-    lvSentinels->clear();
-}
+QString TConnectionForm::SentinelsGroupName() const { return edSentinelMasterName->text(); }
 
-void TConnectionForm::btRefreshSentinelsClick()
+TDeverirHandle TConnectionForm::SaveSentinelsSettings()
 {
-  if (FConnType != ccREDIS || FBusy || !FCMServerSettings || !FCMServerSettings->FCCHandle)
-    return;
-  const QString master = edSentinelMasterName->text().trimmed();
   SaveControlsToSettings();
-  const TDeverirHandle settings = ShownSettings();
-  BeginWork(Translate(u"Refreshing"_s) + u" - "_s);
-
-  const uint32_t formID = FormID();
-  const QPointer<TConnectionForm> target(this);
-  const TDeverirHandle service = FCSFormHandle;
-  DeverirThreadCenter->StartThread([target, formID, service, settings, master] {
-    const std::vector<TSentinelRow> rows = DiscoverRedisSentinels(service, settings, master);
-    DeverirThreadCenter->Queue([target, formID, settings, rows] {
-      if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
-        form->SentinelsArrived(settings, rows);
-    });
-  });
+  return ShownSettings();
 }
 
-void TConnectionForm::SentinelsArrived(TDeverirHandle settings, const std::vector<TSentinelRow>& rows)
+void TConnectionForm::SentinelsReadStarted() { BeginWork(Translate(u"Refreshing"_s) + u" - "_s); }
+
+void TConnectionForm::ClearSettingsSentinels()
 {
-  EndWork();
-  // The rows belong to the settings they were asked with; another profile may show now.
-  if (ShownSettings() == settings) {
-    {
-      const TCMReadWriteAccess access(*FCMServerSettings);
-      FCMServerSettings->ClearSentinelAddressList();
-    }
-    lvSentinels->clear();
-    for (const TSentinelRow& row : rows)
-      new QTreeWidgetItem(lvSentinels, {row.Ip, row.Port});
-    ckUseExtraSentinels->setChecked(lvSentinels->topLevelItemCount() > 0);
-  }
-  UpdateSentinelControls();
-  emit SentinelsRefreshed(lvSentinels->topLevelItemCount());
+  const TCMReadWriteAccess access(*FCMServerSettings);
+  FCMServerSettings->ClearSentinelAddressList();
 }
 
 void TConnectionForm::btSentinelMasterNameClick()
 {
-  if (FConnType != ccREDIS || FBusy || !FCMServerSettings || !FCMServerSettings->FCCHandle)
+  if (!SentinelsCanBeAsked())
     return;
   SaveControlsToSettings();
   TConnectionSentinelMastersREDISForm picker(this);
