@@ -7,7 +7,6 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
