@@ -383,6 +383,8 @@ bool TDock2Form::RemembersTabsOnClose() const
 
 void TDock2Form::RecordContinues()
 {
+  // What an earlier last window recorded was saved already: the list is this window's alone.
+  CCDeverir->removeAllContinues();
   for (int index = 0; index < DeverirRkSmartTabs->Count(); ++index) {
     QObject* form = DeverirRkSmartTabs->Model().TabObject(index);
     if (const TDeverirHandle object = ContinueObjectOf(form))

@@ -408,6 +408,14 @@ TEST_F(Dock2FormContinueTest, ClosingTheLastWindowSavesItsSavedDesignsAndDataVie
     EXPECT_EQ(tab[u"formLevel"_s].toInt(), 1);
     EXPECT_EQ(tab[u"name"_s].toString(), QString());
   }
+
+  // A later last window saves its own tabs only.
+  QPointer<TDock2Form> later = WindowWith({u"Plain"_s}, QPoint(10, 10));
+  AddTab(later, new TContinuedViewer(u"Viewer"_s, FProject));
+  EXPECT_TRUE(later->close());
+  ASSERT_TRUE(WaitUntil([&later] { return later.isNull(); }));
+  EXPECT_EQ(SavedTabs().size(), 1);
+  EXPECT_EQ(RecordedCount(), 1u);
 }
 
 TEST_F(Dock2FormContinueTest, ARefusedCloseDropsTheRecordsAndSavesNothing)
