@@ -74,6 +74,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -2857,8 +2858,11 @@ void TImportWizardFrame::SeparateSelectedMapping()
 void TImportWizardFrame::LoadTableSettings()
 {
   FSettingsMapping = CurrentTableMapping();
-  // Reading the rows again keeps the user's place in them (the first row when it is gone).
-  const TDeverirBookmark bookmark(grFieldMapping);
+  // Reading the rows again keeps the user's place in them (the first row when it is gone); a
+  // grid where the user has no place yet gets none.
+  std::optional<TDeverirBookmark> bookmark;
+  if (grFieldMapping->currentIndex().isValid())
+    bookmark.emplace(grFieldMapping);
   const QSignalBlocker block(grFieldMapping);
   grFieldMapping->setRowCount(0);
   meFilePreview->clear();
