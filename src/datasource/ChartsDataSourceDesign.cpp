@@ -3442,6 +3442,8 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
   connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQueryEdit);
   connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
+  connect(FQueryForm, &TChartsDataSourceQueryForm::Edited, this, &TChartsDataSourceDesignForm::BeginEmbeddedEdit);
+  connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyGivenUp, this, [this] { EndEmbeddedEdit(false); });
   // A query runs on the data source's own connection, in its script language; completion offers
   // that connection's tables and views.
   FQueryForm->PrepareShow(holderPath, TCCConnType(MainConnectionRow().data(SourceConnTypeRole).toInt()), FMainServer,
@@ -3490,8 +3492,15 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
           &TChartsDataSourceDesignForm::ClosePipelineEditor);
   connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Applied, this,
           [this] { ResumeCloseAfterSave(true); });
-  connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this,
-          [this] { ResumeCloseAfterSave(false); });
+  connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveRefused, this, [this] {
+    EndEmbeddedEdit(false);
+    ResumeCloseAfterSave(false);
+  });
+  // After the editor's own handler, which tells whether the change left edits to apply.
+  connect(editor->Designer(), &TAggregationPipelineMONGODBForm::ControlChange, this, [this, editor] {
+    if (editor->IsEditing())
+      BeginEmbeddedEdit();
+  });
   // The designer's snippet list and the parameters show on the right pane's pages.
   editor->Designer()->ReleaseSnippetPane();
   ShowEditorPages(editor->Designer()->Frame()->SnippetManagerFrame(), editor->ParameterPane());
@@ -3521,6 +3530,8 @@ TChartsDataSourceAggregationPipelineMONGODBForm* TChartsDataSourceDesignForm::Pi
 
 void TChartsDataSourceDesignForm::ClosePipelineEditor()
 {
+  if (FPipelineEditor)
+    EndEmbeddedEdit(true);
   HideEditorPages();
   FCentre->setCurrentWidget(FGeneral);
   if (FPipelineEditor)
@@ -3608,6 +3619,7 @@ void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QStr
       QList<TJoinConditionRow> conditions;
       if (!AskJoin(FSelectedNode, name, joinType, conditions)) {
         FQueryForm->SetBusy(false);
+        EndEmbeddedEdit(false);
         return;
       }
       edit.insert("type"_L1, joinType);
@@ -3620,6 +3632,7 @@ void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QStr
       return;
     if (!error.isEmpty()) {
       form->SetBusy(false);
+      EndEmbeddedEdit(false);
       return;
     }
     CloseQueryEditor();
@@ -3630,12 +3643,34 @@ void TChartsDataSourceDesignForm::ApplyQueryEdit(const QString& name, const QStr
 
 void TChartsDataSourceDesignForm::CloseQueryEditor()
 {
+  if (FQueryForm)
+    EndEmbeddedEdit(true);
   HideEditorPages();
   FCentre->setCurrentWidget(FGeneral);
   if (FQueryForm)
     FQueryForm->deleteLater();
   FQueryForm = nullptr;
   FPaneWidths->SetEditor(nullptr);
+}
+
+void TChartsDataSourceDesignForm::BeginEmbeddedEdit()
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  bool editing = false;
+  {
+    const TCMReadAccess access(source);
+    editing = source.IsEditingEmbeddedForm();
+  }
+  // Both calls only mark the data source; made here, in order, so that an end never overtakes
+  // the begin before it.
+  if (!editing)
+    CCDeverir->chartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(FWorkspaceDesignFormHandle, FDataSourceHandle);
+}
+
+void TChartsDataSourceDesignForm::EndEmbeddedEdit(bool closing)
+{
+  CCDeverir->chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(FWorkspaceDesignFormHandle, FDataSourceHandle, closing);
 }
 
 QMenu* TChartsDataSourceDesignForm::CreateNewCustomFieldMenu(QWidget* parent)

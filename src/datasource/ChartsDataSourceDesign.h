@@ -588,6 +588,11 @@ private:
   void SaveEditorThen(bool pipeline, std::function<void()> then);
   void CloseQueryEditor();
   void ClosePipelineEditor();
+  // The core library keeps whether an embedded editor holds edits not applied yet: a change
+  // begins the edit when the data source is not being edited; applying, discarding or giving up
+  // the apply ends it (closing tells whether the editor goes with it).
+  void BeginEmbeddedEdit();
+  void EndEmbeddedEdit(bool closing);
   // The pipeline's save asked for on closing came back: taken, the close goes on.
   void ResumeCloseAfterSave(bool saved);
   // The connection (and schema) of a row of the source tree, joined by " / ".

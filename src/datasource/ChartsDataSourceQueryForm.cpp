@@ -101,7 +101,10 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   memo->setMinimumWidth(ScaleValue(this, MemoLeastWidth));
   auto* editorHost = new QWidget(memo);
   FEditor = host.CreateQueryTextEditor(editorHost);
-  FEditor->OnTextModified = [this] { UpdateEditingState(true); };
+  FEditor->OnTextModified = [this] {
+    UpdateEditingState(true);
+    emit Edited();
+  };
   NewColumnLayout(memo)->addWidget(editorHost, 1);
   CreateSearchBar(memo);
   CreatePopup();
@@ -250,6 +253,7 @@ bool TChartsDataSourceQueryForm::ImportQueryFile(const QString& path)
   }
   FEditor->SetText(sql);
   UpdateEditingState(true);
+  emit Edited();
   FEditor->Widget()->setFocus();
   return true;
 }
@@ -294,8 +298,10 @@ bool TChartsDataSourceQueryForm::AskNewQueryName(QString& name) const
 void TChartsDataSourceQueryForm::ApplyChanges()
 {
   QString name = FQueryName;
-  if (name.isEmpty() && !AskNewQueryName(name))
+  if (name.isEmpty() && !AskNewQueryName(name)) {
+    emit ApplyGivenUp();
     return;
+  }
   SetBusy(true);
   emit ApplyRequested(name, FEditor->Text());
 }

@@ -72,7 +72,11 @@ public:
   QWidget* ParameterPanel() const { return FParameterPanel; }
 
 signals:
+  // The user changed the query (typed, pasted, imported).
+  void Edited();
   void ApplyRequested(const QString& name, const QString& sql);
+  // The name a new query asks for before it is applied was not given: the edits stay.
+  void ApplyGivenUp();
   // The pane is done with: applied or discarded.
   void Closed();
 

@@ -321,3 +321,8 @@ void TDesignDockableBaseForm::SaveObject(bool asNew, bool askName)
     });
   });
 }
+
+TCMFormType GetContinueFormType(const QObject* form)
+{
+  return qobject_cast<const TDesignDockableBaseForm*>(form) ? FormTypeDesignForm : 0;
+}

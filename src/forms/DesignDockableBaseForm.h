@@ -61,6 +61,10 @@ private:
   bool FIsFileBaseObjectDesignForm = false;
 };
 
+// The form type a tab's form is recorded with to be continued at the next start: the design
+// form's for a designer, 0 for any other form.
+TCMFormType GetContinueFormType(const QObject* form);
+
 // Waits without a time limit until the holder has opened; false when it has no wrapper or
 // does not end up open. Worker threads only.
 bool WaitHolderOpened(TDeverirHandle holderHandle);

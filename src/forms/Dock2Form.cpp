@@ -1,6 +1,10 @@
 #include "forms/Dock2Form.h"
 
+#include "core/DeverirOptions.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "forms/DataDockableBaseForm.h"
+#include "forms/DesignDockableBaseForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/TabStripColors.h"
 #include "theme/ThemePalette.h"
@@ -17,12 +21,29 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int DragSettleInterval = 400;
 constexpr double TranslucentOpacity = 50.0 / 255.0;
+// The start-up option "Continue where you left off".
+constexpr int32_t StartupContinueWhereYouLeftOff = 1;
+// The form level of a tab recorded to continue with.
+constexpr int32_t ContinueFormLevel = 1;
+
+// The object a tab shows, to be opened again at the next start: a saved design's object or a
+// data viewer's; nil for a new design and for any other form.
+TDeverirHandle ContinueObjectOf(QObject* form)
+{
+  if (auto* designer = qobject_cast<TDesignDockableBaseForm*>(form))
+    return designer->GetIsNewDesignForm() ? 0 : designer->GetDirtyObjectHandle();
+  if (auto* viewer = qobject_cast<TDataDockableBaseForm*>(form))
+    return viewer->GetContextObjectHandle();
+  return 0;
+}
 
 } // namespace
 
@@ -347,12 +368,47 @@ void TDock2Form::BuildPopupMenuItems(QMenu& menu, bool& includeTabsItems, int po
 
 // --- Closing ---------------------------------------------------------------------------------
 
+// The user chose to continue where they left off, and this window is the last one open: the
+// program ends with it.
+bool TDock2Form::RemembersTabsOnClose() const
+{
+  if (DeverirOptions.StartupOption != StartupContinueWhereYouLeftOff || DeverirRkSmartTabs->Count() == 0 ||
+      !CCDeverir)
+    return false;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::none_of(windows.begin(), windows.end(), [this](const QWidget* window) {
+    return window != this && window->isVisible() && window->windowType() == Qt::Window;
+  });
+}
+
+void TDock2Form::RecordContinues()
+{
+  // What an earlier last window recorded was saved already: the list is this window's alone.
+  CCDeverir->removeAllContinues();
+  for (int index = 0; index < DeverirRkSmartTabs->Count(); ++index) {
+    QObject* form = DeverirRkSmartTabs->Model().TabObject(index);
+    if (const TDeverirHandle object = ContinueObjectOf(form))
+      CCDeverir->addContinue(QString(), object, GetContinueFormType(form), ContinueFormLevel);
+  }
+}
+
 void TDock2Form::closeEvent(QCloseEvent* event)
 {
+  const bool remembers = RemembersTabsOnClose();
+  if (remembers)
+    RecordContinues();
   for (int index = DeverirRkSmartTabs->Count() - 1; index >= 0; --index)
     if (!CloseTabAt(index))
       break;
-  if (DeverirRkSmartTabs->Count() == 0) {
+  const bool closes = DeverirRkSmartTabs->Count() == 0;
+  if (remembers) {
+    // A tab that refused keeps the program running: nothing is to be continued.
+    if (closes)
+      CCDeverir->saveContinues();
+    else
+      CCDeverir->removeAllContinues();
+  }
+  if (closes) {
     event->accept();
     return;
   }

@@ -91,6 +91,9 @@ private:
   void SetTranslucent(bool translucent);
   void DragSettled();
   void PurgeDeadTabs();
+  bool RemembersTabsOnClose() const;
+  // Records the object of every tab that shows one, to be opened again at the next start.
+  void RecordContinues();
   int PopUpTab() const;
   QList<TDeverirRkSmartTabs*> OtherStrips() const;
 

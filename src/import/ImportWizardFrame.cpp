@@ -25,6 +25,7 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ElidedTextTips.h"
 #include "theme/ThemePalette.h"
+#include "widgets/DeverirBookmark.h"
 #include "widgets/PickListDelegate.h"
 #include "widgets/WizardButtonBand.h"
 
@@ -73,6 +74,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -848,8 +850,10 @@ QWidget* TImportWizardFrame::MakeDataMappingPage()
     if (QTableWidgetItem* item = grFieldMapping->itemAt(at))
       grFieldMapping->setCurrentCell(item->row(), item->column());
     PrepareFieldMenu();
-    // A new table's fields are chosen; an existing table's are matched onto its own.
-    QMenu* menu = TOpened<TCMImportTableMapping>(FSettingsMapping)->IsNewTable() ? FFieldMenu : FFieldMatchMenu;
+    // A new table's fields are chosen; an existing table's are matched onto its own. A
+    // collection has no fields to match onto.
+    const bool chosen = FCCConnType == ccMONGODB || TOpened<TCMImportTableMapping>(FSettingsMapping)->IsNewTable();
+    QMenu* menu = chosen ? FFieldMenu : FFieldMatchMenu;
     menu->popup(grFieldMapping->viewport()->mapToGlobal(at));
   });
 
@@ -2854,6 +2858,11 @@ void TImportWizardFrame::SeparateSelectedMapping()
 void TImportWizardFrame::LoadTableSettings()
 {
   FSettingsMapping = CurrentTableMapping();
+  // Reading the rows again keeps the user's place in them (the first row when it is gone); a
+  // grid where the user has no place yet gets none.
+  std::optional<TDeverirBookmark> bookmark;
+  if (grFieldMapping->currentIndex().isValid())
+    bookmark.emplace(grFieldMapping);
   const QSignalBlocker block(grFieldMapping);
   grFieldMapping->setRowCount(0);
   meFilePreview->clear();

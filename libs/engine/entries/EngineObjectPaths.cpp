@@ -13,7 +13,6 @@
 #include "store/EngineTexts.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -66,21 +65,10 @@ void ObtainFilePath(TDeverirHandle context, TDeverirHandle hCMHolder, char** pat
   SetAnswer(path, ContextObject(context) && hCMHolder ? HolderFile(context, hCMHolder) : QString());
 }
 
-// The key is the object's place below its project, one name per level joined by backslashes
-// ("My Connections", then "Sales", then "main"): the connection store keeps each object's
-// settings under its connection by that path.
+// The connection store keeps each object's settings under its connection by this path.
 void ObtainRegKey(TDeverirHandle context, TDeverirHandle hCMBase, char** key)
 {
-  QStringList names;
-  if (ContextObject(context))
-    for (TDeverirHandle object = hCMBase; object && object != ContextObject(context); object = ParentOf(object)) {
-      const QString name = ReadText(object, 0);
-      if (!name.isEmpty())
-        names.prepend(name);
-      if (ObjectTypeOf(object) == ServerType::Project)
-        break;
-    }
-  SetAnswer(key, names.join(u'\\'));
+  SetAnswer(key, ObjectKeyPath(context, hCMBase));
 }
 
 void ObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMBase, int32_t snapshotType, char** path)

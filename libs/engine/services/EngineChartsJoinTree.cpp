@@ -480,6 +480,33 @@ int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context
   return service && service->Context() == context ? service->LastUpdateTime(hChartsDataSource) : 0;
 }
 
+namespace {
+
+// An embedded editor of the data source holds changes not applied yet from the first change
+// until the edit ends (applied, discarded or given up); the designer asks before it closes one.
+void SetEmbeddedFormEditing(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                            bool editing)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  if (service && service->Context() == context && service->DataSourceDefinition(hChartsDataSource))
+    WriteValue(hChartsDataSource, DataSourceProp::IsEditingEmbeddedForm, editing);
+}
+
+} // namespace
+
+void ChartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hChartsDataSource)
+{
+  SetEmbeddedFormEditing(context, hCMFormService, hChartsDataSource, true);
+}
+
+// Whatever the editor did with its changes, the edit is over.
+void ChartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      TDeverirHandle hChartsDataSource, uint8_t /*isEdited*/)
+{
+  SetEmbeddedFormEditing(context, hCMFormService, hChartsDataSource, false);
+}
+
 void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hServer, char** result,
                                                 char** error)

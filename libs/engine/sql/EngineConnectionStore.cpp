@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QStringList>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -521,6 +522,21 @@ void FillConnectionFromJson(TDeverirHandle server, const QJsonObject& json)
 
 void SaveConnectionsAbove(TDeverirHandle object) { SaveAfterWrite(object); }
 
+QString ObjectKeyPath(TDeverirHandle context, TDeverirHandle object)
+{
+  QStringList names;
+  const TDeverirHandle top = ContextObject(context);
+  if (top)
+    for (; object && object != top; object = ParentOf(object)) {
+      const QString name = ReadText(object, 0);
+      if (!name.isEmpty())
+        names.prepend(name);
+      if (ObjectTypeOf(object) == ServerType::Project)
+        break;
+    }
+  return names.join(u'\\');
+}
+
 // A context's life: made with the project of the user's saved connections below it, the
 // connections read before a background command, and both released together.
 namespace {
@@ -537,7 +553,8 @@ TDeverirHandle NewContextObject()
       {{ContextProp::LocalProject, {TPropertyKind::Handle}},
        {ContextProp::Clouds, {TPropertyKind::HandleList}},
        {ContextProp::Owned, {TPropertyKind::Objects, {}, IsContextProjectType}},
-       {ContextProp::Second, {TPropertyKind::Objects, {}, IsContextType}}});
+       {ContextProp::Second, {TPropertyKind::Objects, {}, IsContextType}},
+       {ContextProp::Continues, {TPropertyKind::Objects, TObjectType::JumpContinue}}});
   }();
   (void)registered;
   const TDeverirHandle object = CreateObject(TObjectType::Context, 0);

@@ -39,4 +39,8 @@ void FillConnectionFromJson(TDeverirHandle server, const QJsonObject& json);
 // bracket inside it does.
 void SaveConnectionsAbove(TDeverirHandle object);
 
+// An object's place below its project, one name per level joined by backslashes ("My
+// Connections", then "Sales", then "main"); empty for a dead context.
+QString ObjectKeyPath(TDeverirHandle context, TDeverirHandle object);
+
 } // namespace Engine

@@ -15,6 +15,8 @@ namespace Engine {
 enum class TObjectType : int32_t {
   AIAssistantConfig = 15,
   Context = 219,
+  // A tab to open again at the next start, kept in the context's list of them.
+  JumpContinue = 545,
   // The options object of a context. The core library's number for it is not known to the
   // program, which never asks; this one lies in the gap that its name sorts into.
   Options = 600

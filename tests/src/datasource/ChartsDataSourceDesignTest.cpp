@@ -5766,6 +5766,53 @@ TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSql
   EXPECT_EQ(FDesigner->DataEditFrame()->NGrid()->model()->rowCount(), FHandWrittenRows);
 }
 
+// The data source is marked as edited in an embedded editor from the first change until the edit
+// ends: a refused save, a name not given and a discard each end it; the next change begins it again.
+TEST_F(DataSourceQueryPane, TheDataSourceIsEditedFromTheFirstChangeUntilTheEditEnds)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto editing = [source] {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    const TCMReadAccess access(wrapper);
+    return wrapper.IsEditingEmbeddedForm();
+  };
+  // The new query becomes the root: no join is asked for.
+  ASSERT_EQ(Edit(FDesigner.get(), [this] { FDesigner->RemoveAll(); }), QString());
+  ASSERT_TRUE(FDesigner->OpenQueryEditor({}));
+  TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
+  ASSERT_TRUE(pane);
+  EXPECT_FALSE(editing()) << "opening changes nothing";
+
+  const struct {
+    const char* Case;
+    std::function<void()> End;
+  } ends[] = {
+    {"a refused save", [this] { EXPECT_FALSE(Save(u"Broken"_s).isEmpty()); }},
+    {"a name not given",
+     [pane] {
+       OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btCancel->click(); });
+       pane->ApplyButton()->click();
+     }},
+    {"a discard",
+     [pane] {
+       OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+         EXPECT_EQ(box.laMessage->text(), u"Are you sure to discard the changes?"_s);
+         box.btOK->click();
+       });
+       pane->CancelButton()->click();
+     }},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.Case);
+    Type(u"SELECT id, nope FROM orders"_s);
+    EXPECT_TRUE(editing());
+    end.End();
+    EXPECT_FALSE(editing());
+  }
+  EXPECT_TRUE(WaitUntil([this] { return !FDesigner->QueryForm(); }));
+}
+
 // Ctrl+F in the query's editor opens the find bar (Ctrl+Alt+F does not), even though the window
 // has a search of its own on the key; F3 then finds the next match, from the editor or the bar.
 TEST_F(DataSourceQueryPane, TheQueryEditorsFindBarOpensOnCtrlFAndF3FindsTheNextMatch)

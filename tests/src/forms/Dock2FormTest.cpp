@@ -1,15 +1,30 @@
 // The secondary tab window: tab forms floated into it and docked back keep their form and state,
 // its caption and tab bar follow its tabs, closing asks every form and stops at a refusal, a
 // destroyed last form closes it, its tab menu's states, and merging one window into another by
-// dragging it over the other's tab strip.
+// dragging it over the other's tab strip; closing the program's last window with "Continue where
+// you left off" chosen records the objects its saved designers and data viewers show.
 #include "forms/Dock2Form.h"
 
+#include "core/DeverirOptions.h"
+#include "forms/DataDockableBaseForm.h"
+#include "forms/DesignDockableBaseForm.h"
 #include "forms/DockableBaseForm.h"
+#include "model/CMBase.h"
 #include "theme/ProgramTabStrip.h"
+
+#include "model/EngineContinues.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
+
+#include "support/FacadeContext.h"
 
 #include "../forms/FormsFixture.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +50,40 @@ public:
 
 protected:
   bool CloseQuery() override { return !Refuse; }
+};
+
+// A designer of an object: saved, or a new design.
+class TContinuedDesigner : public TDesignDockableBaseForm {
+public:
+  TContinuedDesigner(const QString& caption, TDeverirHandle object, bool isNew) : FIsNew(isNew)
+  {
+    setWindowTitle(caption);
+    FDirtyObject = std::make_unique<TCMBase>();
+    SetDirtyObjectHandle(object);
+  }
+  ~TContinuedDesigner() override { SetDirtyObjectHandle(0); }
+  bool GetIsNewDesignForm() override { return FIsNew; }
+  bool Refuse = false;
+
+protected:
+  bool CloseQuery() override { return !Refuse; }
+
+private:
+  bool FIsNew;
+};
+
+// A data viewer of an object.
+class TContinuedViewer : public TDataDockableBaseForm {
+public:
+  TContinuedViewer(const QString& caption, TDeverirHandle object)
+  {
+    setWindowTitle(caption);
+    FObject.setCCHandle(object);
+    SetContextObject(&FObject);
+  }
+
+private:
+  TCMBase FObject;
 };
 
 class Dock2FormTest : public FormsFixture {
@@ -289,6 +338,125 @@ TEST_F(Dock2FormTest, EscapeAtTheDropLeavesBothWindowsAsTheyWere)
   dragged->DragOver(QPoint(5000, 5000), 4980);
   EXPECT_TRUE(dragged->DeverirFormShow());
   EXPECT_EQ(target->DeverirRkSmartTabs->Count(), 1);
+}
+
+// The continue list of the context and the file it was saved to.
+class Dock2FormContinueTest : public Dock2FormTest {
+protected:
+  void SetUp() override
+  {
+    Dock2FormTest::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    FSavedOption = std::exchange(DeverirOptions.StartupOption, 1);
+    QFile::remove(Engine::ContinuesFile());
+    FProject = Engine::ContextLocalProjectOf(FContext.Handle());
+    // The workspace window has hidden itself: the secondary window is the last one open.
+    FHost->hide();
+  }
+  void TearDown() override
+  {
+    DeverirOptions.StartupOption = FSavedOption;
+    QFile::remove(Engine::ContinuesFile());
+    Dock2FormTest::TearDown();
+  }
+
+  // A secondary window holding a saved design, a new design, a plain tab and a data viewer.
+  TDock2Form* MixedWindow(TContinuedDesigner*& saved)
+  {
+    TDock2Form* window = WindowWith({u"Plain"_s}, QPoint(10, 10));
+    saved = new TContinuedDesigner(u"Saved"_s, FProject, false);
+    AddTab(window, saved);
+    AddTab(window, new TContinuedDesigner(u"New"_s, FProject, true));
+    AddTab(window, new TContinuedViewer(u"Viewer"_s, FProject));
+    return window;
+  }
+  static void AddTab(TDock2Form* window, TDockableBaseForm* form)
+  {
+    window->DeverirRkSmartTabs->AddObject(form->windowTitle(), form, TSmartTabsModel::NoColor);
+    form->DockForm(window->PanelDockHost, false);
+  }
+  size_t RecordedCount() const
+  {
+    return Engine::ReadChildren(Engine::ContextObject(FContext.Handle()), Engine::ContextProp::Continues).size();
+  }
+  static QJsonArray SavedTabs()
+  {
+    QFile file(Engine::ContinuesFile());
+    if (!file.open(QIODevice::ReadOnly))
+      return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(u"tabs"_s).toArray();
+  }
+
+  TFacadeContext FContext;
+  TDeverirHandle FProject = 0;
+  int32_t FSavedOption = 0;
+};
+
+TEST_F(Dock2FormContinueTest, ClosingTheLastWindowSavesItsSavedDesignsAndDataViewersInTabOrder)
+{
+  TContinuedDesigner* saved = nullptr;
+  QPointer<TDock2Form> window = MixedWindow(saved);
+  EXPECT_TRUE(window->close());
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+
+  const QJsonArray tabs = SavedTabs();
+  ASSERT_EQ(tabs.size(), 2) << "the new design and the plain tab are left out";
+  EXPECT_EQ(tabs[0][u"formType"_s].toInt(), FormTypeDesignForm);
+  EXPECT_EQ(tabs[1][u"formType"_s].toInt(), 0) << "a data viewer";
+  for (const QJsonValue& tab : tabs) {
+    EXPECT_EQ(tab[u"path"_s].toString(), u"My Connections"_s);
+    EXPECT_EQ(tab[u"formLevel"_s].toInt(), 1);
+    EXPECT_EQ(tab[u"name"_s].toString(), QString());
+  }
+
+  // A later last window saves its own tabs only.
+  QPointer<TDock2Form> later = WindowWith({u"Plain"_s}, QPoint(10, 10));
+  AddTab(later, new TContinuedViewer(u"Viewer"_s, FProject));
+  EXPECT_TRUE(later->close());
+  ASSERT_TRUE(WaitUntil([&later] { return later.isNull(); }));
+  EXPECT_EQ(SavedTabs().size(), 1);
+  EXPECT_EQ(RecordedCount(), 1u);
+}
+
+TEST_F(Dock2FormContinueTest, ARefusedCloseDropsTheRecordsAndSavesNothing)
+{
+  TContinuedDesigner* saved = nullptr;
+  QPointer<TDock2Form> window = MixedWindow(saved);
+  saved->Refuse = true;
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(Captions(window->DeverirRkSmartTabs), (QStringList{u"Plain"_s, u"Saved"_s}));
+  EXPECT_EQ(RecordedCount(), 0u);
+  EXPECT_FALSE(QFile::exists(Engine::ContinuesFile()));
+
+  // The next close, agreed by all, records the tabs left, once.
+  saved->Refuse = false;
+  EXPECT_TRUE(window->close());
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+  EXPECT_EQ(SavedTabs().size(), 1);
+}
+
+TEST_F(Dock2FormContinueTest, NothingIsRecordedUnlessTheUserChoseToContinueAndNoOtherWindowIsOpen)
+{
+  const struct {
+    const char* Case;
+    int32_t StartupOption;
+    bool OtherWindowOpen;
+  } cases[] = {
+    {"main window only", 0, false},
+    {"open specific tabs", 2, false},
+    {"another window stays open", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    DeverirOptions.StartupOption = c.StartupOption;
+    FHost->setVisible(c.OtherWindowOpen);
+    TContinuedDesigner* saved = nullptr;
+    QPointer<TDock2Form> window = MixedWindow(saved);
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+    EXPECT_EQ(RecordedCount(), 0u);
+    EXPECT_FALSE(QFile::exists(Engine::ContinuesFile()));
+  }
 }
 
 } // namespace

@@ -263,6 +263,20 @@ protected:
       popup->close();
   }
 
+  // The texts of the menu a right click at the place opens ("-" for a separator).
+  static QStringList MenuTextsAt(QAbstractItemView* view, const QRect& at)
+  {
+    Q_EMIT view->customContextMenuRequested(at.center());
+    QStringList texts;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      for (const QAction* action : menu->actions())
+        if (action->isVisible())
+          texts << (action->isSeparator() ? u"-"_s : action->text());
+    while (QWidget* popup = QApplication::activePopupWidget())
+      popup->close();
+    return texts;
+  }
+
   // The preview's rows as its grid shows them, cells joined by "|".
   QStringList PreviewRows(const TDataEditFrame* view = nullptr) const
   {
@@ -1974,6 +1988,30 @@ TEST_F(ImportWizardFrame, TheFieldMenuSelectsAndDetectsTypesAgain)
   EXPECT_FALSE(detected.isEmpty());
 }
 
+// Reading the field grid again after a change of its types keeps the user's row.
+TEST_F(ImportWizardFrame, TheFieldGridKeepsTheCurrentRowWhenItsRowsAreReadAgain)
+{
+  Prepare(WriteFile(u"orders.csv"_s, "id,item,price\n1,tea,2.5\n2,cake,3\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  QTableWidget* fields = FFrame->grFieldMapping;
+  ASSERT_EQ(fields->rowCount(), 3);
+  const struct {
+    const char* Name;
+    std::function<QAction*()> Entry;
+  } entries[] = {
+    {"Re-detect Field Type", [&] { return FFrame->miSettingReDetectFieldType; }},
+    {"Re-detect All Field Types", [&] { return FFrame->miSettingReDetectAllFieldTypes; }},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.Name);
+    fields->setCurrentCell(1, TImportWizardFrame::fcType);
+    PrepareMenuAt(fields, fields->visualItemRect(fields->item(1, TImportWizardFrame::fcSource)));
+    AndWait([&] { entry.Entry()->trigger(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fields->currentRow(), 1);
+  }
+}
+
 // Sources go in as the import's type has them on an import the wizard did not start as well: a
 // connection string on an ODBC import is an ODBC source (one that cannot be opened stays listed
 // with the driver manager's words), and files dropped there are refused.
@@ -3147,6 +3185,13 @@ TEST_F(ImportWizardFrame, ADocumentDatabasesTargetIsACollection)
   ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
   EXPECT_EQ(FFrame->laFieldTargetTable->text(), u"Target Collection:"_s);
   EXPECT_EQ(FFrame->laFieldTargetTableValue->text(), u"orders (New)"_s);
+
+  // A collection that exists has no fields to match onto: its fields are chosen as a new one's.
+  TOpened<TCMImportTableMapping>(RowMappingHandle())->SetIsNewTable(false);
+  QTableWidget* fields = FFrame->grFieldMapping;
+  const QStringList menu = MenuTextsAt(fields, fields->visualItemRect(fields->item(0, TImportWizardFrame::fcSource)));
+  EXPECT_TRUE(menu.contains(u"Re-detect All Field Types"_s)) << menu.join(u", "_s).toStdString();
+  EXPECT_FALSE(menu.contains(u"Match All by Name"_s));
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/OptionsStore.h"
 #include "model/CMAggregationPipeline.h"
+#include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/FilterNestedListFrame.h"
@@ -1102,11 +1103,20 @@ TEST_F(PipelineDesigner, InTheDataSourceDesignerCtrlSSavesAndCtrlShiftSAddsTheEd
              ? value
              : nullptr;
   };
+  // The data source is being edited from the first change until the edit is saved.
+  const auto editing = [this] {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(FSource);
+    const TCMReadAccess access(wrapper);
+    return wrapper.IsEditingEmbeddedForm();
+  };
   QWidget* focused = edit(u"8765"_s);
   ASSERT_TRUE(focused);
+  EXPECT_TRUE(editing());
   QPointer<TChartsDataSourceAggregationPipelineMONGODBForm> closing(designer->PipelineEditor());
   QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(WaitUntil([&] { return closing.isNull(); })) << FBoxes.join(u'|').toStdString();
+  EXPECT_FALSE(editing());
   ASSERT_EQ(tree().size(), 1u);
   EXPECT_TRUE(tree().at(0).Stages.contains("8765")) << tree().at(0).Stages.toStdString();
 
