@@ -1,0 +1,114 @@
+// The AI assistant pane: a top bar (the session picker with New and More, or the find bar of the
+// current chat) over the current chat session or, while there is none, a panel that welcomes the
+// user or asks them to enable the assistant. It keeps the chat sessions of the service, one
+// session panel per session shown, remembers the last session and the chat's zoom. No window of
+// this build hosts it; a host creates it, calls ApplyTheme and PrepareShow, and hears
+// OptionsRequested when the user asks for the AI options.
+#pragma once
+
+#include "ai/AIChatService.h"
+#include "ai/AIAssistantComboBox.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class TAIAssistantChatSessionPanel;
+
+enum TAIAssistantFrameMode { afmChat = 0, afmChatFind = 1, afmChatList = 2, afmChatListManage = 3, afmChatSearch = 4 };
+
+class TAIAssistantFrame : public QWidget {
+  Q_OBJECT
+public:
+  explicit TAIAssistantFrame(TAIChatService& service, QWidget* parent = nullptr);
+  ~TAIAssistantFrame() override;
+
+  void ApplyTheme();
+  // Once: reads the sessions and makes the last one current.
+  void PrepareShow();
+  // "Chat 1" with the first visible configuration when there is no session yet.
+  void AddDefaultSession();
+  void NewChat();
+  void SelectSession(const QString& uuid);
+  void RenameSession();
+  void ClearSession();
+  void DeleteSession();
+  void SetChatZoom(int zoom);
+  void ZoomIn();
+  void ZoomOut();
+  void EnterFindMode();
+  void FindNext();
+  void FindPrevious();
+  void CloseFind();
+
+  TAIAssistantFrameMode Mode() const { return FMode; }
+  const QList<TAIChatSession>& SessionList() const { return FSessionList; }
+  const TAIChatSession* CurrentSession() const;
+  TAIAssistantChatSessionPanel* SessionPanel() const { return FSessionPanel; }
+  TAIAssistantComboBox* ChatList() const { return FChatList; }
+  QToolButton* NewButton() const { return FNewButton; }
+  QMenu* MoreMenu() const { return FMoreMenu; }
+  QLabel* EmptyLabel() const { return FEmptyLabel; }
+  QPushButton* EmptyButton() const { return FEmptyButton; }
+  QLineEdit* FindBox() const { return FFindBox; }
+  QWidget* EmptyPanel() const { return FEmptyPanel; }
+
+signals:
+  // The user asked for the AI assistant's options.
+  void OptionsRequested();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildTopBar();
+  void BuildMoreMenu();
+  bool HandleKey(QKeyEvent* event);
+  void UpdateSessionList();
+  void UpdateChatCombo();
+  void UpdateControls();
+  void UpdateEmptyPanel();
+  void UpdateMoreMenu();
+  void SaveLastSession();
+  void RestoreLastSession();
+  bool ChatEnabled() const;
+  void RunFind(bool forward);
+  void ShowStoreError();
+
+  TAIChatService& FService;
+  QList<TAIChatSession> FSessionList;
+  std::vector<std::unique_ptr<TAIComboSessionItem>> FComboItems;
+  QHash<QString, TAIAssistantChatSessionPanel*> FSessionPanels;
+  TAIAssistantChatSessionPanel* FSessionPanel = nullptr;
+  QString FCurrentUuid;
+  TAIAssistantFrameMode FMode = afmChat;
+  bool FPrepareShowDone = false;
+  QString FFindText;
+  bool FFindTextFound = false;
+
+  QWidget* FChatBar = nullptr;
+  QWidget* FFindBar = nullptr;
+  TAIAssistantComboBox* FChatList = nullptr;
+  QToolButton* FNewButton = nullptr;
+  QToolButton* FMoreButton = nullptr;
+  QMenu* FMoreMenu = nullptr;
+  QLineEdit* FFindBox = nullptr;
+  QTimer* FFindTimer = nullptr;
+  QStackedWidget* FClient = nullptr;
+  QStackedWidget* FChats = nullptr;
+  QWidget* FEmptyPanel = nullptr;
+  QLabel* FEmptyImage = nullptr;
+  QLabel* FEmptyLabel = nullptr;
+  QPushButton* FEmptyButton = nullptr;
+};
