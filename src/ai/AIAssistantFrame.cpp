@@ -167,7 +167,7 @@ void TAIAssistantFrame::BuildMoreMenu()
 
 bool TAIAssistantFrame::ChatEnabled() const
 {
-  return AIAssistantOptions.AIAssistantEnable && !VisibleAIAssistantConfigs.empty();
+  return AIAssistantOptions.AIAssistantEnable && !VisibleAIAssistantConfigs.empty() && FStoreProblem.isEmpty();
 }
 
 const TAIChatSession* TAIAssistantFrame::CurrentSession() const
@@ -203,8 +203,11 @@ void TAIAssistantFrame::PrepareShow()
 void TAIAssistantFrame::UpdateSessionList()
 {
   const std::optional<QList<TAIChatSession>> sessions = FService.Sessions();
+  // A store that cannot be read is the chat's own trouble: the pane says so and the rest of the
+  // program goes on.
+  FStoreProblem = sessions ? QString() : FService.LastError();
   if (!sessions) {
-    ShowStoreError();
+    UpdateControls();
     return;
   }
   FSessionList = *sessions;
@@ -447,7 +450,11 @@ void TAIAssistantFrame::UpdateControls()
 void TAIAssistantFrame::UpdateEmptyPanel()
 {
   FMode = FMode == afmChatFind ? afmChat : FMode;
-  if (ChatEnabled()) {
+  if (!FStoreProblem.isEmpty()) {
+    BindThemePicture(FEmptyImage, u"AI_NO_ITEM"_s);
+    FEmptyLabel->setText(FStoreProblem);
+    FEmptyButton->hide();
+  } else if (ChatEnabled()) {
     BindThemePicture(FEmptyImage, u"AI_NO_ITEM_2"_s);
     FEmptyLabel->setText(FPrepareShowDone ? u"Welcome to AI Assistant!\r\nClick New Chat above to start asking your question."_s
                                           : u"Preparing..."_s);

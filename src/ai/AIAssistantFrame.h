@@ -96,6 +96,8 @@ private:
   bool FPrepareShowDone = false;
   QString FFindText;
   bool FFindTextFound = false;
+  // Why the session store cannot be read; the empty panel says it while it is set.
+  QString FStoreProblem;
 
   QWidget* FChatBar = nullptr;
   QWidget* FFindBar = nullptr;

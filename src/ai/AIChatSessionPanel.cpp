@@ -70,7 +70,15 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   layout->addWidget(FDeletedBar);
   BuildInput();
   layout->addWidget(FInputPanel);
-  connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, &TAIAssistantChatSessionPanel::UpdateNeedShow);
+  FScrollToBottom = NewButton(FOutput, u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
+  FScrollToBottom->setFixedSize(20, 20);
+  FScrollToBottom->setCursor(Qt::PointingHandCursor);
+  FScrollToBottom->hide();
+  connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
+  connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    UpdateNeedShow();
+    UpdateOverlayButtons();
+  });
   connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
   connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
@@ -260,6 +268,16 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
   if (pinned)
     ScrollToLastMessage();
   UpdateNeedShow();
+  UpdateOverlayButtons();
+}
+
+void TAIAssistantChatSessionPanel::UpdateOverlayButtons()
+{
+  const QRect client = FOutput->viewport()->geometry();
+  FScrollToBottom->move(client.right() + 1 - FScrollToBottom->width() - 12,
+                        client.bottom() + 1 - FScrollToBottom->height() - 8);
+  FScrollToBottom->setVisible(FOutput->verticalScrollBar()->maximum() > 0 && !AtBottom());
+  FScrollToBottom->raise();
 }
 
 void TAIAssistantChatSessionPanel::UpdateNeedShow()

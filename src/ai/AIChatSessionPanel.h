@@ -51,6 +51,7 @@ public:
   TAIAssistantComboBox* ConfigBox() const { return FConfigBox; }
   QScrollArea* Transcript() const { return FOutput; }
   TNotificationBar* DeletedConfigBar() const { return FDeletedBar; }
+  QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
   const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
   // The configuration of the session among the options' configurations; nil when it was deleted.
   const TCMAIAssistantConfig* Config() const;
@@ -74,6 +75,9 @@ private:
   void UpdateMessagePanels();
   void UpdateNeedShow();
   void ScrollToLastMessage();
+  // The floating button over the lower right corner that goes to the newest message, shown while
+  // the transcript is scrolled up.
+  void UpdateOverlayButtons();
   bool AtBottom() const;
   void LoadConfigs();
   void FollowRequestStarted(const QString& sessionUuid);
@@ -105,4 +109,5 @@ private:
   QToolButton* FAttachButton = nullptr;
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
+  QToolButton* FScrollToBottom = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "theme/ThemePalette.h"
 
 #include "ai/EngineAIClient.h"
+#include "ai/EngineAISessionStore.h"
 
 #include "support/AIChatEngineService.h"
 #include "support/AIProviderTestService.h"
@@ -25,7 +26,9 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -492,6 +495,78 @@ TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
     EXPECT_GE(AreaContrast(shot.Image, codeText), TextContrastMinimum) << ShotName(shot) << ": the code";
     EXPECT_EQ(shot.Image.devicePixelRatio(), FWindow->devicePixelRatioF());
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AIAssistantFrameTest, ADamagedChatFileIsNamedInThePaneAndNothingElseIsTouched)
+{
+  const QString file = FFolder.filePath(u"chats.sqlite"_s);
+  {
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+  }
+  const QByteArray before = [&] {
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+  }();
+  OpenFrame();
+  EXPECT_TRUE(FFrame->EmptyPanel()->isVisible());
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"chats.sqlite"_s)) << FFrame->EmptyLabel()->text().toStdString();
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"damaged"_s)) << FFrame->EmptyLabel()->text().toStdString();
+  EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+  FFrame->NewChat();
+  EXPECT_EQ(FFrame->SessionPanel(), nullptr);
+  QFile read(file);
+  ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+  EXPECT_EQ(read.readAll(), before) << "the damaged file is left as it was";
+}
+
+TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldControls)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 60; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 60);
+  const auto shown = [&] {
+    int count = 0;
+    for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
+      for (const TAIAssistantChatMessageValuePanel* value : panel->ValuePanels())
+        count += value->ValueControl() != nullptr;
+    return count;
+  };
+  const int atBottom = shown();
+  EXPECT_GT(atBottom, 0);
+  EXPECT_LT(atBottom, 40) << "the chat opens at its newest messages and shows only those near them";
+  EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
+  EXPECT_EQ(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr);
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  bar->setValue(0);
+  EXPECT_NE(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr) << "scrolling up shows the oldest";
+  EXPECT_EQ(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr) << "and gives the newest back";
+
+  QToolButton* toBottom = Panel()->ScrollToBottomButton();
+  ASSERT_TRUE(toBottom->isVisible()) << "scrolled up, the button to the newest message shows";
+  QTest::mouseClick(toBottom, Qt::LeftButton);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_FALSE(toBottom->isVisible());
+  EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
 }
 
 } // namespace
