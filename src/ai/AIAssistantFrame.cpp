@@ -272,6 +272,7 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
           ShowStoreError();
       UpdateSessionList();
     });
+    connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
     FChats->addWidget(panel);
@@ -361,6 +362,20 @@ void TAIAssistantFrame::DeleteSession()
     ShowStoreError();
   UpdateSessionList();
   SaveLastSession();
+}
+
+void TAIAssistantFrame::ForkSession(int64_t messageId)
+{
+  const TAIChatSession* session = CurrentSession();
+  if (!session || !messageId)
+    return;
+  const auto forked = FService.ForkSession(session->Uuid, messageId);
+  if (!forked) {
+    ShowStoreError();
+    return;
+  }
+  UpdateSessionList();
+  SelectSession(forked->Uuid);
 }
 
 void TAIAssistantFrame::SaveLastSession()

@@ -43,6 +43,8 @@ public:
   void RenameSession();
   void ClearSession();
   void DeleteSession();
+  // A new chat with the current one's messages up to and including the message; it becomes current.
+  void ForkSession(int64_t messageId);
   void SetChatZoom(int zoom);
   void ZoomIn();
   void ZoomOut();

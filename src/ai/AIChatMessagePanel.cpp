@@ -2,12 +2,15 @@
 
 #include "ai/AIChatRoutines.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QLabel>
+#include <QEnterEvent>
 #include <QPainter>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr int Gap = 6;
 constexpr int HeaderGap = 4;
+constexpr int ActionRow = 2 + 22;
 
 QString AnsweredBy(const QString& configName, const QString& model)
 {
@@ -138,7 +142,83 @@ void TAIAssistantChatMessagePanel::SetupControls(int width)
     FStopped->setGeometry(0, y, width, FStopped->sizeHint().height());
     y += FStopped->height() + Gap;
   }
-  resize(width, std::max(y - Gap, 0));
+  FFrameRect = QRect(0, 0, width, std::max(y - Gap, 0));
+  // The row of the copy and fork buttons under the message keeps its room, so that hovering does
+  // not move the transcript.
+  resize(width, FFrameRect.height() + (HasActions() ? ActionRow : 0));
+  UpdateActionButtons();
+}
+
+bool TAIAssistantChatMessagePanel::HasActions() const
+{
+  return FMessage && (FType == AIAssistantChatMessageTypeRequest || FType == AIAssistantChatMessageTypeResponse);
+}
+
+void TAIAssistantChatMessagePanel::UpdateActionButtons()
+{
+  const bool hovered = underMouse() && HasActions();
+  const auto make = [this](QPointer<QToolButton>& button, const QString& name, const QString& hint,
+                           const QString& picture) {
+    if (button)
+      return false;
+    button = AIAssistantChatControlPool().AcquirePngSpeedButton();
+    button->setParent(this);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFixedSize(23, 22);
+    BindThemePicture(button, picture);
+    return true;
+  };
+  const auto release = [](QPointer<QToolButton>& button) {
+    if (!button)
+      return;
+    QToolButton* released = button.data();
+    button = nullptr;
+    BindThemePicture(released, {});
+    released->disconnect();
+    released->hide();
+    released->setParent(nullptr);
+    AIAssistantChatControlPool().ReleaseControl(released);
+  };
+  if (!hovered) {
+    release(FCopyRawButton);
+    release(FForkButton);
+    return;
+  }
+  if (make(FCopyRawButton, u"btCopyRawMessage"_s, u"Copy Raw Message"_s, u"BTN_COPY_TO_CLIPBOARD"_s))
+    connect(FCopyRawButton, &QToolButton::clicked, this, &TAIAssistantChatMessagePanel::CopyRawMessage);
+  if (FType == AIAssistantChatMessageTypeResponse) {
+    if (make(FForkButton, u"btFork"_s, u"Fork Conversation"_s, u"TB_FORK"_s))
+      connect(FForkButton, &QToolButton::clicked, this, [this] {
+        if (FMessage)
+          emit ForkClicked(FMessage->Id);
+      });
+  } else {
+    release(FForkButton);
+  }
+  const int top = FFrameRect.bottom() + 1 + 2;
+  if (IsRequest()) {
+    FCopyRawButton->move(FFrameRect.right() + 1 - FCopyRawButton->width(), top);
+  } else {
+    FForkButton->move(0, top);
+    FCopyRawButton->move(FForkButton->geometry().right() + 1 + 4, top);
+  }
+  for (QToolButton* button : {FForkButton.data(), FCopyRawButton.data()})
+    if (button)
+      button->show();
+}
+
+void TAIAssistantChatMessagePanel::enterEvent(QEnterEvent* event)
+{
+  QWidget::enterEvent(event);
+  UpdateActionButtons();
+}
+
+void TAIAssistantChatMessagePanel::leaveEvent(QEvent* event)
+{
+  QWidget::leaveEvent(event);
+  UpdateActionButtons();
 }
 
 void TAIAssistantChatMessagePanel::UpdateNeedShow(const QRect& visible)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QToolButton;
 
 class TAIAssistantChatMessagePanel : public QWidget {
   Q_OBJECT
@@ -41,17 +42,25 @@ public:
   TAIAssistantChatMessageValuePanel* ActiveValuePanel() const { return FActiveValuePanel; }
   QLabel* HeaderLabel() const { return FHeader; }
   QLabel* StoppedLabel() const { return FStopped; }
+  // The buttons under the message while the mouse is over it; nil while they are not shown.
+  QToolButton* ForkButton() const { return FForkButton; }
+  QToolButton* CopyRawButton() const { return FCopyRawButton; }
   bool IsRequest() const { return FType == AIAssistantChatMessageTypeRequest; }
 
 signals:
   void RetryClicked(int64_t messageId);
+  void ForkClicked(int64_t messageId);
   void Entered();
   void ScrollRectIntoView(const QRect& rect);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
+  bool HasActions() const;
+  void UpdateActionButtons();
   void RebuildValues(const QString& raw);
   void CopyRawMessage();
 
@@ -66,4 +75,7 @@ private:
   QLabel* FStopped = nullptr;
   QList<TAIAssistantChatMessageValuePanel*> FValuePanels;
   TAIAssistantChatMessageValuePanel* FActiveValuePanel = nullptr;
+  QPointer<QToolButton> FForkButton;
+  QPointer<QToolButton> FCopyRawButton;
+  QRect FFrameRect;
 };

@@ -50,6 +50,8 @@ public:
   virtual bool DeleteSession(const QString& uuid) = 0;
   virtual bool ClearSession(const QString& uuid) = 0;
   virtual std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) = 0;
+  // A new session with the messages up to and including messageId.
+  virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
   virtual QString LastError() const = 0;
 
   // Starts a request on a worker: the request is stored, then the answer arrives piece by piece

@@ -206,6 +206,7 @@ TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
 {
   auto* panel = new TAIAssistantChatMessagePanel(FTranscript);
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
+  connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
   connect(panel, &TAIAssistantChatMessagePanel::ScrollRectIntoView, this, [this, panel](const QRect& rect) {
     const QRect inTranscript = rect.translated(panel->pos());
     FOutput->ensureVisible(inTranscript.center().x(), inTranscript.center().y(), 0, inTranscript.height() / 2 + 20);

@@ -59,6 +59,8 @@ public:
 signals:
   // The user picked another configuration for the session.
   void ConfigChosen(const QString& configUuid);
+  // The user forks the conversation at the message.
+  void ForkRequested(int64_t messageId);
   // A key of the input box for the frame's shortcuts; handled when the frame took it.
   void KeyForFrame(QKeyEvent* event, bool& handled);
 

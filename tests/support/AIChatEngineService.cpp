@@ -92,6 +92,12 @@ std::optional<QList<TAIChatMessage>> TAIChatEngineService::Messages(const QStrin
   return messages;
 }
 
+std::optional<TAIChatSession> TAIChatEngineService::ForkSession(const QString& sessionUuid, int64_t messageId)
+{
+  const auto stored = FStore->Fork(sessionUuid, messageId);
+  return stored ? std::optional(SessionOf(*stored)) : std::nullopt;
+}
+
 QString TAIChatEngineService::LastError() const { return FStore->LastError(); }
 
 bool TAIChatEngineService::IsRequestRunning(const QString& sessionUuid) const

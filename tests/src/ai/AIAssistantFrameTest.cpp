@@ -26,6 +26,8 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -278,6 +280,37 @@ TEST_F(AIAssistantFrameTest, AFailureShowsItsTextAsAnErrorAndRetryAnswersAgain)
     EXPECT_EQ(again[1].Type, AIAssistantChatMessageTypeResponse) << c.Name;
     EXPECT_EQ(again[1].State, TAIChatAnswerState::Complete) << c.Name;
   }
+}
+
+TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpToIt)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  const QString original = FFrame->CurrentSession()->Uuid;
+  for (const QString& request : {u"first"_s, u"second"_s}) {
+    Ask(request);
+    WaitForAnswer();
+  }
+  ASSERT_EQ(Panel()->MessagePanels().size(), 4);
+  TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
+  EXPECT_EQ(answer->ForkButton(), nullptr) << "the buttons show only while the mouse is over the answer";
+  const int height = answer->height();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), answer->mapToGlobal(QPointF(5, 5)));
+  QCursor::setPos(answer->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(answer, &enter);
+  QTRY_VERIFY(answer->ForkButton() != nullptr);
+  EXPECT_EQ(answer->ForkButton()->toolTip(), u"Fork Conversation"_s);
+  EXPECT_EQ(answer->height(), height) << "the buttons take no room of the transcript's own";
+  QTest::mouseClick(answer->ForkButton(), Qt::LeftButton);
+
+  ASSERT_NE(FFrame->CurrentSession(), nullptr);
+  EXPECT_NE(FFrame->CurrentSession()->Uuid, original);
+  const QList<TAIChatMessage> forked = Stored();
+  ASSERT_EQ(forked.size(), 2) << "the messages up to and including the answer";
+  EXPECT_EQ(forked[0].RawMessage, u"first"_s);
+  EXPECT_EQ(forked[1].Type, AIAssistantChatMessageTypeResponse);
+  EXPECT_EQ(FService->Messages(original)->size(), 4) << "the original chat stays as it was";
+  EXPECT_EQ(FFrame->SessionList().size(), 2);
 }
 
 TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
