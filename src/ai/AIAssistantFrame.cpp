@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,9 +51,14 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   FFindTimer = new QTimer(this);
   FFindTimer->setSingleShot(true);
   FFindTimer->setInterval(300);
+  FSearchTimer = new QTimer(this);
+  FSearchTimer->setSingleShot(true);
+  FSearchTimer->setInterval(300);
   BuildTopBar();
+  BuildSearchBar();
   layout->addWidget(FChatBar);
   layout->addWidget(FFindBar);
+  layout->addWidget(FSearchBar);
   FClient = new QStackedWidget(this);
   FChats = new QStackedWidget(FClient);
   FEmptyPanel = new QWidget(FClient);
@@ -71,8 +77,18 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   empty->addWidget(FEmptyLabel);
   empty->addWidget(FEmptyButton, 0, Qt::AlignHCenter);
   empty->addStretch(3);
+  FSearchList = new QListWidget(FClient);
+  FSearchList->setObjectName(u"vtChatSearch"_s);
+  FSearchList->setWordWrap(true);
+  FSearchList->setUniformItemSizes(false);
+  connect(FSearchList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const QString uuid = item->data(Qt::UserRole).toString();
+    CloseSearch();
+    SelectSession(uuid);
+  });
   FClient->addWidget(FEmptyPanel);
   FClient->addWidget(FChats);
+  FClient->addWidget(FSearchList);
   layout->addWidget(FClient, 1);
   connect(FEmptyButton, &QPushButton::clicked, this, &TAIAssistantFrame::OptionsRequested);
   connect(&FService, &TAIChatService::SaveLoadError, this, [](const QString& text) { WShowError(text); });
@@ -82,7 +98,11 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   UpdateControls();
 }
 
-TAIAssistantFrame::~TAIAssistantFrame() = default;
+TAIAssistantFrame::~TAIAssistantFrame()
+{
+  for (std::thread& search : FSearchThreads)
+    search.join();
+}
 
 void TAIAssistantFrame::BuildTopBar()
 {
@@ -96,6 +116,9 @@ void TAIAssistantFrame::BuildTopBar()
   FChatList->SetDrawChecked(true);
   FChatList->SetDrawHover(true);
   FChatList->SetFlat(true);
+  FManageButton = BarButton(FChatBar, u"btChatBarManage"_s, u"Manage Chats"_s, u"TB_MENU"_s);
+  bar->addWidget(FManageButton);
+  connect(FManageButton, &QToolButton::clicked, this, &TAIAssistantFrame::EnterSearchMode);
   FNewButton = BarButton(FChatBar, u"btChatBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
   FMoreButton = BarButton(FChatBar, u"btChatBarMore"_s, u"More Chat Actions"_s, u"MORE"_s);
   bar->addWidget(FChatList, 1);
@@ -135,6 +158,95 @@ void TAIAssistantFrame::BuildTopBar()
   connect(previous, &QToolButton::clicked, this, &TAIAssistantFrame::FindPrevious);
   connect(next, &QToolButton::clicked, this, &TAIAssistantFrame::FindNext);
   connect(close, &QToolButton::clicked, this, &TAIAssistantFrame::CloseFind);
+}
+
+void TAIAssistantFrame::BuildSearchBar()
+{
+  FSearchBar = new QWidget(this);
+  FSearchBar->setObjectName(u"plChatSearchBar"_s);
+  FSearchBar->setFixedHeight(40);
+  auto* bar = new QHBoxLayout(FSearchBar);
+  bar->setContentsMargins(8, 4, 8, 4);
+  QToolButton* close = BarButton(FSearchBar, u"btChatSearchBarClose"_s, {}, u"BB2_FIND_CANCEL"_s);
+  FSearchBox = new QLineEdit(FSearchBar);
+  FSearchBox->setObjectName(u"beChatSearchBar"_s);
+  FSearchBox->setPlaceholderText(u"Search"_s);
+  FSearchBox->setClearButtonEnabled(true);
+  QToolButton* newChat = BarButton(FSearchBar, u"btChatSearchBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
+  bar->addWidget(close);
+  bar->addWidget(FSearchBox, 1);
+  bar->addWidget(newChat);
+  FSearchBar->hide();
+  connect(close, &QToolButton::clicked, this, &TAIAssistantFrame::CloseSearch);
+  connect(newChat, &QToolButton::clicked, this, [this] {
+    CloseSearch();
+    NewChat();
+  });
+  connect(FSearchBox, &QLineEdit::textChanged, FSearchTimer, qOverload<>(&QTimer::start));
+  connect(FSearchTimer, &QTimer::timeout, this, &TAIAssistantFrame::RunSearch);
+}
+
+void TAIAssistantFrame::EnterSearchMode()
+{
+  if (FSessionList.isEmpty() || !ChatEnabled())
+    return;
+  FMode = FSearchBox->text().isEmpty() ? afmChatList : afmChatSearch;
+  RunSearch();
+  UpdateControls();
+  FSearchBox->setFocus();
+}
+
+void TAIAssistantFrame::CloseSearch()
+{
+  FSearchTimer->stop();
+  ++FSearchGeneration;
+  FMode = afmChat;
+  UpdateControls();
+}
+
+void TAIAssistantFrame::RunSearch()
+{
+  FSearchTimer->stop();
+  const uint64_t generation = ++FSearchGeneration;
+  const QString text = FSearchBox->text().trimmed();
+  FMode = text.isEmpty() ? afmChatList : afmChatSearch;
+  FSearchList->clear();
+  // The chats whose names hold the text come first, at once; the messages follow from the worker.
+  for (const TAIChatSession& session : FSessionList)
+    if (text.isEmpty() || session.Name.contains(text, Qt::CaseInsensitive)) {
+      auto* item = new QListWidgetItem(session.Name, FSearchList);
+      item->setData(Qt::UserRole, session.Uuid);
+    }
+  if (text.isEmpty())
+    return;
+  ++FSearchesRunning;
+  FSearchThreads.emplace_back([this, generation, text] {
+    const std::optional<QList<TAIChatSearchHit>> hits = FService.SearchAllSessions(text);
+    QMetaObject::invokeMethod(this, [this, generation, text, hits] { ShowSearchHits(generation, text, hits); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void TAIAssistantFrame::ShowSearchHits(uint64_t generation, const QString& text,
+                                       const std::optional<QList<TAIChatSearchHit>>& hits)
+{
+  --FSearchesRunning;
+  if (generation != FSearchGeneration)
+    return;
+  if (!hits) {
+    new QListWidgetItem(FService.LastError(), FSearchList);
+    return;
+  }
+  for (const TAIChatSearchHit& hit : *hits) {
+    QString line = hit.Message.RawMessage.simplified();
+    const qsizetype at = line.indexOf(text.section(u' ', 0, 0, QString::SectionSkipEmpty), 0, Qt::CaseInsensitive);
+    if (at > 40)
+      line = u"..."_s + line.mid(at - 30);
+    auto* item = new QListWidgetItem(hit.SessionName + u"\n"_s + line.left(200), FSearchList);
+    item->setData(Qt::UserRole, hit.SessionUuid);
+  }
+  if (FSearchList->count() == 0)
+    new QListWidgetItem(u"No items found"_s, FSearchList);
 }
 
 void TAIAssistantFrame::BuildMoreMenu()
@@ -446,16 +558,24 @@ void TAIAssistantFrame::UpdateMoreMenu()
 
 void TAIAssistantFrame::UpdateControls()
 {
+  if (!ChatEnabled())
+    FMode = afmChat;
   UpdateChatCombo();
   const bool enabled = ChatEnabled();
   FNewButton->setEnabled(enabled);
   FChatList->setEnabled(enabled && FChatList->count() > 0);
   FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
   FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
-  FChatBar->setVisible(FMode != afmChatFind);
+  const bool searching = FMode == afmChatList || FMode == afmChatSearch;
+  FChatBar->setVisible(FMode == afmChat);
   FFindBar->setVisible(FMode == afmChatFind);
+  FSearchBar->setVisible(searching);
+  FManageButton->setEnabled(enabled && !FSessionList.isEmpty());
   const bool chat = enabled && FSessionPanel && FPrepareShowDone;
-  FClient->setCurrentWidget(chat ? static_cast<QWidget*>(FChats) : FEmptyPanel);
+  if (searching && enabled)
+    FClient->setCurrentWidget(FSearchList);
+  else
+    FClient->setCurrentWidget(chat ? static_cast<QWidget*>(FChats) : FEmptyPanel);
   if (!chat)
     UpdateEmptyPanel();
   const bool foundOrEmpty = FFindText.isEmpty() || FFindTextFound;
@@ -464,7 +584,6 @@ void TAIAssistantFrame::UpdateControls()
 
 void TAIAssistantFrame::UpdateEmptyPanel()
 {
-  FMode = FMode == afmChatFind ? afmChat : FMode;
   if (!FStoreProblem.isEmpty()) {
     BindThemePicture(FEmptyImage, u"AI_NO_ITEM"_s);
     FEmptyLabel->setText(FStoreProblem);

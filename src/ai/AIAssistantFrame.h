@@ -13,10 +13,13 @@
 #include <QList>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QLabel;
+class QListWidget;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -52,6 +55,10 @@ public:
   void FindNext();
   void FindPrevious();
   void CloseFind();
+  // The list of chats, or with a text the chats and messages that hold it, searched on a worker;
+  // the results of an earlier text that arrive late are dropped.
+  void EnterSearchMode();
+  void CloseSearch();
 
   TAIAssistantFrameMode Mode() const { return FMode; }
   const QList<TAIChatSession>& SessionList() const { return FSessionList; }
@@ -64,6 +71,11 @@ public:
   QPushButton* EmptyButton() const { return FEmptyButton; }
   QLineEdit* FindBox() const { return FFindBox; }
   QWidget* EmptyPanel() const { return FEmptyPanel; }
+  QToolButton* ManageButton() const { return FManageButton; }
+  QLineEdit* SearchBox() const { return FSearchBox; }
+  QListWidget* SearchList() const { return FSearchList; }
+  // Searches that have not yet come back.
+  int SearchesRunning() const { return FSearchesRunning; }
 
 signals:
   // The user asked for the AI assistant's options.
@@ -87,6 +99,9 @@ private:
   bool ChatEnabled() const;
   void RunFind(bool forward);
   void ShowStoreError();
+  void BuildSearchBar();
+  void RunSearch();
+  void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;
   QList<TAIChatSession> FSessionList;
@@ -100,9 +115,17 @@ private:
   bool FFindTextFound = false;
   // Why the session store cannot be read; the empty panel says it while it is set.
   QString FStoreProblem;
+  uint64_t FSearchGeneration = 0;
+  int FSearchesRunning = 0;
+  std::vector<std::thread> FSearchThreads;
 
   QWidget* FChatBar = nullptr;
   QWidget* FFindBar = nullptr;
+  QWidget* FSearchBar = nullptr;
+  QToolButton* FManageButton = nullptr;
+  QLineEdit* FSearchBox = nullptr;
+  QTimer* FSearchTimer = nullptr;
+  QListWidget* FSearchList = nullptr;
   TAIAssistantComboBox* FChatList = nullptr;
   QToolButton* FNewButton = nullptr;
   QToolButton* FMoreButton = nullptr;

@@ -37,6 +37,13 @@ struct TAIChatMessage {
   QString ConfigModel;
 };
 
+// A message that holds every word of a search, with the session it stands in.
+struct TAIChatSearchHit {
+  QString SessionUuid;
+  QString SessionName;
+  TAIChatMessage Message;
+};
+
 class TAIChatService : public QObject {
   Q_OBJECT
 public:
@@ -53,6 +60,9 @@ public:
   // A new session with the messages up to and including messageId.
   virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
   virtual QString LastError() const = 0;
+  // Every message of every session holding all the words, the newest first. Unlike the calls
+  // above it may be called on any thread (the frame searches on a worker).
+  virtual std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) = 0;
 
   // Starts a request on a worker: the request is stored, then the answer arrives piece by piece
   // (AnswerGrew with the whole answer so far) and is stored when it ends (RequestCompleted).

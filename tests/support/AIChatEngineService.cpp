@@ -98,6 +98,36 @@ std::optional<TAIChatSession> TAIChatEngineService::ForkSession(const QString& s
   return stored ? std::optional(SessionOf(*stored)) : std::nullopt;
 }
 
+std::optional<QList<TAIChatSearchHit>> TAIChatEngineService::SearchAllSessions(const QString& text)
+{
+  {
+    std::unique_lock lock(FSearchGate);
+    FSearchOpen.wait(lock, [this] { return !FSearchHeld; });
+  }
+  const auto stored = FStore->SearchAll(text);
+  if (!stored)
+    return std::nullopt;
+  QList<TAIChatSearchHit> hits;
+  for (const Engine::TAISearchHit& hit : *stored)
+    hits.append({hit.SessionUuid, hit.SessionName, MessageOf(hit.Message)});
+  return hits;
+}
+
+void TAIChatEngineService::HoldSearches()
+{
+  std::lock_guard lock(FSearchGate);
+  FSearchHeld = true;
+}
+
+void TAIChatEngineService::ReleaseSearches()
+{
+  {
+    std::lock_guard lock(FSearchGate);
+    FSearchHeld = false;
+  }
+  FSearchOpen.notify_all();
+}
+
 QString TAIChatEngineService::LastError() const { return FStore->LastError(); }
 
 bool TAIChatEngineService::IsRequestRunning(const QString& sessionUuid) const

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -31,6 +33,10 @@ public:
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
   std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
   QString LastError() const override;
+  std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
+  // Holds every search until Release; for a test that needs a search still running.
+  void HoldSearches();
+  void ReleaseSearches();
   void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) override;
   void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) override;
   void CancelRequest(const QString& sessionUuid) override;
@@ -47,5 +53,8 @@ private:
   void Answer(const QString& sessionUuid, const QString& configUuid);
 
   std::unique_ptr<Engine::TAISessionStore> FStore;
+  std::mutex FSearchGate;
+  std::condition_variable FSearchOpen;
+  bool FSearchHeld = false;
   QHash<QString, std::shared_ptr<TRunning>> FRunning;
 };

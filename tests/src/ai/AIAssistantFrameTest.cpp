@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -600,6 +601,55 @@ TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldContr
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_FALSE(toBottom->isVisible());
   EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLateResults)
+{
+  OpenFrame();
+  const QStringList requests = {u"orders by region"_s, u"customers of the north"_s, u"orders in total"_s};
+  for (const QString& request : requests) {
+    FFrame->NewChat();
+    Ask(request);
+    WaitForAnswer();
+  }
+  const auto rows = [&] {
+    QStringList texts;
+    for (int i = 0; i < FFrame->SearchList()->count(); ++i)
+      texts.append(FFrame->SearchList()->item(i)->text());
+    return texts;
+  };
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  EXPECT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_EQ(rows(), (QStringList{u"Chat 3"_s, u"Chat 2"_s, u"Chat 1"_s})) << "every chat, the one changed last first";
+
+  FService->HoldSearches();
+  QTest::keyClicks(FFrame->SearchBox(), u"orders"_s);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 1);
+  FFrame->SearchBox()->clear();
+  QTest::keyClicks(FFrame->SearchBox(), u"customers"_s);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 2);
+  FService->ReleaseSearches();
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  EXPECT_EQ(FFrame->Mode(), afmChatSearch);
+  const QStringList found = rows();
+  ASSERT_FALSE(found.isEmpty());
+  EXPECT_TRUE(std::all_of(found.begin(), found.end(), [](const QString& row) { return row.contains(u"customers"_s); }))
+    << found.join(u" | "_s).toStdString() << ": the late results of the first text are dropped";
+  EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const QString& row) { return row.startsWith(u"Chat 2\n"_s); }));
+
+  FFrame->SearchBox()->clear();
+  QTest::keyClicks(FFrame->SearchBox(), u"Chat 1"_s);
+  QTRY_COMPARE(rows().value(0), u"Chat 1"_s);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  EXPECT_EQ(rows().value(0), u"Chat 1"_s) << "a chat whose name holds the text";
+  QTest::mouseClick(FFrame->SearchList()->viewport(), Qt::LeftButton, {},
+                    FFrame->SearchList()->visualItemRect(FFrame->SearchList()->item(0)).center());
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
 }
 
 } // namespace
