@@ -121,6 +121,9 @@ void TAIAssistantChatSessionPanel::BuildInput()
   attach->addAction(u"Attach Schemas..."_s)->setObjectName(u"miAttachSchemas"_s);
   FAttachButton->setMenu(attach);
   FAttachButton->setPopupMode(QToolButton::InstantPopup);
+  // Attaching a schema goes through the attach-schema dialog, which this build does not have: the
+  // button stays hidden rather than offer an entry that does nothing.
+  FAttachButton->hide();
   FSendButton = NewButton(FInputPanel, u"btSendRequest"_s, u"Send"_s, u"SEND"_s);
   FStopButton = NewButton(FInputPanel, u"btCancelRequest"_s, u"Stop"_s, u"AI_STOP_REQUEST"_s);
   bottom->addWidget(FAttachButton);
