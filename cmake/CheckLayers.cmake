@@ -11,7 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 # rank and a folder of its own rank, except between the feature folders below. Inside the feature
 # ranks (7 and 8 in docs/architecture.md) the parts that features embed stand under them: the
 # grid under the data editor, both under the designers, the pipeline designer under the data
-# source designer that embeds it, the script editor and the cloud forms under the shell's dialogs.
+# source designer that embeds it, the script editor and the cloud forms under the AI assistant's chat
+# (whose code blocks are script editors), all under the shell's dialogs.
 set(DEVERIR_LAYERS
   "platform"
   "core"
@@ -25,6 +26,7 @@ set(DEVERIR_LAYERS
   "chart pipeline import"
   "datasource"
   "editor cloud"
+  "ai"
   "shell"
   "workspace"
   "startup")

@@ -315,6 +315,31 @@ enum class TThemeColor {
   SplashForm,
   // The line between the find bars' panels.
   SearchBarSeparator,
+  // The AI assistant's chat: its pane, requests, answers, errors and system notes, code blocks.
+  ChatBack,                // the pane, the transcript and the input area
+  ChatSeparator,           // the lines of its top bar
+  ChatInputBorder,         // the rounded frame of the input box
+  ChatRequestBack,         // a request's bubble
+  ChatRequestText,         // its text
+  ChatRequestCodeBack,     // inline code in a request
+  ChatRequestGreyBack,     // a request of a chat whose configuration is gone or hidden
+  ChatRequestGreyText,     // its text
+  ChatRequestGreyCodeBack, // its inline code
+  ChatResponseBack,        // an answer
+  ChatResponseText,        // its text
+  ChatResponseCodeBack,    // inline code in an answer
+  ChatResponseCodeText,    // its text
+  ChatErrorText,           // an error's text
+  ChatSystemBack,          // a system note
+  ChatSystemText,          // its text
+  ChatRequestBlockBack,    // a code block of a request
+  ChatRequestBlockHeader,  // the bar above it that names its language
+  ChatResponseBlockBack,   // a code block of an answer
+  ChatResponseBlockHeader, // the bar above it
+  ChatBlockLanguage,       // the language's name on that bar
+  ChatFindHighlight,       // a match of the chat's find
+  ChatModelText,           // a configuration's model beside its name
+  ChatFindNotFound,        // the find box while its text is nowhere in the chat
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

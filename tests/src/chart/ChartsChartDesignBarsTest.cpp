@@ -7,6 +7,7 @@
 #include "sql/EngineConnections.h"
 
 #include "chart/ChartTypeStripImages.h"
+#include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
 
 #include "ChartTabFixture.h"

@@ -111,6 +111,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QJsonObject>
+#include <QLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,0 +1,696 @@
+#include "ai/AIAssistantFrame.h"
+
+#include "ai/AIChatRoutines.h"
+#include "ai/AIChatSessionPanel.h"
+#include "forms/InputBox.h"
+#include "forms/WDialogs.h"
+#include "model/AIAssistantOptions.h"
+#include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int PickerSessions = 5;
+constexpr int Zooms[] = {100, 110, 125, 150};
+
+QToolButton* BarButton(QWidget* parent, const QString& name, const QString& hint, const QString& picture)
+{
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setAutoRaise(true);
+  button->setFixedSize(23, 22);
+  BindThemePicture(button, picture);
+  return button;
+}
+
+} // namespace
+
+TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) : QWidget(parent), FService(service)
+{
+  setObjectName(u"AIAssistantFrame"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FFindTimer = new QTimer(this);
+  FFindTimer->setSingleShot(true);
+  FFindTimer->setInterval(300);
+  FSearchTimer = new QTimer(this);
+  FSearchTimer->setSingleShot(true);
+  FSearchTimer->setInterval(300);
+  BuildTopBar();
+  BuildSearchBar();
+  layout->addWidget(FChatBar);
+  layout->addWidget(FFindBar);
+  layout->addWidget(FSearchBar);
+  FClient = new QStackedWidget(this);
+  FChats = new QStackedWidget(FClient);
+  FEmptyPanel = new QWidget(FClient);
+  FEmptyPanel->setObjectName(u"plEmpty"_s);
+  auto* empty = new QVBoxLayout(FEmptyPanel);
+  empty->addStretch(2);
+  FEmptyImage = new QLabel(FEmptyPanel);
+  FEmptyImage->setAlignment(Qt::AlignCenter);
+  FEmptyLabel = new QLabel(FEmptyPanel);
+  FEmptyLabel->setObjectName(u"laEmpty"_s);
+  FEmptyLabel->setAlignment(Qt::AlignCenter);
+  FEmptyLabel->setWordWrap(true);
+  FEmptyButton = new QPushButton(u"Options..."_s, FEmptyPanel);
+  FEmptyButton->setObjectName(u"btEmpty"_s);
+  empty->addWidget(FEmptyImage);
+  empty->addWidget(FEmptyLabel);
+  empty->addWidget(FEmptyButton, 0, Qt::AlignHCenter);
+  empty->addStretch(3);
+  FSearchList = new QListWidget(FClient);
+  FSearchList->setObjectName(u"vtChatSearch"_s);
+  FSearchList->setWordWrap(true);
+  FSearchList->setUniformItemSizes(false);
+  connect(FSearchList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const QString uuid = item->data(Qt::UserRole).toString();
+    CloseSearch();
+    SelectSession(uuid);
+  });
+  FClient->addWidget(FEmptyPanel);
+  FClient->addWidget(FChats);
+  FClient->addWidget(FSearchList);
+  layout->addWidget(FClient, 1);
+  connect(FEmptyButton, &QPushButton::clicked, this, &TAIAssistantFrame::OptionsRequested);
+  connect(&FService, &TAIChatService::SaveLoadError, this, [](const QString& text) { WShowError(text); });
+  connect(&FService, &TAIChatService::RequestStarted, this, [this] { UpdateSessionList(); });
+  connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
+  connect(FFindTimer, &QTimer::timeout, this, &TAIAssistantFrame::FindPrevious);
+  UpdateControls();
+}
+
+TAIAssistantFrame::~TAIAssistantFrame()
+{
+  for (std::thread& search : FSearchThreads)
+    search.join();
+}
+
+void TAIAssistantFrame::BuildTopBar()
+{
+  FChatBar = new QWidget(this);
+  FChatBar->setObjectName(u"plChatBar"_s);
+  FChatBar->setFixedHeight(40);
+  auto* bar = new QHBoxLayout(FChatBar);
+  bar->setContentsMargins(8, 4, 8, 4);
+  FChatList = new TAIAssistantComboBox(FChatBar);
+  FChatList->setObjectName(u"cbChatList"_s);
+  FChatList->SetDrawChecked(true);
+  FChatList->SetDrawHover(true);
+  FChatList->SetFlat(true);
+  FManageButton = BarButton(FChatBar, u"btChatBarManage"_s, u"Manage Chats"_s, u"TB_MENU"_s);
+  bar->addWidget(FManageButton);
+  connect(FManageButton, &QToolButton::clicked, this, &TAIAssistantFrame::EnterSearchMode);
+  FNewButton = BarButton(FChatBar, u"btChatBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
+  FMoreButton = BarButton(FChatBar, u"btChatBarMore"_s, u"More Chat Actions"_s, u"MORE"_s);
+  bar->addWidget(FChatList, 1);
+  bar->addWidget(FNewButton);
+  bar->addWidget(FMoreButton);
+  connect(FChatList, &QComboBox::activated, this, [this](int index) {
+    if (const TAIComboSessionItem* item = FChatList->SessionAt(index))
+      for (const auto& held : FComboItems)
+        if (held.get() == item)
+          SelectSession(FSessionList[int(&held - FComboItems.data())].Uuid);
+  });
+  connect(FNewButton, &QToolButton::clicked, this, &TAIAssistantFrame::NewChat);
+  BuildMoreMenu();
+  connect(FMoreButton, &QToolButton::clicked, this, [this] {
+    UpdateMoreMenu();
+    FMoreMenu->popup(FMoreButton->mapToGlobal(FMoreButton->rect().bottomLeft()));
+  });
+
+  FFindBar = new QWidget(this);
+  FFindBar->setObjectName(u"plChatFindBar"_s);
+  FFindBar->setFixedHeight(40);
+  auto* find = new QHBoxLayout(FFindBar);
+  find->setContentsMargins(8, 4, 8, 4);
+  FFindBox = new QLineEdit(FFindBar);
+  FFindBox->setObjectName(u"edChatFindBar"_s);
+  FFindBox->setPlaceholderText(u"Find"_s);
+  FFindBox->installEventFilter(this);
+  find->addWidget(FFindBox, 1);
+  QToolButton* previous = BarButton(FFindBar, u"btChatFindBarPrevious"_s, u"Previous"_s, u"BB2_FIND_PREVIOUS"_s);
+  QToolButton* next = BarButton(FFindBar, u"btChatFindBarNext"_s, u"Next"_s, u"BB2_FIND_NEXT"_s);
+  QToolButton* close = BarButton(FFindBar, u"btChatFindBarClose"_s, u"Close"_s, u"BB2_FIND_CANCEL"_s);
+  find->addWidget(previous);
+  find->addWidget(next);
+  find->addWidget(close);
+  FFindBar->hide();
+  connect(FFindBox, &QLineEdit::textChanged, FFindTimer, qOverload<>(&QTimer::start));
+  connect(previous, &QToolButton::clicked, this, &TAIAssistantFrame::FindPrevious);
+  connect(next, &QToolButton::clicked, this, &TAIAssistantFrame::FindNext);
+  connect(close, &QToolButton::clicked, this, &TAIAssistantFrame::CloseFind);
+}
+
+void TAIAssistantFrame::BuildSearchBar()
+{
+  FSearchBar = new QWidget(this);
+  FSearchBar->setObjectName(u"plChatSearchBar"_s);
+  FSearchBar->setFixedHeight(40);
+  auto* bar = new QHBoxLayout(FSearchBar);
+  bar->setContentsMargins(8, 4, 8, 4);
+  QToolButton* close = BarButton(FSearchBar, u"btChatSearchBarClose"_s, {}, u"BB2_FIND_CANCEL"_s);
+  FSearchBox = new QLineEdit(FSearchBar);
+  FSearchBox->setObjectName(u"beChatSearchBar"_s);
+  FSearchBox->setPlaceholderText(u"Search"_s);
+  FSearchBox->setClearButtonEnabled(true);
+  QToolButton* newChat = BarButton(FSearchBar, u"btChatSearchBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
+  bar->addWidget(close);
+  bar->addWidget(FSearchBox, 1);
+  bar->addWidget(newChat);
+  FSearchBar->hide();
+  connect(close, &QToolButton::clicked, this, &TAIAssistantFrame::CloseSearch);
+  connect(newChat, &QToolButton::clicked, this, [this] {
+    CloseSearch();
+    NewChat();
+  });
+  connect(FSearchBox, &QLineEdit::textChanged, FSearchTimer, qOverload<>(&QTimer::start));
+  connect(FSearchTimer, &QTimer::timeout, this, &TAIAssistantFrame::RunSearch);
+}
+
+void TAIAssistantFrame::EnterSearchMode()
+{
+  if (FSessionList.isEmpty() || !ChatEnabled())
+    return;
+  FMode = FSearchBox->text().isEmpty() ? afmChatList : afmChatSearch;
+  RunSearch();
+  UpdateControls();
+  FSearchBox->setFocus();
+}
+
+void TAIAssistantFrame::CloseSearch()
+{
+  FSearchTimer->stop();
+  ++FSearchGeneration;
+  FMode = afmChat;
+  UpdateControls();
+}
+
+void TAIAssistantFrame::RunSearch()
+{
+  FSearchTimer->stop();
+  const uint64_t generation = ++FSearchGeneration;
+  const QString text = FSearchBox->text().trimmed();
+  FMode = text.isEmpty() ? afmChatList : afmChatSearch;
+  FSearchList->clear();
+  // The chats whose names hold the text come first, at once; the messages follow from the worker.
+  for (const TAIChatSession& session : FSessionList)
+    if (text.isEmpty() || session.Name.contains(text, Qt::CaseInsensitive)) {
+      auto* item = new QListWidgetItem(session.Name, FSearchList);
+      item->setData(Qt::UserRole, session.Uuid);
+    }
+  if (text.isEmpty())
+    return;
+  ++FSearchesRunning;
+  FSearchThreads.emplace_back([this, generation, text] {
+    const std::optional<QList<TAIChatSearchHit>> hits = FService.SearchAllSessions(text);
+    QMetaObject::invokeMethod(this, [this, generation, text, hits] { ShowSearchHits(generation, text, hits); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void TAIAssistantFrame::ShowSearchHits(uint64_t generation, const QString& text,
+                                       const std::optional<QList<TAIChatSearchHit>>& hits)
+{
+  --FSearchesRunning;
+  if (generation != FSearchGeneration)
+    return;
+  if (!hits) {
+    new QListWidgetItem(FService.LastError(), FSearchList);
+    return;
+  }
+  for (const TAIChatSearchHit& hit : *hits) {
+    QString line = hit.Message.RawMessage.simplified();
+    const qsizetype at = line.indexOf(text.section(u' ', 0, 0, QString::SectionSkipEmpty), 0, Qt::CaseInsensitive);
+    if (at > 40)
+      line = u"..."_s + line.mid(at - 30);
+    auto* item = new QListWidgetItem(hit.SessionName + u"\n"_s + line.left(200), FSearchList);
+    item->setData(Qt::UserRole, hit.SessionUuid);
+  }
+  if (FSearchList->count() == 0)
+    new QListWidgetItem(u"No items found"_s, FSearchList);
+}
+
+void TAIAssistantFrame::BuildMoreMenu()
+{
+  FMoreMenu = new QMenu(this);
+  FMoreMenu->setObjectName(u"pmChatMore"_s);
+  const auto item = [this](const QString& name, const QString& caption, auto slot) {
+    QAction* action = FMoreMenu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  item(u"miFind"_s, u"Find"_s, &TAIAssistantFrame::EnterFindMode);
+  QMenu* zoom = FMoreMenu->addMenu(u"Zoom"_s);
+  zoom->menuAction()->setObjectName(u"miZoom"_s);
+  for (int value : Zooms) {
+    QAction* action = zoom->addAction(u"%1%"_s.arg(value));
+    action->setObjectName(u"miZoom%1"_s.arg(value));
+    action->setCheckable(true);
+    action->setData(value);
+    connect(action, &QAction::triggered, this, [this, value] { SetChatZoom(value); });
+  }
+  FMoreMenu->addSeparator();
+  item(u"miRenameChat"_s, u"Rename Chat..."_s, &TAIAssistantFrame::RenameSession);
+  item(u"miClearChat"_s, u"Clear Chat"_s, &TAIAssistantFrame::ClearSession);
+  item(u"miDeleteChat"_s, u"Delete Chat"_s, &TAIAssistantFrame::DeleteSession);
+  FMoreMenu->addSeparator();
+  item(u"miOptions"_s, u"Options..."_s, &TAIAssistantFrame::OptionsRequested);
+}
+
+bool TAIAssistantFrame::ChatEnabled() const
+{
+  return AIAssistantOptions.AIAssistantEnable && !VisibleAIAssistantConfigs.empty() && FStoreProblem.isEmpty();
+}
+
+const TAIChatSession* TAIAssistantFrame::CurrentSession() const
+{
+  for (const TAIChatSession& session : FSessionList)
+    if (session.Uuid == FCurrentUuid)
+      return &session;
+  return nullptr;
+}
+
+void TAIAssistantFrame::ApplyTheme()
+{
+  for (QWidget* widget : {static_cast<QWidget*>(this), FChatBar, FFindBar, static_cast<QWidget*>(FClient),
+                          FEmptyPanel})
+    BindThemeColor(widget, QPalette::Window, TThemeColor::ChatBack);
+  BindThemeColor(FEmptyLabel, QPalette::WindowText, TThemeColor::InactiveTabText);
+  for (TAIAssistantChatSessionPanel* panel : FSessionPanels)
+    panel->ApplyTheme();
+}
+
+void TAIAssistantFrame::PrepareShow()
+{
+  if (FPrepareShowDone)
+    return;
+  UpdateSessionList();
+  RestoreLastSession();
+  if (!CurrentSession() && !FSessionList.isEmpty())
+    SelectSession(FSessionList.first().Uuid);
+  FPrepareShowDone = true;
+  UpdateControls();
+}
+
+void TAIAssistantFrame::UpdateSessionList()
+{
+  const std::optional<QList<TAIChatSession>> sessions = FService.Sessions();
+  // A store that cannot be read is the chat's own trouble: the pane says so and the rest of the
+  // program goes on.
+  FStoreProblem = sessions ? QString() : FService.LastError();
+  if (!sessions) {
+    UpdateControls();
+    return;
+  }
+  FSessionList = *sessions;
+  for (auto it = FSessionPanels.begin(); it != FSessionPanels.end();) {
+    const auto kept = std::find_if(FSessionList.begin(), FSessionList.end(),
+                                   [&](const TAIChatSession& s) { return s.Uuid == it.key(); });
+    if (kept == FSessionList.end()) {
+      if (it.value() == FSessionPanel)
+        FSessionPanel = nullptr;
+      delete it.value();
+      it = FSessionPanels.erase(it);
+    } else {
+      it.value()->SetSession(*kept);
+      ++it;
+    }
+  }
+  if (!CurrentSession()) {
+    FCurrentUuid.clear();
+    if (!FSessionList.isEmpty() && FPrepareShowDone)
+      SelectSession(FSessionList.first().Uuid);
+  }
+  UpdateControls();
+}
+
+void TAIAssistantFrame::ShowStoreError() { WShowError(FService.LastError()); }
+
+void TAIAssistantFrame::UpdateChatCombo()
+{
+  const QSignalBlocker blocker(FChatList);
+  FChatList->clear();
+  FComboItems.clear();
+  int current = -1;
+  for (qsizetype i = 0; i < FSessionList.size(); ++i) {
+    const TAIChatSession& session = FSessionList[i];
+    FComboItems.push_back(std::make_unique<TAIComboSessionItem>(
+      TAIComboSessionItem{session.Name, ObtainChatSessionProvider(session.ConfigUuid)}));
+    const bool shown = i < PickerSessions || session.Uuid == FCurrentUuid;
+    if (!shown)
+      continue;
+    FChatList->AddSessionItem(FComboItems.back().get());
+    if (session.Uuid == FCurrentUuid)
+      current = FChatList->count() - 1;
+  }
+  if (FChatList->count() < FSessionList.size())
+    FChatList->AddTextItem(u"More..."_s);
+  FChatList->SetItemIndex(current);
+}
+
+void TAIAssistantFrame::SelectSession(const QString& uuid)
+{
+  const auto found = std::find_if(FSessionList.begin(), FSessionList.end(),
+                                  [&](const TAIChatSession& s) { return s.Uuid == uuid; });
+  if (found == FSessionList.end())
+    return;
+  FCurrentUuid = uuid;
+  TAIAssistantChatSessionPanel*& panel = FSessionPanels[uuid];
+  if (!panel) {
+    panel = new TAIAssistantChatSessionPanel(FService, *found, FChats);
+    connect(panel, &TAIAssistantChatSessionPanel::ConfigChosen, this, [this, uuid](const QString& config) {
+      if (const TAIChatSession* session = CurrentSession(); session && session->Uuid == uuid)
+        if (!FService.EditSession(uuid, session->Name, config))
+          ShowStoreError();
+      UpdateSessionList();
+    });
+    connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
+    connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
+            [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
+    FChats->addWidget(panel);
+    panel->ApplyTheme();
+    FChats->setCurrentWidget(panel);
+    panel->PrepareShow();
+  }
+  FSessionPanel = panel;
+  FChats->setCurrentWidget(panel);
+  SaveLastSession();
+  UpdateControls();
+}
+
+void TAIAssistantFrame::AddDefaultSession()
+{
+  if (!FSessionList.isEmpty() || !ChatEnabled())
+    return;
+  if (const auto session = FService.AddSession(u"Chat 1"_s, VisibleAIAssistantConfigs.front()->FUUID_Cache)) {
+    UpdateSessionList();
+    SelectSession(session->Uuid);
+  } else {
+    ShowStoreError();
+  }
+}
+
+void TAIAssistantFrame::NewChat()
+{
+  if (!ChatEnabled())
+    return;
+  QString config = VisibleAIAssistantConfigs.front()->FUUID_Cache;
+  if (FSessionPanel && FSessionPanel->Config())
+    config = FSessionPanel->Session().ConfigUuid;
+  QString name;
+  for (int n = 1;; ++n) {
+    name = u"Chat %1"_s.arg(n);
+    if (std::none_of(FSessionList.begin(), FSessionList.end(),
+                     [&](const TAIChatSession& s) { return s.Name.compare(name, Qt::CaseInsensitive) == 0; }))
+      break;
+  }
+  const auto session = FService.AddSession(name, config);
+  if (!session) {
+    ShowStoreError();
+    return;
+  }
+  UpdateSessionList();
+  SelectSession(session->Uuid);
+}
+
+void TAIAssistantFrame::RenameSession()
+{
+  const TAIChatSession* session = CurrentSession();
+  if (!session)
+    return;
+  QString name = session->Name;
+  if (WInputBox(u"Rename"_s, u"Name:"_s, u"Rename"_s, QChar(), name) != mrOk)
+    return;
+  session = CurrentSession();
+  if (!session || name == session->Name || name.trimmed().isEmpty())
+    return;
+  if (!FService.EditSession(session->Uuid, name, session->ConfigUuid))
+    ShowStoreError();
+  UpdateSessionList();
+}
+
+void TAIAssistantFrame::ClearSession()
+{
+  const TAIChatSession* session = CurrentSession();
+  if (!session ||
+      WConfirmWarning(u"Confirm"_s, u"Clear"_s, u"Are you sure you want to clear all messages in \"%1\"?"_s.arg(session->Name),
+                      true) != mrOk)
+    return;
+  if (!FService.ClearSession(session->Uuid))
+    ShowStoreError();
+  if (FSessionPanel) {
+    FSessionPanel->LoadChatHistory();
+    FSessionPanel->UpdateControls();
+  }
+  UpdateSessionList();
+}
+
+void TAIAssistantFrame::DeleteSession()
+{
+  const TAIChatSession* session = CurrentSession();
+  if (!session || WConfirmDelete(u"Are you sure you want to delete \"%1\"?"_s.arg(session->Name)) != mrOk)
+    return;
+  if (!FService.DeleteSession(session->Uuid))
+    ShowStoreError();
+  UpdateSessionList();
+  SaveLastSession();
+}
+
+void TAIAssistantFrame::ForkSession(int64_t messageId)
+{
+  const TAIChatSession* session = CurrentSession();
+  if (!session || !messageId)
+    return;
+  const auto forked = FService.ForkSession(session->Uuid, messageId);
+  if (!forked) {
+    ShowStoreError();
+    return;
+  }
+  UpdateSessionList();
+  SelectSession(forked->Uuid);
+}
+
+void TAIAssistantFrame::SaveLastSession()
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+    return;
+  registry.DeleteValue(u"LastSession"_s);
+  if (const TAIChatSession* session = CurrentSession())
+    registry.WriteString(u"LastSession"_s, session->Uuid);
+}
+
+void TAIAssistantFrame::RestoreLastSession()
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(ObtainAIAssistantRegistryKey()))
+    return;
+  if (const std::optional<QString> last = registry.ReadString(u"LastSession"_s))
+    SelectSession(*last);
+}
+
+void TAIAssistantFrame::SetChatZoom(int zoom)
+{
+  if (zoom == AIAssistantOptions.AIAssistantChatZoom)
+    return;
+  AIAssistantOptions.AIAssistantChatZoom = zoom;
+  TDeverirRegistry registry;
+  if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+    registry.WriteDword(u"AIAssistantChatZoom"_s, uint32_t(zoom));
+  if (FSessionPanel)
+    FSessionPanel->UpdateControls();
+}
+
+void TAIAssistantFrame::ZoomIn()
+{
+  UpdateMoreMenu();
+  if (!CurrentSession() || !ChatEnabled())
+    return;
+  const int zoom = AIAssistantOptions.AIAssistantChatZoom;
+  SetChatZoom(zoom < 100 ? 100 : zoom < 110 ? 110 : zoom < 125 ? 125 : 150);
+}
+
+void TAIAssistantFrame::ZoomOut()
+{
+  UpdateMoreMenu();
+  if (!CurrentSession() || !ChatEnabled())
+    return;
+  const int zoom = AIAssistantOptions.AIAssistantChatZoom;
+  SetChatZoom(zoom > 150 ? 150 : zoom > 125 ? 125 : zoom > 110 ? 110 : 100);
+}
+
+void TAIAssistantFrame::UpdateMoreMenu()
+{
+  const bool enabled = ChatEnabled() && CurrentSession();
+  const bool idle = enabled && FSessionPanel && !FSessionPanel->Waiting();
+  for (QAction* action : FMoreMenu->findChildren<QAction*>()) {
+    const QString name = action->objectName();
+    if (name == u"miFind"_s || name == u"miZoom"_s)
+      action->setEnabled(enabled);
+    else if (name == u"miRenameChat"_s || name == u"miDeleteChat"_s)
+      action->setEnabled(idle);
+    else if (name == u"miClearChat"_s)
+      action->setEnabled(idle && !FSessionPanel->MessagePanels().isEmpty());
+    else if (name.startsWith(u"miZoom"_s))
+      action->setChecked(action->data().toInt() == AIAssistantOptions.AIAssistantChatZoom);
+  }
+}
+
+void TAIAssistantFrame::UpdateControls()
+{
+  if (!ChatEnabled())
+    FMode = afmChat;
+  UpdateChatCombo();
+  const bool enabled = ChatEnabled();
+  FNewButton->setEnabled(enabled);
+  FChatList->setEnabled(enabled && FChatList->count() > 0);
+  FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
+  FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
+  const bool searching = FMode == afmChatList || FMode == afmChatSearch;
+  FChatBar->setVisible(FMode == afmChat);
+  FFindBar->setVisible(FMode == afmChatFind);
+  FSearchBar->setVisible(searching);
+  FManageButton->setEnabled(enabled && !FSessionList.isEmpty());
+  const bool chat = enabled && FSessionPanel && FPrepareShowDone;
+  if (searching && enabled)
+    FClient->setCurrentWidget(FSearchList);
+  else
+    FClient->setCurrentWidget(chat ? static_cast<QWidget*>(FChats) : FEmptyPanel);
+  if (!chat)
+    UpdateEmptyPanel();
+  const bool foundOrEmpty = FFindText.isEmpty() || FFindTextFound;
+  BindThemeColor(FFindBox, QPalette::Base, foundOrEmpty ? TThemeColor::Window : TThemeColor::ChatFindNotFound);
+}
+
+void TAIAssistantFrame::UpdateEmptyPanel()
+{
+  if (!FStoreProblem.isEmpty()) {
+    BindThemePicture(FEmptyImage, u"AI_NO_ITEM"_s);
+    FEmptyLabel->setText(FStoreProblem);
+    FEmptyButton->hide();
+  } else if (ChatEnabled()) {
+    BindThemePicture(FEmptyImage, u"AI_NO_ITEM_2"_s);
+    FEmptyLabel->setText(FPrepareShowDone ? u"Welcome to AI Assistant!\r\nClick New Chat above to start asking your question."_s
+                                          : u"Preparing..."_s);
+    FEmptyButton->hide();
+  } else {
+    BindThemePicture(FEmptyImage, u"AI_NO_ITEM"_s);
+    FEmptyLabel->setText(u"AI Assistant helps you work more efficiently on SQL editing. To get started, you will need to "
+                         u"enable AI Assistant in %1 first."_s.arg(u"Options"_s));
+    FEmptyButton->show();
+  }
+}
+
+void TAIAssistantFrame::EnterFindMode()
+{
+  if (!FSessionPanel)
+    return;
+  FMode = afmChatFind;
+  UpdateControls();
+  FFindBox->setFocus();
+}
+
+void TAIAssistantFrame::RunFind(bool forward)
+{
+  FFindTimer->stop();
+  if (!FSessionPanel)
+    return;
+  FFindTextFound = FSessionPanel->FindText(FFindBox->text(), forward, FFindText.isEmpty());
+  FFindText = FFindBox->text();
+  UpdateControls();
+}
+
+void TAIAssistantFrame::FindNext() { RunFind(true); }
+
+void TAIAssistantFrame::FindPrevious() { RunFind(false); }
+
+void TAIAssistantFrame::CloseFind()
+{
+  FFindTimer->stop();
+  if (FSessionPanel)
+    FSessionPanel->FindText({}, false, false);
+  FFindText.clear();
+  FFindTextFound = false;
+  FMode = afmChat;
+  UpdateControls();
+  if (FSessionPanel)
+    FSessionPanel->InputBox()->setFocus();
+}
+
+bool TAIAssistantFrame::HandleKey(QKeyEvent* event)
+{
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  switch (event->key()) {
+  case Qt::Key_F:
+    if (!(modifiers & Qt::ControlModifier) || !FSessionPanel)
+      return false;
+    {
+      const QString selected = FSessionPanel->ObtainSelectedText();
+      EnterFindMode();
+      if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r'))
+        FFindBox->setText(selected);
+    }
+    return true;
+  case Qt::Key_F3:
+    if (FMode == afmChatFind)
+      (modifiers & Qt::ShiftModifier) ? FindPrevious() : FindNext();
+    return true;
+  case Qt::Key_Plus:
+  case Qt::Key_Equal:
+    if (modifiers != Qt::ControlModifier)
+      return false;
+    ZoomIn();
+    return true;
+  case Qt::Key_Minus:
+    if (modifiers != Qt::ControlModifier)
+      return false;
+    ZoomOut();
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TAIAssistantFrame::keyPressEvent(QKeyEvent* event)
+{
+  if (!HandleKey(event))
+    QWidget::keyPressEvent(event);
+}
+
+bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FFindBox && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (HandleKey(key))
+      return true;
+    if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape) {
+      CloseFind();
+      return true;
+    }
+    if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      FindNext();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,141 @@
+// The AI assistant pane: a top bar (the session picker with New and More, or the find bar of the
+// current chat) over the current chat session or, while there is none, a panel that welcomes the
+// user or asks them to enable the assistant. It keeps the chat sessions of the service, one
+// session panel per session shown, remembers the last session and the chat's zoom. No window of
+// this build hosts it; a host creates it, calls ApplyTheme and PrepareShow, and hears
+// OptionsRequested when the user asks for the AI options.
+#pragma once
+
+#include "ai/AIChatService.h"
+#include "ai/AIAssistantComboBox.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class TAIAssistantChatSessionPanel;
+
+enum TAIAssistantFrameMode { afmChat = 0, afmChatFind = 1, afmChatList = 2, afmChatListManage = 3, afmChatSearch = 4 };
+
+class TAIAssistantFrame : public QWidget {
+  Q_OBJECT
+public:
+  explicit TAIAssistantFrame(TAIChatService& service, QWidget* parent = nullptr);
+  ~TAIAssistantFrame() override;
+
+  void ApplyTheme();
+  // Once: reads the sessions and makes the last one current.
+  void PrepareShow();
+  // "Chat 1" with the first visible configuration when there is no session yet.
+  void AddDefaultSession();
+  void NewChat();
+  void SelectSession(const QString& uuid);
+  void RenameSession();
+  void ClearSession();
+  void DeleteSession();
+  // A new chat with the current one's messages up to and including the message; it becomes current.
+  void ForkSession(int64_t messageId);
+  void SetChatZoom(int zoom);
+  void ZoomIn();
+  void ZoomOut();
+  void EnterFindMode();
+  void FindNext();
+  void FindPrevious();
+  void CloseFind();
+  // The list of chats, or with a text the chats and messages that hold it, searched on a worker;
+  // the results of an earlier text that arrive late are dropped.
+  void EnterSearchMode();
+  void CloseSearch();
+
+  TAIAssistantFrameMode Mode() const { return FMode; }
+  const QList<TAIChatSession>& SessionList() const { return FSessionList; }
+  const TAIChatSession* CurrentSession() const;
+  TAIAssistantChatSessionPanel* SessionPanel() const { return FSessionPanel; }
+  TAIAssistantComboBox* ChatList() const { return FChatList; }
+  QToolButton* NewButton() const { return FNewButton; }
+  QMenu* MoreMenu() const { return FMoreMenu; }
+  QLabel* EmptyLabel() const { return FEmptyLabel; }
+  QPushButton* EmptyButton() const { return FEmptyButton; }
+  QLineEdit* FindBox() const { return FFindBox; }
+  QWidget* EmptyPanel() const { return FEmptyPanel; }
+  QToolButton* ManageButton() const { return FManageButton; }
+  QLineEdit* SearchBox() const { return FSearchBox; }
+  QListWidget* SearchList() const { return FSearchList; }
+  // Searches that have not yet come back.
+  int SearchesRunning() const { return FSearchesRunning; }
+
+signals:
+  // The user asked for the AI assistant's options.
+  void OptionsRequested();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildTopBar();
+  void BuildMoreMenu();
+  bool HandleKey(QKeyEvent* event);
+  void UpdateSessionList();
+  void UpdateChatCombo();
+  void UpdateControls();
+  void UpdateEmptyPanel();
+  void UpdateMoreMenu();
+  void SaveLastSession();
+  void RestoreLastSession();
+  bool ChatEnabled() const;
+  void RunFind(bool forward);
+  void ShowStoreError();
+  void BuildSearchBar();
+  void RunSearch();
+  void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
+
+  TAIChatService& FService;
+  QList<TAIChatSession> FSessionList;
+  std::vector<std::unique_ptr<TAIComboSessionItem>> FComboItems;
+  QHash<QString, TAIAssistantChatSessionPanel*> FSessionPanels;
+  TAIAssistantChatSessionPanel* FSessionPanel = nullptr;
+  QString FCurrentUuid;
+  TAIAssistantFrameMode FMode = afmChat;
+  bool FPrepareShowDone = false;
+  QString FFindText;
+  bool FFindTextFound = false;
+  // Why the session store cannot be read; the empty panel says it while it is set.
+  QString FStoreProblem;
+  uint64_t FSearchGeneration = 0;
+  int FSearchesRunning = 0;
+  std::vector<std::thread> FSearchThreads;
+
+  QWidget* FChatBar = nullptr;
+  QWidget* FFindBar = nullptr;
+  QWidget* FSearchBar = nullptr;
+  QToolButton* FManageButton = nullptr;
+  QLineEdit* FSearchBox = nullptr;
+  QTimer* FSearchTimer = nullptr;
+  QListWidget* FSearchList = nullptr;
+  TAIAssistantComboBox* FChatList = nullptr;
+  QToolButton* FNewButton = nullptr;
+  QToolButton* FMoreButton = nullptr;
+  QMenu* FMoreMenu = nullptr;
+  QLineEdit* FFindBox = nullptr;
+  QTimer* FFindTimer = nullptr;
+  QStackedWidget* FClient = nullptr;
+  QStackedWidget* FChats = nullptr;
+  QWidget* FEmptyPanel = nullptr;
+  QLabel* FEmptyImage = nullptr;
+  QLabel* FEmptyLabel = nullptr;
+  QPushButton* FEmptyButton = nullptr;
+};

@@ -1,0 +1,81 @@
+// One request or answer of the transcript: a header (the provider's picture, the configuration
+// and model that answered, when) over one value panel per value of the message. A request stands
+// at the right as a bubble at most four fifths of the width; an answer fills the width. An
+// answer still arriving shows what came so far; an answer the user stopped says so under it.
+#pragma once
+
+#include "ai/AIChatMessageValuePanel.h"
+#include "ai/AIChatService.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+class TAIAssistantChatMessagePanel : public QWidget {
+  Q_OBJECT
+public:
+  explicit TAIAssistantChatMessagePanel(QWidget* parent);
+
+  // Binds the stored message; nothing for a placeholder of an answer being awaited.
+  void SetMessage(const std::optional<TAIChatMessage>& message);
+  const std::optional<TAIChatMessage>& Message() const { return FMessage; }
+  // The answer so far of a request still running, shown in place of a placeholder.
+  void SetArrivingAnswer(const QString& text, const QString& configName, int32_t provider, const QString& model);
+  void SetConfigMissing(bool missing) { FConfigMissing = missing; }
+  void SetRetryEnabled(bool enabled);
+  void SetZoom(int zoom) { FZoom = zoom; }
+  void SetCodeBlockActions(std::function<QList<STAICodeBlockAction>()> actions) { FActions = std::move(actions); }
+
+  // Lays the values out at the width; the panel's height follows.
+  void SetupControls(int width);
+  // Shows the values that meet the band (in this panel's coordinates) and releases the others.
+  void UpdateNeedShow(const QRect& visible);
+  bool FindText(const QString& text, bool selection, bool forward, bool restart);
+  QString ObtainSelectedText() const;
+  void ClearSelection();
+
+  const QList<TAIAssistantChatMessageValuePanel*>& ValuePanels() const { return FValuePanels; }
+  TAIAssistantChatMessageValuePanel* ActiveValuePanel() const { return FActiveValuePanel; }
+  QLabel* HeaderLabel() const { return FHeader; }
+  QLabel* StoppedLabel() const { return FStopped; }
+  // The buttons under the message while the mouse is over it; nil while they are not shown.
+  QToolButton* ForkButton() const { return FForkButton; }
+  QToolButton* CopyRawButton() const { return FCopyRawButton; }
+  bool IsRequest() const { return FType == AIAssistantChatMessageTypeRequest; }
+
+signals:
+  void RetryClicked(int64_t messageId);
+  void ForkClicked(int64_t messageId);
+  void Entered();
+  void ScrollRectIntoView(const QRect& rect);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  bool HasActions() const;
+  void UpdateActionButtons();
+  void RebuildValues(const QString& raw);
+  void CopyRawMessage();
+
+  std::optional<TAIChatMessage> FMessage;
+  TCMAIAssistantChatMessageType FType = AIAssistantChatMessageTypeResponse;
+  QString FRaw;
+  bool FConfigMissing = false;
+  bool FRetryEnabled = false;
+  int FZoom = 100;
+  std::function<QList<STAICodeBlockAction>()> FActions;
+  QLabel* FHeader = nullptr;
+  QLabel* FStopped = nullptr;
+  QList<TAIAssistantChatMessageValuePanel*> FValuePanels;
+  TAIAssistantChatMessageValuePanel* FActiveValuePanel = nullptr;
+  QPointer<QToolButton> FForkButton;
+  QPointer<QToolButton> FCopyRawButton;
+  QRect FFrameRect;
+};

@@ -1,0 +1,82 @@
+// What the chat frame asks of the AI assistant's chat services: the sessions and their messages
+// as the session store keeps them, and the requests, whose progress comes back as signals on the
+// main thread. The frame never talks to a provider itself; whoever hosts it hands it a service
+// (the program's is served by the core library's session facade).
+#pragma once
+
+#include "model/CMAIAssistantChat.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct TAIChatSession {
+  QString Uuid;
+  QString Name;
+  QString ConfigUuid;
+  int64_t Modified = 0; // seconds since 1970
+
+  bool operator==(const TAIChatSession&) const = default;
+};
+
+// How an answer ended.
+enum class TAIChatAnswerState : int32_t { Complete = 0, Stopped = 1, Cut = 2 };
+
+struct TAIChatMessage {
+  int64_t Id = 0;
+  TCMAIAssistantChatMessageType Type = AIAssistantChatMessageTypeUnknown;
+  QString RawMessage;
+  TAIChatAnswerState State = TAIChatAnswerState::Complete;
+  int64_t UnixTimestamp = 0;
+  QString ConfigUUID;
+  QString ConfigName;
+  int32_t ConfigProvider = 0;
+  QString ConfigModel;
+};
+
+// A message that holds every word of a search, with the session it stands in.
+struct TAIChatSearchHit {
+  QString SessionUuid;
+  QString SessionName;
+  TAIChatMessage Message;
+};
+
+class TAIChatService : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+
+  // Every call below returns on the main thread; a failure leaves its text in LastError.
+  virtual std::optional<QList<TAIChatSession>> Sessions() = 0;
+  // An empty name gives the first free "Chat n".
+  virtual std::optional<TAIChatSession> AddSession(const QString& name, const QString& configUuid) = 0;
+  virtual bool EditSession(const QString& uuid, const QString& name, const QString& configUuid) = 0;
+  virtual bool DeleteSession(const QString& uuid) = 0;
+  virtual bool ClearSession(const QString& uuid) = 0;
+  virtual std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) = 0;
+  // A new session with the messages up to and including messageId.
+  virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
+  virtual QString LastError() const = 0;
+  // Every message of every session holding all the words, the newest first. Unlike the calls
+  // above it may be called on any thread (the frame searches on a worker).
+  virtual std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) = 0;
+
+  // Starts a request on a worker: the request is stored, then the answer arrives piece by piece
+  // (AnswerGrew with the whole answer so far) and is stored when it ends (RequestCompleted).
+  virtual void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) = 0;
+  // Answers the request of messageId again, dropping what followed it.
+  virtual void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) = 0;
+  // Stops the running request of the session; the part that arrived stays, marked stopped.
+  virtual void CancelRequest(const QString& sessionUuid) = 0;
+  virtual bool IsRequestRunning(const QString& sessionUuid) const = 0;
+
+signals:
+  void RequestStarted(const QString& sessionUuid);
+  void AnswerGrew(const QString& sessionUuid, const QString& answer);
+  void RequestCompleted(const QString& sessionUuid);
+  // The session store could not be read or written; the text says what and why.
+  void SaveLoadError(const QString& text);
+};

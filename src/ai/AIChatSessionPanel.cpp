@@ -1,0 +1,486 @@
+#include "ai/AIChatSessionPanel.h"
+
+#include "ai/AIAssistantComboBox.h"
+#include "ai/AIChatInputPanel.h"
+#include "ai/AIChatMessagePanel.h"
+#include "ai/AIChatRoutines.h"
+#include "model/AIAssistantOptions.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemePictureBinding.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TranscriptMargin = 16;
+constexpr int MessageGap = 12;
+// Values this far above and below the visible band are shown too, so that scrolling finds them
+// ready.
+constexpr int ShowAhead = 400;
+
+QToolButton* NewButton(QWidget* parent, const QString& name, const QString& hint, const QString& picture)
+{
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setAutoRaise(true);
+  button->setFixedSize(23, 22);
+  BindThemePicture(button, picture);
+  return button;
+}
+
+} // namespace
+
+TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& service, const TAIChatSession& session,
+                                                           QWidget* parent)
+    : QWidget(parent), FService(service), FSession(session), FPanelID(NewChatPanelID())
+{
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FOutput = new QScrollArea(this);
+  FOutput->setObjectName(u"sbOutput"_s);
+  FOutput->setFrameShape(QFrame::NoFrame);
+  FOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FOutput->setWidgetResizable(false);
+  FTranscript = new QWidget;
+  FTranscript->setObjectName(u"plTranscript"_s);
+  FTranscript->setAutoFillBackground(true);
+  FOutput->setWidget(FTranscript);
+  layout->addWidget(FOutput, 1);
+  FDeletedBar = new TNotificationBar(this);
+  FDeletedBar->setObjectName(u"nbDeletedConfig"_s);
+  FDeletedBar->SetStyle(nbsInfo);
+  FDeletedBar->SetMessage(
+    u"AI Assistant associated with this chat is deleted. Sending message in this chat is disabled."_s);
+  FDeletedBar->SetShowCopyButton(false);
+  FDeletedBar->SetShowDismissButton(false);
+  FDeletedBar->SetWordWrap(true);
+  FDeletedBar->hide();
+  layout->addWidget(FDeletedBar);
+  BuildInput();
+  layout->addWidget(FInputPanel);
+  FScrollToBottom = NewButton(FOutput, u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
+  FScrollToBottom->setFixedSize(20, 20);
+  FScrollToBottom->setCursor(Qt::PointingHandCursor);
+  FScrollToBottom->hide();
+  connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
+  connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    UpdateNeedShow();
+    UpdateOverlayButtons();
+  });
+  connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
+  connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
+  connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
+}
+
+TAIAssistantChatSessionPanel::~TAIAssistantChatSessionPanel()
+{
+  ReleaseChatPanelID(FPanelID);
+  if (FWaiting)
+    FService.CancelRequest(FSession.Uuid);
+}
+
+void TAIAssistantChatSessionPanel::BuildInput()
+{
+  FInputPanel = new TAIAssistantChatInputPanel(this);
+  FInputPanel->setObjectName(u"plInput"_s);
+  FInputPanel->SetBorderPadding(QMargins(12, 12, 14, 12));
+  auto* layout = new QVBoxLayout(FInputPanel);
+  layout->setContentsMargins(12 + 8, 12 + 8, 14 + 8, 12 + 4);
+  FInput = new QPlainTextEdit(FInputPanel);
+  FInput->setObjectName(u"meInput"_s);
+  FInput->setFrameShape(QFrame::NoFrame);
+  FInput->setPlaceholderText(u"Ask AI Assistant..."_s);
+  FInput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FInput->setTabChangesFocus(true);
+  FInput->installEventFilter(this);
+  layout->addWidget(FInput, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(0, 0, 0, 0);
+  FConfigBox = new TAIAssistantComboBox(FInputPanel);
+  FConfigBox->setObjectName(u"cbAIAssistant"_s);
+  FConfigBox->SetDrawHover(true);
+  FConfigBox->SetFlat(true);
+  FConfigBox->SetNoItemString(u"No AI Assistant"_s);
+  FConfigBox->SetNoItemSelectedString(u"Choose AI Assistant"_s);
+  bottom->addWidget(FConfigBox);
+  bottom->addStretch(1);
+  FAttachButton = NewButton(FInputPanel, u"btAttachSchema"_s, u"Attach"_s, u"AI_ATTACH"_s);
+  auto* attach = new QMenu(FAttachButton);
+  attach->addAction(u"Attach Schemas..."_s)->setObjectName(u"miAttachSchemas"_s);
+  FAttachButton->setMenu(attach);
+  FAttachButton->setPopupMode(QToolButton::InstantPopup);
+  // Attaching a schema goes through the attach-schema dialog, which this build does not have: the
+  // button stays hidden rather than offer an entry that does nothing.
+  FAttachButton->hide();
+  FSendButton = NewButton(FInputPanel, u"btSendRequest"_s, u"Send"_s, u"SEND"_s);
+  FStopButton = NewButton(FInputPanel, u"btCancelRequest"_s, u"Stop"_s, u"AI_STOP_REQUEST"_s);
+  bottom->addWidget(FAttachButton);
+  bottom->addWidget(FSendButton);
+  bottom->addWidget(FStopButton);
+  layout->addLayout(bottom);
+  connect(FInput, &QPlainTextEdit::textChanged, this, &TAIAssistantChatSessionPanel::UpdateInputControls);
+  connect(FSendButton, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::SendRequest);
+  connect(FStopButton, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::CancelRequest);
+  connect(FConfigBox, &QComboBox::activated, this, [this](int index) {
+    if (const TCMAIAssistantConfig* config = FConfigBox->ConfigAt(index); config && config->FUUID_Cache != FSession.ConfigUuid)
+      emit ConfigChosen(config->FUUID_Cache);
+  });
+}
+
+void TAIAssistantChatSessionPanel::SetSession(const TAIChatSession& session)
+{
+  const bool configChanged = session.ConfigUuid != FSession.ConfigUuid;
+  FSession = session;
+  if (configChanged && FPrepareShowDone) {
+    LoadConfigs();
+    FLaidOutWidth = -1;
+    UpdateControls();
+  }
+}
+
+const TCMAIAssistantConfig* TAIAssistantChatSessionPanel::Config() const
+{
+  for (const auto& config : AIAssistantConfigs)
+    if (!FSession.ConfigUuid.isEmpty() && config->FUUID_Cache == FSession.ConfigUuid)
+      return config.get();
+  return nullptr;
+}
+
+void TAIAssistantChatSessionPanel::ApplyTheme()
+{
+  for (QWidget* widget : {static_cast<QWidget*>(this), FOutput->viewport(), FTranscript, static_cast<QWidget*>(FInputPanel),
+                          static_cast<QWidget*>(FInput)})
+    BindThemeColor(widget, QPalette::Window, TThemeColor::ChatBack);
+  BindThemeColor(FInput, QPalette::Base, TThemeColor::ChatBack);
+  FInputPanel->SetBorderColor(ThemeQColor(TThemeColor::ChatInputBorder));
+  FLaidOutWidth = -1;
+  if (FPrepareShowDone)
+    UpdateControls();
+}
+
+void TAIAssistantChatSessionPanel::PrepareShow()
+{
+  if (FPrepareShowDone)
+    return;
+  LoadConfigs();
+  LoadChatHistory();
+  FPrepareShowDone = true;
+  FWaiting = FService.IsRequestRunning(FSession.Uuid);
+  UpdateControls();
+  ScrollToLastMessage();
+}
+
+void TAIAssistantChatSessionPanel::LoadConfigs()
+{
+  FConfigBox->LoadConfigList(&VisibleAIAssistantConfigs);
+  FConfigBox->SetItemIndex(FConfigBox->IndexOfConfig(FSession.ConfigUuid));
+  FConfigBox->update();
+}
+
+void TAIAssistantChatSessionPanel::LoadChatHistory()
+{
+  const std::optional<QList<TAIChatMessage>> messages = FService.Messages(FSession.Uuid);
+  if (!messages)
+    return;
+  FMessages = *messages;
+  // Panels are reused in order; only the ones past the new history go.
+  while (FMessagePanels.size() > FMessages.size())
+    delete FMessagePanels.takeLast();
+  while (FMessagePanels.size() < FMessages.size())
+    FMessagePanels.append(NewMessagePanel());
+  for (qsizetype i = 0; i < FMessages.size(); ++i)
+    FMessagePanels[i]->SetMessage(FMessages[i]);
+  FLaidOutWidth = -1;
+}
+
+TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
+{
+  auto* panel = new TAIAssistantChatMessagePanel(FTranscript);
+  connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
+  connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
+  connect(panel, &TAIAssistantChatMessagePanel::ScrollRectIntoView, this, [this, panel](const QRect& rect) {
+    const QRect inTranscript = rect.translated(panel->pos());
+    FOutput->ensureVisible(inTranscript.center().x(), inTranscript.center().y(), 0, inTranscript.height() / 2 + 20);
+  });
+  return panel;
+}
+
+void TAIAssistantChatSessionPanel::UpdateControls()
+{
+  UpdateInputControls();
+  UpdateMessagePanels();
+}
+
+void TAIAssistantChatSessionPanel::UpdateInputControls()
+{
+  const TCMAIAssistantConfig* config = Config();
+  const bool usable = config && !config->FIsHidden_Cache;
+  FDeletedBar->setVisible(!config && FPrepareShowDone);
+  FConfigBox->setEnabled(!FWaiting);
+  FAttachButton->setEnabled(usable && !FWaiting);
+  FSendButton->setEnabled(usable && !FWaiting && !FInput->toPlainText().trimmed().isEmpty());
+  FStopButton->setEnabled(config && FWaiting);
+  FSendButton->setVisible(!FWaiting);
+  FStopButton->setVisible(FWaiting);
+  FConfigBox->setFixedWidth(std::min(FConfigBox->ObtainFitWidth(), std::max(width() - 120, 60)));
+  FConfigBox->SetDropDownWidth(std::min(FConfigBox->ObtainFitDropDownWidth(), std::max(width(), 200)));
+  const QFontMetrics metrics(FInput->font());
+  const int lines = std::clamp(int(FInput->document()->blockCount()), 1, 10);
+  FInput->setFixedHeight(lines * metrics.lineSpacing() + 12);
+}
+
+void TAIAssistantChatSessionPanel::UpdateMessagePanels()
+{
+  const bool pinned = AtBottom();
+  const int width = FOutput->viewport()->width();
+  const int zoom = AIAssistantOptions.AIAssistantChatZoom;
+  const bool relayout = width != FLaidOutWidth || zoom != FLaidOutZoom;
+  const TCMAIAssistantConfig* config = Config();
+  const bool missing = !config || config->FIsHidden_Cache;
+  int y = TranscriptMargin;
+  QList<TAIAssistantChatMessagePanel*> panels = FMessagePanels;
+  if (FArriving)
+    panels.append(FArriving);
+  for (TAIAssistantChatMessagePanel* panel : panels) {
+    if (relayout || panel == FArriving || panel->height() == 0) {
+      panel->SetZoom(zoom);
+      panel->SetConfigMissing(missing);
+      const QString uuid = panel->Message() ? panel->Message()->ConfigUUID : QString();
+      panel->SetRetryEnabled(std::any_of(AIAssistantConfigs.begin(), AIAssistantConfigs.end(),
+                                         [&](const auto& c) { return !uuid.isEmpty() && c->FUUID_Cache == uuid; }));
+      panel->SetupControls(std::max(width - 2 * TranscriptMargin, 100));
+    }
+    panel->move(TranscriptMargin, y);
+    panel->show();
+    y += panel->height() + MessageGap;
+  }
+  FTranscript->resize(width, y + TranscriptMargin - MessageGap);
+  FLaidOutWidth = width;
+  FLaidOutZoom = zoom;
+  if (pinned)
+    ScrollToLastMessage();
+  UpdateNeedShow();
+  UpdateOverlayButtons();
+}
+
+void TAIAssistantChatSessionPanel::UpdateOverlayButtons()
+{
+  const QRect client = FOutput->viewport()->geometry();
+  FScrollToBottom->move(client.right() + 1 - FScrollToBottom->width() - 12,
+                        client.bottom() + 1 - FScrollToBottom->height() - 8);
+  FScrollToBottom->setVisible(FOutput->verticalScrollBar()->maximum() > 0 && !AtBottom());
+  FScrollToBottom->raise();
+}
+
+void TAIAssistantChatSessionPanel::UpdateNeedShow()
+{
+  const QRect band(0, FOutput->verticalScrollBar()->value() - ShowAhead, FTranscript->width(),
+                   FOutput->viewport()->height() + 2 * ShowAhead);
+  QList<TAIAssistantChatMessagePanel*> panels = FMessagePanels;
+  if (FArriving)
+    panels.append(FArriving);
+  for (TAIAssistantChatMessagePanel* panel : panels)
+    panel->UpdateNeedShow(band.translated(-panel->pos()));
+}
+
+bool TAIAssistantChatSessionPanel::AtBottom() const
+{
+  const QScrollBar* bar = FOutput->verticalScrollBar();
+  return bar->value() >= bar->maximum() - 4;
+}
+
+void TAIAssistantChatSessionPanel::ScrollToLastMessage()
+{
+  QScrollBar* bar = FOutput->verticalScrollBar();
+  bar->setRange(0, std::max(FTranscript->height() - FOutput->viewport()->height(), 0));
+  bar->setValue(bar->maximum());
+}
+
+void TAIAssistantChatSessionPanel::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  if (FPrepareShowDone)
+    UpdateControls();
+}
+
+void TAIAssistantChatSessionPanel::SendRequest()
+{
+  const QString text = FInput->toPlainText();
+  const TCMAIAssistantConfig* config = Config();
+  if (text.trimmed().isEmpty() || FWaiting || !config || config->FIsHidden_Cache)
+    return;
+  FService.SendRequest(FSession.Uuid, text, config->FUUID_Cache);
+  FInput->clear();
+  FInputHistoryCache.clear();
+  FInputHistoryCursor = -1;
+  UpdateInputControls();
+}
+
+void TAIAssistantChatSessionPanel::CancelRequest()
+{
+  if (FWaiting)
+    FService.CancelRequest(FSession.Uuid);
+}
+
+void TAIAssistantChatSessionPanel::Retry(int64_t messageId)
+{
+  const TCMAIAssistantConfig* config = Config();
+  if (FWaiting || !config)
+    return;
+  // The request the failed answer belongs to is answered again.
+  int64_t request = 0;
+  for (const TAIChatMessage& message : FMessages) {
+    if (message.Id == messageId)
+      break;
+    if (message.Type == AIAssistantChatMessageTypeRequest)
+      request = message.Id;
+  }
+  if (request)
+    FService.Retry(FSession.Uuid, request, config->FUUID_Cache);
+}
+
+void TAIAssistantChatSessionPanel::FollowRequestStarted(const QString& sessionUuid)
+{
+  if (sessionUuid != FSession.Uuid || !IsChatPanelIDAlive(FPanelID))
+    return;
+  FWaiting = true;
+  LoadChatHistory();
+  if (!FArriving)
+    FArriving = NewMessagePanel();
+  const TCMAIAssistantConfig* config = Config();
+  FArriving->SetArrivingAnswer({}, config ? config->FName_Cache : QString(), config ? config->FProvider_Cache : 0,
+                               config ? config->FModel_Cache : QString());
+  UpdateControls();
+  ScrollToLastMessage();
+}
+
+void TAIAssistantChatSessionPanel::FollowAnswer(const QString& sessionUuid, const QString& answer)
+{
+  if (sessionUuid != FSession.Uuid || !FArriving)
+    return;
+  const TCMAIAssistantConfig* config = Config();
+  FArriving->SetArrivingAnswer(answer, config ? config->FName_Cache : QString(), config ? config->FProvider_Cache : 0,
+                               config ? config->FModel_Cache : QString());
+  UpdateMessagePanels();
+}
+
+void TAIAssistantChatSessionPanel::FollowRequestCompleted(const QString& sessionUuid)
+{
+  if (sessionUuid != FSession.Uuid)
+    return;
+  FWaiting = false;
+  delete FArriving;
+  FArriving = nullptr;
+  const bool pinned = AtBottom();
+  LoadChatHistory();
+  UpdateControls();
+  if (pinned)
+    ScrollToLastMessage();
+}
+
+bool TAIAssistantChatSessionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FInput && event->type() == QEvent::KeyPress)
+    return InputKey(static_cast<QKeyEvent*>(event));
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TAIAssistantChatSessionPanel::InputKey(QKeyEvent* event)
+{
+  bool handled = false;
+  emit KeyForFrame(event, handled);
+  if (handled)
+    return true;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    const bool submitOnEnter = AIAssistantOptions.AIAssistantEnterKeyAction == 0;
+    if (modifiers == Qt::NoModifier)
+      submitOnEnter ? SendRequest() : InsertLineBreak();
+    else if (modifiers == Qt::ShiftModifier)
+      InsertLineBreak();
+    else if (modifiers == Qt::ControlModifier)
+      submitOnEnter ? InsertLineBreak() : SendRequest();
+    return true;
+  }
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::ControlModifier) {
+    StepHistory(key == Qt::Key_Up);
+    return true;
+  }
+  return false;
+}
+
+void TAIAssistantChatSessionPanel::InsertLineBreak() { FInput->textCursor().insertText(u"\n"_s); }
+
+void TAIAssistantChatSessionPanel::StepHistory(bool back)
+{
+  const auto isRequest = [this](int i) { return FMessages[i].Type == AIAssistantChatMessageTypeRequest; };
+  int found = -1;
+  if (back) {
+    if (FInputHistoryCursor == 0)
+      return;
+    for (int i = (FInputHistoryCursor < 0 ? int(FMessages.size()) : FInputHistoryCursor) - 1; i >= 0 && found < 0; --i)
+      if (isRequest(i))
+        found = i;
+    if (found < 0)
+      return;
+    if (FInputHistoryCursor < 0)
+      FInputHistoryCache = FInput->toPlainText();
+  } else {
+    if (FInputHistoryCursor < 0)
+      return;
+    for (int i = FInputHistoryCursor + 1; i < FMessages.size() && found < 0; ++i)
+      if (isRequest(i))
+        found = i;
+  }
+  FInput->setPlainText(found < 0 ? FInputHistoryCache : FMessages[found].RawMessage);
+  FInputHistoryCursor = found;
+  FInput->moveCursor(QTextCursor::End);
+}
+
+bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, bool restart)
+{
+  QList<TAIAssistantChatMessagePanel*> panels = FMessagePanels;
+  if (text.isEmpty() || text.compare(FFindText, Qt::CaseInsensitive) != 0) {
+    for (TAIAssistantChatMessagePanel* panel : panels)
+      panel->FindText(text, false, forward, false);
+    FFindText = text;
+    FFindPanel = -1;
+    restart = true;
+  }
+  if (text.isEmpty() || panels.isEmpty())
+    return false;
+  const int count = int(panels.size());
+  // A fresh find starts at the newest message and walks towards older ones.
+  int start = FFindPanel < 0 || restart ? (forward ? 0 : count - 1) : FFindPanel;
+  for (int step = 0; step < count; ++step) {
+    const int i = forward ? (start + step) % count : (start - step + count) % count;
+    const bool fresh = step > 0 || FFindPanel < 0 || restart;
+    if (panels[i]->FindText(text, true, forward, fresh)) {
+      FFindPanel = i;
+      return true;
+    }
+  }
+  FFindPanel = -1;
+  return false;
+}
+
+QString TAIAssistantChatSessionPanel::ObtainSelectedText() const
+{
+  for (TAIAssistantChatMessagePanel* panel : FMessagePanels)
+    if (const QString text = panel->ObtainSelectedText(); !text.isEmpty())
+      return text;
+  return {};
+}

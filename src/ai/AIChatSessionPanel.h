@@ -1,0 +1,115 @@
+// One chat session: the transcript of its messages above the input area (the request box, the
+// configuration picker, the attach button and Send or Stop). Requests go to the chat service on
+// its worker; the panel follows the session through the service's signals and never waits for
+// an answer. Values are shown only while they are near the visible part of the transcript.
+#pragma once
+
+#include "ai/AIChatService.h"
+
+#include <QList>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QScrollArea;
+class QToolButton;
+class TAIAssistantChatInputPanel;
+class TAIAssistantChatMessagePanel;
+class TAIAssistantComboBox;
+class TCMAIAssistantConfig;
+class TNotificationBar;
+
+class TAIAssistantChatSessionPanel : public QWidget {
+  Q_OBJECT
+public:
+  TAIAssistantChatSessionPanel(TAIChatService& service, const TAIChatSession& session, QWidget* parent);
+  ~TAIAssistantChatSessionPanel() override;
+
+  const TAIChatSession& Session() const { return FSession; }
+  // The session's name or configuration changed in the store.
+  void SetSession(const TAIChatSession& session);
+  uint32_t PanelID() const { return FPanelID; }
+  bool Waiting() const { return FWaiting; }
+
+  void ApplyTheme();
+  // Loads the configuration and the history once, then scrolls to the newest message.
+  void PrepareShow();
+  // Lays the transcript out again (after a zoom or a change of the configurations).
+  void UpdateControls();
+  void LoadChatHistory();
+
+  void SendRequest();
+  void CancelRequest();
+  void Retry(int64_t messageId);
+
+  // Marks the matches in the transcript and, with a text, selects the next one in the direction.
+  bool FindText(const QString& text, bool forward, bool restart);
+  QString ObtainSelectedText() const;
+
+  QPlainTextEdit* InputBox() const { return FInput; }
+  QToolButton* SendButton() const { return FSendButton; }
+  QToolButton* StopButton() const { return FStopButton; }
+  TAIAssistantComboBox* ConfigBox() const { return FConfigBox; }
+  QScrollArea* Transcript() const { return FOutput; }
+  TNotificationBar* DeletedConfigBar() const { return FDeletedBar; }
+  QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
+  const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
+  // The configuration of the session among the options' configurations; nil when it was deleted.
+  const TCMAIAssistantConfig* Config() const;
+
+signals:
+  // The user picked another configuration for the session.
+  void ConfigChosen(const QString& configUuid);
+  // The user forks the conversation at the message.
+  void ForkRequested(int64_t messageId);
+  // A key of the input box for the frame's shortcuts; handled when the frame took it.
+  void KeyForFrame(QKeyEvent* event, bool& handled);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void BuildInput();
+  bool InputKey(QKeyEvent* event);
+  void InsertLineBreak();
+  void StepHistory(bool back);
+  void UpdateInputControls();
+  void UpdateMessagePanels();
+  void UpdateNeedShow();
+  void ScrollToLastMessage();
+  // The floating button over the lower right corner that goes to the newest message, shown while
+  // the transcript is scrolled up.
+  void UpdateOverlayButtons();
+  bool AtBottom() const;
+  void LoadConfigs();
+  void FollowRequestStarted(const QString& sessionUuid);
+  void FollowAnswer(const QString& sessionUuid, const QString& answer);
+  void FollowRequestCompleted(const QString& sessionUuid);
+  TAIAssistantChatMessagePanel* NewMessagePanel();
+
+  TAIChatService& FService;
+  TAIChatSession FSession;
+  uint32_t FPanelID = 0;
+  QList<TAIChatMessage> FMessages;
+  QList<TAIAssistantChatMessagePanel*> FMessagePanels;
+  TAIAssistantChatMessagePanel* FArriving = nullptr;
+  bool FWaiting = false;
+  bool FPrepareShowDone = false;
+  int FLaidOutWidth = -1;
+  int FLaidOutZoom = -1;
+  QString FInputHistoryCache;
+  int FInputHistoryCursor = -1;
+  int FFindPanel = -1;
+  QString FFindText;
+
+  QScrollArea* FOutput = nullptr;
+  QWidget* FTranscript = nullptr;
+  TNotificationBar* FDeletedBar = nullptr;
+  TAIAssistantChatInputPanel* FInputPanel = nullptr;
+  QPlainTextEdit* FInput = nullptr;
+  TAIAssistantComboBox* FConfigBox = nullptr;
+  QToolButton* FAttachButton = nullptr;
+  QToolButton* FSendButton = nullptr;
+  QToolButton* FStopButton = nullptr;
+  QToolButton* FScrollToBottom = nullptr;
+};

@@ -1,0 +1,655 @@
+// The AI assistant's chat frame in a test window, against the tests' provider on loopback through
+// the program's real provider clients and the engine's session store: answers streamed in each
+// wire format, Stop, failures and Retry, the input box's keys, the sessions and their picker, the
+// last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
+// with a streamed code block in both themes.
+#include "ai/AIAssistantFrame.h"
+#include "ai/AIChatMessagePanel.h"
+#include "ai/AIChatRoutines.h"
+#include "ai/AIChatSessionPanel.h"
+#include "core/DeverirOptions.h"
+#include "editor/EEMemo.h"
+#include "engine/CCDeverir.h"
+#include "model/AIAssistantOptions.h"
+#include "model/AIAssistantProviders.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/EngineCallbacks.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
+
+#include "ai/EngineAIClient.h"
+#include "ai/EngineAISessionStore.h"
+
+#include "support/AIChatEngineService.h"
+#include "support/AIProviderTestService.h"
+#include "support/ContrastShots.h"
+#include "support/EditorLibrarySuite.h"
+#include "support/FacadeContext.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char TestKey[] = "sk-test-0123456789abcdef";
+
+class AIAssistantFrameTest : public TEditorLibrarySuite {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    RegisterEngineCallbacks();
+    ASSERT_TRUE(FFolder.isValid());
+    FSavedOptions = AIAssistantOptions;
+    FSavedProgramOptions = DeverirOptions;
+    // The editor's colours and fonts as the program starts with them.
+    ReadStoredOptions();
+    AIAssistantOptions.AIAssistantEnable = true;
+    AIAssistantOptions.AIAssistantChatZoom = 100;
+    AIAssistantOptions.AIAssistantEnterKeyAction = 0;
+    AddConfig(AIAssistantProviderOpenAI_Compatible, u"Local"_s);
+    ForgetLastSession();
+  }
+  void TearDown() override
+  {
+    CloseFrame();
+    AIAssistantOptions = FSavedOptions;
+    DeverirOptions = FSavedProgramOptions;
+    VisibleAIAssistantConfigs.clear();
+    AIAssistantConfigs.clear();
+    ForgetLastSession();
+    Engine::SetAIStallSeconds(60);
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+  }
+
+  TCMAIAssistantConfig* AddConfig(TCMAIAssistantProvider provider, const QString& name)
+  {
+    auto config = NewAIAssistantConfig(provider, name, {});
+    config->FUUID_Cache = u"{config-%1}"_s.arg(AIAssistantConfigs.size() + 1);
+    config->FAPIHost_Cache = FProvider.Host();
+    config->FAPIKey_Cache = QString::fromLatin1(TestKey);
+    config->FModel_Cache = u"test-model"_s;
+    AIAssistantConfigs.push_back(std::move(config));
+    VisibleAIAssistantConfigs.push_back(AIAssistantConfigs.back().get());
+    return AIAssistantConfigs.back().get();
+  }
+
+  static void ForgetLastSession()
+  {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+      registry.DeleteValue(u"LastSession"_s);
+  }
+
+  void OpenFrame()
+  {
+    if (!FService)
+      FService = std::make_unique<TAIChatEngineService>(FFolder.filePath(u"chats.sqlite"_s));
+    FWindow = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(FWindow.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    FFrame = new TAIAssistantFrame(*FService, FWindow.get());
+    layout->addWidget(FFrame);
+    FFrame->ApplyTheme();
+    FFrame->PrepareShow();
+    FWindow->resize(420, 640);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+  }
+
+  void CloseFrame()
+  {
+    FFrame = nullptr;
+    FWindow.reset();
+    if (FService)
+      FService->Join();
+  }
+
+  TAIAssistantChatSessionPanel* Panel() const { return FFrame->SessionPanel(); }
+
+  // Types the request and sends it with Enter, as the user does.
+  void Ask(const QString& text)
+  {
+    QPlainTextEdit* input = Panel()->InputBox();
+    input->setFocus();
+    QTest::keyClicks(input, text);
+    QTest::keyClick(input, Qt::Key_Return);
+  }
+
+  // Waits until the request of the current chat ended and the transcript shows it.
+  void WaitForAnswer()
+  {
+    QTRY_VERIFY_WITH_TIMEOUT(!Panel()->Waiting() && !FService->IsRequestRunning(Panel()->Session().Uuid), 20000);
+  }
+
+  QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
+
+  TFacadeContext FFacade;
+  TAIProviderTestService FProvider;
+  QTemporaryDir FFolder;
+  TAIAssistantOptions FSavedOptions;
+  TDeverirOptions FSavedProgramOptions;
+  std::unique_ptr<TAIChatEngineService> FService;
+  std::unique_ptr<QWidget> FWindow;
+  TAIAssistantFrame* FFrame = nullptr;
+};
+
+TEST_F(AIAssistantFrameTest, TheEmptyPanelAsksToEnableTheAssistantThenWelcomesAndNewChatsAreNumbered)
+{
+  AIAssistantOptions.AIAssistantEnable = false;
+  OpenFrame();
+  EXPECT_TRUE(FFrame->EmptyPanel()->isVisible());
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"enable AI Assistant in Options first"_s));
+  EXPECT_TRUE(FFrame->EmptyButton()->isVisible());
+  EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+  QSignalSpy options(FFrame, &TAIAssistantFrame::OptionsRequested);
+  FFrame->EmptyButton()->click();
+  EXPECT_EQ(options.count(), 1);
+  CloseFrame();
+
+  AIAssistantOptions.AIAssistantEnable = true;
+  OpenFrame();
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().startsWith(u"Welcome to AI Assistant!"_s));
+  EXPECT_FALSE(FFrame->EmptyButton()->isVisible());
+  ASSERT_TRUE(FFrame->NewButton()->isEnabled());
+  for (const QString& name : {u"Chat 1"_s, u"Chat 2"_s, u"Chat 3"_s}) {
+    QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    ASSERT_NE(FFrame->CurrentSession(), nullptr);
+    EXPECT_EQ(FFrame->CurrentSession()->Name, name);
+    EXPECT_EQ(FFrame->ChatList()->currentText(), name);
+  }
+  EXPECT_FALSE(FFrame->EmptyPanel()->isVisible());
+  EXPECT_TRUE(Panel()->isVisible());
+}
+
+TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOrderAndEndsIt)
+{
+  const TCMAIAssistantProvider providers[] = {AIAssistantProviderOpenAI_Compatible, AIAssistantProviderAnthropic,
+                                              AIAssistantProviderGoogle, AIAssistantProviderOllama};
+  OpenFrame();
+  for (TCMAIAssistantProvider provider : providers) {
+    TCMAIAssistantConfig* config = provider == AIAssistantProviderOpenAI_Compatible ? AIAssistantConfigs.front().get()
+                                                                                    : AddConfig(provider, u"Other"_s);
+    FFrame->NewChat();
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_TRUE(FService->EditSession(Panel()->Session().Uuid, Panel()->Session().Name, config->FUUID_Cache));
+    Panel()->SetSession({Panel()->Session().Uuid, Panel()->Session().Name, config->FUUID_Cache, 0});
+
+    QStringList grown;
+    QObject::connect(FService.get(), &TAIChatService::AnswerGrew, FFrame,
+            [&](const QString&, const QString& answer) { grown.append(answer); });
+    Ask(u"Which customers are there?"_s);
+    WaitForAnswer();
+    const QString whole = TAIProviderTestService::DefaultAnswer().join(QString());
+    ASSERT_FALSE(grown.isEmpty()) << provider;
+    for (qsizetype i = 1; i < grown.size(); ++i)
+      EXPECT_TRUE(grown[i].startsWith(grown[i - 1])) << provider << ": each piece adds to the end";
+    EXPECT_EQ(grown.last(), whole) << provider;
+
+    const QList<TAIChatMessage> stored = Stored();
+    ASSERT_EQ(stored.size(), 2) << provider;
+    EXPECT_EQ(stored[0].Type, AIAssistantChatMessageTypeRequest);
+    EXPECT_EQ(stored[0].RawMessage, u"Which customers are there?"_s);
+    EXPECT_EQ(stored[1].Type, AIAssistantChatMessageTypeResponse);
+    EXPECT_EQ(stored[1].RawMessage, whole);
+    EXPECT_EQ(stored[1].State, TAIChatAnswerState::Complete);
+
+    ASSERT_EQ(Panel()->MessagePanels().size(), 2);
+    const TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
+    ASSERT_EQ(answer->ValuePanels().size(), 3) << "prose, the code block, prose";
+    const TAIAssistantChatMessageValuePanel* code = answer->ValuePanels()[1];
+    EXPECT_EQ(code->MessageValue().Type, AIAssistantChatMessageValueTypeCodeBlock);
+    EXPECT_EQ(code->MessageValue().Text, u"SELECT name\n  FROM customers;"_s);
+    auto* editor = qobject_cast<TEEMemo*>(code->ValueControl());
+    ASSERT_NE(editor, nullptr) << "the newest answer is on screen";
+    EXPECT_EQ(editor->GetLanguage(), CodeMYSQL);
+    EXPECT_TRUE(Panel()->InputBox()->toPlainText().isEmpty()) << "the sent text leaves the box";
+    QObject::disconnect(FService.get(), &TAIChatService::AnswerGrew, FFrame, nullptr);
+  }
+}
+
+TEST_F(AIAssistantFrameTest, StopEndsTheAnswerAtOnceAndKeepsThePartThatArrivedMarked)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  FProvider.FailNext(TAIProviderFault::Stalled);
+  Ask(u"Tell me more"_s);
+  QTRY_VERIFY_WITH_TIMEOUT(Panel()->StopButton()->isVisible() && Panel()->StopButton()->isEnabled(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(FProvider.PiecesSent() >= 2, 10000);
+  EXPECT_FALSE(Panel()->SendButton()->isVisible()) << "Stop stands in Send's place while the answer arrives";
+  QTest::mouseClick(Panel()->StopButton(), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!Panel()->Waiting(), 2000);
+  const QList<TAIChatMessage> stored = Stored();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored[1].State, TAIChatAnswerState::Stopped);
+  EXPECT_FALSE(stored[1].RawMessage.isEmpty()) << "the part that arrived stays";
+  ASSERT_EQ(Panel()->MessagePanels().size(), 2);
+  EXPECT_TRUE(Panel()->MessagePanels()[1]->StoppedLabel()->isVisible());
+  EXPECT_TRUE(Panel()->SendButton()->isVisible());
+}
+
+TEST_F(AIAssistantFrameTest, AFailureShowsItsTextAsAnErrorAndRetryAnswersAgain)
+{
+  struct Case {
+    TAIProviderFault Fault;
+    const char* Name;
+  };
+  const Case cases[] = {{TAIProviderFault::Unauthorized, "401"}, {TAIProviderFault::RateLimited, "429"},
+                        {TAIProviderFault::ServerError, "500"},  {TAIProviderFault::MalformedPiece, "malformed"},
+                        {TAIProviderFault::Dropped, "dropped"},  {TAIProviderFault::Stalled, "stalled"}};
+  Engine::SetAIStallSeconds(1);
+  OpenFrame();
+  for (const Case& c : cases) {
+    FFrame->NewChat();
+    FProvider.FailNext(c.Fault);
+    Ask(u"Count the orders"_s);
+    WaitForAnswer();
+    const QList<TAIChatMessage> stored = Stored();
+    ASSERT_FALSE(stored.isEmpty()) << c.Name;
+    const TAIChatMessage& error = stored.last();
+    ASSERT_EQ(error.Type, AIAssistantChatMessageTypeError) << c.Name;
+    EXPECT_FALSE(error.RawMessage.trimmed().isEmpty()) << c.Name;
+    EXPECT_FALSE(error.RawMessage.contains(QLatin1StringView(TestKey))) << c.Name << ": the key is never shown";
+
+    TAIAssistantChatMessagePanel* shown = Panel()->MessagePanels().last();
+    ASSERT_EQ(shown->ValuePanels().size(), 1) << c.Name;
+    QToolButton* retry = shown->ValuePanels()[0]->RetryButton();
+    ASSERT_NE(retry, nullptr) << c.Name;
+    ASSERT_TRUE(retry->isEnabled()) << c.Name;
+    QTest::mouseClick(retry, Qt::LeftButton);
+    WaitForAnswer();
+    const QList<TAIChatMessage> again = Stored();
+    ASSERT_EQ(again.size(), 2) << c.Name << ": the failed answer gives way to the new one";
+    EXPECT_EQ(again[1].Type, AIAssistantChatMessageTypeResponse) << c.Name;
+    EXPECT_EQ(again[1].State, TAIChatAnswerState::Complete) << c.Name;
+  }
+}
+
+TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpToIt)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  const QString original = FFrame->CurrentSession()->Uuid;
+  for (const QString& request : {u"first"_s, u"second"_s}) {
+    Ask(request);
+    WaitForAnswer();
+  }
+  ASSERT_EQ(Panel()->MessagePanels().size(), 4);
+  TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
+  EXPECT_EQ(answer->ForkButton(), nullptr) << "the buttons show only while the mouse is over the answer";
+  const int height = answer->height();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), answer->mapToGlobal(QPointF(5, 5)));
+  QCursor::setPos(answer->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(answer, &enter);
+  QTRY_VERIFY(answer->ForkButton() != nullptr);
+  EXPECT_EQ(answer->ForkButton()->toolTip(), u"Fork Conversation"_s);
+  EXPECT_EQ(answer->height(), height) << "the buttons take no room of the transcript's own";
+  QTest::mouseClick(answer->ForkButton(), Qt::LeftButton);
+
+  ASSERT_NE(FFrame->CurrentSession(), nullptr);
+  EXPECT_NE(FFrame->CurrentSession()->Uuid, original);
+  const QList<TAIChatMessage> forked = Stored();
+  ASSERT_EQ(forked.size(), 2) << "the messages up to and including the answer";
+  EXPECT_EQ(forked[0].RawMessage, u"first"_s);
+  EXPECT_EQ(forked[1].Type, AIAssistantChatMessageTypeResponse);
+  EXPECT_EQ(FService->Messages(original)->size(), 4) << "the original chat stays as it was";
+  EXPECT_EQ(FFrame->SessionList().size(), 2);
+}
+
+TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
+{
+  struct Case {
+    int32_t Action; // 0 sends on Enter, 1 starts a new line
+    Qt::KeyboardModifiers Modifiers;
+    bool Sends;
+    bool Breaks;
+  };
+  const Case cases[] = {
+    {0, Qt::NoModifier, true, false},      {0, Qt::ShiftModifier, false, true},
+    {0, Qt::ControlModifier, false, true}, {0, Qt::AltModifier, false, false},
+    {1, Qt::NoModifier, false, true},      {1, Qt::ShiftModifier, false, true},
+    {1, Qt::ControlModifier, true, false}, {1, Qt::AltModifier, false, false},
+  };
+  OpenFrame();
+  FFrame->NewChat();
+  for (const Case& c : cases) {
+    AIAssistantOptions.AIAssistantEnterKeyAction = c.Action;
+    QPlainTextEdit* input = Panel()->InputBox();
+    input->clear();
+    input->setFocus();
+    QTest::keyClicks(input, u"line"_s);
+    const qsizetype before = Stored().size();
+    QTest::keyClick(input, Qt::Key_Return, c.Modifiers);
+    if (c.Sends) {
+      QTRY_COMPARE_WITH_TIMEOUT(input->toPlainText(), QString(), 2000);
+      WaitForAnswer();
+      EXPECT_EQ(Stored().size(), before + 2) << c.Action << " " << int(c.Modifiers);
+    } else {
+      EXPECT_EQ(input->toPlainText(), c.Breaks ? u"line\n"_s : u"line"_s) << c.Action << " " << int(c.Modifiers);
+      EXPECT_EQ(Stored().size(), before);
+    }
+  }
+}
+
+TEST_F(AIAssistantFrameTest, CtrlUpAndDownStepThroughEarlierRequestsAndBringTheTypedTextBack)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  for (const QString& request : {u"first question"_s, u"second question"_s}) {
+    Ask(request);
+    WaitForAnswer();
+  }
+  QPlainTextEdit* input = Panel()->InputBox();
+  QTest::keyClicks(input, u"half typed"_s);
+  const struct {
+    int Key;
+    QString Shown;
+  } steps[] = {{Qt::Key_Up, u"second question"_s},  {Qt::Key_Up, u"first question"_s},
+               {Qt::Key_Up, u"first question"_s},   {Qt::Key_Down, u"second question"_s},
+               {Qt::Key_Down, u"half typed"_s},     {Qt::Key_Down, u"half typed"_s}};
+  for (const auto& step : steps) {
+    QTest::keyClick(input, Qt::Key(step.Key), Qt::ControlModifier);
+    EXPECT_EQ(input->toPlainText(), step.Shown);
+    EXPECT_EQ(input->textCursor().position(), step.Shown.size()) << "the caret goes to the end";
+  }
+}
+
+TEST_F(AIAssistantFrameTest, ThePickerShowsFiveSessionsTheCurrentOneAndMore)
+{
+  OpenFrame();
+  for (int i = 0; i < 7; ++i)
+    FFrame->NewChat();
+  const QList<TAIChatSession> sessions = FFrame->SessionList();
+  ASSERT_EQ(sessions.size(), 7);
+  struct Case {
+    int Current;
+    int Items;
+    bool More;
+  };
+  // The sessions come newest first; the picker lists the first five and the current one.
+  for (const Case& c : {Case{6, 7, true}, Case{1, 6, true}}) {
+    FFrame->SelectSession(sessions[c.Current].Uuid);
+    TAIAssistantComboBox* picker = FFrame->ChatList();
+    ASSERT_EQ(picker->count(), c.Items) << c.Current;
+    EXPECT_EQ(picker->itemText(picker->count() - 1) == u"More..."_s, c.More);
+    EXPECT_EQ(picker->currentText(), sessions[c.Current].Name);
+    EXPECT_EQ(picker->CheckedIndex(), picker->currentIndex());
+  }
+  FFrame->ChatList()->activated(0);
+  EXPECT_EQ(FFrame->CurrentSession()->Uuid, FFrame->SessionList().first().Uuid) << "picking a session opens it";
+}
+
+TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  const QString first = FFrame->CurrentSession()->Uuid;
+  Ask(u"remember me"_s);
+  WaitForAnswer();
+  FFrame->NewChat();
+  FFrame->SelectSession(first);
+  CloseFrame();
+  FService.reset();
+  OpenFrame();
+  ASSERT_NE(FFrame->CurrentSession(), nullptr);
+  EXPECT_EQ(FFrame->CurrentSession()->Uuid, first);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 2) << "the chat is read back from its file";
+  EXPECT_EQ(Panel()->MessagePanels()[0]->Message()->RawMessage, u"remember me"_s);
+
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(ObtainAIAssistantRegistryKey(), true));
+  ASSERT_TRUE(registry.WriteString(u"LastSession"_s, u"{gone}"_s));
+  CloseFrame();
+  OpenFrame();
+  ASSERT_NE(FFrame->CurrentSession(), nullptr) << "a last session that is gone makes the first one current";
+  EXPECT_EQ(FFrame->CurrentSession()->Uuid, FFrame->SessionList().first().Uuid);
+}
+
+TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNothing)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  const TAIChatSession session = Panel()->Session();
+  ASSERT_TRUE(FService->EditSession(session.Uuid, session.Name, u"{deleted}"_s));
+  Panel()->SetSession({session.Uuid, session.Name, u"{deleted}"_s, 0});
+  Panel()->UpdateControls();
+  EXPECT_TRUE(Panel()->DeletedConfigBar()->isVisible());
+  EXPECT_EQ(Panel()->DeletedConfigBar()->Message(),
+            u"AI Assistant associated with this chat is deleted. Sending message in this chat is disabled."_s);
+  QTest::keyClicks(Panel()->InputBox(), u"anyone there?"_s);
+  EXPECT_FALSE(Panel()->SendButton()->isEnabled());
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_Return);
+  EXPECT_TRUE(Stored().isEmpty());
+  EXPECT_EQ(Panel()->InputBox()->toPlainText(), u"anyone there?"_s) << "nothing typed is lost";
+}
+
+TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  Ask(u"Zoom me"_s);
+  WaitForAnswer();
+  struct Case {
+    int From;
+    bool In;
+    int To;
+  };
+  const Case cases[] = {{100, true, 110}, {110, true, 125}, {125, true, 150}, {150, true, 150}, {115, true, 125},
+                        {115, false, 110}, {150, false, 125}, {100, false, 100}, {90, true, 100}};
+  for (const Case& c : cases) {
+    AIAssistantOptions.AIAssistantChatZoom = c.From;
+    c.In ? FFrame->ZoomIn() : FFrame->ZoomOut();
+    EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, c.To) << c.From << (c.In ? " in" : " out");
+  }
+  FFrame->SetChatZoom(100);
+  const int normal = Panel()->MessagePanels()[0]->height();
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 150);
+  EXPECT_GT(Panel()->MessagePanels()[0]->height(), normal) << "the request's text grows";
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(ObtainAIAssistantRegistryKey()));
+  EXPECT_EQ(registry.ReadDword(u"AIAssistantChatZoom"_s), 150u);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125);
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125) << "Ctrl+Shift does not zoom";
+}
+
+TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelection)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(FFrame->Mode(), afmChatFind);
+  EXPECT_TRUE(FFrame->FindBox()->isVisible());
+  QTest::keyClicks(FFrame->FindBox(), u"customers"_s);
+  QTRY_VERIFY(Panel()->MessagePanels()[0]->ValuePanels()[0]->FindTextFound());
+  EXPECT_TRUE(Panel()->MessagePanels()[1]->ValuePanels()[1]->FindTextFound()) << "the code block holds it too";
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_FALSE(Panel()->MessagePanels()[0]->ValuePanels()[0]->FindTextFound());
+}
+
+TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
+  const TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
+  const TAIAssistantChatMessageValuePanel* code = answer->ValuePanels()[1];
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-code-block"_s,
+    [&](bool) {
+      FFrame->ApplyTheme();
+      Panel()->UpdateControls();
+    },
+    false, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 2u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    const QRect bubble = place(request->ValuePanels()[0], request->ValuePanels()[0]->rect());
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, bubble)), ThemeQColor(TThemeColor::ChatRequestBack, theme))
+      << ShotName(shot) << ": the request's bubble";
+    const QRect bar = place(code, code->MetaRect());
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, bar)),
+              ThemeQColor(TThemeColor::ChatResponseBlockHeader, theme))
+      << ShotName(shot) << ": the bar over the code block";
+    EXPECT_GE(AreaContrast(shot.Image, bar), MarkContrastMinimum) << ShotName(shot) << ": the language on the bar";
+    const QRect text = place(answer->ValuePanels()[0], answer->ValuePanels()[0]->rect());
+    EXPECT_GE(AreaContrast(shot.Image, text), TextContrastMinimum) << ShotName(shot) << ": the answer's text";
+    const QRect codeText = place(code, code->MemoRect());
+    EXPECT_TRUE(HasPaintedPixel(shot.Image.copy(DeviceArea(shot.Image, codeText)))) << ShotName(shot);
+    EXPECT_GE(AreaContrast(shot.Image, codeText), TextContrastMinimum) << ShotName(shot) << ": the code";
+    EXPECT_EQ(shot.Image.devicePixelRatio(), FWindow->devicePixelRatioF());
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AIAssistantFrameTest, ADamagedChatFileIsNamedInThePaneAndNothingElseIsTouched)
+{
+  const QString file = FFolder.filePath(u"chats.sqlite"_s);
+  {
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+  }
+  const QByteArray before = [&] {
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+  }();
+  OpenFrame();
+  EXPECT_TRUE(FFrame->EmptyPanel()->isVisible());
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"chats.sqlite"_s)) << FFrame->EmptyLabel()->text().toStdString();
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"damaged"_s)) << FFrame->EmptyLabel()->text().toStdString();
+  EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+  FFrame->NewChat();
+  EXPECT_EQ(FFrame->SessionPanel(), nullptr);
+  QFile read(file);
+  ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+  EXPECT_EQ(read.readAll(), before) << "the damaged file is left as it was";
+}
+
+TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldControls)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 60; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 60);
+  const auto shown = [&] {
+    int count = 0;
+    for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
+      for (const TAIAssistantChatMessageValuePanel* value : panel->ValuePanels())
+        count += value->ValueControl() != nullptr;
+    return count;
+  };
+  const int atBottom = shown();
+  EXPECT_GT(atBottom, 0);
+  EXPECT_LT(atBottom, 40) << "the chat opens at its newest messages and shows only those near them";
+  EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
+  EXPECT_EQ(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr);
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  bar->setValue(0);
+  EXPECT_NE(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr) << "scrolling up shows the oldest";
+  EXPECT_EQ(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr) << "and gives the newest back";
+
+  QToolButton* toBottom = Panel()->ScrollToBottomButton();
+  ASSERT_TRUE(toBottom->isVisible()) << "scrolled up, the button to the newest message shows";
+  QTest::mouseClick(toBottom, Qt::LeftButton);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_FALSE(toBottom->isVisible());
+  EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLateResults)
+{
+  OpenFrame();
+  const QStringList requests = {u"orders by region"_s, u"customers of the north"_s, u"orders in total"_s};
+  for (const QString& request : requests) {
+    FFrame->NewChat();
+    Ask(request);
+    WaitForAnswer();
+  }
+  const auto rows = [&] {
+    QStringList texts;
+    for (int i = 0; i < FFrame->SearchList()->count(); ++i)
+      texts.append(FFrame->SearchList()->item(i)->text());
+    return texts;
+  };
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  EXPECT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_EQ(rows(), (QStringList{u"Chat 3"_s, u"Chat 2"_s, u"Chat 1"_s})) << "every chat, the one changed last first";
+
+  FService->HoldSearches();
+  QTest::keyClicks(FFrame->SearchBox(), u"orders"_s);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 1);
+  FFrame->SearchBox()->clear();
+  QTest::keyClicks(FFrame->SearchBox(), u"customers"_s);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 2);
+  FService->ReleaseSearches();
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  EXPECT_EQ(FFrame->Mode(), afmChatSearch);
+  const QStringList found = rows();
+  ASSERT_FALSE(found.isEmpty());
+  EXPECT_TRUE(std::all_of(found.begin(), found.end(), [](const QString& row) { return row.contains(u"customers"_s); }))
+    << found.join(u" | "_s).toStdString() << ": the late results of the first text are dropped";
+  EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const QString& row) { return row.startsWith(u"Chat 2\n"_s); }));
+
+  FFrame->SearchBox()->clear();
+  QTest::keyClicks(FFrame->SearchBox(), u"Chat 1"_s);
+  QTRY_COMPARE(rows().value(0), u"Chat 1"_s);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  EXPECT_EQ(rows().value(0), u"Chat 1"_s) << "a chat whose name holds the text";
+  QTest::mouseClick(FFrame->SearchList()->viewport(), Qt::LeftButton, {},
+                    FFrame->SearchList()->visualItemRect(FFrame->SearchList()->item(0)).center());
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+}
+
+} // namespace
