@@ -190,7 +190,7 @@ TEST_F(CloudConnectionCopy, AProjectTheServiceRefusesKeepsTheDialogOpenWithItsRe
   TypeIntoDialog(*dialog, {.Name = u"Warehouse"_s, .Host = u"db.example.com"_s, .User = u"user"_s});
   // The upload itself is refused: the signed-in account's project listing may still be reading
   // the project's objects in the background.
-  FService.FailNext(TCloudFault::ServerError, u"/projects/"_s + project + u"/objects/upload"_s);
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/"_s + project + u"/objects/upload"_s);
   FBoxes.clear();
   EXPECT_FALSE(SaveDialog(*dialog));
   EXPECT_EQ(FBoxes, QStringList{u"The project store is not reachable."_s});
