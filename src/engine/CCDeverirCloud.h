@@ -219,6 +219,7 @@ public:
   bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,
                              void* clientContext);
   bool deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
+  bool deverirSyncProjectDelete(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
   bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,
                                                      int64_t sizeToGet,
                                                      QList<STCloudProjectMemberCandidateInfo>& outCandidateList);

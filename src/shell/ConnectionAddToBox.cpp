@@ -3,8 +3,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "model/CMCloud.h"
-#include "model/CMContext.h"
+#include "model/SignedInClouds.h"
 #include "shell/VexmoreMainForm.h"
 
 #include <QPointer>
@@ -16,54 +15,34 @@ namespace {
 
 enum TAddToRole { CloudRole = Qt::UserRole + 1, ProjectRole, PublicRole };
 
-struct TListedCloud {
-  TDeverirHandle Handle = 0;
-  QString Uuid;
-  QString Name;
-  bool Public = false;
-};
-
 // The signed-in accounts of the program's context, in its list's order.
-QList<TListedCloud> SignedInClouds()
+QList<TSignedInCloud> ProgramSignedInClouds()
 {
-  QList<TListedCloud> clouds;
   TVexmoreMainForm* mainForm = VexmoreMainForm();
-  if (!mainForm || !CCDeverir)
-    return clouds;
-  {
-    const auto locked = mainForm->CMContext()->CloudList().LockList();
-    for (const TDeverirHandle handle : locked.Items())
-      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)))
-        clouds.append({handle, cloud->FCloudInstanceUUID_Cache, cloud->GetDisplayName(),
-                       dynamic_cast<TCMPublicCloud*>(cloud) != nullptr});
-  }
-  clouds.removeIf([](const TListedCloud& cloud) {
-    return !CCDeverir->deverirSyncIsSignedIn(cloud.Uuid) || CCDeverir->deverirSyncIsExpired(cloud.Uuid);
-  });
-  return clouds;
+  return mainForm ? SignedInClouds(mainForm->CMContext()) : QList<TSignedInCloud>();
 }
 
 } // namespace
 
 struct TConnectionAddToBox::TAccount {
-  TListedCloud Cloud;
+  TSignedInCloud Cloud;
   QList<TCloudProjectInfo> Projects;
 };
 
 TConnectionAddToBox::TConnectionAddToBox(QWidget* parent) : QComboBox(parent) { setObjectName(u"cbAddTo"_s); }
 
-bool TConnectionAddToBox::AnyCloudSignedIn() { return !SignedInClouds().isEmpty(); }
+bool TConnectionAddToBox::AnyCloudSignedIn() { return !ProgramSignedInClouds().isEmpty(); }
 
 void TConnectionAddToBox::Fill()
 {
   clear();
   addItem(Translate(u"Workspace Connections"_s));
   setCurrentIndex(0);
-  const QList<TListedCloud> clouds = SignedInClouds();
+  const QList<TSignedInCloud> clouds = ProgramSignedInClouds();
   const QPointer<TConnectionAddToBox> box(this);
   DeverirThreadCenter->StartThread([box, clouds] {
     QList<TAccount> accounts;
-    for (const TListedCloud& cloud : clouds) {
+    for (const TSignedInCloud& cloud : clouds) {
       TAccount account{cloud, {}};
       // An account whose projects cannot be listed offers none; the saved connections remain.
       if (!CCDeverir->deverirSyncFetchProjects(cloud.Handle, account.Projects))

@@ -406,6 +406,8 @@ private:
       project->Members.removeIf([&](const TCloudTestMember& member) { return member.UserUuid == User->UserUuid; });
       return Json({});
     }
+    if (what == u"delete")
+      return DeleteProject(*project);
     if (what == u"candidates")
       return Candidates(*project);
     if (what == u"members")
@@ -443,6 +445,15 @@ private:
                    QStringLiteral("The plan allows %1 projects.").arg(S.ProjectQuota));
     S.Projects.append({NewUuid(), name, User->UserUuid, {}, {}, {}});
     return Json({{QStringLiteral("project"), ProjectJson(S.Projects.last())}});
+  }
+
+  TAnswer DeleteProject(const TCloudTestProject& project)
+  {
+    if (project.OwnerUuid != User->UserUuid)
+      return Error(403, QStringLiteral("forbidden"), QStringLiteral("Only the project's owner may delete it."));
+    const QString uuid = project.ProjectUuid;
+    S.Projects.removeIf([&uuid](const TCloudTestProject& candidate) { return candidate.ProjectUuid == uuid; });
+    return Json({});
   }
 
   TAnswer Candidates(const TCloudTestProject& project)

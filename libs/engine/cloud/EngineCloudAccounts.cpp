@@ -958,6 +958,11 @@ bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUu
   return CallSignedIn(cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/quit"_s))).Ok;
 }
 
+bool DeleteCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid)
+{
+  return CallSignedIn(cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/delete"_s))).Ok;
+}
+
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
                                                                  const QString& projectUuid, int64_t sizeToGet)
 {

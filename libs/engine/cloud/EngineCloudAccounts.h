@@ -196,6 +196,8 @@ QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUu
 std::optional<QList<TCloudProject>> FetchCloudProjects(const QString& cloudInstanceUuid);
 std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, const QString& name);
 bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
+// Removes the project with its objects from the service; only its owner may.
+bool DeleteCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
 
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
                                                                  const QString& projectUuid, int64_t sizeToGet);

@@ -320,6 +320,13 @@ uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, co
   return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
 }
 
+uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  return !uuid.isEmpty() && DeleteCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
+}
+
 uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                                       int64_t sizeToGet, char** candidatesJson)
 {
