@@ -72,7 +72,7 @@ private:
 };
 
 // The icons of the rows: the local project's own, a connection's opened picture, any other
-// object's image.
+// object's image (a cloud project's is the project picture).
 class TConnectionTreeDelegate : public QStyledItemDelegate {
 public:
   TConnectionTreeDelegate(const QSortFilterProxyModel& filter, QObject* parent)
@@ -90,7 +90,7 @@ protected:
     int image = object->GetImageIndex();
     if (auto* server = dynamic_cast<TCMServer*>(object))
       image = server->ImageIndexOpened();
-    else if (dynamic_cast<TCMProject*>(object))
+    else if (auto* project = dynamic_cast<TCMProject*>(object); project && project->FProjectType_Cache == ProjectTypeLocal)
       image = LocalProjectImage;
     if (image < 0 || image >= ImageCollection16x16->Count())
       return;
@@ -745,11 +745,11 @@ void TManageConnectionsForm::RunOnWorker(std::function<bool()> call,
   });
 }
 
-void TManageConnectionsForm::ResyncCloud(TDeverirHandle cloud)
+void TManageConnectionsForm::ResyncCloud(TDeverirHandle cloud, bool report)
 {
   RunOnWorker([cloud] { return CCDeverir->deverirSyncBigSync(cloud, true, false, false, nullptr); },
-              [this](bool ok, const QString& message) {
-                if (!ok)
+              [this, report](bool ok, const QString& message) {
+                if (!ok && report)
                   ReportFailure(message);
               });
 }
@@ -757,14 +757,14 @@ void TManageConnectionsForm::ResyncCloud(TDeverirHandle cloud)
 void TManageConnectionsForm::SyncCloudConnections()
 {
   if (TCMCloud* cloud = SelectedCloud())
-    ResyncCloud(cloud->FCCHandle);
+    ResyncCloud(cloud->FCCHandle, true);
 }
 
 void TManageConnectionsForm::NewProject()
 {
   TCMCloud* cloud = SelectedCloud();
   if (cloud && FHost.NewProject(this, cloud->FCCHandle))
-    ResyncCloud(cloud->FCCHandle);
+    ResyncCloud(cloud->FCCHandle, false);
 }
 
 void TManageConnectionsForm::DeleteProject(bool quit)
@@ -787,7 +787,7 @@ void TManageConnectionsForm::DeleteProject(bool quit)
     },
     [this, cloudHandle](bool ok, const QString& message) {
       if (ok)
-        ResyncCloud(cloudHandle);
+        ResyncCloud(cloudHandle, false);
       else
         ReportFailure(message);
     });
@@ -830,7 +830,7 @@ void TManageConnectionsForm::CopyServer(TDeverirHandle server, TDeverirHandle pl
     },
     [this, cloudHandle](bool ok, const QString& message) {
       if (ok)
-        ResyncCloud(cloudHandle);
+        ResyncCloud(cloudHandle, false);
       else
         ReportFailure(message);
     });

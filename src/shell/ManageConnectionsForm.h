@@ -129,8 +129,10 @@ private:
   // Runs call on a worker and then, on the window while it lives, done with its outcome and, for a
   // failure, the core library's words for it.
   void RunOnWorker(std::function<bool()> call, std::function<void(bool ok, const QString& message)> done);
-  // The cloud's lists read again from its service, on a worker.
-  void ResyncCloud(TDeverirHandle cloud);
+  // The cloud's lists read again from its service, on a worker; its failure told when report (a
+  // refresh the user asked for; the one after a command only brings the tree up to date, and a
+  // command that follows may have changed the lists while it read them).
+  void ResyncCloud(TDeverirHandle cloud, bool report);
   void RenameObject(TDeverirHandle object, const QString& name);
   void UpdateRightClickMenu();
   void UpdateNewMenu();

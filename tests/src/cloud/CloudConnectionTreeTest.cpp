@@ -2,7 +2,8 @@
 // real client: the cloud with its projects (the user's own before those shared by others) beside
 // the local project, empty rows taken away on request, the tree following a sign-out; and the
 // connection manager's cloud commands: the menu per kind of row, quitting and deleting a project,
-// copying a connection between the local project and a cloud project.
+// copying a connection between the local project and a cloud project; and the manager's picture
+// with the cloud in both themes at 1x and 2x.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "model/CMProject.h"
@@ -16,6 +17,7 @@
 #include "sql/EngineServers.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
+#include "support/ContrastShots.h"
 #include "support/RecordingManageHost.h"
 
 #include <QAbstractItemModelTester>
@@ -282,6 +284,41 @@ TEST_F(CloudConnectionTree, AConnectionDroppedOnAnotherProjectIsCopiedThereOnceC
   Drop(u"Team Warehouse"_s, u"Support"_s);
   EXPECT_EQ(FService.Project(FSupport).Objects.size(), 1);
   EXPECT_TRUE(FHost.Errors.isEmpty()) << FHost.Errors.join(u" | "_s).toStdString();
+}
+
+TEST_F(CloudConnectionTree, TheManagersCloudRowsReadWellInBothThemesAtBothRatios)
+{
+  SignInAndSync();
+  TManageConnectionsForm& form = OpenManager();
+  Pick(u"Sales"_s);
+  // Every row's text, beside its icon, against the row's own background (the selection's too).
+  const auto places = [&] {
+    QList<TContrastPlace> rows;
+    QTreeView* tree = form.Tree();
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+      for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+        const QModelIndex index = tree->model()->index(row, 0, parent);
+        const QRect rect = tree->visualRect(index).adjusted(22, 1, 0, -1);
+        const int width = tree->fontMetrics().horizontalAdvance(index.data().toString()) + 4;
+        rows.append({index.data().toString().toStdString(),
+                     QRect(tree->viewport()->mapTo(&form, rect.topLeft()), QSize(width, rect.height()))});
+        walk(index);
+      }
+    };
+    walk({});
+    return rows;
+  };
+  const std::vector<TMendShot> shots = ExpectContrastInShots(&form, u"manager-cloud-tree"_s, places, {}, u"cloud"_s);
+  EXPECT_EQ(shots.size(), 4u);
+  // A cloud project wears the project picture, not the local project's.
+  const auto iconOf = [&](const TMendShot& shot, const QString& row) {
+    const QRect rect = form.Tree()->visualRect(Find(*form.Tree()->model(), row));
+    const QRect icon(form.Tree()->viewport()->mapTo(&form, rect.topLeft() + QPoint(2, 1)), QSize(16, 16));
+    return shot.Image.copy(DeviceArea(shot.Image, icon));
+  };
+  for (const TMendShot& shot : shots)
+    EXPECT_NE(iconOf(shot, u"Archive"_s), iconOf(shot, form.Tree()->model()->index(0, 0).data().toString()))
+      << ShotName(shot);
 }
 
 } // namespace
