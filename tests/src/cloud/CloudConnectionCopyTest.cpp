@@ -5,6 +5,7 @@
 // while the saved connections stay as they were.
 #include "src/cloud/CloudFormsFixture.h"
 
+#include "cloud/CloudProjectForm.h"
 #include "shell/ConnectionAddToBox.h"
 #include "shell/ConnectionForm.h"
 #include "model/CMServerObjectTypeRows.h"
@@ -118,8 +119,9 @@ TEST_F(CloudConnectionCopy, ANewConnectionListsTheSavedConnectionsThenTheAccount
   auto created = OpenDialog(0, false);
   ASSERT_TRUE(AddToShown(*created));
   TConnectionAddToBox& box = *AddTo(*created);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; })) << Entries(box).join(u" | "_s).toStdString();
-  EXPECT_EQ(Entries(box), (QStringList{u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s}));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; })) << Entries(box).join(u" | "_s).toStdString();
+  EXPECT_EQ(Entries(box),
+            (QStringList{u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s, u"    New Project..."_s}));
   EXPECT_EQ(box.currentIndex(), 0);
   EXPECT_FALSE(box.model()->flags(box.model()->index(1, 0)).testFlag(Qt::ItemIsEnabled)) << "the account is a header";
   auto* remark = created->findChild<QLabel*>(u"laSavePasswordRemark"_s);
@@ -133,6 +135,51 @@ TEST_F(CloudConnectionCopy, ANewConnectionListsTheSavedConnectionsThenTheAccount
   }
 }
 
+TEST_F(CloudConnectionCopy, NewProjectInTheAddToListMakesAProjectOnTheServiceAndChoosesIt)
+{
+  FService.AddProject(CloudUserId, u"Sales"_s);
+  SignIn();
+  auto created = OpenDialog(0, false);
+  TConnectionAddToBox& box = *AddTo(*created);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; })) << Entries(box).join(u" | "_s).toStdString();
+  const struct {
+    const char* Label;
+    QString Name; // empty: the user cancels
+    QStringList Entries;
+    QString Chosen;
+  } cases[] = {
+    {"cancelled", QString(), {u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s, u"    New Project..."_s},
+     u"Workspace Connections"_s},
+    {"made",
+     u"Forecasts"_s,
+     {u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s, u"    Forecasts"_s, u"    New Project..."_s},
+     u"    Forecasts"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    OnModalDialog<TDeverirSyncManageProjectForm>([&](TDeverirSyncManageProjectForm& dialog) {
+      if (c.Name.isEmpty()) {
+        dialog.btCancel->click();
+        return;
+      }
+      dialog.edProjectName->setText(c.Name);
+      dialog.btOK->click();
+      // The service makes the project while the dialog waits; it closes once it is made.
+      EXPECT_TRUE(ServeMainThreadUntil([&] { return !dialog.isVisible(); }));
+    });
+    // The user walks down from the project onto the entry, as the keys do.
+    box.setCurrentIndex(2);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(Entries(box), c.Entries);
+    EXPECT_EQ(box.currentText(), c.Chosen);
+  }
+  EXPECT_EQ(FService.Projects().size(), 2);
+  ASSERT_TRUE(box.CloudTarget());
+  EXPECT_EQ(box.CloudTarget()->ProjectName, u"Forecasts"_s);
+  EXPECT_EQ(box.CloudTarget()->ProjectUUID, FService.Projects().last().ProjectUuid);
+}
+
 TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
 {
   const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
@@ -143,7 +190,7 @@ TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
   EXPECT_EQ(duplicate->Mode(), cfDuplicateConnection);
   ASSERT_TRUE(AddToShown(*duplicate));
   TConnectionAddToBox& target = *AddTo(*duplicate);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return target.count() == 3; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return target.count() == 4; }));
   target.setCurrentIndex(2);
   auto* remark = duplicate->findChild<QLabel*>(u"laSavePasswordRemark"_s);
   EXPECT_TRUE(remark->isVisibleTo(duplicate.get()));
@@ -185,7 +232,7 @@ TEST_F(CloudConnectionCopy, AProjectTheServiceRefusesKeepsTheDialogOpenWithItsRe
   ASSERT_TRUE(SignedIn());
   auto dialog = OpenDialog(0, false);
   TConnectionAddToBox& box = *AddTo(*dialog);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; }));
   box.setCurrentIndex(2);
   TypeIntoDialog(*dialog, {.Name = u"Warehouse"_s, .Host = u"db.example.com"_s, .User = u"user"_s});
   // The upload itself is refused: the signed-in account's project listing may still be reading
@@ -214,7 +261,7 @@ TEST_F(CloudConnectionCopy, TheAddToRowAndItsRemarkReadInBothThemes)
   ASSERT_TRUE(SignedIn());
   auto dialog = OpenDialog(0, false);
   TConnectionAddToBox& box = *AddTo(*dialog);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; }));
   box.setCurrentIndex(2);
   TypeIntoDialog(*dialog, {.Name = u"Warehouse"_s, .Host = u"db.example.com"_s, .User = u"user"_s});
   QLabel* remark = dialog->findChild<QLabel*>(u"laSavePasswordRemark"_s);
