@@ -252,7 +252,8 @@ private:
                  {QStringLiteral("features"), QJsonArray::fromStringList(S.Features)},
                  {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
                  {QStringLiteral("forgotPasswordUrl"), QStringLiteral("https://example.com/forgot")},
-                 {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")}});
+                 {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")},
+                 {QStringLiteral("upgradePlanUrl"), QStringLiteral("https://example.com/upgrade")}});
   }
 
   TAnswer Session(TCloudTestAccount& account)
@@ -727,6 +728,9 @@ private:
     switch (fault) {
     case TCloudFault::ServerError:
       Write(socket, Error(500, QStringLiteral("internal"), QStringLiteral("The project store is not reachable.")));
+      break;
+    case TCloudFault::QuotaExceeded:
+      Write(socket, Error(403, QStringLiteral("quota_exceeded"), QStringLiteral("The plan's storage is used up.")));
       break;
     case TCloudFault::Malformed:
       Write(socket, {200, "{\"projects\": [ {\"name\": "});

@@ -71,6 +71,7 @@ struct TCloudTestProject {
 // What a request of the call a fault is set for meets.
 enum class TCloudFault {
   ServerError, // 500 with an error object
+  QuotaExceeded, // 403 quota_exceeded: the plan's storage is used up
   Malformed,   // 200 with a body that is not JSON
   Oversized,   // 200 with a JSON object of 5 MiB
   NoAnswer,    // the request is read and never answered

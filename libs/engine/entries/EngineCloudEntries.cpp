@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -250,8 +251,14 @@ uint8_t DeverirSyncUploadConnectionToProject(TDeverirHandle context, TDeverirHan
   const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudUploadResult> uploaded =
     uuid.isEmpty() ? std::nullopt : UploadConnectionCopy(uuid, TextOf(projectUUID), hServer);
-  if (!uploaded)
+  if (!uploaded) {
+    if (LastCloudFailureCode() == QLatin1String("quota_exceeded")) {
+      const QByteArray message = PeekCloudError(LastCloudErrorTicket()).toUtf8();
+      NotificationPostToContext(context, "DeverirCloudSaveFileQuotaExceeded", hCloud,
+                                const_cast<char*>(message.constData()));
+    }
     return 0;
+  }
   HandOut(uploaded->ObjectUuid, objectUUID);
   return 1;
 }
@@ -318,6 +325,14 @@ uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, co
   const QString uuid = InstanceOf(hCloud);
   const TExpiryWatch watch(context, uuid);
   return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
+}
+
+void QwsObtainCloudInstanceUpgradePlanURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+{
+  const std::optional<QJsonObject> info = FetchCloudInstanceInfo(TextOf(cloudInstanceUUID));
+  const QUrl address(info ? info->value(QStringLiteral("upgradePlanUrl")).toString() : QString());
+  const bool web = address.isValid() && (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
+  HandOut(web ? address.toString() : QString(), url);
 }
 
 uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)

@@ -6,6 +6,7 @@
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "cloud/CloudProjectForm.h"
+#include "forms/WDialogForm.h"
 #include "shell/ConnectionAddToBox.h"
 #include "shell/ConnectionForm.h"
 #include "model/CMServerObjectTypeRows.h"
@@ -209,6 +210,32 @@ TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
   // connection keeps its own.
   EXPECT_TRUE(HasSecret(Engine::ConnectionToJson(saved)));
   EXPECT_FALSE(HasSecret(QJsonDocument::fromJson(objects.first().Content).object()));
+}
+
+TEST_F(CloudConnectionCopy, ACopyThePlanHasNoRoomForOffersTheUpgradePageOnceAndKeepsTheDialog)
+{
+  const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
+  SignIn();
+  const TDeverirHandle saved = AddSavedConnection(u"Warehouse"_s, u"db.example.com"_s, u"user"_s, u"s3cret-Pa55"_s);
+  auto duplicate = OpenDialog(saved, true);
+  TConnectionAddToBox& target = *AddTo(*duplicate);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return target.count() == 4; }));
+  target.setCurrentIndex(2);
+  FService.FailCall(TCloudFault::QuotaExceeded, u"POST"_s, u"/projects/"_s + project + u"/objects/upload"_s);
+  QStringList seen;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    seen = {box.windowTitle(), box.laMessage->text(), box.btOK->text()};
+    box.btCancel->click();
+  });
+  TypeIntoDialog(*duplicate, {.Name = u"Warehouse (shared)"_s});
+  EXPECT_FALSE(SaveDialog(*duplicate));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !seen.isEmpty(); }));
+  EXPECT_EQ(seen, (QStringList{u"Deverir Cloud"_s, u"The plan's storage is used up."_s, u"Upgrade"_s}));
+  // The failure is told once, by that box; the dialog stays for another choice.
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+  EXPECT_TRUE(duplicate->isVisible());
+  EXPECT_TRUE(FService.Project(project).Objects.isEmpty());
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUpgradePlanURL(u"public"_s), u"https://example.com/upgrade"_s);
 }
 
 TEST_F(CloudConnectionCopy, EditingASavedConnectionOffersNoOtherPlace)
