@@ -3,8 +3,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
-#include "model/CMCloud.h"
-#include "model/CMContext.h"
+#include "model/SignedInClouds.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
@@ -20,29 +19,6 @@ TCMContext* CloudContext = nullptr;
 constexpr int BarHeight = 32;
 constexpr int BufferMs = 500;
 constexpr int ResultShownMs = 5000;
-
-struct TSignedInCloud {
-  TDeverirHandle Handle = 0;
-  QString Name;
-};
-
-QList<TSignedInCloud> SignedInClouds(TCMContext* context)
-{
-  QList<TSignedInCloud> clouds;
-  if (!context || !CCDeverir)
-    return clouds;
-  QList<std::pair<TSignedInCloud, QString>> listed;
-  {
-    const auto locked = context->CloudList().LockList();
-    for (const TDeverirHandle handle : locked.Items())
-      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)))
-        listed.append({{handle, cloud->GetDisplayName()}, cloud->FCloudInstanceUUID_Cache});
-  }
-  for (const auto& [cloud, uuid] : listed)
-    if (CCDeverir->deverirSyncIsSignedIn(uuid) && !CCDeverir->deverirSyncIsExpired(uuid))
-      clouds.append(cloud);
-  return clouds;
-}
 
 // "Copying snippet "a" to project "b"..." and the texts of the results, the names in order.
 QString CopyText(const QString& pattern, const QString& snippet, const QString& project)

@@ -363,6 +363,19 @@ bool TCCDeverirCloudFamily::deverirSyncProjectQuit(TDeverirHandle hCloud, const 
   return LibCC::deverirSyncProjectQuit(FCCHandle, hCloud, TCCTextArg(projectUUID), clientContext) != 0;
 }
 
+QString TCCDeverirCloudFamily::qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID)
+{
+  TCCTextResult url;
+  LibCC::qwsObtainCloudInstanceUpgradePlanURL(FCCHandle, TCCTextArg(cloudInstanceUUID), url.Out());
+  return url.Text();
+}
+
+bool TCCDeverirCloudFamily::deverirSyncProjectDelete(TDeverirHandle hCloud, const QString& projectUUID,
+                                                     void* clientContext)
+{
+  return LibCC::deverirSyncProjectDelete(FCCHandle, hCloud, TCCTextArg(projectUUID), clientContext) != 0;
+}
+
 bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchCandidatesCached(
   TDeverirHandle hCloud, const QString& projectUUID, int64_t sizeToGet,
   QList<STCloudProjectMemberCandidateInfo>& outCandidateList)

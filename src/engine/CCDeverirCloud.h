@@ -219,6 +219,9 @@ public:
   bool deverirSyncProjectAdd(TDeverirHandle hCloud, const QString& projectName, TCloudProjectInfo& outProject,
                              void* clientContext);
   bool deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
+  bool deverirSyncProjectDelete(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
+  // Where the cloud instance's plan is raised (a request); empty when it names none.
+  QString qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID);
   bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,
                                                      int64_t sizeToGet,
                                                      QList<STCloudProjectMemberCandidateInfo>& outCandidateList);

@@ -1,9 +1,12 @@
 #include "model/ConnectionTreeModel.h"
 
+#include "model/CMCloud.h"
+#include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "model/CMShownName.h"
 #include "model/CMVirtualGroup.h"
+#include "model/SignedInClouds.h"
 
 #include "core/TextRoutines.h"
 
@@ -11,7 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 
 struct TConnectionTreeModel::TNode {
   TCMBase* Object = nullptr;
@@ -46,27 +48,71 @@ bool PassesFilter(TCMServer& server, const TConnectionTreeModel::TFilter& filter
          (filter.ServiceProvider == -1 || filter.ServiceProvider == server.FServiceProvider_Cache);
 }
 
-void SortTreeObjects(std::vector<TCMBase*>& objects)
+void SortWanted(std::vector<TConnectionTreeModel::TWanted>& rows)
 {
-  std::ranges::stable_sort(objects, [](TCMBase* a, TCMBase* b) { return CompareConnectionTreeObjects(a, b) < 0; });
+  std::ranges::stable_sort(rows, [](const auto& a, const auto& b) { return CompareConnectionTreeObjects(a.Object, b.Object) < 0; });
+}
+
+bool IsLocalProject(TCMBase* object)
+{
+  auto* project = dynamic_cast<TCMProject*>(object);
+  return project && project->FProjectType_Cache == ProjectTypeLocal;
+}
+
+int CompareNames(TCMBase* first, TCMBase* second) { return CompareTextNatural(first->FName_Cache, second->FName_Cache); }
+
+// Projects shared by others after the user's own, those by owner; then by name.
+int CompareProjects(TCMProject& first, TCMProject& second)
+{
+  const bool firstShared = first.FCloudProjectIsSharedByOthers_Cache;
+  const bool secondShared = second.FCloudProjectIsSharedByOthers_Cache;
+  if (firstShared != secondShared)
+    return firstShared ? 1 : -1;
+  if (firstShared)
+    if (const int owners = CompareTextNatural(first.FCloudOwnerFullName_Cache, second.FCloudOwnerFullName_Cache))
+      return owners;
+  return CompareNames(&first, &second);
+}
+
+// The public cloud before the private ones, those by name.
+int CompareClouds(TCMCloud& first, TCMCloud& second)
+{
+  const bool firstPublic = dynamic_cast<TCMPublicCloud*>(&first) != nullptr;
+  const bool secondPublic = dynamic_cast<TCMPublicCloud*>(&second) != nullptr;
+  if (firstPublic != secondPublic)
+    return firstPublic ? -1 : 1;
+  return CompareNames(&first, &second);
+}
+
+template <class T>
+std::pair<T*, T*> BothAre(TCMBase* first, TCMBase* second)
+{
+  return {dynamic_cast<T*>(first), dynamic_cast<T*>(second)};
 }
 
 } // namespace
 
 int CompareConnectionTreeObjects(TCMBase* first, TCMBase* second)
 {
-  auto* firstServer = dynamic_cast<TCMServer*>(first);
-  auto* secondServer = dynamic_cast<TCMServer*>(second);
-  if (firstServer && secondServer)
-    return firstServer->compareWith(secondServer, loNone);
-  const bool firstGroup = dynamic_cast<TCMVirtualGroup*>(first) != nullptr;
-  const bool secondGroup = dynamic_cast<TCMVirtualGroup*>(second) != nullptr;
-  if (firstGroup && secondGroup)
-    return CompareTextNatural(first->FName_Cache, second->FName_Cache);
-  if (firstGroup)
+  if (!first || !second)
+    return 0;
+  if (auto [a, b] = BothAre<TCMServer>(first, second); a && b)
+    return a->compareWith(b, loNone);
+  if (auto [a, b] = BothAre<TCMVirtualGroup>(first, second); a && b)
+    return CompareNames(a, b);
+  if (auto [a, b] = BothAre<TCMProject>(first, second); a && b)
+    return CompareProjects(*a, *b);
+  if (auto [a, b] = BothAre<TCMCloud>(first, second); a && b)
+    return CompareClouds(*a, *b);
+  if (dynamic_cast<TCMVirtualGroup*>(first))
     return -1;
-  return secondGroup ? 1 : 0;
+  if (dynamic_cast<TCMVirtualGroup*>(second))
+    return 1;
+  if (IsLocalProject(first))
+    return -1;
+  return IsLocalProject(second) ? 1 : 0;
 }
+
 
 TConnectionTreeModel::TConnectionTreeModel(QObject* parent)
     : QAbstractItemModel(parent), FRoot(std::make_unique<TNode>())
@@ -77,53 +123,133 @@ TConnectionTreeModel::~TConnectionTreeModel() = default;
 void TConnectionTreeModel::Refresh(TDeverirHandle project, const TFilter& filter)
 {
   TCMProject* wrapper = project ? FetchedTreeObject<TCMProject>(project) : nullptr;
-  if (!wrapper) {
-    FWanted.clear();
-    SyncChildren(*FRoot, {});
-    return;
+  std::vector<TWanted> rows;
+  if (wrapper)
+    rows.push_back({wrapper, ProjectRows(*wrapper, filter)});
+  SyncTree(rows);
+}
+
+void TConnectionTreeModel::Refresh(TCMContext& context, bool includeLocal, const TFilter& filter)
+{
+  std::vector<TWanted> rows;
+  if (includeLocal) {
+    TDeverirHandle local = 0;
+    {
+      const TCMReadAccess access(context);
+      local = context.LocalProject();
+    }
+    if (TCMProject* project = local ? FetchedTreeObject<TCMProject>(local) : nullptr)
+      rows.push_back({project, ProjectRows(*project, filter)});
   }
+  for (const TSignedInCloud& signedIn : SignedInClouds(&context)) {
+    TCMCloud* cloud = FetchedTreeObject<TCMCloud>(signedIn.Handle);
+    if (!cloud)
+      continue;
+    std::vector<TDeverirHandle> projects;
+    {
+      const TCMReadAccess access(*cloud);
+      for (uint32_t i = 0; i < cloud->getChildrenCount(); ++i)
+        projects.push_back(cloud->getChildAtIndex(i));
+    }
+    TWanted cloudRow{cloud, {}};
+    for (const TDeverirHandle projectHandle : projects)
+      if (TCMProject* project = FetchedTreeObject<TCMProject>(projectHandle))
+        cloudRow.Children.push_back({project, ProjectRows(*project, filter)});
+    SortWanted(cloudRow.Children);
+    rows.push_back(std::move(cloudRow));
+  }
+  SortWanted(rows);
+  SyncTree(rows);
+}
+
+std::vector<TConnectionTreeModel::TWanted> TConnectionTreeModel::ProjectRows(TCMProject& wrapper, const TFilter& filter)
+{
   std::vector<TDeverirHandle> serverHandles, groupHandles;
   {
-    const TCMReadAccess access(*wrapper);
-    for (uint32_t i = 0; i < wrapper->getChildrenCount(); ++i)
-      serverHandles.push_back(wrapper->getChildAtIndex(i));
-    const uint32_t groups = wrapper->readListCount(TCMProject::pnServerVGroups);
+    const TCMReadAccess access(wrapper);
+    for (uint32_t i = 0; i < wrapper.getChildrenCount(); ++i)
+      serverHandles.push_back(wrapper.getChildAtIndex(i));
+    const uint32_t groups = wrapper.readListCount(TCMProject::pnServerVGroups);
     for (uint32_t i = 0; i < groups; ++i)
-      groupHandles.push_back(wrapper->readObject(TCMProject::pnServerVGroups, i));
+      groupHandles.push_back(wrapper.readObject(TCMProject::pnServerVGroups, i));
   }
-  std::vector<TCMBase*> groups;
+  std::vector<TWanted> rows;
   if (filter.ShowVirtualGroups)
     for (const TDeverirHandle handle : groupHandles)
       if (TCMVirtualGroup* group = FetchedTreeObject<TCMVirtualGroup>(handle))
-        groups.push_back(group);
-  std::map<TCMBase*, std::vector<TCMBase*>> serversOf;
-  std::vector<TCMBase*> topLevel = groups;
+        rows.push_back({group, {}});
+  const size_t groupCount = rows.size();
   for (const TDeverirHandle handle : serverHandles) {
     TCMServer* server = FetchedTreeObject<TCMServer>(handle);
     if (!server || !PassesFilter(*server, filter))
       continue;
-    const auto group = std::ranges::find_if(
-      groups, [server](TCMBase* candidate) { return candidate->FCCHandle == server->FVirtualGroupHandle_Cache; });
-    if (group != groups.end())
-      serversOf[*group].push_back(server);
+    const auto group = std::find_if(rows.begin(), rows.begin() + std::ptrdiff_t(groupCount), [server](const TWanted& row) {
+      return row.Object->FCCHandle == server->FVirtualGroupHandle_Cache;
+    });
+    if (group != rows.begin() + std::ptrdiff_t(groupCount))
+      group->Children.push_back({server, {}});
     else
-      topLevel.push_back(server);
+      rows.push_back({server, {}});
   }
-  SortTreeObjects(topLevel);
-  FWanted = {wrapper};
-  FWanted.insert(topLevel.begin(), topLevel.end());
-  for (auto& [group, members] : serversOf) {
-    SortTreeObjects(members);
-    FWanted.insert(members.begin(), members.end());
+  for (size_t i = 0; i < groupCount; ++i)
+    SortWanted(rows[i].Children);
+  SortWanted(rows);
+  return rows;
+}
+
+void TConnectionTreeModel::SyncTree(const std::vector<TWanted>& rows)
+{
+  FWanted.clear();
+  const std::function<void(const std::vector<TWanted>&)> collect = [&](const std::vector<TWanted>& level) {
+    for (const TWanted& row : level) {
+      FWanted.insert(row.Object);
+      collect(row.Children);
+    }
+  };
+  collect(rows);
+  SyncLevel(*FRoot, rows);
+}
+
+void TConnectionTreeModel::SyncLevel(TNode& node, const std::vector<TWanted>& rows)
+{
+  std::vector<TCMBase*> objects;
+  for (const TWanted& row : rows)
+    objects.push_back(row.Object);
+  // A level's rows first, then each row's own, and only then what the level no longer shows: a
+  // node that goes may still hold nodes that another place of the tree takes.
+  SyncChildren(node, objects, false);
+  for (size_t i = 0; i < rows.size(); ++i)
+    SyncLevel(*node.Children[i], rows[i].Children);
+  SyncChildren(node, objects);
+}
+
+void TConnectionTreeModel::RemoveChildrenIf(TNode& parent, const std::function<bool(const TNode&)>& remove)
+{
+  const QModelIndex parentIndex = IndexOfNode(&parent);
+  for (int row = int(parent.Children.size()) - 1; row >= 0; --row) {
+    if (!remove(*parent.Children[size_t(row)]))
+      continue;
+    beginRemoveRows(parentIndex, row, row);
+    parent.Children.erase(parent.Children.begin() + row);
+    endRemoveRows();
   }
-  SyncChildren(*FRoot, {wrapper});
-  TNode& projectNode = *FRoot->Children.front();
-  // The project's rows first, then each group's, and only then what the project no longer
-  // shows: a group that goes may still hold servers that another group or the project takes.
-  SyncChildren(projectNode, topLevel, false);
-  for (TCMBase* group : groups)
-    SyncChildren(*FindNode(projectNode, group), serversOf[group]);
-  SyncChildren(projectNode, topLevel);
+}
+
+void TConnectionTreeModel::RemoveEmptyCloudNodes()
+{
+  RemoveChildrenIf(*FRoot, [](const TNode& node) {
+    return dynamic_cast<TCMCloud*>(node.Object) && node.Children.empty();
+  });
+}
+
+void TConnectionTreeModel::RemoveEmptyProjectNodes()
+{
+  for (const auto& top : FRoot->Children)
+    if (dynamic_cast<TCMCloud*>(top->Object))
+      RemoveChildrenIf(*top, [](const TNode& node) { return node.Children.empty(); });
+  RemoveChildrenIf(*FRoot, [](const TNode& node) {
+    return dynamic_cast<TCMProject*>(node.Object) && node.Children.empty();
+  });
 }
 
 TConnectionTreeModel::TNode* TConnectionTreeModel::FindNode(TNode& from, const TCMBase* object) const
@@ -302,13 +428,34 @@ std::vector<TDeverirHandle> TConnectionTreeModel::DraggedConnections(const QMime
   return servers;
 }
 
+TCMProject* TConnectionTreeModel::ProjectOf(const QModelIndex& index) const
+{
+  for (QModelIndex at = index; at.isValid(); at = at.parent())
+    if (auto* project = dynamic_cast<TCMProject*>(ObjectAt(at)))
+      return project;
+  return nullptr;
+}
+
+TCMCloud* TConnectionTreeModel::CloudOf(const QModelIndex& index) const
+{
+  for (QModelIndex at = index; at.isValid(); at = at.parent())
+    if (auto* cloud = dynamic_cast<TCMCloud*>(ObjectAt(at)))
+      return cloud;
+  return nullptr;
+}
+
 TDeverirHandle TConnectionTreeModel::DropPlace(TDeverirHandle server, const QModelIndex& parent) const
 {
-  auto* connection = dynamic_cast<TCMServer*>(ObjectAt(IndexOf(server)));
+  const QModelIndex source = IndexOf(server);
+  auto* connection = dynamic_cast<TCMServer*>(ObjectAt(source));
   if (!connection)
     return 0;
+  TCMProject* own = ProjectOf(source);
   for (QModelIndex at = parent; at.isValid(); at = at.parent()) {
     TCMBase* object = ObjectAt(at);
+    const bool place = dynamic_cast<TCMVirtualGroup*>(object) || dynamic_cast<TCMProject*>(object);
+    if (place && ProjectOf(at) != own)
+      return object->FCCHandle;
     if (dynamic_cast<TCMVirtualGroup*>(object))
       return object->FCCHandle != connection->FVirtualGroupHandle_Cache ? object->FCCHandle : 0;
     if (dynamic_cast<TCMProject*>(object))

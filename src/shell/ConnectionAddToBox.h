@@ -1,8 +1,10 @@
 // The connection dialog's "Add To" choice for a new or duplicated connection: the saved
 // connections ("Workspace Connections") first, then a header per signed-in cloud account and under
 // it that account's projects as its service lists them, fetched on a worker each time the box is
-// filled. A cloud project chosen gets a copy of the connection's settings instead of the saved
-// connections; its passwords stay here, as the remark under the box says.
+// filled, and at the end of each account's projects "New Project...", which opens the new-project
+// dialog of that account and chooses the project made (or the saved connections again when the
+// user cancels). A cloud project chosen gets a copy of the connection's settings instead of the
+// saved connections; its passwords stay here, as the remark under the box says.
 //
 // Main thread; the fetch's result is dropped when the box is gone.
 #pragma once
@@ -42,4 +44,5 @@ signals:
 private:
   struct TAccount;
   void AddProjects(const QList<TAccount>& accounts);
+  void OnActivated(int index);
 };

@@ -17,6 +17,7 @@
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
+#include "model/CMCloud.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 #include "model/CMVirtualGroup.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -55,7 +57,8 @@ using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TConnectionForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionMessageChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionFailed))
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionFailed),
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnDeverirCloudSaveFileQuotaExceeded))
 
 namespace {
 
@@ -216,7 +219,8 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   SetLoadSettingsEvent({});
   CCDeverir->connFormSetSshHostKeyQuestionCallback(AskConnFormSshHostKey);
   if (CONotificationCenter)
-    for (const QString& name : {u"CCConnFormTestConnectionMessageChanged"_s, u"CCConnFormTestConnectionFailed"_s})
+    for (const QString& name : {u"CCConnFormTestConnectionMessageChanged"_s, u"CCConnFormTestConnectionFailed"_s,
+                                u"DeverirCloudSaveFileQuotaExceeded"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   FStatusStrip->SetArrows(ConnStatusArrows(TestConnectionStatusUnknown, false, false, false));
 }
@@ -1207,6 +1211,8 @@ void TConnectionForm::SaveToCloudProject()
   const uint32_t formID = FormID();
   const TDeverirHandle dirty = FCMServer->FCCHandle;
   const TCanSaveEvent canSaveEvent = CanSaveEvent;
+  FSavingToCloud = target.Cloud;
+  FQuotaNoticed = false;
   DeverirThreadCenter->StartThread([this, formID, dirty, target, canSaveEvent] {
     const bool canSave = !canSaveEvent || canSaveEvent(*this, dirty);
     QString objectUUID;
@@ -1218,8 +1224,9 @@ void TConnectionForm::SaveToCloudProject()
       if (!IsFormIDAlive(formID))
         return;
       EndWork();
+      FSavingToCloud = 0;
       if (!sent) {
-        if (!message.isEmpty())
+        if (!message.isEmpty() && !FQuotaNoticed.exchange(false))
           WShowWarning(message);
         emit SaveFinished(false);
         return;
@@ -1400,6 +1407,42 @@ void TConnectionForm::OnCCConnFormTestConnectionFailed(void*, const QString&, TD
     TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
     if (form && form->FCSFormHandle == subject)
       form->ShowTestFailedBar(copy.Message, copy.Link);
+  });
+}
+
+void TConnectionForm::OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&, TDeverirHandle subject,
+                                                          void* ccUserInfo, void*)
+{
+  if (!subject || subject != FSavingToCloud)
+    return;
+  FQuotaNoticed = true;
+  const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> target(this);
+  DeverirThreadCenter->Queue([target, formID, subject, message] {
+    if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
+      form->OfferUpgrade(subject, message);
+  });
+}
+
+// The upgrade page is asked of the service first, then the box offers it.
+void TConnectionForm::OfferUpgrade(TDeverirHandle cloud, const QString& message)
+{
+  auto* wrapper = dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, false));
+  if (!wrapper)
+    return;
+  const QString uuid = wrapper->FCloudInstanceUUID_Cache;
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([this, formID, uuid, message] {
+    const QString url = CCDeverir->qwsObtainCloudInstanceUpgradePlanURL(uuid);
+    DeverirThreadCenter->Queue([this, formID, url, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      const int answer =
+        WConfirm(message, nullptr, Translate(u"Deverir Cloud"_s), Translate(u"Upgrade"_s), false, 32515, true);
+      if (answer == mrOk && !url.isEmpty())
+        QDesktopServices::openUrl(QUrl(url));
+    });
   });
 }
 

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -173,6 +174,9 @@ public:
 
   void OnCCConnFormTestConnectionMessageChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnCCConnFormTestConnectionFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  // The plan of the cloud a copy is being sent to had no room for it: the box offers its upgrade
+  // page, and the save's own failure is not told a second time.
+  void OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
 
 signals:
   void Prepared();
@@ -245,6 +249,7 @@ private:
   void UpdateSavePasswordRemark();
   // Sends the settings to the chosen cloud project instead of saving them here.
   void SaveToCloudProject();
+  void OfferUpgrade(TDeverirHandle cloud, const QString& message);
   void CreateKindChoiceRows(QFormLayout* form);
   void CreateConfigMethodRow(QFormLayout* form);
   void CreateMemberListRows(QFormLayout* form);
@@ -319,6 +324,10 @@ private:
   TDeverirHandle FSavedServerHandle = 0;
   bool FBusy = false;
   bool FIsReseted = false;
+  // The cloud a copy is being sent to, and whether its quota notice came for that save (set on the
+  // notice's thread).
+  std::atomic<TDeverirHandle> FSavingToCloud = 0;
+  std::atomic<bool> FQuotaNoticed = false;
   std::unique_ptr<TCMServer> FCMServer;
   std::unique_ptr<TCMServerSettings> FCMServerSettings;
   std::unique_ptr<TCMSSL> FCMSSL, FCMSentinelSSL;

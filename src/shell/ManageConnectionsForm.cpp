@@ -3,9 +3,13 @@
 #include "shell/ManageConnectionsHost.h"
 
 #include "core/DeverirTheme.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
+#include "model/CMCloud.h"
+#include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "model/CMVirtualGroup.h"
@@ -68,7 +72,7 @@ private:
 };
 
 // The icons of the rows: the local project's own, a connection's opened picture, any other
-// object's image.
+// object's image (a cloud project's is the project picture).
 class TConnectionTreeDelegate : public QStyledItemDelegate {
 public:
   TConnectionTreeDelegate(const QSortFilterProxyModel& filter, QObject* parent)
@@ -86,7 +90,7 @@ protected:
     int image = object->GetImageIndex();
     if (auto* server = dynamic_cast<TCMServer*>(object))
       image = server->ImageIndexOpened();
-    else if (dynamic_cast<TCMProject*>(object))
+    else if (auto* project = dynamic_cast<TCMProject*>(object); project && project->FProjectType_Cache == ProjectTypeLocal)
       image = LocalProjectImage;
     if (image < 0 || image >= ImageCollection16x16->Count())
       return;
@@ -264,13 +268,21 @@ void TManageConnectionsForm::BuildActions()
   acEditConnection = action("acEditConnection", &TManageConnectionsForm::EditConnection);
   acDeleteConnection = action("acDeleteConnection", &TManageConnectionsForm::DeleteConnection);
   acDuplicateConnection = action("acDuplicateConnection", &TManageConnectionsForm::DuplicateConnection);
-  // Refreshing asks a cloud to synchronise; the local project has none, so it stays disabled.
+  // Refreshing asks a cloud to synchronise; the local project has none, so it stays disabled there.
   acRefreshConnections = new QAction(this);
   acRefreshConnections->setObjectName(u"acRefreshConnections"_s);
   acNewVirtualGroup = action("acNewVirtualGroup", &TManageConnectionsForm::NewVirtualGroup);
   acDeleteVirtualGroup = action("acDeleteVirtualGroup", &TManageConnectionsForm::DeleteVirtualGroup);
   acRenameVirtualGroup = action("acRenameVirtualGroup", &TManageConnectionsForm::RenameVirtualGroup);
   acExcludeFromVirtualGroup = action("acExcludeFromVirtualGroup", &TManageConnectionsForm::ExcludeFromVirtualGroup);
+  connect(acRefreshConnections, &QAction::triggered, this, &TManageConnectionsForm::SyncCloudConnections);
+  acNewProject = action("acNewProject", &TManageConnectionsForm::NewProject);
+  acDeleteProject = new QAction(this);
+  acDeleteProject->setObjectName(u"acDeleteProject"_s);
+  connect(acDeleteProject, &QAction::triggered, this, [this] { DeleteProject(false); });
+  acQuitProject = new QAction(this);
+  acQuitProject->setObjectName(u"acQuitProject"_s);
+  connect(acQuitProject, &QAction::triggered, this, [this] { DeleteProject(true); });
 }
 
 void TManageConnectionsForm::BuildMenus()
@@ -284,6 +296,8 @@ void TManageConnectionsForm::BuildMenus()
   miMoveTo = miManageGroup->addMenu(QString());
   miManageGroup->addAction(acExcludeFromVirtualGroup);
   PopupRightClick->addSeparator();
+  PopupRightClick->addActions({acNewProject, acDeleteProject, acQuitProject});
+  PopupRightClick->addSeparator();
   PopupRightClick->addAction(acRefreshConnections);
   connect(PopupRightClick, &QMenu::aboutToShow, this, &TManageConnectionsForm::UpdateRightClickMenu);
   connect(vtConns, &QWidget::customContextMenuRequested, this,
@@ -293,6 +307,8 @@ void TManageConnectionsForm::BuildMenus()
   miPopupNewNewConnection = PopupNew->addAction(QString(), this, &TManageConnectionsForm::NewConnection);
   PopupNew->addSeparator();
   miPopupNewNewVirtualGroup = PopupNew->addAction(QString(), this, &TManageConnectionsForm::NewVirtualGroup);
+  PopupNew->addSeparator();
+  miPopupNewNewProject = PopupNew->addAction(QString(), this, &TManageConnectionsForm::NewProject);
   connect(PopupNew, &QMenu::aboutToShow, this, &TManageConnectionsForm::UpdateNewMenu);
   btNew->setMenu(PopupNew);
   connect(btNew, &QToolButton::clicked, btNew, &QToolButton::showMenu);
@@ -316,6 +332,10 @@ void TManageConnectionsForm::SetLocalization()
   caption(acDeleteVirtualGroup, u"Delete Group"_s);
   caption(acRenameVirtualGroup, u"Rename"_s);
   caption(acExcludeFromVirtualGroup, u"Exclude From Group"_s);
+  caption(acNewProject, u"New Project"_s, true);
+  caption(acDeleteProject, u"Delete Project"_s);
+  caption(acQuitProject, u"Quit Project"_s);
+  caption(miPopupNewNewProject, u"New Project"_s);
   caption(miSubNewVirtualGroup, u"New Group"_s);
   miManageGroup->setTitle(Translate(u"Manage Group"_s));
   miMoveTo->setTitle(Translate(u"Move To"_s));
@@ -339,9 +359,16 @@ void TManageConnectionsForm::PrepareShow(TDeverirHandle handleToSelect, bool dbl
   if (CONotificationCenter) {
     CONotificationCenter->removeAllObserver(this);
     CONotificationCenter->addObserver(this, this, u"OnProjectObjectListFetched"_s, u"ProjectObjectListFetched"_s,
-                                      FProject, nullptr);
+                                      FContext ? 0 : FProject, nullptr);
+    // With the clouds, any list of theirs and any sign-in or sign-out changes the tree.
+    if (FContext)
+      for (const QString& notice : {u"CloudObjectListFetched"_s, u"QwsSignedIn"_s, u"QwsSignedOut"_s,
+                                    u"QwsSignInExpired"_s})
+        CONotificationCenter->addObserver(this, this, u"OnProjectObjectListFetched"_s, notice, 0, nullptr);
   }
 }
+
+void TManageConnectionsForm::ShowClouds(TCMContext* context) { FContext = context; }
 
 void TManageConnectionsForm::DoShow()
 {
@@ -363,7 +390,13 @@ void TManageConnectionsForm::OnProjectObjectListFetched(void*, const QString&, T
     Qt::QueuedConnection);
 }
 
-void TManageConnectionsForm::ReloadTree() { FModel->Refresh(FProject, {}); }
+void TManageConnectionsForm::ReloadTree()
+{
+  if (FContext)
+    FModel->Refresh(*FContext, true, {});
+  else
+    FModel->Refresh(FProject, {});
+}
 
 void TManageConnectionsForm::ResolvePendingSelection()
 {
@@ -404,6 +437,22 @@ TDeverirHandle TManageConnectionsForm::SelectedServerHandle() const
 {
   auto* server = Selected<TCMServer>();
   return server ? server->FCCHandle : 0;
+}
+
+TDeverirHandle TManageConnectionsForm::SelectedProjectHandle() const
+{
+  TCMProject* project = FModel->ProjectOf(FFilter->mapToSource(vtConns->currentIndex()));
+  return project ? project->FCCHandle : FProject;
+}
+
+TCMCloud* TManageConnectionsForm::SelectedCloud() const
+{
+  return FModel->CloudOf(FFilter->mapToSource(vtConns->currentIndex()));
+}
+
+TCMProject* TManageConnectionsForm::ProjectOfHandle(TDeverirHandle handle) const
+{
+  return FModel->ProjectOf(FModel->IndexOf(handle));
 }
 
 TDeverirHandle TManageConnectionsForm::SelectedGroupHandle() const
@@ -496,24 +545,29 @@ void TManageConnectionsForm::UpdateRightClickMenu()
 {
   TCMBase* object = SelectedObject();
   auto* server = dynamic_cast<TCMServer*>(object);
+  auto* project = dynamic_cast<TCMProject*>(object);
+  const bool cloud = dynamic_cast<TCMCloud*>(object) != nullptr;
+  const bool cloudProject = project && project->FProjectType_Cache == ProjectTypeCloud;
   const bool group = dynamic_cast<TCMVirtualGroup*>(object) != nullptr;
-  const bool holder = object && !server; // the project or a group
-  acNewConnection->setVisible(object != nullptr);
+  const bool holder = project || group;
+  acNewConnection->setVisible(object && !cloud);
   for (QAction* onConnection : {acEditConnection, acDeleteConnection, acDuplicateConnection})
     onConnection->setVisible(server != nullptr);
   acNewVirtualGroup->setVisible(holder);
   acDeleteVirtualGroup->setVisible(group);
   acRenameVirtualGroup->setVisible(group);
   miManageGroup->menuAction()->setVisible(server != nullptr);
+  acNewProject->setVisible(cloud || cloudProject);
+  acDeleteProject->setVisible(cloudProject);
+  acQuitProject->setVisible(cloudProject && project->FCloudProjectIsSharedByOthers_Cache);
   acRefreshConnections->setVisible(true);
-  acRefreshConnections->setEnabled(false);
   for (QAction* action : PopupRightClick->actions())
-    action->setEnabled(action != acRefreshConnections);
+    action->setEnabled(action != acRefreshConnections || SelectedCloud());
 
-  // Move To: the project's groups, the connection's own disabled.
+  // Move To: the groups of the connection's project, the connection's own disabled.
   miMoveTo->clear();
   if (server) {
-    const QModelIndex projectIndex = FModel->IndexOf(FProject);
+    const QModelIndex projectIndex = FModel->IndexOf(SelectedProjectHandle());
     for (int row = 0; row < FModel->rowCount(projectIndex); ++row) {
       auto* target = dynamic_cast<TCMVirtualGroup*>(FModel->ObjectAt(FModel->index(row, 0, projectIndex)));
       if (!target)
@@ -531,9 +585,14 @@ void TManageConnectionsForm::UpdateRightClickMenu()
 
 void TManageConnectionsForm::UpdateNewMenu()
 {
-  // The local project takes connections and groups whatever is selected.
-  miPopupNewNewConnection->setEnabled(true);
-  miPopupNewNewVirtualGroup->setEnabled(true);
+  // A project takes connections and groups whatever of it is selected (the local one when nothing
+  // is); a cloud takes projects.
+  TCMBase* object = SelectedObject();
+  const bool cloud = dynamic_cast<TCMCloud*>(object) != nullptr;
+  auto* project = dynamic_cast<TCMProject*>(object);
+  miPopupNewNewConnection->setEnabled(!cloud);
+  miPopupNewNewVirtualGroup->setEnabled(!cloud);
+  miPopupNewNewProject->setEnabled(cloud || (project && project->FProjectType_Cache == ProjectTypeCloud));
 }
 
 QMenu* TManageConnectionsForm::PreparedRightClickMenu()
@@ -550,7 +609,9 @@ QMenu* TManageConnectionsForm::PreparedNewMenu()
 
 void TManageConnectionsForm::NewConnection()
 {
-  const TDeverirHandle server = FHost.NewConnection(this, FProject, SelectedGroupHandle());
+  if (dynamic_cast<TCMCloud*>(SelectedObject()))
+    return;
+  const TDeverirHandle server = FHost.NewConnection(this, SelectedProjectHandle(), SelectedGroupHandle());
   if (!server)
     return;
   if (FModel->IndexOf(server).isValid())
@@ -617,7 +678,9 @@ void TManageConnectionsForm::DeleteConnection()
 
 void TManageConnectionsForm::NewVirtualGroup()
 {
-  const TDeverirHandle group = CCDeverir->addVirtualGroup(FProject, VirtualGroupServer);
+  if (dynamic_cast<TCMCloud*>(SelectedObject()))
+    return;
+  const TDeverirHandle group = CCDeverir->addVirtualGroup(SelectedProjectHandle(), VirtualGroupServer);
   if (!group) {
     ReportFailure(Translate(u"The group could not be created."_s));
     return;
@@ -642,13 +705,19 @@ void TManageConnectionsForm::ExcludeFromVirtualGroup()
 {
   auto* server = Selected<TCMServer>();
   if (server && server->FVirtualGroupHandle_Cache)
-    MoveConnection(server->FCCHandle, FProject);
+    MoveConnection(server->FCCHandle, SelectedProjectHandle());
 }
 
 void TManageConnectionsForm::MoveConnection(TDeverirHandle server, TDeverirHandle place)
 {
-  const bool done = place == FProject ? CCDeverir->removeObjectFromVirtualGroup(server)
-                                      : CCDeverir->addObjectToVirtualGroup(server, place);
+  TCMProject* own = ProjectOfHandle(server);
+  TCMProject* target = ProjectOfHandle(place);
+  if (own && target && own != target) {
+    CopyServer(server, place);
+    return;
+  }
+  const bool done = target && place == target->FCCHandle ? CCDeverir->removeObjectFromVirtualGroup(server)
+                                                         : CCDeverir->addObjectToVirtualGroup(server, place);
   if (done)
     FServerHandleToFocus = server;
   else
@@ -659,6 +728,112 @@ void TManageConnectionsForm::RenameObject(TDeverirHandle object, const QString& 
 {
   if (!CCDeverir->renameObject(object, name))
     ReportFailure(Translate(u"\"%1\" could not be renamed."_s).arg(name));
+}
+
+void TManageConnectionsForm::RunOnWorker(std::function<bool()> call,
+                                         std::function<void(bool ok, const QString& message)> done)
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([this, formID, call = std::move(call), done = std::move(done)] {
+    const bool ok = call();
+    const QString message =
+      ok ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, ok, message, done] {
+      if (IsFormIDAlive(formID))
+        done(ok, message);
+    });
+  });
+}
+
+void TManageConnectionsForm::ResyncCloud(TDeverirHandle cloud, bool report)
+{
+  RunOnWorker([cloud] { return CCDeverir->deverirSyncBigSync(cloud, true, false, false, nullptr); },
+              [this, report](bool ok, const QString& message) {
+                if (!ok && report)
+                  ReportFailure(message);
+              });
+}
+
+void TManageConnectionsForm::SyncCloudConnections()
+{
+  if (TCMCloud* cloud = SelectedCloud())
+    ResyncCloud(cloud->FCCHandle, true);
+}
+
+void TManageConnectionsForm::NewProject()
+{
+  TCMCloud* cloud = SelectedCloud();
+  if (cloud && FHost.NewProject(this, cloud->FCCHandle))
+    ResyncCloud(cloud->FCCHandle, false);
+}
+
+void TManageConnectionsForm::DeleteProject(bool quit)
+{
+  auto* project = Selected<TCMProject>();
+  TCMCloud* cloud = SelectedCloud();
+  if (!project || !cloud || project->FProjectType_Cache != ProjectTypeCloud)
+    return;
+  const QString question =
+    quit ? Translate(u"Are you sure to quit the project?"_s)
+         : Translate(u"Are you sure you want to delete \"%s\"?"_s).replace(u"%s"_s, project->FName_Cache);
+  if (!FHost.ConfirmDelete(this, question))
+    return;
+  const TDeverirHandle cloudHandle = cloud->FCCHandle;
+  const QString uuid = project->FCloudProjectUUID_Cache;
+  RunOnWorker(
+    [cloudHandle, uuid, quit] {
+      return quit ? CCDeverir->deverirSyncProjectQuit(cloudHandle, uuid, nullptr)
+                  : CCDeverir->deverirSyncProjectDelete(cloudHandle, uuid, nullptr);
+    },
+    [this, cloudHandle](bool ok, const QString& message) {
+      if (ok)
+        ResyncCloud(cloudHandle, false);
+      else
+        ReportFailure(message);
+    });
+}
+
+void TManageConnectionsForm::CopyServer(TDeverirHandle server, TDeverirHandle place)
+{
+  TCMBase* source = FModel->ObjectAt(FModel->IndexOf(server));
+  TCMBase* target = FModel->ObjectAt(FModel->IndexOf(place));
+  TCMProject* project = ProjectOfHandle(place);
+  if (!source || !target || !project)
+    return;
+  // The two names go in in turn, so that a "%s" in the first is not taken for the second.
+  QString question = Translate(u"Are you sure you want to copy connection \"%s\" to project \"%s\"?"_s);
+  const qsizetype first = question.indexOf(u"%s"_s);
+  question.replace(first, 2, source->FName_Cache);
+  question.replace(question.indexOf(u"%s"_s, first + source->FName_Cache.size()), 2, target->FName_Cache);
+  bool includeSubObjects = true;
+  if (!FHost.ConfirmCopy(this, question, includeSubObjects))
+    return;
+  if (project->FProjectType_Cache != ProjectTypeCloud) {
+    RunOnWorker([server, place, includeSubObjects] { return CCDeverir->copyServer(server, place, false, includeSubObjects); },
+                [this, name = source->FName_Cache](bool ok, const QString&) {
+                  if (!ok)
+                    ReportFailure(Translate(u"The connection \"%1\" could not be copied."_s).arg(name));
+                });
+    return;
+  }
+  // Into a cloud project the service takes the connection's settings (no secret); the project's
+  // lists then show the copy.
+  TCMCloud* cloud = FModel->CloudOf(FModel->IndexOf(place));
+  if (!cloud)
+    return;
+  const TDeverirHandle cloudHandle = cloud->FCCHandle;
+  const QString uuid = project->FCloudProjectUUID_Cache;
+  RunOnWorker(
+    [cloudHandle, uuid, server] {
+      QString objectUuid;
+      return CCDeverir->deverirSyncUploadConnectionToProject(cloudHandle, uuid, server, objectUuid);
+    },
+    [this, cloudHandle](bool ok, const QString& message) {
+      if (ok)
+        ResyncCloud(cloudHandle, false);
+      else
+        ReportFailure(message);
+    });
 }
 
 bool TManageConnectionsForm::eventFilter(QObject* watched, QEvent* event)

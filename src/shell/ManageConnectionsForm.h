@@ -1,5 +1,5 @@
-// The manage-connections window: the tree of the user's saved connections with their groups on
-// the left, the details of what is selected on the right, and New and Close below. The tree's
+// The manage-connections window: the tree of the user's saved connections with their groups (and,
+// when asked, the signed-in clouds with their projects and the projects' connections) on the left, the details of what is selected on the right, and New and Close below. The tree's
 // menu, keys and drag and drop create, edit, duplicate, delete, group, regroup and rename; the
 // tree follows the store, so a change made anywhere shows without a reopen.
 //
@@ -7,7 +7,8 @@
 // changes the store through the facade and shows what the store tells it afterwards.
 //
 // Threads: the main thread. The store's notifications arrive on any thread and only queue a
-// refresh of the tree onto the window.
+// refresh of the tree onto the window. The cloud commands talk to the service on a worker; their
+// outcome comes back to the window while it lives.
 #pragma once
 
 #include "forms/BaseForm.h"
@@ -15,6 +16,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -28,6 +30,9 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class TCMBase;
+class TCMCloud;
+class TCMContext;
+class TCMProject;
 class TConnectionTreeModel;
 class TManageConnectionsHost;
 
@@ -44,6 +49,9 @@ public:
   // caller can pick one; with editSelectedServerAfterShow the connection dialog opens on the
   // selected connection once the window shows.
   void PrepareShow(TDeverirHandle handleToSelect, bool dblClickApply, bool editSelectedServerAfterShow);
+  // Before PrepareShow: the tree holds the context's signed-in clouds with their projects beside
+  // the local project, and the cloud commands are offered.
+  void ShowClouds(TCMContext* context);
   // The selected connection; nil when the selection is none or no connection.
   TDeverirHandle SelectedServerHandle() const;
   void ApplyTheme() override;
@@ -72,6 +80,9 @@ public:
   QAction* acDeleteVirtualGroup;
   QAction* acRenameVirtualGroup;
   QAction* acExcludeFromVirtualGroup;
+  QAction* acNewProject;
+  QAction* acDeleteProject;
+  QAction* acQuitProject;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,8 +102,12 @@ private:
   TCMBase* SelectedObject() const;
   template <class T>
   T* Selected() const;
-  // The project of the window, and the group that the selection stands in or is.
+  // The project and the group that the selection stands in or is (the window's project when the
+  // selection stands in none), and the cloud above it.
+  TDeverirHandle SelectedProjectHandle() const;
   TDeverirHandle SelectedGroupHandle() const;
+  TCMCloud* SelectedCloud() const;
+  TCMProject* ProjectOfHandle(TDeverirHandle handle) const;
   void UpdateInformationPanes();
   void ClearInformationPanes();
   void ShowPane(TInfoPane& pane, const QStringList& values, const QList<bool>& rowsShown = {});
@@ -105,7 +120,19 @@ private:
   void DeleteVirtualGroup();
   void RenameVirtualGroup();
   void ExcludeFromVirtualGroup();
+  // Into a group or out of it within the connection's project; a copy into another project.
   void MoveConnection(TDeverirHandle server, TDeverirHandle place);
+  void CopyServer(TDeverirHandle server, TDeverirHandle place);
+  void NewProject();
+  void DeleteProject(bool quit);
+  void SyncCloudConnections();
+  // Runs call on a worker and then, on the window while it lives, done with its outcome and, for a
+  // failure, the core library's words for it.
+  void RunOnWorker(std::function<bool()> call, std::function<void(bool ok, const QString& message)> done);
+  // The cloud's lists read again from its service, on a worker; its failure told when report (a
+  // refresh the user asked for; the one after a command only brings the tree up to date, and a
+  // command that follows may have changed the lists while it read them).
+  void ResyncCloud(TDeverirHandle cloud, bool report);
   void RenameObject(TDeverirHandle object, const QString& name);
   void UpdateRightClickMenu();
   void UpdateNewMenu();
@@ -118,6 +145,7 @@ private:
 
   TManageConnectionsHost& FHost;
   TDeverirHandle FProject;
+  TCMContext* FContext = nullptr;
   TConnectionTreeModel* FModel;
   QSortFilterProxyModel* FFilter;
   bool FDblClickApply = false;
@@ -147,4 +175,5 @@ private:
   QAction* miSubNewVirtualGroup;
   QAction* miPopupNewNewConnection;
   QAction* miPopupNewNewVirtualGroup;
+  QAction* miPopupNewNewProject;
 };

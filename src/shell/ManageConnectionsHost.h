@@ -25,4 +25,9 @@ public:
   virtual bool ConfirmDelete(QWidget* owner, const QString& question) = 0;
   // Tells the user that something did not work.
   virtual void ShowError(QWidget* owner, const QString& message) = 0;
+  // Opens the new-project dialog of the cloud; true when the service created the project.
+  virtual bool NewProject(QWidget* owner, TDeverirHandle cloud) = 0;
+  // Asks the copy question with its check box (ticked when asked, left as the user set it); true
+  // when the user confirmed.
+  virtual bool ConfirmCopy(QWidget* owner, const QString& question, bool& includeSubObjects) = 0;
 };

@@ -3,6 +3,8 @@
 #include "shell/ConnectionDialogs.h"
 #include "shell/NewConnectionPicker.h"
 
+#include "cloud/CloudProjectForm.h"
+#include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "forms/WDialogs.h"
 
@@ -37,3 +39,17 @@ bool TProgramManageConnectionsHost::ConfirmDelete(QWidget*, const QString& quest
 }
 
 void TProgramManageConnectionsHost::ShowError(QWidget*, const QString& message) { ShowErrorBox(message); }
+
+bool TProgramManageConnectionsHost::NewProject(QWidget* owner, TDeverirHandle cloud)
+{
+  TDeverirSyncManageProjectForm dialog(owner);
+  dialog.PrepareShow(cloud);
+  return dialog.exec() == QDialog::Accepted && dialog.NewProject().has_value();
+}
+
+bool TProgramManageConnectionsHost::ConfirmCopy(QWidget*, const QString& question, bool& includeSubObjects)
+{
+  return WConfirmWithCheckBox(question, Translate(QStringLiteral("OK")),
+                              Translate(QStringLiteral("Include all queries and virtual groups under this connection")),
+                              includeSubObjects, false) == mrOk;
+}

@@ -18,6 +18,8 @@ public:
   TDeverirHandle DuplicateConnection(QWidget* owner, TDeverirHandle server, TDeverirHandle group) override;
   bool ConfirmDelete(QWidget* owner, const QString& question) override;
   void ShowError(QWidget* owner, const QString& message) override;
+  bool NewProject(QWidget* owner, TDeverirHandle cloud) override;
+  bool ConfirmCopy(QWidget* owner, const QString& question, bool& includeSubObjects) override;
 
 private:
   TConnectionEditorFactory& FEditors;

@@ -1,4 +1,5 @@
 #include "workspace/ChartsWorkspaceMenus.h"
+
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
@@ -16,6 +17,7 @@
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
+#include "model/SignedInClouds.h"
 #include "shell/ConnectionDialogs.h"
 #include "shell/ManageConnectionsForm.h"
 #include "shell/OptionForm.h"
@@ -60,22 +62,11 @@ QString ObtainListColumnCaption(TChartsListViewColumn column)
   return value >= 1 && value <= 13 ? Translate(QString::fromLatin1(captions[value - 1])) : QString();
 }
 
-// Any cloud account of the program's context is signed in, its session not expired.
-bool HasActiveCloudSignIn()
+// Any cloud account of the program's context is signed in.
+bool AnyCloudSignedIn()
 {
   TVexmoreMainForm* mainForm = VexmoreMainForm();
-  if (!mainForm || !CCDeverir)
-    return false;
-  QStringList uuids;
-  {
-    const auto locked = mainForm->CMContext()->CloudList().LockList();
-    for (const TDeverirHandle handle : locked.Items())
-      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)))
-        uuids.append(cloud->FCloudInstanceUUID_Cache);
-  }
-  return std::any_of(uuids.cbegin(), uuids.cend(), [](const QString& uuid) {
-    return CCDeverir->deverirSyncIsSignedIn(uuid) && !CCDeverir->deverirSyncIsExpired(uuid);
-  });
+  return mainForm && HasActiveCloudSignIn(mainForm->CMContext());
 }
 
 void ShowCloudManager(QWidget* owner)
@@ -108,6 +99,7 @@ void ShowManageCloudConnections(QWidget* owner)
     project = context->LocalProject();
   }
   TManageConnectionsForm manager(host, project, owner);
+  manager.ShowClouds(context);
   manager.PrepareShow(0, false, false);
   QApplication::restoreOverrideCursor();
   manager.exec();
@@ -136,11 +128,11 @@ void TChartsWorkspaceMenus::CreateActions()
   QAction* cloudConnections =
     NewWindowAction(FWindow, TWindowAction::acManageCloudConnections,
                     Translate(u"Manage Cloud Connections"_s) + u"..."_s, {}, this, [this] {
-                      if (HasActiveCloudSignIn())
+                      if (AnyCloudSignedIn())
                         ShowManageCloudConnections(FWindow);
                     });
   cloudConnections->setVisible(false);
-  cloudConnections->setEnabled(HasActiveCloudSignIn());
+  cloudConnections->setEnabled(AnyCloudSignedIn());
   const auto startPageEntry = [this](const QString& caption, std::function<void(TStartupScreenFrame&, bool)> act) {
     auto* entry = new QAction(caption, this);
     entry->setCheckable(true);
@@ -193,7 +185,7 @@ void TChartsWorkspaceMenus::CreateMenuBar()
   QMenu* tools = FMenuBar->addMenu(Translate(u"&Tools"_s));
   tools->addAction(action(TWindowAction::acManageCloudConnections));
   connect(tools, &QMenu::aboutToShow, this, [this] {
-    FindWindowAction(FWindow, TWindowAction::acManageCloudConnections)->setEnabled(HasActiveCloudSignIn());
+    FindWindowAction(FWindow, TWindowAction::acManageCloudConnections)->setEnabled(AnyCloudSignedIn());
   });
   tools->addAction(action(TWindowAction::acOptions));
   tools->menuAction()->setVisible(false);
@@ -417,7 +409,7 @@ void TChartsWorkspaceMenus::FillListMenu()
 // start page, else in a new start window.
 void TChartsWorkspaceMenus::OpenCloudWorkspace()
 {
-  if (!HasActiveCloudSignIn()) {
+  if (!AnyCloudSignedIn()) {
     ShowCloudManager(FWindow);
     return;
   }

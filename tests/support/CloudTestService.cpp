@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -97,8 +98,24 @@ struct TCloudTestService::TState {
   QStringList RefusedMemberIds;
   // How many members besides the owner a project may have; -1 for no limit.
   int MembersPerProjectQuota = -1;
-  QList<QPair<TCloudFault, QString>> Faults;
+  QList<TCloudTestFault> Faults;
   QList<TCloudTestRequest> Requests;
+  // The calls whose next requests wait for ReleaseHeld, and the requests waiting.
+  struct THold {
+    QString Method;
+    QString Path;
+    int Count = 1;
+  };
+  QList<THold> Holds;
+  struct THeld {
+    QPointer<QTcpSocket> Socket;
+    QString Method;
+    QString Path;
+    QUrlQuery Query;
+    QJsonObject Body;
+    QString Token;
+  };
+  QList<THeld> Held;
 
   TCloudTestAccount* AccountById(const QString& userId)
   {
@@ -235,7 +252,8 @@ private:
                  {QStringLiteral("features"), QJsonArray::fromStringList(S.Features)},
                  {QStringLiteral("webUrl"), QStringLiteral("https://example.com/")},
                  {QStringLiteral("forgotPasswordUrl"), QStringLiteral("https://example.com/forgot")},
-                 {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")}});
+                 {QStringLiteral("twoFactorHelpUrl"), QStringLiteral("https://example.com/two-factor")},
+                 {QStringLiteral("upgradePlanUrl"), QStringLiteral("https://example.com/upgrade")}});
   }
 
   TAnswer Session(TCloudTestAccount& account)
@@ -389,6 +407,8 @@ private:
       project->Members.removeIf([&](const TCloudTestMember& member) { return member.UserUuid == User->UserUuid; });
       return Json({});
     }
+    if (what == u"delete")
+      return DeleteProject(*project);
     if (what == u"candidates")
       return Candidates(*project);
     if (what == u"members")
@@ -426,6 +446,15 @@ private:
                    QStringLiteral("The plan allows %1 projects.").arg(S.ProjectQuota));
     S.Projects.append({NewUuid(), name, User->UserUuid, {}, {}, {}});
     return Json({{QStringLiteral("project"), ProjectJson(S.Projects.last())}});
+  }
+
+  TAnswer DeleteProject(const TCloudTestProject& project)
+  {
+    if (project.OwnerUuid != User->UserUuid)
+      return Error(403, QStringLiteral("forbidden"), QStringLiteral("Only the project's owner may delete it."));
+    const QString uuid = project.ProjectUuid;
+    S.Projects.removeIf([&uuid](const TCloudTestProject& candidate) { return candidate.ProjectUuid == uuid; });
+    return Json({});
   }
 
   TAnswer Candidates(const TCloudTestProject& project)
@@ -620,12 +649,16 @@ protected:
     const QString token = authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7)) : QString();
     QMutexLocker lock(&FState->Lock);
     FState->Requests.append({method, path, !token.isEmpty(), request.body()});
-    if (const std::optional<TCloudFault> fault = TakeFault(path)) {
+    if (const std::optional<TCloudFault> fault = TakeFault(method, path)) {
       lock.unlock();
       Misbehave(socket, *fault);
       return true;
     }
     const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
+    if (TakeHold(method, path)) {
+      FState->Held.append({socket, method, path, QUrlQuery(request.url()), body, token});
+      return true;
+    }
     const TAnswer answer = TRequestHandler(*FState, method, path.mid(1).split(u'/', Qt::SkipEmptyParts),
                                            QUrlQuery(request.url()), body, token)
                              .Handle();
@@ -634,22 +667,55 @@ protected:
     return true;
   }
 
+public:
+  // Answers the held requests as the service stands now, on the service's thread.
+  void AnswerHeld()
+  {
+    QMutexLocker lock(&FState->Lock);
+    const QList<TState::THeld> held = std::exchange(FState->Held, {});
+    for (const TState::THeld& request : held) {
+      const TAnswer answer = TRequestHandler(*FState, request.Method, request.Path.mid(1).split(u'/', Qt::SkipEmptyParts),
+                                             request.Query, request.Body, request.Token)
+                               .Handle();
+      if (request.Socket)
+        Write(request.Socket, answer);
+    }
+  }
+
+protected:
+
   void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
   {
     Write(socket, Error(404, QStringLiteral("not_found"), QStringLiteral("No such call.")));
   }
 
 private:
-  std::optional<TCloudFault> TakeFault(const QString& path)
+  // The fault waiting for exactly this call, counted down; the first one set goes first.
+  std::optional<TCloudFault> TakeFault(const QString& method, const QString& path)
   {
-    // A prefix ending in '$' names one call exactly: "/user$" is not "/user/quota".
-    const auto matches = [&path](const QString& prefix) {
-      return prefix.endsWith(u'$') ? path == prefix.chopped(1) : path.startsWith(prefix);
-    };
-    for (qsizetype i = 0; i < FState->Faults.size(); ++i)
-      if (matches(FState->Faults[i].second))
-        return FState->Faults.takeAt(i).first;
+    for (qsizetype i = 0; i < FState->Faults.size(); ++i) {
+      TCloudTestFault& waiting = FState->Faults[i];
+      if (waiting.Method != method || waiting.Path != path)
+        continue;
+      const TCloudFault fault = waiting.Fault;
+      if (--waiting.Count <= 0)
+        FState->Faults.removeAt(i);
+      return fault;
+    }
     return std::nullopt;
+  }
+
+  bool TakeHold(const QString& method, const QString& path)
+  {
+    for (qsizetype i = 0; i < FState->Holds.size(); ++i) {
+      TState::THold& hold = FState->Holds[i];
+      if (hold.Method != method || hold.Path != path)
+        continue;
+      if (--hold.Count <= 0)
+        FState->Holds.removeAt(i);
+      return true;
+    }
+    return false;
   }
 
   static void Write(QTcpSocket* socket, const TAnswer& answer)
@@ -662,6 +728,9 @@ private:
     switch (fault) {
     case TCloudFault::ServerError:
       Write(socket, Error(500, QStringLiteral("internal"), QStringLiteral("The project store is not reachable.")));
+      break;
+    case TCloudFault::QuotaExceeded:
+      Write(socket, Error(403, QStringLiteral("quota_exceeded"), QStringLiteral("The plan's storage is used up.")));
       break;
     case TCloudFault::Malformed:
       Write(socket, {200, "{\"projects\": [ {\"name\": "});
@@ -842,10 +911,39 @@ void TCloudTestService::ExpireSessions()
   FState->Sessions.clear();
 }
 
-void TCloudTestService::FailNext(TCloudFault fault, const QString& pathPrefix)
+void TCloudTestService::FailCall(TCloudFault fault, const QString& method, const QString& path, int count)
 {
   QMutexLocker lock(&FState->Lock);
-  FState->Faults.append({fault, pathPrefix});
+  if (count > 0)
+    FState->Faults.append({fault, method, path, count});
+}
+
+void TCloudTestService::HoldCall(const QString& method, const QString& path, int count)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (count > 0)
+    FState->Holds.append({method, path, count});
+}
+
+int TCloudTestService::HeldRequests() const
+{
+  QMutexLocker lock(&FState->Lock);
+  return int(FState->Held.size());
+}
+
+void TCloudTestService::ReleaseHeld()
+{
+  QMetaObject::invokeMethod(FServer, [server = FServer] { server->AnswerHeld(); }, Qt::BlockingQueuedConnection);
+}
+
+int TCloudTestService::FaultsLeft(const QString& method, const QString& path) const
+{
+  QMutexLocker lock(&FState->Lock);
+  int left = 0;
+  for (const TCloudTestFault& waiting : FState->Faults)
+    if (waiting.Method == method && waiting.Path == path)
+      left += waiting.Count;
+  return left;
 }
 
 void TCloudTestService::RefuseMemberIds(const QStringList& userIds)

@@ -3,8 +3,8 @@
 // projects, members, objects and activities in memory and serves on a thread of its own, so a
 // client may wait on it from the test's thread. The test steers it: accounts that need a
 // two-factor code or an agreement, expired accounts, maintenance, a project quota, and faults of
-// the next matching request (500 with an error, malformed or oversized JSON, no answer, a dropped
-// connection).
+// the next requests of one exact call (500 with an error, malformed or oversized JSON, no answer, a
+// dropped connection).
 #pragma once
 
 #include <QByteArray>
@@ -68,13 +68,23 @@ struct TCloudTestProject {
   QList<QJsonObject> Activities; // newest first
 };
 
-// What the next request whose path starts with the fault's prefix meets.
+// What a request of the call a fault is set for meets.
 enum class TCloudFault {
   ServerError, // 500 with an error object
+  QuotaExceeded, // 403 quota_exceeded: the plan's storage is used up
   Malformed,   // 200 with a body that is not JSON
   Oversized,   // 200 with a JSON object of 5 MiB
   NoAnswer,    // the request is read and never answered
   Dropped,     // the answer's head and part of its body, then the connection closes
+};
+
+// A fault waiting for the next requests of one call: its method, its path under /api/v1 without the
+// query ("/projects/<uuid>/members"), and how many of them it takes.
+struct TCloudTestFault {
+  TCloudFault Fault = TCloudFault::ServerError;
+  QString Method;
+  QString Path;
+  int Count = 1;
 };
 
 struct TCloudTestRequest {
@@ -122,8 +132,16 @@ public:
   void SetUsage(const QJsonObject& usage);
   // The tokens handed out so far stop being accepted.
   void ExpireSessions();
-  // The next call whose path starts with pathPrefix (or is it, when it ends in '$') fails so.
-  void FailNext(TCloudFault fault, const QString& pathPrefix = QString());
+  // The next count requests of exactly this call ("GET", "/user") meet the fault; other calls, and
+  // the same path under another method, are served as usual.
+  void FailCall(TCloudFault fault, const QString& method, const QString& path, int count = 1);
+  // How many requests of the call the faults set for it still wait for.
+  int FaultsLeft(const QString& method, const QString& path) const;
+  // The next count requests of exactly this call are read and kept unanswered until ReleaseHeld,
+  // which answers them as the service stands then (a slow answer that meets a later change).
+  void HoldCall(const QString& method, const QString& path, int count = 1);
+  int HeldRequests() const;
+  void ReleaseHeld();
   // The member IDs that an add answers as failed (not ok) whatever else they are.
   void RefuseMemberIds(const QStringList& userIds);
 

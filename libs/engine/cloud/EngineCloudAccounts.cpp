@@ -41,13 +41,28 @@ struct TCloudConflictRef {
   int32_t LocalRevision = 0;
 };
 
+// Sessions and sign-in conversations are told apart by serials that are never used twice in a
+// run; a request carries the serial of the session it was sent for.
+uint64_t NewSerial()
+{
+  static std::atomic<uint64_t> next = 1;
+  return next++;
+}
+
 struct TAccount {
   std::mutex Lock;
   TCloudInstance Instance;
   QByteArray Token;
+  // The session the token belongs to; 0 while signed out.
+  uint64_t Session = 0;
+  // The last session that ended because the service no longer accepted it; 0 after a sign-in.
+  uint64_t ExpiredSession = 0;
+  // The session whose sign-out is under way: a refusal of it is the sign-out's, not an expiry.
+  uint64_t SigningOut = 0;
+  // The sign-in conversation in progress and its challenge.
+  uint64_t Conversation = 0;
   QString Challenge;
   bool Maintenance = false;
-  bool Expired = false;
   std::optional<TCloudUser> User;
   std::set<std::atomic<bool>*> Running;
   // The last demand for a two-factor code.
@@ -130,6 +145,7 @@ TAccount* AccountOf(const QString& uuid)
   auto account = std::make_unique<TAccount>();
   account->Instance.Uuid = uuid;
   account->Token = ReadStoredToken(uuid);
+  account->Session = account->Token.isEmpty() ? 0 : NewSerial();
   return accounts.ByUuid.emplace(uuid, std::move(account)).first->second.get();
 }
 
@@ -149,19 +165,37 @@ int32_t Fail(const QString& message)
 
 QString UnknownInstance(const QString& uuid) { return u"The cloud %1 is not known."_s.arg(uuid); }
 
-// Ends the session here: the token is forgotten and its file removed.
-void EndSession(TAccount& account, bool expired)
+// Ends the session here when it is still the account's: the token is forgotten and its file
+// removed. A session that already ended, or was followed by another, is left alone.
+void EndSession(TAccount& account, uint64_t session, bool expired)
 {
   QString uuid;
   {
     const std::lock_guard lock(account.Lock);
+    if (session == 0 || account.Session != session)
+      return;
     account.Token.clear();
+    account.Session = 0;
     account.Challenge.clear();
     account.User.reset();
-    account.Expired = expired;
+    account.ExpiredSession = expired ? session : 0;
     uuid = account.Instance.Uuid;
   }
   StoreToken(uuid, QByteArray());
+}
+
+// Whether an answer that the service refused as "session_expired" ends the session it was sent
+// for: not when that session already ended or is being signed out.
+bool EndsSessionAsExpired(TAccount& account, uint64_t session)
+{
+  const std::lock_guard lock(account.Lock);
+  return session != 0 && account.Session == session && account.SigningOut != session;
+}
+
+bool IsSessionCurrent(TAccount& account, uint64_t session)
+{
+  const std::lock_guard lock(account.Lock);
+  return account.Session == session;
 }
 
 // A request of the account on this thread, stoppable by CancelCloudRequests.
@@ -192,10 +226,12 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
 {
   TCloudInstance instance;
   QByteArray token;
+  uint64_t session = 0;
   {
     const std::lock_guard lock(account.Lock);
     instance = account.Instance;
     token = withToken ? account.Token : QByteArray();
+    session = withToken ? account.Session : 0;
   }
   if (instance.Uuid == QLatin1String(PublicCloudInstanceUuid) && instance.Address.isEmpty()) {
     TCloudAnswer answer;
@@ -216,6 +252,14 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
     TRunningRequest running(account);
     answer = CallCloud(instance, token, call, running.Flag());
   }
+  // The session it was sent for ended (or another began) while it ran: what it says is dropped.
+  if (withToken && !IsSessionCurrent(account, session)) {
+    answer = TCloudAnswer{};
+    answer.ErrorCode = u"session_ended"_s;
+    answer.Message = u"The account was signed out while the request ran."_s;
+    LastFailure = {Fail(answer.Message), answer.ErrorCode};
+    return answer;
+  }
   {
     const std::lock_guard lock(account.Lock);
     if (answer.Ok || answer.ErrorCode == u"maintenance"_s)
@@ -225,8 +269,8 @@ TCloudAnswer Call(TAccount& account, const TCloudCall& call, bool withToken = tr
     SetLastCloudErrorTicket(0);
     return answer;
   }
-  if (withToken && answer.ErrorCode == u"session_expired"_s)
-    EndSession(account, true);
+  if (withToken && answer.ErrorCode == u"session_expired"_s && EndsSessionAsExpired(account, session))
+    EndSession(account, session, true);
   LastFailure = {Fail(answer.Message), answer.ErrorCode};
   return answer;
 }
@@ -284,10 +328,32 @@ QByteArray ReadCacheFile(const QString& uuid, const QString& name)
   return !folder.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The session an answer of the sign-in conversation gives, or its next step.
-TCloudSignInStep StepOf(TAccount& account, const TCloudAnswer& answer)
+// The reference of a sign-in conversation handed out with its steps: an odd number, so that it is
+// never the address of an account; looked up, never read through.
+void* ConversationReference(uint64_t conversation)
+{
+  return conversation ? reinterpret_cast<void*>(static_cast<uintptr_t>(conversation << 1 | 1)) : nullptr;
+}
+
+uint64_t ConversationOfReference(const void* reference)
+{
+  const auto value = reinterpret_cast<uintptr_t>(reference);
+  return value & 1 ? uint64_t(value >> 1) : 0;
+}
+
+// The session an answer of the sign-in conversation gives, or its next step. An answer that comes
+// after another sign-in began (or this one was given up) changes nothing.
+TCloudSignInStep StepOf(TAccount& account, uint64_t conversation, const TCloudAnswer& answer)
 {
   TCloudSignInStep step;
+  step.Conversation = conversation;
+  {
+    const std::lock_guard lock(account.Lock);
+    if (account.Conversation != conversation) {
+      step.Result = TCloudSignInResult::Superseded;
+      return step;
+    }
+  }
   if (!answer.Ok) {
     step.Ticket = LastCloudErrorTicket();
     step.Result = answer.ErrorCode == u"account_expired"_s ? TCloudSignInResult::Expired
@@ -303,9 +369,15 @@ TCloudSignInStep StepOf(TAccount& account, const TCloudAnswer& answer)
     QString uuid;
     {
       const std::lock_guard lock(account.Lock);
+      if (account.Conversation != conversation) {
+        step.Result = TCloudSignInResult::Superseded;
+        return step;
+      }
       account.Token = token;
+      account.Session = NewSerial();
+      account.Conversation = 0;
       account.Challenge.clear();
-      account.Expired = false;
+      account.ExpiredSession = 0;
       account.User = user;
       uuid = account.Instance.Uuid;
     }
@@ -316,7 +388,10 @@ TCloudSignInStep StepOf(TAccount& account, const TCloudAnswer& answer)
   }
   if (next == u"declined"_s) {
     const std::lock_guard lock(account.Lock);
-    account.Challenge.clear();
+    if (account.Conversation == conversation) {
+      account.Conversation = 0;
+      account.Challenge.clear();
+    }
     step.Result = TCloudSignInResult::Declined;
     step.Ticket = Fail(u"The agreement was declined; the account was not signed in."_s);
     return step;
@@ -328,7 +403,8 @@ TCloudSignInStep StepOf(TAccount& account, const TCloudAnswer& answer)
   }
   {
     const std::lock_guard lock(account.Lock);
-    account.Challenge = json.value(u"challenge").toString();
+    if (account.Conversation == conversation)
+      account.Challenge = json.value(u"challenge").toString();
   }
   step.Result = next == u"two_factor"_s ? TCloudSignInResult::TwoFactorRequired : TCloudSignInResult::AgreementRequired;
   step.TwoFactorMethod = json.value(u"method").toInt();
@@ -349,19 +425,30 @@ TCloudSignInStep FailedStep(const QString& message)
   return step;
 }
 
+// The conversation a step goes on with: the one the reference names while it is in progress, or
+// the one in progress for no reference; 0 (nothing to go on with) otherwise.
+uint64_t ConversationToContinue(TAccount& account, const void* reference, QString& challenge)
+{
+  const std::lock_guard lock(account.Lock);
+  const uint64_t named = reference ? ConversationOfReference(reference) : account.Conversation;
+  if (named == 0 || named != account.Conversation || account.Challenge.isEmpty())
+    return 0;
+  challenge = account.Challenge;
+  return named;
+}
+
 // A step that goes on with the conversation's challenge.
-TCloudSignInStep ContinueSignIn(const QString& uuid, const QString& path, QJsonObject body)
+TCloudSignInStep ContinueSignIn(const QString& uuid, const void* reference, const QString& path, QJsonObject body)
 {
   TAccount* account = AccountOf(uuid);
   if (!account)
     return FailedStep(UnknownInstance(uuid));
-  {
-    const std::lock_guard lock(account->Lock);
-    if (account->Challenge.isEmpty())
-      return FailedStep(u"No sign-in is waiting for this step; sign in again."_s);
-    body.insert(u"challenge"_s, account->Challenge);
-  }
-  return StepOf(*account, Call(*account, Post(path, body), false));
+  QString challenge;
+  const uint64_t conversation = ConversationToContinue(*account, reference, challenge);
+  if (conversation == 0)
+    return FailedStep(u"No sign-in is waiting for this step; sign in again."_s);
+  body.insert(u"challenge"_s, challenge);
+  return StepOf(*account, conversation, Call(*account, Post(path, body), false));
 }
 
 // The rights that may be given to a member: read, write or manage.
@@ -443,6 +530,7 @@ void DefineCloudInstance(const TCloudInstance& instance)
     auto account = std::make_unique<TAccount>();
     account->Instance = instance;
     account->Token = ReadStoredToken(instance.Uuid);
+    account->Session = account->Token.isEmpty() ? 0 : NewSerial();
     lock.lock();
     found = accounts.ByUuid.emplace(instance.Uuid, std::move(account)).first;
   }
@@ -496,7 +584,7 @@ bool IsCloudSessionExpired(const QString& cloudInstanceUuid)
   if (!account)
     return false;
   const std::lock_guard lock(account->Lock);
-  return account->Expired;
+  return account->Session == 0 && account->ExpiredSession != 0;
 }
 
 std::optional<TCloudUser> CloudSignedInUser(const QString& cloudInstanceUuid)
@@ -549,47 +637,61 @@ TCloudSignInStep CloudSignIn(const QString& cloudInstanceUuid, const QString& de
     return FailedStep(u"\"%1\" is not a user ID: a user ID is an e-mail address."_s.arg(deverirID.left(254)));
   if (password.isEmpty())
     return FailedStep(u"Enter the password."_s);
+  const uint64_t conversation = NewSerial();
   {
     const std::lock_guard lock(account->Lock);
+    account->Conversation = conversation;
     account->Challenge.clear();
   }
-  return StepOf(*account, Call(*account, Post(u"/sign-in"_s, {{u"userId"_s, deverirID}, {u"password"_s, password}}), false));
+  return StepOf(*account, conversation,
+                Call(*account, Post(u"/sign-in"_s, {{u"userId"_s, deverirID}, {u"password"_s, password}}), false));
 }
 
-TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QString& code)
+TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QString& code, const void* conversation)
 {
   static const QRegularExpression digits(u"^[0-9]{4,10}$"_s);
   if (!digits.match(code.trimmed()).hasMatch())
     return FailedStep(u"The verification code is the 4 to 10 digits that were sent."_s);
-  return ContinueSignIn(cloudInstanceUuid, u"/sign-in/two-factor"_s, {{u"code"_s, code.trimmed()}});
+  return ContinueSignIn(cloudInstanceUuid, conversation, u"/sign-in/two-factor"_s, {{u"code"_s, code.trimmed()}});
 }
 
-TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid)
+TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid, const void* conversation)
 {
   TAccount* account = AccountOf(cloudInstanceUuid);
   if (!account)
     return FailedStep(UnknownInstance(cloudInstanceUuid));
   QString challenge;
-  {
-    const std::lock_guard lock(account->Lock);
-    challenge = account->Challenge;
-  }
-  if (challenge.isEmpty())
+  const uint64_t serial = ConversationToContinue(*account, conversation, challenge);
+  if (serial == 0)
     return FailedStep(u"No sign-in is waiting for a code; sign in again."_s);
   const TCloudAnswer answer = Call(*account, Post(u"/sign-in/two-factor/resend"_s, {{u"challenge"_s, challenge}}), false);
   TCloudSignInStep step;
+  step.Conversation = serial;
+  const std::lock_guard lock(account->Lock);
+  if (account->Conversation != serial) {
+    step.Result = TCloudSignInResult::Superseded;
+    return step;
+  }
   if (!answer.Ok) {
     step.Ticket = LastCloudErrorTicket();
     return step;
   }
-  const std::lock_guard lock(account->Lock);
   account->TwoFactor.ResendIntervalSeconds = answer.Json.value(u"resendIntervalSeconds").toInteger();
   return account->TwoFactor;
 }
 
-TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept)
+TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept, const void* conversation)
 {
-  return ContinueSignIn(cloudInstanceUuid, u"/sign-in/agreement"_s, {{u"accept"_s, accept}});
+  // Declining a conversation that already ended has nothing left to end.
+  if (TAccount* account = AccountOf(cloudInstanceUuid); account && !accept && conversation) {
+    const std::lock_guard lock(account->Lock);
+    if (account->Conversation != ConversationOfReference(conversation)) {
+      TCloudSignInStep step;
+      step.Result = TCloudSignInResult::Superseded;
+      return step;
+    }
+  }
+  return ContinueSignIn(cloudInstanceUuid, conversation, u"/sign-in/agreement"_s, {{u"accept"_s, accept}});
 }
 
 TCloudSignInStep CloudSignInIdentityProvider(const QString&, int32_t)
@@ -604,19 +706,50 @@ bool CloudSignOut(const QString& cloudInstanceUuid)
     Fail(UnknownInstance(cloudInstanceUuid));
     return false;
   }
-  if (!IsCloudSignedIn(cloudInstanceUuid)) {
+  uint64_t session = 0;
+  {
+    const std::lock_guard lock(account->Lock);
+    session = account->Session;
+    account->SigningOut = session;
+  }
+  if (session == 0) {
     SetLastCloudErrorTicket(0);
     return true;
   }
   const TCloudAnswer answer = Call(*account, Post(u"/sign-out"_s));
-  if (!answer.Ok && answer.ErrorCode != u"session_expired"_s)
+  {
+    const std::lock_guard lock(account->Lock);
+    if (account->SigningOut == session)
+      account->SigningOut = 0;
+  }
+  if (!answer.Ok && answer.ErrorCode != u"session_expired"_s && answer.ErrorCode != u"session_ended"_s)
     return false;
-  EndSession(*account, false);
+  EndSession(*account, session, false);
   SetLastCloudErrorTicket(0);
   return true;
 }
 
 void* CloudSignInSession(const QString& cloudInstanceUuid) { return AccountOf(cloudInstanceUuid); }
+
+void* CloudSignInConversation(const TCloudSignInStep& step) { return ConversationReference(step.Conversation); }
+
+uint64_t CloudSessionOf(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return 0;
+  const std::lock_guard lock(account->Lock);
+  return account->Session;
+}
+
+bool DidCloudSessionExpire(const QString& cloudInstanceUuid, uint64_t session)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account || session == 0)
+    return false;
+  const std::lock_guard lock(account->Lock);
+  return account->ExpiredSession == session;
+}
 
 // The account a reference of it names, found among the accounts (never read through the pointer).
 template <class TReference>
@@ -630,24 +763,38 @@ static TAccount* AccountOfReference(const void* reference, TReference reach)
   return nullptr;
 }
 
+// The account whose conversation (the one in progress unless told which) a reference names.
+template <class TWhich = uint64_t (*)(const TAccount&)>
+static TAccount* AccountOfConversation(const void* reference,
+                                       TWhich which = [](const TAccount& a) { return a.Conversation; })
+{
+  const uint64_t conversation = ConversationOfReference(reference);
+  if (conversation == 0)
+    return nullptr;
+  TAccounts& accounts = Accounts();
+  const std::lock_guard lock(accounts.Lock);
+  for (const auto& [uuid, account] : accounts.ByUuid) {
+    const std::lock_guard accountLock(account->Lock);
+    if (which(*account) == conversation)
+      return account.get();
+  }
+  return nullptr;
+}
+
 QString CloudInstanceOfSignInSession(const void* session)
 {
   TAccount* account = AccountOfReference(session, [](TAccount& a) -> const void* { return &a; });
+  if (!account)
+    account = AccountOfConversation(session);
   if (!account)
     return QString();
   const std::lock_guard lock(account->Lock);
   return account->Instance.Uuid;
 }
 
-void* CloudTwoFactorReference(const QString& cloudInstanceUuid)
-{
-  TAccount* account = AccountOf(cloudInstanceUuid);
-  return account ? &account->TwoFactor : nullptr;
-}
-
 std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference)
 {
-  TAccount* account = AccountOfReference(reference, [](TAccount& a) -> const void* { return &a.TwoFactor; });
+  TAccount* account = AccountOfConversation(reference, [](const TAccount& a) { return a.TwoFactor.Conversation; });
   if (!account)
     return std::nullopt;
   const std::lock_guard lock(account->Lock);
@@ -809,6 +956,11 @@ std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, c
 bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid)
 {
   return CallSignedIn(cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/quit"_s))).Ok;
+}
+
+bool DeleteCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid)
+{
+  return CallSignedIn(cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/delete"_s))).Ok;
 }
 
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,

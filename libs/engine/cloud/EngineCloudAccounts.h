@@ -6,7 +6,10 @@
 // A request that fails answers false (or nothing) and leaves its message's ticket as the
 // thread's last cloud error (EngineCloudErrors.h). Texts a user typed are checked before any
 // request. A session the service no longer accepts ends the session at once (IsCloudSessionExpired)
-// and is never retried. The session token is kept enciphered under the key of the saved passwords
+// and is never retried. Each request belongs to the session it was sent for: an answer that comes
+// after that session ended (signed out, or followed by another) is dropped, and a refusal of a
+// session being signed out is the sign-out's. A sign-in conversation's late steps are dropped the
+// same way once another sign-in began. The session token is kept enciphered under the key of the saved passwords
 // in a file only the user may read; the password is never kept.
 #pragma once
 
@@ -105,7 +108,10 @@ struct TCloudUploadResult {
   QString Message;
 };
 
-enum class TCloudSignInResult { SignedIn, TwoFactorRequired, AgreementRequired, Failed, Expired, Maintenance, Declined };
+// Superseded: the step belonged to a sign-in conversation that another sign-in replaced (or that
+// ended); nothing of it was used and nothing is to be told.
+enum class TCloudSignInResult { SignedIn, TwoFactorRequired, AgreementRequired, Failed, Expired, Maintenance, Declined,
+                                Superseded };
 
 // Where a sign-in stands after a step.
 struct TCloudSignInStep {
@@ -116,6 +122,8 @@ struct TCloudSignInStep {
   QString MaskedInfo;
   int64_t ResendIntervalSeconds = 0;
   QString AgreementUrl;
+  // The conversation the step belongs to.
+  uint64_t Conversation = 0;
 };
 
 enum class TCloudActivityPage { Newest, Older, Newer };
@@ -144,19 +152,30 @@ std::optional<TCloudUser> CloudLastUser(const QString& cloudInstanceUuid);
 std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid);
 
 TCloudSignInStep CloudSignIn(const QString& cloudInstanceUuid, const QString& deverirID, const QString& password);
-TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QString& code);
+// Each goes on with the conversation the reference names (CloudSignInConversation), nil for the
+// one in progress; a conversation that is no longer in progress fails without a request.
+TCloudSignInStep CloudSignInTwoFactor(const QString& cloudInstanceUuid, const QString& code,
+                                      const void* conversation = nullptr);
 // The new resend interval comes back in the step (TwoFactorRequired) on success.
-TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid);
-TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept);
+TCloudSignInStep CloudResendTwoFactorCode(const QString& cloudInstanceUuid, const void* conversation = nullptr);
+TCloudSignInStep CloudAcceptAgreement(const QString& cloudInstanceUuid, bool accept,
+                                      const void* conversation = nullptr);
 // Always Failed: the program has no browser hand-back for identity providers.
 TCloudSignInStep CloudSignInIdentityProvider(const QString& cloudInstanceUuid, int32_t provider);
 // Ends the session on the service and here; a session the service no longer knows ends too.
 bool CloudSignOut(const QString& cloudInstanceUuid);
 // The references the sign-in notifications carry, good for the process: the account's sign-in
-// session, and its last demand for a two-factor code. Unknown references give nothing.
+// session, and a sign-in conversation (whose last demand for a two-factor code
+// CloudTwoFactorOfReference reads). Unknown references give nothing.
 void* CloudSignInSession(const QString& cloudInstanceUuid);
+// The reference of the sign-in conversation a step belongs to (nil for none);
+// CloudInstanceOfSignInSession names its instance while it is in progress.
+void* CloudSignInConversation(const TCloudSignInStep& step);
 QString CloudInstanceOfSignInSession(const void* session);
-void* CloudTwoFactorReference(const QString& cloudInstanceUuid);
+// The session held now (0 for none), and whether that session ended because the service no longer
+// accepted it: what a caller checks so that only its own session's expiry is told.
+uint64_t CloudSessionOf(const QString& cloudInstanceUuid);
+bool DidCloudSessionExpire(const QString& cloudInstanceUuid, uint64_t session);
 std::optional<TCloudSignInStep> CloudTwoFactorOfReference(const void* reference);
 
 // Stops the requests of the instance now running on any thread; each fails as cancelled.
@@ -177,6 +196,8 @@ QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUu
 std::optional<QList<TCloudProject>> FetchCloudProjects(const QString& cloudInstanceUuid);
 std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, const QString& name);
 bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
+// Removes the project with its objects from the service; only its owner may.
+bool DeleteCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
 
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
                                                                  const QString& projectUuid, int64_t sizeToGet);

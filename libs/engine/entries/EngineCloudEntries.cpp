@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -44,10 +45,10 @@ void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString
     NotificationPostToContext(context, "QwsSignedIn", hCloud, session);
     break;
   case TCloudSignInResult::TwoFactorRequired:
-    NotificationPostToContext(context, "QwsShow2FAAndSignInRequired", hCloud, CloudTwoFactorReference(uuid));
+    NotificationPostToContext(context, "QwsShow2FAAndSignInRequired", hCloud, CloudSignInConversation(step));
     break;
   case TCloudSignInResult::AgreementRequired:
-    NotificationPostToContext(context, "QwsShowAgreementAndSignInRequired", hCloud, session);
+    NotificationPostToContext(context, "QwsShowAgreementAndSignInRequired", hCloud, CloudSignInConversation(step));
     break;
   case TCloudSignInResult::Maintenance:
     NotificationPostToContext(context, "QwsMaintenance", hCloud, session);
@@ -58,6 +59,9 @@ void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString
   case TCloudSignInResult::Failed:
   case TCloudSignInResult::Declined:
     NotificationPostToContext(context, "QwsSignInFailed", hCloud, TicketInfo(step.Ticket));
+    break;
+  // A step of a sign-in that another one replaced: the forms follow the newer one.
+  case TCloudSignInResult::Superseded:
     break;
   }
 }
@@ -82,15 +86,16 @@ QString UnknownCloud() { return QStringLiteral("The cloud account is not known."
 
 // Tells the context, once, when a request ended the session because the service no longer
 // accepts it: the forms then show the expired page instead of trying again.
+// Only the session the request was made in counts: a session signed out meanwhile did not expire.
 class TExpiryWatch {
 public:
   TExpiryWatch(TDeverirHandle context, const QString& uuid)
-    : FContext(context), FUuid(uuid), FWasSignedIn(IsCloudSignedIn(uuid))
+    : FContext(context), FUuid(uuid), FSession(CloudSessionOf(uuid))
   {
   }
   ~TExpiryWatch()
   {
-    if (FWasSignedIn && !IsCloudSignedIn(FUuid) && IsCloudSessionExpired(FUuid))
+    if (DidCloudSessionExpire(FUuid, FSession))
       NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
   }
   TExpiryWatch(const TExpiryWatch&) = delete;
@@ -99,7 +104,7 @@ public:
 private:
   TDeverirHandle FContext;
   QString FUuid;
-  bool FWasSignedIn;
+  uint64_t FSession;
 };
 
 // The instance of a cloud object; an unknown one files its failure as the thread's last error.
@@ -246,8 +251,14 @@ uint8_t DeverirSyncUploadConnectionToProject(TDeverirHandle context, TDeverirHan
   const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudUploadResult> uploaded =
     uuid.isEmpty() ? std::nullopt : UploadConnectionCopy(uuid, TextOf(projectUUID), hServer);
-  if (!uploaded)
+  if (!uploaded) {
+    if (LastCloudFailureCode() == QLatin1String("quota_exceeded")) {
+      const QByteArray message = PeekCloudError(LastCloudErrorTicket()).toUtf8();
+      NotificationPostToContext(context, "DeverirCloudSaveFileQuotaExceeded", hCloud,
+                                const_cast<char*>(message.constData()));
+    }
     return 0;
+  }
   HandOut(uploaded->ObjectUuid, objectUUID);
   return 1;
 }
@@ -314,6 +325,21 @@ uint8_t DeverirSyncProjectQuit(TDeverirHandle context, TDeverirHandle hCloud, co
   const QString uuid = InstanceOf(hCloud);
   const TExpiryWatch watch(context, uuid);
   return !uuid.isEmpty() && QuitCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
+}
+
+void QwsObtainCloudInstanceUpgradePlanURL(TDeverirHandle, const char* cloudInstanceUUID, char** url)
+{
+  const std::optional<QJsonObject> info = FetchCloudInstanceInfo(TextOf(cloudInstanceUUID));
+  const QUrl address(info ? info->value(QStringLiteral("upgradePlanUrl")).toString() : QString());
+  const bool web = address.isValid() && (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
+  HandOut(web ? address.toString() : QString(), url);
+}
+
+uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  return !uuid.isEmpty() && DeleteCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
 }
 
 uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
@@ -537,22 +563,26 @@ void DeverirSyncSignIn(TDeverirHandle context, TDeverirHandle hCloud, const char
                 [&](const QString& uuid) { return CloudSignIn(uuid, TextOf(deverirID), TextOf(password)); });
 }
 
-void DeverirSyncSignIn2FA(TDeverirHandle context, TDeverirHandle hCloud, void*, const char* verificationCode, void*)
+// The sign-in steps go on with the conversation their reference names (the one the notification
+// of the step before handed out), so that a late answer to an earlier sign-in cannot take a newer one.
+void DeverirSyncSignIn2FA(TDeverirHandle context, TDeverirHandle hCloud, void* signInInfo, const char* verificationCode,
+                          void*)
 {
   RunSignInStep(context, hCloud, false,
-                [&](const QString& uuid) { return CloudSignInTwoFactor(uuid, TextOf(verificationCode)); });
+                [&](const QString& uuid) { return CloudSignInTwoFactor(uuid, TextOf(verificationCode), signInInfo); });
 }
 
-void DeverirSyncSignIn2FAResendCode(TDeverirHandle context, TDeverirHandle hCloud, void*, void*)
-{
-  RunSignInStep(context, hCloud, false, [](const QString& uuid) { return CloudResendTwoFactorCode(uuid); });
-}
-
-void DeverirSyncSignInAcceptAgreement(TDeverirHandle context, TDeverirHandle hCloud, void*, uint8_t acceptAgreement,
-                                      void*)
+void DeverirSyncSignIn2FAResendCode(TDeverirHandle context, TDeverirHandle hCloud, void* signInInfo, void*)
 {
   RunSignInStep(context, hCloud, false,
-                [&](const QString& uuid) { return CloudAcceptAgreement(uuid, acceptAgreement != 0); });
+                [&](const QString& uuid) { return CloudResendTwoFactorCode(uuid, signInInfo); });
+}
+
+void DeverirSyncSignInAcceptAgreement(TDeverirHandle context, TDeverirHandle hCloud, void* signInInfo,
+                                      uint8_t acceptAgreement, void*)
+{
+  RunSignInStep(context, hCloud, false,
+                [&](const QString& uuid) { return CloudAcceptAgreement(uuid, acceptAgreement != 0, signInInfo); });
 }
 
 void DeverirSyncSignInIdP(TDeverirHandle context, TDeverirHandle hCloud, int32_t idP, void*)
@@ -582,7 +612,7 @@ void DeverirSyncObtain2FAInfo(TDeverirHandle, void* qws2FAInfoRef, void** signIn
 {
   const std::optional<TCloudSignInStep> step = CloudTwoFactorOfReference(qws2FAInfoRef);
   if (signInInfo)
-    *signInInfo = step ? qws2FAInfoRef : nullptr;
+    *signInInfo = step ? CloudSignInConversation(*step) : nullptr;
   if (twoFAMethod)
     *twoFAMethod = step ? step->TwoFactorMethod : 0;
   HandOut(step ? step->MaskedInfo : QString(), maskedInfo);

@@ -5,6 +5,8 @@
 // while the saved connections stay as they were.
 #include "src/cloud/CloudFormsFixture.h"
 
+#include "cloud/CloudProjectForm.h"
+#include "forms/WDialogForm.h"
 #include "shell/ConnectionAddToBox.h"
 #include "shell/ConnectionForm.h"
 #include "model/CMServerObjectTypeRows.h"
@@ -118,8 +120,9 @@ TEST_F(CloudConnectionCopy, ANewConnectionListsTheSavedConnectionsThenTheAccount
   auto created = OpenDialog(0, false);
   ASSERT_TRUE(AddToShown(*created));
   TConnectionAddToBox& box = *AddTo(*created);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; })) << Entries(box).join(u" | "_s).toStdString();
-  EXPECT_EQ(Entries(box), (QStringList{u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s}));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; })) << Entries(box).join(u" | "_s).toStdString();
+  EXPECT_EQ(Entries(box),
+            (QStringList{u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s, u"    New Project..."_s}));
   EXPECT_EQ(box.currentIndex(), 0);
   EXPECT_FALSE(box.model()->flags(box.model()->index(1, 0)).testFlag(Qt::ItemIsEnabled)) << "the account is a header";
   auto* remark = created->findChild<QLabel*>(u"laSavePasswordRemark"_s);
@@ -133,6 +136,51 @@ TEST_F(CloudConnectionCopy, ANewConnectionListsTheSavedConnectionsThenTheAccount
   }
 }
 
+TEST_F(CloudConnectionCopy, NewProjectInTheAddToListMakesAProjectOnTheServiceAndChoosesIt)
+{
+  FService.AddProject(CloudUserId, u"Sales"_s);
+  SignIn();
+  auto created = OpenDialog(0, false);
+  TConnectionAddToBox& box = *AddTo(*created);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; })) << Entries(box).join(u" | "_s).toStdString();
+  const struct {
+    const char* Label;
+    QString Name; // empty: the user cancels
+    QStringList Entries;
+    QString Chosen;
+  } cases[] = {
+    {"cancelled", QString(), {u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s, u"    New Project..."_s},
+     u"Workspace Connections"_s},
+    {"made",
+     u"Forecasts"_s,
+     {u"Workspace Connections"_s, u"Deverir Cloud"_s, u"    Sales"_s, u"    Forecasts"_s, u"    New Project..."_s},
+     u"    Forecasts"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    OnModalDialog<TDeverirSyncManageProjectForm>([&](TDeverirSyncManageProjectForm& dialog) {
+      if (c.Name.isEmpty()) {
+        dialog.btCancel->click();
+        return;
+      }
+      dialog.edProjectName->setText(c.Name);
+      dialog.btOK->click();
+      // The service makes the project while the dialog waits; it closes once it is made.
+      EXPECT_TRUE(ServeMainThreadUntil([&] { return !dialog.isVisible(); }));
+    });
+    // The user walks down from the project onto the entry, as the keys do.
+    box.setCurrentIndex(2);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(Entries(box), c.Entries);
+    EXPECT_EQ(box.currentText(), c.Chosen);
+  }
+  EXPECT_EQ(FService.Projects().size(), 2);
+  ASSERT_TRUE(box.CloudTarget());
+  EXPECT_EQ(box.CloudTarget()->ProjectName, u"Forecasts"_s);
+  EXPECT_EQ(box.CloudTarget()->ProjectUUID, FService.Projects().last().ProjectUuid);
+}
+
 TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
 {
   const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
@@ -143,7 +191,7 @@ TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
   EXPECT_EQ(duplicate->Mode(), cfDuplicateConnection);
   ASSERT_TRUE(AddToShown(*duplicate));
   TConnectionAddToBox& target = *AddTo(*duplicate);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return target.count() == 3; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return target.count() == 4; }));
   target.setCurrentIndex(2);
   auto* remark = duplicate->findChild<QLabel*>(u"laSavePasswordRemark"_s);
   EXPECT_TRUE(remark->isVisibleTo(duplicate.get()));
@@ -162,6 +210,32 @@ TEST_F(CloudConnectionCopy, ADuplicateGoesToTheChosenProjectWithoutItsSecrets)
   // connection keeps its own.
   EXPECT_TRUE(HasSecret(Engine::ConnectionToJson(saved)));
   EXPECT_FALSE(HasSecret(QJsonDocument::fromJson(objects.first().Content).object()));
+}
+
+TEST_F(CloudConnectionCopy, ACopyThePlanHasNoRoomForOffersTheUpgradePageOnceAndKeepsTheDialog)
+{
+  const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
+  SignIn();
+  const TDeverirHandle saved = AddSavedConnection(u"Warehouse"_s, u"db.example.com"_s, u"user"_s, u"s3cret-Pa55"_s);
+  auto duplicate = OpenDialog(saved, true);
+  TConnectionAddToBox& target = *AddTo(*duplicate);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return target.count() == 4; }));
+  target.setCurrentIndex(2);
+  FService.FailCall(TCloudFault::QuotaExceeded, u"POST"_s, u"/projects/"_s + project + u"/objects/upload"_s);
+  QStringList seen;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    seen = {box.windowTitle(), box.laMessage->text(), box.btOK->text()};
+    box.btCancel->click();
+  });
+  TypeIntoDialog(*duplicate, {.Name = u"Warehouse (shared)"_s});
+  EXPECT_FALSE(SaveDialog(*duplicate));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !seen.isEmpty(); }));
+  EXPECT_EQ(seen, (QStringList{u"Deverir Cloud"_s, u"The plan's storage is used up."_s, u"Upgrade"_s}));
+  // The failure is told once, by that box; the dialog stays for another choice.
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+  EXPECT_TRUE(duplicate->isVisible());
+  EXPECT_TRUE(FService.Project(project).Objects.isEmpty());
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUpgradePlanURL(u"public"_s), u"https://example.com/upgrade"_s);
 }
 
 TEST_F(CloudConnectionCopy, EditingASavedConnectionOffersNoOtherPlace)
@@ -185,12 +259,12 @@ TEST_F(CloudConnectionCopy, AProjectTheServiceRefusesKeepsTheDialogOpenWithItsRe
   ASSERT_TRUE(SignedIn());
   auto dialog = OpenDialog(0, false);
   TConnectionAddToBox& box = *AddTo(*dialog);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; }));
   box.setCurrentIndex(2);
   TypeIntoDialog(*dialog, {.Name = u"Warehouse"_s, .Host = u"db.example.com"_s, .User = u"user"_s});
   // The upload itself is refused: the signed-in account's project listing may still be reading
   // the project's objects in the background.
-  FService.FailNext(TCloudFault::ServerError, u"/projects/"_s + project + u"/objects/upload"_s);
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/"_s + project + u"/objects/upload"_s);
   FBoxes.clear();
   EXPECT_FALSE(SaveDialog(*dialog));
   EXPECT_EQ(FBoxes, QStringList{u"The project store is not reachable."_s});
@@ -214,7 +288,7 @@ TEST_F(CloudConnectionCopy, TheAddToRowAndItsRemarkReadInBothThemes)
   ASSERT_TRUE(SignedIn());
   auto dialog = OpenDialog(0, false);
   TConnectionAddToBox& box = *AddTo(*dialog);
-  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 3; }));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return box.count() == 4; }));
   box.setCurrentIndex(2);
   TypeIntoDialog(*dialog, {.Name = u"Warehouse"_s, .Host = u"db.example.com"_s, .User = u"user"_s});
   QLabel* remark = dialog->findChild<QLabel*>(u"laSavePasswordRemark"_s);

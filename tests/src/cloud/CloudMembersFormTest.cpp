@@ -285,7 +285,7 @@ TEST_F(CloudMembersForm, TheServicesFaultsWhileLoadingAreToldInTheListAndNothing
   for (const TCloudFault fault : {TCloudFault::ServerError, TCloudFault::Malformed, TCloudFault::Oversized,
                                   TCloudFault::NoAnswer, TCloudFault::Dropped}) {
     SCOPED_TRACE(int(fault));
-    FService.FailNext(fault, u"/projects/"_s + FProjectUuid + u"/members"_s);
+    FService.FailCall(fault, u"GET"_s, u"/projects/"_s + FProjectUuid + u"/members"_s);
     auto form = OpenDialog();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return Idle(*form); }));
     EXPECT_TRUE(form->FLoadingLabel->isVisible());

@@ -67,7 +67,7 @@ TEST_F(CloudMessageForm, ConflictDetailsAreFetchedWhileTheWindowRefusesToClose)
   for (const bool fault : {true, false}) {
     SCOPED_TRACE(fault ? "the service stalls" : "the service answers");
     if (fault)
-      FService.FailNext(TCloudFault::NoAnswer, u"/projects/"_s + FProject + u"/conflicts"_s);
+      FService.FailCall(TCloudFault::NoAnswer, u"GET"_s, u"/projects/"_s + FProject + u"/conflicts"_s);
     TCloudMessageForm form;
     form.PrepareShowConflictDetails(FCloud, u"Team Cloud"_s);
     form.show();

@@ -93,7 +93,7 @@ TEST_F(CloudProjectForm, RefusalsAndFaultsAreToldOnceAndLeaveTheDialogForAnother
     const qsizetype projectsBefore = FService.Projects().size();
     FService.SetProjectQuota(c.Quota);
     if (c.Fault)
-      FService.FailNext(*c.Fault, u"/projects"_s);
+      FService.FailCall(*c.Fault, u"POST"_s, u"/projects"_s);
     TDeverirSyncManageProjectForm form;
     form.PrepareShow(FCloud);
     form.show();
@@ -138,7 +138,7 @@ TEST_F(CloudProjectForm, TheCaptionCountsDotsFromNoneOnEveryTry)
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
     captions.clear();
-    FService.FailNext(TCloudFault::NoAnswer, u"/projects"_s);
+    FService.FailCall(TCloudFault::NoAnswer, u"POST"_s, u"/projects"_s);
     TypeAndConfirm(form, u"Sales"_s);
     // Five ticks of the caption while the service keeps the request.
     ASSERT_TRUE(ServeMainThreadUntil([&] { return captions.size() >= 5; }));

@@ -80,10 +80,8 @@ TEST_F(CloudSignIn, LeavingTheCodePageReturnsToTheSignInPageAndTellsTheManager)
   EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
 }
 
-// Switched off until mended: under a loaded machine the accepted sign-in sometimes never leaves the
-// sign-in page (52 ms alone, stuck past 5 s in two whole-suite runs since the sync's requests
-// follow a sign-in); an open fault, not a slow machine.
-TEST_F(CloudSignIn, DISABLED_TheChangedTermsAreAskedAndOnlyAcceptingThemSignsIn)
+// The declined sign-in's answer may come after the next sign-in began; it must not end that one.
+TEST_F(CloudSignIn, TheChangedTermsAreAskedAndOnlyAcceptingThemSignsIn)
 {
   TCloudTestAccount account{u"terms@example.com"_s, CloudPassword};
   account.AgreementPending = true;
@@ -183,11 +181,11 @@ TEST_F(CloudSignIn, EachFaultOfTheServiceGivesOneClearMessageAndTheSignInCanBeTr
 {
   Engine::SetCloudStallSeconds(1);
   const TFaultCase cases[] = {
-    {"500 with a ticket", [](TCloudTestService& s) { s.FailNext(TCloudFault::ServerError, u"/sign-in"_s); }, {}},
-    {"malformed", [](TCloudTestService& s) { s.FailNext(TCloudFault::Malformed, u"/sign-in"_s); }, {}},
-    {"oversized", [](TCloudTestService& s) { s.FailNext(TCloudFault::Oversized, u"/sign-in"_s); }, {}},
-    {"stalled", [](TCloudTestService& s) { s.FailNext(TCloudFault::NoAnswer, u"/sign-in"_s); }, {}},
-    {"dropped", [](TCloudTestService& s) { s.FailNext(TCloudFault::Dropped, u"/sign-in"_s); }, {}},
+    {"500 with a ticket", [](TCloudTestService& s) { s.FailCall(TCloudFault::ServerError, u"POST"_s, u"/sign-in"_s); }, {}},
+    {"malformed", [](TCloudTestService& s) { s.FailCall(TCloudFault::Malformed, u"POST"_s, u"/sign-in"_s); }, {}},
+    {"oversized", [](TCloudTestService& s) { s.FailCall(TCloudFault::Oversized, u"POST"_s, u"/sign-in"_s); }, {}},
+    {"stalled", [](TCloudTestService& s) { s.FailCall(TCloudFault::NoAnswer, u"POST"_s, u"/sign-in"_s); }, {}},
+    {"dropped", [](TCloudTestService& s) { s.FailCall(TCloudFault::Dropped, u"POST"_s, u"/sign-in"_s); }, {}},
   };
   OpenManager();
   QStringList messages;

@@ -225,7 +225,7 @@ TEST_F(CloudSnippetCopies, ACopyTheServiceRefusesIsToldInAnErrorBarAndLeavesTheS
   ASSERT_NE(snippet, nullptr);
   RightClick(snippet);
   // The upload itself is refused: the account's sync may still be reading its projects' objects.
-  FService.FailNext(TCloudFault::ServerError, u"/projects/"_s + FSales + u"/objects/upload"_s);
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/"_s + FSales + u"/objects/upload"_s);
   Entry(FFrame->FMoveToMenu, u"Sales"_s)->trigger();
   ASSERT_EQ(Bars().size(), 1);
   QPointer<TBufferNotificationBar> bar = Bars().first();
@@ -254,7 +254,7 @@ TEST_F(CloudSnippetCopies, TheResultBarsReadInBothThemes)
     Entry(FFrame->FCopyToMenu, u"Sales"_s)->trigger();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().size() == 1 && Bars()[0]->Style() == nbsReady; }));
     RightClick(snippet);
-    FService.FailNext(TCloudFault::ServerError, u"/projects/"_s + FSupport + u"/objects/upload"_s);
+    FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/"_s + FSupport + u"/objects/upload"_s);
     Entry(FFrame->FCopyToMenu, u"Support"_s)->trigger();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return Bars().size() == 2 && Bars()[1]->Style() == nbsError; }));
     // Kept up while the pictures are taken.

@@ -124,7 +124,7 @@ TEST_F(CloudUsage, TheDateLineNamesItsKindAndAFailedFetchShowsDashesAndItsMessag
     << Usage()->laExpiryDate->text().toStdString();
   EXPECT_TRUE(Usage()->laExpiryDate->text().endsWith(u"2023"_s));
 
-  FService.FailNext(TCloudFault::ServerError, u"/user$"_s);
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/user"_s);
   Usage()->RefreshUsage();
   QTRY_VERIFY(!Usage()->UsageActionInProgress());
   EXPECT_EQ(Usage()->laPlanType->text(), u"--"_s);
@@ -200,10 +200,9 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
   Usage()->PopupMenuAvatar->close();
 }
 
-// Switched off until mended: a request of the sign-in's sync still in flight at sign-out can be
-// refused afterwards and mark the signed-out session expired, so the expired page shows instead
-// of the sign-in page (about one whole-suite run in three); an open fault of the engine.
-TEST_F(CloudUsage, DISABLED_SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUpload)
+// The sign-in's own requests (sync, avatar) may still be on their way at sign-out; their refusal
+// afterwards must not turn the sign-in page into the expired one.
+TEST_F(CloudUsage, SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUpload)
 {
   SignInToUsage();
   TCMCloud* cloud = Usage()->CMCloud();

@@ -224,7 +224,7 @@ TEST_F(CCDeverirCloudSync, AFailedRequestLeavesTheListsAsTheyWereAndSaysWhy)
   ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
   const TDeverirHandle workspace = Workspaces().front();
   FService.RemoveObject(FProject, FWorkspace);
-  FService.FailNext(TCloudFault::ServerError, u"/projects/%1/objects"_s.arg(FProject));
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/projects/%1/objects"_s.arg(FProject));
   EXPECT_FALSE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
   EXPECT_FALSE(CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()).isEmpty());
   ASSERT_EQ(Workspaces().size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(CCDeverirCloudSync, AFailedRequestLeavesTheListsAsTheyWereAndSaysWhy)
 
   // A download that fails names the workspace and the service's reason, and caches nothing.
   FService.AddObjectAs(FProject, {FWorkspace, u"chartsWorkspace"_s, u"Regional Sales"_s, 1, "first"});
-  FService.FailNext(TCloudFault::ServerError, u"/projects/%1/objects/"_s.arg(FProject));
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/projects/%1/objects/%2"_s.arg(FProject, FWorkspace));
   QString error;
   EXPECT_FALSE(Engine::CloudWorkspaceFile(workspace, error));
   EXPECT_TRUE(error.startsWith(u"The workspace \"Regional Sales\" could not be downloaded: "_s)) << error.toStdString();

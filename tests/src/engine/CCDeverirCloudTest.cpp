@@ -268,7 +268,7 @@ TEST_F(CCDeverirCloud, AProjectThePlanHasNoRoomForIsNoticedWithItsMessageAndTheC
             u"The plan allows 0 projects."_s);
   // Other refusals post nothing.
   FService.SetProjectQuota(-1);
-  FService.FailNext(TCloudFault::ServerError, u"/projects"_s);
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects"_s);
   EXPECT_FALSE(CCDeverir->deverirSyncProjectAdd(FCloud, u"Sales"_s, project, nullptr));
   EXPECT_TRUE(TakeSeen().isEmpty());
   EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(FUuid));
@@ -300,10 +300,115 @@ TEST_F(CCDeverirCloud, ASessionTheServiceNoLongerAcceptsIsToldOnceAndNotRetried)
   EXPECT_EQ(FService.Requests().size(), 1);
 }
 
+// A request waits at the service while the session it was sent for ends; when the service then
+// refuses it, that is the end of a session already over, not an expiry of the one held now.
+TEST_F(CCDeverirCloud, ARefusalOfARequestWhoseSessionEndedMeanwhileExpiresNothing)
+{
+  const QString userId = u"user@example.com"_s;
+  const QString password = u"correct horse battery"_s;
+  FService.AddAccount({userId, password});
+  const struct {
+    const char* Label;
+    bool SignInAgain;
+  } cases[] = {{"signed out", false}, {"signed out and in again", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    CCDeverir->deverirSyncSignIn(FCloud, userId, password, nullptr);
+    ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+    FService.HoldCall(u"GET"_s, u"/projects"_s);
+    QList<TCloudProjectInfo> projects;
+    bool fetched = true;
+    std::thread worker([&] { fetched = CCDeverir->deverirSyncFetchProjects(FCloud, projects); });
+    while (FService.HeldRequests() == 0)
+      std::this_thread::yield();
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    if (c.SignInAgain)
+      CCDeverir->deverirSyncSignIn(FCloud, userId, password, nullptr);
+    TakeSeen();
+    FService.ReleaseHeld();
+    worker.join();
+    EXPECT_FALSE(fetched);
+    EXPECT_TRUE(projects.isEmpty());
+    EXPECT_TRUE(TakeSeen().isEmpty());
+    EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(FUuid));
+    EXPECT_EQ(CCDeverir->deverirSyncIsSignedIn(FUuid), c.SignInAgain);
+    if (c.SignInAgain) {
+      // The newer session goes on.
+      EXPECT_TRUE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+      CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+      TakeSeen();
+    }
+  }
+}
+
+// The service stops taking the token as soon as it has a sign-out, and another request is refused
+// before the sign-out's own answer arrives: the user signed out, so no expiry is told.
+TEST_F(CCDeverirCloud, ARequestRefusedWhileItsSessionSignsOutLeavesAPlainSignOut)
+{
+  FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
+  CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);
+  ASSERT_EQ(Names(TakeSeen()).last(), u"QwsSignedIn"_s);
+  FService.HoldCall(u"POST"_s, u"/sign-out"_s);
+  std::thread signingOut([&] { CCDeverir->deverirSyncSignOut(FCloud, nullptr); });
+  while (FService.HeldRequests() == 0)
+    std::this_thread::yield();
+  FService.ExpireSessions();
+  QList<TCloudProjectInfo> projects;
+  EXPECT_FALSE(CCDeverir->deverirSyncFetchProjects(FCloud, projects));
+  EXPECT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  FService.ReleaseHeld();
+  signingOut.join();
+  EXPECT_EQ(Names(TakeSeen()), (QStringList{u"QwsSigningOut"_s, u"QwsSignedOut"_s}));
+  EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(FUuid));
+}
+
+// The user declines the terms and signs in again at once: the decline, still on its way, answers
+// for the first sign-in only, and the second one's agreement signs in.
+TEST_F(CCDeverirCloud, ALateStepOfAnEarlierSignInLeavesTheNewerSignInAlone)
+{
+  TCloudTestAccount account{u"terms@example.com"_s, u"correct horse battery"_s};
+  account.AgreementPending = true;
+  FService.AddAccount(account);
+  const auto signIn = [&] {
+    CCDeverir->deverirSyncSignIn(FCloud, account.UserId, account.Password, nullptr);
+    const QList<TCloudNotice> seen = TakeSeen();
+    EXPECT_EQ(Names(seen).value(1), u"QwsShowAgreementAndSignInRequired"_s);
+    return seen.value(1).UserInfo;
+  };
+  void* const first = signIn();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(first), FUuid);
+  FService.HoldCall(u"POST"_s, u"/sign-in/agreement"_s);
+  std::thread declining([&] { CCDeverir->deverirSyncSignInAcceptAgreement(FCloud, first, false, nullptr); });
+  while (FService.HeldRequests() == 0)
+    std::this_thread::yield();
+  void* const second = signIn();
+  ASSERT_NE(second, first);
+  FService.ReleaseHeld();
+  declining.join();
+  EXPECT_TRUE(TakeSeen().isEmpty());
+
+  // The first sign-in is over: declining it again sends nothing, accepting it is refused.
+  FService.ClearRequests();
+  CCDeverir->deverirSyncSignInAcceptAgreement(FCloud, first, false, nullptr);
+  EXPECT_TRUE(TakeSeen().isEmpty());
+  CCDeverir->deverirSyncSignInAcceptAgreement(FCloud, first, true, nullptr);
+  const QList<TCloudNotice> refused = TakeSeen();
+  ASSERT_EQ(Names(refused), QStringList{u"QwsSignInFailed"_s});
+  EXPECT_EQ(CCDeverir->qwsRetrieveErrorMessage(TicketOf(refused[0])),
+            u"No sign-in is waiting for this step; sign in again."_s);
+  EXPECT_TRUE(FService.Requests().isEmpty());
+
+  CCDeverir->deverirSyncSignInAcceptAgreement(FCloud, second, true, nullptr);
+  EXPECT_EQ(Names(TakeSeen()), QStringList{u"QwsSignedIn"_s});
+  EXPECT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+}
+
 TEST_F(CCDeverirCloud, CancellingASignInThatWaitsOnTheServiceEndsItWithOneMessage)
 {
   FService.AddAccount({u"user@example.com"_s, u"correct horse battery"_s});
-  FService.FailNext(TCloudFault::NoAnswer, u"/sign-in"_s);
+  FService.FailCall(TCloudFault::NoAnswer, u"POST"_s, u"/sign-in"_s);
   std::atomic<bool> done = false;
   std::thread worker([&] {
     CCDeverir->deverirSyncSignIn(FCloud, u"user@example.com"_s, u"correct horse battery"_s, nullptr);

@@ -15,6 +15,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
+#include "support/RecordingManageHost.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemModelTester>
@@ -36,35 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int StoreWaitMs = 10000;
-
-class TRecordingManageHost : public TManageConnectionsHost {
-public:
-  TDeverirHandle NewConnection(QWidget*, TDeverirHandle project, TDeverirHandle group) override
-  {
-    Calls.append(u"new %1 %2"_s.arg(project != 0).arg(group != 0));
-    return NewAnswer ? NewAnswer() : 0;
-  }
-  bool EditConnection(QWidget*, TDeverirHandle server) override
-  {
-    Calls.append(u"edit %1"_s.arg(server));
-    return false;
-  }
-  TDeverirHandle DuplicateConnection(QWidget*, TDeverirHandle server, TDeverirHandle) override
-  {
-    Calls.append(u"duplicate %1"_s.arg(server));
-    return 0;
-  }
-  bool ConfirmDelete(QWidget*, const QString& question) override
-  {
-    Questions.append(question);
-    return ConfirmAnswer;
-  }
-  void ShowError(QWidget*, const QString& message) override { Errors.append(message); }
-
-  std::function<TDeverirHandle()> NewAnswer;
-  bool ConfirmAnswer = false;
-  QStringList Calls, Questions, Errors;
-};
 
 } // namespace
 

@@ -41,6 +41,8 @@ public:
   TDeverirHandle DuplicateConnection(QWidget*, TDeverirHandle, TDeverirHandle) override { return 0; }
   bool ConfirmDelete(QWidget*, const QString&) override { return false; }
   void ShowError(QWidget*, const QString&) override {}
+  bool NewProject(QWidget*, TDeverirHandle) override { return false; }
+  bool ConfirmCopy(QWidget*, const QString&, bool&) override { return false; }
 };
 
 // One login of the password box, as the core library hands it over.

@@ -369,7 +369,7 @@ TEST_F(CloudClient, EachFaultOfTheServiceGivesOneClearMessageAndTheRequestCanBeT
   };
   for (const TCloudFaultCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    FService.FailNext(c.Fault, u"/projects"_s);
+    FService.FailCall(c.Fault, u"GET"_s, u"/projects"_s);
     EXPECT_FALSE(FetchCloudProjects(FCloud));
     EXPECT_TRUE(LastError().startsWith(c.Message));
     EXPECT_EQ(FetchCloudProjects(FCloud).value_or(QList<TCloudProject>{}).size(), 1) << LastError().toStdString();
@@ -396,7 +396,7 @@ TEST_F(CloudClient, ARequestCancelledFromAnotherThreadEndsAtOnce)
 {
   SignIn();
   FService.ClearRequests();
-  FService.FailNext(TCloudFault::NoAnswer, u"/projects"_s);
+  FService.FailCall(TCloudFault::NoAnswer, u"GET"_s, u"/projects"_s);
   std::atomic<bool> done = false;
   QString message;
   std::thread worker([&] {
