@@ -410,15 +410,17 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
 
 void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
 {
+  // Observed before the editor's pane asks for the project's snippets: the report of the list
+  // cached may come before the pane is placed.
+  if (CONotificationCenter && project != FSnippetProject) {
+    CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
+    FSnippetProject = project;
+    if (project)
+      CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
+                                        project, nullptr);
+  }
   FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
   AdoptSnippetPane();
-  if (!CONotificationCenter || project == FSnippetProject)
-    return;
-  CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
-  FSnippetProject = project;
-  if (project)
-    CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
-                                      project, nullptr);
 }
 
 void TAggregationPipelineDesignFrame::AdoptSnippetPane()
