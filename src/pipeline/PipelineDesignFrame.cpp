@@ -1656,6 +1656,18 @@ void TAggregationPipelineDesignFrame::FinishPreview()
   emit PreviewFinished();
 }
 
+void TAggregationPipelineDesignFrame::RerunShownPreview()
+{
+  if (FIsProcessing) {
+    connect(this, &TAggregationPipelineDesignFrame::PreviewFinished, this, [this] { PreviewExecute({}, true); },
+            Qt::SingleShotConnection);
+    StopPreview();
+    return;
+  }
+  if (FHasPreview)
+    PreviewExecute({}, true);
+}
+
 void TAggregationPipelineDesignFrame::StopPreview()
 {
   if (!FIsProcessing)

@@ -6,6 +6,7 @@
 // pipeline saved into the data source, the data source designer's preview and its pipeline
 // editor, each preview's grid, tree and JSON views, Preview All with Reload, the question on
 // closing with unsaved changes, and pictures in both themes.
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/ChartsJoinDialog.h"
 #include "dataeditor/DataEditFrame.h"
@@ -32,6 +33,7 @@
 #include "model/CMAggregationPipeline.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/FilterValuePopup.h"
@@ -64,6 +66,7 @@
 #include "core/DeverirThreadCenter.h"
 
 #include <QApplication>
+#include <QSaveFile>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -203,13 +206,7 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
-    // The user has seen the one-time hint about parameters before: the cases drive the window's
-    // keys while the pipeline editor lists the parameters.
-    {
-      TDeverirRegistry registry;
-      ASSERT_TRUE(registry.OpenKey(HintKey, true));
-      registry.WriteDword(u"ParameterTabTourHint"_s, 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkParameterHintSeen());
     const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
@@ -229,11 +226,8 @@ protected:
   {
     FForm.reset();
     TChartTabFixture::TearDown();
-    TDeverirRegistry registry;
-    if (registry.OpenKey(HintKey, false))
-      registry.DeleteValue(u"ParameterTabTourHint"_s);
+    ForgetParameterHintSeen();
   }
-  static inline const QString HintKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
   // Whether the data source designer's preview shows the fields of its rows.
@@ -1158,6 +1152,80 @@ TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersOnTheDesig
   ASSERT_FALSE(script->Text().contains(node->DragValue));
   emit tree->doubleClicked(tree->model()->index(0, 0));
   EXPECT_TRUE(script->Text().contains(node->DragValue)) << script->Text().toStdString();
+}
+
+// The designer's Edit Connection on the folder row and its Refresh Data reach the pipeline editor
+// open beside them: its previews read the documents the connection names now, through the stage
+// as the user typed it.
+TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnectionAndRefreshData)
+{
+  const auto orders = [](int count) {
+    QByteArray text = "[";
+    for (int id = 1; id <= count; ++id)
+      text += (id > 1 ? "," : "") + QByteArray(R"({"_id": )") + QByteArray::number(id) +
+              (id % 2 ? R"(, "status": "open")" : R"(, "status": "shipped")") +
+              R"(, "customer": {"name": "user"}, "lines": [{"product": "Pen", "quantity": 1}]})";
+    return text + "]";
+  };
+  const QString other = FFolder.filePath(u"other"_s);
+  ASSERT_TRUE(QDir().mkpath(other));
+  const auto writeOrders = [&](int count) {
+    QSaveFile file(other + u"/orders.json"_s);
+    return file.open(QIODevice::WriteOnly) && file.write(orders(count)) > 0 && file.commit();
+  };
+  ASSERT_TRUE(writeOrders(5));
+
+  FWindow->show();
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  TAggregationPipelineDesignFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
+  const int64_t sampled = Rows(frame->InputPreview());
+  ASSERT_GT(sampled, 5);
+  // The user's own filter, typed into the first stage.
+  auto* text = qobject_cast<QPlainTextEdit*>(frame->ScriptEditor()->Editor()->Widget());
+  ASSERT_TRUE(text);
+  text->setFocus();
+  text->selectAll();
+  QTest::keyClicks(text, u"{ status: 'open' }"_s);
+  const QString typed = text->toPlainText();
+
+  // The tree's first connection under "Workspace": the folder the data source reads.
+  const QStandardItemModel* tree = designer->SourceModel();
+  QAction* edit =
+    designer->SourceTreeMenu(tree->index(0, 0, tree->index(0, 0)))->findChild<QAction*>(u"acEditConnection"_s);
+  ASSERT_TRUE(edit);
+  edit->trigger();
+  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
+    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+  form->FilePathEdit()->setText(other);
+  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+
+  struct TRead {
+    int64_t Input;
+    int64_t Output;
+  };
+  const auto read = [frame] {
+    frame->Select(0);
+    return TRead{Rows(frame->InputPreview()), Rows(frame->OutputPreview())};
+  };
+  EXPECT_TRUE(WaitUntil([&] { return read().Input == 5 && read().Output == 3; }))
+    << "the new folder's five orders, three open: " << read().Input << ", " << read().Output;
+  EXPECT_EQ(text->toPlainText(), typed) << "the stage keeps what the user typed";
+  EXPECT_TRUE(designer->PipelineEditor()->IsEditing());
+
+  // Refresh Data reads the folder's documents as they are now.
+  ASSERT_TRUE(writeOrders(9));
+  ASSERT_TRUE(WaitUntil([designer] { return designer->InfoStatusPanel()->RefreshButton()->isEnabled(); }));
+  QTest::mouseClick(designer->InfoStatusPanel()->RefreshButton(), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return read().Input == 9 && read().Output == 5; }))
+    << read().Input << ", " << read().Output;
+  EXPECT_EQ(text->toPlainText(), typed);
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
