@@ -1,16 +1,19 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
 // pointed at a fresh temporary folder so that no test reads or writes the real ones, where the
-// welcome window counts as shown. A broken invariant (DEVERIR_ASSERT) ends the test program. A
+// welcome window counts as shown and a box nothing answers fails its case. A broken invariant (DEVERIR_ASSERT) ends the test program. A
 // run whose every selected case skipped (a database server that was not given) ends with
 // SkippedExitCode, which CTest reports as skipped; a run where any case failed stays a failure.
 // Built for the engine's tests alone (DEVERIR_ENGINE_TESTS_ONLY), it sets up nothing of the program.
 #ifndef DEVERIR_ENGINE_TESTS_ONLY
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
+#include "support/ModalDialogs.h"
 #include "workspace/WhatsNew.h"
 
 #include <QTest>
 #include <QWidget>
+
+#include <memory>
 #endif
 
 #include <QApplication>
@@ -54,6 +57,16 @@ class TReleaseHeldKeys final : public testing::EmptyTestEventListener {
     QTest::keyRelease(&target, Qt::Key_Control, Qt::NoModifier);
   }
 };
+
+// A box (an application-modal window) that nothing answers for a minute fails the case it stands
+// in, named, and is closed: a case that meets an unexpected message goes on to its end instead
+// of holding the run until its timeout.
+class TFailOnUnansweredBox final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { FGuard = std::make_unique<TStrayDialogGuard>(60000); }
+  void OnTestEnd(const testing::TestInfo&) override { FGuard.reset(); }
+
+  std::unique_ptr<TStrayDialogGuard> FGuard;
+};
 #endif
 
 } // namespace
@@ -83,6 +96,7 @@ int main(int argc, char** argv)
   // window; the tests of the welcome window ask for it themselves.
   MarkWelcomeScreenShown();
   testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldKeys);
+  testing::UnitTest::GetInstance()->listeners().Append(new TFailOnUnansweredBox);
 #endif
   const int result = RUN_ALL_TESTS();
   return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;
