@@ -270,6 +270,13 @@ protected:
       Engine::FindFormService(Frame()->FormServiceHandle()));
   }
   Engine::TPipelineDiagramLayout Layout() const { return Engine::PipelineDiagramLayout(*PipelineService()); }
+  // The folder the frame's pipeline reads its collections from.
+  static QString ReadFolder(const TAggregationPipelineDesignFrame* frame)
+  {
+    const auto service =
+      std::dynamic_pointer_cast<Engine::TPipelineFormService>(Engine::FindFormService(frame->FormServiceHandle()));
+    return service ? service->Folder() : QString();
+  }
   // The nodes the diagram draws, as "Source: orders", "Stage 1 - $match" (with "  (Error)" for a
   // text that does not read) and "Output".
   QStringList DiagramRows() const
@@ -1192,10 +1199,17 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
   QTest::keyClicks(text, u"{ status: 'open' }"_s);
   const QString typed = text->toPlainText();
 
-  // The tree's first connection under "Workspace": the folder the data source reads.
+  // The workspace's row of the folder the data source reads, by its name: the tree may list a
+  // project's connections as well.
   const QStandardItemModel* tree = designer->SourceModel();
-  QAction* edit =
-    designer->SourceTreeMenu(tree->index(0, 0, tree->index(0, 0)))->findChild<QAction*>(u"acEditConnection"_s);
+  QModelIndex folderRow;
+  for (int section = 0; section < tree->rowCount(); ++section)
+    if (const QModelIndex workspace = tree->index(section, 0); workspace.data().toString() == u"Workspace"_s)
+      for (int row = 0; row < tree->rowCount(workspace); ++row)
+        if (tree->index(row, 0, workspace).data().toString() == u"Order Documents"_s)
+          folderRow = tree->index(row, 0, workspace);
+  ASSERT_TRUE(folderRow.isValid());
+  QAction* edit = designer->SourceTreeMenu(folderRow)->findChild<QAction*>(u"acEditConnection"_s);
   ASSERT_TRUE(edit);
   edit->trigger();
   QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
@@ -1215,7 +1229,8 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
     return TRead{Rows(frame->InputPreview()), Rows(frame->OutputPreview())};
   };
   EXPECT_TRUE(WaitUntil([&] { return read().Input == 5 && read().Output == 3; }))
-    << "the new folder's five orders, three open: " << read().Input << ", " << read().Output;
+    << "the new folder's five orders, three open: " << read().Input << ", " << read().Output << " read from "
+    << ReadFolder(frame).toStdString();
   EXPECT_EQ(text->toPlainText(), typed) << "the stage keeps what the user typed";
   EXPECT_TRUE(designer->PipelineEditor()->IsEditing());
 
@@ -1224,7 +1239,7 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
   ASSERT_TRUE(WaitUntil([designer] { return designer->InfoStatusPanel()->RefreshButton()->isEnabled(); }));
   QTest::mouseClick(designer->InfoStatusPanel()->RefreshButton(), Qt::LeftButton);
   EXPECT_TRUE(WaitUntil([&] { return read().Input == 9 && read().Output == 5; }))
-    << read().Input << ", " << read().Output;
+    << read().Input << ", " << read().Output << " read from " << ReadFolder(frame).toStdString();
   EXPECT_EQ(text->toPlainText(), typed);
 }
 
