@@ -599,7 +599,15 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   row->addStretch(1);
   layout->addLayout(row);
   layout->addStretch(2);
-  return page;
+  // Where the area is narrower or shorter than the steps (at 2x, beside the designer's panes) they
+  // scroll whole instead of being cut, and ask no width of the panes beside the designer.
+  auto* area = new QScrollArea(this);
+  area->setObjectName(u"sbTutorial"_s);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->viewport()->setAutoFillBackground(false);
+  area->setWidget(page);
+  return area;
 }
 
 QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()

@@ -67,6 +67,7 @@
 
 #include <QApplication>
 #include <QSaveFile>
+#include <QScreen>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -1241,6 +1242,44 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
   EXPECT_TRUE(WaitUntil([&] { return read().Input == 9 && read().Output == 5; }))
     << read().Input << ", " << read().Output << " read from " << ReadFolder(frame).toStdString();
   EXPECT_EQ(text->toPlainText(), typed);
+}
+
+// On a full-HD screen, at 1x and at twice the density (960 x 540 logical pixels), the pipeline
+// editor opened in the data source designer leaves the source tree the width it had for its rows,
+// and its guide's pictures and texts stand whole (scrolling where the area is short). Run by
+// FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndItsGuideWhole)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  const QTreeView* tree = designer->SourceTree();
+  QCoreApplication::sendPostedEvents();
+  const int before = tree->width();
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
+  ASSERT_TRUE(WaitUntil([frame] { return frame->isVisible(); }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_GE(tree->width(), before) << "the source tree squeezed from " << before << " to " << tree->width();
+
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    const QString number = QString::number(step);
+    const auto* picture = frame->findChild<QLabel*>(u"imgStep"_s + number);
+    const auto* text = frame->findChild<QLabel*>(u"laStep"_s + number + u"Text"_s);
+    ASSERT_TRUE(picture && text);
+    ASSERT_TRUE(text->isVisible());
+    const QSize drawn = picture->pixmap().deviceIndependentSize().toSize();
+    EXPECT_GE(picture->height(), drawn.height()) << "the picture is cut";
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text is cut";
+  }
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
