@@ -605,8 +605,10 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   area->setObjectName(u"sbTutorial"_s);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
-  area->viewport()->setAutoFillBackground(false);
   area->setWidget(page);
+  // The steps stand on the lower area's own background, as without the scroll area.
+  area->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
   return area;
 }
 

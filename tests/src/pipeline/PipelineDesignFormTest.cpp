@@ -1220,6 +1220,9 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
   form->FilePathEdit()->setText(other);
   QTest::mouseClick(form->OKButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  QString named;
+  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->PipelineSourceFolder(FSource, named), QString());
+  EXPECT_EQ(named, other) << "the connection names the folder chosen";
 
   struct TRead {
     int64_t Input;
