@@ -1248,8 +1248,8 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
 }
 
 // On a full-HD screen, at 1x and at twice the density (960 x 540 logical pixels), the pipeline
-// editor opened in the data source designer leaves the source tree the width it had for its rows,
-// and its guide's pictures and texts stand whole (scrolling where the area is short). Run by
+// editor opened in the data source designer leaves the source tree its first width at least, and
+// its guide's pictures and texts stand whole (scrolling where the area is short). Run by
 // FullHdScreenDialogs1x and FullHdScreenDialogs2x.
 TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndItsGuideWhole)
 {
@@ -1270,7 +1270,10 @@ TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndI
   ASSERT_TRUE(WaitUntil([frame] { return frame->isVisible(); }));
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  EXPECT_GE(tree->width(), before) << "the source tree squeezed from " << before << " to " << tree->width();
+  // The tree may give the editor what it took beyond its first width (200) while widening to its
+  // rows, never more: squeezed below it, its rows broke into a word a line.
+  EXPECT_GE(tree->width(), std::min(before, 200)) << "the source tree squeezed from " << before << " to "
+                                                  << tree->width();
 
   for (int step = 1; step <= 3; ++step) {
     SCOPED_TRACE(step);
