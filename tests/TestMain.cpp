@@ -1,16 +1,21 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
 // pointed at a fresh temporary folder so that no test reads or writes the real ones, where the
-// welcome window counts as shown. A broken invariant (DEVERIR_ASSERT) ends the test program. A
+// welcome window counts as shown and a box nothing answers fails its case. A broken invariant (DEVERIR_ASSERT) ends the test program. A
 // run whose every selected case skipped (a database server that was not given) ends with
 // SkippedExitCode, which CTest reports as skipped; a run where any case failed stays a failure.
 // Built for the engine's tests alone (DEVERIR_ENGINE_TESTS_ONLY), it sets up nothing of the program.
 #ifndef DEVERIR_ENGINE_TESTS_ONLY
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
+#include "support/ModalDialogs.h"
 #include "workspace/WhatsNew.h"
 
+#include <QCursor>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
 #endif
 
 #include <QApplication>
@@ -54,6 +59,39 @@ class TReleaseHeldKeys final : public testing::EmptyTestEventListener {
     QTest::keyRelease(&target, Qt::Key_Control, Qt::NoModifier);
   }
 };
+
+// What a case leaves that would take the next case's pointer: a popup still open (the pointer's
+// events go to it), a mouse button still held (moves become drags) and the pointer where the case
+// left it (a window shown under it starts hovered, and a move to the same place is no move).
+// Each case starts with the popups closed, no button held and the pointer far from every window.
+class TFreeThePointer final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override
+  {
+    for (int left = 16; left > 0 && QApplication::activePopupWidget(); --left)
+      QApplication::activePopupWidget()->close();
+    // A window never shown takes the pointer's moves and releases as the platform sends them.
+    QWindow nowhere;
+    nowhere.setGeometry(-20000, -20000, 10, 10);
+    const QPoint inside(5, 5);
+    // QTest sends the buttons it pressed with every later event, as the application reads them.
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons() | QTestPrivate::qtestMouseButtons;
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+      if (held & button)
+        QTest::mouseRelease(&nowhere, button, Qt::NoModifier, inside);
+    QTest::mouseMove(&nowhere, inside);
+    QCursor::setPos(nowhere.geometry().center());
+  }
+};
+
+// A box (an application-modal window) that nothing answers for a minute fails the case it stands
+// in, named, and is closed: a case that meets an unexpected message goes on to its end instead
+// of holding the run until its timeout.
+class TFailOnUnansweredBox final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { FGuard = std::make_unique<TStrayDialogGuard>(60000); }
+  void OnTestEnd(const testing::TestInfo&) override { FGuard.reset(); }
+
+  std::unique_ptr<TStrayDialogGuard> FGuard;
+};
 #endif
 
 } // namespace
@@ -83,6 +121,8 @@ int main(int argc, char** argv)
   // window; the tests of the welcome window ask for it themselves.
   MarkWelcomeScreenShown();
   testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldKeys);
+  testing::UnitTest::GetInstance()->listeners().Append(new TFreeThePointer);
+  testing::UnitTest::GetInstance()->listeners().Append(new TFailOnUnansweredBox);
 #endif
   const int result = RUN_ALL_TESTS();
   return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;

@@ -2607,7 +2607,8 @@ TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::OpenLink
   form->PrepareShow(FWorkspaceDesignFormHandle, FDataSourceHandle,
                     TDeverirHandle(server.data(SourceServerRole).toULongLong()));
   // The connection reads the new file or folder: its rows are listed again, an open row at once,
-  // and a read begun before, of the old one, is not waited for.
+  // and a read begun before, of the old one, is not waited for; an open pipeline editor reads
+  // the new folder's documents.
   connect(form, &QDialog::accepted, this, [this, row = QPersistentModelIndex(server)] {
     const TDeverirHandle handle = ServerOfRow(row);
     std::erase(FFetchingServers, handle);
@@ -2616,6 +2617,8 @@ TChartsDataSourceChangeLinkedFilePathForm* TChartsDataSourceDesignForm::OpenLink
     if (FSourceTree->isExpanded(row))
       FetchConnection(row);
     RefreshSourceTree();
+    if (FPipelineEditor)
+      FPipelineEditor->RereadSource();
   });
   form->open();
   return form;
@@ -2771,6 +2774,9 @@ void TChartsDataSourceDesignForm::RefreshData()
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   DeverirThreadCenter->StartThread([service, source] { CCDeverir->chartsWorkspaceFormRefreshData(service, source); });
+  // The pipeline editor's previews are of the same documents.
+  if (FPipelineEditor)
+    FPipelineEditor->RereadSource();
 }
 
 void TChartsDataSourceDesignForm::SetLive() { SetMode(false); }

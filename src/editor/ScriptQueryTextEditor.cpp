@@ -126,6 +126,9 @@ public:
     if (!FMemo)
       return;
     FConnType = connType;
+    // A new snippet takes the editor's database type, and the pane lists that type's snippets.
+    if (FSnippets)
+      FSnippets->SetConnType(connType);
     SetupAutoCompleteMemo(FMemo, connType, 0);
     FMemo->SetShowLineNumber(true);
   }

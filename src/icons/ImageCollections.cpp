@@ -35,6 +35,13 @@ constexpr int Sizes32x32[3] = {32, 48, 64};
 // at the device pixels of the surface it is shown on (QIcon asks the engine for its logical size
 // times the ratio and names the ratio), so it fills its box sharply at any screen scale; each size,
 // ratio and mode drawn once and kept.
+// Whether the application's selection is dark: its selected text is lighter than the selection.
+bool OnDarkSelection()
+{
+  const QPalette palette = QApplication::palette();
+  return palette.color(QPalette::HighlightedText).lightness() > palette.color(QPalette::Highlight).lightness();
+}
+
 class TCollectionIconEngine final : public QIconEngine {
 public:
   TCollectionIconEngine(const QString& name, std::array<int, 3> sourceSizes, bool dark)
@@ -86,7 +93,15 @@ private:
     const quint64 key = quint64(logicalSide) << 32 | quint64(qRound(ratio * 100)) << 8 | quint64(mode);
     if (const auto it = FPixmaps.constFind(key); it != FPixmaps.cend())
       return *it;
-    QPixmap pixmap = QPixmap::fromImage(ThemeImages::CollectionItemImage(FName, logicalSide, FDark, ratio));
+    // On a selection dark enough for light text (the light theme's blue), the picture drawn for
+    // dark backgrounds reads; the style's tint of the light one would stay dark on it.
+    const bool onDarkSelection = !FDark && mode == QIcon::Selected && qApp && OnDarkSelection();
+    QPixmap pixmap =
+      QPixmap::fromImage(ThemeImages::CollectionItemImage(FName, logicalSide, FDark || onDarkSelection, ratio));
+    if (onDarkSelection) {
+      FPixmaps.insert(key, pixmap);
+      return pixmap;
+    }
     if (mode != QIcon::Normal && qApp)
       if (QStyle* style = QApplication::style()) {
         QStyleOption option;

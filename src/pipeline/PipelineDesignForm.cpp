@@ -605,6 +605,14 @@ bool TAggregationPipelineMONGODBForm::PrepareShowDataSource(TDeverirHandle chart
   return true;
 }
 
+void TAggregationPipelineMONGODBForm::RereadSource()
+{
+  if (!FCSFormHandle)
+    return;
+  DeverirThreadCenter->StartThread(FFrame->ObtainMiscProc(FCSFormHandle));
+  FFrame->RerunShownPreview();
+}
+
 bool TAggregationPipelineMONGODBForm::SaveToDataSource(QString& error)
 {
   if (!CCDeverir->aggregationPipelineFormSaveDataSource(FCSFormHandle, error))

@@ -61,6 +61,10 @@ public:
   // reason when it cannot.
   bool PrepareShowDataSource(TDeverirHandle chartsFormService, TDeverirHandle dataSource, const QString& node,
                              QString& error);
+  // The data source's documents changed under the pipeline (its connection names another folder,
+  // or its data was refreshed): the collections are listed again and a preview on show is run
+  // again over the documents as they are now, with the stages as the user left them.
+  void RereadSource();
   // The pipeline object the form service edits; nil before PrepareShowDataSource.
   TDeverirHandle PipelineFileHandle() const { return FPipelineFileHandle; }
   // Writes the collection and the switched-on stages back into the data source.

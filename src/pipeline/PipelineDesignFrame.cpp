@@ -410,15 +410,17 @@ void TAggregationPipelineDesignFrame::OnCMAggregationPipelineFormStageMQLUpdated
 
 void TAggregationPipelineDesignFrame::SetSnippetProject(TDeverirHandle project)
 {
+  // Observed before the editor's pane asks for the project's snippets: the report of the list
+  // cached may come before the pane is placed.
+  if (CONotificationCenter && project != FSnippetProject) {
+    CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
+    FSnippetProject = project;
+    if (project)
+      CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
+                                        project, nullptr);
+  }
   FScriptEditor->Editor()->SetSnippetProject(project, FParentFormID);
   AdoptSnippetPane();
-  if (!CONotificationCenter || project == FSnippetProject)
-    return;
-  CONotificationCenter->removeAllObserver(this, u"ProjectObjectListCached"_s);
-  FSnippetProject = project;
-  if (project)
-    CONotificationCenter->addObserver(this, this, u"OnProjectObjectListCached"_s, u"ProjectObjectListCached"_s,
-                                      project, nullptr);
 }
 
 void TAggregationPipelineDesignFrame::AdoptSnippetPane()
@@ -597,7 +599,17 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   row->addStretch(1);
   layout->addLayout(row);
   layout->addStretch(2);
-  return page;
+  // Where the area is narrower or shorter than the steps (at 2x, beside the designer's panes) they
+  // scroll whole instead of being cut, and ask no width of the panes beside the designer.
+  auto* area = new QScrollArea(this);
+  area->setObjectName(u"sbTutorial"_s);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(page);
+  // The steps stand on the lower area's own background, as without the scroll area.
+  area->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
+  return area;
 }
 
 QWidget* TAggregationPipelineDesignFrame::CreateSourcePage()
@@ -1652,6 +1664,18 @@ void TAggregationPipelineDesignFrame::FinishPreview()
   ReloadSelection();
   RepaintDiagram();
   emit PreviewFinished();
+}
+
+void TAggregationPipelineDesignFrame::RerunShownPreview()
+{
+  if (FIsProcessing) {
+    connect(this, &TAggregationPipelineDesignFrame::PreviewFinished, this, [this] { PreviewExecute({}, true); },
+            Qt::SingleShotConnection);
+    StopPreview();
+    return;
+  }
+  if (FHasPreview)
+    PreviewExecute({}, true);
 }
 
 void TAggregationPipelineDesignFrame::StopPreview()

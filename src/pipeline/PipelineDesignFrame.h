@@ -100,6 +100,9 @@ public:
   void PreviewExecute(std::function<void()> done = {}, bool refreshSource = false);
   void PreviewIndex(int index);
   void StopPreview();
+  // Runs the whole pipeline's preview again, the source read anew, when one was shown: one
+  // running is stopped and run again once it has ended.
+  void RerunShownPreview();
   bool IsProcessing() const { return FIsProcessing; }
   // The project whose snippets the stage's script editor offers; the editor's snippet pane moves
   // into the snippet panel at the frame's right and follows the project's snippet list as the

@@ -65,6 +65,8 @@ public:
   // source as a node of that name, the one it edited left as it was saved.
   void SaveObject(bool saveAs) override;
 
+  // The data source's documents changed: the designer reads them again, keeping its stages.
+  void RereadSource() { FDesigner->RereadSource(); }
   TAggregationPipelineMONGODBForm* Designer() const { return FDesigner; }
   QPushButton* ApplyButton() const { return FApply; }
   QPushButton* CancelButton() const { return FCancel; }

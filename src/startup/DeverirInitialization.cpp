@@ -212,6 +212,9 @@ void FinalizeDeverir()
   UnloadLibUpdater();
   delete CCDeverir;
   CCDeverir = nullptr;
+  // The fetches went through the context released below: none is left to start one.
+  CCDeverirFetchObjects = nullptr;
+  FetchObjectsOwner().reset();
   // A worker left running may still be inside the engine: its context and clients then stay
   // until the process ends instead of going from under it.
   if (Loaded(LibCCLoadState()) && workersEnded) {

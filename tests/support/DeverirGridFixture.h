@@ -1,9 +1,11 @@
 // A data grid shown over a table view's dataset (TableViewDataset): 520 by 360 pixels, its rows
-// counted and its model idle before a test starts.
+// counted and its model idle before a test starts, drawn by the program's own style in the theme
+// the program runs (whatever an earlier case left applied).
 #pragma once
 
 #include "grid/DeverirGrid.h"
 #include "support/TableViewDataset.h"
+#include "support/ThemePictures.h"
 #include "support/Waiting.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@ protected:
   void SetUp() override
   {
     TableViewDataset::SetUp();
+    UseTheme(DeverirOptions.DeverirTheme == themeDark);
     ShowGrid();
   }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Rejects the modal dialog on top when it is not the one expected (an unexpected message box).
 inline void RejectStrayDialog(const QWidget* expected, const char* what)
@@ -72,7 +73,11 @@ void OnModalDialogOfTest(std::function<void(TDialog&)> act, QDeadlineTimer deadl
         OnModalDialogOfTest<TDialog>(std::move(act), deadline, test);
         return;
       }
-      ADD_FAILURE() << "no dialog became active";
+      const QWidget* active = QApplication::activeWindow();
+      ADD_FAILURE() << "no dialog became active; the modal window is "
+                    << (dialog ? dialog->metaObject()->className() : "none") << ", the active one "
+                    << (active ? active->metaObject()->className() : "none") << " \""
+                    << (active ? active->windowTitle().toStdString() : std::string()) << '"';
       if (dialog)
         dialog->reject();
       else

@@ -234,8 +234,22 @@ void TPipelineFormService::SetFolder(const QString& folder)
 
 QString TPipelineFormService::Folder()
 {
-  const std::lock_guard lock(FLock);
-  return FFolder;
+  TDeverirHandle chartsForm = 0, dataSource = 0;
+  QString folder;
+  {
+    const std::lock_guard lock(FLock);
+    chartsForm = FChartsForm;
+    dataSource = FDataSource;
+    folder = FFolder;
+  }
+  // A data source's pipeline reads the folder its connection names now: a connection edited
+  // while the designer is open reaches the next read.
+  if (const auto charts = chartsForm && dataSource ? FindChartsWorkspaceService(chartsForm) : nullptr) {
+    QString current;
+    if (charts->PipelineSourceFolder(dataSource, current).isEmpty())
+      return current;
+  }
+  return folder;
 }
 
 bool TPipelineFormService::PrepareDataSource(TDeverirHandle chartsForm, TDeverirHandle dataSource,

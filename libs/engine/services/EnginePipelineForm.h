@@ -70,7 +70,8 @@ public:
   ~TPipelineFormService() override;
 
   TDeverirHandle Pipeline() const { return FPipeline; }
-  // The folder of collection files the pipeline reads; set by the host.
+  // The folder of collection files the pipeline reads: set by the host, or the one its data
+  // source's connection names at the time of the read.
   void SetFolder(const QString& folder);
   QString Folder();
   // Binds the form to a pipeline node of a workspace's data source: the folder, collection and

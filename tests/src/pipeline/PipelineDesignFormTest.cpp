@@ -6,6 +6,7 @@
 // pipeline saved into the data source, the data source designer's preview and its pipeline
 // editor, each preview's grid, tree and JSON views, Preview All with Reload, the question on
 // closing with unsaved changes, and pictures in both themes.
+#include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/ChartsJoinDialog.h"
 #include "dataeditor/DataEditFrame.h"
@@ -33,6 +34,7 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/FilterValuePopup.h"
@@ -65,6 +67,8 @@
 #include "core/DeverirThreadCenter.h"
 
 #include <QApplication>
+#include <QSaveFile>
+#include <QScreen>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -204,13 +208,7 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
-    // The user has seen the one-time hint about parameters before: the cases drive the window's
-    // keys while the pipeline editor lists the parameters.
-    {
-      TDeverirRegistry registry;
-      ASSERT_TRUE(registry.OpenKey(HintKey, true));
-      registry.WriteDword(u"ParameterTabTourHint"_s, 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkParameterHintSeen());
     const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
@@ -230,11 +228,8 @@ protected:
   {
     FForm.reset();
     TChartTabFixture::TearDown();
-    TDeverirRegistry registry;
-    if (registry.OpenKey(HintKey, false))
-      registry.DeleteValue(u"ParameterTabTourHint"_s);
+    ForgetParameterHintSeen();
   }
-  static inline const QString HintKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
   TAggregationPipelineDesignFrame* Frame() const { return FForm->Frame(); }
   // Whether the data source designer's preview shows the fields of its rows.
@@ -277,6 +272,13 @@ protected:
       Engine::FindFormService(Frame()->FormServiceHandle()));
   }
   Engine::TPipelineDiagramLayout Layout() const { return Engine::PipelineDiagramLayout(*PipelineService()); }
+  // The folder the frame's pipeline reads its collections from.
+  static QString ReadFolder(const TAggregationPipelineDesignFrame* frame)
+  {
+    const auto service =
+      std::dynamic_pointer_cast<Engine::TPipelineFormService>(Engine::FindFormService(frame->FormServiceHandle()));
+    return service ? service->Folder() : QString();
+  }
   // The nodes the diagram draws, as "Source: orders", "Stage 1 - $match" (with "  (Error)" for a
   // text that does not read) and "Output".
   QStringList DiagramRows() const
@@ -1168,6 +1170,132 @@ TEST_F(PipelineDesigner, ThePipelineEditorListsTheWorkspacesParametersOnTheDesig
   ASSERT_FALSE(script->Text().contains(node->DragValue));
   emit tree->doubleClicked(tree->model()->index(0, 0));
   EXPECT_TRUE(script->Text().contains(node->DragValue)) << script->Text().toStdString();
+}
+
+// The designer's Edit Connection on the folder row and its Refresh Data reach the pipeline editor
+// open beside them: its previews read the documents the connection names now, through the stage
+// as the user typed it.
+TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnectionAndRefreshData)
+{
+  const auto orders = [](int count) {
+    QByteArray text = "[";
+    for (int id = 1; id <= count; ++id)
+      text += (id > 1 ? "," : "") + QByteArray(R"({"_id": )") + QByteArray::number(id) +
+              (id % 2 ? R"(, "status": "open")" : R"(, "status": "shipped")") +
+              R"(, "customer": {"name": "user"}, "lines": [{"product": "Pen", "quantity": 1}]})";
+    return text + "]";
+  };
+  const QString other = FFolder.filePath(u"other"_s);
+  ASSERT_TRUE(QDir().mkpath(other));
+  const auto writeOrders = [&](int count) {
+    QSaveFile file(other + u"/orders.json"_s);
+    return file.open(QIODevice::WriteOnly) && file.write(orders(count)) > 0 && file.commit();
+  };
+  ASSERT_TRUE(writeOrders(5));
+
+  FWindow->show();
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  TAggregationPipelineDesignFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPreviewedPipelineEditor(designer, frame));
+  const int64_t sampled = Rows(frame->InputPreview());
+  ASSERT_GT(sampled, 5);
+  // The user's own filter, typed into the first stage.
+  auto* text = qobject_cast<QPlainTextEdit*>(frame->ScriptEditor()->Editor()->Widget());
+  ASSERT_TRUE(text);
+  text->setFocus();
+  text->selectAll();
+  QTest::keyClicks(text, u"{ status: 'open' }"_s);
+  const QString typed = text->toPlainText();
+
+  // The workspace's row of the folder the data source reads, by its name: the tree may list a
+  // project's connections as well.
+  const QStandardItemModel* tree = designer->SourceModel();
+  QModelIndex folderRow;
+  for (int section = 0; section < tree->rowCount(); ++section)
+    if (const QModelIndex workspace = tree->index(section, 0); workspace.data().toString() == u"Workspace"_s)
+      for (int row = 0; row < tree->rowCount(workspace); ++row)
+        if (tree->index(row, 0, workspace).data().toString() == u"Order Documents"_s)
+          folderRow = tree->index(row, 0, workspace);
+  ASSERT_TRUE(folderRow.isValid());
+  QAction* edit = designer->SourceTreeMenu(folderRow)->findChild<QAction*>(u"acEditConnection"_s);
+  ASSERT_TRUE(edit);
+  edit->trigger();
+  QPointer<TChartsDataSourceChangeLinkedFilePathForm> form =
+    designer->findChild<TChartsDataSourceChangeLinkedFilePathForm*>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }));
+  form->FilePathEdit()->setText(other);
+  QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !form || !form->isVisible(); }));
+  QString named;
+  EXPECT_EQ(Engine::FindChartsWorkspaceService(Service())->PipelineSourceFolder(FSource, named), QString());
+  EXPECT_EQ(named, other) << "the connection names the folder chosen";
+
+  struct TRead {
+    int64_t Input;
+    int64_t Output;
+  };
+  const auto read = [frame] {
+    frame->Select(0);
+    return TRead{Rows(frame->InputPreview()), Rows(frame->OutputPreview())};
+  };
+  EXPECT_TRUE(WaitUntil([&] { return read().Input == 5 && read().Output == 3; }))
+    << "the new folder's five orders, three open: " << read().Input << ", " << read().Output << " read from "
+    << ReadFolder(frame).toStdString();
+  EXPECT_EQ(text->toPlainText(), typed) << "the stage keeps what the user typed";
+  EXPECT_TRUE(designer->PipelineEditor()->IsEditing());
+
+  // Refresh Data reads the folder's documents as they are now.
+  ASSERT_TRUE(writeOrders(9));
+  ASSERT_TRUE(WaitUntil([designer] { return designer->InfoStatusPanel()->RefreshButton()->isEnabled(); }));
+  QTest::mouseClick(designer->InfoStatusPanel()->RefreshButton(), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return read().Input == 9 && read().Output == 5; }))
+    << read().Input << ", " << read().Output << " read from " << ReadFolder(frame).toStdString();
+  EXPECT_EQ(text->toPlainText(), typed);
+}
+
+// On a full-HD screen, at 1x and at twice the density (960 x 540 logical pixels), the pipeline
+// editor opened in the data source designer leaves the source tree its first width at least, and
+// its guide's pictures and texts stand whole (scrolling where the area is short). Run by
+// FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndItsGuideWhole)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  FWindow->OpenDataSourceObject(FSource);
+  auto* designer = DataSourceDesignerInTab(FSource);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return PreviewShowsFields(designer); }));
+  const QTreeView* tree = designer->SourceTree();
+  QCoreApplication::sendPostedEvents();
+  const int before = tree->width();
+  ASSERT_TRUE(designer->OpenPipelineEditor(u"orders"_s));
+  TAggregationPipelineDesignFrame* frame = designer->PipelineEditor()->Designer()->Frame();
+  ASSERT_TRUE(WaitUntil([frame] { return frame->isVisible(); }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  // The tree may give the editor what it took beyond its first width (200) while widening to its
+  // rows, never more: squeezed below it, its rows broke into a word a line.
+  EXPECT_GE(tree->width(), std::min(before, 200)) << "the source tree squeezed from " << before << " to "
+                                                  << tree->width();
+
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    const QString number = QString::number(step);
+    const auto* picture = frame->findChild<QLabel*>(u"imgStep"_s + number);
+    const auto* text = frame->findChild<QLabel*>(u"laStep"_s + number + u"Text"_s);
+    ASSERT_TRUE(picture && text);
+    ASSERT_TRUE(text->isVisible());
+    const QSize drawn = picture->pixmap().deviceIndependentSize().toSize();
+    EXPECT_GE(picture->height(), drawn.height()) << "the picture is cut";
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text is cut";
+  }
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)

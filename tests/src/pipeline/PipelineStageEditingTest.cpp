@@ -303,6 +303,7 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
+    ASSERT_NO_FATAL_FAILURE(MarkParameterHintSeen());
     const QString path = WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true);
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
     ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
@@ -315,6 +316,7 @@ protected:
   {
     FForm.reset();
     TEditorLibrarySuiteOf<TChartTabFixture>::TearDown();
+    ForgetParameterHintSeen();
   }
 
   std::unique_ptr<TAggregationPipelineMONGODBForm> OpenDesigner(TDeverirHandle source, bool scriptEditor) const
@@ -624,10 +626,7 @@ TEST_F(PipelineStageEditing, TheSnippetPaneFollowsTheProjectsSnippetsAndInsertsO
 
 // The program's main form turns the core library's report of a changed list into the cached list
 // a pane follows, beside the stage and on the data source designer's "Snippet" page alike.
-// Switched off until mended: about one run in six the snippet designer never becomes the active
-// dialog and the new snippet never shows in the pane, as a user saw in the running program; an
-// open fault this test shows intermittently.
-TEST_F(PipelineStageEditing, DISABLED_ASnippetSavedFromThePaneShowsInItsListAtOnce)
+TEST_F(PipelineStageEditing, ASnippetSavedFromThePaneShowsInItsListAtOnce)
 {
   QDir(Engine::SnippetFolder()).removeRecursively();
   const auto clean = qScopeGuard([] { QDir(Engine::SnippetFolder()).removeRecursively(); });

@@ -689,6 +689,51 @@ TEST_F(AddDataSourceConnectionFormTest, TheCategoryShownIsMarkedReadablyInBothTh
   }
 }
 
+// The database kind the user picks keeps its picture readable on the selection: the picture's
+// strokes stand out from the selected row by 3:1, in both themes, at 1x and 2x. Pictures in
+// test-output/mends.
+TEST_F(AddDataSourceConnectionFormTest, ThePickedKindsPictureStandsOutFromTheSelectionInBothThemes)
+{
+  const TImageCollectionsInUse images;
+  const QString folder = TestOutputFolder(u"mends"_s);
+  // The dialog opens in the theme the program runs in, as a user opens it.
+  DrawInBothThemes([&](bool dark) {
+    TChartsAddDataSourceConnectionForm& form = Open();
+    form.resize(form.GetScaledValue(900), form.GetScaledValue(600));
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTreeWidget* kinds = form.vtServerTypes;
+    QTreeWidgetItem* kind = nullptr;
+    for (int row = 0; row < kinds->topLevelItemCount() && !kind; ++row)
+      if (kinds->topLevelItem(row)->childCount() == 0)
+        kind = kinds->topLevelItem(row);
+    if (!kind) {
+      ADD_FAILURE() << "no database kind is listed";
+      return QImage();
+    }
+    QTest::mouseClick(kinds->viewport(), Qt::LeftButton, {}, kinds->visualItemRect(kind).center());
+    EXPECT_TRUE(kind->isSelected());
+    const QRect row(kinds->viewport()->mapTo(&form, kinds->visualItemRect(kind).topLeft()),
+                    kinds->visualItemRect(kind).size());
+    const int side = kinds->iconSize().isValid()
+                       ? kinds->iconSize().width()
+                       : kinds->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, kinds);
+    // The row's start up to its text: the picture on the selection.
+    const TContrastPlace picture("picture of \"" + kind->text(0).toStdString() + '"',
+                                 QRect(row.topLeft(), QSize(side + form.GetScaledValue(4), row.height())),
+                                 MarkContrastMinimum, row);
+    for (const qreal ratio : {1.0, 2.0}) {
+      const QImage shot = GrabAtRatio(&form, ratio);
+      shot.save(folder + u"/connection-kind-picked-"_s + (dark ? u"dark"_s : u"light"_s) +
+                (ratio > 1 ? u"@2x.png"_s : u".png"_s));
+      EXPECT_GE(PlaceContrast(shot, picture), MarkContrastMinimum)
+        << (dark ? "dark " : "light ") << ratio << "x";
+    }
+    FForm.reset();
+    return QImage();
+  });
+}
+
 // On a screen of 800 x 500 logical pixels the wizard opens inside it, centred on its owner, on
 // its first page, on the connection dialog it embeds (which keeps its own size and scrolls) and
 // on a CSV file's settings step.

@@ -1,3 +1,4 @@
+#include "engine/CCDeverirFetchObjects.h"
 #include "support/LibraryFolderFixture.h"
 #include "support/Waiting.h"
 
@@ -94,9 +95,13 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
         ResXLLoadState, LibODBCLoadState, LibQBLoadState})
     EXPECT_EQ(firstUse(), lsLoaded);
 
+  ASSERT_NE(CCDeverirFetchObjects, nullptr);
+  EXPECT_EQ(CCDeverirFetchObjects->FCCHandle, CCDeverirHandle);
+
   FinalizeModules();
 
   EXPECT_EQ(CCDeverir, nullptr);
+  EXPECT_EQ(CCDeverirFetchObjects, nullptr) << "no fetch can start on the released context";
   EXPECT_EQ(CONotificationCenter, nullptr);
   EXPECT_EQ(CCDeverirHandle, 0u);
   EXPECT_EQ(LibCCLoadState(), lsNotLoaded);

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -49,9 +51,9 @@ protected:
     ASSERT_TRUE(FFacade.IsOpen());
     RegisterServerObjectTypeRows();
     RegisterDbObjectTypeRows();
-    DeverirThreadCenter = &FCenter;
+    FSavedCenter = std::exchange(DeverirThreadCenter, &FCenter);
     FFetch.FCCHandle = FFacade.Handle();
-    CCDeverirFetchObjects = &FFetch;
+    FSavedFetch = std::exchange(CCDeverirFetchObjects, &FFetch);
     ASSERT_TRUE(FFolder.isValid());
     FFrame.OwnerFormID = FFormID;
     FFrame.EEMemo = &FEditor;
@@ -60,8 +62,8 @@ protected:
   void TearDown() override
   {
     FCenter.WaitThreadsTerminate();
-    CCDeverirFetchObjects = nullptr;
-    DeverirThreadCenter = nullptr;
+    CCDeverirFetchObjects = FSavedFetch;
+    DeverirThreadCenter = FSavedCenter;
     RemoveFormID(FFormID);
     UnregisterDbObjectTypeRows();
     UnregisterServerObjectTypeRows();
@@ -105,6 +107,8 @@ protected:
   TFacadeContext FFacade;
   TDeverirThreadCenter FCenter;
   TCCDeverirFetchObjects FFetch;
+  TCCDeverirFetchObjects* FSavedFetch = nullptr;
+  TDeverirThreadCenter* FSavedCenter = nullptr;
   SavedConnections FConnections;
   QTemporaryDir FFolder;
   const uint32_t FFormID = RegisterNewFormID();
