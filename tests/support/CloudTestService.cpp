@@ -7,6 +7,7 @@
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QMap>
 #include <QMutexLocker>
 #include <QProcess>
@@ -99,6 +100,10 @@ struct TCloudTestService::TState {
   int MembersPerProjectQuota = -1;
   QList<QPair<TCloudFault, QString>> Faults;
   QList<TCloudTestRequest> Requests;
+  // Activity templates by language, and what changed in the projects, oldest first.
+  QMap<QString, QJsonArray> ActivityTemplates;
+  QByteArray TermsDocument;
+  QList<QJsonObject> ActivityChanges;
 
   TCloudTestAccount* AccountById(const QString& userId)
   {
@@ -211,6 +216,8 @@ public:
       return Instance();
     if (first == u"sign-in" && Method == u"POST")
       return SignInStep();
+    if (first == u"terms" && Method == u"GET")
+      return Terms();
     if (!User)
       return Error(401, QStringLiteral("session_expired"), QStringLiteral("The session has expired; sign in again."));
     if (first == u"sign-out" && Method == u"POST")
@@ -220,9 +227,9 @@ public:
     if (first == u"projects")
       return ProjectCall();
     if (first == u"activity-templates")
-      return Json({{QStringLiteral("templates"),
-                    QJsonArray{QJsonObject{{QStringLiteral("templateId"), QStringLiteral("object-updated")},
-                                           {QStringLiteral("content"), QStringLiteral("{user} updated {object}")}}}}});
+      return ActivityTemplates();
+    if (first == u"activity-changes")
+      return ActivityChanges();
     return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
   }
 
@@ -409,7 +416,7 @@ private:
           return Json({{QStringLiteral("object"), ObjectJson(object)},
                        {QStringLiteral("content"), QString::fromLatin1(object.Content.toBase64())}});
     if (what == u"activities" || Path.value(4) == u"activities")
-      return Activities(*project);
+      return Activities(*project, Path.value(4) == u"activities" ? Path.value(3) : QString());
     return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
   }
 
@@ -570,7 +577,45 @@ private:
     return Json({{QStringLiteral("results"), results}});
   }
 
-  TAnswer Activities(const TCloudTestProject& project)
+  TAnswer Terms() const
+  {
+    if (S.TermsDocument.isEmpty())
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The service has no terms of service."));
+    return {200, S.TermsDocument, "application/rtf"};
+  }
+
+  TAnswer ActivityTemplates()
+  {
+    const QString language = Query.queryItemValue(QStringLiteral("language"));
+    if (S.ActivityTemplates.contains(language))
+      return Json({{QStringLiteral("templates"), S.ActivityTemplates.value(language)}});
+    return Json({{QStringLiteral("templates"),
+                  QJsonArray{QJsonObject{{QStringLiteral("templateId"), QStringLiteral("object-updated")},
+                                         {QStringLiteral("content"), QStringLiteral("[u] updated [o]")}}}}});
+  }
+
+  // The changes of the projects the user is a member of after the sequence number asked for.
+  TAnswer ActivityChanges()
+  {
+    const qint64 after = Query.queryItemValue(QStringLiteral("after")).toLongLong();
+    QJsonArray changes;
+    for (const QJsonObject& change : S.ActivityChanges) {
+      const TCloudTestProject* project = S.ProjectByUuid(change.value(u"projectUuid").toString());
+      if (after >= 0 && change.value(u"sequence").toInteger() > after && project && IsMember(*project))
+        changes.append(change);
+    }
+    return Json({{QStringLiteral("sequence"), qint64(S.ActivityChanges.size())}, {QStringLiteral("changes"), changes}});
+  }
+
+  bool IsMember(const TCloudTestProject& project) const
+  {
+    if (project.OwnerUuid == User->UserUuid)
+      return true;
+    return std::any_of(project.Members.begin(), project.Members.end(),
+                       [&](const TCloudTestMember& member) { return member.UserUuid == User->UserUuid; });
+  }
+
+  TAnswer Activities(const TCloudTestProject& project, const QString& objectUuid)
   {
     const int limit = std::clamp(Query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 200);
     const bool before = Query.hasQueryItem(QStringLiteral("before"));
@@ -579,6 +624,8 @@ private:
     QJsonArray page;
     bool more = false;
     for (const QJsonObject& activity : project.Activities) {
+      if (!objectUuid.isEmpty() && activity.value(u"objectUuid").toString() != objectUuid)
+        continue;
       const qint64 time = activity.value(u"time").toInteger();
       if ((before && stamp >= 0 && time >= stamp) || (after && time <= stamp))
         continue;
@@ -620,19 +667,34 @@ protected:
     const QString token = authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7)) : QString();
     QMutexLocker lock(&FState->Lock);
     FState->Requests.append({method, path, !token.isEmpty(), request.body()});
-    if (const std::optional<TCloudFault> fault = TakeFault(path)) {
+    const std::optional<TCloudFault> fault = TakeFault(path);
+    if (fault == TCloudFault::Held) {
+      FHeld.append({socket, method, path, QUrlQuery(request.url()), request.body(), token});
+      return true;
+    }
+    if (fault) {
       lock.unlock();
       Misbehave(socket, *fault);
       return true;
     }
-    const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
-    const TAnswer answer = TRequestHandler(*FState, method, path.mid(1).split(u'/', Qt::SkipEmptyParts),
-                                           QUrlQuery(request.url()), body, token)
-                             .Handle();
+    const TAnswer answer = Answer(method, path, QUrlQuery(request.url()), request.body(), token);
     lock.unlock();
     Write(socket, answer);
     return true;
   }
+
+public:
+  // On the service's thread.
+  void ReleaseHeld()
+  {
+    QMutexLocker lock(&FState->Lock);
+    const QList<THeld> held = std::exchange(FHeld, {});
+    for (const THeld& request : held)
+      if (request.Socket)
+        Write(request.Socket, Answer(request.Method, request.Path, request.Query, request.Body, request.Token));
+  }
+
+protected:
 
   void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
   {
@@ -640,6 +702,24 @@ protected:
   }
 
 private:
+  struct THeld {
+    QPointer<QTcpSocket> Socket;
+    QString Method;
+    QString Path;
+    QUrlQuery Query;
+    QByteArray Body;
+    QString Token;
+  };
+
+  // The answer to a request; the state's lock is held.
+  TAnswer Answer(const QString& method, const QString& path, const QUrlQuery& query, const QByteArray& body,
+                 const QString& token)
+  {
+    return TRequestHandler(*FState, method, path.mid(1).split(u'/', Qt::SkipEmptyParts), query,
+                           QJsonDocument::fromJson(body).object(), token)
+      .Handle();
+  }
+
   std::optional<TCloudFault> TakeFault(const QString& path)
   {
     // A prefix ending in '$' names one call exactly: "/user$" is not "/user/quota".
@@ -670,6 +750,7 @@ private:
       Write(socket, {200, "{\"padding\": \"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"});
       break;
     case TCloudFault::NoAnswer:
+    case TCloudFault::Held:
       // The request stays unanswered; the socket goes when the client gives up.
       break;
     case TCloudFault::Dropped:
@@ -681,7 +762,13 @@ private:
   }
 
   std::shared_ptr<TState> FState;
+  QList<THeld> FHeld;
 };
+
+void TCloudTestService::ReleaseHeld()
+{
+  QMetaObject::invokeMethod(FServer, [server = FServer] { server->ReleaseHeld(); }, Qt::BlockingQueuedConnection);
+}
 
 TCloudTestService::TCloudTestService(bool tls) : FState(std::make_shared<TState>()), FTls(tls)
 {
@@ -750,6 +837,41 @@ QString TCloudTestService::AddProject(const QString& ownerUserId, const QString&
   const TCloudTestAccount* owner = FState->AccountById(ownerUserId);
   FState->Projects.append({NewUuid(), name, owner ? owner->UserUuid : QString(), {}, {}, {}});
   return FState->Projects.last().ProjectUuid;
+}
+
+void TCloudTestService::SetTermsDocument(const QByteArray& rtf)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->TermsDocument = rtf;
+}
+
+void TCloudTestService::SetActivityTemplates(const QString& language, const QJsonArray& templates)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->ActivityTemplates.insert(language, templates);
+}
+
+void TCloudTestService::AddActivity(const QString& projectUuid, const QJsonObject& activity,
+                                    const TCloudTestActivityChange& change)
+{
+  QMutexLocker lock(&FState->Lock);
+  TCloudTestProject* project = FState->ProjectByUuid(projectUuid);
+  if (!project)
+    return;
+  project->Activities.prepend(activity);
+  FState->ActivityChanges.append(QJsonObject{{QStringLiteral("sequence"), qint64(FState->ActivityChanges.size() + 1)},
+                                             {QStringLiteral("projectUuid"), projectUuid},
+                                             {QStringLiteral("objectUuid"), activity.value(u"objectUuid").toString()},
+                                             {QStringLiteral("objectKind"), change.ObjectKind},
+                                             {QStringLiteral("projectChanged"), change.ProjectChanged},
+                                             {QStringLiteral("membersChanged"), change.MembersChanged}});
+}
+
+void TCloudTestService::SetActivities(const QString& projectUuid, const QList<QJsonObject>& newestFirst)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    project->Activities = newestFirst;
 }
 
 void TCloudTestService::AddMember(const QString& projectUuid, const TCloudTestMember& member)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -75,6 +76,14 @@ enum class TCloudFault {
   Oversized,   // 200 with a JSON object of 5 MiB
   NoAnswer,    // the request is read and never answered
   Dropped,     // the answer's head and part of its body, then the connection closes
+  Held,        // answered as usual, but only when ReleaseHeld is called
+};
+
+// What an added activity tells the client's watch besides its project and object.
+struct TCloudTestActivityChange {
+  QString ObjectKind; // "connection", "chartsWorkspace", "query", "pipeline", "model" or empty
+  bool ProjectChanged = false;
+  bool MembersChanged = false;
 };
 
 struct TCloudTestRequest {
@@ -107,6 +116,13 @@ public:
   void AddObjectAs(const QString& projectUuid, const TCloudTestObject& object);
   void ChangeObject(const QString& projectUuid, const QString& objectUuid, const QByteArray& content);
   void RemoveObject(const QString& projectUuid, const QString& objectUuid);
+  // The activity templates a language is answered with (one "object-updated" template unless set).
+  void SetActivityTemplates(const QString& language, const QJsonArray& templates);
+  // A new activity of the project (an object of docs/cloud-protocol.md's activities): it heads the
+  // project's list and the watch of a signed-in member hears of it.
+  void AddActivity(const QString& projectUuid, const QJsonObject& activity, const TCloudTestActivityChange& change = {});
+  // The project's activities, newest first, as they were there all along (no change is told).
+  void SetActivities(const QString& projectUuid, const QList<QJsonObject>& newestFirst);
   TCloudTestProject Project(const QString& projectUuid) const;
   QList<TCloudTestProject> Projects() const;
 
@@ -124,6 +140,10 @@ public:
   void ExpireSessions();
   // The next call whose path starts with pathPrefix (or is it, when it ends in '$') fails so.
   void FailNext(TCloudFault fault, const QString& pathPrefix = QString());
+  // The terms document GET /terms answers (RTF); empty, the default, answers not_found.
+  void SetTermsDocument(const QByteArray& rtf);
+  // Answers the requests held so far (TCloudFault::Held) as the service stands now.
+  void ReleaseHeld();
   // The member IDs that an add answers as failed (not ok) whatever else they are.
   void RefuseMemberIds(const QStringList& userIds);
 
