@@ -243,6 +243,8 @@ TDeverirSyncActivityLogActivityPanel::TDeverirSyncActivityLogActivityPanel(TDeve
   FActivity->setTextFormat(Qt::RichText);
   FActivity->setWordWrap(true);
   FActivity->setForegroundRole(QPalette::Text);
+  BindThemeColor(FActivity, QPalette::Link, TThemeColor::CloudLinkText);
+  FActivity->installEventFilter(this);
   FActivity->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   FElapsedTime = new QLabel(this);
   FElapsedTime->setObjectName(u"ActivityTime"_s);
@@ -265,11 +267,28 @@ TDeverirSyncActivityLogActivityPanel::TDeverirSyncActivityLogActivityPanel(TDeve
 void TDeverirSyncActivityLogActivityPanel::LoadJson(const QJsonObject& activity, const QString& templateContent)
 {
   FContent = FillActivityTemplate(activity, templateContent);
-  FActivity->setText(FContent.Html);
+  ShowSentence();
   FAvatar->setToolTip(FContent.AvatarHint);
   ReloadAvatar();
   RefreshElapsedTime();
   ArrangeControls();
+}
+
+// The links take the palette's link colour; service texts were escaped, so the only style
+// attributes in the sentence are those of its own links.
+void TDeverirSyncActivityLogActivityPanel::ShowSentence()
+{
+  QString html = FContent.Html;
+  FActivity->setText(html.replace(u"style=\"text-decoration:none\""_s,
+                                  u"style=\"color:%1;text-decoration:none\""_s.arg(
+                                    FActivity->palette().color(QPalette::Link).name())));
+}
+
+bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FActivity && event->type() == QEvent::PaletteChange)
+    ShowSentence();
+  return QFrame::eventFilter(watched, event);
 }
 
 void TDeverirSyncActivityLogActivityPanel::RefreshElapsedTime()

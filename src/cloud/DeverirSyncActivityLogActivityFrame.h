@@ -58,8 +58,10 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void ShowSentence();
   void ArrangeControls();
   void AnimationTimerTimer();
 

@@ -200,10 +200,7 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
   Usage()->PopupMenuAvatar->close();
 }
 
-// Switched off until mended: a request of the sign-in's sync still in flight at sign-out can be
-// refused afterwards and mark the signed-out session expired, so the expired page shows instead
-// of the sign-in page (about one whole-suite run in three); an open fault of the engine.
-TEST_F(CloudUsage, DISABLED_SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUpload)
+TEST_F(CloudUsage, SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUpload)
 {
   SignInToUsage();
   TCMCloud* cloud = Usage()->CMCloud();

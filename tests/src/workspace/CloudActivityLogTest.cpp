@@ -24,6 +24,7 @@
 
 #include "support/CloudTestService.h"
 #include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
@@ -248,7 +249,29 @@ protected:
     return places;
   }
 
-  void ShootAndCheck(TStartupScreenFrame* page, const QString& name)
+  // The links of the first entry's sentence are drawn in the palette's link colour, which stands
+  // out from the entry's background.
+  static void ExpectReadableLinks(const QImage& shot, TStartupScreenFrame* page, TDeverirSyncActivityLogActivityFrame* list)
+  {
+    ASSERT_FALSE(list->Entries().isEmpty());
+    const QLabel* sentence = list->Entries().first()->Sentence();
+    const QRect device = DeviceArea(shot, QRect(sentence->mapTo(page, QPoint(0, 0)), sentence->size()));
+    const QColor link = sentence->palette().color(QPalette::Link);
+    const QColor background = DominantColor(shot, device);
+    EXPECT_GE(ContrastRatio(link, background), 4.5) << link.name().toStdString() << " on " << background.name().toStdString();
+    int inked = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+      for (int x = device.left(); x <= device.right(); ++x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        inked += std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green()) +
+                     std::abs(pixel.blue() - link.blue()) < 40
+                   ? 1
+                   : 0;
+      }
+    EXPECT_GT(inked, 20);
+  }
+
+  void ShootAndCheck(TStartupScreenFrame* page, const QString& name, TDeverirSyncActivityLogActivityFrame* list)
   {
     const QString folder = TestOutputFolder(u"cloud"_s);
     TRunningThemeKept kept;
@@ -266,6 +289,7 @@ protected:
           sentences += place.Name.find("Regional Sales") != std::string::npos ? 1 : 0;
         }
         EXPECT_GT(sentences, 2);
+        ExpectReadableLinks(shot, page, list);
       }
     }
   }
@@ -369,9 +393,9 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   EXPECT_EQ(Sentences(list).first(), u"Eda Editor edited Regional Sales"_s);
   // The project log keeps its project: the same entries, not fetched again.
   EXPECT_TRUE(project->IsShowingProjectLog(FProject));
-  ShootAndCheck(page, u"start-page-object-activity"_s);
+  ShootAndCheck(page, u"start-page-object-activity"_s, list);
   Click(page->findChild<QToolButton*>(u"imInformationProject"_s));
-  ShootAndCheck(page, u"start-page-project-activity"_s);
+  ShootAndCheck(page, u"start-page-project-activity"_s, project->ProjectActivityFrame());
 
   // The entry's link to the workspace opens it; it draws its charts.
   list->Entries().first()->ActivityLinkClicked(1);
