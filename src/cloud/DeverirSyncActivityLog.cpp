@@ -13,6 +13,7 @@
 #include "model/CMQuery.h"
 #include "model/CMServer.h"
 #include "model/CONotificationCenter.h"
+#include "model/GroupObjectLists.h"
 #include "theme/ThemePictureBinding.h"
 
 #include "ccrecords.h"
@@ -445,7 +446,7 @@ void TDeverirSyncActivityLog::ReloadActivities()
     const bool fetchedOk = (templatesReady || (cachedOk && !cached.isEmpty()))
                              ? false
                              : CCDeverir->deverirSyncActivityFetchActivityTemplates(
-                                 hCloud, TCMCloudLanguage(CloudLanguageEnglish), fetched);
+                                 hCloud, TCMCloudLanguage(GetCCLanguageCode()), fetched);
     DeverirThreadCenter->Queue([=] {
       if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
         return;

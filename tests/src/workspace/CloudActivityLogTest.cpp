@@ -367,8 +367,9 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   FService.AddMember(FProject, {FService.AddAccount({u"new@example.com"_s, LogPassword, u"Nia"_s, u"New"_s}).UserUuid,
                                 u"new@example.com"_s, 3});
   FService.AddActivity(FProject, Edited(FNow + 2, u"new@example.com"_s, FWorkspace), {QString(), false, true});
+  // The members and the newer entries are fetched side by side.
   ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 4; }));
-  EXPECT_EQ(list->Entries().size(), LogActivityCount + 2);
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount + 2; })) << list->Entries().size();
   EXPECT_EQ(Sentences(list).first(), u"Nia New edited Regional Sales"_s);
 }
 
