@@ -127,6 +127,23 @@ struct STQwsConnectivityTestingURLs {
 };
 
 // Two-factor sign-in state of the account service.
+// The user information of "DeverirCloudActivityLogChanged": which project and object of the
+// cloud changed (the object UUID may be empty: the kind flags then tell what changed). The texts
+// are UTF-8 and live only while the notification is posted.
+struct STCloudActivityLogChangedInfo {
+  const char* objectUUID;
+  const char* projectUUID;
+  uint8_t affectedProject;
+  uint8_t affectedProjectMember;
+  uint8_t affectedServer;
+  uint8_t affectedChartsWorkspace;
+  uint8_t affectedModel;
+  uint8_t affectedQuery;
+  uint8_t affectedPipeline;
+};
+static_assert(offsetof(STCloudActivityLogChangedInfo, affectedProject) == 16 &&
+              offsetof(STCloudActivityLogChangedInfo, affectedPipeline) == 22);
+
 struct STQws2FAInfo {
   TDeverirHandle signInInfo;
   int32_t twoFAMethod;

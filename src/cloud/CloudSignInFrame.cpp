@@ -1,4 +1,5 @@
 #include "cloud/CloudSignInFrame.h"
+#include "cloud/DeverirSyncViewTermsForm.h"
 
 #include "cloud/CloudLinks.h"
 #include "core/DeverirThreadCenter.h"
@@ -646,7 +647,7 @@ void TCloudLoginFrame::AbortSignIn()
     OnSignInCancel(CloudHandle());
 }
 
-// "View Terms" opens the terms in the browser and asks again.
+// "View Terms" shows the service's terms; agreeing there agrees, cancelling asks again.
 bool TCloudLoginFrame::AskAcceptAgreement()
 {
   for (;;) {
@@ -657,7 +658,9 @@ bool TCloudLoginFrame::AskAcceptAgreement()
       return true;
     if (answer != 7)
       return false;
-    OpenWebPage(u"termsUrl"_s);
+    TDeverirSyncViewTermsForm terms(CloudInstanceUUID(), this);
+    if (terms.exec() == QDialog::Accepted)
+      return true;
   }
 }
 

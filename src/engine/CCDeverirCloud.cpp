@@ -479,10 +479,42 @@ bool TCCDeverirCloudFamily::FetchActivities(TDeverirHandle hCloud, const QString
   if (!LibCC::deverirSyncActivityFetchActivities(FCCHandle, hCloud, TCCTextArg(projectUUID), TCCTextArg(objectUUID),
                                                  page, unixTime, limit, json.Out()))
     return false;
-  outJsonString = json.Text();
+  const QJsonObject answer = ObjectOf(json);
+  outJsonString = QString::fromUtf8(QJsonDocument(answer.value(u"activities").toArray()).toJson(QJsonDocument::Compact));
   if (noMoreActivity)
-    *noMoreActivity = ObjectOf(json).value(u"noMore").toBool();
+    *noMoreActivity = answer.value(u"noMore").toBool();
   return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchActivityTemplatesCached(TDeverirHandle hCloud,
+                                                                            QList<STCloudActivityTemplate>& outTemplates)
+{
+  TCCTextResult templates;
+  if (!LibCC::deverirSyncActivityFetchActivityTemplatesCached(FCCHandle, hCloud, templates.Out()))
+    return false;
+  for (const QJsonValue value : ArrayOf(templates))
+    outTemplates.append({value.toObject().value(u"templateId").toString(), value.toObject().value(u"content").toString()});
+  return true;
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesCached(TDeverirHandle hCloud,
+                                                                            const QString& projectUUID,
+                                                                            QString& outJsonString)
+{
+  return deverirSyncActivityFetchObjectActivitiesCached(hCloud, projectUUID, QString(), outJsonString);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesCached(TDeverirHandle hCloud,
+                                                                           const QString& projectUUID,
+                                                                           const QString& objectUUID,
+                                                                           QString& outJsonString)
+{
+  outJsonString.clear();
+  TCCTextResult json;
+  const bool done = LibCC::deverirSyncActivityFetchActivitiesCached(FCCHandle, hCloud, TCCTextArg(projectUUID),
+                                                                    TCCTextArg(objectUUID), json.Out()) != 0;
+  outJsonString = json.Text();
+  return done;
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesOlder(TDeverirHandle hCloud,
@@ -530,4 +562,14 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewest(TDeve
                                                                            QString& outJsonString)
 {
   return FetchActivities(hCloud, projectUUID, objectUUID, 0, 0, limit, outJsonString, nullptr);
+}
+
+bool TCCDeverirCloudFamily::deverirSyncFetchTermsDocument(const QString& cloudInstanceUUID, QByteArray& outDocument)
+{
+  outDocument.clear();
+  TCCTextResult document;
+  if (!LibCC::deverirSyncFetchTermsDocument(FCCHandle, TCCTextArg(cloudInstanceUUID), document.Out()))
+    return false;
+  outDocument = document.Bytes();
+  return true;
 }

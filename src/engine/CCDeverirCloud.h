@@ -240,8 +240,9 @@ public:
   bool deverirSyncProjectMemberCanModifyMember(TCMCloudProjectRights rights);
   bool deverirSyncActivityFetchActivityTemplates(TDeverirHandle hCloud, TCMCloudLanguage language,
                                                  QList<STCloudActivityTemplate>& outTemplates);
-  // Pages of activities as JSON texts; each empties the text first. unixTime -1 asks for the
-  // newest page of older entries.
+  // Pages of activities as JSON arrays of entries (libs/engine/cloud/EngineCloudActivities.h
+  // names their members), newest first; each empties the text first. unixTime -1 asks for the
+  // newest page of older entries; a limit below 1 asks for as many as the service gives at once.
   bool deverirSyncActivityFetchProjectActivitiesOlder(TDeverirHandle hCloud, const QString& projectUUID,
                                                       int64_t unixTime, int64_t limit, QString& outJsonString,
                                                       bool& noMoreActivity);
@@ -258,6 +259,19 @@ public:
   bool deverirSyncActivityFetchObjectActivitiesNewest(TDeverirHandle hCloud, const QString& projectUUID,
                                                       const QString& objectUUID, int64_t limit,
                                                       QString& outJsonString);
+
+  // The activity logs' cached reads, without a request: the templates last fetched (false when
+  // none are kept) and the last newest page of a project's or an object's activities as a JSON
+  // array of entries ("[]" when none is kept).
+  bool deverirSyncActivityFetchActivityTemplatesCached(TDeverirHandle hCloud,
+                                                       QList<STCloudActivityTemplate>& outTemplates);
+  bool deverirSyncActivityFetchProjectActivitiesCached(TDeverirHandle hCloud, const QString& projectUUID,
+                                                       QString& outJsonString);
+  bool deverirSyncActivityFetchObjectActivitiesCached(TDeverirHandle hCloud, const QString& projectUUID,
+                                                      const QString& objectUUID, QString& outJsonString);
+
+  // The cloud service's terms of service, an RTF document (a request; no session needed).
+  bool deverirSyncFetchTermsDocument(const QString& cloudInstanceUUID, QByteArray& outDocument);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

@@ -20,6 +20,8 @@
 #include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
 #include "widgets/ChartsObjectInfoFrame.h"
+#include "cloud/CloudProjectDialogs.h"
+#include "cloud/DeverirSyncActivityLog.h"
 #include "shell/URIShareDialog.h"
 #include "core/KestrUtils.h"
 #include "theme/CardGridView.h"
@@ -479,12 +481,20 @@ void TStartupScreenFrame::BuildControls()
   tabRow->addStretch();
   rightLayout->addLayout(tabRow);
   plRightPages = new QStackedWidget(plRight);
-  FGeneralInfo = new TChartsObjectInfoFrame(plRightPages);
-  FProjectInfo = new QLabel(plRightPages);
-  FProjectInfo->setAlignment(Qt::AlignCenter);
-  FProjectInfo->setWordWrap(true);
-  plRightPages->addWidget(FGeneralInfo);
-  plRightPages->addWidget(FProjectInfo);
+  auto* plRightGeneral = new QWidget(plRightPages);
+  auto* generalLayout = new QVBoxLayout(plRightGeneral);
+  generalLayout->setContentsMargins(0, 0, 0, 0);
+  generalLayout->setSpacing(0);
+  FGeneralInfo = new TChartsObjectInfoFrame(plRightGeneral);
+  FGeneralActivityLog = new TDeverirSyncActivityLog(plRightGeneral);
+  FGeneralActivityLog->setObjectName(u"FGeneralActivityLog"_s);
+  FGeneralActivityLog->hide();
+  generalLayout->addWidget(FGeneralInfo, 1);
+  generalLayout->addWidget(FGeneralActivityLog, 1);
+  FProjectActivityLog = new TDeverirSyncActivityLog(plRightPages);
+  FProjectActivityLog->setObjectName(u"FProjectActivityLog"_s);
+  plRightPages->addWidget(plRightGeneral);
+  plRightPages->addWidget(FProjectActivityLog);
   rightLayout->addWidget(plRightPages, 1);
   connect(imInformationGeneral, &QToolButton::clicked, this, [this] { SelectInfoPaneTab(0); });
   connect(imInformationProject, &QToolButton::clicked, this, [this] { SelectInfoPaneTab(1); });
@@ -564,6 +574,8 @@ void TStartupScreenFrame::SetParentForm(QWidget* parentForm, uint32_t formID)
     return;
   FParentForm = parentForm;
   FParentFormID = formID;
+  for (TDeverirSyncActivityLog* log : {FGeneralActivityLog, FProjectActivityLog})
+    log->SetParentFormID(formID);
 }
 
 // Preparation.
@@ -782,6 +794,7 @@ void TStartupScreenFrame::PrepareShow()
   laCloudProjectEmpty->setFont(emptyFont);
   FGeneralInfo->SetShowTitlePanel(true);
   FGeneralInfo->PrepareShow();
+  PrepareActivityLogs();
   LoadSettings();
   InitViewTargetItems();
   RefreshViewTarget();
@@ -885,6 +898,8 @@ void TStartupScreenFrame::ApplyTheme()
     panel->setAutoFillBackground(dark);
   }
   FGeneralInfo->ApplyTheme();
+  FGeneralActivityLog->ApplyTheme();
+  FProjectActivityLog->ApplyTheme();
   InitViewTargetItems();
 }
 
@@ -1605,10 +1620,88 @@ void TStartupScreenFrame::UpdateInformationPane()
     FGeneralInfo->SetObject(subject);
   else
     FGeneralInfo->SetMultipleObject(selected);
-  auto* project = subject ? dynamic_cast<TCMProject*>(ObtainCMBase(subject->GetCCProject(), false)) : nullptr;
-  FProjectInfo->setText(project && project->FProjectType_Cache == ProjectTypeCloud
-                          ? project->FDisplayName_Cache
-                          : Translate(u"No project selected."_s));
+  // A project is its own project.
+  auto* project = dynamic_cast<TCMProject*>(subject);
+  if (!project && subject)
+    project = dynamic_cast<TCMProject*>(ObtainCMBase(subject->GetCCProject(), false));
+  UpdateActivityLogs(selected, subject, project);
+}
+
+void TStartupScreenFrame::PrepareActivityLogs()
+{
+  for (TDeverirSyncActivityLog* log : {FGeneralActivityLog, FProjectActivityLog}) {
+    log->SetParentFormID(FParentFormID);
+    log->SetForProjectActivity(log == FProjectActivityLog);
+    log->OpenChartsWorkspace = [this](const QString& cloud, const QString& project, const QString& workspace) {
+      ActivityOpenChartsWorkspace(cloud, project, workspace);
+    };
+    log->OpenModel = [this](const QString& cloud, const QString& project, const QString& model) {
+      ActivityOpenModel(cloud, project, model);
+    };
+    log->AddMember = [this](TDeverirHandle project) { ActivityAddMember(project); };
+    log->PrepareShow();
+  }
+  // The general pane above carries the object's title.
+  FGeneralActivityLog->SetShowTitleArea(false);
+}
+
+// The general log follows the object the general pane describes and fetches only when that
+// object changes; the project log follows its cloud project.
+void TStartupScreenFrame::UpdateActivityLogs(const QList<TCMBase*>& selected, TCMBase* subject, TCMProject* project)
+{
+  if (!subject) {
+    FGeneralActivityLog->SetEmptyObject();
+  } else if (selected.size() > 1) {
+    FGeneralActivityLog->SetMultipleObject(selected);
+  } else if (!FGeneralActivityLog->IsShowingObjectLog(subject)) {
+    FGeneralActivityLog->SetObject(subject);
+    FGeneralActivityLog->ReloadActivities();
+  }
+  FGeneralActivityLog->setVisible(subject && selected.size() <= 1 && FGeneralActivityLog->HasObjectActivity(subject));
+  if (!project || project->FProjectType_Cache != ProjectTypeCloud) {
+    FProjectActivityLog->SetEmptyProject();
+  } else if (!FProjectActivityLog->IsShowingProjectLog(project)) {
+    FProjectActivityLog->SetProject(project);
+    FProjectActivityLog->ReloadActivities();
+  }
+}
+
+void TStartupScreenFrame::ActivityOpenChartsWorkspace(const QString&, const QString& projectUUID,
+                                                      const QString& chartsWorkspaceUUID)
+{
+  TCMProject* project = FProjectActivityLog->CMProject();
+  if (!project || project->FCloudProjectUUID_Cache != projectUUID)
+    project = FGeneralActivityLog->CMProject();
+  std::unique_ptr<TObjectList> workspaces;
+  if (project && project->FCloudProjectUUID_Cache == projectUUID && FObtainObjectListCallback)
+    workspaces = FObtainObjectListCallback(project, [&](TCMBase* object) {
+      auto* file = dynamic_cast<TCMFile*>(object);
+      return file && file->FCloudObjectUUID_Cache == chartsWorkspaceUUID;
+    });
+  if (!workspaces || workspaces->isEmpty()) {
+    WShowMessage(Translate(u"The BI workspace is no longer in the project."_s), StockIconWarning);
+    return;
+  }
+  if (FOpenObjectCallback)
+    FOpenObjectCallback(workspaces->first());
+}
+
+// The project's members dialog, going on to add members once they are listed.
+void TStartupScreenFrame::ActivityAddMember(TDeverirHandle hProject)
+{
+  auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(hProject, false));
+  if (!project)
+    return;
+  TCloudProjectInfo info;
+  info.projectUUID = project->FCloudProjectUUID_Cache;
+  info.name = project->FDisplayName_Cache;
+  info.ownerUUID = project->FCloudOwnerUUID_Cache;
+  ExecCloudProjectMembersDialog(this, project->GetCCCloud(), info, true);
+}
+
+void TStartupScreenFrame::ActivityOpenModel(const QString&, const QString&, const QString&)
+{
+  WShowMessage(Translate(u"Model workspaces open in the modeling program; this program does not open them."_s), StockIconWarning);
 }
 
 void TStartupScreenFrame::SelectInfoPaneTab(int tab)

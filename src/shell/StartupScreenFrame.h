@@ -32,6 +32,8 @@
 
 class QAction;
 class QLabel;
+class TCMProject;
+class TDeverirSyncActivityLog;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -216,6 +218,14 @@ public:
   bool RunPopupMenuItem(const QString& caption);
   void ApplySearchText(const QString& text);
   TChartsObjectInfoFrame* GeneralInfoFrame() const { return FGeneralInfo; }
+  TDeverirSyncActivityLog* GeneralActivityLog() const { return FGeneralActivityLog; }
+  TDeverirSyncActivityLog* ProjectActivityLog() const { return FProjectActivityLog; }
+  // What an activity entry's link asks for: the workspace of the shown project opens as the
+  // page's own objects do; kinds this program does not open say so.
+  void ActivityOpenChartsWorkspace(const QString& cloudInstanceUUID, const QString& projectUUID,
+                                   const QString& chartsWorkspaceUUID);
+  void ActivityOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& modelUUID);
+  void ActivityAddMember(TDeverirHandle hProject);
   QScrollArea* PathBar() const { return sbPath; }
   QToolButton* PathScrollButton(bool right) const { return right ? btnPathRight : btnPathLeft; }
 
@@ -413,7 +423,12 @@ private:
   QToolButton* imInformationProject;
   QStackedWidget* plRightPages;
   TChartsObjectInfoFrame* FGeneralInfo;
-  QLabel* FProjectInfo;
+  // The general log shows the cloud activities of the object the general pane describes; the
+  // project log the members and activities of the selected object's cloud project.
+  TDeverirSyncActivityLog* FGeneralActivityLog;
+  TDeverirSyncActivityLog* FProjectActivityLog;
+  void PrepareActivityLogs();
+  void UpdateActivityLogs(const QList<TCMBase*>& selected, TCMBase* subject, TCMProject* project);
   TStatusBar* TntStatusBarMain;
   QLabel* FStatusText;
   QToolButton* btListView;

@@ -116,6 +116,10 @@ struct TCloudTestService::TState {
     QString Token;
   };
   QList<THeld> Held;
+  // Activity templates by language, and what changed in the projects, oldest first.
+  QMap<QString, QJsonArray> ActivityTemplates;
+  QByteArray TermsDocument;
+  QList<QJsonObject> ActivityChanges;
 
   TCloudTestAccount* AccountById(const QString& userId)
   {
@@ -228,6 +232,8 @@ public:
       return Instance();
     if (first == u"sign-in" && Method == u"POST")
       return SignInStep();
+    if (first == u"terms" && Method == u"GET")
+      return Terms();
     if (!User)
       return Error(401, QStringLiteral("session_expired"), QStringLiteral("The session has expired; sign in again."));
     if (first == u"sign-out" && Method == u"POST")
@@ -237,9 +243,9 @@ public:
     if (first == u"projects")
       return ProjectCall();
     if (first == u"activity-templates")
-      return Json({{QStringLiteral("templates"),
-                    QJsonArray{QJsonObject{{QStringLiteral("templateId"), QStringLiteral("object-updated")},
-                                           {QStringLiteral("content"), QStringLiteral("{user} updated {object}")}}}}});
+      return ActivityTemplates();
+    if (first == u"activity-changes")
+      return ActivityChanges();
     return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
   }
 
@@ -429,7 +435,7 @@ private:
           return Json({{QStringLiteral("object"), ObjectJson(object)},
                        {QStringLiteral("content"), QString::fromLatin1(object.Content.toBase64())}});
     if (what == u"activities" || Path.value(4) == u"activities")
-      return Activities(*project);
+      return Activities(*project, Path.value(4) == u"activities" ? Path.value(3) : QString());
     return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
   }
 
@@ -599,7 +605,45 @@ private:
     return Json({{QStringLiteral("results"), results}});
   }
 
-  TAnswer Activities(const TCloudTestProject& project)
+  TAnswer Terms() const
+  {
+    if (S.TermsDocument.isEmpty())
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The service has no terms of service."));
+    return {200, S.TermsDocument, "application/rtf"};
+  }
+
+  TAnswer ActivityTemplates()
+  {
+    const QString language = Query.queryItemValue(QStringLiteral("language"));
+    if (S.ActivityTemplates.contains(language))
+      return Json({{QStringLiteral("templates"), S.ActivityTemplates.value(language)}});
+    return Json({{QStringLiteral("templates"),
+                  QJsonArray{QJsonObject{{QStringLiteral("templateId"), QStringLiteral("object-updated")},
+                                         {QStringLiteral("content"), QStringLiteral("[u] updated [o]")}}}}});
+  }
+
+  // The changes of the projects the user is a member of after the sequence number asked for.
+  TAnswer ActivityChanges()
+  {
+    const qint64 after = Query.queryItemValue(QStringLiteral("after")).toLongLong();
+    QJsonArray changes;
+    for (const QJsonObject& change : S.ActivityChanges) {
+      const TCloudTestProject* project = S.ProjectByUuid(change.value(u"projectUuid").toString());
+      if (after >= 0 && change.value(u"sequence").toInteger() > after && project && IsMember(*project))
+        changes.append(change);
+    }
+    return Json({{QStringLiteral("sequence"), qint64(S.ActivityChanges.size())}, {QStringLiteral("changes"), changes}});
+  }
+
+  bool IsMember(const TCloudTestProject& project) const
+  {
+    if (project.OwnerUuid == User->UserUuid)
+      return true;
+    return std::any_of(project.Members.begin(), project.Members.end(),
+                       [&](const TCloudTestMember& member) { return member.UserUuid == User->UserUuid; });
+  }
+
+  TAnswer Activities(const TCloudTestProject& project, const QString& objectUuid)
   {
     const int limit = std::clamp(Query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 200);
     const bool before = Query.hasQueryItem(QStringLiteral("before"));
@@ -608,6 +652,8 @@ private:
     QJsonArray page;
     bool more = false;
     for (const QJsonObject& activity : project.Activities) {
+      if (!objectUuid.isEmpty() && activity.value(u"objectUuid").toString() != objectUuid)
+        continue;
       const qint64 time = activity.value(u"time").toInteger();
       if ((before && stamp >= 0 && time >= stamp) || (after && time <= stamp))
         continue;
@@ -819,6 +865,41 @@ QString TCloudTestService::AddProject(const QString& ownerUserId, const QString&
   const TCloudTestAccount* owner = FState->AccountById(ownerUserId);
   FState->Projects.append({NewUuid(), name, owner ? owner->UserUuid : QString(), {}, {}, {}});
   return FState->Projects.last().ProjectUuid;
+}
+
+void TCloudTestService::SetTermsDocument(const QByteArray& rtf)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->TermsDocument = rtf;
+}
+
+void TCloudTestService::SetActivityTemplates(const QString& language, const QJsonArray& templates)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->ActivityTemplates.insert(language, templates);
+}
+
+void TCloudTestService::AddActivity(const QString& projectUuid, const QJsonObject& activity,
+                                    const TCloudTestActivityChange& change)
+{
+  QMutexLocker lock(&FState->Lock);
+  TCloudTestProject* project = FState->ProjectByUuid(projectUuid);
+  if (!project)
+    return;
+  project->Activities.prepend(activity);
+  FState->ActivityChanges.append(QJsonObject{{QStringLiteral("sequence"), qint64(FState->ActivityChanges.size() + 1)},
+                                             {QStringLiteral("projectUuid"), projectUuid},
+                                             {QStringLiteral("objectUuid"), activity.value(u"objectUuid").toString()},
+                                             {QStringLiteral("objectKind"), change.ObjectKind},
+                                             {QStringLiteral("projectChanged"), change.ProjectChanged},
+                                             {QStringLiteral("membersChanged"), change.MembersChanged}});
+}
+
+void TCloudTestService::SetActivities(const QString& projectUuid, const QList<QJsonObject>& newestFirst)
+{
+  QMutexLocker lock(&FState->Lock);
+  if (TCloudTestProject* project = FState->ProjectByUuid(projectUuid))
+    project->Activities = newestFirst;
 }
 
 void TCloudTestService::AddMember(const QString& projectUuid, const TCloudTestMember& member)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -78,6 +79,13 @@ enum class TCloudFault {
   Dropped,     // the answer's head and part of its body, then the connection closes
 };
 
+// What an added activity tells the client's watch besides its project and object.
+struct TCloudTestActivityChange {
+  QString ObjectKind; // "connection", "chartsWorkspace", "query", "pipeline", "model" or empty
+  bool ProjectChanged = false;
+  bool MembersChanged = false;
+};
+
 // A fault waiting for the next requests of one call: its method, its path under /api/v1 without the
 // query ("/projects/<uuid>/members"), and how many of them it takes.
 struct TCloudTestFault {
@@ -117,6 +125,13 @@ public:
   void AddObjectAs(const QString& projectUuid, const TCloudTestObject& object);
   void ChangeObject(const QString& projectUuid, const QString& objectUuid, const QByteArray& content);
   void RemoveObject(const QString& projectUuid, const QString& objectUuid);
+  // The activity templates a language is answered with (one "object-updated" template unless set).
+  void SetActivityTemplates(const QString& language, const QJsonArray& templates);
+  // A new activity of the project (an object of docs/cloud-protocol.md's activities): it heads the
+  // project's list and the watch of a signed-in member hears of it.
+  void AddActivity(const QString& projectUuid, const QJsonObject& activity, const TCloudTestActivityChange& change = {});
+  // The project's activities, newest first, as they were there all along (no change is told).
+  void SetActivities(const QString& projectUuid, const QList<QJsonObject>& newestFirst);
   TCloudTestProject Project(const QString& projectUuid) const;
   QList<TCloudTestProject> Projects() const;
 
@@ -141,6 +156,8 @@ public:
   // which answers them as the service stands then (a slow answer that meets a later change).
   void HoldCall(const QString& method, const QString& path, int count = 1);
   int HeldRequests() const;
+  // The terms document GET /terms answers (RTF); empty, the default, answers not_found.
+  void SetTermsDocument(const QByteArray& rtf);
   void ReleaseHeld();
   // The member IDs that an add answers as failed (not ok) whatever else they are.
   void RefuseMemberIds(const QStringList& userIds);

@@ -1,10 +1,13 @@
 #include "cloud/EngineCloudAccounts.h"
 
+#include "cloud/EngineCloudActivities.h"
+#include "cloud/EngineCloudAvatars.h"
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
 #include "store/EngineCallbacks.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -516,6 +519,24 @@ std::optional<QByteArray> AvatarPng(const QString& pictureFile)
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return png;
+}
+
+// The cache file of an object's or a project's newest activities; empty for a UUID that may not
+// name a file.
+QString ActivitiesCacheName(const QString& projectUuid, const QString& objectUuid)
+{
+  if (!IsPathSafe(projectUuid) || (!objectUuid.isEmpty() && !IsPathSafe(objectUuid)))
+    return QString();
+  return objectUuid.isEmpty() ? u"activities-%1.json"_s.arg(projectUuid)
+                              : u"activities-%1-%2.json"_s.arg(projectUuid, objectUuid);
+}
+
+QList<QPair<QString, QString>> TemplatesOf(const QJsonArray& array)
+{
+  QList<QPair<QString, QString>> templates;
+  for (const QJsonValue value : array)
+    templates.append({value.toObject().value(u"templateId").toString(), value.toObject().value(u"content").toString()});
+  return templates;
 }
 
 } // namespace
@@ -1226,7 +1247,7 @@ std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid,
   TAccount* account = SignedInAccount(cloudInstanceUuid);
   if (!account)
     return std::nullopt;
-  QList<QPair<QString, QString>> query{{u"limit"_s, QString::number(std::clamp<int64_t>(limit, 1, 200))}};
+  QList<QPair<QString, QString>> query{{u"limit"_s, QString::number(limit < 1 ? 200 : std::min<int64_t>(limit, 200))}};
   if (page == TCloudActivityPage::Older)
     query.append({u"before"_s, QString::number(unixTime)});
   else if (page == TCloudActivityPage::Newer)
@@ -1238,7 +1259,79 @@ std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid,
   const TCloudAnswer answer = Call(*account, Get(path, query));
   if (!answer.Ok)
     return std::nullopt;
-  return QJsonDocument(answer.Json).toJson(QJsonDocument::Compact);
+  const QJsonArray entries = CloudActivityEntries(answer.Json.value(u"activities").toArray(), [&](const QString& user) {
+    return CachedCloudAvatar(cloudInstanceUuid, user);
+  });
+  if (page == TCloudActivityPage::Older && unixTime < 0)
+    if (const QString name = ActivitiesCacheName(projectUuid, objectUuid); !name.isEmpty())
+      WriteCacheFile(cloudInstanceUuid, name, QJsonDocument(entries).toJson(QJsonDocument::Compact));
+  return QJsonDocument(QJsonObject{{u"activities"_s, entries}, {u"noMore"_s, answer.Json.value(u"noMore").toBool()}})
+    .toJson(QJsonDocument::Compact);
+}
+
+QByteArray CachedCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                 const QString& objectUuid)
+{
+  const QString name = ActivitiesCacheName(projectUuid, objectUuid);
+  const QByteArray cached = name.isEmpty() ? QByteArray() : ReadCacheFile(cloudInstanceUuid, name);
+  return QJsonDocument::fromJson(cached).isArray() ? cached : QByteArray("[]");
+}
+
+std::optional<QList<QPair<QString, QString>>> CachedCloudActivityTemplates(const QString& cloudInstanceUuid)
+{
+  const QJsonDocument cached = QJsonDocument::fromJson(ReadCacheFile(cloudInstanceUuid, u"templates.json"_s));
+  if (!cached.isArray())
+    return std::nullopt;
+  return TemplatesOf(cached.array());
+}
+
+std::optional<TCloudActivityChanges> FetchCloudActivityChanges(const QString& cloudInstanceUuid, int64_t after)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return std::nullopt;
+  const TCloudAnswer answer = Call(*account, Get(u"/activity-changes"_s, {{u"after"_s, QString::number(after)}}));
+  if (!answer.Ok || !answer.Json.value(u"sequence").isDouble())
+    return std::nullopt;
+  TCloudActivityChanges changes;
+  changes.Sequence = answer.Json.value(u"sequence").toInteger();
+  for (const QJsonValue value : answer.Json.value(u"changes").toArray()) {
+    const QJsonObject json = value.toObject();
+    changes.Changes.append({json.value(u"projectUuid").toString(), json.value(u"objectUuid").toString(),
+                            json.value(u"objectKind").toString(), json.value(u"projectChanged").toBool(),
+                            json.value(u"membersChanged").toBool()});
+  }
+  return changes;
+}
+
+std::optional<QByteArray> FetchCloudTerms(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account) {
+    Fail(UnknownInstance(cloudInstanceUuid));
+    return std::nullopt;
+  }
+  TCloudCall call = Get(u"/terms"_s);
+  call.Download = true;
+  const TCloudAnswer answer = Call(*account, call, false);
+  if (!answer.Ok)
+    return std::nullopt;
+  return answer.Bytes;
+}
+
+QByteArray CloudSessionStamp(const QString& cloudInstanceUuid)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return {};
+  const std::lock_guard lock(account->Lock);
+  if (account->Token.isEmpty())
+    return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(account->Instance.Address.toUtf8());
+  hash.addData(QByteArrayView("\n"));
+  hash.addData(account->Token);
+  return hash.result();
 }
 
 std::optional<QList<QPair<QString, QString>>> FetchCloudActivityTemplates(const QString& cloudInstanceUuid,
@@ -1250,13 +1343,12 @@ std::optional<QList<QPair<QString, QString>>> FetchCloudActivityTemplates(const 
   const TCloudAnswer answer = Call(*account, Get(u"/activity-templates"_s, {{u"language"_s, language}}));
   if (!answer.Ok)
     return std::nullopt;
-  QList<QPair<QString, QString>> templates;
   const QJsonArray array = answer.Json.value(u"templates").toArray();
-  for (const QJsonValue value : array)
-    templates.append({value.toObject().value(u"templateId").toString(), value.toObject().value(u"content").toString()});
+  const QByteArray cached = QJsonDocument(array).toJson(QJsonDocument::Compact);
   if (IsPathSafe(language))
-    WriteCacheFile(cloudInstanceUuid, u"templates-%1.json"_s.arg(language), QJsonDocument(array).toJson(QJsonDocument::Compact));
-  return templates;
+    WriteCacheFile(cloudInstanceUuid, u"templates-%1.json"_s.arg(language), cached);
+  WriteCacheFile(cloudInstanceUuid, u"templates.json"_s, cached);
+  return TemplatesOf(array);
 }
 
 QString CloudCacheFolder(const QString& cloudInstanceUuid)

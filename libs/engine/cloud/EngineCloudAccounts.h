@@ -225,8 +225,9 @@ QString CloudLastUploadResult(const QString& cloudInstanceUuid);
 // The objects the account's uploads left in conflict as the service now holds them, a line each.
 std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid);
 
-// A page of activities as the service's JSON text ({"activities": [...], "noMore": bool}); an
-// empty object UUID asks for the project's.
+// A page of activities as {"activities": [entries], "noMore": bool} (EngineCloudActivities.h
+// gives the entries' form); an empty object UUID asks for the project's. The newest page of older
+// entries (Older from -1) is kept in the cache for FetchCloudActivitiesCached.
 std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                const QString& objectUuid, TCloudActivityPage page, int64_t unixTime,
                                                int64_t limit);
@@ -234,6 +235,31 @@ std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid,
 std::optional<QList<QPair<QString, QString>>> FetchCloudActivityTemplates(const QString& cloudInstanceUuid,
                                                                           const QString& language);
 
+// Activities as the cache keeps them, without a request: the entries of the last newest page of
+// the project or object (an empty array when none is kept), and the templates last fetched.
+QByteArray CachedCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                 const QString& objectUuid);
+std::optional<QList<QPair<QString, QString>>> CachedCloudActivityTemplates(const QString& cloudInstanceUuid);
+// What changed in the account's projects after a sequence number (-1 for none yet: the answer then
+// holds only the current sequence number).
+struct TCloudActivityChange {
+  QString ProjectUuid;
+  QString ObjectUuid;
+  QString ObjectKind;
+  bool ProjectChanged = false;
+  bool MembersChanged = false;
+};
+struct TCloudActivityChanges {
+  int64_t Sequence = -1;
+  QList<TCloudActivityChange> Changes;
+};
+std::optional<TCloudActivityChanges> FetchCloudActivityChanges(const QString& cloudInstanceUuid, int64_t after);
+// The service's terms of service, an RTF document (GET /terms, open); nothing when the service has
+// none or the request failed.
+std::optional<QByteArray> FetchCloudTerms(const QString& cloudInstanceUuid);
+// A digest of the account's session and address: it changes when either does; empty when the
+// account is not signed in. The session's token cannot be read back from it.
+QByteArray CloudSessionStamp(const QString& cloudInstanceUuid);
 // The instance's cache folder: user data, avatars, candidate lists, templates.
 QString CloudCacheFolder(const QString& cloudInstanceUuid);
 // Removes the cache folder; refused while the account is signed in.

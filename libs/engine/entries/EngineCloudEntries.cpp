@@ -1,6 +1,7 @@
 // The entries of the cloud client: the checks of typed texts, the error queue, the cloud objects
 // and the sign-in conversation, whose outcomes go out as the context's notifications.
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudActivities.h"
 #include "cloud/EngineCloudAvatars.h"
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
@@ -123,6 +124,14 @@ void HandOutJson(const QJsonValue& value, char** out)
   const QByteArray text = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
   *out = DuplicateText(text);
+}
+
+QJsonArray TemplatesJson(const QList<QPair<QString, QString>>& templates)
+{
+  QJsonArray array;
+  for (const auto& [id, content] : templates)
+    array.append(QJsonObject{{QStringLiteral("templateId"), id}, {QStringLiteral("content"), content}});
+  return array;
 }
 
 QJsonArray ArrayOf(const char* json) { return QJsonDocument::fromJson(QByteArray(json ? json : "")).array(); }
@@ -438,11 +447,39 @@ uint8_t DeverirSyncActivityFetchActivityTemplates(TDeverirHandle context, TDever
   const auto templates = uuid.isEmpty() ? std::nullopt : FetchCloudActivityTemplates(uuid, LanguageCode(language));
   if (!templates)
     return 0;
-  QJsonArray array;
-  for (const auto& [id, content] : *templates)
-    array.append(QJsonObject{{QStringLiteral("templateId"), id}, {QStringLiteral("content"), content}});
-  HandOutJson(array, templatesJson);
+  WatchCloudActivities(context, hCloud, uuid);
+  HandOutJson(TemplatesJson(*templates), templatesJson);
   return 1;
+}
+
+uint8_t DeverirSyncActivityFetchActivityTemplatesCached(TDeverirHandle, TDeverirHandle hCloud, char** templatesJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const auto templates = uuid.isEmpty() ? std::nullopt : CachedCloudActivityTemplates(uuid);
+  HandOutJson(TemplatesJson(templates.value_or(QList<QPair<QString, QString>>())), templatesJson);
+  return templates ? 1 : 0;
+}
+
+uint8_t DeverirSyncFetchTermsDocument(TDeverirHandle, const char* cloudInstanceUUID, char** document)
+{
+  if (document)
+    *document = nullptr;
+  const std::optional<QByteArray> terms = FetchCloudTerms(TextOf(cloudInstanceUUID));
+  if (!terms)
+    return 0;
+  if (document)
+    *document = DuplicateText(*terms);
+  return 1;
+}
+
+uint8_t DeverirSyncActivityFetchActivitiesCached(TDeverirHandle, TDeverirHandle hCloud, const char* projectUUID,
+                                                 const char* objectUUID, char** activitiesJson)
+{
+  const QString uuid = InstanceOf(hCloud);
+  if (activitiesJson)
+    *activitiesJson = DuplicateText(uuid.isEmpty() ? QByteArray("[]")
+                                                   : CachedCloudActivities(uuid, TextOf(projectUUID), TextOf(objectUUID)));
+  return uuid.isEmpty() ? 0 : 1;
 }
 
 uint8_t DeverirSyncActivityFetchActivities(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
@@ -461,6 +498,7 @@ uint8_t DeverirSyncActivityFetchActivities(TDeverirHandle context, TDeverirHandl
                    : FetchCloudActivities(uuid, TextOf(projectUUID), TextOf(objectUUID), kind, unixTime, limit);
   if (!json)
     return 0;
+  WatchCloudActivities(context, hCloud, uuid);
   if (activitiesJson)
     *activitiesJson = DuplicateText(*json);
   return 1;

@@ -243,7 +243,7 @@ TEST_F(CCDeverirCloud, ProjectsAndMembersComeAsRecordsAndOnlyWhatTheServiceDidIs
   bool noMore = false;
   ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(FCloud, project.projectUUID, -1, 50, page, noMore));
   EXPECT_TRUE(noMore);
-  EXPECT_TRUE(page.contains(u"\"activities\":[]"_s)) << page.toStdString();
+  EXPECT_EQ(page, u"[]"_s);
   page = u"earlier"_s;
   EXPECT_FALSE(CCDeverir->deverirSyncActivityFetchProjectActivitiesNewest(0, project.projectUUID, 50, page));
   EXPECT_EQ(page, QString());

@@ -1,0 +1,649 @@
+#include "cloud/DeverirSyncActivityLog.h"
+
+#include "cloud/DeverirSyncActivityLogActivityFrame.h"
+#include "cloud/DeverirSyncActivityLogMemberFrame.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "theme/ThemePalette.h"
+#include "engine/CCDeverir.h"
+#include "model/CMChartsWorkspace.h"
+#include "model/CMCloud.h"
+#include "model/CMProject.h"
+#include "model/CMQuery.h"
+#include "model/CMServer.h"
+#include "model/CONotificationCenter.h"
+#include "model/GroupObjectLists.h"
+#include "theme/ThemePictureBinding.h"
+
+#include "ccrecords.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ActivityPageSize = 50;
+
+// The default user picture: a head and shoulders in the palette's placeholder colour.
+QPixmap DefaultUserPicture(const QPalette& palette, int size, qreal ratio)
+{
+  QPixmap picture(QSize(size, size) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(palette.color(QPalette::Button));
+  painter.drawEllipse(QRectF(0, 0, size, size));
+  painter.setBrush(palette.color(QPalette::PlaceholderText));
+  painter.drawEllipse(QRectF(size * 0.34, size * 0.2, size * 0.32, size * 0.32));
+  painter.drawChord(QRectF(size * 0.18, size * 0.56, size * 0.64, size * 0.6), 0, 180 * 16);
+  return picture;
+}
+
+// A picture cut to a circle, as avatars show.
+QPixmap RoundAvatar(const QImage& image, int size, qreal ratio)
+{
+  QPixmap picture(QSize(size, size) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath circle;
+  circle.addEllipse(QRectF(0, 0, size, size));
+  painter.setClipPath(circle);
+  painter.drawImage(QRectF(0, 0, size, size), image);
+  return picture;
+}
+
+QString ObtainCloudObjectUUID(TCMBase* object)
+{
+  if (auto* server = dynamic_cast<TCMServer*>(object))
+    return server->FCloudObjectUUID_Cache;
+  if (auto* file = dynamic_cast<TCMFile*>(object))
+    return file->FCloudObjectUUID_Cache;
+  return QString();
+}
+
+} // namespace
+
+// The avatar pool.
+
+QPixmap TDeverirSyncActivityAvatarPool::Avatar(const QString& path)
+{
+  const auto found = FPictures.constFind(path);
+  if (found != FPictures.constEnd())
+    return *found;
+  return *FPictures.insert(path, Load(path));
+}
+
+QPixmap TDeverirSyncActivityAvatarPool::Load(const QString& path) const
+{
+  const qreal ratio = FLog->devicePixelRatioF();
+  if (!path.isEmpty()) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > 0)
+      reader.setScaledSize(full.scaled(QSize(FAvatarSize, FAvatarSize) * ratio, Qt::KeepAspectRatioByExpanding));
+    const QImage image = reader.read();
+    if (!image.isNull())
+      return RoundAvatar(image, FAvatarSize, ratio);
+  }
+  return DefaultUserPicture(FLog->palette(), FAvatarSize, ratio);
+}
+
+void TDeverirSyncActivityAvatarPool::SetAvatarSize(int size)
+{
+  FAvatarSize = size;
+  FPictures.clear();
+}
+
+void TDeverirSyncActivityAvatarPool::ReloadAvatar(const QString& json)
+{
+  if (!FLog->CMCloud() || json.isEmpty())
+    return;
+  const QJsonValue users = QJsonDocument::fromJson(json.toUtf8()).object().value(u"user_uuids");
+  for (const QJsonValue user : users.toArray()) {
+    if (!user.isString())
+      continue;
+    const QString path =
+      CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FLog->CloudInstanceUUID(), user.toString());
+    if (FPictures.contains(path))
+      FPictures.insert(path, Load(path));
+    // Entries of a user whose picture was not cached yet asked for the empty path.
+    FPictures.remove(QString());
+  }
+}
+
+// The log.
+
+DEVERIR_NOTIFICATION_TABLE(TDeverirSyncActivityLog, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncActivityLog, OnDeverirCloudActivityLogChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncActivityLog, OnQwsUserAvatarsFetched))
+
+TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(parent), FAvatarPool(this)
+{
+  setObjectName(u"DeverirSyncActivityLog"_s);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  plEmpty = new QLabel(Translate(u"No project activity available."_s), this);
+  plEmpty->setObjectName(u"plEmpty"_s);
+  plEmpty->setAlignment(Qt::AlignCenter);
+  plEmpty->setWordWrap(true);
+  BindThemeColor(plEmpty, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  layout->addWidget(plEmpty);
+
+  plActivity = new QWidget(this);
+  auto* activityLayout = new QVBoxLayout(plActivity);
+  activityLayout->setContentsMargins(0, 0, 0, 0);
+  activityLayout->setSpacing(0);
+  plTitle = new QWidget(plActivity);
+  plTitle->setObjectName(u"plTitle"_s);
+  auto* titleLayout = new QGridLayout(plTitle);
+  titleLayout->setContentsMargins(8, 8, 8, 8);
+  titleLayout->setHorizontalSpacing(8);
+  TitleImage = new QLabel(plTitle);
+  TitleImage->setFixedSize(64, 64);
+  TitleImage->setScaledContents(true);
+  laTitle = new QLabel(plTitle);
+  laTitle->setObjectName(u"laTitle"_s);
+  laTitle->setTextFormat(Qt::PlainText);
+  QFont titleFont = laTitle->font();
+  titleFont.setBold(true);
+  titleFont.setPointSizeF(titleFont.pointSizeF() + 1.5);
+  laTitle->setFont(titleFont);
+  laSubtitle = new QLabel(plTitle);
+  laSubtitle->setObjectName(u"laSubtitle"_s);
+  laSubtitle->setTextFormat(Qt::PlainText);
+  BindThemeColor(laSubtitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  titleLayout->addWidget(TitleImage, 0, 0, 2, 1);
+  titleLayout->addWidget(laTitle, 0, 1, Qt::AlignBottom);
+  titleLayout->addWidget(laSubtitle, 1, 1, Qt::AlignTop);
+  titleLayout->setColumnStretch(1, 1);
+  activityLayout->addWidget(plTitle);
+
+  sbContent = new QScrollArea(plActivity);
+  sbContent->setObjectName(u"sbContent"_s);
+  sbContent->setFrameShape(QFrame::NoFrame);
+  sbContent->setWidgetResizable(true);
+  sbContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(true);
+  content->setBackgroundRole(QPalette::Base);
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->setSpacing(0);
+  plProjectActivity = new QWidget(content);
+  auto* projectLayout = new QVBoxLayout(plProjectActivity);
+  projectLayout->setContentsMargins(0, 0, 0, 0);
+  projectLayout->setSpacing(0);
+  FMemberFrame = new TDeverirSyncActivityLogMemberFrame(this, plProjectActivity);
+  FProjectActivityFrame = new TDeverirSyncActivityLogActivityFrame(this, plProjectActivity);
+  FProjectActivityFrame->setObjectName(u"FProjectActivityFrame"_s);
+  projectLayout->addWidget(FMemberFrame);
+  projectLayout->addWidget(FProjectActivityFrame);
+  plObjectActivity = new QWidget(content);
+  auto* objectLayout = new QVBoxLayout(plObjectActivity);
+  objectLayout->setContentsMargins(0, 0, 0, 0);
+  FObjectActivityFrame = new TDeverirSyncActivityLogActivityFrame(this, plObjectActivity);
+  FObjectActivityFrame->setObjectName(u"FObjectActivityFrame"_s);
+  objectLayout->addWidget(FObjectActivityFrame);
+  contentLayout->addWidget(plProjectActivity);
+  contentLayout->addWidget(plObjectActivity);
+  contentLayout->addStretch(1);
+  sbContent->setWidget(content);
+  activityLayout->addWidget(sbContent, 1);
+  layout->addWidget(plActivity, 1);
+  connect(sbContent->verticalScrollBar(), &QScrollBar::valueChanged, this, &TDeverirSyncActivityLog::ContentScroll);
+  ApplyMode(TMode::Empty);
+  if (CONotificationCenter) {
+    CONotificationCenter->addObserver(this, this, u"OnDeverirCloudActivityLogChanged"_s,
+                                      u"DeverirCloudActivityLogChanged"_s, 0, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0, nullptr);
+  }
+}
+
+TDeverirSyncActivityLog::~TDeverirSyncActivityLog()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TDeverirSyncActivityLog::SetShowTitleArea(bool value)
+{
+  FShowTitleArea = value;
+  RefreshPanels();
+}
+
+void TDeverirSyncActivityLog::PrepareShow()
+{
+  FPrepared = true;
+  FAvatarPool.SetAvatarSize(28);
+  FDefaultUserIcon = DefaultUserPicture(palette(), 28, devicePixelRatioF());
+  FMemberFrame->ReloadAvatar();
+  RefreshPanels();
+}
+
+void TDeverirSyncActivityLog::ApplyTheme()
+{
+  FAvatarPool.SetAvatarSize(FAvatarPool.AvatarSize());
+  FDefaultUserIcon = DefaultUserPicture(palette(), FAvatarPool.AvatarSize(), devicePixelRatioF());
+  FMemberFrame->ReloadAvatar();
+  FProjectActivityFrame->ReloadAvatar();
+  FObjectActivityFrame->ReloadAvatar();
+}
+
+void TDeverirSyncActivityLog::changeEvent(QEvent* event)
+{
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && FPrepared)
+    ApplyTheme();
+}
+
+void TDeverirSyncActivityLog::ApplyMode(TMode mode)
+{
+  FMode = mode;
+  ++FShownGeneration;
+  RefreshPanels();
+}
+
+bool TDeverirSyncActivityLog::ShowsEmpty() const { return FMode == TMode::Empty; }
+
+void TDeverirSyncActivityLog::RefreshPanels()
+{
+  const bool empty = FMode == TMode::Empty;
+  plEmpty->setVisible(empty);
+  plActivity->setVisible(!empty);
+  plTitle->setVisible(FShowTitleArea);
+  if (FMode == TMode::Project || FMode == TMode::Object) {
+    plProjectActivity->setVisible(FMode == TMode::Project);
+    plObjectActivity->setVisible(FMode == TMode::Object && HasObjectActivity(FCMObject));
+  } else if (FMode == TMode::Multiple) {
+    plProjectActivity->hide();
+    plObjectActivity->hide();
+  }
+}
+
+void TDeverirSyncActivityLog::SetProject(TCMProject* project)
+{
+  if (!project)
+    return;
+  FCMCloud = dynamic_cast<TCMCloud*>(ObtainCMBase(project->GetCCCloud(), true));
+  FCloudInstanceUUID = FCMCloud ? FCMCloud->FCloudInstanceUUID_Cache : QString();
+  FCMProject = project;
+  FCMObject = nullptr;
+  FQSYProjectUUID = project->FCloudProjectUUID_Cache;
+  FCMObjectType = NoObjectType;
+  FCMObjectUUID.clear();
+  ApplyMode(TMode::Project);
+  RefreshTitle();
+}
+
+void TDeverirSyncActivityLog::SetObject(TCMBase* object)
+{
+  if (!object)
+    return;
+  const TDeverirHandle cloud = object->GetCCCloud();
+  FCMCloud = cloud ? dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, true)) : nullptr;
+  FCloudInstanceUUID = FCMCloud ? FCMCloud->FCloudInstanceUUID_Cache : QString();
+  const TDeverirHandle project = object->GetCCProject();
+  FCMProject = project ? dynamic_cast<TCMProject*>(ObtainCMBase(project, true)) : nullptr;
+  FQSYProjectUUID = FCMProject ? FCMProject->FCloudProjectUUID_Cache : QString();
+  FCMObject = object;
+  FCMObjectType = object->GetObjectType();
+  FCMObjectUUID = ObtainCloudObjectUUID(object);
+  ApplyMode(TMode::Object);
+  RefreshTitle();
+}
+
+void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
+{
+  if (objects.isEmpty())
+    return;
+  ApplyMode(TMode::Multiple);
+  BindThemePicture(TitleImage, objects.first()->GetImage64Str());
+  laTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
+  laSubtitle->clear();
+}
+
+void TDeverirSyncActivityLog::SetEmptyProject()
+{
+  plEmpty->setText(Translate(u"No project activity available."_s));
+  ApplyMode(TMode::Empty);
+}
+
+void TDeverirSyncActivityLog::SetEmptyObject()
+{
+  plEmpty->setText(Translate(u"No object information available."_s));
+  ApplyMode(TMode::Empty);
+}
+
+bool TDeverirSyncActivityLog::IsShowingProjectLog(const QString& projectUUID) const
+{
+  return FMode == TMode::Project && FCMProject && FQSYProjectUUID == projectUUID;
+}
+
+bool TDeverirSyncActivityLog::IsShowingProjectLog(TCMProject* project) const
+{
+  return project && FMode == TMode::Project && FCMProject && FCMProject->CCHandle() == project->CCHandle();
+}
+
+bool TDeverirSyncActivityLog::IsShowingObjectLog(TCMBase* object) const
+{
+  return object && FMode == TMode::Object && FCMObject && FCMObject->CCHandle() == object->CCHandle();
+}
+
+bool TDeverirSyncActivityLog::IsShowingObjectLogWithSameProjectAndObjectType(const QString& projectUUID,
+                                                                             TCMObjectType type) const
+{
+  return FMode == TMode::Object && FCMObject && FQSYProjectUUID == projectUUID && FCMObjectType == type;
+}
+
+bool TDeverirSyncActivityLog::IsShowingObjectLogWithSameProjectAndObject(const QString& projectUUID,
+                                                                         const QString& objectUUID) const
+{
+  return FMode == TMode::Object && FCMObject && FQSYProjectUUID == projectUUID && FCMObjectUUID == objectUUID;
+}
+
+bool TDeverirSyncActivityLog::HasObjectActivity(TCMBase* object) const
+{
+  if (!object || !object->FIsCloudObject_Cache)
+    return false;
+  return dynamic_cast<TCMServer*>(object) || dynamic_cast<TCMChartsWorkspace*>(object) ||
+         dynamic_cast<TCMQuery*>(object) || dynamic_cast<TCMAggregationPipelineFile_MONGODB*>(object) ||
+         dynamic_cast<TCMTableProfile*>(object);
+}
+
+QString TDeverirSyncActivityLog::SignedInUserUUID() const
+{
+  if (FCMCloud && !FCMCloud->FUserUUID_Cache.isEmpty())
+    return FCMCloud->FUserUUID_Cache;
+  return FCloudInstanceUUID.isEmpty() ? QString() : CCDeverir->deverirSyncObtainSignedInUserUUID(FCloudInstanceUUID);
+}
+
+void TDeverirSyncActivityLog::RefreshTitle()
+{
+  if (FMode == TMode::Multiple)
+    return;
+  TCMBase* shown = FMode == TMode::Project ? static_cast<TCMBase*>(FCMProject)
+                   : FMode == TMode::Object ? FCMObject
+                                            : nullptr;
+  BindThemePicture(TitleImage, shown ? shown->GetImage64Str() : QString());
+  laTitle->setText(shown && !shown->FDisplayName_Cache.isEmpty() ? shown->FDisplayName_Cache : Translate(u"Untitled"_s));
+  QString subtitle;
+  if (auto* project = dynamic_cast<TCMProject*>(shown); project && FForProjectActivity)
+    subtitle = Translate(u"%s members"_s).replace(u"%s"_s, QString::number(project->FCloudProjectMembersCount_Cache));
+  else if (shown)
+    subtitle = shown->GetObjectTypeString();
+  laSubtitle->setText(subtitle);
+  FProjectActivityFrame->RefreshTitle();
+  FObjectActivityFrame->RefreshTitle();
+}
+
+TDeverirHandle TDeverirSyncActivityLog::CloudHandle() const { return FCMCloud ? FCMCloud->CCHandle() : 0; }
+
+QList<STCloudActivityTemplate> TDeverirSyncActivityLog::Templates() const
+{
+  return FCloudActivityTemplateDictionary.value(CloudHandle());
+}
+
+bool TDeverirSyncActivityLog::IsCloudSignedIn() const
+{
+  return FCMCloud && CCDeverir->deverirSyncIsSignedIn(FCMCloud->FCloudInstanceUUID_Cache);
+}
+
+// Fetching. Each step captures what it was asked for; its result is used only while the form
+// lives and the log still shows the same project or object.
+
+void TDeverirSyncActivityLog::ReloadActivities()
+{
+  FMemberFrame->Clear();
+  for (TDeverirSyncActivityLogActivityFrame* frame : {FProjectActivityFrame, FObjectActivityFrame}) {
+    frame->Clear();
+    frame->DisableLoadMore();
+  }
+  if (!IsCloudSignedIn())
+    return;
+  const bool fetchProject = FMode == TMode::Project && FCMProject;
+  const bool fetchObject = FMode == TMode::Object && FCMObject && HasObjectActivity(FCMObject);
+  if (!fetchProject && !fetchObject)
+    return;
+  const uint32_t formID = FParentFormID;
+  const uint64_t generation = FShownGeneration;
+  const TDeverirHandle hCloud = CloudHandle();
+  const QString projectUUID = FQSYProjectUUID;
+  const QString objectUUID = fetchObject ? FCMObjectUUID : QString();
+  const bool templatesReady = !Templates().isEmpty();
+  const QPointer<TDeverirSyncActivityLog> self(this);
+  DeverirThreadCenter->StartThread([=] {
+    QList<STCloudActivityTemplate> cached;
+    const bool cachedOk = CCDeverir->deverirSyncActivityFetchActivityTemplatesCached(hCloud, cached);
+    QString page;
+    CCDeverir->deverirSyncActivityFetchObjectActivitiesCached(hCloud, projectUUID, objectUUID, page);
+    QList<STCloudActivityTemplate> fetched;
+    const bool fetchedOk = (templatesReady || (cachedOk && !cached.isEmpty()))
+                             ? false
+                             : CCDeverir->deverirSyncActivityFetchActivityTemplates(
+                                 hCloud, TCMCloudLanguage(GetCCLanguageCode()), fetched);
+    DeverirThreadCenter->Queue([=] {
+      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
+        return;
+      if (cachedOk && !cached.isEmpty())
+        FCloudActivityTemplateDictionary.insert(hCloud, cached);
+      if (fetchedOk)
+        FCloudActivityTemplateDictionary.insert(hCloud, fetched);
+      ActivityFrameShown()->LoadJson(page, Templates(), TActivityTime::atCurrent);
+      FetchActivities(TActivityPageKind::First, -1);
+      if (FMode == TMode::Project)
+        FetchProjectMember();
+    });
+  });
+}
+
+TDeverirSyncActivityLogActivityFrame* TDeverirSyncActivityLog::ActivityFrameShown() const
+{
+  return FMode == TMode::Project ? FProjectActivityFrame : FObjectActivityFrame;
+}
+
+void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t timestamp)
+{
+  TDeverirSyncActivityLogActivityFrame* frame = ActivityFrameShown();
+  const bool shown = (FMode == TMode::Project && FCMProject && !FQSYProjectUUID.isEmpty()) ||
+                     (FMode == TMode::Object && HasObjectActivity(FCMObject) && !FCMObjectUUID.isEmpty());
+  if (!shown || !IsCloudSignedIn()) {
+    frame->CancelLoading();
+    return;
+  }
+  const uint32_t formID = FParentFormID;
+  const uint64_t generation = FShownGeneration;
+  const TDeverirHandle hCloud = CloudHandle();
+  const QString projectUUID = FQSYProjectUUID;
+  const QString objectUUID = FMode == TMode::Object ? FCMObjectUUID : QString();
+  const QPointer<TDeverirSyncActivityLog> self(this);
+  DeverirThreadCenter->StartThread([=] {
+    QString json;
+    bool noMore = false;
+    bool done = false;
+    if (kind == TActivityPageKind::Newer && objectUUID.isEmpty())
+      done = CCDeverir->deverirSyncActivityFetchProjectActivitiesNewer(hCloud, projectUUID, timestamp, -1, json);
+    else if (kind == TActivityPageKind::Newer)
+      done = CCDeverir->deverirSyncActivityFetchObjectActivitiesNewer(hCloud, projectUUID, objectUUID, timestamp, -1,
+                                                                       json);
+    else if (objectUUID.isEmpty())
+      done = CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(hCloud, projectUUID, timestamp, ActivityPageSize, json,
+                                                                        noMore);
+    else
+      done = CCDeverir->deverirSyncActivityFetchObjectActivitiesOlder(hCloud, projectUUID, objectUUID, timestamp,
+                                                                       ActivityPageSize, json, noMore);
+    DeverirThreadCenter->Queue([=] {
+      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
+        return;
+      TDeverirSyncActivityLogActivityFrame* list = ActivityFrameShown();
+      switch (kind) {
+      case TActivityPageKind::First:
+        if (!done) {
+          list->EnableLoadMore();
+          break;
+        }
+        list->LoadJson(json, Templates(), TActivityTime::atCurrent);
+        noMore ? list->DisableLoadMore() : list->EnableLoadMore();
+        break;
+      case TActivityPageKind::Older:
+        done ? list->LoadMoreDone(json, Templates(), noMore) : list->LoadMoreDone(QString(), {}, false);
+        break;
+      case TActivityPageKind::Newer:
+        if (done && !Templates().isEmpty())
+          list->LoadJson(json, Templates(), TActivityTime::atNew);
+        break;
+      }
+    });
+  });
+}
+
+void TDeverirSyncActivityLog::FetchProjectMember()
+{
+  if (FMode != TMode::Project || !FCMProject || !IsCloudSignedIn())
+    return;
+  const uint32_t formID = FParentFormID;
+  const uint64_t generation = FShownGeneration;
+  const TDeverirHandle hCloud = CloudHandle();
+  const QString projectUUID = FQSYProjectUUID;
+  const QString cloudUUID = FCloudInstanceUUID;
+  const QPointer<TDeverirSyncActivityLog> self(this);
+  DeverirThreadCenter->StartThread([=] {
+    QList<STCloudProjectMemberInfo> members;
+    const bool done = CCDeverir->deverirSyncProjectMemberFetchMembersWithInfo(hCloud, projectUUID, members);
+    DeverirThreadCenter->Queue([=] {
+      if (done && IsFormIDAlive(formID) && self && self->FShownGeneration == generation)
+        FMemberFrame->LoadMemberList(members);
+    });
+    QStringList missing;
+    for (const STCloudProjectMemberInfo& member : members)
+      if (member.avatarImagePath.isEmpty())
+        missing.append(member.userUUID);
+    if (done && !missing.isEmpty())
+      CCDeverir->deverirSyncFetchUserAvatars(hCloud, missing);
+  });
+}
+
+void TDeverirSyncActivityLog::RefreshNewActivities(bool refreshMembers)
+{
+  if (!IsCloudSignedIn())
+    return;
+  if (FMode == TMode::Project && !FQSYProjectUUID.isEmpty()) {
+    FetchActivities(TActivityPageKind::Newer, FProjectActivityFrame->FirstTimeStamp());
+    if (refreshMembers)
+      FetchProjectMember();
+  } else if (FMode == TMode::Object && !FCMObjectUUID.isEmpty()) {
+    FetchActivities(TActivityPageKind::Newer, FObjectActivityFrame->FirstTimeStamp());
+  }
+}
+
+void TDeverirSyncActivityLog::LoadMoreActivities()
+{
+  FetchActivities(TActivityPageKind::Older, ActivityFrameShown()->LastTimeStamp());
+}
+
+void TDeverirSyncActivityLog::ContentScroll()
+{
+  QScrollBar* bar = sbContent->verticalScrollBar();
+  if (bar->maximum() > 0 && bar->value() == bar->maximum() && (FMode == TMode::Project || FMode == TMode::Object))
+    ActivityFrameShown()->DoLoadMore();
+}
+
+// Notifications: copied on the posting thread, applied on the main thread.
+
+void TDeverirSyncActivityLog::OnDeverirCloudActivityLogChanged(void*, const QString&, TDeverirHandle subject,
+                                                               void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const auto* info = static_cast<const STCloudActivityLogChangedInfo*>(ccUserInfo);
+  const QString objectUUID = QString::fromUtf8(info->objectUUID ? info->objectUUID : "");
+  const QString projectUUID = QString::fromUtf8(info->projectUUID ? info->projectUUID : "");
+  const std::array<bool, 7> flags{info->affectedProject != 0,         info->affectedProjectMember != 0,
+                                  info->affectedServer != 0,          info->affectedChartsWorkspace != 0,
+                                  info->affectedModel != 0,           info->affectedQuery != 0,
+                                  info->affectedPipeline != 0};
+  const uint32_t formID = FParentFormID;
+  const QPointer<TDeverirSyncActivityLog> self(this);
+  DeverirThreadCenter->Queue([=] {
+    if (IsFormIDAlive(formID) && self)
+      CloudActivityLogChanged(objectUUID, projectUUID, subject, flags);
+  });
+}
+
+void TDeverirSyncActivityLog::CloudActivityLogChanged(const QString& objectUUID, const QString& projectUUID,
+                                                      TDeverirHandle subject, const std::array<bool, 7>& flags)
+{
+  const auto [project, members, server, workspace, model, query, pipeline] = flags;
+  if (FCloudInstanceUUID.isEmpty() || CCDeverir->deverirSyncObtainCloudInstanceUUID(subject) != FCloudInstanceUUID)
+    return;
+  if (IsShowingProjectLog(projectUUID)) {
+    RefreshNewActivities(members);
+    if (project)
+      RefreshTitle();
+    return;
+  }
+  bool concerned = false;
+  if (!objectUUID.isEmpty()) {
+    concerned = IsShowingObjectLogWithSameProjectAndObject(projectUUID, objectUUID);
+  } else {
+    QList<TCMObjectType> types;
+    if (server)
+      types = {TCMObjectType::Server_MARIADB, TCMObjectType::Server_MONGODB, TCMObjectType::Server_MYSQL,
+               TCMObjectType::Server_ORA,     TCMObjectType::Server_PGSQL,   TCMObjectType::Server_REDIS,
+               TCMObjectType::Server_SQLITE,  TCMObjectType::Server_MSSQL};
+    else if (workspace)
+      types = {TCMObjectType::ChartsWorkspace};
+    else if (query)
+      types = {TCMObjectType::Query};
+    else if (pipeline)
+      types = {TCMObjectType::AggregationPipelineFile_MONGODB};
+    else if (model)
+      types = {TCMObjectType::ModelWorkspaceFile};
+    for (const TCMObjectType type : types)
+      concerned = concerned || IsShowingObjectLogWithSameProjectAndObjectType(projectUUID, type);
+  }
+  if (concerned)
+    RefreshNewActivities(members);
+}
+
+void TDeverirSyncActivityLog::OnQwsUserAvatarsFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const QString json = QString::fromUtf8(static_cast<const char*>(ccUserInfo));
+  const uint32_t formID = FParentFormID;
+  const QPointer<TDeverirSyncActivityLog> self(this);
+  DeverirThreadCenter->Queue([=] {
+    if (!IsFormIDAlive(formID) || !self)
+      return;
+    FAvatarPool.ReloadAvatar(json);
+    FMemberFrame->ReloadAvatar();
+    FProjectActivityFrame->ReloadAvatar();
+    FObjectActivityFrame->ReloadAvatar();
+  });
+}

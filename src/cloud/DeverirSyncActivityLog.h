@@ -1,0 +1,171 @@
+// The cloud activity log of one cloud project (its members and activities) or of one cloud object
+// (its activities), as the start page's information pane shows it. Templates, pages and members
+// are fetched on workers through the facade; every result comes back to the main thread and is
+// used only while the host form lives and the log still shows the project or object it was asked
+// for. Two notifications of the core library keep the log current: "DeverirCloudActivityLogChanged"
+// (newer entries, members, title) and "QwsUserAvatarsFetched" (pictures).
+#pragma once
+
+#include "engine/CCDeverirCloud.h"
+#include "model/CMObjectType.h"
+#include "model/NotificationHandlers.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QPixmap>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class TCMBase;
+class TCMCloud;
+class TCMProject;
+class TDeverirSyncActivityLog;
+
+inline constexpr TCMObjectType NoObjectType = TCMObjectType(-1);
+enum class TActivityPageKind { First, Older, Newer };
+class TDeverirSyncActivityLogActivityFrame;
+class TDeverirSyncActivityLogMemberFrame;
+
+// The avatar pictures of one log, decoded once per file and size; a missing or unreadable file
+// gives the default user picture.
+class TDeverirSyncActivityAvatarPool {
+public:
+  explicit TDeverirSyncActivityAvatarPool(TDeverirSyncActivityLog* log) : FLog(log) {}
+  QPixmap Avatar(const QString& path);
+  void SetAvatarSize(int size);
+  int AvatarSize() const { return FAvatarSize; }
+  // Reads the files named by {"user_uuids": [...]} again; other texts read nothing.
+  void ReloadAvatar(const QString& json);
+  qsizetype Count() const { return FPictures.size(); }
+
+private:
+  QPixmap Load(const QString& path) const;
+
+  TDeverirSyncActivityLog* FLog;
+  int FAvatarSize = 28;
+  QHash<QString, QPixmap> FPictures;
+};
+
+class TDeverirSyncActivityLog : public QFrame, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TDeverirSyncActivityLog)
+public:
+  explicit TDeverirSyncActivityLog(QWidget* parent = nullptr);
+  ~TDeverirSyncActivityLog() override;
+
+  uint32_t ParentFormID() const { return FParentFormID; }
+  void SetParentFormID(uint32_t id) { FParentFormID = id; }
+  bool ForProjectActivity() const { return FForProjectActivity; }
+  void SetForProjectActivity(bool value) { FForProjectActivity = value; }
+  // The general log sits under the object's own details, which carry its title.
+  void SetShowTitleArea(bool value);
+
+  void PrepareShow();
+  void ApplyTheme();
+
+  void SetProject(TCMProject* project);
+  void SetObject(TCMBase* object);
+  void SetMultipleObject(const QList<TCMBase*>& objects);
+  void SetEmptyProject();
+  void SetEmptyObject();
+  bool IsShowingProjectLog(const QString& projectUUID) const;
+  bool IsShowingProjectLog(TCMProject* project) const;
+  bool IsShowingObjectLog(TCMBase* object) const;
+  bool IsShowingObjectLogWithSameProjectAndObjectType(const QString& projectUUID, TCMObjectType type) const;
+  bool IsShowingObjectLogWithSameProjectAndObject(const QString& projectUUID, const QString& objectUUID) const;
+  bool HasObjectActivity(TCMBase* object) const;
+
+  void ReloadActivities();
+  void RefreshNewActivities(bool refreshMembers);
+  void LoadMoreActivities();
+  bool IsCloudSignedIn() const;
+  void RefreshTitle();
+  // The signed-in user of the shown cloud (empty when none).
+  QString SignedInUserUUID() const;
+
+  TCMCloud* CMCloud() const { return FCMCloud; }
+  TCMProject* CMProject() const { return FCMProject; }
+  TCMBase* CMObject() const { return FCMObject; }
+  const QString& CloudInstanceUUID() const { return FCloudInstanceUUID; }
+  const QString& QSYProjectUUID() const { return FQSYProjectUUID; }
+  const QString& CMObjectUUID() const { return FCMObjectUUID; }
+  TDeverirSyncActivityAvatarPool& AvatarPool() { return FAvatarPool; }
+  const QPixmap& DefaultUserIcon() const { return FDefaultUserIcon; }
+  TDeverirSyncActivityLogMemberFrame* MemberFrame() const { return FMemberFrame; }
+  TDeverirSyncActivityLogActivityFrame* ProjectActivityFrame() const { return FProjectActivityFrame; }
+  TDeverirSyncActivityLogActivityFrame* ObjectActivityFrame() const { return FObjectActivityFrame; }
+  QLabel* TitleLabel() const { return laTitle; }
+  QLabel* SubtitleLabel() const { return laSubtitle; }
+  QLabel* EmptyLabel() const { return plEmpty; }
+  QScrollArea* Content() const { return sbContent; }
+  bool ShowsEmpty() const;
+  // The templates the log holds for its cloud.
+  QList<STCloudActivityTemplate> Templates() const;
+
+  // Events of the entries' links and the member list (cloud instance UUID, project UUID, ...).
+  std::function<void(const QString&, const QString&, const QString&)> JumpToServer;
+  std::function<void(const QString&, const QString&, const QString&)> OpenChartsWorkspace;
+  std::function<void(const QString&, const QString&, const QString&)> OpenModel;
+  std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&)>
+    OpenQuery;
+  std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&)> OpenPipeline;
+  std::function<void(TDeverirHandle)> AddMember;
+  std::function<bool(TDeverirHandle)> RevealObject;
+
+  void OnDeverirCloudActivityLogChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                        void* ccUserInfo, void* uiUserInfo);
+  void OnQwsUserAvatarsFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                               void* ccUserInfo, void* uiUserInfo);
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  enum class TMode { Empty, Project, Object, Multiple };
+  void RefreshPanels();
+  void ApplyMode(TMode mode);
+  void ContentScroll();
+  void CloudActivityLogChanged(const QString& objectUUID, const QString& projectUUID, TDeverirHandle subject,
+                               const std::array<bool, 7>& flags);
+  void FetchProjectMember();
+  // One page of the project's (empty object UUID) or the object's activities on a worker; the
+  // result goes to the list unless the log shows something else by then.
+  void FetchActivities(TActivityPageKind kind, int64_t timestamp);
+  TDeverirHandle CloudHandle() const;
+  // The list of what is shown: the project's in project mode, else the object's.
+  TDeverirSyncActivityLogActivityFrame* ActivityFrameShown() const;
+
+  uint32_t FParentFormID = 0;
+  bool FForProjectActivity = false;
+  bool FShowTitleArea = true;
+  bool FPrepared = false;
+  TMode FMode = TMode::Empty;
+  TCMCloud* FCMCloud = nullptr;
+  QString FCloudInstanceUUID;
+  TCMProject* FCMProject = nullptr;
+  QString FQSYProjectUUID;
+  TCMBase* FCMObject = nullptr;
+  TCMObjectType FCMObjectType = NoObjectType;
+  QString FCMObjectUUID;
+  // Each switch of what is shown counts up, so that a late result for an earlier one is dropped.
+  uint64_t FShownGeneration = 0;
+  QHash<TDeverirHandle, QList<STCloudActivityTemplate>> FCloudActivityTemplateDictionary;
+  TDeverirSyncActivityAvatarPool FAvatarPool;
+  QPixmap FDefaultUserIcon;
+
+  QWidget* plActivity;
+  QWidget* plTitle;
+  QLabel* TitleImage;
+  QLabel* laTitle;
+  QLabel* laSubtitle;
+  QLabel* plEmpty;
+  QScrollArea* sbContent;
+  QWidget* plProjectActivity;
+  QWidget* plObjectActivity;
+  TDeverirSyncActivityLogMemberFrame* FMemberFrame;
+  TDeverirSyncActivityLogActivityFrame* FProjectActivityFrame;
+  TDeverirSyncActivityLogActivityFrame* FObjectActivityFrame;
+};

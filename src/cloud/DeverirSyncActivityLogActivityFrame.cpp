@@ -1,0 +1,606 @@
+#include "cloud/DeverirSyncActivityLogActivityFrame.h"
+
+#include "cloud/DeverirSyncActivityLog.h"
+#include "core/SizeDateTexts.h"
+#include "core/Localization.h"
+#include "theme/ThemePalette.h"
+#include "engine/CCConnType.h"
+#include "model/CMServer.h"
+
+#include "DateTimeFormat.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int EntryMargin = 8;
+constexpr int ElapsedRefreshMilliseconds = 15000;
+
+const QString Crlf = u"\r\n"_s;
+
+int ReadJsonInt(const QJsonObject& object, const QString& name, int fallback)
+{
+  bool ok = false;
+  const int value = ReadJsonString(object, name).toInt(&ok);
+  return ok ? value : fallback;
+}
+
+QString ConnectionKindText(int connType)
+{
+  switch (connType) {
+  case ccMYSQL:
+    return Translate(u"MySQL Connection"_s);
+  case ccPGSQL:
+    return Translate(u"PostgreSQL Connection"_s);
+  case ccORA:
+    return Translate(u"Oracle Connection"_s);
+  case ccSQLITE:
+    return Translate(u"SQLite Connection"_s);
+  case ccMSSQL:
+    return Translate(u"SQL Server Connection"_s);
+  case ccMARIADB:
+    return Translate(u"MariaDB Connection"_s);
+  case ccMONGODB:
+    return Translate(u"MongoDB Connection"_s);
+  case ccREDIS:
+    return Translate(u"Redis Connection"_s);
+  case ccDAMENG:
+    return Translate(u"Dameng Connection"_s);
+  default:
+    return QString();
+  }
+}
+
+bool KeepsCatalogAndSchema(int connType)
+{
+  return connType == ccPGSQL || connType == ccMSSQL || connType == ccLogical || connType == ccSNOWFLAKE;
+}
+
+QString ModelLevelText(int level)
+{
+  switch (level) {
+  case 0:
+    return Translate(u"Model Workspace"_s);
+  case 1:
+    return Translate(u"Conceptual Model"_s);
+  case 2:
+    return Translate(u"Logical Model"_s);
+  case 3:
+    return Translate(u"Physical Model"_s);
+  default:
+    return QString();
+  }
+}
+
+// The hint of a link to an object: its name, then what it is and where it lies.
+QString ObjectHint(const QString& value, const QJsonObject& action, int connType)
+{
+  const QString head = value + Crlf + Crlf;
+  const QString cn = ReadJsonString(action, u"cn"_s);
+  const QString dn = ReadJsonString(action, u"dn"_s);
+  const QString sn = ReadJsonString(action, u"sn"_s);
+  const QString database = KeepsCatalogAndSchema(connType) ? u"/"_s + dn : QString();
+  switch (ReadJsonInt(action, u"action_type"_s, 0)) {
+  case 1:
+    return head + Translate(u"BI Workspace"_s);
+  case 2: {
+    const QString kind = ConnectionKindText(connType);
+    return kind.isEmpty() ? value : head + kind;
+  }
+  case 3:
+    return head + Translate(u"Connection Profile"_s) + Crlf + u"/"_s + cn;
+  case 4: {
+    const QString level = ModelLevelText(ReadJsonInt(action, u"model_level"_s, 3));
+    return level.isEmpty() ? value : head + level;
+  }
+  case 5:
+    return head + Translate(u"Aggregation Pipeline"_s) + Crlf + u"/"_s + cn + u"/"_s + sn;
+  case 6:
+    return head + Translate(u"Query"_s) + Crlf + u"/"_s + cn + database + u"/"_s + sn;
+  case 7:
+    return head + Translate(u"Snippet"_s);
+  case 8:
+    return head + Translate(u"Table Profile"_s) + Crlf + u"/"_s + cn + database + u"/"_s + sn + u"/"_s +
+           ReadJsonString(action, u"r1"_s);
+  default:
+    return value;
+  }
+}
+
+QString SentenceLink(int index, const QString& html)
+{
+  return u"<a href=\"%1\" style=\"text-decoration:none\">%2</a>"_s.arg(QString::number(index), html);
+}
+
+// The filled value of one placeholder: its tags' values joined, users as bold links, objects with
+// an action as links; every text is escaped here.
+QString FillPlaceholder(const QString& name, const QJsonObject& activity, int connType, TActivityContent& content)
+{
+  QStringList joined;
+  int users = 0;
+  for (const QJsonValue element : activity.value(u"tg").toArray()) {
+    if (!element.isObject())
+      break;
+    const QJsonObject tag = element.toObject();
+    if (!tag.contains(u"t") || !tag.contains(u"tn") || !tag.contains(u"v") || ReadJsonString(tag, u"tn"_s) != name)
+      continue;
+    const QString raw = ReadJsonString(tag, u"v"_s);
+    const QString value = raw.toHtmlEscaped();
+    const QString type = ReadJsonString(tag, u"t"_s);
+    if (name == u"u"_s && type == u"ui"_s) {
+      const QString first = ReadJsonString(tag, u"first_name"_s);
+      const QString last = ReadJsonString(tag, u"last_name"_s);
+      const QString id = ReadJsonString(tag, u"user_id"_s);
+      QString shown;
+      QString hint;
+      if (!first.isEmpty() || !last.isEmpty()) {
+        shown = first + u' ' + last;
+        hint = shown + u" ("_s + (id.isEmpty() ? u"N/A"_s : id) + u')';
+      } else if (!id.isEmpty()) {
+        shown = hint = id;
+      } else {
+        shown = raw.left(8);
+        hint = raw;
+      }
+      ++users;
+      content.AvatarPath = users == 1 ? ReadJsonString(tag, u"avatar_image_path"_s) : QString();
+      content.AvatarHint = users == 1 ? hint : QString();
+      content.ActionJsons.append(QString());
+      content.ActionHints.append(hint);
+      joined.append(SentenceLink(int(content.ActionJsons.size()), u"<b>"_s + shown.toHtmlEscaped() + u"</b>"_s));
+    } else if (name == u"r"_s) {
+      joined.append(ProjectRightsText(ReadJsonInt(tag, u"rights"_s, 0)).toHtmlEscaped());
+    } else if (name != u"u"_s && tag.value(u"ap").isObject()) {
+      const QJsonObject action = tag.value(u"ap").toObject();
+      content.ActionJsons.append(QString::fromUtf8(QJsonDocument(action).toJson(QJsonDocument::Compact)));
+      content.ActionHints.append(ObjectHint(raw, action, connType));
+      joined.append(SentenceLink(int(content.ActionJsons.size()), value));
+    } else {
+      joined.append(value);
+    }
+  }
+  return joined.join(u", "_s);
+}
+
+} // namespace
+
+QString ReadJsonString(const QJsonObject& object, const QString& name)
+{
+  const QJsonValue value = object.value(name);
+  if (value.isString())
+    return value.toString();
+  if (value.isDouble()) {
+    const double number = value.toDouble();
+    return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
+  }
+  if (value.isBool())
+    return value.toBool() ? u"true"_s : u"false"_s;
+  return QString();
+}
+
+QString ProjectRightsText(int rights)
+{
+  switch (rights) {
+  case 1:
+    return Translate(u"Can View"_s);
+  case 2:
+    return Translate(u"Can Edit"_s);
+  case 3:
+    return Translate(u"Can Manage & Edit"_s);
+  default:
+    return QString();
+  }
+}
+
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent)
+{
+  TActivityContent content;
+  if (templateContent.isEmpty())
+    return content;
+  if (!activity.value(u"tg").isArray())
+    return content;
+  bool timeRead = false;
+  const qint64 milliseconds = ReadJsonString(activity, u"ts"_s).toLongLong(&timeRead);
+  if (timeRead)
+    content.Timestamp = QDateTime::fromSecsSinceEpoch(milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0), Qt::UTC);
+  const int connType = ReadJsonInt(activity, u"conn_type"_s, 0);
+  // The sentence is built from left to right, so a filled value never meets a placeholder again.
+  static const QRegularExpression placeholder(u"\\[.+?\\]"_s);
+  qsizetype at = 0;
+  for (QRegularExpressionMatchIterator it = placeholder.globalMatch(templateContent); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    content.Html += templateContent.mid(at, match.capturedStart() - at).toHtmlEscaped();
+    const QString name = match.captured().mid(1, match.capturedLength() - 2);
+    content.Html += FillPlaceholder(name, activity, connType, content);
+    at = match.capturedEnd();
+  }
+  content.Html += templateContent.mid(at).toHtmlEscaped();
+  return content;
+}
+
+// One entry.
+
+TDeverirSyncActivityLogActivityPanel::TDeverirSyncActivityLogActivityPanel(TDeverirSyncActivityLog* log,
+                                                                           QWidget* parent)
+    : QFrame(parent), FActivityLogMain(log)
+{
+  setObjectName(u"ActivityPanel"_s);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  FAvatar = new QLabel(this);
+  FActivity = new QLabel(this);
+  FActivity->setObjectName(u"ActivitySentence"_s);
+  FActivity->setTextFormat(Qt::RichText);
+  FActivity->setWordWrap(true);
+  FActivity->setForegroundRole(QPalette::Text);
+  BindThemeColor(FActivity, QPalette::Link, TThemeColor::CloudLinkText);
+  FActivity->installEventFilter(this);
+  FActivity->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  FElapsedTime = new QLabel(this);
+  FElapsedTime->setObjectName(u"ActivityTime"_s);
+  BindThemeColor(FElapsedTime, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  QFont small = FElapsedTime->font();
+  small.setPointSizeF(std::max(7.0, small.pointSizeF() - 2));
+  FElapsedTime->setFont(small);
+  connect(FActivity, &QLabel::linkActivated, this, [this](const QString& link) { ActivityLinkClicked(link.toInt() - 1); });
+  connect(FActivity, &QLabel::linkHovered, this, [this](const QString& link) {
+    const int index = link.toInt() - 1;
+    if (index >= 0 && index < FContent.ActionHints.size())
+      QToolTip::showText(QCursor::pos(), FContent.ActionHints.at(index), FActivity);
+    else
+      QToolTip::hideText();
+  });
+  FAnimationTimer.setInterval(10);
+  connect(&FAnimationTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityPanel::AnimationTimerTimer);
+}
+
+void TDeverirSyncActivityLogActivityPanel::LoadJson(const QJsonObject& activity, const QString& templateContent)
+{
+  FContent = FillActivityTemplate(activity, templateContent);
+  ShowSentence();
+  FAvatar->setToolTip(FContent.AvatarHint);
+  ReloadAvatar();
+  RefreshElapsedTime();
+  ArrangeControls();
+}
+
+// The links take the palette's link colour; service texts were escaped, so the only style
+// attributes in the sentence are those of its own links.
+void TDeverirSyncActivityLogActivityPanel::ShowSentence()
+{
+  QString html = FContent.Html;
+  FActivity->setText(html.replace(u"style=\"text-decoration:none\""_s,
+                                  u"style=\"color:%1;text-decoration:none\""_s.arg(
+                                    FActivity->palette().color(QPalette::Link).name())));
+}
+
+bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FActivity && event->type() == QEvent::PaletteChange)
+    ShowSentence();
+  return QFrame::eventFilter(watched, event);
+}
+
+void TDeverirSyncActivityLogActivityPanel::RefreshElapsedTime()
+{
+  FElapsedTime->setText(FContent.Timestamp.isValid()
+                          ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(FContent.Timestamp)),
+                                               UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())))
+                          : QString());
+}
+
+void TDeverirSyncActivityLogActivityPanel::ReloadAvatar()
+{
+  FAvatar->setPixmap(FActivityLogMain->AvatarPool().Avatar(FContent.AvatarPath));
+}
+
+void TDeverirSyncActivityLogActivityPanel::ActivityLinkClicked(int link)
+{
+  if (link < 0 || link >= FContent.ActionJsons.size() || FContent.ActionJsons.at(link).isEmpty())
+    return;
+  const QJsonDocument document = QJsonDocument::fromJson(FContent.ActionJsons.at(link).toUtf8());
+  if (!document.isObject())
+    return;
+  const QJsonObject action = document.object();
+  const QString cloud = FActivityLogMain->CloudInstanceUUID();
+  const QString project = FActivityLogMain->QSYProjectUUID();
+  const auto text = [&](const char16_t* name) { return ReadJsonString(action, QString::fromUtf16(name)); };
+  switch (ReadJsonInt(action, u"action_type"_s, 0)) {
+  case 1:
+    if (FActivityLogMain->OpenChartsWorkspace)
+      FActivityLogMain->OpenChartsWorkspace(cloud, project, text(u"wi"));
+    break;
+  case 2:
+  case 3:
+    if (FActivityLogMain->JumpToServer)
+      FActivityLogMain->JumpToServer(cloud, project, text(u"ci"));
+    break;
+  case 4:
+    if (FActivityLogMain->OpenModel)
+      FActivityLogMain->OpenModel(cloud, project, text(u"mi"));
+    break;
+  case 5:
+    if (FActivityLogMain->OpenPipeline)
+      FActivityLogMain->OpenPipeline(cloud, project, text(u"ci"), text(u"sn"), text(u"pi"));
+    break;
+  case 6:
+    if (FActivityLogMain->OpenQuery)
+      FActivityLogMain->OpenQuery(cloud, project, text(u"ci"), text(u"dn"), text(u"sn"), text(u"qi"));
+    break;
+  default:
+    break;
+  }
+}
+
+void TDeverirSyncActivityLogActivityPanel::AnimatedShow()
+{
+  if (FAnimationTimer.isActive())
+    return;
+  FAnimationDisplacement = -width();
+  ArrangeControls();
+  FAnimationTimer.start();
+}
+
+void TDeverirSyncActivityLogActivityPanel::AnimationTimerTimer()
+{
+  const int step = std::max(1, width() / 20);
+  if (FAnimationDisplacement + step < 0) {
+    FAnimationDisplacement += step;
+  } else {
+    FAnimationTimer.stop();
+    FAnimationDisplacement = 0;
+  }
+  ArrangeControls();
+}
+
+void TDeverirSyncActivityLogActivityPanel::resizeEvent(QResizeEvent* event)
+{
+  QFrame::resizeEvent(event);
+  ArrangeControls();
+}
+
+// Avatar at the left, the sentence beside it, the time under the sentence; the entry is as high
+// as its content.
+void TDeverirSyncActivityLogActivityPanel::ArrangeControls()
+{
+  const int avatar = FActivityLogMain->AvatarPool().AvatarSize();
+  const int left = EntryMargin + FAnimationDisplacement;
+  FAvatar->setGeometry(left, EntryMargin, avatar, avatar);
+  const int textLeft = left + avatar + EntryMargin;
+  const int textWidth = std::max(40, width() - (EntryMargin + avatar + EntryMargin) - EntryMargin);
+  const int textHeight = FActivity->heightForWidth(textWidth);
+  FActivity->setGeometry(textLeft, 6, textWidth, std::max(textHeight, FActivity->fontMetrics().height()));
+  const int timeTop = FActivity->geometry().bottom() + 4;
+  FElapsedTime->setGeometry(textLeft, timeTop, textWidth, FElapsedTime->sizeHint().height());
+  const int height = std::max(FElapsedTime->geometry().bottom() + EntryMargin, EntryMargin + avatar + EntryMargin);
+  if (minimumHeight() != height)
+    setFixedHeight(height);
+}
+
+// One list.
+
+TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeverirSyncActivityLog* log,
+                                                                           QWidget* parent)
+    : QFrame(parent), FActivityLogMain(log)
+{
+  setObjectName(u"ActivityList"_s);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  laTitle = new QLabel(Translate(u"Activities"_s), this);
+  laTitle->setObjectName(u"laActivityTitle"_s);
+  BindThemeColor(laTitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  QFont bold = laTitle->font();
+  bold.setBold(true);
+  laTitle->setFont(bold);
+  laTitle->setContentsMargins(EntryMargin, EntryMargin, EntryMargin, 4);
+  layout->addWidget(laTitle);
+  plContent = new QWidget(this);
+  FContentLayout = new QVBoxLayout(plContent);
+  FContentLayout->setContentsMargins(0, 0, 0, 0);
+  FContentLayout->setSpacing(0);
+  layout->addWidget(plContent);
+  plLoadMore = new QWidget(this);
+  auto* loadMoreLayout = new QHBoxLayout(plLoadMore);
+  loadMoreLayout->setContentsMargins(EntryMargin, 4, EntryMargin, EntryMargin);
+  plLoadMoreButton = new QPushButton(Translate(u"Load More"_s), plLoadMore);
+  plLoadMoreButton->setObjectName(u"plLoadMoreButton"_s);
+  plLoadMoreButton->setFlat(true);
+  plLoadMoreLoading = new QLabel(Translate(u"Loading"_s), plLoadMore);
+  plLoadMoreLoading->setObjectName(u"plLoadMoreLoading"_s);
+  BindThemeColor(plLoadMoreLoading, QPalette::WindowText, TThemeColor::CloudSecondaryText);
+  plLoadMoreLoading->hide();
+  loadMoreLayout->addWidget(plLoadMoreButton);
+  loadMoreLayout->addWidget(plLoadMoreLoading);
+  loadMoreLayout->addStretch();
+  layout->addWidget(plLoadMore);
+  connect(plLoadMoreButton, &QPushButton::clicked, this, &TDeverirSyncActivityLogActivityFrame::DoLoadMore);
+  FElapsedTimer.setInterval(ElapsedRefreshMilliseconds);
+  connect(&FElapsedTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer);
+  FLoadingTimer.setInterval(400);
+  connect(&FLoadingTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::LoadingTimerTimer);
+}
+
+TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { Clear(); }
+
+void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const QList<STCloudActivityTemplate>& templates,
+                                                    TActivityTime time)
+{
+  const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+  if (json.isEmpty() || templates.isEmpty() || !document.isArray())
+    return;
+  if (time == TActivityTime::atCurrent) {
+    qDeleteAll(FActivityPanels);
+    FActivityPanels.clear();
+  }
+  QHash<QString, QString> contents;
+  for (const STCloudActivityTemplate& entry : templates)
+    if (!contents.contains(entry.templateID))
+      contents.insert(entry.templateID, entry.templateContent);
+  setUpdatesEnabled(false);
+  // Pages come newest first: a batch of newer entries keeps that order above the older ones.
+  qsizetype newAt = 0;
+  for (const QJsonValue value : document.array()) {
+    const QJsonObject activity = value.toObject();
+    const auto stamp = [&](const QString& name) {
+      bool ok = false;
+      const qint64 number = ReadJsonString(activity, name).toLongLong(&ok);
+      return ok ? number : -1;
+    };
+    if (time != TActivityTime::atOld)
+      FFirstTimeStamp = time == TActivityTime::atNew ? std::max<int64_t>(FFirstTimeStamp, stamp(u"newest_timestamp"_s))
+                                                      : stamp(u"newest_timestamp"_s);
+    if (time != TActivityTime::atNew)
+      FLastTimeStamp = stamp(u"oldest_timestamp"_s);
+    const QString id = ReadJsonString(activity, u"ti"_s);
+    const QString content = id.isEmpty() ? QString() : contents.value(id);
+    if (!content.isEmpty())
+      AddEntry(activity, content, time, newAt);
+  }
+  setUpdatesEnabled(true);
+  FElapsedTimer.start();
+}
+
+void TDeverirSyncActivityLogActivityFrame::AddEntry(const QJsonObject& activity, const QString& content,
+                                                    TActivityTime time, qsizetype& newAt)
+{
+  auto* entry = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
+  entry->resize(std::max(plContent->width(), width()), entry->height());
+  entry->LoadJson(activity, content);
+  if (time == TActivityTime::atNew) {
+    FActivityPanels.insert(newAt, entry);
+    FContentLayout->insertWidget(int(newAt++), entry);
+    entry->show();
+    entry->AnimatedShow();
+  } else {
+    FActivityPanels.append(entry);
+    FContentLayout->addWidget(entry);
+    entry->show();
+  }
+}
+
+void TDeverirSyncActivityLogActivityFrame::LoadMoreDone(const QString& json,
+                                                        const QList<STCloudActivityTemplate>& templates, bool noMore)
+{
+  const bool failed = json.isEmpty() && templates.isEmpty();
+  LoadJson(json, templates, TActivityTime::atOld);
+  FLoadingTimer.stop();
+  plLoadMore->setEnabled(!noMore);
+  plLoadMoreButton->setText(Translate(failed ? u"Retry"_s : u"Load More"_s));
+  plLoadMoreButton->setVisible(!noMore);
+  plLoadMoreLoading->hide();
+  FLoadMoreLoading = false;
+}
+
+void TDeverirSyncActivityLogActivityFrame::DoLoadMore()
+{
+  if (FLoadMoreLoading || !plLoadMore->isEnabled())
+    return;
+  FLoadMoreLoading = true;
+  FLoadingIndex = 0;
+  LoadingTimerTimer();
+  FLoadingTimer.start();
+  plLoadMoreLoading->show();
+  plLoadMoreButton->hide();
+  FActivityLogMain->LoadMoreActivities();
+}
+
+void TDeverirSyncActivityLogActivityFrame::CancelLoading()
+{
+  if (!FLoadMoreLoading)
+    return;
+  FLoadingTimer.stop();
+  FLoadMoreLoading = false;
+  plLoadMoreLoading->hide();
+  plLoadMoreButton->setVisible(plLoadMore->isEnabled());
+}
+
+void TDeverirSyncActivityLogActivityFrame::EnableLoadMore()
+{
+  plLoadMore->setEnabled(true);
+  plLoadMoreButton->show();
+}
+
+void TDeverirSyncActivityLogActivityFrame::DisableLoadMore()
+{
+  plLoadMore->setEnabled(false);
+  plLoadMoreButton->hide();
+}
+
+void TDeverirSyncActivityLogActivityFrame::Clear()
+{
+  FFirstTimeStamp = -1;
+  FLastTimeStamp = -1;
+  FElapsedTimer.stop();
+  FLoadingTimer.stop();
+  qDeleteAll(FActivityPanels);
+  FActivityPanels.clear();
+  plLoadMoreButton->setText(Translate(u"Load More"_s));
+  plLoadMoreButton->show();
+  plLoadMoreLoading->hide();
+  plLoadMore->setEnabled(true);
+  FLoadMoreLoading = false;
+}
+
+void TDeverirSyncActivityLogActivityFrame::RefreshTitle()
+{
+  QString title = Translate(u"Activities"_s);
+  if (FActivityLogMain->ForProjectActivity()) {
+    title = Translate(u"Project Activities"_s);
+  } else if (TCMBase* object = FActivityLogMain->CMObject()) {
+    if (dynamic_cast<TCMServer*>(object)) {
+      title = Translate(u"Connection Activities"_s);
+    } else {
+      switch (object->GetObjectType()) {
+      case TCMObjectType::ModelWorkspaceFile:
+        title = Translate(u"Model Workspace Activities"_s);
+        break;
+      case TCMObjectType::Query:
+        title = Translate(u"Query Activities"_s);
+        break;
+      case TCMObjectType::AggregationPipelineFile_MONGODB:
+        title = Translate(u"Aggregation Pipeline Activities"_s);
+        break;
+      case TCMObjectType::ChartsWorkspace:
+        title = Translate(u"BI Workspace Activities"_s);
+        break;
+      case TCMObjectType::ProfileTable:
+        title = Translate(u"Table Profile Activities"_s);
+        break;
+      default:
+        break;
+      }
+    }
+  }
+  laTitle->setText(title);
+}
+
+void TDeverirSyncActivityLogActivityFrame::ReloadAvatar()
+{
+  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FActivityPanels))
+    entry->ReloadAvatar();
+}
+
+void TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer()
+{
+  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FActivityPanels))
+    entry->RefreshElapsedTime();
+}
+
+void TDeverirSyncActivityLogActivityFrame::LoadingTimerTimer()
+{
+  plLoadMoreLoading->setText(Translate(u"Loading"_s) + QString(FLoadingIndex, u'.'));
+  FLoadingIndex = FLoadingIndex >= 3 ? 0 : FLoadingIndex + 1;
+}

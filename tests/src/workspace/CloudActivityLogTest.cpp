@@ -1,0 +1,448 @@
+// The start page's two activity logs as the user meets them, against the tests' cloud service on
+// loopback through the real client: a project's members and its activities page by page to the
+// end, a new activity sliding in while the log shows, another project's never, a workspace's own
+// activities in the general pane, a late page for a project no longer shown dropped, and a
+// workspace opened from an entry's link drawing its charts. Pictures of both logs in both themes
+// at 1x and 2x are kept under test-output/cloud, each text standing out from its background.
+#include "../chart/ChartTabFixture.h"
+
+#include "cloud/CloudManagerForm.h"
+#include "cloud/CloudMembersForm.h"
+#include "cloud/CloudPanel.h"
+#include "cloud/CloudSignInFrame.h"
+#include "cloud/DeverirSyncActivityLog.h"
+#include "cloud/DeverirSyncActivityLogActivityFrame.h"
+#include "cloud/DeverirSyncActivityLogMemberFrame.h"
+#include "model/CMCloudObjectTypeRows.h"
+#include "shell/StartupScreenFrame.h"
+#include "shell/VexmoreMainForm.h"
+#include "workspace/WorkspaceWindowActions.h"
+
+#include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudActivities.h"
+#include "cloud/EngineCloudObjects.h"
+
+#include "support/CloudTestService.h"
+#include "support/ContrastShots.h"
+#include "support/ImageChecks.h"
+#include "support/ModalDialogs.h"
+#include "support/ThemePictures.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString LogUserId = u"user@example.com"_s;
+const QString LogPassword = u"correct horse battery"_s;
+constexpr int LogActivityCount = 120;
+
+QString SentenceText(const QString& html)
+{
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText();
+}
+
+class CloudActivityLog : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    RegisterEngineCallbacks();
+    RegisterCloudObjectTypeRows();
+    Engine::SetCloudActivityPollMilliseconds(30);
+    FUser = FService.AddAccount({LogUserId, LogPassword});
+    FService.AddAccount({u"editor@example.com"_s, LogPassword, u"Eda"_s, u"Editor"_s});
+    FService.AddAccount({u"viewer@example.com"_s, LogPassword, u"Vic"_s, u"Viewer"_s});
+    FProject = FService.AddProject(LogUserId, u"Sales Team"_s);
+    FService.AddMember(FProject, {FService.Account(u"viewer@example.com"_s).UserUuid, u"viewer@example.com"_s, 1});
+    FService.AddMember(FProject, {FService.Account(u"editor@example.com"_s).UserUuid, u"editor@example.com"_s, 2});
+    FOther = FService.AddProject(LogUserId, u"Elsewhere"_s);
+    FWorkspace = FService.AddObject(FProject, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudSample()});
+    FService.SetActivityTemplates(
+      u"en"_s, {QJsonObject{{u"templateId"_s, u"shared"_s}, {u"content"_s, u"[u] shared [w] with [m] as [r]"_s}},
+                QJsonObject{{u"templateId"_s, u"edited"_s}, {u"content"_s, u"[u] edited [w]"_s}}});
+    QList<QJsonObject> activities;
+    for (int i = 0; i < LogActivityCount; ++i)
+      activities.append(Shared(FNow - qint64(i + 1) * 60'000, i));
+    FService.SetActivities(FProject, activities);
+    CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
+    FMainForm = std::make_unique<TVexmoreMainForm>();
+  }
+  void TearDown() override
+  {
+    for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
+      delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FThreads->WaitThreadsTerminate();
+    if (Engine::IsCloudSignedIn(u"public"_s))
+      Engine::CloudSignOut(u"public"_s);
+    Engine::StopCloudActivityWatches();
+    Engine::SetCloudActivityPollMilliseconds(15000);
+    CCDeverir->deverirSyncSetPublicCloudAddress(QString());
+    FMainForm.reset();
+    UnregisterCloudObjectTypeRows();
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+    TChartTabFixture::TearDown();
+  }
+
+  QJsonObject UserTag(const QString& userId) const
+  {
+    const TCloudTestAccount account = FService.Account(userId);
+    return {{u"type"_s, u"ui"_s},
+            {u"name"_s, u"u"_s},
+            {u"value"_s, account.UserUuid},
+            {u"firstName"_s, account.FirstName},
+            {u"lastName"_s, account.LastName},
+            {u"userId"_s, account.UserId}};
+  }
+  QJsonObject WorkspaceTag() const
+  {
+    return {{u"type"_s, u"object"_s},
+            {u"name"_s, u"w"_s},
+            {u"value"_s, u"Regional Sales"_s},
+            {u"action"_s, QJsonObject{{u"action_type"_s, 1}, {u"wi"_s, FWorkspace}}}};
+  }
+  // "<user> shared Regional Sales with Vic Viewer as Can Edit", number i told by the rights.
+  QJsonObject Shared(qint64 time, int i) const
+  {
+    const QJsonObject viewer{{u"type"_s, u"text"_s}, {u"name"_s, u"m"_s}, {u"value"_s, u"Vic Viewer"_s}};
+    return {{u"activityId"_s, QString::number(time)},
+            {u"templateId"_s, u"shared"_s},
+            {u"time"_s, time},
+            {u"objectUuid"_s, FWorkspace},
+            {u"tags"_s, QJsonArray{UserTag(i % 2 ? u"editor@example.com"_s : LogUserId), WorkspaceTag(), viewer,
+                                   QJsonObject{{u"type"_s, u"rights"_s}, {u"name"_s, u"r"_s}, {u"value"_s, u""_s},
+                                               {u"rights"_s, 1 + i % 3}}}}};
+  }
+  QJsonObject Edited(qint64 time, const QString& userId, const QString& objectUuid) const
+  {
+    return {{u"activityId"_s, QString::number(time)},
+            {u"templateId"_s, u"edited"_s},
+            {u"time"_s, time},
+            {u"objectUuid"_s, objectUuid},
+            {u"tags"_s, QJsonArray{UserTag(userId), WorkspaceTag()}}};
+  }
+
+  static QByteArray CloudSample()
+  {
+    QFile sample(SamplePath());
+    if (!sample.open(QIODevice::ReadOnly))
+      return {};
+    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+    QJsonArray connections = document.value(u"connections"_s).toArray();
+    for (QJsonValueRef value : connections) {
+      QJsonObject connection = value.toObject();
+      if (connection.value(u"kind"_s).toString() == u"sqlite"_s)
+        connection.insert(u"database"_s, QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s));
+      value = connection;
+    }
+    document.insert(u"connections"_s, connections);
+    return QJsonDocument(document).toJson();
+  }
+
+  static void Type(QLineEdit* edit, const QString& text)
+  {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+  // Signs in through the cloud manager as the user does, then opens the start page's cloud view.
+  TStartupScreenFrame* SignInAndShowTheCloudView()
+  {
+    FWindow = OpenStartupWorkspaceForm();
+    if (!FWindow)
+      return nullptr;
+    FWindow->resize(1200, 800);
+    FWindow->show();
+    QAction* open = FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace);
+    OnModalDialog<TCloudManagerForm>([](TCloudManagerForm& manager) {
+      manager.vtCloud->setCurrentRow(0);
+      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
+      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
+      Type(login->edSignInID, LogUserId);
+      Type(login->edSignInPassword, LogPassword);
+      Click(login->btSignIn);
+      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
+      manager.close();
+    });
+    open->trigger();
+    open->trigger();
+    TStartupScreenFrame* page = FWindow->StartPage();
+    if (page)
+      page->showListView();
+    return page;
+  }
+  static QAbstractItemView* View(TStartupScreenFrame* page)
+  {
+    return qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+  }
+  static int RowNamed(TStartupScreenFrame* page, const QString& name)
+  {
+    QAbstractItemView* view = View(page);
+    for (int row = 0; view && view->model() && row < view->model()->rowCount(); ++row)
+      if (view->model()->index(row, 0).data().toString() == name)
+        return row;
+    return -1;
+  }
+  static void ClickRow(TStartupScreenFrame* page, int row, bool twice = false)
+  {
+    QAbstractItemView* view = View(page);
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+  }
+  static QStringList Sentences(TDeverirSyncActivityLogActivityFrame* list)
+  {
+    QStringList sentences;
+    for (TDeverirSyncActivityLogActivityPanel* entry : list->Entries())
+      sentences.append(SentenceText(entry->Sentence()->text()));
+    return sentences;
+  }
+  int Requests(const QString& pathEnd, const QString& bodyless = QString()) const
+  {
+    int count = 0;
+    for (const TCloudTestRequest& request : FService.Requests())
+      count += request.Path.endsWith(pathEnd) && (bodyless.isEmpty() || request.Path.contains(bodyless)) ? 1 : 0;
+    return count;
+  }
+  // Selects the project in the cloud view and shows the pane's project tab.
+  TDeverirSyncActivityLog* ShowProjectLog(TStartupScreenFrame* page)
+  {
+    if (!WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }))
+      return nullptr;
+    ClickRow(page, RowNamed(page, u"Sales Team"_s));
+    Click(page->findChild<QToolButton*>(u"imInformationProject"_s));
+    return page->ProjectActivityLog();
+  }
+
+  // The labels the page shows, where it shows them: a label in a scrolled list only as far as the
+  // list's viewport shows it.
+  static QList<TContrastPlace> ShownLabelPlaces(const QWidget* page)
+  {
+    QList<TContrastPlace> places;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(page) || !label->isEnabled() || label->text().trimmed().isEmpty())
+        continue;
+      QRect area = QRect(label->mapTo(page, QPoint(0, 0)), label->size()) & page->rect();
+      for (const QWidget* up = label->parentWidget(); up && up != page; up = up->parentWidget())
+        if (const auto* scroll = qobject_cast<const QScrollArea*>(up))
+          area &= QRect(scroll->viewport()->mapTo(page, QPoint(0, 0)), scroll->viewport()->size());
+      if (area.height() >= label->fontMetrics().height())
+        places.append({"label \"" + label->text().toStdString() + '"', area});
+    }
+    return places;
+  }
+
+  // The links of the first entry's sentence are drawn in the palette's link colour, which stands
+  // out from the entry's background.
+  static void ExpectReadableLinks(const QImage& shot, TStartupScreenFrame* page, TDeverirSyncActivityLogActivityFrame* list)
+  {
+    ASSERT_FALSE(list->Entries().isEmpty());
+    const QLabel* sentence = list->Entries().first()->Sentence();
+    const QRect device = DeviceArea(shot, QRect(sentence->mapTo(page, QPoint(0, 0)), sentence->size()));
+    const QColor link = sentence->palette().color(QPalette::Link);
+    const QColor background = DominantColor(shot, device);
+    EXPECT_GE(ContrastRatio(link, background), 4.5) << link.name().toStdString() << " on " << background.name().toStdString();
+    int inked = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+      for (int x = device.left(); x <= device.right(); ++x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        inked += std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green()) +
+                     std::abs(pixel.blue() - link.blue()) < 40
+                   ? 1
+                   : 0;
+      }
+    EXPECT_GT(inked, 20);
+  }
+
+  void ShootAndCheck(TStartupScreenFrame* page, const QString& name, TDeverirSyncActivityLogActivityFrame* list)
+  {
+    const QString folder = TestOutputFolder(u"cloud"_s);
+    TRunningThemeKept kept;
+    for (const bool dark : {false, true}) {
+      UseTheme(dark);
+      QCoreApplication::processEvents();
+      for (const qreal ratio : {1.0, 2.0}) {
+        const QImage shot = GrabAtRatio(page, ratio);
+        ASSERT_TRUE(
+          shot.save(folder + u'/' + name + (dark ? u"-dark"_s : u"-light"_s) + (ratio > 1 ? u"@2x.png"_s : u".png"_s)));
+        SCOPED_TRACE(name.toStdString() + (dark ? " dark " : " light ") + (ratio > 1 ? "2x" : "1x"));
+        int sentences = 0;
+        for (const TContrastPlace& place : ShownLabelPlaces(page)) {
+          EXPECT_GE(PlaceContrast(shot, place), place.Minimum) << place.Name;
+          sentences += place.Name.find("Regional Sales") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_GT(sentences, 2);
+        ExpectReadableLinks(shot, page, list);
+      }
+    }
+  }
+
+  TCloudTestService FService{false};
+  TCloudTestAccount FUser;
+  QString FProject;
+  QString FOther;
+  QString FWorkspace;
+  const qint64 FNow = QDateTime::currentMSecsSinceEpoch();
+  std::unique_ptr<TVexmoreMainForm> FMainForm;
+};
+
+TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivitiesSlideIn)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; }))
+    << list->Entries().size() << " entries, the log shows \"" << log->TitleLabel()->text().toStdString() << '"';
+  EXPECT_EQ(log->TitleLabel()->text(), u"Sales Team"_s);
+  EXPECT_EQ(log->SubtitleLabel()->text(), u"3 members"_s);
+  EXPECT_EQ(list->Title()->text(), u"Project Activities"_s);
+  EXPECT_EQ(Sentences(list).first(), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
+  EXPECT_EQ(Sentences(list).at(1), u"Eda Editor shared Regional Sales with Vic Viewer as Can Edit"_s);
+  EXPECT_EQ(list->Entries().first()->ElapsedTime()->text(), u"1 minute ago"_s);
+  EXPECT_EQ(list->Entries().first()->ActionHints().at(1), u"Regional Sales\r\n\r\nBI Workspace"_s);
+  // The owner, then the editor, then the viewer.
+  ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 3; }));
+  QStringList hints;
+  for (QLabel* avatar : log->MemberFrame()->Avatars())
+    hints.append(avatar->toolTip());
+  EXPECT_EQ(hints, (QStringList{u"Test User (user@example.com)\r\nOwner"_s, u"Eda Editor (editor@example.com)\r\nCan Edit"_s,
+                                u"Vic Viewer (viewer@example.com)\r\nCan View"_s}));
+
+  // The add button opens the project's members dialog.
+  bool membersOpened = false;
+  OnModalDialog<TDeverirSyncManageProjectMembersForm>([&](TDeverirSyncManageProjectMembersForm& form) {
+    membersOpened = form.windowTitle().contains(u"Sales Team"_s);
+    // Closing leaves the add mode first.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      form.reject();
+      return !form.isVisible();
+    }));
+  });
+  Click(log->MemberFrame()->AddMemberButton());
+  EXPECT_TRUE(membersOpened);
+
+  // Load More clicked twice quickly asks once; the next page follows the last shown entry.
+  FService.ClearRequests();
+  Click(list->LoadMoreButton());
+  list->DoLoadMore();
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 100; })) << list->Entries().size();
+  EXPECT_EQ(Requests(u"/activities"_s), 1);
+  // Scrolling to the bottom pages on, to the end: no Load More any more.
+  QScrollBar* bar = log->Content()->verticalScrollBar();
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount && !list->IsLoadingMore(); }))
+    << list->Entries().size() << " value " << bar->value() << " max " << bar->maximum() << " loading "
+    << list->IsLoadingMore();
+  EXPECT_FALSE(list->LoadMoreButton()->isVisibleTo(list));
+
+  // Another project's activity never shows; the project's own slides in at the top.
+  FService.AddActivity(FOther, Edited(FNow, u"editor@example.com"_s, QString()), {u"chartsWorkspace"_s});
+  FService.AddActivity(FProject, Edited(FNow + 1, u"editor@example.com"_s, FWorkspace), {u"chartsWorkspace"_s});
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount + 1; }));
+  EXPECT_EQ(Sentences(list).first(), u"Eda Editor edited Regional Sales"_s);
+  EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
+  EXPECT_EQ(list->Entries().first()->ElapsedTime()->text(), u"Just now"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !list->Entries().first()->IsSliding(); }));
+  // A member added on another device: the avatars follow.
+  FService.AddMember(FProject, {FService.AddAccount({u"new@example.com"_s, LogPassword, u"Nia"_s, u"New"_s}).UserUuid,
+                                u"new@example.com"_s, 3});
+  FService.AddActivity(FProject, Edited(FNow + 2, u"new@example.com"_s, FWorkspace), {QString(), false, true});
+  // The members and the newer entries are fetched side by side.
+  ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount + 2; })) << list->Entries().size();
+  EXPECT_EQ(Sentences(list).first(), u"Nia New edited Regional Sales"_s);
+}
+
+TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
+{
+  FService.AddActivity(FProject, Edited(FNow, u"editor@example.com"_s, FWorkspace));
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* project = ShowProjectLog(page);
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(WaitUntil([&] { return project->ProjectActivityFrame()->Entries().size() == 50; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  Click(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  TDeverirSyncActivityLog* general = page->GeneralActivityLog();
+  TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
+  // The workspace's own activities: only those naming it.
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; })) << list->Entries().size();
+  EXPECT_TRUE(general->isVisible());
+  EXPECT_EQ(list->Title()->text(), u"BI Workspace Activities"_s);
+  EXPECT_EQ(Sentences(list).first(), u"Eda Editor edited Regional Sales"_s);
+  // The project log keeps its project: the same entries, not fetched again.
+  EXPECT_TRUE(project->IsShowingProjectLog(FProject));
+  ShootAndCheck(page, u"start-page-object-activity"_s, list);
+  Click(page->findChild<QToolButton*>(u"imInformationProject"_s));
+  ShootAndCheck(page, u"start-page-project-activity"_s, project->ProjectActivityFrame());
+
+  // The entry's link to the workspace opens it; it draws its charts.
+  list->Entries().first()->ActivityLinkClicked(1);
+  ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
+  EXPECT_TRUE(FWindow->windowTitle().startsWith(u"Regional Sales"_s)) << FWindow->windowTitle().toStdString();
+  TChartsChartDesignForm* designer = OpenChart(ChartNamed(u"Amount by Region"_s));
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = DiagramScene(DiagramOf(designer));
+    return scene && !scene->Marks.empty();
+  }));
+}
+
+TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOffersARetry)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; }));
+
+  // The next page meets a service error: the row offers to try again, which pages on.
+  FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/projects/"_s + FProject + u"/activities"_s);
+  Click(list->LoadMoreButton());
+  ASSERT_TRUE(WaitUntil([&] { return !list->IsLoadingMore(); }));
+  EXPECT_EQ(list->Entries().size(), 50);
+  EXPECT_EQ(list->LoadMoreButton()->text(), u"Retry"_s);
+  EXPECT_TRUE(list->LoadMoreButton()->isVisibleTo(list));
+  Click(list->LoadMoreButton());
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 100; }));
+
+  // A page asked for while the project showed, answered after the log moved to another project,
+  // is dropped: the other project's list stays empty.
+  FService.HoldCall(u"GET"_s, u"/projects/"_s + FProject + u"/activities"_s);
+  FService.ClearRequests();
+  Click(list->LoadMoreButton());
+  ASSERT_TRUE(WaitUntil([&] { return Requests(u"/activities"_s, FProject) == 1; }));
+  ClickRow(page, RowNamed(page, u"Elsewhere"_s));
+  ASSERT_TRUE(WaitUntil([&] { return log->IsShowingProjectLog(FOther) && Requests(u"/activities"_s, FOther) == 1; }));
+  FService.ReleaseHeld();
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(log->TitleLabel()->text(), u"Elsewhere"_s);
+  EXPECT_TRUE(list->Entries().isEmpty()) << Sentences(list).join(u'|').toStdString();
+  EXPECT_FALSE(list->IsLoadingMore());
+}
+
+} // namespace
