@@ -13,7 +13,9 @@
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAISessionStore.h"
+#include "sql/EngineDbObjects.h"
 #include "sql/EngineServers.h"
+#include "cc_engine.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineOptions.h"
@@ -545,6 +547,140 @@ TEST_F(AIChat, ADamagedChatDatabaseIsNamedInTheError)
   ASSERT_FALSE(seen.isEmpty());
   EXPECT_EQ(seen.front().Name, u"CSAIAssistantCenterSaveLoadError"_s);
   EXPECT_TRUE(seen.front().Arrived.contains(u"chats.sqlite is damaged"_s)) << seen.front().Arrived.toStdString();
+}
+
+// A SQLite connection of the local project on a file made by statements.
+TDeverirHandle SqliteConnection(TDeverirHandle context, const QString& file, const QStringList& statements)
+{
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-chat-fixture"_s);
+    db.setDatabaseName(file);
+    EXPECT_TRUE(db.open());
+    for (const QString& statement : statements) {
+      QSqlQuery query(db);
+      EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    }
+  }
+  QSqlDatabase::removeDatabase(u"ai-chat-fixture"_s);
+  const TDeverirHandle server =
+    Engine::TObjectWriter(Engine::ContextLocalProjectOf(context))
+      .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
+  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Shop"_s);
+  const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
+  Engine::TObjectWriter(settings).Set(
+    Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
+  return server;
+}
+
+// The schema and its tables as the attach-schema dialog hands them over.
+struct TShopSchema {
+  TDeverirHandle Main = 0;
+  TDeverirHandle Orders = 0;
+};
+
+TShopSchema ShopSchema(TDeverirHandle context, TDeverirHandle server)
+{
+  TShopSchema shop;
+  EXPECT_TRUE(Engine::FetchServerChildren(context, server));
+  const Engine::TObjectList databases = Engine::ReadChildren(server, Engine::ServerChildrenPropertyOf(server));
+  EXPECT_EQ(databases.size(), 1u);
+  shop.Main = databases.empty() ? 0 : databases.front();
+  EXPECT_TRUE(Engine::FetchTables(context, shop.Main, 1));
+  for (const TDeverirHandle table : Engine::ReadChildren(shop.Main, Engine::SqliteProp::SchemaTables))
+    if (Engine::ReadText(table, 0) == u"orders"_s)
+      shop.Orders = table;
+  return shop;
+}
+
+const QStringList ShopStatements = {
+  u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s,
+  u"CREATE TABLE orders (id INTEGER, line INTEGER, customer_id INTEGER REFERENCES customers (id), total REAL, "
+  "PRIMARY KEY (id, line))"_s,
+  u"CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100"_s,
+};
+
+// The attached schema is read from the connection when the request goes out and reaches the
+// provider's instructions as the Advanced options say; the request keeps what was sent.
+TEST_F(AIChat, AnAttachedSchemaIsReadFromTheConnectionIntoTheRequest)
+{
+  const TDeverirHandle context = FFacade->Handle();
+  const TDeverirHandle server = SqliteConnection(context, FFolder.filePath(u"shop.sqlite"_s), ShopStatements);
+  const TShopSchema shop = ShopSchema(context, server);
+  ASSERT_NE(shop.Orders, 0u);
+  const TDeverirHandle session =
+    CCDeverir->aiAssistantAddSession(QString(), AddConfig(AIAssistantProviderOpenAI_Compatible, u"Local"_s));
+
+  const QString orders = u"- table orders: id INTEGER, line INTEGER, customer_id INTEGER, total REAL; primary key "
+                         "(id, line); foreign key (customer_id) references customers (id)"_s;
+  const struct {
+    QList<TDeverirHandle> Objects;
+    bool Types, PrimaryKeys, ForeignKeys;
+    QStringList Sent;
+    QStringList Absent;
+  } cases[] = {
+    {{shop.Main},
+     true,
+     true,
+     true,
+     {u"Schema \"main\":"_s, u"- table customers: id INTEGER, name TEXT; primary key (id)"_s, orders,
+      u"- view big_orders: id INTEGER, total REAL"_s},
+     {}},
+    {{shop.Orders},
+     false,
+     true,
+     false,
+     {u"- table orders: id, line, customer_id, total; primary key (id, line)"_s},
+     {u"INTEGER"_s, u"foreign key"_s, u"customers"_s}},
+    {{shop.Orders}, true, false, true, {u"foreign key (customer_id) references customers (id)"_s}, {u"primary key"_s}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sent.front().toStdString());
+    CCDeverir->aiAssistantSetAttachObjects(session, c.Objects, c.Types, c.PrimaryKeys, c.ForeignKeys);
+    const QString instructions = CCDeverir->aiAssistantObtainAssistantProperties(session);
+    EXPECT_TRUE(instructions.startsWith(u"Answer in short sentences."_s)) << instructions.toStdString();
+    Send(session, u"Which customers order most?"_s);
+    const QList<TSeen> seen = TakeSeen();
+    ASSERT_EQ(NamesOf(seen), (QStringList{u"RequestStarted"_s, u"RequestCompleted"_s}));
+    const QString body = QString::fromUtf8(FService.Requests().back().Body);
+    const QString attached = Shown(seen.front().Message).Attachment;
+    for (const QString& line : c.Sent) {
+      EXPECT_TRUE(instructions.contains(line)) << line.toStdString();
+      EXPECT_TRUE(attached.contains(line)) << attached.toStdString();
+      EXPECT_TRUE(body.contains(QString(line).replace(u'"', u"\\\""_s))) << body.toStdString();
+    }
+    for (const QString& word : c.Absent)
+      EXPECT_FALSE(attached.contains(word)) << word.toStdString();
+  }
+  // Detached, nothing goes with the request.
+  CCDeverir->aiAssistantSetAttachObjects(session, {}, true, true, true);
+  Send(session, u"And now?"_s);
+  EXPECT_TRUE(Shown(TakeSeen().front().Message).Attachment.isEmpty());
+  EXPECT_FALSE(FService.Requests().back().Body.contains("Schema"));
+}
+
+// A schema whose text passes the bound is not sent: the request ends with an Error that says so.
+TEST_F(AIChat, AnAttachedSchemaTooLargeIsNotSent)
+{
+  QStringList statements;
+  const QString column = QString(200, u'c');
+  for (int table = 0; table < 20; ++table) {
+    QStringList columns;
+    for (int i = 0; i < 80; ++i)
+      columns.append(u"%1_%2 TEXT"_s.arg(column).arg(i));
+    statements.append(u"CREATE TABLE t%1 (%2)"_s.arg(table).arg(columns.join(u", "_s)));
+  }
+  const TDeverirHandle context = FFacade->Handle();
+  const TShopSchema wide =
+    ShopSchema(context, SqliteConnection(context, FFolder.filePath(u"wide.sqlite"_s), statements));
+  const TDeverirHandle session =
+    CCDeverir->aiAssistantAddSession(QString(), AddConfig(AIAssistantProviderOpenAI_Compatible, u"Local"_s));
+  CCDeverir->aiAssistantSetAttachObjects(session, {wide.Main}, true, true, true);
+  const qsizetype before = FService.Requests().size();
+  Send(session, u"Describe these tables."_s);
+  const TShownMessage error = Shown(Completed(TakeSeen()));
+  EXPECT_EQ(error.Type, AIAssistantChatMessageTypeError);
+  EXPECT_TRUE(error.Raw.startsWith(u"The attached schemas come to more than 256 KB"_s)) << error.Raw.toStdString();
+  EXPECT_EQ(FService.Requests().size(), before);
 }
 
 TEST(AIChatParts, FencedCodeBlocksAreSplitFromThePlainText)
