@@ -33,6 +33,7 @@
 
 #include <future>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -547,6 +548,49 @@ TEST_F(AIChat, ADamagedChatDatabaseIsNamedInTheError)
   ASSERT_FALSE(seen.isEmpty());
   EXPECT_EQ(seen.front().Name, u"CSAIAssistantCenterSaveLoadError"_s);
   EXPECT_TRUE(seen.front().Arrived.contains(u"chats.sqlite is damaged"_s)) << seen.front().Arrived.toStdString();
+}
+
+// A handler that hands its work to the main thread and waits for it (Synchronize) while the main
+// thread calls the engine: the engine posts with no lock held, so neither waits for the other.
+std::promise<void>* StartedSeen = nullptr;
+std::shared_future<void> MainThreadDone;
+
+void WaitForTheMainThread(void*, void*, const char*, const char* name, TDeverirHandle, void*, void*)
+{
+  if (std::string_view(name) != "CSAIAssistantCenterRequestStarted" || !StartedSeen)
+    return;
+  std::exchange(StartedSeen, nullptr)->set_value();
+  MainThreadDone.wait_for(GenerousBound);
+}
+
+TEST_F(AIChat, TheMainThreadCallsTheEngineWhileAHandlerWaitsForIt)
+{
+  const TDeverirHandle session =
+    CCDeverir->aiAssistantAddSession(QString(), AddConfig(AIAssistantProviderOllama, u"Local"_s));
+  const TDeverirHandle blocking = LibCC::notificationCenterCreate(FFacade->Handle(), WaitForTheMainThread);
+  LibCC::notificationCenterAddObserver(blocking, this, this, "On", "CSAIAssistantCenterRequestStarted", session,
+                                       nullptr);
+  std::promise<void> started, done;
+  StartedSeen = &started;
+  MainThreadDone = done.get_future().share();
+  std::thread worker([&] { CCDeverir->aiAssistantSendRequest(session, u"Which customers are there?"_s, 0); });
+  ASSERT_EQ(started.get_future().wait_for(GenerousBound), std::future_status::ready);
+  // Every call the chat panel makes on the main thread answers while the poster waits.
+  QList<TDeverirHandle> sessions;
+  CCDeverir->aiAssistantObtainSessions(sessions);
+  EXPECT_EQ(sessions, QList<TDeverirHandle>{session});
+  EXPECT_EQ(CCDeverir->aiAssistantObtainLatestRawMessage(session), u"Which customers are there?"_s);
+  QList<TDeverirHandle> older;
+  CCDeverir->aiAssistantFetchChatHistoryCached(session, older);
+  EXPECT_TRUE(older.isEmpty());
+  EXPECT_EQ(Loaded(session).size(), 1);
+  CCDeverir->aiAssistantSetAttachObjects(session, {}, true, true, true);
+  EXPECT_FALSE(CCDeverir->aiAssistantClearSession(session)); // it waits for an answer
+  done.set_value();
+  worker.join();
+  EXPECT_EQ(NamesOf(TakeSeen()), (QStringList{u"RequestStarted"_s, u"RequestCompleted"_s}));
+  LibCC::notificationCenterRemoveAllObserver(blocking, this);
+  LibCC::notificationCenterFree(blocking);
 }
 
 // A SQLite connection of the local project on a file made by statements.
