@@ -276,10 +276,13 @@ bool AISchemaText(const QList<TDeverirHandle>& objects, const TAISchemaOptions& 
 {
   text.clear();
   QStringList lines;
+  qsizetype size = 0;
   for (const TDeverirHandle object : objects) {
+    const qsizetype before = lines.size();
     if (!Describe(object, options, lines, problem))
       return false;
-    const qsizetype size = lines.join(u'\n').toUtf8().size();
+    for (qsizetype i = before; i < lines.size(); ++i)
+      size += lines[i].toUtf8().size() + 1;
     if (size > AISchemaTextLimit) {
       problem = u"The attached schemas come to more than %1 KB, more than a request may carry; attach single tables "
                 "instead."_s.arg(AISchemaTextLimit / 1024);
