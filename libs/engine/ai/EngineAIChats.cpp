@@ -586,7 +586,7 @@ TDeverirHandle AIChatAddSession(TDeverirHandle context, const QString& name, TDe
   TDeverirHandle handle = 0;
   {
     const QMutexLocker guard(&center->Lock);
-    if ((center->Opened || Refresh(*center)))
+    if (center->Opened || Refresh(*center))
       if (const std::optional<TAIStoredSession> stored =
             center->Store.AddSession(name, config ? ReadText(config, ConfigProp::UUID) : QString())) {
         center->Sessions.insert(center->Sessions.begin(), NewSession(*center, *stored));
