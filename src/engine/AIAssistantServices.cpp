@@ -5,6 +5,8 @@
 #include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
 
+#include <algorithm>
+
 namespace {
 
 // The reason of a failure, or that the service answered nothing.
@@ -15,6 +17,11 @@ QString AIAssistantFailureText(const TCCTextResult& errorText)
 }
 
 TDeverirHandle AIAssistantContext() { return CCDeverir->FCCHandle; }
+
+QString KeyRefusalText()
+{
+  return Translate(QStringLiteral("The API key holds a line break or another control character; enter the key again."));
+}
 
 } // namespace
 
@@ -27,6 +34,12 @@ QString AIAssistantGetChatAPIEndpoint(int32_t provider, const QString& apiHost)
   return endpoint.Text();
 }
 
+bool AIAssistantKeyHasControlCharacter(const QString& apiKey)
+{
+  const QString key = apiKey.trimmed();
+  return std::any_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 TCMAIAssistantTestModelConnectionResult AIAssistantTestModelConnection(int32_t provider, const QString& apiHost,
                                                                        const QString& apiKey, const QString& model,
                                                                        QString& errorText)
@@ -34,8 +47,8 @@ TCMAIAssistantTestModelConnectionResult AIAssistantTestModelConnection(int32_t p
   uint8_t cancelled = 0;
   TCCTextResult error;
   errorText.clear();
-  if (!CCDeverir) {
-    errorText = AIAssistantFailureText(error);
+  if (!CCDeverir || AIAssistantKeyHasControlCharacter(apiKey)) {
+    errorText = CCDeverir ? KeyRefusalText() : AIAssistantFailureText(error);
     return AIAssistantTestModelConnectionError;
   }
   const bool reached =
@@ -62,6 +75,10 @@ bool AIAssistantObtainModels(int32_t provider, const QString& apiHost, const QSt
   TCCTextResult error;
   models.clear();
   errorText.clear();
+  if (AIAssistantKeyHasControlCharacter(apiKey)) {
+    errorText = KeyRefusalText();
+    return false;
+  }
   if (!CCDeverir || !LibCC::aiAssistantObtainModels(AIAssistantContext(), provider, TCCTextArg(apiHost),
                                                     TCCTextArg(apiKey), list.Out(), error.Out())) {
     errorText = AIAssistantFailureText(error);

@@ -1,7 +1,7 @@
 // The AI assistant's provider services of the core library. The chat endpoint of a provider's
 // host (empty for none) needs no engine context. A test and a model list block, so they run on
 // a worker; a failure carries the core library's reason, or says that the service is not
-// available.
+// available. A key with a control character is refused before the core library is asked.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,10 @@ enum TCMAIAssistantTestModelConnectionResult : int32_t {
 };
 
 QString AIAssistantGetChatAPIEndpoint(int32_t provider, const QString& apiHost);
+// Whether the key, blanks at its ends aside, holds a control character. A line break would end
+// the request's header line that carries the key and start another, and a NUL would cut the key
+// short on its way to the core library: such a key is never handed on.
+bool AIAssistantKeyHasControlCharacter(const QString& apiKey);
 TCMAIAssistantTestModelConnectionResult AIAssistantTestModelConnection(int32_t provider, const QString& apiHost,
                                                                        const QString& apiKey, const QString& model,
                                                                        QString& errorText);

@@ -11,7 +11,8 @@ TCCDeverir* CCDeverir = nullptr;
 
 // Every family reads the facade's own handle.
 TCCDeverir::TCCDeverir()
-  : TCCDeverirChartsFamily(FCCHandle),
+  : TCCDeverirAIAssistantFamily(FCCHandle),
+    TCCDeverirChartsFamily(FCCHandle),
     TCCDeverirChartsDashboardsFamily(FCCHandle),
     TCCDeverirChartsDataSourcesFamily(FCCHandle),
     TCCDeverirChartsShelvesFamily(FCCHandle),

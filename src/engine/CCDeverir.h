@@ -16,6 +16,7 @@
 // facade's own.
 #pragma once
 
+#include "engine/CCDeverirAIAssistant.h"
 #include "engine/CCDeverirCharts.h"
 #include "engine/CCDeverirChartsDashboards.h"
 #include "engine/CCDeverirChartsDataSources.h"
@@ -38,7 +39,8 @@
 #include "engine/CCDeverirTableView.h"
 #include "engine/CCDeverirVirtualGroups.h"
 
-class TCCDeverir final : public TCCDeverirChartsFamily,
+class TCCDeverir final : public TCCDeverirAIAssistantFamily,
+                         public TCCDeverirChartsFamily,
                          public TCCDeverirChartsDashboardsFamily,
                          public TCCDeverirChartsDataSourcesFamily,
                          public TCCDeverirChartsShelvesFamily,

@@ -1,6 +1,7 @@
 #include "model/AIAssistantProviders.h"
 
 #include "core/TextRoutines.h"
+#include "engine/AIAssistantServices.h"
 
 #include <QLocale>
 
@@ -186,6 +187,8 @@ TAIAssistantConfigProblem AIAssistantConfigProblem(TCMAIAssistantProvider provid
 {
   if (host.isEmpty())
     return TAIAssistantConfigProblem::EmptyHost;
+  if (AIAssistantKeyHasControlCharacter(key))
+    return TAIAssistantConfigProblem::KeyControlCharacter;
   // A host of the user's own choosing may need neither key nor model; local servers take no key.
   const bool needsKeyAndModel = provider != AIAssistantProviderUnknown && AIAssistantProviderTakesKey(provider) &&
                                 host == AIAssistantProviderDefaultHost(provider);
@@ -196,13 +199,17 @@ TAIAssistantConfigProblem AIAssistantConfigProblem(TCMAIAssistantProvider provid
   return TAIAssistantConfigProblem::None;
 }
 
-QString AIAssistantConfigProblemText(TAIAssistantConfigProblem problem, TCMAIAssistantProvider provider)
+QString AIAssistantConfigProblemText(TAIAssistantConfigProblem problem, TCMAIAssistantProvider provider,
+                                     const QString& configName)
 {
   switch (problem) {
   case TAIAssistantConfigProblem::None:
     return {};
   case TAIAssistantConfigProblem::EmptyHost:
     return Translate(u"API Host cannot be empty."_s);
+  case TAIAssistantConfigProblem::KeyControlCharacter:
+    return Translate(u"The API key of \"%1\" holds a line break or another control character; enter the key again."_s)
+      .arg(configName);
   case TAIAssistantConfigProblem::EmptyKey:
   case TAIAssistantConfigProblem::EmptyModel:
     break;

@@ -41,9 +41,12 @@ double AIAssistantTemperatureOfPosition(int position);
 // "0.4 - Reliable": the temperature with one decimal in the user's locale, then its band.
 QString AIAssistantTemperatureDescription(int position);
 
-// What keeps a configuration from being used: nothing, an empty host, or a missing key or model
-// while the host is the provider's own.
-enum class TAIAssistantConfigProblem { None, EmptyHost, EmptyKey, EmptyModel };
+// What keeps a configuration from being used: nothing, an empty host, a key with a control
+// character (a line break in it would end the request's header line that carries it), or a
+// missing key or model while the host is the provider's own.
+enum class TAIAssistantConfigProblem { None, EmptyHost, KeyControlCharacter, EmptyKey, EmptyModel };
 TAIAssistantConfigProblem AIAssistantConfigProblem(TCMAIAssistantProvider provider, const QString& host,
                                                    const QString& key, const QString& model);
-QString AIAssistantConfigProblemText(TAIAssistantConfigProblem problem, TCMAIAssistantProvider provider);
+// configName names the configuration where the text needs it.
+QString AIAssistantConfigProblemText(TAIAssistantConfigProblem problem, TCMAIAssistantProvider provider,
+                                     const QString& configName = QString());

@@ -26,15 +26,20 @@ enum TCMAIAssistantChatMessageValueType : int32_t {
   AIAssistantChatMessageValueTypeAttachments = 3,
 };
 
+// How an answer ended: complete, stopped by the user with what had arrived, or cut by a failure
+// (an Error message, whose PartialAnswer holds what had arrived).
+enum TCMAIAssistantChatAnswerState : int32_t {
+  AIAssistantChatAnswerComplete = 0,
+  AIAssistantChatAnswerStopped = 1,
+  AIAssistantChatAnswerCut = 2,
+};
+
 class TCMAIAssistantChatSession : public TCMObject {
 public:
   // A session's property numbers.
   enum TProperty : int32_t {
-    UUID = 0,
-    Name = 1,
-    Config = 2,           // the handle of the session's configuration
-    ChatHistoryCount = 3, // the list of messages
-    ModifiedUnixTimestamp = 7,
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatSession.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   // Reads UUID, Name, Config and ModifiedUnixTimestamp into the caches.
@@ -46,6 +51,8 @@ public:
   void SetConfig(TDeverirHandle value) { SetObjectProperty(Config, value); }
   uint32_t GetChatHistoryCount() { return GetListCountProperty(ChatHistoryCount); }
   int64_t GetModifiedUnixTimestamp() { return GetInt64Property(ModifiedUnixTimestamp); }
+  // The UUID of the session's configuration, also when no configuration has it any more.
+  QString GetConfigUUID() { return GetStringProperty(ConfigUUID); }
   void SetModifiedUnixTimestamp(int64_t value) { SetInt64Property(ModifiedUnixTimestamp, value); }
   // The handle of message Index.
   TDeverirHandle GetChatHistory(int64_t Index) { return readObject(ChatHistoryCount, Index); }
@@ -67,16 +74,8 @@ class TCMAIAssistantChatMessage : public TCMObject {
 public:
   // A message's property numbers.
   enum TProperty : int32_t {
-    MessageType = 0,
-    MessageValueCount = 1, // the list of values
-    RawMessage = 2,
-    IsAdhoc = 3,
-    UnixTimestamp = 4,
-    ConfigUUID = 5,
-    ConfigName = 6,
-    ConfigProvider = 7,
-    ConfigModel = 8,
-    Attachment = 9, // the handle of the value that holds the attachment
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatMessage.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMAIAssistantChatMessageType GetMessageType() { return TCMAIAssistantChatMessageType(GetIntProperty(MessageType)); }
@@ -97,15 +96,16 @@ public:
   QString GetConfigModel() { return GetStringProperty(ConfigModel); }
   void SetConfigModel(const QString& value) { SetStringProperty(ConfigModel, value); }
   TDeverirHandle GetAttachment() { return GetObjectProperty(Attachment); }
+  TCMAIAssistantChatAnswerState GetAnswerState() { return TCMAIAssistantChatAnswerState(GetIntProperty(AnswerState)); }
+  QString GetPartialAnswer() { return GetStringProperty(PartialAnswer); }
 };
 
 class TCMAIAssistantChatMessageValue : public TCMObject {
 public:
   // A value's property numbers.
   enum TProperty : int32_t {
-    Value = 0,
-    ValueMeta = 1,
-    ValueType = 2,
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatMessageValue.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   // Variant references, read with the facade's variant readers (a text for the value; a text

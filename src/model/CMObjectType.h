@@ -19,6 +19,9 @@ enum class TCMObjectType : int32_t {
   AggregationPipelineProjectStage_MONGODB = 9,
   AggregationPipelineSortStage_MONGODB = 10,
   AggregationPipelineStage_MONGODB = 11,
+  AIAssistantChatMessage = 12,      // in the gap its name sorts into
+  AIAssistantChatMessageValue = 13, // in the gap its name sorts into
+  AIAssistantChatSession = 14,      // in the gap its name sorts into
   AIAssistantConfig = 15,
   AIAssistantQuery = 16,
   ApplicationRole_MSSQL = 17, // in the gap its name sorts into

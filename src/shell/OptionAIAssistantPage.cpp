@@ -576,10 +576,12 @@ bool TOptionAIAssistantPage::ValidateItem(TAIAssistantConfigItem* item)
   vtAIAssistantConfig->setCurrentItem(item);
   if (FShowPage)
     FShowPage();
-  ShowErrorBar(AIText("Error"), AIAssistantConfigProblemText(problem, config.FProvider_Cache));
-  QLineEdit* field = problem == TAIAssistantConfigProblem::EmptyHost  ? edAIAssistantAPIHost
-                     : problem == TAIAssistantConfigProblem::EmptyKey ? edAIAssistantAPIKey
-                                                                      : edAIAssistantModel;
+  ShowErrorBar(AIText("Error"), AIAssistantConfigProblemText(problem, config.FProvider_Cache, config.FName_Cache));
+  QLineEdit* field = problem == TAIAssistantConfigProblem::EmptyHost ? edAIAssistantAPIHost
+                     : problem == TAIAssistantConfigProblem::EmptyKey ||
+                         problem == TAIAssistantConfigProblem::KeyControlCharacter
+                       ? edAIAssistantAPIKey
+                       : edAIAssistantModel;
   if (field->isEnabled())
     field->setFocus();
   return false;

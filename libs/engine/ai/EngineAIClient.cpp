@@ -83,6 +83,10 @@ TAIChatOutcome RunAIChat(const TAIProviderTarget& target, const QList<TAITurn>& 
     outcome.Problem = u"No model is chosen for this AI assistant."_s;
     return outcome;
   }
+  if (AIKeyHasControlCharacter(target.Key)) {
+    outcome.Problem = AIKeyControlCharacterText();
+    return outcome;
+  }
   TAIStreamReader reader(AIWireFormatOf(target.Provider));
   QByteArray kept;
   std::atomic<bool> stop = false;
@@ -130,6 +134,10 @@ TAIModelList ObtainAIModels(int32_t provider, const QString& host, const QString
   const TAIAddress address = AIModelsAddress(provider, host);
   if (!address.Ok()) {
     list.Problem = address.Problem;
+    return list;
+  }
+  if (AIKeyHasControlCharacter(key)) {
+    list.Problem = AIKeyControlCharacterText();
     return list;
   }
   TCloudHttpRequest request = ProviderRequest(provider, key, address.Url);

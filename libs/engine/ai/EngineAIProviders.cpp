@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -222,9 +224,20 @@ TAIAddress AIModelsAddress(int32_t provider, const QString& host)
   return WithPath(base, AIWireFormatOf(provider) == TAIWireFormat::JsonLines ? u"/tags"_s : u"/models"_s);
 }
 
+bool AIKeyHasControlCharacter(const QString& key)
+{
+  const QString trimmed = key.trimmed();
+  return std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+QString AIKeyControlCharacterText()
+{
+  return u"The API key holds a line break or another control character; enter the key again."_s;
+}
+
 QList<QByteArray> AIHeaderLines(int32_t provider, const QString& key)
 {
-  const QByteArray secret = key.trimmed().toUtf8();
+  const QByteArray secret = AIKeyHasControlCharacter(key) ? QByteArray() : key.trimmed().toUtf8();
   QList<QByteArray> lines;
   switch (AIWireFormatOf(provider)) {
   case TAIWireFormat::Messages:

@@ -72,6 +72,12 @@ TAIAddress AIBaseAddress(int32_t provider, const QString& host);
 TAIAddress AIChatAddress(int32_t provider, const QString& host, const QString& model, bool streamed = true);
 TAIAddress AIModelsAddress(int32_t provider, const QString& host);
 
+// Whether the key, blanks at its ends aside, holds a control character: a line break in it would
+// end the header line that carries it and start another one, so such a key is never sent.
+bool AIKeyHasControlCharacter(const QString& key);
+// What a request with such a key answers.
+QString AIKeyControlCharacterText();
+
 // The header lines that carry the key and the version the provider expects.
 QList<QByteArray> AIHeaderLines(int32_t provider, const QString& key);
 QByteArray AIChatBody(const TAIProviderTarget& target, const QList<TAITurn>& turns, bool streamed = true);

@@ -50,7 +50,8 @@ const char* const Schema[] = {
   "CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, session_id INTEGER NOT NULL "
   "REFERENCES sessions(id) ON DELETE CASCADE, kind INTEGER NOT NULL, text TEXT NOT NULL, state INTEGER NOT NULL "
   "DEFAULT 0, created INTEGER NOT NULL, config_uuid TEXT NOT NULL DEFAULT '', config_name TEXT NOT NULL DEFAULT '', "
-  "provider INTEGER NOT NULL DEFAULT 0, model TEXT NOT NULL DEFAULT '')",
+  "provider INTEGER NOT NULL DEFAULT 0, model TEXT NOT NULL DEFAULT '', adhoc INTEGER NOT NULL DEFAULT 0, "
+  "attachment TEXT NOT NULL DEFAULT '', partial TEXT NOT NULL DEFAULT '')",
   "CREATE INDEX IF NOT EXISTS messages_of_session ON messages (session_id, id)",
   "CREATE VIRTUAL TABLE IF NOT EXISTS message_words USING fts5(text, content='messages', content_rowid='id', "
   "tokenize='unicode61 remove_diacritics 2')",
@@ -63,7 +64,15 @@ const char* const Schema[] = {
   "INSERT INTO message_words(rowid, text) VALUES (new.id, new.text); END",
 };
 
-const char MessageColumns[] = "m.id, m.kind, m.text, m.state, m.created, m.config_uuid, m.config_name, m.provider, m.model";
+const char MessageColumns[] = "m.id, m.kind, m.text, m.state, m.created, m.config_uuid, m.config_name, m.provider, "
+                              "m.model, m.adhoc, m.attachment, m.partial";
+// The columns a message copied into a fork keeps.
+const char CopiedColumns[] =
+  "kind, text, state, created, config_uuid, config_name, provider, model, adhoc, attachment, partial";
+// Columns that files made before them lack, with their definitions.
+const char* const AddedColumns[][2] = {{"adhoc", "INTEGER NOT NULL DEFAULT 0"},
+                                       {"attachment", "TEXT NOT NULL DEFAULT ''"},
+                                       {"partial", "TEXT NOT NULL DEFAULT ''"}};
 // The messages the full-text index finds, with their sessions.
 const char MatchedMessages[] =
   " FROM message_words w JOIN messages m ON m.id = w.rowid JOIN sessions s ON s.id = m.session_id";
@@ -179,6 +188,9 @@ TAIStoredMessage MessageOfRow(const QSqlQuery& query, int first = 0)
   message.ConfigName = query.value(first + 6).toString();
   message.Provider = query.value(first + 7).toInt();
   message.Model = query.value(first + 8).toString();
+  message.Adhoc = query.value(first + 9).toBool();
+  message.Attachment = query.value(first + 10).toString();
+  message.Partial = query.value(first + 11).toString();
   return message;
 }
 
@@ -234,11 +246,28 @@ bool Touch(TStoreConnection& connection, int64_t sessionId)
 
 bool InsertMessage(TStoreConnection& connection, int64_t sessionId, const TAIStoredMessage& message)
 {
-  return connection.Run("INSERT INTO messages (session_id, kind, text, state, created, config_uuid, config_name, "
-                        "provider, model) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+  return connection.Run((QByteArray("INSERT INTO messages (session_id, ") + CopiedColumns +
+                         ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .constData(),
                         {qint64(sessionId), int32_t(message.Kind), message.Text, int32_t(message.State),
                          qint64(message.Created ? message.Created : Now()), message.ConfigUuid, message.ConfigName,
-                         message.Provider, message.Model});
+                         message.Provider, message.Model, message.Adhoc, message.Attachment, message.Partial});
+}
+
+bool AddMissingColumns(TStoreConnection& connection)
+{
+  std::optional<QSqlQuery> query = connection.Query("SELECT name FROM pragma_table_info('messages')");
+  if (!query)
+    return false;
+  QStringList present;
+  while (query->next())
+    present.append(query->value(0).toString());
+  query.reset();
+  for (const auto& [name, definition] : AddedColumns)
+    if (!present.contains(QString::fromLatin1(name)) &&
+        !connection.Run((QByteArray("ALTER TABLE messages ADD COLUMN ") + name + ' ' + definition).constData()))
+      return false;
+  return true;
 }
 
 } // namespace
@@ -276,7 +305,7 @@ bool TAISessionStore::Open()
   for (const char* statement : Schema)
     if (!connection.Run(statement))
       return false;
-  return connection.Commit();
+  return AddMissingColumns(connection) && connection.Commit();
 }
 
 std::optional<TAIStoredSession> TAISessionStore::AddSession(const QString& name, const QString& configUuid)
@@ -400,6 +429,27 @@ std::optional<QList<TAIStoredMessage>> TAISessionStore::Messages(const QString& 
   return messages;
 }
 
+std::optional<std::optional<TAIStoredMessage>> TAISessionStore::LatestMessage(const QString& sessionUuid)
+{
+  TStoreConnection connection(FFileName);
+  if (!connection.IsOpen())
+    return std::nullopt;
+  std::optional<QSqlQuery> query = connection.Query(
+    (QByteArray("SELECT ") + MessageColumns +
+     " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? ORDER BY m.id DESC LIMIT 1")
+      .constData(),
+    {sessionUuid});
+  if (!query)
+    return std::nullopt;
+  std::optional<TAIStoredMessage> latest;
+  if (query->next())
+    latest = MessageOfRow(*query);
+  query.reset();
+  if (!connection.Commit())
+    return std::nullopt;
+  return latest;
+}
+
 bool TAISessionStore::DeleteMessagesFrom(const QString& sessionUuid, int64_t id)
 {
   TStoreConnection connection(FFileName);
@@ -425,10 +475,10 @@ std::optional<TAIStoredSession> TAISessionStore::Fork(const QString& sessionUuid
   std::optional<TAIStoredSession> fork = InsertSession(connection, {}, config, sessionUuid);
   if (!fork)
     return std::nullopt;
-  if (!connection.Run("INSERT INTO messages (session_id, kind, text, state, created, config_uuid, config_name, "
-                      "provider, model) SELECT (SELECT id FROM sessions WHERE uuid = ?), kind, text, state, created, "
-                      "config_uuid, config_name, provider, model FROM messages WHERE session_id = ? AND id <= ? "
-                      "ORDER BY id",
+  if (!connection.Run((QByteArray("INSERT INTO messages (session_id, ") + CopiedColumns +
+                       ") SELECT (SELECT id FROM sessions WHERE uuid = ?), " + CopiedColumns +
+                       " FROM messages WHERE session_id = ? AND id <= ? ORDER BY id")
+                        .constData(),
                       {fork->Uuid, qint64(from), qint64(messageId)}) ||
       !connection.Commit())
     return std::nullopt;

@@ -39,6 +39,12 @@ struct TAIStoredMessage {
   QString ConfigName;
   int32_t Provider = 0;
   QString Model;
+  // A request sent with another configuration than the session's.
+  bool Adhoc = false;
+  // What was attached to a request, as it was sent.
+  QString Attachment;
+  // For an Error that cut an answer: what had arrived of it.
+  QString Partial;
 };
 
 // A message that matched a search, with the session it stands in.
@@ -73,9 +79,11 @@ public:
   std::optional<int64_t> AddMessage(const QString& sessionUuid, const TAIStoredMessage& message);
   bool UpdateMessage(int64_t id, const QString& text, TAIMessageState state);
   std::optional<QList<TAIStoredMessage>> Messages(const QString& sessionUuid);
+  // The session's last message; an empty optional inside for a session without messages.
+  std::optional<std::optional<TAIStoredMessage>> LatestMessage(const QString& sessionUuid);
   // Drops the message and every later one of its session (a retry answers again from there).
   bool DeleteMessagesFrom(const QString& sessionUuid, int64_t id);
-  // A new session with the messages up to and including messageId, named after the original.
+  // A new session with the messages up to and including messageId, named as a new chat is.
   std::optional<TAIStoredSession> Fork(const QString& sessionUuid, int64_t messageId);
 
   // Every message whose text holds all the words of text, the newest first, at most limit.

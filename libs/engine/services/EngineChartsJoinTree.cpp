@@ -10,6 +10,7 @@
 #include "sql/EngineMongoDbObjects.h"
 #include "store/EngineNotifications.h"
 #include "documents/EnginePipeline.h"
+#include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
 #include "store/EngineTexts.h"
 

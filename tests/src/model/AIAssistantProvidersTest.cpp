@@ -97,6 +97,13 @@ TEST(AIAssistantProvidersTest, AConfigurationNeedsKeyAndModelOnlyAtItsProvidersO
     {AIAssistantProviderOpenAI_Compatible, u""_s, u""_s, u""_s, P::EmptyHost},
     {AIAssistantProviderOllama, AIAssistantProviderDefaultHost(AIAssistantProviderOllama), u""_s, u""_s, P::None},
     {AIAssistantProviderLMStudio, AIAssistantProviderDefaultHost(AIAssistantProviderLMStudio), u""_s, u""_s, P::None},
+    // A line break inside a key would start another header line of the request: on any host.
+    {AIAssistantProviderOpenAI, openAI, u"sk-a\r\nX-Injected: 1"_s, u"m"_s, P::KeyControlCharacter},
+    {AIAssistantProviderOpenAI_Compatible, u"localhost:8000"_s, u"a\nb"_s, u""_s, P::KeyControlCharacter},
+    {AIAssistantProviderOpenAI_Compatible, u"localhost:8000"_s, u"a"_s + QChar(0) + u"b"_s, u""_s,
+     P::KeyControlCharacter},
+    // Blanks and a line break pasted at the ends are trimmed before the key is sent.
+    {AIAssistantProviderOpenAI, openAI, u" sk-a\n"_s, u"m"_s, P::None},
   };
   for (const auto& c : cases)
     EXPECT_EQ(AIAssistantConfigProblem(c.Provider, c.Host, c.Key, c.Model), c.Problem)
@@ -106,4 +113,6 @@ TEST(AIAssistantProvidersTest, AConfigurationNeedsKeyAndModelOnlyAtItsProvidersO
   EXPECT_EQ(AIAssistantConfigProblemText(P::EmptyModel, AIAssistantProviderOpenAI),
             u"API Key and Model cannot be empty."_s);
   EXPECT_EQ(AIAssistantConfigProblemText(P::EmptyHost, AIAssistantProviderOpenAI), u"API Host cannot be empty."_s);
+  EXPECT_EQ(AIAssistantConfigProblemText(P::KeyControlCharacter, AIAssistantProviderOpenAI, u"Work"_s),
+            u"The API key of \"Work\" holds a line break or another control character; enter the key again."_s);
 }

@@ -251,6 +251,26 @@ TEST_F(OptionAIAssistantPageTest, AConnectionTestReachesTheProviderAndShowsItsAn
   EXPECT_TRUE(form->btOK->isEnabled());
 }
 
+// A key that holds a line break (from earlier data, kept as it stands) would start another header
+// line of the request: the page names its configuration and Test sends nothing.
+TEST_F(OptionAIAssistantPageTest, AKeyWithALineBreakIsRefusedNamingItsConfiguration)
+{
+  TAIProviderTestService service;
+  Store(AIAssistantKey(), u"AIAssistantEnable"_s, uint32_t(1));
+  StoreConfig(u"c1"_s, u"Work"_s, u"OpenAI"_s,
+              {{u"APIHost"_s, service.Host()}, {u"APIKey"_s, u"sk-a\r\nX-Injected: 1"_s}, {u"Model"_s, u"m"_s}});
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  TOptionAIAssistantPage& page = *form->AIAssistantPage();
+  page.btAIAssistantTestConnection->click();
+  EXPECT_EQ(page.NotificationBar()->Style(), nbsError);
+  EXPECT_EQ(page.NotificationBar()->Message(),
+            u"The API key of \"Work\" holds a line break or another control character; enter the key again."_s);
+  EXPECT_EQ(form->focusWidget(), page.edAIAssistantAPIKey);
+  EXPECT_FALSE(page.Validate());
+  EXPECT_TRUE(service.Requests().isEmpty());
+}
+
 TEST_F(OptionAIAssistantPageTest, TheModelPickerListsTheProvidersModels)
 {
   TAIProviderTestService service;

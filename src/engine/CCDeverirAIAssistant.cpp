@@ -1,0 +1,126 @@
+#include "engine/CCDeverirAIAssistant.h"
+
+#include "engine/CCDeverirConventions.h"
+#include "engine/LibCC.h"
+
+namespace {
+
+QList<TDeverirHandle>& PourHandles(const TCCPtrVector& vector, QList<TDeverirHandle>& list)
+{
+  list.clear();
+  PourPtrVector(vector.Handle(), list, TCCNilHandle::Keep);
+  return list;
+}
+
+} // namespace
+
+QString TCCDeverirAIAssistantFamily::aiAssistantObtainAssistantProperties(TDeverirHandle session)
+{
+  TCCTextResult text;
+  LibCC::aiAssistantObtainAssistantProperties(FCCHandle, session, text.Out());
+  return text.Text();
+}
+
+TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantAddSession(const QString& name, TDeverirHandle config)
+{
+  return LibCC::aiAssistantAddSession(FCCHandle, TCCTextArg(name), config);
+}
+
+bool TCCDeverirAIAssistantFamily::aiAssistantDeleteSession(TDeverirHandle session)
+{
+  return LibCC::aiAssistantDeleteSession(FCCHandle, session) != 0;
+}
+
+bool TCCDeverirAIAssistantFamily::aiAssistantUpdateSession(TDeverirHandle session, const QString& name,
+                                                           TDeverirHandle config)
+{
+  return LibCC::aiAssistantUpdateSession(FCCHandle, session, TCCTextArg(name), config) != 0;
+}
+
+bool TCCDeverirAIAssistantFamily::aiAssistantClearSession(TDeverirHandle session)
+{
+  return LibCC::aiAssistantClearSession(FCCHandle, session) != 0;
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions)
+{
+  TCCPtrVector sessions;
+  LibCC::aiAssistantObtainSessions(FCCHandle, sessions.Out());
+  PourHandles(sessions, outSessions);
+}
+
+QString TCCDeverirAIAssistantFamily::aiAssistantObtainLatestRawMessage(TDeverirHandle session)
+{
+  TCCTextResult text;
+  LibCC::aiAssistantObtainLatestRawMessage(FCCHandle, session, text.Out());
+  return text.Text();
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantFetchChatHistoryCached(TDeverirHandle session,
+                                                                    QList<TDeverirHandle>& outChatHistory)
+{
+  TCCPtrVector messages;
+  LibCC::aiAssistantFetchChatHistoryCached(FCCHandle, session, messages.Out());
+  PourHandles(messages, outChatHistory);
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantSetAttachObjects(TDeverirHandle session,
+                                                              const QList<TDeverirHandle>& objects, bool includesType,
+                                                              bool includesPkey, bool includesFkey)
+{
+  const TCCPtrVector vector = TCCPtrVector::Of(objects);
+  LibCC::aiAssistantSetAttachObjects(FCCHandle, session, vector.Handle(), includesType, includesPkey, includesFkey);
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantSetAttachForms(TDeverirHandle session, const QList<TDeverirHandle>& forms)
+{
+  const TCCPtrVector vector = TCCPtrVector::Of(forms);
+  LibCC::aiAssistantSetAttachForms(FCCHandle, session, vector.Handle());
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantSendRequest(TDeverirHandle session, const QString& request,
+                                                         TDeverirHandle config)
+{
+  LibCC::aiAssistantSendRequest(FCCHandle, session, TCCTextArg(request), config);
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantCancelRequest(TDeverirHandle session)
+{
+  LibCC::aiAssistantCancelRequest(FCCHandle, session);
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantRetry(TDeverirHandle session, TDeverirHandle error, TDeverirHandle config)
+{
+  LibCC::aiAssistantRetry(FCCHandle, session, error, config);
+}
+
+TDeverirHandle TCCDeverirAIAssistantFamily::aiAssistantFork(TDeverirHandle session, TDeverirHandle msg)
+{
+  return LibCC::aiAssistantFork(FCCHandle, session, msg);
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantObtainSampleQuestions(QStringList& outQuestions)
+{
+  TCCStrVector questions;
+  LibCC::aiAssistantObtainSampleQuestions(FCCHandle, questions.Out());
+  outQuestions.clear();
+  PourStrVector(questions.Handle(), outQuestions, TCCNilText::Empty);
+}
+
+bool TCCDeverirAIAssistantFamily::aiAssistantSearchBeforeMessage(TDeverirHandle session, TDeverirHandle msg,
+                                                                 const QString& text, bool needFetch,
+                                                                 QList<TDeverirHandle>& outMessages)
+{
+  TCCPtrVector messages;
+  const bool found =
+    LibCC::aiAssistantSearchBeforeMessage(FCCHandle, session, msg, TCCTextArg(text), needFetch, messages.Out()) != 0;
+  PourHandles(messages, outMessages);
+  return found;
+}
+
+void TCCDeverirAIAssistantFamily::aiAssistantSearchAllSessions(const QString& text, QList<TDeverirHandle>& outResults)
+{
+  TCCPtrVector results;
+  LibCC::aiAssistantSearchAllSessions(FCCHandle, TCCTextArg(text), results.Out());
+  PourHandles(results, outResults);
+}

@@ -1,0 +1,48 @@
+// The facade members of the AI assistant's chat: sessions, their messages, attachments,
+// requests, retries, forks and searches. Requests, cancels and retries wait on the provider or
+// on a running request, so they run on workers; their progress comes as notifications with the
+// session as subject (docs/ai.md). Out lists are cleared first and keep nil items.
+#pragma once
+
+#include "engine/CCDeverirFamily.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TCCDeverirAIAssistantFamily : protected TCCDeverirFamily {
+public:
+  // The instructions the assistant sends for the session with its current attachments.
+  QString aiAssistantObtainAssistantProperties(TDeverirHandle session);
+  // Nil when no session was made (the chat database refused it).
+  TDeverirHandle aiAssistantAddSession(const QString& name, TDeverirHandle config);
+  bool aiAssistantDeleteSession(TDeverirHandle session);
+  // A nil config keeps the session's configuration.
+  bool aiAssistantUpdateSession(TDeverirHandle session, const QString& name, TDeverirHandle config);
+  bool aiAssistantClearSession(TDeverirHandle session);
+  // The sessions, the one changed last first.
+  void aiAssistantObtainSessions(QList<TDeverirHandle>& outSessions);
+  // The text of the session's latest message (the answer so far while one arrives); empty for none.
+  QString aiAssistantObtainLatestRawMessage(TDeverirHandle session);
+  // The next older part of the history, oldest first; empty once the start was reached.
+  void aiAssistantFetchChatHistoryCached(TDeverirHandle session, QList<TDeverirHandle>& outChatHistory);
+  void aiAssistantSetAttachObjects(TDeverirHandle session, const QList<TDeverirHandle>& objects, bool includesType,
+                                   bool includesPkey, bool includesFkey);
+  void aiAssistantSetAttachForms(TDeverirHandle session, const QList<TDeverirHandle>& forms);
+  // Returns when the answer has ended (worker).
+  void aiAssistantSendRequest(TDeverirHandle session, const QString& request, TDeverirHandle config);
+  void aiAssistantCancelRequest(TDeverirHandle session);
+  void aiAssistantRetry(TDeverirHandle session, TDeverirHandle error, TDeverirHandle config);
+  // The new session with the messages up to msg; nil when none was made.
+  TDeverirHandle aiAssistantFork(TDeverirHandle session, TDeverirHandle msg);
+  void aiAssistantObtainSampleQuestions(QStringList& outQuestions);
+  // Whether older messages holding the text were found; outMessages holds the messages before
+  // msg (nil: before the oldest loaded one) that were loaded for them, oldest first.
+  bool aiAssistantSearchBeforeMessage(TDeverirHandle session, TDeverirHandle msg, const QString& text, bool needFetch,
+                                      QList<TDeverirHandle>& outMessages);
+  // One variant map per hit, owned by the caller (variantDelete).
+  void aiAssistantSearchAllSessions(const QString& text, QList<TDeverirHandle>& outResults);
+
+protected:
+  using TCCDeverirFamily::TCCDeverirFamily;
+};
