@@ -28,6 +28,7 @@
 #include "query/EngineJoinTree.h"
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "MainThreadTicks.h"
 #include "WindowServices.h"
 
 #include "dataeditor/DataEditFrame.h"
@@ -75,6 +76,8 @@ const QString SourceName = u"Orders"_s;
 QString WorkspacePath;
 TInterleavedRounds OpenRounds;
 TInterleavedRounds SnapshotRounds;
+// The main thread's ticks while the tab opens, until its first page painted.
+std::optional<TMainThreadTicks> TabTicks;
 int PreviewLimit = 0;
 
 // Runs the event loop until done holds or the bound has passed; false when it passed.
@@ -325,9 +328,12 @@ void TabBesidePlainView(benchmark::State& state)
     state.SkipWithError(mismatch.toStdString().c_str());
     return;
   }
+  TabTicks.emplace();
   const auto tab = [&] {
     double seconds = 0;
+    TabTicks->Start();
     TChartsDataSourceDesignForm* designer = open.OpenDesigner(&seconds);
+    TabTicks->Stop();
     open.CloseDesigner();
     if (!designer) {
       state.SkipWithError("the designer showed no preview");
@@ -447,6 +453,10 @@ int main(int argc, char** argv)
                 "(goal at most 2)\n",
                 qPrintable(SourceName), rows, OpenRounds.Rounds(), PreviewLimit, OpenRounds.MedianMeasured() * 1000,
                 OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
+  if (TabTicks && OpenRounds.Rounds() > 0)
+    std::printf("main thread while the tab opens until its first page painted: longest gap between two 1-ms ticks "
+                "%.2f ms, longest busy between two ticks %.2f ms (goal: no stall over 16 ms)\n",
+                TabTicks->LongestGapSeconds() * 1000, TabTicks->LongestBusySeconds() * 1000);
   if (SnapshotRounds.Rounds() > 0)
     std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: archive snapshot until shown "
                 "%.2f ms, copying the rows in one transaction %.2f ms, ratio %.3f\n",
