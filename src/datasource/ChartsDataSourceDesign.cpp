@@ -479,8 +479,11 @@ bool TChartsDataSourceDesignForm::event(QEvent* event)
 void TChartsDataSourceDesignForm::BuildAfterFirstPaint()
 {
   BuildRightPane();
-  if (!FFilterNestedListFrame && HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
-    PrepareBars();
+  if (!HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
+    return;
+  // The bars may have been asked for, and made, before.
+  BuildFilterSortBars();
+  UpdateCriteriaStatus(AllCriteria);
 }
 
 void TChartsDataSourceDesignForm::BuildRightPane()

@@ -479,7 +479,6 @@ protected:
 private:
   void CreateControls();
   void CreateLoadingPanel(QWidget* parent);
-  // The right pane's pages, the snippet and parameter pages hidden.
   // Lets the tab paint, once its first page came or the wait for it ended; what the first paint
   // does not need is made after it.
   void EnableFirstPaint();
@@ -489,6 +488,7 @@ private:
   void BuildRightPane();
   // The right pane keeps the width the last property pane measured while its own is made.
   void ReserveRightPaneWidth();
+  // The right pane's pages, the snippet and parameter pages hidden.
   void CreateInfoPages();
   // The pages' title: the data source's name, its kind and its picture (which tells whether it
   // is valid).
