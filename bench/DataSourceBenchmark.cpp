@@ -9,7 +9,10 @@
 //   - retaking the data source's archive snapshot until the designer shows the archived page
 //     again, beside copying the same rows into a new SQLite file in one transaction through
 //     QSqlQuery.
-// Each pair runs interleaved, round by round; prints the medians of the rounds' ratios.
+// Each pair runs interleaved, round by round; prints the medians of the rounds' ratios. Both sides
+// of the first ratio stop their clock as the window's paint that drew the rows ends (painted and
+// flushed), not when the waiting loop next looks: what either side queued for after its paint is
+// not counted.
 //
 //   build/bin/deverir-bench-data-source [--folder=DIR] [--rows=N] [--benchmark_...]
 //
@@ -25,6 +28,7 @@
 #include "query/EngineJoinTree.h"
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "MainThreadTicks.h"
 #include "WindowServices.h"
 
 #include "dataeditor/DataEditFrame.h"
@@ -72,6 +76,8 @@ const QString SourceName = u"Orders"_s;
 QString WorkspacePath;
 TInterleavedRounds OpenRounds;
 TInterleavedRounds SnapshotRounds;
+// The main thread's ticks while the tab opens, until its first page painted.
+std::optional<TMainThreadTicks> TabTicks;
 int PreviewLimit = 0;
 
 // Runs the event loop until done holds or the bound has passed; false when it passed.
@@ -94,26 +100,48 @@ bool RunUntil(const std::function<bool()>& done)
   return !hung;
 }
 
-// Notes the first paint of a view's viewport while the view has its rows.
+// Notes when the window first ends a paint in which a view's viewport drew while the view had its
+// rows: the window's update request paints and flushes the window, and what was queued meanwhile
+// comes after it. The time is the clock's, taken as that update request ends.
 class TFirstPaintWithRows : public QObject {
 public:
-  TFirstPaintWithRows(QAbstractItemView* view, std::function<bool()> hasRows) : FHasRows(std::move(hasRows))
+  TFirstPaintWithRows(QAbstractItemView* view, std::function<bool()> hasRows, const QElapsedTimer& clock)
+      : FViewport(view->viewport()), FWindow(view->window()), FHasRows(std::move(hasRows)), FClock(clock)
   {
-    view->viewport()->installEventFilter(this);
+    FViewport->installEventFilter(this);
+    FWindow->installEventFilter(this);
   }
-  bool Painted() const { return FPainted; }
+  bool Painted() const { return FPaintedAt >= 0; }
+  double SecondsToPaint() const { return static_cast<double>(FPaintedAt) / 1e9; }
 
 protected:
-  bool eventFilter(QObject*, QEvent* event) override
+  bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (event->type() == QEvent::Paint && !FPainted)
-      FPainted = FHasRows();
+    if (Painted())
+      return false;
+    if (watched == FViewport && event->type() == QEvent::Paint && FHasRows()) {
+      FRowsDrawn = true;
+      if (!FInUpdate)
+        FPaintedAt = FClock.nsecsElapsed();
+    } else if (watched == FWindow && event->type() == QEvent::UpdateRequest && !FInUpdate) {
+      FInUpdate = true;
+      watched->event(event);
+      FInUpdate = false;
+      if (FRowsDrawn)
+        FPaintedAt = FClock.nsecsElapsed();
+      return true;
+    }
     return false;
   }
 
 private:
+  QWidget* const FViewport;
+  QWidget* const FWindow;
   std::function<bool()> FHasRows;
-  bool FPainted = false;
+  const QElapsedTimer& FClock;
+  bool FInUpdate = false;
+  bool FRowsDrawn = false;
+  qint64 FPaintedAt = -1;
 };
 
 // The sample open in a workspace window, and its data source.
@@ -149,17 +177,21 @@ struct TOpenWindow {
   }
 
   // Opens the designer's tab and waits for its first preview page, painted by the preview's grid
-  // once it has read its rows; nil when none came.
-  TChartsDataSourceDesignForm* OpenDesigner()
+  // once it has read its rows; nil when none came. seconds, when given, is set to the time from
+  // the call until the window's paint with the page ended.
+  TChartsDataSourceDesignForm* OpenDesigner(double* seconds = nullptr)
   {
+    QElapsedTimer clock;
+    clock.start();
     Window->OpenDataSourceObject(Source);
     auto* designer = Window->findChild<TChartsDataSourceDesignForm*>();
     if (!designer)
       return nullptr;
     const TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
-    const TFirstPaintWithRows painted(designer->DataEditFrame()->NGrid(), [grid] {
-      return grid->GridModel() && grid->GridModel()->rowCount() > 0 && grid->GridModel()->IsIdle();
-    });
+    const TFirstPaintWithRows painted(
+      designer->DataEditFrame()->NGrid(),
+      [grid] { return grid->GridModel() && grid->GridModel()->rowCount() > 0 && grid->GridModel()->IsIdle(); },
+      clock);
     bool shown = false;
     QString error;
     const QMetaObject::Connection connection =
@@ -169,6 +201,8 @@ struct TOpenWindow {
       });
     const bool ended = RunUntil([&] { return shown && (!error.isEmpty() || painted.Painted()); });
     QObject::disconnect(connection);
+    if (seconds)
+      *seconds = painted.SecondsToPaint();
     return ended && error.isEmpty() ? designer : nullptr;
   }
   // Hides the designer's tab as the user does (its Hide entry): the core library ends the design,
@@ -294,11 +328,12 @@ void TabBesidePlainView(benchmark::State& state)
     state.SkipWithError(mismatch.toStdString().c_str());
     return;
   }
+  TabTicks.emplace();
   const auto tab = [&] {
-    QElapsedTimer clock;
-    clock.start();
-    TChartsDataSourceDesignForm* designer = open.OpenDesigner();
-    const double seconds = SecondsSince(clock);
+    double seconds = 0;
+    TabTicks->Start();
+    TChartsDataSourceDesignForm* designer = open.OpenDesigner(&seconds);
+    TabTicks->Stop();
     open.CloseDesigner();
     if (!designer) {
       state.SkipWithError("the designer showed no preview");
@@ -320,13 +355,13 @@ void TabBesidePlainView(benchmark::State& state)
     QSqlQueryModel model;
     SetPageQuery(model, page, direct.Database());
     view->setModel(&model);
-    const TFirstPaintWithRows painted(view, [&model] { return model.rowCount() > 0; });
+    const TFirstPaintWithRows painted(view, [&model] { return model.rowCount() > 0; }, clock);
     window.show();
     if (!RunUntil([&] { return painted.Painted() || model.lastError().isValid(); }) || !painted.Painted()) {
       state.SkipWithError("the plain view showed no rows");
       return -1.0;
     }
-    return SecondsSince(clock);
+    return painted.SecondsToPaint();
   };
   OpenRounds.Run(state, tab, plainView);
 }
@@ -418,6 +453,10 @@ int main(int argc, char** argv)
                 "(goal at most 2)\n",
                 qPrintable(SourceName), rows, OpenRounds.Rounds(), PreviewLimit, OpenRounds.MedianMeasured() * 1000,
                 OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
+  if (TabTicks && OpenRounds.Rounds() > 0)
+    std::printf("main thread while the tab opens until its first page painted: longest gap between two 1-ms ticks "
+                "%.2f ms, longest busy between two ticks %.2f ms (goal: no stall over 16 ms)\n",
+                TabTicks->LongestGapSeconds() * 1000, TabTicks->LongestBusySeconds() * 1000);
   if (SnapshotRounds.Rounds() > 0)
     std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: archive snapshot until shown "
                 "%.2f ms, copying the rows in one transaction %.2f ms, ratio %.3f\n",

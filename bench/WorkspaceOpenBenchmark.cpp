@@ -19,6 +19,7 @@
 // --charts the copy of the workspace holds C charts, the sample's repeated under new names.
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "MainThreadTicks.h"
 #include "WindowServices.h"
 
 #include "engine/CCDeverir.h"
@@ -40,7 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -60,13 +60,6 @@ double LongestBusySeconds = 0;
 double MeanTicks = 0;
 qsizetype ListedObjects = 0;
 long long ChartCount = 0;
-
-qint64 MainThreadCpuNs()
-{
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // The workspace file with its charts repeated, under new names, until it holds count of them.
 bool RepeatCharts(const QString& path, long long count)
@@ -102,46 +95,26 @@ void WindowBesideEngine(benchmark::State& state)
     return;
   }
   QEventLoop loop;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(1);
-  QElapsedTimer clock;
-  qint64 lastTick = 0;
-  qint64 longestGap = 0;
-  qint64 lastBusy = 0;
-  qint64 longestBusy = 0;
-  qint64 ticks = 0;
   bool hung = false;
-  QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    const qint64 busy = MainThreadCpuNs();
-    longestGap = std::max(longestGap, now - lastTick);
-    longestBusy = std::max(longestBusy, busy - lastBusy);
-    lastTick = now;
-    lastBusy = busy;
-    ++ticks;
-    hung = now > OpenBoundNs;
+  TMainThreadTicks* running = nullptr;
+  TMainThreadTicks ticks([&] {
+    hung = running->Elapsed() > OpenBoundNs;
     if (!window->IsPreparingWorkspace() || hung)
       loop.quit();
   });
-  qint64 totalTicks = 0;
+  running = &ticks;
   const auto windowSide = [&] {
-    ticks = 0;
-    lastTick = 0;
-    lastBusy = MainThreadCpuNs();
-    clock.start();
-    ticker.start();
+    ticks.Start();
     // The main thread's own part of the open counts towards the first gap.
     window->OpenWorkspaceFile(WorkspacePath, 0, false);
     loop.exec();
-    const double seconds = SecondsSince(clock);
-    ticker.stop();
+    const double seconds = double(ticks.Elapsed()) / 1e9;
+    ticks.Stop();
     ListedObjects = window->ObjectList().size();
     if (hung || ListedObjects == 0) {
       state.SkipWithError(hung ? "the window did not finish opening" : "the window listed no objects");
       return -1.0;
     }
-    totalTicks += ticks;
     window->Opening()->CloseWorkspace();
     return seconds;
   };
@@ -163,9 +136,9 @@ void WindowBesideEngine(benchmark::State& state)
     return seconds;
   };
   Rounds.Run(state, windowSide, engineSide);
-  MeanTicks = Rounds.Rounds() > 0 ? double(totalTicks) / Rounds.Rounds() : 0;
-  LongestGapSeconds = double(longestGap) / 1e9;
-  LongestBusySeconds = double(longestBusy) / 1e9;
+  MeanTicks = Rounds.Rounds() > 0 ? double(ticks.Ticks()) / Rounds.Rounds() : 0;
+  LongestGapSeconds = ticks.LongestGapSeconds();
+  LongestBusySeconds = ticks.LongestBusySeconds();
   delete window;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -411,12 +411,12 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   // The tab paints once, with its first page: painted before the page came, the whole tab would
   // paint again for it. A page slower than the bound lets the tab show without it meanwhile.
   setUpdatesEnabled(false);
-  QTimer::singleShot(FirstPaintWaitMs, this, [this] { setUpdatesEnabled(true); });
+  QTimer::singleShot(FirstPaintWaitMs, this, &TChartsDataSourceDesignForm::EnableFirstPaint);
   RegisterObservers();
   // The preview's first page and the data source's relation tree (it comes back as a
   // notification) are read on workers while the controls are made: the notifications they post
-  // are queued to this thread and handled once the form stands, the Used By tree filled while the
-  // page is still being read rather than after it.
+  // are queued to this thread and handled once the form stands; the relations are kept for the
+  // Used By tree until its pane is made.
   OpenPreview();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
@@ -427,7 +427,69 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   RefreshDiagram();
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
-  PrepareBars();
+  // The bars of a data source that holds criteria are made after the first paint, and its
+  // criteria's state asked for then.
+  if (!HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
+    UpdateCriteriaStatus(AllCriteria);
+  ReserveRightPaneWidth();
+}
+
+namespace {
+
+// The right pane's widths the last property pane measured as it was made, in this run: a new tab
+// reserves them until its own pane is made. Main thread only.
+struct TRightPaneWidths {
+  int Least = 0;
+  int AtEase = 0;
+};
+std::optional<TRightPaneWidths> MeasuredRightPaneWidths;
+
+// Posted with a priority below the window's repaint request, so that it is handled after the paint.
+const QEvent::Type BuildAfterFirstPaintEvent = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
+void TChartsDataSourceDesignForm::ReserveRightPaneWidth()
+{
+  // Without a width measured in this run the pane is made at once, so that it never jumps.
+  if (!MeasuredRightPaneWidths) {
+    BuildRightPane();
+    return;
+  }
+  FRightPane->setMinimumWidth(MeasuredRightPaneWidths->Least);
+  FPaneWidths->SetRightAtEase(MeasuredRightPaneWidths->AtEase);
+}
+
+void TChartsDataSourceDesignForm::EnableFirstPaint()
+{
+  if (std::exchange(FFirstPaintEnabled, true))
+    return;
+  setUpdatesEnabled(true);
+  QCoreApplication::postEvent(this, new QEvent(BuildAfterFirstPaintEvent), Qt::LowEventPriority - 1);
+}
+
+bool TChartsDataSourceDesignForm::event(QEvent* event)
+{
+  if (event->type() != BuildAfterFirstPaintEvent)
+    return QWidget::event(event);
+  BuildAfterFirstPaint();
+  return true;
+}
+
+void TChartsDataSourceDesignForm::BuildAfterFirstPaint()
+{
+  BuildRightPane();
+  if (!HoldsCriteria(CriteriaListsOf(FDataSourceHandle)))
+    return;
+  // The bars may have been asked for, and made, before.
+  BuildFilterSortBars();
+  UpdateCriteriaStatus(AllCriteria);
+}
+
+void TChartsDataSourceDesignForm::BuildRightPane()
+{
+  if (FInfoPages)
+    return;
   CreateInfoPages();
   CreateHeaderInfoPane();
   // Opening the design makes the data source's property pane in the core library.
@@ -435,6 +497,8 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
                                                      {FHost.HintPopoverManager(), {}});
   KeepPropertiesWhole();
   CreateUsedByPane();
+  // Made in a shown tab, the pages show at once rather than once the layout's queued show comes.
+  FInfoPages->show();
 }
 
 void TChartsDataSourceDesignForm::CreateInfoPages()
@@ -484,6 +548,7 @@ void TChartsDataSourceDesignForm::HideParameterTabTourHint()
 
 void TChartsDataSourceDesignForm::ShowEditorPages(QWidget* snippets, QWidget* parameters)
 {
+  BuildRightPane();
   HideEditorPages();
   const auto lend = [this](QWidget* list, QWidget* host, TInfoPage* page, QPointer<QWidget>& kept) {
     if (!list)
@@ -500,6 +565,9 @@ void TChartsDataSourceDesignForm::ShowEditorPages(QWidget* snippets, QWidget* pa
 
 void TChartsDataSourceDesignForm::HideEditorPages()
 {
+  // Nothing was lent before the pages were made.
+  if (!FInfoPages)
+    return;
   // The lists stay where they are until their editor frees them; the pages no longer show them.
   for (QPointer<QWidget>* lent : {&FSnippetFrame, &FParameterPanel}) {
     if (*lent)
@@ -541,13 +609,18 @@ void TChartsDataSourceDesignForm::KeepPropertiesWhole()
                          rowStart(edit)->mapTo(FPropertiesFrame, QPoint(TControlFrame::PlaceholderWidth(edit), 0)).x());
     const QMargins margins = FRightPane->layout() ? FRightPane->layout()->contentsMargins() : QMargins();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    FRightPane->setMinimumWidth(
-      std::min(right + ScaleValue(this, 8) + scrollBar + margins.left() + margins.right(), MaxPaneSize));
+    const TRightPaneWidths widths{
+      std::min(right + ScaleValue(this, 8) + scrollBar + margins.left() + margins.right(), MaxPaneSize),
+      FPropertiesFrame->SideBySideWidth() + margins.left() + margins.right()};
+    FRightPane->setMinimumWidth(widths.Least);
     // Where the window has room, the captions stand beside their boxes.
-    FPaneWidths->SetRightAtEase(FPropertiesFrame->SideBySideWidth() + margins.left() + margins.right());
+    FPaneWidths->SetRightAtEase(widths.AtEase);
+    return widths;
   };
   FPropertiesFrame->OnScrollSizeChange = fit;
-  fit({});
+  // A later tab reserves the widths as a pane measures them just made, before its first show:
+  // its own pane, made then, measures the same.
+  MeasuredRightPaneWidths = fit({});
 }
 
 void TChartsDataSourceDesignForm::CreateHeaderInfoPane()
@@ -561,6 +634,9 @@ void TChartsDataSourceDesignForm::CreateHeaderInfoPane()
 
 void TChartsDataSourceDesignForm::RefreshHeaderInfo()
 {
+  // A pane made later reads the header then.
+  if (!FDataSourceHeaderInfoPane)
+    return;
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   QString name;
@@ -668,7 +744,10 @@ void TChartsDataSourceDesignForm::CreateUsedByPane()
                                 2 * FUsedByTree->frameWidth());
   layout->addWidget(FUsedByHeader);
   layout->addWidget(FUsedByTree, 1);
-  RefreshUsedByPane({});
+  // The relations may have come before the pane was made.
+  if (!FUsedByRoot)
+    FUsedByRoot = std::make_unique<TChartsObjectRelationNode>();
+  FillUsedByTree();
 }
 
 void TChartsDataSourceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
@@ -689,7 +768,8 @@ void TChartsDataSourceDesignForm::OnChartsObjectRelationFetched(void*, const QSt
 void TChartsDataSourceDesignForm::RefreshUsedByPane(const TChartsObjectRelationNode& root)
 {
   FUsedByRoot = std::make_unique<TChartsObjectRelationNode>(root);
-  FillUsedByTree();
+  if (FUsedByTree)
+    FillUsedByTree();
 }
 
 void TChartsDataSourceDesignForm::FillUsedByTree()
@@ -3899,7 +3979,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
   UpdateDataRefreshStatus();
   UpdateRecordStatus();
   FPreviewShownOnce = true;
-  setUpdatesEnabled(true);
+  EnableFirstPaint();
   emit PreviewShown(handle ? QString() : error);
 }
 

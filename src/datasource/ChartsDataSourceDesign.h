@@ -365,20 +365,21 @@ public:
   // The right pane's pages under the data source's title, by their tabs: "Properties" (active at
   // first), "Used By", and while a query or pipeline editor is open "Snippet" (the editor's
   // snippet list) and "Parameter" (its parameter list), which the editor lends the pages and
-  // takes back as it closes.
-  TInfoPageControlFrame* InfoPages() const { return FInfoPages; }
-  TInfoPage* PropertiesPage() const { return FGeneralInfoPane; }
-  TInfoPage* UsedByPage() const { return FVTUsedByInfoPane; }
-  TInfoPage* SnippetPage() const { return FSnippetPane; }
-  TInfoPage* ParameterPage() const { return FParameterPane; }
-  TChartsHeaderInfoPanel* HeaderInfoPane() const { return FDataSourceHeaderInfoPane; }
+  // takes back as it closes. The pages are made once the tab has first painted, or at the first
+  // ask before that.
+  TInfoPageControlFrame* InfoPages() { return BuildRightPane(), FInfoPages; }
+  TInfoPage* PropertiesPage() { return BuildRightPane(), FGeneralInfoPane; }
+  TInfoPage* UsedByPage() { return BuildRightPane(), FVTUsedByInfoPane; }
+  TInfoPage* SnippetPage() { return BuildRightPane(), FSnippetPane; }
+  TInfoPage* ParameterPage() { return BuildRightPane(), FParameterPane; }
+  TChartsHeaderInfoPanel* HeaderInfoPane() { return BuildRightPane(), FDataSourceHeaderInfoPane; }
   // The data source's property pane on the properties page; nil when the core library gives none.
-  TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
+  TControlFrame* PropertiesFrame() { return BuildRightPane(), FPropertiesFrame; }
   // On the used-by page, the charts and dashboards that use the data source, as the core
   // library's relation tree has them; a double click opens the row's designer through the host.
   // Its header says "No Used By available." in place of an empty tree.
-  QLabel* UsedByHeader() const { return FUsedByHeader; }
-  QTreeView* UsedByTree() const { return FUsedByTree; }
+  QLabel* UsedByHeader() { return BuildRightPane(), FUsedByHeader; }
+  QTreeView* UsedByTree() { return BuildRightPane(), FUsedByTree; }
   // The used-by tree's menu, as it opens on the tree's current row: its chart's or dashboard's
   // designer, Expand All, Collapse All and Flatten Object List (the window's choice of a flat
   // list, one row per object, shared by its tabs).
@@ -469,6 +470,7 @@ signals:
   void BarFieldsRefreshed();
 
 protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Ctrl+R reads the data again, as the View menu's "Refresh Data" says; F3 finds the next match
   // of the preview's find bar.
@@ -477,6 +479,15 @@ protected:
 private:
   void CreateControls();
   void CreateLoadingPanel(QWidget* parent);
+  // Lets the tab paint, once its first page came or the wait for it ended; what the first paint
+  // does not need is made after it.
+  void EnableFirstPaint();
+  // Made after the first paint: the right pane, and the filter, sort and projection bars of a data
+  // source that holds criteria.
+  void BuildAfterFirstPaint();
+  void BuildRightPane();
+  // The right pane keeps the width the last property pane measured while its own is made.
+  void ReserveRightPaneWidth();
   // The right pane's pages, the snippet and parameter pages hidden.
   void CreateInfoPages();
   // The pages' title: the data source's name, its kind and its picture (which tells whether it
@@ -869,6 +880,8 @@ private:
   std::atomic<bool> FLastNoticeRefreshing = false;
   // A preview page was shown since the tab opened.
   bool FPreviewShownOnce = false;
+  // The tab may paint: its first page came or the wait for it ended.
+  bool FFirstPaintEnabled = false;
   QWidget* FLoadingPanel = nullptr;
   TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
   // Runs while the preview is read: the status line's row count.

@@ -594,6 +594,74 @@ TEST_F(DataSourceDesigner, ANewTabPaintsWithItsFirstPageNotBefore)
   }
 }
 
+// The right pane's pages are made after the tab's first paint, in the width they keep: the pane
+// stands at the width the last tab's properties measured from the first paint on, and the
+// properties, Used By and the title come right after. Asked for before that, they are there at once.
+TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingItsWidth)
+{
+  struct TPanePaint : QObject {
+    TChartsDataSourceDesignForm* Designer = nullptr;
+    std::optional<bool> PagesAtFirstPaint;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      if (event->type() == QEvent::Paint && !PagesAtFirstPaint)
+        PagesAtFirstPaint = Designer->findChild<TInfoPageControlFrame*>() != nullptr;
+      return false;
+    }
+  };
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  const auto close = [&] {
+    FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+    return WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; });
+  };
+  // A first tab measures its properties.
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->PropertiesFrame());
+  ASSERT_TRUE(WaitUntil([designer] { return designer->PropertiesFrame()->isVisible(); }));
+  ASSERT_TRUE(close());
+
+  FWindow->OpenDataSourceObject(source);
+  designer = DataSourceDesignerInTab(source);
+  ASSERT_TRUE(designer);
+  EXPECT_EQ(designer->findChild<TInfoPageControlFrame*>(), nullptr) << "made before the first paint";
+  const int least = designer->RightPane()->minimumWidth();
+  EXPECT_GT(least, TDesignerPaneWidths::MinPaneSize) << "no width reserved";
+  TPanePaint paint;
+  paint.Designer = designer;
+  designer->DataEditFrame()->NGrid()->viewport()->installEventFilter(&paint);
+  ASSERT_TRUE(WaitUntil([&] { return paint.PagesAtFirstPaint.has_value(); }));
+  EXPECT_FALSE(*paint.PagesAtFirstPaint);
+  const int painted = designer->LeftSplitter()->sizes().value(2);
+  ASSERT_TRUE(WaitUntil([designer] {
+    const auto* pages = designer->findChild<TInfoPageControlFrame*>();
+    return pages && pages->isVisible();
+  }));
+  designer->DataEditFrame()->NGrid()->viewport()->removeEventFilter(&paint);
+  EXPECT_EQ(designer->LeftSplitter()->sizes().value(2), painted) << "the right pane's width changed as it was made";
+  EXPECT_EQ(designer->RightPane()->minimumWidth(), least);
+  ASSERT_TRUE(designer->PropertiesFrame());
+  EXPECT_TRUE(designer->PropertiesFrame()->isVisible());
+  EXPECT_EQ(designer->InfoPages()->ActivePage(), designer->PropertiesPage());
+  ASSERT_TRUE(WaitUntil([designer] { return !designer->UsedByHeader()->text().isEmpty(); }));
+  ASSERT_TRUE(close());
+
+  // Asked for before the first paint, the pages are made there and then, shown with the tab.
+  FWindow->OpenDataSourceObject(source);
+  designer = DataSourceDesignerInTab(source);
+  ASSERT_TRUE(designer);
+  TInfoPageControlFrame* pages = designer->InfoPages();
+  ASSERT_TRUE(pages);
+  EXPECT_TRUE(designer->RightPane()->isAncestorOf(pages));
+  ASSERT_TRUE(designer->PropertiesFrame());
+  ASSERT_TRUE(DesignerOf(source));
+  EXPECT_TRUE(designer->PropertiesFrame()->isVisible());
+  EXPECT_EQ(designer->findChildren<TInfoPageControlFrame*>().size(), 1);
+}
+
 // The preview's find bar and breadcrumb bar are made only once asked for, so the tab opens without
 // them; the find bar made later finds in the page, below the grid and above the page controls.
 TEST_F(DataSourceDesigner, ThePreviewsFindBarIsMadeOnFirstUseAndFindsInThePage)
