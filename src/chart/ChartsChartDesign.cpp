@@ -543,7 +543,7 @@ void TChartsChartDesignForm::SetupControls()
   FChartTypePanel->resize(plChartType->size());
   FChartTypePanel->SetupControls();
   RefreshHeaderInfo();
-  RefreshDependencyTrees();
+  FDependencyTrees->Refresh();
   UpdateRefreshOffer();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   plLeft->hide();

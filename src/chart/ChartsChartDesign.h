@@ -17,7 +17,7 @@
 // else runs on the main thread.
 #pragma once
 
-#include "chart/ChartsChartRelations.h"
+#include "chart/ChartsChartDependencyTrees.h"
 #include "core/ColorRoutines.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
@@ -62,7 +62,9 @@ class TVFDiagram;
 class TVFView;
 struct TVFDiagramRightClickParam;
 
-class TChartsChartDesignForm : public TDockableBaseForm, public TNotificationTarget {
+class TChartsChartDesignForm : public TDockableBaseForm,
+                               public TNotificationTarget,
+                               private TChartsChartDependencyTreesHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
 public:
@@ -119,8 +121,8 @@ public:
   QAction* RefreshDataAction() const { return acRefreshData; }
   QAction* PresentAction() const { return acPresent; }
   // The Using and Used By trees of the info pane.
-  QTreeView* UsingTree() const { return FVTUsing; }
-  QTreeView* UsedByTree() const { return FVTUsedBy; }
+  QTreeView* UsingTree() const;
+  QTreeView* UsedByTree() const;
   // The header strip: refresh, present and the pending changes of the chart.
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
   // Whether the controls are enabled between edits.
@@ -265,10 +267,7 @@ private:
   void PresentChartDashboard();
   void PresentFormCloseQuery(bool& CanClose);
   void ClosePresentation();
-  void CreateDependencyTrees(QWidget* parent);
-  void RefreshDependencyTrees();
-  void DependencyTreeRightClickMenuPopup(QTreeView* tree, const QPoint& point);
-  void DesignSelectedDependency(QTreeView* tree);
+  TDeverirHandle DependencyFormService() const override { return FWorkspaceDesignFormHandle; }
   // The bars (ChartsChartDesignBars.cpp).
   enum TChartCriteria { ccDataFilter, ccDisplayFilter, ccSort, ccCount };
   using TCriteriaFlags = std::array<bool, ccCount>;
@@ -375,14 +374,5 @@ private:
   TNotificationBar* FNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarError = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
-  // The last relation trees the core library reported, and the info pane's trees over them.
-  TChartsObjectRelationNode FObjectRelationUsingNode;
-  TChartsObjectRelationNode FObjectRelationUsedByNode;
-  QTreeView* FVTUsing = nullptr;
-  QTreeView* FVTUsedBy = nullptr;
-  TChartsRelationTreeModel* FVTUsingModel = nullptr;
-  TChartsRelationTreeModel* FVTUsedByModel = nullptr;
-  QLabel* laUsing = nullptr;
-  QLabel* laUsedBy = nullptr;
-  QMenu* FDependencyTreeRightClickMenu = nullptr;
+  TChartsChartDependencyTrees* FDependencyTrees = nullptr;
 };

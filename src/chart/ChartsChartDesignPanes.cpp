@@ -201,7 +201,10 @@ void TChartsChartDesignForm::CreateInfoPane()
   connect(FGeneralInfoFrame->InfoFrame(), &TChartsObjectInfoFrame::RowsLaidOut, this, fitGeneralInfo);
   fitGeneralInfo();
   page->addWidget(FGeneralInfoFrame);
-  CreateDependencyTrees(plInfoPageControl);
+  FDependencyTrees = new TChartsChartDependencyTrees(*this, this);
+  connect(FDependencyTrees, &TChartsChartDependencyTrees::DesignRequested, this,
+          [this](TChartsDesignKind kind, TDeverirHandle object) { FHost->OpenObjectDesigner(kind, object); });
+  FDependencyTrees->Create(plInfoPageControl);
   page->addStretch(1);
 }
 
