@@ -18,6 +18,7 @@
 #pragma once
 
 #include "chart/ChartsChartDependencyTrees.h"
+#include "chart/ChartsChartTypeStrip.h"
 #include "core/ColorRoutines.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
@@ -64,7 +65,8 @@ struct TVFDiagramRightClickParam;
 
 class TChartsChartDesignForm : public TDockableBaseForm,
                                public TNotificationTarget,
-                               private TChartsChartDependencyTreesHost {
+                               private TChartsChartDependencyTreesHost,
+                               private TChartsChartTypeStripHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
 public:
@@ -101,9 +103,9 @@ public:
   void RefreshData();
 
   TDeverirHandle ChartHandle() const { return FChartHandle; }
-  int CurrentChartType() const { return FCurrentChartType; }
+  int CurrentChartType() const { return FChartTypeStrip->Current(); }
   TVFView* VFView() const { return FVFView; }
-  TCollectionPanel* ChartTypePanel() const { return FChartTypePanel; }
+  TCollectionPanel* ChartTypePanel() const { return FChartTypeStrip->Panel(); }
   // The metric shelves above the chart.
   TCollectionFrameMetricHost* MetricShelves() const { return FMetricHost.get(); }
   // The fields of the chart's data source in the (hidden) left pane; read again when the data
@@ -223,11 +225,9 @@ private:
   void OpenStepStrip();
   void OpenStepDone(bool opened);
   void PreparePropertyPanel();
-  void UpdateChartTypePanel(int chartType);
-  // A chart type's picture for the strip, at the strip's picture size in the view's device pixels.
-  QImage StripImage(int chartType, bool dark) const;
-  void SelectChartTypeButton(int chartType);
-  void ChartTypePanelItemClick(int chartType);
+  std::optional<QList<int32_t>> StripChartTypes() const override;
+  // The chart takes the type chosen in the strip, on a worker.
+  void SendChartType(int chartType);
   void DisableControls();
   void EnableControls();
   void RebuildDataSourceList();
@@ -313,7 +313,6 @@ private:
   TVFView* FVFView = nullptr;
   QPointer<TControlFrame> FControlFrame;
   TDeverirHandle FDashboardHandleForPresent = 0;
-  int FCurrentChartType = -1;
   bool FControlsEnabled = true;
   bool FOpened = false;
   bool FObserversRegistered = false;
@@ -367,7 +366,7 @@ private:
   QMenu* FViewMenu = nullptr;
   QMenu* FRightClickMenu = nullptr;
 
-  TCollectionPanel* FChartTypePanel = nullptr;
+  TChartsChartTypeStrip* FChartTypeStrip = nullptr;
   std::unique_ptr<TCollectionFrameMetricHost> FMetricHost;
   TOverlayDialogPanel* FOverlayDialog = nullptr;
   TNotificationBar* FNotificationBarNoData = nullptr;
