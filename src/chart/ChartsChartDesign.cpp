@@ -126,12 +126,8 @@ void TChartsChartDesignForm::FormCreate()
   CreateInfoPane();
   SetStatusBar(TntStatusBar1);
 
-  FChartTypePanel = new TCollectionPanel(plChartType);
-  plChartType->layout()->addWidget(FChartTypePanel);
-  FChartTypePanel->ItemClickCallback = [this](int value) { ChartTypePanelItemClick(value); };
-  FChartTypePanel->ItemLength = 42;
-  FChartTypePanel->ItemMargin = 2;
-  FChartTypePanel->FirstItemMargin = 8;
+  FChartTypeStrip = new TChartsChartTypeStrip(*this, plChartType, this);
+  connect(FChartTypeStrip, &TChartsChartTypeStrip::Chosen, this, &TChartsChartDesignForm::SendChartType);
   FMetricHost = std::make_unique<TCollectionFrameMetricHost>(this);
   vtFields->OnFieldDrag = [this](bool dragging) { FMetricHost->RegisterDropTargets(dragging); };
   // A theme switch while the tab is open: the strip's pictures and the bars follow it.
@@ -447,7 +443,8 @@ void TChartsChartDesignForm::StartOpenChain()
     DeverirThreadCenter->Queue([form, formID, chartType] {
       if (!IsFormIDAlive(formID))
         return;
-      form->UpdateChartTypePanel(chartType);
+      form->RebuildDataSourceList();
+      form->FChartTypeStrip->Fill(chartType);
       form->OpenStepStrip();
     });
   });
@@ -540,10 +537,9 @@ void TChartsChartDesignForm::QueueWhileAlive(std::function<void(TChartsChartDesi
 void TChartsChartDesignForm::SetupControls()
 {
   plDiagram->hide();
-  FChartTypePanel->resize(plChartType->size());
-  FChartTypePanel->SetupControls();
+  FChartTypeStrip->SetupControls();
   RefreshHeaderInfo();
-  RefreshDependencyTrees();
+  FDependencyTrees->Refresh();
   UpdateRefreshOffer();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   plLeft->hide();
@@ -600,7 +596,7 @@ void TChartsChartDesignForm::DisableControls()
 {
   FControlsEnabled = false;
   for (QWidget* control : {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(btDesignDataSource),
-                           static_cast<QWidget*>(FChartTypePanel), plSetting, plFilter, plHeaderView})
+                           static_cast<QWidget*>(FChartTypeStrip->Panel()), plSetting, plFilter, plHeaderView})
     control->setEnabled(false);
   acRefreshData->setEnabled(false);
 }
@@ -609,12 +605,12 @@ void TChartsChartDesignForm::EnableControls()
 {
   FControlsEnabled = true;
   for (QWidget* control :
-       {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(FChartTypePanel), plSetting, plFilter, plHeaderView})
+       {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(FChartTypeStrip->Panel()), plSetting, plFilter, plHeaderView})
     control->setEnabled(true);
   btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
   acRefreshData->setEnabled(true);
   // A treemap has no sort.
-  FInfoStatusPanel->EnableSort(FCurrentChartType != ChartTypeTreemap);
+  FInfoStatusPanel->EnableSort(FChartTypeStrip->Current() != ChartTypeTreemap);
 }
 
 bool TChartsChartDesignForm::DataSourceIsArchived()

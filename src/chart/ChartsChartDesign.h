@@ -17,7 +17,8 @@
 // else runs on the main thread.
 #pragma once
 
-#include "chart/ChartsChartRelations.h"
+#include "chart/ChartsChartDependencyTrees.h"
+#include "chart/ChartsChartTypeStrip.h"
 #include "core/ColorRoutines.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
@@ -62,7 +63,10 @@ class TVFDiagram;
 class TVFView;
 struct TVFDiagramRightClickParam;
 
-class TChartsChartDesignForm : public TDockableBaseForm, public TNotificationTarget {
+class TChartsChartDesignForm : public TDockableBaseForm,
+                               public TNotificationTarget,
+                               private TChartsChartDependencyTreesHost,
+                               private TChartsChartTypeStripHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
 public:
@@ -99,9 +103,9 @@ public:
   void RefreshData();
 
   TDeverirHandle ChartHandle() const { return FChartHandle; }
-  int CurrentChartType() const { return FCurrentChartType; }
+  int CurrentChartType() const { return FChartTypeStrip->Current(); }
   TVFView* VFView() const { return FVFView; }
-  TCollectionPanel* ChartTypePanel() const { return FChartTypePanel; }
+  TCollectionPanel* ChartTypePanel() const { return FChartTypeStrip->Panel(); }
   // The metric shelves above the chart.
   TCollectionFrameMetricHost* MetricShelves() const { return FMetricHost.get(); }
   // The fields of the chart's data source in the (hidden) left pane; read again when the data
@@ -119,8 +123,8 @@ public:
   QAction* RefreshDataAction() const { return acRefreshData; }
   QAction* PresentAction() const { return acPresent; }
   // The Using and Used By trees of the info pane.
-  QTreeView* UsingTree() const { return FVTUsing; }
-  QTreeView* UsedByTree() const { return FVTUsedBy; }
+  QTreeView* UsingTree() const;
+  QTreeView* UsedByTree() const;
   // The header strip: refresh, present and the pending changes of the chart.
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
   // Whether the controls are enabled between edits.
@@ -221,11 +225,9 @@ private:
   void OpenStepStrip();
   void OpenStepDone(bool opened);
   void PreparePropertyPanel();
-  void UpdateChartTypePanel(int chartType);
-  // A chart type's picture for the strip, at the strip's picture size in the view's device pixels.
-  QImage StripImage(int chartType, bool dark) const;
-  void SelectChartTypeButton(int chartType);
-  void ChartTypePanelItemClick(int chartType);
+  std::optional<QList<int32_t>> StripChartTypes() const override;
+  // The chart takes the type chosen in the strip, on a worker.
+  void SendChartType(int chartType);
   void DisableControls();
   void EnableControls();
   void RebuildDataSourceList();
@@ -265,10 +267,7 @@ private:
   void PresentChartDashboard();
   void PresentFormCloseQuery(bool& CanClose);
   void ClosePresentation();
-  void CreateDependencyTrees(QWidget* parent);
-  void RefreshDependencyTrees();
-  void DependencyTreeRightClickMenuPopup(QTreeView* tree, const QPoint& point);
-  void DesignSelectedDependency(QTreeView* tree);
+  TDeverirHandle DependencyFormService() const override { return FWorkspaceDesignFormHandle; }
   // The bars (ChartsChartDesignBars.cpp).
   enum TChartCriteria { ccDataFilter, ccDisplayFilter, ccSort, ccCount };
   using TCriteriaFlags = std::array<bool, ccCount>;
@@ -314,7 +313,6 @@ private:
   TVFView* FVFView = nullptr;
   QPointer<TControlFrame> FControlFrame;
   TDeverirHandle FDashboardHandleForPresent = 0;
-  int FCurrentChartType = -1;
   bool FControlsEnabled = true;
   bool FOpened = false;
   bool FObserversRegistered = false;
@@ -368,21 +366,12 @@ private:
   QMenu* FViewMenu = nullptr;
   QMenu* FRightClickMenu = nullptr;
 
-  TCollectionPanel* FChartTypePanel = nullptr;
+  TChartsChartTypeStrip* FChartTypeStrip = nullptr;
   std::unique_ptr<TCollectionFrameMetricHost> FMetricHost;
   TOverlayDialogPanel* FOverlayDialog = nullptr;
   TNotificationBar* FNotificationBarNoData = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarError = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
-  // The last relation trees the core library reported, and the info pane's trees over them.
-  TChartsObjectRelationNode FObjectRelationUsingNode;
-  TChartsObjectRelationNode FObjectRelationUsedByNode;
-  QTreeView* FVTUsing = nullptr;
-  QTreeView* FVTUsedBy = nullptr;
-  TChartsRelationTreeModel* FVTUsingModel = nullptr;
-  TChartsRelationTreeModel* FVTUsedByModel = nullptr;
-  QLabel* laUsing = nullptr;
-  QLabel* laUsedBy = nullptr;
-  QMenu* FDependencyTreeRightClickMenu = nullptr;
+  TChartsChartDependencyTrees* FDependencyTrees = nullptr;
 };

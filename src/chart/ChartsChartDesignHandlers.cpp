@@ -124,8 +124,7 @@ void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDe
   }
   QueueWhileAlive([chartType](TChartsChartDesignForm* form) {
     form->plClient->setUpdatesEnabled(false);
-    form->FCurrentChartType = chartType;
-    form->SelectChartTypeButton(chartType);
+    form->FChartTypeStrip->ShowType(chartType);
     form->FMetricHost->RefreshMetricFrame();
     // The bars offer the fields of the new type's metrics and are checked against them.
     form->RefreshAndValidateFilterSortFrame();

@@ -1,9 +1,8 @@
-// The chart designer's panes and commands: the chart-type strip and the type change, refresh, the
+// The chart designer's panes and commands: the chart type sent, refresh, the
 // overlay and the error bar, the bars below the chart, the header strip, the info pane, the
 // view's right-click menu and the theme.
 #include "chart/ChartsChartDesign.h"
 
-#include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -13,7 +12,6 @@
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsRightClickMenuContext.h"
-#include "model/ChartTypeNames.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/ChartsRightClickMenu.h"
 #include "widgets/ColorPicker.h"
@@ -22,8 +20,6 @@
 #include "widgets/SortNestedListFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
-
-#include "ChartKinds.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,43 +40,17 @@ constexpr int RightClickContextMenu = 1;
 
 } // namespace
 
-// --- Chart-type strip and edits ---------------------------------------------------------------
+// --- Chart type and edits ---------------------------------------------------------------------
 
-QImage TChartsChartDesignForm::StripImage(int chartType, bool dark) const
+std::optional<QList<int32_t>> TChartsChartDesignForm::StripChartTypes() const
 {
-  return ChartTypeStripImage(chartType, dark, FChartTypePanel->IconLength(), devicePixelRatioF());
+  return CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle);
 }
 
-void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
+void TChartsChartDesignForm::UpdateChartType(int chartType) { FChartTypeStrip->Choose(chartType); }
+
+void TChartsChartDesignForm::SendChartType(int chartType)
 {
-  RebuildDataSourceList();
-  FChartTypePanel->RemoveAllItems();
-  FChartTypePanel->resize(plChartType->size());
-  if (const auto types =
-        CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
-    for (const int type : *types)
-      if (IsChartKind(type))
-        FChartTypePanel->AddItem(type, StripImage(type, IsDarkTheme()), false, ObtainChartTypeDisplayName(type));
-  FChartTypePanel->UpdatePosition();
-  if (IsDarkTheme())
-    FChartTypePanel->ApplyTheme();
-  FCurrentChartType = chartType;
-  FChartTypePanel->AutoScrollSelectionAtCenter = true;
-  SelectChartTypeButton(FCurrentChartType);
-}
-
-void TChartsChartDesignForm::SelectChartTypeButton(int chartType) { FChartTypePanel->SetDown(chartType); }
-
-void TChartsChartDesignForm::ChartTypePanelItemClick(int chartType) { UpdateChartType(chartType); }
-
-void TChartsChartDesignForm::UpdateChartType(int chartType)
-{
-  if (chartType == FCurrentChartType) {
-    // The click released the pressed button: press it again, nothing changes.
-    SelectChartTypeButton(chartType);
-    return;
-  }
-  FCurrentChartType = chartType;
   const uint32_t formID = FormID();
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle chart = FChartHandle;
@@ -201,7 +171,10 @@ void TChartsChartDesignForm::CreateInfoPane()
   connect(FGeneralInfoFrame->InfoFrame(), &TChartsObjectInfoFrame::RowsLaidOut, this, fitGeneralInfo);
   fitGeneralInfo();
   page->addWidget(FGeneralInfoFrame);
-  CreateDependencyTrees(plInfoPageControl);
+  FDependencyTrees = new TChartsChartDependencyTrees(*this, this);
+  connect(FDependencyTrees, &TChartsChartDependencyTrees::DesignRequested, this,
+          [this](TChartsDesignKind kind, TDeverirHandle object) { FHost->OpenObjectDesigner(kind, object); });
+  FDependencyTrees->Create(plInfoPageControl);
   page->addStretch(1);
 }
 
@@ -311,11 +284,7 @@ void TChartsChartDesignForm::ApplyTheme()
   for (QWidget* panel : {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties,
                          plInfoPageControl})
     BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
-  FChartTypePanel->ApplyTheme();
-  // The strip's pictures follow the theme.
-  for (int i = 0; i < FChartTypePanel->Count(); ++i)
-    if (const QImage image = StripImage(FChartTypePanel->Value(i), dark); !image.isNull())
-      FChartTypePanel->Item(i)->setIcon(QIcon(QPixmap::fromImage(image)));
+  FChartTypeStrip->ApplyTheme();
   for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
     bar->ApplyTheme(dark);
   FDataFilterNestedListFrame->ApplyTheme();

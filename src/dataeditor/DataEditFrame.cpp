@@ -79,6 +79,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
   SetupSidePane(layout);
+  SetupEnumLists();
   SetupBottomBar();
   layout->addWidget(FBottom);
   SetupZoom();

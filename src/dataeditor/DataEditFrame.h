@@ -13,6 +13,7 @@
 #pragma once
 
 #include "dataeditor/ColumnLayout.h"
+#include "dataeditor/DataEditEnumLists.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
@@ -73,7 +74,10 @@ using TCUAfterDatasetDoneEvent = std::function<void(bool success, bool usedDatas
 // The start and the end of a search of the find bar.
 enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
 
-class TDataEditFrame : public QWidget, public TNotificationTarget, private TNavigatorDataLink {
+class TDataEditFrame : public QWidget,
+                       public TNotificationTarget,
+                       private TNavigatorDataLink,
+                       private TDataEditEnumListsHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
 
@@ -195,7 +199,7 @@ public:
   // Reads the allowed values of the shown dataset's ENUM and SET columns (MySQL, MariaDB,
   // PostgreSQL) on workers, through the holder of the object (SetCMBase), into the pick lists of
   // the grid and the form. Lists of a dataset shown before are dropped when they come.
-  void SetEnumLists();
+  void SetEnumLists() { FEnumLists->Read(); }
   TCMBase* CMBase() const { return FCMBase; }
 
   // Column layouts: of the grid, and of the form view's navigation grid. They are saved before
@@ -633,13 +637,14 @@ private:
   // The height the side pane shares with the views, and the pane's height within it.
   int SidePaneParentHeight() const;
   void SetSidePaneHeight(int height);
-  struct TEnumJob;
-  void EnumListArrived(TEnumJob& job, int column, const QString& name, const QList<TStringItem>& items);
+  TCCDataset* EnumListsDataset() const override { return FDataset.get(); }
+  TDeverirHandle EnumListsHolder() const override;
+  uint32_t EnumListsFormID() const override { return FParentFormID; }
+  void SetupEnumLists();
 
   uint32_t FParentFormID = 0;
   TCMBase* FCMBase = nullptr;
-  // Counts the datasets shown, so that an ENUM list knows whether its dataset is still shown.
-  uint64_t FEnumBinding = 0;
+  TDataEditEnumLists* FEnumLists = nullptr;
   TColProps FColProps;
   TColProps FColPropsFormView;
   // The column lists of the last loads, not owned; nil until a host loads one.

@@ -25,8 +25,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -147,9 +145,9 @@ void TChartsWorkspaceOpening::PrepareShow(TDeverirHandle objectHandle, const QSt
   BeginCriticalThreadOpen(FWindow);
 
   const bool needsFetch = objectHandle || !externalWorkspacePath.isEmpty() || isOpenSample;
+  // The window shows its loading panel before the core library starts reading.
+  FWindow->repaint();
   DeverirThreadCenter->StartThread([this, formID, service, needsFetch, closeFormIfFetchError] {
-    // Lets the window paint its loading panel before the core library starts reading.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     CCDeverir->openFormService(service);
     // The mark is ended only for a window that still lives: a freed window is no QObject any more.
     const auto endCritical = [this, formID] {
