@@ -17,6 +17,7 @@
 #include "dataeditor/KDBNavigator.h"
 #include "dataeditor/ManipulateDocumentForm.h"
 #include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
 #include "forms/WDialogForm.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
