@@ -9,6 +9,7 @@
 
 #include "DateTimeFormat.h"
 
+#include <QEvent>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QJsonArray>
