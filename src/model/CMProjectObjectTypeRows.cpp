@@ -1,5 +1,6 @@
 #include "model/CMProjectObjectTypeRows.h"
 
+#include "model/CMAIAssistantQuery.h"
 #include "model/CMContext.h"
 #include "model/CMJump.h"
 #include "model/CMProject.h"
@@ -9,6 +10,7 @@
 std::span<const TCMObjectTypeRow> ProjectObjectTypeRows()
 {
   static const TCMObjectTypeRow rows[] = {
+    {TCMObjectType::AIAssistantQuery, TCMBaseClass::Of<TCMAIAssistantQuery>()},
     {TCMObjectType::Context, TCMBaseClass::Of<TCMContext>()},
     {TCMObjectType::Project, TCMBaseClass::Of<TCMProject>()},
     {TCMObjectType::Jump, TCMBaseClass::Of<TCMJump>()},

@@ -74,6 +74,7 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::Children, {Objects, {}, AcceptsServer}},
     {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ServerType::VirtualGroup)}},
     {ProjectProp::Snippets, {Objects, TObjectType(SnippetType::Snippet)}},
+    {ProjectProp::AIAssistantQueries, {Objects, TObjectType(ServerType::AIAssistantQuery)}},
     // A cloud project's own: its owner, UUID and the user's role in it, and its charts workspaces.
     {ProjectProp::CloudOwnerUserID, {Text}},
     {ProjectProp::CloudOwnerUUID, {Text}},

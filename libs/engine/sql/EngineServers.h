@@ -36,6 +36,8 @@ inline constexpr int32_t AttachedDbEntry = 825;
 inline constexpr int32_t VirtualGroup = 992;
 // A charts workspace as a project lists it (the model wing's workspace type).
 inline constexpr int32_t ChartsWorkspaceFile = 174;
+// A saved AI Action of a project (the AI wing registers its properties).
+inline constexpr int32_t AIAssistantQuery = 16;
 } // namespace ServerType
 
 // A virtual group: its names, the kind of objects it groups, and them.

@@ -1,0 +1,401 @@
+#include "ai/EngineAIQueries.h"
+
+#include "store/EngineDataFiles.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+const QString QuerySuffix = u".json"_s;
+constexpr int UseCaseBits = 8;
+constexpr int InputTypeBits = 9;
+
+// Serialises the folder's files and the project's list between workers.
+std::mutex& StoreMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+
+TIntList BitsToList(uint32_t bits, int count)
+{
+  TIntList list;
+  for (int bit = 0; bit < count; ++bit)
+    if (bits & (1u << bit))
+      list.push_back(bit);
+  return list;
+}
+
+uint32_t ListToBits(const TIntList& list, int storage)
+{
+  uint32_t bits = 0;
+  for (const int32_t member : list)
+    if (member >= 0 && member < storage)
+      bits |= 1u << member;
+  return bits;
+}
+
+QString QueryPath(const QString& name) { return QDir(AIQueryFolder()).absoluteFilePath(name + QuerySuffix); }
+
+TValueMap QueryFileInfo(const QString& path)
+{
+  const QFileInfo file(path);
+  return {{AIQueryProp::Path, file.absoluteFilePath()},
+          {AIQueryProp::FileSize, int64_t(file.size())},
+          {AIQueryProp::CreateTime,
+           FileTimeText(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime())},
+          {AIQueryProp::ModifyTime, FileTimeText(file.lastModified())},
+          {AIQueryProp::AccessTime, FileTimeText(file.lastRead())}};
+}
+
+TValueMap QueryValueMap(const TAIQueryValues& values)
+{
+  return {{AIQueryProp::Name, values.Name},
+          {AIQueryProp::DisplayName, values.Name},
+          {AIQueryProp::Request, values.Request},
+          {AIQueryProp::Pinned, values.Pinned},
+          {AIQueryProp::QueryType, values.QueryType},
+          {AIQueryProp::ResultType, values.ResultType},
+          {AIQueryProp::UseCases, BitsToList(values.UseCases, UseCaseBits)},
+          {AIQueryProp::InputTypes, BitsToList(values.InputTypes, InputTypeBits)}};
+}
+
+void WriteQuery(TDeverirHandle query, const TAIQueryValues& values, const QString& path)
+{
+  TObjectWriter writer(query);
+  WriteValues(writer.Accessor(), QueryValueMap(values));
+  WriteValues(writer.Accessor(), QueryFileInfo(path));
+}
+
+void PostQueriesCached(TDeverirHandle context, TDeverirHandle project)
+{
+  NotificationPostToContext(context, "ProjectObjectListCached", project,
+                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
+}
+
+// Writes the file whole: a reader sees the old text or the new one, never a part.
+bool WriteQueryFile(const QString& path, const TAIQueryValues& values, QString& error)
+{
+  QDir().mkpath(AIQueryFolder());
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(AIQueryFileText(values)) >= 0 && file.commit())
+    return true;
+  error = u"The AI Action \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
+  return false;
+}
+
+bool CheckFreeName(const QString& name, const QString& ownPath, QString& error)
+{
+  if (!CheckAIQueryName(name, error))
+    return false;
+  const QString path = QueryPath(name);
+  if (path == ownPath || !QFileInfo::exists(path))
+    return true;
+  error = u"An AI Action named \"%1\" exists already (%2)."_s.arg(name, path);
+  return false;
+}
+
+bool IsQuery(TDeverirHandle query, QString& error)
+{
+  if (ObjectTypeOf(query) == AIQueryType::Query)
+    return true;
+  error = u"The AI Action no longer exists."_s;
+  return false;
+}
+
+// Rewrites the query's file with the values, moving it when the name changed; the caller holds the
+// store's lock.
+bool StoreQuery(TDeverirHandle query, const TAIQueryValues& values, QString& error)
+{
+  const QString oldPath = ReadText(query, AIQueryProp::Path);
+  if (!CheckFreeName(values.Name, oldPath, error))
+    return false;
+  const QString path = QueryPath(values.Name);
+  if (!WriteQueryFile(path, values, error))
+    return false;
+  if (!oldPath.isEmpty() && oldPath != path)
+    QFile::remove(oldPath);
+  WriteQuery(query, values, path);
+  return true;
+}
+
+struct TListedQuery {
+  QString Path;
+  TAIQueryValues Values;
+};
+
+std::vector<TListedQuery> ReadQueryFolder(QStringList& errors)
+{
+  std::vector<TListedQuery> listed;
+  const QDir dir(AIQueryFolder());
+  if (!dir.exists())
+    return listed;
+  if (!dir.isReadable()) {
+    errors << u"The AI Action folder \"%1\" cannot be read."_s.arg(dir.path());
+    return listed;
+  }
+  for (const QFileInfo& info :
+       dir.entryInfoList({u"*"_s + QuerySuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    QFile file(info.absoluteFilePath());
+    TAIQueryValues values;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+      error = file.errorString();
+    else if (ParseAIQueryFile(file.readAll(), values, error)) {
+      values.Name = info.completeBaseName();
+      listed.push_back({info.absoluteFilePath(), values});
+      continue;
+    }
+    errors << u"The AI Action file \"%1\" cannot be read: %2"_s.arg(info.absoluteFilePath(), error);
+  }
+  return listed;
+}
+
+} // namespace
+
+void RegisterAIQueryTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    RegisterObjectType(AIQueryType::Query, {{AIQueryProp::OldName, {Text}},
+                                            {AIQueryProp::Name, {Text}},
+                                            {AIQueryProp::DisplayName, {Text}},
+                                            {AIQueryProp::VirtualGroup, {Text}},
+                                            {AIQueryProp::FileSize, {Int64}},
+                                            {AIQueryProp::CreateTime, {Text}},
+                                            {AIQueryProp::ModifyTime, {Text}},
+                                            {AIQueryProp::AccessTime, {Text}},
+                                            {AIQueryProp::Path, {Text}},
+                                            {AIQueryProp::Request, {Text}},
+                                            {AIQueryProp::Pinned, {Bool}},
+                                            {AIQueryProp::QueryType, {Int32}},
+                                            {AIQueryProp::ResultType, {Int32}},
+                                            {AIQueryProp::UseCases, {IntList}},
+                                            {AIQueryProp::InputTypes, {IntList}},
+                                            {AIQueryProp::ExtraInfo, {VariantRef}}});
+  });
+}
+
+QString AIQueryFolder() { return EngineDataFolder() + u"/AIActions"_s; }
+
+bool CheckAIQueryName(const QString& name, QString& error)
+{
+  if (!CheckDataFileName(u"AI Action"_s, name, error))
+    return false;
+  if (name.startsWith(u'.'))
+    error = u"The AI Action name \"%1\" starts with a dot, which would hide its file."_s.arg(name);
+  else if (name != name.trimmed())
+    error = u"The AI Action name \"%1\" starts or ends with a space."_s.arg(name);
+  else
+    return true;
+  return false;
+}
+
+TAIQueryValues ReadAIQueryValues(TDeverirHandle query)
+{
+  return {ReadText(query, AIQueryProp::Name),
+          ReadText(query, AIQueryProp::Request),
+          ReadPlain<bool>(query, AIQueryProp::Pinned).value_or(false),
+          ReadPlain<int32_t>(query, AIQueryProp::QueryType).value_or(0),
+          ReadPlain<int32_t>(query, AIQueryProp::ResultType).value_or(0),
+          uint8_t(ListToBits(ReadPlain<TIntList>(query, AIQueryProp::UseCases).value_or(TIntList{}), 8)),
+          uint16_t(ListToBits(ReadPlain<TIntList>(query, AIQueryProp::InputTypes).value_or(TIntList{}), 16))};
+}
+
+QByteArray AIQueryFileText(const TAIQueryValues& values)
+{
+  QJsonArray useCases;
+  for (const int32_t member : BitsToList(values.UseCases, UseCaseBits))
+    useCases.append(member);
+  QJsonArray inputTypes;
+  for (const int32_t member : BitsToList(values.InputTypes, InputTypeBits))
+    inputTypes.append(member);
+  return QJsonDocument(QJsonObject{{u"request"_s, values.Request},
+                                   {u"pinned"_s, values.Pinned},
+                                   {u"queryType"_s, values.QueryType},
+                                   {u"resultType"_s, values.ResultType},
+                                   {u"useCases"_s, useCases},
+                                   {u"inputTypes"_s, inputTypes}})
+    .toJson();
+}
+
+bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& error)
+{
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    error = u"%1 at byte %2."_s.arg(parseError.errorString()).arg(parseError.offset);
+    return false;
+  }
+  if (!document.isObject()) {
+    error = u"it holds no JSON object."_s;
+    return false;
+  }
+  const QJsonObject root = document.object();
+  if (root.contains(u"request"_s) && !root.value(u"request"_s).isString()) {
+    error = u"\"request\" is not a text."_s;
+    return false;
+  }
+  for (const QString& key : {u"queryType"_s, u"resultType"_s})
+    if (const QJsonValue number = root.value(key);
+        !number.isUndefined() && (!number.isDouble() || number.toDouble() != number.toInt(-1) || number.toInt() < 0)) {
+      error = u"\"%1\" is not a kind number."_s.arg(key);
+      return false;
+    }
+  const auto members = [&root](const QString& key, int storage) {
+    TIntList list;
+    for (const QJsonValue member : root.value(key).toArray())
+      list.push_back(member.toInt(-1));
+    return ListToBits(list, storage);
+  };
+  values.Request = root.value(u"request"_s).toString();
+  values.Pinned = root.value(u"pinned"_s).toBool();
+  values.QueryType = root.value(u"queryType"_s).toInt();
+  values.ResultType = root.value(u"resultType"_s).toInt();
+  values.UseCases = uint8_t(members(u"useCases"_s, 8));
+  values.InputTypes = uint16_t(members(u"inputTypes"_s, 16));
+  return true;
+}
+
+bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
+{
+  RegisterAIQueryTypes();
+  if (ObjectTypeOf(project) != ServerType::Project)
+    return false;
+  const std::lock_guard lock(StoreMutex());
+  QStringList errors;
+  const std::vector<TListedQuery> listed = ReadQueryFolder(errors);
+  std::map<QString, TDeverirHandle> byPath;
+  for (const TDeverirHandle query : ReadChildren(project, ProjectProp::AIAssistantQueries))
+    byPath.emplace(ReadText(query, AIQueryProp::Path), query);
+  std::vector<std::pair<TDeverirHandle, const TListedQuery*>> kept;
+  std::vector<const TListedQuery*> added;
+  for (const TListedQuery& query : listed)
+    if (const auto found = byPath.find(query.Path); found != byPath.end()) {
+      kept.emplace_back(found->second, &query);
+      byPath.erase(found);
+    } else
+      added.push_back(&query);
+  {
+    TObjectWriter writer(project);
+    if (!writer.Accessor())
+      return false;
+    for (const auto& [path, gone] : byPath)
+      RemoveObject(0, writer.Accessor(), ProjectProp::AIAssistantQueries, gone, false);
+    for (const TListedQuery* query : added)
+      kept.emplace_back(InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, AIQueryType::Query, -1), query);
+  }
+  for (const auto& [handle, query] : kept)
+    WriteQuery(handle, query->Values, query->Path);
+  error = errors.join(u'\n');
+  return errors.isEmpty();
+}
+
+TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const TAIQueryValues& values,
+                          QString& error)
+{
+  RegisterAIQueryTypes();
+  if (ObjectTypeOf(project) != ServerType::Project)
+    return 0;
+  TDeverirHandle added = 0;
+  {
+    const std::lock_guard lock(StoreMutex());
+    if (!CheckFreeName(values.Name, {}, error) || !WriteQueryFile(QueryPath(values.Name), values, error))
+      return 0;
+    {
+      TObjectWriter writer(project);
+      added = writer.Accessor() ? InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, AIQueryType::Query, -1) : 0;
+    }
+    if (!added) {
+      error = u"The project no longer exists."_s;
+      return 0;
+    }
+    WriteQuery(added, values, QueryPath(values.Name));
+  }
+  PostQueriesCached(context, project);
+  return added;
+}
+
+bool UpdateAIQuery(TDeverirHandle context, TDeverirHandle query, const TAIQueryValues& values, QString& error)
+{
+  {
+    const std::lock_guard lock(StoreMutex());
+    if (!IsQuery(query, error) || !StoreQuery(query, values, error))
+      return false;
+  }
+  PostQueriesCached(context, ParentOf(query));
+  return true;
+}
+
+bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& name, QString& error)
+{
+  {
+    const std::lock_guard lock(StoreMutex());
+    if (!IsQuery(query, error))
+      return false;
+    TAIQueryValues values = ReadAIQueryValues(query);
+    values.Name = name;
+    if (!StoreQuery(query, values, error))
+      return false;
+  }
+  PostQueriesCached(context, ParentOf(query));
+  return true;
+}
+
+bool PinAIQuery(TDeverirHandle context, TDeverirHandle query, bool pinned, QString& error)
+{
+  {
+    const std::lock_guard lock(StoreMutex());
+    if (!IsQuery(query, error))
+      return false;
+    TAIQueryValues values = ReadAIQueryValues(query);
+    values.Pinned = pinned;
+    if (!StoreQuery(query, values, error))
+      return false;
+  }
+  PostQueriesCached(context, ParentOf(query));
+  return true;
+}
+
+bool DeleteAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error)
+{
+  TDeverirHandle project = 0;
+  {
+    const std::lock_guard lock(StoreMutex());
+    if (!IsQuery(query, error))
+      return false;
+    const QString path = ReadText(query, AIQueryProp::Path);
+    if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path)) {
+      error = u"The AI Action file \"%1\" cannot be deleted."_s.arg(path);
+      return false;
+    }
+    project = ParentOf(query);
+    TObjectWriter writer(project);
+    if (!writer.Accessor())
+      return false;
+    RemoveObject(context, writer.Accessor(), ProjectProp::AIAssistantQueries, query, false);
+  }
+  PostQueriesCached(context, project);
+  return true;
+}
+
+} // namespace Engine

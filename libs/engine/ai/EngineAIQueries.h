@@ -1,0 +1,91 @@
+// Saved AI Actions: named requests for the AI assistant, listed in a project's AI query list.
+//
+// Each action is a JSON file of the data folder ($XDG_DATA_HOME/deverir-dravent/AIActions/),
+// named after it ("<name>.json"). A name that could leave the folder or hide the file (a path
+// separator, a NUL character, "..", a leading dot, surrounding spaces) or an empty one is refused
+// with a message that says why. Files are written whole and atomically; a file that cannot be read
+// is reported (file and place), left as it is and never saved over.
+//
+// Every change (save, rename, pin, delete) posts "ProjectObjectListCached" with the AI query type
+// as user information, so that the lists showing the actions refresh.
+//
+// Threads: any thread; changes to the folder and the list are serialised.
+#pragma once
+
+#include "cc_engine.h"
+#include "sql/EngineServers.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace Engine {
+
+namespace AIQueryType {
+inline constexpr int32_t Query = ServerType::AIAssistantQuery;
+} // namespace AIQueryType
+
+namespace AIQueryProp {
+inline constexpr int32_t OldName = 0;
+inline constexpr int32_t Name = 1;
+inline constexpr int32_t DisplayName = 2;
+inline constexpr int32_t VirtualGroup = 3;
+inline constexpr int32_t FileSize = 4;
+inline constexpr int32_t CreateTime = 5;
+inline constexpr int32_t ModifyTime = 6;
+inline constexpr int32_t AccessTime = 7;
+inline constexpr int32_t Path = 8;
+inline constexpr int32_t Request = 9;
+inline constexpr int32_t Pinned = 10;
+inline constexpr int32_t QueryType = 11;
+inline constexpr int32_t ResultType = 12;
+// Lists of member numbers in ascending order, one entry per member of the set.
+inline constexpr int32_t UseCases = 13;
+inline constexpr int32_t InputTypes = 14;
+inline constexpr int32_t ExtraInfo = 15;
+} // namespace AIQueryProp
+
+// What a saved action holds, apart from where it is kept. The sets are bit sets (bit n = member n).
+struct TAIQueryValues {
+  QString Name;
+  QString Request;
+  bool Pinned = false;
+  int32_t QueryType = 0;
+  int32_t ResultType = 0;
+  uint8_t UseCases = 0;
+  uint16_t InputTypes = 0;
+  bool operator==(const TAIQueryValues&) const = default;
+};
+
+void RegisterAIQueryTypes();
+
+// The folder of the saved actions (not made).
+QString AIQueryFolder();
+// False with the reason when the name cannot be an action's.
+[[nodiscard]] bool CheckAIQueryName(const QString& name, QString& error);
+
+// Lists the folder's actions in the project: an action still there keeps its handle. The files
+// that can be read are listed even when others cannot: false then, with an error naming each file
+// that could not be read and why.
+[[nodiscard]] bool FetchProjectAIQueries(TDeverirHandle project, QString& error);
+// An action's values as its object holds them.
+TAIQueryValues ReadAIQueryValues(TDeverirHandle query);
+
+// Writes a new action's file and lists it; nil with the reason when the name is refused, taken or
+// the file cannot be written.
+TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const TAIQueryValues& values,
+                          QString& error);
+// Writes the action's file again with the values (its name included: a new name moves the file).
+[[nodiscard]] bool UpdateAIQuery(TDeverirHandle context, TDeverirHandle query, const TAIQueryValues& values,
+                                 QString& error);
+[[nodiscard]] bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& name, QString& error);
+[[nodiscard]] bool PinAIQuery(TDeverirHandle context, TDeverirHandle query, bool pinned, QString& error);
+// Removes the action's file and the action.
+[[nodiscard]] bool DeleteAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error);
+
+// The file's text for the values, and the values of a file's text: false with the reason when the
+// text is no action.
+QByteArray AIQueryFileText(const TAIQueryValues& values);
+[[nodiscard]] bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& error);
+
+} // namespace Engine
