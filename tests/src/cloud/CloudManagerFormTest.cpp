@@ -42,6 +42,11 @@ protected:
     FManager->PreparePopup(true);
     FManager->acNewCloud->trigger();
   }
+  QString CurrentRowText() const
+  {
+    const QListWidgetItem* item = FManager->vtCloud->currentItem();
+    return item ? item->text() : QString();
+  }
   // The entries the row's menu shows.
   QStringList MenuOf(int row)
   {
@@ -72,7 +77,8 @@ TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsB
   QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"localhost"_s}));
   AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
   QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"localhost"_s}));
-  EXPECT_EQ(FManager->vtCloud->currentItem()->text(), u"127.0.0.1"_s);
+  // The new cloud is chosen once its row is in place, which may come after the list is refilled.
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
 
   FManager->vtCloud->setCurrentRow(RowOf(u"localhost"_s));
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
@@ -137,7 +143,9 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
   tls.AddAccount({CloudUserId, CloudPassword});
   OpenManager();
   AddPrivateCloud(u"127.0.0.1"_s, tls.Port(), false);
-  QTRY_COMPARE(Rows().size(), 2);
+  // The promotion row also makes two rows: wait for the new cloud's own row to be chosen.
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+  QTRY_COMPARE(CurrentRowText(), u"127.0.0.1"_s);
   QTRY_COMPARE(Login()->laSignInServerName->text(), u"Test Cloud"_s);
   EXPECT_EQ(Login()->edSignInID->placeholderText(), u"Username"_s);
   SignInAs(CloudUserId, CloudPassword);

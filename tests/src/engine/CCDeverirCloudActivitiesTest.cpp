@@ -217,8 +217,10 @@ TEST_F(CCDeverirCloudActivities, TheCacheAnswersTheLastNewestPageAndTemplatesWit
   // A UUID that could name a file outside the cache folder reads nothing.
   ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchObjectActivitiesCached(FCloud, FProject, u"../x"_s, cached));
   EXPECT_EQ(cached, u"[]"_s);
+  // The watch's own poll (started by the fetches above) may come at any time; it is no read.
   for (const TCloudTestRequest& request : FService.Requests())
-    EXPECT_FALSE(request.Path.contains(u"activit"_s)) << request.Path.toStdString();
+    if (request.Path != u"/activity-changes"_s)
+      EXPECT_FALSE(request.Path.contains(u"activit"_s)) << request.Path.toStdString();
 }
 
 TEST_F(CCDeverirCloudActivities, TheWatchTellsTheChangesOfTheUsersProjectsOnly)
