@@ -1,5 +1,6 @@
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 
+#include "cloud/CloudProjectRights.h"
 #include "cloud/DeverirSyncActivityLog.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
@@ -20,18 +21,7 @@ constexpr int MemberMargin = 8;
 
 QString MemberRightsText(TCMCloudProjectRights rights)
 {
-  switch (rights) {
-  case CloudProjectRightsRead:
-    return Translate(u"Can View"_s);
-  case CloudProjectRightsWrite:
-    return Translate(u"Can Edit"_s);
-  case CloudProjectRightsManage:
-    return Translate(u"Can Manage & Edit"_s);
-  case CloudProjectRightsFull:
-    return Translate(u"Owner"_s);
-  default:
-    return QString();
-  }
+  return rights == CloudProjectRightsFull ? Translate(u"Owner"_s) : CloudProjectRightsToText(rights);
 }
 
 // A plus in a circle, drawn in the palette's colours.

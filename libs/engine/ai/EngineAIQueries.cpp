@@ -240,17 +240,9 @@ QByteArray AIQueryFileText(const TAIQueryValues& values)
 
 bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& error)
 {
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    error = u"%1 at byte %2."_s.arg(parseError.errorString()).arg(parseError.offset);
+  QJsonObject root;
+  if (!ReadDataFileObject(text, root, error))
     return false;
-  }
-  if (!document.isObject()) {
-    error = u"it holds no JSON object."_s;
-    return false;
-  }
-  const QJsonObject root = document.object();
   if (root.contains(u"request"_s) && !root.value(u"request"_s).isString()) {
     error = u"\"request\" is not a text."_s;
     return false;

@@ -254,17 +254,9 @@ QByteArray SnippetFileText(const TSnippetValues& values)
 
 bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& error)
 {
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    error = u"%1 at byte %2."_s.arg(parseError.errorString()).arg(parseError.offset);
+  QJsonObject root;
+  if (!ReadDataFileObject(text, root, error))
     return false;
-  }
-  if (!document.isObject()) {
-    error = u"it holds no JSON object."_s;
-    return false;
-  }
-  const QJsonObject root = document.object();
   for (const QString& key : {u"label"_s, u"remarks"_s, u"code"_s})
     if (root.contains(key) && !root.value(key).isString()) {
       error = u"\"%1\" is not a text."_s.arg(key);

@@ -1,6 +1,9 @@
 #include "store/EngineDataFiles.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 
 #include <QStandardPaths>
 
@@ -31,6 +34,22 @@ bool CheckDataFileName(const QString& noun, const QString& name, QString& error)
 QString FileTimeText(const QDateTime& time)
 {
   return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
+}
+
+bool ReadDataFileObject(const QByteArray& text, QJsonObject& root, QString& error)
+{
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    error = u"%1 at byte %2."_s.arg(parseError.errorString()).arg(parseError.offset);
+    return false;
+  }
+  if (!document.isObject()) {
+    error = u"it holds no JSON object."_s;
+    return false;
+  }
+  root = document.object();
+  return true;
 }
 
 } // namespace Engine

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+class QByteArray;
 class QDateTime;
+class QJsonObject;
 
 namespace Engine {
 
@@ -18,5 +20,8 @@ QString EngineDataFolder();
 // A file's time as the engine's objects hold it: local, "yyyy-MM-dd HH:mm:ss"; empty for an
 // invalid time.
 QString FileTimeText(const QDateTime& time);
+// The JSON object a data file holds; otherwise error says what is wrong with the text ("… at byte
+// n.", "it holds no JSON object.").
+[[nodiscard]] bool ReadDataFileObject(const QByteArray& text, QJsonObject& root, QString& error);
 
 } // namespace Engine
