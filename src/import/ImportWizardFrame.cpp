@@ -98,6 +98,13 @@ constexpr int ProgressBarMaximum = 1000;
 constexpr int PreviewRowCount = 100;
 // The width of the settings step's list of files, in pixels at 96 dots per inch.
 constexpr int ImportFilesWidth = 180;
+
+// The row the reader starts its data at: a stored first data row of 0, or one not below the field
+// names' row, means the row after the names (the reader never reads the names again as data).
+uint32_t ReadFirstDataRow(uint32_t stored, uint32_t namesRow)
+{
+  return stored > namesRow ? stored : namesRow + 1;
+}
 constexpr int MaxProgressMessageLength = 4096;
 // The code page of a typed encoding that is no number.
 constexpr uint32_t Utf8CodePage = 65001;
@@ -2903,8 +2910,10 @@ void TImportWizardFrame::LoadTableSettings()
     cbFormatEncoding->setCurrentIndex(std::max(encoding, 0));
     edFieldDelimiter->setText(formatting->readString(TCMImportSourceDataFormatting::FieldDelimiterSymbol, -1));
     edTextQualifier->setText(formatting->readString(TCMImportSourceDataFormatting::TextQualifier, -1));
-    edFieldNameRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1)));
-    edFirstDataRow->setValue(int(formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1)));
+    const uint32_t namesRow = formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1);
+    edFieldNameRow->setValue(int(namesRow));
+    edFirstDataRow->setValue(int(
+      ReadFirstDataRow(formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1), namesRow)));
   }
   meFilePreview->setPlainText(TOpened<TCMImportSource>(source)->GetFilePreview());
   ApplySeparationTypeLayout(fixedWidth);
@@ -3244,7 +3253,9 @@ void TImportWizardFrame::FormattingChanged()
         unchanged(TCMImportSourceDataFormatting::FieldDelimiterSymbol, edFieldDelimiter->text()) &&
         unchanged(TCMImportSourceDataFormatting::TextQualifier, edTextQualifier->text()) &&
         formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1) == uint32_t(edFieldNameRow->value()) &&
-        formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1) == uint32_t(edFirstDataRow->value()))
+        ReadFirstDataRow(formatting->readUInt(TCMImportSourceDataFormatting::FirstDataRow, -1),
+                         formatting->readUInt(TCMImportSourceDataFormatting::FieldNameRow, -1)) ==
+          uint32_t(edFirstDataRow->value()))
       return;
     formatting->writeUInt(TCMImportSourceDataFormatting::Encoding, encoding, -1);
     formatting->writeInt(TCMImportSourceDataFormatting::FieldSeparationType, separation, -1);

@@ -560,6 +560,25 @@ TEST_F(ImportWizardFrame, AChangedDelimiterReadsTheFieldsAnew)
   EXPECT_EQ(FFrame->grFieldMapping->item(0, TImportWizardFrame::fcSource)->text(), u"left;right"_s);
 }
 
+// The settings step shows the row the data is read from: the row after the field names unless
+// the user names a later one, and the import starts there.
+TEST_F(ImportWizardFrame, TheFirstDataRowShownIsTheOneTheImportStartsAt)
+{
+  Prepare(WriteFile(u"teas.csv"_s, "id,item\n1,tea\n2,cake\n3,scone\n"));
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  EXPECT_EQ(FFrame->edFieldNameRow->value(), 1);
+  EXPECT_EQ(FFrame->edFirstDataRow->value(), 2);
+
+  FFrame->edFirstDataRow->setValue(3);
+  AndWait([&] { Q_EMIT FFrame->edFirstDataRow->editingFinished(); });
+  EXPECT_EQ(FFrame->edFirstDataRow->value(), 3);
+  AndWait([&] { FFrame->btNext->click(); });
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
+  EXPECT_EQ(TargetRows(u"SELECT id, item FROM teas ORDER BY id"_s), (QStringList{u"2|cake"_s, u"3|scone"_s}));
+}
+
 // A fixed-width file is split where the user sets breaks on the ruler: a click makes a break, a
 // drag moves it, a double click on a free column leaves nothing behind and one on a break deletes
 // it, a click in the first visible column makes none; the fields read anew follow the breaks and
