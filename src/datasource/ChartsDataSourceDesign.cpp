@@ -1238,6 +1238,28 @@ void TChartsDataSourceDesignForm::ShowBar(QWidget* bar, bool show)
   KeepPreviewHeight(preview);
 }
 
+// The open bar's panel grows to show the rows it holds, up to half the designer's height; a panel
+// the user made taller keeps its height. The diagram gives the room, so the preview keeps its rows.
+void TChartsDataSourceDesignForm::GrowBarPanelToItsRows()
+{
+  auto* splitter = qobject_cast<QSplitter*>(FFilterPanel->parentWidget());
+  if (!splitter || FFilterPanel->isHidden())
+    return;
+  // The bar's layout takes its list's new height now, not at its posted layout request.
+  for (QWidget* bar : {static_cast<QWidget*>(FFilterNestedListFrame), static_cast<QWidget*>(FSortNestedListFrame),
+                       static_cast<QWidget*>(FProjectionNestedListFrame)})
+    if (bar && bar->isVisibleTo(FFilterPanel) && bar->layout())
+      bar->layout()->activate();
+  const QList<int> sizes = splitter->sizes();
+  const int room = sizes.value(0) + sizes.value(1);
+  const int wanted = std::min(FFilterPanel->sizeHint().height(), room / 2);
+  if (wanted <= sizes.value(0))
+    return;
+  const int preview = FGridSplitter->sizes().value(1);
+  splitter->setSizes({wanted, room - wanted});
+  KeepPreviewHeight(preview);
+}
+
 // The diagram gives and takes the room the filter and sort bars need, down to its least height,
 // so the preview's rows keep their room (on a small screen the diagram's share would otherwise
 // leave the preview a few rows).
@@ -1288,6 +1310,7 @@ void TChartsDataSourceDesignForm::BarChanged(TCriteriaBar bar)
     FProjectionNestedListFrame->SaveProjections(false);
     break;
   }
+  GrowBarPanelToItsRows();
   TCriteriaFlags flags{};
   flags[bar] = true;
   UpdateCriteriaStatus(flags);

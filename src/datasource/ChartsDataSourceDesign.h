@@ -586,6 +586,7 @@ private:
   void UpdateToolBarStates(bool hasToApply);
   void BarChanged(TCriteriaBar bar);
   void ShowBar(QWidget* bar, bool show);
+  void GrowBarPanelToItsRows();
   void KeepPreviewHeight(int preview);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});

@@ -217,6 +217,15 @@ TNestedList::TNestedList(QWidget* parent) : TScrollBox(parent), FContentPanel(ne
   TakeThemeColors();
 }
 
+// Tall enough for its rows, up to the scroll area's own limit of 24 lines: the scroll area alone
+// would keep the content's first size as its hint.
+QSize TNestedList::sizeHint() const
+{
+  const QSize area = TScrollBox::sizeHint();
+  const int rows = std::min(FContentHeight + frameWidth() * 2, fontMetrics().height() * 24);
+  return {area.width(), std::max(area.height(), rows)};
+}
+
 QSize TNestedList::minimumSizeHint() const
 {
   const QSize least = TScrollBox::minimumSizeHint();
@@ -327,6 +336,9 @@ void TNestedList::LayoutContent()
   const bool scrolls = viewport()->height() < FContentHeight || height() < FContentHeight;
   setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   const int width = this->width() - frameWidth() * 2 - (scrolls ? verticalScrollBar()->sizeHint().width() : 0);
+  // The list's size hint follows its rows' height, so a layout can give it room for them.
+  if (FContentPanel->height() != FContentHeight)
+    updateGeometry();
   if (FContentPanel->width() != width) {
     FContentPanel->resize(width, FContentHeight);
     UpdateRowWidths();

@@ -168,6 +168,7 @@ public:
   ~TNestedList() override;
   // A list of few rows asks no more than their height as its least, not its scroll bar's: an
   // empty or short list leaves the room below it to its neighbours.
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
   // The frame that hosts the list, for rows that need it.

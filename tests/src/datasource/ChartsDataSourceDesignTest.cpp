@@ -4189,6 +4189,36 @@ TEST_F(DataSourceDesigner, TheFilterBarTakesItsHeightFromTheDiagramAndThePreview
   EXPECT_EQ(diagram->height(), diagramBefore);
 }
 
+// Each criterion added with a row's "+" shows whole: the bar grows with its rows, taking the room
+// from the diagram, so the preview keeps its height.
+TEST_F(DataSourceDesigner, TheProjectionBarGrowsWithTheRowsAddedSoEachShowsWhole)
+{
+  TChartsDataSourceDesignForm* designer = nullptr;
+  OpenOrdersDesigner(QSize(1280, 800), designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  designer->InfoStatusPanel()->ToggleProjectionButton()->click();
+  TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
+  ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && !list->FieldList().isEmpty(); }));
+  QCoreApplication::sendPostedEvents();
+  const int preview = designer->findChild<QSplitter*>(u"spGrid"_s)->widget(1)->height();
+  list->AddNewProjectionNode(-1);
+  for (int rows = 2; rows <= 3; ++rows) {
+    QWidget* add = list->ProjectionRow(rows - 2)->AddImage();
+    ASSERT_TRUE(add->isVisible());
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    ASSERT_EQ(list->RootNode()->ChildNodesCount(), rows);
+    QCoreApplication::sendPostedEvents();
+    const QRect shown = list->viewport()->rect();
+    for (int i = 0; i < rows; ++i) {
+      const QWidget* row = list->ProjectionRow(i);
+      const QRect place(row->mapTo(list->viewport(), QPoint()), row->size());
+      EXPECT_TRUE(shown.contains(place)) << "row " << i << " of " << rows << " at y " << place.y() << ".."
+                                         << place.bottom() << " in " << shown.height();
+    }
+    EXPECT_EQ(designer->findChild<QSplitter*>(u"spGrid"_s)->widget(1)->height(), preview);
+  }
+}
+
 // On a full-HD screen "Edit File Connection Settings" opens its wizard inside the screen's free
 // area. At 1x its pages and the connection's buttons show without scrolling; at twice the density
 // (960 x 540 logical pixels) the connection's pages scroll over what they hold and no further.
