@@ -472,7 +472,15 @@ bool TChartsDataSourceDesignForm::event(QEvent* event)
 {
   if (event->type() != BuildAfterFirstPaintEvent)
     return QWidget::event(event);
-  BuildAfterFirstPaint();
+  // The paint has just ended: the pane comes on a timer, so that the event loop serves the timers
+  // and input that waited during the paint before the pane is made.
+  auto* later = new QTimer(this);
+  later->setSingleShot(true);
+  connect(later, &QTimer::timeout, this, [this, later] {
+    later->deleteLater();
+    BuildAfterFirstPaint();
+  });
+  later->start(0);
   return true;
 }
 
