@@ -662,13 +662,15 @@ TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingIt
   EXPECT_EQ(designer->findChildren<TInfoPageControlFrame*>().size(), 1);
 }
 
-// The tab's first paint and the right pane's making are two turns of the event loop: a timer that
-// is due when the paint ends runs before the pane is made, so that the window never stands busy
-// for the paint and the pane together.
-TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenTheFirstPaintAndTheRightPane)
+// Handing the first page to the grid, the tab's first paint and the right pane's making are three
+// turns of the event loop: a timer that is due when one ends runs before the next begins, so that
+// the window never stands busy for two of them together. A tab that paints before its page came
+// (the page slower than the wait for it) paints the page with the page.
+TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndTheRightPane)
 {
   struct TTurns : QObject {
     int Ticks = 0;
+    std::optional<int> TicksAtPageShown;
     std::optional<int> TicksAtFirstPaint;
     std::optional<int> TicksAtPane;
     QWidget* Viewport = nullptr;
@@ -701,14 +703,20 @@ TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenTheFirstPaintAndThe
   TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
   ASSERT_TRUE(designer);
   ASSERT_EQ(designer->findChild<TInfoPageControlFrame*>(), nullptr);
+  QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown, &turns, [&turns] {
+    if (!turns.TicksAtPageShown)
+      turns.TicksAtPageShown = turns.Ticks;
+  });
   turns.Viewport = designer->DataEditFrame()->NGrid()->viewport();
   turns.Pane = designer->RightPane();
   turns.Viewport->installEventFilter(&turns);
   turns.Pane->installEventFilter(&turns);
-  ASSERT_TRUE(WaitUntil([&] { return turns.TicksAtPane.has_value(); }));
+  ASSERT_TRUE(WaitUntil([&] { return turns.TicksAtPane.has_value() && turns.TicksAtPageShown.has_value(); }));
   ticker.stop();
   ASSERT_TRUE(turns.TicksAtFirstPaint.has_value());
   EXPECT_GT(*turns.TicksAtPane, *turns.TicksAtFirstPaint);
+  if (*turns.TicksAtFirstPaint >= *turns.TicksAtPageShown)
+    EXPECT_GT(*turns.TicksAtFirstPaint, *turns.TicksAtPageShown);
 }
 
 // The preview's find bar and breadcrumb bar are made only once asked for, so the tab opens without
