@@ -455,8 +455,10 @@ int main(int argc, char** argv)
                 OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
   if (TabTicks && OpenRounds.Rounds() > 0)
     std::printf("main thread while the tab opens until its first page painted: longest gap between two 1-ms ticks "
-                "%.2f ms, longest busy between two ticks %.2f ms (goal: no stall over 16 ms)\n",
-                TabTicks->LongestGapSeconds() * 1000, TabTicks->LongestBusySeconds() * 1000);
+                "%.2f ms, longest busy between two ticks %.2f ms, median of the rounds' longest busy %.2f ms (goal: "
+                "no stall over 16 ms)\n",
+                TabTicks->LongestGapSeconds() * 1000, TabTicks->LongestBusySeconds() * 1000,
+                TabTicks->MedianStepBusySeconds() * 1000);
   if (SnapshotRounds.Rounds() > 0)
     std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: archive snapshot until shown "
                 "%.2f ms, copying the rows in one transaction %.2f ms, ratio %.3f\n",

@@ -447,6 +447,19 @@ std::optional<TRightPaneWidths> MeasuredRightPaneWidths;
 // Posted with a priority below the window's repaint request, so that it is handled after the paint.
 const QEvent::Type BuildAfterFirstPaintEvent = QEvent::Type(QEvent::registerEventType());
 
+// Runs the step on a timer of the owner's that fires on the event loop's next turn, so that the
+// timers and input that waited meanwhile are served before it.
+void OnNextTurn(QObject* owner, std::function<void()> step)
+{
+  auto* timer = new QTimer(owner);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, owner, [timer, step = std::move(step)] {
+    timer->deleteLater();
+    step();
+  });
+  timer->start(0);
+}
+
 } // namespace
 
 void TChartsDataSourceDesignForm::ReserveRightPaneWidth()
@@ -464,15 +477,21 @@ void TChartsDataSourceDesignForm::EnableFirstPaint()
 {
   if (std::exchange(FFirstPaintEnabled, true))
     return;
-  setUpdatesEnabled(true);
-  QCoreApplication::postEvent(this, new QEvent(BuildAfterFirstPaintEvent), Qt::LowEventPriority - 1);
+  // The tab paints on the loop's next turn: handing over the first page and painting it are two
+  // busy stretches, not one.
+  OnNextTurn(this, [this] {
+    setUpdatesEnabled(true);
+    QCoreApplication::postEvent(this, new QEvent(BuildAfterFirstPaintEvent), Qt::LowEventPriority - 1);
+  });
 }
 
 bool TChartsDataSourceDesignForm::event(QEvent* event)
 {
   if (event->type() != BuildAfterFirstPaintEvent)
     return QWidget::event(event);
-  BuildAfterFirstPaint();
+  // The paint has just ended: the pane comes on the loop's next turn, after the timers and input
+  // that waited during the paint.
+  OnNextTurn(this, [this] { BuildAfterFirstPaint(); });
   return true;
 }
 

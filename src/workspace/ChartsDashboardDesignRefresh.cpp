@@ -32,9 +32,7 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -49,8 +47,9 @@ constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
 constexpr TCMMiscInfo MiscChartsIntervalRefreshType = 647;
 constexpr TCMMiscInfo MiscChartsIntervalRefreshTimeUnit = 648;
 
-// How long the preparation's worker lets the new tab paint before it starts.
-constexpr std::chrono::milliseconds PreparationHeadStart{200};
+// Posted with a priority below the window's repaint request, so that the preparation's worker
+// starts once the new tab has painted.
+const QEvent::Type StartPreparationWorkerEvent = QEvent::Type(QEvent::registerEventType());
 
 // The record of "ChartsObjectCopied".
 struct TChartsObjectCopiedInfo {
@@ -377,22 +376,34 @@ void TChartsDashboardDesignForm::StartPreparation()
     FinishPreparation();
     return;
   }
-  // The window waits for the worker before it closes; what comes back runs only while this tab
-  // lives.
-  BeginCriticalThreadOpen(owner);
-  DeverirThreadCenter->StartThread([this, owner, service, dashboard, formID, units, types] {
-    // The tab shows before the core library gets busy with the dashboard.
-    std::this_thread::sleep_for(PreparationHeadStart);
-    CCDeverir->chartsWorkspaceFormOpenDashboardDesign(service, dashboard);
-    CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, dashboard, false);
-    ObtainMiscListForThread(0, MiscChartsIntervalRefreshTimeUnit, nullptr, false, false, formID, units);
-    ObtainMiscListForThread(0, MiscChartsIntervalRefreshType, nullptr, false, false, formID, types);
-    EndCriticalThreadOpen(owner);
-    QueueStepInMainThread([this, formID] {
-      if (IsFormIDAlive(formID))
-        FinishPreparation();
+  // The tab shows before the core library gets busy with the dashboard. A form closed before its
+  // first paint takes the posted event with it and starts no worker.
+  FPreparationWorker = [this, owner, service, dashboard, formID, units, types] {
+    // The window waits for the worker before it closes; what comes back runs only while this tab
+    // lives.
+    BeginCriticalThreadOpen(owner);
+    DeverirThreadCenter->StartThread([this, owner, service, dashboard, formID, units, types] {
+      CCDeverir->chartsWorkspaceFormOpenDashboardDesign(service, dashboard);
+      CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, dashboard, false);
+      ObtainMiscListForThread(0, MiscChartsIntervalRefreshTimeUnit, nullptr, false, false, formID, units);
+      ObtainMiscListForThread(0, MiscChartsIntervalRefreshType, nullptr, false, false, formID, types);
+      EndCriticalThreadOpen(owner);
+      QueueStepInMainThread([this, formID] {
+        if (IsFormIDAlive(formID))
+          FinishPreparation();
+      });
     });
-  });
+  };
+  QCoreApplication::postEvent(this, new QEvent(StartPreparationWorkerEvent), Qt::LowEventPriority - 1);
+}
+
+bool TChartsDashboardDesignForm::event(QEvent* event)
+{
+  if (event->type() != StartPreparationWorkerEvent)
+    return TDockableBaseForm::event(event);
+  if (const std::function<void()> start = std::exchange(FPreparationWorker, {}))
+    start();
+  return true;
 }
 
 void TChartsDashboardDesignForm::FinishPreparation()

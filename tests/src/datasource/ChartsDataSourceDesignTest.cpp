@@ -662,6 +662,63 @@ TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingIt
   EXPECT_EQ(designer->findChildren<TInfoPageControlFrame*>().size(), 1);
 }
 
+// Handing the first page to the grid, the tab's first paint and the right pane's making are three
+// turns of the event loop: a timer that is due when one ends runs before the next begins, so that
+// the window never stands busy for two of them together. A tab that paints before its page came
+// (the page slower than the wait for it) paints the page with the page.
+TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndTheRightPane)
+{
+  struct TTurns : QObject {
+    int Ticks = 0;
+    std::optional<int> TicksAtPageShown;
+    std::optional<int> TicksAtFirstPaint;
+    std::optional<int> TicksAtPane;
+    QWidget* Viewport = nullptr;
+    QWidget* Pane = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+      if (watched == Viewport && event->type() == QEvent::Paint && !TicksAtFirstPaint)
+        TicksAtFirstPaint = Ticks;
+      // The pane's first child is its pages, told as they begin to be made.
+      if (watched == Pane && event->type() == QEvent::ChildAdded && !TicksAtPane &&
+          static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        TicksAtPane = Ticks;
+      return false;
+    }
+  };
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  // A first tab measures its properties; the next one makes its pane after its first paint.
+  FWindow->OpenDataSourceObject(source);
+  ASSERT_TRUE(DesignerOf(source));
+  FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; }));
+
+  TTurns turns;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns.Ticks; });
+  ticker.start(0);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+  ASSERT_TRUE(designer);
+  ASSERT_EQ(designer->findChild<TInfoPageControlFrame*>(), nullptr);
+  QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown, &turns, [&turns] {
+    if (!turns.TicksAtPageShown)
+      turns.TicksAtPageShown = turns.Ticks;
+  });
+  turns.Viewport = designer->DataEditFrame()->NGrid()->viewport();
+  turns.Pane = designer->RightPane();
+  turns.Viewport->installEventFilter(&turns);
+  turns.Pane->installEventFilter(&turns);
+  ASSERT_TRUE(WaitUntil([&] { return turns.TicksAtPane.has_value() && turns.TicksAtPageShown.has_value(); }));
+  ticker.stop();
+  ASSERT_TRUE(turns.TicksAtFirstPaint.has_value());
+  EXPECT_GT(*turns.TicksAtPane, *turns.TicksAtFirstPaint);
+  if (*turns.TicksAtFirstPaint >= *turns.TicksAtPageShown)
+    EXPECT_GT(*turns.TicksAtFirstPaint, *turns.TicksAtPageShown);
+}
+
 // The preview's find bar and breadcrumb bar are made only once asked for, so the tab opens without
 // them; the find bar made later finds in the page, below the grid and above the page controls.
 TEST_F(DataSourceDesigner, ThePreviewsFindBarIsMadeOnFirstUseAndFindsInThePage)
