@@ -88,7 +88,7 @@ void WriteQuery(TDeverirHandle query, const TAIQueryValues& values, const QStrin
 void PostQueriesCached(TDeverirHandle context, TDeverirHandle project)
 {
   NotificationPostToContext(context, "ProjectObjectListCached", project,
-                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
+                            reinterpret_cast<void*>(intptr_t(ObjectTypeNumber::AIAssistantQuery)));
 }
 
 // Writes the file whole: a reader sees the old text or the new one, never a part.
@@ -115,7 +115,7 @@ bool CheckFreeName(const QString& name, const QString& ownPath, QString& error)
 
 bool IsQuery(TDeverirHandle query, QString& error)
 {
-  if (ObjectTypeOf(query) == AIQueryType::Query)
+  if (ObjectTypeOf(query) == ObjectTypeNumber::AIAssistantQuery)
     return true;
   error = u"The AI Action no longer exists."_s;
   return false;
@@ -176,22 +176,22 @@ void RegisterAIQueryTypes()
   static std::once_flag once;
   std::call_once(once, [] {
     using enum TPropertyKind;
-    RegisterObjectType(AIQueryType::Query, {{AIQueryProp::OldName, {Text}},
-                                            {AIQueryProp::Name, {Text}},
-                                            {AIQueryProp::DisplayName, {Text}},
-                                            {AIQueryProp::VirtualGroup, {Text}},
-                                            {AIQueryProp::FileSize, {Int64}},
-                                            {AIQueryProp::CreateTime, {Text}},
-                                            {AIQueryProp::ModifyTime, {Text}},
-                                            {AIQueryProp::AccessTime, {Text}},
-                                            {AIQueryProp::Path, {Text}},
-                                            {AIQueryProp::Request, {Text}},
-                                            {AIQueryProp::Pinned, {Bool}},
-                                            {AIQueryProp::QueryType, {Int32}},
-                                            {AIQueryProp::ResultType, {Int32}},
-                                            {AIQueryProp::UseCases, {IntList}},
-                                            {AIQueryProp::InputTypes, {IntList}},
-                                            {AIQueryProp::ExtraInfo, {VariantRef}}});
+    RegisterObjectType(ObjectTypeNumber::AIAssistantQuery, {{AIQueryProp::OldName, {Text}},
+                                                            {AIQueryProp::Name, {Text}},
+                                                            {AIQueryProp::DisplayName, {Text}},
+                                                            {AIQueryProp::VirtualGroup, {Text}},
+                                                            {AIQueryProp::FileSize, {Int64}},
+                                                            {AIQueryProp::CreateTime, {Text}},
+                                                            {AIQueryProp::ModifyTime, {Text}},
+                                                            {AIQueryProp::AccessTime, {Text}},
+                                                            {AIQueryProp::Path, {Text}},
+                                                            {AIQueryProp::Request, {Text}},
+                                                            {AIQueryProp::Pinned, {Bool}},
+                                                            {AIQueryProp::QueryType, {Int32}},
+                                                            {AIQueryProp::ResultType, {Int32}},
+                                                            {AIQueryProp::UseCases, {IntList}},
+                                                            {AIQueryProp::InputTypes, {IntList}},
+                                                            {AIQueryProp::ExtraInfo, {VariantRef}}});
   });
 }
 
@@ -271,7 +271,7 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
 bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
 {
   RegisterAIQueryTypes();
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return false;
   const std::lock_guard lock(StoreMutex());
   QStringList errors;
@@ -294,7 +294,9 @@ bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
     for (const auto& [path, gone] : byPath)
       RemoveObject(0, writer.Accessor(), ProjectProp::AIAssistantQueries, gone, false);
     for (const TListedQuery* query : added)
-      kept.emplace_back(InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, AIQueryType::Query, -1), query);
+      kept.emplace_back(
+        InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, ObjectTypeNumber::AIAssistantQuery, -1),
+        query);
   }
   for (const auto& [handle, query] : kept)
     WriteQuery(handle, query->Values, query->Path);
@@ -306,7 +308,7 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
                           QString& error)
 {
   RegisterAIQueryTypes();
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return 0;
   TDeverirHandle added = 0;
   {
@@ -315,7 +317,9 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
       return 0;
     {
       TObjectWriter writer(project);
-      added = writer.Accessor() ? InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, AIQueryType::Query, -1) : 0;
+      added = writer.Accessor() ? InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries,
+                                                  ObjectTypeNumber::AIAssistantQuery, -1)
+                                : 0;
     }
     if (!added) {
       error = u"The project no longer exists."_s;
