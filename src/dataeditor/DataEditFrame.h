@@ -14,6 +14,7 @@
 
 #include "dataeditor/ColumnLayout.h"
 #include "dataeditor/DataEditEnumLists.h"
+#include "dataeditor/DataEditPageBar.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
@@ -77,7 +78,8 @@ enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
 class TDataEditFrame : public QWidget,
                        public TNotificationTarget,
                        private TNavigatorDataLink,
-                       private TDataEditEnumListsHost {
+                       private TDataEditEnumListsHost,
+                       private TDataEditPageBarHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
 
@@ -111,25 +113,25 @@ public:
   void DrawPageRecordViewControls();
   // Shows the groups of the view and the host's page, page size and limit switch.
   void UpdatePageRecordViewControls();
-  int Page() const { return FPage; }
-  int Limit() const { return FLimit; }
-  bool UseLimit() const { return FUseLimit; }
-  QLineEdit* NoOfRowsEdit() const { return FNoOfRows; }
-  QLineEdit* NoOfPagesEdit() const { return FNoOfPages; }
-  QCheckBox* NoOfRowsCheck() const { return FLimitCheck; }
-  QWidget* PageControls() const { return FPageControls; }
-  QWidget* NoOfRowsPanel() const { return FNoOfRowsPanel; }
+  int Page() const { return FPageBar->Page(); }
+  int Limit() const { return FPageBar->Limit(); }
+  bool UseLimit() const { return FPageBar->UseLimit(); }
+  QLineEdit* NoOfRowsEdit() const { return FPageBar->NoOfRowsEdit(); }
+  QLineEdit* NoOfPagesEdit() const { return FPageBar->NoOfPagesEdit(); }
+  QCheckBox* NoOfRowsCheck() const { return FPageBar->NoOfRowsCheck(); }
+  QWidget* PageControls() const { return FPageBar->PageControls(); }
+  QWidget* NoOfRowsPanel() const { return FPageBar->NoOfRowsPanel(); }
   // The page buttons by their move (first, previous, next, last) and the page setting button.
-  QToolButton* PageButton(TKNavigateBtn move) const;
-  QToolButton* PageSettingButton() const { return FPageButtons[4]; }
-  void PageSettingClick();
+  QToolButton* PageButton(TKNavigateBtn move) const { return FPageBar->PageButton(move); }
+  QToolButton* PageSettingButton() const { return FPageBar->PageSettingButton(); }
+  void PageSettingClick() { FPageBar->TogglePageSetting(); }
   void FirstPageClick() { PageClick(nbFirst); }
   void PreviousPageClick() { PageClick(nbPrior); }
   void NextPageClick() { PageClick(nbNext); }
   void LastPageClick() { PageClick(nbLast); }
   // The record buttons (first, previous, next, last record), shown in the form and tree views;
   // nil until built.
-  QToolButton* RecordButton(TKNavigateBtn move) const;
+  QToolButton* RecordButton(TKNavigateBtn move) const { return FPageBar->RecordButton(move); }
   void FirstRecordClick() { RecordClick(nbFirst); }
   void PreviousRecordClick() { RecordClick(nbPrior); }
   void NextRecordClick() { RecordClick(nbNext); }
@@ -595,15 +597,20 @@ private:
   void BindFormView();
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
-  void DrawPageControls();
-  void DrawRecordControls();
   void RecordClick(TKNavigateBtn move);
-  // Writes the page number into its box and offers First and Previous only where a page lies before.
-  void ShowPagingPage(int page);
-  // Offers Next and Last unless the rows shown are known to be the last page's.
-  void UpdateLaterPageButtons();
-  void BoxEntered(QLineEdit* box, bool rows);
+  // The page bar's page size or page number box took a new value.
+  void PageBoxChanged(bool rows);
   void LimitClicked();
+  void SetupPageBar();
+  QToolButton* MakePageBarButton(QWidget* parent, const QString& image, const QString& hint) override
+  {
+    return MakeBarButton(parent, image, hint);
+  }
+  bool PagesDocuments() const override { return CCConnType() == ccMONGODB; }
+  TDatasetGridModel* PageBarGridModel() const override;
+  std::optional<int64_t> HostPage() override;
+  std::optional<int64_t> HostLimit() override;
+  std::optional<bool> HostUseLimit() override;
   void PlaceGridZoomPanel();
   void RemovePosterObservers();
   QList<QModelIndex> SelectedCells() const;
@@ -678,14 +685,7 @@ private:
   bool FSyncingRecord = false;
   TKDBNavigator* FNavigator = nullptr;
   QWidget* FBottom = nullptr;
-  QWidget* FPageControls = nullptr;
-  QWidget* FNoOfRowsPanel = nullptr;
-  QLineEdit* FNoOfRows = nullptr;
-  QLineEdit* FNoOfPages = nullptr;
-  QCheckBox* FLimitCheck = nullptr;
-  QToolButton* FPageButtons[5] = {};
-  QWidget* FRecordControls = nullptr;
-  QToolButton* FRecordButtons[4] = {};
+  TDataEditPageBar* FPageBar = nullptr;
   QWidget* FZoomIconPanel = nullptr;
   QToolButton* FZoomIcon = nullptr;
   QWidget* FZoomPanel = nullptr;
@@ -747,10 +747,6 @@ private:
   QWidget* FBreadCrumbRow = nullptr;
   int FSpotlightColIndex = -1;
   TViewMode FViewMode = vmGrid;
-  bool FPageControlsDrawn = false;
-  int FPage = -1;
-  int FLimit = 1000;
-  bool FUseLimit = true;
   bool FCanClose = true;
   bool FCanPostAll = true;
   bool FPostHaveError = false;
