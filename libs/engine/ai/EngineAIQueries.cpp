@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <map>
@@ -94,12 +93,7 @@ void PostQueriesCached(TDeverirHandle context, TDeverirHandle project)
 // Writes the file whole: a reader sees the old text or the new one, never a part.
 bool WriteQueryFile(const QString& path, const TAIQueryValues& values, QString& error)
 {
-  QDir().mkpath(AIQueryFolder());
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(AIQueryFileText(values)) >= 0 && file.commit())
-    return true;
-  error = u"The AI Action \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
-  return false;
+  return WriteDataFile(AIQueryFolder(), path, AIQueryFileText(values), u"AI Action"_s, values.Name, error);
 }
 
 bool CheckFreeName(const QString& name, const QString& ownPath, QString& error)
@@ -145,27 +139,15 @@ struct TListedQuery {
 std::vector<TListedQuery> ReadQueryFolder(QStringList& errors)
 {
   std::vector<TListedQuery> listed;
-  const QDir dir(AIQueryFolder());
-  if (!dir.exists())
-    return listed;
-  if (!dir.isReadable()) {
-    errors << u"The AI Action folder \"%1\" cannot be read."_s.arg(dir.path());
-    return listed;
-  }
-  for (const QFileInfo& info :
-       dir.entryInfoList({u"*"_s + QuerySuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-    QFile file(info.absoluteFilePath());
-    TAIQueryValues values;
-    QString error;
-    if (!file.open(QIODevice::ReadOnly))
-      error = file.errorString();
-    else if (ParseAIQueryFile(file.readAll(), values, error)) {
-      values.Name = info.completeBaseName();
-      listed.push_back({info.absoluteFilePath(), values});
-      continue;
-    }
-    errors << u"The AI Action file \"%1\" cannot be read: %2"_s.arg(info.absoluteFilePath(), error);
-  }
+  ReadDataFolder(AIQueryFolder(), QuerySuffix, u"AI Action"_s, errors,
+                 [&listed](const QFileInfo& info, const QByteArray& text, QString& error) {
+                   TAIQueryValues values;
+                   if (!ParseAIQueryFile(text, values, error))
+                     return false;
+                   values.Name = info.completeBaseName();
+                   listed.push_back({info.absoluteFilePath(), values});
+                   return true;
+                 });
   return listed;
 }
 

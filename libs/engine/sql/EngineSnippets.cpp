@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -173,27 +172,15 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
   std::vector<TListedSnippet> listed;
   for (const TPreset& preset : Presets())
     listed.push_back({PresetKeyPrefix + QString::fromUtf8(preset.Name), PresetValues(preset), SnippetFileInfo({})});
-  const QDir dir(SnippetFolder());
-  if (!dir.exists())
-    return listed;
-  if (!dir.isReadable()) {
-    errors << u"The snippet folder \"%1\" cannot be read."_s.arg(dir.path());
-    return listed;
-  }
-  for (const QFileInfo& info :
-       dir.entryInfoList({u"*"_s + SnippetSuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-    QFile file(info.absoluteFilePath());
-    TSnippetValues values;
-    QString error;
-    if (!file.open(QIODevice::ReadOnly))
-      error = file.errorString();
-    else if (ParseSnippetFile(file.readAll(), values, error)) {
-      values.Name = info.completeBaseName();
-      listed.push_back({info.absoluteFilePath(), values, SnippetFileInfo(info.absoluteFilePath())});
-      continue;
-    }
-    errors << u"The snippet file \"%1\" cannot be read: %2"_s.arg(info.absoluteFilePath(), error);
-  }
+  ReadDataFolder(SnippetFolder(), SnippetSuffix, u"snippet"_s, errors,
+                 [&listed](const QFileInfo& info, const QByteArray& text, QString& error) {
+                   TSnippetValues values;
+                   if (!ParseSnippetFile(text, values, error))
+                     return false;
+                   values.Name = info.completeBaseName();
+                   listed.push_back({info.absoluteFilePath(), values, SnippetFileInfo(info.absoluteFilePath())});
+                   return true;
+                 });
   return listed;
 }
 
@@ -378,12 +365,8 @@ int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHa
     error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
-  QDir().mkpath(SnippetFolder());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(SnippetFileText(values)) < 0 || !file.commit()) {
-    error = u"The snippet \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
+  if (!WriteDataFile(SnippetFolder(), path, SnippetFileText(values), u"snippet"_s, values.Name, error))
     return CC_DESIGN_FORM_SAVE_FAILED;
-  }
   if (!oldPath.isEmpty() && oldPath != path)
     QFile::remove(oldPath);
   TValueMap extra = SnippetFileInfo(path);
