@@ -15,6 +15,7 @@
 #include "dataeditor/ColumnLayout.h"
 #include "dataeditor/DataEditEnumLists.h"
 #include "dataeditor/DataEditPageBar.h"
+#include "dataeditor/DataEditZoomPanel.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
@@ -79,7 +80,8 @@ class TDataEditFrame : public QWidget,
                        public TNotificationTarget,
                        private TNavigatorDataLink,
                        private TDataEditEnumListsHost,
-                       private TDataEditPageBarHost {
+                       private TDataEditPageBarHost,
+                       private TDataEditZoomPanelHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
 
@@ -319,10 +321,10 @@ public:
   double GridZoomRatio() const;
   void SetGridZoomRatio(double ratio);
   void StepGridZoomRatio(bool stepIn);
-  void ShowGridZoomPanel();
-  void HideGridZoomPanel();
-  QWidget* GridZoomPanel() const { return FZoomPanel; }
-  QLabel* GridZoomLabel() const { return FZoomLabel; }
+  void ShowGridZoomPanel() { FZoomPanel->Show(); }
+  void HideGridZoomPanel() { FZoomPanel->Hide(); }
+  QWidget* GridZoomPanel() const { return FZoomPanel->Panel(); }
+  QLabel* GridZoomLabel() const { return FZoomPanel->Label(); }
 
   // The fetching overlay over a control of the host (the frame when nil).
   enum TFetchingOverlayType { otFetching, otAnalyzing, otStopping };
@@ -611,7 +613,15 @@ private:
   std::optional<int64_t> HostPage() override;
   std::optional<int64_t> HostLimit() override;
   std::optional<bool> HostUseLimit() override;
-  void PlaceGridZoomPanel();
+  QToolButton* MakeZoomPanelButton(QWidget* parent, const QString& image, const QString& hint) override
+  {
+    return MakeBarButton(parent, image, hint);
+  }
+  bool ViewZooms() const override { return FViewMode == vmGrid || FViewMode == vmForm; }
+  TDeverirGrid* ZoomedGrid() const override { return FGrid; }
+  double ZoomRatio() const override { return GridZoomRatio(); }
+  void StepZoom(bool in) override { StepGridZoomRatio(in); }
+  void ResetZoom() override;
   void RemovePosterObservers();
   QList<QModelIndex> SelectedCells() const;
   QList<QModelIndex> FormViewCell() const;
@@ -688,9 +698,7 @@ private:
   TDataEditPageBar* FPageBar = nullptr;
   QWidget* FZoomIconPanel = nullptr;
   QToolButton* FZoomIcon = nullptr;
-  QWidget* FZoomPanel = nullptr;
-  QLabel* FZoomLabel = nullptr;
-  QTimer FZoomPanelTimer;
+  TDataEditZoomPanel* FZoomPanel = nullptr;
   TSearchBar2Frame* FSearchBar = nullptr;
   std::unique_ptr<TItemViewSearchGrid> FSearchGrid;
   std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FSearchHandler;

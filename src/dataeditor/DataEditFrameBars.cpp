@@ -26,8 +26,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -35,7 +33,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 QToolButton* TDataEditFrame::MakeBarButton(QWidget* parent, const QString& image, const QString& hint)
@@ -199,92 +196,20 @@ bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
   if ((watched == FGrid || watched == FNavigationGrid) && event->type() == QEvent::KeyPress &&
       GridKeyPressed(static_cast<QKeyEvent*>(event)))
     return true;
-  if (watched == FZoomPanel && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-    FZoomPanelTimer.stop();
-    if (event->type() == QEvent::Leave && !FZoomIcon->isChecked())
-      FZoomPanelTimer.start();
-  }
-  if (event->type() == QEvent::MouseButtonPress && FZoomPanel && FZoomPanel->isVisible()) {
-    // A press anywhere outside the zoom panel and its icon closes the panel.
-    const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-    const auto inside = [&](const QWidget* widget) {
-      return widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(global));
-    };
-    if (!inside(FZoomPanel) && !inside(FZoomIcon))
-      HideGridZoomPanel();
-  }
   return QWidget::eventFilter(watched, event);
 }
 
 void TDataEditFrame::SetupZoom()
 {
-  FZoomPanel = new QWidget(FViews->widget(0));
-  FZoomPanel->setObjectName(QStringLiteral("PanelGridZoom"));
-  FZoomPanel->setAutoFillBackground(true);
-  FZoomPanel->setFixedSize(ScaleValue(this, 200), ScaleValue(this, 54));
-  auto* layout = new QHBoxLayout(FZoomPanel);
-  FZoomLabel = new QLabel(QStringLiteral("100%"), FZoomPanel);
-  FZoomLabel->setAlignment(Qt::AlignCenter);
-  QToolButton* zoomOut = MakeBarButton(FZoomPanel, QStringLiteral("BB2_DELETE"), QStringLiteral("Zoom Out"));
-  zoomOut->setObjectName(QStringLiteral("btGridZoomOut"));
-  QToolButton* zoomIn = MakeBarButton(FZoomPanel, QStringLiteral("BB2_ADD"), QStringLiteral("Zoom In"));
-  zoomIn->setObjectName(QStringLiteral("btGridZoomIn"));
-  auto* reset = new QPushButton(QStringLiteral("Reset"), FZoomPanel);
-  reset->setObjectName(QStringLiteral("btGridZoomReset"));
-  reset->setToolTip(QStringLiteral("Reset to Default"));
-  layout->addWidget(FZoomLabel);
-  layout->addWidget(zoomOut);
-  layout->addWidget(zoomIn);
-  layout->addWidget(reset);
-  connect(zoomOut, &QToolButton::clicked, this, [this] { StepGridZoomRatio(false); });
-  connect(zoomIn, &QToolButton::clicked, this, [this] { StepGridZoomRatio(true); });
-  connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
+  FZoomPanel = new TDataEditZoomPanel(*this, FViews->widget(0), FZoomIcon);
   // The stored zoom applies before the panel follows the grids' zoom: the panel shows for a zoom
   // the user changes, never for the one a new grid opens with.
   if (DeverirOptions.GridZoom > 0)
     FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-  connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
-  FZoomPanel->installEventFilter(this);
-  FZoomPanel->hide();
-  FZoomPanelTimer.setSingleShot(true);
-  FZoomPanelTimer.setInterval(3000);
-  connect(&FZoomPanelTimer, &QTimer::timeout, this, &TDataEditFrame::HideGridZoomPanel);
+  connect(FGrid, &TDeverirGrid::ZoomRatioChanged, FZoomPanel, &TDataEditZoomPanel::Show);
 }
 
-void TDataEditFrame::ShowGridZoomPanel()
-{
-  if (FViewMode != vmGrid && FViewMode != vmForm)
-    return;
-  FZoomLabel->setText(QStringLiteral("%1%").arg(int(std::floor(GridZoomRatio() * 100 + 1e-9))));
-  PlaceGridZoomPanel();
-  FZoomPanel->show();
-  FZoomPanel->raise();
-  FZoomPanelTimer.stop();
-  if (!FZoomIcon->isChecked())
-    FZoomPanelTimer.start();
-  qApp->installEventFilter(this);
-}
-
-void TDataEditFrame::HideGridZoomPanel()
-{
-  FZoomPanel->hide();
-  FZoomIcon->setChecked(false);
-  FZoomPanelTimer.stop();
-  qApp->removeEventFilter(this);
-}
-
-void TDataEditFrame::PlaceGridZoomPanel()
-{
-  const QWidget* parent = FZoomPanel->parentWidget();
-  const int margin = ScaleValue(this, 10);
-  int left = parent->width() - FZoomPanel->width() - margin;
-  if (FGrid->verticalScrollBar()->isVisible())
-    left -= FGrid->verticalScrollBar()->width();
-  int top = parent->height() - FZoomPanel->height() - margin;
-  if (FGrid->horizontalScrollBar()->isVisible())
-    top -= FGrid->horizontalScrollBar()->height();
-  FZoomPanel->move(std::max(left, margin), std::max(top, margin));
-}
+void TDataEditFrame::ResetZoom() { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); }
 
 TSearchBar2Frame* TDataEditFrame::SearchBar()
 {
