@@ -6,6 +6,7 @@
 # trees there, one sound and one with each kind of violation, and fails unless the check finds
 # exactly the violations planted.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckSupport.cmake)
 
 # The folders of src/ from the bottom up. A file may include its own folder, a folder of a lower
 # rank and a folder of its own rank, except between the feature folders below. Inside the feature
@@ -205,10 +206,6 @@ function(_check_tree root out)
   set(${out} ${src} ${libs} ${engine} PARENT_SCOPE)
 endfunction()
 
-function(_write path text)
-  file(WRITE ${path} "${text}\n")
-endfunction()
-
 function(_self_test dir)
   file(REMOVE_RECURSE ${dir})
   # A sound tree: downward and sideways includes, a library that keeps to libs/.
@@ -228,11 +225,7 @@ function(_self_test dir)
   _write(${dir}/sound/src/engine/Facade.cpp "bool Open() { return LibCC::openConnection(0) != 0; }")
   _write(${dir}/sound/libs/abi/DeverirAbi.h "#pragma once")
   _write(${dir}/sound/libs/engine/CMakeLists.txt "add_library(e SHARED sql/EngineRuns.cpp)")
-  _check_tree(${dir}/sound found)
-  if(found)
-    list(JOIN found "\n  " text)
-    message(FATAL_ERROR "The check finds faults in a sound tree:\n  ${text}")
-  endif()
+  expect_no_faults(${dir}/sound)
 
   # One violation of each kind.
   set(bad ${dir}/bad)
@@ -258,8 +251,7 @@ function(_self_test dir)
   _write(${bad}/libs/engine/scene/EngineScene.cpp "#include \"../store/EngineContext.h\"")
   _write(${bad}/libs/engine/orbit/EngineOrbit.h "#pragma once")
   _write(${bad}/libs/engine/store/EngineObjects.cpp "#include \"EngineObjects.h\"\n#include \"widgets/Menu.h\"")
-  _check_tree(${bad} found)
-  set(expected
+  expect_planted_faults(${bad} ${dir}
     "src/core/Base.h includes \"forms/Form.h\""
     "src/forms/Form.cpp includes \"startup/Main.h\""
     "src/forms/Form.cpp includes \"../startup/Main.h\""
@@ -280,29 +272,8 @@ function(_self_test dir)
     "libs/engine/scene/EngineScene.cpp includes \"../store/EngineContext.h\""
     "libs/engine/orbit has no rank"
     "libs/engine/store/EngineObjects.cpp includes \"widgets/Menu.h\"")
-  list(LENGTH found foundCount)
-  list(LENGTH expected expectedCount)
-  list(JOIN found "\n  " text)
-  if(NOT foundCount EQUAL expectedCount)
-    message(FATAL_ERROR "The check finds ${foundCount} faults where ${expectedCount} were planted:\n  ${text}")
-  endif()
-  foreach(fault IN LISTS expected)
-    string(FIND "${text}" "${fault}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "The check misses: ${fault}\nIt found:\n  ${text}")
-    endif()
-  endforeach()
-  file(REMOVE_RECURSE ${dir})
 endfunction()
 
-if(SELF_TEST_DIR)
-  _self_test(${SELF_TEST_DIR})
-else()
-  _check_tree(${SOURCE_DIR} found)
-  if(found)
-    list(JOIN found "\n  " text)
-    message(FATAL_ERROR "Includes against the layering:\n  ${text}")
-  endif()
-  message(STATUS "Layering: every include runs downward, no feature reaches beside it, the core library is "
+run_source_check("Includes against the layering"
+                 "Layering: every include runs downward, no feature reaches beside it, the core library is "
                  "called through the facade, and libs/ stands on its own.")
-endif()

@@ -6,6 +6,7 @@
 # there, with sound lines and one of each kind of fault, and fails unless the check finds exactly
 # the faults planted.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckSupport.cmake)
 
 # A choice on the theme itself: "IsDarkTheme() ? a : b".
 set(_THEME_CHOICE "IsDarkTheme\\(\\)[ \t]*\\?")
@@ -42,10 +43,6 @@ function(_check_tree root out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(_write path text)
-  file(WRITE ${path} "${text}\n")
-endfunction()
-
 function(_self_test dir)
   file(REMOVE_RECURSE ${dir})
   # Sound: colours by role, a theme flag passed on, a picture's dark variant, the theme's own
@@ -55,11 +52,7 @@ function(_self_test dir)
          "const QColor c = ThemeQColor(TThemeColor::Line);\nIcon(index, IsDarkTheme());\nconst bool dark = IsDarkTheme();\nint left = dark ? -1 : 0;")
   _write(${sound}/src/theme/Palette.cpp "TColor Pick() { return IsDarkTheme() ? clDarkForm : clBtnFace; }")
   _write(${sound}/libs/engine/Scene.cpp "// dark ? QColor(0x28, 0x28, 0x28) was the old way\nviewTheme.Dark = dark;")
-  _check_tree(${sound} found)
-  if(found)
-    list(JOIN found "\n  " text)
-    message(FATAL_ERROR "The check finds faults in a sound tree:\n  ${text}")
-  endif()
+  expect_no_faults(${sound})
 
   # One fault of each kind.
   set(bad ${dir}/bad)
@@ -70,8 +63,7 @@ function(_self_test dir)
   _write(${bad}/src/widgets/Edit.cpp "SetPanelColor(p, (darkTheme) ? RGB(0x50, 0x50, 0x50) : clBtnFace);")
   _write(${bad}/src/forms/Sheet.cpp "SetColor(ColorRefToQColor(Dark() ? 0x151515 : 0x202020));")
   _write(${bad}/src/widgets/Bar.cpp "SetPanelColor(panel, dark ? clDarkWindow : clWindow);")
-  _check_tree(${bad} found)
-  set(expected
+  expect_planted_faults(${bad} ${dir}
     "src/shell/Dialog.cpp chooses on the theme"
     "src/grid/Rules.cpp pairs a dark and a light colour"
     "src/shell/Picker.h pairs a dark and a light colour"
@@ -79,27 +71,6 @@ function(_self_test dir)
     "src/widgets/Edit.cpp pairs a dark and a light colour"
     "src/forms/Sheet.cpp pairs a dark and a light colour"
     "src/widgets/Bar.cpp pairs a dark and a light colour")
-  list(LENGTH found foundCount)
-  list(LENGTH expected expectedCount)
-  list(JOIN found "\n  " text)
-  if(NOT foundCount EQUAL expectedCount)
-    message(FATAL_ERROR "The check finds ${foundCount} faults where ${expectedCount} were planted:\n  ${text}")
-  endif()
-  foreach(fault IN LISTS expected)
-    string(FIND "${text}" "${fault}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "The check misses: ${fault}\nIt found:\n  ${text}")
-    endif()
-  endforeach()
-  file(REMOVE_RECURSE ${dir})
 endfunction()
 
-if(SELF_TEST_DIR)
-  _self_test(${SELF_TEST_DIR})
-else()
-  _check_tree(${SOURCE_DIR} found)
-  if(found)
-    list(JOIN found "\n  " text)
-    message(FATAL_ERROR "Colours chosen outside the theme's roles:\n  ${text}")
-  endif()
-endif()
+run_source_check("Colours chosen outside the theme's roles")

@@ -29,17 +29,6 @@ namespace {
 constexpr int PickerSessions = 5;
 constexpr int Zooms[] = {100, 110, 125, 150};
 
-QToolButton* BarButton(QWidget* parent, const QString& name, const QString& hint, const QString& picture)
-{
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setAutoRaise(true);
-  button->setFixedSize(23, 22);
-  BindThemePicture(button, picture);
-  return button;
-}
-
 } // namespace
 
 TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) : QWidget(parent), FService(service)
@@ -116,11 +105,11 @@ void TAIAssistantFrame::BuildTopBar()
   FChatList->SetDrawChecked(true);
   FChatList->SetDrawHover(true);
   FChatList->SetFlat(true);
-  FManageButton = BarButton(FChatBar, u"btChatBarManage"_s, u"Manage Chats"_s, u"TB_MENU"_s);
+  FManageButton = SetUpChatButton(new QToolButton(FChatBar), u"btChatBarManage"_s, u"Manage Chats"_s, u"TB_MENU"_s);
   bar->addWidget(FManageButton);
   connect(FManageButton, &QToolButton::clicked, this, &TAIAssistantFrame::EnterSearchMode);
-  FNewButton = BarButton(FChatBar, u"btChatBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
-  FMoreButton = BarButton(FChatBar, u"btChatBarMore"_s, u"More Chat Actions"_s, u"MORE"_s);
+  FNewButton = SetUpChatButton(new QToolButton(FChatBar), u"btChatBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
+  FMoreButton = SetUpChatButton(new QToolButton(FChatBar), u"btChatBarMore"_s, u"More Chat Actions"_s, u"MORE"_s);
   bar->addWidget(FChatList, 1);
   bar->addWidget(FNewButton);
   bar->addWidget(FMoreButton);
@@ -147,9 +136,11 @@ void TAIAssistantFrame::BuildTopBar()
   FFindBox->setPlaceholderText(u"Find"_s);
   FFindBox->installEventFilter(this);
   find->addWidget(FFindBox, 1);
-  QToolButton* previous = BarButton(FFindBar, u"btChatFindBarPrevious"_s, u"Previous"_s, u"BB2_FIND_PREVIOUS"_s);
-  QToolButton* next = BarButton(FFindBar, u"btChatFindBarNext"_s, u"Next"_s, u"BB2_FIND_NEXT"_s);
-  QToolButton* close = BarButton(FFindBar, u"btChatFindBarClose"_s, u"Close"_s, u"BB2_FIND_CANCEL"_s);
+  QToolButton* previous =
+    SetUpChatButton(new QToolButton(FFindBar), u"btChatFindBarPrevious"_s, u"Previous"_s, u"BB2_FIND_PREVIOUS"_s);
+  QToolButton* next = SetUpChatButton(new QToolButton(FFindBar), u"btChatFindBarNext"_s, u"Next"_s, u"BB2_FIND_NEXT"_s);
+  QToolButton* close =
+    SetUpChatButton(new QToolButton(FFindBar), u"btChatFindBarClose"_s, u"Close"_s, u"BB2_FIND_CANCEL"_s);
   find->addWidget(previous);
   find->addWidget(next);
   find->addWidget(close);
@@ -167,12 +158,14 @@ void TAIAssistantFrame::BuildSearchBar()
   FSearchBar->setFixedHeight(40);
   auto* bar = new QHBoxLayout(FSearchBar);
   bar->setContentsMargins(8, 4, 8, 4);
-  QToolButton* close = BarButton(FSearchBar, u"btChatSearchBarClose"_s, {}, u"BB2_FIND_CANCEL"_s);
+  QToolButton* close =
+    SetUpChatButton(new QToolButton(FSearchBar), u"btChatSearchBarClose"_s, {}, u"BB2_FIND_CANCEL"_s);
   FSearchBox = new QLineEdit(FSearchBar);
   FSearchBox->setObjectName(u"beChatSearchBar"_s);
   FSearchBox->setPlaceholderText(u"Search"_s);
   FSearchBox->setClearButtonEnabled(true);
-  QToolButton* newChat = BarButton(FSearchBar, u"btChatSearchBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
+  QToolButton* newChat =
+    SetUpChatButton(new QToolButton(FSearchBar), u"btChatSearchBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
   bar->addWidget(close);
   bar->addWidget(FSearchBox, 1);
   bar->addWidget(newChat);

@@ -163,11 +163,7 @@ void TAIAssistantChatMessagePanel::UpdateActionButtons()
       return false;
     button = AIAssistantChatControlPool().AcquirePngSpeedButton();
     button->setParent(this);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setFixedSize(23, 22);
-    BindThemePicture(button, picture);
+    SetUpChatButton(button, name, hint, picture);
     return true;
   };
   const auto release = [](QPointer<QToolButton>& button) {

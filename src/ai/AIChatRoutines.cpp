@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "editor/EEMemo.h"
 #include "model/AIAssistantOptions.h"
+#include "theme/ThemePictureBinding.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -246,4 +247,14 @@ QRect MeasureTextHintMemo(const QPlainTextEdit& memo, int minLines, int maxLines
     widest = std::max(widest, metrics.horizontalAdvance(line));
   const int lines = ObtainTextHintMemoLineCount(memo, minLines, maxLines);
   return {0, 0, widest, lines * metrics.boundingRect(u"Wp"_s).height()};
+}
+
+QToolButton* SetUpChatButton(QToolButton* button, const QString& name, const QString& hint, const QString& picture)
+{
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setAutoRaise(true);
+  button->setFixedSize(23, 22);
+  BindThemePicture(button, picture);
+  return button;
 }

@@ -85,6 +85,9 @@ QString ObtainAIAssistantRegistryKey();
 QString ObtainAIProviderImageName(int32_t provider);
 QString ObtainAIProviderImageName32(int32_t provider);
 
+// Sets a chat bar's flat 23 by 22 button up: its name, hint and themed picture; returns it.
+QToolButton* SetUpChatButton(QToolButton* button, const QString& name, const QString& hint, const QString& picture);
+
 // The provider of the visible configuration with that UUID; Unknown for none.
 TCMAIAssistantProvider ObtainChatSessionProvider(const QString& configUuid);
 

@@ -28,17 +28,6 @@ constexpr int MessageGap = 12;
 // ready.
 constexpr int ShowAhead = 400;
 
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& hint, const QString& picture)
-{
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setAutoRaise(true);
-  button->setFixedSize(23, 22);
-  BindThemePicture(button, picture);
-  return button;
-}
-
 } // namespace
 
 TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& service, const TAIChatSession& session,
@@ -70,7 +59,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   layout->addWidget(FDeletedBar);
   BuildInput();
   layout->addWidget(FInputPanel);
-  FScrollToBottom = NewButton(FOutput, u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
+  FScrollToBottom = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
   FScrollToBottom->setFixedSize(20, 20);
   FScrollToBottom->setCursor(Qt::PointingHandCursor);
   FScrollToBottom->hide();
@@ -116,7 +105,7 @@ void TAIAssistantChatSessionPanel::BuildInput()
   FConfigBox->SetNoItemSelectedString(u"Choose AI Assistant"_s);
   bottom->addWidget(FConfigBox);
   bottom->addStretch(1);
-  FAttachButton = NewButton(FInputPanel, u"btAttachSchema"_s, u"Attach"_s, u"AI_ATTACH"_s);
+  FAttachButton = SetUpChatButton(new QToolButton(FInputPanel), u"btAttachSchema"_s, u"Attach"_s, u"AI_ATTACH"_s);
   auto* attach = new QMenu(FAttachButton);
   attach->addAction(u"Attach Schemas..."_s)->setObjectName(u"miAttachSchemas"_s);
   FAttachButton->setMenu(attach);
@@ -124,8 +113,8 @@ void TAIAssistantChatSessionPanel::BuildInput()
   // Attaching a schema goes through the attach-schema dialog, which this build does not have: the
   // button stays hidden rather than offer an entry that does nothing.
   FAttachButton->hide();
-  FSendButton = NewButton(FInputPanel, u"btSendRequest"_s, u"Send"_s, u"SEND"_s);
-  FStopButton = NewButton(FInputPanel, u"btCancelRequest"_s, u"Stop"_s, u"AI_STOP_REQUEST"_s);
+  FSendButton = SetUpChatButton(new QToolButton(FInputPanel), u"btSendRequest"_s, u"Send"_s, u"SEND"_s);
+  FStopButton = SetUpChatButton(new QToolButton(FInputPanel), u"btCancelRequest"_s, u"Stop"_s, u"AI_STOP_REQUEST"_s);
   bottom->addWidget(FAttachButton);
   bottom->addWidget(FSendButton);
   bottom->addWidget(FStopButton);

@@ -101,7 +101,7 @@ TChartsChartDesignForm::~TChartsChartDesignForm()
   if (FObserversRegistered && CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   // The data filter bar outlives its host otherwise.
-  FDataFilterNestedListFrame->SetHost(nullptr);
+  FCriteriaBars->ForgetHosts();
   // A first worker still waiting for the tab's show is released and touches nothing; its busy
   // mark of the window is ended here, while the window surely lives, unless the worker ended it.
   FClosed->store(true);
@@ -362,7 +362,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   FNotificationBarCompatible->SetMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
   PrepareFilterSortBars();
-  FetchFilterCriteria();
+  FCriteriaBars->FetchFilterChoices();
   // The controls, the metric frame and the pane sizes.
   SetupControls();
   FMetricHost->RefreshMetricFrame();

@@ -17,6 +17,7 @@
 // else runs on the main thread.
 #pragma once
 
+#include "chart/ChartsChartCriteriaBars.h"
 #include "chart/ChartsChartDependencyTrees.h"
 #include "chart/ChartsChartTypeStrip.h"
 #include "core/ColorRoutines.h"
@@ -53,7 +54,6 @@ class TOrvantaGeneralInfoFrame;
 class TCMChartsChart;
 class TControlFrame;
 class TDeverirEvent;
-class TFilterBuilderHost;
 class TFilterNestedListFrame;
 class TSortNestedListFrame;
 class TNotificationBar;
@@ -66,7 +66,8 @@ struct TVFDiagramRightClickParam;
 class TChartsChartDesignForm : public TDockableBaseForm,
                                public TNotificationTarget,
                                private TChartsChartDependencyTreesHost,
-                               private TChartsChartTypeStripHost {
+                               private TChartsChartTypeStripHost,
+                               private TChartsChartCriteriaBarsHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
 public:
@@ -148,18 +149,21 @@ public:
   // The data filter, display filter and sort bars in plFilter (ChartsChartDesignBars.cpp): the
   // chart's own lists, pending until applied. This program keeps plFilter and the strip's
   // toggles hidden; the panes open here.
-  TFilterNestedListFrame* DataFilterFrame() const;
-  TFilterNestedListFrame* DisplayFilterFrame() const;
-  TSortNestedListFrame* SortFrame() const;
+  TFilterNestedListFrame* DataFilterFrame() const { return FCriteriaBars->DataFilter(); }
+  TFilterNestedListFrame* DisplayFilterFrame() const { return FCriteriaBars->DisplayFilter(); }
+  TSortNestedListFrame* SortFrame() const { return FCriteriaBars->Sort(); }
   QWidget* FilterPanel() const { return plFilter; }
-  void ShowDataFilterPane(bool show);
-  void ShowDisplayFilterPane(bool show);
-  void ShowSortPane(bool show);
+  void ShowDataFilterPane(bool show) { FCriteriaBars->ShowBar(TChartsChartCriteriaBars::ccDataFilter, show); }
+  void ShowDisplayFilterPane(bool show) { FCriteriaBars->ShowBar(TChartsChartCriteriaBars::ccDisplayFilter, show); }
+  void ShowSortPane(bool show) { FCriteriaBars->ShowBar(TChartsChartCriteriaBars::ccSort, show); }
   // The bars' field lists read again and the bars bound to the chart's lists, then validated.
-  void RefreshAndValidateFilterSortFrame();
+  void RefreshAndValidateFilterSortFrame() { FCriteriaBars->RefreshAndValidate(); }
   // The validity and pending state of the flagged criteria (data filter, display filter, sort),
   // asked on a worker; done runs after. Nothing at all, done neither, when none is flagged.
-  void UpdateCriteriaStatus(std::array<bool, 3> flags, std::function<void()> done = {});
+  void UpdateCriteriaStatus(std::array<bool, 3> flags, std::function<void()> done = {})
+  {
+    FCriteriaBars->UpdateStatus(flags, std::move(done));
+  }
   // The chart's pending criteria applied or discarded, on a worker.
   void ApplyChanges();
   void DiscardPendingChanges();
@@ -268,32 +272,17 @@ private:
   void PresentFormCloseQuery(bool& CanClose);
   void ClosePresentation();
   TDeverirHandle DependencyFormService() const override { return FWorkspaceDesignFormHandle; }
-  // The bars (ChartsChartDesignBars.cpp).
-  enum TChartCriteria { ccDataFilter, ccDisplayFilter, ccSort, ccCount };
-  using TCriteriaFlags = std::array<bool, ccCount>;
+  // The bars' host side and the chart's pending criteria (ChartsChartDesignBars.cpp).
+  TDeverirHandle CriteriaService() const override { return FWorkspaceDesignFormHandle; }
+  TDeverirHandle CriteriaChart() const override { return FChartHandle; }
+  TDeverirHandle CriteriaDataSource() const override { return ObtainDataSourceHandle(); }
+  uint32_t CriteriaFormID() const override { return FormID(); }
+  THintPopoverManager* CriteriaHintPopovers() override;
   void CreateFilterSortBars();
   void PrepareFilterSortBars();
-  void FetchFilterCriteria();
   void RefreshFilterSortFieldLists();
-  void BarChanged(TChartCriteria criteria);
-  // What the core library tells of a criteria list's validity: the list's own, and per affected
-  // object its field, its message and whether it is to be marked.
-  struct TCriteriaValidity {
-    bool Valid = true;
-    QList<TDeverirHandle> Objects;
-    QStringList FieldNames;
-    QStringList Messages;
-    QList<bool> Warnings;
-  };
-  // The chart's criteria list of a validity kind, if it names one.
-  static std::optional<TChartCriteria> CriteriaOfValidityKind(int32_t kind);
-  // Read on the posting thread, from the chart's list of the criteria and the notification's vectors.
-  static TCriteriaValidity ObtainCriteriaValidity(TDeverirHandle service, TDeverirHandle chart, TChartCriteria criteria,
-                                                  const QList<TDeverirHandle>& objects, TDeverirHandle fieldNames);
-  void ShowCriteriaValidity(TChartCriteria criteria, const TCriteriaValidity& validity);
   void UpdateInfoStatusToolBarStates(bool hasToApply);
   void RunPendingCommand(bool apply);
-  void ShowFilterBar(QWidget* bar, bool show);
   // Queues body to the main thread, to run only while this tab lives.
   void QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body);
 
@@ -329,12 +318,7 @@ private:
   QLabel* laHeaderName = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   QWidget* plFilter = nullptr;
-  TFilterNestedListFrame* FDataFilterNestedListFrame = nullptr;
-  TFilterNestedListFrame* FDisplayFilterNestedListFrame = nullptr;
-  TSortNestedListFrame* FSortNestedListFrame = nullptr;
-  std::unique_ptr<TFilterBuilderHost> FDataFilterHost;
-  std::unique_ptr<TFilterBuilderHost> FDisplayFilterHost;
-  TCriteriaFlags FCriteriaValid{true, true, true};
+  TChartsChartCriteriaBars* FCriteriaBars = nullptr;
   QWidget* plChartType = nullptr;
   QWidget* plSetting = nullptr;
   QWidget* plBottom = nullptr;

@@ -188,17 +188,18 @@ void TChartsChartDesignForm::OnChartsObjectValidityChanged(void*, const QString&
   std::memcpy(&kind, bytes, sizeof(kind));
   std::memcpy(&objects, bytes + 8, sizeof(objects));
   std::memcpy(&fieldNames, bytes + 16, sizeof(fieldNames));
-  const std::optional<TChartCriteria> criteria = CriteriaOfValidityKind(kind);
-  TCriteriaValidity validity;
+  const std::optional<TChartsChartCriteriaBars::TCriteria> criteria =
+    TChartsChartCriteriaBars::CriteriaOfValidityKind(kind);
+  TChartsChartCriteriaBars::TValidity validity;
   PourPtrVector(objects, validity.Objects);
   if (criteria) {
-    validity =
-      ObtainCriteriaValidity(FWorkspaceDesignFormHandle, FChartHandle, *criteria, validity.Objects, fieldNames);
+    validity = TChartsChartCriteriaBars::ObtainCriteriaValidity(FWorkspaceDesignFormHandle, FChartHandle, *criteria,
+                                                                validity.Objects, fieldNames);
   }
   QueueWhileAlive([kind, criteria, validity](TChartsChartDesignForm* form) {
     form->RefreshHeaderInfo();
     if (criteria)
-      form->ShowCriteriaValidity(*criteria, validity);
+      form->FCriteriaBars->ShowValidity(*criteria, validity);
     else if (kind == ValidityKindDataSource && !validity.Objects.isEmpty())
       form->UpdateInvalidDataSourceIndicator(validity.Objects.first());
     else if (kind == ValidityKindMetrics)

@@ -287,7 +287,5 @@ void TChartsChartDesignForm::ApplyTheme()
   FChartTypeStrip->ApplyTheme();
   for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
     bar->ApplyTheme(dark);
-  FDataFilterNestedListFrame->ApplyTheme();
-  FDisplayFilterNestedListFrame->ApplyTheme();
-  FSortNestedListFrame->ApplyTheme();
+  FCriteriaBars->ApplyTheme();
 }

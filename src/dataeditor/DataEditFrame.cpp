@@ -51,8 +51,6 @@ DEVERIR_NOTIFICATION_TABLE(TDataEditFrame, TNotificationTarget,
 TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("DataEditFrame"));
-  FLimit = DeverirOptions.NoOfRows > 0 ? DeverirOptions.NoOfRows : 1000;
-  FUseLimit = DeverirOptions.LimitRecord;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -390,7 +388,8 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsInserted, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsRemoved, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, FNavigator, &TKDBNavigator::EnableBtnsAll);
-    connect(FGrid->GridModel(), &TDatasetGridModel::RowCountCompleted, this, &TDataEditFrame::UpdateLaterPageButtons);
+    connect(FGrid->GridModel(), &TDatasetGridModel::RowCountCompleted, FPageBar,
+            &TDataEditPageBar::UpdateLaterPageButtons);
     RestoreColProps(FGrid, ObtainCurrentColProps(), true, true);
     if (FViewMode == vmForm)
       BindFormView();

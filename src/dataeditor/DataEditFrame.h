@@ -14,6 +14,8 @@
 
 #include "dataeditor/ColumnLayout.h"
 #include "dataeditor/DataEditEnumLists.h"
+#include "dataeditor/DataEditPageBar.h"
+#include "dataeditor/DataEditZoomPanel.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
@@ -77,7 +79,9 @@ enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
 class TDataEditFrame : public QWidget,
                        public TNotificationTarget,
                        private TNavigatorDataLink,
-                       private TDataEditEnumListsHost {
+                       private TDataEditEnumListsHost,
+                       private TDataEditPageBarHost,
+                       private TDataEditZoomPanelHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
 
@@ -111,25 +115,25 @@ public:
   void DrawPageRecordViewControls();
   // Shows the groups of the view and the host's page, page size and limit switch.
   void UpdatePageRecordViewControls();
-  int Page() const { return FPage; }
-  int Limit() const { return FLimit; }
-  bool UseLimit() const { return FUseLimit; }
-  QLineEdit* NoOfRowsEdit() const { return FNoOfRows; }
-  QLineEdit* NoOfPagesEdit() const { return FNoOfPages; }
-  QCheckBox* NoOfRowsCheck() const { return FLimitCheck; }
-  QWidget* PageControls() const { return FPageControls; }
-  QWidget* NoOfRowsPanel() const { return FNoOfRowsPanel; }
+  int Page() const { return FPageBar->Page(); }
+  int Limit() const { return FPageBar->Limit(); }
+  bool UseLimit() const { return FPageBar->UseLimit(); }
+  QLineEdit* NoOfRowsEdit() const { return FPageBar->NoOfRowsEdit(); }
+  QLineEdit* NoOfPagesEdit() const { return FPageBar->NoOfPagesEdit(); }
+  QCheckBox* NoOfRowsCheck() const { return FPageBar->NoOfRowsCheck(); }
+  QWidget* PageControls() const { return FPageBar->PageControls(); }
+  QWidget* NoOfRowsPanel() const { return FPageBar->NoOfRowsPanel(); }
   // The page buttons by their move (first, previous, next, last) and the page setting button.
-  QToolButton* PageButton(TKNavigateBtn move) const;
-  QToolButton* PageSettingButton() const { return FPageButtons[4]; }
-  void PageSettingClick();
+  QToolButton* PageButton(TKNavigateBtn move) const { return FPageBar->PageButton(move); }
+  QToolButton* PageSettingButton() const { return FPageBar->PageSettingButton(); }
+  void PageSettingClick() { FPageBar->TogglePageSetting(); }
   void FirstPageClick() { PageClick(nbFirst); }
   void PreviousPageClick() { PageClick(nbPrior); }
   void NextPageClick() { PageClick(nbNext); }
   void LastPageClick() { PageClick(nbLast); }
   // The record buttons (first, previous, next, last record), shown in the form and tree views;
   // nil until built.
-  QToolButton* RecordButton(TKNavigateBtn move) const;
+  QToolButton* RecordButton(TKNavigateBtn move) const { return FPageBar->RecordButton(move); }
   void FirstRecordClick() { RecordClick(nbFirst); }
   void PreviousRecordClick() { RecordClick(nbPrior); }
   void NextRecordClick() { RecordClick(nbNext); }
@@ -317,10 +321,10 @@ public:
   double GridZoomRatio() const;
   void SetGridZoomRatio(double ratio);
   void StepGridZoomRatio(bool stepIn);
-  void ShowGridZoomPanel();
-  void HideGridZoomPanel();
-  QWidget* GridZoomPanel() const { return FZoomPanel; }
-  QLabel* GridZoomLabel() const { return FZoomLabel; }
+  void ShowGridZoomPanel() { FZoomPanel->Show(); }
+  void HideGridZoomPanel() { FZoomPanel->Hide(); }
+  QWidget* GridZoomPanel() const { return FZoomPanel->Panel(); }
+  QLabel* GridZoomLabel() const { return FZoomPanel->Label(); }
 
   // The fetching overlay over a control of the host (the frame when nil).
   enum TFetchingOverlayType { otFetching, otAnalyzing, otStopping };
@@ -595,16 +599,29 @@ private:
   void BindFormView();
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
-  void DrawPageControls();
-  void DrawRecordControls();
   void RecordClick(TKNavigateBtn move);
-  // Writes the page number into its box and offers First and Previous only where a page lies before.
-  void ShowPagingPage(int page);
-  // Offers Next and Last unless the rows shown are known to be the last page's.
-  void UpdateLaterPageButtons();
-  void BoxEntered(QLineEdit* box, bool rows);
+  // The page bar's page size or page number box took a new value.
+  void PageBoxChanged(bool rows);
   void LimitClicked();
-  void PlaceGridZoomPanel();
+  void SetupPageBar();
+  QToolButton* MakePageBarButton(QWidget* parent, const QString& image, const QString& hint) override
+  {
+    return MakeBarButton(parent, image, hint);
+  }
+  bool PagesDocuments() const override { return CCConnType() == ccMONGODB; }
+  TDatasetGridModel* PageBarGridModel() const override;
+  std::optional<int64_t> HostPage() override;
+  std::optional<int64_t> HostLimit() override;
+  std::optional<bool> HostUseLimit() override;
+  QToolButton* MakeZoomPanelButton(QWidget* parent, const QString& image, const QString& hint) override
+  {
+    return MakeBarButton(parent, image, hint);
+  }
+  bool ViewZooms() const override { return FViewMode == vmGrid || FViewMode == vmForm; }
+  TDeverirGrid* ZoomedGrid() const override { return FGrid; }
+  double ZoomRatio() const override { return GridZoomRatio(); }
+  void StepZoom(bool in) override { StepGridZoomRatio(in); }
+  void ResetZoom() override;
   void RemovePosterObservers();
   QList<QModelIndex> SelectedCells() const;
   QList<QModelIndex> FormViewCell() const;
@@ -678,19 +695,10 @@ private:
   bool FSyncingRecord = false;
   TKDBNavigator* FNavigator = nullptr;
   QWidget* FBottom = nullptr;
-  QWidget* FPageControls = nullptr;
-  QWidget* FNoOfRowsPanel = nullptr;
-  QLineEdit* FNoOfRows = nullptr;
-  QLineEdit* FNoOfPages = nullptr;
-  QCheckBox* FLimitCheck = nullptr;
-  QToolButton* FPageButtons[5] = {};
-  QWidget* FRecordControls = nullptr;
-  QToolButton* FRecordButtons[4] = {};
+  TDataEditPageBar* FPageBar = nullptr;
   QWidget* FZoomIconPanel = nullptr;
   QToolButton* FZoomIcon = nullptr;
-  QWidget* FZoomPanel = nullptr;
-  QLabel* FZoomLabel = nullptr;
-  QTimer FZoomPanelTimer;
+  TDataEditZoomPanel* FZoomPanel = nullptr;
   TSearchBar2Frame* FSearchBar = nullptr;
   std::unique_ptr<TItemViewSearchGrid> FSearchGrid;
   std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FSearchHandler;
@@ -747,10 +755,6 @@ private:
   QWidget* FBreadCrumbRow = nullptr;
   int FSpotlightColIndex = -1;
   TViewMode FViewMode = vmGrid;
-  bool FPageControlsDrawn = false;
-  int FPage = -1;
-  int FLimit = 1000;
-  bool FUseLimit = true;
   bool FCanClose = true;
   bool FCanPostAll = true;
   bool FPostHaveError = false;

@@ -26,10 +26,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -37,15 +33,7 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
-
-namespace {
-
-// The page buttons by the move they make.
-int PageButtonIndex(TKNavigateBtn move) { return std::clamp(int(move), 0, 3); }
-
-} // namespace
 
 QToolButton* TDataEditFrame::MakeBarButton(QWidget* parent, const QString& image, const QString& hint)
 {
@@ -70,19 +58,7 @@ void TDataEditFrame::SetupBottomBar()
   FNavigator->BeforeAction = [this](TKNavigateBtn button) { return NavigatorBeforeAction(button); };
   layout->addWidget(FNavigator);
   layout->addStretch(1);
-  FRecordControls = new QWidget(FBottom);
-  FRecordControls->setObjectName(QStringLiteral("PanelRecordControls"));
-  new QHBoxLayout(FRecordControls);
-  FRecordControls->layout()->setContentsMargins(0, 0, 0, 0);
-  FRecordControls->layout()->setSpacing(0);
-  FRecordControls->hide();
-  layout->addWidget(FRecordControls);
-  FPageControls = new QWidget(FBottom);
-  FPageControls->setObjectName(QStringLiteral("PanelPageControls"));
-  new QHBoxLayout(FPageControls);
-  FPageControls->layout()->setContentsMargins(0, 0, 0, 0);
-  FPageControls->layout()->setSpacing(0);
-  layout->addWidget(FPageControls);
+  SetupPageBar();
   // The view buttons: grid, form and tree.
   FGridViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_GRID_VIEW"), QStringLiteral("Grid View"));
   FFormViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_FORM_VIEW"), QStringLiteral("Form View"));
@@ -110,33 +86,41 @@ void TDataEditFrame::SetupBottomBar()
   layout->addWidget(FZoomIconPanel);
 }
 
-QToolButton* TDataEditFrame::PageButton(TKNavigateBtn move) const { return FPageButtons[PageButtonIndex(move)]; }
+void TDataEditFrame::SetupPageBar()
+{
+  FPageBar = new TDataEditPageBar(*this, FBottom);
+  FBottom->layout()->addWidget(FPageBar->RecordControls());
+  FBottom->layout()->addWidget(FPageBar->PageControls());
+  connect(FPageBar, &TDataEditPageBar::PageMoveAsked, this, &TDataEditFrame::PageClick);
+  connect(FPageBar, &TDataEditPageBar::RecordMoveAsked, this, &TDataEditFrame::RecordClick);
+  connect(FPageBar, &TDataEditPageBar::BoxChanged, this, &TDataEditFrame::PageBoxChanged);
+  connect(FPageBar, &TDataEditPageBar::LimitToggled, this, &TDataEditFrame::LimitClicked);
+}
 
-QToolButton* TDataEditFrame::RecordButton(TKNavigateBtn move) const { return FRecordButtons[PageButtonIndex(move)]; }
+TDatasetGridModel* TDataEditFrame::PageBarGridModel() const { return FGrid->GridModel(); }
+
+std::optional<int64_t> TDataEditFrame::HostPage()
+{
+  return OnGetPagingPage ? std::optional(OnGetPagingPage(this)) : std::nullopt;
+}
+
+std::optional<int64_t> TDataEditFrame::HostLimit()
+{
+  return OnGetPagingLimit ? std::optional(OnGetPagingLimit(this)) : std::nullopt;
+}
+
+std::optional<bool> TDataEditFrame::HostUseLimit()
+{
+  return OnGetPagingUseLimit ? std::optional(OnGetPagingUseLimit(this)) : std::nullopt;
+}
 
 void TDataEditFrame::DrawPageRecordViewControls()
 {
-  DrawPageControls();
-  DrawRecordControls();
+  if (CreatePageControls)
+    FPageBar->DrawPageControls(CreatePageUseLimitControls);
+  if (CreateRecordControls)
+    FPageBar->DrawRecordControls();
   UpdatePageRecordViewControls();
-}
-
-void TDataEditFrame::DrawRecordControls()
-{
-  if (!CreateRecordControls || FRecordButtons[0])
-    return;
-  const QString images[4] = {QStringLiteral("BB2_FIRST_RECORD"), QStringLiteral("BB2_PREVIOUS_RECORD"),
-                             QStringLiteral("BB2_NEXT_RECORD"), QStringLiteral("BB2_LAST_RECORD")};
-  const QString hints[4] = {QStringLiteral("First record"), QStringLiteral("Previous record"),
-                            QStringLiteral("Next record"), QStringLiteral("Last record")};
-  const QString names[4] = {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
-                            QStringLiteral("Last")};
-  for (int index = 0; index < 4; ++index) {
-    FRecordButtons[index] = MakeBarButton(FRecordControls, images[index], hints[index]);
-    FRecordButtons[index]->setObjectName(QStringLiteral("bt%1Record").arg(names[index]));
-    connect(FRecordButtons[index], &QToolButton::clicked, this, [this, index] { RecordClick(TKNavigateBtn(index)); });
-    FRecordControls->layout()->addWidget(FRecordButtons[index]);
-  }
 }
 
 void TDataEditFrame::RecordClick(TKNavigateBtn move)
@@ -154,90 +138,10 @@ void TDataEditFrame::RecordClick(TKNavigateBtn move)
   SaveDataset(false, !(recordView && ObtainNeedCommitRollback && ObtainNeedCommitRollback()));
 }
 
-void TDataEditFrame::DrawPageControls()
-{
-  if (FPageControlsDrawn || !CreatePageControls)
-    return;
-  FPageControlsDrawn = true;
-  auto* layout = static_cast<QHBoxLayout*>(FPageControls->layout());
-  // The page size: digits only, up to 8 of them.
-  FNoOfRowsPanel = new QWidget(FPageControls);
-  FNoOfRowsPanel->setObjectName(QStringLiteral("PanelNoOfRows"));
-  auto* rowsLayout = new QHBoxLayout(FNoOfRowsPanel);
-  rowsLayout->setContentsMargins(0, 0, 0, 0);
-  if (CreatePageUseLimitControls) {
-    FLimitCheck = new QCheckBox(QStringLiteral("Limit records"), FNoOfRowsPanel);
-    FLimitCheck->setChecked(DeverirOptions.LimitRecord);
-    connect(FLimitCheck, &QCheckBox::clicked, this, &TDataEditFrame::LimitClicked);
-    rowsLayout->addWidget(FLimitCheck);
-  }
-  FNoOfRows = new QLineEdit(QString::number(FLimit), FNoOfRowsPanel);
-  FNoOfRows->setObjectName(QStringLiteral("edNoOfRows"));
-  FNoOfRows->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), FNoOfRows));
-  FNoOfRows->setAlignment(Qt::AlignCenter);
-  FNoOfRows->setFixedWidth(ScaleValue(this, 64));
-  FNoOfRows->installEventFilter(this);
-  rowsLayout->addWidget(FNoOfRows);
-  rowsLayout->addWidget(new QLabel(QStringLiteral("records per page  "), FNoOfRowsPanel));
-  FNoOfRowsPanel->hide();
-  layout->addWidget(FNoOfRowsPanel);
-  // The pages: first, previous, the page number (digits only, up to 10), next, last, setting.
-  const QString pageImages[4] = {QStringLiteral("BB2_FIRST_PAGE"), QStringLiteral("BB2_PREVIOUS_PAGE"),
-                                 QStringLiteral("BB2_NEXT_PAGE"), QStringLiteral("BB2_LAST_PAGE")};
-  const QString pageHints[4] = {QStringLiteral("First Page"), QStringLiteral("Previous Page"),
-                                QStringLiteral("Next Page"), QStringLiteral("Last Page")};
-  for (int index = 0; index < 4; ++index) {
-    FPageButtons[index] = MakeBarButton(FPageControls, pageImages[index], pageHints[index]);
-    connect(FPageButtons[index], &QToolButton::clicked, this, [this, index] { PageClick(TKNavigateBtn(index)); });
-  }
-  FNoOfPages = new QLineEdit(FPageControls);
-  FNoOfPages->setObjectName(QStringLiteral("edNoOfPages"));
-  FNoOfPages->setValidator(
-    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), FNoOfPages));
-  FNoOfPages->setAlignment(Qt::AlignCenter);
-  FNoOfPages->setFixedWidth(ScaleValue(this, 36));
-  FNoOfPages->setFocusPolicy(Qt::ClickFocus);
-  FNoOfPages->installEventFilter(this);
-  layout->addWidget(FPageButtons[0]);
-  layout->addWidget(FPageButtons[1]);
-  layout->addWidget(FNoOfPages);
-  layout->addWidget(FPageButtons[2]);
-  layout->addWidget(FPageButtons[3]);
-  FPageButtons[4] = MakeBarButton(FPageControls, QStringLiteral("BB2_PAGE_SETTING"),
-                                  CCConnType() == ccMONGODB ? QStringLiteral("Limit Document Setting")
-                                                            : QStringLiteral("Limit Record Setting"));
-  connect(FPageButtons[4], &QToolButton::clicked, this, &TDataEditFrame::PageSettingClick);
-  layout->addWidget(FPageButtons[4]);
-}
-
 void TDataEditFrame::UpdatePageRecordViewControls()
 {
-  const bool pageView = FViewMode == vmGrid || FViewMode == vmJson;
-  FPageControls->setVisible(FPageControlsDrawn && pageView);
-  if (FPageControlsDrawn) {
-    if (OnGetPagingLimit) {
-      FLimit = int(OnGetPagingLimit(this));
-      FNoOfRows->setText(QString::number(FLimit));
-    }
-    if (OnGetPagingPage)
-      ShowPagingPage(int(OnGetPagingPage(this)));
-    // A host without the limit check box still pages: the page buttons follow its answer.
-    if (OnGetPagingUseLimit) {
-      FUseLimit = OnGetPagingUseLimit(this);
-      if (FLimitCheck)
-        FLimitCheck->setChecked(FUseLimit);
-    }
-    for (int index = 0; index < 4; ++index)
-      FPageButtons[index]->setVisible(FUseLimit);
-    FNoOfPages->setVisible(FUseLimit);
-  }
-  // The rows of a later page go on numbering from the pages before it.
-  if (TDatasetGridModel* model = FGrid->GridModel())
-    model->SetFirstRowNumber(FPageControlsDrawn && FUseLimit && FPage > 1 && FLimit > 0
-                               ? int64_t(FPage - 1) * FLimit + 1
-                               : 1);
-  UpdateLaterPageButtons();
-  FRecordControls->setVisible(CreateRecordControls && (FViewMode == vmForm || FViewMode == vmTree));
+  FPageBar->Update(FViewMode == vmGrid || FViewMode == vmJson, FViewMode == vmForm || FViewMode == vmTree,
+                   CreateRecordControls);
   FZoomIconPanel->setVisible(ShowZoomButton && (FViewMode == vmGrid || FViewMode == vmForm));
   FGridViewButton->setVisible(CreateViewControls);
   FFormViewButton->setVisible(CreateViewControls);
@@ -249,32 +153,6 @@ void TDataEditFrame::UpdatePageRecordViewControls()
   FBottom->setVisible(std::any_of(parts.cbegin(), parts.cend(), [](const QWidget* part) { return !part->isHidden(); }));
 }
 
-void TDataEditFrame::UpdateLaterPageButtons()
-{
-  if (!FPageControlsDrawn)
-    return;
-  // A page whose count is complete and that is short of a page's worth, or exactly a page's worth
-  // with its rows known to end the result, is the last one: Next and Last would do nothing there.
-  // While the count runs, or nobody knows what follows a full page, a later page may still come.
-  const TDatasetGridModel* model = FGrid->GridModel();
-  const int rows = model ? model->rowCount() : 0;
-  const bool last = FLimit > 0 && model && model->HoldsEveryRow() &&
-                    (rows < FLimit || (rows == FLimit && !model->Dataset().RowsFollow()));
-  FPageButtons[PageButtonIndex(nbNext)]->setEnabled(!last);
-  FPageButtons[PageButtonIndex(nbLast)]->setEnabled(!last);
-}
-
-void TDataEditFrame::ShowPagingPage(int page)
-{
-  FPage = page;
-  FNoOfPages->setText(QString::number(page));
-  // The first page has none before it, so First and Previous would do nothing there. A page the
-  // host does not tell (below 1) leaves them on.
-  const bool earlier = page < 1 || page > 1;
-  FPageButtons[PageButtonIndex(nbFirst)]->setEnabled(earlier);
-  FPageButtons[PageButtonIndex(nbPrior)]->setEnabled(earlier);
-}
-
 void TDataEditFrame::PageClick(TKNavigateBtn move)
 {
   SetAfterDone([this, move](bool success, bool usedDataset) {
@@ -284,31 +162,14 @@ void TDataEditFrame::PageClick(TKNavigateBtn move)
                                                              : OnLastPageClickDone;
     if (done)
       done(success, usedDataset);
-    if (OnGetPagingPage && FNoOfPages)
-      ShowPagingPage(int(OnGetPagingPage(this)));
+    if (const std::optional<int64_t> page = HostPage(); page && FPageBar->PageControlsDrawn())
+      FPageBar->ShowPage(int(*page));
   });
   SaveDataset(false, true);
 }
 
-void TDataEditFrame::PageSettingClick()
+void TDataEditFrame::PageBoxChanged(bool rows)
 {
-  if (!FNoOfRowsPanel)
-    return;
-  FNoOfRowsPanel->setVisible(!FNoOfRowsPanel->isVisible());
-  if (FNoOfRowsPanel->isVisible())
-    FNoOfRows->setFocus();
-}
-
-void TDataEditFrame::BoxEntered(QLineEdit* box, bool rows)
-{
-  const int value = DataEditBoxNumber(box->text());
-  box->setText(QString::number(value));
-  int& stored = rows ? FLimit : FPage;
-  if (value == stored)
-    return;
-  stored = value;
-  if (!rows)
-    ShowPagingPage(value);
   SetAfterDone([this, rows](bool success, bool usedDataset) {
     const TCUAfterDatasetDoneEvent& done = rows ? OnNoOfRowsEnterDone : OnNoOfPagesEnterDone;
     if (done)
@@ -319,12 +180,8 @@ void TDataEditFrame::BoxEntered(QLineEdit* box, bool rows)
 
 void TDataEditFrame::LimitClicked()
 {
-  FUseLimit = FLimitCheck->isChecked();
-  FLimit = DataEditBoxNumber(FNoOfRows->text());
   SetAfterDone([this](bool success, bool usedDataset) {
-    for (int index = 0; index < 4; ++index)
-      FPageButtons[index]->setVisible(FLimitCheck->isChecked());
-    FNoOfPages->setVisible(FLimitCheck->isChecked());
+    FPageBar->ShowPageButtons(FPageBar->NoOfRowsCheck()->isChecked());
     if (OnNoOfRowsClickDone)
       OnNoOfRowsClickDone(success, usedDataset);
   });
@@ -339,106 +196,20 @@ bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
   if ((watched == FGrid || watched == FNavigationGrid) && event->type() == QEvent::KeyPress &&
       GridKeyPressed(static_cast<QKeyEvent*>(event)))
     return true;
-  const bool box = (FNoOfRows && watched == FNoOfRows) || (FNoOfPages && watched == FNoOfPages);
-  if (box) {
-    auto* edit = static_cast<QLineEdit*>(watched);
-    const bool rows = watched == FNoOfRows;
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        BoxEntered(edit, rows);
-        return true;
-      }
-    } else if (event->type() == QEvent::FocusOut) {
-      BoxEntered(edit, rows);
-    }
-  }
-  if (watched == FZoomPanel && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-    FZoomPanelTimer.stop();
-    if (event->type() == QEvent::Leave && !FZoomIcon->isChecked())
-      FZoomPanelTimer.start();
-  }
-  if (event->type() == QEvent::MouseButtonPress && FZoomPanel && FZoomPanel->isVisible()) {
-    // A press anywhere outside the zoom panel and its icon closes the panel.
-    const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-    const auto inside = [&](const QWidget* widget) {
-      return widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(global));
-    };
-    if (!inside(FZoomPanel) && !inside(FZoomIcon))
-      HideGridZoomPanel();
-  }
   return QWidget::eventFilter(watched, event);
 }
 
 void TDataEditFrame::SetupZoom()
 {
-  FZoomPanel = new QWidget(FViews->widget(0));
-  FZoomPanel->setObjectName(QStringLiteral("PanelGridZoom"));
-  FZoomPanel->setAutoFillBackground(true);
-  FZoomPanel->setFixedSize(ScaleValue(this, 200), ScaleValue(this, 54));
-  auto* layout = new QHBoxLayout(FZoomPanel);
-  FZoomLabel = new QLabel(QStringLiteral("100%"), FZoomPanel);
-  FZoomLabel->setAlignment(Qt::AlignCenter);
-  QToolButton* zoomOut = MakeBarButton(FZoomPanel, QStringLiteral("BB2_DELETE"), QStringLiteral("Zoom Out"));
-  zoomOut->setObjectName(QStringLiteral("btGridZoomOut"));
-  QToolButton* zoomIn = MakeBarButton(FZoomPanel, QStringLiteral("BB2_ADD"), QStringLiteral("Zoom In"));
-  zoomIn->setObjectName(QStringLiteral("btGridZoomIn"));
-  auto* reset = new QPushButton(QStringLiteral("Reset"), FZoomPanel);
-  reset->setObjectName(QStringLiteral("btGridZoomReset"));
-  reset->setToolTip(QStringLiteral("Reset to Default"));
-  layout->addWidget(FZoomLabel);
-  layout->addWidget(zoomOut);
-  layout->addWidget(zoomIn);
-  layout->addWidget(reset);
-  connect(zoomOut, &QToolButton::clicked, this, [this] { StepGridZoomRatio(false); });
-  connect(zoomIn, &QToolButton::clicked, this, [this] { StepGridZoomRatio(true); });
-  connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
+  FZoomPanel = new TDataEditZoomPanel(*this, FViews->widget(0), FZoomIcon);
   // The stored zoom applies before the panel follows the grids' zoom: the panel shows for a zoom
   // the user changes, never for the one a new grid opens with.
   if (DeverirOptions.GridZoom > 0)
     FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
-  connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
-  FZoomPanel->installEventFilter(this);
-  FZoomPanel->hide();
-  FZoomPanelTimer.setSingleShot(true);
-  FZoomPanelTimer.setInterval(3000);
-  connect(&FZoomPanelTimer, &QTimer::timeout, this, &TDataEditFrame::HideGridZoomPanel);
+  connect(FGrid, &TDeverirGrid::ZoomRatioChanged, FZoomPanel, &TDataEditZoomPanel::Show);
 }
 
-void TDataEditFrame::ShowGridZoomPanel()
-{
-  if (FViewMode != vmGrid && FViewMode != vmForm)
-    return;
-  FZoomLabel->setText(QStringLiteral("%1%").arg(int(std::floor(GridZoomRatio() * 100 + 1e-9))));
-  PlaceGridZoomPanel();
-  FZoomPanel->show();
-  FZoomPanel->raise();
-  FZoomPanelTimer.stop();
-  if (!FZoomIcon->isChecked())
-    FZoomPanelTimer.start();
-  qApp->installEventFilter(this);
-}
-
-void TDataEditFrame::HideGridZoomPanel()
-{
-  FZoomPanel->hide();
-  FZoomIcon->setChecked(false);
-  FZoomPanelTimer.stop();
-  qApp->removeEventFilter(this);
-}
-
-void TDataEditFrame::PlaceGridZoomPanel()
-{
-  const QWidget* parent = FZoomPanel->parentWidget();
-  const int margin = ScaleValue(this, 10);
-  int left = parent->width() - FZoomPanel->width() - margin;
-  if (FGrid->verticalScrollBar()->isVisible())
-    left -= FGrid->verticalScrollBar()->width();
-  int top = parent->height() - FZoomPanel->height() - margin;
-  if (FGrid->horizontalScrollBar()->isVisible())
-    top -= FGrid->horizontalScrollBar()->height();
-  FZoomPanel->move(std::max(left, margin), std::max(top, margin));
-}
+void TDataEditFrame::ResetZoom() { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); }
 
 TSearchBar2Frame* TDataEditFrame::SearchBar()
 {

@@ -468,6 +468,8 @@ bool THistoryPane::DoubleClicked(const QPoint& position)
   return true;
 }
 
+TReadOnlyMemoForm* THistoryPane::MemoForm() const { return FMemoForm; }
+
 void THistoryPane::ShowHistoryItemText(const QModelIndex& node)
 {
   const QString text = node.data(THistoryModel::FullTextRole).toString();

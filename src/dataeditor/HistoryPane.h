@@ -68,7 +68,7 @@ public:
 
   // The full text of the cell's column (query or message) in the pop-up.
   void ShowHistoryItemText(const QModelIndex& node);
-  TReadOnlyMemoForm* MemoForm() const { return FMemoForm; }
+  TReadOnlyMemoForm* MemoForm() const;
   QSize MemoSize() const { return FMemoSize; }
   // Copies the column's text of the selected row as shown.
   void CopyColumn(int column);

@@ -68,32 +68,33 @@ void RegisterChatTypes()
     using enum TPropertyKind;
     TObjectTraits named;
     named.NameProperty = SessionProp::Name;
-    RegisterObjectType(AIChatType::Session,
+    RegisterObjectType(ObjectTypeNumber::AIAssistantChatSession,
                        {{SessionProp::UUID, {Text}},
                         {SessionProp::Name, {Text}},
                         {SessionProp::Config, {Handle}},
-                        {SessionProp::ChatHistory, {Objects, TObjectType(AIChatType::Message)}},
+                        {SessionProp::ChatHistory, {Objects, TObjectType(ObjectTypeNumber::AIAssistantChatMessage)}},
                         {SessionProp::ModifiedUnixTimestamp, {Int64}},
                         {SessionProp::ConfigUUID, {Text}}},
                        named);
-    RegisterObjectType(AIChatType::Message, {{MessageProp::MessageType, {Int32}},
-                                             {MessageProp::MessageValues, {Objects, TObjectType(AIChatType::MessageValue)}},
-                                             {MessageProp::RawMessage, {Text}},
-                                             {MessageProp::IsAdhoc, {Bool}},
-                                             {MessageProp::UnixTimestamp, {Int64}},
-                                             {MessageProp::ConfigUUID, {Text}},
-                                             {MessageProp::ConfigName, {Text}},
-                                             {MessageProp::ConfigProvider, {Int32}},
-                                             {MessageProp::ConfigModel, {Text}},
-                                             {MessageProp::Attachment, {Handle}},
-                                             {MessageProp::AnswerState, {Int32}},
-                                             {MessageProp::PartialAnswer, {Text}},
-                                             {MessageProp::StoreId, {Int64}},
-                                             {MessageProp::AttachmentValues,
-                                              {Objects, TObjectType(AIChatType::MessageValue)}}});
-    RegisterObjectType(AIChatType::MessageValue, {{ValueProp::Value, {VariantRef}},
-                                                  {ValueProp::ValueMeta, {VariantRef}},
-                                                  {ValueProp::ValueType, {Int32}}});
+    RegisterObjectType(
+      ObjectTypeNumber::AIAssistantChatMessage,
+      {{MessageProp::MessageType, {Int32}},
+       {MessageProp::MessageValues, {Objects, TObjectType(ObjectTypeNumber::AIAssistantChatMessageValue)}},
+       {MessageProp::RawMessage, {Text}},
+       {MessageProp::IsAdhoc, {Bool}},
+       {MessageProp::UnixTimestamp, {Int64}},
+       {MessageProp::ConfigUUID, {Text}},
+       {MessageProp::ConfigName, {Text}},
+       {MessageProp::ConfigProvider, {Int32}},
+       {MessageProp::ConfigModel, {Text}},
+       {MessageProp::Attachment, {Handle}},
+       {MessageProp::AnswerState, {Int32}},
+       {MessageProp::PartialAnswer, {Text}},
+       {MessageProp::StoreId, {Int64}},
+       {MessageProp::AttachmentValues, {Objects, TObjectType(ObjectTypeNumber::AIAssistantChatMessageValue)}}});
+    RegisterObjectType(
+      ObjectTypeNumber::AIAssistantChatMessageValue,
+      {{ValueProp::Value, {VariantRef}}, {ValueProp::ValueMeta, {VariantRef}}, {ValueProp::ValueType, {Int32}}});
     return true;
   }();
   (void)registered;
@@ -223,14 +224,14 @@ TChatSessionPtr NewSession(TChatCenter& center, const TAIStoredSession& stored)
 {
   auto session = std::make_shared<TChatSession>();
   session->Uuid = stored.Uuid;
-  session->Object = CreateObject(TObjectType(AIChatType::Session), ContextObject(center.Context));
+  session->Object = CreateObject(TObjectType(ObjectTypeNumber::AIAssistantChatSession), ContextObject(center.Context));
   WriteSessionValues(center.Context, session->Object, stored);
   return session;
 }
 
 void AddValue(TObjectWriter& message, int32_t list, int32_t type, const QString& text, const QString& meta)
 {
-  TObjectWriter value(message.NewChild(list, AIChatType::MessageValue));
+  TObjectWriter value(message.NewChild(list, ObjectTypeNumber::AIAssistantChatMessageValue));
   value.Set(ValueProp::ValueType, type);
   value.Set(ValueProp::Value, TVariantRef{VariantCreateString(text.toUtf8())});
   if (!meta.isEmpty())
@@ -243,18 +244,19 @@ TDeverirHandle NewMessageObject(TDeverirHandle session, const TAIStoredMessage& 
   TDeverirHandle object = 0;
   {
     TObjectWriter writer(session);
-    object = InsertNewObjectWith(writer.Accessor(), SessionProp::ChatHistory, AIChatType::Message, index,
-                                 {{MessageProp::MessageType, int32_t(stored.Kind)},
-                                  {MessageProp::RawMessage, stored.Text},
-                                  {MessageProp::IsAdhoc, stored.Adhoc},
-                                  {MessageProp::UnixTimestamp, int64_t(stored.Created)},
-                                  {MessageProp::ConfigUUID, stored.ConfigUuid},
-                                  {MessageProp::ConfigName, stored.ConfigName},
-                                  {MessageProp::ConfigProvider, stored.Provider},
-                                  {MessageProp::ConfigModel, stored.Model},
-                                  {MessageProp::AnswerState, int32_t(stored.State)},
-                                  {MessageProp::PartialAnswer, stored.Partial},
-                                  {MessageProp::StoreId, int64_t(stored.Id)}});
+    object =
+      InsertNewObjectWith(writer.Accessor(), SessionProp::ChatHistory, ObjectTypeNumber::AIAssistantChatMessage, index,
+                          {{MessageProp::MessageType, int32_t(stored.Kind)},
+                           {MessageProp::RawMessage, stored.Text},
+                           {MessageProp::IsAdhoc, stored.Adhoc},
+                           {MessageProp::UnixTimestamp, int64_t(stored.Created)},
+                           {MessageProp::ConfigUUID, stored.ConfigUuid},
+                           {MessageProp::ConfigName, stored.ConfigName},
+                           {MessageProp::ConfigProvider, stored.Provider},
+                           {MessageProp::ConfigModel, stored.Model},
+                           {MessageProp::AnswerState, int32_t(stored.State)},
+                           {MessageProp::PartialAnswer, stored.Partial},
+                           {MessageProp::StoreId, int64_t(stored.Id)}});
   }
   TObjectWriter message(object);
   for (const TAIChatPart& part : AIChatParts(stored.Text))

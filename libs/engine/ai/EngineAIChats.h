@@ -7,6 +7,7 @@
 // provider or the database, so callers use workers; every other call answers at once.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "DeverirAbi.h"
 
 #include <QList>
@@ -16,13 +17,6 @@
 #include <cstdint>
 
 namespace Engine {
-
-// The object types, numbered in the gaps their names sort into.
-namespace AIChatType {
-inline constexpr int32_t Message = 12;
-inline constexpr int32_t MessageValue = 13;
-inline constexpr int32_t Session = 14;
-} // namespace AIChatType
 
 // The chat database the contexts made from now on use; the data folder's "ai-chats.sqlite"
 // until set. For tests.

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <map>
@@ -88,18 +87,13 @@ void WriteQuery(TDeverirHandle query, const TAIQueryValues& values, const QStrin
 void PostQueriesCached(TDeverirHandle context, TDeverirHandle project)
 {
   NotificationPostToContext(context, "ProjectObjectListCached", project,
-                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
+                            reinterpret_cast<void*>(intptr_t(ObjectTypeNumber::AIAssistantQuery)));
 }
 
 // Writes the file whole: a reader sees the old text or the new one, never a part.
 bool WriteQueryFile(const QString& path, const TAIQueryValues& values, QString& error)
 {
-  QDir().mkpath(AIQueryFolder());
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(AIQueryFileText(values)) >= 0 && file.commit())
-    return true;
-  error = u"The AI Action \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
-  return false;
+  return WriteDataFile(AIQueryFolder(), path, AIQueryFileText(values), u"AI Action"_s, values.Name, error);
 }
 
 bool CheckFreeName(const QString& name, const QString& ownPath, QString& error)
@@ -115,7 +109,7 @@ bool CheckFreeName(const QString& name, const QString& ownPath, QString& error)
 
 bool IsQuery(TDeverirHandle query, QString& error)
 {
-  if (ObjectTypeOf(query) == AIQueryType::Query)
+  if (ObjectTypeOf(query) == ObjectTypeNumber::AIAssistantQuery)
     return true;
   error = u"The AI Action no longer exists."_s;
   return false;
@@ -145,27 +139,15 @@ struct TListedQuery {
 std::vector<TListedQuery> ReadQueryFolder(QStringList& errors)
 {
   std::vector<TListedQuery> listed;
-  const QDir dir(AIQueryFolder());
-  if (!dir.exists())
-    return listed;
-  if (!dir.isReadable()) {
-    errors << u"The AI Action folder \"%1\" cannot be read."_s.arg(dir.path());
-    return listed;
-  }
-  for (const QFileInfo& info :
-       dir.entryInfoList({u"*"_s + QuerySuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-    QFile file(info.absoluteFilePath());
-    TAIQueryValues values;
-    QString error;
-    if (!file.open(QIODevice::ReadOnly))
-      error = file.errorString();
-    else if (ParseAIQueryFile(file.readAll(), values, error)) {
-      values.Name = info.completeBaseName();
-      listed.push_back({info.absoluteFilePath(), values});
-      continue;
-    }
-    errors << u"The AI Action file \"%1\" cannot be read: %2"_s.arg(info.absoluteFilePath(), error);
-  }
+  ReadDataFolder(AIQueryFolder(), QuerySuffix, u"AI Action"_s, errors,
+                 [&listed](const QFileInfo& info, const QByteArray& text, QString& error) {
+                   TAIQueryValues values;
+                   if (!ParseAIQueryFile(text, values, error))
+                     return false;
+                   values.Name = info.completeBaseName();
+                   listed.push_back({info.absoluteFilePath(), values});
+                   return true;
+                 });
   return listed;
 }
 
@@ -176,22 +158,22 @@ void RegisterAIQueryTypes()
   static std::once_flag once;
   std::call_once(once, [] {
     using enum TPropertyKind;
-    RegisterObjectType(AIQueryType::Query, {{AIQueryProp::OldName, {Text}},
-                                            {AIQueryProp::Name, {Text}},
-                                            {AIQueryProp::DisplayName, {Text}},
-                                            {AIQueryProp::VirtualGroup, {Text}},
-                                            {AIQueryProp::FileSize, {Int64}},
-                                            {AIQueryProp::CreateTime, {Text}},
-                                            {AIQueryProp::ModifyTime, {Text}},
-                                            {AIQueryProp::AccessTime, {Text}},
-                                            {AIQueryProp::Path, {Text}},
-                                            {AIQueryProp::Request, {Text}},
-                                            {AIQueryProp::Pinned, {Bool}},
-                                            {AIQueryProp::QueryType, {Int32}},
-                                            {AIQueryProp::ResultType, {Int32}},
-                                            {AIQueryProp::UseCases, {IntList}},
-                                            {AIQueryProp::InputTypes, {IntList}},
-                                            {AIQueryProp::ExtraInfo, {VariantRef}}});
+    RegisterObjectType(ObjectTypeNumber::AIAssistantQuery, {{AIQueryProp::OldName, {Text}},
+                                                            {AIQueryProp::Name, {Text}},
+                                                            {AIQueryProp::DisplayName, {Text}},
+                                                            {AIQueryProp::VirtualGroup, {Text}},
+                                                            {AIQueryProp::FileSize, {Int64}},
+                                                            {AIQueryProp::CreateTime, {Text}},
+                                                            {AIQueryProp::ModifyTime, {Text}},
+                                                            {AIQueryProp::AccessTime, {Text}},
+                                                            {AIQueryProp::Path, {Text}},
+                                                            {AIQueryProp::Request, {Text}},
+                                                            {AIQueryProp::Pinned, {Bool}},
+                                                            {AIQueryProp::QueryType, {Int32}},
+                                                            {AIQueryProp::ResultType, {Int32}},
+                                                            {AIQueryProp::UseCases, {IntList}},
+                                                            {AIQueryProp::InputTypes, {IntList}},
+                                                            {AIQueryProp::ExtraInfo, {VariantRef}}});
   });
 }
 
@@ -271,7 +253,7 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
 bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
 {
   RegisterAIQueryTypes();
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return false;
   const std::lock_guard lock(StoreMutex());
   QStringList errors;
@@ -294,7 +276,9 @@ bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
     for (const auto& [path, gone] : byPath)
       RemoveObject(0, writer.Accessor(), ProjectProp::AIAssistantQueries, gone, false);
     for (const TListedQuery* query : added)
-      kept.emplace_back(InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, AIQueryType::Query, -1), query);
+      kept.emplace_back(
+        InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, ObjectTypeNumber::AIAssistantQuery, -1),
+        query);
   }
   for (const auto& [handle, query] : kept)
     WriteQuery(handle, query->Values, query->Path);
@@ -306,7 +290,7 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
                           QString& error)
 {
   RegisterAIQueryTypes();
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return 0;
   TDeverirHandle added = 0;
   {
@@ -315,7 +299,9 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
       return 0;
     {
       TObjectWriter writer(project);
-      added = writer.Accessor() ? InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries, AIQueryType::Query, -1) : 0;
+      added = writer.Accessor() ? InsertNewObject(writer.Accessor(), ProjectProp::AIAssistantQueries,
+                                                  ObjectTypeNumber::AIAssistantQuery, -1)
+                                : 0;
     }
     if (!added) {
       error = u"The project no longer exists."_s;

@@ -12,6 +12,7 @@
 // Threads: any thread; changes to the folder and the list are serialised.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "cc_engine.h"
 #include "sql/EngineServers.h"
 
@@ -20,10 +21,6 @@
 #include <cstdint>
 
 namespace Engine {
-
-namespace AIQueryType {
-inline constexpr int32_t Query = ServerType::AIAssistantQuery;
-} // namespace AIQueryType
 
 namespace AIQueryProp {
 inline constexpr int32_t OldName = 0;

@@ -44,18 +44,19 @@ struct TPlace {
 
 bool IsSchemaType(int32_t type)
 {
-  return type == DbType::SchemaSqlite || type == DbType::SchemaPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema;
+  return type == ObjectTypeNumber::Schema_SQLITE || type == ObjectTypeNumber::Schema_PGSQL ||
+         type == DbType::MySqlTypes.Schema || type == DbType::MariaDbTypes.Schema;
 }
 
 std::optional<bool> RelationIsView(int32_t type)
 {
-  if (type == DbType::TableSqlite || type == DbType::TablePostgreSql || type == DbType::ForeignTablePostgreSql ||
-      type == DbType::PartitionedTablePostgreSql || type == DbType::MySqlTypes.Table ||
-      type == DbType::MariaDbTypes.Table)
+  if (type == ObjectTypeNumber::Table_SQLITE || type == ObjectTypeNumber::TableNormal_PGSQL ||
+      type == ObjectTypeNumber::TableForeign_PGSQL || type == ObjectTypeNumber::TablePartitioned_PGSQL ||
+      type == DbType::MySqlTypes.Table || type == DbType::MariaDbTypes.Table)
     return false;
-  if (type == DbType::ViewSqlite || type == DbType::ViewPostgreSql || type == DbType::MaterializedViewPostgreSql ||
-      type == DbType::MySqlTypes.View || type == DbType::MariaDbTypes.View)
+  if (type == ObjectTypeNumber::View_SQLITE || type == ObjectTypeNumber::View_PGSQL ||
+      type == ObjectTypeNumber::MaterializedView_PGSQL || type == DbType::MySqlTypes.View ||
+      type == DbType::MariaDbTypes.View)
     return true;
   return std::nullopt;
 }

@@ -43,7 +43,7 @@ void RegisterCloudTypes()
                                       {P::Port, {UInt32}},
                                       {P::VerifyServerCertificate, {Bool}},
                                       {P::EnablePushSync, {Bool}},
-                                      {P::Children, {Objects, TObjectType(ServerType::Project)}},
+                                      {P::Children, {Objects, TObjectType(ObjectTypeNumber::Project)}},
                                       {P::LastSyncHasError, {Bool}},
                                       {P::UsageExceedStatus, {Int32}},
                                       {P::UsageExceedTime, {Int64}},

@@ -81,7 +81,7 @@ std::optional<TCloudUploadResult> UploadConnectionCopy(const QString& cloudInsta
 std::optional<TCloudUploadResult> UploadSnippetCopy(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                     TDeverirHandle snippet)
 {
-  if (ObjectTypeOf(snippet) != SnippetType::Snippet) {
+  if (ObjectTypeOf(snippet) != ObjectTypeNumber::Snippet) {
     SetLastCloudErrorTicket(FileCloudError(u"The snippet to copy is not known."_s));
     return std::nullopt;
   }

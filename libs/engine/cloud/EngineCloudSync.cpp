@@ -255,7 +255,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
       object = kept->second;
       gone.erase(kept);
     } else {
-      object = TObjectWriter(hCloud).NewChild(CloudProp::Children, ServerType::Project);
+      object = TObjectWriter(hCloud).NewChild(CloudProp::Children, ObjectTypeNumber::Project);
     }
     WriteProject(object, project, *members, self ? self->UserUuid : QString());
     cached.append(QJsonObject{{u"projectUuid"_s, project.ProjectUuid}, {u"name"_s, project.Name},
@@ -263,7 +263,7 @@ bool SyncCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
   }
   RemoveChildrenNotKept(context, hCloud, CloudProp::Children, gone);
   CacheList(uuid, u"projects.json"_s, cached);
-  NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ServerType::Project));
+  NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
   return true;
 }
 
@@ -311,7 +311,7 @@ void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud)
     TObjectWriter writer(hCloud);
     RemoveAllObjects(context, writer.Accessor(), CloudProp::Children, false);
   }
-  NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ServerType::Project));
+  NotificationPostToContext(context, "CloudObjectListFetched", hCloud, TypeInfo(ObjectTypeNumber::Project));
 }
 
 std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& error)

@@ -39,7 +39,7 @@ QString RefusalOf(TDeverirHandle context, TDeverirHandle filters, int32_t connTy
 {
   if (ContextObject(context) == 0)
     return u"There is no engine context."_s;
-  if (ObjectTypeOf(filters) != FilterSortType::Filters)
+  if (ObjectTypeOf(filters) != ObjectTypeNumber::Filters)
     return u"The object is not a filter list."_s;
   if (!TextKind(connType))
     return u"Filters as text are not available for this connection kind."_s;

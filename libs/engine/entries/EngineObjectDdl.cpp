@@ -42,13 +42,13 @@ struct TDdlTarget {
 std::optional<TDdlKind> SqliteKind(int32_t type)
 {
   switch (type) {
-  case DbType::TableSqlite:
+  case ObjectTypeNumber::Table_SQLITE:
     return TDdlKind::Table;
-  case DbType::ViewSqlite:
+  case ObjectTypeNumber::View_SQLITE:
     return TDdlKind::View;
-  case DbType::IndexSqlite:
+  case ObjectTypeNumber::Index_SQLITE:
     return TDdlKind::Index;
-  case DbType::TriggerSqlite:
+  case ObjectTypeNumber::Trigger_SQLITE:
     return TDdlKind::Trigger;
   default:
     return std::nullopt;
@@ -58,19 +58,19 @@ std::optional<TDdlKind> SqliteKind(int32_t type)
 std::optional<TDdlKind> PostgreSqlKind(int32_t type)
 {
   switch (type) {
-  case DbType::TablePostgreSql:
+  case ObjectTypeNumber::TableNormal_PGSQL:
     return TDdlKind::Table;
-  case DbType::ForeignTablePostgreSql:
+  case ObjectTypeNumber::TableForeign_PGSQL:
     return TDdlKind::ForeignTable;
-  case DbType::PartitionedTablePostgreSql:
+  case ObjectTypeNumber::TablePartitioned_PGSQL:
     return TDdlKind::PartitionedTable;
-  case DbType::ViewPostgreSql:
+  case ObjectTypeNumber::View_PGSQL:
     return TDdlKind::View;
-  case DbType::MaterializedViewPostgreSql:
+  case ObjectTypeNumber::MaterializedView_PGSQL:
     return TDdlKind::MaterializedView;
-  case DbType::IndexPostgreSql:
+  case ObjectTypeNumber::Index_PGSQL:
     return TDdlKind::Index;
-  case DbType::TriggerPostgreSql:
+  case ObjectTypeNumber::Trigger_PGSQL:
     return TDdlKind::Trigger;
   default:
     return std::nullopt;
@@ -101,11 +101,12 @@ std::optional<TDdlTarget> TargetOf(TDeverirHandle object)
   switch (*server) {
   case TServerKind::Sqlite:
     kind = SqliteKind(type);
-    table = ReadText(object, type == DbType::TriggerSqlite ? SqliteProp::TriggerObjectName : DbProp::KeyTable);
+    table =
+      ReadText(object, type == ObjectTypeNumber::Trigger_SQLITE ? SqliteProp::TriggerObjectName : DbProp::KeyTable);
     break;
   case TServerKind::PostgreSql:
     kind = PostgreSqlKind(type);
-    table = ReadText(object, type == DbType::TriggerPostgreSql ? PgProp::TriggerTableName : DbProp::KeyTable);
+    table = ReadText(object, type == ObjectTypeNumber::Trigger_PGSQL ? PgProp::TriggerTableName : DbProp::KeyTable);
     break;
   case TServerKind::MySql:
     kind = MySqlKind(type, DbType::MySqlTypes);

@@ -51,7 +51,7 @@ QString HolderFile(TDeverirHandle context, TDeverirHandle holder)
   if (IsServerType(type))
     return ServerFile(holder);
   // An SQLite database: the attached one's own file, the main one's the connection's.
-  if (type == DbType::SchemaSqlite) {
+  if (type == ObjectTypeNumber::Schema_SQLITE) {
     const QString file = ReadText(holder, SqliteProp::SchemaFile);
     return file.isEmpty() ? ServerFile(ServerOf(holder)) : file;
   }

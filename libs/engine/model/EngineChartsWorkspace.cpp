@@ -95,9 +95,9 @@ TPropertyDefs DataSourceProperties()
     {Joins, {Objects, TObjectType(ChartsType::DataSourceJoin)}},
     {OwnedPreviewInfo, {Objects, TObjectType(ChartsType::DataSourcePreviewInfo)}},
     {CustomFields, {Objects, {}, IsCustomFieldType}},
-    {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}},
-    {OwnedSorts, {Objects, TObjectType(FilterSortType::Sorts)}},
-    {OwnedProjections, {Objects, TObjectType(FilterSortType::Projections)}},
+    {OwnedFilters, {Objects, TObjectType(ObjectTypeNumber::Filters)}},
+    {OwnedSorts, {Objects, TObjectType(ObjectTypeNumber::Sorts)}},
+    {OwnedProjections, {Objects, TObjectType(ObjectTypeNumber::Projections)}},
   };
 }
 
@@ -123,9 +123,9 @@ TPropertyDefs ChartProperties()
     {PropertiesScrollBox, {Handle}},
     {DashboardForPresent, {Handle}},
     {Limit, {Int64}},
-    {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}},
-    {OwnedHavingFilters, {Objects, TObjectType(FilterSortType::Filters)}},
-    {OwnedSorts, {Objects, TObjectType(FilterSortType::Sorts)}},
+    {OwnedFilters, {Objects, TObjectType(ObjectTypeNumber::Filters)}},
+    {OwnedHavingFilters, {Objects, TObjectType(ObjectTypeNumber::Filters)}},
+    {OwnedSorts, {Objects, TObjectType(ObjectTypeNumber::Sorts)}},
   };
 }
 
@@ -328,10 +328,10 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
   const TDeverirHandle preview =
     AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
   // The filter, sort and projection lists the designer's builders edit.
-  const TDeverirHandle filters = AppendChild(object, DataSourceProp::OwnedFilters, FilterSortType::Filters);
-  const TDeverirHandle sorts = AppendChild(object, DataSourceProp::OwnedSorts, FilterSortType::Sorts);
+  const TDeverirHandle filters = AppendChild(object, DataSourceProp::OwnedFilters, ObjectTypeNumber::Filters);
+  const TDeverirHandle sorts = AppendChild(object, DataSourceProp::OwnedSorts, ObjectTypeNumber::Sorts);
   const TDeverirHandle projections =
-    AppendChild(object, DataSourceProp::OwnedProjections, FilterSortType::Projections);
+    AppendChild(object, DataSourceProp::OwnedProjections, ObjectTypeNumber::Projections);
   {
     using namespace DataSourceProp;
     TObjectWriter writer(object);
@@ -437,9 +437,9 @@ TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, TDeverirHa
   const int32_t datasetType = DatasetTypeOf(source);
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Charts, ChartsType::Chart);
   // The data filter, display filter and sort lists the designer's bars edit.
-  const TDeverirHandle filters = AppendChild(object, ChartProp::OwnedFilters, FilterSortType::Filters);
-  const TDeverirHandle havingFilters = AppendChild(object, ChartProp::OwnedHavingFilters, FilterSortType::Filters);
-  const TDeverirHandle sorts = AppendChild(object, ChartProp::OwnedSorts, FilterSortType::Sorts);
+  const TDeverirHandle filters = AppendChild(object, ChartProp::OwnedFilters, ObjectTypeNumber::Filters);
+  const TDeverirHandle havingFilters = AppendChild(object, ChartProp::OwnedHavingFilters, ObjectTypeNumber::Filters);
+  const TDeverirHandle sorts = AppendChild(object, ChartProp::OwnedSorts, ObjectTypeNumber::Sorts);
   {
     using namespace ChartProp;
     TObjectWriter writer(object);

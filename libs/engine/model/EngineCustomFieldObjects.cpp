@@ -322,7 +322,7 @@ void RegisterCustomFieldTypes()
       RegisterSnippetTypes();
       RegisterObjectType(CustomFieldType::CalculatedFunction,
                          {{Name, {Text}},
-                          {Placeholders, {Objects, TObjectType(SnippetType::Range)}},
+                          {Placeholders, {Objects, TObjectType(ObjectTypeNumber::Range)}},
                           {ParamString, {Text}},
                           {FullName, {Text}},
                           {Description, {Text}},
@@ -554,7 +554,7 @@ void WriteAvailableFunctions(TDeverirHandle calculated)
     const QString& fullName = functions[i].FullName;
     const TDeverirHandle functionAccessor = BeginAccess(objects[i], TAccessKind::ReadWrite);
     for (const auto& [location, length] : FunctionPlaceholders(functions[i]))
-      InsertNewObjectWith(functionAccessor, Placeholders, SnippetType::Range, -1,
+      InsertNewObjectWith(functionAccessor, Placeholders, ObjectTypeNumber::Range, -1,
                           {{RangeProp::Location, int64_t(fullName.left(location).toUtf8().size())},
                            {RangeProp::Length, int64_t(fullName.mid(location, length).toUtf8().size())}});
     EndAccess(functionAccessor);

@@ -31,8 +31,8 @@ enum TMiscGroup : int32_t {
 
 bool IsSchema(int32_t type)
 {
-  return type == DbType::SchemaSqlite || type == DbType::SchemaPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema;
+  return type == ObjectTypeNumber::Schema_SQLITE || type == ObjectTypeNumber::Schema_PGSQL ||
+         type == DbType::MySqlTypes.Schema || type == DbType::MariaDbTypes.Schema;
 }
 
 // The schema's list of the group (tables, views, materialized views) for its kind; -1 for none.
@@ -40,9 +40,9 @@ int32_t SchemaListOf(int32_t schemaType, int32_t group)
 {
   const bool tables = group == MiscTable;
   const bool views = group == MiscView;
-  if (schemaType == DbType::SchemaSqlite)
+  if (schemaType == ObjectTypeNumber::Schema_SQLITE)
     return tables ? SqliteProp::SchemaTables : views ? SqliteProp::SchemaViews : -1;
-  if (schemaType == DbType::SchemaPostgreSql)
+  if (schemaType == ObjectTypeNumber::Schema_PGSQL)
     return tables ? PgProp::SchemaTables : views ? PgProp::SchemaViews : PgProp::SchemaMaterializedViews;
   const TMySqlNumbers& numbers = schemaType == DbType::MySqlTypes.Schema ? MySqlNumbers : MariaDbNumbers;
   return tables ? numbers.SchemaTables : views ? numbers.SchemaViews : -1;
@@ -51,12 +51,12 @@ int32_t SchemaListOf(int32_t schemaType, int32_t group)
 // The fields list of a table or materialized view for its kind; -1 for none.
 int32_t FieldListOf(int32_t type)
 {
-  if (type == DbType::TableSqlite)
+  if (type == ObjectTypeNumber::Table_SQLITE)
     return SqliteProp::TableFields;
-  if (type == DbType::TablePostgreSql || type == DbType::ForeignTablePostgreSql ||
-      type == DbType::PartitionedTablePostgreSql)
+  if (type == ObjectTypeNumber::TableNormal_PGSQL || type == ObjectTypeNumber::TableForeign_PGSQL ||
+      type == ObjectTypeNumber::TablePartitioned_PGSQL)
     return PgProp::TableFields;
-  if (type == DbType::MaterializedViewPostgreSql)
+  if (type == ObjectTypeNumber::MaterializedView_PGSQL)
     return PgProp::MaterializedViewFields;
   if (type == DbType::MySqlTypes.Table || type == DbType::MariaDbTypes.Table)
     return MySqlProp::TableFields;
@@ -82,7 +82,7 @@ std::optional<TMiscSource> MiscSourceOf(TDeverirHandle holder, int32_t group)
       return TMiscSource{ServerChildrenPropertyOf(holder), FetchServerChildren};
     return std::nullopt;
   case MiscSchema:
-    if (type == DbType::CatalogPostgreSql)
+    if (type == ObjectTypeNumber::Catalog_PGSQL)
       return TMiscSource{PgProp::CatalogSchemas, FetchCatalogChildren};
     if (IsServerType(type) && type != ServerTypeOf(TServerKind::PostgreSql) && ServerChildrenPropertyOf(holder) >= 0)
       return TMiscSource{ServerChildrenPropertyOf(holder), FetchServerChildren};

@@ -358,7 +358,7 @@ TFilterCondition ReadStoredCondition(TDeverirHandle filter, int depth)
 
 std::optional<QList<TFilterCondition>> ReadFilterConditions(TDeverirHandle filters)
 {
-  if (ObjectTypeOf(filters) != FilterSortType::Filters)
+  if (ObjectTypeOf(filters) != ObjectTypeNumber::Filters)
     return std::nullopt;
   const TDeverirHandle accessor = BeginAccess(filters, TAccessKind::Read);
   if (!accessor)
@@ -387,7 +387,7 @@ QByteArray FilterRowsOf(TDeverirHandle filters)
 
 std::optional<QList<TSortItem>> ReadSortItems(TDeverirHandle sorts)
 {
-  if (ObjectTypeOf(sorts) != FilterSortType::Sorts)
+  if (ObjectTypeOf(sorts) != ObjectTypeNumber::Sorts)
     return std::nullopt;
   const TDeverirHandle accessor = BeginAccess(sorts, TAccessKind::Read);
   if (!accessor)
@@ -519,7 +519,7 @@ TStatementPart ProjectionSelectList(const QStringList& columns, const TFilterCon
 
 std::optional<TProjectionItems> ReadProjectionItems(TDeverirHandle projections)
 {
-  if (ObjectTypeOf(projections) != FilterSortType::Projections)
+  if (ObjectTypeOf(projections) != ObjectTypeNumber::Projections)
     return std::nullopt;
   const TDeverirHandle accessor = BeginAccess(projections, TAccessKind::Read);
   if (!accessor)

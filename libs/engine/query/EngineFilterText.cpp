@@ -537,7 +537,7 @@ void WriteConditionList(TDeverirHandle accessor, int32_t property, const QList<T
 {
   for (const TFilterCondition& condition : conditions) {
     const TDeverirHandle child =
-      InsertNewObjectWith(accessor, property, FilterSortType::Filter, -1, ConditionValues(condition));
+      InsertNewObjectWith(accessor, property, ObjectTypeNumber::Filter, -1, ConditionValues(condition));
     if (!child || condition.Children.isEmpty())
       continue;
     TObjectWriter writer(child);
@@ -567,7 +567,7 @@ std::optional<QList<TFilterCondition>> ParseFilterText(const QString& text, TCon
 
 bool WriteFilterConditions(TDeverirHandle filters, const QList<TFilterCondition>& conditions)
 {
-  if (ObjectTypeOf(filters) != FilterSortType::Filters)
+  if (ObjectTypeOf(filters) != ObjectTypeNumber::Filters)
     return false;
   TObjectWriter writer(filters);
   if (!writer.Accessor())

@@ -76,8 +76,8 @@ std::shared_ptr<TFetchHolder> FetchHolderOfHolder(TDeverirHandle holder)
 
 bool IsIdentifierScopeSchema(int32_t type)
 {
-  return type == DbType::SchemaSqlite || type == DbType::SchemaPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema;
+  return type == ObjectTypeNumber::Schema_SQLITE || type == ObjectTypeNumber::Schema_PGSQL ||
+         type == DbType::MySqlTypes.Schema || type == DbType::MariaDbTypes.Schema;
 }
 
 // The scope of a holder; false for an object that belongs to no connection of a kind with a
@@ -102,7 +102,7 @@ bool ScopeOf(TDeverirHandle holder, bool acceptServer, TIdentifierScope& scope)
     return false;
   }
   const int32_t type = ObjectTypeOf(holder);
-  if (type == DbType::CatalogPostgreSql)
+  if (type == ObjectTypeNumber::Catalog_PGSQL)
     scope.Database = ObjectNameOf(holder);
   else if (IsIdentifierScopeSchema(type)) {
     scope.Schema = ObjectNameOf(holder);

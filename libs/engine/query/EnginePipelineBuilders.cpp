@@ -521,7 +521,7 @@ bool WriteItems(TDeverirHandle list, const std::vector<TValueMap>& items)
     return false;
   RemoveAllObjects(0, writer.Accessor(), FilterSortProp::Items, false);
   const int32_t itemType =
-    ObjectTypeOf(list) == FilterSortType::Sorts ? FilterSortType::Sort : FilterSortType::Projection;
+    ObjectTypeOf(list) == ObjectTypeNumber::Sorts ? ObjectTypeNumber::Sort : ObjectTypeNumber::Projection;
   for (const TValueMap& item : items)
     InsertNewObjectWith(writer.Accessor(), FilterSortProp::Items, itemType, -1, item);
   return true;
@@ -630,7 +630,7 @@ namespace {
 bool WriteBuilderOfKind(const QString& op, const TDocument& argument, TDeverirHandle builder, QString& error)
 {
   switch (ObjectTypeOf(builder)) {
-  case FilterSortType::Filters: {
+  case ObjectTypeNumber::Filters: {
     TReader reader;
     QList<TFilterCondition> conditions;
     if (!reader.QueryOf(argument, conditions)) {
@@ -639,9 +639,9 @@ bool WriteBuilderOfKind(const QString& op, const TDocument& argument, TDeverirHa
     }
     return WriteFilterConditions(builder, conditions);
   }
-  case FilterSortType::Projections:
+  case ObjectTypeNumber::Projections:
     return WriteProjection(argument, builder, error);
-  case FilterSortType::Sorts:
+  case ObjectTypeNumber::Sorts:
     return WriteSorts(argument, builder, error);
   default:
     error = LocaliseText(u"The stage %1 has no builder."_s).arg(op);
@@ -663,7 +663,7 @@ bool WriteStageBuilder(const QString& op, const TDocument& argument, TDeverirHan
 std::optional<TDocument> ReadStageBuilder(const QString& op, TDeverirHandle builder, QString& error)
 {
   switch (ObjectTypeOf(builder)) {
-  case FilterSortType::Filters: {
+  case ObjectTypeNumber::Filters: {
     const std::optional<QList<TFilterCondition>> conditions = ReadFilterConditions(builder);
     if (!conditions)
       return std::nullopt;
@@ -675,9 +675,9 @@ std::optional<TDocument> ReadStageBuilder(const QString& op, TDeverirHandle buil
     }
     return query->DocValue();
   }
-  case FilterSortType::Projections:
+  case ObjectTypeNumber::Projections:
     return ReadProjection(builder);
-  case FilterSortType::Sorts:
+  case ObjectTypeNumber::Sorts:
     return ReadSorts(builder, error);
   default:
     error = LocaliseText(u"The stage %1 has no builder."_s).arg(op);

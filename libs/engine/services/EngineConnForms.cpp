@@ -289,7 +289,7 @@ TDeverirHandle TConnFormService::NewDirtyConnection()
 
 void TConnFormService::PrepareNewObject(TDeverirHandle parent, int32_t objectType)
 {
-  if (objectType != ServerTypeOf(FServerKind) || ObjectTypeOf(parent) != ServerType::Project)
+  if (objectType != ServerTypeOf(FServerKind) || ObjectTypeOf(parent) != ObjectTypeNumber::Project)
     return;
   {
     const std::lock_guard lock(FLock);
@@ -351,7 +351,7 @@ int32_t TConnFormService::Save(bool saveAs)
   }
   if (!parent)
     parent = UsingHolder();
-  if (ObjectTypeOf(parent) != ServerType::Project)
+  if (ObjectTypeOf(parent) != ObjectTypeNumber::Project)
     return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
   // A new connection keeps its saved queries in a data folder of its own.
   QJsonObject properties = json.value(u"properties"_s).toObject();
@@ -368,7 +368,7 @@ int32_t TConnFormService::Save(bool saveAs)
 
 void TConnFormService::UpdateParent(TDeverirHandle parent)
 {
-  if (ObjectTypeOf(parent) != ServerType::Project)
+  if (ObjectTypeOf(parent) != ObjectTypeNumber::Project)
     return;
   const std::lock_guard lock(FLock);
   FParent = parent;

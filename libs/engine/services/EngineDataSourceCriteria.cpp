@@ -48,7 +48,7 @@ QString ProjectionChoiceLine(TDeverirHandle list)
 QString CriteriaText(TDeverirHandle list)
 {
   const QString items = FilterSortClipboardText(list);
-  return ObjectTypeOf(list) == FilterSortType::Projections ? ProjectionChoiceLine(list) + items : items;
+  return ObjectTypeOf(list) == ObjectTypeNumber::Projections ? ProjectionChoiceLine(list) + items : items;
 }
 
 // The text of a list as applied, or the empty list's text for a list that was never applied.
@@ -57,14 +57,14 @@ QString AppliedText(const QString& applied, int32_t type)
   if (!applied.isEmpty())
     return applied;
   const QString empty = EmptyFilterSortText(type);
-  return type == FilterSortType::Projections ? u"0 0\n"_s + empty : empty;
+  return type == ObjectTypeNumber::Projections ? u"0 0\n"_s + empty : empty;
 }
 
 // Puts a text CriteriaText made back into the list; false, with the items unchanged, for a text
 // that does not fit it.
 bool RestoreCriteriaText(const QString& text, TDeverirHandle list)
 {
-  if (ObjectTypeOf(list) != FilterSortType::Projections)
+  if (ObjectTypeOf(list) != ObjectTypeNumber::Projections)
     return ReplaceFilterSortItems(text, list);
   const qsizetype lineEnd = text.indexOf(u'\n');
   const QStringList choice = text.left(lineEnd).split(u' ');
@@ -111,9 +111,9 @@ bool TChartsWorkspaceService::HasCriteriaPendingChanges(TDeverirHandle source, T
   {
     const std::lock_guard lock(FChartsLock);
     if (const auto found = FAppliedCriteria.find(source); found != FAppliedCriteria.end())
-      applied = type == FilterSortType::Filters ? found->second.FiltersText
-                : type == FilterSortType::Sorts ? found->second.SortsText
-                                                : found->second.ProjectionsText;
+      applied = type == ObjectTypeNumber::Filters ? found->second.FiltersText
+                : type == ObjectTypeNumber::Sorts ? found->second.SortsText
+                                                  : found->second.ProjectionsText;
   }
   return CriteriaText(list) != AppliedText(applied, type);
 }

@@ -116,7 +116,7 @@ void RegisterStructureTypes()
                                                 {NodeName, {Text}},
                                                 {Pipeline, {Bool}},
                                                 {Stages, {Text}},
-                                                {OwnedFilters, {Objects, TObjectType(FilterSortType::Filters)}}});
+                                                {OwnedFilters, {Objects, TObjectType(ObjectTypeNumber::Filters)}}});
   });
 }
 
@@ -319,7 +319,7 @@ TDeverirHandle CreateStructureSetting(TDeverirHandle source, TDeverirHandle hold
   using namespace StructureSettingProp;
   const TDeverirHandle setting = CreateObject(TObjectType(StructureType::Setting), source);
   TObjectWriter writer(setting);
-  const TDeverirHandle filters = writer.NewChild(OwnedFilters, FilterSortType::Filters);
+  const TDeverirHandle filters = writer.NewChild(OwnedFilters, ObjectTypeNumber::Filters);
   values.insert({{Holder, THandleRef{holder}}, {Filters, THandleRef{filters}}, {Source, THandleRef{source}}});
   WriteValues(writer.Accessor(), values);
   for (const QString& name : fieldNames)
@@ -467,7 +467,7 @@ TDeverirHandle TChartsWorkspaceService::NewStructureSetting(TDeverirHandle sourc
       source, holder, {{TableName, found->Object}, {Schema, found->Schema}, {NodeName, found->Name}}, names);
   const TDeverirHandle filters = ReadHandle(setting, Filters);
   if (!found->Filters.isEmpty()) {
-    QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
+    QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(ObjectTypeNumber::Filters).toUtf8()).object();
     text.insert(u"items"_s, QJsonDocument::fromJson(found->Filters).array());
     ReplaceFilterSortItems(QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)), filters);
   }

@@ -104,9 +104,9 @@ void RegisterPipelineTypes()
                               {PS::PreviewMsg, {K::Text}}};
     RegisterObjectType(PO::Stage, stage);
     RegisterFilterSortTypes();
-    for (const auto& [type, list] : {std::pair{PO::MatchStage, FilterSortType::Filters},
-                                     std::pair{PO::ProjectStage, FilterSortType::Projections},
-                                     std::pair{PO::SortStage, FilterSortType::Sorts}}) {
+    for (const auto& [type, list] : {std::pair{PO::MatchStage, ObjectTypeNumber::Filters},
+                                     std::pair{PO::ProjectStage, ObjectTypeNumber::Projections},
+                                     std::pair{PO::SortStage, ObjectTypeNumber::Sorts}}) {
       TPropertyDefs withBuilder = stage;
       withBuilder[PS::Builder] = {K::Handle};
       withBuilder[PS::OwnedBuilder] = {K::Objects, TObjectType(list)};
@@ -153,11 +153,11 @@ int32_t BuilderListType(int32_t stageType)
 {
   switch (stageType) {
   case PO::MatchStage:
-    return FilterSortType::Filters;
+    return ObjectTypeNumber::Filters;
   case PO::ProjectStage:
-    return FilterSortType::Projections;
+    return ObjectTypeNumber::Projections;
   case PO::SortStage:
-    return FilterSortType::Sorts;
+    return ObjectTypeNumber::Sorts;
   default:
     return 0;
   }

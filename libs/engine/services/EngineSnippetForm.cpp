@@ -34,7 +34,7 @@ int32_t TSnippetFormService::Save(bool saveAs)
   if (!asNew && !ObjectExists(target))
     return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
   const TDeverirHandle project = ParentOf(asNew ? dirty : target);
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
   QString error;
   TDeverirHandle added = 0;

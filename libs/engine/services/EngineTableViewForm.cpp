@@ -26,10 +26,10 @@ namespace {
 
 bool IsTableOrView(int32_t type)
 {
-  using namespace DbType;
-  for (const int32_t shown :
-       {TableSqlite, ViewSqlite, TablePostgreSql, ForeignTablePostgreSql, PartitionedTablePostgreSql, ViewPostgreSql,
-        MaterializedViewPostgreSql, MySqlTypes.Table, MySqlTypes.View, MariaDbTypes.Table, MariaDbTypes.View})
+  using namespace ObjectTypeNumber;
+  for (const int32_t shown : {Table_SQLITE, View_SQLITE, TableNormal_PGSQL, TableForeign_PGSQL, TablePartitioned_PGSQL,
+                              View_PGSQL, MaterializedView_PGSQL, DbType::MySqlTypes.Table, DbType::MySqlTypes.View,
+                              DbType::MariaDbTypes.Table, DbType::MariaDbTypes.View})
     if (type == shown)
       return true;
   return false;

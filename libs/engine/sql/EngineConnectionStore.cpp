@@ -361,7 +361,7 @@ TDeverirHandle ProjectAbove(TDeverirHandle object)
     return 0;
   for (TDeverirHandle at = object; at != 0; at = ParentOf(at)) {
     const int32_t type = ObjectTypeOf(at);
-    if (type == ServerType::Project)
+    if (type == ObjectTypeNumber::Project)
       return at;
     if (IsServerChildType(type))
       return 0;
@@ -402,11 +402,11 @@ void FillStoredProject(TDeverirHandle project, const TStoredConnections& stored)
   {
     const bool wasFilling = std::exchange(FillingFromFile, true);
     for (const QJsonValue& json : stored.Groups) {
-      if (json.toObject().value(u"type"_s).toInt() != ServerType::VirtualGroup)
+      if (json.toObject().value(u"type"_s).toInt() != ObjectTypeNumber::VirtualGroup)
         continue;
       TDeverirHandle group = 0;
       if (const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite)) {
-        group = InsertNewObject(accessor, ProjectProp::ServerVirtualGroups, ServerType::VirtualGroup, -1);
+        group = InsertNewObject(accessor, ProjectProp::ServerVirtualGroups, ObjectTypeNumber::VirtualGroup, -1);
         EndAccess(accessor);
       }
       if (group) {
@@ -438,7 +438,7 @@ QString ConnectionStoreFile()
 
 bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& error)
 {
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return false;
   // A cloud project's connections come from its service, never from the user's saved ones.
   if (ReadPlain<int32_t>(project, ProjectProp::ProjectType).value_or(0) != 0) {
@@ -531,7 +531,7 @@ QString ObjectKeyPath(TDeverirHandle context, TDeverirHandle object)
       const QString name = ReadText(object, 0);
       if (!name.isEmpty())
         names.prepend(name);
-      if (ObjectTypeOf(object) == ServerType::Project)
+      if (ObjectTypeOf(object) == ObjectTypeNumber::Project)
         break;
     }
   return names.join(u'\\');
@@ -541,7 +541,7 @@ QString ObjectKeyPath(TDeverirHandle context, TDeverirHandle object)
 // connections read before a background command, and both released together.
 namespace {
 
-bool IsContextProjectType(int32_t type) { return type == ServerType::Project; }
+bool IsContextProjectType(int32_t type) { return type == ObjectTypeNumber::Project; }
 bool IsContextType(int32_t type) { return type == int32_t(TObjectType::Context); }
 
 TDeverirHandle NewContextObject()
@@ -559,7 +559,7 @@ TDeverirHandle NewContextObject()
   (void)registered;
   const TDeverirHandle object = CreateObject(TObjectType::Context, 0);
   TObjectWriter writer(object);
-  if (const TDeverirHandle project = writer.NewChild(ContextProp::Owned, ServerType::Project)) {
+  if (const TDeverirHandle project = writer.NewChild(ContextProp::Owned, ObjectTypeNumber::Project)) {
     writer.Set(ContextProp::LocalProject, THandleRef{project});
     TObjectWriter projectWriter(project);
     projectWriter.Set(ProjectProp::Name, u"My Connections"_s);

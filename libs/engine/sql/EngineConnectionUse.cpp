@@ -109,7 +109,7 @@ uint8_t MarkServers(TDeverirHandle serverList, int32_t property, const TProperty
 // The database of a PostgreSQL catalog, empty for any other object.
 QString CatalogDatabase(TDeverirHandle catalog)
 {
-  return ObjectTypeOf(catalog) == DbType::CatalogPostgreSql ? ObjectNameOf(catalog) : QString();
+  return ObjectTypeOf(catalog) == ObjectTypeNumber::Catalog_PGSQL ? ObjectNameOf(catalog) : QString();
 }
 
 // A span of work is counted whether or not the connection opens: the caller ends every span.
@@ -224,9 +224,9 @@ uint8_t CopyServer(TDeverirHandle /*context*/, TDeverirHandle hSourceServer, TDe
   if (!IsConnection(hSourceServer))
     return 0;
   const int32_t targetType = ObjectTypeOf(hTargetPlace);
-  const TDeverirHandle group = targetType == ServerType::VirtualGroup ? hTargetPlace : 0;
+  const TDeverirHandle group = targetType == ObjectTypeNumber::VirtualGroup ? hTargetPlace : 0;
   const TDeverirHandle project = group ? ParentOf(group) : hTargetPlace;
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return 0;
   const TDeverirHandle formerGroup = UseHeldValue<THandleRef>(hSourceServer, ServerProp::VirtualGroup).Handle;
   TDeverirHandle server = hSourceServer;
@@ -268,9 +268,9 @@ namespace {
 QString NameOfObject(TDeverirHandle object)
 {
   const int32_t type = ObjectTypeOf(object);
-  const int32_t property = type == ServerType::Query          ? QueryProp::Name
-                           : type == ServerType::VirtualGroup ? VirtualGroupProp::Name
-                                                              : 0;
+  const int32_t property = type == ObjectTypeNumber::Query          ? QueryProp::Name
+                           : type == ObjectTypeNumber::VirtualGroup ? VirtualGroupProp::Name
+                                                                    : 0;
   const std::optional<TPropertyValue> name = ReadObjectProperty(object, property);
   const QString* text = name ? std::get_if<QString>(&*name) : nullptr;
   return text ? *text : QString();
@@ -279,7 +279,7 @@ QString NameOfObject(TDeverirHandle object)
 bool IsPlaceOfConnections(TDeverirHandle place)
 {
   const int32_t type = ObjectTypeOf(place);
-  return type == ServerType::Project || type == ServerType::VirtualGroup;
+  return type == ObjectTypeNumber::Project || type == ObjectTypeNumber::VirtualGroup;
 }
 
 // A saved query copied (or moved) onto a connection as one of its own.
@@ -321,7 +321,7 @@ bool CopyObjectOnto(TDeverirHandle object, TDeverirHandle target, bool isMove, Q
   if (IsConnection(object) && IsPlaceOfConnections(target)) {
     if (CopyServer(0, object, target, isMove, true))
       return true;
-  } else if (ObjectTypeOf(object) == ServerType::Query && IsConnection(target))
+  } else if (ObjectTypeOf(object) == ObjectTypeNumber::Query && IsConnection(target))
     return CopyQueryOnto(object, target, isMove, error);
   if (error.isEmpty())
     error = u"\"%1\" cannot be copied onto \"%2\"."_s.arg(NameOfObject(object), NameOfObject(target));
@@ -415,7 +415,7 @@ TDeverirHandle AddVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle hHolde
 {
   // Only a project's connections are grouped here.
   constexpr int32_t ServerGroupType = 1;
-  if (ObjectTypeOf(hHolder) != ServerType::Project || vgroupType != ServerGroupType)
+  if (ObjectTypeOf(hHolder) != ObjectTypeNumber::Project || vgroupType != ServerGroupType)
     return 0;
   std::vector<QString> taken;
   if (const std::optional<TPropertyValue> groups = ReadObjectProperty(hHolder, ProjectProp::ServerVirtualGroups))
@@ -427,7 +427,8 @@ TDeverirHandle AddVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle hHolde
   const TDeverirHandle writer = BeginAccess(hHolder, TAccessKind::ReadWrite);
   if (!writer)
     return 0;
-  const TDeverirHandle group = InsertNewObject(writer, ProjectProp::ServerVirtualGroups, ServerType::VirtualGroup, -1);
+  const TDeverirHandle group =
+    InsertNewObject(writer, ProjectProp::ServerVirtualGroups, ObjectTypeNumber::VirtualGroup, -1);
   EndAccess(writer);
   if (group) {
     TObjectWriter writeGroup(group);
@@ -439,7 +440,7 @@ TDeverirHandle AddVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle hHolde
 
 uint8_t AddObjectToVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle objectList, TDeverirHandle hVGroup)
 {
-  return ObjectTypeOf(hVGroup) == ServerType::VirtualGroup ? RegroupConnections(objectList, hVGroup) : 0;
+  return ObjectTypeOf(hVGroup) == ObjectTypeNumber::VirtualGroup ? RegroupConnections(objectList, hVGroup) : 0;
 }
 
 uint8_t RemoveObjectFromVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle objectList)

@@ -51,23 +51,23 @@ void RegisterSqliteTypes()
 {
   using enum TPropertyKind;
   using namespace SqliteProp;
-  RegisterObjectType(DbType::SchemaSqlite,
+  RegisterObjectType(ObjectTypeNumber::Schema_SQLITE,
                      WithNames({{SchemaIsMain, {Bool}},
                                 {SchemaFile, {Text}},
-                                {SchemaTables, {Objects, TObjectType(DbType::TableSqlite)}},
-                                {SchemaViews, {Objects, TObjectType(DbType::ViewSqlite)}},
-                                {SchemaIndexes, {Objects, TObjectType(DbType::IndexSqlite)}},
-                                {SchemaTriggers, {Objects, TObjectType(DbType::TriggerSqlite)}}}),
+                                {SchemaTables, {Objects, TObjectType(ObjectTypeNumber::Table_SQLITE)}},
+                                {SchemaViews, {Objects, TObjectType(ObjectTypeNumber::View_SQLITE)}},
+                                {SchemaIndexes, {Objects, TObjectType(ObjectTypeNumber::Index_SQLITE)}},
+                                {SchemaTriggers, {Objects, TObjectType(ObjectTypeNumber::Trigger_SQLITE)}}}),
                      {TAncestorKind::Schema});
-  RegisterObjectType(DbType::TableSqlite,
+  RegisterObjectType(ObjectTypeNumber::Table_SQLITE,
                      WithNames({{TableVirtualGroup, {Handle}},
                                 {TableIsSystem, {Bool}},
-                                {TableFields, {Objects, TObjectType(DbType::TableFieldSqlite)}},
+                                {TableFields, {Objects, TObjectType(ObjectTypeNumber::TableField_SQLITE)}},
                                 {TablePrimaryKey, {Handle}},
                                 {TableIndexes, {HandleList}},
-                                {TableForeignKeys, {Objects, TObjectType(DbType::ForeignKeySqlite)}},
-                                {TableUniques, {Objects, TObjectType(DbType::UniqueSqlite)}},
-                                {TableChecks, {Objects, TObjectType(DbType::CheckSqlite)}},
+                                {TableForeignKeys, {Objects, TObjectType(ObjectTypeNumber::ForeignKey_SQLITE)}},
+                                {TableUniques, {Objects, TObjectType(ObjectTypeNumber::Unique_SQLITE)}},
+                                {TableChecks, {Objects, TObjectType(ObjectTypeNumber::Check_SQLITE)}},
                                 {TableTriggers, {HandleList}},
                                 {TableRootPage, {Int32}},
                                 {TableSql, {Text}},
@@ -78,14 +78,15 @@ void RegisterSqliteTypes()
                                 {TableIsWithoutRowID, {Bool}},
                                 {TableDimensionalRoleType, {Int32}},
                                 {TableDataVaultComponentType, {Int32}},
-                                {TableOwned, {Objects, TObjectType(DbType::PrimaryKeySqlite)}}}),
+                                {TableOwned, {Objects, TObjectType(ObjectTypeNumber::PrimaryKey_SQLITE)}}}),
                      {},
                      {{"Root Page", TableRootPage, -1, 3},
                       {"Has Indexes", TableHasIndexes, -1, 1},
                       {"Has Triggers", TableHasTriggers, -1, 1},
                       {"Database", TableDatabaseName, -1, 2}});
-  RegisterObjectType(DbType::ViewSqlite, WithNames({{ViewVirtualGroup, {Handle}}, {ViewDefinition, {Text}}}));
-  RegisterObjectType(DbType::TableFieldSqlite,
+  RegisterObjectType(ObjectTypeNumber::View_SQLITE,
+                     WithNames({{ViewVirtualGroup, {Handle}}, {ViewDefinition, {Text}}}));
+  RegisterObjectType(ObjectTypeNumber::TableField_SQLITE,
                      WithNames({{FieldType, {Text}},
                                 {FieldSize, {Int32}},
                                 {FieldScale, {Int32}},
@@ -103,8 +104,9 @@ void RegisterSqliteTypes()
                       {"Not Null", FieldIsNullable, -1, 1},
                       {"Default", FieldDefault, -1, 2},
                       {"Virtual", FieldGeneratedType, -1, 1}});
-  RegisterObjectType(DbType::IndexFieldSqlite, WithNames({{IndexFieldCollate, {Text}}, {IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(DbType::TriggerSqlite,
+  RegisterObjectType(ObjectTypeNumber::IndexField_SQLITE,
+                     WithNames({{IndexFieldCollate, {Text}}, {IndexFieldOrder, {Int32}}}));
+  RegisterObjectType(ObjectTypeNumber::Trigger_SQLITE,
                      WithNames({{TriggerVirtualGroup, {Handle}},
                                 {TriggerType, {Int32}},
                                 {TriggerObjectName, {Text}},
@@ -119,27 +121,27 @@ void RegisterSqliteTypes()
                       {"Table", TriggerObjectName, -1, 2},
                       {"Fire", TriggerFire, -1, 3},
                       {"Event", TriggerEvent, -1, 3}});
-  RegisterObjectType(DbType::CheckSqlite, WithNames({{CheckExpression, {Text}}}), {},
+  RegisterObjectType(ObjectTypeNumber::Check_SQLITE, WithNames({{CheckExpression, {Text}}}), {},
                      {{"Expression", CheckExpression, -1, 2}});
-  RegisterObjectType(DbType::IndexSqlite, IndexDefs(DbType::IndexFieldSqlite));
+  RegisterObjectType(ObjectTypeNumber::Index_SQLITE, IndexDefs(ObjectTypeNumber::IndexField_SQLITE));
   const TPropertyDefs key = KeyDefs();
-  RegisterObjectType(DbType::ForeignKeySqlite, key);
-  RegisterObjectType(DbType::PrimaryKeySqlite, key);
-  RegisterObjectType(DbType::UniqueSqlite, key);
+  RegisterObjectType(ObjectTypeNumber::ForeignKey_SQLITE, key);
+  RegisterObjectType(ObjectTypeNumber::PrimaryKey_SQLITE, key);
+  RegisterObjectType(ObjectTypeNumber::Unique_SQLITE, key);
 }
 
 bool IsPostgreSqlTableType(int32_t type)
 {
-  return type == DbType::TablePostgreSql || type == DbType::ForeignTablePostgreSql ||
-         type == DbType::PartitionedTablePostgreSql;
+  return type == ObjectTypeNumber::TableNormal_PGSQL || type == ObjectTypeNumber::TableForeign_PGSQL ||
+         type == ObjectTypeNumber::TablePartitioned_PGSQL;
 }
 
 void RegisterPostgreSqlTypes()
 {
   using enum TPropertyKind;
   using namespace PgProp;
-  RegisterObjectType(DbType::CatalogPostgreSql,
-                     WithNames({{CatalogSchemas, {Objects, TObjectType(DbType::SchemaPostgreSql)}},
+  RegisterObjectType(ObjectTypeNumber::Catalog_PGSQL,
+                     WithNames({{CatalogSchemas, {Objects, TObjectType(ObjectTypeNumber::Schema_PGSQL)}},
                                 {CatalogOwner, {Text}},
                                 {CatalogTablespace, {Text}},
                                 {CatalogEncodingName, {Text}},
@@ -159,18 +161,19 @@ void RegisterPostgreSqlTypes()
                       {"Collation", CatalogCollationOrder, -1, 2},
                       {"Connection Limit", CatalogConnectionLimit, -1, 3},
                       {"Comment", CatalogComment, -1, 2}});
-  RegisterObjectType(DbType::SchemaPostgreSql,
-                     WithNames({{SchemaOwner, {Text}},
-                                {SchemaComment, {Text}},
-                                {SchemaOID, {UInt32}},
-                                {SchemaIsSystem, {Bool}},
-                                {SchemaTables, {Objects, {}, IsPostgreSqlTableType}},
-                                {SchemaViews, {Objects, TObjectType(DbType::ViewPostgreSql)}},
-                                {SchemaMaterializedViews, {Objects, TObjectType(DbType::MaterializedViewPostgreSql)}},
-                                {SchemaIndexes, {Objects, TObjectType(DbType::IndexPostgreSql)}},
-                                {SchemaTriggers, {Objects, TObjectType(DbType::TriggerPostgreSql)}}}),
-                     {TAncestorKind::Schema},
-                     {{"OID", SchemaOID, -1, 3}, {"Owner", SchemaOwner, -1, 2}, {"Comment", SchemaComment, -1, 2}});
+  RegisterObjectType(
+    ObjectTypeNumber::Schema_PGSQL,
+    WithNames({{SchemaOwner, {Text}},
+               {SchemaComment, {Text}},
+               {SchemaOID, {UInt32}},
+               {SchemaIsSystem, {Bool}},
+               {SchemaTables, {Objects, {}, IsPostgreSqlTableType}},
+               {SchemaViews, {Objects, TObjectType(ObjectTypeNumber::View_PGSQL)}},
+               {SchemaMaterializedViews, {Objects, TObjectType(ObjectTypeNumber::MaterializedView_PGSQL)}},
+               {SchemaIndexes, {Objects, TObjectType(ObjectTypeNumber::Index_PGSQL)}},
+               {SchemaTriggers, {Objects, TObjectType(ObjectTypeNumber::Trigger_PGSQL)}}}),
+    {TAncestorKind::Schema},
+    {{"OID", SchemaOID, -1, 3}, {"Owner", SchemaOwner, -1, 2}, {"Comment", SchemaComment, -1, 2}});
   const TPropertyDefs table{{DbProp::Name, {Text}},
                             {DbProp::OldName, {Text}},
                             {TableTypeText, {Text}},
@@ -185,22 +188,22 @@ void RegisterPostgreSqlTypes()
                             {TableFillFactor, {Int32}},
                             {TableIsUnlogged, {Bool}},
                             {TableTablespace, {Text}},
-                            {TableFields, {Objects, TObjectType(DbType::TableFieldPostgreSql)}},
+                            {TableFields, {Objects, TObjectType(ObjectTypeNumber::TableField_PGSQL)}},
                             {TablePrimaryKey, {Handle}},
-                            {TableForeignKeys, {Objects, TObjectType(DbType::ForeignKeyPostgreSql)}},
-                            {TableUniques, {Objects, TObjectType(DbType::UniquePostgreSql)}},
-                            {TableChecks, {Objects, TObjectType(DbType::CheckPostgreSql)}},
-                            {TableExcludes, {Objects, TObjectType(DbType::ExcludePostgreSql)}},
+                            {TableForeignKeys, {Objects, TObjectType(ObjectTypeNumber::ForeignKey_PGSQL)}},
+                            {TableUniques, {Objects, TObjectType(ObjectTypeNumber::Unique_PGSQL)}},
+                            {TableChecks, {Objects, TObjectType(ObjectTypeNumber::Check_PGSQL)}},
+                            {TableExcludes, {Objects, TObjectType(ObjectTypeNumber::Exclude_PGSQL)}},
                             {TableIndexes, {HandleList}},
-                            {TableRules, {Objects, TObjectType(DbType::RulePostgreSql)}},
+                            {TableRules, {Objects, TObjectType(ObjectTypeNumber::Rule_PGSQL)}},
                             {TableTriggers, {HandleList}},
                             {TableIsPartition, {Bool}},
-                            {TableForeignOptions, {Objects, TObjectType(DbType::KeyValuePair)}},
-                            {TablePartitions, {Objects, TObjectType(DbType::PartitionPostgreSql)}},
+                            {TableForeignOptions, {Objects, TObjectType(ObjectTypeNumber::KeyValuePair)}},
+                            {TablePartitions, {Objects, TObjectType(ObjectTypeNumber::Partition_PGSQL)}},
                             {TableDistributedFields, {TextList}},
-                            {TableOwned, {Objects, TObjectType(DbType::PrimaryKeyPostgreSql)}}};
-  for (const int32_t type :
-       {DbType::TablePostgreSql, DbType::ForeignTablePostgreSql, DbType::PartitionedTablePostgreSql})
+                            {TableOwned, {Objects, TObjectType(ObjectTypeNumber::PrimaryKey_PGSQL)}}};
+  for (const int32_t type : {ObjectTypeNumber::TableNormal_PGSQL, ObjectTypeNumber::TableForeign_PGSQL,
+                             ObjectTypeNumber::TablePartitioned_PGSQL})
     RegisterObjectType(type, table, {},
                        {{"OID", TableOID, -1, 4},
                         {"Owner", TableOwner, -1, 2},
@@ -216,23 +219,23 @@ void RegisterPostgreSqlTypes()
                                         {ViewOID, {Int64}},
                                         {ViewIsSystem, {Bool}},
                                         {ViewSchemaName, {Text}},
-                                        {ViewRules, {Objects, TObjectType(DbType::RulePostgreSql)}}});
-  RegisterObjectType(DbType::ViewPostgreSql, view, {},
+                                        {ViewRules, {Objects, TObjectType(ObjectTypeNumber::Rule_PGSQL)}}});
+  RegisterObjectType(ObjectTypeNumber::View_PGSQL, view, {},
                      {{"OID", ViewOID, -1, 3},
                       {"Owner", ViewOwner, -1, 2},
                       {"Definition", ViewDefinition, -1, 2},
                       {"Comment", ViewComment, -1, 2}});
   TPropertyDefs materialized = view;
-  materialized.insert({{MaterializedViewFields, {Objects, TObjectType(DbType::TableFieldPostgreSql)}},
+  materialized.insert({{MaterializedViewFields, {Objects, TObjectType(ObjectTypeNumber::TableField_PGSQL)}},
                        {MaterializedViewIsPopulated, {Bool}}});
-  RegisterObjectType(DbType::MaterializedViewPostgreSql, materialized, {},
+  RegisterObjectType(ObjectTypeNumber::MaterializedView_PGSQL, materialized, {},
                      {{"Owner", ViewOwner, -1, 2},
                       {"Definition", ViewDefinition, -1, 2},
                       {"Populated", MaterializedViewIsPopulated, -1, 1},
                       {"Comment", ViewComment, -1, 2}});
-  RegisterObjectType(DbType::KeyValuePair, {{KeyValueKey, {Text}}, {KeyValueValue, {Text}}});
-  RegisterObjectType(DbType::PartitionPostgreSql, WithNames({}));
-  RegisterObjectType(DbType::TableFieldPostgreSql,
+  RegisterObjectType(ObjectTypeNumber::KeyValuePair, {{KeyValueKey, {Text}}, {KeyValueValue, {Text}}});
+  RegisterObjectType(ObjectTypeNumber::Partition_PGSQL, WithNames({}));
+  RegisterObjectType(ObjectTypeNumber::TableField_PGSQL,
                      WithNames({{FieldTypeOID, {Int64}},
                                 {FieldType, {Text}},
                                 {FieldLength, {Int32}},
@@ -244,16 +247,16 @@ void RegisterPostgreSqlTypes()
                                 {FieldDefault, {Text}},
                                 {FieldComment, {Text}},
                                 {FieldIdentity, {Int32}},
-                                {FieldForeignOptions, {Objects, TObjectType(DbType::KeyValuePair)}},
+                                {FieldForeignOptions, {Objects, TObjectType(ObjectTypeNumber::KeyValuePair)}},
                                 {DbProp::FormattedType, {Text}}}),
                      {},
                      {{"Type", FieldType, -1, 2},
                       {"Not Null", FieldIsNullable, -1, 1},
                       {"Default", FieldDefault, -1, 2},
                       {"Comment", FieldComment, -1, 2}});
-  RegisterObjectType(DbType::IndexFieldPostgreSql, WithNames({{IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(DbType::IndexPostgreSql, IndexDefs(DbType::IndexFieldPostgreSql));
-  RegisterObjectType(DbType::TriggerPostgreSql,
+  RegisterObjectType(ObjectTypeNumber::IndexField_PGSQL, WithNames({{IndexFieldOrder, {Int32}}}));
+  RegisterObjectType(ObjectTypeNumber::Index_PGSQL, IndexDefs(ObjectTypeNumber::IndexField_PGSQL));
+  RegisterObjectType(ObjectTypeNumber::Trigger_PGSQL,
                      WithNames({{TriggerVirtualGroup, {Handle}},
                                 {TriggerOID, {UInt32}},
                                 {TriggerComment, {Text}},
@@ -284,11 +287,11 @@ void RegisterPostgreSqlTypes()
                       {"Deferrable", TriggerIsDeferrable, -1, 1},
                       {"Comment", TriggerComment, -1, 2}});
   RegisterObjectType(
-    DbType::CheckPostgreSql, WithNames({{CheckExpression, {Text}}, {CheckComment, {Text}}, {CheckNoInherit, {Bool}}}),
-    {},
+    ObjectTypeNumber::Check_PGSQL,
+    WithNames({{CheckExpression, {Text}}, {CheckComment, {Text}}, {CheckNoInherit, {Bool}}}), {},
     {{"Expression", CheckExpression, -1, 2}, {"No Inherit", CheckNoInherit, -1, 1}, {"Comment", CheckComment, -1, 2}});
-  RegisterObjectType(DbType::ExcludePostgreSql,
-                     WithNames({{ExcludeElements, {Objects, TObjectType(DbType::ExcludeElementPostgreSql)}},
+  RegisterObjectType(ObjectTypeNumber::Exclude_PGSQL,
+                     WithNames({{ExcludeElements, {Objects, TObjectType(ObjectTypeNumber::ExcludeElement_PGSQL)}},
                                 {ExcludeMethod, {Int32}},
                                 {ExcludeBuffering, {Text}},
                                 {ExcludeFillFactor, {Int32}},
@@ -298,13 +301,13 @@ void RegisterPostgreSqlTypes()
                                 {ExcludeIsDeferred, {Bool}},
                                 {ExcludeComment, {Text}}}),
                      {}, {{"Comment", ExcludeComment, -1, 2}});
-  RegisterObjectType(DbType::ExcludeElementPostgreSql, WithNames({{ExcludeElementOperatorSchema, {Text}},
-                                                                  {ExcludeElementOperator, {Text}},
-                                                                  {ExcludeElementOperatorClassSchema, {Text}},
-                                                                  {ExcludeElementOperatorClass, {Text}},
-                                                                  {ExcludeElementSortOrder, {Text}},
-                                                                  {ExcludeElementNullOrder, {Text}}}));
-  RegisterObjectType(DbType::RulePostgreSql,
+  RegisterObjectType(ObjectTypeNumber::ExcludeElement_PGSQL, WithNames({{ExcludeElementOperatorSchema, {Text}},
+                                                                        {ExcludeElementOperator, {Text}},
+                                                                        {ExcludeElementOperatorClassSchema, {Text}},
+                                                                        {ExcludeElementOperatorClass, {Text}},
+                                                                        {ExcludeElementSortOrder, {Text}},
+                                                                        {ExcludeElementNullOrder, {Text}}}));
+  RegisterObjectType(ObjectTypeNumber::Rule_PGSQL,
                      WithNames({{RuleTableName, {Text}},
                                 {RuleComment, {Text}},
                                 {RuleEvent, {Text}},
@@ -316,7 +319,8 @@ void RegisterPostgreSqlTypes()
                      {}, {{"OID", RuleOID, -1, 4}, {"Enabled", RuleIsEnabled, -1, 1}, {"Comment", RuleComment, -1, 2}});
   TPropertyDefs key = KeyDefs();
   key.insert({DbProp::KeyDefinition, {Text}});
-  for (const int32_t type : {DbType::ForeignKeyPostgreSql, DbType::PrimaryKeyPostgreSql, DbType::UniquePostgreSql})
+  for (const int32_t type :
+       {ObjectTypeNumber::ForeignKey_PGSQL, ObjectTypeNumber::PrimaryKey_PGSQL, ObjectTypeNumber::Unique_PGSQL})
     RegisterObjectType(type, key);
 }
 
@@ -434,18 +438,20 @@ void RegisterDbObjectTypes()
     RegisterOtherKindObjectTypes();
     RegisterDbMiscLists();
     using namespace TableColumnProp;
-    RegisterObjectType(DbType::TableColumn, {{ColumnName, {TPropertyKind::Text}},
-                                             {ColumnIndex, {TPropertyKind::Int32}},
-                                             {ColumnVisible, {TPropertyKind::Bool}}});
-    RegisterObjectType(DbType::TableColumns, {{Columns, {TPropertyKind::Objects, TObjectType(DbType::TableColumn)}}});
+    RegisterObjectType(ObjectTypeNumber::TableColumn, {{ColumnName, {TPropertyKind::Text}},
+                                                       {ColumnIndex, {TPropertyKind::Int32}},
+                                                       {ColumnVisible, {TPropertyKind::Bool}}});
+    RegisterObjectType(ObjectTypeNumber::TableColumns,
+                       {{Columns, {TPropertyKind::Objects, TObjectType(ObjectTypeNumber::TableColumn)}}});
   });
 }
 
 bool IsServerChildType(int32_t type)
 {
-  return type == DbType::SchemaSqlite || type == DbType::CatalogPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema || type == RedisType::Database || type == OdbcType::Catalog ||
-         type == MongoDbType::Database;
+  return type == ObjectTypeNumber::Schema_SQLITE || type == ObjectTypeNumber::Catalog_PGSQL ||
+         type == DbType::MySqlTypes.Schema || type == DbType::MariaDbTypes.Schema ||
+         type == ObjectTypeNumber::Schema_REDIS || type == ObjectTypeNumber::Catalog_ODBC ||
+         type == ObjectTypeNumber::Schema_MONGODB;
 }
 
 TObjectList ChildrenOf(TDeverirHandle holder, int32_t property)

@@ -4,6 +4,7 @@
 // in place keeps what the user expanded and selected.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "PropertyNumbers.h"
 #include "store/EngineObjectStore.h"
 
@@ -14,54 +15,24 @@
 
 namespace Engine {
 
-// Object types of the tree, numbered as the core library numbers them where the program knows
-// the number; the others lie in the gaps their names sort into.
+// MySQL and MariaDB build one shape of tree; their object types, in that order.
 namespace DbType {
-inline constexpr int32_t SchemaSqlite = 783;
-inline constexpr int32_t TableSqlite = 891;
-inline constexpr int32_t ViewSqlite = 988;
-inline constexpr int32_t TableFieldSqlite = 905;
-inline constexpr int32_t IndexFieldSqlite = 528;
-inline constexpr int32_t TriggerSqlite = 935;
-inline constexpr int32_t CheckSqlite = 190;
-inline constexpr int32_t IndexSqlite = 518;
-inline constexpr int32_t ForeignKeySqlite = 437;
-inline constexpr int32_t PrimaryKeySqlite = 693;
-inline constexpr int32_t UniqueSqlite = 961;
-
-inline constexpr int32_t CatalogPostgreSql = 45;
-inline constexpr int32_t SchemaPostgreSql = 779;
-inline constexpr int32_t TablePostgreSql = 883; // an ordinary table
-inline constexpr int32_t ForeignTablePostgreSql = 884;
-inline constexpr int32_t PartitionedTablePostgreSql = 885;
-inline constexpr int32_t ViewPostgreSql = 986;
-inline constexpr int32_t MaterializedViewPostgreSql = 597;
-inline constexpr int32_t TableFieldPostgreSql = 903;
-inline constexpr int32_t IndexPostgreSql = 516;
-inline constexpr int32_t IndexFieldPostgreSql = 527;
-inline constexpr int32_t TriggerPostgreSql = 934;
-inline constexpr int32_t CheckPostgreSql = 189;
-inline constexpr int32_t ForeignKeyPostgreSql = 434;
-inline constexpr int32_t PrimaryKeyPostgreSql = 692;
-inline constexpr int32_t UniquePostgreSql = 960;
-inline constexpr int32_t ExcludePostgreSql = 374;
-inline constexpr int32_t ExcludeElementPostgreSql = 375;
-inline constexpr int32_t RulePostgreSql = 755;
-inline constexpr int32_t PartitionPostgreSql = 631;
-// A key and its value: an option of a foreign table or of its column.
-inline constexpr int32_t KeyValuePair = 549;
-
-// MySQL and MariaDB, in that order.
 struct TMySqlTypes {
   int32_t Schema, Table, View, TableField, IndexField, Trigger, Check, Index, ForeignKey, PrimaryKey;
 };
-inline constexpr TMySqlTypes MySqlTypes{776, 871, 982, 900, 525, 932, 187, 513, 431, 691};
-inline constexpr TMySqlTypes MariaDbTypes{774, 870, 981, 897, 524, 931, 185, 512, 430, 690};
-// A grid's stored column layout: a list of columns, each with its name, its position and whether
-// it shows (TableColumnProp).
-inline constexpr int32_t TableColumn = 893;
-inline constexpr int32_t TableColumns = 894;
+#define DEVERIR_MYSQL_FAMILY_TYPES(kind)                                                                               \
+  TMySqlTypes                                                                                                          \
+  {                                                                                                                    \
+    ObjectTypeNumber::Schema_##kind, ObjectTypeNumber::Table_##kind, ObjectTypeNumber::View_##kind,                    \
+      ObjectTypeNumber::TableField_##kind, ObjectTypeNumber::IndexField_##kind, ObjectTypeNumber::Trigger_##kind,      \
+      ObjectTypeNumber::Check_##kind, ObjectTypeNumber::Index_##kind, ObjectTypeNumber::ForeignKey_##kind,             \
+      ObjectTypeNumber::PrimaryKey_##kind                                                                              \
+  }
+inline constexpr TMySqlTypes MySqlTypes = DEVERIR_MYSQL_FAMILY_TYPES(MYSQL);
+inline constexpr TMySqlTypes MariaDbTypes = DEVERIR_MYSQL_FAMILY_TYPES(MARIADB);
+#undef DEVERIR_MYSQL_FAMILY_TYPES
 } // namespace DbType
+
 namespace TableColumnProp {
 #define DEVERIR_PROPERTY_TABLE "properties/tableview/TableColumn.tbl"
 #include "PropertyConstants.inc"
@@ -194,10 +165,6 @@ enum TFieldDefault : int32_t {
 
 // Redis: a database of a connection (numbered 0 to 15 by default) and its keyspace, and a data
 // view, a saved view of keys.
-namespace RedisType {
-inline constexpr int32_t Database = 780;
-inline constexpr int32_t DataView = 887;
-} // namespace RedisType
 namespace RedisProp {
 #define DEVERIR_PROPERTY_TABLE "properties/redis/RedisDatabase.tbl"
 #include "PropertyConstants.inc"

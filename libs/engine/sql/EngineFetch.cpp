@@ -38,12 +38,16 @@ uint8_t FetchFailed(const QString& error)
 
 bool IsSchemaType(int32_t type)
 {
-  return type == DbType::SchemaSqlite || type == DbType::SchemaPostgreSql || type == DbType::MySqlTypes.Schema ||
-         type == DbType::MariaDbTypes.Schema || type == OdbcType::Schema;
+  return type == ObjectTypeNumber::Schema_SQLITE || type == ObjectTypeNumber::Schema_PGSQL ||
+         type == DbType::MySqlTypes.Schema || type == DbType::MariaDbTypes.Schema ||
+         type == ObjectTypeNumber::Schema_ODBC;
 }
 
 // A catalog whose schemas a fetch reads.
-bool IsCatalogType(int32_t type) { return type == DbType::CatalogPostgreSql || type == OdbcType::Catalog; }
+bool IsCatalogType(int32_t type)
+{
+  return type == ObjectTypeNumber::Catalog_PGSQL || type == ObjectTypeNumber::Catalog_ODBC;
+}
 
 // The database (SQLite's schema level) of an object: itself, or the one above it.
 TDeverirHandle FetchSchemaOf(TDeverirHandle object)
@@ -61,7 +65,7 @@ TDeverirHandle FetchTableOf(TDeverirHandle object)
 // The MongoDB database of an object: itself, or the one above it.
 TDeverirHandle MongoDbDatabaseOf(TDeverirHandle object)
 {
-  return ObjectTypeOf(object) == MongoDbType::Database ? object : AncestorOf(object, TAncestorKind::Schema);
+  return ObjectTypeOf(object) == ObjectTypeNumber::Schema_MONGODB ? object : AncestorOf(object, TAncestorKind::Schema);
 }
 
 uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list)
@@ -176,7 +180,7 @@ uint8_t FetchQueries(TDeverirHandle /*context*/, TDeverirHandle hHolder)
 
 uint8_t FetchSnippets(TDeverirHandle context, TDeverirHandle hProject)
 {
-  if (ObjectTypeOf(hProject) != ServerType::Project)
+  if (ObjectTypeOf(hProject) != ObjectTypeNumber::Project)
     return 0;
   QString error;
   const bool fetched = FetchProjectSnippets(hProject, error);

@@ -114,7 +114,7 @@ void RegisterMongoDbCollectionType()
                                 {NIndexes, {Int64}},
                                 {TotalIndexSize, {Int64}},
                                 {Capped, {Bool}},
-                                {SampleDocumentPlaceholderRanges, {Objects, TObjectType(SnippetType::Range)}},
+                                {SampleDocumentPlaceholderRanges, {Objects, TObjectType(ObjectTypeNumber::Range)}},
                                 {CollectionFile, {Text}}};
     // The collection's settings: storage, validation, collation, time series, clustering, expiry
     // and change stream images; the enumerated ones are integers.
@@ -158,8 +158,8 @@ void RegisterMongoDbCollectionType()
                                   {"Storage Size", StorageSize, -1, 4},
                                   {"Indexes", NIndexes, -1, 4},
                                   {"Total Index Size", TotalIndexSize, -1, 4}};
-    RegisterObjectType(MongoDbType::Collection, properties, {}, info);
-    RegisterObjectType(MongoDbType::TimeSeriesCollection, properties, {}, info);
+    RegisterObjectType(ObjectTypeNumber::Table_MONGODB, properties, {}, info);
+    RegisterObjectType(ObjectTypeNumber::TableTimeSeries_MONGODB, properties, {}, info);
   });
 }
 
@@ -177,9 +177,9 @@ bool FetchMongoDbDatabases(TDeverirHandle context, TDeverirHandle server, QStrin
   const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
   SyncChildren(context, server, ServerChildrenPropertyOf(server),
                {{name.isEmpty() ? folder : name,
-                 MongoDbType::Database,
+                 ObjectTypeNumber::Schema_MONGODB,
                  {{MongoDbProp::DatabaseIsVirtual, false}, {MongoDbProp::DatabaseIsSystemItem, false}}}});
-  PostObjectListFetched(context, "ServerObjectListFetched", server, MongoDbType::Database);
+  PostObjectListFetched(context, "ServerObjectListFetched", server, ObjectTypeNumber::Schema_MONGODB);
   return true;
 }
 
@@ -197,7 +197,7 @@ bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QS
     const TCollectionStatistics statistics = ReadStatistics(file);
     using namespace MongoDbProp;
     collections.push_back({file.completeBaseName(),
-                           MongoDbType::Collection,
+                           ObjectTypeNumber::Table_MONGODB,
                            {{IsSystemItem, false},
                             {Count, statistics.Count},
                             {Size, statistics.Size},
@@ -209,14 +209,14 @@ bool FetchMongoDbCollections(TDeverirHandle context, TDeverirHandle database, QS
                             {CollectionFile, file.absoluteFilePath()}}});
   }
   SyncChildren(context, database, MongoDbProp::DatabaseCollections, collections);
-  PostObjectListFetched(context, "SchemaObjectListFetched", database, MongoDbType::Collection);
+  PostObjectListFetched(context, "SchemaObjectListFetched", database, ObjectTypeNumber::Table_MONGODB);
   return true;
 }
 
 QString MongoDbCollectionFile(TDeverirHandle collection)
 {
-  return ObjectTypeOf(collection) == MongoDbType::Collection ? HeldText(collection, MongoDbProp::CollectionFile)
-                                                             : QString();
+  return ObjectTypeOf(collection) == ObjectTypeNumber::Table_MONGODB ? HeldText(collection, MongoDbProp::CollectionFile)
+                                                                     : QString();
 }
 
 } // namespace Engine

@@ -9,6 +9,7 @@
 // workspace's `folder` member fills it, and saved connections keep it with their other settings.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "DeverirAbi.h"
 #include "PropertyNumbers.h"
 
@@ -17,15 +18,6 @@
 #include <cstdint>
 
 namespace Engine {
-
-namespace MongoDbType {
-inline constexpr int32_t Database = 775;             // Schema_MONGODB
-inline constexpr int32_t Collection = 872;           // Table_MONGODB
-inline constexpr int32_t TimeSeriesCollection = 876; // TableTimeSeries_MONGODB
-inline constexpr int32_t IndexField = 530;           // IndexField_MONGODB
-inline constexpr int32_t Field = 898;                // TableField_MONGODB: a validator's field
-inline constexpr int32_t View = 983;                 // View_MONGODB
-} // namespace MongoDbType
 
 // A database, its collections, views and validator fields and the connection settings the engine
 // reads.

@@ -109,7 +109,7 @@ TFetchedObject OdbcFieldOf(const TCatalogRow& row)
   // SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2: only a sure "no" is not nullable.
   const bool nullable = OdbcCellNumber(row, OdbcColumnColumn::Nullable) != 0;
   return {OdbcCellText(row, OdbcColumnColumn::Name),
-          OdbcType::TableField,
+          ObjectTypeNumber::TableField_ODBC,
           {{OdbcProp::FieldType, typeName},
            {OdbcProp::FieldTypeName, typeName},
            {DbProp::FormattedType, OdbcFormattedType(typeName, size, scale)},
@@ -145,7 +145,7 @@ TFetchedList OdbcForeignKeysOf(const QString& table, const TCatalogRows& rows)
       name = u"%1 → %2(%3)"_s.arg(QStringList(from.begin(), from.end()).join(u", "_s), referenced,
                                   QStringList(to.begin(), to.end()).join(u", "_s));
     keys.push_back({name,
-                    OdbcType::ForeignKey,
+                    ObjectTypeNumber::ForeignKey_ODBC,
                     {{DbProp::KeyTable, table},
                      {DbProp::KeyFields, from},
                      {DbProp::KeyReferencedTable, referenced},
@@ -177,29 +177,30 @@ void RegisterOdbcObjectTypes()
 {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterObjectType(OdbcType::Catalog,
-                       OdbcNamedDefs({{OdbcProp::CatalogSchemas, {Objects, TObjectType(OdbcType::Schema)}},
+    RegisterObjectType(ObjectTypeNumber::Catalog_ODBC,
+                       OdbcNamedDefs({{OdbcProp::CatalogSchemas, {Objects, TObjectType(ObjectTypeNumber::Schema_ODBC)}},
                                       {OdbcProp::IsNamed, {Bool}}}),
                        {TAncestorKind::Catalog});
-    RegisterObjectType(OdbcType::Schema,
-                       OdbcNamedDefs({{OdbcProp::SchemaTables, {Objects, TObjectType(OdbcType::Table)}},
-                                      {OdbcProp::SchemaViews, {Objects, TObjectType(OdbcType::View)}},
+    RegisterObjectType(ObjectTypeNumber::Schema_ODBC,
+                       OdbcNamedDefs({{OdbcProp::SchemaTables, {Objects, TObjectType(ObjectTypeNumber::Table_ODBC)}},
+                                      {OdbcProp::SchemaViews, {Objects, TObjectType(ObjectTypeNumber::View_ODBC)}},
                                       {OdbcProp::IsNamed, {Bool}}}),
                        {TAncestorKind::Schema});
-    RegisterObjectType(OdbcType::Table,
-                       OdbcNamedDefs({{OdbcProp::TableFields, {Objects, TObjectType(OdbcType::TableField)}},
-                                      {OdbcProp::TablePrimaryKey, {Handle}},
-                                      {OdbcProp::TableForeignKeys, {Objects, TObjectType(OdbcType::ForeignKey)}},
-                                      {OdbcProp::TableComment, {Text}}}),
-                       {}, {{"Comment", OdbcProp::TableComment, -1, 2}});
-    RegisterObjectType(OdbcType::View, OdbcNamedDefs({{OdbcProp::ViewComment, {Text}}}));
-    RegisterObjectType(OdbcType::ForeignKey, OdbcNamedDefs({{DbProp::KeyTable, {Text}},
-                                                            {DbProp::KeyFields, {TextList}},
-                                                            {DbProp::KeyReferencedTable, {Text}},
-                                                            {DbProp::KeyReferencedFields, {TextList}},
-                                                            {DbProp::KeyOnDelete, {Text}},
-                                                            {DbProp::KeyOnUpdate, {Text}}}));
-    RegisterObjectType(OdbcType::TableField,
+    RegisterObjectType(
+      ObjectTypeNumber::Table_ODBC,
+      OdbcNamedDefs({{OdbcProp::TableFields, {Objects, TObjectType(ObjectTypeNumber::TableField_ODBC)}},
+                     {OdbcProp::TablePrimaryKey, {Handle}},
+                     {OdbcProp::TableForeignKeys, {Objects, TObjectType(ObjectTypeNumber::ForeignKey_ODBC)}},
+                     {OdbcProp::TableComment, {Text}}}),
+      {}, {{"Comment", OdbcProp::TableComment, -1, 2}});
+    RegisterObjectType(ObjectTypeNumber::View_ODBC, OdbcNamedDefs({{OdbcProp::ViewComment, {Text}}}));
+    RegisterObjectType(ObjectTypeNumber::ForeignKey_ODBC, OdbcNamedDefs({{DbProp::KeyTable, {Text}},
+                                                                         {DbProp::KeyFields, {TextList}},
+                                                                         {DbProp::KeyReferencedTable, {Text}},
+                                                                         {DbProp::KeyReferencedFields, {TextList}},
+                                                                         {DbProp::KeyOnDelete, {Text}},
+                                                                         {DbProp::KeyOnUpdate, {Text}}}));
+    RegisterObjectType(ObjectTypeNumber::TableField_ODBC,
                        OdbcNamedDefs({{OdbcProp::FieldType, {Text}},
                                       {OdbcProp::FieldTypeName, {Text}},
                                       {OdbcProp::FieldLength, {Int32}},
@@ -236,11 +237,12 @@ bool FetchOdbcCatalogs(TDeverirHandle context, TDeverirHandle server, QString& e
     return false;
   TFetchedList catalogs;
   for (const QString& name : names)
-    catalogs.push_back({name, OdbcType::Catalog, {{OdbcProp::IsNamed, true}}});
+    catalogs.push_back({name, ObjectTypeNumber::Catalog_ODBC, {{OdbcProp::IsNamed, true}}});
   if (catalogs.empty())
-    catalogs.push_back({OdbcStandInName(databaseName, server), OdbcType::Catalog, {{OdbcProp::IsNamed, false}}});
+    catalogs.push_back(
+      {OdbcStandInName(databaseName, server), ObjectTypeNumber::Catalog_ODBC, {{OdbcProp::IsNamed, false}}});
   SyncChildren(context, server, ServerChildrenPropertyOf(server), catalogs);
-  PostObjectListFetched(context, "ServerObjectListFetched", server, OdbcType::Catalog);
+  PostObjectListFetched(context, "ServerObjectListFetched", server, ObjectTypeNumber::Catalog_ODBC);
   return true;
 }
 
@@ -273,14 +275,14 @@ bool FetchOdbcSchemas(TDeverirHandle context, TDeverirHandle catalog, QString& e
     if (seen.contains(name))
       continue;
     seen.append(name);
-    schemas.push_back({name, OdbcType::Schema, {{OdbcProp::IsNamed, true}}});
+    schemas.push_back({name, ObjectTypeNumber::Schema_ODBC, {{OdbcProp::IsNamed, true}}});
   }
   if (schemas.empty())
     schemas.push_back({catalogName ? *catalogName : OdbcStandInName(databaseName, catalog),
-                       OdbcType::Schema,
+                       ObjectTypeNumber::Schema_ODBC,
                        {{OdbcProp::IsNamed, false}}});
   SyncChildren(context, catalog, OdbcProp::CatalogSchemas, schemas);
-  PostObjectListFetched(context, "CatalogObjectListFetched", catalog, OdbcType::Schema);
+  PostObjectListFetched(context, "CatalogObjectListFetched", catalog, ObjectTypeNumber::Schema_ODBC);
   return true;
 }
 
@@ -303,9 +305,9 @@ bool FetchOdbcSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStri
     const QString name = OdbcCellText(row, OdbcTableColumn::Name);
     const QString remarks = OdbcCellText(row, OdbcTableColumn::Remarks);
     if (type == u"VIEW"_s)
-      views.push_back({name, OdbcType::View, {{OdbcProp::ViewComment, remarks}}});
+      views.push_back({name, ObjectTypeNumber::View_ODBC, {{OdbcProp::ViewComment, remarks}}});
     else if (type == u"TABLE"_s)
-      tables.push_back({name, OdbcType::Table, {{OdbcProp::TableComment, remarks}}});
+      tables.push_back({name, ObjectTypeNumber::Table_ODBC, {{OdbcProp::TableComment, remarks}}});
   }
   const auto byName = [](const TFetchedObject& a, const TFetchedObject& b) {
     return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
@@ -314,7 +316,7 @@ bool FetchOdbcSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStri
   std::stable_sort(views.begin(), views.end(), byName);
   SyncChildren(context, schema, OdbcProp::SchemaTables, tables);
   SyncChildren(context, schema, OdbcProp::SchemaViews, views);
-  for (const int32_t type : {OdbcType::Table, OdbcType::View})
+  for (const int32_t type : {ObjectTypeNumber::Table_ODBC, ObjectTypeNumber::View_ODBC})
     PostObjectListFetched(context, "SchemaObjectListFetched", schema, type);
   return true;
 }
@@ -360,7 +362,7 @@ bool FetchOdbcTableDetails(TDeverirHandle context, TDeverirHandle schema, TDever
              std::get<int32_t>(b.Values.at(OdbcProp::FieldPosition));
     });
     SyncChildren(context, table, OdbcProp::TableFields, fields);
-    PostObjectListFetched(context, "TableObjectListFetched", table, OdbcType::TableField);
+    PostObjectListFetched(context, "TableObjectListFetched", table, ObjectTypeNumber::TableField_ODBC);
   }
   return true;
 }

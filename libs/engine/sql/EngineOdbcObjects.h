@@ -6,21 +6,13 @@
 // leave unrestricted.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "PropertyNumbers.h"
 #include "cc_engine.h"
 
 #include <QString>
 
 namespace Engine {
-
-namespace OdbcType {
-inline constexpr int32_t Catalog = 44;
-inline constexpr int32_t Schema = 777;
-inline constexpr int32_t Table = 877;
-inline constexpr int32_t TableField = 901;
-inline constexpr int32_t View = 984;
-inline constexpr int32_t ForeignKey = 435;
-} // namespace OdbcType
 
 namespace OdbcProp {
 #define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcCatalog.tbl"

@@ -45,8 +45,8 @@ constexpr int32_t InfoBool = 1, InfoText = 2, InfoInt = 3, InfoInt64 = 4, InfoUI
 void RegisterOracleTypes()
 {
   using namespace OracleProp;
-  RegisterObjectType(OracleType::Schema, TDefs().Add(Bool, {SchemaIsCurrentUser}), {TAncestorKind::Schema});
-  RegisterObjectType(OracleType::PhysicalAttributes,
+  RegisterObjectType(ObjectTypeNumber::Schema_ORA, TDefs().Add(Bool, {SchemaIsCurrentUser}), {TAncestorKind::Schema});
+  RegisterObjectType(ObjectTypeNumber::PhysicalAttributes_ORA,
                      TDefs()
                        .Add(Int32, {AttributesPercentageFree, AttributesPercentageUsed, AttributesPercentageIncrease,
                                     AttributesInitialTransactions, AttributesMaxTransactions, AttributesFreelists,
@@ -60,7 +60,7 @@ void RegisterOracleTypes()
   const TPropertyDefs table =
     TDefs()
       .Add(Handle, {TableVirtualGroup, TablePrimaryKey, TablePhysicalAttributes, TableIOTOverflowPhysicalAttributes})
-      .Children(TableFields, OracleType::TableField)
+      .Children(TableFields, ObjectTypeNumber::TableField_ORA)
       .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers, TableLocations})
       .Add(Text, {TableOwner,
                   TableComment,
@@ -93,25 +93,26 @@ void RegisterOracleTypes()
       .Add(Int64, {TableNumRows, TableBlocks, TableEmptyBlocks, TableAvgSpace, TableChainCnt, TableAvgRowLen,
                    TableAvgSpaceFreelistBlocks, TableNumFreelistBlocks, TableDegree, TableInstances, TableSampleSize,
                    TableIOTKeyCompressValue});
-  const TObjectInfoRows tableInfo{{"Group", TableVirtualGroup, -1, InfoText},
-                                  {"Owner", TableOwner, -1, InfoText},
-                                  {"Type", TableTableType, -1, InfoInt},
-                                  {"Status", TableStatus, -1, InfoInt},
-                                  {"Rows", TableNumRows, -1, InfoInt64},
-                                  {"Logging", TableHasLogging, -1, InfoInt},
-                                  {"Chained Rows", TableChainCnt, -1, InfoInt64},
-                                  {"Table Lock", TableHasTableLock, -1, InfoBool},
-                                  {"Row Movement", TableHasRowMovement, -1, InfoInt},
-                                  {"Tablespace", TableTablespaceName, -1, InfoText},
-                                  {"Last Analyzed", TableLastAnalyzeTime, -1, InfoText},
-                                  {"PCT Free", AttributesPercentageFree, OracleType::PhysicalAttributes, InfoText},
-                                  {"Initial Extent", AttributesInitialExtent, OracleType::PhysicalAttributes, InfoText},
-                                  {"Buffer Pool", AttributesBufferPool, OracleType::PhysicalAttributes, InfoText},
-                                  {"Comment", TableComment, -1, InfoText}};
-  for (const int32_t type :
-       {OracleType::Table, OracleType::TableNormal, OracleType::TableExternal, OracleType::TableIndexOrganized})
+  const TObjectInfoRows tableInfo{
+    {"Group", TableVirtualGroup, -1, InfoText},
+    {"Owner", TableOwner, -1, InfoText},
+    {"Type", TableTableType, -1, InfoInt},
+    {"Status", TableStatus, -1, InfoInt},
+    {"Rows", TableNumRows, -1, InfoInt64},
+    {"Logging", TableHasLogging, -1, InfoInt},
+    {"Chained Rows", TableChainCnt, -1, InfoInt64},
+    {"Table Lock", TableHasTableLock, -1, InfoBool},
+    {"Row Movement", TableHasRowMovement, -1, InfoInt},
+    {"Tablespace", TableTablespaceName, -1, InfoText},
+    {"Last Analyzed", TableLastAnalyzeTime, -1, InfoText},
+    {"PCT Free", AttributesPercentageFree, ObjectTypeNumber::PhysicalAttributes_ORA, InfoText},
+    {"Initial Extent", AttributesInitialExtent, ObjectTypeNumber::PhysicalAttributes_ORA, InfoText},
+    {"Buffer Pool", AttributesBufferPool, ObjectTypeNumber::PhysicalAttributes_ORA, InfoText},
+    {"Comment", TableComment, -1, InfoText}};
+  for (const int32_t type : {ObjectTypeNumber::Table_ORA, ObjectTypeNumber::TableNormal_ORA,
+                             ObjectTypeNumber::TableExternal_ORA, ObjectTypeNumber::TableIndexOrganized_ORA})
     RegisterObjectType(type, table, {}, tableInfo);
-  RegisterObjectType(OracleType::View,
+  RegisterObjectType(ObjectTypeNumber::View_ORA,
                      TDefs()
                        .Add(Handle, {ViewVirtualGroup})
                        .Add(Int32, {ViewStatus, ViewConstraintType})
@@ -125,7 +126,7 @@ void RegisterOracleTypes()
                       {"Text Length", ViewTextLength, -1, InfoInt64},
                       {"Read Only", ViewIsReadOnly, -1, InfoBool},
                       {"Comment", ViewComment, -1, InfoText}});
-  RegisterObjectType(OracleType::TableField,
+  RegisterObjectType(ObjectTypeNumber::TableField_ORA,
                      TDefs()
                        .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldUnit, FieldSchema,
                                    FieldUserDefinedType, DbProp::FormattedType})
@@ -137,11 +138,11 @@ void RegisterOracleTypes()
                       {"Not Null", FieldIsNullable, -1, InfoBool},
                       {"Default", FieldDefaultValue, -1, InfoText},
                       {"Comment", FieldComment, -1, InfoText}});
-  RegisterObjectType(OracleType::IndexField,
+  RegisterObjectType(ObjectTypeNumber::IndexField_ORA,
                      TDefs().Add(Text, {IndexFieldTableName, IndexFieldAlias}).Add(Int32, {IndexFieldOrder}));
-  RegisterObjectType(OracleType::TriggerOrderingReference, TDefs());
+  RegisterObjectType(ObjectTypeNumber::TriggerOrderingReference_ORA, TDefs());
   RegisterObjectType(
-    OracleType::Trigger,
+    ObjectTypeNumber::Trigger_ORA,
     TDefs()
       .Add(Handle, {TriggerVirtualGroup})
       .Add(Int32, {TriggerStatus, TriggerTriggerType, TriggerFireTime, TriggerForEach, TriggerOrdering, TriggerEdition})
@@ -151,7 +152,7 @@ void RegisterOracleTypes()
       .Add(Bool, {TriggerDebug, TriggerIsDeleteEvent, TriggerIsInsertEvent, TriggerIsUpdateEvent, TriggerIsCompound,
                   TriggerIsEnable})
       .Add(TextList, {TriggerUpdateColumns, TriggerDDLEvents, TriggerDatabaseEvents})
-      .Children(TriggerOrderingReferences, OracleType::TriggerOrderingReference),
+      .Children(TriggerOrderingReferences, ObjectTypeNumber::TriggerOrderingReference_ORA),
     {},
     {{"Status", TriggerStatus, -1, InfoInt},
      {"Owner", TriggerOwner, -1, InfoText},
@@ -161,7 +162,7 @@ void RegisterOracleTypes()
      {"Events", TriggerTriggerEvents, -1, InfoText},
      {"DDL Events", TriggerDDLEvents, -1, InfoText},
      {"Enabled", TriggerIsEnable, -1, InfoBool}});
-  RegisterObjectType(OracleType::Check,
+  RegisterObjectType(ObjectTypeNumber::Check_ORA,
                      TDefs()
                        .Add(Text, {CheckExpression})
                        .Add(Bool, {CheckIsEnabled})
@@ -173,9 +174,9 @@ void RegisterSqlServerTypes()
 {
   using namespace SqlServerProp;
   RegisterObjectType(
-    SqlServerType::Catalog,
+    ObjectTypeNumber::Catalog_MSSQL,
     TDefs()
-      .Children(CatalogSchemas, SqlServerType::Schema)
+      .Children(CatalogSchemas, ObjectTypeNumber::Schema_MSSQL)
       .Add(Bool, {CatalogIsSystemItem,
                   CatalogIsAutoClose,
                   CatalogIsAutoCreateStats,
@@ -210,18 +211,18 @@ void RegisterSqlServerTypes()
       .Add(UInt32, {CatalogRetentionPeriod})
       .Add(HandleList, {CatalogFiles, CatalogFileGroups, CatalogFileStreamFileGroups}),
     {TAncestorKind::Catalog});
-  RegisterObjectType(SqlServerType::Schema,
+  RegisterObjectType(ObjectTypeNumber::Schema_MSSQL,
                      TDefs()
                        .Add(Text, {SchemaOwner, SchemaComment})
                        .Add(Bool, {SchemaIsSystemItem})
-                       .Children(SchemaTables, SqlServerType::Table)
-                       .Children(SchemaViews, SqlServerType::View),
+                       .Children(SchemaTables, ObjectTypeNumber::Table_MSSQL)
+                       .Children(SchemaViews, ObjectTypeNumber::View_MSSQL),
                      {TAncestorKind::Schema});
   RegisterObjectType(
-    SqlServerType::Table,
+    ObjectTypeNumber::Table_MSSQL,
     TDefs()
       .Add(Handle, {TableVirtualGroup, TablePrimaryKey, TableStorage})
-      .Children(TableFields, SqlServerType::TableField)
+      .Children(TableFields, ObjectTypeNumber::TableField_MSSQL)
       .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers})
       .Add(Text, {TableOwner, TableComment, TableCreateTime, TableModifyTime})
       .Add(Bool, {TableIsSystemTable, TableIsChangeTracking, TableIsTrackColumnsUpdated})
@@ -238,7 +239,7 @@ void RegisterSqlServerTypes()
      {"Unused Space", TableUnusedSpace, -1, InfoInt64},
      {"Comment", TableComment, -1, InfoText}});
   RegisterObjectType(
-    SqlServerType::TableField,
+    ObjectTypeNumber::TableField_MSSQL,
     TDefs()
       .Add(Text, {FieldFieldType, FieldComment, FieldComputedBaseType, FieldComputedExpression, FieldDefaultConstraint,
                   FieldDefaultValue, FieldSchema, FieldUserDefinedType, FieldCollate, DbProp::FormattedType})
@@ -251,7 +252,7 @@ void RegisterSqlServerTypes()
      {"Allow Null", FieldIsNullable, -1, InfoInt},
      {"Default", FieldDefaultValue, -1, InfoText},
      {"Comment", FieldComment, -1, InfoText}});
-  RegisterObjectType(SqlServerType::View,
+  RegisterObjectType(ObjectTypeNumber::View_MSSQL,
                      TDefs()
                        .Add(Handle, {ViewVirtualGroup})
                        .Add(Text, {ViewComment, ViewDefinition, ViewCreateTime, ViewModifyTime})
@@ -266,8 +267,8 @@ void RegisterSqlServerTypes()
                       {"Encrypted", ViewEncrypted, -1, InfoBool},
                       {"Schema Bound", ViewSchemaBound, -1, InfoBool},
                       {"Comment", ViewComment, -1, InfoText}});
-  RegisterObjectType(SqlServerType::IndexField, TDefs().Add(Int32, {IndexFieldOrder}));
-  RegisterObjectType(SqlServerType::Trigger,
+  RegisterObjectType(ObjectTypeNumber::IndexField_MSSQL, TDefs().Add(Int32, {IndexFieldOrder}));
+  RegisterObjectType(ObjectTypeNumber::Trigger_MSSQL,
                      TDefs()
                        .Add(Int32, {TriggerTriggerType, TriggerFires, TriggerExecuteAs, TriggerDefinitionType})
                        .Add(Text, {TriggerObjectName, TriggerExecuteAsUser, TriggerDefinition, TriggerAssemblyMethod,
@@ -278,7 +279,7 @@ void RegisterSqlServerTypes()
                        .Add(Handle, {TriggerVirtualGroup}),
                      {},
                      {{"Type", TriggerTriggerType, -1, InfoInt},
-                      {"Schema", DbProp::Name, SqlServerType::Schema, InfoText},
+                      {"Schema", DbProp::Name, ObjectTypeNumber::Schema_MSSQL, InfoText},
                       {"Table", TriggerObjectName, -1, InfoText},
                       {"Fires", TriggerFires, -1, InfoInt},
                       {"Execute As", TriggerExecuteAs, -1, InfoInt},
@@ -290,7 +291,7 @@ void RegisterSqlServerTypes()
                       {"Enabled", TriggerIsEnabled, -1, InfoBool},
                       {"Comment", TriggerComment, -1, InfoText}});
   RegisterObjectType(
-    SqlServerType::Check,
+    ObjectTypeNumber::Check_MSSQL,
     TDefs().Add(Text, {CheckExpression, CheckComment}).Add(Bool, {CheckIsNotForReplication, CheckIsEnabled}), {},
     {{"Expression", CheckExpression, -1, InfoText},
      {"Not For Replication", CheckIsNotForReplication, -1, InfoBool},
@@ -301,13 +302,13 @@ void RegisterSqlServerTypes()
 void RegisterDamengTypes()
 {
   using namespace DamengProp;
-  RegisterObjectType(DamengType::Schema,
+  RegisterObjectType(ObjectTypeNumber::Schema_DAMENG,
                      TDefs().Add(Text, {SchemaOwner}).Add(HandleList, {SchemaTables, SchemaViews, SchemaTriggers}),
                      {TAncestorKind::Schema}, {{"Owner", SchemaOwner, -1, InfoText}});
   const TPropertyDefs table =
     TDefs()
       .Add(Handle, {TableVirtualGroup, TablePrimaryKey})
-      .Children(TableFields, DamengType::TableField)
+      .Children(TableFields, ObjectTypeNumber::TableField_DAMENG)
       .Add(HandleList, {TableIndexes, TableForeignKeys, TableUniques, TableChecks, TableTriggers})
       .Add(Bool, {TableIsSystemItem, TableHasTableLock, TableIsPartitioned, TableHasRowMovement, TableDataFile})
       .Add(Text, {TableOwner, TableComment, TableTablespaceName, TableLastAnalyzeTime, TableDirectoryName,
@@ -315,7 +316,8 @@ void RegisterDamengTypes()
                   TableBadFileName, TableLogName, TableNullString, TableCharacterCode})
       .Add(Int32, {TableTableType, TableTableSubType})
       .Add(Int64, {TableRows, TableBlocks, TableErrors, TableSkip});
-  for (const int32_t type : {DamengType::Table, DamengType::TableNormal, DamengType::TableExternal})
+  for (const int32_t type :
+       {ObjectTypeNumber::Table_DAMENG, ObjectTypeNumber::TableNormal_DAMENG, ObjectTypeNumber::TableExternal_DAMENG})
     RegisterObjectType(type, table, {},
                        {{"Owner", TableOwner, -1, InfoText},
                         {"Tablespace", TableTablespaceName, -1, InfoText},
@@ -324,7 +326,7 @@ void RegisterDamengTypes()
                         {"Blocks", TableBlocks, -1, InfoInt64},
                         {"Last Analyzed", TableLastAnalyzeTime, -1, InfoText},
                         {"Comment", TableComment, -1, InfoText}});
-  RegisterObjectType(DamengType::View,
+  RegisterObjectType(ObjectTypeNumber::View_DAMENG,
                      TDefs()
                        .Add(Handle, {ViewVirtualGroup})
                        .Add(Int32, {ViewDamengStatus, ViewConstraintType})
@@ -337,7 +339,7 @@ void RegisterDamengTypes()
                       {"Text Length", ViewTextLength, -1, InfoInt64},
                       {"Comment", ViewComment, -1, InfoText}});
   RegisterObjectType(
-    DamengType::TableField,
+    ObjectTypeNumber::TableField_DAMENG,
     TDefs()
       .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldUnit, FieldSchema, FieldUserDefinedType,
                   DbProp::FormattedType})
@@ -349,7 +351,7 @@ void RegisterDamengTypes()
      {"Not Null", FieldIsNullable, -1, InfoBool},
      {"Default", FieldDefaultValue, -1, InfoText},
      {"Comment", FieldComment, -1, InfoText}});
-  RegisterObjectType(DamengType::Trigger,
+  RegisterObjectType(ObjectTypeNumber::Trigger_DAMENG,
                      TDefs()
                        .Add(Handle, {TriggerVirtualGroup})
                        .Add(Text, {TriggerOwner, TriggerDescription, TriggerTableOwner, TriggerTableName,
@@ -368,17 +370,17 @@ void RegisterDamengTypes()
                       {"Table", TriggerTableName, -1, InfoText},
                       {"Referencing Old", TriggerReferencingOld, -1, InfoText},
                       {"Referencing New", TriggerReferencingNew, -1, InfoText}});
-  RegisterObjectType(DamengType::Check, TDefs().Add(Text, {CheckExpression}).Add(Bool, {CheckIsEnabled}), {},
-                     {{"Expression", CheckExpression, -1, InfoText}, {"Enabled", CheckIsEnabled, -1, InfoBool}});
+  RegisterObjectType(ObjectTypeNumber::Check_DAMENG, TDefs().Add(Text, {CheckExpression}).Add(Bool, {CheckIsEnabled}),
+                     {}, {{"Expression", CheckExpression, -1, InfoText}, {"Enabled", CheckIsEnabled, -1, InfoBool}});
 }
 
 void RegisterSnowflakeTypes()
 {
   using namespace SnowflakeProp;
   RegisterObjectType(
-    SnowflakeType::Catalog,
+    ObjectTypeNumber::Catalog_SNOWFLAKE,
     TDefs()
-      .Children(CatalogSchemas, SnowflakeType::Schema)
+      .Children(CatalogSchemas, ObjectTypeNumber::Schema_SNOWFLAKE)
       .Add(Int32, {CatalogCatalogType, CatalogDataRetentionTimeInDays, CatalogMaxDataExtensionTimeInDays})
       .Add(Bool, {CatalogIsPrimaryReplication, CatalogCreateSecondaryDatabase, CatalogIsTransient,
                   CatalogReplaceInvalidCharacters})
@@ -391,7 +393,7 @@ void RegisterSnowflakeTypes()
      {"Replication", CatalogIsPrimaryReplication, -1, InfoBool},
      {"Comment", CatalogComment, -1, InfoText}});
   RegisterObjectType(
-    SnowflakeType::Schema,
+    ObjectTypeNumber::Schema_SNOWFLAKE,
     TDefs()
       .Add(Bool, {SchemaIsSystemItem, SchemaIsTransient, SchemaWithManagedAccess, SchemaReplaceInvalidCharacters})
       .Add(HandleList, {SchemaTables, SchemaViews, SchemaDroppedTables})
@@ -402,7 +404,7 @@ void RegisterSnowflakeTypes()
   const TPropertyDefs table =
     TDefs()
       .Add(Handle, {TableVirtualGroup, TablePrimaryKey})
-      .Children(TableFields, SnowflakeType::TableField)
+      .Children(TableFields, ObjectTypeNumber::TableField_SNOWFLAKE)
       .Add(HandleList, {TableForeignKeys, TableUniques, TableIndexes})
       .Add(Text, {TableComment, TableDefaultDDLCollation, TableClusterBy, TableCreatedOn, TableOwner,
                   TableRetentionTime, TableOwnerRoleType, TableQuery, TableDroppedOn})
@@ -411,7 +413,8 @@ void RegisterSnowflakeTypes()
       .Add(Bool, {TableEnableSchemaEvolution, TableChangeTracking, TableAutomaticClustering,
                   TableSearchOptimizationEnabled, TableIsDropped})
       .Add(UInt64, {TableRows, TableBytes, TableSearchOptimizationProgress, TableSearchOptimizationBytes});
-  for (const int32_t type : {SnowflakeType::Table, SnowflakeType::TableHybrid, SnowflakeType::TableDynamic})
+  for (const int32_t type : {ObjectTypeNumber::Table_SNOWFLAKE, ObjectTypeNumber::TableHybrid_SNOWFLAKE,
+                             ObjectTypeNumber::TableDynamic_SNOWFLAKE})
     RegisterObjectType(type, table, {},
                        {{"Rows", TableRows, -1, InfoUInt64},
                         {"Bytes", TableBytes, -1, InfoUInt64},
@@ -424,7 +427,7 @@ void RegisterSnowflakeTypes()
                         {"Retention Time", TableRetentionTime, -1, InfoText},
                         {"Dropped On", TableDroppedOn, -1, InfoText},
                         {"Comment", TableComment, -1, InfoText}});
-  RegisterObjectType(SnowflakeType::View,
+  RegisterObjectType(ObjectTypeNumber::View_SNOWFLAKE,
                      TDefs()
                        .Add(Handle, {ViewVirtualGroup})
                        .Add(Text, {ViewDefinition, ViewCreatedOn, ViewOwner, ViewOwnerRoleType, ViewComment})
@@ -436,7 +439,7 @@ void RegisterSnowflakeTypes()
                       {"Created On", ViewCreatedOn, -1, InfoText},
                       {"Owner", ViewOwner, -1, InfoText},
                       {"Comment", ViewComment, -1, InfoText}});
-  RegisterObjectType(SnowflakeType::TableField,
+  RegisterObjectType(ObjectTypeNumber::TableField_SNOWFLAKE,
                      TDefs()
                        .Add(Text, {FieldFieldType, FieldComment, FieldDefaultValue, FieldVirtualExpr, FieldCollate,
                                    DbProp::FormattedType})
@@ -449,22 +452,22 @@ void RegisterSnowflakeTypes()
                       {"Default", FieldDefaultValue, -1, InfoText},
                       {"Virtual", FieldIsVirtual, -1, InfoBool},
                       {"Comment", FieldComment, -1, InfoText}});
-  RegisterObjectType(SnowflakeType::IndexField, TDefs().Add(Bool, {IndexFieldRawMode}));
+  RegisterObjectType(ObjectTypeNumber::IndexField_SNOWFLAKE, TDefs().Add(Bool, {IndexFieldRawMode}));
 }
 
 void RegisterMongoDbTypes()
 {
   RegisterMongoDbCollectionType();
   using namespace MongoDbProp;
-  RegisterObjectType(MongoDbType::Database,
+  RegisterObjectType(ObjectTypeNumber::Schema_MONGODB,
                      TDefs()
                        .Add(Bool, {DatabaseIsVirtual, DatabaseIsSystemItem})
-                       .Children(DatabaseCollections, MongoDbType::Collection)
+                       .Children(DatabaseCollections, ObjectTypeNumber::Table_MONGODB)
                        .Add(HandleList, {DatabaseIndexes, DatabaseViews}),
                      {TAncestorKind::Schema});
-  RegisterObjectType(MongoDbType::IndexField, TDefs().Add(Int32, {IndexFieldType}));
+  RegisterObjectType(ObjectTypeNumber::IndexField_MONGODB, TDefs().Add(Int32, {IndexFieldType}));
   RegisterObjectType(
-    MongoDbType::Field,
+    ObjectTypeNumber::TableField_MONGODB,
     TDefs()
       .Add(Text, {FieldType, FieldComment, FieldEnumValues, FieldMaximum, FieldMinimum, FieldPattern, FieldMaxLength,
                   FieldMinLength, FieldMaxProperties, FieldMinProperties, FieldMaxItems, FieldMinItems})
@@ -473,7 +476,7 @@ void RegisterMongoDbTypes()
       .Add(Int32, {FieldLevel})
       .Add(Handle, {FieldUserDefinedType, FieldParentField, FieldUserDefinedTypeParentField}),
     {}, {{"Required", FieldIsNullable, -1, InfoBool}, {"Comment", FieldComment, -1, InfoText}});
-  RegisterObjectType(MongoDbType::View,
+  RegisterObjectType(ObjectTypeNumber::View_MONGODB,
                      TDefs()
                        .Add(Handle, {ViewVirtualGroup, ViewAggregationPipeline})
                        .Add(Text, {ViewOn, ViewLocale, ViewCaseFirst, ViewAlternate, ViewMaxVariable})
@@ -484,7 +487,7 @@ void RegisterMongoDbTypes()
 
 void RegisterRedisTypes()
 {
-  RegisterObjectType(RedisType::Database,
+  RegisterObjectType(ObjectTypeNumber::Schema_REDIS,
                      TDefs()
                        .Add(UInt64, {RedisProp::Keys, RedisProp::Expires, RedisProp::AvgTTL})
                        .Add(Bool, {RedisProp::IsSystemItem})
@@ -494,7 +497,7 @@ void RegisterRedisTypes()
                       {"Expires", RedisProp::Expires, -1, InfoUInt64},
                       {"Average TTL", RedisProp::AvgTTL, -1, InfoUInt64}});
   using namespace RedisDataViewProp;
-  RegisterObjectType(RedisType::DataView,
+  RegisterObjectType(ObjectTypeNumber::Table_REDIS,
                      TDefs()
                        .Add(Handle, {VirtualGroup, Profile})
                        .Add(Text, {CreateTime, ModifyTime, Path})

@@ -37,7 +37,7 @@ bool PgCatalogQuery(TDeverirHandle object, const QString& sql, const QVariantLis
   const bool isServer = IsServerType(ObjectTypeOf(object));
   const TDeverirHandle server = isServer ? object : AncestorOf(object, TAncestorKind::Server);
   const TDeverirHandle catalog =
-    ObjectTypeOf(object) == DbType::CatalogPostgreSql ? object : AncestorOf(object, TAncestorKind::Catalog);
+    ObjectTypeOf(object) == ObjectTypeNumber::Catalog_PGSQL ? object : AncestorOf(object, TAncestorKind::Catalog);
   return RunServerCatalogQuery(server, isServer ? QString() : ObjectNameOf(catalog), sql, values, rows, error);
 }
 
@@ -67,10 +67,10 @@ QString ReferentialAction(const QString& code)
 int32_t TableTypeOf(const QString& relkind)
 {
   if (relkind == u"f"_s)
-    return DbType::ForeignTablePostgreSql;
+    return ObjectTypeNumber::TableForeign_PGSQL;
   if (relkind == u"p"_s)
-    return DbType::PartitionedTablePostgreSql;
-  return DbType::TablePostgreSql;
+    return ObjectTypeNumber::TablePartitioned_PGSQL;
+  return ObjectTypeNumber::TableNormal_PGSQL;
 }
 
 // The elements of an exclusion constraint: each column or expression with the operator it is
@@ -80,7 +80,7 @@ TFetchedList ExcludeElementsOf(const TTextList& elementTexts, const TTextList& o
   TFetchedList elements;
   for (size_t i = 0; i < elementTexts.size(); ++i)
     elements.push_back({elementTexts[i],
-                        DbType::ExcludeElementPostgreSql,
+                        ObjectTypeNumber::ExcludeElement_PGSQL,
                         {{Pg::ExcludeElementOperator, i < operators.size() ? operators[i] : QString()}}});
   return elements;
 }
@@ -94,7 +94,7 @@ std::map<QString, TFetchedList> RulesOfRelations(const TCatalogRows& rows)
   for (const TCatalogRow& row : rows) {
     const auto event = events.find(PgText(row[2]));
     rules[PgText(row[0])].push_back({PgText(row[1]),
-                                     DbType::RulePostgreSql,
+                                     ObjectTypeNumber::Rule_PGSQL,
                                      {{Pg::RuleTableName, PgText(row[0])},
                                       {Pg::RuleEvent, event == events.end() ? QString() : event->second},
                                       {Pg::RuleDoInstead, row[3].toBool()},
@@ -131,7 +131,7 @@ bool FetchPostgreSqlDatabases(TDeverirHandle context, TDeverirHandle server, QSt
   TFetchedList catalogs;
   for (const TCatalogRow& row : rows)
     catalogs.push_back({PgText(row[0]),
-                        DbType::CatalogPostgreSql,
+                        ObjectTypeNumber::Catalog_PGSQL,
                         {{Pg::CatalogOID, uint32_t(row[1].toUInt())},
                          {Pg::CatalogOwner, PgText(row[2])},
                          {Pg::CatalogTablespace, PgText(row[3])},
@@ -142,7 +142,7 @@ bool FetchPostgreSqlDatabases(TDeverirHandle context, TDeverirHandle server, QSt
                          {Pg::CatalogAllowConn, row[8].toBool()},
                          {Pg::CatalogIsSystem, PgText(row[0]) == u"postgres"_s}}});
   SyncChildren(context, server, ServerChildrenPropertyOf(server), catalogs);
-  PostObjectListFetched(context, "ServerObjectListFetched", server, DbType::CatalogPostgreSql);
+  PostObjectListFetched(context, "ServerObjectListFetched", server, ObjectTypeNumber::Catalog_PGSQL);
   return true;
 }
 
@@ -159,13 +159,13 @@ bool FetchPostgreSqlSchemas(TDeverirHandle context, TDeverirHandle catalog, QStr
   TFetchedList schemas;
   for (const TCatalogRow& row : rows)
     schemas.push_back({PgText(row[0]),
-                       DbType::SchemaPostgreSql,
+                       ObjectTypeNumber::Schema_PGSQL,
                        {{Pg::SchemaOID, uint32_t(row[1].toUInt())},
                         {Pg::SchemaOwner, PgText(row[2])},
                         {Pg::SchemaComment, PgText(row[3])},
                         {Pg::SchemaIsSystem, row[4].toBool()}}});
   SyncChildren(context, catalog, Pg::CatalogSchemas, schemas);
-  PostObjectListFetched(context, "CatalogObjectListFetched", catalog, DbType::SchemaPostgreSql);
+  PostObjectListFetched(context, "CatalogObjectListFetched", catalog, ObjectTypeNumber::Schema_PGSQL);
   return true;
 }
 
@@ -218,7 +218,7 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
     const QString name = PgText(row[0]);
     if (kind == u"v"_s || kind == u"m"_s) {
       TFetchedObject view{name,
-                          kind == u"v"_s ? DbType::ViewPostgreSql : DbType::MaterializedViewPostgreSql,
+                          kind == u"v"_s ? ObjectTypeNumber::View_PGSQL : ObjectTypeNumber::MaterializedView_PGSQL,
                           {{Pg::ViewOID, row[2].toLongLong()},
                            {Pg::ViewOwner, PgText(row[3])},
                            {Pg::ViewComment, PgText(row[4])},
@@ -250,10 +250,10 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
     TFetchedList& fields = indexFields[PgText(row[0])];
     for (size_t i = 0; i < columns.size(); ++i)
       fields.push_back({columns[i],
-                        DbType::IndexFieldPostgreSql,
+                        ObjectTypeNumber::IndexField_PGSQL,
                         {{Pg::IndexFieldOrder, descending.at(qsizetype(i)).toBool() ? 2 : 1}}});
     indexes.push_back({PgText(row[0]),
-                       DbType::IndexPostgreSql,
+                       ObjectTypeNumber::Index_PGSQL,
                        {{DbProp::KeyTable, PgText(row[1])},
                         {DbProp::KeyIsUnique, row[2].toBool()},
                         {DbProp::KeyDefinition, PgText(row[3])}}});
@@ -263,7 +263,7 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
     const int type = row[6].toInt();
     const QString relkind = PgText(row[2]);
     triggers.push_back({PgText(row[0]),
-                        DbType::TriggerPostgreSql,
+                        ObjectTypeNumber::Trigger_PGSQL,
                         {{Pg::TriggerTableName, PgText(row[1])},
                          {Pg::TriggerTableType, relkind == u"v"_s   ? 3
                                                 : relkind == u"p"_s ? 2
@@ -306,8 +306,9 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
     SetHandleList(tableHandles[i], Pg::TableIndexes, indexesOf[tables[i].Name]);
     SetHandleList(tableHandles[i], Pg::TableTriggers, triggersOf[tables[i].Name]);
   }
-  for (const int32_t type : {DbType::TablePostgreSql, DbType::ViewPostgreSql, DbType::MaterializedViewPostgreSql,
-                             DbType::IndexPostgreSql, DbType::TriggerPostgreSql})
+  for (const int32_t type :
+       {ObjectTypeNumber::TableNormal_PGSQL, ObjectTypeNumber::View_PGSQL, ObjectTypeNumber::MaterializedView_PGSQL,
+        ObjectTypeNumber::Index_PGSQL, ObjectTypeNumber::Trigger_PGSQL})
     PostObjectListFetched(context, "SchemaObjectListFetched", schema, type);
   return true;
 }
@@ -378,7 +379,7 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
     const QString identity = PgText(row[9]);
     details[PgText(row[0])].Fields.push_back(
       {PgText(row[1]),
-       DbType::TableFieldPostgreSql,
+       ObjectTypeNumber::TableField_PGSQL,
        {{Pg::FieldTypeOID, row[2].toLongLong()},
         {Pg::FieldType, PgText(row[4])},
         {DbProp::FormattedType, PgText(row[12])},
@@ -402,7 +403,7 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
     const TTextList columns = PgTextList(row[3]);
     if (type == u"c"_s) {
       owner->second.Checks.push_back({PgText(row[1]),
-                                      DbType::CheckPostgreSql,
+                                      ObjectTypeNumber::Check_PGSQL,
                                       {{Pg::CheckExpression, PgText(row[8])},
                                        {Pg::CheckComment, PgText(row[9])},
                                        {Pg::CheckNoInherit, row[10].toBool()}}});
@@ -410,7 +411,7 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
     }
     if (type == u"x"_s) {
       owner->second.Excludes.push_back({PgText(row[1]),
-                                        DbType::ExcludePostgreSql,
+                                        ObjectTypeNumber::Exclude_PGSQL,
                                         {{Pg::ExcludeComment, PgText(row[9])},
                                          {Pg::ExcludeIsDeferrable, row[12].toBool()},
                                          {Pg::ExcludeIsDeferred, row[13].toBool()}}});
@@ -422,23 +423,23 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
       0,
       {{DbProp::KeyTable, PgText(row[0])}, {DbProp::KeyFields, columns}, {DbProp::KeyDefinition, PgText(row[11])}}};
     if (type == u"f"_s) {
-      key.Type = DbType::ForeignKeyPostgreSql;
+      key.Type = ObjectTypeNumber::ForeignKey_PGSQL;
       key.Values.insert({{DbProp::KeyReferencedTable, PgText(row[4])},
                          {DbProp::KeyReferencedFields, PgTextList(row[5])},
                          {DbProp::KeyOnUpdate, ReferentialAction(PgText(row[6]))},
                          {DbProp::KeyOnDelete, ReferentialAction(PgText(row[7]))}});
       owner->second.ForeignKeys.push_back(std::move(key));
     } else if (type == u"u"_s) {
-      key.Type = DbType::UniquePostgreSql;
+      key.Type = ObjectTypeNumber::Unique_PGSQL;
       owner->second.Uniques.push_back(std::move(key));
     } else {
-      key.Type = DbType::PrimaryKeyPostgreSql;
+      key.Type = ObjectTypeNumber::PrimaryKey_PGSQL;
       owner->second.PrimaryKey.push_back(std::move(key));
     }
   }
   for (auto& [name, of] : details) {
     const TDeverirHandle owner = owners[name];
-    if (ObjectTypeOf(owner) == DbType::MaterializedViewPostgreSql) {
+    if (ObjectTypeOf(owner) == ObjectTypeNumber::MaterializedView_PGSQL) {
       SyncChildren(context, owner, Pg::MaterializedViewFields, of.Fields);
       continue;
     }
@@ -451,7 +452,7 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
       SyncChildren(context, excludes[i], Pg::ExcludeElements, of.ExcludeElements[i]);
     const std::vector<TDeverirHandle> key = SyncChildren(context, owner, Pg::TableOwned, of.PrimaryKey);
     WriteObjectValue(owner, Pg::TablePrimaryKey, THandleRef{key.empty() ? 0 : key.front()});
-    PostObjectListFetched(context, "TableObjectListFetched", owner, DbType::TableFieldPostgreSql);
+    PostObjectListFetched(context, "TableObjectListFetched", owner, ObjectTypeNumber::TableField_PGSQL);
   }
   return true;
 }

@@ -76,14 +76,13 @@ bool FetchRedisDatabases(TDeverirHandle context, TDeverirHandle server, QString&
   for (int database = 0; database < count; ++database) {
     const auto found = keyspace.find(database);
     const TRedisKeyspace values = found != keyspace.end() ? found->second : TRedisKeyspace{};
-    databases.push_back({u"db"_s + QString::number(database),
-                         RedisType::Database,
-                         {{RedisProp::Keys, values.Keys},
-                          {RedisProp::Expires, values.Expires},
-                          {RedisProp::AvgTTL, values.AvgTTL}}});
+    databases.push_back(
+      {u"db"_s + QString::number(database),
+       ObjectTypeNumber::Schema_REDIS,
+       {{RedisProp::Keys, values.Keys}, {RedisProp::Expires, values.Expires}, {RedisProp::AvgTTL, values.AvgTTL}}});
   }
   SyncChildren(context, server, ServerChildrenPropertyOf(server), databases);
-  PostObjectListFetched(context, "ServerObjectListFetched", server, RedisType::Database);
+  PostObjectListFetched(context, "ServerObjectListFetched", server, ObjectTypeNumber::Schema_REDIS);
   return true;
 }
 

@@ -120,8 +120,8 @@ bool FetchServerQueries(TDeverirHandle server, QString& error)
       current.push_back(query);
   for (size_t i = 0; i < ordered.size(); ++i)
     if (ordered[i] == 0) {
-      ordered[i] =
-        InsertNewObjectWith(accessor, ServerProp::Queries, ServerType::Query, -1, QueryValues(files[qsizetype(i)]));
+      ordered[i] = InsertNewObjectWith(accessor, ServerProp::Queries, ObjectTypeNumber::Query, -1,
+                                       QueryValues(files[qsizetype(i)]));
       current.push_back(ordered[i]);
     }
   for (size_t i = 0; i < ordered.size(); ++i) {
@@ -173,7 +173,7 @@ TDeverirHandle SaveQueryCopy(TDeverirHandle server, const QString& name, const Q
 
 bool ReadQueryText(TDeverirHandle query, QString& text, QString& error)
 {
-  if (ObjectTypeOf(query) != ServerType::Query)
+  if (ObjectTypeOf(query) != ObjectTypeNumber::Query)
     return false;
   QFile file(QueryText(query, QueryProp::Path));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -187,7 +187,7 @@ bool ReadQueryText(TDeverirHandle query, QString& text, QString& error)
 
 bool RenameQuery(TDeverirHandle query, const QString& newName, QString& error)
 {
-  if (ObjectTypeOf(query) != ServerType::Query || !CheckQueryName(newName, error))
+  if (ObjectTypeOf(query) != ObjectTypeNumber::Query || !CheckQueryName(newName, error))
     return false;
   const TDeverirHandle server = ServerOf(query);
   const QFileInfo old(QueryText(query, QueryProp::Path));
@@ -210,7 +210,7 @@ bool RenameQuery(TDeverirHandle query, const QString& newName, QString& error)
 
 bool DeleteQuery(TDeverirHandle query, QString& error)
 {
-  if (ObjectTypeOf(query) != ServerType::Query)
+  if (ObjectTypeOf(query) != ObjectTypeNumber::Query)
     return false;
   const TDeverirHandle server = ServerOf(query);
   const QString path = QueryText(query, QueryProp::Path);

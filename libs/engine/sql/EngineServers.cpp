@@ -72,9 +72,9 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::DisplayName, {Text}},
     {ProjectProp::ProjectType, {Int32}},
     {ProjectProp::Children, {Objects, {}, AcceptsServer}},
-    {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ServerType::VirtualGroup)}},
-    {ProjectProp::Snippets, {Objects, TObjectType(SnippetType::Snippet)}},
-    {ProjectProp::AIAssistantQueries, {Objects, TObjectType(ServerType::AIAssistantQuery)}},
+    {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ObjectTypeNumber::VirtualGroup)}},
+    {ProjectProp::Snippets, {Objects, TObjectType(ObjectTypeNumber::Snippet)}},
+    {ProjectProp::AIAssistantQueries, {Objects, TObjectType(ObjectTypeNumber::AIAssistantQuery)}},
     // A cloud project's own: its owner, UUID and the user's role in it, and its charts workspaces.
     {ProjectProp::CloudOwnerUserID, {Text}},
     {ProjectProp::CloudOwnerUUID, {Text}},
@@ -83,7 +83,7 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::CloudProjectRole, {Text}},
     {ProjectProp::CloudProjectMembersCount, {Int32}},
     {ProjectProp::CloudOwnerFullName, {Text}},
-    {ProjectProp::ChartsWorkspaces, {Objects, TObjectType(ServerType::ChartsWorkspaceFile)}},
+    {ProjectProp::ChartsWorkspaces, {Objects, TObjectType(ObjectTypeNumber::ChartsWorkspace)}},
   };
 }
 
@@ -99,7 +99,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {ServerProp::ActiveSettings, {Handle}},
     {ServerProp::DefaultSettings, {Handle}},
     {ServerProp::Profiles, {Objects, TObjectType(SettingsTypeOf(kind))}},
-    {ServerProp::Queries, {Objects, TObjectType(ServerType::Query)}},
+    {ServerProp::Queries, {Objects, TObjectType(ObjectTypeNumber::Query)}},
     {ServerProp::IsCloudObject, {Bool}},
     {ServerProp::CloudCreatedUser, {Text}},
     {ServerProp::CloudModifiedUser, {Text}},
@@ -200,9 +200,9 @@ TPropertyDefs SettingsProperties(TServerKind kind)
     if (number >= 0)
       defs.insert({number, def});
   };
-  list(s.CustomDbList[c], {Objects, TObjectType(ServerType::CustomDbEntry)});
-  list(s.MemberList[c], {Objects, TObjectType(ServerType::MemberEntry)});
-  list(s.AttachedDbList[c], {Objects, TObjectType(ServerType::AttachedDbEntry)});
+  list(s.CustomDbList[c], {Objects, TObjectType(ObjectTypeNumber::ServerSettingsCustomDbEntry)});
+  list(s.MemberList[c], {Objects, TObjectType(ObjectTypeNumber::ServerSettingsMemberEntry)});
+  list(s.AttachedDbList[c], {Objects, TObjectType(ObjectTypeNumber::ServerSettingsAttachedDbEntry)});
   list(s.SentinelHostnames[c], {TextList});
   list(s.SentinelPorts[c], {IntList});
   defs.insert({SettingsOwned, {Objects, {}, AcceptsAnyType}});
@@ -227,11 +227,12 @@ void InitializeSettings(TDeverirHandle settings)
   const Numbers::TStructure& s = Numbers::Structure;
   TObjectWriter writer(settings);
   const std::pair<int8_t, int32_t> subObjects[] = {
-    {s.HTTPTunnel[c], ServerType::HTTPTunnel},
-    {s.SSHTunnel[c], ServerType::SSHTunnel},
-    {s.SSL[c], ServerType::SSL},
-    {s.Compatibility[c], *kind == TServerKind::Redis ? ServerType::CompatibilityRedis : ServerType::CompatibilityMySql},
-    {s.SentinelSSL[c], ServerType::SSL},
+    {s.HTTPTunnel[c], ObjectTypeNumber::HTTPTunnel},
+    {s.SSHTunnel[c], ObjectTypeNumber::SSHTunnel},
+    {s.SSL[c], ObjectTypeNumber::SSL},
+    {s.Compatibility[c], *kind == TServerKind::Redis ? ObjectTypeNumber::ServerCompatibility_REDIS
+                                                     : ObjectTypeNumber::ServerCompatibility_MYSQL},
+    {s.SentinelSSL[c], ObjectTypeNumber::SSL},
   };
   for (const auto& [number, type] : subObjects)
     if (number >= 0)
@@ -253,42 +254,42 @@ void InitializeServer(TDeverirHandle server)
 
 void RegisterSubObjectTypes()
 {
-  RegisterObjectType(ServerType::Query, {{QueryProp::OldName, {Text}},
-                                         {QueryProp::Name, {Text}},
-                                         {QueryProp::DisplayName, {Text}},
-                                         {QueryProp::VirtualGroup, {Handle}},
-                                         {QueryProp::FileSize, {Int64}},
-                                         {QueryProp::CreateTime, {Text}},
-                                         {QueryProp::ModifyTime, {Text}},
-                                         {QueryProp::AccessTime, {Text}},
-                                         {QueryProp::Path, {Text}},
-                                         {QueryProp::IsExternalQuery, {Bool}}});
-  RegisterObjectType(ServerType::SSHTunnel, {{SshProp::Host, {Text}},
-                                             {SshProp::Port, {UInt32}},
-                                             {SshProp::Username, {Text}},
-                                             {SshProp::AuthenticationMethod, {Int32}},
-                                             {SshProp::Password, {Text}},
-                                             {SshProp::SavePassword, {Bool}},
-                                             {SshProp::Passphrase, {Text}},
-                                             {SshProp::SavePassphrase, {Bool}},
-                                             {SshProp::PrivateKey, {Text}}});
-  RegisterObjectType(ServerType::HTTPTunnel, {{HttpTunnelProp::URL, {Text}},
-                                              {HttpTunnelProp::EncodeBase64, {Bool}},
-                                              {HttpTunnelProp::UsePasswordAuth, {Bool}},
-                                              {HttpTunnelProp::Username, {Text}},
-                                              {HttpTunnelProp::Password, {Text}},
-                                              {HttpTunnelProp::SavePassword, {Bool}},
-                                              {HttpTunnelProp::UseCA, {Bool}},
-                                              {HttpTunnelProp::ClientKey, {Text}},
-                                              {HttpTunnelProp::ClientCert, {Text}},
-                                              {HttpTunnelProp::CACert, {Text}},
-                                              {HttpTunnelProp::Passphrase, {Text}},
-                                              {HttpTunnelProp::UseProxy, {Bool}},
-                                              {HttpTunnelProp::Host, {Text}},
-                                              {HttpTunnelProp::Port, {UInt32}},
-                                              {HttpTunnelProp::ProxyUsername, {Text}},
-                                              {HttpTunnelProp::ProxyPassword, {Text}},
-                                              {HttpTunnelProp::SaveProxyPassword, {Bool}}});
+  RegisterObjectType(ObjectTypeNumber::Query, {{QueryProp::OldName, {Text}},
+                                               {QueryProp::Name, {Text}},
+                                               {QueryProp::DisplayName, {Text}},
+                                               {QueryProp::VirtualGroup, {Handle}},
+                                               {QueryProp::FileSize, {Int64}},
+                                               {QueryProp::CreateTime, {Text}},
+                                               {QueryProp::ModifyTime, {Text}},
+                                               {QueryProp::AccessTime, {Text}},
+                                               {QueryProp::Path, {Text}},
+                                               {QueryProp::IsExternalQuery, {Bool}}});
+  RegisterObjectType(ObjectTypeNumber::SSHTunnel, {{SshProp::Host, {Text}},
+                                                   {SshProp::Port, {UInt32}},
+                                                   {SshProp::Username, {Text}},
+                                                   {SshProp::AuthenticationMethod, {Int32}},
+                                                   {SshProp::Password, {Text}},
+                                                   {SshProp::SavePassword, {Bool}},
+                                                   {SshProp::Passphrase, {Text}},
+                                                   {SshProp::SavePassphrase, {Bool}},
+                                                   {SshProp::PrivateKey, {Text}}});
+  RegisterObjectType(ObjectTypeNumber::HTTPTunnel, {{HttpTunnelProp::URL, {Text}},
+                                                    {HttpTunnelProp::EncodeBase64, {Bool}},
+                                                    {HttpTunnelProp::UsePasswordAuth, {Bool}},
+                                                    {HttpTunnelProp::Username, {Text}},
+                                                    {HttpTunnelProp::Password, {Text}},
+                                                    {HttpTunnelProp::SavePassword, {Bool}},
+                                                    {HttpTunnelProp::UseCA, {Bool}},
+                                                    {HttpTunnelProp::ClientKey, {Text}},
+                                                    {HttpTunnelProp::ClientCert, {Text}},
+                                                    {HttpTunnelProp::CACert, {Text}},
+                                                    {HttpTunnelProp::Passphrase, {Text}},
+                                                    {HttpTunnelProp::UseProxy, {Bool}},
+                                                    {HttpTunnelProp::Host, {Text}},
+                                                    {HttpTunnelProp::Port, {UInt32}},
+                                                    {HttpTunnelProp::ProxyUsername, {Text}},
+                                                    {HttpTunnelProp::ProxyPassword, {Text}},
+                                                    {HttpTunnelProp::SaveProxyPassword, {Bool}}});
   TPropertyDefs ssl;
   for (const int32_t text :
        {SslProp::ClientKeyFile, SslProp::ClientCertFile, SslProp::ClientKeyPassword, SslProp::CA, SslProp::Cipher,
@@ -297,29 +298,31 @@ void RegisterSubObjectTypes()
   for (const int32_t flag : {SslProp::UseAuthentication, SslProp::SaveClientKeyPassword, SslProp::VerifyCAName,
                              SslProp::WeakCertValidation, SslProp::AllowInvalidHostName})
     ssl[flag] = {Bool};
-  RegisterObjectType(ServerType::SSL, ssl);
-  RegisterObjectType(ServerType::CompatibilityMySql, {{MySqlCompatibilityProp::OverrideLowerCaseTableNames, {Bool}},
-                                                      {MySqlCompatibilityProp::LowerCaseTableNames, {Int32}},
-                                                      {MySqlCompatibilityProp::OverrideSQLMode, {Bool}},
-                                                      {MySqlCompatibilityProp::SQLMode, {Text}},
-                                                      {MySqlCompatibilityProp::OverrideIsSupportNDB, {Bool}},
-                                                      {MySqlCompatibilityProp::IsSupportNDB, {Bool}},
-                                                      {MySqlCompatibilityProp::OverrideDatabaseListingMethod, {Bool}},
-                                                      {MySqlCompatibilityProp::DatabaseListingMethod, {Int32}},
-                                                      {MySqlCompatibilityProp::OverrideViewListingMethod, {Bool}},
-                                                      {MySqlCompatibilityProp::ViewListingMethod, {Int32}}});
-  RegisterObjectType(ServerType::CompatibilityRedis, {{RedisCompatibilityProp::OverrideServerVersion, {Bool}},
-                                                      {RedisCompatibilityProp::ServerVersion, {Int32}}});
-  RegisterObjectType(ServerType::MemberEntry, {{MemberEntryProp::Hostname, {Text}},
-                                               {MemberEntryProp::Port, {UInt32}},
-                                               {MemberEntryProp::Status, {Int32}},
-                                               {MemberEntryProp::State, {Text}}});
-  RegisterObjectType(ServerType::CustomDbEntry,
+  RegisterObjectType(ObjectTypeNumber::SSL, ssl);
+  RegisterObjectType(ObjectTypeNumber::ServerCompatibility_MYSQL,
+                     {{MySqlCompatibilityProp::OverrideLowerCaseTableNames, {Bool}},
+                      {MySqlCompatibilityProp::LowerCaseTableNames, {Int32}},
+                      {MySqlCompatibilityProp::OverrideSQLMode, {Bool}},
+                      {MySqlCompatibilityProp::SQLMode, {Text}},
+                      {MySqlCompatibilityProp::OverrideIsSupportNDB, {Bool}},
+                      {MySqlCompatibilityProp::IsSupportNDB, {Bool}},
+                      {MySqlCompatibilityProp::OverrideDatabaseListingMethod, {Bool}},
+                      {MySqlCompatibilityProp::DatabaseListingMethod, {Int32}},
+                      {MySqlCompatibilityProp::OverrideViewListingMethod, {Bool}},
+                      {MySqlCompatibilityProp::ViewListingMethod, {Int32}}});
+  RegisterObjectType(
+    ObjectTypeNumber::ServerCompatibility_REDIS,
+    {{RedisCompatibilityProp::OverrideServerVersion, {Bool}}, {RedisCompatibilityProp::ServerVersion, {Int32}}});
+  RegisterObjectType(ObjectTypeNumber::ServerSettingsMemberEntry, {{MemberEntryProp::Hostname, {Text}},
+                                                                   {MemberEntryProp::Port, {UInt32}},
+                                                                   {MemberEntryProp::Status, {Int32}},
+                                                                   {MemberEntryProp::State, {Text}}});
+  RegisterObjectType(ObjectTypeNumber::ServerSettingsCustomDbEntry,
                      {{CustomDbEntryProp::Name, {Text}}, {CustomDbEntryProp::AutoOpen, {Bool}}});
-  RegisterObjectType(ServerType::AttachedDbEntry, {{AttachedDbEntryProp::Name, {Text}},
-                                                   {AttachedDbEntryProp::Path, {Text}},
-                                                   {AttachedDbEntryProp::IsEncrypted, {Bool}},
-                                                   {AttachedDbEntryProp::EncryptPassword, {Text}}});
+  RegisterObjectType(ObjectTypeNumber::ServerSettingsAttachedDbEntry, {{AttachedDbEntryProp::Name, {Text}},
+                                                                       {AttachedDbEntryProp::Path, {Text}},
+                                                                       {AttachedDbEntryProp::IsEncrypted, {Bool}},
+                                                                       {AttachedDbEntryProp::EncryptPassword, {Text}}});
 }
 
 } // namespace
@@ -354,16 +357,16 @@ int32_t SettingsProperty(TServerKind kind, int key) { return Numbers::Number(Num
 bool IsStoredType(int32_t type)
 {
   switch (type) {
-  case ServerType::Project:
-  case ServerType::HTTPTunnel:
-  case ServerType::SSHTunnel:
-  case ServerType::SSL:
-  case ServerType::CompatibilityMySql:
-  case ServerType::CompatibilityRedis:
-  case ServerType::MemberEntry:
-  case ServerType::CustomDbEntry:
-  case ServerType::AttachedDbEntry:
-  case ServerType::VirtualGroup:
+  case ObjectTypeNumber::Project:
+  case ObjectTypeNumber::HTTPTunnel:
+  case ObjectTypeNumber::SSHTunnel:
+  case ObjectTypeNumber::SSL:
+  case ObjectTypeNumber::ServerCompatibility_MYSQL:
+  case ObjectTypeNumber::ServerCompatibility_REDIS:
+  case ObjectTypeNumber::ServerSettingsMemberEntry:
+  case ObjectTypeNumber::ServerSettingsCustomDbEntry:
+  case ObjectTypeNumber::ServerSettingsAttachedDbEntry:
+  case ObjectTypeNumber::VirtualGroup:
     return true;
   default:
     return ServerKindOfType(type).has_value();
@@ -373,14 +376,14 @@ bool IsStoredType(int32_t type)
 bool IsSecretProperty(int32_t type, int32_t property)
 {
   switch (type) {
-  case ServerType::SSHTunnel:
+  case ObjectTypeNumber::SSHTunnel:
     return property == SshProp::Password || property == SshProp::Passphrase;
-  case ServerType::HTTPTunnel:
+  case ObjectTypeNumber::HTTPTunnel:
     return property == HttpTunnelProp::Password || property == HttpTunnelProp::Passphrase ||
            property == HttpTunnelProp::ProxyPassword;
-  case ServerType::SSL:
+  case ObjectTypeNumber::SSL:
     return property == SslProp::ClientKeyPassword;
-  case ServerType::AttachedDbEntry:
+  case ObjectTypeNumber::ServerSettingsAttachedDbEntry:
     return property == AttachedDbEntryProp::EncryptPassword; // the database file's key
   default:
     break;
@@ -402,10 +405,10 @@ int32_t SecretSaveFlag(int32_t type, int32_t property)
     int32_t SaveFlag;
   };
   static constexpr TSavedSecret Rows[] = {
-    {ServerType::SSHTunnel, SshProp::Password, SshProp::SavePassword},
-    {ServerType::SSHTunnel, SshProp::Passphrase, SshProp::SavePassphrase},
-    {ServerType::HTTPTunnel, HttpTunnelProp::Password, HttpTunnelProp::SavePassword},
-    {ServerType::HTTPTunnel, HttpTunnelProp::ProxyPassword, HttpTunnelProp::SaveProxyPassword}};
+    {ObjectTypeNumber::SSHTunnel, SshProp::Password, SshProp::SavePassword},
+    {ObjectTypeNumber::SSHTunnel, SshProp::Passphrase, SshProp::SavePassphrase},
+    {ObjectTypeNumber::HTTPTunnel, HttpTunnelProp::Password, HttpTunnelProp::SavePassword},
+    {ObjectTypeNumber::HTTPTunnel, HttpTunnelProp::ProxyPassword, HttpTunnelProp::SaveProxyPassword}};
   for (const TSavedSecret& row : Rows)
     if (row.Type == type && row.Secret == property)
       return row.SaveFlag;
@@ -421,12 +424,12 @@ void RegisterServerTypes()
     RegisterSnippetTypes();
     RegisterFilterSortTypes();
     RegisterFilterCriteriaList();
-    RegisterObjectType(ServerType::Project, ProjectProperties(), {TAncestorKind::Project});
-    RegisterObjectType(ServerType::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
-                                                  {VirtualGroupProp::Name, {Text}},
-                                                  {VirtualGroupProp::DisplayName, {Text}},
-                                                  {VirtualGroupProp::GroupType, {Int32}},
-                                                  {VirtualGroupProp::Objects, {HandleList}}});
+    RegisterObjectType(ObjectTypeNumber::Project, ProjectProperties(), {TAncestorKind::Project});
+    RegisterObjectType(ObjectTypeNumber::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
+                                                        {VirtualGroupProp::Name, {Text}},
+                                                        {VirtualGroupProp::DisplayName, {Text}},
+                                                        {VirtualGroupProp::GroupType, {Int32}},
+                                                        {VirtualGroupProp::Objects, {HandleList}}});
     for (int i = 0; i < ServerKindCount; ++i) {
       const auto kind = TServerKind(i);
       TObjectTraits settingsTraits;

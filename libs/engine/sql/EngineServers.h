@@ -4,6 +4,7 @@
 // The types register themselves on first use (RegisterServerTypes).
 #pragma once
 
+#include "ObjectTypes.h"
 #include "PropertyNumbers.h"
 #include "ServerSettingsNumbers.h"
 #include "cc_engine.h"
@@ -18,27 +19,6 @@ namespace Engine {
 // The database kinds, in the order of the settings numbering's columns.
 using TServerKind = ServerSettingsNumbers::TKindColumn;
 inline constexpr int ServerKindCount = ServerSettingsNumbers::KindCount;
-
-namespace ServerType {
-inline constexpr int32_t Project = 718;
-inline constexpr int32_t Query = 724;
-inline constexpr int32_t HTTPTunnel = 475;
-inline constexpr int32_t SSHTunnel = 845;
-// The SSL options have no number of the core library that the program knows; this one lies in
-// the gap that the name sorts into.
-inline constexpr int32_t SSL = 846;
-inline constexpr int32_t CompatibilityMySql = 808;
-inline constexpr int32_t CompatibilityRedis = 809;
-inline constexpr int32_t MemberEntry = 823;
-inline constexpr int32_t CustomDbEntry = 824;
-inline constexpr int32_t AttachedDbEntry = 825;
-// A virtual group of a project's connections.
-inline constexpr int32_t VirtualGroup = 992;
-// A charts workspace as a project lists it (the model wing's workspace type).
-inline constexpr int32_t ChartsWorkspaceFile = 174;
-// A saved AI Action of a project (the AI wing registers its properties).
-inline constexpr int32_t AIAssistantQuery = 16;
-} // namespace ServerType
 
 // A virtual group: its names, the kind of objects it groups, and them.
 namespace VirtualGroupProp {

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -146,7 +145,7 @@ void WriteSnippetValues(TDeverirHandle accessor, const TSnippetValues& values)
                          {SnippetProp::IsPreset, values.IsPreset}});
   RemoveAllObjects(0, accessor, SnippetProp::Placeholders, false);
   for (const auto& [location, length] : values.Placeholders)
-    InsertNewObjectWith(accessor, SnippetProp::Placeholders, SnippetType::Range, -1,
+    InsertNewObjectWith(accessor, SnippetProp::Placeholders, ObjectTypeNumber::Range, -1,
                         {{RangeProp::Location, location}, {RangeProp::Length, length}});
 }
 
@@ -173,27 +172,15 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
   std::vector<TListedSnippet> listed;
   for (const TPreset& preset : Presets())
     listed.push_back({PresetKeyPrefix + QString::fromUtf8(preset.Name), PresetValues(preset), SnippetFileInfo({})});
-  const QDir dir(SnippetFolder());
-  if (!dir.exists())
-    return listed;
-  if (!dir.isReadable()) {
-    errors << u"The snippet folder \"%1\" cannot be read."_s.arg(dir.path());
-    return listed;
-  }
-  for (const QFileInfo& info :
-       dir.entryInfoList({u"*"_s + SnippetSuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-    QFile file(info.absoluteFilePath());
-    TSnippetValues values;
-    QString error;
-    if (!file.open(QIODevice::ReadOnly))
-      error = file.errorString();
-    else if (ParseSnippetFile(file.readAll(), values, error)) {
-      values.Name = info.completeBaseName();
-      listed.push_back({info.absoluteFilePath(), values, SnippetFileInfo(info.absoluteFilePath())});
-      continue;
-    }
-    errors << u"The snippet file \"%1\" cannot be read: %2"_s.arg(info.absoluteFilePath(), error);
-  }
+  ReadDataFolder(SnippetFolder(), SnippetSuffix, u"snippet"_s, errors,
+                 [&listed](const QFileInfo& info, const QByteArray& text, QString& error) {
+                   TSnippetValues values;
+                   if (!ParseSnippetFile(text, values, error))
+                     return false;
+                   values.Name = info.completeBaseName();
+                   listed.push_back({info.absoluteFilePath(), values, SnippetFileInfo(info.absoluteFilePath())});
+                   return true;
+                 });
   return listed;
 }
 
@@ -202,22 +189,23 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
 void RegisterSnippetTypes()
 {
   using enum TPropertyKind;
-  RegisterObjectType(SnippetType::Range, {{RangeProp::Location, {Int64}}, {RangeProp::Length, {Int64}}});
-  RegisterObjectType(SnippetType::Snippet, {{SnippetProp::OldName, {Text}},
-                                            {SnippetProp::Name, {Text}},
-                                            {SnippetProp::DisplayName, {Text}},
-                                            {SnippetProp::FileSize, {Int64}},
-                                            {SnippetProp::CreateTime, {Text}},
-                                            {SnippetProp::ModifyTime, {Text}},
-                                            {SnippetProp::AccessTime, {Text}},
-                                            {SnippetProp::Path, {Text}},
-                                            {SnippetProp::IsPreset, {Bool}},
-                                            {SnippetProp::ConnType, {Int32}},
-                                            {SnippetProp::Label, {Text}},
-                                            {SnippetProp::Comment, {Text}},
-                                            {SnippetProp::Text, {Text}},
-                                            {SnippetProp::Placeholders, {Objects, TObjectType(SnippetType::Range)}},
-                                            {SnippetProp::Key, {Text}}});
+  RegisterObjectType(ObjectTypeNumber::Range, {{RangeProp::Location, {Int64}}, {RangeProp::Length, {Int64}}});
+  RegisterObjectType(ObjectTypeNumber::Snippet,
+                     {{SnippetProp::OldName, {Text}},
+                      {SnippetProp::Name, {Text}},
+                      {SnippetProp::DisplayName, {Text}},
+                      {SnippetProp::FileSize, {Int64}},
+                      {SnippetProp::CreateTime, {Text}},
+                      {SnippetProp::ModifyTime, {Text}},
+                      {SnippetProp::AccessTime, {Text}},
+                      {SnippetProp::Path, {Text}},
+                      {SnippetProp::IsPreset, {Bool}},
+                      {SnippetProp::ConnType, {Int32}},
+                      {SnippetProp::Label, {Text}},
+                      {SnippetProp::Comment, {Text}},
+                      {SnippetProp::Text, {Text}},
+                      {SnippetProp::Placeholders, {Objects, TObjectType(ObjectTypeNumber::Range)}},
+                      {SnippetProp::Key, {Text}}});
 }
 
 QString SnippetFolder() { return EngineDataFolder() + u"/snippets"_s; }
@@ -290,7 +278,7 @@ bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& e
 
 bool FetchProjectSnippets(TDeverirHandle project, QString& error)
 {
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return false;
   QStringList errors;
   std::vector<TListedSnippet> listed = ReadSnippetFolder(errors);
@@ -313,7 +301,8 @@ bool FetchProjectSnippets(TDeverirHandle project, QString& error)
   for (const TListedSnippet* snippet : added) {
     TValueMap extra = snippet->FileInfo;
     extra.emplace(SnippetProp::Key, snippet->Key);
-    const TDeverirHandle child = InsertNewObjectWith(accessor, ProjectProp::Snippets, SnippetType::Snippet, -1, extra);
+    const TDeverirHandle child =
+      InsertNewObjectWith(accessor, ProjectProp::Snippets, ObjectTypeNumber::Snippet, -1, extra);
     kept.emplace_back(child, snippet);
   }
   EndAccess(accessor);
@@ -330,7 +319,7 @@ bool FetchProjectSnippets(TDeverirHandle project, QString& error)
 
 bool DeleteSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& error)
 {
-  if (ObjectTypeOf(snippet) != SnippetType::Snippet)
+  if (ObjectTypeOf(snippet) != ObjectTypeNumber::Snippet)
     return false;
   const QString name = SnippetTextProperty(snippet, SnippetProp::Name);
   if (SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset)) {
@@ -355,7 +344,7 @@ bool DeleteSnippet(TDeverirHandle context, TDeverirHandle snippet, QString& erro
 void PostSnippetsFetched(TDeverirHandle context, TDeverirHandle project)
 {
   NotificationPostToContext(context, "ProjectObjectListFetched", project,
-                            reinterpret_cast<void*>(intptr_t(SnippetType::Snippet)));
+                            reinterpret_cast<void*>(intptr_t(ObjectTypeNumber::Snippet)));
 }
 
 int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
@@ -376,12 +365,8 @@ int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHa
     error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
-  QDir().mkpath(SnippetFolder());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(SnippetFileText(values)) < 0 || !file.commit()) {
-    error = u"The snippet \"%1\" cannot be saved to \"%2\": %3"_s.arg(values.Name, path, file.errorString());
+  if (!WriteDataFile(SnippetFolder(), path, SnippetFileText(values), u"snippet"_s, values.Name, error))
     return CC_DESIGN_FORM_SAVE_FAILED;
-  }
   if (!oldPath.isEmpty() && oldPath != path)
     QFile::remove(oldPath);
   TValueMap extra = SnippetFileInfo(path);
@@ -390,7 +375,7 @@ int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHa
     return WriteSnippet(target, values, extra) ? CC_DESIGN_FORM_SAVE_OK : CC_DESIGN_FORM_SAVE_OBJECT_GONE;
   const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
   const TDeverirHandle child =
-    accessor ? InsertNewObject(accessor, ProjectProp::Snippets, SnippetType::Snippet, -1) : 0;
+    accessor ? InsertNewObject(accessor, ProjectProp::Snippets, ObjectTypeNumber::Snippet, -1) : 0;
   EndAccess(accessor);
   if (!child || !WriteSnippet(child, values, extra))
     return CC_DESIGN_FORM_SAVE_OBJECT_GONE;

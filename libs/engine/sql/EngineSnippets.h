@@ -13,6 +13,7 @@
 // Threads: any thread.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "PropertyNumbers.h"
 #include "cc_engine.h"
 
@@ -23,11 +24,6 @@
 #include <vector>
 
 namespace Engine {
-
-namespace SnippetType {
-inline constexpr int32_t Snippet = 827;
-inline constexpr int32_t Range = 739;
-} // namespace SnippetType
 
 namespace SnippetProp {
 #define DEVERIR_PROPERTY_TABLE "properties/files/FileProperties.tbl"

@@ -189,10 +189,10 @@ bool FetchSqliteDatabases(TDeverirHandle context, TDeverirHandle server, QString
   TFetchedList databases;
   for (const TCatalogRow& row : rows)
     databases.push_back({CellText(row[0]),
-                         DbType::SchemaSqlite,
+                         ObjectTypeNumber::Schema_SQLITE,
                          {{Sq::SchemaIsMain, CellText(row[0]) == u"main"_s}, {Sq::SchemaFile, CellText(row[1])}}});
   SyncChildren(context, server, ServerChildrenPropertyOf(server), databases);
-  PostObjectListFetched(context, "ServerObjectListFetched", server, DbType::SchemaSqlite);
+  PostObjectListFetched(context, "ServerObjectListFetched", server, ObjectTypeNumber::Schema_SQLITE);
   return true;
 }
 
@@ -225,7 +225,7 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
   for (const TSchemaRow& object : objects) {
     if (object.Type == u"table"_s) {
       tables.push_back({object.Name,
-                        DbType::TableSqlite,
+                        ObjectTypeNumber::Table_SQLITE,
                         {{Sq::TableIsSystem, object.Name.startsWith(u"sqlite_"_s)},
                          {Sq::TableRootPage, object.RootPage},
                          {Sq::TableSql, object.Sql},
@@ -233,14 +233,15 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
                          {Sq::TableHasTriggers, triggered.contains(object.Name)},
                          {Sq::TableIsWithoutRowID, withoutRowID.match(object.Sql).hasMatch()}}});
     } else if (object.Type == u"view"_s)
-      viewList.push_back({object.Name, DbType::ViewSqlite, {{Sq::ViewDefinition, object.Sql}}});
+      viewList.push_back({object.Name, ObjectTypeNumber::View_SQLITE, {{Sq::ViewDefinition, object.Sql}}});
     else if (object.Type == u"index"_s)
-      indexes.push_back(
-        {object.Name, DbType::IndexSqlite, {{DbProp::KeyTable, object.Table}, {DbProp::KeyDefinition, object.Sql}}});
+      indexes.push_back({object.Name,
+                         ObjectTypeNumber::Index_SQLITE,
+                         {{DbProp::KeyTable, object.Table}, {DbProp::KeyDefinition, object.Sql}}});
     else {
       const auto [fire, event] = TriggerTiming(object.Sql);
       triggers.push_back({object.Name,
-                          DbType::TriggerSqlite,
+                          ObjectTypeNumber::Trigger_SQLITE,
                           {{Sq::TriggerType, views.contains(object.Table) ? 2 : 1},
                            {Sq::TriggerObjectName, object.Table},
                            {Sq::TriggerFire, fire},
@@ -261,7 +262,8 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
     SetHandleList(tableHandles[i], Sq::TableIndexes, indexesOf[tables[i].Name]);
     SetHandleList(tableHandles[i], Sq::TableTriggers, triggersOf[tables[i].Name]);
   }
-  for (const int32_t type : {DbType::TableSqlite, DbType::ViewSqlite, DbType::IndexSqlite, DbType::TriggerSqlite})
+  for (const int32_t type : {ObjectTypeNumber::Table_SQLITE, ObjectTypeNumber::View_SQLITE,
+                             ObjectTypeNumber::Index_SQLITE, ObjectTypeNumber::Trigger_SQLITE})
     PostObjectListFetched(context, "SchemaObjectListFetched", schema, type);
   return true;
 }
@@ -335,7 +337,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     const bool isAutoIncrement =
       pk == 1 && of.AutoIncrements && type.Name.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
     of.Fields.push_back({CellText(row[1]),
-                         DbType::TableFieldSqlite,
+                         ObjectTypeNumber::TableField_SQLITE,
                          {{Sq::FieldType, type.Name},
                           {DbProp::FormattedType, CellText(row[2]).trimmed()},
                           {Sq::FieldSize, type.Size},
@@ -364,7 +366,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
       const QString name = u"%1 → %2(%3)"_s.arg(QStringList(from.begin(), from.end()).join(u", "_s), CellText(first[3]),
                                                 QStringList(to.begin(), to.end()).join(u", "_s));
       details[CellText(first[0])].ForeignKeys.push_back({name,
-                                                         DbType::ForeignKeySqlite,
+                                                         ObjectTypeNumber::ForeignKey_SQLITE,
                                                          {{DbProp::KeyTable, CellText(first[0])},
                                                           {DbProp::KeyFields, from},
                                                           {DbProp::KeyReferencedTable, CellText(first[3])},
@@ -385,14 +387,14 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
       names.push_back(CellText(indexRows[next][4]));
       fields.push_back(
         {CellText(indexRows[next][4]),
-         DbType::IndexFieldSqlite,
+         ObjectTypeNumber::IndexField_SQLITE,
          {{3, CellText(indexRows[next][6])}, {Sq::IndexFieldOrder, indexRows[next][5].toInt() != 0 ? 2 : 1}}});
     }
     const QString origin = CellText(first[3]);
     if (origin == u"u"_s && tables.contains(CellText(first[0])))
       details[CellText(first[0])].Uniques.push_back(
         {CellText(first[1]),
-         DbType::UniqueSqlite,
+         ObjectTypeNumber::Unique_SQLITE,
          {{DbProp::KeyTable, CellText(first[0])}, {DbProp::KeyFields, names}}});
     if (const auto index = schemaIndexes.find(CellText(first[1])); index != schemaIndexes.end()) {
       WriteObjectValue(index->second, DbProp::KeyIsUnique, first[2].toInt() != 0);
@@ -407,7 +409,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     for (const TCheckConstraint& check : ParseSqliteChecks(of.Sql)) {
       ++position;
       of.Checks.push_back({check.Name.isEmpty() ? u"CHECK %1"_s.arg(position) : check.Name,
-                           DbType::CheckSqlite,
+                           ObjectTypeNumber::Check_SQLITE,
                            {{Sq::CheckExpression, check.Expression}}});
     }
     std::sort(of.PrimaryKey.begin(), of.PrimaryKey.end());
@@ -416,8 +418,9 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
       TTextList columns;
       for (const auto& [order, column] : of.PrimaryKey)
         columns.push_back(column);
-      primaryKey.push_back(
-        {u"PRIMARY KEY"_s, DbType::PrimaryKeySqlite, {{DbProp::KeyTable, name}, {DbProp::KeyFields, columns}}});
+      primaryKey.push_back({u"PRIMARY KEY"_s,
+                            ObjectTypeNumber::PrimaryKey_SQLITE,
+                            {{DbProp::KeyTable, name}, {DbProp::KeyFields, columns}}});
     }
     SyncChildren(context, table, Sq::TableFields, std::move(of.Fields));
     SyncChildren(context, table, Sq::TableForeignKeys, std::move(of.ForeignKeys));
@@ -425,7 +428,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     SyncChildren(context, table, Sq::TableChecks, std::move(of.Checks));
     const std::vector<TDeverirHandle> key = SyncChildren(context, table, Sq::TableOwned, std::move(primaryKey));
     WriteObjectValue(table, Sq::TablePrimaryKey, THandleRef{key.empty() ? 0 : key.front()});
-    PostObjectListFetched(context, "TableObjectListFetched", table, DbType::TableFieldSqlite);
+    PostObjectListFetched(context, "TableObjectListFetched", table, ObjectTypeNumber::TableField_SQLITE);
   }
   return true;
 }

@@ -20,9 +20,9 @@ namespace {
 
 bool IsTableOfTree(int32_t type)
 {
-  return type == DbType::TableSqlite || type == DbType::TablePostgreSql || type == DbType::ForeignTablePostgreSql ||
-         type == DbType::PartitionedTablePostgreSql || type == DbType::MySqlTypes.Table ||
-         type == DbType::MariaDbTypes.Table;
+  return type == ObjectTypeNumber::Table_SQLITE || type == ObjectTypeNumber::TableNormal_PGSQL ||
+         type == ObjectTypeNumber::TableForeign_PGSQL || type == ObjectTypeNumber::TablePartitioned_PGSQL ||
+         type == DbType::MySqlTypes.Table || type == DbType::MariaDbTypes.Table;
 }
 
 // An identifier as the kind writes it in a statement: in double quotes (backquotes for MySQL and
@@ -167,13 +167,13 @@ uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*de
     EndAccess(writer);
     return 1;
   }
-  if (ObjectTypeOf(object) == ServerType::Query) {
+  if (ObjectTypeOf(object) == ObjectTypeNumber::Query) {
     QString error;
     return ReportQueryResult(DeleteQuery(object, error), error);
   }
-  if (ObjectTypeOf(object) == ServerType::VirtualGroup)
+  if (ObjectTypeOf(object) == ObjectTypeNumber::VirtualGroup)
     return DeleteConnectionGroup(context, object);
-  if (ObjectTypeOf(object) == SnippetType::Snippet) {
+  if (ObjectTypeOf(object) == ObjectTypeNumber::Snippet) {
     QString error;
     return ReportQueryResult(DeleteSnippet(context, object, error), error);
   }
@@ -190,11 +190,11 @@ uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* 
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;
   }
-  if (ObjectTypeOf(object) == ServerType::VirtualGroup) {
+  if (ObjectTypeOf(object) == ObjectTypeNumber::VirtualGroup) {
     TObjectWriter(object).Set(VirtualGroupProp::Name, name);
     return 1;
   }
-  if (ObjectTypeOf(object) == ServerType::Query)
+  if (ObjectTypeOf(object) == ObjectTypeNumber::Query)
     return ReportQueryResult(RenameQuery(object, name, error), error);
   return RunTableOperation(context, object, TTableOperation::Rename, name);
 }

@@ -16,7 +16,7 @@
 namespace Engine {
 namespace {
 
-bool IsControlNodeType(int32_t type) { return type == ControlType::Control; }
+bool IsControlNodeType(int32_t type) { return type == ObjectTypeNumber::Control; }
 
 TPropertyDefs BaseControlDefs()
 {
@@ -36,10 +36,11 @@ TPropertyDefs With(TPropertyDefs defs, const TPropertyDefs& more)
 TPropertyDefs ContainerDefs()
 {
   using enum TPropertyKind;
-  return With(BaseControlDefs(), {{ContainerProp::Direction, {Int32}},
-                                  {ContainerProp::VerticalAlignment, {Int32}},
-                                  {ContainerProp::Children, {Objects, {}, IsControlNodeType}},
-                                  {ContainerProp::MenuItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+  return With(BaseControlDefs(),
+              {{ContainerProp::Direction, {Int32}},
+               {ContainerProp::VerticalAlignment, {Int32}},
+               {ContainerProp::Children, {Objects, {}, IsControlNodeType}},
+               {ContainerProp::MenuItems, {Objects, TObjectType(ObjectTypeNumber::ControlMenuItem)}}});
 }
 
 TPropertyDefs InputDefs()
@@ -72,7 +73,8 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
                                          {ComboProp::FetchType, {Int32}},
                                          {ComboProp::NeedFetch, {Bool}}});
   defs[K::AdvancedComboBox] =
-    With(defs[K::ComboBox], {{AdvancedComboProp::Entries, {Objects, TObjectType(ControlType::AdvancedComboBoxItem)}}});
+    With(defs[K::ComboBox],
+         {{AdvancedComboProp::Entries, {Objects, TObjectType(ObjectTypeNumber::ControlAdvancedComboBoxItem)}}});
   defs[K::Edit] = With(InputDefs(), {{EditProp::ReadOnly, {Bool}},
                                      {EditProp::Text, {Text}},
                                      {EditProp::ToolPosition, {Int32}},
@@ -122,7 +124,7 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
     With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}},
                              {SpeedButtonProp::Checked, {Bool}},
                              {SpeedButtonProp::UseDropDownMenu, {Bool}},
-                             {ContainerProp::MenuItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+                             {ContainerProp::MenuItems, {Objects, TObjectType(ObjectTypeNumber::ControlMenuItem)}}});
   defs[K::PngSpeedButton] =
     With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}}, {SpeedButtonProp::Checked, {Bool}}});
   defs[K::ListBox] = With(InputDefs(), {{ListBoxProp::Items, {TextList}}, {ListBoxProp::NeedFetch, {Bool}}});
@@ -131,8 +133,9 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
                                                            {TableProp::VerticalSizeType, {Int32}},
                                                            {TableProp::ColumnHeaders, {Objects, {}, IsControlNodeType}},
                                                            {TableProp::Rows, {Objects, {}, IsControlNodeType}}});
-  defs[K::TabularView] = With(tableDefs, {{TableProp::SelectionType, {Int32}},
-                                          {TableProp::MenuItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+  defs[K::TabularView] =
+    With(tableDefs, {{TableProp::SelectionType, {Int32}},
+                     {TableProp::MenuItems, {Objects, TObjectType(ObjectTypeNumber::ControlMenuItem)}}});
   defs[K::GridView] = With(tableDefs, {{TableProp::IncludeButtons, {IntList}},
                                        {TableProp::SupportCopyAndPasteRow, {Bool}},
                                        {TableProp::ClipboardHandleName, {Text}},
@@ -180,7 +183,7 @@ bool IsCellKind(TControlKind kind)
 // A row is a control node below a table that is no header.
 bool IsTableRow(TDeverirHandle node)
 {
-  if (ObjectTypeOf(node) != ControlType::Control)
+  if (ObjectTypeOf(node) != ObjectTypeNumber::Control)
     return false;
   const TDeverirHandle view = ParentOf(node);
   if (!IsTableKind(ControlKindOf(view)))
@@ -196,18 +199,18 @@ void RegisterControlTypes()
   std::call_once(once, [] {
     using enum TPropertyKind;
     // A node's properties come with its kind; its type only names it.
-    RegisterObjectType(ControlType::Control, {});
-    RegisterObjectType(ControlType::AdvancedComboBoxItem, {{AdvancedComboItemProp::IndentLevel, {UInt32}},
-                                                           {AdvancedComboItemProp::Selectable, {Bool}},
-                                                           {AdvancedComboItemProp::IsSeparator, {Bool}},
-                                                           {AdvancedComboItemProp::Image, {Int32}},
-                                                           {AdvancedComboItemProp::EditHint, {Text}},
-                                                           {AdvancedComboItemProp::ItemHint, {Text}}});
-    RegisterObjectType(ControlType::MenuItem,
+    RegisterObjectType(ObjectTypeNumber::Control, {});
+    RegisterObjectType(ObjectTypeNumber::ControlAdvancedComboBoxItem, {{AdvancedComboItemProp::IndentLevel, {UInt32}},
+                                                                       {AdvancedComboItemProp::Selectable, {Bool}},
+                                                                       {AdvancedComboItemProp::IsSeparator, {Bool}},
+                                                                       {AdvancedComboItemProp::Image, {Int32}},
+                                                                       {AdvancedComboItemProp::EditHint, {Text}},
+                                                                       {AdvancedComboItemProp::ItemHint, {Text}}});
+    RegisterObjectType(ObjectTypeNumber::ControlMenuItem,
                        {{MenuItemProp::Description, {Text}},
                         {MenuItemProp::Enabled, {Bool}},
                         {MenuItemProp::Checked, {Bool}},
-                        {MenuItemProp::SubItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+                        {MenuItemProp::SubItems, {Objects, TObjectType(ObjectTypeNumber::ControlMenuItem)}}});
   });
 }
 
@@ -359,7 +362,7 @@ TDeverirHandle CreateControlRoot(TControlKind kind, TDeverirHandle parent, const
   const TPropertyDefs* defs = ControlProperties(kind);
   if (!defs)
     return 0;
-  const TDeverirHandle root = CreateObjectWithProperties(TObjectType(ControlType::Control), parent, *defs);
+  const TDeverirHandle root = CreateObjectWithProperties(TObjectType(ObjectTypeNumber::Control), parent, *defs);
   WriteControl(root, NodeValues(kind, values));
   return root;
 }
@@ -368,10 +371,10 @@ TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TVa
 {
   RegisterControlTypes();
   const TPropertyDefs* defs = ControlProperties(kind);
-  if (!defs || ObjectTypeOf(container) != ControlType::Control)
+  if (!defs || ObjectTypeOf(container) != ObjectTypeNumber::Control)
     return 0;
   TObjectWriter writer(container);
-  return InsertNewObjectWith(writer.Accessor(), ContainerProp::Children, ControlType::Control, -1,
+  return InsertNewObjectWith(writer.Accessor(), ContainerProp::Children, ObjectTypeNumber::Control, -1,
                              NodeValues(kind, values), defs);
 }
 
@@ -381,7 +384,7 @@ TDeverirHandle AddTableColumn(TDeverirHandle view, const TValueMap& values)
   if (!IsTableKind(ControlKindOf(view)))
     return 0;
   TObjectWriter writer(view);
-  return InsertNewObjectWith(writer.Accessor(), TableProp::ColumnHeaders, ControlType::Control, -1,
+  return InsertNewObjectWith(writer.Accessor(), TableProp::ColumnHeaders, ObjectTypeNumber::Control, -1,
                              NodeValues(TControlKind::Label, values), &ColumnHeaderDefs());
 }
 
@@ -391,7 +394,7 @@ TDeverirHandle AddTableRow(TDeverirHandle view, int64_t index)
   if (!IsTableKind(ControlKindOf(view)))
     return 0;
   TObjectWriter writer(view);
-  return InsertNewObjectWith(writer.Accessor(), TableProp::Rows, ControlType::Control, index,
+  return InsertNewObjectWith(writer.Accessor(), TableProp::Rows, ObjectTypeNumber::Control, index,
                              {{ControlProp::Enabled, true}}, &TableRowDefs());
 }
 
@@ -400,8 +403,8 @@ TDeverirHandle AddTableCell(TDeverirHandle row, TControlKind kind, const TValueM
   if (!IsCellKind(kind) || !IsTableRow(row))
     return 0;
   TObjectWriter writer(row);
-  return InsertNewObjectWith(writer.Accessor(), TableRowProp::Cells, ControlType::Control, -1, NodeValues(kind, values),
-                             ControlProperties(kind));
+  return InsertNewObjectWith(writer.Accessor(), TableRowProp::Cells, ObjectTypeNumber::Control, -1,
+                             NodeValues(kind, values), ControlProperties(kind));
 }
 
 TDeverirHandle TableViewOf(TDeverirHandle node)
@@ -409,26 +412,26 @@ TDeverirHandle TableViewOf(TDeverirHandle node)
   if (IsTableRow(node))
     return ParentOf(node);
   const TDeverirHandle row = ParentOf(node);
-  return ObjectTypeOf(node) == ControlType::Control && IsTableRow(row) ? ParentOf(row) : 0;
+  return ObjectTypeOf(node) == ObjectTypeNumber::Control && IsTableRow(row) ? ParentOf(row) : 0;
 }
 
 TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled, bool checked)
 {
   RegisterControlTypes();
   const int32_t type = ObjectTypeOf(owner);
-  if (type != ControlType::Control && type != ControlType::MenuItem)
+  if (type != ObjectTypeNumber::Control && type != ObjectTypeNumber::ControlMenuItem)
     return 0;
   TObjectWriter writer(owner);
   return InsertNewObjectWith(
-    writer.Accessor(), type == ControlType::MenuItem ? MenuItemProp::SubItems : ContainerProp::MenuItems,
-    ControlType::MenuItem, -1,
+    writer.Accessor(), type == ObjectTypeNumber::ControlMenuItem ? MenuItemProp::SubItems : ContainerProp::MenuItems,
+    ObjectTypeNumber::ControlMenuItem, -1,
     {{MenuItemProp::Description, caption}, {MenuItemProp::Enabled, enabled}, {MenuItemProp::Checked, checked}},
     nullptr);
 }
 
 void ClearMenuItems(TDeverirHandle node)
 {
-  if (ObjectTypeOf(node) != ControlType::Control)
+  if (ObjectTypeOf(node) != ObjectTypeNumber::Control)
     return;
   TObjectWriter writer(node);
   RemoveAllObjects(0, writer.Accessor(), ContainerProp::MenuItems, false);
@@ -443,8 +446,8 @@ TDeverirHandle AddAdvancedComboBoxItem(TDeverirHandle combo, const TValueMap& va
   for (const auto& [property, value] : values)
     entry[property] = value;
   TObjectWriter writer(combo);
-  return InsertNewObjectWith(writer.Accessor(), AdvancedComboProp::Entries, ControlType::AdvancedComboBoxItem, -1,
-                             entry, nullptr);
+  return InsertNewObjectWith(writer.Accessor(), AdvancedComboProp::Entries,
+                             ObjectTypeNumber::ControlAdvancedComboBoxItem, -1, entry, nullptr);
 }
 
 void ClearAdvancedComboBoxItems(TDeverirHandle combo)
@@ -457,7 +460,7 @@ void ClearAdvancedComboBoxItems(TDeverirHandle combo)
 
 void ClearControls(TDeverirHandle container)
 {
-  if (ObjectTypeOf(container) != ControlType::Control)
+  if (ObjectTypeOf(container) != ObjectTypeNumber::Control)
     return;
   TObjectWriter writer(container);
   RemoveAllObjects(0, writer.Accessor(), ContainerProp::Children, false);
@@ -466,7 +469,7 @@ void ClearControls(TDeverirHandle container)
 void DestroyControlTree(TDeverirHandle root)
 {
   RegisterControlPane(0, root, nullptr);
-  if (ObjectTypeOf(root) == ControlType::Control)
+  if (ObjectTypeOf(root) == ObjectTypeNumber::Control)
     DestroyObject(root);
 }
 
@@ -493,9 +496,10 @@ TControlKind ControlKindOf(TDeverirHandle node)
 
 TDeverirHandle ControlRootOf(TDeverirHandle node)
 {
-  if (ObjectTypeOf(node) != ControlType::Control)
+  if (ObjectTypeOf(node) != ObjectTypeNumber::Control)
     return 0;
-  for (TDeverirHandle parent = ParentOf(node); ObjectTypeOf(parent) == ControlType::Control; parent = ParentOf(node))
+  for (TDeverirHandle parent = ParentOf(node); ObjectTypeOf(parent) == ObjectTypeNumber::Control;
+       parent = ParentOf(node))
     node = parent;
   return node;
 }
@@ -570,7 +574,7 @@ void ControlBeginUse(TDeverirHandle /*context*/, TDeverirHandle hCMControlServic
 {
   const std::shared_ptr<TControlService> service = Find<TControlService>(hCMControlService);
   const int32_t type = ObjectTypeOf(hCMObject);
-  if (!service || (type != ControlType::Control && type != ControlType::AdvancedComboBoxItem))
+  if (!service || (type != ObjectTypeNumber::Control && type != ObjectTypeNumber::ControlAdvancedComboBoxItem))
     return;
   const std::lock_guard lock(service->Lock);
   // A node that went (a pane rebuilt a section) is in use no more, whether or not the program
@@ -647,10 +651,10 @@ void ControlCellFocusChanged(TDeverirHandle /*context*/, TDeverirHandle hCMContr
 // The item is one of a node's menu: the node it stands below must be in the service's use.
 void ControlMenuItemExecute(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
 {
-  if (ObjectTypeOf(hCMObject) != ControlType::MenuItem)
+  if (ObjectTypeOf(hCMObject) != ObjectTypeNumber::ControlMenuItem)
     return;
   TDeverirHandle node = ParentOf(hCMObject);
-  while (ObjectTypeOf(node) == ControlType::MenuItem)
+  while (ObjectTypeOf(node) == ObjectTypeNumber::ControlMenuItem)
     node = ParentOf(node);
   if (!UsingService(hCMControlService, node))
     return;

@@ -13,6 +13,7 @@
 // Threads: every function may be called from any thread.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "PropertyNumbers.h"
 #include "store/EngineObjectStore.h"
 
@@ -24,12 +25,6 @@
 #include <vector>
 
 namespace Engine {
-
-namespace ControlType {
-inline constexpr int32_t Control = 199;
-inline constexpr int32_t AdvancedComboBoxItem = 200;
-inline constexpr int32_t MenuItem = 201;
-} // namespace ControlType
 
 enum class TControlKind : int32_t {
   Panel = 0,

@@ -1,11 +1,16 @@
 #include "store/EngineDataFiles.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSaveFile>
 
 #include <QStandardPaths>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +55,38 @@ bool ReadDataFileObject(const QByteArray& text, QJsonObject& root, QString& erro
   }
   root = document.object();
   return true;
+}
+
+bool WriteDataFile(const QString& folder, const QString& path, const QByteArray& text, const QString& noun,
+                   const QString& name, QString& error)
+{
+  QDir().mkpath(folder);
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(text) >= 0 && file.commit())
+    return true;
+  error = u"The %1 \"%2\" cannot be saved to \"%3\": %4"_s.arg(noun, name, path, file.errorString());
+  return false;
+}
+
+void ReadDataFolder(const QString& folder, const QString& suffix, const QString& noun, QStringList& errors,
+                    const TDataFileReader& read)
+{
+  const QDir dir(folder);
+  if (!dir.exists())
+    return;
+  if (!dir.isReadable()) {
+    errors << u"The %1 folder \"%2\" cannot be read."_s.arg(noun, dir.path());
+    return;
+  }
+  for (const QFileInfo& info : dir.entryInfoList({u"*"_s + suffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    QFile file(info.absoluteFilePath());
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+      error = file.errorString();
+    else if (read(info, file.readAll(), error))
+      continue;
+    errors << u"The %1 file \"%2\" cannot be read: %3"_s.arg(noun, info.absoluteFilePath(), error);
+  }
 }
 
 } // namespace Engine

@@ -57,9 +57,9 @@ const QString FilterSortClipboardFormat = u"deverir-filter-sort"_s;
 std::span<const TFilterSortField> FilterSortFieldsOf(int32_t itemType)
 {
   switch (itemType) {
-  case FilterSortType::Filter:
+  case ObjectTypeNumber::Filter:
     return FilterFields;
-  case FilterSortType::Projection:
+  case ObjectTypeNumber::Projection:
     return ProjectionFields;
   default:
     return SortFields;
@@ -69,18 +69,18 @@ std::span<const TFilterSortField> FilterSortFieldsOf(int32_t itemType)
 int32_t FilterSortItemTypeOf(int32_t listType)
 {
   switch (listType) {
-  case FilterSortType::Filters:
-    return FilterSortType::Filter;
-  case FilterSortType::Projections:
-    return FilterSortType::Projection;
+  case ObjectTypeNumber::Filters:
+    return ObjectTypeNumber::Filter;
+  case ObjectTypeNumber::Projections:
+    return ObjectTypeNumber::Projection;
   default:
-    return FilterSortType::Sort;
+    return ObjectTypeNumber::Sort;
   }
 }
 
 bool IsFilterSortList(int32_t type)
 {
-  return type == FilterSortType::Filters || type == FilterSortType::Sorts || type == FilterSortType::Projections;
+  return type == ObjectTypeNumber::Filters || type == ObjectTypeNumber::Sorts || type == ObjectTypeNumber::Projections;
 }
 
 TPropertyDefs FilterSortItemDefinitions(int32_t itemType)
@@ -88,8 +88,8 @@ TPropertyDefs FilterSortItemDefinitions(int32_t itemType)
   TPropertyDefs defs;
   for (const TFilterSortField& field : FilterSortFieldsOf(itemType))
     defs[field.Property] = {field.Kind};
-  if (itemType == FilterSortType::Filter)
-    defs[FilterProp::ChildFilters] = {Objects, TObjectType(FilterSortType::Filter)};
+  if (itemType == ObjectTypeNumber::Filter)
+    defs[FilterProp::ChildFilters] = {Objects, TObjectType(ObjectTypeNumber::Filter)};
   return defs;
 }
 
@@ -117,7 +117,7 @@ QJsonObject FilterSortItemJson(TDeverirHandle item, int32_t itemType, int depth)
     else if (const auto* flag = std::get_if<bool>(&*value))
       json.insert(key, *flag);
   }
-  if (itemType == FilterSortType::Filter && depth < MaxFilterDepth) {
+  if (itemType == ObjectTypeNumber::Filter && depth < MaxFilterDepth) {
     const QJsonArray children = FilterSortItemsJson(accessor, FilterProp::ChildFilters, itemType, depth + 1);
     if (!children.isEmpty())
       json.insert(u"children"_s, children);
@@ -182,7 +182,7 @@ std::optional<TPastedItem> ReadPastedItem(const QJsonValue& value, int32_t itemT
   }
   const QJsonValue children = json.value(u"children"_s);
   if (!children.isUndefined()) {
-    if (itemType != FilterSortType::Filter)
+    if (itemType != ObjectTypeNumber::Filter)
       return std::nullopt;
     std::optional<std::vector<TPastedItem>> read = ReadPastedItems(children, itemType, depth + 1);
     if (!read)
@@ -212,14 +212,15 @@ void RegisterFilterSortTypes()
 {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterObjectType(FilterSortType::Filter, FilterSortItemDefinitions(FilterSortType::Filter));
-    RegisterObjectType(FilterSortType::Filters,
-                       {{FilterSortProp::Items, {Objects, TObjectType(FilterSortType::Filter)}}});
-    RegisterObjectType(FilterSortType::Sort, FilterSortItemDefinitions(FilterSortType::Sort));
-    RegisterObjectType(FilterSortType::Sorts, {{FilterSortProp::Items, {Objects, TObjectType(FilterSortType::Sort)}}});
-    RegisterObjectType(FilterSortType::Projection, FilterSortItemDefinitions(FilterSortType::Projection));
-    RegisterObjectType(FilterSortType::Projections,
-                       {{FilterSortProp::Items, {Objects, TObjectType(FilterSortType::Projection)}},
+    RegisterObjectType(ObjectTypeNumber::Filter, FilterSortItemDefinitions(ObjectTypeNumber::Filter));
+    RegisterObjectType(ObjectTypeNumber::Filters,
+                       {{FilterSortProp::Items, {Objects, TObjectType(ObjectTypeNumber::Filter)}}});
+    RegisterObjectType(ObjectTypeNumber::Sort, FilterSortItemDefinitions(ObjectTypeNumber::Sort));
+    RegisterObjectType(ObjectTypeNumber::Sorts,
+                       {{FilterSortProp::Items, {Objects, TObjectType(ObjectTypeNumber::Sort)}}});
+    RegisterObjectType(ObjectTypeNumber::Projection, FilterSortItemDefinitions(ObjectTypeNumber::Projection));
+    RegisterObjectType(ObjectTypeNumber::Projections,
+                       {{FilterSortProp::Items, {Objects, TObjectType(ObjectTypeNumber::Projection)}},
                         {FilterSortProp::ProjectionType, {Int32}},
                         {FilterSortProp::ExcludeUnderScoreID, {Bool}}});
   });
@@ -318,8 +319,8 @@ TDeverirHandle FilterListOfRows(const QByteArray& rows)
   if (error.error != QJsonParseError::NoError || !document.isArray())
     return 0;
   // The rows are read through a detached list, the one strict reader of filter rows.
-  const TDeverirHandle instance = CreateFilterSortInstance(FilterSortType::Filters);
-  QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(FilterSortType::Filters).toUtf8()).object();
+  const TDeverirHandle instance = CreateFilterSortInstance(ObjectTypeNumber::Filters);
+  QJsonObject text = QJsonDocument::fromJson(EmptyFilterSortText(ObjectTypeNumber::Filters).toUtf8()).object();
   text.insert(u"items"_s, document.array());
   if (ReplaceFilterSortItems(QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)), instance))
     return instance;

@@ -10,6 +10,7 @@
 // MaxFilterDepth is refused and leaves the list as it was.
 #pragma once
 
+#include "ObjectTypes.h"
 #include "PropertyNumbers.h"
 #include "cc_engine.h"
 
@@ -17,15 +18,6 @@
 #include <QString>
 
 namespace Engine {
-
-namespace FilterSortType {
-inline constexpr int32_t Filter = 382;
-inline constexpr int32_t Filters = 383;
-inline constexpr int32_t Sort = 829;
-inline constexpr int32_t Sorts = 830;
-inline constexpr int32_t Projection = 719;
-inline constexpr int32_t Projections = 720;
-} // namespace FilterSortType
 
 // The properties of the lists. Every kind of list holds its items under the same number,
 // FilterSortProp::Items; a projection list also says whether its fields are the ones passed on (0)

@@ -30,7 +30,7 @@ protected:
     FSaved = std::make_unique<SavedConnections>();
     FCenter = Engine::NotificationCenterCreate(
       FSaved->Context(), [](void*, void* target, const char*, const char*, TDeverirHandle, void* userInfo, void*) {
-        if (intptr_t(userInfo) == Engine::AIQueryType::Query)
+        if (intptr_t(userInfo) == ObjectTypeNumber::AIAssistantQuery)
           ++*static_cast<std::atomic<int>*>(target);
       });
     Engine::NotificationAddObserver(FCenter, {&FCached, &FCached, "On", "ProjectObjectListCached", 0, nullptr});

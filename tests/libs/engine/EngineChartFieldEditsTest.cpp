@@ -542,18 +542,20 @@ TEST_F(EngineChartFieldEdits, TheBarsListsArePendingUntilAppliedAndUndoBringsLis
   };
   const TStep steps[] = {
     {"a data filter on a field the chart does not show", filters,
-     ListText(FilterSortType::Filters, uR"({"criteria": 24, "fieldName": "category", "value1": "Books, Technology"})"_s),
+     ListText(ObjectTypeNumber::Filters,
+              uR"({"criteria": 24, "fieldName": "category", "value1": "Books, Technology"})"_s),
      u"SELECT region, SUM(amount) FROM orders WHERE category IN ('Books', 'Technology') GROUP BY 1 ORDER BY 2 DESC"_s},
     {"a display filter on the aggregate", havingFilters,
-     ListText(FilterSortType::Filters, uR"({"criteria": 5, "fieldName": "Amount", "fieldType": 6, "value1": "100"})"_s),
+     ListText(ObjectTypeNumber::Filters,
+              uR"({"criteria": 5, "fieldName": "Amount", "fieldType": 6, "value1": "100"})"_s),
      u"SELECT region, SUM(amount) FROM orders WHERE category IN ('Books', 'Technology') GROUP BY 1 "
      "HAVING SUM(amount) > 100 ORDER BY 2 DESC"_s},
     {"a sort by the region, before the chart's own by the amount", sorts,
-     ListText(FilterSortType::Sorts, uR"({"fieldName": "region", "sortType": 2})"_s),
+     ListText(ObjectTypeNumber::Sorts, uR"({"fieldName": "region", "sortType": 2})"_s),
      u"SELECT region, SUM(amount) FROM orders WHERE category IN ('Books', 'Technology') GROUP BY 1 "
      "HAVING SUM(amount) > 100 ORDER BY 1 DESC"_s},
     {"a data filter value holding quotes and SQL", filters,
-     ListText(FilterSortType::Filters, uR"({"criteria": 7, "fieldName": "region", "value1": "%1"})"_s.arg(hostile)),
+     ListText(ObjectTypeNumber::Filters, uR"({"criteria": 7, "fieldName": "region", "value1": "%1"})"_s.arg(hostile)),
      u"SELECT region, SUM(amount) FROM orders WHERE 0 GROUP BY 1"_s},
   };
   QList<QStringList> rows{before};
@@ -574,7 +576,7 @@ TEST_F(EngineChartFieldEdits, TheBarsListsArePendingUntilAppliedAndUndoBringsLis
 
   // Discard puts the applied text back into an edited list.
   const QString applied = FilterSortClipboardText(sorts);
-  ASSERT_TRUE(ReplaceFilterSortItems(ListText(FilterSortType::Sorts, uR"({"fieldName": "Amount"})"_s), sorts));
+  ASSERT_TRUE(ReplaceFilterSortItems(ListText(ObjectTypeNumber::Sorts, uR"({"fieldName": "Amount"})"_s), sorts));
   ASSERT_TRUE(FService->DiscardPendingChanges(FChart));
   EXPECT_EQ(FilterSortClipboardText(sorts), applied);
   EXPECT_FALSE(FService->HasPendingChangesToApply(FChart));
@@ -585,7 +587,7 @@ TEST_F(EngineChartFieldEdits, TheBarsListsArePendingUntilAppliedAndUndoBringsLis
     EXPECT_EQ(ChartRows(), rows.at(i - 1));
     EXPECT_FALSE(FService->HasPendingChangesToApply(FChart));
   }
-  EXPECT_EQ(FilterSortClipboardText(filters), EmptyFilterSortText(FilterSortType::Filters));
+  EXPECT_EQ(FilterSortClipboardText(filters), EmptyFilterSortText(ObjectTypeNumber::Filters));
   for (qsizetype i = 1; i <= qsizetype(std::size(steps)); ++i) {
     ASSERT_TRUE(FService->Redo());
     EXPECT_EQ(ChartRows(), rows.at(i));
@@ -618,13 +620,14 @@ TEST_F(EngineChartFieldEdits, AMeasureActingAsAGroupGroupsByItsValuesUntilUndone
 TEST_F(EngineChartFieldEdits, BarListsNamingUnknownFieldsAreInvalid)
 {
   ASSERT_TRUE(SourceField(u"region"_s));
-  const std::pair<int32_t, int32_t> lists[] = {{ChartProp::Filters, FilterSortType::Filters},
-                                               {ChartProp::HavingFilters, FilterSortType::Filters},
-                                               {ChartProp::Sorts, FilterSortType::Sorts}};
+  const std::pair<int32_t, int32_t> lists[] = {{ChartProp::Filters, ObjectTypeNumber::Filters},
+                                               {ChartProp::HavingFilters, ObjectTypeNumber::Filters},
+                                               {ChartProp::Sorts, ObjectTypeNumber::Sorts}};
   for (const auto& [property, type] : lists) {
     const TDeverirHandle list = ReadHandle(FChart, property);
-    const QString item = type == FilterSortType::Sorts ? uR"({"fieldName": "nowhere"})"_s
-                                                       : uR"({"criteria": 1, "fieldName": "nowhere", "value1": "1"})"_s;
+    const QString item = type == ObjectTypeNumber::Sorts
+                           ? uR"({"fieldName": "nowhere"})"_s
+                           : uR"({"criteria": 1, "fieldName": "nowhere", "value1": "1"})"_s;
     ASSERT_TRUE(ReplaceFilterSortItems(ListText(type, item), list));
     EXPECT_TRUE(FService->InvalidObjectError(list).value_or(QString()).contains(u"nowhere"_s)) << property;
   }

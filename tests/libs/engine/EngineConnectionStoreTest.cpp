@@ -155,7 +155,7 @@ TEST_F(EngineConnectionStore, ASavedConnectionComesBackInTheNextRun)
   ASSERT_EQ(profiles.size(), 1u);
   EXPECT_EQ(StoreHandleOf(again, Engine::ServerProp::ActiveSettings), profiles[0]);
   EXPECT_NE(StoreHandleOf(settings, 36), 0u); // SSH tunnel
-  EXPECT_EQ(Engine::ObjectTypeOf(StoreHandleOf(settings, 36)), Engine::ServerType::SSHTunnel);
+  EXPECT_EQ(Engine::ObjectTypeOf(StoreHandleOf(settings, 36)), ObjectTypeNumber::SSHTunnel);
 }
 
 // Neither the password nor its hexadecimal or Base64 text lies in any file of the user's
@@ -386,7 +386,7 @@ TEST_F(EngineConnectionStore, GroupsAndTheirConnectionsComeBackInTheNextRun)
   TDeverirHandle group = 0;
   {
     Engine::TObjectWriter project(first);
-    group = project.NewChild(Engine::ProjectProp::ServerVirtualGroups, Engine::ServerType::VirtualGroup);
+    group = project.NewChild(Engine::ProjectProp::ServerVirtualGroups, ObjectTypeNumber::VirtualGroup);
   }
   Engine::TObjectWriter(group).Set(Engine::VirtualGroupProp::Name, u"Reporting ✓"_s);
   Engine::TObjectWriter(sales).Set(Engine::ServerProp::VirtualGroup, Engine::THandleRef{group});

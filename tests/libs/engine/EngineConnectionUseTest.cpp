@@ -176,7 +176,7 @@ TEST_F(EngineConnectionUse, ACopyKeepsTheNameAndAMoveChangesTheGroup)
   TDeverirHandle group = 0;
   {
     Engine::TObjectWriter writer(project);
-    group = writer.NewChild(Engine::ProjectProp::ServerVirtualGroups, Engine::ServerType::VirtualGroup);
+    group = writer.NewChild(Engine::ProjectProp::ServerVirtualGroups, ObjectTypeNumber::VirtualGroup);
   }
 
   ASSERT_TRUE(Engine::CopyServer(context, FShop, project, 0, 0));

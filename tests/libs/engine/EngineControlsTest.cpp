@@ -144,7 +144,7 @@ TEST_F(EngineControls, UsesAreCountedPerServiceAndOnlyAUsedNodeReportsChanges)
   const TDeverirHandle root = FService->ChartPropertiesPane(FChart);
   ASSERT_NE(root, 0u);
   EXPECT_EQ(ReadHandle(FChart, ChartProp::PropertiesScrollBox), root);
-  EXPECT_EQ(ObjectTypeOf(root), ControlType::Control);
+  EXPECT_EQ(ObjectTypeOf(root), ObjectTypeNumber::Control);
   EXPECT_EQ(ControlKindOf(root), TControlKind::ScrollBox);
 
   const TDeverirHandle other = CreateControlService(FContext);

@@ -130,7 +130,7 @@ TEST_F(EngineDataStructureSetting, ATableNodeListsItsColumnsAllTakenWithTheirTyp
   ASSERT_NE(setting, 0u);
   EXPECT_EQ(ReadHandle(setting, Holder), Node(u"customers"_s));
   EXPECT_EQ(ReadText(setting, TableName), u"customers"_s);
-  EXPECT_EQ(ObjectTypeOf(ReadHandle(setting, Filters)), FilterSortType::Filters);
+  EXPECT_EQ(ObjectTypeOf(ReadHandle(setting, Filters)), ObjectTypeNumber::Filters);
   const QStringList columns{u"id"_s, u"name"_s, u"segment"_s, u"country_id"_s};
   EXPECT_EQ(FieldNames(setting), columns);
   const TTextList original = ReadPlain<TTextList>(setting, OriginalNames).value_or(TTextList());
@@ -174,7 +174,7 @@ TEST_F(EngineDataStructureSetting, ThePreviewReadsTheFieldsWithTheFilterBoundAnd
   EXPECT_EQ(PreviewRows(setting), 0);
 
   // The filter reads the taken fields: it goes before the field it names.
-  ASSERT_TRUE(ReplaceFilterSortItems(EmptyFilterSortText(FilterSortType::Filters), ReadHandle(setting, Filters)));
+  ASSERT_TRUE(ReplaceFilterSortItems(EmptyFilterSortText(ObjectTypeNumber::Filters), ReadHandle(setting, Filters)));
   EXPECT_TRUE(FService->RemoveDataStructureField(setting, u"segment"_s));
   EXPECT_FALSE(FService->RemoveDataStructureField(setting, u"segment"_s));
   EXPECT_TRUE(FService->UpdateDataStructureSetting(setting));

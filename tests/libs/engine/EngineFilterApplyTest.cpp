@@ -383,7 +383,7 @@ TEST(EngineFilterApply, ListValuesSplitOnCommasOutsideQuotes)
 
 TEST(EngineFilterApply, AFilterListObjectReadsBackAsItsConditionTree)
 {
-  const TDeverirHandle list = Engine::CreateFilterSortInstance(Engine::FilterSortType::Filters);
+  const TDeverirHandle list = Engine::CreateFilterSortInstance(ObjectTypeNumber::Filters);
   ASSERT_NE(list, 0u);
   const QString clipboard = uR"({"format":"deverir-filter-sort","type":383,"items":[
     {"criteria":5,"fieldName":"score","fieldType":2,"value1":"15","operator":1,"enable":true,"negate":false},
@@ -569,7 +569,7 @@ TEST(EngineFilterText, RowsTheTextCannotHoldAreNamed)
 
 TEST(EngineFilterText, ParsedRowsBecomeFilterObjects)
 {
-  const TDeverirHandle list = Engine::CreateFilterSortInstance(Engine::FilterSortType::Filters);
+  const TDeverirHandle list = Engine::CreateFilterSortInstance(ObjectTypeNumber::Filters);
   ASSERT_NE(list, 0u);
   const QString text = uR"("id" = 1 OR NOT ("city" IN ('Lyon', 'Paris') AND "name" IS NULL))"_s;
   const std::optional<QList<TFilterCondition>> rows = ParseFilter(text);

@@ -136,8 +136,8 @@ TEST(EngineDynamicDates, FeaturedChoicesAndDisplays)
 TEST(EngineNaming, PropertiesOfAnObjectType)
 {
   Engine::RegisterServerTypes();
-  EXPECT_TRUE(Engine::ObtainPropertyIsSupported(0, 0, Engine::ServerType::Query, Engine::QueryProp::Path));
-  EXPECT_FALSE(Engine::ObtainPropertyIsSupported(0, 0, Engine::ServerType::Query, 99));
+  EXPECT_TRUE(Engine::ObtainPropertyIsSupported(0, 0, ObjectTypeNumber::Query, Engine::QueryProp::Path));
+  EXPECT_FALSE(Engine::ObtainPropertyIsSupported(0, 0, ObjectTypeNumber::Query, 99));
   EXPECT_FALSE(Engine::ObtainPropertyIsSupported(0, 0, 4321, 0));
 }
 

@@ -19,7 +19,7 @@ Engine::Docs::TDocument ScoreAbove(int32_t score)
 
 TEST(EnginePipelineBuilderRefusal, EveryRefusalOfAStageBuilderGivesItsReason)
 {
-  const TDeverirHandle filters = Engine::CreateFilterSortInstance(Engine::FilterSortType::Filters);
+  const TDeverirHandle filters = Engine::CreateFilterSortInstance(ObjectTypeNumber::Filters);
   ASSERT_NE(filters, 0u);
   QString error;
   EXPECT_TRUE(Engine::WriteStageBuilder(QStringLiteral("$match"), ScoreAbove(15), filters, error));

@@ -60,7 +60,7 @@ protected:
     FForms.push_back(form);
     Engine::SetFormServiceUsingHolder(context, form, FSaved->Project());
     if (!object)
-      Engine::DesignFormPrepareNewObject(context, form, FSaved->Project(), Engine::SnippetType::Snippet);
+      Engine::DesignFormPrepareNewObject(context, form, FSaved->Project(), ObjectTypeNumber::Snippet);
     else if (duplicate)
       Engine::DesignFormPrepareDuplicateObject(context, form, object);
     else
@@ -84,7 +84,7 @@ protected:
                                    {Engine::SnippetProp::Text, values.Code}});
     Engine::RemoveAllObjects(0, accessor, Engine::SnippetProp::Placeholders, false);
     for (const auto& [location, length] : values.Placeholders)
-      Engine::InsertNewObjectWith(accessor, Engine::SnippetProp::Placeholders, Engine::SnippetType::Range, -1,
+      Engine::InsertNewObjectWith(accessor, Engine::SnippetProp::Placeholders, ObjectTypeNumber::Range, -1,
                                   {{Engine::RangeProp::Location, location}, {Engine::RangeProp::Length, length}});
     Engine::EndAccess(accessor);
   }

@@ -111,9 +111,9 @@ TEST_F(EngineTableOperations, OtherKindsQuoteTheirOwnWay)
     TDeverirHandle schema = 0;
     if (test.Kind == Engine::TServerKind::PostgreSql) {
       const auto catalogs = Engine::SyncChildren(context, server, Engine::ServerChildrenPropertyOf(server),
-                                                 {{u"db"_s, Engine::DbType::CatalogPostgreSql, {}}});
+                                                 {{u"db"_s, ObjectTypeNumber::Catalog_PGSQL, {}}});
       schema = Engine::SyncChildren(context, catalogs.front(), Engine::PgProp::CatalogSchemas,
-                                    {{u"Sales \"EU\""_s, Engine::DbType::SchemaPostgreSql, {}}})
+                                    {{u"Sales \"EU\""_s, ObjectTypeNumber::Schema_PGSQL, {}}})
                  .front();
     } else {
       const auto& types =
@@ -125,7 +125,7 @@ TEST_F(EngineTableOperations, OtherKindsQuoteTheirOwnWay)
     const int32_t tables = test.Kind == Engine::TServerKind::PostgreSql ? Engine::PgProp::SchemaTables
                            : test.Kind == Engine::TServerKind::MySql    ? Engine::MySqlNumbers.SchemaTables
                                                                         : Engine::MariaDbNumbers.SchemaTables;
-    const int32_t tableType = test.Kind == Engine::TServerKind::PostgreSql ? Engine::DbType::TablePostgreSql
+    const int32_t tableType = test.Kind == Engine::TServerKind::PostgreSql ? ObjectTypeNumber::TableNormal_PGSQL
                               : test.Kind == Engine::TServerKind::MySql    ? Engine::DbType::MySqlTypes.Table
                                                                            : Engine::DbType::MariaDbTypes.Table;
     const TDeverirHandle table = Engine::SyncChildren(context, schema, tables, {{u"a\"b"_s, tableType, {}}}).front();

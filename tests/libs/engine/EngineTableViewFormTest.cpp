@@ -311,15 +311,15 @@ TEST_F(EngineTableViewForm, SampleValuesAreTheDistinctValuesOfAColumnUnderTheFil
 TEST_F(EngineTableViewForm, FilterInstancesCopyAndPasteTheirRowsAsClipboardText)
 {
   using namespace Engine;
-  const TDeverirHandle filters = CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Filters);
+  const TDeverirHandle filters = CreateInstanceForLoadingExistingFilterSort(Context(), ObjectTypeNumber::Filters);
   ASSERT_NE(filters, 0u);
-  EXPECT_EQ(CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Filter), 0u);
+  EXPECT_EQ(CreateInstanceForLoadingExistingFilterSort(Context(), ObjectTypeNumber::Filter), 0u);
   {
     TObjectWriter writer(filters);
-    const TDeverirHandle group = writer.NewChild(FilterSortProp::Items, FilterSortType::Filter);
+    const TDeverirHandle group = writer.NewChild(FilterSortProp::Items, ObjectTypeNumber::Filter);
     TObjectWriter(group).Set(8, true);
     TObjectWriter groupWriter(group);
-    const TDeverirHandle child = groupWriter.NewChild(FilterProp::ChildFilters, FilterSortType::Filter);
+    const TDeverirHandle child = groupWriter.NewChild(FilterProp::ChildFilters, ObjectTypeNumber::Filter);
     TObjectWriter childWriter(child);
     childWriter.Set(3, u"name"_s);
     childWriter.Set(0, u"it's \"quoted\", ünïcode"_s);
@@ -335,7 +335,7 @@ TEST_F(EngineTableViewForm, FilterInstancesCopyAndPasteTheirRowsAsClipboardText)
   const QString copied = clipboard(filters);
   ASSERT_TRUE(copied.contains(u"ünïcode"_s));
 
-  const TDeverirHandle pasted = CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Filters);
+  const TDeverirHandle pasted = CreateInstanceForLoadingExistingFilterSort(Context(), ObjectTypeNumber::Filters);
   ASSERT_TRUE(PasteClipboardStringToExistingFilterSort(Context(), copied.toUtf8().constData(), pasted));
   EXPECT_EQ(clipboard(pasted), copied);
 
@@ -355,7 +355,7 @@ TEST_F(EngineTableViewForm, FilterInstancesCopyAndPasteTheirRowsAsClipboardText)
       << text.toStdString();
     EXPECT_EQ(clipboard(pasted), copied) << text.toStdString();
   }
-  const TDeverirHandle sorts = CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Sorts);
+  const TDeverirHandle sorts = CreateInstanceForLoadingExistingFilterSort(Context(), ObjectTypeNumber::Sorts);
   EXPECT_FALSE(PasteClipboardStringToExistingFilterSort(Context(), copied.toUtf8().constData(), sorts));
 
   // Only instances are freed by handle.

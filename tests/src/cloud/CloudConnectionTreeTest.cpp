@@ -59,7 +59,7 @@ protected:
   static QByteArray ConnectionContent(const QString& name)
   {
     Engine::RegisterServerTypes();
-    const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+    const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Project), 0);
     const TDeverirHandle server = Engine::ConnectionFromJson(
       scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}, {u"name"_s, name}});
     const QByteArray json = QJsonDocument(Engine::ConnectionToJson(server)).toJson();

@@ -84,7 +84,7 @@ protected:
   TDeverirHandle NewColumnList(const std::vector<TStored>& columns)
   {
     Engine::RegisterDbObjectTypes();
-    const TDeverirHandle handle = Engine::CreateObject(Engine::TObjectType(Engine::DbType::TableColumns), 0);
+    const TDeverirHandle handle = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::TableColumns), 0);
     FLists.push_back(handle);
     TCMColumns list;
     list.setCCHandle(handle);

@@ -916,7 +916,7 @@ TEST_F(DataEditDocumentsTest, ANewDocumentOfACollectionStartsFromItsSampleWithTh
   RegisterDbObjectTypeRows();
   Engine::RegisterMongoDbCollectionType();
   const TDeverirHandle handle =
-    Engine::CreateObject(Engine::TObjectType(Engine::MongoDbType::Collection), CCDeverir->getContext());
+    Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Table_MONGODB), CCDeverir->getContext());
   auto* collection = dynamic_cast<TCMTable_MONGODB*>(ObtainCMBase(handle, true));
   ASSERT_NE(collection, nullptr);
   // "städ" takes five bytes: the ranges after it count bytes, not characters.

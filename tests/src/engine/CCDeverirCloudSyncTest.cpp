@@ -79,7 +79,7 @@ protected:
   static QByteArray ConnectionContent()
   {
     Engine::RegisterServerTypes();
-    const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+    const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Project), 0);
     const TDeverirHandle server = Engine::ConnectionFromJson(
       scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}, {u"name"_s, u"draft"_s}});
     const QByteArray json = QJsonDocument(Engine::ConnectionToJson(server)).toJson();
@@ -152,7 +152,7 @@ TEST_F(CCDeverirCloudSync, TheBigSyncListsEachProjectWithItsConnectionsAndWorksp
   EXPECT_EQ(savedConnections(), saved);
 
   const QList<QPair<QString, intptr_t>> notices = TakeNotices();
-  EXPECT_TRUE(notices.contains(qMakePair(u"CloudObjectListFetched"_s, intptr_t(Engine::ServerType::Project))));
+  EXPECT_TRUE(notices.contains(qMakePair(u"CloudObjectListFetched"_s, intptr_t(ObjectTypeNumber::Project))));
   EXPECT_TRUE(notices.contains(qMakePair(u"ProjectObjectListFetched"_s, intptr_t(Engine::ChartsType::Workspace))));
   const QDir cache(Engine::CloudCacheFolder(FUuid));
   EXPECT_TRUE(QFile(cache.filePath(u"projects.json"_s)).exists());
@@ -182,8 +182,8 @@ TEST_F(CCDeverirCloudSync, AnotherSyncKeepsWhatStayedInPlaceAndFollowsChangesAnd
 
   // Nothing changed: the sync tells nothing of the project, a fetch the program asks for does.
   ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
-  EXPECT_EQ(TakeNotices(), (QList<QPair<QString, intptr_t>>{
-                             {u"CloudObjectListFetched"_s, intptr_t(Engine::ServerType::Project)}}));
+  EXPECT_EQ(TakeNotices(),
+            (QList<QPair<QString, intptr_t>>{{u"CloudObjectListFetched"_s, intptr_t(ObjectTypeNumber::Project)}}));
   ASSERT_TRUE(LibCC::fetchChartWorkspaces(FFacade.Handle(), project));
   EXPECT_EQ(TakeNotices(), (QList<QPair<QString, intptr_t>>{
                              {u"ProjectObjectListFetched"_s, intptr_t(Engine::ChartsType::Workspace)}}));
@@ -256,7 +256,7 @@ TEST_F(CCDeverirCloudSync, SigningOutTakesTheProjectsAway)
   TakeNotices();
   CCDeverir->deverirSyncSignOut(FCloud, nullptr);
   EXPECT_TRUE(Engine::ReadChildren(FCloud, Engine::CloudProp::Children).empty());
-  EXPECT_TRUE(TakeNotices().contains(qMakePair(u"CloudObjectListFetched"_s, intptr_t(Engine::ServerType::Project))));
+  EXPECT_TRUE(TakeNotices().contains(qMakePair(u"CloudObjectListFetched"_s, intptr_t(ObjectTypeNumber::Project))));
   EXPECT_FALSE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
 }
 

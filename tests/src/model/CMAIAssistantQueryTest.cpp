@@ -22,7 +22,7 @@ protected:
   {
     ASSERT_TRUE(FFacade.IsOpen());
     Engine::RegisterAIQueryTypes();
-    FHandle = Engine::CreateObject(Engine::TObjectType(Engine::AIQueryType::Query), 0);
+    FHandle = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::AIAssistantQuery), 0);
     ASSERT_NE(FHandle, 0u);
     FQuery.setCCHandle(FHandle);
   }

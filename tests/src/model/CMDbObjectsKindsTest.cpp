@@ -114,7 +114,7 @@ TEST_F(CMDbObjectsKindsTest, FieldsShowNotNullAndTheirDefaults)
 TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
 {
   namespace Pg = Engine::PgProp;
-  TCMTable_PGSQL* child = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql, [](TCMObject& table) {
+  TCMTable_PGSQL* child = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableNormal_PGSQL, [](TCMObject& table) {
     table.insertString(Pg::TableInheritFrom, u"base \"one\""_s, -1);
     table.insertString(Pg::TableInheritFrom, u"Base Two"_s, -1);
     table.writeInt64(Pg::TableOID, 4294967296, -1);
@@ -126,7 +126,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
   EXPECT_EQ(child->GetObjectTypeString(), u"Table"_s);
   EXPECT_EQ(child->getDetailViewValue(loTableTypePGSQL), u"Normal"_s);
 
-  TCMTable_PGSQL* foreign = Made<TCMTable_PGSQL>(Engine::DbType::ForeignTablePostgreSql, [](TCMObject&) {});
+  TCMTable_PGSQL* foreign = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableForeign_PGSQL, [](TCMObject&) {});
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(foreign->GetObjectTypeString(), u"Foreign Table"_s);
   EXPECT_EQ(InfoLineValue(*foreign, u"Inherits From"_s), u"--"_s);
@@ -142,7 +142,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
      "INSERT or DELETE or UPDATE or TRUNCATE"},
   };
   for (const TEventCase& test : events) {
-    TCMTrigger_PGSQL* trigger = Made<TCMTrigger_PGSQL>(Engine::DbType::TriggerPostgreSql, [&](TCMObject& t) {
+    TCMTrigger_PGSQL* trigger = Made<TCMTrigger_PGSQL>(ObjectTypeNumber::Trigger_PGSQL, [&](TCMObject& t) {
       for (const int32_t event : test.Events)
         t.writeBool(event, true, -1);
       t.writeInt(Pg::TriggerTableType, TableTypeForeignTable_PGSQL, -1);
@@ -152,7 +152,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
     EXPECT_EQ(InfoLineValue(*trigger, u"Table Type"_s), u"FOREIGN TABLE"_s);
   }
 
-  TCMCatalog_PGSQL* closed = Made<TCMCatalog_PGSQL>(Engine::DbType::CatalogPostgreSql, [](TCMObject& catalog) {
+  TCMCatalog_PGSQL* closed = Made<TCMCatalog_PGSQL>(ObjectTypeNumber::Catalog_PGSQL, [](TCMObject& catalog) {
     catalog.writeString(0, u"template0"_s, -1);
     catalog.writeBool(Pg::CatalogAllowConn, false, -1);
     catalog.writeInt(Pg::CatalogConnectionLimit, -1, -1);
@@ -171,7 +171,7 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
 TEST_F(CMDbObjectsKindsTest, ExclusionConstraintsAndRulesOfATableShowTheirLinesAndTheirTable)
 {
   namespace Pg = Engine::PgProp;
-  TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql,
+  TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableNormal_PGSQL,
                                                [](TCMObject& t) { t.writeString(0, u"room bookings"_s, -1); });
   ASSERT_NE(table, nullptr);
   TDeverirHandle excludeHandle = 0, ruleHandle = 0;
@@ -228,7 +228,7 @@ TEST_F(CMDbObjectsKindsTest, ExclusionConstraintsAndRulesOfATableShowTheirLinesA
   }
 
   // A rule of a table that no wrapper stands for names no table.
-  const TDeverirHandle unwrapped = NewObject(Engine::DbType::TablePostgreSql);
+  const TDeverirHandle unwrapped = NewObject(ObjectTypeNumber::TableNormal_PGSQL);
   TDeverirHandle orphanHandle = 0;
   Write(unwrapped,
         [&](TCMObject& t) { orphanHandle = t.insertNewObject(Pg::TableRules, TCMObjectType::Rule_PGSQL, -1); });
@@ -242,7 +242,7 @@ TEST_F(CMDbObjectsKindsTest, ExclusionConstraintsAndRulesOfATableShowTheirLinesA
 
 TEST_F(CMDbObjectsKindsTest, AnExclusionConstraintAddsAndRemovesItsElements)
 {
-  TCMExclude_PGSQL* exclude = Made<TCMExclude_PGSQL>(Engine::DbType::ExcludePostgreSql, [](TCMObject&) {});
+  TCMExclude_PGSQL* exclude = Made<TCMExclude_PGSQL>(ObjectTypeNumber::Exclude_PGSQL, [](TCMObject&) {});
   ASSERT_NE(exclude, nullptr);
   const TCMReadWriteAccess access(*exclude);
   const TDeverirHandle room = exclude->addElement();
@@ -270,7 +270,7 @@ TEST_F(CMDbObjectsKindsTest, ACollectionsPlaceholderRangesAreReadThroughOneRange
 {
   namespace Mongo = Engine::MongoDbProp;
   Engine::RegisterMongoDbCollectionType();
-  TCMTable_MONGODB* collection = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, [](TCMObject&) {});
+  TCMTable_MONGODB* collection = Made<TCMTable_MONGODB>(ObjectTypeNumber::Table_MONGODB, [](TCMObject&) {});
   ASSERT_NE(collection, nullptr);
   const std::pair<int64_t, int64_t> written[] = {{0, 4}, {12, 0}, {4294967296LL, 7}};
   {
@@ -315,9 +315,9 @@ TEST_F(CMDbObjectsKindsTest, ACollectionsStatisticsShowInItsColumnsAndSortAsNumb
       c.writeBool(Mongo::Capped, capped, -1);
     };
   };
-  TCMTable_MONGODB* known = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(9, 20480, true));
-  TCMTable_MONGODB* larger = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(10, 40960, false));
-  TCMTable_MONGODB* unknown = Made<TCMTable_MONGODB>(Engine::MongoDbType::Collection, statistics(-1, -1, true));
+  TCMTable_MONGODB* known = Made<TCMTable_MONGODB>(ObjectTypeNumber::Table_MONGODB, statistics(9, 20480, true));
+  TCMTable_MONGODB* larger = Made<TCMTable_MONGODB>(ObjectTypeNumber::Table_MONGODB, statistics(10, 40960, false));
+  TCMTable_MONGODB* unknown = Made<TCMTable_MONGODB>(ObjectTypeNumber::Table_MONGODB, statistics(-1, -1, true));
   TCMTable_MYSQL* other = Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, [](TCMObject&) {});
   ASSERT_TRUE(known && larger && unknown && other);
   struct TCase {
@@ -355,7 +355,7 @@ TEST_F(CMDbObjectsKindsTest, ACollectionsSettingsAreReadAndWrittenByTheirOwnNumb
 {
   Engine::RegisterMongoDbCollectionType();
   TCMTable_MONGODB* collection = Made<TCMTable_MONGODB>(
-    Engine::MongoDbType::Collection, [](TCMObject& c) { c.writeBool(Engine::MongoDbProp::IsSystemItem, true, -1); });
+    ObjectTypeNumber::Table_MONGODB, [](TCMObject& c) { c.writeBool(Engine::MongoDbProp::IsSystemItem, true, -1); });
   ASSERT_NE(collection, nullptr);
   using T = TCMTable_MONGODB;
   struct TCase {
@@ -445,12 +445,12 @@ TEST_F(CMDbObjectsKindsTest, KindTextsKeysAndRolesAtTheirEdges)
     TCMJsonForwardCompatibleState State;
     const char* Text;
   } kinds[] = {
-    {Engine::MongoDbType::Collection, JsonForwardCompatibleStateCompatible, "Collection"},
-    {Engine::MongoDbType::TimeSeriesCollection, JsonForwardCompatibleStateCompatible, "Time Series Collection"},
-    {Engine::MongoDbType::TimeSeriesCollection, JsonForwardCompatibleStatePartiallyIncompatible,
+    {ObjectTypeNumber::Table_MONGODB, JsonForwardCompatibleStateCompatible, "Collection"},
+    {ObjectTypeNumber::TableTimeSeries_MONGODB, JsonForwardCompatibleStateCompatible, "Time Series Collection"},
+    {ObjectTypeNumber::TableTimeSeries_MONGODB, JsonForwardCompatibleStatePartiallyIncompatible,
      "Time Series Collection"},
-    {Engine::MongoDbType::TimeSeriesCollection, JsonForwardCompatibleStateFullyIncompatible, "Unknown"},
-    {Engine::MongoDbType::Collection, JsonForwardCompatibleStateUnknown, "Unknown"},
+    {ObjectTypeNumber::TableTimeSeries_MONGODB, JsonForwardCompatibleStateFullyIncompatible, "Unknown"},
+    {ObjectTypeNumber::Table_MONGODB, JsonForwardCompatibleStateUnknown, "Unknown"},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.Text);
@@ -500,11 +500,11 @@ TEST_F(CMDbObjectsKindsTest, KindTextsKeysAndRolesAtTheirEdges)
 TEST_F(CMDbObjectsKindsTest, PostgreSqlListsChangeByTheirOwnCalls)
 {
   namespace Pg = Engine::PgProp;
-  TCMCatalog_PGSQL* catalog = Made<TCMCatalog_PGSQL>(Engine::DbType::CatalogPostgreSql, [](TCMObject&) {});
-  TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql, [](TCMObject&) {});
-  TCMTable_PGSQL* other = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql, [](TCMObject&) {});
-  TCMTableField_PGSQL* field = Made<TCMTableField_PGSQL>(Engine::DbType::TableFieldPostgreSql, [](TCMObject&) {});
-  TCMTrigger_PGSQL* trigger = Made<TCMTrigger_PGSQL>(Engine::DbType::TriggerPostgreSql, [](TCMObject&) {});
+  TCMCatalog_PGSQL* catalog = Made<TCMCatalog_PGSQL>(ObjectTypeNumber::Catalog_PGSQL, [](TCMObject&) {});
+  TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableNormal_PGSQL, [](TCMObject&) {});
+  TCMTable_PGSQL* other = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableNormal_PGSQL, [](TCMObject&) {});
+  TCMTableField_PGSQL* field = Made<TCMTableField_PGSQL>(ObjectTypeNumber::TableField_PGSQL, [](TCMObject&) {});
+  TCMTrigger_PGSQL* trigger = Made<TCMTrigger_PGSQL>(ObjectTypeNumber::Trigger_PGSQL, [](TCMObject&) {});
   ASSERT_TRUE(catalog && table && other && field && trigger);
 
   {
@@ -582,8 +582,9 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlListsChangeByTheirOwnCalls)
   }
 
   for (const auto& [fillFactor, shown] : {std::pair{0, QString()}, std::pair{70, u"70"_s}}) {
-    TCMTable_PGSQL* filled = Made<TCMTable_PGSQL>(
-      Engine::DbType::TablePostgreSql, [fillFactor](TCMObject& t) { t.writeInt(Pg::TableFillFactor, fillFactor, -1); });
+    TCMTable_PGSQL* filled = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableNormal_PGSQL, [fillFactor](TCMObject& t) {
+      t.writeInt(Pg::TableFillFactor, fillFactor, -1);
+    });
     ASSERT_NE(filled, nullptr);
     QString text = u"unset"_s;
     EXPECT_TRUE(filled->formatToStringHandle(Pg::TableFillFactor, {}, text));
@@ -596,8 +597,8 @@ TEST_F(CMDbObjectsKindsTest, PostgreSqlListsChangeByTheirOwnCalls)
 TEST_F(CMDbObjectsKindsTest, APostgreSqlViewsRulesAreItsOwnListNotTheViewsCount)
 {
   namespace Pg = Engine::PgProp;
-  TCMView_PGSQL* view = Made<TCMView_PGSQL>(Engine::DbType::ViewPostgreSql, [](TCMObject& v) {
-    v.insertNewObject(Pg::ViewRules, TCMObjectType(Engine::DbType::RulePostgreSql), -1);
+  TCMView_PGSQL* view = Made<TCMView_PGSQL>(ObjectTypeNumber::View_PGSQL, [](TCMObject& v) {
+    v.insertNewObject(Pg::ViewRules, TCMObjectType(ObjectTypeNumber::Rule_PGSQL), -1);
   });
   ASSERT_NE(view, nullptr);
   const TCMReadAccess access(*view);

@@ -33,7 +33,7 @@ protected:
   {
     const TDeverirHandle writer = Engine::BeginAccess(FConnections.Project(), Engine::TAccessKind::ReadWrite);
     const TDeverirHandle group =
-      Engine::InsertNewObject(writer, Engine::ProjectProp::ServerVirtualGroups, Engine::ServerType::VirtualGroup, -1);
+      Engine::InsertNewObject(writer, Engine::ProjectProp::ServerVirtualGroups, ObjectTypeNumber::VirtualGroup, -1);
     Engine::EndAccess(writer);
     Engine::TObjectWriter(group).Set(Engine::VirtualGroupProp::Name, name);
     return group;

@@ -425,8 +425,8 @@ TEST_F(ConnectionFormTest, TunnelPasswordsAreSavedOnlyWhenTheirOwnBoxIsTicked)
     int32_t Type;
   };
   const TCase cases[] = {
-    {"SSH", "ckSSH", "edSshPassword", "ckSshSavePassword", false, Engine::ServerType::SSHTunnel},
-    {"HTTP", "ckHTTP", "edAuthenPassword", "ckSaveAuthenPass", true, Engine::ServerType::HTTPTunnel},
+    {"SSH", "ckSSH", "edSshPassword", "ckSshSavePassword", false, ObjectTypeNumber::SSHTunnel},
+    {"HTTP", "ckHTTP", "edAuthenPassword", "ckSaveAuthenPass", true, ObjectTypeNumber::HTTPTunnel},
   };
   // The password of either tunnel.
   const QString password = u"4"_s;
@@ -438,7 +438,7 @@ TEST_F(ConnectionFormTest, TunnelPasswordsAreSavedOnlyWhenTheirOwnBoxIsTicked)
       Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
       Edit(u"edUserName"_s)->setText(u"user"_s);
       Check(QString::fromUtf8(c.Switch))->click();
-      if (c.Type == Engine::ServerType::HTTPTunnel) {
+      if (c.Type == ObjectTypeNumber::HTTPTunnel) {
         Edit(u"edHttpURL"_s)->setText(u"https://example.com/tunnel.php"_s);
         Check(u"ckPasswordAuth"_s)->click();
       } else {
