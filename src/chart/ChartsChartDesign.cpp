@@ -17,6 +17,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
+#include "forms/MainThreadSteps.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDataSource.h"
@@ -37,14 +38,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <chrono>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -52,9 +51,6 @@ namespace {
 
 // TCMChartsWorkspaceForm.Charts.
 constexpr int32_t WorkspaceFormChartsProperty = 0;
-
-// The pause before the open: the tab paints its disabled state and the strip first.
-constexpr auto OpenDelay = std::chrono::milliseconds(200);
 
 QFrame* Border(QWidget* parent, const QString& name)
 {
@@ -461,14 +457,19 @@ void TChartsChartDesignForm::OpenStepStrip()
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle chart = FChartHandle;
   TChartsChartDesignForm* form = this;
-  BeginCriticalThreadOpen(owner);
-  DeverirThreadCenter->StartThread([owner, form, formID, service, chart] {
-    std::this_thread::sleep_for(OpenDelay);
-    const bool opened = CCDeverir->chartsWorkspaceFormOpenChartDesign(service, chart);
-    EndCriticalThreadOpen(owner);
-    DeverirThreadCenter->Queue([form, formID, opened] {
-      if (IsFormIDAlive(formID))
-        form->OpenStepDone(opened);
+  // The worker starts once the disabled controls and the strip have painted, while the window
+  // that waits for it still stands.
+  QueueStepAfterPendingPaints(this, [owner, window = QPointer(owner), form, formID, service, chart] {
+    if (owner && !window)
+      return;
+    BeginCriticalThreadOpen(owner);
+    DeverirThreadCenter->StartThread([owner, form, formID, service, chart] {
+      const bool opened = CCDeverir->chartsWorkspaceFormOpenChartDesign(service, chart);
+      EndCriticalThreadOpen(owner);
+      DeverirThreadCenter->Queue([form, formID, opened] {
+        if (IsFormIDAlive(formID))
+          form->OpenStepDone(opened);
+      });
     });
   });
 }

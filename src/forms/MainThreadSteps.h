@@ -5,5 +5,10 @@
 
 #include <functional>
 
+class QObject;
+
 void QueueStepInMainThread(std::function<void()> step);
 void SynchronizeStepInMainThread(const std::function<void()>& step);
+// Runs step on the main thread once the repaints already requested are done (a new tab shows
+// before its work starts), and only while owner lives.
+void QueueStepAfterPendingPaints(QObject* owner, std::function<void()> step);

@@ -335,7 +335,6 @@ signals:
   void ControlChange(QObject* sender);
 
 protected:
-  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -458,8 +457,6 @@ private:
   int32_t FObserverID = -1;
   QString FStatusCap;
   QString FTitleCap;
-  // The preparation's worker, started once the new tab has painted.
-  std::function<void()> FPreparationWorker;
   // Whether the form still exists when a step queued for it runs.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -47,9 +48,6 @@ constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
 constexpr TCMMiscInfo MiscChartsIntervalRefreshType = 647;
 constexpr TCMMiscInfo MiscChartsIntervalRefreshTimeUnit = 648;
 
-// Posted with a priority below the window's repaint request, so that the preparation's worker
-// starts once the new tab has painted.
-const QEvent::Type StartPreparationWorkerEvent = QEvent::Type(QEvent::registerEventType());
 
 // The record of "ChartsObjectCopied".
 struct TChartsObjectCopiedInfo {
@@ -377,10 +375,12 @@ void TChartsDashboardDesignForm::StartPreparation()
     return;
   }
   // The tab shows before the core library gets busy with the dashboard. A form closed before its
-  // first paint takes the posted event with it and starts no worker.
-  FPreparationWorker = [this, owner, service, dashboard, formID, units, types] {
+  // first paint takes the step with it and starts no worker.
+  QueueStepAfterPendingPaints(this, [this, owner, window = QPointer(owner), service, dashboard, formID, units, types] {
     // The window waits for the worker before it closes; what comes back runs only while this tab
-    // lives.
+    // lives. A window already gone starts nothing.
+    if (owner && !window)
+      return;
     BeginCriticalThreadOpen(owner);
     DeverirThreadCenter->StartThread([this, owner, service, dashboard, formID, units, types] {
       CCDeverir->chartsWorkspaceFormOpenDashboardDesign(service, dashboard);
@@ -393,17 +393,7 @@ void TChartsDashboardDesignForm::StartPreparation()
           FinishPreparation();
       });
     });
-  };
-  QCoreApplication::postEvent(this, new QEvent(StartPreparationWorkerEvent), Qt::LowEventPriority - 1);
-}
-
-bool TChartsDashboardDesignForm::event(QEvent* event)
-{
-  if (event->type() != StartPreparationWorkerEvent)
-    return TDockableBaseForm::event(event);
-  if (const std::function<void()> start = std::exchange(FPreparationWorker, {}))
-    start();
-  return true;
+  });
 }
 
 void TChartsDashboardDesignForm::FinishPreparation()

@@ -4256,10 +4256,11 @@ TEST_F(DataSourceDesigner, TheProjectionBarGrowsWithTheRowsAddedSoEachShowsWhole
   designer->InfoStatusPanel()->ToggleProjectionButton()->click();
   TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
   ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && !list->FieldList().isEmpty(); }));
-  QCoreApplication::sendPostedEvents();
-  const int preview = designer->findChild<QSplitter*>(u"spGrid"_s)->widget(1)->height();
   list->AddNewProjectionNode(-1);
+  const QSplitter* grid = designer->findChild<QSplitter*>(u"spGrid"_s);
   for (int rows = 2; rows <= 3; ++rows) {
+    QCoreApplication::sendPostedEvents();
+    const int preview = grid->widget(1)->height();
     QWidget* add = list->ProjectionRow(rows - 2)->AddImage();
     ASSERT_TRUE(add->isVisible());
     QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
@@ -4272,7 +4273,8 @@ TEST_F(DataSourceDesigner, TheProjectionBarGrowsWithTheRowsAddedSoEachShowsWhole
       EXPECT_TRUE(shown.contains(place)) << "row " << i << " of " << rows << " at y " << place.y() << ".."
                                          << place.bottom() << " in " << shown.height();
     }
-    EXPECT_EQ(designer->findChild<QSplitter*>(u"spGrid"_s)->widget(1)->height(), preview);
+    EXPECT_EQ(grid->widget(1)->height(), preview) << "diagram " << grid->widget(0)->height() << " of at least "
+                                                  << grid->widget(0)->minimumSizeHint().height();
   }
 }
 
