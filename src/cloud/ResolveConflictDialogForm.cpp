@@ -295,8 +295,8 @@ void TResolveConflictDialogForm::FillOne(TCMBase* object)
                                               : QString();
   laKeepLocalInfo->setText(local.join(u'\n'));
   laKeepServerInfo->setText(facts.OnServer ? server.join(u'\n') : QString());
-  for (QLabel* info : {laKeepLocalInfo, laKeepServerInfo})
-    info->adjustSize();
+  for (QLabel* label : {laKeepLocal, laKeepServer, laKeepLocalInfo, laKeepServerInfo})
+    label->adjustSize();
   LoadAvatar(imKeepLocal, FLocalAvatarPath);
   LoadAvatar(imKeepServer, FServerAvatarPath);
   CentreAvatar(imKeepLocal, laKeepLocalInfo);
@@ -366,8 +366,8 @@ void TResolveConflictDialogForm::FillSeveral()
   laKeepServer->setText(Translate(u"Discard my changes and replace them with the server version."_s));
   laKeepLocalInfo->setText(local.join(u'\n'));
   laKeepServerInfo->setText(server.join(u'\n'));
-  for (QLabel* info : {laKeepLocalInfo, laKeepServerInfo})
-    info->adjustSize();
+  for (QLabel* label : {laKeepLocal, laKeepServer, laKeepLocalInfo, laKeepServerInfo})
+    label->adjustSize();
   FLocalAvatarPath = localAvatar;
   FServerAvatarPath = cloud && users.size() == 1 ? CCDeverir->deverirSyncObtainUserAvatarImagePathWithUUID(
                                                      cloud->FCloudInstanceUUID_Cache, oneUserUuid)

@@ -475,6 +475,8 @@ TEST_F(CloudConflictDialog, ResolveNowWaitsForAChoiceAndKeepingMineUploadsIt)
   EXPECT_TRUE(form.laKeepLocalInfo->text().startsWith(u"Modified User: Avery Owner\n"_s))
     << form.laKeepLocalInfo->text().toStdString();
   EXPECT_EQ(form.laKeepLocal->text(), u"Replace the connection on the server with my version."_s);
+  for (const QLabel* label : {form.laKeepLocal, form.laKeepServer, form.laKeepLocalInfo, form.laKeepServerInfo})
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "shown whole: " << label->text().toStdString();
   EXPECT_FALSE(form.btResolveNow->isEnabled());
   struct TStep {
     const char* Name;
