@@ -151,7 +151,7 @@ void TDeverirSyncActivityLogObjectFrame::LoadObject(TCMBase* object)
   setFixedHeight(y + (plSeperatorBottom->isVisibleTo(this) ? plSeperatorBottom->height() : 0));
 }
 
-int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& imagePath, const QString& iconSpec,
+int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& imagePath, const QString& iconLine,
                                                      const QString& text, int64_t object, bool avatar)
 {
   int x = 16;
@@ -168,16 +168,16 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
     DrawCloudAvatar(painter, QRect(0, 0, side, side), cache.Avatar(imagePath, side, ratio), false);
     painter.end();
     image->setPixmap(round);
-  } else if (!iconSpec.isEmpty()) {
-    QString spec = iconSpec;
-    while (spec.startsWith(u'-')) {
-      spec.remove(0, 1);
+  } else if (!iconLine.isEmpty()) {
+    QString picture = iconLine;
+    while (picture.startsWith(u'-')) {
+      picture.remove(0, 1);
       x += (16 + 8);
     }
     image->setScaledContents(true);
-    BindThemePicture(image, spec.section(u'|', 0, 0));
-    if (spec.contains(u'|'))
-      image->setToolTip(spec.section(u'|', 1));
+    BindThemePicture(image, picture.section(u'|', 0, 0));
+    if (picture.contains(u'|'))
+      image->setToolTip(picture.section(u'|', 1));
   }
   image->setGeometry(x, y, side, side);
   FImages.append(image);

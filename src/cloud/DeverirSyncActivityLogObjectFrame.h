@@ -46,7 +46,7 @@ protected:
 
 private:
   void RemoveRows();
-  int AddHeaderRow(int y, const QString& imagePath, const QString& iconSpec, const QString& text, int64_t object,
+  int AddHeaderRow(int y, const QString& imagePath, const QString& iconLine, const QString& text, int64_t object,
                    bool avatar);
   int AddPropertyRow(int y, const QString& caption, const QString& value);
   void AddCloudLinks(int y, QLineEdit* edit, QLabel* caption, bool pendingRow);
