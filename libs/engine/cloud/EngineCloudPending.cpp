@@ -371,7 +371,11 @@ void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud)
   }
   const bool pendingChanged = ReadPlain<int64_t>(hCloud, CloudProp::PendingCount).value_or(0) != pending;
   const bool conflictsChanged = ReadPlain<int64_t>(hCloud, CloudProp::ConflictCount).value_or(0) != conflicts;
-  {
+  const bool resultChanged = ReadText(hCloud, CloudProp::LastUploadResult) != result ||
+                             ReadPlain<int64_t>(hCloud, CloudProp::LastUploadResultUnixTimestamp).value_or(0) != time;
+  // The cloud object is written only when something changed, so that a sync finding nothing new
+  // leaves it as it was.
+  if (pendingChanged || conflictsChanged || resultChanged) {
     TObjectWriter writer(hCloud);
     writer.Set(CloudProp::PendingCount, pending);
     writer.Set(CloudProp::ConflictCount, conflicts);
