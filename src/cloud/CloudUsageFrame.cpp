@@ -4,6 +4,7 @@
 #include "cloud/CloudLinks.h"
 #include "cloud/CloudUsagePersonalProfile.h"
 #include "cloud/CloudUsageTexts.h"
+#include "cloud/WaitingDialogForm.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -596,6 +597,31 @@ void TCloudUsageFrame::SignOut()
   SetAccountControlsEnabled(false);
   const TDeverirHandle cloud = FCMCloud->CCHandle();
   DeverirThreadCenter->StartThread([cloud] { CCDeverir->deverirSyncSignOut(cloud, reinterpret_cast<void*>(cloud)); });
+  if (CCDeverir->queryNamedOperationID(u"UploadPending"_s, cloud) >= 1)
+    WaitForSync(cloud);
+}
+
+TWaitingDialogForm* TCloudUsageFrame::WaitingDialog() const { return FWaitingDialog; }
+
+void TCloudUsageFrame::WaitForSync(TDeverirHandle cloud)
+{
+  delete FWaitingDialog;
+  FWaitingDialog = new TWaitingDialogForm(this);
+  FWaitingDialog->SetConnectingStr(Translate(u"Signing Out"_s));
+  FWaitingDialog->UpdateContent(Translate(u"Waiting Sync to Complete"_s) + u"..."_s);
+  // The user's Cancel abandons the sign-out; the outcome closes the box without this.
+  connect(FWaitingDialog, &QDialog::rejected, this, [cloud] { CCDeverir->deverirSyncCancelSignOut(cloud); });
+  FWaitingDialog->open();
+}
+
+void TCloudUsageFrame::CloseWaitingDialog()
+{
+  if (!FWaitingDialog)
+    return;
+  disconnect(FWaitingDialog, &QDialog::rejected, this, nullptr);
+  FWaitingDialog->SetAllowClose(true);
+  FWaitingDialog->close();
+  FWaitingDialog->deleteLater();
 }
 
 void TCloudUsageFrame::OpenManageAccount()
@@ -628,6 +654,7 @@ void TCloudUsageFrame::OnQwsSignedOut(void*, const QString&, TDeverirHandle, voi
 {
   QueueStep([this] {
     FAuthActionInProgress = false;
+    CloseWaitingDialog();
     FHasUsage = false;
     SetAccountControlsEnabled(false);
     RefreshUserInfo();
@@ -642,6 +669,7 @@ void TCloudUsageFrame::OnQwsSignOutCancelled(void*, const QString&, TDeverirHand
   const auto ticket = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
   QueueStep([this, ticket] {
     FAuthActionInProgress = false;
+    CloseWaitingDialog();
     SetAccountControlsEnabled(true);
     laUsageErrorMessage->setText(CCDeverir->qwsRetrieveErrorMessage(ticket));
   });

@@ -11,6 +11,7 @@
 #include "engine/CCDeverirCloud.h"
 #include "model/NotificationHandlers.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +38,8 @@ private:
   QLabel* FSubtitle;
 };
 
+class TWaitingDialogForm;
+
 class TCloudUsageFrame : public QWidget, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TCloudUsageFrame)
@@ -51,6 +54,8 @@ public:
   void SetCMCloud(TCMCloud* cloud) { FCMCloud = cloud; }
   bool AuthActionInProgress() const { return FAuthActionInProgress; }
   bool UsageActionInProgress() const { return FUsageActionInProgress; }
+  // The box shown while signing out waits for the account's upload to complete; nil otherwise.
+  TWaitingDialogForm* WaitingDialog() const;
   // Asks for the picture to upload; the platform's file dialog unless set.
   std::function<QString(QWidget*)> ChooseAvatarFile;
 
@@ -130,6 +135,9 @@ private:
   void QueueStep(std::function<void()> step);
   void LoadAvatar();
   void OpenManageAccount();
+  // While the account's upload runs the sign-out waits in a box; Cancel abandons the sign-out.
+  void WaitForSync(TDeverirHandle cloud);
+  void CloseWaitingDialog();
 
   uint32_t FFormID = 0;
   TCMCloud* FCMCloud = nullptr;
@@ -137,6 +145,7 @@ private:
   bool FUsageActionInProgress = false;
   bool FUserInfoFetchFailed = false;
   bool FHasUsage = false;
+  QPointer<TWaitingDialogForm> FWaitingDialog;
   TCloudUserInfo FUser;
   TCloudQuotaInfo FQuota;
   QJsonObject FInstanceInfo;

@@ -2,6 +2,7 @@
 
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
+#include "cloud/DeverirSyncActivityLogObjectFrame.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -138,7 +139,8 @@ void TDeverirSyncActivityAvatarPool::ReloadAvatar(const QString& json)
 
 DEVERIR_NOTIFICATION_TABLE(TDeverirSyncActivityLog, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncActivityLog, OnDeverirCloudActivityLogChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncActivityLog, OnQwsUserAvatarsFetched))
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncActivityLog, OnQwsUserAvatarsFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TDeverirSyncActivityLog, OnCloudSyncStateChanged))
 
 TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(parent), FAvatarPool(this)
 {
@@ -195,6 +197,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   auto* contentLayout = new QVBoxLayout(content);
   contentLayout->setContentsMargins(0, 0, 0, 0);
   contentLayout->setSpacing(0);
+  FObjectFrame = new TDeverirSyncActivityLogObjectFrame(this, content);
+  contentLayout->addWidget(FObjectFrame);
   plProjectActivity = new QWidget(content);
   auto* projectLayout = new QVBoxLayout(plProjectActivity);
   projectLayout->setContentsMargins(0, 0, 0, 0);
@@ -222,6 +226,9 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
     CONotificationCenter->addObserver(this, this, u"OnDeverirCloudActivityLogChanged"_s,
                                       u"DeverirCloudActivityLogChanged"_s, 0, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnQwsUserAvatarsFetched"_s, u"QwsUserAvatarsFetched"_s, 0, nullptr);
+    for (const QString& name : {u"DeverirCloudNumberOfPendingChanged"_s, u"DeverirCloudNumberOfConflictChanged"_s,
+                                u"CSOperationBegin"_s, u"CSOperationEnd"_s})
+      CONotificationCenter->addObserver(this, this, u"OnCloudSyncStateChanged"_s, name, 0, nullptr);
   }
 }
 
@@ -277,6 +284,7 @@ void TDeverirSyncActivityLog::RefreshPanels()
   plEmpty->setVisible(empty);
   plActivity->setVisible(!empty);
   plTitle->setVisible(FShowTitleArea);
+  FObjectFrame->setVisible(FMode == TMode::Object && HasObjectDetails(FCMObject));
   if (FMode == TMode::Project || FMode == TMode::Object) {
     plProjectActivity->setVisible(FMode == TMode::Project);
     plObjectActivity->setVisible(FMode == TMode::Object && HasObjectActivity(FCMObject));
@@ -306,7 +314,9 @@ void TDeverirSyncActivityLog::SetObject(TCMBase* object)
   if (!object)
     return;
   const TDeverirHandle cloud = object->GetCCCloud();
-  FCMCloud = cloud ? dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, true)) : nullptr;
+  FCMCloud = dynamic_cast<TCMCloud*>(object);
+  if (!FCMCloud && cloud)
+    FCMCloud = dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, true));
   FCloudInstanceUUID = FCMCloud ? FCMCloud->FCloudInstanceUUID_Cache : QString();
   const TDeverirHandle project = object->GetCCProject();
   FCMProject = project ? dynamic_cast<TCMProject*>(ObtainCMBase(project, true)) : nullptr;
@@ -315,6 +325,10 @@ void TDeverirSyncActivityLog::SetObject(TCMBase* object)
   FCMObjectType = object->GetObjectType();
   FCMObjectUUID = ObtainCloudObjectUUID(object);
   ApplyMode(TMode::Object);
+  if (HasObjectDetails(object))
+    FObjectFrame->LoadObject(object);
+  else
+    FObjectFrame->Clear();
   RefreshTitle();
 }
 
@@ -323,6 +337,7 @@ void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
   if (objects.isEmpty())
     return;
   ApplyMode(TMode::Multiple);
+  FObjectFrame->Clear();
   BindThemePicture(TitleImage, objects.first()->GetImage64Str());
   laTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
   laSubtitle->clear();
@@ -365,6 +380,24 @@ bool TDeverirSyncActivityLog::IsShowingObjectLogWithSameProjectAndObject(const Q
                                                                          const QString& objectUUID) const
 {
   return FMode == TMode::Object && FCMObject && FQSYProjectUUID == projectUUID && FCMObjectUUID == objectUUID;
+}
+
+bool TDeverirSyncActivityLog::HasObjectDetails(TCMBase* object) const { return dynamic_cast<TCMCloud*>(object); }
+
+void TDeverirSyncActivityLog::OnCloudSyncStateChanged(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  const uint32_t formID = FParentFormID;
+  const QPointer<TDeverirSyncActivityLog> self(this);
+  DeverirThreadCenter->Queue([this, formID, self, subject] {
+    if (!IsFormIDAlive(formID) || !self || FMode != TMode::Object || !FCMCloud || FCMObject != FCMCloud ||
+        FCMCloud->CCHandle() != subject)
+      return;
+    {
+      const TCMReadAccess access(*FCMCloud);
+      FCMCloud->fetchProperties();
+    }
+    FObjectFrame->LoadObject(FCMCloud);
+  });
 }
 
 bool TDeverirSyncActivityLog::HasObjectActivity(TCMBase* object) const

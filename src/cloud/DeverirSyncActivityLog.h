@@ -28,6 +28,7 @@ inline constexpr TCMObjectType NoObjectType = TCMObjectType(-1);
 enum class TActivityPageKind { First, Older, Newer };
 class TDeverirSyncActivityLogActivityFrame;
 class TDeverirSyncActivityLogMemberFrame;
+class TDeverirSyncActivityLogObjectFrame;
 
 // The avatar pictures of one log, decoded once per file and size; a missing or unreadable file
 // gives the default user picture.
@@ -77,6 +78,8 @@ public:
   bool IsShowingObjectLogWithSameProjectAndObjectType(const QString& projectUUID, TCMObjectType type) const;
   bool IsShowingObjectLogWithSameProjectAndObject(const QString& projectUUID, const QString& objectUUID) const;
   bool HasObjectActivity(TCMBase* object) const;
+  // Whether the log shows details of the object itself (a cloud account's sync rows and actions).
+  bool HasObjectDetails(TCMBase* object) const;
 
   void ReloadActivities();
   void RefreshNewActivities(bool refreshMembers);
@@ -97,6 +100,7 @@ public:
   TDeverirSyncActivityLogMemberFrame* MemberFrame() const { return FMemberFrame; }
   TDeverirSyncActivityLogActivityFrame* ProjectActivityFrame() const { return FProjectActivityFrame; }
   TDeverirSyncActivityLogActivityFrame* ObjectActivityFrame() const { return FObjectActivityFrame; }
+  TDeverirSyncActivityLogObjectFrame* ObjectFrame() const { return FObjectFrame; }
   QLabel* TitleLabel() const { return laTitle; }
   QLabel* SubtitleLabel() const { return laSubtitle; }
   QLabel* EmptyLabel() const { return plEmpty; }
@@ -114,10 +118,18 @@ public:
   std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&)> OpenPipeline;
   std::function<void(TDeverirHandle)> AddMember;
   std::function<bool(TDeverirHandle)> RevealObject;
+  // The object details' cloud actions: upload what is pending, show the last upload's result or
+  // the conflicts.
+  std::function<void(TCMCloud*)> PendingSyncNow;
+  std::function<void(TCMCloud*)> ShowLastUploadResult;
+  std::function<void(TCMCloud*)> ShowConflictDetails;
 
   void OnDeverirCloudActivityLogChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                         void* ccUserInfo, void* uiUserInfo);
   void OnQwsUserAvatarsFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                               void* ccUserInfo, void* uiUserInfo);
+  // A shown cloud's counts changed or its upload began or ended: its details are read again.
+  void OnCloudSyncStateChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                void* ccUserInfo, void* uiUserInfo);
 
 protected:
@@ -168,4 +180,5 @@ private:
   TDeverirSyncActivityLogMemberFrame* FMemberFrame;
   TDeverirSyncActivityLogActivityFrame* FProjectActivityFrame;
   TDeverirSyncActivityLogActivityFrame* FObjectActivityFrame;
+  TDeverirSyncActivityLogObjectFrame* FObjectFrame;
 };

@@ -273,6 +273,22 @@ public:
   // The cloud service's terms of service, an RTF document (a request; no session needed).
   bool deverirSyncFetchTermsDocument(const QString& cloudInstanceUUID, QByteArray& outDocument);
 
+  // Pending uploads and conflicts (CCDeverirCloudSync.cpp): each is a request on the calling
+  // thread; false when refused (deverirSyncObtainLastErrorTicket names why). The lists are JSON
+  // texts of {"projectUuid", "objectUuid", "kind", "name", "baseRevision", "onServer"}.
+  bool deverirSyncUploadPending(TDeverirHandle hCloud, bool& warningOccur, void* clientContext);
+  void deverirSyncObtainSyncItems(TDeverirHandle hCloud, QString& outPendingJson, QString& outConflictsJson);
+  int64_t deverirSyncObtainLastUploadResultUnixTimestamp(TDeverirHandle hCloud);
+  bool deverirSyncFetchObjectInfo(TDeverirHandle hObject);
+  bool deverirSyncConflictKeepServer(TDeverirHandle hObject, void* clientContext);
+  bool deverirSyncConflictKeepLocal(TDeverirHandle hObject, void* clientContext);
+  bool deverirSyncConflictKeepBoth(TDeverirHandle hObject, const QString& newName, TDeverirHandle& hNewObject,
+                                   void* clientContext);
+  bool deverirSyncConflictReUpload(TDeverirHandle hObject, void* clientContext);
+  bool deverirSyncConflictKeepServerMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
+  bool deverirSyncConflictKeepLocalMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
+  bool deverirSyncConflictUploadMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
+
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;
 

@@ -169,6 +169,16 @@ bool TCMCloud::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString
   return false;
 }
 
+void TCMCloud::getObjectInfo(TCMInfoLines& AInfo)
+{
+  if (GetStatus() != ssOpened)
+    return;
+  AddInfoLine(AInfo, Translate(u"Pending File Upload"_s), CountText(FPendingCount_Cache), 0);
+  AddInfoLine(AInfo, Translate(u"Conflict Files"_s), CountText(FConflictCount_Cache), 0);
+  if (!FLastSyncStatus_Cache.isEmpty())
+    AddInfoLine(AInfo, Translate(u"Last Sync Status"_s), FLastSyncStatus_Cache, 0);
+}
+
 void TCMCloud::fetchProperties()
 {
   TCMHolder::fetchProperties();
@@ -269,6 +279,13 @@ bool TCMPrivateCloud::formatToStringHandle(int32_t objectEnum, TCMFieldPointer o
 void TCMPrivateCloud::getImageIconInfo(TCMInfoLines& AInfo)
 {
   AInfo.append(TCMInfoLine{FCloudInstanceAvatarImagePath_Cache + u'=' + FServerName_Cache, 0, {}});
+}
+
+void TCMPrivateCloud::getObjectInfo(TCMInfoLines& AInfo)
+{
+  AddInfoLine(AInfo, Translate(u"Host"_s), FHost_Cache, 0);
+  AddInfoLine(AInfo, Translate(u"Port"_s), QString::number(FPort_Cache), 0);
+  TCMCloud::getObjectInfo(AInfo);
 }
 
 void TCMPrivateCloud::fetchProperties()

@@ -115,6 +115,9 @@ public:
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   // The caller holds a read bracket.
   void fetchProperties() override;
+  // The synchronization rows of a signed-in account: "Pending File Upload", "Conflict Files" and
+  // the last sync's status when there is one.
+  void getObjectInfo(TCMInfoLines& AInfo) override;
 
 protected:
   TCMCloud();
@@ -154,6 +157,8 @@ public:
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   // One line: the avatar image path "=" the server name.
   void getImageIconInfo(TCMInfoLines& AInfo) override;
+  // Its host and port before the account's rows.
+  void getObjectInfo(TCMInfoLines& AInfo) override;
   void fetchProperties() override;
 };
 

@@ -21,7 +21,9 @@
 #include "platform/DeverirRegistry.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "cloud/CloudProjectDialogs.h"
+#include "cloud/CloudMessageForm.h"
 #include "cloud/DeverirSyncActivityLog.h"
+#include "cloud/ResolveConflictDialogForm.h"
 #include "shell/URIShareDialog.h"
 #include "core/KestrUtils.h"
 #include "theme/CardGridView.h"
@@ -1616,6 +1618,9 @@ void TStartupScreenFrame::UpdateInformationPane()
   TCMBase* subject = selected.isEmpty() ? CurrentViewBase() : selected.first();
   if (!subject)
     FGeneralInfo->SetEmptyObject();
+  else if (selected.size() <= 1 && FGeneralActivityLog->HasObjectDetails(subject))
+    // The log below shows the object's rows with their actions; the pane keeps its title.
+    FGeneralInfo->SetObject(subject->FDisplayName_Cache, subject->GetImage64Str(), subject->GetObjectTypeString(), {});
   else if (selected.size() <= 1)
     FGeneralInfo->SetObject(subject);
   else
@@ -1643,6 +1648,9 @@ void TStartupScreenFrame::PrepareActivityLogs()
   }
   // The general pane above carries the object's title.
   FGeneralActivityLog->SetShowTitleArea(false);
+  FGeneralActivityLog->PendingSyncNow = [this](TCMCloud* cloud) { UploadPendingFiles(cloud); };
+  FGeneralActivityLog->ShowLastUploadResult = [this](TCMCloud* cloud) { ShowLastUploadResult(cloud); };
+  FGeneralActivityLog->ShowConflictDetails = [this](TCMCloud* cloud) { ShowConflictDetails(cloud); };
 }
 
 // The general log follows the object the general pane describes and fetches only when that
@@ -1657,7 +1665,9 @@ void TStartupScreenFrame::UpdateActivityLogs(const QList<TCMBase*>& selected, TC
     FGeneralActivityLog->SetObject(subject);
     FGeneralActivityLog->ReloadActivities();
   }
-  FGeneralActivityLog->setVisible(subject && selected.size() <= 1 && FGeneralActivityLog->HasObjectActivity(subject));
+  FGeneralActivityLog->setVisible(subject && selected.size() <= 1 &&
+                                  (FGeneralActivityLog->HasObjectActivity(subject) ||
+                                   FGeneralActivityLog->HasObjectDetails(subject)));
   if (!project || project->FProjectType_Cache != ProjectTypeCloud) {
     FProjectActivityLog->SetEmptyProject();
   } else if (!FProjectActivityLog->IsShowingProjectLog(project)) {
@@ -1684,6 +1694,60 @@ void TStartupScreenFrame::ActivityOpenChartsWorkspace(const QString&, const QStr
   }
   if (FOpenObjectCallback)
     FOpenObjectCallback(workspaces->first());
+}
+
+void TStartupScreenFrame::UploadPendingFiles(TCMCloud* cloud)
+{
+  if (!cloud)
+    return;
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([this, formID, cloud] {
+    bool warning = false;
+    CCDeverir->deverirSyncUploadPending(cloud->CCHandle(), warning, nullptr);
+    {
+      const TCMReadAccess access(*cloud);
+      cloud->fetchProperties();
+    }
+    DeverirThreadCenter->Queue([this, formID, cloud, warning] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (FGeneralActivityLog->IsShowingObjectLog(cloud))
+        UpdateInformationPane();
+      if (warning)
+        ShowLastUploadResult(cloud);
+    });
+  });
+}
+
+void TStartupScreenFrame::ShowLastUploadResult(TCMCloud* cloud)
+{
+  if (!cloud)
+    return;
+  TCloudMessageForm form(this);
+  form.PrepareShowPendingResult(cloud->CCHandle(), cloud->FDisplayName_Cache);
+  form.exec();
+}
+
+void TStartupScreenFrame::ShowConflictDetails(TCMCloud* cloud)
+{
+  if (!cloud)
+    return;
+  TCloudMessageForm form(this);
+  form.PrepareShowConflictDetails(cloud->CCHandle(), cloud->FDisplayName_Cache);
+  form.exec();
+}
+
+void TStartupScreenFrame::ResolveConflicts(const QList<TCMBase*>& objects)
+{
+  QList<TDeverirHandle> handles;
+  for (TCMBase* object : objects)
+    if (object && object->FCloudSyncStatus_Cache == CloudSyncStatusConflict)
+      handles.append(object->CCHandle());
+  if (handles.isEmpty())
+    return;
+  TResolveConflictDialogForm form(this);
+  form.PrepareShow(handles);
+  form.exec();
 }
 
 // The project's members dialog, going on to add members once they are listed.

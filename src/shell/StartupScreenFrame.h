@@ -49,6 +49,7 @@ class TCustomDropSource;
 class TCustomDropTarget;
 class QMimeData;
 class TChartsObjectInfoFrame;
+class TCMCloud;
 class TCustomDrawGridViewFrame;
 class TListView;
 class TStartupObjectListModel;
@@ -226,6 +227,14 @@ public:
                                    const QString& chartsWorkspaceUUID);
   void ActivityOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& modelUUID);
   void ActivityAddMember(TDeverirHandle hProject);
+  // The cloud's pending uploads go on a worker; its details follow, and the last upload's result
+  // shows when something was left to report.
+  void UploadPendingFiles(TCMCloud* cloud);
+  // The cloud message window with the cloud's last upload result or its conflicts.
+  void ShowLastUploadResult(TCMCloud* cloud);
+  void ShowConflictDetails(TCMCloud* cloud);
+  // The conflict box for those of the objects that are in conflict.
+  void ResolveConflicts(const QList<TCMBase*>& objects);
   QScrollArea* PathBar() const { return sbPath; }
   QToolButton* PathScrollButton(bool right) const { return right ? btnPathRight : btnPathLeft; }
 

@@ -429,6 +429,8 @@ private:
       return Conflicts(*project);
     if (what == u"objects" && Path.value(3) == u"upload")
       return Upload(*project);
+    if (what == u"objects" && Path.value(4) == u"resolve")
+      return Resolve(*project, Path.value(3));
     if (what == u"objects" && Path.size() == 4)
       for (const TCloudTestObject& object : project->Objects)
         if (object.ObjectUuid == Path.value(3))
@@ -574,7 +576,8 @@ private:
                                        {QStringLiteral("name"), object.Name},
                                        {QStringLiteral("serverRevision"), object.Revision},
                                        {QStringLiteral("updatedAt"), 1700000000},
-                                       {QStringLiteral("updatedBy"), owner ? owner->UserId : QString()}});
+                                       {QStringLiteral("updatedBy"), owner ? owner->UserId : QString()},
+                                       {QStringLiteral("updatedByUuid"), project.OwnerUuid}});
     return Json({{QStringLiteral("conflicts"), conflicts}});
   }
 
@@ -592,7 +595,11 @@ private:
         results.append(QJsonObject{{QStringLiteral("ok"), true},
                                    {QStringLiteral("objectUuid"), project.Objects.last().ObjectUuid},
                                    {QStringLiteral("revision"), 1}});
-      } else if (object == project.Objects.end() || object->Revision != change.value(u"baseRevision").toInt()) {
+      } else if (object == project.Objects.end()) {
+        results.append(QJsonObject{
+          {QStringLiteral("ok"), false}, {QStringLiteral("objectUuid"), uuid},
+          {QStringLiteral("error"), ErrorObject(QStringLiteral("not_found"), QStringLiteral("The object is no longer in the project."))}});
+      } else if (object->Revision != change.value(u"baseRevision").toInt()) {
         results.append(QJsonObject{
           {QStringLiteral("ok"), false}, {QStringLiteral("objectUuid"), uuid},
           {QStringLiteral("error"), ErrorObject(QStringLiteral("conflict"), QStringLiteral("The object changed on the service."))}});
@@ -603,6 +610,33 @@ private:
       }
     }
     return Json({{QStringLiteral("results"), results}});
+  }
+
+  // A conflict's resolution: the server's copy stays, the local one goes over it when its base is
+  // the server's revision, or becomes a new object of the new name.
+  TAnswer Resolve(TCloudTestProject& project, const QString& uuid)
+  {
+    auto object = std::find_if(project.Objects.begin(), project.Objects.end(),
+                               [&](const TCloudTestObject& o) { return o.ObjectUuid == uuid; });
+    if (object == project.Objects.end())
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The object is no longer in the project."));
+    const QString keep = Body.value(u"keep").toString();
+    const QByteArray content = QByteArray::fromBase64(Body.value(u"content").toString().toLatin1());
+    if (keep == u"server")
+      return Json({{QStringLiteral("object"), ObjectJson(*object)}});
+    if (keep == u"local") {
+      if (object->Revision != Body.value(u"baseRevision").toInt())
+        return Error(409, QStringLiteral("conflict"), QStringLiteral("The object changed on the service."));
+      object->Content = content;
+      ++object->Revision;
+      return Json({{QStringLiteral("object"), ObjectJson(*object)}});
+    }
+    const QString name = Body.value(u"newName").toString();
+    if (keep != u"both" || name.trimmed().isEmpty())
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("Keep server, local or both with a new name."));
+    const QJsonObject kept = ObjectJson(*object);
+    project.Objects.append({NewUuid(), object->Kind, name, 1, content});
+    return Json({{QStringLiteral("object"), kept}, {QStringLiteral("newObject"), ObjectJson(project.Objects.last())}});
   }
 
   TAnswer Terms() const

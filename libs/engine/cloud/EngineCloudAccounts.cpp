@@ -4,6 +4,7 @@
 #include "cloud/EngineCloudAvatars.h"
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudPending.h"
 #include "store/EngineCallbacks.h"
 
 #include <QBuffer>
@@ -36,14 +37,6 @@ constexpr qint64 AvatarFileCap = 32 * 1024 * 1024;
 // A picture of more pixels than this is not decoded at all.
 constexpr qint64 AvatarPixelCap = 100'000'000;
 
-// An object whose upload met a newer revision on the service.
-struct TCloudConflictRef {
-  QString ProjectUuid;
-  QString ObjectUuid;
-  QString Name;
-  int32_t LocalRevision = 0;
-};
-
 // Sessions and sign-in conversations are told apart by serials that are never used twice in a
 // run; a request carries the serial of the session it was sent for.
 uint64_t NewSerial()
@@ -70,9 +63,6 @@ struct TAccount {
   std::set<std::atomic<bool>*> Running;
   // The last demand for a two-factor code.
   TCloudSignInStep TwoFactor;
-  // What the last upload did, for the user to read, and the objects it left in conflict.
-  QString LastUploadResult;
-  QList<TCloudConflictRef> Conflicts;
 };
 
 struct TAccounts {
@@ -1149,23 +1139,6 @@ std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUu
   return QByteArray::fromBase64(answer.Json.value(u"content").toString().toLatin1());
 }
 
-// Keeps what an upload did for the user to read and which objects it left in conflict.
-static void NoteUpload(TAccount& account, const QString& projectUuid, const QList<TCloudChange>& changes,
-                       const QList<TCloudUploadResult>& results)
-{
-  QStringList lines;
-  const std::lock_guard lock(account.Lock);
-  for (qsizetype i = 0; i < changes.size(); ++i) {
-    const TCloudUploadResult& result = results[i];
-    account.Conflicts.removeIf([&](const TCloudConflictRef& c) { return c.ObjectUuid == result.ObjectUuid; });
-    if (result.Conflict)
-      account.Conflicts.append({projectUuid, result.ObjectUuid, changes[i].Name, changes[i].BaseRevision});
-    lines.append(result.Ok ? u"%1: uploaded as revision %2."_s.arg(changes[i].Name, QString::number(result.Revision))
-                           : result.Message);
-  }
-  account.LastUploadResult = lines.join(u'\n');
-}
-
 std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
                                                             const QString& projectUuid,
                                                             const QList<TCloudChange>& changes)
@@ -1190,54 +1163,58 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
     const QJsonObject& json = answers[i];
     const QString code = json.value(u"error").toObject().value(u"code").toString();
     results.append({json.value(u"objectUuid").toString(changes[i].ObjectUuid), json.value(u"ok").toBool(),
-                    code == u"conflict"_s, json.value(u"revision").toInt(),
+                    code == u"conflict"_s, code == u"not_found"_s, json.value(u"revision").toInt(),
                     json.value(u"ok").toBool() ? QString() : EntryRefusal(changes[i].Name, json)});
   }
-  NoteUpload(*account, projectUuid, changes, results);
+  RecordCloudUpload(cloudInstanceUuid, projectUuid, changes, results);
   return results;
 }
 
-QString CloudLastUploadResult(const QString& cloudInstanceUuid)
+std::optional<QList<TCloudServerVersion>> FetchCloudServerVersions(const QString& cloudInstanceUuid,
+                                                                  const QString& projectUuid,
+                                                                  const QList<QPair<QString, int32_t>>& localRevisions)
 {
-  TAccount* account = AccountOf(cloudInstanceUuid);
-  if (!account)
-    return QString();
-  const std::lock_guard lock(account->Lock);
-  return account->LastUploadResult;
+  QList<QPair<QString, QString>> query;
+  for (const auto& [objectUuid, revision] : localRevisions)
+    query << QPair{u"objectUuid"_s, objectUuid} << QPair{u"localRevision"_s, QString::number(revision)};
+  const TCloudAnswer answer = CallSignedIn(cloudInstanceUuid, Get(ProjectPath(projectUuid, u"/conflicts"_s), query));
+  if (!answer.Ok)
+    return std::nullopt;
+  QList<TCloudServerVersion> versions;
+  for (const QJsonValue value : answer.Json.value(u"conflicts").toArray()) {
+    const QJsonObject json = value.toObject();
+    versions.append({json.value(u"objectUuid").toString(), json.value(u"name").toString(),
+                     json.value(u"serverRevision").toInt(), json.value(u"updatedAt").toInteger(),
+                     json.value(u"updatedBy").toString(), json.value(u"updatedByUuid").toString()});
+  }
+  return versions;
 }
 
-std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid)
+static TCloudObject CloudObjectFromJson(const QJsonObject& json)
 {
-  TAccount* account = SignedInAccount(cloudInstanceUuid);
-  if (!account)
+  return {json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
+          json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger()};
+}
+
+std::optional<TCloudResolution> ResolveCloudConflictOnService(const QString& cloudInstanceUuid,
+                                                              const QString& projectUuid, const QString& objectUuid,
+                                                              const TCloudResolveRequest& request)
+{
+  QJsonObject body{{u"keep"_s, request.Keep}, {u"baseRevision"_s, request.BaseRevision}};
+  if (request.Keep != u"server"_s)
+    body.insert(u"content"_s, QString::fromLatin1(request.Content.toBase64()));
+  if (request.Keep == u"both"_s)
+    body.insert(u"newName"_s, request.NewName);
+  const TCloudAnswer answer = CallSignedIn(
+    cloudInstanceUuid,
+    Post(ProjectPath(projectUuid, u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)) + u"/resolve"_s),
+         body));
+  if (!answer.Ok)
     return std::nullopt;
-  QList<TCloudConflictRef> conflicts;
-  {
-    const std::lock_guard lock(account->Lock);
-    conflicts = account->Conflicts;
-  }
-  QStringList lines;
-  QStringList projects;
-  for (const TCloudConflictRef& conflict : conflicts)
-    if (!projects.contains(conflict.ProjectUuid))
-      projects.append(conflict.ProjectUuid);
-  for (const QString& project : projects) {
-    QList<QPair<QString, QString>> query;
-    for (const TCloudConflictRef& conflict : conflicts)
-      if (conflict.ProjectUuid == project)
-        query << QPair{u"objectUuid"_s, conflict.ObjectUuid} << QPair{u"localRevision"_s, QString::number(conflict.LocalRevision)};
-    const TCloudAnswer answer = Call(*account, Get(ProjectPath(project, u"/conflicts"_s), query));
-    if (!answer.Ok)
-      return std::nullopt;
-    for (const QJsonValue value : answer.Json.value(u"conflicts").toArray()) {
-      const QJsonObject json = value.toObject();
-      const QString when = QDateTime::fromSecsSinceEpoch(json.value(u"updatedAt").toInteger()).toString(Qt::ISODate);
-      lines.append(u"%1: revision %2 on the cloud service, changed by %3 at %4."_s.arg(
-        json.value(u"name").toString(), QString::number(json.value(u"serverRevision").toInt()),
-        json.value(u"updatedBy").toString(), when));
-    }
-  }
-  return lines.isEmpty() ? u"No file is in conflict."_s : lines.join(u'\n');
+  TCloudResolution resolution{CloudObjectFromJson(answer.Json.value(u"object").toObject()), std::nullopt};
+  if (answer.Json.value(u"newObject").isObject())
+    resolution.NewObject = CloudObjectFromJson(answer.Json.value(u"newObject").toObject());
+  return resolution;
 }
 
 std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid, const QString& projectUuid,

@@ -84,7 +84,7 @@ struct TCloudMemberEntry {
 
 struct TCloudObject {
   QString ObjectUuid;
-  QString Kind; // "connection" or "chartsWorkspace"
+  QString Kind; // "connection", "chartsWorkspace" or "snippet"
   QString Name;
   int32_t Revision = 0;
   int64_t UpdatedAt = 0;
@@ -103,7 +103,10 @@ struct TCloudChange {
 struct TCloudUploadResult {
   QString ObjectUuid;
   bool Ok = false;
+  // Refused because the service's revision is not the change's base revision.
   bool Conflict = false;
+  // Refused because the object is no longer on the service.
+  bool Gone = false;
   int32_t Revision = 0;
   QString Message;
 };
@@ -220,10 +223,34 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
                                                             const QString& projectUuid,
                                                             const QList<TCloudChange>& changes);
 
-// What the account's last upload did, a line per object; empty before any upload.
-QString CloudLastUploadResult(const QString& cloudInstanceUuid);
-// The objects the account's uploads left in conflict as the service now holds them, a line each.
-std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid);
+// The service's version of objects whose local copy was made from another revision
+// (GET /conflicts); an object whose revision is the local one is left out.
+struct TCloudServerVersion {
+  QString ObjectUuid;
+  QString Name;
+  int32_t Revision = 0;
+  int64_t UpdatedAt = 0;
+  QString UpdatedBy;
+  QString UpdatedByUuid;
+};
+std::optional<QList<TCloudServerVersion>> FetchCloudServerVersions(const QString& cloudInstanceUuid,
+                                                                  const QString& projectUuid,
+                                                                  const QList<QPair<QString, int32_t>>& localRevisions);
+// A conflict's resolution on the service: keep "server", "local" (uploaded over the server's
+// revision given) or "both" (the local copy as a new object of the new name).
+struct TCloudResolveRequest {
+  QString Keep;
+  int32_t BaseRevision = 0;
+  QByteArray Content;
+  QString NewName;
+};
+struct TCloudResolution {
+  TCloudObject Object;
+  std::optional<TCloudObject> NewObject;
+};
+std::optional<TCloudResolution> ResolveCloudConflictOnService(const QString& cloudInstanceUuid,
+                                                              const QString& projectUuid, const QString& objectUuid,
+                                                              const TCloudResolveRequest& request);
 
 // A page of activities as {"activities": [entries], "noMore": bool} (EngineCloudActivities.h
 // gives the entries' form); an empty object UUID asks for the project's. The newest page of older

@@ -1,6 +1,7 @@
 #include "cloud/EngineCloudActivities.h"
 
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudPending.h"
 #include "store/EngineNotifications.h"
 
 #include "ccrecords.h"
@@ -126,8 +127,17 @@ private:
         for (const TCloudActivityChange& change : changes->Changes)
           PostChange(FContext, FCloud, change);
       sequence = changes->Sequence;
+      UploadPendingOnPoll();
     } while (Wait());
     FDone = true;
+  }
+
+  // What waits for upload goes with each poll.
+  void UploadPendingOnPoll()
+  {
+    bool warning = false;
+    if (!CloudPendingItems(FUuid).isEmpty())
+      UploadPendingCloudChanges(FContext, FCloud, warning);
   }
 
   TDeverirHandle FContext;

@@ -50,6 +50,8 @@ void RegisterCloudTypes()
                                       {P::UsageExceedRead, {Bool}},
                                       {P::PendingCount, {Int64}},
                                       {P::ConflictCount, {Int64}},
+                                      {P::LastUploadResult, {Text}},
+                                      {P::LastUploadResultUnixTimestamp, {Int64}},
                                       {P::PersonalProfileSettings, {Handle}}};
     namespace S = ProfileSyncProp;
     RegisterObjectType(ProfileSyncType, {{S::EnableSyncSetting, {Bool}},

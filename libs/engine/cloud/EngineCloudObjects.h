@@ -16,7 +16,8 @@ namespace Engine {
 namespace CloudProp {
 inline constexpr int32_t Name = 0, CloudInstanceUUID = 2, Host = 4, Port = 5, VerifyServerCertificate = 6,
                          EnablePushSync = 7, Children = 8, LastSyncHasError = 12, UsageExceedStatus = 13, UsageExceedTime = 14,
-                         UsageExceedRead = 15, PendingCount = 16, ConflictCount = 17, PersonalProfileSettings = 22;
+                         UsageExceedRead = 15, PendingCount = 16, ConflictCount = 17, LastUploadResult = 18,
+                         LastUploadResultUnixTimestamp = 19, PersonalProfileSettings = 22;
 }
 
 // The cloud's personal-profile sync settings: whether they are in force, then what to sync.

@@ -6,8 +6,10 @@
 #include "cloud/EngineCloudChecks.h"
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
+#include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
@@ -632,6 +634,14 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
 {
   const QString uuid = CloudInstanceUuidOf(hCloud);
   NotificationPostToContext(context, "QwsSigningOut", hCloud, CloudSignInSession(uuid));
+  // An upload under way ends first, so that what it sends is not cut off.
+  const bool waited = uuid.isEmpty() || WaitForCloudUploads(uuid);
+  EndCloudUploadWait(uuid);
+  if (!waited) {
+    NotificationPostToContext(context, "QwsSignOutCancelled", hCloud,
+                              TicketInfo(FileCloudError(QStringLiteral("The sign-out was cancelled."))));
+    return;
+  }
   if (!uuid.isEmpty() && CloudSignOut(uuid)) {
     DropCloudProjects(context, hCloud);
     NotificationPostToContext(context, "QwsSignedOut", hCloud, CloudSignInSession(uuid));
@@ -643,7 +653,11 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
 
 void DeverirSyncCancelSignIn(TDeverirHandle, TDeverirHandle hCloud) { CancelCloudRequests(CloudInstanceUuidOf(hCloud)); }
 
-void DeverirSyncCancelSignOut(TDeverirHandle, TDeverirHandle hCloud) { CancelCloudRequests(CloudInstanceUuidOf(hCloud)); }
+void DeverirSyncCancelSignOut(TDeverirHandle, TDeverirHandle hCloud)
+{
+  CancelCloudUploadWait(CloudInstanceUuidOf(hCloud));
+  CancelCloudRequests(CloudInstanceUuidOf(hCloud));
+}
 
 void DeverirSyncObtain2FAInfo(TDeverirHandle, void* qws2FAInfoRef, void** signInInfo, int32_t* twoFAMethod,
                               char** maskedInfo, int64_t* resendIntervalSeconds)
@@ -736,6 +750,11 @@ uint8_t DeverirSyncBigSync(TDeverirHandle context, TDeverirHandle hCloud, uint8_
                            uint8_t includeChartsWorkspaces, void*)
 {
   const TExpiryWatch watch(context, CloudInstanceUuidOf(hCloud));
+  // What waited for upload goes first, so that the lists read afterwards hold it.
+  bool warning = false;
+  PublishCloudSyncState(context, hCloud);
+  if (!CloudPendingItems(CloudInstanceUuidOf(hCloud)).isEmpty())
+    UploadPendingCloudChanges(context, hCloud, warning);
   return BigSyncCloud(context, hCloud, includeServers != 0, includeChartsWorkspaces != 0) ? 1 : 0;
 }
 
@@ -749,6 +768,118 @@ uint8_t FetchChartWorkspaces(TDeverirHandle context, TDeverirHandle hProject)
 {
   const TExpiryWatch watch(context, CloudInstanceUuidOf(ParentOf(hProject)));
   return SyncCloudProjectObjects(context, hProject, false, true, true) ? 1 : 0;
+}
+
+// Pending uploads and conflicts (EngineCloudPending.h). Each runs its requests on the calling
+// thread; a refusal leaves its ticket as the thread's last error.
+uint8_t DeverirSyncUploadPending(TDeverirHandle context, TDeverirHandle hCloud, uint8_t* warningOccur, void*)
+{
+  const TExpiryWatch watch(context, CloudInstanceUuidOf(hCloud));
+  bool warning = false;
+  const bool sent = UploadPendingCloudChanges(context, hCloud, warning);
+  if (warningOccur)
+    *warningOccur = warning ? 1 : 0;
+  return sent ? 1 : 0;
+}
+
+namespace {
+
+QJsonArray SyncItemsJson(const QList<TCloudSyncItem>& items)
+{
+  QJsonArray list;
+  for (const TCloudSyncItem& item : items)
+    list.append(QJsonObject{{QStringLiteral("projectUuid"), item.ProjectUuid},
+                            {QStringLiteral("objectUuid"), item.ObjectUuid},
+                            {QStringLiteral("kind"), item.Kind},
+                            {QStringLiteral("name"), item.Name},
+                            {QStringLiteral("baseRevision"), item.BaseRevision},
+                            {QStringLiteral("onServer"), item.OnServer}});
+  return list;
+}
+
+// The instance of an object of a cloud project, for the expiry watch.
+QString InstanceOfObject(TDeverirHandle object) { return CloudInstanceUuidOf(ParentOf(ParentOf(object))); }
+
+uint8_t ResolveEach(TDeverirHandle context, TDeverirHandle objectList, const std::function<bool(TDeverirHandle)>& resolve)
+{
+  const int64_t count = objectList ? PtrVectorCount(objectList) : 0;
+  bool all = count > 0;
+  for (int64_t i = 0; i < count; ++i) {
+    const TDeverirHandle object = PtrVectorItem(objectList, i);
+    const TExpiryWatch watch(context, InstanceOfObject(object));
+    all = resolve(object) && all;
+  }
+  return all ? 1 : 0;
+}
+
+} // namespace
+
+void DeverirSyncObtainSyncItems(TDeverirHandle, TDeverirHandle hCloud, char** pendingJson, char** conflictsJson)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  HandOutJson(SyncItemsJson(CloudPendingItems(uuid)), pendingJson);
+  HandOutJson(SyncItemsJson(CloudConflictItems(uuid)), conflictsJson);
+}
+
+int64_t DeverirSyncObtainLastUploadResultUnixTimestamp(TDeverirHandle, TDeverirHandle hCloud)
+{
+  return CloudLastUploadTime(CloudInstanceUuidOf(hCloud));
+}
+
+uint8_t DeverirSyncFetchObjectInfo(TDeverirHandle context, TDeverirHandle hObject)
+{
+  const TExpiryWatch watch(context, InstanceOfObject(hObject));
+  return FetchCloudObjectSyncInfo(hObject) ? 1 : 0;
+}
+
+uint8_t DeverirSyncConflictKeepServer(TDeverirHandle context, TDeverirHandle hObject, void*)
+{
+  const TExpiryWatch watch(context, InstanceOfObject(hObject));
+  return ResolveCloudConflict(context, hObject, TCloudKeep::Server, QString(), nullptr) ? 1 : 0;
+}
+
+uint8_t DeverirSyncConflictKeepLocal(TDeverirHandle context, TDeverirHandle hObject, void*)
+{
+  const TExpiryWatch watch(context, InstanceOfObject(hObject));
+  return ResolveCloudConflict(context, hObject, TCloudKeep::Local, QString(), nullptr) ? 1 : 0;
+}
+
+uint8_t DeverirSyncConflictKeepBoth(TDeverirHandle context, TDeverirHandle hObject, const char* newName,
+                                    TDeverirHandle* hNewObject, void*)
+{
+  const TExpiryWatch watch(context, InstanceOfObject(hObject));
+  return ResolveCloudConflict(context, hObject, TCloudKeep::Both, TextOf(newName), hNewObject) ? 1 : 0;
+}
+
+uint8_t DeverirSyncConflictReUpload(TDeverirHandle context, TDeverirHandle hObject, void*)
+{
+  const TExpiryWatch watch(context, InstanceOfObject(hObject));
+  return ReuploadCloudObject(context, hObject) ? 1 : 0;
+}
+
+uint8_t DeverirSyncConflictKeepServerMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
+{
+  return ResolveEach(context, objectList, [&](TDeverirHandle object) {
+    return ResolveCloudConflict(context, object, TCloudKeep::Server, QString(), nullptr);
+  });
+}
+
+uint8_t DeverirSyncConflictKeepLocalMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
+{
+  return ResolveEach(context, objectList, [&](TDeverirHandle object) {
+    return ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr);
+  });
+}
+
+// Each object as its state asks: one gone from the service is uploaded again, one in conflict
+// keeps the local version.
+uint8_t DeverirSyncConflictUploadMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
+{
+  return ResolveEach(context, objectList, [&](TDeverirHandle object) {
+    if (!ReadPlain<bool>(object, ServerProp::CloudExistInServer).value_or(true))
+      return ReuploadCloudObject(context, object);
+    return ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr);
+  });
 }
 
 } // namespace Engine

@@ -17,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -320,6 +321,12 @@ bool TConnFormService::Fetch()
   return true;
 }
 
+namespace {
+std::atomic<TCloudConnectionKeeper> CloudConnectionKeeper{nullptr};
+} // namespace
+
+void SetCloudConnectionKeeper(TCloudConnectionKeeper keeper) { CloudConnectionKeeper = keeper; }
+
 int32_t TConnFormService::Save(bool saveAs)
 {
   if (!IsOpen())
@@ -342,6 +349,9 @@ int32_t TConnFormService::Save(bool saveAs)
     FillConnectionFromJson(saved, json);
     KeepUnsavedPasswordForSession(FServerKind, saved);
     SaveConnectionsAbove(saved);
+    if (const TCloudConnectionKeeper keeper = CloudConnectionKeeper;
+        keeper && ReadPlain<bool>(saved, ServerProp::IsCloudObject).value_or(false))
+      keeper(Context(), saved);
     return CC_DESIGN_FORM_SAVE_OK;
   }
   TDeverirHandle parent = 0;

@@ -34,6 +34,11 @@ inline constexpr int32_t FormTypeConnFormLast = 23;
 // The database kind of a connection form type; nothing for any other form type.
 std::optional<TServerKind> ConnFormKind(int32_t formType);
 
+// What saving an edited connection of a cloud project does besides keeping it: the cloud wing
+// sets the keeper, which takes the change for upload to the project's service.
+using TCloudConnectionKeeper = void (*)(TDeverirHandle context, TDeverirHandle server);
+void SetCloudConnectionKeeper(TCloudConnectionKeeper keeper);
+
 // Who answers, for every connection test of the process, whether a new SSH host key is to be
 // accepted; without one such keys are refused, naming their fingerprint.
 void SetConnectionHostKeyQuestion(TSshHostKeyQuestion question);

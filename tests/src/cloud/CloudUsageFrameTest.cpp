@@ -9,13 +9,21 @@
 #include "theme/ThemePalette.h"
 #include "store/EngineObjectStore.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
+#include "cloud/WaitingDialogForm.h"
+#include "support/Waiting.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServers.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QMenu>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <thread>
 
 #include <cmath>
 
@@ -224,6 +232,50 @@ TEST_F(CloudUsage, SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUp
   EXPECT_EQ(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
   EXPECT_TRUE(Login()->edSignInID->text().isEmpty());
   QTRY_COMPARE(Usage()->laUserName->text(), u"--"_s);
+}
+
+// A sign-out while the account's upload runs waits in a box; its Cancel keeps the account signed
+// in with the change still waiting.
+TEST_F(CloudUsage, SigningOutDuringAnUploadWaitsInABoxThatCancels)
+{
+  const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
+  Engine::RegisterServerTypes();
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+  const TDeverirHandle stored =
+    Engine::ConnectionFromJson(scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}});
+  const QByteArray content = QJsonDocument(Engine::ConnectionToJson(stored)).toJson();
+  Engine::DestroyObject(scratch);
+  const QString object = FService.AddObject(project, {QString(), u"connection"_s, u"Warehouse"_s, 1, content});
+  SignInToUsage();
+  TCMCloud* cloud = Usage()->CMCloud();
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(cloud->CCHandle(), true, false, false, nullptr));
+  TDeverirHandle server = 0;
+  for (const TDeverirHandle p : Engine::ReadChildren(cloud->CCHandle(), Engine::CloudProp::Children))
+    for (const TDeverirHandle child : Engine::ReadChildren(p, Engine::ProjectProp::Children))
+      server = child;
+  ASSERT_NE(server, 0u);
+  const QString upload = u"/projects/"_s + project + u"/objects/upload"_s;
+  FService.FailCall(TCloudFault::NoAnswer, u"POST"_s, upload);
+  std::thread change([&] { Engine::KeepCloudConnectionChange(FContext.Handle(), server); });
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.FaultsLeft(u"POST"_s, upload) == 0; }));
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) { (box.btYes->isVisible() ? box.btYes : box.btOK)->click(); });
+  Click(Usage()->laSignOut);
+  QTRY_VERIFY(Usage()->WaitingDialog() && Usage()->WaitingDialog()->isVisible());
+  EXPECT_TRUE(Usage()->WaitingDialog()->windowTitle().startsWith(u"Signing Out"_s));
+  EXPECT_EQ(Usage()->WaitingDialog()->laConnectingTo->text(), u"Waiting Sync to Complete..."_s);
+  Usage()->WaitingDialog()->btCancel->click();
+  change.join();
+  QTRY_VERIFY(!Usage()->WaitingDialog());
+  QTRY_VERIFY(!Usage()->AuthActionInProgress());
+  EXPECT_TRUE(SignedIn());
+  EXPECT_EQ(Engine::CloudPendingItems(cloud->FCloudInstanceUUID_Cache).size(), 1);
+  for (const TCloudTestObject& kept : FService.Project(project).Objects)
+    EXPECT_EQ(kept.Revision, 1) << "the service has not taken the change: " << object.toStdString();
+  // The next upload takes it, and nothing waits any more.
+  bool warning = false;
+  EXPECT_TRUE(CCDeverir->deverirSyncUploadPending(cloud->CCHandle(), warning, nullptr));
+  EXPECT_EQ(FService.Project(project).Objects.value(0).Revision, 2);
+  EXPECT_TRUE(Engine::CloudPendingItems(cloud->FCloudInstanceUUID_Cache).isEmpty());
 }
 
 TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsWhileTheSectionStaysHidden)

@@ -1,0 +1,602 @@
+#include "cloud/EngineCloudPending.h"
+
+#include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudShares.h"
+#include "services/EngineConnForms.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServers.h"
+#include "store/EngineDataFiles.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineOperations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+constexpr int32_t SyncStatusReady = 0, SyncStatusPending = 1, SyncStatusConflict = 3;
+
+struct TKeptChange {
+  QString ProjectUuid;
+  TCloudChange Change;
+  bool OnServer = true;
+};
+
+struct TSyncState {
+  bool Loaded = false;
+  QList<TKeptChange> Pending;
+  QList<TKeptChange> Conflicts;
+  QString LastResult;
+  int64_t LastTime = 0;
+};
+
+struct TSyncStore {
+  std::mutex Lock;
+  std::map<QString, TSyncState> ByUuid;
+  std::set<QString> Uploading;
+  std::set<QString> WaitsCancelled;
+  std::condition_variable UploadEnded;
+};
+
+TSyncStore& SyncStore()
+{
+  static TSyncStore store;
+  return store;
+}
+
+bool IsSafeStateName(const QString& uuid)
+{
+  static const QRegularExpression safe(u"^[A-Za-z0-9_-]{1,64}$"_s);
+  return safe.match(uuid).hasMatch();
+}
+
+QString SyncStateFile(const QString& uuid)
+{
+  return IsSafeStateName(uuid) ? EngineDataFolder() + u"/cloud-sync/"_s + uuid + u".json"_s : QString();
+}
+
+QJsonObject KeptToJson(const TKeptChange& kept)
+{
+  return {{u"projectUuid"_s, kept.ProjectUuid},  {u"objectUuid"_s, kept.Change.ObjectUuid},
+          {u"kind"_s, kept.Change.Kind},         {u"name"_s, kept.Change.Name},
+          {u"baseRevision"_s, kept.Change.BaseRevision},
+          {u"content"_s, QString::fromLatin1(kept.Change.Content.toBase64())},
+          {u"onServer"_s, kept.OnServer}};
+}
+
+QList<TKeptChange> KeptFromJson(const QJsonArray& list)
+{
+  QList<TKeptChange> kept;
+  for (const QJsonValue value : list) {
+    const QJsonObject json = value.toObject();
+    if (json.value(u"objectUuid").toString().isEmpty())
+      continue;
+    kept.append({json.value(u"projectUuid").toString(),
+                 {json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
+                  json.value(u"baseRevision").toInt(),
+                  QByteArray::fromBase64(json.value(u"content").toString().toLatin1())},
+                 json.value(u"onServer").toBool(true)});
+  }
+  return kept;
+}
+
+// The instance's state, read from its file on first use; the store's lock is held.
+TSyncState& SyncStateOf(const QString& uuid)
+{
+  TSyncState& state = SyncStore().ByUuid[uuid];
+  if (state.Loaded)
+    return state;
+  state.Loaded = true;
+  QFile file(SyncStateFile(uuid));
+  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    return state;
+  const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+  state.Pending = KeptFromJson(root.value(u"pending").toArray());
+  state.Conflicts = KeptFromJson(root.value(u"conflicts").toArray());
+  state.LastResult = root.value(u"lastUploadResult").toString();
+  state.LastTime = root.value(u"lastUploadTime").toInteger();
+  return state;
+}
+
+// Writes the instance's state whole and atomically; the store's lock is held.
+void SaveSyncState(const QString& uuid, const TSyncState& state)
+{
+  const QString path = SyncStateFile(uuid);
+  if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+    return;
+  QJsonArray pending, conflicts;
+  for (const TKeptChange& kept : state.Pending)
+    pending.append(KeptToJson(kept));
+  for (const TKeptChange& kept : state.Conflicts)
+    conflicts.append(KeptToJson(kept));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return;
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  file.write(QJsonDocument(QJsonObject{{u"pending"_s, pending},
+                                       {u"conflicts"_s, conflicts},
+                                       {u"lastUploadResult"_s, state.LastResult},
+                                       {u"lastUploadTime"_s, qint64(state.LastTime)}})
+               .toJson(QJsonDocument::Compact));
+  file.commit();
+}
+
+qsizetype KeptIndexOf(const QList<TKeptChange>& list, const QString& objectUuid)
+{
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (list[i].Change.ObjectUuid == objectUuid)
+      return i;
+  return -1;
+}
+
+TCloudSyncItem SyncItemOf(const TKeptChange& kept)
+{
+  return {kept.ProjectUuid, kept.Change.ObjectUuid, kept.Change.Kind, kept.Change.Name, kept.Change.BaseRevision,
+          kept.OnServer};
+}
+
+// Where an object of a cloud project lives: its instance and project UUIDs, its own UUID.
+struct TSyncPlace {
+  TDeverirHandle Cloud = 0;
+  QString Uuid;
+  QString ProjectUuid;
+  QString ObjectUuid;
+};
+
+TSyncPlace SyncPlaceOf(TDeverirHandle object)
+{
+  const TDeverirHandle project = ParentOf(object);
+  if (!IsServerType(ObjectTypeOf(object)) || ObjectTypeOf(project) != ServerType::Project ||
+      !ReadPlain<bool>(object, ServerProp::IsCloudObject).value_or(false))
+    return {};
+  const TDeverirHandle cloud = ParentOf(project);
+  return {cloud, CloudInstanceUuidOf(cloud), ReadText(project, ProjectProp::CloudProjectUUID),
+          ReadText(object, ServerProp::CloudObjectUUID)};
+}
+
+// The connection of the cloud's project that carries the object UUID; nil when none does.
+TDeverirHandle LocalCloudConnection(TDeverirHandle hCloud, const QString& projectUuid, const QString& objectUuid)
+{
+  for (const TDeverirHandle project : ReadChildren(hCloud, CloudProp::Children)) {
+    if (ReadText(project, ProjectProp::CloudProjectUUID) != projectUuid)
+      continue;
+    for (const TDeverirHandle child : ReadChildren(project, ProjectProp::Children))
+      if (IsServerType(ObjectTypeOf(child)) && ReadText(child, ServerProp::CloudObjectUUID) == objectUuid)
+        return child;
+  }
+  return 0;
+}
+
+void MarkSyncStatus(TDeverirHandle object, int32_t status, std::optional<int32_t> revision = std::nullopt,
+                std::optional<bool> onServer = std::nullopt)
+{
+  TObjectWriter writer(object);
+  writer.Set(ServerProp::CloudSyncStatus, status);
+  if (revision)
+    writer.Set(ServerProp::CloudRevision, *revision);
+  if (onServer)
+    writer.Set(ServerProp::CloudExistInServer, *onServer);
+}
+
+void* SyncObjectInfo(TDeverirHandle object) { return reinterpret_cast<void*>(object); }
+
+// The local version of the object, as its upload sends it.
+QByteArray LocalSyncContent(TDeverirHandle object)
+{
+  return QJsonDocument(ConnectionWithoutSecrets(object)).toJson(QJsonDocument::Compact);
+}
+
+// The object takes the service's version: its settings, name and revision.
+bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCloudObject& version)
+{
+  const std::optional<QByteArray> content = FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
+  if (!content)
+    return false;
+  FillConnectionFromJson(object, QJsonDocument::fromJson(*content).object());
+  TObjectWriter writer(object);
+  writer.Set(ServerProp::Name, version.Name);
+  writer.Set(ServerProp::CloudRevision, version.Revision);
+  writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
+  writer.Set(ServerProp::CloudSyncStatus, SyncStatusReady);
+  writer.Set(ServerProp::CloudExistInServer, true);
+  return true;
+}
+
+// The conflict of the object as kept; nothing when it is in none.
+std::optional<TKeptChange> KeptConflict(const TSyncPlace& place)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  const TSyncState& state = SyncStateOf(place.Uuid);
+  const qsizetype index = KeptIndexOf(state.Conflicts, place.ObjectUuid);
+  return index < 0 ? std::nullopt : std::optional<TKeptChange>(state.Conflicts[index]);
+}
+
+void DropKeptConflict(const TSyncPlace& place)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  TSyncState& state = SyncStateOf(place.Uuid);
+  if (const qsizetype index = KeptIndexOf(state.Conflicts, place.ObjectUuid); index >= 0) {
+    state.Conflicts.removeAt(index);
+    SaveSyncState(place.Uuid, state);
+  }
+}
+
+void RefuseSyncStep(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
+
+// The revision the service holds of the object now; the base revision when the service tells of
+// no other.
+int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
+{
+  const std::optional<QList<TCloudServerVersion>> versions =
+    FetchCloudServerVersions(place.Uuid, place.ProjectUuid, {{place.ObjectUuid, kept.Change.BaseRevision}});
+  return versions && !versions->isEmpty() ? versions->first().Revision : kept.Change.BaseRevision;
+}
+
+// A new local connection of the project from the service's new object.
+TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, const TCloudObject& made)
+{
+  const TDeverirHandle copy = ConnectionFromJson(project, QJsonDocument::fromJson(kept.Change.Content).object());
+  if (!copy)
+    return 0;
+  TObjectWriter writer(copy);
+  writer.Set(ServerProp::Name, made.Name);
+  writer.Set(ServerProp::IsCloudObject, true);
+  writer.Set(ServerProp::CloudObjectUUID, made.ObjectUuid);
+  writer.Set(ServerProp::CloudRevision, made.Revision);
+  writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(made.UpdatedAt));
+  return copy;
+}
+
+// Saved cloud connections come here from the connection dialog's save.
+const bool ConnectionChangesKept = (SetCloudConnectionKeeper(&KeepCloudConnectionChange), true);
+
+void PostConnectionListChanged(TDeverirHandle context, TDeverirHandle project)
+{
+  NotificationPostToContext(context, "ProjectObjectListFetched", project,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(ServerTypeOf(TServerKind(0)))));
+}
+
+} // namespace
+
+void RecordCloudUpload(const QString& cloudInstanceUuid, const QString& projectUuid, const QList<TCloudChange>& changes,
+                       const QList<TCloudUploadResult>& results)
+{
+  QStringList lines;
+  const std::lock_guard lock(SyncStore().Lock);
+  TSyncState& state = SyncStateOf(cloudInstanceUuid);
+  for (qsizetype i = 0; i < changes.size() && i < results.size(); ++i) {
+    const TCloudUploadResult& result = results[i];
+    const QString& uuid = changes[i].ObjectUuid;
+    lines.append(result.Ok ? u"%1: uploaded as revision %2."_s.arg(changes[i].Name, QString::number(result.Revision))
+                           : result.Message);
+    if (uuid.isEmpty() || !(result.Ok || result.Conflict || result.Gone))
+      continue;
+    if (const qsizetype index = KeptIndexOf(state.Pending, uuid); index >= 0)
+      state.Pending.removeAt(index);
+    if (const qsizetype index = KeptIndexOf(state.Conflicts, uuid); index >= 0)
+      state.Conflicts.removeAt(index);
+    if (!result.Ok)
+      state.Conflicts.append({projectUuid, changes[i], !result.Gone});
+  }
+  state.LastResult = lines.join(u'\n');
+  state.LastTime = QDateTime::currentSecsSinceEpoch();
+  SaveSyncState(cloudInstanceUuid, state);
+}
+
+QString CloudLastUploadResult(const QString& cloudInstanceUuid)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  return SyncStateOf(cloudInstanceUuid).LastResult;
+}
+
+int64_t CloudLastUploadTime(const QString& cloudInstanceUuid)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  return SyncStateOf(cloudInstanceUuid).LastTime;
+}
+
+QList<TCloudSyncItem> CloudPendingItems(const QString& cloudInstanceUuid)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  QList<TCloudSyncItem> items;
+  for (const TKeptChange& kept : SyncStateOf(cloudInstanceUuid).Pending)
+    items.append(SyncItemOf(kept));
+  return items;
+}
+
+QList<TCloudSyncItem> CloudConflictItems(const QString& cloudInstanceUuid)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  QList<TCloudSyncItem> items;
+  for (const TKeptChange& kept : SyncStateOf(cloudInstanceUuid).Conflicts)
+    items.append(SyncItemOf(kept));
+  return items;
+}
+
+std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid)
+{
+  const QList<TCloudSyncItem> conflicts = CloudConflictItems(cloudInstanceUuid);
+  std::map<QString, QList<QPair<QString, int32_t>>> byProject;
+  QStringList lines;
+  for (const TCloudSyncItem& item : conflicts) {
+    if (item.OnServer)
+      byProject[item.ProjectUuid].append({item.ObjectUuid, item.BaseRevision});
+    else
+      lines.append(u"%1: no longer on the cloud service."_s.arg(item.Name));
+  }
+  for (const auto& [project, revisions] : byProject) {
+    const std::optional<QList<TCloudServerVersion>> versions =
+      FetchCloudServerVersions(cloudInstanceUuid, project, revisions);
+    if (!versions)
+      return std::nullopt;
+    for (const TCloudServerVersion& version : *versions)
+      lines.append(u"%1: revision %2 on the cloud service, changed by %3 at %4."_s.arg(
+        version.Name, QString::number(version.Revision), version.UpdatedBy,
+        QDateTime::fromSecsSinceEpoch(version.UpdatedAt).toString(Qt::ISODate)));
+  }
+  return lines.isEmpty() ? u"No file is in conflict."_s : lines.join(u'\n');
+}
+
+void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty())
+    return;
+  int64_t pending = 0, conflicts = 0, time = 0;
+  QString result;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    const TSyncState& state = SyncStateOf(uuid);
+    pending = state.Pending.size();
+    conflicts = state.Conflicts.size();
+    result = state.LastResult;
+    time = state.LastTime;
+  }
+  const bool pendingChanged = ReadPlain<int64_t>(hCloud, CloudProp::PendingCount).value_or(0) != pending;
+  const bool conflictsChanged = ReadPlain<int64_t>(hCloud, CloudProp::ConflictCount).value_or(0) != conflicts;
+  const bool resultChanged = ReadText(hCloud, CloudProp::LastUploadResult) != result ||
+                             ReadPlain<int64_t>(hCloud, CloudProp::LastUploadResultUnixTimestamp).value_or(0) != time;
+  // The cloud object is written only when something changed, so that a sync finding nothing new
+  // leaves it as it was.
+  if (pendingChanged || conflictsChanged || resultChanged) {
+    TObjectWriter writer(hCloud);
+    writer.Set(CloudProp::PendingCount, pending);
+    writer.Set(CloudProp::ConflictCount, conflicts);
+    writer.Set(CloudProp::LastUploadResult, result);
+    writer.Set(CloudProp::LastUploadResultUnixTimestamp, time);
+  }
+  if (pendingChanged)
+    NotificationPostToContext(context, "DeverirCloudNumberOfPendingChanged", hCloud, nullptr);
+  if (conflictsChanged)
+    NotificationPostToContext(context, "DeverirCloudNumberOfConflictChanged", hCloud, nullptr);
+}
+
+void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
+{
+  const TSyncPlace place = SyncPlaceOf(server);
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
+    return;
+  const TCloudChange change{place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
+                            ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)};
+  bool inConflict = false;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    TSyncState& state = SyncStateOf(place.Uuid);
+    if (const qsizetype index = KeptIndexOf(state.Conflicts, place.ObjectUuid); index >= 0) {
+      // The conflict keeps the newest local version; its base stays the one the conflict met.
+      state.Conflicts[index].Change.Name = change.Name;
+      state.Conflicts[index].Change.Content = change.Content;
+      inConflict = true;
+    } else if (const qsizetype pending = KeptIndexOf(state.Pending, place.ObjectUuid); pending >= 0) {
+      state.Pending[pending].Change.Name = change.Name;
+      state.Pending[pending].Change.Content = change.Content;
+    } else {
+      state.Pending.append({place.ProjectUuid, change, true});
+    }
+    SaveSyncState(place.Uuid, state);
+  }
+  MarkSyncStatus(server, inConflict ? SyncStatusConflict : SyncStatusPending);
+  // The local version's time, which the conflict box shows beside the service's.
+  TObjectWriter(server).Set(ServerProp::ModifyTime, FileTimeText(QDateTime::currentDateTime()));
+  PublishCloudSyncState(context, place.Cloud);
+  bool warning = false;
+  if (!inConflict && IsCloudSignedIn(place.Uuid))
+    UploadPendingCloudChanges(context, place.Cloud, warning);
+}
+
+bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning)
+{
+  warning = false;
+  const QString uuid = CloudInstanceUuidOf(hCloud);
+  if (uuid.isEmpty()) {
+    RefuseSyncStep(u"The cloud account is not known."_s);
+    return false;
+  }
+  std::map<QString, QList<TCloudChange>> byProject;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    if (!SyncStore().Uploading.insert(uuid).second)
+      return true;
+    for (const TKeptChange& kept : SyncStateOf(uuid).Pending)
+      byProject[kept.ProjectUuid].append(kept.Change);
+  }
+  const TOperationScope operation(context, u"UploadPending"_s, hCloud);
+  bool sent = true;
+  QStringList failures;
+  for (const auto& [project, changes] : byProject) {
+    const std::optional<QList<TCloudUploadResult>> results = UploadCloudChanges(uuid, project, changes);
+    if (!results) {
+      sent = false;
+      const QString reason = PeekCloudError(LastCloudErrorTicket());
+      for (const TCloudChange& change : changes)
+        failures.append(u"%1: not uploaded, it waits for the next upload: %2"_s.arg(change.Name, reason));
+      continue;
+    }
+    for (qsizetype i = 0; i < changes.size() && i < results->size(); ++i) {
+      const TCloudUploadResult& result = (*results)[i];
+      warning = warning || !result.Ok;
+      const TDeverirHandle object = LocalCloudConnection(hCloud, project, changes[i].ObjectUuid);
+      if (!object)
+        continue;
+      if (result.Ok)
+        MarkSyncStatus(object, SyncStatusReady, result.Revision, true);
+      else if (result.Conflict || result.Gone) {
+        MarkSyncStatus(object, SyncStatusConflict, std::nullopt, !result.Gone);
+        NotificationPostToContext(context, "DeverirCloudSaveFileConflict", object, SyncObjectInfo(object));
+      }
+    }
+  }
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    TSyncState& state = SyncStateOf(uuid);
+    if (!failures.isEmpty()) {
+      state.LastResult = failures.join(u'\n');
+      state.LastTime = QDateTime::currentSecsSinceEpoch();
+      SaveSyncState(uuid, state);
+    }
+    SyncStore().Uploading.erase(uuid);
+  }
+  SyncStore().UploadEnded.notify_all();
+  warning = warning || !sent;
+  PublishCloudSyncState(context, hCloud);
+  return sent;
+}
+
+void EndCloudUploadWait(const QString& cloudInstanceUuid)
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  SyncStore().WaitsCancelled.erase(cloudInstanceUuid);
+}
+
+bool WaitForCloudUploads(const QString& cloudInstanceUuid)
+{
+  std::unique_lock lock(SyncStore().Lock);
+  TSyncStore& store = SyncStore();
+  store.UploadEnded.wait(lock, [&] {
+    return !store.Uploading.contains(cloudInstanceUuid) || store.WaitsCancelled.contains(cloudInstanceUuid);
+  });
+  return !store.WaitsCancelled.contains(cloudInstanceUuid);
+}
+
+void CancelCloudUploadWait(const QString& cloudInstanceUuid)
+{
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    SyncStore().WaitsCancelled.insert(cloudInstanceUuid);
+  }
+  SyncStore().UploadEnded.notify_all();
+}
+
+bool FetchCloudObjectSyncInfo(TDeverirHandle object)
+{
+  const TSyncPlace place = SyncPlaceOf(object);
+  const std::optional<TKeptChange> kept = place.Uuid.isEmpty() ? std::nullopt : KeptConflict(place);
+  if (!kept || !kept->OnServer)
+    return true;
+  const std::optional<QList<TCloudServerVersion>> versions =
+    FetchCloudServerVersions(place.Uuid, place.ProjectUuid, {{place.ObjectUuid, kept->Change.BaseRevision}});
+  if (!versions)
+    return false;
+  TObjectWriter writer(object);
+  writer.Set(ServerProp::CloudExistInServer, true);
+  for (const TCloudServerVersion& version : *versions) {
+    writer.Set(ServerProp::CloudModifiedUser, version.UpdatedBy);
+    writer.Set(ServerProp::CloudModifiedUserUUID, version.UpdatedByUuid);
+    writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
+  }
+  return true;
+}
+
+bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudKeep keep, const QString& newName,
+                          TDeverirHandle* newObject)
+{
+  if (newObject)
+    *newObject = 0;
+  const TSyncPlace place = SyncPlaceOf(object);
+  const std::optional<TKeptChange> kept = place.Uuid.isEmpty() ? std::nullopt : KeptConflict(place);
+  if (!kept) {
+    RefuseSyncStep(u"The object is in no conflict."_s);
+    return false;
+  }
+  if (!kept->OnServer) {
+    RefuseSyncStep(u"\"%1\" is no longer on the cloud service: upload it again."_s.arg(kept->Change.Name));
+    return false;
+  }
+  if (keep == TCloudKeep::Both && newName.trimmed().isEmpty()) {
+    RefuseSyncStep(u"The copy to keep needs a name."_s);
+    return false;
+  }
+  static const char* const keeps[] = {"server", "local", "both"};
+  const TCloudResolveRequest request{QString::fromLatin1(keeps[int(keep)]), ServerRevisionNow(place, *kept),
+                                     kept->Change.Content, newName.trimmed()};
+  const std::optional<TCloudResolution> resolution =
+    ResolveCloudConflictOnService(place.Uuid, place.ProjectUuid, place.ObjectUuid, request);
+  if (!resolution)
+    return false;
+  if (keep == TCloudKeep::Local) {
+    TObjectWriter writer(object);
+    writer.Set(ServerProp::CloudRevision, resolution->Object.Revision);
+    writer.Set(ServerProp::CloudSyncStatus, SyncStatusReady);
+  } else if (!TakeServerVersion(place, object, resolution->Object)) {
+    return false;
+  }
+  if (keep == TCloudKeep::Both && resolution->NewObject) {
+    const TDeverirHandle copy = AddKeptCopy(*kept, ParentOf(object), *resolution->NewObject);
+    if (newObject)
+      *newObject = copy;
+  }
+  DropKeptConflict(place);
+  PostConnectionListChanged(context, ParentOf(object));
+  PublishCloudSyncState(context, place.Cloud);
+  return true;
+}
+
+bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
+{
+  const TSyncPlace place = SyncPlaceOf(object);
+  const std::optional<TKeptChange> kept = place.Uuid.isEmpty() ? std::nullopt : KeptConflict(place);
+  if (!kept || kept->OnServer) {
+    RefuseSyncStep(u"The object is still on the cloud service."_s);
+    return false;
+  }
+  TCloudChange change = kept->Change;
+  change.ObjectUuid.clear();
+  change.BaseRevision = 0;
+  const std::optional<QList<TCloudUploadResult>> results = UploadCloudChanges(place.Uuid, place.ProjectUuid, {change});
+  if (!results || results->isEmpty())
+    return false;
+  const TCloudUploadResult& result = results->first();
+  if (!result.Ok) {
+    RefuseSyncStep(result.Message);
+    return false;
+  }
+  {
+    TObjectWriter writer(object);
+    writer.Set(ServerProp::CloudObjectUUID, result.ObjectUuid);
+    writer.Set(ServerProp::CloudRevision, result.Revision);
+    writer.Set(ServerProp::CloudExistInServer, true);
+    writer.Set(ServerProp::CloudSyncStatus, SyncStatusReady);
+  }
+  DropKeptConflict(place);
+  PublishCloudSyncState(context, place.Cloud);
+  return true;
+}
+
+} // namespace Engine

@@ -1,0 +1,83 @@
+// Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
+// cloud project (today a connection's settings) is kept here until the service took it. A change
+// that cannot be sent now (no answer, the service down) stays pending and goes with the next
+// upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
+// service refuses because its object moved on there (the upload's base revision is not the
+// service's) becomes a conflict that keeps the local version until the user resolves it; one whose
+// object is no longer on the service too, waiting to be uploaded again. The last upload's result
+// (a line per object) and its time are kept as well.
+//
+// All of it is kept per cloud instance in the data folder (cloud-sync/<instance UUID>.json,
+// readable by the user only), so that nothing waiting is lost when the program ends. Contents are
+// what the upload sends: a connection without any of its secrets.
+//
+// The cloud object's properties PendingCount, ConflictCount, LastUploadResult and
+// LastUploadResultUnixTimestamp follow, and each change of a count posts
+// "DeverirCloudNumberOfPendingChanged" or "DeverirCloudNumberOfConflictChanged" with the cloud
+// object as subject. An upload that meets a conflict posts "DeverirCloudSaveFileConflict" with the
+// object in conflict as subject and as user information.
+//
+// Requests run on the calling thread and wait for the service: callers use workers. Every function
+// may be called from any thread.
+#pragma once
+
+#include "cloud/EngineCloudAccounts.h"
+
+#include "cc_engine.h"
+
+#include <QList>
+#include <QString>
+
+namespace Engine {
+
+// One object waiting for upload or in conflict.
+struct TCloudSyncItem {
+  QString ProjectUuid;
+  QString ObjectUuid;
+  QString Kind;
+  QString Name;
+  // The revision the local version was made from.
+  int32_t BaseRevision = 0;
+  // For a conflict: whether the object is still on the service.
+  bool OnServer = true;
+};
+
+// Notes what an upload to the project did (UploadCloudChanges calls it): the last result and its
+// time, the changes taken off the pending list, the refused ones kept as conflicts.
+void RecordCloudUpload(const QString& cloudInstanceUuid, const QString& projectUuid, const QList<TCloudChange>& changes,
+                       const QList<TCloudUploadResult>& results);
+QString CloudLastUploadResult(const QString& cloudInstanceUuid);
+// Seconds since 1970 UTC; 0 before any upload.
+int64_t CloudLastUploadTime(const QString& cloudInstanceUuid);
+QList<TCloudSyncItem> CloudPendingItems(const QString& cloudInstanceUuid);
+QList<TCloudSyncItem> CloudConflictItems(const QString& cloudInstanceUuid);
+// The objects in conflict as the service now holds them, a line each (a request per project).
+std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUuid);
+
+// Keeps the saved connection of a cloud project as a pending change (or, when it is in conflict,
+// as the conflict's local version) and uploads what is pending when the account is signed in.
+void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
+// Uploads what is pending under the operation "UploadPending" on the cloud object. False when a
+// change could not be sent; warning tells whether anything was left to report (a change not
+// sent, refused or in conflict). An upload already running for the account leaves this one out.
+bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning);
+// Waits until no upload runs for the account (a sign-out waits for the sync to complete); false
+// when CancelCloudUploadWait asked the wait to stop, also before it began. EndCloudUploadWait,
+// when the sign-out is over, clears that ask.
+bool WaitForCloudUploads(const QString& cloudInstanceUuid);
+void CancelCloudUploadWait(const QString& cloudInstanceUuid);
+void EndCloudUploadWait(const QString& cloudInstanceUuid);
+// The cloud object's counts and last result as the store holds them, told when they changed.
+void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud);
+
+// The service's version of an object in conflict into its properties (modifying user, time,
+// whether it is still there); true without a request for an object in no conflict.
+bool FetchCloudObjectSyncInfo(TDeverirHandle object);
+enum class TCloudKeep { Server, Local, Both };
+// Resolves the object's conflict as chosen; Both gives the new object of the new name.
+bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudKeep keep, const QString& newName,
+                          TDeverirHandle* newObject);
+// Uploads an object the service no longer has as a new object of its project.
+bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object);
+
+} // namespace Engine

@@ -1,0 +1,558 @@
+// Changes to a cloud project's connection against the tests' cloud service through the real
+// client: saved through the connection form, uploaded at once or kept pending (in the data folder)
+// while the service does not take them, uploaded on "Upload Now"; a change made from an older
+// revision becomes a conflict with both versions kept, and each way of resolving it is read back
+// from the service.
+#include "CloudProjectFixture.h"
+
+#include "cloud/DeverirSyncActivityLog.h"
+#include "cloud/DeverirSyncActivityLogObjectFrame.h"
+#include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
+#include "cloud/ResolveConflictDialogForm.h"
+#include "forms/BaseForm.h"
+#include "model/CMCloud.h"
+#include "model/CMCloudObjectTypeRows.h"
+#include "model/CMServerObjectTypeRows.h"
+#include "model/CMServer.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServers.h"
+#include "store/EngineObjectStore.h"
+
+#include "support/ContrastShots.h"
+#include "support/ImageCollectionsInUse.h"
+#include "support/Waiting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QStandardPaths>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int32_t ConnFormType = 13;
+
+// A connection in the stored form of the saved connections, as another device uploads it.
+QByteArray ConnectionContent(const QString& name)
+{
+  Engine::RegisterServerTypes();
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+  const TDeverirHandle server =
+    Engine::ConnectionFromJson(scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}});
+  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
+  const QByteArray json = QJsonDocument(Engine::ConnectionToJson(server)).toJson();
+  Engine::DestroyObject(scratch);
+  return json;
+}
+
+// The name of the connection a content holds, read back as the client reads it.
+QString ContentName(const QByteArray& content)
+{
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+  const TDeverirHandle server = Engine::ConnectionFromJson(scratch, QJsonDocument::fromJson(content).object());
+  const QString name = server ? Engine::ReadText(server, Engine::ServerProp::Name) : QString();
+  Engine::DestroyObject(scratch);
+  return name;
+}
+
+class CloudPendingUploads : public CloudProjectFixture {
+protected:
+  void SetUp() override
+  {
+    CloudProjectFixture::SetUp();
+    RegisterCloudObjectTypeRows();
+    RegisterServerObjectTypeRows();
+    SignIn(FOwner.UserId);
+    FProject = FService.AddProject(FOwner.UserId, u"Sales"_s);
+    FObject = FService.AddObject(FProject, {QString(), u"connection"_s, u"Warehouse"_s, 1, ConnectionContent(u"Warehouse"_s)});
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+    FServer = LocalConnection(FObject);
+    ASSERT_NE(FServer, 0u);
+  }
+
+  void TearDown() override
+  {
+    CloudProjectFixture::TearDown();
+    UnregisterServerObjectTypeRows();
+    UnregisterCloudObjectTypeRows();
+  }
+
+  TDeverirHandle LocalConnection(const QString& objectUuid) const
+  {
+    for (const TDeverirHandle project : Engine::ReadChildren(FCloud, Engine::CloudProp::Children))
+      for (const TDeverirHandle child : Engine::ReadChildren(project, Engine::ProjectProp::Children))
+        if (Engine::ReadText(child, Engine::ServerProp::CloudObjectUUID) == objectUuid)
+          return child;
+    return 0;
+  }
+  // Renames the connection in the connection form and saves it, as the connection dialog does.
+  void SaveRenamed(const QString& name, TDeverirHandle server = 0)
+  {
+    const TDeverirHandle service = CCDeverir->createFormService(TCMFormType(ConnFormType));
+    ASSERT_NE(service, 0u);
+    CCDeverir->designFormPrepareExistingObject(service, server ? server : FServer);
+    CCDeverir->openFormService(service);
+    ASSERT_TRUE(CCDeverir->designFormFetch(service));
+    Engine::TObjectWriter(CCDeverir->designFormGetDirtyObjectRef(service)).Set(Engine::ServerProp::Name, name);
+    EXPECT_EQ(CCDeverir->designFormSave(service, false), CC_DESIGN_FORM_SAVE_OK);
+    CCDeverir->deleteFormService(service);
+  }
+  TCloudTestObject ServiceObject(const QString& uuid) const
+  {
+    for (const TCloudTestObject& object : FService.Project(FProject).Objects)
+      if (object.ObjectUuid == uuid)
+        return object;
+    return {};
+  }
+  QJsonArray Items(bool conflicts) const
+  {
+    QString pending, conflicted;
+    CCDeverir->deverirSyncObtainSyncItems(FCloud, pending, conflicted);
+    return QJsonDocument::fromJson((conflicts ? conflicted : pending).toUtf8()).array();
+  }
+  int64_t CloudCount(int32_t property) const { return Engine::ReadPlain<int64_t>(FCloud, property).value_or(-1); }
+  int32_t SyncStatus(TDeverirHandle object) const
+  {
+    return Engine::ReadPlain<int32_t>(object, Engine::ServerProp::CloudSyncStatus).value_or(0);
+  }
+  QJsonObject StateFile() const
+  {
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               u"/deverir-dravent/cloud-sync/"_s + FUuid + u".json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+      return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+  }
+  QString UploadPath() const { return u"/projects/"_s + FProject + u"/objects/upload"_s; }
+
+  TImageCollectionsInUse FImages;
+  QString FProject;
+  QString FObject;
+  TDeverirHandle FServer = 0;
+};
+
+TEST_F(CloudPendingUploads, ASavedChangeGoesUpAtOnceOrWaitsUntilTheServiceTakesIt)
+{
+  struct TCase {
+    const char* Name;
+    std::optional<TCloudFault> Fault;
+  };
+  const QList<TCase> cases{{"the service answers", std::nullopt},
+                           {"the service fails", TCloudFault::ServerError},
+                           {"the connection drops", TCloudFault::Dropped},
+                           {"the plan is full", TCloudFault::QuotaExceeded}};
+  int revision = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = u"Warehouse "_s + QString::fromLatin1(c.Name);
+    if (c.Fault)
+      FService.FailCall(*c.Fault, u"POST"_s, UploadPath());
+    SaveRenamed(name);
+    if (c.Fault) {
+      EXPECT_EQ(ServiceObject(FObject).Revision, revision) << "nothing of the change reached the service";
+      ASSERT_EQ(Items(false).size(), 1);
+      EXPECT_EQ(Items(false)[0].toObject().value(u"name").toString(), name);
+      EXPECT_EQ(CloudCount(Engine::CloudProp::PendingCount), 1);
+      EXPECT_EQ(SyncStatus(FServer), 1);
+      // Kept in the data folder with what the upload sends, no secret in it.
+      const QJsonArray kept = StateFile().value(u"pending").toArray();
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(ContentName(QByteArray::fromBase64(kept[0].toObject().value(u"content").toString().toLatin1())), name);
+      EXPECT_TRUE(CCDeverir->deverirSyncObtainLastUploadResult(FCloud).contains(u"not uploaded"_s));
+      bool warning = false;
+      EXPECT_TRUE(CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr));
+      EXPECT_FALSE(warning);
+    }
+    ++revision;
+    EXPECT_EQ(ServiceObject(FObject).Revision, revision);
+    EXPECT_EQ(ContentName(ServiceObject(FObject).Content), name);
+    EXPECT_TRUE(Items(false).isEmpty());
+    EXPECT_TRUE(StateFile().value(u"pending").toArray().isEmpty());
+    EXPECT_EQ(CloudCount(Engine::CloudProp::PendingCount), 0);
+    EXPECT_EQ(SyncStatus(FServer), 0);
+    EXPECT_EQ(Engine::ReadPlain<int32_t>(FServer, Engine::ServerProp::CloudRevision), revision);
+    EXPECT_EQ(CCDeverir->deverirSyncObtainLastUploadResult(FCloud),
+              u"%1: uploaded as revision %2."_s.arg(name).arg(revision));
+    EXPECT_GT(CCDeverir->deverirSyncObtainLastUploadResultUnixTimestamp(FCloud), 0);
+  }
+}
+
+TEST_F(CloudPendingUploads, APendingChangeGoesWithTheNextSyncAndTheUploadRunsAsAnOperation)
+{
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+  SaveRenamed(u"Warehouse East"_s);
+  ASSERT_EQ(Items(false).size(), 1);
+  FService.HoldCall(u"POST"_s, UploadPath());
+  std::atomic<bool> synced = false;
+  std::thread sync([&] {
+    CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr);
+    synced = true;
+  });
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; }));
+  EXPECT_GT(CCDeverir->queryNamedOperationID(u"UploadPending"_s, FCloud), 0);
+  FService.ReleaseHeld();
+  sync.join();
+  EXPECT_TRUE(synced);
+  EXPECT_LT(CCDeverir->queryNamedOperationID(u"UploadPending"_s, FCloud), 1);
+  EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Warehouse East"_s);
+  EXPECT_TRUE(Items(false).isEmpty());
+}
+
+TEST_F(CloudPendingUploads, ASignOutWaitsForTheUploadUnderWayOrIsCancelled)
+{
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+    const QString name = cancel ? u"Warehouse Kept"_s : u"Warehouse Sent"_s;
+    FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+    SaveRenamed(name);
+    ASSERT_EQ(Items(false).size(), 1);
+    // A cancelled upload must never reach the service: it meets no answer at all.
+    if (cancel)
+      FService.FailCall(TCloudFault::NoAnswer, u"POST"_s, UploadPath());
+    else
+      FService.HoldCall(u"POST"_s, UploadPath());
+    std::thread upload([&] {
+      bool warning = false;
+      CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr);
+    });
+    ASSERT_TRUE(ServeMainThreadUntil([&] {
+      return cancel ? FService.FaultsLeft(u"POST"_s, UploadPath()) == 0 : FService.HeldRequests() == 1;
+    }));
+    std::thread signOut([&] { CCDeverir->deverirSyncSignOut(FCloud, nullptr); });
+    EXPECT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid)) << "the sign-out waits for the upload";
+    if (cancel)
+      CCDeverir->deverirSyncCancelSignOut(FCloud);
+    else
+      FService.ReleaseHeld();
+    upload.join();
+    signOut.join();
+    EXPECT_EQ(CCDeverir->deverirSyncIsSignedIn(FUuid), cancel);
+    if (cancel) {
+      EXPECT_EQ(Items(false).size(), 1) << "the change still waits";
+      bool warning = false;
+      EXPECT_TRUE(CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr));
+    }
+    EXPECT_EQ(ContentName(ServiceObject(FObject).Content), name);
+    EXPECT_TRUE(Items(false).isEmpty());
+  }
+}
+
+// How the conflict came about, and how it is resolved; each outcome is read back from the service.
+struct TResolveCase {
+  const char* Name;
+  bool Removed;  // the object went from the service instead of changing there
+  std::function<bool(TDeverirHandle object, TDeverirHandle& made)> Resolve;
+};
+
+TEST_F(CloudPendingUploads, AChangeFromAnOlderRevisionIsAConflictUntilTheUserResolvesIt)
+{
+  const QList<TResolveCase> cases{
+    {"keep the server's", false,
+     [](TDeverirHandle object, TDeverirHandle&) { return CCDeverir->deverirSyncConflictKeepServer(object, nullptr); }},
+    {"keep mine", false,
+     [](TDeverirHandle object, TDeverirHandle&) { return CCDeverir->deverirSyncConflictKeepLocal(object, nullptr); }},
+    {"keep both", false,
+     [](TDeverirHandle object, TDeverirHandle& made) {
+       return CCDeverir->deverirSyncConflictKeepBoth(object, u"Mine (copy)"_s, made, nullptr);
+     }},
+    {"upload the gone object again", true,
+     [](TDeverirHandle object, TDeverirHandle&) { return CCDeverir->deverirSyncConflictReUpload(object, nullptr); }},
+  };
+  for (const TResolveCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FObject = FService.AddObject(FProject, {QString(), u"connection"_s, QString::fromLatin1(c.Name), 1, ConnectionContent(u"Theirs"_s)});
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+    FServer = LocalConnection(FObject);
+    ASSERT_NE(FServer, 0u);
+    if (c.Removed)
+      FService.RemoveObject(FProject, FObject);
+    else
+      FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+    SaveRenamed(u"Mine"_s);
+
+    ASSERT_EQ(Items(true).size(), 1);
+    EXPECT_EQ(Items(true)[0].toObject().value(u"onServer").toBool(), !c.Removed);
+    EXPECT_TRUE(Items(false).isEmpty());
+    EXPECT_EQ(CloudCount(Engine::CloudProp::ConflictCount), 1);
+    EXPECT_EQ(SyncStatus(FServer), 3);
+    EXPECT_EQ(StateFile().value(u"conflicts").toArray().size(), 1) << "the local version is kept";
+    if (!c.Removed) {
+      EXPECT_EQ(ServiceObject(FObject).Revision, 2) << "the service's version stays";
+      // The service's side of the conflict as the conflict box reads it.
+      ASSERT_TRUE(CCDeverir->deverirSyncFetchObjectInfo(FServer));
+      EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::CloudModifiedUser), FOwner.UserId);
+      EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::CloudModifiedUserUUID), FOwner.UserUuid);
+    }
+    // Saving again while in conflict keeps the newer local version without uploading it.
+    SaveRenamed(u"Mine"_s);
+    EXPECT_EQ(Items(true).size(), 1);
+
+    TDeverirHandle made = 0;
+    ASSERT_TRUE(c.Resolve(FServer, made));
+    EXPECT_TRUE(Items(true).isEmpty());
+    EXPECT_EQ(CloudCount(Engine::CloudProp::ConflictCount), 0);
+    EXPECT_EQ(SyncStatus(FServer), 0);
+    if (QByteArray(c.Name) == "keep the server's") {
+      EXPECT_EQ(ServiceObject(FObject).Revision, 2);
+      EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::Name), QString::fromLatin1(c.Name));
+      EXPECT_EQ(Engine::ReadPlain<int32_t>(FServer, Engine::ServerProp::CloudRevision), 2);
+    } else if (QByteArray(c.Name) == "keep mine") {
+      EXPECT_EQ(ServiceObject(FObject).Revision, 3);
+      EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
+      EXPECT_EQ(Engine::ReadPlain<int32_t>(FServer, Engine::ServerProp::CloudRevision), 3);
+    } else if (QByteArray(c.Name) == "keep both") {
+      EXPECT_EQ(ServiceObject(FObject).Revision, 2);
+      EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Theirs"_s);
+      ASSERT_NE(made, 0u) << "the local version is a new object";
+      EXPECT_EQ(Engine::ReadText(made, Engine::ServerProp::Name), u"Mine (copy)"_s);
+      const TCloudTestObject copy = ServiceObject(Engine::ReadText(made, Engine::ServerProp::CloudObjectUUID));
+      EXPECT_EQ(copy.Name, u"Mine (copy)"_s);
+      EXPECT_EQ(ContentName(copy.Content), u"Mine"_s);
+    } else {
+      const QString uuid = Engine::ReadText(FServer, Engine::ServerProp::CloudObjectUUID);
+      EXPECT_NE(uuid, FObject);
+      EXPECT_EQ(ContentName(ServiceObject(uuid).Content), u"Mine"_s);
+    }
+  }
+}
+
+TEST_F(CloudPendingUploads, AResolutionThatTheServiceRefusesKeepsTheConflict)
+{
+  FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+  SaveRenamed(u"Mine"_s);
+  ASSERT_EQ(Items(true).size(), 1);
+  TDeverirHandle made = 0;
+  EXPECT_FALSE(CCDeverir->deverirSyncConflictKeepBoth(FServer, u"  "_s, made, nullptr)) << "a copy needs a name";
+  EXPECT_FALSE(CCDeverir->deverirSyncConflictReUpload(FServer, nullptr)) << "the object is still there";
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/"_s + FProject + u"/objects/"_s + FObject + u"/resolve"_s);
+  EXPECT_FALSE(CCDeverir->deverirSyncConflictKeepLocal(FServer, nullptr));
+  EXPECT_EQ(Items(true).size(), 1);
+  EXPECT_EQ(SyncStatus(FServer), 3);
+  EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Theirs"_s);
+  EXPECT_TRUE(CCDeverir->deverirSyncConflictKeepLocalMultiple({FServer}, nullptr));
+  EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
+}
+
+QStringList LinkTexts(const TDeverirSyncActivityLogObjectFrame* frame)
+{
+  QStringList texts;
+  for (const QLabel* link : frame->Links())
+    texts.append(link->text());
+  return texts;
+}
+
+TEST_F(CloudPendingUploads, TheCloudsDetailsOfferItsUploadAndConflictsAsTheyStand)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(FCloud, true));
+  ASSERT_NE(cloud, nullptr);
+  TBaseForm host;
+  TDeverirSyncActivityLog log(&host);
+  log.SetParentFormID(host.FormID());
+  QList<std::pair<QString, TCMCloud*>> raised;
+  log.PendingSyncNow = [&](TCMCloud* c) { raised.append({u"upload"_s, c}); };
+  log.ShowLastUploadResult = [&](TCMCloud* c) { raised.append({u"result"_s, c}); };
+  log.ShowConflictDetails = [&](TCMCloud* c) { raised.append({u"conflicts"_s, c}); };
+  log.PrepareShow();
+  host.resize(360, 640);
+  log.resize(360, 640);
+  host.show();
+  const auto reload = [&] {
+    {
+      const TCMReadAccess access(*cloud);
+      cloud->fetchProperties();
+    }
+    log.SetObject(cloud);
+  };
+  reload();
+  TDeverirSyncActivityLogObjectFrame* frame = log.ObjectFrame();
+  ASSERT_TRUE(frame->isVisibleTo(&log));
+  EXPECT_EQ(frame->Captions(), (QStringList{u"Host"_s, u"Port"_s, u"Pending File Upload"_s, u"Conflict Files"_s}));
+  EXPECT_TRUE(frame->Links().isEmpty()) << "nothing waits and nothing was uploaded";
+  EXPECT_TRUE(frame->StatusIcons().isEmpty());
+
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+  SaveRenamed(u"Warehouse East"_s);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return LinkTexts(frame).contains(u"Upload Now"_s); }))
+    << "the pending count's notice reloads the shown cloud";
+  EXPECT_EQ(LinkTexts(frame), (QStringList{u"Upload Now"_s, u"Last Upload Result"_s}));
+  EXPECT_EQ(frame->StatusIcons().size(), 1);
+  EXPECT_LT(frame->Links()[0]->geometry().right(), frame->Links()[1]->x()) << "side by side";
+  QTest::mouseClick(frame->Links()[0], Qt::LeftButton);
+  QTest::mouseClick(frame->Links()[1], Qt::LeftButton);
+  EXPECT_EQ(raised, (QList<std::pair<QString, TCMCloud*>>{{u"upload"_s, cloud}, {u"result"_s, cloud}}));
+
+  // While the upload runs the row says so instead of offering it again.
+  FService.HoldCall(u"POST"_s, UploadPath());
+  std::thread upload([&] {
+    bool warning = false;
+    CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr);
+  });
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.HeldRequests() == 1 && frame->UploadingLabel(); }));
+  EXPECT_EQ(frame->UploadingLabel()->text(), u"Uploading..."_s);
+  EXPECT_TRUE(frame->Links().isEmpty());
+  FService.ReleaseHeld();
+  upload.join();
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !frame->UploadingLabel() && LinkTexts(frame) == QStringList{u"Last Upload Result"_s}; }));
+  EXPECT_TRUE(frame->StatusIcons().isEmpty());
+
+  FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+  SaveRenamed(u"Mine"_s);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return LinkTexts(frame).contains(u"Details"_s); }));
+  EXPECT_EQ(frame->StatusIcons().size(), 1);
+  raised.clear();
+  QTest::mouseClick(frame->Links().last(), Qt::LeftButton);
+  EXPECT_EQ(raised, (QList<std::pair<QString, TCMCloud*>>{{u"conflicts"_s, cloud}}));
+
+  ExpectContrastInShots(&log, u"cloud-object-details"_s, [&] {
+    return LabelPlaces(frame, &log);
+  }, {}, u"cloud"_s);
+
+  // Values copy with a button shown on hover; a cloud's live rows have none.
+  QWidget* hostValue = frame->ValueBoxes().first();
+  ASSERT_NE(frame->CopyButtonOf(hostValue), nullptr);
+  EXPECT_FALSE(frame->CopyButtonOf(hostValue)->isVisible());
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(hostValue, &enter);
+  EXPECT_TRUE(frame->CopyButtonOf(hostValue)->isVisible());
+  for (QWidget* value : frame->ValueBoxes()) {
+    auto* edit = qobject_cast<QLineEdit*>(value);
+    if (edit && edit->text().contains(u"Unit"_s))
+      EXPECT_EQ(frame->CopyButtonOf(edit), nullptr);
+  }
+  log.SetMultipleObject({cloud, cloud});
+  EXPECT_EQ(frame->height(), 0);
+}
+
+class CloudConflictDialog : public CloudPendingUploads {
+protected:
+  void SetUp() override
+  {
+    CloudPendingUploads::SetUp();
+    ObtainCMBase(FServer, true);
+    if (TCMBase* cloud = ObtainCMBase(FCloud, true)) {
+      const TCMReadAccess access(*cloud);
+      cloud->fetchProperties();
+    }
+  }
+  void Conflict(bool removed)
+  {
+    if (removed)
+      FService.RemoveObject(FProject, FObject);
+    else
+      FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+    SaveRenamed(u"Mine"_s);
+    ASSERT_EQ(Items(true).size(), 1);
+  }
+  static void Prepared(TResolveConflictDialogForm& form)
+  {
+    form.show();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !form.Busy(); }));
+  }
+};
+
+TEST_F(CloudConflictDialog, ResolveNowWaitsForAChoiceAndKeepingMineUploadsIt)
+{
+  Conflict(false);
+  TResolveConflictDialogForm form;
+  form.PrepareShow(FServer);
+  EXPECT_EQ(form.windowTitle(), u"Preparing - Resolve Conflict"_s);
+  EXPECT_TRUE(form.laPreparing->isVisibleTo(&form));
+  Prepared(form);
+  EXPECT_EQ(form.windowTitle(), u"Resolve Conflict: Mine"_s);
+  EXPECT_EQ(form.laDescription->text(),
+            u"Your connection \"Mine\" conflicts with the one stored in the server. Choose the way you want to resolve it."_s);
+  EXPECT_TRUE(form.laKeepServerInfo->text().startsWith(u"Modified User: "_s + FOwner.UserId)) << form.laKeepServerInfo->text().toStdString();
+  EXPECT_TRUE(form.laKeepLocalInfo->text().startsWith(u"Modified User: Avery Owner\n"_s))
+    << form.laKeepLocalInfo->text().toStdString();
+  EXPECT_EQ(form.laKeepLocal->text(), u"Replace the connection on the server with my version."_s);
+  for (const QLabel* label : {form.laKeepLocal, form.laKeepServer, form.laKeepLocalInfo, form.laKeepServerInfo})
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "shown whole: " << label->text().toStdString();
+  EXPECT_FALSE(form.btResolveNow->isEnabled());
+  struct TStep {
+    const char* Name;
+    std::function<void()> Act;
+    bool Enabled;
+  };
+  const QList<TStep> steps{
+    {"keep both with its name", [&] { QTest::mouseClick(form.rbKeepBoth, Qt::LeftButton, {}, QPoint(6, 12)); }, true},
+    {"the name cleared", [&] { form.edNewName->clear(); }, false},
+    {"a name typed", [&] { QTest::keyClicks(form.edNewName, u"Mine 2"_s); }, true},
+    {"keep mine", [&] { QTest::mouseClick(form.rbKeepLocal, Qt::LeftButton, {}, QPoint(6, 12)); }, true},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Act();
+    EXPECT_EQ(form.btResolveNow->isEnabled(), step.Enabled);
+  }
+  EXPECT_FALSE(form.edNewName->isEnabled());
+  ExpectContrastInShots(&form, u"cloud-conflict-dialog"_s, [&] {
+    return LabelPlaces(&form, &form) + ButtonPlaces(&form, &form);
+  }, {}, u"cloud"_s);
+  QTest::mouseClick(form.btResolveNow, Qt::LeftButton);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !form.isVisible(); }));
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
+  EXPECT_TRUE(Items(true).isEmpty());
+}
+
+TEST_F(CloudConflictDialog, AnObjectGoneFromTheServerIsOfferedForUploadAlone)
+{
+  Conflict(true);
+  TResolveConflictDialogForm form;
+  form.PrepareShow(QList<TDeverirHandle>{FServer});
+  Prepared(form);
+  EXPECT_FALSE(form.ExistInCloud());
+  EXPECT_EQ(form.laDescription->text(),
+            u"Your connection \"Mine\" does not exist in server anymore. Do you want to upload your version?"_s);
+  for (QWidget* gone : std::initializer_list<QWidget*>{form.rbKeepLocal, form.rbKeepServer, form.rbKeepBoth,
+                                                       form.edNewName, form.laKeepServerInfo})
+    EXPECT_FALSE(gone->isVisibleTo(&form)) << gone->objectName().toStdString();
+  EXPECT_EQ(form.btResolveNow->text(), u"Upload Now"_s);
+  EXPECT_TRUE(form.btResolveNow->isEnabled());
+  EXPECT_EQ(form.height(), form.GetScaledValue(220));
+  EXPECT_GT(form.btResolveNow->geometry().bottom(), form.laKeepLocalInfo->geometry().bottom());
+  QTest::mouseClick(form.btResolveNow, Qt::LeftButton);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !form.isVisible(); }));
+  const QString uuid = Engine::ReadText(FServer, Engine::ServerProp::CloudObjectUUID);
+  EXPECT_NE(uuid, FObject);
+  EXPECT_EQ(ContentName(ServiceObject(uuid).Content), u"Mine"_s);
+}
+
+TEST_F(CloudConflictDialog, SeveralObjectsAreResolvedTogetherWithoutKeepingBoth)
+{
+  const QString second =
+    FService.AddObject(FProject, {QString(), u"connection"_s, u"Archive"_s, 1, ConnectionContent(u"Archive"_s)});
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  const TDeverirHandle archive = LocalConnection(second);
+  ObtainCMBase(archive, true);
+  Conflict(false);
+  FService.ChangeObject(FProject, second, ConnectionContent(u"Theirs"_s));
+  SaveRenamed(u"Archive Mine"_s, archive);
+  ASSERT_EQ(Items(true).size(), 2);
+  TResolveConflictDialogForm form;
+  form.PrepareShow(QList<TDeverirHandle>{archive, FServer});
+  Prepared(form);
+  EXPECT_EQ(form.windowTitle(), u"Resolve Conflict: 2 selected items"_s);
+  EXPECT_FALSE(form.rbKeepBoth->isVisibleTo(&form));
+  EXPECT_EQ(form.height(), form.GetScaledValue(400));
+  EXPECT_EQ(form.laKeepLocal->text(), u"Replace 2 files on the server with my version."_s);
+  EXPECT_TRUE(form.laKeepServerInfo->text().startsWith(u"Modified User: "_s + FOwner.UserId + u"\n"_s));
+  QTest::mouseClick(form.rbKeepServer, Qt::LeftButton, {}, QPoint(6, 12));
+  QTest::mouseClick(form.btResolveNow, Qt::LeftButton);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !form.isVisible(); }));
+  EXPECT_TRUE(Items(true).isEmpty());
+  EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::Name), u"Warehouse"_s);
+  EXPECT_EQ(Engine::ReadText(archive, Engine::ServerProp::Name), u"Archive"_s);
+}
+
+} // namespace
