@@ -163,7 +163,7 @@ struct TSyncPlace {
 TSyncPlace SyncPlaceOf(TDeverirHandle object)
 {
   const TDeverirHandle project = ParentOf(object);
-  if (!IsServerType(ObjectTypeOf(object)) || ObjectTypeOf(project) != ServerType::Project ||
+  if (!IsServerType(ObjectTypeOf(object)) || ObjectTypeOf(project) != ObjectTypeNumber::Project ||
       !ReadPlain<bool>(object, ServerProp::IsCloudObject).value_or(false))
     return {};
   const TDeverirHandle cloud = ParentOf(project);

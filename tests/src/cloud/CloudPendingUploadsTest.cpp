@@ -3,6 +3,7 @@
 // while the service does not take them, uploaded on "Upload Now"; a change made from an older
 // revision becomes a conflict with both versions kept, and each way of resolving it is read back
 // from the service.
+#include "ObjectTypes.h"
 #include "CloudProjectFixture.h"
 
 #include "cloud/DeverirSyncActivityLog.h"
@@ -46,7 +47,7 @@ constexpr int32_t ConnFormType = 13;
 QByteArray ConnectionContent(const QString& name)
 {
   Engine::RegisterServerTypes();
-  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Project), 0);
   const TDeverirHandle server =
     Engine::ConnectionFromJson(scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}});
   Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
@@ -58,7 +59,7 @@ QByteArray ConnectionContent(const QString& name)
 // The name of the connection a content holds, read back as the client reads it.
 QString ContentName(const QByteArray& content)
 {
-  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Project), 0);
   const TDeverirHandle server = Engine::ConnectionFromJson(scratch, QJsonDocument::fromJson(content).object());
   const QString name = server ? Engine::ReadText(server, Engine::ServerProp::Name) : QString();
   Engine::DestroyObject(scratch);

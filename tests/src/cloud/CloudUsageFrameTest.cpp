@@ -2,6 +2,7 @@
 // the plan and date lines, the units text and the bar for each case of the plan and quota, a
 // failed fetch, the avatar changed and removed (read back from the service), and signing out,
 // which asks first while changes wait for upload.
+#include "ObjectTypes.h"
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "cloud/CloudUsagePersonalProfile.h"
@@ -240,7 +241,7 @@ TEST_F(CloudUsage, SigningOutDuringAnUploadWaitsInABoxThatCancels)
 {
   const QString project = FService.AddProject(CloudUserId, u"Sales"_s);
   Engine::RegisterServerTypes();
-  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(Engine::ServerType::Project), 0);
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Project), 0);
   const TDeverirHandle stored =
     Engine::ConnectionFromJson(scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}});
   const QByteArray content = QJsonDocument(Engine::ConnectionToJson(stored)).toJson();
