@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -60,6 +61,9 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+// What the page does with the lists the main form hands it, in order.
+Q_LOGGING_CATEGORY(lcPageLists, "deverir.lists", QtWarningMsg)
 
 namespace {
 
@@ -1045,6 +1049,7 @@ void TStartupScreenFrame::NavigateTo(TCMBase* object)
   else
     path->append(object);
   ClearSearchQuietly();
+  qCDebug(lcPageLists) << "page enters" << object;
   if (auto* project = dynamic_cast<TCMProject*>(object); project && FFetchObjectCallback)
     FFetchObjectCallback(project);
   RefreshObjectList();
@@ -1176,6 +1181,8 @@ void TStartupScreenFrame::RefreshObjectList()
       FObjectCount = dynamic_cast<TCMProject*>(base) && FObtainObjectCountCallback ? FObtainObjectCountCallback(base)
                                                                                    : int(FObjectList->size());
   }
+  if (const auto& listed = cloud ? FProjectList : FObjectList; listed)
+    qCDebug(lcPageLists) << "page lists" << base << listed->size();
   if (!refilled) {
     if (!FProjectList)
       FProjectList = std::make_unique<TObjectList>();
@@ -1502,6 +1509,7 @@ void TStartupScreenFrame::ObjectListChanged(TCMBase* holder, TGroupName groupNam
 {
   if (!holder)
     return;
+  qCDebug(lcPageLists) << "page told" << holder << groupName << "showing" << CurrentViewBase() << GetCurrentProject();
   const bool context = dynamic_cast<TCMContext*>(holder) != nullptr;
   if (context && groupName == gnCloud) {
     RefreshViewTarget();
