@@ -242,6 +242,8 @@ public:
   void pasteMenuExecute();
   // The menu a drop inside a cloud's folders offers: "Copy Here", "Move Here", "Cancel".
   QMenu* DragDropMenu() const { return FDragDropMenu; }
+  // The context menu as it was last built.
+  QMenu* PopupMenu() const { return PopupMain; }
 
   // The picture of a view target in the navigation pane, and the overlay that shows its state
   // (empty for none); public clouds come first, then by name in natural order.

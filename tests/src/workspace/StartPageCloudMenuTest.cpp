@@ -24,12 +24,14 @@
 #include "cloud/EngineCloudAccounts.h"
 
 #include "support/CloudTestService.h"
+#include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -192,6 +194,19 @@ TEST_F(StartPageCloudMenu, TheMenuOffersWhatTheViewAndTheSelectedRowAllow)
   ASSERT_FALSE(empty.isEmpty());
   EXPECT_EQ(empty.first(), (std::pair{u"New Group"_s, true}));
   EXPECT_EQ(empty.last(), (std::pair{u"Refresh"_s, true}));
+}
+
+// The menu of a shared project in both themes at 1x and 2x, kept as cloud/start-page-project-menu*;
+// every entry's caption stands out from the menu.
+TEST_F(StartPageCloudMenu, TheProjectMenuReadsInBothThemes)
+{
+  ASSERT_TRUE(Select(u"Support"_s));
+  ASSERT_FALSE(FPage->PopupMenuItems().isEmpty());
+  QMenu* menu = FPage->PopupMenu();
+  menu->popup(FPage->mapToGlobal(FPage->rect().center()));
+  ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+  ExpectContrastInShots(menu, u"start-page-project-menu"_s, [menu] { return MenuEntryPlaces(menu); }, {}, u"cloud"_s);
+  menu->close();
 }
 
 TEST_F(StartPageCloudMenu, NewProjectAsksItsNameAndTheListShowsIt)
