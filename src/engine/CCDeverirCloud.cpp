@@ -376,6 +376,13 @@ bool TCCDeverirCloudFamily::deverirSyncProjectDelete(TDeverirHandle hCloud, cons
   return LibCC::deverirSyncProjectDelete(FCCHandle, hCloud, TCCTextArg(projectUUID), clientContext) != 0;
 }
 
+bool TCCDeverirCloudFamily::deverirSyncProjectRename(TDeverirHandle hCloud, const QString& projectUUID,
+                                                     const QString& newName, void* clientContext)
+{
+  return LibCC::deverirSyncProjectRename(FCCHandle, hCloud, TCCTextArg(projectUUID), TCCTextArg(newName),
+                                         clientContext) != 0;
+}
+
 bool TCCDeverirCloudFamily::deverirSyncProjectMemberFetchCandidatesCached(
   TDeverirHandle hCloud, const QString& projectUUID, int64_t sizeToGet,
   QList<STCloudProjectMemberCandidateInfo>& outCandidateList)

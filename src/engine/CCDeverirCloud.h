@@ -220,6 +220,9 @@ public:
                              void* clientContext);
   bool deverirSyncProjectQuit(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
   bool deverirSyncProjectDelete(TDeverirHandle hCloud, const QString& projectUUID, void* clientContext);
+  // A refused name (empty, too long, control characters) answers false before any request.
+  bool deverirSyncProjectRename(TDeverirHandle hCloud, const QString& projectUUID, const QString& newName,
+                                void* clientContext);
   // Where the cloud instance's plan is raised (a request); empty when it names none.
   QString qwsObtainCloudInstanceUpgradePlanURL(const QString& cloudInstanceUUID);
   bool deverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle hCloud, const QString& projectUUID,

@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -62,6 +63,9 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+// What the page does with the lists the main form hands it, in order.
+Q_LOGGING_CATEGORY(lcPageLists, "deverir.lists", QtWarningMsg)
 
 namespace {
 
@@ -322,6 +326,21 @@ void TStartupObjectListModel::SetObjects(const QList<TCMBase*>& objects)
   FRowCache = std::move(asked);
 }
 
+Qt::ItemFlags TStartupObjectListModel::flags(const QModelIndex& index) const
+{
+  const Qt::ItemFlags flags = TRelayedRowsModel::flags(index);
+  return OnEdited && index.isValid() && index.column() == 0 ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool TStartupObjectListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (!OnEdited || role != Qt::EditRole || !index.isValid() || index.column() != 0 || index.row() >= FRows.size())
+    return false;
+  if (TCMBase* object = Row(index.row()).Data; object && value.toString() != Row(index.row()).Caption)
+    OnEdited(object, value.toString());
+  return true;
+}
+
 TCMBase* TStartupObjectListModel::Object(int row) const
 {
   return row >= 0 && row < FRows.size() ? Row(row).Data : nullptr;
@@ -458,6 +477,8 @@ void TStartupScreenFrame::BuildControls()
   auto* projectLayout = new QVBoxLayout(plCloudAllProjectsInfo);
   projectLayout->setContentsMargins(0, 8, 0, 0);
   FProjectInfoModel = new TStartupObjectListModel(this);
+  for (TStartupObjectListModel* model : {FCloudObjectInfoModel, FProjectInfoModel})
+    model->OnEdited = [this](TCMBase* object, const QString& name) { ListViewEdited(object, name); };
   plCloudProjectEmptyView = new QWidget(plCloudAllProjectsInfo);
   auto* projectEmptyLayout = new QVBoxLayout(plCloudProjectEmptyView);
   laCloudProjectEmpty = new QLabel(plCloudProjectEmptyView);
@@ -1047,6 +1068,7 @@ void TStartupScreenFrame::NavigateTo(TCMBase* object)
   else
     path->append(object);
   ClearSearchQuietly();
+  qCDebug(lcPageLists) << "page enters" << object;
   if (auto* project = dynamic_cast<TCMProject*>(object); project && FFetchObjectCallback)
     FFetchObjectCallback(project);
   RefreshObjectList();
@@ -1178,6 +1200,8 @@ void TStartupScreenFrame::RefreshObjectList()
       FObjectCount = dynamic_cast<TCMProject*>(base) && FObtainObjectCountCallback ? FObtainObjectCountCallback(base)
                                                                                    : int(FObjectList->size());
   }
+  if (const auto& listed = cloud ? FProjectList : FObjectList; listed)
+    qCDebug(lcPageLists) << "page lists" << base << listed->size();
   if (!refilled) {
     if (!FProjectList)
       FProjectList = std::make_unique<TObjectList>();
@@ -1254,6 +1278,7 @@ void TStartupScreenFrame::RefreshObjectList()
   ListViewSelectionChanged();
   plClient->setUpdatesEnabled(true);
   QApplication::restoreOverrideCursor();
+  StartRenameOfPendingHandle();
 }
 
 void TStartupScreenFrame::RefreshListWithListView(TListView* listView, TObjectList& list)
@@ -1504,6 +1529,7 @@ void TStartupScreenFrame::ObjectListChanged(TCMBase* holder, TGroupName groupNam
 {
   if (!holder)
     return;
+  qCDebug(lcPageLists) << "page told" << holder << groupName << "showing" << CurrentViewBase() << GetCurrentProject();
   const bool context = dynamic_cast<TCMContext*>(holder) != nullptr;
   if (context && groupName == gnCloud) {
     RefreshViewTarget();
@@ -1988,14 +2014,18 @@ void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
         menu.addSeparator();
       add(Translate(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
     }
+  } else if (!dynamic_cast<TCMProject*>(base) && !dynamic_cast<TCMVirtualGroup*>(base)) {
+    AddCloudViewItems(menu, object);
+  } else if (dynamic_cast<TCMVirtualGroup*>(object)) {
+    AddGroupItems(menu);
   } else if (object) {
-    add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
-    add(Translate(u"Copy"_s), true, [this] { copyMenuExecute(); });
-    menu.addSeparator();
-    add(Translate(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
-    menu.addSeparator();
-    add(Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+    AddObjectItems(menu, base, object, selected);
   } else {
+    if (FSupportNewObject) {
+      add(FNewObjectItem.caption, true, FNewObjectItem.action);
+      menu.addSeparator();
+    }
+    AddNewGroupItem(menu, base);
     // Objects of this program's own format, or files without objects.
     TCustomDropTarget clipboard;
     const bool canPaste = clipboard.PasteFromClipboard() != 0 || !clipboard.Files.isEmpty();

@@ -251,6 +251,8 @@ public:
   void pasteMenuExecute();
   // The menu a drop inside a cloud's folders offers: "Copy Here", "Move Here", "Cancel".
   QMenu* DragDropMenu() const { return FDragDropMenu; }
+  // The context menu as it was last built.
+  QMenu* PopupMenu() const { return PopupMain; }
 
   // The picture of a view target in the navigation pane, and the overlay that shows its state
   // (empty for none); public clouds come first, then by name in natural order.
@@ -318,6 +320,24 @@ private:
   void clearAllRecentsMenuExecute();
   void refreshMenuExecute();
   void shareMenuExecute();
+  // The cloud and group entries of the menu and their commands (StartupScreenMenus.cpp).
+  void AddCloudViewItems(QMenu& menu, TCMBase* object);
+  void AddGroupItems(QMenu& menu);
+  void AddObjectItems(QMenu& menu, TCMBase* base, TCMBase* object, int selected);
+  void AddNewGroupItem(QMenu& menu, TCMBase* base);
+  void SetupPopupMoveToVGroup(QMenu& moveTo, TCMBase* holder, TCMBase* object);
+  void NewProjectClick();
+  void deleteMenuExecute();
+  void renameMenuExecute();
+  void manageMembersMenuExecute();
+  void quitProjectMenuExecute();
+  void newGroupMenuExecute();
+  void moveToGroupMenuExecute(TDeverirHandle group);
+  void excludeFromGroupMenuExecute();
+  void ListViewEdited(TCMBase* object, const QString& name);
+  void RenameProject(TCMProject* project, const QString& name);
+  void StartRenameOfPendingHandle();
+  void RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure);
   void SelectInfoPaneTab(int tab);
   void SetPaneButton(QToolButton* button, bool down, bool save);
   // Settings under "\Startup".
@@ -371,6 +391,8 @@ private:
   std::unique_ptr<TObjectList> FProjectList;
   std::unique_ptr<TObjectList> FObjectList;
   int FObjectCount = 0;
+  // A new group waits here until a refresh lists it, then its caption editing starts.
+  TDeverirHandle FCMBaseHandleToBeRename_Main = 0;
   TCMBase* FCurrentViewTarget = nullptr;
   QHash<TCMBase*, QList<TCMBase*>> FViewTargetPathDict;
   TObjectFilter FFilter;
@@ -478,6 +500,12 @@ public:
 
   std::function<void(int row, TListRow& item)> OnData;
   std::function<QString(TCMBase*)> OnInfoTip;
+  // Set, the caption of a row may be edited; the typed name goes here, the row keeps its caption
+  // until the list is read again.
+  std::function<void(TCMBase*, const QString&)> OnEdited;
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 protected:
   TCMBase* RowKey(TCMBase* const& object) const override { return object; }

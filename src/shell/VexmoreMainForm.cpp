@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImageReader>
+#include <QLoggingCategory>
 
 #include <array>
 #include <cstring>
@@ -42,6 +43,9 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+// The order in which the core library's list notices are cached and handed to the windows.
+Q_LOGGING_CATEGORY(lcObjectLists, "deverir.lists", QtWarningMsg)
 
 DEVERIR_NOTIFICATION_TABLE(TVexmoreMainForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnContextObjectListFetched),
@@ -720,7 +724,9 @@ void TVexmoreMainForm::OnChartsWorkspaceSnapshotted(void*, const QString&, TDeve
 void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*)
 {
   DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
-    TCMBase* cloud = ObtainCMBase(subject, false);
+    // Made when missing, as for a project's lists below.
+    TCMBase* cloud = ObtainCMBase(subject, true);
+    qCDebug(lcObjectLists) << "cloud list fetched" << subject << reinterpret_cast<intptr_t>(ccUserInfo) << cloud;
     if (!cloud)
       return;
     if (IsObjectType(ccUserInfo, TCMObjectType::Project))
@@ -734,7 +740,11 @@ void TVexmoreMainForm::OnProjectObjectListFetched(void*, const QString&, TDeveri
                                                   void*)
 {
   DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
-    TCMBase* project = ObtainCMBase(subject, false);
+    // The notice may be handled before the cloud's project list made the project's wrapper (the
+    // two handlers run on different workers): the wrapper is made here then, or the notice would
+    // be lost and the project's lists stay empty until the next fetch.
+    TCMBase* project = ObtainCMBase(subject, true);
+    qCDebug(lcObjectLists) << "project list fetched" << subject << reinterpret_cast<intptr_t>(ccUserInfo) << project;
     if (!project)
       return;
     if (IsObjectType(ccUserInfo, TCMObjectType::ChartsWorkspace) ||
@@ -742,6 +752,10 @@ void TVexmoreMainForm::OnProjectObjectListFetched(void*, const QString&, TDeveri
       UpdateGroupObjectLists(project, gnCharts);
     else if (const auto group = ObjectTypeToGroupName(ccUserInfo))
       UpdateGroupObjectLists(project, *group);
+    if (auto* holder = dynamic_cast<TCMProject*>(project))
+      qCDebug(lcObjectLists) << "project list cached" << subject << reinterpret_cast<intptr_t>(ccUserInfo)
+                             << "workspaces" << holder->ChartsWorkspaceList().Count() << "groups"
+                             << holder->ChartsWorkspaceVirtualGroupList().Count();
     if (CONotificationCenter)
       CONotificationCenter->postNotification(u"ProjectObjectListCached"_s, subject, ccUserInfo);
   });
@@ -751,6 +765,7 @@ void TVexmoreMainForm::OnCloudObjectListCached(void*, const QString&, TDeverirHa
 {
   QueueGuarded([this, subject, ccUserInfo] {
     TCMBase* cloud = ObtainCMBase(subject, false);
+    qCDebug(lcObjectLists) << "cloud list handed out" << subject << reinterpret_cast<intptr_t>(ccUserInfo) << cloud;
     if (cloud && IsObjectType(ccUserInfo, TCMObjectType::Project))
       NotifyObjectListChanged(cloud, gnProject);
   });
@@ -760,6 +775,7 @@ void TVexmoreMainForm::OnProjectObjectListCached(void*, const QString&, TDeverir
 {
   QueueGuarded([this, subject, ccUserInfo] {
     TCMBase* project = ObtainCMBase(subject, false);
+    qCDebug(lcObjectLists) << "project list handed out" << subject << reinterpret_cast<intptr_t>(ccUserInfo) << project;
     if (!project)
       return;
     if (IsObjectType(ccUserInfo, TCMObjectType::ChartsWorkspace)) {

@@ -415,6 +415,8 @@ private:
     }
     if (what == u"delete")
       return DeleteProject(*project);
+    if (what == u"rename")
+      return RenameProject(*project);
     if (what == u"candidates")
       return Candidates(*project);
     if (what == u"members")
@@ -462,6 +464,17 @@ private:
       return Error(403, QStringLiteral("forbidden"), QStringLiteral("Only the project's owner may delete it."));
     const QString uuid = project.ProjectUuid;
     S.Projects.removeIf([&uuid](const TCloudTestProject& candidate) { return candidate.ProjectUuid == uuid; });
+    return Json({});
+  }
+
+  TAnswer RenameProject(TCloudTestProject& project)
+  {
+    if (project.OwnerUuid != User->UserUuid)
+      return Error(403, QStringLiteral("forbidden"), QStringLiteral("Only the project's owner may rename it."));
+    const QString name = Body.value(u"name").toString();
+    if (name.trimmed().isEmpty() || name.size() > 255)
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("A project needs a name of 1 to 255 characters."));
+    project.Name = name;
     return Json({});
   }
 

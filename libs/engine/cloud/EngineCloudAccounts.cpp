@@ -974,6 +974,18 @@ bool DeleteCloudProject(const QString& cloudInstanceUuid, const QString& project
   return CallSignedIn(cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/delete"_s))).Ok;
 }
 
+bool RenameCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& name)
+{
+  TAccount* account = SignedInAccount(cloudInstanceUuid);
+  if (!account)
+    return false;
+  if (const QString problem = CloudProjectNameProblem(name); !problem.isEmpty()) {
+    Fail(problem);
+    return false;
+  }
+  return Call(*account, Post(ProjectPath(projectUuid, u"/rename"_s), {{u"name"_s, name}})).Ok;
+}
+
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
                                                                  const QString& projectUuid, int64_t sizeToGet)
 {

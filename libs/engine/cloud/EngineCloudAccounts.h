@@ -201,6 +201,8 @@ std::optional<TCloudProject> AddCloudProject(const QString& cloudInstanceUuid, c
 bool QuitCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
 // Removes the project with its objects from the service; only its owner may.
 bool DeleteCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid);
+// Gives the project a new name, checked as a new project's name is; only its owner may.
+bool RenameCloudProject(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& name);
 
 std::optional<QList<TCloudCandidate>> FetchCloudMemberCandidates(const QString& cloudInstanceUuid,
                                                                  const QString& projectUuid, int64_t sizeToGet);

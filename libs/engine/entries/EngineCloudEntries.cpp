@@ -353,6 +353,14 @@ uint8_t DeverirSyncProjectDelete(TDeverirHandle context, TDeverirHandle hCloud, 
   return !uuid.isEmpty() && DeleteCloudProject(uuid, TextOf(projectUUID)) ? 1 : 0;
 }
 
+uint8_t DeverirSyncProjectRename(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
+                                 const char* newName, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  const TExpiryWatch watch(context, uuid);
+  return !uuid.isEmpty() && RenameCloudProject(uuid, TextOf(projectUUID), TextOf(newName)) ? 1 : 0;
+}
+
 uint8_t DeverirSyncProjectMemberFetchCandidatesCached(TDeverirHandle context, TDeverirHandle hCloud, const char* projectUUID,
                                                       int64_t sizeToGet, char** candidatesJson)
 {

@@ -293,6 +293,43 @@ TEST_F(VexmoreMainFormNotifications, FollowTheFetchedAndCachedNotificationsByNam
   EXPECT_EQ(FCloud->FPendingCount_Cache, 7);
 }
 
+// A list notice may be handled before any window made the holder's wrapper (a project's objects
+// come while the cloud's project list is still being read on another worker): the holder's
+// wrapper is made and its list reaches the windows all the same.
+TEST_F(VexmoreMainFormNotifications, CacheTheListsOfAHolderThatHasNoWrapperYet)
+{
+  TCONotificationCenter center(FContext->Handle());
+  CONotificationCenter = &center;
+  const std::unique_ptr<TCONotificationCenter*, void (*)(TCONotificationCenter**)> restore(
+    &CONotificationCenter, [](TCONotificationCenter** global) { *global = nullptr; });
+  TVexmoreMainForm form;
+  QList<std::pair<TCMBase*, TGroupName>> broadcasts;
+  form.registerObjectListChangeCallback(
+    &FWindow, [&](TCMBase* object, TGroupName group) { broadcasts.append({object, group}); });
+  const struct {
+    const char* Notice;
+    TCMObjectType Holder;
+    intptr_t Listed;
+    TGroupName Group;
+  } cases[] = {
+    {"CloudObjectListFetched", TCMObjectType::PublicCloud, Project, gnProject},
+    {"ProjectObjectListFetched", TCMObjectType::Project, ChartsWorkspace, gnCharts},
+    {"ProjectObjectListFetched", TCMObjectType::Project, VirtualGroup, gnCharts},
+    {"ProjectObjectListFetched", TCMObjectType::Project, MySqlServer, gnServer},
+  };
+  for (const auto& notice : cases) {
+    SCOPED_TRACE(notice.Notice + std::to_string(notice.Listed));
+    broadcasts.clear();
+    const TDeverirHandle holder = NewObject(notice.Holder);
+    ASSERT_EQ(ObtainCMBase(holder, false), nullptr);
+    center.postNotification(QString::fromLatin1(notice.Notice), holder, Info(notice.Listed));
+    Settle();
+    TCMBase* wrapper = ObtainCMBase(holder, false);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(broadcasts, (QList<std::pair<TCMBase*, TGroupName>>{{wrapper, notice.Group}}));
+  }
+}
+
 // The projects of a cloud and the servers of a project are copies of their child lists; an
 // object of another kind has none.
 TEST_F(VexmoreMainFormNotifications, ListTheChildrenOfCloudsAndProjectsOnly)

@@ -349,8 +349,12 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   // Scrolling to the bottom pages on, to the end: no Load More any more.
   QScrollBar* bar = log->Content()->verticalScrollBar();
   ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
-  bar->setValue(bar->maximum());
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount && !list->IsLoadingMore(); }))
+  // The user keeps the bar at the bottom: a page laid out after the scroll moves the bottom down.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!list->IsLoadingMore())
+      bar->setValue(bar->maximum());
+    return list->Entries().size() == LogActivityCount && !list->IsLoadingMore();
+  }))
     << list->Entries().size() << " value " << bar->value() << " max " << bar->maximum() << " loading "
     << list->IsLoadingMore();
   EXPECT_FALSE(list->LoadMoreButton()->isVisibleTo(list));

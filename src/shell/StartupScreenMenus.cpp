@@ -1,0 +1,334 @@
+// The start page's menu entries for a cloud's projects, a project's groups and its objects, and
+// the commands behind them: new, delete, rename, members and quit of projects; new, move and
+// exclude of groups. Each command hands its core-library call to a worker and returns; a failure
+// is told with the service's reason, and the page's list is read again when the call ends.
+#include "shell/StartupScreenFrame.h"
+
+#include "cloud/CloudProjectDialogs.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "core/TextRoutines.h"
+#include "engine/CCDeverir.h"
+#include "forms/AskDeleteDialogForm.h"
+#include "forms/WDialogs.h"
+#include "model/CMCloud.h"
+#include "model/CMHolder.h"
+#include "model/CMProject.h"
+#include "model/CMVirtualGroup.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAction* AddItem(QMenu& menu, const QString& caption, bool enabled, std::function<void()> handler)
+{
+  QAction* action = menu.addAction(caption);
+  action->setEnabled(enabled);
+  if (handler)
+    QObject::connect(action, &QAction::triggered, &menu, std::move(handler));
+  return action;
+}
+
+// A name shown as a menu caption: an ampersand stays an ampersand.
+QString MenuCaptionOf(const QString& name) { return QString(name).replace(u'&', u"&&"_s); }
+
+TCloudProjectInfo ProjectInfoOf(const TCMProject& project)
+{
+  TCloudProjectInfo info;
+  info.projectUUID = project.FCloudProjectUUID_Cache;
+  info.name = project.FDisplayName_Cache;
+  info.ownerUUID = project.FCloudOwnerUUID_Cache;
+  return info;
+}
+
+QList<TDeverirHandle> HandlesOf(const QList<TCMBase*>& objects)
+{
+  QList<TDeverirHandle> handles;
+  for (TCMBase* object : objects)
+    handles.append(object->CCHandle());
+  return handles;
+}
+
+} // namespace
+
+void TStartupScreenFrame::AddCloudViewItems(QMenu& menu, TCMBase* object)
+{
+  AddItem(menu, Translate(u"New Project"_s), true, [this] { NewProjectClick(); });
+  if (object) {
+    AddItem(menu, Translate(u"Delete Project"_s), true, [this] { deleteMenuExecute(); });
+    AddItem(menu, Translate(u"Rename"_s), true, [this] { renameMenuExecute(); });
+    menu.addSeparator();
+    AddItem(menu, Translate(u"Manage Members"_s) + u"..."_s, true, [this] { manageMembersMenuExecute(); });
+    if (auto* project = dynamic_cast<TCMProject*>(object); project && project->FCloudProjectIsSharedByOthers_Cache)
+      AddItem(menu, Translate(u"Quit Project"_s) + u"..."_s, true, [this] { quitProjectMenuExecute(); });
+  }
+  menu.addSeparator();
+  AddItem(menu, Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+}
+
+void TStartupScreenFrame::AddGroupItems(QMenu& menu)
+{
+  AddItem(menu, Translate(u"New Group"_s), true, [this] { newGroupMenuExecute(); });
+  AddItem(menu, Translate(u"Delete Group"_s), true, [this] { deleteMenuExecute(); });
+  AddItem(menu, Translate(u"Rename"_s), true, [this] { renameMenuExecute(); });
+  menu.addSeparator();
+  AddItem(menu, Translate(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
+  menu.addSeparator();
+  AddItem(menu, Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+}
+
+void TStartupScreenFrame::AddObjectItems(QMenu& menu, TCMBase* base, TCMBase* object, int selected)
+{
+  AddItem(menu, FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
+  if (FSupportNewObject)
+    AddItem(menu, FNewObjectItem.caption, true, FNewObjectItem.action);
+  AddItem(menu, FDeleteObjectCaption, true, [this] { deleteMenuExecute(); });
+  menu.addSeparator();
+  QMenu* group = menu.addMenu(Translate(u"Manage Group"_s));
+  AddNewGroupItem(*group, base);
+  QMenu* moveTo = group->addMenu(Translate(u"Move To"_s));
+  SetupPopupMoveToVGroup(*moveTo, GetCurrentProject(), object);
+  AddItem(*group, Translate(u"Exclude From Group"_s), object->FVirtualGroupHandle_Cache != 0,
+          [this] { excludeFromGroupMenuExecute(); });
+  AddItem(menu, Translate(u"Copy"_s), true, [this] { copyMenuExecute(); });
+  AddItem(menu, Translate(u"Rename"_s), selected == 1, [this] { renameMenuExecute(); });
+  if (CCDeverir && CCDeverir->isSupportDeverirURI(object->CCHandle()))
+    AddItem(menu, Translate(u"Share"_s) + u"..."_s, selected == 1, [this] { shareMenuExecute(); });
+  menu.addSeparator();
+  AddItem(menu, Translate(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
+  menu.addSeparator();
+  AddItem(menu, Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+}
+
+void TStartupScreenFrame::AddNewGroupItem(QMenu& menu, TCMBase* base)
+{
+  AddItem(menu, Translate(u"New Group"_s), !dynamic_cast<TCMVirtualGroup*>(base), [this] { newGroupMenuExecute(); });
+}
+
+// The groups of the holder by name, digit runs compared as numbers; the object's own group is
+// shown but cannot be picked.
+void TStartupScreenFrame::SetupPopupMoveToVGroup(QMenu& moveTo, TCMBase* holder, TCMBase* object)
+{
+  moveTo.clear();
+  QList<TCMVirtualGroup*> groups;
+  if (FObtainObjectListCallback && holder)
+    if (const auto children = FObtainObjectListCallback(holder, nullptr))
+      for (TCMBase* child : *children)
+        if (auto* group = dynamic_cast<TCMVirtualGroup*>(child))
+          groups.append(group);
+  std::sort(groups.begin(), groups.end(), [](TCMVirtualGroup* a, TCMVirtualGroup* b) {
+    return CompareTextNatural(a->FName_Cache, b->FName_Cache) < 0;
+  });
+  for (TCMVirtualGroup* group : groups) {
+    const TDeverirHandle handle = group->CCHandle();
+    AddItem(moveTo, MenuCaptionOf(group->FName_Cache), !object || object->FVirtualGroupHandle_Cache != handle,
+            [this, handle] { moveToGroupMenuExecute(handle); });
+  }
+  moveTo.setEnabled(!moveTo.isEmpty());
+}
+
+// A worker runs the command; on the page's thread a refusal is told with the service's reason,
+// then the holder's list is fetched again either way.
+void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure)
+{
+  const uint32_t formID = FParentFormID;
+  auto* holder = dynamic_cast<TCMHolder*>(refetch);
+  DeverirThreadCenter->StartThread([this, formID, holder, command = std::move(command), failure] {
+    const bool done = command();
+    const QString reason =
+      done || !CCDeverir ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, holder, done, failure, reason] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (!done)
+        WShowError(reason.isEmpty() ? failure : failure + u"\n\n"_s + reason);
+      if (holder && FFetchObjectCallback)
+        FFetchObjectCallback(holder);
+    });
+  });
+}
+
+void TStartupScreenFrame::NewProjectClick()
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(FCurrentViewTarget);
+  if (!cloud)
+    return;
+  if (ExecCloudNewProjectDialog(FParentForm ? FParentForm : this, cloud->CCHandle()) && FFetchObjectCallback)
+    FFetchObjectCallback(cloud);
+}
+
+// One confirmation for the whole selection. A cloud project leaves the service (its owner's
+// call); the other objects go in one delete of the core library.
+void TStartupScreenFrame::deleteMenuExecute()
+{
+  QWidget* list = VisibleListControl();
+  if (!FCurrentViewTarget || !CCDeverir || !list || IsListReadOnly(list))
+    return;
+  const QList<TCMBase*> selected = GetSelectedObjects();
+  if (selected.isEmpty())
+    return;
+  {
+    TAskDeleteDialogForm dialog(this);
+    dialog.SetAskDeleteType(adtDeleteObject);
+    dialog.SetCMBaseList(selected);
+    dialog.SetUseSafeConfirm(DeverirOptions.UseSafeConfirmDialogInMainWindow);
+    dialog.PrepareShow();
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+  }
+  QList<std::pair<TDeverirHandle, QString>> projects;
+  QList<TCMBase*> others;
+  for (TCMBase* object : selected)
+    if (auto* project = dynamic_cast<TCMProject*>(object); project && !project->FCloudProjectUUID_Cache.isEmpty())
+      projects.append({project->GetCCCloud(), project->FCloudProjectUUID_Cache});
+    else
+      others.append(object);
+  const QList<TDeverirHandle> handles = HandlesOf(others);
+  TCMBase* base = CurrentViewBase();
+  TCMBase* refetch = dynamic_cast<TCMVirtualGroup*>(base) ? ObtainCMBase(base->GetCCHolder(), false) : base;
+  RunListedCommand(
+    [projects, handles] {
+      bool done = true;
+      for (const auto& [cloud, uuid] : projects)
+        done = CCDeverir->deverirSyncProjectDelete(cloud, uuid, nullptr) && done;
+      if (!handles.isEmpty())
+        done = CCDeverir->deleteMultipleObjects(handles, false, ForeignKeyChecksTypeDefault, false) && done;
+      return done;
+    },
+    refetch, Translate(u"Not everything selected could be deleted."_s));
+}
+
+// The caption of the selected row opens for editing in the list; the typed name is applied by
+// ListViewEdited.
+void TStartupScreenFrame::renameMenuExecute()
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (!view || SelectedCount() != 1)
+    return;
+  QModelIndex index = view->selectionModel()->selectedRows().value(0);
+  if (!index.isValid())
+    index = view->currentIndex();
+  if (!index.isValid())
+    return;
+  index = index.siblingAtColumn(0);
+  view->setCurrentIndex(index);
+  view->edit(index);
+}
+
+void TStartupScreenFrame::ListViewEdited(TCMBase* object, const QString& name)
+{
+  if (!object || !CCDeverir || name == object->FName_Cache)
+    return;
+  if (auto* project = dynamic_cast<TCMProject*>(object); project && !project->FCloudProjectUUID_Cache.isEmpty()) {
+    RenameProject(project, name);
+    return;
+  }
+  const TDeverirHandle handle = object->CCHandle();
+  TCMBase* base = CurrentViewBase();
+  TCMBase* refetch = dynamic_cast<TCMVirtualGroup*>(base) ? ObtainCMBase(base->GetCCHolder(), false) : base;
+  RunListedCommand([handle, name] { return CCDeverir->renameObject(handle, name); }, refetch,
+                   Translate(u"\"%1\" could not be renamed."_s).arg(object->FDisplayName_Cache));
+}
+
+// The service names the project anew; the account's projects are read again afterwards.
+void TStartupScreenFrame::RenameProject(TCMProject* project, const QString& name)
+{
+  const TDeverirHandle cloud = project->GetCCCloud();
+  const QString uuid = project->FCloudProjectUUID_Cache;
+  RunListedCommand([cloud, uuid, name] { return CCDeverir->deverirSyncProjectRename(cloud, uuid, name, nullptr); },
+                   ObtainCMBase(cloud, false),
+                   Translate(u"The project \"%1\" could not be renamed."_s).arg(project->FDisplayName_Cache));
+}
+
+void TStartupScreenFrame::manageMembersMenuExecute()
+{
+  auto* project = dynamic_cast<TCMProject*>(FirstSelectedObject());
+  if (!project)
+    return;
+  ExecCloudProjectMembersDialog(FParentForm ? FParentForm : this, project->GetCCCloud(), ProjectInfoOf(*project));
+}
+
+void TStartupScreenFrame::quitProjectMenuExecute()
+{
+  auto* project = dynamic_cast<TCMProject*>(FirstSelectedObject());
+  if (!project || !CCDeverir)
+    return;
+  if (WConfirmWarning(Translate(u"Confirm Quit"_s), Translate(u"Quit"_s), Translate(u"Are you sure to quit the project?"_s),
+                      false) != mrOk)
+    return;
+  const TDeverirHandle cloud = project->GetCCCloud();
+  const QString uuid = project->FCloudProjectUUID_Cache;
+  RunListedCommand([cloud, uuid] { return CCDeverir->deverirSyncProjectQuit(cloud, uuid, nullptr); },
+                   ObtainCMBase(cloud, false),
+                   Translate(u"The project \"%1\" could not be quit."_s).arg(project->FDisplayName_Cache));
+}
+
+// The core library names the group; its caption editing starts once a refresh lists it.
+void TStartupScreenFrame::newGroupMenuExecute()
+{
+  auto* project = dynamic_cast<TCMProject*>(CurrentViewBase());
+  if (!project || !CCDeverir)
+    return;
+  const TDeverirHandle holder = project->CCHandle();
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([this, formID, holder, project] {
+    const TDeverirHandle group = CCDeverir->addVirtualGroup(holder, VirtualGroupChartsWorkspace);
+    DeverirThreadCenter->Queue([this, formID, group, project] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (!group) {
+        WShowError(Translate(u"No group could be added to \"%1\"."_s).arg(project->FDisplayName_Cache));
+        return;
+      }
+      FCMBaseHandleToBeRename_Main = group;
+      StartRenameOfPendingHandle();
+      if (FCMBaseHandleToBeRename_Main && FFetchObjectCallback)
+        FFetchObjectCallback(project);
+    });
+  });
+}
+
+void TStartupScreenFrame::StartRenameOfPendingHandle()
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (!FCMBaseHandleToBeRename_Main || !view || !view->model())
+    return;
+  for (int row = 0; row < view->model()->rowCount(); ++row) {
+    const QModelIndex index = view->model()->index(row, 0);
+    const TObjectList* list = FObjectList.get();
+    if (list && row < list->size() && list->at(row)->CCHandle() == FCMBaseHandleToBeRename_Main) {
+      FCMBaseHandleToBeRename_Main = 0;
+      view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      view->setCurrentIndex(index);
+      view->setFocus();
+      view->edit(index);
+      return;
+    }
+  }
+}
+
+void TStartupScreenFrame::moveToGroupMenuExecute(TDeverirHandle group)
+{
+  const QList<TDeverirHandle> handles = HandlesOf(GetSelectedObjects());
+  if (!group || handles.isEmpty() || !CCDeverir)
+    return;
+  RunListedCommand([handles, group] { return CCDeverir->addObjectToVirtualGroup(handles, group); }, GetCurrentProject(),
+                   Translate(u"The selected objects could not be moved to the group."_s));
+}
+
+void TStartupScreenFrame::excludeFromGroupMenuExecute()
+{
+  const QList<TDeverirHandle> handles = HandlesOf(GetSelectedObjects());
+  if (handles.isEmpty() || !CCDeverir)
+    return;
+  RunListedCommand([handles] { return CCDeverir->removeObjectFromVirtualGroup(handles); }, GetCurrentProject(),
+                   Translate(u"The selected objects could not be taken out of their group."_s));
+}

@@ -1,0 +1,319 @@
+// The start page's context menu in a signed-in cloud and in a cloud project, against the tests'
+// cloud service on loopback through the real client: the entries per kind of view and row, and
+// the project commands as the user gives them (new, rename in place, delete after the question,
+// quit a project shared by another, the members dialog), each seen in the page's list and in
+// what the service then holds.
+#include "../chart/ChartTabFixture.h"
+
+#include "cloud/CloudManagerForm.h"
+#include "cloud/CloudMembersForm.h"
+#include "cloud/CloudPanel.h"
+#include "cloud/CloudProjectForm.h"
+#include "cloud/CloudSignInFrame.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "forms/AskDeleteDialogForm.h"
+#include "forms/WDialogForm.h"
+#include "model/CMCloudObjectTypeRows.h"
+#include "shell/StartupScreenFrame.h"
+#include "shell/VexmoreMainForm.h"
+#include "theme/ThemedButton.h"
+#include "theme/ThemedControls.h"
+#include "workspace/WorkspaceWindowActions.h"
+
+#include "cloud/EngineCloudAccounts.h"
+
+#include "support/CloudTestService.h"
+#include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString UserId = u"user@example.com"_s;
+const QString ColleagueId = u"colleague@example.com"_s;
+const QString Password = u"correct horse battery"_s;
+
+using TItems = QList<std::pair<QString, bool>>;
+
+class StartPageCloudMenu : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    RegisterEngineCallbacks();
+    RegisterCloudObjectTypeRows();
+    FService.AddAccount({UserId, Password});
+    FService.AddAccount({ColleagueId, Password});
+    FSales = FService.AddProject(UserId, u"Sales Team"_s);
+    FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+    FShared = FService.AddProject(ColleagueId, u"Support"_s);
+    FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
+    CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
+    FFetch.FCCHandle = CCDeverir->FCCHandle;
+    FSavedFetch = std::exchange(CCDeverirFetchObjects, &FFetch);
+    FMainForm = std::make_unique<TVexmoreMainForm>();
+    FWindow = OpenStartupWorkspaceForm();
+    ASSERT_TRUE(FWindow);
+    FWindow->resize(1200, 800);
+    FWindow->show();
+    SignIn();
+  }
+  void TearDown() override
+  {
+    for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
+      delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FThreads->WaitThreadsTerminate();
+    if (Engine::IsCloudSignedIn(u"public"_s))
+      Engine::CloudSignOut(u"public"_s);
+    CCDeverir->deverirSyncSetPublicCloudAddress(QString());
+    CCDeverirFetchObjects = FSavedFetch;
+    FMainForm.reset();
+    UnregisterCloudObjectTypeRows();
+    TCCDeverir::registerCloudHttpTransport(nullptr);
+    TChartTabFixture::TearDown();
+  }
+
+  static void Type(QLineEdit* edit, const QString& text)
+  {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+  // Signed in through the cloud manager that File > Open > Cloud Workspace opens, then the page's
+  // cloud view in its detail list with the account's projects.
+  void SignIn()
+  {
+    OnModalDialog<TCloudManagerForm>([](TCloudManagerForm& manager) {
+      manager.vtCloud->setCurrentRow(0);
+      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
+      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
+      Type(login->edSignInID, UserId);
+      Type(login->edSignInPassword, Password);
+      Click(login->btSignIn);
+      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
+      manager.close();
+    });
+    FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
+    ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(u"public"_s));
+    FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
+    FPage = FWindow->StartPage();
+    ASSERT_TRUE(FPage);
+    FPage->showListView();
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
+      << Rows().join(u',').toStdString();
+  }
+
+  QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(FPage->VisibleListControl()); }
+  QStringList Rows() const
+  {
+    QStringList rows;
+    QAbstractItemView* view = View();
+    if (!view || !view->model())
+      return rows;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+      rows.append(view->model()->index(row, 0).data().toString());
+    rows.sort();
+    return rows;
+  }
+  // Selects the row of that caption as a click does; false when none shows it.
+  bool Select(const QString& caption)
+  {
+    QAbstractItemView* view = View();
+    for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      if (index.data().toString() == caption) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return true;
+      }
+    }
+    return false;
+  }
+  void ClearSelection() { View()->clearSelection(); }
+  QStringList ServiceProjects() const
+  {
+    QStringList names;
+    for (const TCloudTestProject& project : FService.Projects())
+      if (std::ranges::any_of(project.Members, [&](const TCloudTestMember& m) { return m.UserId == UserId; }) ||
+          project.OwnerUuid == FService.Account(UserId).UserUuid)
+        names.append(project.Name);
+    names.sort();
+    return names;
+  }
+
+  TCloudTestService FService{false};
+  QString FSales;
+  QString FShared;
+  TCCDeverirFetchObjects FFetch;
+  TCCDeverirFetchObjects* FSavedFetch = nullptr;
+  std::unique_ptr<TVexmoreMainForm> FMainForm;
+  TStartupScreenFrame* FPage = nullptr;
+};
+
+const TItems CloudViewItems = {{u"New Project"_s, true}, {u"-"_s, true}, {u"Refresh"_s, true}};
+const TItems OwnProjectItems = {{u"New Project"_s, true}, {u"Delete Project"_s, true}, {u"Rename"_s, true},
+                                {u"-"_s, true},           {u"Manage Members..."_s, true}, {u"-"_s, true},
+                                {u"Refresh"_s, true}};
+
+TEST_F(StartPageCloudMenu, TheMenuOffersWhatTheViewAndTheSelectedRowAllow)
+{
+  TItems shared = OwnProjectItems;
+  shared.insert(5, {u"Quit Project..."_s, true});
+  const TItems workspace = {{u"Open Workspace"_s, true},    {u"Delete Workspace"_s, true}, {u"-"_s, true},
+                            {u"Manage Group"_s, true},      {u"Copy"_s, true},             {u"Rename"_s, true},
+                            {u"-"_s, true},                 {u"Open Containing Folder..."_s, true},
+                            {u"-"_s, true},                 {u"Refresh"_s, true}};
+  ClearSelection();
+  EXPECT_EQ(FPage->PopupMenuItems(), CloudViewItems);
+  ASSERT_TRUE(Select(u"Sales Team"_s));
+  EXPECT_EQ(FPage->PopupMenuItems(), OwnProjectItems);
+  ASSERT_TRUE(Select(u"Support"_s));
+  EXPECT_EQ(FPage->PopupMenuItems(), shared);
+
+  ASSERT_TRUE(Select(u"Sales Team"_s));
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
+  ASSERT_TRUE(Select(u"Regional Sales"_s));
+  EXPECT_EQ(FPage->PopupMenuItems(), workspace);
+  ClearSelection();
+  const TItems empty = FPage->PopupMenuItems();
+  ASSERT_FALSE(empty.isEmpty());
+  EXPECT_EQ(empty.first(), (std::pair{u"New Group"_s, true}));
+  EXPECT_EQ(empty.last(), (std::pair{u"Refresh"_s, true}));
+}
+
+// The menu of a shared project in both themes at 1x and 2x, kept as cloud/start-page-project-menu*;
+// every entry's caption stands out from the menu.
+TEST_F(StartPageCloudMenu, TheProjectMenuReadsInBothThemes)
+{
+  ASSERT_TRUE(Select(u"Support"_s));
+  ASSERT_FALSE(FPage->PopupMenuItems().isEmpty());
+  QMenu* menu = FPage->PopupMenu();
+  menu->popup(FPage->mapToGlobal(FPage->rect().center()));
+  ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+  ExpectContrastInShots(menu, u"start-page-project-menu"_s, [menu] { return MenuEntryPlaces(menu); }, {}, u"cloud"_s);
+  menu->close();
+}
+
+TEST_F(StartPageCloudMenu, NewProjectAsksItsNameAndTheListShowsIt)
+{
+  ClearSelection();
+  OnModalDialog<TDeverirSyncManageProjectForm>([](TDeverirSyncManageProjectForm& dialog) {
+    Type(dialog.edProjectName, u"Field Research"_s);
+    Click(dialog.btOK);
+    EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+  });
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"New Project"_s));
+  EXPECT_TRUE(WaitUntil([&] { return Rows().contains(u"Field Research"_s); })) << Rows().join(u',').toStdString();
+  EXPECT_TRUE(ServiceProjects().contains(u"Field Research"_s));
+}
+
+// The typed name goes to the service; a name the service would refuse is refused before any
+// request, with the reason.
+TEST_F(StartPageCloudMenu, RenameEditsTheCaptionInPlaceAndTheServiceTakesTheName)
+{
+  const struct {
+    QString Typed;
+    QStringList Listed;
+    bool Refused;
+  } cases[] = {
+    {u"Sales Crew"_s, {u"Sales Crew"_s, u"Support"_s}, false},
+    {QString(255 + 1, u'x'), {u"Sales Crew"_s, u"Support"_s}, true},
+    {u"Bad\u0007Name"_s, {u"Sales Crew"_s, u"Support"_s}, true},
+  };
+  // The typed keys go to the editor that has the focus, as in the user's active window.
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  QString current = u"Sales Team"_s;
+  for (const auto& rename : cases) {
+    SCOPED_TRACE(rename.Typed.left(20).toStdString());
+    QStringList boxes;
+    SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+    ASSERT_TRUE(Select(current));
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Rename"_s));
+    auto* editor = View()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    // Pasted over the old caption: a control character cannot be typed.
+    editor->selectAll();
+    editor->insert(rename.Typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (rename.Refused)
+      ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Rows() == rename.Listed; })) << Rows().join(u',').toStdString();
+    EXPECT_EQ(ServiceProjects(), rename.Listed);
+    EXPECT_EQ(boxes.size(), rename.Refused ? 1 : 0) << boxes.join(u'|').toStdString();
+    // The box names the project and then the reason.
+    const QString named = u"The project \"Sales Crew\" could not be renamed."_s;
+    if (rename.Refused && !boxes.isEmpty())
+      EXPECT_TRUE(boxes.first().startsWith(named) && boxes.first().size() > named.size() + 2)
+        << boxes.first().toStdString();
+    SetMessagePresenter({});
+    current = u"Sales Crew"_s;
+  }
+}
+
+TEST_F(StartPageCloudMenu, DeleteProjectAsksOnceAndCancelKeepsIt)
+{
+  for (const bool confirm : {false, true}) {
+    ASSERT_TRUE(Select(u"Sales Team"_s));
+    OnModalDialog<TAskDeleteDialogForm>([confirm](TAskDeleteDialogForm& dialog) {
+      if (!confirm) {
+        dialog.reject();
+        return;
+      }
+      ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
+      if (!dialog.ckConfirm->isHidden())
+        Click(dialog.ckConfirm);
+      Click(dialog.btOK);
+    });
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Project"_s));
+    const QStringList left = confirm ? QStringList{u"Support"_s} : QStringList{u"Sales Team"_s, u"Support"_s};
+    EXPECT_TRUE(WaitUntil([&] { return Rows() == left && ServiceProjects() == left; }))
+      << Rows().join(u',').toStdString();
+  }
+}
+
+TEST_F(StartPageCloudMenu, QuitProjectAsksAndLeavesTheSharedProject)
+{
+  for (const bool confirm : {false, true}) {
+    ASSERT_TRUE(Select(u"Support"_s));
+    QString asked;
+    OnModalDialog<TWDialogForm>([&asked, confirm](TWDialogForm& box) {
+      asked = box.windowTitle() + u": "_s + box.laMessage->text() + u" ["_s + box.btOK->text() + u']';
+      Click(confirm ? box.btOK : box.btCancel);
+    });
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Quit Project..."_s));
+    EXPECT_EQ(asked, u"Confirm Quit: Are you sure to quit the project? [Quit]"_s);
+    const QStringList left = confirm ? QStringList{u"Sales Team"_s} : QStringList{u"Sales Team"_s, u"Support"_s};
+    EXPECT_TRUE(WaitUntil([&] { return Rows() == left && ServiceProjects() == left; }))
+      << Rows().join(u',').toStdString();
+  }
+}
+
+TEST_F(StartPageCloudMenu, ManageMembersOpensTheMembersDialogOfTheSelectedProject)
+{
+  ASSERT_TRUE(Select(u"Support"_s));
+  QString title;
+  OnModalDialog<TDeverirSyncManageProjectMembersForm>([&title](TDeverirSyncManageProjectMembersForm& dialog) {
+    title = dialog.windowTitle();
+    dialog.close();
+  });
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Manage Members..."_s));
+  EXPECT_EQ(title, u"Manage Members - Support"_s);
+}
+
+} // namespace
