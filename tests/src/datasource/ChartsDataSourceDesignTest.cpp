@@ -4189,6 +4189,80 @@ TEST_F(DataSourceDesigner, TheFilterBarTakesItsHeightFromTheDiagramAndThePreview
   EXPECT_EQ(diagram->height(), diagramBefore);
 }
 
+// On a full-HD screen, a column added in the open projection bar leaves the strip's Filter, Sort
+// and Projection tabs on the line beside Apply and Discard, none drawn over another or cut by the
+// strip's edge; where the captions of Apply and Discard would not leave the tabs their room, the
+// two show their pictures and carry their captions as tool tips. Run by FullHdScreenDialogs1x and
+// FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, APendingProjectionLeavesTheStripsTabsOnTheLineBesideApplyAndDiscard)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const auto forget = qScopeGuard([] {
+    TDeverirRegistry registry;
+    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
+      return;
+    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
+      for (const QString& unit : {QString(), u"MilliPt"_s})
+        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
+  });
+  {
+    // The side panes as a user left them: the source tree wide enough for a pipeline's rows, the
+    // right pane at its width, which leaves the strip less than half the window at 2x.
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, true));
+    registry.WriteDword(u"DataSourceLeftPaneSize"_s, 310);
+    registry.WriteDword(u"DataSourceRightPaneSize"_s, 225);
+  }
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  // A table's data source and a pipeline's, whose source tree takes more of the width.
+  for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    const TDeverirHandle source = DataSourceNamed(name);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+    TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+    ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
+    strip->ToggleProjectionButton()->click();
+    TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(list, QPoint(20, list->height() - 5)); }, u"Add"_s));
+    const QList<QWidget*> shown{strip->ToggleFilterButton(), strip->ToggleSortButton(),
+                                strip->ToggleProjectionButton(), strip->ApplyButton(), strip->DiscardButton()};
+    // Settled: every control shown at its width.
+    EXPECT_TRUE(WaitUntil([&] {
+      return std::all_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+        return widget->isVisible() && widget->width() >= widget->sizeHint().width();
+      });
+    })) << "strip " << strip->width();
+
+    const auto inStrip = [strip](const QWidget* widget) {
+      return QRect(widget->mapTo(strip, QPoint(0, 0)), widget->size());
+    };
+    if (screen->devicePixelRatio() > 1.5)
+      EXPECT_LT(strip->width(), FWindow->width() / 2);
+    EXPECT_TRUE(strip->OverflowedTools().isEmpty()) << "strip " << strip->width();
+    for (const QWidget* widget : shown) {
+      const std::string what = widget->metaObject()->className() + (u" "_s + widget->toolTip()).toStdString();
+      EXPECT_TRUE(widget->isVisible()) << what;
+      EXPECT_TRUE(strip->rect().contains(inStrip(widget))) << what << " in a strip " << strip->width() << " wide";
+      for (const QWidget* other : shown)
+        if (other != widget && other->isVisible())
+          EXPECT_FALSE(inStrip(widget).intersects(inStrip(other))) << what;
+    }
+    const QPushButton* apply = strip->ApplyButton();
+    EXPECT_EQ(apply->text().isEmpty() ? apply->toolTip() : apply->text(), u"Apply and Refresh Data"_s);
+    EXPECT_EQ(apply->icon().isNull(), !apply->text().isEmpty()) << "a compact button shows its picture";
+    strip->DiscardButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden() && strip->RefreshButton()->isVisible(); }));
+    EXPECT_TRUE(strip->OverflowedTools().isEmpty());
+  }
+}
+
 // On a full-HD screen "Edit File Connection Settings" opens its wizard inside the screen's free
 // area. At 1x its pages and the connection's buttons show without scrolling; at twice the density
 // (960 x 540 logical pixels) the connection's pages scroll over what they hold and no further.
@@ -7983,7 +8057,7 @@ TEST_F(DataSourceDesigner, ItsTabShowsTheNoteThatChangesAreNotSavedWholeAndTheRe
 TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASmallWindow)
 {
   TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({700, 500}, designer));
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
