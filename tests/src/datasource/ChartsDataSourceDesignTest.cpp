@@ -300,6 +300,27 @@ protected:
     designer = DesignerOf(source);
     ASSERT_TRUE(designer);
   }
+  // Stores the side panes' widths as a user leaves them, for the designers opened next; the
+  // returned guard forgets them.
+  static auto StoreSidePaneWidths(uint32_t left, uint32_t right)
+  {
+    const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+    {
+      TDeverirRegistry registry;
+      if (registry.OpenKey(key, true)) {
+        registry.WriteDword(u"DataSourceLeftPaneSize"_s, left);
+        registry.WriteDword(u"DataSourceRightPaneSize"_s, right);
+      }
+    }
+    return qScopeGuard([key] {
+      TDeverirRegistry registry;
+      if (!registry.OpenKey(key, false))
+        return;
+      for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
+        for (const QString& unit : {QString(), u"MilliPt"_s})
+          registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
+    });
+  }
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
     const QString text = designer->TotalRecordsLabel()->FullText();
@@ -4199,22 +4220,9 @@ TEST_F(DataSourceDesigner, APendingProjectionLeavesTheStripsTabsOnTheLineBesideA
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
     GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
-  const auto forget = qScopeGuard([] {
-    TDeverirRegistry registry;
-    if (!registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, false))
-      return;
-    for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
-      for (const QString& unit : {QString(), u"MilliPt"_s})
-        registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
-  });
-  {
-    // The side panes as a user left them: the source tree wide enough for a pipeline's rows, the
-    // right pane at its width, which leaves the strip less than half the window at 2x.
-    TDeverirRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, true));
-    registry.WriteDword(u"DataSourceLeftPaneSize"_s, 310);
-    registry.WriteDword(u"DataSourceRightPaneSize"_s, 225);
-  }
+  // The side panes as a user left them: the source tree wide enough for a pipeline's rows, the
+  // right pane at its width, which leaves the strip less than half the window at 2x.
+  const auto forget = StoreSidePaneWidths(310, 225);
   FWindow->resize(screen->availableGeometry().size());
   FWindow->show();
   // A table's data source and a pipeline's, whose source tree takes more of the width.
@@ -4260,6 +4268,72 @@ TEST_F(DataSourceDesigner, APendingProjectionLeavesTheStripsTabsOnTheLineBesideA
     strip->DiscardButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden() && strip->RefreshButton()->isVisible(); }));
     EXPECT_TRUE(strip->OverflowedTools().isEmpty());
+  }
+}
+
+// On a full-HD screen, with the side panes as a user left them, the designer's status texts below
+// the preview show whole, none cut nor ending in an ellipsis, each inside the pane and apart from
+// the buttons and the other texts; the field tree beside the grid leaves the grid room for two
+// columns at least. Run by FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, OnAFullHdScreenTheStatusTextsShowWholeAndTheGridKeepsItsShareBesideTheFieldTree)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const auto forget = StoreSidePaneWidths(310, 225);
+  // The pipeline reads the sample's order documents.
+  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
+                          FFolder.filePath(u"documents/orders.json"_s)));
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    const TDeverirHandle source = DataSourceNamed(name);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    const QList<TElidedLabel*> texts{designer->RecordStatusLabel(), designer->TotalRecordsLabel(),
+                                     designer->DataRefreshTimeLabel()};
+    ASSERT_TRUE(WaitUntil([&] {
+      return TotalCounted(designer) && designer->RecordStatusLabel()->FullText().startsWith(u"Record 1 of"_s) &&
+             designer->DataRefreshTimeLabel()->FullText().startsWith(u"Data Refresh Time: "_s);
+    })) << designer->RecordStatusLabel()->FullText().toStdString() << " | "
+        << designer->DataRefreshTimeLabel()->FullText().toStdString() << " | "
+        << designer->TotalRecordsLabel()->FullText().toStdString();
+    // Settled: each text whole.
+    EXPECT_TRUE(WaitUntil([&] {
+      return std::all_of(texts.begin(), texts.end(), [](const TElidedLabel* text) {
+        return text->isVisible() && text->text() == text->FullText();
+      });
+    }));
+    QWidget* bottom = designer->TotalRecordsLabel()->parentWidget();
+    QList<QWidget*> items{designer->findChild<QToolButton*>(u"btDropDownNewCustomField"_s),
+                          designer->findChild<QToolButton*>(u"btToggleColumn"_s),
+                          designer->Profiling()->ToggleButton()};
+    for (TElidedLabel* text : texts)
+      items.append(text);
+    for (QWidget* item : items) {
+      ASSERT_TRUE(item);
+      const std::string what = item->objectName().toStdString();
+      const QRect inBottom(item->mapTo(bottom, QPoint(0, 0)), item->size());
+      EXPECT_TRUE(bottom->rect().contains(inBottom)) << what << " runs out of its pane";
+      for (QWidget* other : items)
+        if (other != item)
+          EXPECT_FALSE(QRect(other->mapTo(bottom, QPoint(0, 0)), other->size()).intersects(inBottom))
+            << what << " overlaps " << other->objectName().toStdString();
+      if (auto* text = qobject_cast<TElidedLabel*>(item)) {
+        EXPECT_EQ(text->text(), text->FullText()) << what;
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(text->FullText()), text->contentsRect().width()) << what;
+      } else {
+        EXPECT_GE(item->width(), item->sizeHint().width()) << what << " is cut";
+      }
+    }
+    // The field tree takes no more than its rows need, and the grid beside it the larger share.
+    const QTableView* grid = designer->DataEditFrame()->NGrid();
+    const int tree = designer->findChild<QSplitter*>(u"spColumns"_s)->sizes().value(0);
+    EXPECT_LE(tree, designer->ColumnsPane()->RowsWidth());
+    EXPECT_GT(grid->width(), tree) << "grid " << grid->width() << " beside a tree " << tree;
   }
 }
 
