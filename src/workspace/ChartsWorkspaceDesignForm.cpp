@@ -1084,7 +1084,17 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
   bool maximize = false;
   const bool stored = LoadFormPosition(ProductKey + u"\\Pos"_s, this, true, maximize);
   FMaximizeNeeded = stored && maximize;
-  if (!stored) {
+  if (stored && maximize) {
+    // The normal size stored with a maximised window is another start's (another density, another
+    // screen): the window fills this screen's free area, also where the maximise is not carried out.
+    if (QScreen* screen = this->screen()) {
+      const QSize wanted = screen->availableGeometry().size();
+      resize(wanted);
+      FitWindowToScreen(this);
+      if (size() != wanted)
+        FFit.Wanted = wanted;
+    }
+  } else if (!stored) {
     // Without a window to size it by, the window keeps the size it was made with.
     QWidget* reference = previousWindow ? previousWindow : ReferenceWindow();
     if (QScreen* screen = reference ? reference->screen() : nullptr) {

@@ -455,6 +455,37 @@ TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithIts
   }
 }
 
+// A window stored maximised by another start (the normal size of a start at twice the density,
+// 960 x 540) opens filling the screen's free area, frame included, also where no window manager
+// carries out the maximise; not the stored normal size in a corner.
+TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeArea)
+{
+  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
+    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 8}, std::pair{u"Top"_s, 8},
+                                      std::pair{u"Width"_s, 960}, std::pair{u"Height"_s, 540}})
+      registry.WriteDword(name, uint32_t(value));
+  }
+  ASSERT_FALSE(QApplication::activeWindow());
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  EXPECT_TRUE(window->MaximizeNeeded());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const QRect work = window->screen()->availableGeometry();
+  // What shows where the maximise is not carried out: the window as it is when not maximised.
+  const QRect geometry = window->geometry(), framed = window->frameGeometry();
+  const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
+                       framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
+  const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+  const QRect shown = normal.marginsAdded(frame);
+  EXPECT_LE(std::abs(shown.width() - work.width()), 2) << shown.width() << " of " << work.width();
+  EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
+  EXPECT_TRUE(work.contains(shown)) << shown.left() << "," << shown.top() << " " << shown.width() << "x"
+                                    << shown.height();
+}
+
 // A window with no stored position takes its size from the monitor of the window before it, or
 // keeps its size centred when there is none; with one, it takes the stored size; a window that
 // follows another opens 20 pixels right of and below it.
