@@ -969,6 +969,48 @@ TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
   EXPECT_TRUE(window->findChild<QMenu*>(u"OpenRecentMenu"_s)->toolTipsVisible());
 }
 
+// Two files of the same name open in two windows: each window's title, and its entry in the
+// Window menu, tells them apart by the file's folder; a file whose name no other window shares
+// keeps its name alone.
+TEST_F(WorkspaceWindow, TwoWindowsOfSameNamedFilesAreToldApartInTheirTitles)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkpath(u"east"_s) && QDir(folder.path()).mkpath(u"west"_s));
+  const QString east = WriteSampleCopy(folder, u"east/Sales.qbi"_s, {}, false);
+  const QString west = WriteSampleCopy(folder, u"west/Sales.qbi"_s, {}, false);
+  const QString other = WriteSampleCopy(folder, u"west/Other.qbi"_s, {}, false);
+  for (const QString& copy : {east, west})
+    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s),
+                            QFileInfo(copy).dir().filePath(u"Sales.sqlite"_s)));
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* first = NewWindow();
+  OpenAndWaitUntilPrepared(first, east);
+  TChartsWorkspaceDesignForm* second = NewWindow();
+  OpenAndWaitUntilPrepared(second, west);
+  TChartsWorkspaceDesignForm* third = NewWindow();
+  OpenAndWaitUntilPrepared(third, other);
+  const auto folderOf = [](const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); };
+  const struct {
+    TChartsWorkspaceDesignForm* Window;
+    QString Title;
+  } cases[] = {
+    {first, u"Sales ("_s + folderOf(east) + u") - Deverir Dravent"_s},
+    {second, u"Sales ("_s + folderOf(west) + u") - Deverir Dravent"_s},
+    {third, u"Other - Deverir Dravent"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(WaitUntil([&] { return c.Window->windowTitle().endsWith(c.Title); }))
+      << c.Window->windowTitle().toStdString() << " instead of " << c.Title.toStdString();
+  // The Window menu names each window by its title.
+  first->ActionMainMenuBarEnterMenuLoop();
+  QStringList entries;
+  for (const QAction* entry : first->findChild<QMenu*>(u"WindowMenu"_s)->actions())
+    if (entry->text().contains(u"Sales"_s))
+      entries.append(entry->text());
+  EXPECT_EQ(entries.size(), 2) << entries.join(u" | "_s).toStdString();
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size()) << entries.join(u" | "_s).toStdString();
+}
+
 // The right end of the window's tab strip holds no blank button: the strip has no add button, and
 // with more tabs than fit, the scroll button that can scroll shows its arrow, standing out from
 // the strip by 3:1 in both themes at 1x and 2x; the tabs follow a switch of theme.
