@@ -5332,6 +5332,67 @@ TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes
   }
 }
 
+// A parameter's remarks longer than the query pane's Parameter page is wide wrap between words
+// onto the lines below its name, as the other pages' remarks do: the row grows to hold them and
+// each of their lines is drawn.
+TEST_F(DataSourceDesigner, TheParameterPagesRemarksWrapOntoTheLinesTheyNeed)
+{
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
+  auto* parameters = designer->ParameterPage()->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  QTreeView* tree = parameters->ParameterTree()->VTree;
+  ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  QModelIndex longest;
+  QString remarks;
+  for (int row = 0; row < tree->model()->rowCount(); ++row) {
+    const QModelIndex index = tree->model()->index(row, 0);
+    if (const auto node = ParameterNodeOf(index); node && node->Remarks.size() > remarks.size()) {
+      longest = index;
+      remarks = node->Remarks;
+    }
+  }
+  ASSERT_TRUE(longest.isValid());
+  ASSERT_GT(tree->fontMetrics().horizontalAdvance(remarks), tree->viewport()->width()) << "the remarks fit one line";
+  const auto inkRows = [&] {
+    // The rows of the row's pixels drawn in the grey of the value and the remarks.
+    const QRect row = tree->visualRect(longest);
+    const QImage shot = tree->viewport()->grab(row).toImage();
+    const QColor grey = tree->palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor back = shot.pixelColor(shot.width() - 1, 0);
+    const auto distance = [](const QColor& a, const QColor& b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QList<int> rows;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QColor pixel = shot.pixelColor(x, y);
+            distance(pixel, grey) < distance(pixel, back) / 2) {
+          rows.append(y * row.height() / shot.height());
+          break;
+        }
+    return rows;
+  };
+  const QRect row = tree->visualRect(longest);
+  const int lines =
+    tree->fontMetrics().boundingRect(QRect(0, 0, row.width() - 4, 1 << 20), Qt::TextWordWrap, remarks).height() /
+    tree->fontMetrics().lineSpacing();
+  EXPECT_GT(lines, 1);
+  // The grey lines drawn: the value's beside the name, then one for each line of the remarks.
+  const QList<int> ink = inkRows();
+  ASSERT_FALSE(ink.isEmpty());
+  int drawnLines = 1;
+  for (qsizetype i = 1; i < ink.size(); ++i)
+    drawnLines += ink[i] > ink[i - 1] + 1;
+  EXPECT_GE(drawnLines, 1 + lines) << "the remarks' lines are not all drawn in a row " << row.height() << " high";
+}
+
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's
 // tooltip tells them whole.
 TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTooltips)
