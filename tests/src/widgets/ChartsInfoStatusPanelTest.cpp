@@ -2,6 +2,8 @@
 // states' images, the Live/Archive switch, the focus-mode button and the overflow of tools on a narrow strip.
 #include "widgets/ChartsInfoStatusPanel.h"
 
+#include "theme/ThemeStyle.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -222,6 +224,8 @@ TEST_F(ChartsInfoStatusPanel, ToolsThatDoNotFitMoveIntoTheOverflowMenu)
 // Wide again, the captions come back.
 TEST_F(ChartsInfoStatusPanel, APendingChangeMakesApplyAndDiscardCompactBeforeATabLeavesAndTheOpenTabStays)
 {
+  // Drawn as the program draws them: by its style, its action buttons in their colour.
+  ApplyLightStyle(false);
   QWidget pane;
   auto* column = new QVBoxLayout(&pane);
   column->setContentsMargins(0, 0, 0, 0);
@@ -279,5 +283,15 @@ TEST_F(ChartsInfoStatusPanel, APendingChangeMakesApplyAndDiscardCompactBeforeATa
     EXPECT_EQ(caption, u"Apply and Refresh Data"_s);
     EXPECT_EQ(c.Compact ? strip->DiscardButton()->toolTip() : strip->DiscardButton()->text(), u"Discard"_s);
     EXPECT_EQ(strip->ApplyButton()->icon().isNull(), !c.Compact);
+    // What the face shows: its caption or its picture, apart from the face's colour.
+    for (QPushButton* button : {strip->ApplyButton(), strip->DiscardButton()}) {
+      const QImage face = button->grab().toImage();
+      const QColor back = face.pixelColor(1, 1);
+      int marked = 0;
+      for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+          marked += qGray(face.pixel(x, y)) > qGray(back.rgb()) + 60;
+      EXPECT_GT(marked, 0) << button->toolTip().toStdString() << " shows a bare face";
+    }
   }
 }
