@@ -1504,19 +1504,18 @@ void TChartsDataSourceDesignForm::LoadPaneSizes()
   FGridSplitter->setSizes(heights);
 }
 
-// Until the user sizes it, the columns pane widens to show its rows whole, up to half of the
-// room it shares with the preview.
-void TChartsDataSourceDesignForm::WidenColumnsPaneToItsRows()
+// Until the user sizes it, the columns pane is as wide as its rows, at most half of the room it
+// shares with the preview, and leaves the grid the rest.
+void TChartsDataSourceDesignForm::FitColumnsPaneToItsRows()
 {
   QList<int> sizes = FColumnsSplitter->sizes();
   if (FColumnsPaneSized || FColumnsPane->isHidden() || sizes.size() != 2)
     return;
-  const int wanted = std::min(FColumnsPane->RowsWidth(), (sizes[0] + sizes[1]) / 2);
-  if (wanted <= sizes[0])
+  const int room = sizes[0] + sizes[1];
+  const int wanted = std::min(FColumnsPane->RowsWidth(), room / 2);
+  if (wanted <= 0 || wanted == sizes[0])
     return;
-  sizes[1] -= wanted - sizes[0];
-  sizes[0] = wanted;
-  FColumnsSplitter->setSizes(sizes);
+  FColumnsSplitter->setSizes({wanted, room - wanted});
 }
 
 QList<QSplitter*> TChartsDataSourceDesignForm::PreviewSplitters() const { return {FGridSplitter, FColumnsSplitter}; }
@@ -1703,6 +1702,8 @@ void TChartsDataSourceDesignForm::CreatePreview()
   status->addSpacing(16);
   status->addWidget(FRecordStatus, 1);
   layout->addLayout(status);
+  FPreviewBottom = bottom;
+  FButtonsLine = status;
   // The counts sit on a line of their own below the buttons, so that on a narrow pane the buttons
   // keep their whole captions and a count too long for the line ends in an ellipsis.
   FTotalRecords = new TElidedLabel(bottom);
@@ -1728,6 +1729,62 @@ void TChartsDataSourceDesignForm::CreatePreview()
   connect(FMaximizeButton, &QToolButton::clicked, this, &TChartsDataSourceDesignForm::ToggleDiagram);
   counts->addWidget(FMaximizeButton);
   layout->addLayout(counts);
+  FCountsLine = counts;
+  FTextsLine = new QHBoxLayout;
+  FTextsLine->setContentsMargins(4, 0, 4, 0);
+  layout->addLayout(FTextsLine);
+  bottom->installEventFilter(this);
+}
+
+namespace {
+
+// The width a line of the preview's bottom asks for with every shown item at its preferred width,
+// the item given (a label that its layout may shorten at will) at its whole text's, as standing on
+// the line. Spacing stands between shown widgets, as the line places them.
+int LineWidth(const QHBoxLayout* line, const QWidget* item)
+{
+  const QMargins margins = line->contentsMargins();
+  int width = margins.left() + margins.right() + item->sizeHint().width();
+  int shown = 1;
+  for (int index = 0; index < line->count(); ++index) {
+    QLayoutItem* entry = line->itemAt(index);
+    const QWidget* widget = entry->widget();
+    if (widget == item || (widget && widget->isHidden()))
+      continue;
+    width += entry->sizeHint().width();
+    shown += widget ? 1 : 0;
+  }
+  return width + std::max(0, shown - 1) * std::max(0, line->spacing());
+}
+
+// Moves the item onto the line at the index unless it stands on it already.
+void MoveToLine(QWidget* item, QHBoxLayout* line, int index)
+{
+  if (line->indexOf(item) >= 0)
+    return;
+  if (QLayout* from = item->parentWidget()->layout())
+    for (QHBoxLayout* row : from->findChildren<QHBoxLayout*>())
+      row->removeWidget(item);
+  line->insertWidget(index, item, 1);
+}
+
+} // namespace
+
+void TChartsDataSourceDesignForm::PlaceStatusTexts()
+{
+  const int room = FPreviewBottom->width();
+  if (room <= 0)
+    return;
+  const bool recordFits = LineWidth(FButtonsLine, FRecordStatus) <= room;
+  const bool refreshFits = LineWidth(FCountsLine, FDataRefreshTime) <= room;
+  if (refreshFits)
+    MoveToLine(FDataRefreshTime, FCountsLine, FCountsLine->indexOf(FMaximizeButton));
+  else
+    MoveToLine(FDataRefreshTime, FTextsLine, 0);
+  if (recordFits)
+    MoveToLine(FRecordStatus, FButtonsLine, FButtonsLine->count());
+  else
+    MoveToLine(FRecordStatus, FTextsLine, FTextsLine->count());
 }
 
 void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
@@ -3140,6 +3197,8 @@ void TChartsDataSourceDesignForm::EnableControls()
 
 bool TChartsDataSourceDesignForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == FPreviewBottom && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    PlaceStatusTexts();
   const bool shownOrHidden = event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent;
   if ((watched == FNotificationBarError || watched == FErrorBar) && shownOrHidden && FRefreshWarning)
     UpdateDataRefreshStatus();
@@ -4006,7 +4065,7 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     images << ColumnsGroupImageIndex(node.Name);
   }
   FColumnsPane->FillFromPreview(nodes, images, PreviewCustomFields());
-  WidenColumnsPaneToItsRows();
+  FitColumnsPaneToItsRows();
   UpdateBarFieldLists();
   // A preview over other columns may make the bars' criteria valid or invalid.
   UpdateCriteriaStatus(AllCriteria);

@@ -38,6 +38,7 @@
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -230,7 +231,10 @@ public:
   // the sizes they had when it started, unless the user sized a pane meanwhile. The side panes'
   // widths follow the designer's width policy, which gives them back by itself.
   QList<QSplitter*> PreviewSplitters() const;
-  void WidenColumnsPaneToItsRows();
+  void FitColumnsPaneToItsRows();
+  // Each status text stands on its line when the line has room for it whole, else on the line
+  // below the counts, so that no text is cut while the pane has room for it on some line.
+  void PlaceStatusTexts();
   void RememberPaneSizesForProfiling();
   void RestorePaneSizesAfterProfiling();
   // The source tree's width for its rows whole.
@@ -791,6 +795,12 @@ private:
   TElidedLabel* FDataRefreshTime = nullptr;
   QLabel* FRefreshWarning = nullptr;
   TElidedLabel* FRecordStatus = nullptr;
+  // The preview's bottom: the buttons' line, the counts' line and the line below them that holds
+  // the status texts their own lines have no room for.
+  QWidget* FPreviewBottom = nullptr;
+  QHBoxLayout* FButtonsLine = nullptr;
+  QHBoxLayout* FCountsLine = nullptr;
+  QHBoxLayout* FTextsLine = nullptr;
   QToolButton* FNewCustomFieldButton = nullptr;
   QHash<QString, TCustomFieldRecord> FCustomFieldDict;
   QStringList FDatasetFieldUUIDs;

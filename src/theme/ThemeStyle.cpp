@@ -1070,9 +1070,17 @@ bool TDeverirStyle::DrawActionPushButton(const QStyleOption* option, QPainter* p
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(inset, inset, -inset - 1, -inset - 1));
   }
-  painter->setPen(text);
-  painter->setFont(widget->font());
-  painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+  // A button without a caption shows its picture alone, in the middle of its face.
+  if (button->text.isEmpty() && !button->icon.isNull()) {
+    const QPixmap picture = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(),
+                                                enabled ? QIcon::Normal : QIcon::Disabled);
+    const QSize size = picture.deviceIndependentSize().toSize();
+    painter->drawPixmap(QStyle::alignedRect(option->direction, Qt::AlignCenter, size, option->rect), picture);
+  } else {
+    painter->setPen(text);
+    painter->setFont(widget->font());
+    painter->drawText(option->rect, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+  }
   painter->restore();
   return true;
 }

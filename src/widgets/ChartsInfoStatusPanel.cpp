@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -168,6 +170,8 @@ void TChartsInfoStatusPanel::SetupControls()
     FLayout->addWidget(panel);
   // The overflow button stands right after the tools, which leave the line from its right end.
   FToolsOverflow = new TToolStripOverflow(this, FLayout, FLayout->indexOf(FToolBarPanel) + 1, {});
+  // Before a tool leaves the line, Apply and Discard give up their captions for their pictures.
+  FToolsOverflow->SetCompactStep([this](bool compact) { SetPendingButtonsCompact(compact); });
 
   OnApply = OnDiscard = OnRefresh = OnPresent = OnFocusMode = OnSetLive = OnSetArchive = nullptr;
   OnToggleFilter = OnToggleDataFilter = OnToggleDisplayFilter = OnToggleSort = OnToggleProjection = nullptr;
@@ -265,20 +269,71 @@ QList<QToolButton*> TChartsInfoStatusPanel::OverflowedTools() const
   return FToolsOverflow ? FToolsOverflow->OverflowedButtons() : QList<QToolButton*>();
 }
 
+namespace {
+
+// A compact action button shows its picture alone and carries its caption as its tool tip and
+// accessible name; a caption set on it while compact makes it whole again until the next fit.
+void SetCompact(QPushButton* button, const QString& picture, bool compact)
+{
+  if (compact == button->text().isEmpty())
+    return;
+  const QString caption = compact ? button->text() : button->toolTip();
+  button->setText(compact ? QString() : caption);
+  button->setToolTip(compact ? caption : QString());
+  button->setAccessibleName(compact ? caption : QString());
+  BindThemePicture(button, compact ? picture : QString());
+}
+
+} // namespace
+
+bool TChartsInfoStatusPanel::PendingButtonsCompact() const
+{
+  return FApplyButton && FApplyButton->text().isEmpty() && !FApplyButton->toolTip().isEmpty();
+}
+
+void TChartsInfoStatusPanel::SetPendingButtonsCompact(bool compact)
+{
+  SetCompact(FApplyButton, u"CHARTS_APPLY_WHITE"_s, compact);
+  SetCompact(FDiscardButton, u"CHARTS_DISCARD_WHITE"_s, compact);
+}
+
+// The tools leave the line from its right end, the ones that are down (their bar is open) last.
 void TChartsInfoStatusPanel::FitTools()
 {
   QList<QToolButton*> tools = AssignedTools();
   std::reverse(tools.begin(), tools.end());
+  std::stable_partition(tools.begin(), tools.end(), [](const QToolButton* tool) { return !tool->isChecked(); });
   FToolsOverflow->SetOverflowOrder(tools);
   FToolsOverflow->Relayout();
 }
 
+namespace {
+
+// The width of an action button that shows its picture alone.
+int CompactWidth(const QPushButton* button)
+{
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.iconSize = button->iconSize();
+  option.icon = QIcon(QPixmap(option.iconSize));
+  const QSize content(option.iconSize.width() + 4, option.iconSize.height());
+  return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button).width();
+}
+
+} // namespace
+
+// Narrowest, every tool is in the overflow menu and Apply and Discard are compact.
 QSize TChartsInfoStatusPanel::minimumSizeHint() const
 {
   const QSize line = QWidget::minimumSizeHint();
   if (!FSetUp || AssignedTools().isEmpty())
     return line;
-  return QSize(FToolsOverflow->NarrowestWidth(), line.height());
+  int width = FToolsOverflow->NarrowestWidth();
+  if (!FPendingPanel->isHidden() && !PendingButtonsCompact())
+    for (const QPushButton* button : {FApplyButton, FDiscardButton})
+      if (!button->isHidden())
+        width -= std::max(0, button->sizeHint().width() - CompactWidth(button));
+  return QSize(width, line.height());
 }
 
 void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMessage, bool HasPendingChangesToApply,
@@ -422,6 +477,9 @@ void TChartsInfoStatusPanel::ButtonClick(QToolButton* button)
     for (QToolButton* other : FToolBarPanel->findChildren<QToolButton*>())
       if (other != button && other->property(GroupProperty).toInt() == group)
         other->setChecked(false);
+  // A tool that went down from the overflow menu takes its place on the line.
+  if (group > 0)
+    FitTools();
   const TNotifyEvent* event = EventOf(button);
   if (!event || !*event)
     return;

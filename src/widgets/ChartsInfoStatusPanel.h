@@ -5,7 +5,9 @@
 // never calls the core library: it raises events to its host and shows what the host tells it. A
 // tool is shown only while its event is assigned. On a strip narrower than its line the tools
 // leave the line from its right end and an overflow button after them offers them in its menu, so
-// that the strip never asks for more width than its other groups and that button need.
+// that the strip never asks for more width than its other groups and that button need. Before a
+// tool leaves, Apply and Discard show their pictures alone (their captions as tool tips); a tool
+// that is down, its bar open, leaves the line last.
 //
 // Main thread only.
 #pragma once
@@ -121,6 +123,9 @@ public:
   QWidget* WarningPanel() const { return FWarningPanel; }
   QWidget* ButtonSeparator() const { return FButtonSeparator; }
   QToolButton* OverflowButton() const;
+  // Whether Apply and Discard show their pictures alone, their captions as tool tips, to leave
+  // the line's room to the tools.
+  bool PendingButtonsCompact() const;
   // The tools the overflow menu offers instead of the line, in the line's order.
   QList<QToolButton*> OverflowedTools() const;
   // The resource name of the image a button shows now.
@@ -150,6 +155,7 @@ private:
   void EnableTool(QToolButton* button, bool enable);
   // The tools whose events are assigned, in the line's order.
   QList<QToolButton*> AssignedTools() const;
+  void SetPendingButtonsCompact(bool compact);
   // Moves the tools that do not fit into the overflow menu, from the line's right end.
   void FitTools();
 

@@ -132,22 +132,27 @@ void TToolStripOverflow::Relayout()
   for (QToolButton* button : order)
     button->show();
   FOverflowButton->hide();
+  if (FCompactStep)
+    FCompactStep(false);
+  FWholeWidth = 0;
   const int available = FStrip->width();
+  if (!order.isEmpty() && FCompactStep && PreferredWidth(FStrip) > available) {
+    FWholeWidth = PreferredWidth(FStrip);
+    FCompactStep(true);
+  }
   if (!order.isEmpty() && PreferredWidth(FStrip) > available) {
     FOverflowButton->show();
     for (auto button = order.begin(); button != order.end() && PreferredWidth(FStrip) > available; ++button)
       (*button)->hide();
   }
-  // The rows take the buttons left on the line now, not at their next pass: until then they would
-  // still make room for the buttons that left and squeeze the rest of the line.
-  QList<QWidget*> rows;
-  for (QToolButton* button : order)
-    for (QWidget* row = button->parentWidget(); row && row != FStrip; row = row->parentWidget())
-      if (!rows.contains(row))
-        rows.append(row);
+  // The rows take the buttons left on the line and the compact step's widths now, not at their next
+  // pass: until then they would still make room for what left or narrowed and squeeze the rest of
+  // the line. Nested rows come first, so that each row reads the widths of the rows it holds.
+  QList<QWidget*> rows = FStrip->findChildren<QWidget*>();
+  std::reverse(rows.begin(), rows.end());
   rows.append(FStrip);
   for (QWidget* row : std::as_const(rows))
-    if (row->layout())
+    if (row->layout() && !row->isHidden())
       row->layout()->activate();
   FFitting = false;
 }
@@ -200,7 +205,8 @@ bool TToolStripOverflow::eventFilter(QObject* watched, QEvent* event)
     // room: the tools in the menu come back as far as it goes. A fitted line asks for neither,
     // so this settles.
     case QEvent::LayoutRequest:
-      if (!FFitting && (PreferredWidth(FStrip) > FStrip->width() || CanTakeBackOne()))
+      if (!FFitting && (PreferredWidth(FStrip) > FStrip->width() || CanTakeBackOne() ||
+                        (FWholeWidth > 0 && FWholeWidth <= FStrip->width())))
         Relayout();
       break;
     default:

@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QBoxLayout;
 class QMenu;
 class QToolButton;
@@ -37,6 +39,9 @@ public:
   QList<QToolButton*> OverflowedButtons() const;
   // The strip's width with every button of the order in the overflow menu.
   int NarrowestWidth() const;
+  // A step that makes the strip's other groups narrower (true) or gives them their width back
+  // (false): a line too wide for its strip is made narrower before any button leaves it.
+  void SetCompactStep(std::function<void(bool compact)> step) { FCompactStep = std::move(step); }
   void Relayout();
 
 protected:
@@ -52,5 +57,8 @@ private:
   QList<QPointer<QToolButton>> FOrder;
   QToolButton* FOverflowButton;
   QMenu* FMenu;
+  std::function<void(bool)> FCompactStep;
+  // The width the line asked for before its compact step, while the step is taken; else 0.
+  int FWholeWidth = 0;
   bool FFitting = false;
 };

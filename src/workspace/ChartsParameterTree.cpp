@@ -61,15 +61,19 @@ public:
   Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 };
 
-// Two-line rows: the name and, greyed, the current value on the first line, the remarks (or
-// "--") on the second.
+// Rows of two parts: the name and, greyed, the current value on the first line, the remarks (or
+// "--") below it, wrapped between words onto as many lines as the row's width asks.
 class TParameterRowDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), 3 * RowHeight};
+    const int width = QStyledItemDelegate::sizeHint(option, index).width();
+    if (!index.data(IsParameterRole).toBool())
+      return {width, 3 * RowHeight};
+    const int remarks = RemarksRect(option, index, RemarksWidth(option, index)).height();
+    return {width, std::max(3 * RowHeight, 3 * RowHeight / 2 + remarks + RowHeight / 2)};
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
@@ -86,10 +90,10 @@ public:
       option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor shadow = option.palette.color(QPalette::Disabled, QPalette::Text);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    // A text wider than the pane ends in "…"; the row's tooltip tells it whole.
+    // A name or value wider than the pane ends in "…"; the row's tooltip tells it whole.
     const QFontMetrics& metrics = option.fontMetrics;
     painter->save();
-    QRect first(r.left(), r.top() + r.height() / 6, r.width(), r.height() / 3);
+    QRect first(r.left(), r.top() + RowHeight / 2, r.width(), RowHeight);
     const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, first.width());
     painter->setPen(text);
     painter->drawText(first, flags, name);
@@ -97,8 +101,8 @@ public:
     first.setLeft(first.left() + metrics.horizontalAdvance(name + u" "_s));
     painter->drawText(first, flags,
                       metrics.elidedText(u" "_s + index.data(CurrentValueRole).toString(), Qt::ElideRight, first.width()));
-    const QRect second(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 3);
-    painter->drawText(second, flags, metrics.elidedText(RemarksText(index), Qt::ElideRight, second.width()));
+    const QRect remarks = RemarksRect(option, index, r.width()).translated(r.left(), r.top() + 3 * RowHeight / 2);
+    painter->drawText(remarks, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, RemarksText(index));
     painter->restore();
   }
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -115,6 +119,25 @@ public:
   }
 
 private:
+  // The width the remarks wrap in: the row's, or in a tree the viewport's beside the row's indent.
+  static int RemarksWidth(const QStyleOptionViewItem& option, const QModelIndex& index)
+  {
+    if (const auto* tree = qobject_cast<const QTreeView*>(option.widget)) {
+      int depth = 0;
+      for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++depth;
+      return tree->viewport()->width() - (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation() - 4;
+    }
+    return option.rect.width() - 4;
+  }
+  // The remarks' box at the origin: the width given, as tall as their wrapped lines.
+  static QRect RemarksRect(const QStyleOptionViewItem& option, const QModelIndex& index, int width)
+  {
+    const QRect lines = option.fontMetrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20),
+                                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                        RemarksText(index));
+    return {0, 0, std::max(1, width), lines.height()};
+  }
   static QString RemarksText(const QModelIndex& index)
   {
     const QString remarks = index.data(RemarksRole).toString();
@@ -381,7 +404,11 @@ void SetupParameterTreeFilterFrame(TVTFilterFrame* filterFrame)
   tree->setIndentation(10);
   tree->setHeaderHidden(true);
   tree->setItemDelegate(new TParameterRowDelegate(tree));
-  tree->setUniformRowHeights(true);
+  // The rows' heights follow their wrapped remarks, anew when the tree's width changes.
+  tree->setUniformRowHeights(false);
+  tree->setWordWrap(true);
+  QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [tree] { tree->doItemsLayout(); },
+          Qt::QueuedConnection);
   ParameterModelOf(tree);
 }
 

@@ -53,6 +53,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
@@ -972,12 +973,14 @@ TDeverirHandle TChartsWorkspaceDesignForm::GetContextObjectHandle()
   return CCDeverir->designFormGetContextObjectRef(FCSFormHandle);
 }
 
-void TChartsWorkspaceDesignForm::BuildTitleCaption()
+QString TChartsWorkspaceDesignForm::TitleFilePath() const
 {
-  if (IsStartPageShown() && !FOpening->IsPreparing()) {
-    FTitleCap = ApplicationTitleText();
-    return;
-  }
+  TCMChartsWorkspace* workspace = OpenWorkspace();
+  return workspace && workspace->IsExternalWorkspace() ? workspace->Path() : QString();
+}
+
+QString TChartsWorkspaceDesignForm::TitleName() const
+{
   QString name;
   if (TCMChartsWorkspace* workspace = OpenWorkspace()) {
     const QString path = workspace->Path();
@@ -986,9 +989,48 @@ void TChartsWorkspaceDesignForm::BuildTitleCaption()
     else
       name = workspace->GetStringProperty(TCMChartsWorkspace::pnName);
   }
-  if (name.isEmpty())
-    name = Translate(u"Untitled"_s);
+  return name.isEmpty() ? Translate(u"Untitled"_s) : name;
+}
+
+QList<TChartsWorkspaceDesignForm*> TChartsWorkspaceDesignForm::OtherWorkspaceWindows() const
+{
+  QList<TChartsWorkspaceDesignForm*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget); window && window != this)
+      windows.append(window);
+  return windows;
+}
+
+// A file of the same name open in another window is told apart by its folder, as the Open Recent
+// menu tells them apart.
+void TChartsWorkspaceDesignForm::BuildOwnTitleCaption()
+{
+  if (IsStartPageShown() && !FOpening->IsPreparing()) {
+    FTitleCap = ApplicationTitleText();
+    return;
+  }
+  QString name = TitleName();
+  const QString path = TitleFilePath();
+  if (!path.isEmpty())
+    for (const TChartsWorkspaceDesignForm* other : OtherWorkspaceWindows()) {
+      const QString otherPath = other->IsStartPageShown() ? QString() : other->TitleFilePath();
+      if (!otherPath.isEmpty() && other->TitleName() == name &&
+          QFileInfo(otherPath).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
+        name += u" ("_s + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + u')';
+        break;
+      }
+    }
   FTitleCap = name + u" - "_s + ApplicationTitleText();
+}
+
+// The other windows take their titles anew too: a file of the same name may have opened or closed.
+void TChartsWorkspaceDesignForm::BuildTitleCaption()
+{
+  BuildOwnTitleCaption();
+  for (TChartsWorkspaceDesignForm* other : OtherWorkspaceWindows()) {
+    other->BuildOwnTitleCaption();
+    other->RefreshCaption();
+  }
 }
 
 void TChartsWorkspaceDesignForm::SetupControls()
@@ -1084,7 +1126,17 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
   bool maximize = false;
   const bool stored = LoadFormPosition(ProductKey + u"\\Pos"_s, this, true, maximize);
   FMaximizeNeeded = stored && maximize;
-  if (!stored) {
+  if (stored && maximize) {
+    // The normal size stored with a maximised window is another start's (another density, another
+    // screen): the window fills this screen's free area, also where the maximise is not carried out.
+    if (QScreen* screen = this->screen()) {
+      const QSize wanted = screen->availableGeometry().size();
+      resize(wanted);
+      FitWindowToScreen(this);
+      if (size() != wanted)
+        FFit.Wanted = wanted;
+    }
+  } else if (!stored) {
     // Without a window to size it by, the window keeps the size it was made with.
     QWidget* reference = previousWindow ? previousWindow : ReferenceWindow();
     if (QScreen* screen = reference ? reference->screen() : nullptr) {

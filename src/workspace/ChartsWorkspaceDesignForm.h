@@ -239,6 +239,12 @@ signals:
 
 protected:
   void BuildTitleCaption() override;
+  // This window's title alone, without the other windows'.
+  void BuildOwnTitleCaption();
+  // The open workspace's name, or "Untitled"; the file it was read from, empty for none.
+  QString TitleName() const;
+  QString TitleFilePath() const;
+  QList<TChartsWorkspaceDesignForm*> OtherWorkspaceWindows() const;
   void SetupControls() override;
   void ClearAskTexts() override;
   int32_t ObjectTypeIndex() override;

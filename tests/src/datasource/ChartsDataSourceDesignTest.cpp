@@ -300,6 +300,27 @@ protected:
     designer = DesignerOf(source);
     ASSERT_TRUE(designer);
   }
+  // Stores the side panes' widths as a user leaves them, for the designers opened next; the
+  // returned guard forgets them.
+  static auto StoreSidePaneWidths(uint32_t left, uint32_t right)
+  {
+    const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+    {
+      TDeverirRegistry registry;
+      if (registry.OpenKey(key, true)) {
+        registry.WriteDword(u"DataSourceLeftPaneSize"_s, left);
+        registry.WriteDword(u"DataSourceRightPaneSize"_s, right);
+      }
+    }
+    return qScopeGuard([key] {
+      TDeverirRegistry registry;
+      if (!registry.OpenKey(key, false))
+        return;
+      for (const QString& pane : {u"Left"_s, u"Right"_s, u"Bottom"_s})
+        for (const QString& unit : {QString(), u"MilliPt"_s})
+          registry.DeleteValue(u"DataSource"_s + pane + u"PaneSize"_s + unit);
+    });
+  }
   static bool TotalCounted(const TChartsDataSourceDesignForm* designer)
   {
     const QString text = designer->TotalRecordsLabel()->FullText();
@@ -4278,6 +4299,133 @@ TEST_F(DataSourceDesigner, TheProjectionBarGrowsWithTheRowsAddedSoEachShowsWhole
   }
 }
 
+// On a full-HD screen, a column added in the open projection bar leaves the strip's Filter, Sort
+// and Projection tabs on the line beside Apply and Discard, none drawn over another or cut by the
+// strip's edge; where the captions of Apply and Discard would not leave the tabs their room, the
+// two show their pictures and carry their captions as tool tips. Run by FullHdScreenDialogs1x and
+// FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, APendingProjectionLeavesTheStripsTabsOnTheLineBesideApplyAndDiscard)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  // The side panes as a user left them: the source tree wide enough for a pipeline's rows, the
+  // right pane at its width, which leaves the strip less than half the window at 2x.
+  const auto forget = StoreSidePaneWidths(310, 225);
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  // A table's data source and a pipeline's, whose source tree takes more of the width.
+  for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    const TDeverirHandle source = DataSourceNamed(name);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+    TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+    ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
+    strip->ToggleProjectionButton()->click();
+    TProjectionNestedList* list = designer->ProjectionFrame()->ProjectionList();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    ASSERT_TRUE(ChooseFromMenu([&] { OpenListMenu(list, QPoint(20, list->height() - 5)); }, u"Add"_s));
+    const QList<QWidget*> shown{strip->ToggleFilterButton(), strip->ToggleSortButton(),
+                                strip->ToggleProjectionButton(), strip->ApplyButton(), strip->DiscardButton()};
+    // Settled: every control shown at its width.
+    EXPECT_TRUE(WaitUntil([&] {
+      return std::all_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+        return widget->isVisible() && widget->width() >= widget->sizeHint().width();
+      });
+    })) << "strip " << strip->width();
+
+    const auto inStrip = [strip](const QWidget* widget) {
+      return QRect(widget->mapTo(strip, QPoint(0, 0)), widget->size());
+    };
+    if (screen->devicePixelRatio() > 1.5)
+      EXPECT_LT(strip->width(), FWindow->width() / 2);
+    EXPECT_TRUE(strip->OverflowedTools().isEmpty()) << "strip " << strip->width();
+    for (const QWidget* widget : shown) {
+      const std::string what = widget->metaObject()->className() + (u" "_s + widget->toolTip()).toStdString();
+      EXPECT_TRUE(widget->isVisible()) << what;
+      EXPECT_TRUE(strip->rect().contains(inStrip(widget))) << what << " in a strip " << strip->width() << " wide";
+      for (const QWidget* other : shown)
+        if (other != widget && other->isVisible())
+          EXPECT_FALSE(inStrip(widget).intersects(inStrip(other))) << what;
+    }
+    const QPushButton* apply = strip->ApplyButton();
+    EXPECT_EQ(apply->text().isEmpty() ? apply->toolTip() : apply->text(), u"Apply and Refresh Data"_s);
+    EXPECT_EQ(apply->icon().isNull(), !apply->text().isEmpty()) << "a compact button shows its picture";
+    strip->DiscardButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden() && strip->RefreshButton()->isVisible(); }));
+    EXPECT_TRUE(strip->OverflowedTools().isEmpty());
+  }
+}
+
+// On a full-HD screen, with the side panes as a user left them, the designer's status texts below
+// the preview show whole, none cut nor ending in an ellipsis, each inside the pane and apart from
+// the buttons and the other texts; the field tree beside the grid leaves the grid room for two
+// columns at least. Run by FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, OnAFullHdScreenTheStatusTextsShowWholeAndTheGridKeepsItsShareBesideTheFieldTree)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const auto forget = StoreSidePaneWidths(310, 225);
+  // The pipeline reads the sample's order documents.
+  ASSERT_TRUE(QDir(FFolder.path()).mkpath(u"documents"_s));
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"documents/orders.json"_s),
+                          FFolder.filePath(u"documents/orders.json"_s)));
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  for (const QString& name : {u"Orders with Customers"_s, u"Sales Lines"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    const TDeverirHandle source = DataSourceNamed(name);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    const QList<TElidedLabel*> texts{designer->RecordStatusLabel(), designer->TotalRecordsLabel(),
+                                     designer->DataRefreshTimeLabel()};
+    ASSERT_TRUE(WaitUntil([&] {
+      return TotalCounted(designer) && designer->RecordStatusLabel()->FullText().startsWith(u"Record 1 of"_s) &&
+             designer->DataRefreshTimeLabel()->FullText().startsWith(u"Data Refresh Time: "_s);
+    })) << designer->RecordStatusLabel()->FullText().toStdString() << " | "
+        << designer->DataRefreshTimeLabel()->FullText().toStdString() << " | "
+        << designer->TotalRecordsLabel()->FullText().toStdString();
+    // Settled: each text whole.
+    EXPECT_TRUE(WaitUntil([&] {
+      return std::all_of(texts.begin(), texts.end(), [](const TElidedLabel* text) {
+        return text->isVisible() && text->text() == text->FullText();
+      });
+    }));
+    QWidget* bottom = designer->TotalRecordsLabel()->parentWidget();
+    QList<QWidget*> items{designer->findChild<QToolButton*>(u"btDropDownNewCustomField"_s),
+                          designer->findChild<QToolButton*>(u"btToggleColumn"_s),
+                          designer->Profiling()->ToggleButton()};
+    for (TElidedLabel* text : texts)
+      items.append(text);
+    for (QWidget* item : items) {
+      ASSERT_TRUE(item);
+      const std::string what = item->objectName().toStdString();
+      const QRect inBottom(item->mapTo(bottom, QPoint(0, 0)), item->size());
+      EXPECT_TRUE(bottom->rect().contains(inBottom)) << what << " runs out of its pane";
+      for (QWidget* other : items)
+        if (other != item)
+          EXPECT_FALSE(QRect(other->mapTo(bottom, QPoint(0, 0)), other->size()).intersects(inBottom))
+            << what << " overlaps " << other->objectName().toStdString();
+      if (auto* text = qobject_cast<TElidedLabel*>(item)) {
+        EXPECT_EQ(text->text(), text->FullText()) << what;
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(text->FullText()), text->contentsRect().width()) << what;
+      } else {
+        EXPECT_GE(item->width(), item->sizeHint().width()) << what << " is cut";
+      }
+    }
+    // The field tree takes no more than its rows need, and the grid beside it the larger share.
+    const QTableView* grid = designer->DataEditFrame()->NGrid();
+    const int tree = designer->findChild<QSplitter*>(u"spColumns"_s)->sizes().value(0);
+    EXPECT_LE(tree, designer->ColumnsPane()->RowsWidth());
+    EXPECT_GT(grid->width(), tree) << "grid " << grid->width() << " beside a tree " << tree;
+  }
+}
+
 // On a full-HD screen "Edit File Connection Settings" opens its wizard inside the screen's free
 // area. At 1x its pages and the connection's buttons show without scrolling; at twice the density
 // (960 x 540 logical pixels) the connection's pages scroll over what they hold and no further.
@@ -5271,6 +5419,67 @@ TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes
     ASSERT_TRUE(value.isValid()) << "row " << row << ": " << shown.toStdString();
     EXPECT_TRUE(least <= value && value <= greatest) << shown.toStdString();
   }
+}
+
+// A parameter's remarks longer than the query pane's Parameter page is wide wrap between words
+// onto the lines below its name, as the other pages' remarks do: the row grows to hold them and
+// each of their lines is drawn.
+TEST_F(DataSourceDesigner, TheParameterPagesRemarksWrapOntoTheLinesTheyNeed)
+{
+  FWindow->resize(1400, 900);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
+  auto* parameters = designer->ParameterPage()->findChild<TChartsParameterPane*>();
+  ASSERT_TRUE(parameters);
+  QTreeView* tree = parameters->ParameterTree()->VTree;
+  ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  QModelIndex longest;
+  QString remarks;
+  for (int row = 0; row < tree->model()->rowCount(); ++row) {
+    const QModelIndex index = tree->model()->index(row, 0);
+    if (const auto node = ParameterNodeOf(index); node && node->Remarks.size() > remarks.size()) {
+      longest = index;
+      remarks = node->Remarks;
+    }
+  }
+  ASSERT_TRUE(longest.isValid());
+  ASSERT_GT(tree->fontMetrics().horizontalAdvance(remarks), tree->viewport()->width()) << "the remarks fit one line";
+  const auto inkRows = [&] {
+    // The rows of the row's pixels drawn in the grey of the value and the remarks.
+    const QRect row = tree->visualRect(longest);
+    const QImage shot = tree->viewport()->grab(row).toImage();
+    const QColor grey = tree->palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor back = shot.pixelColor(shot.width() - 1, 0);
+    const auto distance = [](const QColor& a, const QColor& b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QList<int> rows;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QColor pixel = shot.pixelColor(x, y);
+            distance(pixel, grey) < distance(pixel, back) / 2) {
+          rows.append(y * row.height() / shot.height());
+          break;
+        }
+    return rows;
+  };
+  const QRect row = tree->visualRect(longest);
+  const int lines =
+    tree->fontMetrics().boundingRect(QRect(0, 0, row.width() - 4, 1 << 20), Qt::TextWordWrap, remarks).height() /
+    tree->fontMetrics().lineSpacing();
+  EXPECT_GT(lines, 1);
+  // The grey lines drawn: the value's beside the name, then one for each line of the remarks.
+  const QList<int> ink = inkRows();
+  ASSERT_FALSE(ink.isEmpty());
+  int drawnLines = 1;
+  for (qsizetype i = 1; i < ink.size(); ++i)
+    drawnLines += ink[i] > ink[i - 1] + 1;
+  EXPECT_GE(drawnLines, 1 + lines) << "the remarks' lines are not all drawn in a row " << row.height() << " high";
 }
 
 // A parameter's texts that the pane beside a query cannot show whole end short, and the row's
@@ -8072,7 +8281,7 @@ TEST_F(DataSourceDesigner, ItsTabShowsTheNoteThatChangesAreNotSavedWholeAndTheRe
 TEST_F(DataSourceDesigner, TheStripAboveThePreviewKeepsEveryToolWithinReachInASmallWindow)
 {
   TChartsDataSourceDesignForm* designer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({800, 500}, designer));
+  ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({700, 500}, designer));
   TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
   TFilterNestedList* filters = designer->FilterFrame()->FilterList();
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));

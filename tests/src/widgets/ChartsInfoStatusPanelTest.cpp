@@ -2,6 +2,8 @@
 // states' images, the Live/Archive switch, the focus-mode button and the overflow of tools on a narrow strip.
 #include "widgets/ChartsInfoStatusPanel.h"
 
+#include "theme/ThemeStyle.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -214,4 +216,82 @@ TEST_F(ChartsInfoStatusPanel, ToolsThatDoNotFitMoveIntoTheOverflowMenu)
   QCoreApplication::processEvents();
   EXPECT_TRUE(strip->OverflowedTools().isEmpty());
   EXPECT_TRUE(strip->OverflowButton()->isHidden());
+}
+
+// With a change pending on a strip too narrow for the tools and the captions of Apply and
+// Discard, the two buttons show their pictures alone (their captions as tool tips) before any tool
+// leaves the line; narrower still, the tool that is down stays on the line and the others leave.
+// Wide again, the captions come back.
+TEST_F(ChartsInfoStatusPanel, APendingChangeMakesApplyAndDiscardCompactBeforeATabLeavesAndTheOpenTabStays)
+{
+  // Drawn as the program draws them: by its style, its action buttons in their colour.
+  ApplyLightStyle(false);
+  QWidget pane;
+  auto* column = new QVBoxLayout(&pane);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* strip = new TChartsInfoStatusPanel(&pane);
+  column->addWidget(strip);
+  column->addStretch(1);
+  strip->SetupControls();
+  pane.resize(1200, 60);
+  pane.show();
+  strip->OnToggleFilter = strip->OnToggleSort = strip->OnToggleProjection = [](QObject*) {};
+  strip->OnApply = strip->OnDiscard = strip->OnRefresh = [](QObject*) {};
+  strip->ApplyButton()->setText(u"Apply and Refresh Data"_s);
+  strip->UpdateUIControlsLayout();
+  strip->SetShowStatus(false);
+  QToolButton* projection = strip->ToggleProjectionButton();
+  projection->click();
+  ASSERT_TRUE(projection->isChecked());
+  const QList<QToolButton*> tools{strip->ToggleFilterButton(), strip->ToggleSortButton(), projection};
+  int toolsWidth = 0;
+  for (const QToolButton* tool : tools)
+    toolsWidth += tool->sizeHint().width();
+  strip->UpdatePendingApplyStatus(u"pending"_s, true, true);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(strip->PendingButtonsCompact());
+  const int wholeApply = strip->ApplyButton()->width(), wholeDiscard = strip->DiscardButton()->width();
+
+  const auto onLine = [&](QWidget* widget) {
+    return widget->isVisible() && strip->rect().contains(QRect(widget->mapTo(strip, QPoint(0, 0)), widget->size()));
+  };
+  struct TCase {
+    const char* Name;
+    int Width;
+    bool Compact;
+    QList<QToolButton*> Overflowed;
+  };
+  const int compactLine = strip->minimumSizeHint().width() + toolsWidth;
+  const TCase cases[] = {
+    {"a little short of the whole line", compactLine + (wholeApply + wholeDiscard) / 4, true, {}},
+    {"room for one tool", strip->minimumSizeHint().width() + projection->sizeHint().width(), true,
+     {tools[0], tools[1]}},
+    {"wide", 1200, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    pane.resize(c.Width, 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip->PendingButtonsCompact(), c.Compact) << "strip " << strip->width();
+    EXPECT_EQ(strip->OverflowedTools(), c.Overflowed) << "strip " << strip->width();
+    EXPECT_TRUE(onLine(projection)) << "the open tab";
+    for (QPushButton* button : {strip->ApplyButton(), strip->DiscardButton()}) {
+      EXPECT_TRUE(onLine(button)) << button->toolTip().toStdString();
+      EXPECT_GE(button->width(), button->sizeHint().width());
+    }
+    const QString caption = c.Compact ? strip->ApplyButton()->toolTip() : strip->ApplyButton()->text();
+    EXPECT_EQ(caption, u"Apply and Refresh Data"_s);
+    EXPECT_EQ(c.Compact ? strip->DiscardButton()->toolTip() : strip->DiscardButton()->text(), u"Discard"_s);
+    EXPECT_EQ(strip->ApplyButton()->icon().isNull(), !c.Compact);
+    // What the face shows: its caption or its picture, apart from the face's colour.
+    for (QPushButton* button : {strip->ApplyButton(), strip->DiscardButton()}) {
+      const QImage face = button->grab().toImage();
+      const QColor back = face.pixelColor(1, 1);
+      int marked = 0;
+      for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+          marked += qGray(face.pixel(x, y)) > qGray(back.rgb()) + 60;
+      EXPECT_GT(marked, 0) << button->toolTip().toStdString() << " shows a bare face";
+    }
+  }
 }

@@ -455,6 +455,37 @@ TEST_F(WorkspaceWindow, AFirstWindowTallerThanTheScreenFillsItsFreeHeightWithIts
   }
 }
 
+// A window stored maximised by another start (the normal size of a start at twice the density,
+// 960 x 540) opens filling the screen's free area, frame included, also where no window manager
+// carries out the maximise; not the stored normal size in a corner.
+TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeArea)
+{
+  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
+    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 8}, std::pair{u"Top"_s, 8},
+                                      std::pair{u"Width"_s, 960}, std::pair{u"Height"_s, 540}})
+      registry.WriteDword(name, uint32_t(value));
+  }
+  ASSERT_FALSE(QApplication::activeWindow());
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  EXPECT_TRUE(window->MaximizeNeeded());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const QRect work = window->screen()->availableGeometry();
+  // What shows where the maximise is not carried out: the window as it is when not maximised.
+  const QRect geometry = window->geometry(), framed = window->frameGeometry();
+  const QMargins frame(geometry.left() - framed.left(), geometry.top() - framed.top(),
+                       framed.right() - geometry.right(), framed.bottom() - geometry.bottom());
+  const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+  const QRect shown = normal.marginsAdded(frame);
+  EXPECT_LE(std::abs(shown.width() - work.width()), 2) << shown.width() << " of " << work.width();
+  EXPECT_LE(std::abs(shown.height() - work.height()), 2) << shown.height() << " of " << work.height();
+  EXPECT_TRUE(work.contains(shown)) << shown.left() << "," << shown.top() << " " << shown.width() << "x"
+                                    << shown.height();
+}
+
 // A window with no stored position takes its size from the monitor of the window before it, or
 // keeps its size centred when there is none; with one, it takes the stored size; a window that
 // follows another opens 20 pixels right of and below it.
@@ -936,6 +967,48 @@ TEST_F(WorkspaceWindow, OpenRecentListsEachFileOnceAndTellsSameNamedFilesApart)
     return shown.join(u'\n').toStdString();
   }();
   EXPECT_TRUE(window->findChild<QMenu*>(u"OpenRecentMenu"_s)->toolTipsVisible());
+}
+
+// Two files of the same name open in two windows: each window's title, and its entry in the
+// Window menu, tells them apart by the file's folder; a file whose name no other window shares
+// keeps its name alone.
+TEST_F(WorkspaceWindow, TwoWindowsOfSameNamedFilesAreToldApartInTheirTitles)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkpath(u"east"_s) && QDir(folder.path()).mkpath(u"west"_s));
+  const QString east = WriteSampleCopy(folder, u"east/Sales.qbi"_s, {}, false);
+  const QString west = WriteSampleCopy(folder, u"west/Sales.qbi"_s, {}, false);
+  const QString other = WriteSampleCopy(folder, u"west/Other.qbi"_s, {}, false);
+  for (const QString& copy : {east, west})
+    ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s),
+                            QFileInfo(copy).dir().filePath(u"Sales.sqlite"_s)));
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* first = NewWindow();
+  OpenAndWaitUntilPrepared(first, east);
+  TChartsWorkspaceDesignForm* second = NewWindow();
+  OpenAndWaitUntilPrepared(second, west);
+  TChartsWorkspaceDesignForm* third = NewWindow();
+  OpenAndWaitUntilPrepared(third, other);
+  const auto folderOf = [](const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); };
+  const struct {
+    TChartsWorkspaceDesignForm* Window;
+    QString Title;
+  } cases[] = {
+    {first, u"Sales ("_s + folderOf(east) + u") - Deverir Dravent"_s},
+    {second, u"Sales ("_s + folderOf(west) + u") - Deverir Dravent"_s},
+    {third, u"Other - Deverir Dravent"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(WaitUntil([&] { return c.Window->windowTitle().endsWith(c.Title); }))
+      << c.Window->windowTitle().toStdString() << " instead of " << c.Title.toStdString();
+  // The Window menu names each window by its title.
+  first->ActionMainMenuBarEnterMenuLoop();
+  QStringList entries;
+  for (const QAction* entry : first->findChild<QMenu*>(u"WindowMenu"_s)->actions())
+    if (entry->text().contains(u"Sales"_s))
+      entries.append(entry->text());
+  EXPECT_EQ(entries.size(), 2) << entries.join(u" | "_s).toStdString();
+  EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), entries.size()) << entries.join(u" | "_s).toStdString();
 }
 
 // The right end of the window's tab strip holds no blank button: the strip has no add button, and
