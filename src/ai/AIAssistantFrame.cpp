@@ -94,6 +94,7 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   connect(&FService, &TAIChatService::SaveLoadError, this, [](const QString& text) { WShowError(text); });
   connect(&FService, &TAIChatService::RequestStarted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
+  connect(&FService, &TAIChatService::SessionsChanged, this, [this] { UpdateSessionList(); });
   connect(FFindTimer, &QTimer::timeout, this, &TAIAssistantFrame::FindPrevious);
   UpdateControls();
 }
@@ -385,6 +386,7 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
       UpdateSessionList();
     });
     connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
+    connect(panel, &TAIAssistantChatSessionPanel::JumpRequested, this, &TAIAssistantFrame::JumpToSession);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
     FChats->addWidget(panel);
@@ -488,6 +490,16 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
   }
   UpdateSessionList();
   SelectSession(forked->Uuid);
+}
+
+void TAIAssistantFrame::JumpToSession(const QString& uuid)
+{
+  if (std::none_of(FSessionList.cbegin(), FSessionList.cend(), [&](const TAIChatSession& s) { return s.Uuid == uuid; }))
+    return;
+  if (FMode != afmChat)
+    CloseSearch();
+  FSearchBox->clear();
+  SelectSession(uuid);
 }
 
 void TAIAssistantFrame::SaveLastSession()

@@ -43,6 +43,8 @@ public:
   void AddDefaultSession();
   void NewChat();
   void SelectSession(const QString& uuid);
+  // Shows the listed chat of the UUID (a note of a fork leads there); nothing for another.
+  void JumpToSession(const QString& uuid);
   void RenameSession();
   void ClearSession();
   void DeleteSession();

@@ -101,6 +101,10 @@ void TAIAssistantChatMessagePanel::RebuildValues(const QString& raw)
         if (FMessage)
           emit RetryClicked(FMessage->Id);
       });
+      connect(panel, &TAIAssistantChatMessageValuePanel::JumpClicked, this, [this] {
+        if (FMessage && !FMessage->DestinationSessionUuid.isEmpty())
+          emit JumpClicked(FMessage->DestinationSessionUuid);
+      });
       connect(panel, &TAIAssistantChatMessageValuePanel::CopyRawMessageClicked, this,
               &TAIAssistantChatMessagePanel::CopyRawMessage);
       connect(panel, &TAIAssistantChatMessageValuePanel::ScrollRectIntoView, this,
@@ -112,6 +116,7 @@ void TAIAssistantChatMessagePanel::RebuildValues(const QString& raw)
         FValuePanels.append(panel);
       }
     }
+    FValuePanels[i]->SetLeadsAway(FMessage && !FMessage->DestinationSessionUuid.isEmpty());
     FValuePanels[i]->SetMessageType(FType);
     FValuePanels[i]->SetMessageValue(values[i]);
     FValuePanels[i]->SetRetryEnabled(FRetryEnabled);

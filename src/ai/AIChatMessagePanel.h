@@ -50,6 +50,8 @@ public:
 signals:
   void RetryClicked(int64_t messageId);
   void ForkClicked(int64_t messageId);
+  // The user clicked a note that leads to the chat of the UUID.
+  void JumpClicked(const QString& sessionUuid);
   void Entered();
   void ScrollRectIntoView(const QRect& rect);
 

@@ -241,6 +241,12 @@ void TAIAssistantChatMessageValuePanel::FillTextDocument(QTextDocument& document
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.mergeBlockFormat(centred);
+    // A note that leads to another chat looks like a link.
+    if (FLeadsAway) {
+      QTextCharFormat link;
+      link.setFontUnderline(true);
+      cursor.mergeCharFormat(link);
+    }
   }
 }
 
@@ -543,6 +549,11 @@ bool TAIAssistantChatMessageValuePanel::eventFilter(QObject* watched, QEvent* ev
 {
   if (event->type() == QEvent::MouseButtonPress)
     emit Entered();
+  else if (event->type() == QEvent::MouseButtonRelease && FLeadsAway && FRichEdit &&
+           watched == FRichEdit->viewport() && !FRichEdit->textCursor().hasSelection())
+    emit JumpClicked();
+  else if (event->type() == QEvent::Enter && FLeadsAway && FRichEdit && watched == FRichEdit->viewport())
+    FRichEdit->viewport()->setCursor(Qt::PointingHandCursor);
   else if (event->type() == QEvent::FocusOut && watched == FRichEdit.data() && FFindTextSelected.isEmpty())
     ClearSelection();
   return QWidget::eventFilter(watched, event);

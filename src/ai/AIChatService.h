@@ -35,6 +35,10 @@ struct TAIChatMessage {
   QString ConfigName;
   int32_t ConfigProvider = 0;
   QString ConfigModel;
+  // A request sent with another configuration than the session's, and its answer.
+  bool IsAdhoc = false;
+  // A system message's session it leads to (the fork it tells of); empty for none.
+  QString DestinationSessionUuid;
 };
 
 // A message that holds every word of a search, with the session it stands in.
@@ -67,7 +71,8 @@ public:
   // Starts a request on a worker: the request is stored, then the answer arrives piece by piece
   // (AnswerGrew with the whole answer so far) and is stored when it ends (RequestCompleted).
   virtual void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) = 0;
-  // Answers the request of messageId again, dropping what followed it.
+  // Asks again for the request before the failed (or stopped) answer messageId, which goes with
+  // what followed it; an empty configUuid: the request's own configuration, else the session's.
   virtual void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) = 0;
   // Stops the running request of the session; the part that arrived stays, marked stopped.
   virtual void CancelRequest(const QString& sessionUuid) = 0;
@@ -77,6 +82,10 @@ signals:
   void RequestStarted(const QString& sessionUuid);
   void AnswerGrew(const QString& sessionUuid, const QString& answer);
   void RequestCompleted(const QString& sessionUuid);
+  // The session's messages changed outside a request (a fork added its note to the session).
+  void MessagesChanged(const QString& sessionUuid);
+  // A session was renamed.
+  void SessionsChanged();
   // The session store could not be read or written; the text says what and why.
   void SaveLoadError(const QString& text);
 };

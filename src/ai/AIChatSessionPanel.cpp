@@ -82,6 +82,12 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
   connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
+  connect(&FService, &TAIChatService::MessagesChanged, this, [this](const QString& sessionUuid) {
+    if (sessionUuid != FSession.Uuid || !FPrepareShowDone)
+      return;
+    LoadChatHistory();
+    UpdateControls();
+  });
 }
 
 TAIAssistantChatSessionPanel::~TAIAssistantChatSessionPanel()
@@ -210,6 +216,7 @@ TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
   auto* panel = new TAIAssistantChatMessagePanel(FTranscript);
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
   connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
+  connect(panel, &TAIAssistantChatMessagePanel::JumpClicked, this, &TAIAssistantChatSessionPanel::JumpRequested);
   connect(panel, &TAIAssistantChatMessagePanel::ScrollRectIntoView, this, [this, panel](const QRect& rect) {
     const QRect inTranscript = rect.translated(panel->pos());
     FOutput->ensureVisible(inTranscript.center().x(), inTranscript.center().y(), 0, inTranscript.height() / 2 + 20);
@@ -336,19 +343,21 @@ void TAIAssistantChatSessionPanel::CancelRequest()
 
 void TAIAssistantChatSessionPanel::Retry(int64_t messageId)
 {
-  const TCMAIAssistantConfig* config = Config();
-  if (FWaiting || !config)
+  const auto failed = std::find_if(FMessages.cbegin(), FMessages.cend(),
+                                   [messageId](const TAIChatMessage& message) { return message.Id == messageId; });
+  if (FWaiting || failed == FMessages.cend())
     return;
-  // The request the failed answer belongs to is answered again.
-  int64_t request = 0;
-  for (const TAIChatMessage& message : FMessages) {
-    if (message.Id == messageId)
-      break;
-    if (message.Type == AIAssistantChatMessageTypeRequest)
-      request = message.Id;
+  // An answer of another configuration than the chat's is asked of that configuration again, and
+  // not at all once it is gone; the others of the request's own configuration.
+  QString configUuid;
+  if (failed->IsAdhoc) {
+    const auto config = std::find_if(AIAssistantConfigs.cbegin(), AIAssistantConfigs.cend(),
+                                     [&](const auto& c) { return c->FUUID_Cache == failed->ConfigUUID; });
+    if (config == AIAssistantConfigs.cend())
+      return;
+    configUuid = (*config)->FUUID_Cache;
   }
-  if (request)
-    FService.Retry(FSession.Uuid, request, config->FUUID_Cache);
+  FService.Retry(FSession.Uuid, messageId, configUuid);
 }
 
 void TAIAssistantChatSessionPanel::FollowRequestStarted(const QString& sessionUuid)

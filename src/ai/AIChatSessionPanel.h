@@ -61,6 +61,8 @@ signals:
   void ConfigChosen(const QString& configUuid);
   // The user forks the conversation at the message.
   void ForkRequested(int64_t messageId);
+  // The user clicked a note that leads to another chat.
+  void JumpRequested(const QString& sessionUuid);
   // A key of the input box for the frame's shortcuts; handled when the frame took it.
   void KeyForFrame(QKeyEvent* event, bool& handled);
 

@@ -1,5 +1,6 @@
-// The AI assistant's chat frame in a test window, against the tests' provider on loopback through
-// the program's real provider clients and the engine's session store: answers streamed in each
+// The AI assistant's chat frame in a test window over the program's chat service on the core
+// library's facade, against the tests' provider on loopback through the program's real provider
+// clients and the engine's session store: answers streamed in each
 // wire format, Stop, failures and Retry, the input box's keys, the sessions and their picker, the
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
@@ -12,11 +13,13 @@
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
+#include "model/OptionsPush.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
+#include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAISessionStore.h"
 
@@ -25,7 +28,9 @@
 #include "support/ContrastShots.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
+#include "support/ProgramCenters.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
@@ -55,9 +60,9 @@ class AIAssistantFrameTest : public TEditorLibrarySuite {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(FFacade.IsOpen());
-    RegisterEngineCallbacks();
     ASSERT_TRUE(FFolder.isValid());
+    Engine::SetAIChatFile(FFolder.filePath(u"chats.sqlite"_s));
+    OpenEngine();
     FSavedOptions = AIAssistantOptions;
     FSavedProgramOptions = DeverirOptions;
     // The editor's colours and fonts as the program starts with them.
@@ -71,13 +76,37 @@ protected:
   void TearDown() override
   {
     CloseFrame();
+    CloseEngine();
+    Engine::SetAIChatFile({});
     AIAssistantOptions = FSavedOptions;
     DeverirOptions = FSavedProgramOptions;
     VisibleAIAssistantConfigs.clear();
     AIAssistantConfigs.clear();
     ForgetLastSession();
     Engine::SetAIStallSeconds(60);
+  }
+
+  void OpenEngine()
+  {
+    FFacade = std::make_unique<TFacadeContext>();
+    ASSERT_TRUE(FFacade->IsOpen());
+    RegisterEngineCallbacks();
+    FCenters.Start(FFacade->Handle());
+    PushOptionsToLibcc();
+  }
+  void CloseEngine()
+  {
+    FService.reset();
+    FCenters.Stop();
     TCCDeverir::registerCloudHttpTransport(nullptr);
+    FFacade.reset();
+  }
+  // The program ends and starts again on the same chat file.
+  void Restart()
+  {
+    CloseFrame();
+    CloseEngine();
+    OpenEngine();
   }
 
   TCMAIAssistantConfig* AddConfig(TCMAIAssistantProvider provider, const QString& name)
@@ -89,6 +118,8 @@ protected:
     config->FModel_Cache = u"test-model"_s;
     AIAssistantConfigs.push_back(std::move(config));
     VisibleAIAssistantConfigs.push_back(AIAssistantConfigs.back().get());
+    if (FFacade)
+      PushOptionsToLibcc();
     return AIAssistantConfigs.back().get();
   }
 
@@ -102,7 +133,7 @@ protected:
   void OpenFrame()
   {
     if (!FService)
-      FService = std::make_unique<TAIChatEngineService>(FFolder.filePath(u"chats.sqlite"_s));
+      FService = std::make_unique<TAIChatEngineService>();
     FWindow = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(FWindow.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +173,9 @@ protected:
 
   QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
 
-  TFacadeContext FFacade;
   TAIProviderTestService FProvider;
+  std::unique_ptr<TFacadeContext> FFacade;
+  TProgramCenters FCenters;
   QTemporaryDir FFolder;
   TAIAssistantOptions FSavedOptions;
   TDeverirOptions FSavedProgramOptions;
@@ -202,7 +234,7 @@ TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOr
     ASSERT_FALSE(grown.isEmpty()) << provider;
     for (qsizetype i = 1; i < grown.size(); ++i)
       EXPECT_TRUE(grown[i].startsWith(grown[i - 1])) << provider << ": each piece adds to the end";
-    EXPECT_EQ(grown.last(), whole) << provider;
+    EXPECT_TRUE(whole.startsWith(grown.last())) << provider << ": the whole answer comes with its end";
 
     const QList<TAIChatMessage> stored = Stored();
     ASSERT_EQ(stored.size(), 2) << provider;
@@ -310,8 +342,36 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
   ASSERT_EQ(forked.size(), 2) << "the messages up to and including the answer";
   EXPECT_EQ(forked[0].RawMessage, u"first"_s);
   EXPECT_EQ(forked[1].Type, AIAssistantChatMessageTypeResponse);
-  EXPECT_EQ(FService->Messages(original)->size(), 4) << "the original chat stays as it was";
   EXPECT_EQ(FFrame->SessionList().size(), 2);
+  EXPECT_EQ(FFrame->SessionList().first().Uuid, FFrame->CurrentSession()->Uuid) << "the fork is the newest chat";
+  const QString fork = FFrame->CurrentSession()->Uuid;
+
+  // The original chat keeps its conversation and ends with a note that leads to the fork, also
+  // after a restart.
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted);
+    if (restarted) {
+      Restart();
+      OpenFrame();
+    }
+    FFrame->SelectSession(original);
+    const QList<TAIChatMessage> kept = Stored();
+    ASSERT_EQ(kept.size(), 5);
+    EXPECT_EQ(kept[3].Type, AIAssistantChatMessageTypeResponse);
+    EXPECT_EQ(kept[4].Type, AIAssistantChatMessageTypeSystemMessage);
+    EXPECT_EQ(kept[4].RawMessage, u"The conversation continues in \"Chat 2\"."_s);
+    EXPECT_EQ(kept[4].DestinationSessionUuid, fork);
+    QTRY_COMPARE(Panel()->MessagePanels().size(), 5);
+    TAIAssistantChatMessagePanel* note = Panel()->MessagePanels().last();
+    ASSERT_FALSE(note->ValuePanels().isEmpty());
+    Panel()->Transcript()->ensureWidgetVisible(note);
+    QWidget* text = note->ValuePanels().first()->ValueControl();
+    ASSERT_NE(text, nullptr);
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(text) ? qobject_cast<QAbstractScrollArea*>(text)->viewport() : text;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->rect().center());
+    ASSERT_NE(FFrame->CurrentSession(), nullptr);
+    EXPECT_EQ(FFrame->CurrentSession()->Uuid, fork) << "a click on the note shows the fork";
+  }
 }
 
 TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
@@ -406,8 +466,7 @@ TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
   WaitForAnswer();
   FFrame->NewChat();
   FFrame->SelectSession(first);
-  CloseFrame();
-  FService.reset();
+  Restart();
   OpenFrame();
   ASSERT_NE(FFrame->CurrentSession(), nullptr);
   EXPECT_EQ(FFrame->CurrentSession()->Uuid, first);
@@ -427,9 +486,10 @@ TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNoth
 {
   OpenFrame();
   FFrame->NewChat();
-  const TAIChatSession session = Panel()->Session();
-  ASSERT_TRUE(FService->EditSession(session.Uuid, session.Name, u"{deleted}"_s));
-  Panel()->SetSession({session.Uuid, session.Name, u"{deleted}"_s, 0});
+  // The options drop the chat's configuration.
+  VisibleAIAssistantConfigs.clear();
+  AIAssistantConfigs.clear();
+  PushOptionsToLibcc();
   Panel()->UpdateControls();
   EXPECT_TRUE(Panel()->DeletedConfigBar()->isVisible());
   EXPECT_EQ(Panel()->DeletedConfigBar()->Message(),
