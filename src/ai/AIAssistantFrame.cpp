@@ -9,6 +9,10 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,6 +100,9 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::SessionsChanged, this, [this] { UpdateSessionList(); });
   connect(FFindTimer, &QTimer::timeout, this, &TAIAssistantFrame::FindPrevious);
+  // The wheel goes to whatever child is under the mouse (a code block's editor zooms its own
+  // text with Ctrl); the frame sees it first.
+  qApp->installEventFilter(this);
   UpdateControls();
 }
 
@@ -689,8 +696,30 @@ void TAIAssistantFrame::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool TAIAssistantFrame::RouteWheel(QWidget* target, QWheelEvent* event)
+{
+  if (!target || !isAncestorOf(target) || FMode == afmChatList || FMode == afmChatListManage ||
+      FMode == afmChatSearch)
+    return false;
+  QScrollArea* transcript = FSessionPanel && FSessionPanel->isVisible() ? FSessionPanel->Transcript() : nullptr;
+  if (transcript && transcript->isAncestorOf(target)) {
+    QScrollBar* bar = transcript->verticalScrollBar();
+    if (event->modifiers() & Qt::ControlModifier)
+      event->angleDelta().y() < 0 ? ZoomOut() : ZoomIn();
+    else if (target == bar)
+      return false;
+    else
+      QApplication::sendEvent(bar, event);
+    return true;
+  }
+  // The input box scrolls its own text.
+  return !(FSessionPanel && FSessionPanel->isAncestorOf(target) && !FSessionPanel->Transcript()->isAncestorOf(target));
+}
+
 bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if (event->type() == QEvent::Wheel)
+    return RouteWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
   if (watched == FFindBox && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (HandleKey(key))

@@ -91,6 +91,9 @@ private:
   void BuildTopBar();
   void BuildMoreMenu();
   bool HandleKey(QKeyEvent* event);
+  // The wheel anywhere over the frame: over the chat it scrolls the chat, or zooms with Ctrl held;
+  // over the bars it does nothing. The lists of chats and hits scroll as lists do.
+  bool RouteWheel(QWidget* target, QWheelEvent* event);
   void UpdateSessionList();
   void UpdateChatCombo();
   void UpdateControls();

@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,58 @@ TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125);
   QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125) << "Ctrl+Shift does not zoom";
+}
+
+// The wheel over the chat scrolls it, also over a code block's editor; with Ctrl it zooms the
+// chat; over the top bar it does nothing.
+TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTopBarAlone)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  for (const QString& request : {u"first"_s, u"second"_s, u"third"_s}) {
+    Ask(request);
+    WaitForAnswer();
+  }
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the chat is longer than its pane";
+  QWidget* code = nullptr;
+  for (TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
+    for (TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+      if (value->MessageValue().Type == AIAssistantChatMessageValueTypeCodeBlock && value->ValueControl() &&
+          value->ValueControl()->isVisible())
+        code = value->ValueControl();
+  ASSERT_NE(code, nullptr);
+  const auto wheel = [](QWidget* over, int delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at = QRectF(over->rect()).center();
+    QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(over, &event);
+  };
+  struct Case {
+    const char* Over;
+    int Delta;
+    Qt::KeyboardModifiers Modifiers;
+    bool Scrolls;
+    int Zoom;
+  };
+  const Case cases[] = {
+    {"transcript", 120, Qt::NoModifier, true, 100},      {"code block", 120, Qt::NoModifier, true, 100},
+    {"transcript", 120, Qt::ControlModifier, false, 110}, {"code block", -120, Qt::ControlModifier, false, 100},
+    {"top bar", 120, Qt::NoModifier, false, 100},         {"top bar", 120, Qt::ControlModifier, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Over);
+    AIAssistantOptions.AIAssistantChatZoom = 100;
+    Panel()->UpdateControls();
+    bar->setValue(bar->maximum());
+    const std::string over = c.Over;
+    QWidget* target = over == "transcript" ? Panel()->Transcript()->viewport()
+                      : over == "code block" ? code
+                                             : static_cast<QWidget*>(FFrame->ChatList()->parentWidget());
+    wheel(target, c.Delta, c.Modifiers);
+    EXPECT_EQ(bar->value() < bar->maximum(), c.Scrolls);
+    EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, c.Zoom);
+  }
 }
 
 TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelection)
