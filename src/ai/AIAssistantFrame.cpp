@@ -267,6 +267,10 @@ void TAIAssistantFrame::BuildMoreMenu()
     connect(action, &QAction::triggered, this, slot);
     return action;
   };
+  item(u"miViewInstructions"_s, u"View Instructions..."_s, [this] {
+    if (CurrentSession() && FSessionPanel)
+      FSessionPanel->ShowInstructions();
+  });
   item(u"miFind"_s, u"Find"_s, &TAIAssistantFrame::EnterFindMode);
   QMenu* zoom = FMoreMenu->addMenu(u"Zoom"_s);
   zoom->menuAction()->setObjectName(u"miZoom"_s);
@@ -564,7 +568,7 @@ void TAIAssistantFrame::UpdateMoreMenu()
   const bool idle = enabled && FSessionPanel && !FSessionPanel->Waiting();
   for (QAction* action : FMoreMenu->findChildren<QAction*>()) {
     const QString name = action->objectName();
-    if (name == u"miFind"_s || name == u"miZoom"_s)
+    if (name == u"miViewInstructions"_s || name == u"miFind"_s || name == u"miZoom"_s)
       action->setEnabled(enabled);
     else if (name == u"miRenameChat"_s || name == u"miDeleteChat"_s)
       action->setEnabled(idle);

@@ -69,6 +69,7 @@ public:
   TAIAssistantComboBox* ChatList() const { return FChatList; }
   QToolButton* NewButton() const { return FNewButton; }
   QMenu* MoreMenu() const { return FMoreMenu; }
+  QToolButton* MoreButton() const { return FMoreButton; }
   QLabel* EmptyLabel() const { return FEmptyLabel; }
   QPushButton* EmptyButton() const { return FEmptyButton; }
   QLineEdit* FindBox() const { return FFindBox; }

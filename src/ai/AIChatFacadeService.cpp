@@ -286,14 +286,24 @@ std::optional<QList<TAIChatSearchHit>> TAIChatFacadeService::SearchAllSessions(c
   return hits;
 }
 
-void TAIChatFacadeService::StartWorker(const QString& sessionUuid, std::function<void()> call)
+void TAIChatFacadeService::RunOnWorker(std::function<void()> call)
 {
   {
     const std::lock_guard guard(FLock);
     ++FWorkers;
   }
+  DeverirThreadCenter->StartThread([this, call = std::move(call)] {
+    call();
+    const std::lock_guard guard(FLock);
+    --FWorkers;
+    FWorkersDone.notify_all();
+  });
+}
+
+void TAIChatFacadeService::StartWorker(const QString& sessionUuid, std::function<void()> call)
+{
   FRunning.insert(sessionUuid);
-  DeverirThreadCenter->StartThread([this, call = std::move(call), sessionUuid] {
+  RunOnWorker([this, call = std::move(call), sessionUuid] {
     call();
     // The request has ended: its completion was queued before this. Without one (the store
     // refused the answer and said so) the frame still learns that nothing is awaited any more.
@@ -301,10 +311,34 @@ void TAIChatFacadeService::StartWorker(const QString& sessionUuid, std::function
       if (FRunning.remove(sessionUuid))
         emit RequestCompleted(sessionUuid);
     });
-    const std::lock_guard guard(FLock);
-    --FWorkers;
-    FWorkersDone.notify_all();
   });
+}
+
+void TAIChatFacadeService::SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments)
+{
+  if (const TDeverirHandle session = SessionHandle(sessionUuid)) {
+    // No form of this program offers itself as an attachment.
+    CCDeverir->aiAssistantSetAttachForms(session, {});
+    CCDeverir->aiAssistantSetAttachObjects(session, attachments.Objects, attachments.IncludeFieldTypes,
+                                           attachments.IncludePrimaryKeys, attachments.IncludeForeignKeys);
+  }
+}
+
+uint64_t TAIChatFacadeService::ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments)
+{
+  const uint64_t number = ++FInstructionsRead;
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  RunOnWorker([this, number, session, attachments] {
+    QString text;
+    if (session) {
+      CCDeverir->aiAssistantSetAttachForms(session, {});
+      CCDeverir->aiAssistantSetAttachObjects(session, attachments.Objects, attachments.IncludeFieldTypes,
+                                             attachments.IncludePrimaryKeys, attachments.IncludeForeignKeys);
+      text = CCDeverir->aiAssistantObtainAssistantProperties(session);
+    }
+    ToMainThread([this, number, text] { emit InstructionsRead(number, text); });
+  });
+  return number;
 }
 
 bool TAIChatFacadeService::IsRequestRunning(const QString& sessionUuid) const { return FRunning.contains(sessionUuid); }

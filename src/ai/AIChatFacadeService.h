@@ -36,6 +36,8 @@ public:
   void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) override;
   void CancelRequest(const QString& sessionUuid) override;
   bool IsRequestRunning(const QString& sessionUuid) const override;
+  void SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
+  uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
 
   // Waits until no worker of this service runs (main thread).
   void Join();
@@ -58,6 +60,8 @@ private:
   std::optional<TAIChatSession> Remember(TDeverirHandle session);
   // Starts the worker of one request of the session; it ends when the request has ended.
   void StartWorker(const QString& sessionUuid, std::function<void()> call);
+  // Runs the call on a worker that the destructor waits for.
+  void RunOnWorker(std::function<void()> call);
   // Hands a step to the main thread, in posting order; dropped once the service is gone.
   void ToMainThread(std::function<void()> step);
 
@@ -70,4 +74,5 @@ private:
   QString FLastError;
   bool FInCall = false;
   bool FCallFailed = false;
+  uint64_t FInstructionsRead = 0;
 };

@@ -48,6 +48,15 @@ struct TAIChatSearchHit {
   TAIChatMessage Message;
 };
 
+// What a session's requests carry: the database objects (schemas, tables, views, as core-library
+// handles) and what the engine includes about their tables.
+struct TAIChatAttachments {
+  QList<TDeverirHandle> Objects;
+  bool IncludeFieldTypes = true;
+  bool IncludePrimaryKeys = true;
+  bool IncludeForeignKeys = true;
+};
+
 class TAIChatService : public QObject {
   Q_OBJECT
 public:
@@ -77,6 +86,11 @@ public:
   // Stops the running request of the session; the part that arrived stays, marked stopped.
   virtual void CancelRequest(const QString& sessionUuid) = 0;
   virtual bool IsRequestRunning(const QString& sessionUuid) const = 0;
+  // Hands the session's attachments to the engine; the next request sends them.
+  virtual void SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments) = 0;
+  // Reads on a worker the instructions the next request of the session sends with the
+  // attachments (which it hands to the engine first); InstructionsRead with the number returned.
+  virtual uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) = 0;
 
 signals:
   void RequestStarted(const QString& sessionUuid);
@@ -86,6 +100,7 @@ signals:
   void MessagesChanged(const QString& sessionUuid);
   // A session was renamed.
   void SessionsChanged();
+  void InstructionsRead(uint64_t number, const QString& text);
   // The session store could not be read or written; the text says what and why.
   void SaveLoadError(const QString& text);
 };

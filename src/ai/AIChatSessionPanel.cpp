@@ -4,6 +4,7 @@
 #include "ai/AIChatInputPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIChatRoutines.h"
+#include "ai/AIInstructionsDialog.h"
 #include "model/AIAssistantOptions.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -328,11 +329,20 @@ void TAIAssistantChatSessionPanel::SendRequest()
   const TCMAIAssistantConfig* config = Config();
   if (text.trimmed().isEmpty() || FWaiting || !config || config->FIsHidden_Cache)
     return;
+  FService.SetAttachments(FSession.Uuid, FAttachments);
   FService.SendRequest(FSession.Uuid, text, config->FUUID_Cache);
   FInput->clear();
   FInputHistoryCache.clear();
   FInputHistoryCursor = -1;
   UpdateInputControls();
+}
+
+void TAIAssistantChatSessionPanel::ShowInstructions()
+{
+  auto* dialog = new TAIAssistantInstructionsDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->PrepareShow(FService, FSession.Uuid, FAttachments);
+  dialog->open();
 }
 
 void TAIAssistantChatSessionPanel::CancelRequest()

@@ -38,6 +38,8 @@ public:
   void LoadChatHistory();
 
   void SendRequest();
+  // Opens the dialog with the instructions the next request sends.
+  void ShowInstructions();
   void CancelRequest();
   void Retry(int64_t messageId);
 
@@ -103,6 +105,7 @@ private:
   int FInputHistoryCursor = -1;
   int FFindPanel = -1;
   QString FFindText;
+  TAIChatAttachments FAttachments;
 
   QScrollArea* FOutput = nullptr;
   QWidget* FTranscript = nullptr;

@@ -6,6 +6,7 @@
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
 #include "ai/AIChatMessagePanel.h"
+#include "ai/AIInstructionsDialog.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/DeverirOptions.h"
@@ -40,6 +41,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -534,6 +536,37 @@ TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125);
   QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125) << "Ctrl+Shift does not zoom";
+}
+
+// View Instructions shows what the next request sends, read by the engine while the dialog says
+// it is preparing; Escape closes it.
+TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
+{
+  AIAssistantConfigs.front()->FUserInstructions_Cache = u"Answer in short sentences."_s;
+  PushOptionsToLibcc();
+  OpenFrame();
+  QAction* view = FFrame->MoreMenu()->findChild<QAction*>(u"miViewInstructions"_s);
+  ASSERT_NE(view, nullptr);
+  FFrame->NewChat();
+  QTest::mouseClick(FFrame->MoreButton(), Qt::LeftButton);
+  QTRY_VERIFY(FFrame->MoreMenu()->isVisible());
+  ASSERT_TRUE(view->isEnabled());
+  view->trigger();
+  FFrame->MoreMenu()->hide();
+  auto* dialog = Panel()->findChild<TAIAssistantInstructionsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), u"View Instructions"_s);
+  EXPECT_TRUE(dialog->Preparing());
+  EXPECT_TRUE(dialog->PreparingLabel()->isVisible());
+  EXPECT_EQ(dialog->PreparingLabel()->text(), u"Preparing..."_s);
+  QTRY_VERIFY(!dialog->Preparing());
+  EXPECT_FALSE(dialog->PreparingLabel()->isVisible());
+  EXPECT_TRUE(dialog->InstructionsBox()->isVisible());
+  EXPECT_TRUE(dialog->InstructionsBox()->isReadOnly());
+  EXPECT_EQ(dialog->InstructionsBox()->toPlainText(), u"Answer in short sentences."_s);
+  QPointer<TAIAssistantInstructionsDialog> open = dialog;
+  QTest::keyClick(dialog->InstructionsBox(), Qt::Key_Escape);
+  QTRY_VERIFY(!open);
 }
 
 // The wheel over the chat scrolls it, also over a code block's editor; with Ctrl it zooms the
