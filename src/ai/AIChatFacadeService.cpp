@@ -81,6 +81,15 @@ QList<TAIChatMessage> ReadMessage(TDeverirHandle handle)
   return {partial, message};
 }
 
+QList<TAIChatMessage> MessagesOf(const QList<TDeverirHandle>& handles)
+{
+  QList<TAIChatMessage> messages;
+  for (const TDeverirHandle handle : handles)
+    if (handle)
+      messages.append(ReadMessage(handle));
+  return messages;
+}
+
 } // namespace
 
 DEVERIR_NOTIFICATION_TABLE(TAIChatFacadeService, TNotificationTarget,
@@ -224,28 +233,31 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::Messages(const QStrin
   const TDeverirHandle session = SessionHandle(sessionUuid);
   if (!session)
     return std::nullopt;
-  // The older parts are loaded until the start of the history is reached.
-  QList<TDeverirHandle> part;
-  const bool read = WithoutStoreError([&] {
-    do
-      CCDeverir->aiAssistantFetchChatHistoryCached(session, part);
-    while (!part.isEmpty());
-  });
-  if (!read)
-    return std::nullopt;
-  QList<TDeverirHandle> handles;
-  {
+  const auto loaded = [session] {
     TCMAIAssistantChatSession wrapper;
     wrapper.setCCHandle(session);
     const TCMReadAccess access(wrapper);
+    QList<TDeverirHandle> handles;
     for (uint32_t i = 0; i < wrapper.GetChatHistoryCount(); ++i)
       handles.append(wrapper.GetChatHistory(i));
+    return handles;
+  };
+  QList<TDeverirHandle> handles = loaded();
+  if (handles.isEmpty()) {
+    if (!OlderMessages(sessionUuid))
+      return std::nullopt;
+    handles = loaded();
   }
-  QList<TAIChatMessage> messages;
-  for (const TDeverirHandle handle : std::as_const(handles))
-    if (handle)
-      messages.append(ReadMessage(handle));
-  return messages;
+  return MessagesOf(handles);
+}
+
+std::optional<QList<TAIChatMessage>> TAIChatFacadeService::OlderMessages(const QString& sessionUuid)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  QList<TDeverirHandle> part;
+  if (!session || !WithoutStoreError([&] { CCDeverir->aiAssistantFetchChatHistoryCached(session, part); }))
+    return std::nullopt;
+  return MessagesOf(part);
 }
 
 std::optional<TAIChatSession> TAIChatFacadeService::ForkSession(const QString& sessionUuid, int64_t messageId)

@@ -29,6 +29,7 @@ public:
   bool DeleteSession(const QString& uuid) override;
   bool ClearSession(const QString& uuid) override;
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
+  std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) override;
   std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
   QString LastError() const override;
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;

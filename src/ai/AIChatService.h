@@ -69,7 +69,11 @@ public:
   virtual bool EditSession(const QString& uuid, const QString& name, const QString& configUuid) = 0;
   virtual bool DeleteSession(const QString& uuid) = 0;
   virtual bool ClearSession(const QString& uuid) = 0;
+  // The messages loaded so far, oldest first; when none is, the newest part is loaded first.
   virtual std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) = 0;
+  // Loads the next older part of the history and returns it, oldest first; empty once the start
+  // of the history was reached.
+  virtual std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) = 0;
   // A new session with the messages up to and including messageId.
   virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
   virtual QString LastError() const = 0;

@@ -79,6 +79,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     UpdateNeedShow();
     UpdateOverlayButtons();
+    FetchWhenNearTop();
   });
   connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
@@ -281,6 +282,39 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
     ScrollToLastMessage();
   UpdateNeedShow();
   UpdateOverlayButtons();
+  FetchWhenNearTop();
+}
+
+void TAIAssistantChatSessionPanel::FetchWhenNearTop()
+{
+  // After the layout that brought the top near: fetching lays the transcript out again.
+  if (FPrepareShowDone && !FChatHistoryFetched && !FChatHistoryFetching &&
+      FOutput->verticalScrollBar()->value() < ShowAhead)
+    QMetaObject::invokeMethod(this, &TAIAssistantChatSessionPanel::FetchChatHistory, Qt::QueuedConnection);
+}
+
+void TAIAssistantChatSessionPanel::FetchChatHistory()
+{
+  if (FChatHistoryFetched || FChatHistoryFetching)
+    return;
+  FChatHistoryFetching = true;
+  const std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
+  FChatHistoryFetched = !older || older->isEmpty();
+  if (!FChatHistoryFetched) {
+    QScrollBar* bar = FOutput->verticalScrollBar();
+    const int height = FTranscript->height();
+    const int value = bar->value();
+    for (qsizetype i = older->size() - 1; i >= 0; --i) {
+      FMessages.prepend((*older)[i]);
+      FMessagePanels.prepend(NewMessagePanel());
+      FMessagePanels.front()->SetMessage((*older)[i]);
+    }
+    UpdateMessagePanels();
+    bar->setRange(0, std::max(FTranscript->height() - FOutput->viewport()->height(), 0));
+    bar->setValue(value + FTranscript->height() - height);
+  }
+  FChatHistoryFetching = false;
+  FetchWhenNearTop();
 }
 
 void TAIAssistantChatSessionPanel::UpdateOverlayButtons()

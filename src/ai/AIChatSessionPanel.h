@@ -36,6 +36,10 @@ public:
   // Lays the transcript out again (after a zoom or a change of the configurations).
   void UpdateControls();
   void LoadChatHistory();
+  // Loads the next older part of the history in front of the transcript, keeping the view on
+  // the messages it showed; nothing once the start was reached.
+  void FetchChatHistory();
+  bool ChatHistoryFetched() const { return FChatHistoryFetched; }
 
   void SendRequest();
   // Opens the dialog with the instructions the next request sends.
@@ -80,6 +84,7 @@ private:
   void UpdateInputControls();
   void UpdateMessagePanels();
   void UpdateNeedShow();
+  void FetchWhenNearTop();
   void ScrollToLastMessage();
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
@@ -99,6 +104,8 @@ private:
   TAIAssistantChatMessagePanel* FArriving = nullptr;
   bool FWaiting = false;
   bool FPrepareShowDone = false;
+  bool FChatHistoryFetched = false;
+  bool FChatHistoryFetching = false;
   int FLaidOutWidth = -1;
   int FLaidOutZoom = -1;
   QString FInputHistoryCache;

@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -538,6 +540,45 @@ TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125) << "Ctrl+Shift does not zoom";
 }
 
+// A long chat opens with its newest part; scrolling to the top loads the next older part in
+// front, the view staying on the messages it showed, until the start is reached.
+TEST_F(AIAssistantFrameTest, ALongChatLoadsItsOlderPartsWhenScrolledToTheTop)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const std::optional<Engine::TAIStoredSession> session = store.AddSession(u"Long"_s, u"{config-1}"_s);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 120; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = u"message %1"_s.arg(i);
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  const auto firstShown = [&] { return Panel()->MessagePanels().first()->Message()->RawMessage; };
+  QTRY_COMPARE(Panel()->MessagePanels().size(), 50);
+  EXPECT_EQ(firstShown(), u"message 70"_s) << "the newest part";
+  EXPECT_EQ(Panel()->MessagePanels().last()->Message()->RawMessage, u"message 119"_s);
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  for (const auto& [count, first] : {std::pair(100, u"message 20"_s), std::pair(120, u"message 0"_s)}) {
+    SCOPED_TRACE(count);
+    TAIAssistantChatMessagePanel* top = Panel()->MessagePanels().first();
+    bar->setValue(0);
+    QTRY_COMPARE(Panel()->MessagePanels().size(), count);
+    EXPECT_EQ(firstShown(), first);
+    const int seen = top->y() - bar->value();
+    EXPECT_TRUE(seen >= 0 && seen < Panel()->Transcript()->viewport()->height())
+      << seen << ": the message that was at the top stays in view";
+  }
+  bar->setValue(0);
+  QTRY_VERIFY(Panel()->ChatHistoryFetched());
+  EXPECT_EQ(Panel()->MessagePanels().size(), 120);
+}
+
 // View Instructions shows what the next request sends, read by the engine while the dialog says
 // it is preparing; Escape closes it.
 TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
@@ -723,7 +764,7 @@ TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldContr
   }
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
-  ASSERT_EQ(Panel()->MessagePanels().size(), 60);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 50) << "the newest part of the history";
   const auto shown = [&] {
     int count = 0;
     for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
