@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QEnterEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,7 @@ void TAIAssistantChatMessagePanel::SetMessage(const std::optional<TAIChatMessage
     SetArrivingAnswer({}, {}, 0, {});
     return;
   }
+  SetupWaitingTimer(false);
   FType = message->Type;
   const bool answer = FType == AIAssistantChatMessageTypeResponse || FType == AIAssistantChatMessageTypeError;
   FHeader->setVisible(answer);
@@ -61,7 +63,29 @@ void TAIAssistantChatMessagePanel::SetArrivingAnswer(const QString& text, const 
   FHeader->setVisible(true);
   FHeader->setText(AnsweredBy(configName, model));
   FStopped->hide();
-  RebuildValues(text.isEmpty() ? u"..."_s : text);
+  SetupWaitingTimer(text.isEmpty());
+  RebuildValues(text.isEmpty() ? QString(FWaitingDots, u'.') : text);
+}
+
+void TAIAssistantChatMessagePanel::SetupWaitingTimer(bool waiting)
+{
+  if (!waiting) {
+    delete FWaitingTimer;
+    FWaitingTimer = nullptr;
+    return;
+  }
+  if (FWaitingTimer)
+    return;
+  FWaitingDots = 1;
+  FWaitingTimer = new QTimer(this);
+  FWaitingTimer->setInterval(500);
+  connect(FWaitingTimer, &QTimer::timeout, this, [this] {
+    FWaitingDots = FWaitingDots % 3 + 1;
+    RebuildValues(QString(FWaitingDots, u'.'));
+    if (!FValuePanels.isEmpty())
+      FValuePanels.front()->update();
+  });
+  FWaitingTimer->start();
 }
 
 void TAIAssistantChatMessagePanel::SetRetryEnabled(bool enabled)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 class TAIAssistantChatMessagePanel : public QWidget {
@@ -66,7 +67,12 @@ private:
   void RebuildValues(const QString& raw);
   void CopyRawMessage();
 
+  // Turns the dots of an awaited answer, one more every half second.
+  void SetupWaitingTimer(bool waiting);
+
   std::optional<TAIChatMessage> FMessage;
+  QTimer* FWaitingTimer = nullptr;
+  int FWaitingDots = 1;
   TCMAIAssistantChatMessageType FType = AIAssistantChatMessageTypeResponse;
   QString FRaw;
   bool FConfigMissing = false;

@@ -47,6 +47,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -577,6 +578,22 @@ TEST_F(AIAssistantFrameTest, ALongChatLoadsItsOlderPartsWhenScrolledToTheTop)
   bar->setValue(0);
   QTRY_VERIFY(Panel()->ChatHistoryFetched());
   EXPECT_EQ(Panel()->MessagePanels().size(), 120);
+}
+
+// An answer awaited before its first piece turns its dots every half second; the first piece
+// ends them.
+TEST_F(AIAssistantFrameTest, TheAwaitedAnswerTurnsItsDotsUntilItsFirstPieceArrives)
+{
+  QWidget window;
+  TAIAssistantChatMessagePanel panel(&window);
+  panel.SetArrivingAnswer({}, u"Local"_s, AIAssistantProviderOllama, u"test-model"_s);
+  const auto shown = [&] { return panel.ValuePanels().value(0)->MessageValue().Text; };
+  EXPECT_EQ(shown(), u"."_s);
+  for (const QString& dots : {u".."_s, u"..."_s, u"."_s})
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), dots, 2000);
+  panel.SetArrivingAnswer(u"Here"_s, u"Local"_s, AIAssistantProviderOllama, u"test-model"_s);
+  EXPECT_EQ(shown(), u"Here"_s);
+  EXPECT_EQ(panel.findChild<QTimer*>(), nullptr) << "the dots stop with the first piece";
 }
 
 // View Instructions shows what the next request sends, read by the engine while the dialog says
