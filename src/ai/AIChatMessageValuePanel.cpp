@@ -203,18 +203,25 @@ void TAIAssistantChatMessageValuePanel::LayoutText(bool fitSize)
   if (FMessageType == AIAssistantChatMessageTypeError)
     FRetryRect = QRect(0, 0, ButtonWidth, ButtonHeight);
   const int available = std::max(width() - FRetryRect.width() - FIndent, 20);
-  TChatTextDocument document;
-  FillTextDocument(document);
-  document.setTextWidth(available);
-  int memoWidth = available;
-  if (fitSize || FMessageType == AIAssistantChatMessageTypeError) {
-    const int ideal = int(std::ceil(document.idealWidth())) + 1;
-    if (ideal < available) {
-      memoWidth = ideal;
-      document.setTextWidth(memoWidth);
+  const bool fit = fitSize || FMessageType == AIAssistantChatMessageTypeError;
+  if (FTextMeasure.Text != FValue.Text || FTextMeasure.Type != FMessageType || FTextMeasure.Available != available ||
+      FTextMeasure.Font != font() || FTextMeasure.Fit != fit) {
+    TChatTextDocument document;
+    FillTextDocument(document);
+    document.setTextWidth(available);
+    int memoWidth = available;
+    if (fit) {
+      const int ideal = int(std::ceil(document.idealWidth())) + 1;
+      if (ideal < available) {
+        memoWidth = ideal;
+        document.setTextWidth(memoWidth);
+      }
     }
+    FTextMeasure = {FValue.Text, FMessageType, available, font(), fit, memoWidth,
+                    int(std::ceil(document.size().height()))};
   }
-  const int measured = std::min(int(std::ceil(document.size().height())), TextMaxHeight);
+  const int memoWidth = FTextMeasure.Width;
+  const int measured = std::min(FTextMeasure.Height, TextMaxHeight);
   FMemoRect = QRect(FIndent, 0, memoWidth, std::max(measured, FRetryRect.height()));
   if (!FRetryRect.isEmpty())
     FRetryRect = QRect(FMemoRect.right() + 1, FMemoRect.top(), ButtonWidth, FMemoRect.height());

@@ -140,6 +140,17 @@ private:
   QRect FRetryRect;
   QRect FValueRect;
   qreal FOldFontSize = 0;
+  // The last measure of the text: a layout with the same text, room and font takes it again, so
+  // that an answer growing at its end measures only its last value.
+  struct TTextMeasure {
+    QString Text;
+    TCMAIAssistantChatMessageType Type = AIAssistantChatMessageTypeUnknown;
+    int Available = -1;
+    QFont Font;
+    bool Fit = false;
+    int Width = 0;
+    int Height = 0;
+  } FTextMeasure;
   bool FNeedShow = false;
   bool FNeedUpdate = true;
 
