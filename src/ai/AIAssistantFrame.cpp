@@ -8,6 +8,7 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
+#include "widgets/HintPopover.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -320,6 +321,7 @@ void TAIAssistantFrame::PrepareShow()
   RestoreLastSession();
   if (!CurrentSession() && !FSessionList.isEmpty())
     SelectSession(FSessionList.first().Uuid);
+  MakeForkHint();
   FPrepareShowDone = true;
   UpdateControls();
 }
@@ -398,6 +400,7 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     });
     connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
     connect(panel, &TAIAssistantChatSessionPanel::JumpRequested, this, &TAIAssistantFrame::JumpToSession);
+    connect(panel, &TAIAssistantChatSessionPanel::ForkButtonChanged, this, &TAIAssistantFrame::PointForkHint);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
     FChats->addWidget(panel);
@@ -494,6 +497,11 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
   const TAIChatSession* session = CurrentSession();
   if (!session || !messageId)
     return;
+  // Forking once is what the hint teaches: it is closed for good.
+  if (FForkHint) {
+    FForkHint->SetAlreadyShow(true);
+    FForkHint->close();
+  }
   const auto forked = FService.ForkSession(session->Uuid, messageId);
   if (!forked) {
     ShowStoreError();
@@ -511,6 +519,37 @@ void TAIAssistantFrame::JumpToSession(const QString& uuid)
     CloseSearch();
   FSearchBox->clear();
   SelectSession(uuid);
+}
+
+void TAIAssistantFrame::MakeForkHint()
+{
+  const QString key = ObtainAIAssistantRegistryKey();
+  const QString flag = u"AlreadyShowForkHint"_s;
+  if (FForkHint || THintPopover::AlreadyShow(key, flag))
+    return;
+  auto info = std::make_unique<THintPopoverInfo>();
+  info->Caption = u"You can now fork the conversation."_s;
+  info->ImageResourceName = u"TB_FORK"_s;
+  info->RegistryKey = key;
+  info->RegistryValueName = flag;
+  info->Position = popoBottom;
+  FForkHint = new THintPopover(this);
+  FForkHint->SetHintInfo(std::move(info));
+  FForkHint->SetPopupParent(window());
+  FForkHint->SetFreeOnClose(true);
+  FForkHint->PrepareShow();
+}
+
+void TAIAssistantFrame::PointForkHint(QToolButton* button)
+{
+  if (!FForkHint)
+    return;
+  if (!button) {
+    FForkHint->hide();
+    return;
+  }
+  FForkHint->HintInfo()->SetTargetInfo(popoBottom, button, nullptr);
+  FForkHint->Popup();
 }
 
 void TAIAssistantFrame::SaveLastSession()

@@ -185,6 +185,14 @@ bool TAIAssistantChatMessagePanel::HasActions() const
 
 void TAIAssistantChatMessagePanel::UpdateActionButtons()
 {
+  const QToolButton* oldFork = FForkButton.data();
+  UpdateHoverButtons();
+  if (FForkButton.data() != oldFork)
+    emit ForkButtonChanged(FForkButton.data());
+}
+
+void TAIAssistantChatMessagePanel::UpdateHoverButtons()
+{
   const bool hovered = underMouse() && HasActions();
   const auto make = [this](QPointer<QToolButton>& button, const QString& name, const QString& hint,
                            const QString& picture) {

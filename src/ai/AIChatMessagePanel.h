@@ -53,6 +53,8 @@ signals:
   void ForkClicked(int64_t messageId);
   // The user clicked a note that leads to the chat of the UUID.
   void JumpClicked(const QString& sessionUuid);
+  // The fork button came (while the mouse is over an answer) or went (nil).
+  void ForkButtonChanged(QToolButton* button);
   void Entered();
   void ScrollRectIntoView(const QRect& rect);
 
@@ -64,6 +66,7 @@ protected:
 private:
   bool HasActions() const;
   void UpdateActionButtons();
+  void UpdateHoverButtons();
   void RebuildValues(const QString& raw);
   void CopyRawMessage();
 

@@ -219,6 +219,8 @@ TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
   connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
   connect(panel, &TAIAssistantChatMessagePanel::JumpClicked, this, &TAIAssistantChatSessionPanel::JumpRequested);
+  connect(panel, &TAIAssistantChatMessagePanel::ForkButtonChanged, this,
+          &TAIAssistantChatSessionPanel::ForkButtonChanged);
   connect(panel, &TAIAssistantChatMessagePanel::ScrollRectIntoView, this, [this, panel](const QRect& rect) {
     const QRect inTranscript = rect.translated(panel->pos());
     FOutput->ensureVisible(inTranscript.center().x(), inTranscript.center().y(), 0, inTranscript.height() / 2 + 20);

@@ -69,6 +69,8 @@ signals:
   void ForkRequested(int64_t messageId);
   // The user clicked a note that leads to another chat.
   void JumpRequested(const QString& sessionUuid);
+  // An answer's fork button came (the mouse is over it) or went (nil).
+  void ForkButtonChanged(QToolButton* button);
   // A key of the input box for the frame's shortcuts; handled when the frame took it.
   void KeyForFrame(QKeyEvent* event, bool& handled);
 

@@ -19,6 +19,8 @@
 #include "startup/EngineCallbacks.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+#include "widgets/HintPopover.h"
 
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
@@ -29,6 +31,7 @@
 #include "support/ContrastShots.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
+#include "support/GtestWaits.h"
 #include "support/ProgramCenters.h"
 
 #include <QAbstractScrollArea>
@@ -132,8 +135,10 @@ protected:
   static void ForgetLastSession()
   {
     TDeverirRegistry registry;
-    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true)) {
       registry.DeleteValue(u"LastSession"_s);
+      registry.DeleteValue(u"AlreadyShowForkHint"_s);
+    }
   }
 
   void OpenFrame()
@@ -331,6 +336,9 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
     WaitForAnswer();
   }
   ASSERT_EQ(Panel()->MessagePanels().size(), 4);
+  // The user works in the window: hints show over the active window only.
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
   TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
   EXPECT_EQ(answer->ForkButton(), nullptr) << "the buttons show only while the mouse is over the answer";
   const int height = answer->height();
@@ -339,11 +347,18 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
   QApplication::sendEvent(answer, &enter);
   QTRY_VERIFY(answer->ForkButton() != nullptr);
   EXPECT_EQ(answer->ForkButton()->toolTip(), u"Fork Conversation"_s);
+  // The one-time hint points at the fork button until the user forks.
+  ASSERT_NE(FFrame->ForkHint(), nullptr);
+  QTRY_VERIFY(FFrame->ForkHint()->isVisible());
+  EXPECT_EQ(FFrame->ForkHint()->FeatureLabel()->text(), u"You can now fork the conversation."_s);
+  EXPECT_EQ(FFrame->ForkHint()->HintInfo()->Target, answer->ForkButton());
   EXPECT_EQ(answer->height(), height) << "the buttons take no room of the transcript's own";
   QTest::mouseClick(answer->ForkButton(), Qt::LeftButton);
 
   ASSERT_NE(FFrame->CurrentSession(), nullptr);
   EXPECT_NE(FFrame->CurrentSession()->Uuid, original);
+  QTRY_COMPARE(FFrame->ForkHint(), nullptr);
+  EXPECT_TRUE(THintPopover::AlreadyShow(ObtainAIAssistantRegistryKey(), u"AlreadyShowForkHint"_s));
   const QList<TAIChatMessage> forked = Stored();
   ASSERT_EQ(forked.size(), 2) << "the messages up to and including the answer";
   EXPECT_EQ(forked[0].RawMessage, u"first"_s);
@@ -359,6 +374,7 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
     if (restarted) {
       Restart();
       OpenFrame();
+      EXPECT_EQ(FFrame->ForkHint(), nullptr) << "the hint is never made again";
     }
     FFrame->SelectSession(original);
     const QList<TAIChatMessage> kept = Stored();
