@@ -8,7 +8,12 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
+#include "widgets/HintPopover.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +88,11 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   connect(&FService, &TAIChatService::SaveLoadError, this, [](const QString& text) { WShowError(text); });
   connect(&FService, &TAIChatService::RequestStarted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
+  connect(&FService, &TAIChatService::SessionsChanged, this, [this] { UpdateSessionList(); });
   connect(FFindTimer, &QTimer::timeout, this, &TAIAssistantFrame::FindPrevious);
+  // The wheel goes to whatever child is under the mouse (a code block's editor zooms its own
+  // text with Ctrl); the frame sees it first.
+  qApp->installEventFilter(this);
   UpdateControls();
 }
 
@@ -252,6 +261,10 @@ void TAIAssistantFrame::BuildMoreMenu()
     connect(action, &QAction::triggered, this, slot);
     return action;
   };
+  item(u"miViewInstructions"_s, u"View Instructions..."_s, [this] {
+    if (CurrentSession() && FSessionPanel)
+      FSessionPanel->ShowInstructions();
+  });
   item(u"miFind"_s, u"Find"_s, &TAIAssistantFrame::EnterFindMode);
   QMenu* zoom = FMoreMenu->addMenu(u"Zoom"_s);
   zoom->menuAction()->setObjectName(u"miZoom"_s);
@@ -301,6 +314,7 @@ void TAIAssistantFrame::PrepareShow()
   RestoreLastSession();
   if (!CurrentSession() && !FSessionList.isEmpty())
     SelectSession(FSessionList.first().Uuid);
+  MakeForkHint();
   FPrepareShowDone = true;
   UpdateControls();
 }
@@ -378,6 +392,8 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
       UpdateSessionList();
     });
     connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
+    connect(panel, &TAIAssistantChatSessionPanel::JumpRequested, this, &TAIAssistantFrame::JumpToSession);
+    connect(panel, &TAIAssistantChatSessionPanel::ForkButtonChanged, this, &TAIAssistantFrame::PointForkHint);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
     FChats->addWidget(panel);
@@ -474,6 +490,11 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
   const TAIChatSession* session = CurrentSession();
   if (!session || !messageId)
     return;
+  // Forking once is what the hint teaches: it is closed for good.
+  if (FForkHint) {
+    FForkHint->SetAlreadyShow(true);
+    FForkHint->close();
+  }
   const auto forked = FService.ForkSession(session->Uuid, messageId);
   if (!forked) {
     ShowStoreError();
@@ -481,6 +502,47 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
   }
   UpdateSessionList();
   SelectSession(forked->Uuid);
+}
+
+void TAIAssistantFrame::JumpToSession(const QString& uuid)
+{
+  if (std::none_of(FSessionList.cbegin(), FSessionList.cend(), [&](const TAIChatSession& s) { return s.Uuid == uuid; }))
+    return;
+  if (FMode != afmChat)
+    CloseSearch();
+  FSearchBox->clear();
+  SelectSession(uuid);
+}
+
+void TAIAssistantFrame::MakeForkHint()
+{
+  const QString key = ObtainAIAssistantRegistryKey();
+  const QString flag = u"AlreadyShowForkHint"_s;
+  if (FForkHint || THintPopover::AlreadyShow(key, flag))
+    return;
+  auto info = std::make_unique<THintPopoverInfo>();
+  info->Caption = u"You can now fork the conversation."_s;
+  info->ImageResourceName = u"TB_FORK"_s;
+  info->RegistryKey = key;
+  info->RegistryValueName = flag;
+  info->Position = popoBottom;
+  FForkHint = new THintPopover(this);
+  FForkHint->SetHintInfo(std::move(info));
+  FForkHint->SetPopupParent(window());
+  FForkHint->SetFreeOnClose(true);
+  FForkHint->PrepareShow();
+}
+
+void TAIAssistantFrame::PointForkHint(QToolButton* button)
+{
+  if (!FForkHint)
+    return;
+  if (!button) {
+    FForkHint->hide();
+    return;
+  }
+  FForkHint->HintInfo()->SetTargetInfo(popoBottom, button, nullptr);
+  FForkHint->Popup();
 }
 
 void TAIAssistantFrame::SaveLastSession()
@@ -538,7 +600,7 @@ void TAIAssistantFrame::UpdateMoreMenu()
   const bool idle = enabled && FSessionPanel && !FSessionPanel->Waiting();
   for (QAction* action : FMoreMenu->findChildren<QAction*>()) {
     const QString name = action->objectName();
-    if (name == u"miFind"_s || name == u"miZoom"_s)
+    if (name == u"miViewInstructions"_s || name == u"miFind"_s || name == u"miZoom"_s)
       action->setEnabled(enabled);
     else if (name == u"miRenameChat"_s || name == u"miDeleteChat"_s)
       action->setEnabled(idle);
@@ -670,8 +732,30 @@ void TAIAssistantFrame::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool TAIAssistantFrame::RouteWheel(QWidget* target, QWheelEvent* event)
+{
+  if (!target || !isAncestorOf(target) || FMode == afmChatList || FMode == afmChatListManage ||
+      FMode == afmChatSearch)
+    return false;
+  QScrollArea* transcript = FSessionPanel && FSessionPanel->isVisible() ? FSessionPanel->Transcript() : nullptr;
+  if (transcript && transcript->isAncestorOf(target)) {
+    QScrollBar* bar = transcript->verticalScrollBar();
+    if (event->modifiers() & Qt::ControlModifier)
+      event->angleDelta().y() < 0 ? ZoomOut() : ZoomIn();
+    else if (target == bar)
+      return false;
+    else
+      QApplication::sendEvent(bar, event);
+    return true;
+  }
+  // The input box scrolls its own text.
+  return !(FSessionPanel && FSessionPanel->isAncestorOf(target) && !FSessionPanel->Transcript()->isAncestorOf(target));
+}
+
 bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if (event->type() == QEvent::Wheel)
+    return RouteWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
   if (watched == FFindBox && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (HandleKey(key))

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class TAIAssistantChatSessionPanel;
+class THintPopover;
 
 enum TAIAssistantFrameMode { afmChat = 0, afmChatFind = 1, afmChatList = 2, afmChatListManage = 3, afmChatSearch = 4 };
 
@@ -43,6 +45,8 @@ public:
   void AddDefaultSession();
   void NewChat();
   void SelectSession(const QString& uuid);
+  // Shows the listed chat of the UUID (a note of a fork leads there); nothing for another.
+  void JumpToSession(const QString& uuid);
   void RenameSession();
   void ClearSession();
   void DeleteSession();
@@ -67,6 +71,9 @@ public:
   TAIAssistantComboBox* ChatList() const { return FChatList; }
   QToolButton* NewButton() const { return FNewButton; }
   QMenu* MoreMenu() const { return FMoreMenu; }
+  QToolButton* MoreButton() const { return FMoreButton; }
+  // The one-time hint at an answer's fork button; nil once it was closed for good.
+  THintPopover* ForkHint() const { return FForkHint.data(); }
   QLabel* EmptyLabel() const { return FEmptyLabel; }
   QPushButton* EmptyButton() const { return FEmptyButton; }
   QLineEdit* FindBox() const { return FFindBox; }
@@ -89,6 +96,11 @@ private:
   void BuildTopBar();
   void BuildMoreMenu();
   bool HandleKey(QKeyEvent* event);
+  // The wheel anywhere over the frame: over the chat it scrolls the chat, or zooms with Ctrl held;
+  // over the bars it does nothing. The lists of chats and hits scroll as lists do.
+  bool RouteWheel(QWidget* target, QWheelEvent* event);
+  void MakeForkHint();
+  void PointForkHint(QToolButton* button);
   void UpdateSessionList();
   void UpdateChatCombo();
   void UpdateControls();
@@ -104,6 +116,7 @@ private:
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;
+  QPointer<THintPopover> FForkHint;
   QList<TAIChatSession> FSessionList;
   std::vector<std::unique_ptr<TAIComboSessionItem>> FComboItems;
   QHash<QString, TAIAssistantChatSessionPanel*> FSessionPanels;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QEnterEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,7 @@ void TAIAssistantChatMessagePanel::SetMessage(const std::optional<TAIChatMessage
     SetArrivingAnswer({}, {}, 0, {});
     return;
   }
+  SetupWaitingTimer(false);
   FType = message->Type;
   const bool answer = FType == AIAssistantChatMessageTypeResponse || FType == AIAssistantChatMessageTypeError;
   FHeader->setVisible(answer);
@@ -61,7 +63,29 @@ void TAIAssistantChatMessagePanel::SetArrivingAnswer(const QString& text, const 
   FHeader->setVisible(true);
   FHeader->setText(AnsweredBy(configName, model));
   FStopped->hide();
-  RebuildValues(text.isEmpty() ? u"..."_s : text);
+  SetupWaitingTimer(text.isEmpty());
+  RebuildValues(text.isEmpty() ? QString(FWaitingDots, u'.') : text);
+}
+
+void TAIAssistantChatMessagePanel::SetupWaitingTimer(bool waiting)
+{
+  if (!waiting) {
+    delete FWaitingTimer;
+    FWaitingTimer = nullptr;
+    return;
+  }
+  if (FWaitingTimer)
+    return;
+  FWaitingDots = 1;
+  FWaitingTimer = new QTimer(this);
+  FWaitingTimer->setInterval(500);
+  connect(FWaitingTimer, &QTimer::timeout, this, [this] {
+    FWaitingDots = FWaitingDots % 3 + 1;
+    RebuildValues(QString(FWaitingDots, u'.'));
+    if (!FValuePanels.isEmpty())
+      FValuePanels.front()->update();
+  });
+  FWaitingTimer->start();
 }
 
 void TAIAssistantChatMessagePanel::SetRetryEnabled(bool enabled)
@@ -101,6 +125,10 @@ void TAIAssistantChatMessagePanel::RebuildValues(const QString& raw)
         if (FMessage)
           emit RetryClicked(FMessage->Id);
       });
+      connect(panel, &TAIAssistantChatMessageValuePanel::JumpClicked, this, [this] {
+        if (FMessage && !FMessage->DestinationSessionUuid.isEmpty())
+          emit JumpClicked(FMessage->DestinationSessionUuid);
+      });
       connect(panel, &TAIAssistantChatMessageValuePanel::CopyRawMessageClicked, this,
               &TAIAssistantChatMessagePanel::CopyRawMessage);
       connect(panel, &TAIAssistantChatMessageValuePanel::ScrollRectIntoView, this,
@@ -112,6 +140,7 @@ void TAIAssistantChatMessagePanel::RebuildValues(const QString& raw)
         FValuePanels.append(panel);
       }
     }
+    FValuePanels[i]->SetLeadsAway(FMessage && !FMessage->DestinationSessionUuid.isEmpty());
     FValuePanels[i]->SetMessageType(FType);
     FValuePanels[i]->SetMessageValue(values[i]);
     FValuePanels[i]->SetRetryEnabled(FRetryEnabled);
@@ -155,6 +184,14 @@ bool TAIAssistantChatMessagePanel::HasActions() const
 }
 
 void TAIAssistantChatMessagePanel::UpdateActionButtons()
+{
+  const QToolButton* oldFork = FForkButton.data();
+  UpdateHoverButtons();
+  if (FForkButton.data() != oldFork)
+    emit ForkButtonChanged(FForkButton.data());
+}
+
+void TAIAssistantChatMessagePanel::UpdateHoverButtons()
 {
   const bool hovered = underMouse() && HasActions();
   const auto make = [this](QPointer<QToolButton>& button, const QString& name, const QString& hint,

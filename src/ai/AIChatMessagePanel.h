@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 class TAIAssistantChatMessagePanel : public QWidget {
@@ -50,6 +51,10 @@ public:
 signals:
   void RetryClicked(int64_t messageId);
   void ForkClicked(int64_t messageId);
+  // The user clicked a note that leads to the chat of the UUID.
+  void JumpClicked(const QString& sessionUuid);
+  // The fork button came (while the mouse is over an answer) or went (nil).
+  void ForkButtonChanged(QToolButton* button);
   void Entered();
   void ScrollRectIntoView(const QRect& rect);
 
@@ -61,10 +66,16 @@ protected:
 private:
   bool HasActions() const;
   void UpdateActionButtons();
+  void UpdateHoverButtons();
   void RebuildValues(const QString& raw);
   void CopyRawMessage();
 
+  // Turns the dots of an awaited answer, one more every half second.
+  void SetupWaitingTimer(bool waiting);
+
   std::optional<TAIChatMessage> FMessage;
+  QTimer* FWaitingTimer = nullptr;
+  int FWaitingDots = 1;
   TCMAIAssistantChatMessageType FType = AIAssistantChatMessageTypeResponse;
   QString FRaw;
   bool FConfigMissing = false;

@@ -203,18 +203,25 @@ void TAIAssistantChatMessageValuePanel::LayoutText(bool fitSize)
   if (FMessageType == AIAssistantChatMessageTypeError)
     FRetryRect = QRect(0, 0, ButtonWidth, ButtonHeight);
   const int available = std::max(width() - FRetryRect.width() - FIndent, 20);
-  TChatTextDocument document;
-  FillTextDocument(document);
-  document.setTextWidth(available);
-  int memoWidth = available;
-  if (fitSize || FMessageType == AIAssistantChatMessageTypeError) {
-    const int ideal = int(std::ceil(document.idealWidth())) + 1;
-    if (ideal < available) {
-      memoWidth = ideal;
-      document.setTextWidth(memoWidth);
+  const bool fit = fitSize || FMessageType == AIAssistantChatMessageTypeError;
+  if (FTextMeasure.Text != FValue.Text || FTextMeasure.Type != FMessageType || FTextMeasure.Available != available ||
+      FTextMeasure.Font != font() || FTextMeasure.Fit != fit) {
+    TChatTextDocument document;
+    FillTextDocument(document);
+    document.setTextWidth(available);
+    int memoWidth = available;
+    if (fit) {
+      const int ideal = int(std::ceil(document.idealWidth())) + 1;
+      if (ideal < available) {
+        memoWidth = ideal;
+        document.setTextWidth(memoWidth);
+      }
     }
+    FTextMeasure = {FValue.Text, FMessageType, available, font(), fit, memoWidth,
+                    int(std::ceil(document.size().height()))};
   }
-  const int measured = std::min(int(std::ceil(document.size().height())), TextMaxHeight);
+  const int memoWidth = FTextMeasure.Width;
+  const int measured = std::min(FTextMeasure.Height, TextMaxHeight);
   FMemoRect = QRect(FIndent, 0, memoWidth, std::max(measured, FRetryRect.height()));
   if (!FRetryRect.isEmpty())
     FRetryRect = QRect(FMemoRect.right() + 1, FMemoRect.top(), ButtonWidth, FMemoRect.height());
@@ -241,6 +248,12 @@ void TAIAssistantChatMessageValuePanel::FillTextDocument(QTextDocument& document
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.mergeBlockFormat(centred);
+    // A note that leads to another chat looks like a link.
+    if (FLeadsAway) {
+      QTextCharFormat link;
+      link.setFontUnderline(true);
+      cursor.mergeCharFormat(link);
+    }
   }
 }
 
@@ -543,6 +556,11 @@ bool TAIAssistantChatMessageValuePanel::eventFilter(QObject* watched, QEvent* ev
 {
   if (event->type() == QEvent::MouseButtonPress)
     emit Entered();
+  else if (event->type() == QEvent::MouseButtonRelease && FLeadsAway && FRichEdit &&
+           watched == FRichEdit->viewport() && !FRichEdit->textCursor().hasSelection())
+    emit JumpClicked();
+  else if (event->type() == QEvent::Enter && FLeadsAway && FRichEdit && watched == FRichEdit->viewport())
+    FRichEdit->viewport()->setCursor(Qt::PointingHandCursor);
   else if (event->type() == QEvent::FocusOut && watched == FRichEdit.data() && FFindTextSelected.isEmpty())
     ClearSelection();
   return QWidget::eventFilter(watched, event);

@@ -39,6 +39,8 @@ public:
   void SetConfigMissing(bool missing) { FConfigMissing = missing; }
   // The retry button is enabled while the message's configuration exists.
   void SetRetryEnabled(bool enabled);
+  // A system message that leads to another chat: a click on its text raises JumpClicked.
+  void SetLeadsAway(bool value) { FLeadsAway = value; }
   // The chat's zoom, per cent.
   void SetZoom(int zoom) { FZoom = zoom; }
   // The actions of the host (its own, else the active form's) offered in the More menu of a code
@@ -72,6 +74,7 @@ public:
 signals:
   void Entered();
   void RetryClicked();
+  void JumpClicked();
   void CopyToNewQueryClicked(const QString& text);
   void CopyRawMessageClicked();
   // The rectangle of the current match, in this panel's coordinates, to keep in view.
@@ -111,6 +114,7 @@ private:
   TAIChatValue FValue;
   bool FConfigMissing = false;
   bool FRetryEnabled = false;
+  bool FLeadsAway = false;
   int FZoom = 100;
   std::function<QList<STAICodeBlockAction>()> FObtainActions;
 
@@ -136,6 +140,17 @@ private:
   QRect FRetryRect;
   QRect FValueRect;
   qreal FOldFontSize = 0;
+  // The last measure of the text: a layout with the same text, room and font takes it again, so
+  // that an answer growing at its end measures only its last value.
+  struct TTextMeasure {
+    QString Text;
+    TCMAIAssistantChatMessageType Type = AIAssistantChatMessageTypeUnknown;
+    int Available = -1;
+    QFont Font;
+    bool Fit = false;
+    int Width = 0;
+    int Height = 0;
+  } FTextMeasure;
   bool FNeedShow = false;
   bool FNeedUpdate = true;
 

@@ -35,6 +35,10 @@ struct TAIChatMessage {
   QString ConfigName;
   int32_t ConfigProvider = 0;
   QString ConfigModel;
+  // A request sent with another configuration than the session's, and its answer.
+  bool IsAdhoc = false;
+  // A system message's session it leads to (the fork it tells of); empty for none.
+  QString DestinationSessionUuid;
 };
 
 // A message that holds every word of a search, with the session it stands in.
@@ -42,6 +46,15 @@ struct TAIChatSearchHit {
   QString SessionUuid;
   QString SessionName;
   TAIChatMessage Message;
+};
+
+// What a session's requests carry: the database objects (schemas, tables, views, as core-library
+// handles) and what the engine includes about their tables.
+struct TAIChatAttachments {
+  QList<TDeverirHandle> Objects;
+  bool IncludeFieldTypes = true;
+  bool IncludePrimaryKeys = true;
+  bool IncludeForeignKeys = true;
 };
 
 class TAIChatService : public QObject {
@@ -56,7 +69,11 @@ public:
   virtual bool EditSession(const QString& uuid, const QString& name, const QString& configUuid) = 0;
   virtual bool DeleteSession(const QString& uuid) = 0;
   virtual bool ClearSession(const QString& uuid) = 0;
+  // The messages loaded so far, oldest first; when none is, the newest part is loaded first.
   virtual std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) = 0;
+  // Loads the next older part of the history and returns it, oldest first; empty once the start
+  // of the history was reached.
+  virtual std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) = 0;
   // A new session with the messages up to and including messageId.
   virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
   virtual QString LastError() const = 0;
@@ -67,16 +84,27 @@ public:
   // Starts a request on a worker: the request is stored, then the answer arrives piece by piece
   // (AnswerGrew with the whole answer so far) and is stored when it ends (RequestCompleted).
   virtual void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) = 0;
-  // Answers the request of messageId again, dropping what followed it.
+  // Asks again for the request before the failed (or stopped) answer messageId, which goes with
+  // what followed it; an empty configUuid: the request's own configuration, else the session's.
   virtual void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) = 0;
   // Stops the running request of the session; the part that arrived stays, marked stopped.
   virtual void CancelRequest(const QString& sessionUuid) = 0;
   virtual bool IsRequestRunning(const QString& sessionUuid) const = 0;
+  // Hands the session's attachments to the engine; the next request sends them.
+  virtual void SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments) = 0;
+  // Reads on a worker the instructions the next request of the session sends with the
+  // attachments (which it hands to the engine first); InstructionsRead with the number returned.
+  virtual uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) = 0;
 
 signals:
   void RequestStarted(const QString& sessionUuid);
   void AnswerGrew(const QString& sessionUuid, const QString& answer);
   void RequestCompleted(const QString& sessionUuid);
+  // The session's messages changed outside a request (a fork added its note to the session).
+  void MessagesChanged(const QString& sessionUuid);
+  // A session was renamed.
+  void SessionsChanged();
+  void InstructionsRead(uint64_t number, const QString& text);
   // The session store could not be read or written; the text says what and why.
   void SaveLoadError(const QString& text);
 };

@@ -4,6 +4,7 @@
 #include "ai/AIChatInputPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIChatRoutines.h"
+#include "ai/AIInstructionsDialog.h"
 #include "model/AIAssistantOptions.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -67,10 +68,17 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     UpdateNeedShow();
     UpdateOverlayButtons();
+    FetchWhenNearTop();
   });
   connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
   connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
+  connect(&FService, &TAIChatService::MessagesChanged, this, [this](const QString& sessionUuid) {
+    if (sessionUuid != FSession.Uuid || !FPrepareShowDone)
+      return;
+    LoadChatHistory();
+    UpdateControls();
+  });
 }
 
 TAIAssistantChatSessionPanel::~TAIAssistantChatSessionPanel()
@@ -199,6 +207,9 @@ TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
   auto* panel = new TAIAssistantChatMessagePanel(FTranscript);
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
   connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
+  connect(panel, &TAIAssistantChatMessagePanel::JumpClicked, this, &TAIAssistantChatSessionPanel::JumpRequested);
+  connect(panel, &TAIAssistantChatMessagePanel::ForkButtonChanged, this,
+          &TAIAssistantChatSessionPanel::ForkButtonChanged);
   connect(panel, &TAIAssistantChatMessagePanel::ScrollRectIntoView, this, [this, panel](const QRect& rect) {
     const QRect inTranscript = rect.translated(panel->pos());
     FOutput->ensureVisible(inTranscript.center().x(), inTranscript.center().y(), 0, inTranscript.height() / 2 + 20);
@@ -262,6 +273,39 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
     ScrollToLastMessage();
   UpdateNeedShow();
   UpdateOverlayButtons();
+  FetchWhenNearTop();
+}
+
+void TAIAssistantChatSessionPanel::FetchWhenNearTop()
+{
+  // After the layout that brought the top near: fetching lays the transcript out again.
+  if (FPrepareShowDone && !FChatHistoryFetched && !FChatHistoryFetching &&
+      FOutput->verticalScrollBar()->value() < ShowAhead)
+    QMetaObject::invokeMethod(this, &TAIAssistantChatSessionPanel::FetchChatHistory, Qt::QueuedConnection);
+}
+
+void TAIAssistantChatSessionPanel::FetchChatHistory()
+{
+  if (FChatHistoryFetched || FChatHistoryFetching)
+    return;
+  FChatHistoryFetching = true;
+  const std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
+  FChatHistoryFetched = !older || older->isEmpty();
+  if (!FChatHistoryFetched) {
+    QScrollBar* bar = FOutput->verticalScrollBar();
+    const int height = FTranscript->height();
+    const int value = bar->value();
+    for (qsizetype i = older->size() - 1; i >= 0; --i) {
+      FMessages.prepend((*older)[i]);
+      FMessagePanels.prepend(NewMessagePanel());
+      FMessagePanels.front()->SetMessage((*older)[i]);
+    }
+    UpdateMessagePanels();
+    bar->setRange(0, std::max(FTranscript->height() - FOutput->viewport()->height(), 0));
+    bar->setValue(value + FTranscript->height() - height);
+  }
+  FChatHistoryFetching = false;
+  FetchWhenNearTop();
 }
 
 void TAIAssistantChatSessionPanel::UpdateOverlayButtons()
@@ -310,11 +354,20 @@ void TAIAssistantChatSessionPanel::SendRequest()
   const TCMAIAssistantConfig* config = Config();
   if (text.trimmed().isEmpty() || FWaiting || !config || config->FIsHidden_Cache)
     return;
+  FService.SetAttachments(FSession.Uuid, FAttachments);
   FService.SendRequest(FSession.Uuid, text, config->FUUID_Cache);
   FInput->clear();
   FInputHistoryCache.clear();
   FInputHistoryCursor = -1;
   UpdateInputControls();
+}
+
+void TAIAssistantChatSessionPanel::ShowInstructions()
+{
+  auto* dialog = new TAIAssistantInstructionsDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->PrepareShow(FService, FSession.Uuid, FAttachments);
+  dialog->open();
 }
 
 void TAIAssistantChatSessionPanel::CancelRequest()
@@ -325,19 +378,21 @@ void TAIAssistantChatSessionPanel::CancelRequest()
 
 void TAIAssistantChatSessionPanel::Retry(int64_t messageId)
 {
-  const TCMAIAssistantConfig* config = Config();
-  if (FWaiting || !config)
+  const auto failed = std::find_if(FMessages.cbegin(), FMessages.cend(),
+                                   [messageId](const TAIChatMessage& message) { return message.Id == messageId; });
+  if (FWaiting || failed == FMessages.cend())
     return;
-  // The request the failed answer belongs to is answered again.
-  int64_t request = 0;
-  for (const TAIChatMessage& message : FMessages) {
-    if (message.Id == messageId)
-      break;
-    if (message.Type == AIAssistantChatMessageTypeRequest)
-      request = message.Id;
+  // An answer of another configuration than the chat's is asked of that configuration again, and
+  // not at all once it is gone; the others of the request's own configuration.
+  QString configUuid;
+  if (failed->IsAdhoc) {
+    const auto config = std::find_if(AIAssistantConfigs.cbegin(), AIAssistantConfigs.cend(),
+                                     [&](const auto& c) { return c->FUUID_Cache == failed->ConfigUUID; });
+    if (config == AIAssistantConfigs.cend())
+      return;
+    configUuid = (*config)->FUUID_Cache;
   }
-  if (request)
-    FService.Retry(FSession.Uuid, request, config->FUUID_Cache);
+  FService.Retry(FSession.Uuid, messageId, configUuid);
 }
 
 void TAIAssistantChatSessionPanel::FollowRequestStarted(const QString& sessionUuid)

@@ -36,8 +36,14 @@ public:
   // Lays the transcript out again (after a zoom or a change of the configurations).
   void UpdateControls();
   void LoadChatHistory();
+  // Loads the next older part of the history in front of the transcript, keeping the view on
+  // the messages it showed; nothing once the start was reached.
+  void FetchChatHistory();
+  bool ChatHistoryFetched() const { return FChatHistoryFetched; }
 
   void SendRequest();
+  // Opens the dialog with the instructions the next request sends.
+  void ShowInstructions();
   void CancelRequest();
   void Retry(int64_t messageId);
 
@@ -61,6 +67,10 @@ signals:
   void ConfigChosen(const QString& configUuid);
   // The user forks the conversation at the message.
   void ForkRequested(int64_t messageId);
+  // The user clicked a note that leads to another chat.
+  void JumpRequested(const QString& sessionUuid);
+  // An answer's fork button came (the mouse is over it) or went (nil).
+  void ForkButtonChanged(QToolButton* button);
   // A key of the input box for the frame's shortcuts; handled when the frame took it.
   void KeyForFrame(QKeyEvent* event, bool& handled);
 
@@ -76,6 +86,7 @@ private:
   void UpdateInputControls();
   void UpdateMessagePanels();
   void UpdateNeedShow();
+  void FetchWhenNearTop();
   void ScrollToLastMessage();
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
@@ -95,12 +106,15 @@ private:
   TAIAssistantChatMessagePanel* FArriving = nullptr;
   bool FWaiting = false;
   bool FPrepareShowDone = false;
+  bool FChatHistoryFetched = false;
+  bool FChatHistoryFetching = false;
   int FLaidOutWidth = -1;
   int FLaidOutZoom = -1;
   QString FInputHistoryCache;
   int FInputHistoryCursor = -1;
   int FFindPanel = -1;
   QString FFindText;
+  TAIChatAttachments FAttachments;
 
   QScrollArea* FOutput = nullptr;
   QWidget* FTranscript = nullptr;

@@ -21,3 +21,17 @@
       return;                                                                                                          \
     }                                                                                                                  \
   } while (false)
+
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#define QTRY_VERIFY_WITH_TIMEOUT(expression, timeout)                                                                  \
+  ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(expression); }, timeout)) << "never held: " #expression
+
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                                           \
+  do {                                                                                                                 \
+    if (!QTest::qWaitFor([&]() -> bool { return (actual) == (expected); }, timeout)) {                                 \
+      ADD_FAILURE() << "never equal: " #actual " == " #expected;                                                       \
+      EXPECT_EQ(actual, expected);                                                                                     \
+      return;                                                                                                          \
+    }                                                                                                                  \
+  } while (false)

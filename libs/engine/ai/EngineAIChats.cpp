@@ -200,6 +200,16 @@ void Post(TDeverirHandle context, const char* name, TDeverirHandle session, TDev
   NotificationPostToContext(context, name, session, AsUserInfo(message));
 }
 
+// "new" follows "prev" in the session's loaded history; the map lives while the post runs.
+void PostForked(TDeverirHandle context, TDeverirHandle session, TDeverirHandle previous, TDeverirHandle added)
+{
+  const TDeverirHandle info = VariantMapCreate();
+  VariantMapSet(info, "prev", VariantCreateWeakPointer(AsUserInfo(previous)));
+  VariantMapSet(info, "new", VariantCreateWeakPointer(AsUserInfo(added)));
+  NotificationPostToContext(context, "CSAIAssistantCenterSessionForked", session, reinterpret_cast<void*>(uintptr_t(info)));
+  VariantMapDelete(info);
+}
+
 void PostStoreError(const TChatCenter& center)
 {
   QByteArray text = center.Store.LastError().toUtf8();
@@ -238,8 +248,31 @@ void AddValue(TObjectWriter& message, int32_t list, int32_t type, const QString&
     value.Set(ValueProp::ValueMeta, TVariantRef{VariantCreateString(meta.toUtf8())});
 }
 
-// The message's object at index of the session's loaded list (-1: at the end).
-TDeverirHandle NewMessageObject(TDeverirHandle session, const TAIStoredMessage& stored, int64_t index)
+// The object of the listed session with the UUID; nil for none. Under the center's lock.
+TDeverirHandle SessionObjectOf(const TChatCenter& center, const QString& uuid)
+{
+  const auto found = std::find_if(center.Sessions.begin(), center.Sessions.end(),
+                                  [&](const TChatSessionPtr& session) { return session->Uuid == uuid; });
+  return found == center.Sessions.end() ? 0 : (*found)->Object;
+}
+
+// A system message's one value: its text, with the session it leads to ("dst_session") as meta.
+void AddNoteValue(const TChatCenter& center, TObjectWriter& message, const TAIStoredMessage& stored)
+{
+  TObjectWriter value(message.NewChild(MessageProp::MessageValues, AIChatType::MessageValue));
+  value.Set(ValueProp::ValueType, PlainTextValue);
+  value.Set(ValueProp::Value, TVariantRef{VariantCreateString(stored.Text.toUtf8())});
+  if (const TDeverirHandle destination = SessionObjectOf(center, stored.Destination)) {
+    const TDeverirHandle meta = VariantMapCreate();
+    VariantMapSet(meta, "dst_session", VariantCreateWeakPointer(reinterpret_cast<void*>(uintptr_t(destination))));
+    value.Set(ValueProp::ValueMeta, TVariantRef{VariantCreateMap(meta)});
+  }
+}
+
+// The message's object at index of the session's loaded list (-1: at the end). Under the
+// center's lock.
+TDeverirHandle NewMessageObject(const TChatCenter& center, TDeverirHandle session, const TAIStoredMessage& stored,
+                                int64_t index)
 {
   TDeverirHandle object = 0;
   {
@@ -259,6 +292,10 @@ TDeverirHandle NewMessageObject(TDeverirHandle session, const TAIStoredMessage& 
                            {MessageProp::StoreId, int64_t(stored.Id)}});
   }
   TObjectWriter message(object);
+  if (stored.Kind == TAIMessageKind::SystemMessage) {
+    AddNoteValue(center, message, stored);
+    return object;
+  }
   for (const TAIChatPart& part : AIChatParts(stored.Text))
     AddValue(message, MessageProp::MessageValues, part.Code ? CodeBlockValue : PlainTextValue, part.Text,
              part.Language);
@@ -417,7 +454,7 @@ TDeverirHandle Keep(TChatCenter& center, TChatSession& session, TAIStoredMessage
     return 0;
   if (session.OldestLoaded == 0)
     session.OldestLoaded = message.Id;
-  return NewMessageObject(session.Object, message, -1);
+  return NewMessageObject(center, session.Object, message, -1);
 }
 
 // Why a request cannot go out with this configuration; empty when it can.
@@ -439,8 +476,8 @@ TDeverirHandle Answer(TChatCenter& center, TChatSession& session, const TConfigV
   if (problem.isEmpty()) {
     TAIProviderTarget target = config.Target;
     target.Instructions = InstructionsOf(target.Instructions, attachment);
+    // The first piece shows at once, the later ones at most every interval.
     QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
     const TDeverirHandle subject = session.Object;
     outcome = RunAIChat(
       target, TurnsOf(history),
@@ -449,7 +486,7 @@ TDeverirHandle Answer(TChatCenter& center, TChatSession& session, const TConfigV
           const QMutexLocker guard(&center.Lock);
           session.Arrived += added;
         }
-        if (sinceUpdate.elapsed() >= UpdateIntervalMs) {
+        if (!sinceUpdate.isValid() || sinceUpdate.elapsed() >= UpdateIntervalMs) {
           sinceUpdate.restart();
           Post(center.Context, "CSAIAssistantCenterMessageUpdated", subject, 0);
         }
@@ -605,7 +642,8 @@ bool AIChatUpdateSession(TDeverirHandle context, TDeverirHandle session, const Q
   const TFound found = Find(context, session);
   if (!found)
     return false;
-  const QString newName = name.trimmed().isEmpty() ? ReadText(session, SessionProp::Name) : name.trimmed();
+  const QString oldName = ReadText(session, SessionProp::Name);
+  const QString newName = name.trimmed().isEmpty() ? oldName : name.trimmed();
   const QString uuid = config ? ReadText(config, ConfigProp::UUID) : ReadText(session, SessionProp::ConfigUUID);
   bool ok = false;
   {
@@ -614,6 +652,8 @@ bool AIChatUpdateSession(TDeverirHandle context, TDeverirHandle session, const Q
   }
   if (!ok)
     PostStoreError(*found.Center);
+  else if (newName != oldName)
+    Post(context, "CSAIAssistantCenterChatSessionTitleChanged", 0, 0);
   return ok;
 }
 
@@ -663,15 +703,31 @@ TDeverirHandle AIChatFork(TDeverirHandle context, TDeverirHandle session, TDever
   if (!found || id == 0 || ParentOf(message) != session)
     return 0;
   TDeverirHandle handle = 0;
+  TDeverirHandle last = 0;
+  TDeverirHandle note = 0;
   {
     const QMutexLocker guard(&found.Center->Lock);
-    if (const std::optional<TAIStoredSession> fork = found.Center->Store.Fork(found.Session->Uuid, id)) {
-      found.Center->Sessions.insert(found.Center->Sessions.begin(), NewSession(*found.Center, *fork));
-      handle = found.Center->Sessions.front()->Object;
+    TChatCenter& center = *found.Center;
+    TChatSession& chat = *found.Session;
+    if (const std::optional<TAIStoredSession> fork =
+          center.Store.Fork(chat.Uuid, id, u"The conversation continues in \"%1\"."_s)) {
+      center.Sessions.insert(center.Sessions.begin(), NewSession(center, *fork));
+      handle = center.Sessions.front()->Object;
+      // The note joins the loaded history; a history not loaded yet brings it with its newest part.
+      const std::optional<std::optional<TAIStoredMessage>> told = center.Store.LatestMessage(chat.Uuid);
+      if (told && *told && (*told)->Kind == TAIMessageKind::SystemMessage && chat.OldestLoaded != 0) {
+        const TObjectList loaded = ReadChildren(session, SessionProp::ChatHistory);
+        last = loaded.empty() ? 0 : loaded.back();
+        note = NewMessageObject(center, session, **told, -1);
+      }
     }
   }
-  if (handle == 0)
+  if (handle == 0) {
     PostStoreError(*found.Center);
+    return 0;
+  }
+  if (note != 0)
+    PostForked(context, session, last, note);
   return handle;
 }
 
@@ -700,7 +756,7 @@ QList<TDeverirHandle> AIChatFetchOlder(TDeverirHandle context, TDeverirHandle se
     return {};
   }
   for (qsizetype i = 0; i < older.size(); ++i)
-    loaded.append(NewMessageObject(chat.Object, older[i], i));
+    loaded.append(NewMessageObject(*found.Center, chat.Object, older[i], i));
   chat.OldestLoaded = older.front().Id;
   return loaded;
 }
@@ -892,7 +948,7 @@ bool AIChatSearchBefore(TDeverirHandle context, TDeverirHandle session, TDeverir
   int64_t index = 0;
   for (const TAIStoredMessage& entry : *stored)
     if (entry.Id >= from && (oldest == 0 || entry.Id < oldest))
-      loaded.append(NewMessageObject(chat.Object, entry, index++));
+      loaded.append(NewMessageObject(*found.Center, chat.Object, entry, index++));
   if (!loaded.isEmpty())
     chat.OldestLoaded = from;
   return !loaded.isEmpty();

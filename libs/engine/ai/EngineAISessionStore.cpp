@@ -51,7 +51,7 @@ const char* const Schema[] = {
   "REFERENCES sessions(id) ON DELETE CASCADE, kind INTEGER NOT NULL, text TEXT NOT NULL, state INTEGER NOT NULL "
   "DEFAULT 0, created INTEGER NOT NULL, config_uuid TEXT NOT NULL DEFAULT '', config_name TEXT NOT NULL DEFAULT '', "
   "provider INTEGER NOT NULL DEFAULT 0, model TEXT NOT NULL DEFAULT '', adhoc INTEGER NOT NULL DEFAULT 0, "
-  "attachment TEXT NOT NULL DEFAULT '', partial TEXT NOT NULL DEFAULT '')",
+  "attachment TEXT NOT NULL DEFAULT '', partial TEXT NOT NULL DEFAULT '', destination TEXT NOT NULL DEFAULT '')",
   "CREATE INDEX IF NOT EXISTS messages_of_session ON messages (session_id, id)",
   "CREATE VIRTUAL TABLE IF NOT EXISTS message_words USING fts5(text, content='messages', content_rowid='id', "
   "tokenize='unicode61 remove_diacritics 2')",
@@ -65,14 +65,15 @@ const char* const Schema[] = {
 };
 
 const char MessageColumns[] = "m.id, m.kind, m.text, m.state, m.created, m.config_uuid, m.config_name, m.provider, "
-                              "m.model, m.adhoc, m.attachment, m.partial";
+                              "m.model, m.adhoc, m.attachment, m.partial, m.destination";
 // The columns a message copied into a fork keeps.
 const char CopiedColumns[] =
-  "kind, text, state, created, config_uuid, config_name, provider, model, adhoc, attachment, partial";
+  "kind, text, state, created, config_uuid, config_name, provider, model, adhoc, attachment, partial, destination";
 // Columns that files made before them lack, with their definitions.
 const char* const AddedColumns[][2] = {{"adhoc", "INTEGER NOT NULL DEFAULT 0"},
                                        {"attachment", "TEXT NOT NULL DEFAULT ''"},
-                                       {"partial", "TEXT NOT NULL DEFAULT ''"}};
+                                       {"partial", "TEXT NOT NULL DEFAULT ''"},
+                                       {"destination", "TEXT NOT NULL DEFAULT ''"}};
 // The messages the full-text index finds, with their sessions.
 const char MatchedMessages[] =
   " FROM message_words w JOIN messages m ON m.id = w.rowid JOIN sessions s ON s.id = m.session_id";
@@ -191,6 +192,7 @@ TAIStoredMessage MessageOfRow(const QSqlQuery& query, int first = 0)
   message.Adhoc = query.value(first + 9).toBool();
   message.Attachment = query.value(first + 10).toString();
   message.Partial = query.value(first + 11).toString();
+  message.Destination = query.value(first + 12).toString();
   return message;
 }
 
@@ -247,11 +249,12 @@ bool Touch(TStoreConnection& connection, int64_t sessionId)
 bool InsertMessage(TStoreConnection& connection, int64_t sessionId, const TAIStoredMessage& message)
 {
   return connection.Run((QByteArray("INSERT INTO messages (session_id, ") + CopiedColumns +
-                         ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                         ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                           .constData(),
                         {qint64(sessionId), int32_t(message.Kind), message.Text, int32_t(message.State),
                          qint64(message.Created ? message.Created : Now()), message.ConfigUuid, message.ConfigName,
-                         message.Provider, message.Model, message.Adhoc, message.Attachment, message.Partial});
+                         message.Provider, message.Model, message.Adhoc, message.Attachment, message.Partial,
+                         message.Destination});
 }
 
 bool AddMissingColumns(TStoreConnection& connection)
@@ -460,7 +463,8 @@ bool TAISessionStore::DeleteMessagesFrom(const QString& sessionUuid, int64_t id)
          Touch(connection, *session) && connection.Commit();
 }
 
-std::optional<TAIStoredSession> TAISessionStore::Fork(const QString& sessionUuid, int64_t messageId)
+std::optional<TAIStoredSession> TAISessionStore::Fork(const QString& sessionUuid, int64_t messageId,
+                                                      const QString& note)
 {
   TStoreConnection connection(FFileName);
   if (!connection.IsOpen())
@@ -479,8 +483,22 @@ std::optional<TAIStoredSession> TAISessionStore::Fork(const QString& sessionUuid
                        ") SELECT (SELECT id FROM sessions WHERE uuid = ?), " + CopiedColumns +
                        " FROM messages WHERE session_id = ? AND id <= ? ORDER BY id")
                         .constData(),
-                      {fork->Uuid, qint64(from), qint64(messageId)}) ||
-      !connection.Commit())
+                      {fork->Uuid, qint64(from), qint64(messageId)}))
+    return std::nullopt;
+  if (!note.isEmpty()) {
+    TAIStoredMessage told;
+    told.Kind = TAIMessageKind::SystemMessage;
+    told.Text = note.arg(fork->Name);
+    told.Destination = fork->Uuid;
+    // Later than every message of the session, so that its time names it.
+    std::optional<QSqlQuery> latest = connection.Query("SELECT MAX(created) FROM messages WHERE session_id = ?", {qint64(from)});
+    if (latest && latest->next())
+      told.Created = std::max<int64_t>(Now(), latest->value(0).toLongLong() + 1);
+    latest.reset();
+    if (!InsertMessage(connection, from, told))
+      return std::nullopt;
+  }
+  if (!connection.Commit())
     return std::nullopt;
   return fork;
 }

@@ -45,6 +45,8 @@ struct TAIStoredMessage {
   QString Attachment;
   // For an Error that cut an answer: what had arrived of it.
   QString Partial;
+  // For a system message: the UUID of the session it leads to (the fork it tells of).
+  QString Destination;
 };
 
 // A message that matched a search, with the session it stands in.
@@ -83,8 +85,10 @@ public:
   std::optional<std::optional<TAIStoredMessage>> LatestMessage(const QString& sessionUuid);
   // Drops the message and every later one of its session (a retry answers again from there).
   bool DeleteMessagesFrom(const QString& sessionUuid, int64_t id);
-  // A new session with the messages up to and including messageId, named as a new chat is.
-  std::optional<TAIStoredSession> Fork(const QString& sessionUuid, int64_t messageId);
+  // A new session with the messages up to and including messageId, named as a new chat is. The
+  // original session gets a system message at its end that leads to the fork: note with the
+  // fork's name for %1. The original is not marked changed, so the fork is the newest session.
+  std::optional<TAIStoredSession> Fork(const QString& sessionUuid, int64_t messageId, const QString& note = {});
 
   // Every message whose text holds all the words of text, the newest first, at most limit.
   std::optional<QList<TAISearchHit>> SearchAll(const QString& text, int limit = 200);

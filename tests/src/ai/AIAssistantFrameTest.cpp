@@ -1,10 +1,12 @@
-// The AI assistant's chat frame in a test window, against the tests' provider on loopback through
-// the program's real provider clients and the engine's session store: answers streamed in each
+// The AI assistant's chat frame in a test window over the program's chat service on the core
+// library's facade, against the tests' provider on loopback through the program's real provider
+// clients and the engine's session store: answers streamed in each
 // wire format, Stop, failures and Retry, the input box's keys, the sessions and their picker, the
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
 #include "ai/AIChatMessagePanel.h"
+#include "ai/AIInstructionsDialog.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/DeverirOptions.h"
@@ -12,11 +14,15 @@
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
+#include "model/OptionsPush.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+#include "widgets/HintPopover.h"
 
+#include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAISessionStore.h"
 
@@ -25,7 +31,10 @@
 #include "support/ContrastShots.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
+#include "support/GtestWaits.h"
+#include "support/ProgramCenters.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
@@ -35,15 +44,20 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -55,9 +69,9 @@ class AIAssistantFrameTest : public TEditorLibrarySuite {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(FFacade.IsOpen());
-    RegisterEngineCallbacks();
     ASSERT_TRUE(FFolder.isValid());
+    Engine::SetAIChatFile(FFolder.filePath(u"chats.sqlite"_s));
+    OpenEngine();
     FSavedOptions = AIAssistantOptions;
     FSavedProgramOptions = DeverirOptions;
     // The editor's colours and fonts as the program starts with them.
@@ -71,13 +85,37 @@ protected:
   void TearDown() override
   {
     CloseFrame();
+    CloseEngine();
+    Engine::SetAIChatFile({});
     AIAssistantOptions = FSavedOptions;
     DeverirOptions = FSavedProgramOptions;
     VisibleAIAssistantConfigs.clear();
     AIAssistantConfigs.clear();
     ForgetLastSession();
     Engine::SetAIStallSeconds(60);
+  }
+
+  void OpenEngine()
+  {
+    FFacade = std::make_unique<TFacadeContext>();
+    ASSERT_TRUE(FFacade->IsOpen());
+    RegisterEngineCallbacks();
+    FCenters.Start(FFacade->Handle());
+    PushOptionsToLibcc();
+  }
+  void CloseEngine()
+  {
+    FService.reset();
+    FCenters.Stop();
     TCCDeverir::registerCloudHttpTransport(nullptr);
+    FFacade.reset();
+  }
+  // The program ends and starts again on the same chat file.
+  void Restart()
+  {
+    CloseFrame();
+    CloseEngine();
+    OpenEngine();
   }
 
   TCMAIAssistantConfig* AddConfig(TCMAIAssistantProvider provider, const QString& name)
@@ -89,20 +127,24 @@ protected:
     config->FModel_Cache = u"test-model"_s;
     AIAssistantConfigs.push_back(std::move(config));
     VisibleAIAssistantConfigs.push_back(AIAssistantConfigs.back().get());
+    if (FFacade)
+      PushOptionsToLibcc();
     return AIAssistantConfigs.back().get();
   }
 
   static void ForgetLastSession()
   {
     TDeverirRegistry registry;
-    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true)) {
       registry.DeleteValue(u"LastSession"_s);
+      registry.DeleteValue(u"AlreadyShowForkHint"_s);
+    }
   }
 
   void OpenFrame()
   {
     if (!FService)
-      FService = std::make_unique<TAIChatEngineService>(FFolder.filePath(u"chats.sqlite"_s));
+      FService = std::make_unique<TAIChatEngineService>();
     FWindow = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(FWindow.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +184,9 @@ protected:
 
   QList<TAIChatMessage> Stored() const { return *FService->Messages(Panel()->Session().Uuid); }
 
-  TFacadeContext FFacade;
   TAIProviderTestService FProvider;
+  std::unique_ptr<TFacadeContext> FFacade;
+  TProgramCenters FCenters;
   QTemporaryDir FFolder;
   TAIAssistantOptions FSavedOptions;
   TDeverirOptions FSavedProgramOptions;
@@ -202,7 +245,7 @@ TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOr
     ASSERT_FALSE(grown.isEmpty()) << provider;
     for (qsizetype i = 1; i < grown.size(); ++i)
       EXPECT_TRUE(grown[i].startsWith(grown[i - 1])) << provider << ": each piece adds to the end";
-    EXPECT_EQ(grown.last(), whole) << provider;
+    EXPECT_TRUE(whole.startsWith(grown.last())) << provider << ": the whole answer comes with its end";
 
     const QList<TAIChatMessage> stored = Stored();
     ASSERT_EQ(stored.size(), 2) << provider;
@@ -293,6 +336,9 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
     WaitForAnswer();
   }
   ASSERT_EQ(Panel()->MessagePanels().size(), 4);
+  // The user works in the window: hints show over the active window only.
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
   TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels()[1];
   EXPECT_EQ(answer->ForkButton(), nullptr) << "the buttons show only while the mouse is over the answer";
   const int height = answer->height();
@@ -301,17 +347,53 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
   QApplication::sendEvent(answer, &enter);
   QTRY_VERIFY(answer->ForkButton() != nullptr);
   EXPECT_EQ(answer->ForkButton()->toolTip(), u"Fork Conversation"_s);
+  // The one-time hint points at the fork button until the user forks.
+  ASSERT_NE(FFrame->ForkHint(), nullptr);
+  QTRY_VERIFY(FFrame->ForkHint()->isVisible());
+  EXPECT_EQ(FFrame->ForkHint()->FeatureLabel()->text(), u"You can now fork the conversation."_s);
+  EXPECT_EQ(FFrame->ForkHint()->HintInfo()->Target, answer->ForkButton());
   EXPECT_EQ(answer->height(), height) << "the buttons take no room of the transcript's own";
   QTest::mouseClick(answer->ForkButton(), Qt::LeftButton);
 
   ASSERT_NE(FFrame->CurrentSession(), nullptr);
   EXPECT_NE(FFrame->CurrentSession()->Uuid, original);
+  QTRY_COMPARE(FFrame->ForkHint(), nullptr);
+  EXPECT_TRUE(THintPopover::AlreadyShow(ObtainAIAssistantRegistryKey(), u"AlreadyShowForkHint"_s));
   const QList<TAIChatMessage> forked = Stored();
   ASSERT_EQ(forked.size(), 2) << "the messages up to and including the answer";
   EXPECT_EQ(forked[0].RawMessage, u"first"_s);
   EXPECT_EQ(forked[1].Type, AIAssistantChatMessageTypeResponse);
-  EXPECT_EQ(FService->Messages(original)->size(), 4) << "the original chat stays as it was";
   EXPECT_EQ(FFrame->SessionList().size(), 2);
+  EXPECT_EQ(FFrame->SessionList().first().Uuid, FFrame->CurrentSession()->Uuid) << "the fork is the newest chat";
+  const QString fork = FFrame->CurrentSession()->Uuid;
+
+  // The original chat keeps its conversation and ends with a note that leads to the fork, also
+  // after a restart.
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted);
+    if (restarted) {
+      Restart();
+      OpenFrame();
+      EXPECT_EQ(FFrame->ForkHint(), nullptr) << "the hint is never made again";
+    }
+    FFrame->SelectSession(original);
+    const QList<TAIChatMessage> kept = Stored();
+    ASSERT_EQ(kept.size(), 5);
+    EXPECT_EQ(kept[3].Type, AIAssistantChatMessageTypeResponse);
+    EXPECT_EQ(kept[4].Type, AIAssistantChatMessageTypeSystemMessage);
+    EXPECT_EQ(kept[4].RawMessage, u"The conversation continues in \"Chat 2\"."_s);
+    EXPECT_EQ(kept[4].DestinationSessionUuid, fork);
+    QTRY_COMPARE(Panel()->MessagePanels().size(), 5);
+    TAIAssistantChatMessagePanel* note = Panel()->MessagePanels().last();
+    ASSERT_FALSE(note->ValuePanels().isEmpty());
+    Panel()->Transcript()->ensureWidgetVisible(note);
+    QWidget* text = note->ValuePanels().first()->ValueControl();
+    ASSERT_NE(text, nullptr);
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(text) ? qobject_cast<QAbstractScrollArea*>(text)->viewport() : text;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->rect().center());
+    ASSERT_NE(FFrame->CurrentSession(), nullptr);
+    EXPECT_EQ(FFrame->CurrentSession()->Uuid, fork) << "a click on the note shows the fork";
+  }
 }
 
 TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
@@ -406,8 +488,7 @@ TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
   WaitForAnswer();
   FFrame->NewChat();
   FFrame->SelectSession(first);
-  CloseFrame();
-  FService.reset();
+  Restart();
   OpenFrame();
   ASSERT_NE(FFrame->CurrentSession(), nullptr);
   EXPECT_EQ(FFrame->CurrentSession()->Uuid, first);
@@ -427,9 +508,10 @@ TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNoth
 {
   OpenFrame();
   FFrame->NewChat();
-  const TAIChatSession session = Panel()->Session();
-  ASSERT_TRUE(FService->EditSession(session.Uuid, session.Name, u"{deleted}"_s));
-  Panel()->SetSession({session.Uuid, session.Name, u"{deleted}"_s, 0});
+  // The options drop the chat's configuration.
+  VisibleAIAssistantConfigs.clear();
+  AIAssistantConfigs.clear();
+  PushOptionsToLibcc();
   Panel()->UpdateControls();
   EXPECT_TRUE(Panel()->DeletedConfigBar()->isVisible());
   EXPECT_EQ(Panel()->DeletedConfigBar()->Message(),
@@ -473,6 +555,144 @@ TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125);
   QTest::keyClick(Panel()->InputBox(), Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, 125) << "Ctrl+Shift does not zoom";
+}
+
+// A long chat opens with its newest part; scrolling to the top loads the next older part in
+// front, the view staying on the messages it showed, until the start is reached.
+TEST_F(AIAssistantFrameTest, ALongChatLoadsItsOlderPartsWhenScrolledToTheTop)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const std::optional<Engine::TAIStoredSession> session = store.AddSession(u"Long"_s, u"{config-1}"_s);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 120; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = u"message %1"_s.arg(i);
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  const auto firstShown = [&] { return Panel()->MessagePanels().first()->Message()->RawMessage; };
+  QTRY_COMPARE(Panel()->MessagePanels().size(), 50);
+  EXPECT_EQ(firstShown(), u"message 70"_s) << "the newest part";
+  EXPECT_EQ(Panel()->MessagePanels().last()->Message()->RawMessage, u"message 119"_s);
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  for (const auto& [count, first] : {std::pair(100, u"message 20"_s), std::pair(120, u"message 0"_s)}) {
+    SCOPED_TRACE(count);
+    TAIAssistantChatMessagePanel* top = Panel()->MessagePanels().first();
+    bar->setValue(0);
+    QTRY_COMPARE(Panel()->MessagePanels().size(), count);
+    EXPECT_EQ(firstShown(), first);
+    const int seen = top->y() - bar->value();
+    EXPECT_TRUE(seen >= 0 && seen < Panel()->Transcript()->viewport()->height())
+      << seen << ": the message that was at the top stays in view";
+  }
+  bar->setValue(0);
+  QTRY_VERIFY(Panel()->ChatHistoryFetched());
+  EXPECT_EQ(Panel()->MessagePanels().size(), 120);
+}
+
+// An answer awaited before its first piece turns its dots every half second; the first piece
+// ends them.
+TEST_F(AIAssistantFrameTest, TheAwaitedAnswerTurnsItsDotsUntilItsFirstPieceArrives)
+{
+  QWidget window;
+  TAIAssistantChatMessagePanel panel(&window);
+  panel.SetArrivingAnswer({}, u"Local"_s, AIAssistantProviderOllama, u"test-model"_s);
+  const auto shown = [&] { return panel.ValuePanels().value(0)->MessageValue().Text; };
+  EXPECT_EQ(shown(), u"."_s);
+  for (const QString& dots : {u".."_s, u"..."_s, u"."_s})
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), dots, 2000);
+  panel.SetArrivingAnswer(u"Here"_s, u"Local"_s, AIAssistantProviderOllama, u"test-model"_s);
+  EXPECT_EQ(shown(), u"Here"_s);
+  EXPECT_EQ(panel.findChild<QTimer*>(), nullptr) << "the dots stop with the first piece";
+}
+
+// View Instructions shows what the next request sends, read by the engine while the dialog says
+// it is preparing; Escape closes it.
+TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
+{
+  AIAssistantConfigs.front()->FUserInstructions_Cache = u"Answer in short sentences."_s;
+  PushOptionsToLibcc();
+  OpenFrame();
+  QAction* view = FFrame->MoreMenu()->findChild<QAction*>(u"miViewInstructions"_s);
+  ASSERT_NE(view, nullptr);
+  FFrame->NewChat();
+  QTest::mouseClick(FFrame->MoreButton(), Qt::LeftButton);
+  QTRY_VERIFY(FFrame->MoreMenu()->isVisible());
+  ASSERT_TRUE(view->isEnabled());
+  view->trigger();
+  FFrame->MoreMenu()->hide();
+  auto* dialog = Panel()->findChild<TAIAssistantInstructionsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), u"View Instructions"_s);
+  EXPECT_TRUE(dialog->Preparing());
+  EXPECT_TRUE(dialog->PreparingLabel()->isVisible());
+  EXPECT_EQ(dialog->PreparingLabel()->text(), u"Preparing..."_s);
+  QTRY_VERIFY(!dialog->Preparing());
+  EXPECT_FALSE(dialog->PreparingLabel()->isVisible());
+  EXPECT_TRUE(dialog->InstructionsBox()->isVisible());
+  EXPECT_TRUE(dialog->InstructionsBox()->isReadOnly());
+  EXPECT_EQ(dialog->InstructionsBox()->toPlainText(), u"Answer in short sentences."_s);
+  QPointer<TAIAssistantInstructionsDialog> open = dialog;
+  QTest::keyClick(dialog->InstructionsBox(), Qt::Key_Escape);
+  QTRY_VERIFY(!open);
+}
+
+// The wheel over the chat scrolls it, also over a code block's editor; with Ctrl it zooms the
+// chat; over the top bar it does nothing.
+TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTopBarAlone)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  for (const QString& request : {u"first"_s, u"second"_s, u"third"_s}) {
+    Ask(request);
+    WaitForAnswer();
+  }
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the chat is longer than its pane";
+  QWidget* code = nullptr;
+  for (TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
+    for (TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+      if (value->MessageValue().Type == AIAssistantChatMessageValueTypeCodeBlock && value->ValueControl() &&
+          value->ValueControl()->isVisible())
+        code = value->ValueControl();
+  ASSERT_NE(code, nullptr);
+  const auto wheel = [](QWidget* over, int delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at = QRectF(over->rect()).center();
+    QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(over, &event);
+  };
+  struct Case {
+    const char* Over;
+    int Delta;
+    Qt::KeyboardModifiers Modifiers;
+    bool Scrolls;
+    int Zoom;
+  };
+  const Case cases[] = {
+    {"transcript", 120, Qt::NoModifier, true, 100},      {"code block", 120, Qt::NoModifier, true, 100},
+    {"transcript", 120, Qt::ControlModifier, false, 110}, {"code block", -120, Qt::ControlModifier, false, 100},
+    {"top bar", 120, Qt::NoModifier, false, 100},         {"top bar", 120, Qt::ControlModifier, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Over);
+    AIAssistantOptions.AIAssistantChatZoom = 100;
+    Panel()->UpdateControls();
+    bar->setValue(bar->maximum());
+    const std::string over = c.Over;
+    QWidget* target = over == "transcript" ? Panel()->Transcript()->viewport()
+                      : over == "code block" ? code
+                                             : static_cast<QWidget*>(FFrame->ChatList()->parentWidget());
+    wheel(target, c.Delta, c.Modifiers);
+    EXPECT_EQ(bar->value() < bar->maximum(), c.Scrolls);
+    EXPECT_EQ(AIAssistantOptions.AIAssistantChatZoom, c.Zoom);
+  }
 }
 
 TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelection)
@@ -577,7 +797,7 @@ TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldContr
   }
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
-  ASSERT_EQ(Panel()->MessagePanels().size(), 60);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 50) << "the newest part of the history";
   const auto shown = [&] {
     int count = 0;
     for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())

@@ -6,6 +6,7 @@
 #include "editor/EEMemo.h"
 
 #include "support/EditorLibrarySuite.h"
+#include "support/GtestWaits.h"
 
 #include <QApplication>
 #include <QClipboard>

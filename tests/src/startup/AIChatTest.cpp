@@ -35,6 +35,8 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,7 @@ struct TSeen {
   TDeverirHandle Subject = 0;
   TDeverirHandle Message = 0;
   QString Arrived; // for an update while the answer arrives: the answer so far
+  TDeverirHandle Previous = 0; // for a fork's note: the message it follows
 };
 
 std::mutex SeenLock;
@@ -56,14 +59,20 @@ QList<TSeen> Seen;
 const char* const ChatNotifications[] = {
   "CSAIAssistantCenterRequestStarted", "CSAIAssistantCenterRequestCompleted", "CSAIAssistantCenterMessageUpdated",
   "CSAIAssistantCenterRetryStarted",   "CSAIAssistantCenterRetryCompleted",   "CSAIAssistantCenterMessageDeleted",
-  "CSAIAssistantCenterSaveLoadError"};
+  "CSAIAssistantCenterSaveLoadError",   "CSAIAssistantCenterSessionForked",  "CSAIAssistantCenterChatSessionTitleChanged"};
 
 // Runs on the posting thread, as the chat panel's handlers do; it reads the answer so far there.
 void Record(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
 {
   TSeen seen{QString::fromUtf8(name), subject, 0, {}};
+  const auto handleAt = [userInfo](const QString& key) {
+    const auto map = static_cast<TDeverirHandle>(reinterpret_cast<uintptr_t>(userInfo));
+    return static_cast<TDeverirHandle>(reinterpret_cast<uintptr_t>(CCDeverir->variantMapGetWeakPointer(map, key)));
+  };
   if (seen.Name == u"CSAIAssistantCenterSaveLoadError"_s)
     seen.Arrived = QString::fromUtf8(static_cast<const char*>(userInfo));
+  else if (seen.Name == u"CSAIAssistantCenterSessionForked"_s)
+    std::tie(seen.Previous, seen.Message) = std::pair(handleAt(u"prev"_s), handleAt(u"new"_s));
   else
     seen.Message = static_cast<TDeverirHandle>(reinterpret_cast<uintptr_t>(userInfo));
   if (seen.Name == u"CSAIAssistantCenterMessageUpdated"_s && seen.Message == 0)
@@ -455,14 +464,41 @@ TEST_F(AIChat, SessionsSurviveARestartAndAreRenamedForkedClearedDeletedAndSearch
   EXPECT_EQ(found, (QStringList{u"Chat 1/2/0"_s, u"Chat 1/3/0"_s, u"Chat 1/3/1"_s, u"Orders/3/0"_s,
                                 u"Orders/3/1"_s, u"Orders/3/2"_s}));
 
-  // Rename, fork at the first answer, clear and delete.
+  // Rename (a new name is told, the same one is not), fork at the first answer, clear and delete.
   EXPECT_TRUE(CCDeverir->aiAssistantUpdateSession(sessions[2], u"Customers"_s, 0));
+  EXPECT_TRUE(CCDeverir->aiAssistantUpdateSession(sessions[2], u"Customers"_s, 0));
+  const QList<TSeen> renamed = TakeSeen();
+  ASSERT_EQ(NamesOf(renamed), QStringList{u"ChatSessionTitleChanged"_s});
+  EXPECT_EQ(renamed[0].Subject, 0u);
   QList<TDeverirHandle> history;
   CCDeverir->aiAssistantFetchChatHistoryCached(sessions[2], history);
   ASSERT_EQ(history.size(), 2);
   const TDeverirHandle fork = CCDeverir->aiAssistantFork(sessions[2], history[0]);
   ASSERT_NE(fork, 0u);
   EXPECT_EQ(SessionName(fork), u"Chat 1"_s);
+  // The original ends with a note that leads to the fork, after what was loaded.
+  const QList<TSeen> told = TakeSeen();
+  ASSERT_EQ(NamesOf(told), QStringList{u"SessionForked"_s});
+  EXPECT_EQ(told[0].Subject, sessions[2]);
+  EXPECT_EQ(told[0].Previous, history[1]);
+  EXPECT_EQ(Loaded(sessions[2]), (QList<TDeverirHandle>{history[0], history[1], told[0].Message}));
+  const TShownMessage note = Shown(told[0].Message);
+  EXPECT_EQ(note.Type, AIAssistantChatMessageTypeSystemMessage);
+  EXPECT_EQ(note.Raw, u"The conversation continues in \"Chat 1\"."_s);
+  EXPECT_GT(note.Time, Shown(history[1]).Time);
+  {
+    TCMAIAssistantChatMessage wrapper;
+    wrapper.setCCHandle(told[0].Message);
+    const TCMReadAccess access(wrapper);
+    ASSERT_EQ(wrapper.GetMessageValueCount(), 1u);
+    TCMAIAssistantChatMessageValue value;
+    value.setCCHandle(wrapper.GetMessageValue(0));
+    const TCMReadAccess valueAccess(value);
+    const TDeverirHandle meta = CCDeverir->variantAsMap(value.GetValueMeta());
+    EXPECT_EQ(static_cast<TDeverirHandle>(
+                reinterpret_cast<uintptr_t>(CCDeverir->variantMapGetWeakPointer(meta, u"dst_session"_s))),
+              fork);
+  }
   QList<TDeverirHandle> forked;
   CCDeverir->aiAssistantFetchChatHistoryCached(fork, forked);
   ASSERT_EQ(forked.size(), 1);

@@ -1,0 +1,216 @@
+// The AI chat: (1) an answer of 2,000 tokens arriving at 200 pieces a second into a chat session
+// panel, the longest the main thread went without serving its events while the answer rendered
+// (goal at most 16 ms); (2) a search across 10,000 stored messages in 100 chats through the
+// engine's session store (goal at most 50 ms).
+//
+// Run pinned: taskset -c 12-14 deverir-bench-ai-chat
+#include "InterleavedRounds.h"
+#include "MainThreadTicks.h"
+#include "WindowServices.h"
+
+#include "ai/AIChatService.h"
+#include "ai/AIChatSessionPanel.h"
+#include "editor/EditorCallbacks.h"
+#include "engine/LibEE.h"
+#include "model/AIAssistantOptions.h"
+
+#include "ai/EngineAISessionStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Tokens = 2000;
+constexpr int PiecesPerSecond = 200;
+constexpr int SearchSessions = 100;
+constexpr int MessagesPerSession = 100;
+
+double LongestStall = 0;
+double LongestBusy = 0;
+double SlowestSearch = 0;
+qsizetype SearchHits = 0;
+
+// An answer of prose with a fenced SQL block every few paragraphs, cut into one piece per token.
+QStringList AnswerPieces()
+{
+  QStringList pieces;
+  for (int i = 0; i < Tokens; ++i) {
+    if (i % 400 == 200)
+      pieces.append(u"\n\n```sql\nSELECT name, total\n  FROM orders\n WHERE total > 100;\n```\n\n"_s);
+    else
+      pieces.append((i % 40 == 39 ? u"line.\n\n"_s : u"word "_s));
+  }
+  return pieces;
+}
+
+// Hands the panel one answer piece by piece at the given rate, as the chat service does while a
+// provider streams; nothing is stored.
+class TPacedChatService : public TAIChatService {
+public:
+  std::optional<QList<TAIChatSession>> Sessions() override { return QList<TAIChatSession>{Session}; }
+  std::optional<TAIChatSession> AddSession(const QString&, const QString&) override { return std::nullopt; }
+  bool EditSession(const QString&, const QString&, const QString&) override { return false; }
+  bool DeleteSession(const QString&) override { return false; }
+  bool ClearSession(const QString&) override { return false; }
+  std::optional<QList<TAIChatMessage>> Messages(const QString&) override { return FStored; }
+  std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
+  std::optional<TAIChatSession> ForkSession(const QString&, int64_t) override { return std::nullopt; }
+  QString LastError() const override { return {}; }
+  std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return std::nullopt; }
+  void SendRequest(const QString&, const QString&, const QString&) override {}
+  void Retry(const QString&, int64_t, const QString&) override {}
+  void CancelRequest(const QString&) override {}
+  bool IsRequestRunning(const QString&) const override { return FRunning; }
+  void SetAttachments(const QString&, const TAIChatAttachments&) override {}
+  uint64_t ReadInstructions(const QString&, const TAIChatAttachments&) override { return 0; }
+
+  // Streams the pieces and returns once the answer ended and the panel took it.
+  void Stream(const QStringList& pieces)
+  {
+    FStored = {TAIChatMessage{1, AIAssistantChatMessageTypeRequest, u"Which orders are large?"_s}};
+    FRunning = true;
+    emit RequestStarted(Session.Uuid);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1000 / PiecesPerSecond);
+    QString sofar;
+    qsizetype next = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (next == pieces.size()) {
+        timer.stop();
+        FStored.append(TAIChatMessage{2, AIAssistantChatMessageTypeResponse, sofar});
+        FRunning = false;
+        emit RequestCompleted(Session.Uuid);
+        loop.quit();
+        return;
+      }
+      sofar += pieces[next++];
+      emit AnswerGrew(Session.Uuid, sofar);
+    });
+    timer.start();
+    loop.exec();
+  }
+
+  TAIChatSession Session{u"{bench-session}"_s, u"Bench"_s, u"{bench-config}"_s, 0};
+
+private:
+  QList<TAIChatMessage> FStored;
+  bool FRunning = false;
+};
+
+void StreamedAnswer(benchmark::State& state)
+{
+  // Code blocks show in the script editor, whose library the program loads at start-up.
+  if (LibEELoadState() != lsLoaded)
+    LoadLibEE();
+  RegisterEECallbacks();
+  TPacedChatService service;
+  QWidget window;
+  window.resize(420, 640);
+  auto* panel = new TAIAssistantChatSessionPanel(service, service.Session, &window);
+  panel->resize(window.size());
+  panel->ApplyTheme();
+  panel->PrepareShow();
+  window.show();
+  const QStringList pieces = AnswerPieces();
+  for (auto _ : state) {
+    TMainThreadTicks ticks;
+    QElapsedTimer clock;
+    clock.start();
+    ticks.Start();
+    service.Stream(pieces);
+    ticks.Stop();
+    state.SetIterationTime(SecondsSince(clock));
+    LongestStall = std::max(LongestStall, ticks.LongestGapSeconds());
+    LongestBusy = std::max(LongestBusy, ticks.LongestBusySeconds());
+  }
+}
+
+BENCHMARK(StreamedAnswer)->Name("AIChat/answer-of-2000-tokens-at-200-pieces-a-second")->UseManualTime()->Unit(
+  benchmark::kMillisecond)->Iterations(2);
+
+void SearchAcrossMessages(benchmark::State& state)
+{
+  QTemporaryDir folder;
+  Engine::TAISessionStore store(folder.filePath(u"chats.sqlite"_s));
+  if (!store.Open()) {
+    state.SkipWithError("the chat file could not be made");
+    return;
+  }
+  // One chat written through the store, the others copied from it in one transaction (the
+  // store's triggers index each copy).
+  const QStringList words = {u"orders"_s, u"customers"_s, u"regions"_s, u"totals"_s, u"products"_s};
+  const QString first = store.AddSession({}, {})->Uuid;
+  for (int m = 0; m < MessagesPerSession; ++m) {
+    Engine::TAIStoredMessage message;
+    message.Kind = m % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+    message.Text = u"Message %1 about %2 and %3; the needle%4 is here."_s.arg(m).arg(
+      words[m % words.size()], words[(m / words.size()) % words.size()], QString::number(m % 13));
+    message.Created = 1000 + m;
+    store.AddMessage(first, message);
+  }
+  for (int s = 1; s < SearchSessions; ++s)
+    store.AddSession({}, {});
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-copy"_s);
+    db.setDatabaseName(folder.filePath(u"chats.sqlite"_s));
+    db.open();
+    db.transaction();
+    QSqlQuery copy(db);
+    copy.exec(u"INSERT INTO messages (session_id, kind, text, state, created) SELECT s.id, m.kind, m.text || ' chat ' "
+              "|| s.id, m.state, m.created FROM messages m JOIN sessions s ON s.id <> m.session_id "
+              "WHERE m.session_id = (SELECT id FROM sessions WHERE uuid = '%1')"_s.arg(first));
+    db.commit();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"bench-copy"_s);
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto hits = store.SearchAll(u"needle7 orders"_s);
+    const double seconds = SecondsSince(clock);
+    state.SetIterationTime(seconds);
+    SlowestSearch = std::max(SlowestSearch, seconds);
+    SearchHits = hits ? hits->size() : -1;
+  }
+}
+
+BENCHMARK(SearchAcrossMessages)->Name("AIChat/search-across-10000-messages")->UseManualTime()->Unit(
+  benchmark::kMillisecond)->Iterations(20);
+
+int RunAndReport(int& argc, char** argv)
+{
+  if (!StartBenchmarks(argc, argv))
+    return 1;
+  const int result = RunBenchmarksWithWindowServices();
+  if (LongestStall > 0)
+    std::printf("answer of %d tokens at %d pieces a second: longest main-thread stall %.2f ms (its own work %.2f ms; "
+                "goal at most 16)\n",
+                Tokens, PiecesPerSecond, LongestStall * 1000, LongestBusy * 1000);
+  if (SlowestSearch > 0)
+    std::printf("search across %d messages of %d chats: slowest of the rounds %.2f ms for %lld hits (goal at most "
+                "50)\n",
+                SearchSessions * MessagesPerSession, SearchSessions, SlowestSearch * 1000, (long long)SearchHits);
+  return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  return RunInThrowawayApplication(argc, argv, [&] { return RunAndReport(argc, argv); });
+}

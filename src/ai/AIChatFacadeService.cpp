@@ -1,0 +1,460 @@
+#include "ai/AIChatFacadeService.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "engine/CCDeverir.h"
+#include "model/AIAssistantOptions.h"
+#include "model/CMAIAssistantChat.h"
+#include "model/CONotificationCenter.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* const ObservedNotifications[] = {
+  "CSAIAssistantCenterRequestStarted",   "CSAIAssistantCenterRetryStarted",   "CSAIAssistantCenterMessageUpdated",
+  "CSAIAssistantCenterRequestCompleted", "CSAIAssistantCenterRetryCompleted", "CSAIAssistantCenterSessionForked",    "CSAIAssistantCenterChatSessionTitleChanged",
+  "CSAIAssistantCenterSaveLoadError"};
+
+TAIChatSession ReadSession(TDeverirHandle handle)
+{
+  TCMAIAssistantChatSession wrapper;
+  wrapper.setCCHandle(handle);
+  const TCMReadAccess access(wrapper);
+  return {wrapper.GetUUID(), wrapper.GetName(), wrapper.GetConfigUUID(), wrapper.GetModifiedUnixTimestamp()};
+}
+
+QString SessionUuidOf(TDeverirHandle session)
+{
+  if (!session)
+    return {};
+  TCMAIAssistantChatSession wrapper;
+  wrapper.setCCHandle(session);
+  const TCMReadAccess access(wrapper);
+  return wrapper.GetUUID();
+}
+
+// The session a system message's value leads to ("dst_session" of its meta map).
+QString DestinationOf(TDeverirHandle value)
+{
+  TCMAIAssistantChatMessageValue wrapper;
+  wrapper.setCCHandle(value);
+  TDeverirHandle session = 0;
+  {
+    const TCMReadAccess access(wrapper);
+    if (const TDeverirHandle map = CCDeverir->variantAsMap(wrapper.GetValueMeta()))
+      session = TDeverirHandle(reinterpret_cast<uintptr_t>(CCDeverir->variantMapGetWeakPointer(map, u"dst_session"_s)));
+  }
+  return SessionUuidOf(session);
+}
+
+// A message as the frame shows it; an answer cut by a failure is the part that arrived, marked
+// cut, followed by the failure.
+QList<TAIChatMessage> ReadMessage(TDeverirHandle handle)
+{
+  TCMAIAssistantChatMessage wrapper;
+  wrapper.setCCHandle(handle);
+  const TCMReadAccess access(wrapper);
+  TAIChatMessage message;
+  message.Id = int64_t(handle);
+  message.Type = wrapper.GetMessageType();
+  message.RawMessage = wrapper.GetRawMessage();
+  message.UnixTimestamp = wrapper.GetUnixTimestamp();
+  message.ConfigUUID = wrapper.GetConfigUUID();
+  message.ConfigName = wrapper.GetConfigName();
+  message.ConfigProvider = wrapper.GetConfigProvider();
+  message.ConfigModel = wrapper.GetConfigModel();
+  message.IsAdhoc = wrapper.GetIsAdhoc();
+  if (message.Type == AIAssistantChatMessageTypeSystemMessage && wrapper.GetMessageValueCount() > 0)
+    message.DestinationSessionUuid = DestinationOf(wrapper.GetMessageValue(0));
+  const TCMAIAssistantChatAnswerState state = wrapper.GetAnswerState();
+  if (message.Type == AIAssistantChatMessageTypeResponse && state == AIAssistantChatAnswerStopped)
+    message.State = TAIChatAnswerState::Stopped;
+  if (message.Type != AIAssistantChatMessageTypeError || state != AIAssistantChatAnswerCut)
+    return {message};
+  TAIChatMessage partial = message;
+  partial.Type = AIAssistantChatMessageTypeResponse;
+  partial.RawMessage = wrapper.GetPartialAnswer();
+  partial.State = TAIChatAnswerState::Cut;
+  return {partial, message};
+}
+
+QList<TAIChatMessage> MessagesOf(const QList<TDeverirHandle>& handles)
+{
+  QList<TAIChatMessage> messages;
+  for (const TDeverirHandle handle : handles)
+    if (handle)
+      messages.append(ReadMessage(handle));
+  return messages;
+}
+
+} // namespace
+
+DEVERIR_NOTIFICATION_TABLE(TAIChatFacadeService, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterRequestStarted),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterRetryStarted),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterMessageUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterRequestCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterRetryCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSessionForked),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService,
+                                                        OnCSAIAssistantCenterChatSessionTitleChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSaveLoadError))
+
+TAIChatFacadeService::TAIChatFacadeService(QObject* parent) : TAIChatService(parent)
+{
+  if (!CONotificationCenter)
+    return;
+  for (const char* name : ObservedNotifications)
+    CONotificationCenter->addObserver(this, this, u"On"_s + QString::fromLatin1(name), QString::fromLatin1(name), 0,
+                                      nullptr);
+}
+
+TAIChatFacadeService::~TAIChatFacadeService()
+{
+  for (const QString& uuid : std::as_const(FRunning))
+    if (const TDeverirHandle session = FSessionHandles.value(uuid))
+      CCDeverir->aiAssistantCancelRequest(session);
+  Join();
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TAIChatFacadeService::Join()
+{
+  std::unique_lock lock(FLock);
+  while (FWorkers > 0) {
+    // A worker's notification may wait for the main thread (a Synchronize of another observer).
+    lock.unlock();
+    if (DeverirThreadCenter)
+      DeverirThreadCenter->ServeSynchronize();
+    lock.lock();
+    FWorkersDone.wait_for(lock, std::chrono::milliseconds(20), [this] { return FWorkers == 0; });
+  }
+  FRunning.clear();
+}
+
+template <class Call>
+bool TAIChatFacadeService::WithoutStoreError(Call&& call)
+{
+  {
+    const std::lock_guard guard(FLock);
+    FInCall = true;
+    FCallFailed = false;
+  }
+  call();
+  const std::lock_guard guard(FLock);
+  FInCall = false;
+  return !FCallFailed;
+}
+
+QString TAIChatFacadeService::LastError() const
+{
+  const std::lock_guard guard(FLock);
+  return FLastError;
+}
+
+std::optional<TAIChatSession> TAIChatFacadeService::Remember(TDeverirHandle session)
+{
+  if (!session)
+    return std::nullopt;
+  const TAIChatSession read = ReadSession(session);
+  FSessionHandles.insert(read.Uuid, session);
+  return read;
+}
+
+TDeverirHandle TAIChatFacadeService::SessionHandle(const QString& uuid)
+{
+  if (!FSessionHandles.contains(uuid))
+    Sessions();
+  return FSessionHandles.value(uuid);
+}
+
+TDeverirHandle TAIChatFacadeService::ConfigHandle(const QString& uuid) const
+{
+  if (uuid.isEmpty())
+    return 0;
+  for (const auto& config : AIAssistantConfigs)
+    if (config->FUUID_Cache == uuid)
+      return config->FCCHandle;
+  return 0;
+}
+
+std::optional<QList<TAIChatSession>> TAIChatFacadeService::Sessions()
+{
+  QList<TDeverirHandle> handles;
+  if (!WithoutStoreError([&] { CCDeverir->aiAssistantObtainSessions(handles); }))
+    return std::nullopt;
+  FSessionHandles.clear();
+  QList<TAIChatSession> sessions;
+  for (const TDeverirHandle handle : std::as_const(handles))
+    if (const std::optional<TAIChatSession> session = Remember(handle))
+      sessions.append(*session);
+  return sessions;
+}
+
+std::optional<TAIChatSession> TAIChatFacadeService::AddSession(const QString& name, const QString& configUuid)
+{
+  TDeverirHandle session = 0;
+  WithoutStoreError([&] { session = CCDeverir->aiAssistantAddSession(name, ConfigHandle(configUuid)); });
+  return Remember(session);
+}
+
+bool TAIChatFacadeService::EditSession(const QString& uuid, const QString& name, const QString& configUuid)
+{
+  const TDeverirHandle session = SessionHandle(uuid);
+  bool done = false;
+  WithoutStoreError([&] { done = CCDeverir->aiAssistantUpdateSession(session, name, ConfigHandle(configUuid)); });
+  return session && done;
+}
+
+bool TAIChatFacadeService::DeleteSession(const QString& uuid)
+{
+  const TDeverirHandle session = SessionHandle(uuid);
+  bool done = false;
+  WithoutStoreError([&] { done = CCDeverir->aiAssistantDeleteSession(session); });
+  if (done)
+    FSessionHandles.remove(uuid);
+  return session && done;
+}
+
+bool TAIChatFacadeService::ClearSession(const QString& uuid)
+{
+  const TDeverirHandle session = SessionHandle(uuid);
+  bool done = false;
+  WithoutStoreError([&] { done = CCDeverir->aiAssistantClearSession(session); });
+  return session && done;
+}
+
+std::optional<QList<TAIChatMessage>> TAIChatFacadeService::Messages(const QString& sessionUuid)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  if (!session)
+    return std::nullopt;
+  const auto loaded = [session] {
+    TCMAIAssistantChatSession wrapper;
+    wrapper.setCCHandle(session);
+    const TCMReadAccess access(wrapper);
+    QList<TDeverirHandle> handles;
+    for (uint32_t i = 0; i < wrapper.GetChatHistoryCount(); ++i)
+      handles.append(wrapper.GetChatHistory(i));
+    return handles;
+  };
+  QList<TDeverirHandle> handles = loaded();
+  if (handles.isEmpty()) {
+    if (!OlderMessages(sessionUuid))
+      return std::nullopt;
+    handles = loaded();
+  }
+  return MessagesOf(handles);
+}
+
+std::optional<QList<TAIChatMessage>> TAIChatFacadeService::OlderMessages(const QString& sessionUuid)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  QList<TDeverirHandle> part;
+  if (!session || !WithoutStoreError([&] { CCDeverir->aiAssistantFetchChatHistoryCached(session, part); }))
+    return std::nullopt;
+  return MessagesOf(part);
+}
+
+std::optional<TAIChatSession> TAIChatFacadeService::ForkSession(const QString& sessionUuid, int64_t messageId)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  TDeverirHandle fork = 0;
+  WithoutStoreError([&] { fork = CCDeverir->aiAssistantFork(session, TDeverirHandle(messageId)); });
+  return Remember(fork);
+}
+
+std::optional<QList<TAIChatSearchHit>> TAIChatFacadeService::SearchAllSessions(const QString& text)
+{
+  QList<TDeverirHandle> results;
+  CCDeverir->aiAssistantSearchAllSessions(text, results);
+  QList<TAIChatSearchHit> hits;
+  QHash<TDeverirHandle, TAIChatSession> sessions;
+  for (const TDeverirHandle result : std::as_const(results)) {
+    const TDeverirHandle map = CCDeverir->variantAsMap(result);
+    const auto session =
+      TDeverirHandle(reinterpret_cast<uintptr_t>(CCDeverir->variantMapGetWeakPointer(map, u"session"_s)));
+    TAIChatSearchHit hit;
+    if (session) {
+      if (!sessions.contains(session))
+        sessions.insert(session, ReadSession(session));
+      hit.SessionUuid = sessions[session].Uuid;
+      hit.SessionName = sessions[session].Name;
+    }
+    hit.Message.UnixTimestamp = CCDeverir->variantMapGetInt64(map, u"unix_timestamp"_s);
+    hit.Message.RawMessage = CCDeverir->variantMapGetString(map, u"raw_message"_s);
+    hit.Message.Type = TCMAIAssistantChatMessageType(CCDeverir->variantMapGetInt(map, u"message_type_id"_s));
+    hit.Message.ConfigProvider = CCDeverir->variantMapGetInt(map, u"config_provider"_s);
+    CCDeverir->variantDelete(result);
+    // The core library lists a message once per occurrence of the text; the frame lists it once.
+    if (session && (hits.isEmpty() || hits.back().SessionUuid != hit.SessionUuid ||
+                    hits.back().Message.UnixTimestamp != hit.Message.UnixTimestamp))
+      hits.append(hit);
+  }
+  return hits;
+}
+
+void TAIChatFacadeService::RunOnWorker(std::function<void()> call)
+{
+  {
+    const std::lock_guard guard(FLock);
+    ++FWorkers;
+  }
+  DeverirThreadCenter->StartThread([this, call = std::move(call)] {
+    call();
+    const std::lock_guard guard(FLock);
+    --FWorkers;
+    FWorkersDone.notify_all();
+  });
+}
+
+void TAIChatFacadeService::StartWorker(const QString& sessionUuid, std::function<void()> call)
+{
+  FRunning.insert(sessionUuid);
+  RunOnWorker([this, call = std::move(call), sessionUuid] {
+    call();
+    // The request has ended: its completion was queued before this. Without one (the store
+    // refused the answer and said so) the frame still learns that nothing is awaited any more.
+    ToMainThread([this, sessionUuid] {
+      if (FRunning.remove(sessionUuid))
+        emit RequestCompleted(sessionUuid);
+    });
+  });
+}
+
+void TAIChatFacadeService::SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments)
+{
+  if (const TDeverirHandle session = SessionHandle(sessionUuid)) {
+    // No form of this program offers itself as an attachment.
+    CCDeverir->aiAssistantSetAttachForms(session, {});
+    CCDeverir->aiAssistantSetAttachObjects(session, attachments.Objects, attachments.IncludeFieldTypes,
+                                           attachments.IncludePrimaryKeys, attachments.IncludeForeignKeys);
+  }
+}
+
+uint64_t TAIChatFacadeService::ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments)
+{
+  const uint64_t number = ++FInstructionsRead;
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  RunOnWorker([this, number, session, attachments] {
+    QString text;
+    if (session) {
+      CCDeverir->aiAssistantSetAttachForms(session, {});
+      CCDeverir->aiAssistantSetAttachObjects(session, attachments.Objects, attachments.IncludeFieldTypes,
+                                             attachments.IncludePrimaryKeys, attachments.IncludeForeignKeys);
+      text = CCDeverir->aiAssistantObtainAssistantProperties(session);
+    }
+    ToMainThread([this, number, text] { emit InstructionsRead(number, text); });
+  });
+  return number;
+}
+
+bool TAIChatFacadeService::IsRequestRunning(const QString& sessionUuid) const { return FRunning.contains(sessionUuid); }
+
+void TAIChatFacadeService::SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  if (!session || IsRequestRunning(sessionUuid))
+    return;
+  // The session's own configuration goes as nil, so that only another one marks the request ad hoc.
+  const TAIChatSession read = ReadSession(session);
+  const TDeverirHandle config = configUuid == read.ConfigUuid ? 0 : ConfigHandle(configUuid);
+  StartWorker(sessionUuid, [session, text, config] { CCDeverir->aiAssistantSendRequest(session, text, config); });
+}
+
+void TAIChatFacadeService::Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  if (!session || !messageId || IsRequestRunning(sessionUuid))
+    return;
+  const TDeverirHandle config = ConfigHandle(configUuid);
+  StartWorker(sessionUuid, [session, messageId, config] {
+    CCDeverir->aiAssistantRetry(session, TDeverirHandle(messageId), config);
+  });
+}
+
+void TAIChatFacadeService::CancelRequest(const QString& sessionUuid)
+{
+  if (const TDeverirHandle session = FSessionHandles.value(sessionUuid))
+    DeverirThreadCenter->StartThread([session] { CCDeverir->aiAssistantCancelRequest(session); });
+}
+
+void TAIChatFacadeService::ToMainThread(std::function<void()> step)
+{
+  QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterRequestStarted(void*, const QString&, TDeverirHandle subject, void*,
+                                                               void*)
+{
+  const QString uuid = SessionUuidOf(subject);
+  ToMainThread([this, uuid] { emit RequestStarted(uuid); });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterRetryStarted(void*, const QString& name, TDeverirHandle subject,
+                                                             void* ccUserInfo, void* uiUserInfo)
+{
+  // The messages the retry dropped are gone from the history the frame reads again now.
+  OnCSAIAssistantCenterRequestStarted(nullptr, name, subject, ccUserInfo, uiUserInfo);
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterMessageUpdated(void*, const QString&, TDeverirHandle subject,
+                                                               void* ccUserInfo, void*)
+{
+  if (ccUserInfo)
+    return;
+  // The answer so far is read here, while the request waits for this handler.
+  const QString uuid = SessionUuidOf(subject);
+  const QString answer = CCDeverir->aiAssistantObtainLatestRawMessage(subject);
+  ToMainThread([this, uuid, answer] { emit AnswerGrew(uuid, answer); });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterRequestCompleted(void*, const QString&, TDeverirHandle subject, void*,
+                                                                 void*)
+{
+  const QString uuid = SessionUuidOf(subject);
+  ToMainThread([this, uuid] {
+    FRunning.remove(uuid);
+    emit RequestCompleted(uuid);
+  });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterRetryCompleted(void*, const QString& name, TDeverirHandle subject,
+                                                               void* ccUserInfo, void* uiUserInfo)
+{
+  OnCSAIAssistantCenterRequestCompleted(nullptr, name, subject, ccUserInfo, uiUserInfo);
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterSessionForked(void*, const QString&, TDeverirHandle subject, void*,
+                                                              void*)
+{
+  const QString uuid = SessionUuidOf(subject);
+  ToMainThread([this, uuid] { emit MessagesChanged(uuid); });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterChatSessionTitleChanged(void*, const QString&, TDeverirHandle, void*,
+                                                                        void*)
+{
+  ToMainThread([this] { emit SessionsChanged(); });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterSaveLoadError(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                              void*)
+{
+  // The text lives only while the post runs.
+  const QString text = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  bool reportedByCall = false;
+  {
+    const std::lock_guard guard(FLock);
+    FLastError = text;
+    // A failure of the main thread's own call comes back as that call's result.
+    reportedByCall = FInCall && QThread::currentThread() == thread();
+    FCallFailed = FCallFailed || reportedByCall;
+  }
+  if (!reportedByCall)
+    ToMainThread([this, text] { emit SaveLoadError(text); });
+}

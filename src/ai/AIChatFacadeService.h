@@ -1,0 +1,79 @@
+// The chat frame's service over the core library's session facade: sessions and messages are the
+// core library's objects, read by handle inside access brackets; requests, stops and retries run
+// on workers of the thread center; the core library's notifications arrive on its threads, their
+// values are read and copied there and handed to the main thread as the service's signals, in
+// the order they were posted. A message's Id is its core-library handle.
+#pragma once
+
+#include "ai/AIChatService.h"
+#include "model/NotificationHandlers.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class TAIChatFacadeService : public TAIChatService, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TAIChatFacadeService)
+public:
+  explicit TAIChatFacadeService(QObject* parent = nullptr);
+  // Stops the running requests and waits until their workers have ended.
+  ~TAIChatFacadeService() override;
+
+  std::optional<QList<TAIChatSession>> Sessions() override;
+  std::optional<TAIChatSession> AddSession(const QString& name, const QString& configUuid) override;
+  bool EditSession(const QString& uuid, const QString& name, const QString& configUuid) override;
+  bool DeleteSession(const QString& uuid) override;
+  bool ClearSession(const QString& uuid) override;
+  std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
+  std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) override;
+  std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
+  QString LastError() const override;
+  std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
+  void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) override;
+  void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) override;
+  void CancelRequest(const QString& sessionUuid) override;
+  bool IsRequestRunning(const QString& sessionUuid) const override;
+  void SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
+  uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
+
+  // Waits until no worker of this service runs (main thread).
+  void Join();
+
+  void OnCSAIAssistantCenterRequestStarted(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCSAIAssistantCenterRetryStarted(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCSAIAssistantCenterMessageUpdated(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
+  void OnCSAIAssistantCenterRequestCompleted(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCSAIAssistantCenterRetryCompleted(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCSAIAssistantCenterSessionForked(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCSAIAssistantCenterChatSessionTitleChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnCSAIAssistantCenterSaveLoadError(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+private:
+  // Runs a synchronous facade call and tells whether the session store reported a failure meanwhile.
+  template <class Call>
+  bool WithoutStoreError(Call&& call);
+  TDeverirHandle SessionHandle(const QString& uuid);
+  TDeverirHandle ConfigHandle(const QString& uuid) const;
+  std::optional<TAIChatSession> Remember(TDeverirHandle session);
+  // Starts the worker of one request of the session; it ends when the request has ended.
+  void StartWorker(const QString& sessionUuid, std::function<void()> call);
+  // Runs the call on a worker that the destructor waits for.
+  void RunOnWorker(std::function<void()> call);
+  // Hands a step to the main thread, in posting order; dropped once the service is gone.
+  void ToMainThread(std::function<void()> step);
+
+  QHash<QString, TDeverirHandle> FSessionHandles;
+  QSet<QString> FRunning;
+  // The worker count and the store's last failure are shared with the core library's threads.
+  mutable std::mutex FLock;
+  std::condition_variable FWorkersDone;
+  int FWorkers = 0;
+  QString FLastError;
+  bool FInCall = false;
+  bool FCallFailed = false;
+  uint64_t FInstructionsRead = 0;
+};
