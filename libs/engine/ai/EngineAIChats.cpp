@@ -259,7 +259,7 @@ TDeverirHandle SessionObjectOf(const TChatCenter& center, const QString& uuid)
 // A system message's one value: its text, with the session it leads to ("dst_session") as meta.
 void AddNoteValue(const TChatCenter& center, TObjectWriter& message, const TAIStoredMessage& stored)
 {
-  TObjectWriter value(message.NewChild(MessageProp::MessageValues, AIChatType::MessageValue));
+  TObjectWriter value(message.NewChild(MessageProp::MessageValues, ObjectTypeNumber::AIAssistantChatMessageValue));
   value.Set(ValueProp::ValueType, PlainTextValue);
   value.Set(ValueProp::Value, TVariantRef{VariantCreateString(stored.Text.toUtf8())});
   if (const TDeverirHandle destination = SessionObjectOf(center, stored.Destination)) {
