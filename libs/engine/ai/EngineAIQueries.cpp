@@ -85,12 +85,6 @@ void WriteQuery(TDeverirHandle query, const TAIQueryValues& values, const QStrin
   WriteValues(writer.Accessor(), QueryFileInfo(path));
 }
 
-void PostQueriesCached(TDeverirHandle context, TDeverirHandle project)
-{
-  NotificationPostToContext(context, "ProjectObjectListCached", project,
-                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
-}
-
 // Writes the file whole: a reader sees the old text or the new one, never a part.
 bool WriteQueryFile(const QString& path, const TAIQueryValues& values, QString& error)
 {
@@ -268,6 +262,12 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
   return true;
 }
 
+void PostAIQueriesFetched(TDeverirHandle context, TDeverirHandle project)
+{
+  NotificationPostToContext(context, "ProjectObjectListFetched", project,
+                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
+}
+
 bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
 {
   RegisterAIQueryTypes();
@@ -323,7 +323,7 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
     }
     WriteQuery(added, values, QueryPath(values.Name));
   }
-  PostQueriesCached(context, project);
+  PostAIQueriesFetched(context, project);
   return added;
 }
 
@@ -334,7 +334,7 @@ bool UpdateAIQuery(TDeverirHandle context, TDeverirHandle query, const TAIQueryV
     if (!IsQuery(query, error) || !StoreQuery(query, values, error))
       return false;
   }
-  PostQueriesCached(context, ParentOf(query));
+  PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
@@ -349,7 +349,7 @@ bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& 
     if (!StoreQuery(query, values, error))
       return false;
   }
-  PostQueriesCached(context, ParentOf(query));
+  PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
@@ -364,7 +364,7 @@ bool PinAIQuery(TDeverirHandle context, TDeverirHandle query, bool pinned, QStri
     if (!StoreQuery(query, values, error))
       return false;
   }
-  PostQueriesCached(context, ParentOf(query));
+  PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
@@ -386,7 +386,7 @@ bool DeleteAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error)
       return false;
     RemoveObject(context, writer.Accessor(), ProjectProp::AIAssistantQueries, query, false);
   }
-  PostQueriesCached(context, project);
+  PostAIQueriesFetched(context, project);
   return true;
 }
 
