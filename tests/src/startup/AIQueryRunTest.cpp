@@ -14,6 +14,8 @@
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAIQueries.h"
 #include "ai/EngineAIQueryRuns.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineServers.h"
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineOptions.h"
@@ -27,6 +29,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -382,6 +387,70 @@ TEST_F(AIQueryRun, AStoppedRunEndsWithoutResultOrFailure)
   worker.join();
   EXPECT_EQ(result, 0u);
   EXPECT_TRUE(TakePosted().isEmpty());
+}
+
+// A SQLite connection of the local project with one table, and its schema as a panel attaches it.
+TDeverirHandle SqliteSchema(TDeverirHandle context, const QString& file)
+{
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-query-fixture"_s);
+    db.setDatabaseName(file);
+    EXPECT_TRUE(db.open());
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s))
+      << query.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(u"ai-query-fixture"_s);
+  const TDeverirHandle server =
+    Engine::TObjectWriter(Engine::ContextLocalProjectOf(context))
+      .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
+  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Shop"_s);
+  const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
+  Engine::TObjectWriter(settings).Set(
+    Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
+  EXPECT_TRUE(Engine::FetchServerChildren(context, server));
+  const Engine::TObjectList databases = Engine::ReadChildren(server, Engine::ServerChildrenPropertyOf(server));
+  return databases.empty() ? 0 : databases.front();
+}
+
+TEST_F(AIQueryRun, AnAttachedSchemaIsReadFromItsConnectionIntoTheInstructions)
+{
+  const TDeverirHandle schema = SqliteSchema(FFacade->Handle(), FFolder.filePath(u"shop.sqlite"_s));
+  ASSERT_NE(schema, 0u);
+  const TDeverirHandle query = Query(u"With schema"_s, 9, 2, u"Write a query for the names."_s);
+  const TDeverirHandle list = CCDeverir->variantListCreate();
+  CCDeverir->variantListAdd(list, CCDeverir->variantCreateWeakPointer(reinterpret_cast<void*>(uintptr_t(schema))), -1);
+  const QMap<int32_t, TDeverirHandle> inputs{{AttachSchemas, CCDeverir->variantCreateList(list)}};
+  TDeverirHandle result = 0;
+  std::thread worker([&] { result = CCDeverir->aiAssistantExecuteQuery(0, query, FConfig, inputs); });
+  worker.join();
+  CCDeverir->variantDelete(inputs.first());
+  ASSERT_NE(result, 0u);
+  const auto [system, user] = LastTurns();
+  const QString table = u"- table customers: id INTEGER, name TEXT; primary key (id)"_s;
+  EXPECT_TRUE(system.contains(u"The user attached these database objects:\n"_s)) << system.toStdString();
+  EXPECT_TRUE(system.contains(table)) << system.toStdString();
+  EXPECT_EQ(user, u"Write a query for the names."_s);
+  // The session's request keeps what was attached, as a chat's request does.
+  TCMAIAssistantChatSession session;
+  session.setCCHandle(ReadResult(result).Session);
+  TDeverirHandle request = 0;
+  {
+    const TCMReadAccess access(session);
+    request = session.GetChatHistory(0);
+  }
+  TCMAIAssistantChatMessage message;
+  message.setCCHandle(request);
+  TDeverirHandle attachment = 0;
+  {
+    const TCMReadAccess access(message);
+    attachment = message.GetAttachment();
+  }
+  TCMAIAssistantChatMessageValue value;
+  value.setCCHandle(attachment);
+  const TCMReadAccess access(value);
+  EXPECT_TRUE(CCDeverir->variantAsString(value.GetValue()).contains(table));
+  CCDeverir->aiAssistantFreeQueryResult(result);
 }
 
 TEST_F(AIQueryRun, PinningWritesTheActionAndTellsTheLists)
