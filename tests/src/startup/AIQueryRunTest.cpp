@@ -2,6 +2,7 @@
 // holds the action's task and exactly the inputs handed over, the answer comes back as a result
 // whose session holds the request and the answer in parts, a failure is posted with its reason
 // and no result, a stopped run gives neither, a result continues as a chat session.
+#include "ai/AIAssistantQueryUserInfo.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "model/CMAIAssistantChat.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -450,6 +452,112 @@ TEST_F(AIQueryRun, AnAttachedSchemaIsReadFromItsConnectionIntoTheInstructions)
   value.setCCHandle(attachment);
   const TCMReadAccess access(value);
   EXPECT_TRUE(CCDeverir->variantAsString(value.GetValue()).contains(table));
+  CCDeverir->aiAssistantFreeQueryResult(result);
+}
+
+// What the editor's and the designer's panels send of their place, as the provider reads it.
+TEST_F(AIQueryRun, EachPlaceSendsTheInputsOfTheActionsInputTypes)
+{
+  using enum TCMAIAssistantQueryInputType;
+  TAIAssistantQueryUserInfo_SQLEditor editor;
+  editor.FullText = u"SELECT * FROM t"_s;
+  editor.SelectedText = u"FROM t"_s;
+  editor.SelectionLength = 6;
+  editor.Error = u"no such table: t"_s;
+  editor.ServerConnType = ccPGSQL;
+  editor.ServerVersionStr = u"16.2"_s;
+  TAIAssistantQueryUserInfo_GeneralDesign design;
+  design.OriginalDDL = u"CREATE TABLE t (id INT)"_s;
+  design.IsNewForm = true;
+  design.ServerConnType = ccSQLITE;
+  design.ServerVersionStr = u"3.45"_s;
+  TAIAssistantQueryUserInfo_GeneralDesign unknownServer = design;
+  unknownServer.ServerConnType = ccUnknown;
+  unknownServer.IsNewForm = false;
+  const QString selected = u"Selected text:\n```sql\nFROM t\n```"_s;
+  const struct {
+    const char* Name;
+    int32_t Type;
+    std::function<TAIQueryInputs()> Inputs;
+    QString User;
+  } cases[] = {
+    {"the editor's selection and error",
+     9,
+     [&] {
+       return AIQueryInputsOfSQLEditor(
+         editor, {AIAssistantQueryInputTypeSelectedText, AIAssistantQueryInputTypeError}, false, {});
+     },
+     u"Task.\n\n"_s + selected + u"\n\nError message:\n```\nno such table: t\n```"_s},
+    {"the editor's whole text and server",
+     9,
+     [&] {
+       return AIQueryInputsOfSQLEditor(
+         editor, {AIAssistantQueryInputTypeServerVersion, AIAssistantQueryInputTypeAllText}, false, {});
+     },
+     u"Task.\n\nWhole text:\n```sql\nSELECT * FROM t\n```\n\nDatabase server: PostgreSQL 16.2"_s},
+    {"a conversion names its target, not the editor's server",
+     4,
+     [&] {
+       return AIQueryInputsOfSQLEditor(editor, {AIAssistantQueryInputTypeSelectedText, AIAssistantQueryInputTypeServerVersion},
+                                       true, u" MySQL 8.0 "_s);
+     },
+     u"Task.\n\n"_s + selected + u"\n\nTarget database: MySQL 8.0"_s},
+    {"the editor leaves out what the designer gives",
+     9,
+     [&] {
+       return AIQueryInputsOfSQLEditor(
+         editor, {AIAssistantQueryInputTypeOriginalDDL, AIAssistantQueryInputTypeIsNewObject}, false, {});
+     },
+     u"Task."_s},
+    {"the designer's definition and server, and that the object is new",
+     7,
+     [&] {
+       return AIQueryInputsOfGeneralDesign(
+         design, {AIAssistantQueryInputTypeOriginalDDL, AIAssistantQueryInputTypeServerVersion,
+                  AIAssistantQueryInputTypeSelectedText});
+     },
+     u"Task.\n\nDatabase server: SQLite 3.45\n\nOriginal definition:\n```sql\nCREATE TABLE t (id INT)\n```\n\n"
+     "The object is new: it is not in the database yet."_s},
+    {"the designer always says whether the object is new; no server kind, no server",
+     7,
+     [&] { return AIQueryInputsOfGeneralDesign(unknownServer, {AIAssistantQueryInputTypeServerVersion}); },
+     u"Task.\n\nThe object exists in the database: the definition changes it."_s},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDeverirHandle query = Query(u"Place %1"_s.arg(++index), c.Type, 1, u"Task."_s);
+    TAIQueryInputs inputs = c.Inputs();
+    TDeverirHandle result = 0;
+    std::thread worker([&] { result = CCDeverir->aiAssistantExecuteQuery(0, query, FConfig, inputs); });
+    worker.join();
+    FreeAIQueryInputs(inputs);
+    ASSERT_NE(result, 0u);
+    EXPECT_EQ(LastTurns().second, c.User);
+    CCDeverir->aiAssistantFreeQueryResult(result);
+  }
+}
+
+TEST_F(AIQueryRun, ACopyOfThePlaceKeepsEveryFieldAndTheFirstCodeBlockIsTheAnswers)
+{
+  TAIAssistantQueryUserInfo_SQLEditor editor;
+  editor.ConfigUUID = u"uuid-local"_s;
+  editor.FullText = u"SELECT 1"_s;
+  editor.ServerConnType = ccPGSQL;
+  const std::unique_ptr<TAIAssistantQueryUserInfo> copy = editor.Clone();
+  editor.FullText = u"changed"_s;
+  const auto* copied = dynamic_cast<const TAIAssistantQueryUserInfo_SQLEditor*>(copy.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->FullText, u"SELECT 1"_s);
+  EXPECT_EQ(copied->ServerConnType, ccPGSQL);
+  EXPECT_EQ(copied->ConfigUUID, u"uuid-local"_s);
+
+  // The request's own code block comes before the answer's: only answers count.
+  FService.SetAnswer({u"First:\n```sql\nSELECT a\nFROM b\n```\nThen:\n```sql\nSELECT c\n```"_s});
+  const TDeverirHandle result = Run(Query(u"Code"_s, 9, 2, u"Task."_s), {{AllText, u"SELECT 1"_s}});
+  ASSERT_NE(result, 0u);
+  EXPECT_EQ(ObtainFirstCodeBlock(ReadResult(result).Session), u"SELECT a\r\nFROM b"_s);
+  EXPECT_EQ(ObtainFirstCodeBlock(0), QString());
   CCDeverir->aiAssistantFreeQueryResult(result);
 }
 
