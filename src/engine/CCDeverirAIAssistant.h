@@ -7,6 +7,7 @@
 #include "engine/CCDeverirFamily.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,18 @@ public:
                                       QList<TDeverirHandle>& outMessages);
   // One variant map per hit, owned by the caller (variantDelete).
   void aiAssistantSearchAllSessions(const QString& text, QList<TDeverirHandle>& outResults);
+
+  // Saved AI Actions (CCDeverirAIAssistantQueries.cpp). A run waits for the provider (worker)
+  // and answers its result, or nil: a failure came as "CSAIAssistantCenterExecuteQueryFailed"
+  // with the action as subject, a cancel brings nothing. The inputs go in increasing order of
+  // their kinds; the values stay the caller's (variantDelete after the call).
+  TDeverirHandle aiAssistantExecuteQuery(TDeverirHandle usingObject, TDeverirHandle query, TDeverirHandle config,
+                                         const QMap<int32_t, TDeverirHandle>& inputs);
+  void aiAssistantCancelExecuteQuery(TDeverirHandle query);
+  // The result's request and answer become a chat session, which its session property then names.
+  void aiAssistantContinueQuerySession(TDeverirHandle queryResult);
+  void aiAssistantFreeQueryResult(TDeverirHandle queryResult);
+  bool aiAssistantMarkQueryAsPinned(TDeverirHandle query, bool pin);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

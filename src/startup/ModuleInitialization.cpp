@@ -1,5 +1,6 @@
 #include "startup/ModuleInitialization.h"
 
+#include "ai/AIAssistantQueryManager.h"
 #include "core/Localization.h"
 #include "editor/CodeInsightOptions.h"
 #include "editor/EESQLPreviewView.h"
@@ -45,6 +46,18 @@ void InstallCodeInsightOptions()
   });
 }
 
+// The Ask-AI hosts open the options dialog at its AI Assistant page, modal.
+void InstallAIAssistantOptions()
+{
+  SetAIAssistantOptionsPresenter([](QWidget* owner) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TOptionForm form(owner);
+    form.SetNode(TOptionPage::AI);
+    QApplication::restoreOverrideCursor();
+    form.exec();
+  });
+}
+
 struct TModuleStep {
   void (*Initialize)();
   void (*Finalize)();
@@ -73,6 +86,7 @@ constexpr TModuleStep ModuleSteps[] = {
   // The forms' SQL preview pages show their scripts in the script editor.
   {InstallEditorSQLPreviewViews, nullptr},
   {InstallCodeInsightOptions, nullptr},
+  {InstallAIAssistantOptions, nullptr},
   {LoadLibODBCOnFirstUse, UnloadLibODBC},
   // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
   {nullptr, FinalizeLibCurl},

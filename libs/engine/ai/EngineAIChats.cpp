@@ -962,4 +962,77 @@ QStringList AIChatSampleQuestions()
           u"Which indexes would help the queries on this schema?"_s};
 }
 
+// --- the sessions of saved AI Action runs ------------------------------------------------------
+
+TAIProviderTarget AIChatTargetOf(TDeverirHandle config, QString& problem)
+{
+  const TConfigValues values = ConfigValuesOf(config);
+  problem = config == 0 ? u"The AI configuration no longer exists; choose another one."_s : ConfigProblem(values);
+  return values.Target;
+}
+
+namespace {
+
+QList<TAIStoredMessage> RunMessages(const TAIRunExchange& run)
+{
+  const TConfigValues config = ConfigValuesOf(run.Config);
+  TAIStoredMessage request;
+  request.Kind = TAIMessageKind::Request;
+  request.Text = run.Request;
+  request.Attachment = run.Attachment;
+  StampConfig(request, config);
+  request = Stamped(request, {});
+  TAIStoredMessage answer;
+  answer.Kind = TAIMessageKind::Response;
+  answer.Text = run.Answer;
+  StampConfig(answer, config);
+  return {request, Stamped(answer, {request})};
+}
+
+} // namespace
+
+TDeverirHandle AIChatRunSession(TDeverirHandle context, const TAIRunExchange& run)
+{
+  if (ContextObject(context) == 0)
+    return 0;
+  RegisterChatTypes();
+  TAIStoredSession stored;
+  stored.Name = run.Name;
+  stored.ConfigUuid = ReadText(run.Config, ConfigProp::UUID);
+  stored.Modified = QDateTime::currentSecsSinceEpoch();
+  const TDeverirHandle session = CreateObject(TObjectType(AIChatType::Session), ContextObject(context));
+  WriteSessionValues(context, session, stored);
+  for (const TAIStoredMessage& message : RunMessages(run))
+    NewMessageObject(session, message, -1);
+  return session;
+}
+
+TDeverirHandle AIChatKeepRunSession(TDeverirHandle context, const TAIRunExchange& run)
+{
+  const TChatCenterPtr center = CenterOf(context);
+  if (!center)
+    return 0;
+  TDeverirHandle handle = 0;
+  {
+    const QMutexLocker guard(&center->Lock);
+    if (center->Opened || Refresh(*center))
+      if (const std::optional<TAIStoredSession> stored =
+            center->Store.AddSession(run.Name, ReadText(run.Config, ConfigProp::UUID))) {
+        bool kept = true;
+        for (const TAIStoredMessage& message : RunMessages(run))
+          kept = kept && center->Store.AddMessage(stored->Uuid, message).has_value();
+        if (kept) {
+          center->Sessions.insert(center->Sessions.begin(), NewSession(*center, *stored));
+          handle = center->Sessions.front()->Object;
+        } else {
+          // Half a run is no chat: the session goes again (the failure's text stays the last one).
+          center->Store.DeleteSession(stored->Uuid);
+        }
+      }
+  }
+  if (handle == 0)
+    PostStoreError(*center);
+  return handle;
+}
+
 } // namespace Engine

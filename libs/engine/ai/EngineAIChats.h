@@ -9,6 +9,7 @@
 
 #include "ObjectTypes.h"
 #include "DeverirAbi.h"
+#include "ai/EngineAIProviders.h"
 
 #include <QList>
 #include <QString>
@@ -69,5 +70,25 @@ struct TAIChatPart {
   QString Language;
 };
 QList<TAIChatPart> AIChatParts(const QString& text);
+
+// --- the sessions of saved AI Action runs ------------------------------------------------------
+
+// Where a run of a saved action goes, or why it cannot go (empty when it can).
+TAIProviderTarget AIChatTargetOf(TDeverirHandle config, QString& problem);
+
+// A run's request (with what was attached to it) and its answer.
+struct TAIRunExchange {
+  QString Name;
+  TDeverirHandle Config = 0;
+  QString Request;
+  QString Attachment;
+  QString Answer;
+};
+// A session object outside the chat database holding the run's request and answer; the caller
+// destroys it.
+TDeverirHandle AIChatRunSession(TDeverirHandle context, const TAIRunExchange& run);
+// The run stored in the chat database as a new session, listed first; nil when the database
+// refused it ("CSAIAssistantCenterSaveLoadError" says why).
+TDeverirHandle AIChatKeepRunSession(TDeverirHandle context, const TAIRunExchange& run);
 
 } // namespace Engine

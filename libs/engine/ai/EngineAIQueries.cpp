@@ -84,12 +84,6 @@ void WriteQuery(TDeverirHandle query, const TAIQueryValues& values, const QStrin
   WriteValues(writer.Accessor(), QueryFileInfo(path));
 }
 
-void PostQueriesCached(TDeverirHandle context, TDeverirHandle project)
-{
-  NotificationPostToContext(context, "ProjectObjectListCached", project,
-                            reinterpret_cast<void*>(intptr_t(ObjectTypeNumber::AIAssistantQuery)));
-}
-
 // Writes the file whole: a reader sees the old text or the new one, never a part.
 bool WriteQueryFile(const QString& path, const TAIQueryValues& values, QString& error)
 {
@@ -250,6 +244,12 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
   return true;
 }
 
+void PostAIQueriesFetched(TDeverirHandle context, TDeverirHandle project)
+{
+  NotificationPostToContext(context, "ProjectObjectListFetched", project,
+                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
+}
+
 bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
 {
   RegisterAIQueryTypes();
@@ -309,7 +309,7 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
     }
     WriteQuery(added, values, QueryPath(values.Name));
   }
-  PostQueriesCached(context, project);
+  PostAIQueriesFetched(context, project);
   return added;
 }
 
@@ -320,7 +320,7 @@ bool UpdateAIQuery(TDeverirHandle context, TDeverirHandle query, const TAIQueryV
     if (!IsQuery(query, error) || !StoreQuery(query, values, error))
       return false;
   }
-  PostQueriesCached(context, ParentOf(query));
+  PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
@@ -335,7 +335,7 @@ bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& 
     if (!StoreQuery(query, values, error))
       return false;
   }
-  PostQueriesCached(context, ParentOf(query));
+  PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
@@ -350,7 +350,7 @@ bool PinAIQuery(TDeverirHandle context, TDeverirHandle query, bool pinned, QStri
     if (!StoreQuery(query, values, error))
       return false;
   }
-  PostQueriesCached(context, ParentOf(query));
+  PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
@@ -372,7 +372,7 @@ bool DeleteAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error)
       return false;
     RemoveObject(context, writer.Accessor(), ProjectProp::AIAssistantQueries, query, false);
   }
-  PostQueriesCached(context, project);
+  PostAIQueriesFetched(context, project);
   return true;
 }
 

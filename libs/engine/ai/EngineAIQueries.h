@@ -6,8 +6,9 @@
 // with a message that says why. Files are written whole and atomically; a file that cannot be read
 // is reported (file and place), left as it is and never saved over.
 //
-// Every change (save, rename, pin, delete) posts "ProjectObjectListCached" with the AI query type
-// as user information, so that the lists showing the actions refresh.
+// Every change (save, rename, pin, delete) posts "ProjectObjectListFetched" with the AI query type
+// as user information: the program refills its list of the project's actions and then tells the
+// lists showing them ("ProjectObjectListCached").
 //
 // Threads: any thread; changes to the folder and the list are serialised.
 #pragma once
@@ -65,6 +66,8 @@ QString AIQueryFolder();
 // that can be read are listed even when others cannot: false then, with an error naming each file
 // that could not be read and why.
 [[nodiscard]] bool FetchProjectAIQueries(TDeverirHandle project, QString& error);
+// Tells the program that the project's list of actions changed.
+void PostAIQueriesFetched(TDeverirHandle context, TDeverirHandle project);
 // An action's values as its object holds them.
 TAIQueryValues ReadAIQueryValues(TDeverirHandle query);
 

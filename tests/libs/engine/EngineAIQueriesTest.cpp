@@ -33,7 +33,7 @@ protected:
         if (intptr_t(userInfo) == ObjectTypeNumber::AIAssistantQuery)
           ++*static_cast<std::atomic<int>*>(target);
       });
-    Engine::NotificationAddObserver(FCenter, {&FCached, &FCached, "On", "ProjectObjectListCached", 0, nullptr});
+    Engine::NotificationAddObserver(FCenter, {&FCached, &FCached, "On", "ProjectObjectListFetched", 0, nullptr});
     QString error;
     ASSERT_TRUE(Engine::FetchProjectAIQueries(Project(), error)) << error.toStdString();
   }

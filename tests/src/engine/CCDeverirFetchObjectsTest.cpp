@@ -235,8 +235,9 @@ TEST_F(CCDeverirFetchObjectsEntries, ScopeFlagFetchesPassScopeThenFlag)
   }
 }
 
-// Nil, the engine context, its context object, an options object (live, but no holder of
-// anything fetched) and a handle the library never gave out.
+// Nil (but for the saved AI Actions, whose nil is the local project), the engine context, its
+// context object, an options object (live, but no holder of anything fetched) and a handle the
+// library never gave out.
 TEST(CCDeverirFetchObjectsStandIn, EveryFetchFailsWithNothingToFetchFrom)
 {
   const TFacadeContext context;
@@ -252,7 +253,9 @@ TEST(CCDeverirFetchObjectsStandIn, EveryFetchFailsWithNothingToFetchFrom)
        {TDeverirHandle(0), context.Handle(), contextObject, options, TDeverirHandle(0x7FFFFFFF)}) {
     SCOPED_TRACE(holder);
     for (const auto& fetchCase : HolderFetches) {
-      if (holder != contextObject || std::string_view(fetchCase.Name) != "fetchRecents") {
+      // The saved AI Actions' fetch takes nil for the local project, which it lists.
+      const bool listsTheLocalProject = holder == 0 && std::string_view(fetchCase.Name) == "fetchAIAssistantQueries";
+      if ((holder != contextObject || std::string_view(fetchCase.Name) != "fetchRecents") && !listsTheLocalProject) {
         EXPECT_FALSE((facade.*fetchCase.Member)(holder)) << fetchCase.Name;
       }
     }

@@ -1,0 +1,278 @@
+#include "ai/EngineAIQueryRuns.h"
+
+#include "ai/EngineAIChats.h"
+#include "ai/EngineAIClient.h"
+#include "ai/EngineAISchemas.h"
+#include "store/EngineContext.h"
+#include "store/EngineNotifications.h"
+#include "store/EngineObjectStore.h"
+#include "store/EngineObjectTypes.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+void RegisterResultType()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    RegisterObjectType(AIQueryResultType::Result, {{AIQueryResultProp::UsingObject, {Handle}},
+                                                   {AIQueryResultProp::Query, {Handle}},
+                                                   {AIQueryResultProp::QuerySession, {Handle}},
+                                                   {AIQueryResultProp::SourceDataset, {Handle}},
+                                                   {AIQueryResultProp::ResultDataset, {Handle}}});
+  });
+}
+
+// What a task of each kind asks when the action gives no request text of its own.
+QString KindTask(int32_t kind)
+{
+  switch (kind) {
+  case 1:
+    return u"Explain what this SQL does."_s;
+  case 2:
+    return u"Format this SQL so that it reads well, without changing what it does."_s;
+  case 3:
+    return u"Make this SQL faster, without changing its result."_s;
+  case AIQueryKind::ConvertSQL:
+    return u"Convert this SQL to the target database."_s;
+  case 5:
+    return u"Fix the errors of this SQL."_s;
+  case 6:
+    return u"Explain this error and how to fix it."_s;
+  case 7:
+    return u"Write a comment for this database object."_s;
+  default:
+    return {};
+  }
+}
+
+// A fence longer than any run of backticks in the text, so that the text cannot close it.
+QString Fenced(const QString& text, const QString& language)
+{
+  static const QRegularExpression ticks(u"`+"_s);
+  qsizetype longest = 0;
+  for (QRegularExpressionMatchIterator it = ticks.globalMatch(text); it.hasNext();)
+    longest = std::max(longest, it.next().capturedLength());
+  const QString fence(std::max<qsizetype>(3, longest + 1), u'`');
+  return fence + language + u'\n' + text + u'\n' + fence;
+}
+
+QString InputSection(const TAIQueryInput& input, int32_t kind)
+{
+  switch (input.Kind) {
+  case AIQueryInput::SelectedText:
+    return u"Selected text:\n"_s + Fenced(input.Text, u"sql"_s);
+  case AIQueryInput::AllText:
+    return u"Whole text:\n"_s + Fenced(input.Text, u"sql"_s);
+  case AIQueryInput::ServerVersion:
+    if (input.Text.trimmed().isEmpty())
+      return {};
+    return (kind == AIQueryKind::ConvertSQL ? u"Target database: "_s : u"Database server: "_s) + input.Text.trimmed();
+  case AIQueryInput::Error:
+    return u"Error message:\n"_s + Fenced(input.Text, {});
+  case AIQueryInput::OriginalDDL:
+    return u"Original definition:\n"_s + Fenced(input.Text, u"sql"_s);
+  case AIQueryInput::IsNewObject:
+    return input.Flag ? u"The object is new: it is not in the database yet."_s
+                      : u"The object exists in the database: the definition changes it."_s;
+  default:
+    return {};
+  }
+}
+
+QString AnswerForm(int32_t resultType)
+{
+  return resultType == AIQueryResultCodeBlock
+           ? u"Answer with the resulting code in one fenced code block and nothing else."_s
+           : u"Answer in plain language; put any code in fenced code blocks."_s;
+}
+
+struct TKeptResult {
+  TAIRunExchange Exchange;
+  TDeverirHandle Session = 0;
+  bool Kept = false;
+};
+
+struct TRuns {
+  QMutex Lock;
+  std::multimap<TDeverirHandle, std::shared_ptr<std::atomic<bool>>> Running;
+  std::map<TDeverirHandle, TKeptResult> Results;
+};
+
+TRuns& Runs()
+{
+  static TRuns runs;
+  return runs;
+}
+
+void PostFailure(TDeverirHandle context, TDeverirHandle query, const QString& reason)
+{
+  QByteArray text = reason.toUtf8();
+  NotificationPostToContext(context, "CSAIAssistantCenterExecuteQueryFailed", query, text.data());
+}
+
+// The run's cancel flag, listed under the action while the run lives.
+class TRunningEntry {
+public:
+  explicit TRunningEntry(TDeverirHandle query) : FFlag(std::make_shared<std::atomic<bool>>(false))
+  {
+    const QMutexLocker guard(&Runs().Lock);
+    FEntry = Runs().Running.emplace(query, FFlag);
+  }
+  ~TRunningEntry()
+  {
+    const QMutexLocker guard(&Runs().Lock);
+    Runs().Running.erase(FEntry);
+  }
+  TRunningEntry(const TRunningEntry&) = delete;
+  TRunningEntry& operator=(const TRunningEntry&) = delete;
+  const std::atomic<bool>* Flag() const { return FFlag.get(); }
+  bool Cancelled() const { return *FFlag; }
+
+private:
+  std::shared_ptr<std::atomic<bool>> FFlag;
+  std::multimap<TDeverirHandle, std::shared_ptr<std::atomic<bool>>>::iterator FEntry;
+};
+
+TDeverirHandle KeepResult(TDeverirHandle context, TDeverirHandle usingObject, TDeverirHandle query,
+                          const TAIRunExchange& exchange)
+{
+  RegisterResultType();
+  const TDeverirHandle session = AIChatRunSession(context, exchange);
+  const TDeverirHandle result = CreateObject(TObjectType(AIQueryResultType::Result), ContextObject(context));
+  {
+    TObjectWriter writer(result);
+    writer.Set(AIQueryResultProp::UsingObject, THandleRef{usingObject});
+    writer.Set(AIQueryResultProp::Query, THandleRef{query});
+    writer.Set(AIQueryResultProp::QuerySession, THandleRef{session});
+  }
+  const QMutexLocker guard(&Runs().Lock);
+  Runs().Results[result] = {exchange, session, false};
+  return result;
+}
+
+} // namespace
+
+bool AIQueryRequestOf(const TAIQueryValues& query, const QList<TAIQueryInput>& inputs, const QString& own,
+                      TAIQueryRequest& request, QString& problem)
+{
+  QStringList sections;
+  const QString task = query.Request.trimmed().isEmpty() ? KindTask(query.QueryType) : query.Request.trimmed();
+  if (!task.isEmpty())
+    sections.append(task);
+  QList<TDeverirHandle> schemas;
+  for (const TAIQueryInput& input : inputs) {
+    if (input.Kind == AIQueryInput::AttachSchemas)
+      schemas.append(input.Objects);
+    if (const QString section = InputSection(input, query.QueryType); !section.isEmpty())
+      sections.append(section);
+  }
+  request = {};
+  if (!AISchemaText(schemas, {}, request.Attachment, problem))
+    return false;
+  QStringList instructions;
+  if (!own.trimmed().isEmpty())
+    instructions.append(own.trimmed());
+  instructions.append(AnswerForm(query.ResultType));
+  if (!request.Attachment.isEmpty())
+    instructions.append(u"The user attached these database objects:\n"_s + request.Attachment);
+  request.Instructions = instructions.join(u"\n\n"_s);
+  request.Text = sections.join(u"\n\n"_s);
+  return true;
+}
+
+TDeverirHandle RunAIQuery(TDeverirHandle context, TDeverirHandle usingObject, TDeverirHandle query,
+                          TDeverirHandle config, const QList<TAIQueryInput>& inputs)
+{
+  if (ObjectTypeOf(query) != AIQueryType::Query) {
+    PostFailure(context, query, u"The AI Action no longer exists."_s);
+    return 0;
+  }
+  const TRunningEntry running(query);
+  const TAIQueryValues values = ReadAIQueryValues(query);
+  QString problem;
+  TAIProviderTarget target = AIChatTargetOf(config, problem);
+  TAIQueryRequest request;
+  if (problem.isEmpty())
+    AIQueryRequestOf(values, inputs, target.Instructions, request, problem);
+  TAIChatOutcome outcome;
+  if (problem.isEmpty()) {
+    target.Instructions = request.Instructions;
+    outcome = RunAIChat(target, {{true, request.Text}}, {}, running.Flag());
+    problem = outcome.Problem;
+  }
+  if (running.Cancelled() || outcome.Cancelled)
+    return 0;
+  const QList<TAIChatPart> parts = AIChatParts(outcome.Text);
+  if (problem.isEmpty() && values.ResultType == AIQueryResultCodeBlock &&
+      std::none_of(parts.begin(), parts.end(), [](const TAIChatPart& part) { return part.Code; }))
+    problem = u"The AI's answer holds no code block:\n"_s + outcome.Text.left(2000);
+  if (!problem.isEmpty()) {
+    PostFailure(context, query, problem);
+    return 0;
+  }
+  return KeepResult(context, usingObject, query, {values.Name, config, request.Text, request.Attachment, outcome.Text});
+}
+
+void CancelAIQueryRuns(TDeverirHandle query)
+{
+  const QMutexLocker guard(&Runs().Lock);
+  const auto [first, last] = Runs().Running.equal_range(query);
+  for (auto it = first; it != last; ++it)
+    *it->second = true;
+}
+
+void ContinueAIQueryResult(TDeverirHandle context, TDeverirHandle result)
+{
+  TAIRunExchange exchange;
+  {
+    const QMutexLocker guard(&Runs().Lock);
+    const auto found = Runs().Results.find(result);
+    if (found == Runs().Results.end() || found->second.Kept)
+      return;
+    exchange = found->second.Exchange;
+  }
+  const TDeverirHandle session = AIChatKeepRunSession(context, exchange);
+  if (session == 0)
+    return;
+  TDeverirHandle detached = 0;
+  {
+    const QMutexLocker guard(&Runs().Lock);
+    TKeptResult& kept = Runs().Results[result];
+    detached = std::exchange(kept.Session, session);
+    kept.Kept = true;
+  }
+  WriteValue(result, AIQueryResultProp::QuerySession, THandleRef{session});
+  DestroyObject(detached);
+}
+
+void FreeAIQueryResult(TDeverirHandle result)
+{
+  TKeptResult kept;
+  {
+    const QMutexLocker guard(&Runs().Lock);
+    const auto found = Runs().Results.find(result);
+    if (found == Runs().Results.end())
+      return;
+    kept = found->second;
+    Runs().Results.erase(found);
+  }
+  if (!kept.Kept)
+    DestroyObject(kept.Session);
+  DestroyObject(result);
+}
+
+} // namespace Engine
