@@ -138,7 +138,7 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   ASSERT_TRUE(Engine::FetchTables(context, schema->FCCHandle, 1)) << FShown.Text();
   ASSERT_TRUE(Engine::FetchTableFieldsComplete(context, schema->FCCHandle, 1)) << FShown.Text();
 
-  QStringList tables, views, materialized, triggers, triggerProperties;
+  QStringList tables, views, materialized, triggers, triggerProperties, viewProperties;
   std::vector<TCMTable_PGSQL*> tableWrappers;
   {
     const TCMReadAccess access(*schema);
@@ -146,8 +146,14 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
       tableWrappers.push_back(FetchedWrapper<TCMTable_PGSQL>(schema->getTableAtIndex(i)));
       tables.append(tableWrappers.back()->FName_Cache);
     }
-    for (uint32_t i = 0; i < schema->getViewCount(); ++i)
-      views.append(FetchedWrapper<TCMView_PGSQL>(schema->getViewAtIndex(i))->FName_Cache);
+    for (uint32_t i = 0; i < schema->getViewCount(); ++i) {
+      TCMView_PGSQL* view = FetchedWrapper<TCMView_PGSQL>(schema->getViewAtIndex(i));
+      views.append(view->FName_Cache);
+      const TCMReadAccess viewAccess(*view);
+      viewProperties.append(QStringList{view->FName_Cache, QString::number(view->OID()), view->Owner(),
+                                        view->SchemaName(), view->Definition()}
+                              .join(u'|'));
+    }
     for (uint32_t i = 0; i < schema->getMaterializedViewCount(); ++i)
       materialized.append(
         FetchedWrapper<TCMMaterializedView_PGSQL>(schema->getMaterializedViewAtIndex(i))->FName_Cache);
@@ -172,6 +178,11 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   const QVariantList name{schema->FName_Cache};
   EXPECT_EQ(tables, direct(classes + u"'r'"_s + ofSchema, name));
   EXPECT_EQ(views, direct(classes + u"'v'"_s + ofSchema, name));
+  EXPECT_EQ(viewProperties,
+            direct(u"SELECT concat_ws('|', c.relname, c.oid, pg_get_userbyid(c.relowner), n.nspname, "
+                   "pg_get_viewdef(c.oid)) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE c.relkind = 'v' AND n.nspname = ? ORDER BY c.relname"_s,
+                   name));
   EXPECT_EQ(materialized, direct(classes + u"'m'"_s + ofSchema, name));
   EXPECT_EQ(triggers, direct(u"SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
                              "pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND n.nspname = ? "
@@ -302,13 +313,19 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
            {schema->FName_Cache});
   QStringList tables;
   std::vector<TCMTable_MARIADB*> wrappers;
-  QStringList views;
+  QStringList views, viewProperties;
   {
     const TCMReadAccess access(*schema);
     for (uint32_t i = 0; i < schema->getTableCount(); ++i)
       wrappers.push_back(FetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)));
-    for (uint32_t i = 0; i < schema->getViewCount(); ++i)
-      views.append(FetchedWrapper<TCMView_MARIADB>(schema->getViewAtIndex(i))->FName_Cache);
+    for (uint32_t i = 0; i < schema->getViewCount(); ++i) {
+      TCMView_MARIADB* view = FetchedWrapper<TCMView_MARIADB>(schema->getViewAtIndex(i));
+      views.append(view->FName_Cache);
+      const TCMReadAccess viewAccess(*view);
+      viewProperties.append(QStringList{view->FName_Cache, view->Definition(), view->CheckOption(),
+                                        YesNoText(view->IsUpdatable()), view->Definer(), view->SQLSecurity()}
+                              .join(u'|'));
+    }
   }
   for (TCMTable_MARIADB* table : wrappers) {
     const bool estimated = table->FEngine_Cache.compare(u"InnoDB"_s, Qt::CaseInsensitive) == 0;
@@ -339,6 +356,11 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
                    "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"_s,
                    {schema->FName_Cache}));
   EXPECT_EQ(views, QStringList{u"Big Customers"_s});
+  EXPECT_EQ(viewProperties,
+            direct(u"SELECT CONCAT_WS('|', TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, IF(IS_UPDATABLE = 'YES', "
+                   "'Yes', 'No'), DEFINER, SECURITY_TYPE) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ? "
+                   "ORDER BY TABLE_NAME"_s,
+                   {schema->FName_Cache}));
 
   TCMTable_MARIADB* customer = wrappers.empty() ? nullptr : wrappers.front();
   ASSERT_NE(customer, nullptr);
