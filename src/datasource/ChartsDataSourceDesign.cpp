@@ -3683,6 +3683,8 @@ bool TChartsDataSourceDesignForm::OpenPipelineEditor(const QString& node, const 
     EndEmbeddedEdit(false);
     ResumeCloseAfterSave(false);
   });
+  connect(editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveGivenUp, this,
+          [this] { EndEmbeddedEdit(false); });
   // After the editor's own handler, which tells whether the change left edits to apply.
   connect(editor->Designer(), &TAggregationPipelineMONGODBForm::ControlChange, this, [this, editor] {
     if (editor->IsEditing())

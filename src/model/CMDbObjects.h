@@ -250,6 +250,46 @@ public:
   void SetInt64(TCMViewKey key, int64_t value) { SetMappedInt64Property(key, value); }
   TCMOracleStatus Status();
   void SetStatus(TCMOracleStatus value) { writeInt(FStatusPropertyIndex, value, -1); }
+  // The keyed properties by name; a kind without the property reads the empty value.
+  QString Definition() { return GetString(vkDefinition); }
+  QString SQLSecurity() { return GetString(vkSQLSecurity); }
+  QString Definer() { return GetString(vkDefiner); }
+  QString ViewAlgorithm() { return GetString(vkViewAlgorithm); }
+  QString CheckOption() { return GetString(vkCheckOption); }
+  QString Comment() { return GetString(vkComment); }
+  QString Owner() { return GetString(vkOwner); }
+  QString ACL() { return GetString(vkACL); }
+  QString SchemaName() { return GetString(vkSchemaName); }
+  QString _Type() { return GetString(vk_Type); }
+  QString OIDText() { return GetString(vkOIDText); }
+  QString ViewType() { return GetString(vkViewType); }
+  QString ViewTypeOwner() { return GetString(vkViewTypeOwner); }
+  QString SuperviewName() { return GetString(vkSuperviewName); }
+  QString ConstraintName() { return GetString(vkConstraintName); }
+  QString CreateTime() { return GetString(vkCreateTime); }
+  QString ModifyTime() { return GetString(vkModifyTime); }
+  QString RowsLastUpdate() { return GetString(vkRowsLastUpdate); }
+  bool IsUpdatable() { return GetBool(vkIsUpdatable); }
+  bool SecurityBarrier() { return GetBool(vkSecurityBarrier); }
+  bool IsEditioningView() { return GetBool(vkIsEditioningView); }
+  bool IsReadOnly() { return GetBool(vkIsReadOnly); }
+  bool IsForceOnCreate() { return GetBool(vkIsForceOnCreate); }
+  bool Encrypted() { return GetBool(vkEncrypted); }
+  bool SchemaBound() { return GetBool(vkSchemaBound); }
+  bool ViewMetadata() { return GetBool(vkViewMetadata); }
+  bool WithCheckOption() { return GetBool(vkWithCheckOption); }
+  bool HasIndex() { return GetBool(vkHasIndex); }
+  bool HasReplicationFilter() { return GetBool(vkHasReplicationFilter); }
+  bool Indexable() { return GetBool(vkIndexable); }
+  bool IsSystemView() { return GetBool(vkIsSystemView); }
+  bool Replicated() { return GetBool(vkReplicated); }
+  bool UsesAnsiNulls() { return GetBool(vkUsesAnsiNulls); }
+  bool UsesQuotedIdentifier() { return GetBool(vkUsesQuotedIdentifier); }
+  int64_t OID() { return GetInt64(vkOID); }
+  int64_t TextLength() { return GetInt64(vkTextLength); }
+  int64_t TypeLength() { return GetInt64(vkTypeLength); }
+  int64_t OIDTextLength() { return GetInt64(vkOIDTextLength); }
+  uint64_t Rows() { return GetMappedUInt64Property(vkRows); }
   int32_t ConstraintType() { return readInt(FConstraintTypePropertyIndex, -1); }
 
   virtual int32_t getRulesCount() { return 0; }

@@ -81,6 +81,16 @@ public:
   QString Engine() { return readString(pnEngine, -1); }
   uint64_t AutoIncrement() { return readUInt64(pnAutoIncrement, -1); }
   QString Collation() { return readString(pnCollation, -1); }
+  uint64_t AVGRowLength() { return readUInt64(pnAVGRowLength, -1); }
+  QString RowFormat() { return readString(FKind.RowFormat, -1); }
+  QString CreateTime() { return readString(FKind.CreateTime, -1); }
+  QString UpdateTime() { return readString(FKind.UpdateTime, -1); }
+  QString CheckTime() { return readString(FKind.CheckTime, -1); }
+  QString CreateOptions() { return readString(FKind.CreateOptions, -1); }
+  uint64_t DataLength() { return readUInt64(FKind.DataLength, -1); }
+  uint64_t DataFree() { return readUInt64(FKind.DataFree, -1); }
+  uint64_t IndexLength() { return readUInt64(FKind.IndexLength, -1); }
+  uint64_t MaxDataLength() { return readUInt64(FKind.MaxDataLength, -1); }
   uint64_t Rows() { return readUInt64(FKind.Rows, -1); }
   TDateTime RowsLastUpdate() { return ParseDateTimeString(readString(FKind.RowsLastUpdate, -1)); }
   // Whether the table's row count is an estimate of its engine.
@@ -239,6 +249,12 @@ public:
   };
   explicit TCMMySqlFamilyTableField(int32_t virtualNumber);
 
+  bool IsUnsigned() { return readBool(pnIsUnsigned, -1); }
+  // The member list of an ENUM or SET column as the server declares it.
+  QString SetEnumValues() { return readString(pnSetEnumValues, -1); }
+  bool IsAutoInc() { return readBool(pnIsAutoIncrement, -1); }
+  bool IsVirtual() { return readBool(FVirtualNumber, -1); }
+
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 
@@ -253,6 +269,9 @@ public:
 #include "PropertyEnumerators.inc"
   };
   TCMTableField_MYSQL() : TCMMySqlFamilyTableField(pnIsVirtual) {}
+  QString Charset() { return readString(pnCharset, -1); }
+  QString Collation() { return readString(pnCollation, -1); }
+  QString VirtualExpr() { return readString(pnVirtualExpr, -1); }
 };
 
 class TCMTableField_MARIADB : public TCMMySqlFamilyTableField {
@@ -262,4 +281,7 @@ public:
 #include "PropertyEnumerators.inc"
   };
   TCMTableField_MARIADB() : TCMMySqlFamilyTableField(pnIsVirtual) {}
+  QString Charset() { return readString(pnCharset, -1); }
+  QString Collation() { return readString(pnCollation, -1); }
+  QString VirtualExpr() { return readString(pnVirtualExpr, -1); }
 };

@@ -33,6 +33,13 @@ public:
   uint32_t OID() { return readUInt(pnOID, -1); }
   bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
   bool AllowConn() { return readBool(pnAllowConn, -1); }
+  QString Owner() { return readString(pnOwner, -1); }
+  QString Tablespace() { return readString(pnTablespace, -1); }
+  QString EncodingName() { return readString(pnEncodingName, -1); }
+  // -1 when the database takes any number of connections.
+  int32_t ConnectionLimit() { return readInt(pnConnectionLimit, -1); }
+  QString Comment() { return readString(pnComment, -1); }
+  QString CollationOrder() { return readString(pnCollationOrder, -1); }
   // The extensions the server offers and those installed in the database: existing extension
   // objects, inserted at an index and removed at one.
   uint32_t AvailableExtensionsCount() { return readListCount(pnAvailableExtensions); }
@@ -65,6 +72,11 @@ public:
 
   uint32_t FOID_Cache = 0;
   QString FComment_Cache, FOwner_Cache, FCharset_Cache, FCollation_Cache;
+
+  uint32_t OID() { return readUInt(pnOID, -1); }
+  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
+  QString Owner() { return readString(pnOwner, -1); }
+  QString Comment() { return readString(pnComment, -1); }
 
   uint32_t GetOID_Cache() override { return FOID_Cache; }
   void fetchProperties() override;
@@ -110,6 +122,11 @@ public:
   int64_t OID() { return readInt64(pnOID, -1); }
   int64_t Rows() { return readInt64(pnRows, -1); }
   QString Owner() { return readString(pnOwner, -1); }
+  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
+  int32_t FillFactor() { return readInt(pnFillFactor, -1); }
+  bool IsUnlogged() { return readBool(pnIsUnlogged, -1); }
+  QString Tablespace() { return readString(pnTablespace, -1); }
+  bool IsPartition() { return readBool(pnIsPartition, -1); }
   uint32_t InheritFromTablesCount() { return readListCount(pnInheritFromTables); }
   QString GetInheritFromTables(int64_t index) { return readString(pnInheritFromTables, index); }
   TDeverirHandle PrimaryKey() { return readObject(pnPrimaryKey, -1); }
@@ -241,6 +258,24 @@ public:
     FForeach_Cache, FComment_Cache;
   bool FIsConstraint_Cache = false, FIsDeferrable_Cache = false;
 
+  uint32_t OID() { return readUInt(pnOID, -1); }
+  QString Comment() { return readString(pnComment, -1); }
+  bool IsConstraint() { return readBool(pnIsConstraint, -1); }
+  TCMTableType_PGSQL TriggerType() { return static_cast<TCMTableType_PGSQL>(readInt(pnTriggerType, -1)); }
+  QString TableName() { return readString(pnTableName, -1); }
+  // "BEFORE", "AFTER" or "INSTEAD OF".
+  QString FireTime() { return readString(pnFireTime, -1); }
+  bool IsEventInsert() { return readBool(pnIsEventInsert, -1); }
+  bool IsEventDelete() { return readBool(pnIsEventDelete, -1); }
+  bool IsEventUpdate() { return readBool(pnIsEventUpdate, -1); }
+  bool IsEventTruncate() { return readBool(pnIsEventTruncate, -1); }
+  // "ROW" or "STATEMENT".
+  QString ForEach() { return readString(pnForeach, -1); }
+  QString TriggerFunction() { return readString(pnFunctionName, -1); }
+  QString TriggerFunctionSchema() { return readString(pnFunctionSchema, -1); }
+  bool IsDeferrable() { return readBool(pnIsDeferrable, -1); }
+  bool IsDeferred() { return readBool(pnIsDeferred, -1); }
+  bool IsEnabled() { return readBool(pnIsEnabled, -1); }
   // "INSERT or DELETE or UPDATE or TRUNCATE", of the events the trigger fires on.
   QString TriggerEventsText();
   // The columns an update trigger watches.

@@ -15,6 +15,7 @@ public:
   TCMSchema_SQLITE();
 
   bool FIsMainDatabase_Cache = false;
+  bool IsMainDatabase() { return readBool(pnIsMainDatabase, -1); }
   void fetchProperties() override;
 };
 
@@ -31,7 +32,11 @@ public:
   bool FHasIndexes_Cache = false;
   bool FHasTriggers_Cache = false;
 
+  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
+  int32_t RootPage() { return readInt(pnRootPage, -1); }
   QString SQL() { return readString(pnSQL, -1); }
+  bool HasIndexes() { return readBool(pnHasIndexes, -1); }
+  bool HasTriggers() { return readBool(pnHasTriggers, -1); }
   bool IsWithoutRowID() { return readBool(pnIsWithoutRowID, -1); }
 
   // Renaming needs SQLite 3.0 or later.

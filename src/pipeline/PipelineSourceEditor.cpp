@@ -113,15 +113,18 @@ bool TChartsDataSourceAggregationPipelineMONGODBForm::ApplyChanges()
     return true;
   }
   QString name;
-  return AskNewPipelineName(name) && AddAs(name);
+  if (AskNewPipelineName(name) && AddAs(name))
+    return true;
+  emit SaveGivenUp();
+  return false;
 }
 
 void TChartsDataSourceAggregationPipelineMONGODBForm::SaveObject(bool saveAs)
 {
   QString name;
   if (saveAs) {
-    if (FDesigner->AskSaveAsName(name))
-      AddAs(name);
+    if (!FDesigner->AskSaveAsName(name) || !AddAs(name))
+      emit SaveGivenUp();
   } else if (FEditing || FNew) {
     ApplyChanges();
   }

@@ -79,6 +79,9 @@ signals:
   void Applied();
   // A save or add the core library refused; the editor stays open with its changes.
   void SaveRefused();
+  // The name box or the join of a save was cancelled, or the join refused; nothing was saved
+  // and the editor stays open with its changes.
+  void SaveGivenUp();
   void Closed();
 
 private:

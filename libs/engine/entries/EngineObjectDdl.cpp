@@ -444,4 +444,8 @@ void ObtainDDLOfNamedObject(TDeverirHandle context, TDeverirHandle hHolder, cons
   HandOut(error, errMsg);
 }
 
+// The engine keeps no model workspaces, so no object is a structure object of one: designers
+// save their objects to their servers and projects, never into a model.
+uint8_t IsStructureObjectInModel(TDeverirHandle /*context*/, TDeverirHandle /*hCMBase*/) { return 0; }
+
 } // namespace Engine

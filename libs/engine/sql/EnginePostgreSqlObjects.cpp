@@ -179,7 +179,8 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
         "CAST(c.reltuples AS bigint), t.spcname, c.relpersistence = 'u', c.relispartition, "
         "CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END, c.relispopulated, "
         "CAST(array_to_json(ARRAY(SELECT p.relname FROM pg_inherits i JOIN pg_class p ON p.oid = i.inhparent "
-        "WHERE i.inhrelid = c.oid ORDER BY i.inhseqno)) AS text) "
+        "WHERE i.inhrelid = c.oid ORDER BY i.inhseqno)) AS text), "
+        "CAST(substring(array_to_string(c.reloptions, ',') FROM 'fillfactor=([0-9]+)') AS int) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_tablespace t ON t.oid = "
         "c.reltablespace "
         "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'f', 'v', 'm') ORDER BY c.relname"_s,
@@ -239,6 +240,7 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
                        {Pg::TableTablespace, PgText(row[6])},
                        {Pg::TableIsUnlogged, row[7].toBool()},
                        {Pg::TableIsPartition, row[8].toBool()},
+                       {Pg::TableFillFactor, row[12].isNull() ? 0 : row[12].toInt()},
                        {Pg::TableInheritFrom, PgTextList(row[11])},
                        {Pg::TableIsSystem, false}}});
   }

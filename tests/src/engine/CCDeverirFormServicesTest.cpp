@@ -353,6 +353,8 @@ TEST_F(CCDeverirFormServices, AKindAnswersTheDesignersQuestionsOrNothing)
   EXPECT_TRUE(CCDeverir->designFormObtainSQLForPreviewType(answering, 0).isEmpty());
   EXPECT_TRUE(CCDeverir->designFormObtainSQL(generic, false, u"name"_s).isEmpty());
   EXPECT_TRUE(CCDeverir->designFormObtainSQLForPreviewType(generic, 0).isEmpty());
+  // A designer asks at each save whether its object belongs to a model; none does here.
+  EXPECT_FALSE(CCDeverir->isStructureObjectInModel(CCDeverir->obtainFormServiceCMFormRef(answering)));
   EXPECT_TRUE(Engine::UnavailableCallsNoted().empty());
 
   // What no kind of the engine does yet.

@@ -29,6 +29,8 @@ const char* const PgWrapperFixture[] = {
   R"(COMMENT ON COLUMN "Wrapped ""EU"" ü"."Customer ""Main"""."Größe" IS 'size')",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."order lines" (line integer, "Order" text, PRIMARY KEY (line, "Order")))",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."Notes" (remark text))",
+  R"(CREATE UNLOGGED TABLE "Wrapped ""EU"" ü"."scratch" (entry text) WITH (fillfactor = 70))",
+  R"(COMMENT ON SCHEMA "Wrapped ""EU"" ü" IS 'wrapped ''EU''')",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."order refs" (customer integer REFERENCES "Wrapped ""EU"" ü"."Customer ""Main"""(id)))",
   R"(CREATE INDEX "by ""customer""" ON "Wrapped ""EU"" ü"."order refs" (customer))",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."special lines" (extra text) INHERITS ("Wrapped ""EU"" ü"."order lines", "Wrapped ""EU"" ü"."Notes"))",
@@ -45,6 +47,8 @@ const char* const MariaDbWrapperFixture[] = {
   "CREATE TABLE `Wrapped \"EU\" ü`.`log` (entry TEXT) ENGINE=Aria",
   "CREATE TABLE `Wrapped \"EU\" ü`.`orders` (id INT PRIMARY KEY, customer INT, INDEX `by customer` (customer), "
   "FOREIGN KEY (customer) REFERENCES `Wrapped \"EU\" ü`.`Customer \"Main\"` (id)) ENGINE=InnoDB",
+  "CREATE TABLE `Wrapped \"EU\" ü`.`tagged` (id INT AUTO_INCREMENT PRIMARY KEY, kind ENUM('a', 'b') CHARACTER SET "
+  "latin1 COLLATE latin1_general_ci, n INT UNSIGNED, twice BIGINT AS (n * 2) VIRTUAL) ENGINE=InnoDB AVG_ROW_LENGTH=40",
   "CREATE VIEW `Wrapped \"EU\" ü`.`Big Customers` AS SELECT * FROM `Wrapped \"EU\" ü`.`Customer \"Main\"`",
 };
 
@@ -101,6 +105,18 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   ASSERT_NE(catalog, nullptr);
   EXPECT_EQ(QString::number(catalog->FOID_Cache),
             direct(u"SELECT oid FROM pg_database WHERE datname = current_database()"_s).value(0));
+  {
+    const TCMReadAccess access(*catalog);
+    EXPECT_EQ(QStringList({catalog->Owner(), catalog->Tablespace(), catalog->EncodingName(),
+                           QString::number(catalog->ConnectionLimit()), catalog->Comment(), catalog->CollationOrder(),
+                           QString::number(catalog->OID())})
+                .join(u'|'),
+              direct(u"SELECT concat_ws('|', pg_get_userbyid(d.datdba), t.spcname, pg_encoding_to_char(d.encoding), "
+                     "d.datconnlimit, coalesce(shobj_description(d.oid, 'pg_database'), ''), d.datcollate, d.oid) "
+                     "FROM pg_database d JOIN pg_tablespace t ON t.oid = d.dattablespace "
+                     "WHERE d.datname = current_database()"_s)
+                .value(0));
+  }
   ASSERT_TRUE(Engine::FetchCatalogChildren(context, catalog->FCCHandle)) << FShown.Text();
   TCMSchema_PGSQL* schema = nullptr;
   {
@@ -111,10 +127,18 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
         schema = candidate;
   }
   ASSERT_NE(schema, nullptr);
+  {
+    const TCMReadAccess access(*schema);
+    EXPECT_EQ(QStringList({QString::number(schema->OID()), schema->Owner(), schema->Comment()}).join(u'|'),
+              direct(u"SELECT concat_ws('|', oid, pg_get_userbyid(nspowner), obj_description(oid, 'pg_namespace')) "
+                     "FROM pg_namespace WHERE nspname = ?"_s,
+                     {schema->FName_Cache})
+                .value(0));
+  }
   ASSERT_TRUE(Engine::FetchTables(context, schema->FCCHandle, 1)) << FShown.Text();
   ASSERT_TRUE(Engine::FetchTableFieldsComplete(context, schema->FCCHandle, 1)) << FShown.Text();
 
-  QStringList tables, views, materialized, triggers;
+  QStringList tables, views, materialized, triggers, triggerProperties, viewProperties;
   std::vector<TCMTable_PGSQL*> tableWrappers;
   {
     const TCMReadAccess access(*schema);
@@ -122,13 +146,31 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
       tableWrappers.push_back(FetchedWrapper<TCMTable_PGSQL>(schema->getTableAtIndex(i)));
       tables.append(tableWrappers.back()->FName_Cache);
     }
-    for (uint32_t i = 0; i < schema->getViewCount(); ++i)
-      views.append(FetchedWrapper<TCMView_PGSQL>(schema->getViewAtIndex(i))->FName_Cache);
+    for (uint32_t i = 0; i < schema->getViewCount(); ++i) {
+      TCMView_PGSQL* view = FetchedWrapper<TCMView_PGSQL>(schema->getViewAtIndex(i));
+      views.append(view->FName_Cache);
+      const TCMReadAccess viewAccess(*view);
+      viewProperties.append(QStringList{view->FName_Cache, QString::number(view->OID()), view->Owner(),
+                                        view->SchemaName(), view->Definition()}
+                              .join(u'|'));
+    }
     for (uint32_t i = 0; i < schema->getMaterializedViewCount(); ++i)
       materialized.append(
         FetchedWrapper<TCMMaterializedView_PGSQL>(schema->getMaterializedViewAtIndex(i))->FName_Cache);
-    for (uint32_t i = 0; i < schema->getTriggerCount(); ++i)
-      triggers.append(FetchedWrapper<TCMTrigger_PGSQL>(schema->getTriggerAtIndex(i))->FName_Cache);
+    for (uint32_t i = 0; i < schema->getTriggerCount(); ++i) {
+      TCMTrigger_PGSQL* trigger = FetchedWrapper<TCMTrigger_PGSQL>(schema->getTriggerAtIndex(i));
+      triggers.append(trigger->FName_Cache);
+      const TCMReadAccess triggerAccess(*trigger);
+      triggerProperties.append(
+        QStringList{trigger->FName_Cache, QString::number(trigger->OID()), trigger->TableName(),
+                    QString::number(trigger->TriggerType()), trigger->FireTime(), trigger->ForEach(),
+                    YesNoText(trigger->IsEventInsert()), YesNoText(trigger->IsEventDelete()),
+                    YesNoText(trigger->IsEventUpdate()), YesNoText(trigger->IsEventTruncate()),
+                    trigger->TriggerFunction(), trigger->TriggerFunctionSchema(), YesNoText(trigger->IsConstraint()),
+                    YesNoText(trigger->IsDeferrable()), YesNoText(trigger->IsDeferred()),
+                    YesNoText(trigger->IsEnabled()), trigger->Comment()}
+          .join(u'|'));
+    }
   }
   const QString ofSchema = u" AND n.nspname = ? ORDER BY c.relname"_s;
   const QString classes =
@@ -136,11 +178,31 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
   const QVariantList name{schema->FName_Cache};
   EXPECT_EQ(tables, direct(classes + u"'r'"_s + ofSchema, name));
   EXPECT_EQ(views, direct(classes + u"'v'"_s + ofSchema, name));
+  EXPECT_EQ(viewProperties,
+            direct(u"SELECT concat_ws('|', c.relname, c.oid, pg_get_userbyid(c.relowner), n.nspname, "
+                   "pg_get_viewdef(c.oid)) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE c.relkind = 'v' AND n.nspname = ? ORDER BY c.relname"_s,
+                   name));
   EXPECT_EQ(materialized, direct(classes + u"'m'"_s + ofSchema, name));
   EXPECT_EQ(triggers, direct(u"SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
                              "pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND n.nspname = ? "
                              "ORDER BY t.tgname"_s,
                              name));
+  const auto yesNo = [](const char* condition) {
+    return u"CASE WHEN %1 THEN 'Yes' ELSE 'No' END"_s.arg(QString::fromLatin1(condition));
+  };
+  EXPECT_EQ(triggerProperties,
+            direct(u"SELECT concat_ws('|', t.tgname, t.oid, c.relname, 0, CASE WHEN t.tgtype & 64 <> 0 THEN "
+                   "'INSTEAD OF' WHEN t.tgtype & 2 <> 0 THEN 'BEFORE' ELSE 'AFTER' END, CASE WHEN t.tgtype & 1 <> 0 "
+                   "THEN 'ROW' ELSE 'STATEMENT' END, %1, %2, %3, %4, p.proname, pn.nspname, %5, %6, %7, %8, "
+                   "coalesce(obj_description(t.oid, 'pg_trigger'), '')) FROM pg_trigger t "
+                   "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "JOIN pg_proc p ON p.oid = t.tgfoid JOIN pg_namespace pn ON pn.oid = p.pronamespace "
+                   "WHERE NOT t.tgisinternal AND n.nspname = ? ORDER BY t.tgname"_s.arg(
+                     yesNo("t.tgtype & 4 <> 0"), yesNo("t.tgtype & 8 <> 0"), yesNo("t.tgtype & 16 <> 0"),
+                     yesNo("t.tgtype & 32 <> 0"), yesNo("t.tgconstraint <> 0"), yesNo("t.tgdeferrable"),
+                     yesNo("t.tginitdeferred"), yesNo("t.tgenabled <> 'D'")),
+                   name));
 
   int columns = 0;
   for (TCMTable_PGSQL* table : tableWrappers) {
@@ -155,6 +217,21 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
                                        "c.relnamespace WHERE c.relname = ? AND n.nspname = ? ORDER BY i.inhseqno"_s,
                                        {table->FName_Cache, schema->FName_Cache});
     EXPECT_EQ(table->FInheritTable_Cache, parents.join(u", "_s));
+    {
+      const TCMReadAccess access(*table);
+      EXPECT_EQ(QStringList({QString::number(table->FillFactor()), YesNoText(table->IsUnlogged()), table->Tablespace(),
+                             YesNoText(table->IsPartition()), YesNoText(table->IsSystemItem())})
+                  .join(u'|'),
+                direct(u"SELECT concat_ws('|', coalesce(substring(array_to_string(c.reloptions, ',') FROM "
+                       "'fillfactor=([0-9]+)'), '0'), CASE WHEN c.relpersistence = 'u' THEN 'Yes' ELSE 'No' END, "
+                       "coalesce(t.spcname, ''), CASE WHEN c.relispartition THEN 'Yes' ELSE 'No' END, 'No') "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_tablespace t "
+                       "ON t.oid = c.reltablespace WHERE c.relname = ? AND n.nspname = ?"_s,
+                       {table->FName_Cache, schema->FName_Cache})
+                  .value(0));
+    }
+    EXPECT_EQ(table->getDetailViewValue(loTableFillFactorPGSQL),
+              table->FName_Cache == u"scratch"_s ? u"70"_s : QString());
     const QStringList expected = direct(
       u"SELECT a.attname || '|' || format_type(a.atttypid, a.atttypmod) || '|' || "
       "CASE WHEN a.attnotnull THEN 'Yes' ELSE 'No' END || '|' || coalesce(pg_get_expr(d.adbin, d.adrelid), '') || '|' "
@@ -236,13 +313,19 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
            {schema->FName_Cache});
   QStringList tables;
   std::vector<TCMTable_MARIADB*> wrappers;
-  QStringList views;
+  QStringList views, viewProperties;
   {
     const TCMReadAccess access(*schema);
     for (uint32_t i = 0; i < schema->getTableCount(); ++i)
       wrappers.push_back(FetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)));
-    for (uint32_t i = 0; i < schema->getViewCount(); ++i)
-      views.append(FetchedWrapper<TCMView_MARIADB>(schema->getViewAtIndex(i))->FName_Cache);
+    for (uint32_t i = 0; i < schema->getViewCount(); ++i) {
+      TCMView_MARIADB* view = FetchedWrapper<TCMView_MARIADB>(schema->getViewAtIndex(i));
+      views.append(view->FName_Cache);
+      const TCMReadAccess viewAccess(*view);
+      viewProperties.append(QStringList{view->FName_Cache, view->Definition(), view->CheckOption(),
+                                        YesNoText(view->IsUpdatable()), view->Definer(), view->SQLSecurity()}
+                              .join(u'|'));
+    }
   }
   for (TCMTable_MARIADB* table : wrappers) {
     const bool estimated = table->FEngine_Cache.compare(u"InnoDB"_s, Qt::CaseInsensitive) == 0;
@@ -253,7 +336,31 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
     EXPECT_EQ(InfoLineValue(*table, u"Rows"_s), estimated ? rows + u" (Est.)"_s : rows) << table->FName_Cache.toStdString();
   }
   EXPECT_EQ(tables, catalogTables);
+  QStringList tableProperties;
+  for (TCMTable_MARIADB* table : wrappers) {
+    const TCMReadAccess access(*table);
+    tableProperties.append(
+      QStringList{table->FName_Cache, table->Engine(), QString::number(table->AVGRowLength()), table->RowFormat(),
+                  table->CreateTime(), table->UpdateTime(), table->CheckTime(), table->CreateOptions(),
+                  QString::number(table->DataLength()), QString::number(table->DataFree()),
+                  QString::number(table->IndexLength()), QString::number(table->MaxDataLength()), table->Collation()}
+        .join(u'|'));
+  }
+  EXPECT_EQ(tableProperties,
+            direct(u"SELECT CONCAT_WS('|', TABLE_NAME, ENGINE, IFNULL(AVG_ROW_LENGTH, 0), IFNULL(ROW_FORMAT, ''), "
+                   "IFNULL(DATE_FORMAT(CREATE_TIME, '%Y-%m-%d %H:%i:%s'), ''), "
+                   "IFNULL(DATE_FORMAT(UPDATE_TIME, '%Y-%m-%d %H:%i:%s'), ''), "
+                   "IFNULL(DATE_FORMAT(CHECK_TIME, '%Y-%m-%d %H:%i:%s'), ''), IFNULL(CREATE_OPTIONS, ''), "
+                   "IFNULL(DATA_LENGTH, 0), IFNULL(DATA_FREE, 0), IFNULL(INDEX_LENGTH, 0), IFNULL(MAX_DATA_LENGTH, 0), "
+                   "IFNULL(TABLE_COLLATION, '')) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
+                   "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"_s,
+                   {schema->FName_Cache}));
   EXPECT_EQ(views, QStringList{u"Big Customers"_s});
+  EXPECT_EQ(viewProperties,
+            direct(u"SELECT CONCAT_WS('|', TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, IF(IS_UPDATABLE = 'YES', "
+                   "'Yes', 'No'), DEFINER, SECURITY_TYPE) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ? "
+                   "ORDER BY TABLE_NAME"_s,
+                   {schema->FName_Cache}));
 
   TCMTable_MARIADB* customer = wrappers.empty() ? nullptr : wrappers.front();
   ASSERT_NE(customer, nullptr);
@@ -280,6 +387,24 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
     wanted.append(parts.join(u'|'));
   }
   EXPECT_EQ(shown, wanted);
+
+  TCMTable_MARIADB* tagged = wrappers.back();
+  ASSERT_EQ(tagged->FName_Cache, u"tagged"_s);
+  QStringList fieldProperties;
+  {
+    const TCMReadAccess access(*tagged);
+    for (uint32_t i = 0; i < tagged->getFieldsCount(); ++i) {
+      TCMTableField_MARIADB* field = FetchedWrapper<TCMTableField_MARIADB>(tagged->getFieldAtIndex(i));
+      const TCMReadAccess fieldAccess(*field);
+      fieldProperties.append(QStringList{field->FName_Cache, YesNoText(field->IsUnsigned()), field->SetEnumValues(),
+                                         field->Charset(), field->Collation(), YesNoText(field->IsAutoInc()),
+                                         YesNoText(field->IsVirtual()), field->VirtualExpr()}
+                               .join(u'|'));
+    }
+  }
+  EXPECT_EQ(fieldProperties,
+            (QStringList{u"id|No||||Yes|No|"_s, u"kind|No|'a','b'|latin1|latin1_general_ci|No|No|"_s,
+                         u"n|Yes||||No|No|"_s, u"twice|No||||No|Yes|`n` * 2"_s}));
 
   std::vector<TObjectKindCase> kinds{{"schema", schema->FCCHandle, gnSchema, otSchema}};
   for (TCMTable_MARIADB* table : wrappers)

@@ -246,6 +246,39 @@ TEST_F(CMDbObjectsSqliteTest, TablesTriggersAndChecksShowWhatTheirDatabaseHolds)
   EXPECT_EQ(parentLines.back().Text, u"INFO_PANE_TABLE|Table=Customer \"Main\""_s);
 }
 
+TEST_F(CMDbObjectsSqliteTest, TheTablesPropertiesReadWhatTheCatalogHolds)
+{
+  TCMSchema_SQLITE* main = FetchedMainDatabase();
+  ASSERT_NE(main, nullptr);
+  QStringList expected;
+  RunOnFile([&](QSqlDatabase& db) {
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(
+      u"SELECT m.name, m.rootpage, m.sql, EXISTS (SELECT 1 FROM sqlite_master i WHERE i.type = 'index' AND "
+      "i.tbl_name = m.name), EXISTS (SELECT 1 FROM sqlite_master g WHERE g.type = 'trigger' AND g.tbl_name = m.name) "
+      "FROM sqlite_master m WHERE m.type = 'table' ORDER BY m.name"_s));
+    while (query.next())
+      expected.append(QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                  YesNoText(query.value(3).toBool()), YesNoText(query.value(4).toBool()),
+                                  YesNoText(query.value(0).toString().startsWith(u"sqlite_"_s))}
+                        .join(u'|'));
+  });
+  QStringList read;
+  {
+    const TCMReadAccess access(*main);
+    EXPECT_TRUE(main->IsMainDatabase());
+    for (uint32_t i = 0; i < main->getTableCount(); ++i) {
+      TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      const TCMReadAccess tableAccess(*table);
+      read.append(QStringList{table->FName_Cache, QString::number(table->RootPage()), table->SQL(),
+                              YesNoText(table->HasIndexes()), YesNoText(table->HasTriggers()),
+                              YesNoText(table->IsSystemItem())}
+                    .join(u'|'));
+    }
+  }
+  EXPECT_EQ(read, expected);
+}
+
 TEST_F(CMDbObjectsSqliteTest, TablesSortByTheirOwnColumnsOnly)
 {
   TCMSchema_SQLITE* main = FetchedMainDatabase();

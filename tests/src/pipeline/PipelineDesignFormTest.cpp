@@ -1125,6 +1125,19 @@ TEST_F(PipelineDesigner, InTheDataSourceDesignerCtrlSSavesAndCtrlShiftSAddsTheEd
   focused = edit(u"4321"_s);
   ASSERT_TRUE(focused);
   closing = designer->PipelineEditor();
+  // A cancelled name box ends the edit; the editor keeps its changes and the next change begins
+  // the edit again.
+  ASSERT_TRUE(editing());
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    EXPECT_EQ(box.windowTitle(), u"Save As"_s);
+    box.btCancel->click();
+  });
+  QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(editing());
+  ASSERT_FALSE(closing.isNull());
+  EXPECT_TRUE(closing->IsEditing());
+  designer->PipelineEditor()->Designer()->Frame()->AddStage(u"$skip"_s, u"0"_s);
+  EXPECT_TRUE(WaitUntil(editing));
   OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
     EXPECT_EQ(box.windowTitle(), u"Save As"_s);
     box.edUserInput->setText(u"First Three"_s);
@@ -1700,8 +1713,9 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
   ASSERT_TRUE(editor.IsEditing());
   EXPECT_EQ(editor.CancelButton()->text(), u"Discard"_s);
 
-  // Cancelling the name box adds nothing and keeps the editor as it was.
+  // Cancelling the name box adds nothing and keeps the editor as it was; its host is told.
   QSignalSpy closed(&editor, &TChartsDataSourceAggregationPipelineMONGODBForm::Closed);
+  QSignalSpy givenUp(&editor, &TChartsDataSourceAggregationPipelineMONGODBForm::SaveGivenUp);
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
     EXPECT_EQ(box.windowTitle(), u"Aggregation Pipeline"_s);
     EXPECT_EQ(box.laMessage->text(), u"Enter aggregation pipeline name"_s);
@@ -1709,6 +1723,7 @@ TEST_F(PipelineDesigner, ANewPipelineIsNamedThenAddedAsTheRootOfAnEmptyTreeAndTa
     box.reject();
   });
   EXPECT_FALSE(editor.ApplyChanges());
+  EXPECT_EQ(givenUp.count(), 1);
   EXPECT_TRUE(tree().empty());
   EXPECT_TRUE(editor.IsEditing());
   EXPECT_TRUE(editor.ApplyButton()->isEnabled());
