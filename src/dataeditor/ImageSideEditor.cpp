@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -64,6 +65,7 @@ TImageSideEditor::TImageSideEditor(QWidget* parent) : QWidget(parent)
   FPicture->setMouseTracking(true);
   FPicture->installEventFilter(this);
   FScroll->setWidget(FPicture);
+  FScroll->viewport()->installEventFilter(this);
   layout->addWidget(FScroll, 1);
 
   FSizeLabel = new QLabel(this);
@@ -200,7 +202,22 @@ bool TImageSideEditor::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FPicture && PictureMouse(event))
     return true;
+  if (watched == FScroll->viewport() && event->type() == QEvent::Wheel)
+    return ViewWheel(static_cast<QWheelEvent*>(event));
   return QWidget::eventFilter(watched, event);
+}
+
+bool TImageSideEditor::ViewWheel(QWheelEvent* event)
+{
+  // The wheel scrolls the picture up and down by as much as it turned, never sideways and never
+  // zooming.
+  const int delta = event->angleDelta().y();
+  if (delta == 0)
+    return false;
+  QScrollBar* vertical = FScroll->verticalScrollBar();
+  vertical->setValue(vertical->value() - delta);
+  event->accept();
+  return true;
 }
 
 QCursor TImageSideEditor::HoverCursor() const
