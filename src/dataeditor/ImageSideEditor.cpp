@@ -1,6 +1,7 @@
 #include "dataeditor/ImageSideEditor.h"
 
 #include "dataeditor/SideEditorRules.h"
+#include "theme/ThemePalette.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
@@ -82,6 +83,9 @@ TImageSideEditor::TImageSideEditor(QWidget* parent) : QWidget(parent)
   connect(FActualSizeAction, &QAction::triggered, this, [this] { SetActualSize(true); });
   connect(FScaleToFitAction, &QAction::triggered, this, [this] { SetActualSize(false); });
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  BindThemeColor(this, QPalette::Window, TThemeColor::PictureBackdrop);
+  BindThemeColor(FButtons, QPalette::Window, TThemeColor::PictureButtons);
+  BindThemeColor(FSizeLabel, QPalette::WindowText, TThemeColor::PictureSizeText);
   Clear();
 }
 

@@ -275,6 +275,33 @@ TEST_F(SideEditorPaneTest, TheWheelScrollsThePictureAndNeverZooms)
   }
 }
 
+// The picture is viewed on a dark backdrop in either theme, its buttons in a column of their own
+// and its byte count in aqua over the backdrop.
+TEST_F(SideEditorPaneTest, ThePictureShowsOnADarkBackdropInEitherTheme)
+{
+  Show(aetImage, 2, 0);
+  TImageSideEditor* editor = FPane->ImageEditor();
+  QWidget* buttons = editor->LoadButton()->parentWidget();
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QCoreApplication::processEvents();
+    const QImage picture = editor->grab().toImage();
+    const QPoint corner(picture.width() - 3, picture.height() - 3);
+    EXPECT_EQ(picture.pixelColor(corner), QColor(0x28, 0x28, 0x28)) << "the backdrop";
+    EXPECT_EQ(picture.pixelColor(buttons->width() / 2, picture.height() - 3), QColor(0x38, 0x38, 0x38))
+      << "the buttons' column below the buttons";
+    const QRect label = editor->SizeLabel()->geometry();
+    bool aqua = false;
+    for (int y = label.top(); y <= label.bottom() && !aqua; ++y)
+      for (int x = label.left(); x <= label.right() && !aqua; ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        aqua = pixel.red() < 60 && pixel.green() > 200 && pixel.blue() > 200;
+      }
+    EXPECT_TRUE(aqua) << "the byte count";
+    return picture;
+  });
+}
+
 TEST_F(SideEditorPaneTest, AnEditorLoadsOncePerCellUnlessCompulsory)
 {
   Show(aetHex, 2, 3);
