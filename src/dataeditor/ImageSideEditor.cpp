@@ -1,6 +1,7 @@
 #include "dataeditor/ImageSideEditor.h"
 
 #include "dataeditor/SideEditorRules.h"
+#include "theme/ThemePalette.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -64,6 +66,7 @@ TImageSideEditor::TImageSideEditor(QWidget* parent) : QWidget(parent)
   FPicture->setMouseTracking(true);
   FPicture->installEventFilter(this);
   FScroll->setWidget(FPicture);
+  FScroll->viewport()->installEventFilter(this);
   layout->addWidget(FScroll, 1);
 
   FSizeLabel = new QLabel(this);
@@ -80,6 +83,9 @@ TImageSideEditor::TImageSideEditor(QWidget* parent) : QWidget(parent)
   connect(FActualSizeAction, &QAction::triggered, this, [this] { SetActualSize(true); });
   connect(FScaleToFitAction, &QAction::triggered, this, [this] { SetActualSize(false); });
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  BindThemeColor(this, QPalette::Window, TThemeColor::PictureBackdrop);
+  BindThemeColor(FButtons, QPalette::Window, TThemeColor::PictureButtons);
+  BindThemeColor(FSizeLabel, QPalette::WindowText, TThemeColor::PictureSizeText);
   Clear();
 }
 
@@ -200,7 +206,22 @@ bool TImageSideEditor::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FPicture && PictureMouse(event))
     return true;
+  if (watched == FScroll->viewport() && event->type() == QEvent::Wheel)
+    return ViewWheel(static_cast<QWheelEvent*>(event));
   return QWidget::eventFilter(watched, event);
+}
+
+bool TImageSideEditor::ViewWheel(QWheelEvent* event)
+{
+  // The wheel scrolls the picture up and down by as much as it turned, never sideways and never
+  // zooming.
+  const int delta = event->angleDelta().y();
+  if (delta == 0)
+    return false;
+  QScrollBar* vertical = FScroll->verticalScrollBar();
+  vertical->setValue(vertical->value() - delta);
+  event->accept();
+  return true;
 }
 
 QCursor TImageSideEditor::HoverCursor() const

@@ -1,10 +1,11 @@
 // TImageSideEditor: the side pane's picture of a cell's bytes. A BMP, GIF (animated), JPEG or PNG,
-// named by its first two bytes, shows at actual size when it fits the pane and scaled to fit
-// otherwise; a click switches between the two, a drag pans a picture larger than the pane, the
-// context menu names the mode. Bytes that are no picture (or whose picture would take more memory
-// than the reader allows) show none, without a message; the size label always gives the byte
-// count. The buttons on the left ask the owner to load a file into the cell, save the cell to a
-// file or clear it.
+// named by its first two bytes, shows on a dark backdrop in either theme, at actual size when it
+// fits the pane and scaled to fit otherwise; a click switches between the two, a drag pans a
+// picture larger than the pane, the wheel scrolls it up and down by its turn (it never zooms),
+// the context menu names the mode. Bytes that are no picture (or whose picture would take more
+// memory than the reader allows) show none, without a message; the size label always gives the
+// byte count. The buttons on the left ask the owner to load a file into the cell, save the cell to
+// a file or clear it.
 //
 // Main thread only.
 #pragma once
@@ -18,6 +19,7 @@ class QLabel;
 class QMovie;
 class QScrollArea;
 class QToolButton;
+class QWheelEvent;
 
 class TImageSideEditor : public QWidget {
   Q_OBJECT
@@ -60,6 +62,7 @@ private:
   void Relayout();
   QToolButton* MakeButton(int standardIcon, const QString& hint);
   bool PictureMouse(QEvent* event);
+  bool ViewWheel(QWheelEvent* event);
   // The pointer over the picture: zoom in or zoom out, as a click would change it.
   QCursor HoverCursor() const;
 

@@ -293,6 +293,9 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ChatFindHighlight, RGB(153, 153, 0), RGB(255, 255, 0)},
   {TThemeColor::ChatModelText, RGB(124, 124, 124), RGB(162, 162, 162)},
   {TThemeColor::ChatFindNotFound, RGB(0xC0, 0x50, 0x50), RGB(0xEE, 0xAC, 0xAC)},
+  {TThemeColor::PictureBackdrop, 0x282828, 0x282828},
+  {TThemeColor::PictureButtons, 0x383838, 0x383838},
+  {TThemeColor::PictureSizeText, RGB(0, 0xFF, 0xFF), RGB(0, 0xFF, 0xFF)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -340,6 +340,10 @@ enum class TThemeColor {
   ChatFindHighlight,       // a match of the chat's find
   ChatModelText,           // a configuration's model beside its name
   ChatFindNotFound,        // the find box while its text is nowhere in the chat
+  // The side pane's picture is viewed on a dark backdrop in either theme, as photos are.
+  PictureBackdrop,         // around the picture
+  PictureButtons,          // the column of its Load, Save and Clear buttons
+  PictureSizeText,         // its byte count over the backdrop
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

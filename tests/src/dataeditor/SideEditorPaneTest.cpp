@@ -28,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTextBlock>
@@ -35,6 +37,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,80 @@ TEST_F(SideEditorPaneTest, ThePointerOverThePictureTellsWhatAClickDoes)
   QTest::mouseRelease(picture, Qt::LeftButton, {}, start);
   EXPECT_TRUE(FPane->ImageEditor()->ActualSize());
   EXPECT_EQ(pointer(), u"zoom out"_s);
+}
+
+// The wheel over a picture larger than the pane scrolls it up and down by as much as the wheel
+// turned and never zooms; over a fitted picture it changes nothing.
+TEST_F(SideEditorPaneTest, TheWheelScrollsThePictureAndNeverZooms)
+{
+  // The image editor is made when its tab is first shown.
+  Show(aetImage, 2, 1);
+  TImageSideEditor* editor = FPane->ImageEditor();
+  QLabel* picture = editor->Picture();
+  // A turn over the picture reaches the view holding it, as the window system's wheel goes on
+  // from the picture.
+  const auto turn = [editor, picture](int angle) {
+    QWidget* view = editor->ScrollView()->viewport();
+    const QPoint at = picture->mapTo(view, picture->visibleRegion().boundingRect().center());
+    QWheelEvent wheel(at, view->mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+  };
+  const auto position = [editor] {
+    return QPoint(editor->ScrollView()->horizontalScrollBar()->value(), editor->ScrollView()->verticalScrollBar()->value());
+  };
+  ASSERT_FALSE(editor->ActualSize());
+  const QSize fitted = editor->ShownSize();
+  turn(-120);
+  EXPECT_FALSE(editor->ActualSize());
+  EXPECT_EQ(editor->ShownSize(), fitted);
+
+  editor->ActualSizeAction()->trigger();
+  ASSERT_TRUE(editor->ActualSize());
+  struct TCase {
+    const char* Name;
+    int Angle;
+    QPoint Moved;
+  };
+  const TCase cases[] = {
+    {"a turn towards the user scrolls down", -120, {0, 120}},
+    {"a turn away scrolls up", 120, {0, -120}},
+    {"a small turn scrolls a little", -30, {0, 30}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QPoint before = position();
+    turn(c.Angle);
+    EXPECT_EQ(position() - before, c.Moved);
+    EXPECT_EQ(editor->ShownSize(), editor->PictureSize());
+  }
+}
+
+// The picture is viewed on a dark backdrop in either theme, its buttons in a column of their own
+// and its byte count in aqua over the backdrop.
+TEST_F(SideEditorPaneTest, ThePictureShowsOnADarkBackdropInEitherTheme)
+{
+  Show(aetImage, 2, 0);
+  TImageSideEditor* editor = FPane->ImageEditor();
+  QWidget* buttons = editor->LoadButton()->parentWidget();
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QCoreApplication::processEvents();
+    const QImage picture = editor->grab().toImage();
+    const QPoint corner(picture.width() - 3, picture.height() - 3);
+    EXPECT_EQ(picture.pixelColor(corner), QColor(0x28, 0x28, 0x28)) << "the backdrop";
+    EXPECT_EQ(picture.pixelColor(buttons->width() / 2, picture.height() - 3), QColor(0x38, 0x38, 0x38))
+      << "the buttons' column below the buttons";
+    const QRect label = editor->SizeLabel()->geometry();
+    bool aqua = false;
+    for (int y = label.top(); y <= label.bottom() && !aqua; ++y)
+      for (int x = label.left(); x <= label.right() && !aqua; ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        aqua = pixel.red() < 60 && pixel.green() > 200 && pixel.blue() > 200;
+      }
+    EXPECT_TRUE(aqua) << "the byte count";
+    return picture;
+  });
 }
 
 TEST_F(SideEditorPaneTest, AnEditorLoadsOncePerCellUnlessCompulsory)
