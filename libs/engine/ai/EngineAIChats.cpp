@@ -271,7 +271,8 @@ void AddNoteValue(const TChatCenter& center, TObjectWriter& message, const TAISt
 
 // The message's object at index of the session's loaded list (-1: at the end). Under the
 // center's lock.
-TDeverirHandle NewMessageObject(const TChatCenter& center, TDeverirHandle session, const TAIStoredMessage& stored,
+// A message object of the session; a note leads to its destination session when center is given.
+TDeverirHandle NewMessageObject(const TChatCenter* center, TDeverirHandle session, const TAIStoredMessage& stored,
                                 int64_t index)
 {
   TDeverirHandle object = 0;
@@ -292,8 +293,8 @@ TDeverirHandle NewMessageObject(const TChatCenter& center, TDeverirHandle sessio
                            {MessageProp::StoreId, int64_t(stored.Id)}});
   }
   TObjectWriter message(object);
-  if (stored.Kind == TAIMessageKind::SystemMessage) {
-    AddNoteValue(center, message, stored);
+  if (stored.Kind == TAIMessageKind::SystemMessage && center) {
+    AddNoteValue(*center, message, stored);
     return object;
   }
   for (const TAIChatPart& part : AIChatParts(stored.Text))
@@ -454,7 +455,7 @@ TDeverirHandle Keep(TChatCenter& center, TChatSession& session, TAIStoredMessage
     return 0;
   if (session.OldestLoaded == 0)
     session.OldestLoaded = message.Id;
-  return NewMessageObject(center, session.Object, message, -1);
+  return NewMessageObject(&center, session.Object, message, -1);
 }
 
 // Why a request cannot go out with this configuration; empty when it can.
@@ -718,7 +719,7 @@ TDeverirHandle AIChatFork(TDeverirHandle context, TDeverirHandle session, TDever
       if (told && *told && (*told)->Kind == TAIMessageKind::SystemMessage && chat.OldestLoaded != 0) {
         const TObjectList loaded = ReadChildren(session, SessionProp::ChatHistory);
         last = loaded.empty() ? 0 : loaded.back();
-        note = NewMessageObject(center, session, **told, -1);
+        note = NewMessageObject(&center, session, **told, -1);
       }
     }
   }
@@ -756,7 +757,7 @@ QList<TDeverirHandle> AIChatFetchOlder(TDeverirHandle context, TDeverirHandle se
     return {};
   }
   for (qsizetype i = 0; i < older.size(); ++i)
-    loaded.append(NewMessageObject(*found.Center, chat.Object, older[i], i));
+    loaded.append(NewMessageObject(found.Center.get(), chat.Object, older[i], i));
   chat.OldestLoaded = older.front().Id;
   return loaded;
 }
@@ -948,7 +949,7 @@ bool AIChatSearchBefore(TDeverirHandle context, TDeverirHandle session, TDeverir
   int64_t index = 0;
   for (const TAIStoredMessage& entry : *stored)
     if (entry.Id >= from && (oldest == 0 || entry.Id < oldest))
-      loaded.append(NewMessageObject(*found.Center, chat.Object, entry, index++));
+      loaded.append(NewMessageObject(found.Center.get(), chat.Object, entry, index++));
   if (!loaded.isEmpty())
     chat.OldestLoaded = from;
   return !loaded.isEmpty();
@@ -1000,10 +1001,10 @@ TDeverirHandle AIChatRunSession(TDeverirHandle context, const TAIRunExchange& ru
   stored.Name = run.Name;
   stored.ConfigUuid = ReadText(run.Config, ConfigProp::UUID);
   stored.Modified = QDateTime::currentSecsSinceEpoch();
-  const TDeverirHandle session = CreateObject(TObjectType(AIChatType::Session), ContextObject(context));
+  const TDeverirHandle session = CreateObject(TObjectType(ObjectTypeNumber::AIAssistantChatSession), ContextObject(context));
   WriteSessionValues(context, session, stored);
   for (const TAIStoredMessage& message : RunMessages(run))
-    NewMessageObject(session, message, -1);
+    NewMessageObject(nullptr, session, message, -1);
   return session;
 }
 

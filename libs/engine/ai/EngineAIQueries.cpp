@@ -247,7 +247,7 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
 void PostAIQueriesFetched(TDeverirHandle context, TDeverirHandle project)
 {
   NotificationPostToContext(context, "ProjectObjectListFetched", project,
-                            reinterpret_cast<void*>(intptr_t(AIQueryType::Query)));
+                            reinterpret_cast<void*>(intptr_t(ObjectTypeNumber::AIAssistantQuery)));
 }
 
 bool FetchProjectAIQueries(TDeverirHandle project, QString& error)

@@ -28,7 +28,7 @@ void RegisterResultType()
   static std::once_flag once;
   std::call_once(once, [] {
     using enum TPropertyKind;
-    RegisterObjectType(AIQueryResultType::Result, {{AIQueryResultProp::UsingObject, {Handle}},
+    RegisterObjectType(ObjectTypeNumber::AIAssistantQueryResult, {{AIQueryResultProp::UsingObject, {Handle}},
                                                    {AIQueryResultProp::Query, {Handle}},
                                                    {AIQueryResultProp::QuerySession, {Handle}},
                                                    {AIQueryResultProp::SourceDataset, {Handle}},
@@ -152,7 +152,7 @@ TDeverirHandle KeepResult(TDeverirHandle context, TDeverirHandle usingObject, TD
 {
   RegisterResultType();
   const TDeverirHandle session = AIChatRunSession(context, exchange);
-  const TDeverirHandle result = CreateObject(TObjectType(AIQueryResultType::Result), ContextObject(context));
+  const TDeverirHandle result = CreateObject(TObjectType(ObjectTypeNumber::AIAssistantQueryResult), ContextObject(context));
   {
     TObjectWriter writer(result);
     writer.Set(AIQueryResultProp::UsingObject, THandleRef{usingObject});
@@ -197,7 +197,7 @@ bool AIQueryRequestOf(const TAIQueryValues& query, const QList<TAIQueryInput>& i
 TDeverirHandle RunAIQuery(TDeverirHandle context, TDeverirHandle usingObject, TDeverirHandle query,
                           TDeverirHandle config, const QList<TAIQueryInput>& inputs)
 {
-  if (ObjectTypeOf(query) != AIQueryType::Query) {
+  if (ObjectTypeOf(query) != ObjectTypeNumber::AIAssistantQuery) {
     PostFailure(context, query, u"The AI Action no longer exists."_s);
     return 0;
   }

@@ -12,15 +12,13 @@
 #include "ai/EngineAIQueries.h"
 
 #include <QList>
+#include "ObjectTypes.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace Engine {
-
-namespace AIQueryResultType {
-inline constexpr int32_t Result = 23;
-} // namespace AIQueryResultType
 
 namespace AIQueryResultProp {
 inline constexpr int32_t UsingObject = 0;

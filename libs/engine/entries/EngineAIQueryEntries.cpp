@@ -37,7 +37,7 @@ TAIQueryInput InputOf(int32_t kind, TDeverirHandle value)
 uint8_t FetchAIAssistantQueries(TDeverirHandle context, TDeverirHandle hProject)
 {
   const TDeverirHandle project = hProject ? hProject : ContextLocalProjectOf(context);
-  if (ObjectTypeOf(project) != ServerType::Project)
+  if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return 0;
   QString error;
   const bool fetched = FetchProjectAIQueries(project, error);
