@@ -291,6 +291,33 @@ protected:
     return shown;
   }
 
+  // The Orders designer's query pane with its Parameter page open: its parameter tree and the row
+  // whose remarks are the longest, too long for one line of the tree.
+  void OpenParameterPageAtTheLongestRemarks(QTreeView*& tree, QModelIndex& longest, QString& remarks)
+  {
+    FWindow->resize(1400, 900);
+    FWindow->show();
+    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(designer->OpenQueryEditor({}));
+    ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
+    auto* parameters = designer->ParameterPage()->findChild<TChartsParameterPane*>();
+    ASSERT_TRUE(parameters);
+    tree = parameters->ParameterTree()->VTree;
+    ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+      const QModelIndex index = tree->model()->index(row, 0);
+      if (const auto node = ParameterNodeOf(index); node && node->Remarks.size() > remarks.size()) {
+        longest = index;
+        remarks = node->Remarks;
+      }
+    }
+    ASSERT_TRUE(longest.isValid());
+    ASSERT_GT(tree->fontMetrics().horizontalAdvance(remarks), tree->viewport()->width()) << "the remarks fit one line";
+  }
+
   void OpenOrdersDesigner(const QSize& size, TChartsDataSourceDesignForm*& designer)
   {
     FWindow->resize(size);
@@ -5426,29 +5453,10 @@ TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes
 // each of their lines is drawn.
 TEST_F(DataSourceDesigner, TheParameterPagesRemarksWrapOntoTheLinesTheyNeed)
 {
-  FWindow->resize(1400, 900);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  ASSERT_TRUE(designer->OpenQueryEditor({}));
-  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
-  auto* parameters = designer->ParameterPage()->findChild<TChartsParameterPane*>();
-  ASSERT_TRUE(parameters);
-  QTreeView* tree = parameters->ParameterTree()->VTree;
-  ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  QTreeView* tree = nullptr;
   QModelIndex longest;
   QString remarks;
-  for (int row = 0; row < tree->model()->rowCount(); ++row) {
-    const QModelIndex index = tree->model()->index(row, 0);
-    if (const auto node = ParameterNodeOf(index); node && node->Remarks.size() > remarks.size()) {
-      longest = index;
-      remarks = node->Remarks;
-    }
-  }
-  ASSERT_TRUE(longest.isValid());
-  ASSERT_GT(tree->fontMetrics().horizontalAdvance(remarks), tree->viewport()->width()) << "the remarks fit one line";
+  ASSERT_NO_FATAL_FAILURE(OpenParameterPageAtTheLongestRemarks(tree, longest, remarks));
   const auto inkRows = [&] {
     // The rows of the row's pixels drawn in the grey of the value and the remarks.
     const QRect row = tree->visualRect(longest);
@@ -5486,29 +5494,10 @@ TEST_F(DataSourceDesigner, TheParameterPagesRemarksWrapOntoTheLinesTheyNeed)
 // tooltip tells them whole.
 TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTooltips)
 {
-  FWindow->resize(1400, 900);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  ASSERT_TRUE(designer->OpenQueryEditor({}));
-  ASSERT_NO_FATAL_FAILURE(ClickInfoPageTab(*designer, designer->ParameterPage()));
-  auto* parameters = designer->ParameterPage()->findChild<TChartsParameterPane*>();
-  ASSERT_TRUE(parameters);
-  QTreeView* tree = parameters->ParameterTree()->VTree;
-  ASSERT_TRUE(WaitUntil([&] { return tree->isVisible() && tree->model()->rowCount() > 0; }));
+  QTreeView* tree = nullptr;
   QModelIndex longest;
   QString remarks;
-  for (int row = 0; row < tree->model()->rowCount(); ++row) {
-    const QModelIndex index = tree->model()->index(row, 0);
-    if (const auto node = ParameterNodeOf(index); node && node->Remarks.size() > remarks.size()) {
-      longest = index;
-      remarks = node->Remarks;
-    }
-  }
-  ASSERT_TRUE(longest.isValid());
-  ASSERT_GT(tree->fontMetrics().horizontalAdvance(remarks), tree->viewport()->width()) << "the remarks do not fit";
+  ASSERT_NO_FATAL_FAILURE(OpenParameterPageAtTheLongestRemarks(tree, longest, remarks));
   const QPoint at = tree->visualRect(longest).center();
   QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
   QCoreApplication::sendEvent(tree->viewport(), &help);
