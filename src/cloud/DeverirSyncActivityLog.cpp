@@ -475,8 +475,9 @@ void TDeverirSyncActivityLog::ReloadActivities()
     const bool cachedOk = CCDeverir->deverirSyncActivityFetchActivityTemplatesCached(hCloud, cached);
     QString page;
     CCDeverir->deverirSyncActivityFetchObjectActivitiesCached(hCloud, projectUUID, objectUUID, page);
+    // Templates kept on disk only stand in: the cloud's own are asked for once per log.
     QList<STCloudActivityTemplate> fetched;
-    const bool fetchedOk = (templatesReady || (cachedOk && !cached.isEmpty()))
+    const bool fetchedOk = (templatesReady && cachedOk && !cached.isEmpty())
                              ? false
                              : CCDeverir->deverirSyncActivityFetchActivityTemplates(
                                  hCloud, TCMCloudLanguage(GetCCLanguageCode()), fetched);

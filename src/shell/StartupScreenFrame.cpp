@@ -392,7 +392,10 @@ void TStartupScreenFrame::BuildControls()
   lbPinViewTarget->raise();
   plLeft->installEventFilter(this);
   lbViewTarget->viewport()->installEventFilter(this);
-  connect(lbViewTarget, &QListWidget::itemClicked, this, [this] { lbViewTargetClick(); });
+  connect(lbViewTarget, &QListWidget::itemClicked, this, [this] {
+    FCloudSelectionPending = false;
+    lbViewTargetClick();
+  });
   connect(lbPinViewTarget, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { lbPinViewTargetClick(lbPinViewTarget->row(item)); });
   lbViewTarget->installEventFilter(this);
@@ -981,6 +984,10 @@ void TStartupScreenFrame::RefreshViewTarget()
       FViewTargetPathDict.insert(target, {target});
   FViewTargets = targets;
   InitViewTargetItems();
+  if (FCloudSelectionPending && !targets.isEmpty()) {
+    SelectCloud();
+    return;
+  }
   const int index = FCurrentViewTarget && targets.contains(FCurrentViewTarget)
                       ? FViewTargetItemList.size() + int(targets.indexOf(FCurrentViewTarget))
                       : FViewTargetTopItemIndex;
@@ -1551,11 +1558,15 @@ void TStartupScreenFrame::ObjectPropertiesChanged(TCMBase*)
 
 void TStartupScreenFrame::SelectCloud()
 {
+  FCloudSelectionPending = false;
   QListWidgetItem* item = lbViewTarget->currentItem();
   if (item && item->data(Qt::UserRole).isValid())
     return;
-  if (FViewTargets.isEmpty())
+  // Right after signing in the cloud opens in the background: its view shows once it is listed.
+  if (FViewTargets.isEmpty()) {
+    FCloudSelectionPending = true;
     return;
+  }
   lbViewTarget->setCurrentRow(int(FViewTargetItemList.size()));
   lbViewTargetClick();
 }

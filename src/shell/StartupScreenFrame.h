@@ -388,6 +388,8 @@ private:
   TViewTargetItemInfo FNewObjectItem;
   QList<TViewTargetItemInfo> FViewTargetItemList;
   QList<TCMBase*> FViewTargets;
+  // The cloud view was asked for before any cloud was listed; a user's pick in the pane drops it.
+  bool FCloudSelectionPending = false;
   std::unique_ptr<TObjectList> FProjectList;
   std::unique_ptr<TObjectList> FObjectList;
   int FObjectCount = 0;

@@ -100,6 +100,7 @@ public:
   TWatch& operator=(const TWatch&) = delete;
 
   bool Running() const { return !FDone; }
+  const QByteArray& Session() const { return FSession; }
   void Stop()
   {
     {
@@ -185,7 +186,8 @@ void WatchCloudActivities(TDeverirHandle context, TDeverirHandle hCloud, const Q
   std::unique_ptr<TWatch> ended;
   const std::lock_guard lock(Watches().Lock);
   auto& watch = Watches().ByUuid[cloudInstanceUuid];
-  if (watch && watch->Running())
+  // A watch of an ended session may still sleep out its poll interval: a new sign-in gets its own.
+  if (watch && watch->Running() && watch->Session() == CloudSessionStamp(cloudInstanceUuid))
     return;
   ended = std::move(watch);
   watch = std::make_unique<TWatch>(context, hCloud, cloudInstanceUuid);

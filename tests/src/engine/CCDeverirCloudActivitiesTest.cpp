@@ -13,6 +13,8 @@
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
 
+#include <algorithm>
+
 #include <QJsonDocument>
 #include <QTest>
 #include <QUuid>
@@ -277,6 +279,28 @@ TEST_F(CCDeverirCloudActivities, ARefusalArrivingAfterSignOutLeavesTheAccountSig
   late.join();
   EXPECT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
   EXPECT_FALSE(CCDeverir->deverirSyncIsExpired(FUuid));
+}
+
+
+// Signed out and in again while the old watch still sleeps out its interval: the new session's
+// first fetch starts its own watch at once.
+TEST_F(CCDeverirCloudActivities, SigningInAgainStartsAWatchOfTheNewSession)
+{
+  const auto polled = [this] {
+    return std::ranges::any_of(FService.Requests(),
+                               [](const TCloudTestRequest& request) { return request.Path == u"/activity-changes"_s; });
+  };
+  Engine::SetCloudActivityPollMilliseconds(15000);
+  QList<STCloudActivityTemplate> templates;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchActivityTemplates(FCloud, CloudLanguageEnglish, templates));
+  ASSERT_TRUE(QTest::qWaitFor(polled));
+  Engine::CloudSignOut(FUuid);
+  CCDeverir->deverirSyncSignIn(FCloud, ActivityUserId, ActivityPassword, nullptr);
+  ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  FService.ClearRequests();
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchActivityTemplates(FCloud, CloudLanguageEnglish, templates));
+  EXPECT_TRUE(QTest::qWaitFor(polled));
+  EXPECT_TRUE(Engine::IsCloudActivityWatchRunning(FUuid));
 }
 
 } // namespace

@@ -88,6 +88,8 @@ protected:
     FThreads->WaitThreadsTerminate();
     if (Engine::IsCloudSignedIn(u"public"_s))
       Engine::CloudSignOut(u"public"_s);
+    // The cached templates and pages would stand in for the next test's own service.
+    Engine::ClearCloudCache(u"public"_s);
     Engine::StopCloudActivityWatches();
     Engine::SetCloudActivityPollMilliseconds(15000);
     CCDeverir->deverirSyncSetPublicCloudAddress(QString());
@@ -412,6 +414,25 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
     const auto scene = DiagramScene(DiagramOf(designer));
     return scene && !scene->Marks.empty();
   }));
+}
+
+// Templates kept on disk from an earlier session stand in only until the cloud's own arrive: an
+// activity of a template the kept ones lack still reads as its sentence.
+TEST_F(CloudActivityLog, TemplatesKeptFromAnEarlierSessionGiveWayToTheCloudsOwn)
+{
+  const QString folder = Engine::CloudCacheFolder(u"public"_s);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile kept(folder + u"/templates.json"_s);
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  kept.write(R"([{"templateId":"renamed","content":"[u] renamed [w]"}])");
+  kept.close();
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; })) << list->Entries().size();
+  EXPECT_EQ(Sentences(list).first(), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
 }
 
 TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOffersARetry)

@@ -22,6 +22,7 @@
 #include "workspace/WorkspaceWindowActions.h"
 
 #include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudActivities.h"
 
 #include "support/CloudTestService.h"
 #include "support/ContrastShots.h"
@@ -77,6 +78,9 @@ protected:
     FThreads->WaitThreadsTerminate();
     if (Engine::IsCloudSignedIn(u"public"_s))
       Engine::CloudSignOut(u"public"_s);
+    // The cached templates and pages would stand in for the next test's own service.
+    Engine::ClearCloudCache(u"public"_s);
+    Engine::StopCloudActivityWatches();
     CCDeverir->deverirSyncSetPublicCloudAddress(QString());
     CCDeverirFetchObjects = FSavedFetch;
     FMainForm.reset();
