@@ -122,10 +122,11 @@ private:
 };
 
 
-// The guide's title and step texts, in points, and the width of a step's text.
+// The guide's title and step texts, in points, and the widest and narrowest a step's text stands.
 constexpr qreal GuideTitlePointSize = 14;
 constexpr qreal GuideStepPointSize = 11;
 constexpr int GuideStepWidth = 180;
+constexpr int GuideStepLeastWidth = 90;
 
 // A word-wrapped text, in the points given (0: the interface font's).
 QLabel* GuideLabel(const QString& text, QWidget* parent, qreal pointSize = 0)
@@ -589,7 +590,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
     numberLabel->setAlignment(Qt::AlignTop);
     QLabel* text = GuideLabel(steps.at(step), page, GuideStepPointSize);
     text->setObjectName(u"laStep"_s + number + u"Text"_s);
-    text->setFixedWidth(ScaleValue(this, GuideStepWidth));
+    // Narrower where the area is, its lines wrapping, so the three steps fit its width.
+    text->setMinimumWidth(ScaleValue(this, GuideStepLeastWidth));
+    text->setMaximumWidth(ScaleValue(this, GuideStepWidth));
     caption->addWidget(numberLabel, 0, Qt::AlignTop);
     caption->addWidget(text, 0, Qt::AlignTop);
     column->addLayout(caption);
@@ -599,8 +602,8 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   row->addStretch(1);
   layout->addLayout(row);
   layout->addStretch(2);
-  // Where the area is narrower or shorter than the steps (at 2x, beside the designer's panes) they
-  // scroll whole instead of being cut, and ask no width of the panes beside the designer.
+  // Where the area is shorter than the steps (at 2x, beside the designer's panes) they scroll
+  // whole instead of being cut, and ask no width of the panes beside the designer.
   auto* area = new QScrollArea(this);
   area->setObjectName(u"sbTutorial"_s);
   area->setFrameShape(QFrame::NoFrame);

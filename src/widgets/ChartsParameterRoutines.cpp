@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 bool TryShowParameterTourHint(THintPopoverManager* manager, const QString& valueName, TPopoverPosition position,
-                              QWidget* ownerForm, QWidget* targetContainer, QWidget* target, const QRect& area = {})
+                              QWidget* ownerForm, QWidget* targetContainer, QWidget* target, const QRect& area = {},
+                              QWidget* widthLimit = nullptr)
 {
   if (!manager)
     return false;
@@ -27,6 +28,7 @@ bool TryShowParameterTourHint(THintPopoverManager* manager, const QString& value
   info->ImageIndex = 669;
   info->SetTargetInfo(position, target, targetContainer);
   info->TargetArea = area;
+  info->WidthLimit = widthLimit;
   return manager->TryCreateHint(std::move(info), ownerForm, target, true);
 }
 
@@ -74,9 +76,11 @@ bool TryShowParameterTabTourHint(THintPopoverManager* manager, QWidget* ownerFor
 bool TryShowParameterPageTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,
                                   QWidget* tab)
 {
-  // Left of the tab, at the tab row's height: the right pane is narrower than the hint, so under
-  // the tab the hint would be pushed left over the editor's first lines.
-  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoTop, ownerForm, targetContainer, tab);
+  // Under the tab, pointing up at it, over the pane's heading and no wider than the pane: over the
+  // tab it would cover the window's tab row and the buttons at the window's top right, and wider
+  // than the pane the editor's first lines beside it.
+  return TryShowParameterTourHint(manager, ParameterTabTourHint, popoBottom, ownerForm, targetContainer, tab, {},
+                                  targetContainer);
 }
 
 bool TryShowParameterFilterTourHint(THintPopoverManager* manager, QWidget* ownerForm, QWidget* targetContainer,

@@ -71,25 +71,46 @@ void THintPopover::ApplyBorderColor()
   TPopover::ApplyBorderColor();
   if (!FHintInfo)
     return;
-  const int margin = GetScaledValue(8);
   SetPanelColor(plMain, FHintInfo->BackgroundColor);
+  LayOutContent();
+}
 
+void THintPopover::PlacePopover(const QRect& targetScreenRect, TPopoverPosition position)
+{
+  if (FHintInfo)
+    LayOutContent();
+  TPopover::PlacePopover(targetScreenRect, position);
+}
+
+void THintPopover::LayOutContent()
+{
+  const int margin = GetScaledValue(8);
+  const int gap = GetScaledValue(8);
   const bool hasImage = LoadIcon(imgFeature, FHintInfo->ImageIndex, FHintInfo->ImageResourceName);
   imgFeature->move(margin, margin);
-
   laFeature->setText(FHintInfo->Caption);
+  laFeature->setWordWrap(false);
   laFeature->adjustSize();
-  laFeature->move(hasImage ? imgFeature->geometry().right() + 1 + GetScaledValue(8) : margin, margin);
-
+  laFeature->move(hasImage ? imgFeature->geometry().right() + 1 + gap : margin, margin);
   LoadCloseGlyph(imgClose);
-  imgClose->move(laFeature->geometry().right() + 1 + GetScaledValue(8), margin);
+
+  // Where the bubble on one line would be wider than its limit, the caption wraps to the width
+  // left beside the icon and the close glyph.
+  const QMargins padding = contentsMargins();
+  const int besideCaption = laFeature->x() + gap + imgClose->width() + margin + padding.left() + padding.right();
+  const int room = FHintInfo->WidthLimit ? FHintInfo->WidthLimit->width() - margin : 0;
+  if (FHintInfo->WidthLimit && besideCaption + laFeature->width() > room) {
+    const int width = std::max(room - besideCaption, laFeature->fontMetrics().averageCharWidth());
+    laFeature->setWordWrap(true);
+    laFeature->resize(width, laFeature->heightForWidth(width));
+  }
+  imgClose->move(laFeature->geometry().right() + 1 + gap, margin);
 
   // The bubble grows to its tallest part, so a tall icon or caption is not cut off.
   int bottom = imgClose->geometry().bottom() + 1;
   bottom = std::max(bottom, laFeature->geometry().bottom() + 1);
   if (hasImage)
     bottom = std::max(bottom, imgFeature->geometry().bottom() + 1);
-  const QMargins padding = contentsMargins();
   resize(imgClose->geometry().right() + 1 + margin + padding.left() + padding.right(),
          bottom + margin + padding.top() + padding.bottom());
   plMain->setGeometry(contentsRect());

@@ -31,6 +31,9 @@ public:
   QString RegistryKey;
   // The flag's value name, which is also the group of the hint.
   QString RegistryValueName;
+  // The widget whose width the bubble keeps within, its caption wrapping onto more lines where one
+  // line would be wider; none: the caption on one line.
+  QPointer<QWidget> WidthLimit;
 };
 
 class THintPopover : public TPopover {
@@ -56,9 +59,13 @@ public:
 protected:
   // Lays the icon, the caption and the close glyph out and sizes the bubble to them.
   void ApplyBorderColor() override;
+  // Lays the bubble out again for the width it may take now, then places it.
+  void PlacePopover(const QRect& targetScreenRect, TPopoverPosition position) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void LayOutContent();
+
   QWidget* plMain;
   TImage* imgFeature;
   TLabel* laFeature;

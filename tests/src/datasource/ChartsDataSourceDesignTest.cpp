@@ -156,6 +156,7 @@
 #include <QSplitter>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTimer>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -3352,40 +3353,62 @@ TEST_F(DataSourceDesigner, InASmallWindowTheQueryEditorKeepsItsRoomAndTheParamet
   }
 }
 
-// The one-time hint of the query editor's parameters stands over the tab of their page, pointing
-// down at it, clear of the editor's first lines where the user types and of the row of page tabs,
-// and the whole hint inside a small window.
-TEST_F(DataSourceDesigner, TheParameterHintStandsOverItsPagesTabClearOfTheEditorsFirstLinesInsideTheWindow)
+// The one-time hint of the query editor's parameters stands under the tab of their page, pointing
+// up at it, over no control (the window's tabs and top-right buttons, the other page tabs, the
+// editor's first lines where the user types), and the whole hint inside the window, in a window
+// filling the screen and in a small one. Also run on a full-HD screen at 1x and at twice the
+// density by FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, TheParameterHintStandsUnderItsPagesTabOverNoControlInsideTheWindow)
 {
-  FWindow->resize(960, 540);
-  FWindow->show();
-  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
-  FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DesignerOf(source);
-  ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
-  designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
-    ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
-    ->trigger();
-  TChartsDataSourceQueryForm* query = designer->QueryForm();
-  ASSERT_TRUE(query);
-  const auto hint = [designer] { return ShownHint(*designer); };
-  ASSERT_TRUE(WaitUntil([&] { return hint(); }));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QApplication::processEvents();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize windows[] = {screen.size().boundedTo(QSize(760, 500)), screen.size()};
+  for (const QSize& size : windows) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    FWindow->setGeometry(QRect(screen.topLeft(), size));
+    FWindow->show();
+    const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+    FWindow->OpenDataSourceObject(source);
+    TChartsDataSourceDesignForm* designer = DesignerOf(source);
+    ASSERT_TRUE(designer);
+    ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"New Data Source Query"_s).isValid(); }));
+    if (!designer->QueryForm())
+      designer->SourceTreeMenu(SourceRow(designer, u"New Data Source Query"_s))
+        ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+        ->trigger();
+    TChartsDataSourceQueryForm* query = designer->QueryForm();
+    ASSERT_TRUE(query);
+    const auto hint = [designer] { return ShownHint(*designer); };
+    ASSERT_TRUE(WaitUntil([&] { return hint(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    const QToolButton* tabButton = designer->InfoPages()->TabOf(designer->ParameterPage());
+    const QRect tab(tabButton->mapToGlobal(QPoint(0, 0)), tabButton->size());
+    // The hint follows the window's new size.
+    ASSERT_TRUE(WaitUntil([&] {
+      const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
+      return tip.left() <= tab.center().x() && tab.center().x() <= tip.right();
+    })) << "the hint is not at the tab";
 
-  const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
-  const QToolButton* tabButton = designer->InfoPages()->TabOf(designer->ParameterPage());
-  const QRect tab(tabButton->mapToGlobal(QPoint(0, 0)), tabButton->size());
-  EXPECT_LE(tip.bottom(), tab.top()) << "the hint is not over the tab";
-  EXPECT_TRUE(tip.left() <= tab.center().x() && tab.center().x() <= tip.right()) << "the hint is not at the tab";
-  const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
-  ASSERT_TRUE(editor);
-  const QRect firstLines(editor->mapToGlobal(QPoint(0, 0)),
-                         QSize(editor->width(), 3 * editor->fontMetrics().lineSpacing()));
-  EXPECT_FALSE(tip.intersects(firstLines)) << "the hint covers the editor's first lines";
-  const QRect window(FWindow->mapToGlobal(QPoint(0, 0)), FWindow->size());
-  EXPECT_TRUE(window.contains(tip)) << "the hint leaves the window";
+    const QRect tip(hint()->mapToGlobal(QPoint(0, 0)), hint()->size());
+    EXPECT_GE(tip.top(), tab.bottom()) << "the hint is not under the tab";
+    for (const QWidget* control : FWindow->findChildren<QWidget*>()) {
+      const bool isControl = qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QTabBar*>(control) ||
+                             qobject_cast<const QLineEdit*>(control) || qobject_cast<const QComboBox*>(control) ||
+                             qobject_cast<const QMenuBar*>(control);
+      if (!isControl || control == tabButton || !control->isVisible() || hint()->isAncestorOf(control))
+        continue;
+      const QRect area(control->mapToGlobal(QPoint(0, 0)), control->size());
+      EXPECT_FALSE(tip.intersects(area)) << "the hint covers " << control->metaObject()->className() << " "
+                                         << control->objectName().toStdString();
+    }
+    const QWidget* editor = query->findChild<QWidget*>(u"plMemo"_s);
+    ASSERT_TRUE(editor);
+    const QRect firstLines(editor->mapToGlobal(QPoint(0, 0)),
+                           QSize(editor->width(), 3 * editor->fontMetrics().lineSpacing()));
+    EXPECT_FALSE(tip.intersects(firstLines)) << "the hint covers the editor's first lines";
+    const QRect window(FWindow->mapToGlobal(QPoint(0, 0)), FWindow->size());
+    EXPECT_TRUE(window.contains(tip)) << "the hint leaves the window";
+  }
 }
 
 // The filter bar's value editor lists the column's values and, after them, the workspace's

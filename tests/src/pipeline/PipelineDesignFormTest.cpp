@@ -1309,6 +1309,16 @@ TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndI
     EXPECT_GE(picture->height(), drawn.height()) << "the picture is cut";
     EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text is cut";
   }
+  // The guide lays out to the width it has: nothing of its title or steps needs a sideways scroll.
+  const auto* area = frame->findChild<QScrollArea*>(u"sbTutorial"_s);
+  const auto* title = frame->findChild<QLabel*>(u"laGuidelineTitle"_s);
+  ASSERT_TRUE(area && title);
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the guide scrolls sideways";
+  const QRect seen = area->viewport()->rect();
+  const QRect titleArea(title->mapTo(area->viewport(), QPoint(0, 0)), title->size());
+  EXPECT_TRUE(seen.left() <= titleArea.left() && titleArea.right() <= seen.right()) << "the title is cut at the side";
+  EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "the title is cut";
+  EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(u"steps"_s)) << "the title has no room for a word";
 }
 
 TEST_F(PipelineDesigner, SavedStagesReachTheDataSourceAndItsDesignerPreviewsTheirOutput)
