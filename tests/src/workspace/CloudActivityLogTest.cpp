@@ -4,7 +4,7 @@
 // activities in the general pane, a late page for a project no longer shown dropped, and a
 // workspace opened from an entry's link drawing its charts. Pictures of both logs in both themes
 // at 1x and 2x are kept under test-output/cloud, each text standing out from its background.
-#include "../chart/ChartTabFixture.h"
+#include "CloudStartPageFixture.h"
 
 #include "cloud/CloudManagerForm.h"
 #include "cloud/CloudMembersForm.h"
@@ -52,15 +52,13 @@ QString SentenceText(const QString& html)
   return document.toPlainText();
 }
 
-class CloudActivityLog : public TChartTabFixture {
+class CloudActivityLog : public TCloudStartPageFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
+    TCloudStartPageFixture::SetUp();
     if (HasFatalFailure())
       return;
-    RegisterEngineCallbacks();
-    RegisterCloudObjectTypeRows();
     Engine::SetCloudActivityPollMilliseconds(30);
     FUser = FService.AddAccount({LogUserId, LogPassword});
     FService.AddAccount({u"editor@example.com"_s, LogPassword, u"Eda"_s, u"Editor"_s});
@@ -77,26 +75,12 @@ protected:
     for (int i = 0; i < LogActivityCount; ++i)
       activities.append(Shared(FNow - qint64(i + 1) * 60'000, i));
     FService.SetActivities(FProject, activities);
-    CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
-    FMainForm = std::make_unique<TVexmoreMainForm>();
+    UseCloudService();
   }
   void TearDown() override
   {
-    for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
-      delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FThreads->WaitThreadsTerminate();
-    if (Engine::IsCloudSignedIn(u"public"_s))
-      Engine::CloudSignOut(u"public"_s);
-    // The cached templates and pages would stand in for the next test's own service.
-    Engine::ClearCloudCache(u"public"_s);
-    Engine::StopCloudActivityWatches();
+    TCloudStartPageFixture::TearDown();
     Engine::SetCloudActivityPollMilliseconds(15000);
-    CCDeverir->deverirSyncSetPublicCloudAddress(QString());
-    FMainForm.reset();
-    UnregisterCloudObjectTypeRows();
-    TCCDeverir::registerCloudHttpTransport(nullptr);
-    TChartTabFixture::TearDown();
   }
 
   QJsonObject UserTag(const QString& userId) const
@@ -296,13 +280,11 @@ protected:
     }
   }
 
-  TCloudTestService FService{false};
   TCloudTestAccount FUser;
   QString FProject;
   QString FOther;
   QString FWorkspace;
   const qint64 FNow = QDateTime::currentMSecsSinceEpoch();
-  std::unique_ptr<TVexmoreMainForm> FMainForm;
 };
 
 TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivitiesSlideIn)

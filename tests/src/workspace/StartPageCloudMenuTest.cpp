@@ -3,7 +3,7 @@
 // the project commands as the user gives them (new, rename in place, delete after the question,
 // quit a project shared by another, the members dialog), each seen in the page's list and in
 // what the service then holds.
-#include "../chart/ChartTabFixture.h"
+#include "CloudStartPageFixture.h"
 
 #include "cloud/CloudManagerForm.h"
 #include "cloud/CloudMembersForm.h"
@@ -45,25 +45,22 @@ const QString Password = u"correct horse battery"_s;
 
 using TItems = QList<std::pair<QString, bool>>;
 
-class StartPageCloudMenu : public TChartTabFixture {
+class StartPageCloudMenu : public TCloudStartPageFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
+    TCloudStartPageFixture::SetUp();
     if (HasFatalFailure())
       return;
-    RegisterEngineCallbacks();
-    RegisterCloudObjectTypeRows();
     FService.AddAccount({UserId, Password});
     FService.AddAccount({ColleagueId, Password});
     FSales = FService.AddProject(UserId, u"Sales Team"_s);
     FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
     FShared = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
-    CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
     FFetch.FCCHandle = CCDeverir->FCCHandle;
     FSavedFetch = std::exchange(CCDeverirFetchObjects, &FFetch);
-    FMainForm = std::make_unique<TVexmoreMainForm>();
+    UseCloudService();
     FWindow = OpenStartupWorkspaceForm();
     ASSERT_TRUE(FWindow);
     FWindow->resize(1200, 800);
@@ -72,21 +69,8 @@ protected:
   }
   void TearDown() override
   {
-    for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
-      delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FThreads->WaitThreadsTerminate();
-    if (Engine::IsCloudSignedIn(u"public"_s))
-      Engine::CloudSignOut(u"public"_s);
-    // The cached templates and pages would stand in for the next test's own service.
-    Engine::ClearCloudCache(u"public"_s);
-    Engine::StopCloudActivityWatches();
-    CCDeverir->deverirSyncSetPublicCloudAddress(QString());
+    TCloudStartPageFixture::TearDown();
     CCDeverirFetchObjects = FSavedFetch;
-    FMainForm.reset();
-    UnregisterCloudObjectTypeRows();
-    TCCDeverir::registerCloudHttpTransport(nullptr);
-    TChartTabFixture::TearDown();
   }
 
   static void Type(QLineEdit* edit, const QString& text)
@@ -159,12 +143,10 @@ protected:
     return names;
   }
 
-  TCloudTestService FService{false};
   QString FSales;
   QString FShared;
   TCCDeverirFetchObjects FFetch;
   TCCDeverirFetchObjects* FSavedFetch = nullptr;
-  std::unique_ptr<TVexmoreMainForm> FMainForm;
   TStartupScreenFrame* FPage = nullptr;
 };
 
