@@ -15,6 +15,7 @@
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/SortNestedList.h"
 #include "widgets/SortNestedListFrame.h"
+#include "widgets/WorkspaceFilterHost.h"
 
 #include <QVBoxLayout>
 
@@ -31,48 +32,25 @@ namespace {
 // (for the data filter the distinct values of the chart's data source; the display filter's
 // aggregated values have none), followed by the identifiers of the workspace's parameters, which
 // a filter value may name, and the hint of a value that names one.
-class TChartFilterHost : public TFilterBuilderHost {
+class TChartFilterHost final : public TWorkspaceFilterHost {
 public:
   TChartFilterHost(TDeverirHandle service, TDeverirHandle chart, std::function<TDeverirHandle()> dataSource)
-      : FService(service), FChart(chart), FDataSource(std::move(dataSource))
+      : TWorkspaceFilterHost(service, std::move(dataSource), {.DataSourceRetrieval = false, .ClientAttribute = true}),
+        FChart(chart)
   {}
 
   bool ValidateValue(const QString& fieldName, const QString& value, bool isListValue) override
   {
-    return CCDeverir->chartsWorkspaceFormIsValidDisplayData(FService, FChart, fieldName, value, isListValue);
+    return CCDeverir->chartsWorkspaceFormIsValidDisplayData(Service(), FChart, fieldName, value, isListValue);
   }
 
   QString ConvertToRawValue(const QString& fieldName, const QString& value) override
   {
-    return CCDeverir->chartsWorkspaceFormConvertToRawData(FService, FChart, fieldName, value);
-  }
-
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
-  {
-    const TDeverirHandle source = FDataSource ? FDataSource() : 0;
-    return [service = FService, source, fieldName] {
-      QStringList values;
-      if (source)
-        CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
-      ObtainParameterIdentifierList(service, values, false, true);
-      return values;
-    };
-  }
-
-  std::function<void()> SampleValueCanceller() override
-  {
-    return [service = FService] { CCDeverir->cancelFilterSampleValueList(service); };
-  }
-
-  QString ObtainHint(const QString& text, bool inValueList) override
-  {
-    return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FDataSource ? FDataSource() : 0, text, inValueList);
+    return CCDeverir->chartsWorkspaceFormConvertToRawData(Service(), FChart, fieldName, value);
   }
 
 private:
-  const TDeverirHandle FService;
   const TDeverirHandle FChart;
-  const std::function<TDeverirHandle()> FDataSource;
 };
 
 QStringList NamesOf(const TStringItems& items)

@@ -34,6 +34,7 @@
 #include "forms/DockableBaseForm.h"
 #include "forms/OverlayDialogPanel.h"
 #include "widgets/UIResponseErrorBar.h"
+#include "widgets/WorkspaceFilterHost.h"
 #include "forms/FormPlacement.h"
 #include "forms/ImageLoadFunctions.h"
 #include "forms/VTFilterFrame.h"
@@ -1041,42 +1042,6 @@ void TChartsDataSourceDesignForm::CreateControls()
     connect(splitter, &QSplitter::splitterMoved, this, [this] { FPaneSizesBeforeProfiling.clear(); });
 }
 
-namespace {
-
-// The filter bar's host: the value popup's sample values are the distinct values of the data
-// source's column, read by the core library on the popup's worker, followed by the identifiers of
-// the workspace's parameters.
-class TDataSourceFilterHost final : public TFilterBuilderHost {
-public:
-  TDataSourceFilterHost(TDeverirHandle service, TDeverirHandle source) : FService(service), FSource(source) {}
-
-  std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
-  {
-    return [service = FService, source = FSource, fieldName] {
-      QStringList values;
-      CCDeverir->obtainFilterSampleValueList(service, source, fieldName, values);
-      ObtainParameterIdentifierList(service, values, true, false);
-      return values;
-    };
-  }
-
-  std::function<void()> SampleValueCanceller() override
-  {
-    return [service = FService] { CCDeverir->cancelFilterSampleValueList(service); };
-  }
-
-  QString ObtainHint(const QString& text, bool inValueList) override
-  {
-    return CCDeverir->chartsWorkspaceFormObtainFilterHint(FService, FSource, text, inValueList);
-  }
-
-private:
-  const TDeverirHandle FService;
-  const TDeverirHandle FSource;
-};
-
-} // namespace
-
 QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
 {
   FFilterPanel = new QWidget(parent);
@@ -1097,7 +1062,10 @@ void TChartsDataSourceDesignForm::BuildFilterSortBars()
   FFilterNestedListFrame->setObjectName(u"FilterNestedListFrame"_s);
   FFilterNestedListFrame->ParentFormID = FFormID;
   FFilterNestedListFrame->SetFilterMode(fmChartsDataFilter);
-  FFilterBuilderHost = std::make_unique<TDataSourceFilterHost>(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  // The filter bar's values may name the parameters that the data source's retrieval reads.
+  FFilterBuilderHost = std::make_unique<TWorkspaceFilterHost>(
+    FWorkspaceDesignFormHandle, [source = FDataSourceHandle] { return source; },
+    TWorkspaceFilterHost::TParameterKinds{.DataSourceRetrieval = true, .ClientAttribute = false});
   FFilterNestedListFrame->SetHost(FFilterBuilderHost.get());
   SetupParameterValueFilter(*FFilterNestedListFrame, FWorkspaceDesignFormHandle, FHost.HintPopoverManager());
   FFilterNestedListFrame->SetupControls();
