@@ -67,6 +67,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -1126,17 +1127,7 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
   bool maximize = false;
   const bool stored = LoadFormPosition(ProductKey + u"\\Pos"_s, this, true, maximize);
   FMaximizeNeeded = stored && maximize;
-  if (stored && maximize) {
-    // The normal size stored with a maximised window is another start's (another density, another
-    // screen): the window fills this screen's free area, also where the maximise is not carried out.
-    if (QScreen* screen = this->screen()) {
-      const QSize wanted = screen->availableGeometry().size();
-      resize(wanted);
-      FitWindowToScreen(this);
-      if (size() != wanted)
-        FFit.Wanted = wanted;
-    }
-  } else if (!stored) {
+  if (!stored) {
     // Without a window to size it by, the window keeps the size it was made with.
     QWidget* reference = previousWindow ? previousWindow : ReferenceWindow();
     if (QScreen* screen = reference ? reference->screen() : nullptr) {
@@ -1155,7 +1146,25 @@ void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
   }
   if (previousWindow)
     MoveWindowWithinScreen(this, previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
+  if (FMaximizeNeeded)
+    ShowMaximizedFromTheStart();
   FFit.Capped = size();
+}
+
+// A window to be maximised covers the screen's free area exactly and is maximised before it first
+// shows, so nothing of the screen shows round or below it where no window manager carries out the
+// maximise nor activates the window; the normal size kept with a maximised window was another
+// start's (another density, another screen) and is not used.
+void TChartsWorkspaceDesignForm::ShowMaximizedFromTheStart()
+{
+  FFit.Wanted = QSize();
+  if (const QScreen* screen = this->screen()) {
+    // The frame the platform already adds (none without a window manager) stays inside the area.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(screen->availableGeometry().marginsRemoved(frame));
+  }
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // --- Window events ---------------------------------------------------------------------------
@@ -1175,8 +1184,6 @@ void TChartsWorkspaceDesignForm::changeEvent(QEvent* event)
     // window manager, which also leaves a maximise undone) the window fills what it can.
     if (FFit.Wanted.isValid() && size() == FFit.Capped)
       RefitWindowToScreen(this, FFit.Wanted);
-    if (FMaximizeNeeded)
-      setWindowState(windowState() | Qt::WindowMaximized);
   }
 }
 

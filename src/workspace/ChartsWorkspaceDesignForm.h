@@ -260,6 +260,7 @@ protected:
 
 private:
   void FormCreate();
+  void ShowMaximizedFromTheStart();
   // What the opening controller asks of the window.
   TDeverirHandle NewFormService(TDeverirHandle parent) override;
   void ReleaseFormService() override;

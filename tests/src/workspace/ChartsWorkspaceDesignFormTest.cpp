@@ -486,6 +486,32 @@ TEST_F(WorkspaceWindow, AWindowStoredMaximisedByAnotherStartFillsTheScreensFreeA
                                     << shown.height();
 }
 
+// A window stored maximised is maximised and covers the screen's free area exactly as it first
+// shows, before anything activates it: where no window manager runs, none ever does, and a window
+// waiting for that showed the screen round and below it and was stored unmaximised on exit.
+TEST_F(WorkspaceWindow, AWindowStoredMaximisedCoversTheFreeAreaBeforeItIsActivated)
+{
+  const auto forget = qScopeGuard([] { TDeverirRegistry().DeleteKey(ProductKey + u"\\Pos"_s); });
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ProductKey + u"\\Pos"_s, true));
+    for (const auto& [name, value] : {std::pair{u"Maximize"_s, 1}, std::pair{u"Left"_s, 0}, std::pair{u"Top"_s, 0},
+                                      std::pair{u"Width"_s, 640}, std::pair{u"Height"_s, 400}})
+      registry.WriteDword(name, uint32_t(value));
+  }
+  ASSERT_FALSE(QApplication::activeWindow());
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  ASSERT_FALSE(window->isActiveWindow());
+  const QRect work = window->screen()->availableGeometry();
+  EXPECT_TRUE(window->isMaximized());
+  const QRect shown = window->frameGeometry();
+  EXPECT_EQ(shown, work) << shown.left() << "," << shown.top() << " " << shown.width() << "x" << shown.height();
+  ASSERT_TRUE(SaveFormPosition(ProductKey + u"\\Pos"_s, window));
+  TDeverirRegistry stored;
+  ASSERT_TRUE(stored.OpenKeyReadOnly(ProductKey + u"\\Pos"_s));
+  EXPECT_EQ(stored.ReadDword(u"Maximize"_s).value_or(0), 1u) << "stored unmaximised";
+}
+
 // A window with no stored position takes its size from the monitor of the window before it, or
 // keeps its size centred when there is none; with one, it takes the stored size; a window that
 // follows another opens 20 pixels right of and below it.
@@ -519,11 +545,15 @@ TEST_F(WorkspaceWindow, AWindowsFirstSizeFollowsItsMonitorAndTheNextOneComesBelo
   // Nothing stored, a window before it: the size for that window's screen, below right of it.
   first->move(area.topLeft() + QPoint(10, 10));
   TChartsWorkspaceDesignForm* second = NewWindow();
-  if (const std::optional<QSize> size = TChartsWorkspaceDesignForm::DefaultWindowSize(first->screen()->size()))
+  // One to be maximised covers the screen's free area instead.
+  if (const std::optional<QSize> size = TChartsWorkspaceDesignForm::DefaultWindowSize(first->screen()->size())) {
     EXPECT_EQ(second->size(), size->boundedTo(area.size()));
-  else
+    EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 20));
+  } else {
     EXPECT_TRUE(second->MaximizeNeeded());
-  EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 20));
+    EXPECT_TRUE(second->isMaximized());
+    EXPECT_EQ(second->frameGeometry(), area);
+  }
 
   // Stored: the next window follows the one before.
   second->setGeometry(40, 30, 500, 400);
