@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -119,6 +120,89 @@ protected:
 
 private:
   QWidget* FKept = nullptr;
+};
+
+// A guide's step picture, drawn whole at its own size or, where the room is lower, scaled down to
+// that height keeping its proportions.
+class TGuidePicture : public QLabel {
+public:
+  using QLabel::QLabel;
+  void SetRoom(int height)
+  {
+    if (height == FRoom)
+      return;
+    FRoom = height;
+    updateGeometry();
+    update();
+  }
+  QSize NaturalSize() const { return pixmap().deviceIndependentSize().toSize(); }
+  QSize sizeHint() const override
+  {
+    const QSize natural = NaturalSize();
+    if (FRoom <= 0 || natural.height() <= FRoom)
+      return natural;
+    return natural.scaled(natural.width(), FRoom, Qt::KeepAspectRatio);
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    const QPixmap& picture = pixmap();
+    if (picture.isNull())
+      return;
+    QRect place(QPoint(), sizeHint());
+    place.moveCenter(rect().center());
+    place.moveTop(0);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(place, picture);
+  }
+
+private:
+  int FRoom = 0;
+};
+
+// Holds the guide and gives its pictures the height its area leaves beside the title and the step
+// texts, down to a quarter of their own: the guide shows whole instead of cut at the bottom; only
+// a lower area scrolls.
+class TGuideScrollArea : public QScrollArea {
+public:
+  explicit TGuideScrollArea(QWidget* parent) : QScrollArea(parent) {}
+  void AddPicture(TGuidePicture* picture) { FPictures.append(picture); }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override
+  {
+    QScrollArea::resizeEvent(event);
+    FitPictures();
+  }
+
+private:
+  void FitPictures()
+  {
+    QWidget* page = widget();
+    int natural = 0;
+    for (TGuidePicture* picture : FPictures) {
+      picture->SetRoom(0);
+      natural = std::max(natural, picture->NaturalSize().height());
+    }
+    if (!page || natural <= 0)
+      return;
+    page->layout()->activate();
+    const int width = viewport()->width();
+    const int needed = page->layout()->hasHeightForWidth() ? page->layout()->totalHeightForWidth(width)
+                                                           : page->layout()->totalSizeHint().height();
+    const int over = needed - maximumViewportSize().height();
+    if (over <= 0)
+      return;
+    const int room = std::max(natural - over, natural / 4);
+    for (TGuidePicture* picture : FPictures)
+      picture->SetRoom(room);
+  }
+
+  // The pictures are the page's children.
+  QList<TGuidePicture*> FPictures;
 };
 
 
@@ -574,15 +658,17 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   const QStringList steps{Translate(u"Select the source collection in the Source stage."_s),
                           Translate(u"Hover over stages to reveal a green “+” icon, then click it to add new stage."_s),
                           Translate(u"Hover over the Output stage and click the Preview button to see the output."_s)};
+  auto* area = new TGuideScrollArea(this);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   for (qsizetype step = 0; step < steps.size(); ++step) {
     const QString number = QString::number(step + 1);
     auto* column = new QVBoxLayout;
-    auto* picture = new QLabel(page);
+    auto* picture = new TGuidePicture(page);
     picture->setObjectName(u"imgStep"_s + number);
     picture->setAlignment(Qt::AlignHCenter);
     BindThemePicture(picture, u"PIPELINE_GUIDELINE0"_s + number);
+    area->AddPicture(picture);
     column->addWidget(picture);
     auto* caption = new QHBoxLayout;
     QLabel* numberLabel = GuideLabel(number + u'.', page, GuideStepPointSize);
@@ -602,9 +688,9 @@ QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
   row->addStretch(1);
   layout->addLayout(row);
   layout->addStretch(2);
-  // Where the area is shorter than the steps (at 2x, beside the designer's panes) they scroll
-  // whole instead of being cut, and ask no width of the panes beside the designer.
-  auto* area = new QScrollArea(this);
+  // Where the area is shorter than the steps (at 2x, beside the designer's panes) their pictures
+  // shrink and, past that, the steps scroll whole instead of being cut; they ask no width of the
+  // panes beside the designer.
   area->setObjectName(u"sbTutorial"_s);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);

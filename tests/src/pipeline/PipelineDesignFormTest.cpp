@@ -1272,7 +1272,7 @@ TEST_F(PipelineDesigner, TheOpenPipelineEditorReadsTheNewFolderAfterEditConnecti
 
 // On a full-HD screen, at 1x and at twice the density (960 x 540 logical pixels), the pipeline
 // editor opened in the data source designer leaves the source tree its first width at least, and
-// its guide's pictures and texts stand whole (scrolling where the area is short). Run by
+// its guide's pictures and texts stand whole in the area, the pictures scaled down to it. Run by
 // FullHdScreenDialogs1x and FullHdScreenDialogs2x.
 TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndItsGuideWhole)
 {
@@ -1298,6 +1298,12 @@ TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndI
   EXPECT_GE(tree->width(), std::min(before, 200)) << "the source tree squeezed from " << before << " to "
                                                   << tree->width();
 
+  // The guide lays out to the room it has: nothing of its title or steps needs a sideways scroll,
+  // its pictures show whole in the area at their own proportions, scaled down where it is low.
+  const auto* area = frame->findChild<QScrollArea*>(u"sbTutorial"_s);
+  const auto* title = frame->findChild<QLabel*>(u"laGuidelineTitle"_s);
+  ASSERT_TRUE(area && title);
+  const QRect seen = area->viewport()->rect();
   for (int step = 1; step <= 3; ++step) {
     SCOPED_TRACE(step);
     const QString number = QString::number(step);
@@ -1305,16 +1311,20 @@ TEST_F(PipelineDesigner, OnAFullHdScreenTheEditorLeavesTheSourceTreeItsWidthAndI
     const auto* text = frame->findChild<QLabel*>(u"laStep"_s + number + u"Text"_s);
     ASSERT_TRUE(picture && text);
     ASSERT_TRUE(text->isVisible());
-    const QSize drawn = picture->pixmap().deviceIndependentSize().toSize();
+    const QSize natural = picture->pixmap().deviceIndependentSize().toSize(), drawn = picture->sizeHint();
     EXPECT_GE(picture->height(), drawn.height()) << "the picture is cut";
+    EXPECT_LE(drawn.height(), natural.height());
+    // Only pictures shrunk to their least (a quarter of their own height) leave the rest to a scroll.
+    if (area->verticalScrollBar()->isVisible())
+      EXPECT_EQ(drawn.height(), natural.height() / 4) << "the guide scrolls over pictures that could shrink";
+    EXPECT_LE(std::abs(drawn.width() * natural.height() - natural.width() * drawn.height()), natural.height())
+      << drawn.width() << "x" << drawn.height() << " for " << natural.width() << "x" << natural.height();
+    const QRect place(picture->mapTo(area->viewport(), QPoint(0, 0)), drawn);
+    EXPECT_TRUE(seen.contains(place)) << "the picture is cut at the area's edge: " << place.top() << "+"
+                                      << place.height() << " in " << seen.height();
     EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text is cut";
   }
-  // The guide lays out to the width it has: nothing of its title or steps needs a sideways scroll.
-  const auto* area = frame->findChild<QScrollArea*>(u"sbTutorial"_s);
-  const auto* title = frame->findChild<QLabel*>(u"laGuidelineTitle"_s);
-  ASSERT_TRUE(area && title);
   EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the guide scrolls sideways";
-  const QRect seen = area->viewport()->rect();
   const QRect titleArea(title->mapTo(area->viewport(), QPoint(0, 0)), title->size());
   EXPECT_TRUE(seen.left() <= titleArea.left() && titleArea.right() <= seen.right()) << "the title is cut at the side";
   EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "the title is cut";
