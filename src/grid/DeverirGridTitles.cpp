@@ -168,7 +168,9 @@ int TDeverirGrid::CalcColWidth(int column) const
     } else if (info.Kind == TFieldKind::Memo) {
       width = ScaleValue(this, 200);
     } else {
-      width = textWidth(FDataset->StringData(column, row));
+      // What the cell shows, as the display formats write it (a document's date as a date, not
+      // as its stored text).
+      width = textWidth(FModel->data(FModel->index(int(row), column), Qt::DisplayRole).toString());
     }
     data = std::max(data, width);
   }

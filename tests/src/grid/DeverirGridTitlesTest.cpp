@@ -376,6 +376,22 @@ TEST_F(DeverirGridTitlesTest, APickListCompletesTheTypedTextAndListsTheEntriesCo
   EXPECT_EQ(FGrid->findChild<TDeverirInplaceEdit*>(), nullptr);
 }
 
+// A column fitted to its values takes the width of the texts its cells show, as the display
+// formats write them, not the width of the values as stored ("1.5" shown as "1.500000 units").
+TEST_F(DeverirGridAutoFitTest, AutoFitMeasuresTheTextsTheCellsShow)
+{
+  TGridDisplayFormats formats = FGrid->DisplayFormats();
+  formats.FloatFormat = u"#,##0.000000 units"_s;
+  FGrid->SetDisplayFormats(formats);
+  int widest = 0;
+  const int screenRows = FGrid->viewport()->height() / FGrid->verticalHeader()->defaultSectionSize();
+  for (int row = 0; row < std::min(screenRows, FGrid->model()->rowCount()); ++row)
+    widest = std::max(widest, FGrid->fontMetrics().horizontalAdvance(
+                                FGrid->model()->index(row, 2).data(Qt::DisplayRole).toString()));
+  ASSERT_EQ(FGrid->model()->index(0, 2).data(Qt::DisplayRole).toString(), u"1.500000 units"_s);
+  EXPECT_EQ(FGrid->CalcColWidth(2), widest + Scaled(30));
+}
+
 class DeverirGridBlobTest : public DeverirGridTitlesTest {
 protected:
   // A server's binary column: its cells show their bytes as hexadecimal text.
