@@ -217,6 +217,15 @@ start_mariadb() {
   fi
 }
 
+redis_answers() {
+  local _
+  for _ in $(seq 1 200); do
+    redis-cli -p "$1" ping 2>&1 | grep -qE 'PONG|NOAUTH' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # A Redis server and two sentinels watching it as the group "deverir"; the second sentinel
 # demands a password (the first one knows it, so the two find each other).
 start_redis() {
@@ -226,7 +235,7 @@ start_redis() {
   mkdir -p "$redis"
   redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --daemonize yes \
     --pidfile "$redis/server.pid" --logfile "$redis/server.log" --dir "$redis" || return 1
-  local port conf
+  local port conf pidfile
   for port in "$SENTINEL_PORT" "$PROTECTED_SENTINEL_PORT"; do
     conf="$redis/sentinel-$port.conf"
     cat >"$conf" <<CONF
@@ -245,9 +254,14 @@ CONF
     fi
     redis-server "$conf" --sentinel || return 1
   done
-  for _ in $(seq 1 100); do
-    redis-cli -p "$SENTINEL_PORT" ping >/dev/null 2>&1 && break
-    sleep 0.1
+  # Each of the three must answer (the protected sentinel answers a ping without its password
+  # with an authentication error, which still shows it listens) before the tests may use them.
+  for port in "$REDIS_PORT" "$SENTINEL_PORT" "$PROTECTED_SENTINEL_PORT"; do
+    redis_answers "$port" || return 1
+  done
+  # A port another run already holds answers too: make sure the answering servers are ours.
+  for pidfile in "$redis/server.pid" "$redis/sentinel-$SENTINEL_PORT.pid" "$redis/sentinel-$PROTECTED_SENTINEL_PORT.pid"; do
+    [ -s "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null || return 1
   done
   export DEVERIR_TEST_REDIS="host=127.0.0.1 port=$REDIS_PORT sentinel=$SENTINEL_PORT protected=$PROTECTED_SENTINEL_PORT password=$password master=deverir"
 }
