@@ -127,6 +127,7 @@ using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsShowPreviewDataset),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsShowPreviewFirstRows),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceJoinTreeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
@@ -3028,10 +3029,11 @@ void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, c
   FLastNoticeRefreshing = refreshing;
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, refreshing] {
-    // The first page's start, when its end was told meanwhile, is passed over: the page was
-    // read while the tab was built and follows at once, so the design is neither covered nor
-    // disabled for it before its first paint.
-    if (IsFormIDAlive(formID) && (!refreshing || FLastNoticeRefreshing || FPreviewShownOnce))
+    // The first page's start, when its end or its first rows were told meanwhile, is passed
+    // over: the page was read while the tab was built and follows at once, so the design is
+    // neither covered nor disabled for it before its first paint.
+    const bool passOver = refreshing && !FPreviewShownOnce && (!FLastNoticeRefreshing || FFirstRowsTold);
+    if (IsFormIDAlive(formID) && !passOver)
       SetRefreshing(refreshing);
   });
 }
@@ -4003,8 +4005,34 @@ void TChartsDataSourceDesignForm::OnChartsShowPreviewDataset(void*, const QStrin
   });
 }
 
+void TChartsDataSourceDesignForm::OnChartsShowPreviewFirstRows(void*, const QString&, TDeverirHandle,
+                                                               void* ccUserInfo, void*)
+{
+  FFirstRowsTold = true;
+  const auto dataset = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, dataset] {
+    // Rows the page overtook, or that came while the design waits under its cover, are not shown.
+    if (IsFormIDAlive(formID) && !FPreviewShownOnce && !FRefreshing)
+      ShowPreviewFirstRows(dataset);
+  });
+}
+
+void TChartsDataSourceDesignForm::ShowPreviewFirstRows(TDeverirHandle handle)
+{
+  auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+  dataset->SetCCHandle(handle);
+  dataset->SetReadOnly(true);
+  dataset->Open();
+  FShowingFirstRows = true;
+  FDataEditFrame->SetCCDataset(std::move(dataset));
+  UpdateRecordStatus();
+  EnableFirstPaint();
+}
+
 void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
 {
+  FShowingFirstRows = false;
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   QString error;
