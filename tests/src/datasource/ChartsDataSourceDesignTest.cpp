@@ -774,14 +774,16 @@ TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingIt
   EXPECT_EQ(designer->findChildren<TInfoPageControlFrame*>().size(), 1);
 }
 
-// Handing the first page to the grid, the tab's first paint and the right pane's making are three
-// turns of the event loop: a timer that is due when one ends runs before the next begins, so that
-// the window never stands busy for two of them together. A tab that paints before its page came
-// (the page slower than the wait for it) paints the page with the page.
+// Making the tab, handing its first rows to the grid, the tab's first paint and the right pane's
+// making are turns of the event loop of their own: a timer that is due when one ends runs before
+// the next begins, so that the window never stands busy for two of them together. A tab that
+// paints before its page came (the page slower than the wait for it) paints the page with the page.
 TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndTheRightPane)
 {
   struct TTurns : QObject {
     int Ticks = 0;
+    std::optional<int> TicksAtRows;
+    int RowsFirstHeld = 0;
     std::optional<int> TicksAtPageShown;
     std::optional<int> TicksAtFirstPaint;
     std::optional<int> TicksAtPane;
@@ -809,10 +811,19 @@ TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndT
 
   TTurns turns;
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns.Ticks; });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  // A tick that finds the grid with rows for the first time: the rows came during the turn before.
+  QObject::connect(&ticker, &QTimer::timeout, [&turns, &designer] {
+    ++turns.Ticks;
+    const QAbstractItemModel* rows = designer ? designer->DataEditFrame()->NGrid()->model() : nullptr;
+    if (!turns.TicksAtRows && rows && rows->rowCount() > 0) {
+      turns.TicksAtRows = turns.Ticks;
+      turns.RowsFirstHeld = rows->rowCount();
+    }
+  });
   ticker.start(0);
   FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+  designer = DataSourceDesignerInTab(source);
   ASSERT_TRUE(designer);
   ASSERT_EQ(designer->findChild<TInfoPageControlFrame*>(), nullptr);
   QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown, &turns, [&turns] {
@@ -825,6 +836,10 @@ TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndT
   turns.Pane->installEventFilter(&turns);
   ASSERT_TRUE(WaitUntil([&] { return turns.TicksAtPane.has_value() && turns.TicksAtPageShown.has_value(); }));
   ticker.stop();
+  ASSERT_TRUE(turns.TicksAtRows.has_value());
+  // The page's first rows, when they came before the page.
+  if (turns.RowsFirstHeld < designer->DataEditFrame()->NGrid()->model()->rowCount())
+    EXPECT_GT(*turns.TicksAtRows, 1) << "the first rows were handed over in the turn that made the tab";
   ASSERT_TRUE(turns.TicksAtFirstPaint.has_value());
   EXPECT_GT(*turns.TicksAtPane, *turns.TicksAtFirstPaint);
   if (*turns.TicksAtFirstPaint >= *turns.TicksAtPageShown)
