@@ -4,6 +4,8 @@
 
 #include "InterleavedRounds.h"
 
+#include "workspace/WhatsNew.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,11 +25,17 @@ inline constexpr int GenerousMs = 60000;
 class TBenchHome {
 public:
   // The runtime folder is the owner's alone, as Qt asks of it (else it warns at every start).
+  // As for a user's later starts, the welcome window was seen in an earlier one: no start waits
+  // in it, nor makes it.
   TBenchHome()
   {
     QDir(FHome.path()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(FHome.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", ConfigFolder().toLocal8Bit());
+    MarkWelcomeScreenShown();
+    qputenv("XDG_CONFIG_HOME", saved);
   }
 
   QProcessEnvironment Environment() const

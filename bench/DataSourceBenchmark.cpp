@@ -179,7 +179,7 @@ struct TOpenWindow {
   // Opens the designer's tab and waits for its first preview page, painted by the preview's grid
   // once it has read its rows; nil when none came. seconds, when given, is set to the time from
   // the call until the window's paint with the page ended.
-  TChartsDataSourceDesignForm* OpenDesigner(double* seconds = nullptr)
+  TChartsDataSourceDesignForm* OpenDesigner(double* seconds = nullptr, QString* why = nullptr)
   {
     QElapsedTimer clock;
     clock.start();
@@ -203,6 +203,8 @@ struct TOpenWindow {
     QObject::disconnect(connection);
     if (seconds)
       *seconds = painted.SecondsToPaint();
+    if (why)
+      *why = !ended ? u"no painted page in time"_s : error;
     return ended && error.isEmpty() ? designer : nullptr;
   }
   // Hides the designer's tab as the user does (its Hide entry): the core library ends the design,
@@ -331,12 +333,13 @@ void TabBesidePlainView(benchmark::State& state)
   TabTicks.emplace();
   const auto tab = [&] {
     double seconds = 0;
+    QString why;
     TabTicks->Start();
-    TChartsDataSourceDesignForm* designer = open.OpenDesigner(&seconds);
+    TChartsDataSourceDesignForm* designer = open.OpenDesigner(&seconds, &why);
     TabTicks->Stop();
     open.CloseDesigner();
     if (!designer) {
-      state.SkipWithError("the designer showed no preview");
+      state.SkipWithError(("the designer showed no preview: " + why.toStdString()).c_str());
       return -1.0;
     }
     return seconds;

@@ -1,10 +1,12 @@
 #include "RenderedImageStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstring>
+#include <memory>
 
 namespace ThemeImages {
 
@@ -60,13 +62,33 @@ void WritePadded(QIODevice& out, const char* bytes, qsizetype length)
   out.write("\0\0\0", Padded(length) - length);
 }
 
-// The picture over its rows in the file's bytes, which it keeps alive by a shared copy of them.
-QImage ImageOver(const QByteArray& data, const char* pixels, int width, int height)
+// The file's bytes as they lie in memory: mapped from the file where it can be, so that reading it
+// neither copies its pictures nor fills fresh heap pages with them; else read into a copy.
+class TStoreBytes {
+public:
+  explicit TStoreBytes(const QString& path) : FFile(path)
+  {
+    if (!FFile.open(QIODevice::ReadOnly))
+      return;
+    if (uchar* mapped = FFile.size() > 0 ? FFile.map(0, FFile.size()) : nullptr)
+      FBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), FFile.size());
+    else
+      FBytes = FFile.readAll();
+  }
+  const QByteArray& Bytes() const { return FBytes; }
+
+private:
+  QFile FFile; // unmapped as it closes, once no picture holds the bytes
+  QByteArray FBytes;
+};
+
+// The picture over its rows in the file's bytes, which it keeps alive by a share of them.
+QImage ImageOver(const std::shared_ptr<const TStoreBytes>& bytes, const char* pixels, int width, int height)
 {
-  auto* owner = new QByteArray(data);
+  auto* owner = new std::shared_ptr<const TStoreBytes>(bytes);
   return QImage(
     reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_ARGB32_Premultiplied,
-    [](void* info) { delete static_cast<QByteArray*>(info); }, owner);
+    [](void* info) { delete static_cast<std::shared_ptr<const TStoreBytes>*>(info); }, owner);
 }
 
 } // namespace
@@ -79,10 +101,8 @@ TRenderedImageStore::TRenderedImageStore(const QString& filePath, const QByteArr
 
 void TRenderedImageStore::Read()
 {
-  QFile file(FFilePath);
-  if (!file.open(QIODevice::ReadOnly))
-    return;
-  const QByteArray data = file.readAll();
+  const auto bytes = std::make_shared<const TStoreBytes>(FFilePath);
+  const QByteArray& data = bytes->Bytes();
   TReader reader(data);
   quint32 version = 0;
   quint32 length = 0;
@@ -106,7 +126,7 @@ void TRenderedImageStore::Read()
     if (!pixels)
       return;
     images.insert(QString::fromUtf8(key, keyLength),
-                  width && height ? ImageOver(data, pixels, int(width), int(height)) : QImage());
+                  width && height ? ImageOver(bytes, pixels, int(width), int(height)) : QImage());
   }
   if (reader.AtEnd())
     FImages = std::move(images);

@@ -37,6 +37,7 @@
 #include "widgets/WorkspaceFilterHost.h"
 #include "forms/FormPlacement.h"
 #include "forms/ImageLoadFunctions.h"
+#include "forms/MainThreadSteps.h"
 #include "forms/VTFilterFrame.h"
 #include "grid/DeverirGrid.h"
 #include "grid/DeverirGridHeader.h"
@@ -127,6 +128,7 @@ using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsShowPreviewDataset),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsShowPreviewFirstRows),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceJoinTreeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm,
@@ -448,19 +450,6 @@ std::optional<TRightPaneWidths> MeasuredRightPaneWidths;
 // Posted with a priority below the window's repaint request, so that it is handled after the paint.
 const QEvent::Type BuildAfterFirstPaintEvent = QEvent::Type(QEvent::registerEventType());
 
-// Runs the step on a timer of the owner's that fires on the event loop's next turn, so that the
-// timers and input that waited meanwhile are served before it.
-void OnNextTurn(QObject* owner, std::function<void()> step)
-{
-  auto* timer = new QTimer(owner);
-  timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, owner, [timer, step = std::move(step)] {
-    timer->deleteLater();
-    step();
-  });
-  timer->start(0);
-}
-
 } // namespace
 
 void TChartsDataSourceDesignForm::ReserveRightPaneWidth()
@@ -480,7 +469,7 @@ void TChartsDataSourceDesignForm::EnableFirstPaint()
     return;
   // The tab paints on the loop's next turn: handing over the first page and painting it are two
   // busy stretches, not one.
-  OnNextTurn(this, [this] {
+  QueueStepOnNextTurn(this, [this] {
     setUpdatesEnabled(true);
     QCoreApplication::postEvent(this, new QEvent(BuildAfterFirstPaintEvent), Qt::LowEventPriority - 1);
   });
@@ -492,7 +481,7 @@ bool TChartsDataSourceDesignForm::event(QEvent* event)
     return QWidget::event(event);
   // The paint has just ended: the pane comes on the loop's next turn, after the timers and input
   // that waited during the paint.
-  OnNextTurn(this, [this] { BuildAfterFirstPaint(); });
+  QueueStepOnNextTurn(this, [this] { BuildAfterFirstPaint(); });
   return true;
 }
 
@@ -3028,10 +3017,11 @@ void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, c
   FLastNoticeRefreshing = refreshing;
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, refreshing] {
-    // The first page's start, when its end was told meanwhile, is passed over: the page was
-    // read while the tab was built and follows at once, so the design is neither covered nor
-    // disabled for it before its first paint.
-    if (IsFormIDAlive(formID) && (!refreshing || FLastNoticeRefreshing || FPreviewShownOnce))
+    // The first page's start, when its end or its first rows were told meanwhile, is passed
+    // over: the page was read while the tab was built and follows at once, so the design is
+    // neither covered nor disabled for it before its first paint.
+    const bool passOver = refreshing && !FPreviewShownOnce && (!FLastNoticeRefreshing || FFirstRowsTold);
+    if (IsFormIDAlive(formID) && !passOver)
       SetRefreshing(refreshing);
   });
 }
@@ -4003,8 +3993,40 @@ void TChartsDataSourceDesignForm::OnChartsShowPreviewDataset(void*, const QStrin
   });
 }
 
+void TChartsDataSourceDesignForm::OnChartsShowPreviewFirstRows(void*, const QString&, TDeverirHandle,
+                                                               void* ccUserInfo, void*)
+{
+  FFirstRowsTold = true;
+  const auto dataset = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, dataset] {
+    if (!IsFormIDAlive(formID))
+      return;
+    // Handed over on the loop's next turn, so that making the tab and handing over its first
+    // rows are two busy stretches with the timers and input served between. Rows the page
+    // overtook, or that came while the design waits under its cover, are not shown.
+    QueueStepOnNextTurn(this, [this, dataset] {
+      if (!FPreviewShownOnce && !FRefreshing)
+        ShowPreviewFirstRows(dataset);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::ShowPreviewFirstRows(TDeverirHandle handle)
+{
+  auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+  dataset->SetCCHandle(handle);
+  dataset->SetReadOnly(true);
+  dataset->Open();
+  FShowingFirstRows = true;
+  FDataEditFrame->SetCCDataset(std::move(dataset));
+  UpdateRecordStatus();
+  EnableFirstPaint();
+}
+
 void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
 {
+  FShowingFirstRows = false;
   TCMChartsDataSource source;
   source.setCCHandle(FDataSourceHandle);
   QString error;

@@ -396,6 +396,8 @@ public:
 
   void OnChartsShowPreviewDataset(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                   void* uiUserInfo);
+  void OnChartsShowPreviewFirstRows(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                    void* uiUserInfo);
   void OnChartsDataSourceJoinTreeChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                          void* uiUserInfo);
   void OnChartsDataSourceModeChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
@@ -616,6 +618,9 @@ private:
   void SetMode(bool archive);
   void UpdateDataRefreshStatus();
   void ShowPreviewDataset(TDeverirHandle dataset);
+  // Shows the first page's first rows in the grid while the rest of the page is read: the status
+  // line, the totals and the columns pane wait for the page.
+  void ShowPreviewFirstRows(TDeverirHandle dataset);
   // The preview refresh at the end of an operation (its dataset, nil when none came).
   void EndOperation(TDeverirHandle dataset);
   // The preview area below the diagram, hidden while the last operation brought no rows (the
@@ -891,6 +896,10 @@ private:
   std::atomic<bool> FLastNoticeRefreshing = false;
   // A preview page was shown since the tab opened.
   bool FPreviewShownOnce = false;
+  // The first page's first rows were told (set on the thread that posts them), and the grid shows
+  // them until their page comes.
+  std::atomic<bool> FFirstRowsTold = false;
+  bool FShowingFirstRows = false;
   // The tab may paint: its first page came or the wait for it ended.
   bool FFirstPaintEnabled = false;
   QWidget* FLoadingPanel = nullptr;

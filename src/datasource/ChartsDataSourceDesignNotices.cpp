@@ -90,7 +90,7 @@ void TChartsDataSourceDesignForm::RegisterObservers()
   };
   for (const QString& notification :
        {u"ChartsDataSourceEndOperation"_s, u"ChartsObjectRefreshingStatusChanged"_s, u"ChartsShowPreviewDataset"_s,
-        u"ChartsDataSourceSourceServerListChanged"_s, u"ChartsDataSourceEditRelationPopWindow"_s,
+        u"ChartsShowPreviewFirstRows"_s, u"ChartsDataSourceSourceServerListChanged"_s, u"ChartsDataSourceEditRelationPopWindow"_s,
         u"ChartsDataSourceEditPopWindow"_s, u"ChartsDataSourceObjectNameChanged"_s,
         u"ChartsDataSourceObjectAdded"_s, u"ChartsDataSourceObjectDeleted"_s, u"ChartsObjectValidityChanged"_s,
         u"ChartsObjectDirtyStatusChanged"_s, u"ChartsDataSourceModeChanged"_s, u"ChartsObjectRelationFetched"_s,
@@ -251,7 +251,8 @@ void TChartsDataSourceDesignForm::KeepGridSplitterInRange()
 void TChartsDataSourceDesignForm::UpdateRecordStatus()
 {
   const TCCDataset* dataset = FDataEditFrame->CCDatasetForDisplay();
-  if (!dataset) {
+  // The page's first rows do not tell how many it holds.
+  if (!dataset || FShowingFirstRows) {
     FRecordStatus->SetFullText({});
     return;
   }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace {
 
@@ -56,4 +57,15 @@ void QueueStepAfterPendingPaints(QObject* owner, std::function<void()> step)
 {
   auto* posted = new TAfterPaintsStep(owner, std::move(step));
   QCoreApplication::postEvent(posted, new QEvent(TAfterPaintsStep::Type()), Qt::LowEventPriority - 1);
+}
+
+void QueueStepOnNextTurn(QObject* owner, std::function<void()> step)
+{
+  auto* timer = new QTimer(owner);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, owner, [timer, step = std::move(step)] {
+    timer->deleteLater();
+    step();
+  });
+  timer->start(0);
 }

@@ -12,3 +12,6 @@ void SynchronizeStepInMainThread(const std::function<void()>& step);
 // Runs step on the main thread once the repaints already requested are done (a new tab shows
 // before its work starts), and only while owner lives.
 void QueueStepAfterPendingPaints(QObject* owner, std::function<void()> step);
+// Runs step on a timer of the owner's that fires on the event loop's next turn, so that the timers
+// and input that waited meanwhile are served before it; an owner gone before takes it along.
+void QueueStepOnNextTurn(QObject* owner, std::function<void()> step);

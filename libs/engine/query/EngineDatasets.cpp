@@ -140,7 +140,8 @@ QString DisplayOf(const QVariant& value)
 // by name.
 QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& bindings, int64_t firstRow,
                 int32_t pageSize, TDatasetPage& page, const std::function<void(int64_t)>& rowsRead,
-                const QHash<QString, TCMDatasetFieldType>& customTypes)
+                const QHash<QString, TCMDatasetFieldType>& customTypes,
+                const std::function<void(TDataset)>& firstRowsRead, qsizetype firstRows)
 {
   // How often the rows read so far are told.
   constexpr qsizetype RowsReadStep = 256;
@@ -168,6 +169,8 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
       more = true;
       break;
     }
+    if (firstRowsRead && rows.size() == firstRows)
+      firstRowsRead(TDataset(columns, rows, firstRow, true));
     QVariantList row;
     row.reserve(columns.size());
     for (int i = 0; i < columns.size(); ++i)
@@ -564,7 +567,7 @@ QByteArray TDataset::RawData(int32_t column, int32_t row) const
 
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page, const TPageCriteria& criteria,
-                                std::function<void(int64_t)> rowsRead)
+                                std::function<void(int64_t)> rowsRead, TFirstRows firstRows)
 {
   const TConnectionKind kind = executor.Kind();
   QString error = SourceError(source, kind);
@@ -572,19 +575,28 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
     error = u"A preview needs a first row from 0 and a page of at least one row."_s;
   if (!error.isEmpty())
     return executor.Post([page, error](QSqlDatabase&) { return page->Error = error; });
-  return executor.Post([source, kind, firstRow, pageSize, page, criteria, rowsRead](QSqlDatabase& database) {
+  return executor.Post([source, kind, firstRow, pageSize, page, criteria, rowsRead,
+                        firstRows = std::move(firstRows)](QSqlDatabase& database) {
     if (!database.isOpen())
       return page->Error = u"The connection is not open."_s;
     QString sql;
     QVariantList bindings;
     page->Error = PageStatement(database, source, kind, criteria, sql, bindings, page->SourceColumns);
+    const auto markCells = [&](TDataset& dataset) {
+      MarkConversionErrors(source.CustomFields, dataset);
+      MarkUncomputedFields(source, kind, page->SourceColumns, dataset);
+    };
+    std::function<void(TDataset)> firstRowsRead;
+    if (firstRows.Read && firstRows.Rows > 0)
+      firstRowsRead = [&](TDataset first) {
+        markCells(first);
+        firstRows.Read(std::move(first));
+      };
     if (page->Error.isEmpty())
       page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page, rowsRead,
-                            CustomFieldColumnTypes(source, kind, page->SourceColumns));
-    if (page->Error.isEmpty()) {
-      MarkConversionErrors(source.CustomFields, page->Dataset);
-      MarkUncomputedFields(source, kind, page->SourceColumns, page->Dataset);
-    }
+                            CustomFieldColumnTypes(source, kind, page->SourceColumns), firstRowsRead, firstRows.Rows);
+    if (page->Error.isEmpty())
+      markCells(page->Dataset);
     // Without criteria the page's columns are the source's.
     if (page->SourceColumns.isEmpty())
       for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column)
@@ -602,10 +614,12 @@ QString TDataset::CellError(int32_t column, int32_t row) const
 void TDataset::SetCellError(int32_t column, int32_t row, const QString& error) { FCellErrors[{column, row}] = error; }
 
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
-                             int32_t pageSize, const TPageCriteria& criteria, std::function<void(int64_t)> rowsRead)
+                             int32_t pageSize, const TPageCriteria& criteria, std::function<void(int64_t)> rowsRead,
+                             TFirstRows firstRows)
 {
   auto page = std::make_shared<TDatasetPage>();
-  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page, criteria, std::move(rowsRead));
+  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page, criteria, std::move(rowsRead),
+                                        std::move(firstRows));
   job.Wait();
   TDatasetPage result = *page;
   result.Error = job.Error();

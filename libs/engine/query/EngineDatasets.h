@@ -124,9 +124,16 @@ struct TPageCriteria {
 };
 // rowsRead, when given, hears on the executor's thread how many rows were read so far, now and
 // then while they are read and once at the end.
+// firstRows, when given, hears on the executor's thread the page's first Rows rows (its columns,
+// cell errors included) as soon as they are read, once a row after them has been read too: a
+// window can show them while the rest of the page is read. A page of no more rows never tells.
+struct TFirstRows {
+  int32_t Rows = 0;
+  std::function<void(TDataset)> Read;
+};
 TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                              int32_t pageSize, const TPageCriteria& criteria = {},
-                             std::function<void(int64_t)> rowsRead = {});
+                             std::function<void(int64_t)> rowsRead = {}, TFirstRows firstRows = {});
 // The statement of every row a page reads from (the rows the source's sampling keeps, those the
 // criteria keep in their order, the columns they show), without limit or offset, and its values
 // in text order; the names of the source's columns go to sourceColumns when it had to read them.
@@ -142,7 +149,8 @@ std::vector<std::pair<QString, QString>> UncomputedCustomFields(const TChartSour
 // The same, posted: the page is filled once the job has finished without error.
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page,
-                                const TPageCriteria& criteria = {}, std::function<void(int64_t)> rowsRead = {});
+                                const TPageCriteria& criteria = {}, std::function<void(int64_t)> rowsRead = {},
+                                TFirstRows firstRows = {});
 
 // Up to limit distinct values of one of the source's columns (named as a page names them) that
 // are not NULL, in the database's order, read on the executor; the caller waits.

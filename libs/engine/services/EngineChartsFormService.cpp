@@ -389,12 +389,14 @@ void TChartsWorkspaceService::ReleaseKindItems()
     VfDiagramFree(diagram);
   std::map<TDeverirHandle, TDeverirHandle> datasets;
   std::map<TDeverirHandle, TDeverirHandle> retired;
+  std::map<TDeverirHandle, TDeverirHandle> firstRows;
   {
     const std::lock_guard lock(FChartsLock);
     datasets.swap(FPreviewDatasets);
     retired.swap(FRetiredPreviewDatasets);
+    firstRows.swap(FPreviewFirstRows);
   }
-  for (const auto* kept : {&datasets, &retired})
+  for (const auto* kept : {&datasets, &retired, &firstRows})
     for (const auto& [source, dataset] : *kept)
       if (dataset)
         TakeItem(dataset);
@@ -632,12 +634,13 @@ void TChartsWorkspaceService::ClearObjects()
                              ChartsProp::Parameters, ChartsProp::UnknownObjects})
     RemoveAllObjects(0, accessor, list, false);
   EndAccess(accessor);
-  for (const auto* kept : {&FPreviewDatasets, &FRetiredPreviewDatasets})
+  for (const auto* kept : {&FPreviewDatasets, &FRetiredPreviewDatasets, &FPreviewFirstRows})
     for (const auto& [source, dataset] : *kept)
       if (dataset)
         TakeItem(dataset);
   FPreviewDatasets.clear();
   FRetiredPreviewDatasets.clear();
+  FPreviewFirstRows.clear();
   FChartData.clear();
   FChartDataReadings.clear();
   FChartErrors.clear();
@@ -1231,14 +1234,14 @@ bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
     const std::lock_guard lock(FPreviewCountsLock);
     ++FDesignedSources[source];
   }
-  return ReadPreviewAgain(source);
+  return ReadPreviewAgain(source, true);
 }
 
-bool TChartsWorkspaceService::ReadPreviewAgain(TDeverirHandle source)
+bool TChartsWorkspaceService::ReadPreviewAgain(TDeverirHandle source, bool firstRowsEarly)
 {
   DataSourcePane(source);
   const TPreviewState state = PreviewState(source);
-  return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
+  return UpdatePreview(source, state.Page, state.UseLimit, state.Limit, firstRowsEarly);
 }
 
 Docs::TPipelineResult RunPipelineCriteria(const TSourceRequest& request, int64_t limit)
@@ -1325,7 +1328,8 @@ QString TChartsWorkspaceService::PipelineSourceFolder(TDeverirHandle source, QSt
   return {};
 }
 
-bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit)
+bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit,
+                                            bool firstRowsEarly)
 {
   if (!Holds(ChartsProp::DataSources, source) || page < 1 || limit < 1)
     return false;
@@ -1350,7 +1354,7 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     read = ++FPreviewReads[source];
     ++FPreviewReadsRunning[source];
   }
-  StartWorker([this, source, context, previewInfo, request, pageSize, firstRow, read] {
+  StartWorker([this, source, context, previewInfo, request, pageSize, firstRow, read, firstRowsEarly] {
     // The rows read so far, for the designer's status line while it waits.
     const auto rowsRead = [source](int64_t rows) {
       const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
@@ -1369,8 +1373,14 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
         if (error.isEmpty())
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
       } else if (TConnectionPool::TLease lease = AcquireSourceConnection(source, request.Connection, error)) {
-        const TDatasetPage read =
-          ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize, request.Criteria, rowsRead);
+        TFirstRows firstRows;
+        if (firstRowsEarly)
+          firstRows = {PreviewFirstRows, [this, source, number = read](TDataset rows) {
+                         if (IsLastPreviewRead(source, number))
+                           ShowPreviewFirstRows(source, AddItem(std::make_shared<TPreviewDatasetItem>(std::move(rows))));
+                       }};
+        const TDatasetPage read = ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize,
+                                                  request.Criteria, rowsRead, std::move(firstRows));
         error = read.Error;
         if (error.isEmpty())
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset, read.SourceColumns));
@@ -1567,6 +1577,18 @@ void TChartsWorkspaceService::ShowPreviewDataset(TDeverirHandle source, TDeverir
     released = std::exchange(FRetiredPreviewDatasets[source], previous);
   }
   NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
+  if (released)
+    TakeItem(released);
+}
+
+void TChartsWorkspaceService::ShowPreviewFirstRows(TDeverirHandle source, TDeverirHandle dataset)
+{
+  TDeverirHandle released = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    released = std::exchange(FPreviewFirstRows[source], dataset);
+  }
+  NotificationPostToContext(Context(), "ChartsShowPreviewFirstRows", source, reinterpret_cast<void*>(dataset));
   if (released)
     TakeItem(released);
 }

@@ -17,7 +17,7 @@
 //                               and its next read (EngineChartsUIResponses.h)
 //   "ChartsObjectRelationFetched"   subject the object and again the charts object; the root of
 //                               its relation tree (EngineChartsRelations.h) as the pointer value
-//   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset",
+//   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset", "ChartsShowPreviewFirstRows",
 //   "ChartsDataSourceEndOperation", "ChartsObjectValidityChanged"   subject the data source
 //                               (see OpenDataSourceDesign)
 //   "ChartsObjectDirtyStatusChanged"   subject the data source whose pending criteria were
@@ -458,12 +458,18 @@ public:
   // settings. Pages count from 1; without the limit, one page holds every row. False for a handle that is no data source of
   // this workspace or a page below 1 or a limit below 1.
   // Opening a design begins one more design of the source (each ends with one
-  // CloseObjectDesigns), then reads its preview.
+  // CloseObjectDesigns), then reads its preview. A page of a database's rows that holds more
+  // than a grid shows at first (PreviewFirstRows) tells its first rows too, as soon as they are
+  // read and before the page's own notices: "ChartsShowPreviewFirstRows" (subject the data source;
+  // user information the handle of a dataset of those rows, held until the source's next first
+  // rows or the workspace's end). Only the page's own notices end its refresh.
   bool OpenDataSourceDesign(TDeverirHandle source);
   // Reads the preview again at its page and limit, the design's pane made where it is not yet;
   // begins no design.
-  bool ReadPreviewAgain(TDeverirHandle source);
-  bool UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit);
+  bool ReadPreviewAgain(TDeverirHandle source, bool firstRowsEarly = false);
+  bool UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit, bool firstRowsEarly = false);
+  // More rows than a data source designer's grid shows when it opens, on a screen of 2160 pixels.
+  static constexpr int32_t PreviewFirstRows = 128;
   struct TPreviewState {
     int64_t Page = 1;
     bool UseLimit = true;
@@ -1011,6 +1017,9 @@ private:
   void ReportConnected(TDeverirHandle source, TDeverirHandle server, bool connected);
   // Holds the data source's preview dataset, announces it, then frees the one shown before.
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
+  // Holds the first rows of the page being read, announces them, then frees the source's first
+  // rows before (shown once, long replaced by their page).
+  void ShowPreviewFirstRows(TDeverirHandle source, TDeverirHandle dataset);
   // Marks the data source's custom fields named in uncomputed broken, each with its reason, and
   // the others whole.
   void MarkBrokenCustomFields(TDeverirHandle source, const std::vector<std::pair<QString, QString>>& uncomputed);
@@ -1164,6 +1173,7 @@ private:
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
   std::map<TDeverirHandle, TDeverirHandle> FRetiredPreviewDatasets; // data source to dataset shown before
+  std::map<TDeverirHandle, TDeverirHandle> FPreviewFirstRows;       // data source to its page's first rows
   // Data source to the number of the last read of its preview begun: a read that a later one
   // overtook shows nothing, so the page shown is that of the last settings; guarded by
   // FPreviewReadsLock.

@@ -801,6 +801,54 @@ TEST_F(EngineChartsFormService, APipelinesPreviewPageSaysWhetherAnotherFollows)
   }
 }
 
+// Opening a design tells the first rows of a page that holds more, as soon as they are read and
+// before the page: they are the page's first rows, not the preview itself. A page read later, or
+// one that holds no more rows than those, tells none.
+TEST_F(EngineChartsFormService, OpeningADesignTellsThePagesFirstRowsBeforeThePage)
+{
+  OpenSample();
+  NotificationAddObserver(FCenter,
+                          {this, this, "OnChartsShowPreviewFirstRows", "ChartsShowPreviewFirstRows", 0, nullptr});
+  const auto handleIn = [](const TDelivered& delivered) {
+    return TDeverirHandle(reinterpret_cast<uintptr_t>(delivered.Pointer));
+  };
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  ASSERT_TRUE(FService->OpenDataSourceDesign(orders));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  ASSERT_EQ(Names(), (std::vector<std::string>{"ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewFirstRows",
+                                               "ChartsShowPreviewDataset", "ChartsObjectRefreshingStatusChanged"}));
+  const std::vector<TDelivered> delivered = Delivered();
+  EXPECT_EQ(delivered[1].Subject, orders);
+  const auto first = Find<TPreviewDatasetItem>(handleIn(delivered[1]));
+  const auto page = Find<TPreviewDatasetItem>(handleIn(delivered[2]));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(FService->PreviewDataset(orders), handleIn(delivered[2]));
+  ASSERT_EQ(first->Dataset.RowCount(), TChartsWorkspaceService::PreviewFirstRows);
+  ASSERT_GT(page->Dataset.RowCount(), first->Dataset.RowCount());
+  ASSERT_EQ(first->Dataset.ColumnCount(), page->Dataset.ColumnCount());
+  for (int32_t column = 0; column < page->Dataset.ColumnCount(); ++column) {
+    EXPECT_EQ(first->Dataset.FieldName(column), page->Dataset.FieldName(column));
+    EXPECT_EQ(first->Dataset.FieldType(column), page->Dataset.FieldType(column));
+    for (int32_t row = 0; row < first->Dataset.RowCount(); ++row)
+      ASSERT_EQ(first->Dataset.StringData(column, row), page->Dataset.StringData(column, row)) << column << " " << row;
+  }
+
+  for (const auto& [pageNumber, limit] : {std::pair<int64_t, int64_t>{2, 1000}, {1, 100}}) {
+    Clear();
+    ASSERT_TRUE(FService->UpdatePreview(orders, pageNumber, true, limit, true));
+    ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+    const bool more = limit > TChartsWorkspaceService::PreviewFirstRows;
+    EXPECT_EQ(Names().size(), more ? 4u : 3u) << limit;
+    Clear();
+    ASSERT_TRUE(FService->UpdatePreview(orders, pageNumber, true, limit));
+    ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset",
+                                                 "ChartsObjectRefreshingStatusChanged"}))
+      << limit;
+  }
+}
+
 TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
 {
   OpenSample();

@@ -79,6 +79,28 @@ TEST_F(RenderedImageStoreTest, TheNextRunFindsWhatWasKeptPixelForPixel)
   EXPECT_EQ(*folder, Gradient(16, 16));
 }
 
+// A picture read lies over the file's bytes: it keeps its pixels when another run writes the file
+// anew, and drawing on it changes neither the file nor the same picture found again.
+TEST_F(RenderedImageStoreTest, APictureReadKeepsItsPixelsWhenTheFileIsWrittenAnewOrItIsDrawnOn)
+{
+  WriteThreePictures();
+  TRenderedImageStore store(Path(), "stamp");
+  std::optional<QImage> folder = store.Find(u"folder|16|light"_s);
+  ASSERT_TRUE(folder);
+  {
+    TRenderedImageStore other(Path(), "another stamp");
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    other.Insert(u"folder|16|light"_s, red);
+    ASSERT_TRUE(other.Save());
+  }
+  EXPECT_EQ(*folder, Gradient(16, 16));
+  folder->fill(Qt::blue);
+  EXPECT_EQ(store.Find(u"folder|16|light"_s), Gradient(16, 16));
+  TRenderedImageStore again(Path(), "stamp");
+  EXPECT_FALSE(again.Find(u"folder|16|light"_s)) << "the other run's file carries its own stamp";
+}
+
 TEST_F(RenderedImageStoreTest, AFileOfAnotherStampGivesNothingAndIsWrittenAfresh)
 {
   WriteThreePictures();

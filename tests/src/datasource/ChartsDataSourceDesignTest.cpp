@@ -177,6 +177,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -390,6 +391,15 @@ protected:
       names << node.Name;
     return names;
   }
+  // The first column's text of every row of the designer's grid.
+  static QStringList GridIds(const TChartsDataSourceDesignForm* designer)
+  {
+    QStringList ids;
+    const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
+    for (int row = 0; model && row < model->rowCount(); ++row)
+      ids << model->index(row, 0).data().toString();
+    return ids;
+  }
   static QStringList GridColumns(const TChartsDataSourceDesignForm* designer)
   {
     QStringList names;
@@ -594,21 +604,25 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
     EXPECT_TRUE(tables.contains(table)) << table.toStdString();
 }
 
-// A new tab paints once, with its first page, rather than empty and again for the page: before the
-// page is shown nothing of the tab paints, unless the page took longer than the tab waits for it;
-// once shown, the grid paints its rows.
+// A new tab paints with rows, rather than empty and again for the page: before its first page (or
+// the page's first rows) is in the grid nothing of the tab paints, unless the page took longer
+// than the tab waits for it; once shown, the grid paints its rows.
 TEST_F(DataSourceDesigner, ANewTabPaintsWithItsFirstPageNotBefore)
 {
   class TPaints : public QObject {
   public:
     QElapsedTimer Clock;
     std::optional<qint64> FirstPaint;
+    std::function<int()> Rows = [] { return 0; };
+    int RowsAtFirstPaint = 0;
     int Count = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
       if (event->type() == QEvent::Paint) {
+        if (!FirstPaint)
+          RowsAtFirstPaint = Rows();
         FirstPaint = FirstPaint.value_or(Clock.elapsed());
         ++Count;
       }
@@ -626,6 +640,7 @@ TEST_F(DataSourceDesigner, ANewTabPaintsWithItsFirstPageNotBefore)
     FWindow->OpenDataSourceObject(source);
     TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
     ASSERT_TRUE(designer);
+    tab.Rows = [designer] { return designer->DataEditFrame()->NGrid()->model()->rowCount(); };
     designer->installEventFilter(&tab);
     designer->DataEditFrame()->NGrid()->viewport()->installEventFilter(&grid);
     std::optional<qint64> pageShown;
@@ -633,14 +648,62 @@ TEST_F(DataSourceDesigner, ANewTabPaintsWithItsFirstPageNotBefore)
             [&] { pageShown = pageShown.value_or(tab.Clock.elapsed()); });
     ASSERT_TRUE(WaitUntil([&] { return pageShown && grid.Count > 0; }));
     ASSERT_TRUE(tab.FirstPaint);
-    if (*tab.FirstPaint < *pageShown)
-      EXPECT_GE(*tab.FirstPaint, TChartsDataSourceDesignForm::FirstPaintWaitMs) << "painted before its page";
+    if (tab.RowsAtFirstPaint == 0)
+      EXPECT_GE(*tab.FirstPaint, TChartsDataSourceDesignForm::FirstPaintWaitMs) << "painted before its rows";
     EXPECT_GT(designer->DataEditFrame()->NGrid()->model()->rowCount(), 0);
     designer->removeEventFilter(&tab);
     designer->DataEditFrame()->NGrid()->viewport()->removeEventFilter(&grid);
     FWindow->CloseForm(FWindow->FindTabIndexOfObject(source));
     ASSERT_TRUE(WaitUntil([&] { return FWindow->FindTabIndexOfObject(source) < 0; }));
   }
+}
+
+// The tab may paint first with its page's first rows, read while the rest of the page is: the rows
+// the grid paints then are the database's first rows and the status line names no count of them;
+// once the page is there the grid holds all of it, its scroll bar reaches the page's last row, and
+// the status line and the total count the page and every row.
+TEST_F(DataSourceDesigner, TheFirstPaintShowsTheDatabasesFirstRowsAndThePageFollowsWhole)
+{
+  struct TFirstPaint : QObject {
+    TChartsDataSourceDesignForm* Designer = nullptr;
+    std::optional<QStringList> Ids;
+    QString Status;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+      if (event->type() == QEvent::Paint && !Ids) {
+        Ids = GridIds(Designer);
+        Status = Designer->RecordStatusLabel()->FullText().trimmed();
+      }
+      return false;
+    }
+  };
+  const QStringList page = HandWrittenValues(u"SELECT id FROM orders LIMIT 1000"_s);
+  ASSERT_EQ(page.size(), 1000) << "the sample holds fewer orders than a page";
+  const QString total = HandWrittenValues(u"SELECT COUNT(*) FROM orders"_s).value(0);
+  FWindow->resize(1280, 800);
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+  ASSERT_TRUE(designer);
+  TFirstPaint painted;
+  painted.Designer = designer;
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  grid->viewport()->installEventFilter(&painted);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0 && painted.Ids && TotalCounted(designer); }));
+  grid->viewport()->removeEventFilter(&painted);
+  ASSERT_FALSE(painted.Ids->isEmpty()) << "the grid painted without rows";
+  EXPECT_EQ(*painted.Ids, page.mid(0, painted.Ids->size()));
+  EXPECT_TRUE(painted.Status.isEmpty() || painted.Status == u"Record 1 of 1000 in page 1"_s)
+    << painted.Status.toStdString();
+
+  EXPECT_EQ(GridIds(designer), page);
+  EXPECT_EQ(designer->RecordStatusLabel()->FullText().trimmed(), u"Record 1 of 1000 in page 1"_s);
+  EXPECT_EQ(designer->TotalRecordsLabel()->FullText(), u"Total Records: "_s + total);
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  const QModelIndex last = grid->model()->index(int(page.size()) - 1, 0);
+  EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(last))) << "the scroll bar stops before the last row";
 }
 
 // The right pane's pages are made after the tab's first paint, in the width they keep: the pane
@@ -711,14 +774,16 @@ TEST_F(DataSourceDesigner, TheRightPaneIsMadeAfterTheFirstPaintWithoutChangingIt
   EXPECT_EQ(designer->findChildren<TInfoPageControlFrame*>().size(), 1);
 }
 
-// Handing the first page to the grid, the tab's first paint and the right pane's making are three
-// turns of the event loop: a timer that is due when one ends runs before the next begins, so that
-// the window never stands busy for two of them together. A tab that paints before its page came
-// (the page slower than the wait for it) paints the page with the page.
+// Making the tab, handing its first rows to the grid, the tab's first paint and the right pane's
+// making are turns of the event loop of their own: a timer that is due when one ends runs before
+// the next begins, so that the window never stands busy for two of them together. A tab that
+// paints before its page came (the page slower than the wait for it) paints the page with the page.
 TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndTheRightPane)
 {
   struct TTurns : QObject {
     int Ticks = 0;
+    std::optional<int> TicksAtRows;
+    int RowsFirstHeld = 0;
     std::optional<int> TicksAtPageShown;
     std::optional<int> TicksAtFirstPaint;
     std::optional<int> TicksAtPane;
@@ -746,10 +811,19 @@ TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndT
 
   TTurns turns;
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns.Ticks; });
+  TChartsDataSourceDesignForm* designer = nullptr;
+  // A tick that finds the grid with rows for the first time: the rows came during the turn before.
+  QObject::connect(&ticker, &QTimer::timeout, [&turns, &designer] {
+    ++turns.Ticks;
+    const QAbstractItemModel* rows = designer ? designer->DataEditFrame()->NGrid()->model() : nullptr;
+    if (!turns.TicksAtRows && rows && rows->rowCount() > 0) {
+      turns.TicksAtRows = turns.Ticks;
+      turns.RowsFirstHeld = rows->rowCount();
+    }
+  });
   ticker.start(0);
   FWindow->OpenDataSourceObject(source);
-  TChartsDataSourceDesignForm* designer = DataSourceDesignerInTab(source);
+  designer = DataSourceDesignerInTab(source);
   ASSERT_TRUE(designer);
   ASSERT_EQ(designer->findChild<TInfoPageControlFrame*>(), nullptr);
   QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown, &turns, [&turns] {
@@ -762,6 +836,10 @@ TEST_F(DataSourceDesigner, TheEventLoopServesItsTimersBetweenThePageThePaintAndT
   turns.Pane->installEventFilter(&turns);
   ASSERT_TRUE(WaitUntil([&] { return turns.TicksAtPane.has_value() && turns.TicksAtPageShown.has_value(); }));
   ticker.stop();
+  ASSERT_TRUE(turns.TicksAtRows.has_value());
+  // The page's first rows, when they came before the page.
+  if (turns.RowsFirstHeld < designer->DataEditFrame()->NGrid()->model()->rowCount())
+    EXPECT_GT(*turns.TicksAtRows, 1) << "the first rows were handed over in the turn that made the tab";
   ASSERT_TRUE(turns.TicksAtFirstPaint.has_value());
   EXPECT_GT(*turns.TicksAtPane, *turns.TicksAtFirstPaint);
   if (*turns.TicksAtFirstPaint >= *turns.TicksAtPageShown)

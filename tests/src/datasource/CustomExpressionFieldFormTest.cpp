@@ -351,6 +351,8 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
   auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
   auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
   ASSERT_NE(designer, nullptr);
+  // The grid may show the page's first rows before the page: the page replaces their model.
+  const QSignalSpy pageShown(designer, &TChartsDataSourceDesignForm::PreviewShown);
   QStringList items;
   for (const QAction* action : designer->NewCustomFieldMenu()->actions())
     items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
@@ -361,7 +363,7 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
   const QAbstractItemModel* model = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     model = designer->DataEditFrame()->NGrid()->model();
-    return model && model->rowCount() > 0;
+    return pageShown.count() > 0 && model && model->rowCount() > 0;
   }));
   int region = -1;
   for (int column = 0; column < model->columnCount(); ++column)
