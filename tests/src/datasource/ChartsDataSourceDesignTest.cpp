@@ -75,6 +75,8 @@
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
 #include "support/ValuePickerDriving.h"
+#include "support/DrawingLibraryScope.h"
+#include "support/StoredOptionsScope.h"
 #include "ThemeImages.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
@@ -3208,8 +3210,7 @@ TEST(DesignerPaneWidths, TheCentreTakesWhatIsLeftAndWhatItLacksComesFromTheRight
 // opening of the designer starts from them.
 TEST_F(DataSourceDesigner, TheSidePanesKeepTheWidthsTheUserDraggedThemToThroughANarrowWindowAnEditorAndProfiling)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The dragged widths are stored for the user; the cases after this one start without them.
   const auto forget = qScopeGuard([] {
     TDeverirRegistry registry;
@@ -5021,8 +5022,7 @@ TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesR
 // user set it, and a later change in the pane reaches the open strip.
 TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 900);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
@@ -5135,8 +5135,7 @@ TEST_F(DataSourceDesigner, ASampleSizeAndAModeChosenAtOnceShowTheRowsThePaneSays
 
 TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
@@ -5274,8 +5273,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
 TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
 {
   ASSERT_GT(CopySampleDocuments(), 0);
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
@@ -5348,8 +5346,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   const double mean = meanOf(europe);
   ASSERT_GT(std::abs(mean - meanOf(every)), 0.01) << "the Europe lines' mean tells nothing apart";
 
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
@@ -5429,8 +5426,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
 TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes)
 {
   ASSERT_GT(CopySampleDocuments(), 0);
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
@@ -5535,17 +5531,10 @@ TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTool
 // short with an ellipsis inside its diagram, never clipped at the diagram's edges.
 TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The bars in the colours the program starts with.
-  const TDeverirOptions saved = DeverirOptions;
-  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
-  const auto restore = qScopeGuard([&saved, &savedDefaults] {
-    DeverirOptions = saved;
-    DeverirOptionDefaults = savedDefaults;
-  });
-  ReadStoredOptions();
-  const TDeverirOptions started = std::exchange(DeverirOptions, saved);
+  const TStoredOptionsScope options;
+  const TDeverirOptions started = std::exchange(DeverirOptions, options.Saved);
   DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;
   DeverirOptions.DataProfilingSpotlightColor = started.DataProfilingSpotlightColor;
   // Tall enough for the preview to show the diagrams above its rows with the statistics below.
@@ -5603,8 +5592,7 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
 // and the diagram's entries do what they say (its distribution copied, the layout switched).
 TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAndItsEntriesAct)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1400, 1000}, designer));
   ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
@@ -5681,8 +5669,7 @@ TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAnd
 // profiling minimum and in one where the source tree gives way too.
 TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -5733,8 +5720,7 @@ TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
 // width that fits its values, as before profiling started.
 TEST_F(DataSourceDesigner, ExitingProfilingGivesTheColumnsBackTheirWidths)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -5765,8 +5751,7 @@ TEST_F(DataSourceDesigner, ExitingProfilingGivesTheColumnsBackTheirWidths)
 // so the new run is the one that stays, bound to the designer, and completes.
 TEST_F(DataSourceDesigner, ExitingAndStartingProfilingAtOnceKeepsTheNewRun)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -5790,8 +5775,7 @@ TEST_F(DataSourceDesigner, ExitingAndStartingProfilingAtOnceKeepsTheNewRun)
 // ellipsis tells its whole text in the hint while the mouse is on it.
 TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The bars in a colour nothing else of the preview has.
   const TColor saved = DeverirOptions.DataProfilingBarColor;
   const auto restore = qScopeGuard([saved] { DeverirOptions.DataProfilingBarColor = saved; });
@@ -8406,8 +8390,7 @@ TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
 // lies under the buttons.
 TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMenu)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
@@ -8876,8 +8859,7 @@ TEST_F(DataSourceDesigner, ARightClickOnARowOpensItsMenuAndNoEditor)
 // its File menu and Exit closes the window, asking at most whether to discard the changes.
 TEST_F(DataSourceDesigner, FileExitChosenWithTheMouseAfterAFieldsMenuAndProfilingEndsTheWindow)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));
