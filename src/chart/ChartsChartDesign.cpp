@@ -28,11 +28,10 @@
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
-#include <QCollator>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -129,7 +128,7 @@ void TChartsChartDesignForm::FormCreate()
   // A theme switch while the tab is open: the strip's pictures and the bars follow it.
   connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TChartsChartDesignForm::ApplyTheme);
 
-  FRightClickMenu = new QMenu(this);
+  FRightClickMenu = new TChartsChartViewMenu(*this, this);
 
   FNotificationBarNoData =
     CreateDismissibleNotificationBar(plNotificationBarNoData, [this] { plNotificationBarNoData->hide(); });
@@ -137,14 +136,10 @@ void TChartsChartDesignForm::FormCreate()
   FNotificationBarCompatible =
     CreateDismissibleNotificationBar(plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
   FNotificationBarCompatible->SetStyle(nbsInfo);
-  FNotificationBarError = CreateNotificationBar(plNotificationBarError);
-  FNotificationBarError->SetStyle(nbsError);
-  FNotificationBarError->SetShowDismissButton(false);
-  for (QWidget* panel : {plNotificationBarNoData, plNotificationBarCompatible, plNotificationBarError})
+  for (QWidget* panel : {plNotificationBarNoData, plNotificationBarCompatible})
     NewColumnLayout(panel);
   plNotificationBarNoData->layout()->addWidget(FNotificationBarNoData);
   plNotificationBarCompatible->layout()->addWidget(FNotificationBarCompatible);
-  plNotificationBarError->layout()->addWidget(FNotificationBarError);
   SetLocalization();
 }
 
@@ -198,35 +193,17 @@ void TChartsChartDesignForm::CreateLayout()
   plLeft = NewNamedPanel(this, u"plLeft"_s);
   plLeft->setMinimumWidth(120);
   auto* left = NewColumnLayout(plLeft);
-  plDataSource = NewNamedPanel(plLeft, u"plDataSource"_s);
-  plDataSource->setFixedHeight(58);
-  auto* source = new QHBoxLayout(plDataSource);
-  laDataSource = new QLabel(plDataSource);
-  QFont bold = laDataSource->font();
-  bold.setBold(true);
-  laDataSource->setFont(bold);
-  imInvalidDataSource = new QLabel(plDataSource);
-  imInvalidDataSource->setFixedSize(20, 20);
-  imInvalidDataSource->setPixmap(TNotificationBar::CollectionImage(TNotificationBar::iiError, this));
-  imInvalidDataSource->hide();
-  cbDataSource = new QComboBox(plDataSource);
-  cbDataSource->setObjectName(u"cbDataSource"_s);
-  // Only the user's choice changes the chart: the lists refilled here select without a signal.
-  connect(cbDataSource, &QComboBox::activated, this, [this] { cbDataSourceChange(); });
-  btDesignDataSource = new QToolButton(plDataSource);
-  btDesignDataSource->setObjectName(u"btDesignDataSource"_s);
-  btDesignDataSource->setFixedSize(24, 24);
-  btDesignDataSource->setAutoRaise(true);
-  btDesignDataSource->setEnabled(false);
-  connect(btDesignDataSource, &QToolButton::clicked, this, [this] {
-    if (const TDeverirHandle dataSource = ObtainDataSourceHandle())
-      FHost->OpenObjectDesigner(TChartsDesignKind::DataSource, dataSource);
+  FDataSourceList = new TChartsChartDataSourceList(*this, plLeft);
+  connect(FDataSourceList, &TChartsChartDataSourceList::Choosing, this, [this] { vtFields->ShowFieldTreeLoading(); });
+  // A refused choice (the core library said why) leaves the chart on its source: the tree shows
+  // that source's fields again instead of loading for ever.
+  connect(FDataSourceList, &TChartsChartDataSourceList::Chose, this, [this](TDeverirHandle chosen, TDeverirHandle shown) {
+    if (shown != chosen)
+      vtFields->Fetch(FWorkspaceDesignFormHandle, shown);
   });
-  source->addWidget(laDataSource);
-  source->addWidget(imInvalidDataSource);
-  source->addWidget(cbDataSource, 1);
-  source->addWidget(btDesignDataSource);
-  left->addWidget(plDataSource);
+  connect(FDataSourceList, &TChartsChartDataSourceList::DesignRequested, this,
+          [this](TDeverirHandle dataSource) { FHost->OpenObjectDesigner(TChartsDesignKind::DataSource, dataSource); });
+  left->addWidget(FDataSourceList->Panel());
   vtFields = new TChartsFieldTree(
     plLeft, [this] { return FMetricHost ? FMetricHost->MetricFrame() : nullptr; },
     [this](TDeverirHandle field) {
@@ -269,10 +246,10 @@ void TChartsChartDesignForm::CreateLayout()
   plDiagram = NewNamedPanel(plBottom, u"plDiagram"_s);
   bottom->addWidget(plDiagram, 1);
   // Bottom-aligned, from the top: error, compatibility, no data.
-  plNotificationBarError = NewNamedPanel(plBottom, u"plNotificationBarError"_s);
+  FErrorBar = new TUIResponseErrorBar(plBottom, [this] { return FWorkspaceDesignFormHandle; });
   plNotificationBarCompatible = NewNamedPanel(plBottom, u"plNotificationBarCompatible"_s);
   plNotificationBarNoData = NewNamedPanel(plBottom, u"plNotificationBarNoData"_s);
-  for (QWidget* bar : {plNotificationBarError, plNotificationBarCompatible, plNotificationBarNoData}) {
+  for (QWidget* bar : {static_cast<QWidget*>(FErrorBar), plNotificationBarCompatible, plNotificationBarNoData}) {
     bottom->addWidget(bar);
     bar->hide();
   }
@@ -322,7 +299,7 @@ void TChartsChartDesignForm::CreateLayout()
 void TChartsChartDesignForm::SetLocalization()
 {
   setWindowTitle(u"ChartsChartDesignForm"_s);
-  laDataSource->setText(Translate(u"Data Source"_s));
+  FDataSourceList->SetLocalization();
   acRefreshData->setText(Translate(u"Refresh Data"_s));
   acPresent->setText(Translate(u"Present"_s));
   acZoomIn->setText(Translate(u"Zoom In"_s));
@@ -439,7 +416,7 @@ void TChartsChartDesignForm::StartOpenChain()
     DeverirThreadCenter->Queue([form, formID, chartType] {
       if (!IsFormIDAlive(formID))
         return;
-      form->RebuildDataSourceList();
+      form->FDataSourceList->Rebuild();
       form->FChartTypeStrip->Fill(chartType);
       form->OpenStepStrip();
     });
@@ -579,8 +556,7 @@ void TChartsChartDesignForm::BuildTitleCaption()
 
 TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 {
-  const int index = cbDataSource->currentIndex();
-  return index < 0 ? 0 : cbDataSource->itemData(index).value<TDeverirHandle>();
+  return FDataSourceList->Current();
 }
 
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
@@ -596,8 +572,8 @@ QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 void TChartsChartDesignForm::DisableControls()
 {
   FControlsEnabled = false;
-  for (QWidget* control : {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(btDesignDataSource),
-                           static_cast<QWidget*>(FChartTypeStrip->Panel()), plSetting, plFilter, plHeaderView})
+  FDataSourceList->SetEnabled(false);
+  for (QWidget* control : {static_cast<QWidget*>(FChartTypeStrip->Panel()), plSetting, plFilter, plHeaderView})
     control->setEnabled(false);
   acRefreshData->setEnabled(false);
 }
@@ -605,10 +581,9 @@ void TChartsChartDesignForm::DisableControls()
 void TChartsChartDesignForm::EnableControls()
 {
   FControlsEnabled = true;
-  for (QWidget* control :
-       {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(FChartTypeStrip->Panel()), plSetting, plFilter, plHeaderView})
+  for (QWidget* control : {static_cast<QWidget*>(FChartTypeStrip->Panel()), plSetting, plFilter, plHeaderView})
     control->setEnabled(true);
-  btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
+  FDataSourceList->SetEnabled(true);
   acRefreshData->setEnabled(true);
   // A treemap has no sort.
   FInfoStatusPanel->EnableSort(FChartTypeStrip->Current() != ChartTypeTreemap);
@@ -629,75 +604,6 @@ bool TChartsChartDesignForm::DataSourceIsArchived()
   return dataSource.IsArchiveMode();
 }
 
-TDeverirHandle TChartsChartDesignForm::FillDataSourceList(bool markPending)
-{
-  const QSignalBlocker blocker(cbDataSource);
-  cbDataSource->clear();
-  QList<QPair<QString, TDeverirHandle>> entries;
-  const int32_t count = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
-  for (int32_t index = 0; index < count; ++index)
-    if (const TDeverirHandle source =
-          CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false)) {
-      QString name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, source);
-      // "Orders (Sales)" becomes "Orders (Sales, Pending)"; a name without a closing bracket
-      // gets one of its own.
-      if (markPending && CCDeverir->chartsWorkspaceFormHasPendingChangesToApply(FWorkspaceDesignFormHandle, source))
-        name = name.endsWith(u')') ? name.chopped(1) + u", "_s + Translate(u"Pending"_s) + u")"_s
-                                   : name + u" ("_s + Translate(u"Pending"_s) + u")"_s;
-      entries.append({name, source});
-    }
-  QCollator natural;
-  natural.setNumericMode(true);
-  std::stable_sort(entries.begin(), entries.end(),
-                   [&natural](const auto& a, const auto& b) { return natural.compare(a.first, b.first) < 0; });
-  for (const auto& [name, source] : entries)
-    cbDataSource->addItem(name, QVariant::fromValue<TDeverirHandle>(source));
-  cbDataSource->setCurrentIndex(-1);
-  const TDeverirHandle current =
-    CCDeverir->chartsWorkspaceFormObtainChartDataSource(FWorkspaceDesignFormHandle, FChartHandle);
-  const int index = current ? cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(current)) : -1;
-  if (index < 0)
-    return 0;
-  cbDataSource->setCurrentIndex(index);
-  return current;
-}
-
-void TChartsChartDesignForm::RebuildDataSourceList()
-{
-  const TDeverirHandle current = FillDataSourceList(false);
-  if (!current)
-    return;
-  btDesignDataSource->setEnabled(true);
-  UpdateInvalidDataSourceIndicator(current);
-}
-
-void TChartsChartDesignForm::RefreshDataSourceList() { FillDataSourceList(true); }
-
-void TChartsChartDesignForm::cbDataSourceChange()
-{
-  const TDeverirHandle dataSource = ObtainDataSourceHandle();
-  if (!dataSource)
-    return;
-  vtFields->ShowFieldTreeLoading();
-  // The core library reads the new source's fields and tells "ChartsChartDataSourceChanged",
-  // whose handler selects it and reads the field tree; the list shows what the chart has then.
-  const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const TDeverirHandle chart = FChartHandle;
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->StartThread([form = this, formID, service, chart, dataSource] {
-    CCDeverir->chartsWorkspaceFormSetChartDataSource(service, chart, dataSource);
-    DeverirThreadCenter->Queue([form, formID, service, dataSource] {
-      if (!IsFormIDAlive(formID))
-        return;
-      form->RefreshDataSourceList();
-      // A refused choice (the core library said why) leaves the chart on its source: the tree
-      // shows that source's fields again instead of loading for ever.
-      if (const TDeverirHandle shown = form->ObtainDataSourceHandle(); shown != dataSource)
-        form->vtFields->Fetch(service, shown);
-    });
-  });
-}
-
 void TChartsChartDesignForm::UpdatePendingStatus()
 {
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
@@ -715,17 +621,6 @@ void TChartsChartDesignForm::UpdatePendingStatus()
       emit form->PendingStatusShown();
     });
   });
-}
-
-void TChartsChartDesignForm::UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource)
-{
-  if (!dataSource)
-    return;
-  const bool valid = CCDeverir->chartsWorkspaceFormObtainIsValid(FWorkspaceDesignFormHandle, dataSource);
-  imInvalidDataSource->setVisible(!valid);
-  imInvalidDataSource->setToolTip(
-    valid ? QString()
-          : CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FWorkspaceDesignFormHandle, dataSource));
 }
 
 void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)

@@ -18,9 +18,10 @@
 #pragma once
 
 #include "chart/ChartsChartCriteriaBars.h"
+#include "chart/ChartsChartDataSourceList.h"
 #include "chart/ChartsChartDependencyTrees.h"
 #include "chart/ChartsChartTypeStrip.h"
-#include "core/ColorRoutines.h"
+#include "chart/ChartsChartViewMenu.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -37,7 +38,6 @@
 #include <optional>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -58,6 +58,7 @@ class TFilterNestedListFrame;
 class TSortNestedListFrame;
 class TNotificationBar;
 class TOverlayDialogPanel;
+class TUIResponseErrorBar;
 class TVFContext;
 class TVFDiagram;
 class TVFView;
@@ -67,7 +68,9 @@ class TChartsChartDesignForm : public TDockableBaseForm,
                                public TNotificationTarget,
                                private TChartsChartDependencyTreesHost,
                                private TChartsChartTypeStripHost,
-                               private TChartsChartCriteriaBarsHost {
+                               private TChartsChartCriteriaBarsHost,
+                               private TChartsChartDataSourceListHost,
+                               private TChartsChartViewMenuHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
 public:
@@ -113,11 +116,11 @@ public:
   // source changes.
   TChartsFieldTree* FieldTree() const { return vtFields; }
   QWidget* LeftPane() const { return plLeft; }
-  TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
+  TNotificationBar* NotificationBarError() const;
   TNotificationBar* NotificationBarNoData() const { return FNotificationBarNoData; }
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
   QWidget* DiagramPanel() const { return plDiagram; }
-  QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+  QWidget* ErrorBarPanel() const;
   TOverlayDialogPanel* OverlayDialog() const { return FOverlayDialog; }
   QWidget* NoDataBarPanel() const { return plNotificationBarNoData; }
   QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
@@ -234,19 +237,8 @@ private:
   void SendChartType(int chartType);
   void DisableControls();
   void EnableControls();
-  void RebuildDataSourceList();
-  // Refills the data source list, marking the data sources with pending changes; leaves the
-  // design button and the invalid-data-source indicator alone.
-  void RefreshDataSourceList();
-  // The user chose another data source: the chart takes it on a worker; the tree shows
-  // "Loading..." until the core library says the chart changed.
-  void cbDataSourceChange();
-  // Fills the data source list in natural order and selects the chart's data source; that data
-  // source when the list holds it, else nil.
-  TDeverirHandle FillDataSourceList(bool markPending);
   // The header strip's pending message with its Apply and Discard buttons, asked on a worker.
   void UpdatePendingStatus();
-  void UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource);
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
   // Commands (ChartsChartDesignCommands.cpp).
@@ -262,12 +254,10 @@ private:
   // Offers Refresh Data, or shows the data as archived, by the mode of the chart's data source.
   void UpdateRefreshOffer();
   void ShowBarBelowChart(QWidget* panel, bool show);
-  void NotificationBarErrorButtonClick(const QString& caption);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
-  // Runs an action of the view's right-click menu; a colour action asks for its colour first.
-  void RightClickMenuItemClick(TDeverirHandle action);
-  // The modal colour choice of a colour action: true when the colour picked differs.
-  bool PickRightClickActionColor(TColor& color);
+  // The right-click menu's host side.
+  TDeverirHandle ViewMenuService() const override { return FWorkspaceDesignFormHandle; }
+  QList<QAction*> ViewMenuCommands() override;
   void PresentChartDashboard();
   void PresentFormCloseQuery(bool& CanClose);
   void ClosePresentation();
@@ -277,6 +267,10 @@ private:
   TDeverirHandle CriteriaChart() const override { return FChartHandle; }
   TDeverirHandle CriteriaDataSource() const override { return ObtainDataSourceHandle(); }
   uint32_t CriteriaFormID() const override { return FormID(); }
+  // The data source list's host side.
+  TDeverirHandle DataSourceListService() const override { return FWorkspaceDesignFormHandle; }
+  TDeverirHandle DataSourceListChart() const override { return FChartHandle; }
+  uint32_t DataSourceListFormID() const override { return FormID(); }
   THintPopoverManager* CriteriaHintPopovers() override;
   void CreateFilterSortBars();
   void PrepareFilterSortBars();
@@ -307,12 +301,8 @@ private:
   bool FObserversRegistered = false;
 
   QWidget* plLeft = nullptr;
-  QWidget* plDataSource = nullptr;
-  QLabel* laDataSource = nullptr;
-  QLabel* imInvalidDataSource = nullptr;
-  QComboBox* cbDataSource = nullptr;
+  TChartsChartDataSourceList* FDataSourceList = nullptr;
   TChartsFieldTree* vtFields = nullptr;
-  QToolButton* btDesignDataSource = nullptr;
   QWidget* plClient = nullptr;
   QWidget* plHeaderView = nullptr;
   QLabel* laHeaderName = nullptr;
@@ -325,7 +315,6 @@ private:
   QWidget* plDiagram = nullptr;
   QWidget* plNotificationBarNoData = nullptr;
   QWidget* plNotificationBarCompatible = nullptr;
-  QWidget* plNotificationBarError = nullptr;
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
   QWidget* plInfoPageControl = nullptr;
@@ -348,14 +337,13 @@ private:
   QAction* acZoomOut = nullptr;
   QAction* acZoomReset = nullptr;
   QMenu* FViewMenu = nullptr;
-  QMenu* FRightClickMenu = nullptr;
+  TChartsChartViewMenu* FRightClickMenu = nullptr;
 
   TChartsChartTypeStrip* FChartTypeStrip = nullptr;
   std::unique_ptr<TCollectionFrameMetricHost> FMetricHost;
   TOverlayDialogPanel* FOverlayDialog = nullptr;
   TNotificationBar* FNotificationBarNoData = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
-  TNotificationBar* FNotificationBarError = nullptr;
-  QList<TErrorBarAction> FNotificationBarErrorActionList;
+  TUIResponseErrorBar* FErrorBar = nullptr;
   TChartsChartDependencyTrees* FDependencyTrees = nullptr;
 };

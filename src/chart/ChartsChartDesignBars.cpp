@@ -34,7 +34,7 @@ void TChartsChartDesignForm::PrepareFilterSortBars()
 
 void TChartsChartDesignForm::RefreshFilterSortFieldLists()
 {
-  btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
+  FDataSourceList->UpdateDesignButton();
   FCriteriaBars->RefreshFieldLists();
 }
 

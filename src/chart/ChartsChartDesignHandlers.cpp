@@ -42,7 +42,7 @@ void TChartsChartDesignForm::OnChartsDataSourceEndOperation(void*, const QString
     // Only the end of an operation of the data source the tab shows: its fields may have changed.
     if (form->ObtainDataSourceHandle() != subject)
       return;
-    form->UpdateInvalidDataSourceIndicator(subject);
+    form->FDataSourceList->ShowValidity(subject);
     form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, subject);
     form->RefreshAndValidateFilterSortFrame();
   });
@@ -51,7 +51,7 @@ void TChartsChartDesignForm::OnChartsDataSourceEndOperation(void*, const QString
 void TChartsChartDesignForm::OnChartsDataSourceModeChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
   QueueWhileAlive([](TChartsChartDesignForm* form) {
-    form->RebuildDataSourceList();
+    form->FDataSourceList->Rebuild();
     form->UpdateRefreshOffer();
     form->RefreshGeneralInfo();
   });
@@ -64,7 +64,7 @@ void TChartsChartDesignForm::OnChartsObjectNameChanged(void*, const QString&, TD
   const TObjectNotificationInfo info = ReadObjectNotificationInfo(ccUserInfo);
   QueueWhileAlive([info](TChartsChartDesignForm* form) {
     if (info.Kind == ObjectKindDataSource) {
-      form->RebuildDataSourceList();
+      form->FDataSourceList->Rebuild();
     } else if (info.Kind == ObjectKindChart && info.Object == form->FChartHandle) {
       form->BuildTitleCaption();
       form->FStatusCap.clear();
@@ -78,7 +78,7 @@ void TChartsChartDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverir
 {
   if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != ObjectKindDataSource)
     return;
-  QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
+  QueueWhileAlive([](TChartsChartDesignForm* form) { form->FDataSourceList->Rebuild(); });
 }
 
 void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
@@ -88,7 +88,7 @@ void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDever
   const TDeverirHandle deleted = ReadObjectNotificationInfo(ccUserInfo).Object;
   QueueWhileAlive([deleted](TChartsChartDesignForm* form) {
     const TDeverirHandle shown = form->ObtainDataSourceHandle();
-    form->RebuildDataSourceList();
+    form->FDataSourceList->Rebuild();
     // The fields of a data source that went are no longer offered.
     if (!shown || shown == deleted)
       form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, 0);
@@ -148,13 +148,12 @@ void TChartsChartDesignForm::OnChartsChartDataSourceChanged(void*, const QString
     std::memcpy(&dataSource, ccUserInfo, sizeof(dataSource));
   QueueWhileAlive([dataSource](TChartsChartDesignForm* form) {
     const TDeverirHandle previous = form->ObtainDataSourceHandle();
-    form->cbDataSource->setCurrentIndex(form->cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(dataSource)));
+    form->FDataSourceList->Select(dataSource);
     if (previous && CONotificationCenter) {
       CONotificationCenter->removeAllObserver(form, u"ChartsDataSourceBeginOperation"_s, previous);
       CONotificationCenter->removeAllObserver(form, u"ChartsDataSourceEndOperation"_s, previous);
     }
     form->RegisterDataSourceObservers(dataSource);
-    form->UpdateInvalidDataSourceIndicator(dataSource);
     form->RefreshFilterSortFieldLists();
     form->vtFields->Fetch(form->FWorkspaceDesignFormHandle, dataSource);
   });
@@ -201,7 +200,7 @@ void TChartsChartDesignForm::OnChartsObjectValidityChanged(void*, const QString&
     if (criteria)
       form->FCriteriaBars->ShowValidity(*criteria, validity);
     else if (kind == ValidityKindDataSource && !validity.Objects.isEmpty())
-      form->UpdateInvalidDataSourceIndicator(validity.Objects.first());
+      form->FDataSourceList->ShowValidity(validity.Objects.first());
     else if (kind == ValidityKindMetrics)
       form->FMetricHost->RefreshMetricChips();
   });
@@ -218,7 +217,7 @@ void TChartsChartDesignForm::OnChartsObjectDirtyStatusChanged(void*, const QStri
     const std::unique_ptr<TCMBase> object{CreateCMBaseForHandle(subject)};
     auto* typed = dynamic_cast<TCMObject*>(object.get());
     if (typed && typed->GetObjectType() == TCMObjectType::ChartsDataSource)
-      form->RefreshDataSourceList();
+      form->FDataSourceList->Refresh();
   });
 }
 

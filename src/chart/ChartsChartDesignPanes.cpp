@@ -1,6 +1,6 @@
 // The chart designer's panes and commands: the chart type sent, refresh, the
 // overlay and the error bar, the bars below the chart, the header strip, the info pane, the
-// view's right-click menu and the theme.
+// view's right-click menu's place and commands and the theme.
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/CollectionPanel.h"
@@ -11,22 +11,17 @@
 #include "engine/VFView.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
-#include "model/CMChartsRightClickMenuContext.h"
 #include "widgets/ChartsObjectInfoFrame.h"
-#include "widgets/ChartsRightClickMenu.h"
-#include "widgets/ColorPicker.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/SortNestedListFrame.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,42 +103,19 @@ void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage,
                                                         const QString& AUrlCaption,
                                                         const QList<TErrorBarAction>* AActionList)
 {
-  plNotificationBarError->hide();
-  FNotificationBarErrorActionList = AActionList ? *AActionList : QList<TErrorBarAction>();
-  QStringList captions;
-  for (const TErrorBarAction& action : FNotificationBarErrorActionList)
-    captions << action.first;
-  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions, [this](const QString& caption) {
-    NotificationBarErrorButtonClick(caption);
-  });
-  plNotificationBarError->setFixedHeight(FNotificationBarError->height());
-  ShowBarBelowChart(plNotificationBarError, !AMessage.isEmpty());
+  FErrorBar->UpdateError(AMessage, AUrl, AUrlCaption, AActionList ? *AActionList : QList<TErrorBarAction>());
+  ShowBarBelowChart(FErrorBar, !AMessage.isEmpty());
   // A read that failed fetched no rows, but the chart is not empty: the error says why nothing
   // shows, and "no data" would tell the same failure a second time, wrongly.
   if (!AMessage.isEmpty())
     plNotificationBarNoData->hide();
 }
 
-void TChartsChartDesignForm::CloseNotificationBarError() { plNotificationBarError->hide(); }
+void TChartsChartDesignForm::CloseNotificationBarError() { FErrorBar->CloseError(); }
 
-void TChartsChartDesignForm::NotificationBarErrorButtonClick(const QString& caption)
-{
-  // Two actions of one caption: the first of them runs.
-  TDeverirHandle action = 0;
-  for (const TErrorBarAction& entry : FNotificationBarErrorActionList)
-    if (entry.first == caption) {
-      action = entry.second;
-      break;
-    }
-  // The bar goes when its action starts: what the action leads to (a chart drawn, or a new error
-  // with its own bar) may reach this tab before the action's worker has ended, and must stay.
-  plNotificationBarError->hide();
-  if (!action)
-    return;
-  const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  DeverirThreadCenter->StartThread(
-    [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
-}
+TNotificationBar* TChartsChartDesignForm::NotificationBarError() const { return FErrorBar->Bar(); }
+
+QWidget* TChartsChartDesignForm::ErrorBarPanel() const { return FErrorBar; }
 
 // A bar shown below the chart takes the first place below it.
 void TChartsChartDesignForm::ShowBarBelowChart(QWidget* panel, bool show)
@@ -209,72 +181,20 @@ void TChartsChartDesignForm::VFViewRightClickMenu(const TVFDiagramRightClickPara
 {
   // Over a mark the core library describes the menu (context type 1); beside the marks the
   // view's own commands are offered.
-  FRightClickMenu->clear();
-  const QPoint at = FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y));
-  if (param.clientContextType != RightClickContextMenu) {
-    FRightClickMenu->addActions(ObtainViewActionClients());
-    FRightClickMenu->insertActions(acPresent, {acZoomIn, acZoomOut, acZoomReset});
-    FRightClickMenu->popup(at);
-    return;
-  }
-  const auto context = TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext));
-  if (context && FillRightClickMenu(FRightClickMenu, context,
-                                    [this](TDeverirHandle action) { RightClickMenuItemClick(action); }) > 0)
-    FRightClickMenu->popup(at);
+  FRightClickMenu->Popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)),
+                         param.clientContextType == RightClickContextMenu,
+                         TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext)));
 }
 
-void TChartsChartDesignForm::RightClickMenuItemClick(TDeverirHandle actionHandle)
+QList<QAction*> TChartsChartDesignForm::ViewMenuCommands()
 {
-  TCMChartsRightClickMenuAction action;
-  action.setCCHandle(actionHandle);
-  TCMChartsRightClickMenuActionColorInfo info;
-  {
-    const TCMReadAccess access(action);
-    if (action.ActionType() == ChartsRightClickMenuActionTypeColor)
-      info.setCCHandle(action.Info());
-  }
-  if (info.CCHandle()) {
-    TColor color = 0;
-    {
-      const TCMReadAccess access(info);
-      color = TColor(info.R()) + 256 * TColor(info.G()) + 65536 * TColor(info.B());
-    }
-    // The picker runs its own event loop, in which the tab may close.
-    const QPointer<TChartsChartDesignForm> alive(this);
-    const bool changed = PickRightClickActionColor(color);
-    if (!alive)
-      return;
-    if (changed) {
-      const TCMReadWriteAccess access(info);
-      info.SetR(int32_t(color & 0xFF));
-      info.SetG(int32_t((color >> 8) & 0xFF));
-      info.SetB(int32_t((color >> 16) & 0xFF));
-    }
-  }
-  CCDeverir->chartsWorkspaceFormRunRightClickAction(FWorkspaceDesignFormHandle, actionHandle);
-}
-
-bool TChartsChartDesignForm::PickRightClickActionColor(TColor& color)
-{
-  const QPointer<TColorPickerForm> picker = new TColorPickerForm(this);
-  picker->OnGetColorSeriesTemplateCount = [this] {
-    return CCDeverir->chartsWorkspaceFormObtainColorSeriesTemplateCount(FWorkspaceDesignFormHandle);
-  };
-  picker->OnGetColorSeriesValues = [this](TColorPickerForm*, unsigned index) {
-    return CCDeverir->chartsWorkspaceFormObtainColorSeriesValues(FWorkspaceDesignFormHandle, index);
-  };
-  picker->PrepareShow(color, false, 100);
-  if (const QScreen* screen = picker->screen())
-    picker->move(screen->availableGeometry().center() - picker->rect().center());
-  const bool accepted = picker->exec() == QDialog::Accepted;
-  if (!picker)
-    return false;
-  const TColor picked = picker->ColorPicked() & 0xFFFFFF;
-  delete picker.data();
-  if (!accepted || picked == color)
-    return false;
-  color = picked;
-  return true;
+  QList<QAction*> commands = ObtainViewActionClients();
+  // The zoom commands stand before Present, or last while Present is not offered.
+  const qsizetype present = commands.indexOf(acPresent);
+  const qsizetype at = present < 0 ? commands.size() : present;
+  for (QAction* zoom : {acZoomReset, acZoomOut, acZoomIn})
+    commands.insert(at, zoom);
+  return commands;
 }
 
 void TChartsChartDesignForm::ApplyTheme()
@@ -285,7 +205,7 @@ void TChartsChartDesignForm::ApplyTheme()
                          plInfoPageControl})
     BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
   FChartTypeStrip->ApplyTheme();
-  for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
+  for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FErrorBar->Bar()})
     bar->ApplyTheme(dark);
   FCriteriaBars->ApplyTheme();
 }

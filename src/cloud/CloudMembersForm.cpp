@@ -594,8 +594,7 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
   const TDeverirHandle hCloud = FCMCloud;
   const QString projectUUID = FProject.projectUUID;
   const QString self = FUserUUID;
-  FAdding = true;
-  FQuotaNoticeShown = false;
+  FQuotaNotice.Begin();
   BeginProcessing();
   DeverirThreadCenter->StartThread([this, formID, hCloud, projectUUID, entries, self] {
     QList<STCloudProjectMemberInfo> added;
@@ -607,7 +606,7 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
         return;
       for (const STCloudProjectMemberInfo& member : added)
         AddMemberInfo(FMemberInfoList, member);
-      FAdding = false;
+      FQuotaNotice.End();
       EndProcessing();
       if (done) {
         WShowMessage(Translate(u"Added %s member(s) to the project."_s).replace(u"%s"_s, QString::number(added.size())),
@@ -616,7 +615,7 @@ void TDeverirSyncManageProjectMembersForm::AddProjectMember(const QStringList& u
           HideAddMembersPanel();
       }
       UpdateMemberView();
-      if (!done && !FQuotaNoticeShown)
+      if (!done && FQuotaNotice.FailureUntold())
         WShowWarning(message);
     });
     FetchMissingAvatars(formID, hCloud, added);
@@ -653,14 +652,11 @@ void TDeverirSyncManageProjectMembersForm::OnDeverirCloudSaveProjectMemberQuotaE
                                                                                         TDeverirHandle,
                                                                                         void* ccUserInfo, void*)
 {
-  const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  const QString message = TCloudQuotaNotice::MessageOf(ccUserInfo);
   const uint32_t formID = FormID();
   DeverirThreadCenter->Queue([this, formID, message] {
-    if (!IsFormIDAlive(formID) || !FCMCloud)
-      return;
-    if (FAdding)
-      FQuotaNoticeShown = true;
-    WShowMessageWithCaption(Translate(u"Deverir Cloud"_s), message, StockIconWarning);
+    if (IsFormIDAlive(formID) && FCMCloud)
+      FQuotaNotice.Show(message);
   });
 }
 

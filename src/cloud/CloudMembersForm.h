@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cloud/CloudMembersView.h"
+#include "cloud/CloudQuotaNotice.h"
 #include "forms/BaseForm.h"
 #include "model/NotificationHandlers.h"
 
@@ -117,7 +118,6 @@ private:
   QTimer tiAddMembers;
   int FAnimationCount = 0;
   bool FCanModify = false;
-  // An add runs, and the quota notice already told why it failed.
-  bool FAdding = false;
-  bool FQuotaNoticeShown = false;
+  // While an add runs; its failure is told once.
+  TCloudQuotaNotice FQuotaNotice;
 };

@@ -83,7 +83,7 @@ void TDeverirSyncManageProjectForm::PrepareShow(TDeverirHandle hCloud)
 
 void TDeverirSyncManageProjectForm::btOKClick()
 {
-  if (FBusy)
+  if (FQuotaNotice.Running())
     return;
   const QString name = TrimmedName(edProjectName->text());
   edProjectName->setText(name);
@@ -107,8 +107,7 @@ void TDeverirSyncManageProjectForm::btOKClick()
 
 void TDeverirSyncManageProjectForm::StartProgress()
 {
-  FBusy = true;
-  FQuotaNoticeShown = false;
+  FQuotaNotice.Begin();
   // Every call counts its dots from none.
   FProgressLoopAddingProject = 0;
   DisableUIOwn();
@@ -120,7 +119,7 @@ void TDeverirSyncManageProjectForm::StopProgress()
   FProgressTimer.stop();
   setWindowTitle(Translate(u"Project"_s));
   EnableUIOwn();
-  FBusy = false;
+  FQuotaNotice.End();
 }
 
 void TDeverirSyncManageProjectForm::ProgressTimerTimer()
@@ -140,20 +139,17 @@ void TDeverirSyncManageProjectForm::CompleteAdd(const std::optional<TCloudProjec
   }
   edProjectName->setFocus();
   edProjectName->selectAll();
-  if (!FQuotaNoticeShown)
+  if (FQuotaNotice.FailureUntold())
     WShowWarning(message);
 }
 
 void TDeverirSyncManageProjectForm::OnDeverirCloudSaveProjectQuotaExceeded(void*, const QString&, TDeverirHandle,
                                                                            void* ccUserInfo, void*)
 {
-  const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  const QString message = TCloudQuotaNotice::MessageOf(ccUserInfo);
   const uint32_t formID = FormID();
   DeverirThreadCenter->Queue([this, formID, message] {
-    if (!IsFormIDAlive(formID) || !FCMCloud)
-      return;
-    if (FBusy)
-      FQuotaNoticeShown = true;
-    WShowMessageWithCaption(Translate(u"Deverir Cloud"_s), message, StockIconWarning);
+    if (IsFormIDAlive(formID) && FCMCloud)
+      FQuotaNotice.Show(message);
   });
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cloud/CloudProjectRights.h"
+#include "cloud/CloudQuotaNotice.h"
 #include "forms/BaseForm.h"
 #include "model/NotificationHandlers.h"
 
@@ -46,7 +47,6 @@ private:
   std::optional<TCloudProjectInfo> FNewProject;
   QTimer FProgressTimer;
   int FProgressLoopAddingProject = 0;
-  bool FBusy = false;
-  // The quota notice was shown for the call that runs, so its failure is told once.
-  bool FQuotaNoticeShown = false;
+  // While the add runs; its failure is told once.
+  TCloudQuotaNotice FQuotaNotice;
 };

@@ -1,5 +1,6 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 
+#include "cloud/CloudProjectRights.h"
 #include "cloud/DeverirSyncActivityLog.h"
 #include "core/SizeDateTexts.h"
 #include "core/Localization.h"
@@ -160,7 +161,7 @@ QString FillPlaceholder(const QString& name, const QJsonObject& activity, int co
       content.ActionHints.append(hint);
       joined.append(SentenceLink(int(content.ActionJsons.size()), u"<b>"_s + shown.toHtmlEscaped() + u"</b>"_s));
     } else if (name == u"r"_s) {
-      joined.append(ProjectRightsText(ReadJsonInt(tag, u"rights"_s, 0)).toHtmlEscaped());
+      joined.append(CloudProjectRightsToText(TCMCloudProjectRights(ReadJsonInt(tag, u"rights"_s, 0))).toHtmlEscaped());
     } else if (name != u"u"_s && tag.value(u"ap").isObject()) {
       const QJsonObject action = tag.value(u"ap").toObject();
       content.ActionJsons.append(QString::fromUtf8(QJsonDocument(action).toJson(QJsonDocument::Compact)));
@@ -187,20 +188,6 @@ QString ReadJsonString(const QJsonObject& object, const QString& name)
   if (value.isBool())
     return value.toBool() ? u"true"_s : u"false"_s;
   return QString();
-}
-
-QString ProjectRightsText(int rights)
-{
-  switch (rights) {
-  case 1:
-    return Translate(u"Can View"_s);
-  case 2:
-    return Translate(u"Can Edit"_s);
-  case 3:
-    return Translate(u"Can Manage & Edit"_s);
-  default:
-    return QString();
-  }
 }
 
 TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent)

@@ -116,15 +116,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
 
   auto* main = new QWidget(this);
   main->setObjectName(u"plMainClient"_s);
-  auto* grid = new QGridLayout(main);
-  grid->setContentsMargins(GetScaledValue(16), GetScaledValue(12), GetScaledValue(16), 0);
-  grid->setColumnMinimumWidth(0, GetScaledValue(144));
-  grid->setColumnStretch(1, 1);
-  const auto label = [main](const QString& name) {
-    auto* caption = new QLabel(main);
-    caption->setObjectName(name);
-    return caption;
-  };
+  QGridLayout* grid = MakeSettingsGrid(main, 0);
   FName = new QLineEdit(main);
   FName->setObjectName(u"edTargetFieldName"_s);
   FTargetType = new QComboBox(main);
@@ -132,11 +124,11 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
   FSourceField = new QComboBox(main);
   FSourceField->setObjectName(u"cbSourceFieldName"_s);
   FErrorImage = MakeErrorImage(main, u"imError"_s);
-  grid->addWidget(label(u"laTargetFieldName"_s), 0, 0);
+  grid->addWidget(MakeCaption(main, u"laTargetFieldName"_s), 0, 0);
   grid->addWidget(FName, 0, 1);
-  grid->addWidget(label(u"laTargetFieldType"_s), 1, 0);
+  grid->addWidget(MakeCaption(main, u"laTargetFieldType"_s), 1, 0);
   grid->addWidget(FTargetType, 1, 1);
-  grid->addWidget(label(u"laSourceFieldName"_s), 2, 0);
+  grid->addWidget(MakeCaption(main, u"laSourceFieldName"_s), 2, 0);
   grid->addWidget(FSourceField, 2, 1);
   grid->addWidget(FErrorImage, 2, 2);
   grid->setColumnMinimumWidth(2, GetScaledValue(23));

@@ -277,6 +277,22 @@ TImage* TCustomFieldEditorForm::MakeErrorImage(QWidget* parent, const QString& n
   return image;
 }
 
+QGridLayout* TCustomFieldEditorForm::MakeSettingsGrid(QWidget* parent, int bottom) const
+{
+  auto* grid = new QGridLayout(parent);
+  grid->setContentsMargins(GetScaledValue(16), GetScaledValue(12), GetScaledValue(16), GetScaledValue(bottom));
+  grid->setColumnMinimumWidth(0, GetScaledValue(144));
+  grid->setColumnStretch(1, 1);
+  return grid;
+}
+
+QLabel* TCustomFieldEditorForm::MakeCaption(QWidget* parent, const QString& name)
+{
+  auto* caption = new QLabel(parent);
+  caption->setObjectName(name);
+  return caption;
+}
+
 void TCustomFieldEditorForm::OpenWorkingField(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource,
                                               TCustomFieldKind kind, TDeverirHandle field, const QString& appending,
                                               const QStringList& depending)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TImage;
@@ -42,6 +44,11 @@ protected:
   void AddButtonBar(QVBoxLayout* layout, const QString& separatorName, int height);
   // The hidden warning image beside a control whose value cannot stand, in parent.
   TImage* MakeErrorImage(QWidget* parent, const QString& name);
+  // The grid of captions and controls in parent: the captions' column at least 144 (scaled) wide,
+  // the controls' column taking the rest; bottom is its lower margin (scaled).
+  QGridLayout* MakeSettingsGrid(QWidget* parent, int bottom) const;
+  // A caption of that grid, named, its text set by the editor's localisation.
+  static QLabel* MakeCaption(QWidget* parent, const QString& name);
   // Starts a session on the data source, disables the editor and obtains the working field (a
   // copy of field, or a new one of the kind); Opened gets it.
   void OpenWorkingField(TDeverirHandle workspaceDesignForm, TDeverirHandle dataSource, TCustomFieldKind kind,

@@ -83,10 +83,7 @@ void TChartsDataSourceCustomMappedFieldForm::CreateControls()
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* top = new QWidget(this);
-  auto* grid = new QGridLayout(top);
-  grid->setContentsMargins(GetScaledValue(16), GetScaledValue(12), GetScaledValue(16), GetScaledValue(4));
-  grid->setColumnMinimumWidth(0, GetScaledValue(144));
-  grid->setColumnStretch(1, 1);
+  QGridLayout* grid = MakeSettingsGrid(top, 4);
   FName = new QLineEdit(top);
   FName->setObjectName(u"edName"_s);
   FSourceField = new QComboBox(top);

@@ -129,15 +129,7 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
 
   auto* main = new QWidget(this);
   main->setObjectName(u"plMain"_s);
-  auto* grid = new QGridLayout(main);
-  grid->setContentsMargins(GetScaledValue(16), GetScaledValue(12), GetScaledValue(16), GetScaledValue(12));
-  grid->setColumnMinimumWidth(0, GetScaledValue(144));
-  grid->setColumnStretch(1, 1);
-  const auto label = [main](const QString& name) {
-    auto* caption = new QLabel(main);
-    caption->setObjectName(name);
-    return caption;
-  };
+  QGridLayout* grid = MakeSettingsGrid(main, 12);
   FName = new QLineEdit(main);
   FName->setObjectName(u"edName"_s);
   FSourceField = new QComboBox(main);
@@ -154,9 +146,9 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
   auto* modes = new QButtonGroup(main);
   modes->addButton(FReferenceMode);
   modes->addButton(FCustomMode);
-  grid->addWidget(label(u"laName"_s), 0, 0);
+  grid->addWidget(MakeCaption(main, u"laName"_s), 0, 0);
   grid->addWidget(FName, 0, 1);
-  grid->addWidget(label(u"laSourceFieldName"_s), 1, 0);
+  grid->addWidget(MakeCaption(main, u"laSourceFieldName"_s), 1, 0);
   grid->addWidget(FSourceField, 1, 1);
   grid->addWidget(FErrorImage, 1, 2);
   grid->addWidget(FReferenceMode, 2, 0);

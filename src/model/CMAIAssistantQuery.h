@@ -79,13 +79,8 @@ using TCMAIAssistantQueryInputTypeSet = TCMAIAssistantQuerySet<TCMAIAssistantQue
 class TCMAIAssistantQuery : public TCMFile {
 public:
   enum TProperty : int32_t {
-    pnRequest = 9,
-    pnPinned = 10,
-    pnQueryType = 11,
-    pnResultType = 12,
-    pnUseCases = 13,
-    pnInputTypes = 14,
-    pnExtraInfo = 15,
+#define DEVERIR_PROPERTY_TABLE "properties/files/AIAssistantQuery.tbl"
+#include "PropertyEnumerators.inc"
   };
 
   TCMAIAssistantQuery();
@@ -131,11 +126,8 @@ private:
 class TCMAIAssistantQueryResult : public TCMObject {
 public:
   enum TProperty : int32_t {
-    pnUsginObject = 0,
-    pnQuery = 1,
-    pnQuerySession = 2,
-    pnSourceDataset = 3,
-    pnResultDataset = 4,
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantQueryResult.tbl"
+#include "PropertyEnumerators.inc"
   };
   TDeverirHandle UsginObject() { return readObject(pnUsginObject, -1); }
   TDeverirHandle Query() { return readObject(pnQuery, -1); }

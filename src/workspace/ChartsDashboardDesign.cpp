@@ -6,6 +6,7 @@
 #include "core/FormRoutines.h"
 #include "controls/ControlFrame.h"
 #include "controls/PropertyPaneFrames.h"
+#include "widgets/UIResponseErrorBar.h"
 #include "widgets/HintPopover.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
@@ -358,13 +359,8 @@ void TChartsDashboardDesignForm::CreateControls()
   NewColumnLayout(plNotificationBarCompatible)->addWidget(FNotificationBarCompatible);
   plNotificationBarCompatible->hide();
   client->addWidget(plNotificationBarCompatible);
-  plNotificationBarError = NewNamedPanel(plClient, u"plNotificationBarError"_s);
-  FNotificationBarError = CreateNotificationBar(plNotificationBarError);
-  FNotificationBarError->SetStyle(nbsError);
-  FNotificationBarError->SetShowDismissButton(false);
-  NewColumnLayout(plNotificationBarError)->addWidget(FNotificationBarError);
-  plNotificationBarError->hide();
-  client->addWidget(plNotificationBarError);
+  FErrorBar = new TUIResponseErrorBar(plClient, [this] { return FWorkspaceDesignFormHandle; });
+  client->addWidget(FErrorBar);
   body->addWidget(plClient);
 
   plRight = NewNamedPanel(this, u"plRight"_s);
@@ -858,38 +854,14 @@ void TChartsDashboardDesignForm::UpdateNotificationBarError(const QString& AMess
                                                             const QString& AUrlCaption,
                                                             const QList<TErrorBarAction>* AActionList)
 {
-  plNotificationBarError->hide();
-  FNotificationBarErrorActionList = AActionList ? *AActionList : QList<TErrorBarAction>();
-  QStringList captions;
-  for (const TErrorBarAction& action : FNotificationBarErrorActionList)
-    captions << action.first;
-  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions, [this](const QString& caption) {
-    NotificationBarErrorButtonClick(caption);
-  });
-  plNotificationBarError->setFixedHeight(FNotificationBarError->height());
-  plNotificationBarError->setVisible(!AMessage.isEmpty());
+  FErrorBar->UpdateError(AMessage, AUrl, AUrlCaption, AActionList ? *AActionList : QList<TErrorBarAction>());
 }
 
-void TChartsDashboardDesignForm::CloseNotificationBarError() { plNotificationBarError->hide(); }
+void TChartsDashboardDesignForm::CloseNotificationBarError() { FErrorBar->CloseError(); }
 
-void TChartsDashboardDesignForm::NotificationBarErrorButtonClick(const QString& caption)
-{
-  // Two actions of one caption: the first of them runs.
-  TDeverirHandle action = 0;
-  for (const TErrorBarAction& entry : FNotificationBarErrorActionList)
-    if (entry.first == caption) {
-      action = entry.second;
-      break;
-    }
-  // The bar goes when its action starts: a new error that the action leads to may reach this
-  // form before the action's worker has ended, and must stay.
-  plNotificationBarError->hide();
-  if (!action || !DeverirThreadCenter)
-    return;
-  const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  DeverirThreadCenter->StartThread(
-    [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
-}
+TNotificationBar* TChartsDashboardDesignForm::NotificationBarError() const { return FErrorBar->Bar(); }
+
+QWidget* TChartsDashboardDesignForm::ErrorBarPanel() const { return FErrorBar; }
 
 QMenu* TChartsDashboardDesignForm::PageListMenu(int row)
 {

@@ -30,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+class TUIResponseErrorBar;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -212,8 +213,8 @@ public:
   void UpdateNotificationBarError(const QString& AMessage, const QString& AUrl, const QString& AUrlCaption,
                                   const QList<TErrorBarAction>* AActionList);
   void CloseNotificationBarError();
-  TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
-  QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+  TNotificationBar* NotificationBarError() const;
+  QWidget* ErrorBarPanel() const;
 
   // The dashboard's property panel (in plChartProperties, which stays hidden); nil when the core
   // library describes none.
@@ -365,7 +366,6 @@ private:
   void SwitchPageRequired(const TDVDashboardSwitchPageInfo& request);
   void PageDiagramListChanged(TDeverirHandle page);
   void EditSourceChart(TDeverirHandle chart);
-  void NotificationBarErrorButtonClick(const QString& caption);
   void CreateZoomActions();
   void ShowZoomMenu();
   void SetZoomFit(bool on, TDeverirHandle diagram);
@@ -402,11 +402,9 @@ private:
   QWidget* plDiagram = nullptr;
   QWidget* plChartList = nullptr;
   QWidget* plHeaderView = nullptr;
-  QWidget* plNotificationBarError = nullptr;
-  TNotificationBar* FNotificationBarError = nullptr;
+  TUIResponseErrorBar* FErrorBar = nullptr;
   QWidget* plNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
-  QList<TErrorBarAction> FNotificationBarErrorActionList;
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
   QPointer<TControlFrame> FControlFrame;

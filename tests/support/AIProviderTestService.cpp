@@ -1,4 +1,5 @@
 #include "support/AIProviderTestService.h"
+#include "support/ThreadCalls.h"
 
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
@@ -10,7 +11,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -308,32 +308,16 @@ private:
 TAIProviderTestService::TAIProviderTestService() : FState(std::make_shared<TState>())
 {
   FThread.start();
-  std::promise<quint16> listening;
-  // The server is made, and listens, on the service's thread; the carrier of that call goes with it.
-  auto* starter = new QObject;
-  starter->moveToThread(&FThread);
-  QMetaObject::invokeMethod(
-    starter,
-    [&] {
-      starter->deleteLater();
-      FServer = new TServer(FState);
-      listening.set_value(FServer->listen(QHostAddress::LocalHost, 0));
-    },
-    Qt::BlockingQueuedConnection);
-  FPort = listening.get_future().get();
+  // The server is made, and listens, on the service's thread.
+  RunOnThreadAndWait(FThread, [this] {
+    FServer = new TServer(FState);
+    FPort = FServer->listen(QHostAddress::LocalHost, 0);
+  });
 }
 
 TAIProviderTestService::~TAIProviderTestService()
 {
-  auto* stopper = new QObject;
-  stopper->moveToThread(&FThread);
-  QMetaObject::invokeMethod(
-    stopper,
-    [this, stopper] {
-      delete FServer;
-      stopper->deleteLater();
-    },
-    Qt::BlockingQueuedConnection);
+  RunOnThreadAndWait(FThread, [this] { delete FServer; });
   FThread.quit();
   FThread.wait();
 }

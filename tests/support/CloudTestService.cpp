@@ -1,4 +1,5 @@
 #include "support/CloudTestService.h"
+#include "support/ThreadCalls.h"
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
@@ -20,7 +21,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -850,38 +850,22 @@ TCloudTestService::TCloudTestService(bool tls) : FState(std::make_shared<TState>
   if (tls)
     (void)CloudTestCertificates();
   FThread.start();
-  std::promise<quint16> listening;
-  // The server is made, and listens, on the service's thread; the carrier of that call goes with it.
-  auto* starter = new QObject;
-  starter->moveToThread(&FThread);
-  QMetaObject::invokeMethod(
-    starter,
-    [&] {
-      starter->deleteLater();
-      FServer = new TServer(FState);
-      if (FTls) {
-        const TCloudTestCertificates& certificates = CloudTestCertificates();
-        FServer->sslSetup(QSslCertificate(certificates.ServerCertificatePem),
-                          QSslKey(certificates.ServerKeyPem, QSsl::Ec));
-      }
-      listening.set_value(FServer->listen(QHostAddress::LocalHost, 0));
-    },
-    Qt::BlockingQueuedConnection);
-  FPort = listening.get_future().get();
+  // The server is made, and listens, on the service's thread.
+  RunOnThreadAndWait(FThread, [this] {
+    FServer = new TServer(FState);
+    if (FTls) {
+      const TCloudTestCertificates& certificates = CloudTestCertificates();
+      FServer->sslSetup(QSslCertificate(certificates.ServerCertificatePem),
+                        QSslKey(certificates.ServerKeyPem, QSsl::Ec));
+    }
+    FPort = FServer->listen(QHostAddress::LocalHost, 0);
+  });
 }
 
 TCloudTestService::~TCloudTestService()
 {
-  // The server goes on its own thread, through a carrier as it came.
-  auto* stopper = new QObject;
-  stopper->moveToThread(&FThread);
-  QMetaObject::invokeMethod(
-    stopper,
-    [this, stopper] {
-      delete FServer;
-      stopper->deleteLater();
-    },
-    Qt::BlockingQueuedConnection);
+  // The server goes on its own thread, as it came.
+  RunOnThreadAndWait(FThread, [this] { delete FServer; });
   FThread.quit();
   FThread.wait();
 }

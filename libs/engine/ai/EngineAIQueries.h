@@ -24,23 +24,10 @@
 namespace Engine {
 
 namespace AIQueryProp {
-inline constexpr int32_t OldName = 0;
-inline constexpr int32_t Name = 1;
-inline constexpr int32_t DisplayName = 2;
-inline constexpr int32_t VirtualGroup = 3;
-inline constexpr int32_t FileSize = 4;
-inline constexpr int32_t CreateTime = 5;
-inline constexpr int32_t ModifyTime = 6;
-inline constexpr int32_t AccessTime = 7;
-inline constexpr int32_t Path = 8;
-inline constexpr int32_t Request = 9;
-inline constexpr int32_t Pinned = 10;
-inline constexpr int32_t QueryType = 11;
-inline constexpr int32_t ResultType = 12;
-// Lists of member numbers in ascending order, one entry per member of the set.
-inline constexpr int32_t UseCases = 13;
-inline constexpr int32_t InputTypes = 14;
-inline constexpr int32_t ExtraInfo = 15;
+#define DEVERIR_PROPERTY_TABLE "properties/files/FileProperties.tbl"
+#include "PropertyConstants.inc"
+#define DEVERIR_PROPERTY_TABLE "properties/files/AIAssistantQuery.tbl"
+#include "PropertyConstants.inc"
 } // namespace AIQueryProp
 
 // What a saved action holds, apart from where it is kept. The sets are bit sets (bit n = member n).

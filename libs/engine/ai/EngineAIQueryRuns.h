@@ -21,11 +21,8 @@
 namespace Engine {
 
 namespace AIQueryResultProp {
-inline constexpr int32_t UsingObject = 0;
-inline constexpr int32_t Query = 1;
-inline constexpr int32_t QuerySession = 2;
-inline constexpr int32_t SourceDataset = 3;
-inline constexpr int32_t ResultDataset = 4;
+#define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantQueryResult.tbl"
+#include "PropertyConstants.inc"
 } // namespace AIQueryResultProp
 
 namespace AIQueryInput {

@@ -9,29 +9,6 @@ using namespace Qt::StringLiterals;
 namespace Engine {
 namespace {
 
-// What a row of the table changes besides the chart's look.
-enum class TSettingTarget { Look, GroupLimit, Remarks };
-
-// One setting of the pane: where it stands, its caption (which also names it in messages), the
-// node that shows it and the field it binds.
-struct TChartSettingRow {
-  const char16_t* Section;
-  const char16_t* Caption;
-  TControlKind Kind;
-  TSettingTarget Target = TSettingTarget::Look;
-  bool TChartAppearance::*Flag = nullptr;
-  int32_t TChartAppearance::*Number = nullptr;
-  QString TChartAppearance::*Text = nullptr;
-  // The range of a number; a combo box's comes from its choices.
-  int32_t Minimum = 0;
-  int32_t Maximum = 0;
-  // A combo box's choices, "|" between them, valued from 0.
-  const char16_t* Choices = nullptr;
-  const char16_t* Placeholder = nullptr;
-  // An edit that holds a bound of the value axis: a number, or empty for automatic.
-  bool IsBound = false;
-};
-
 constexpr int32_t NoLimit = 1000000;
 
 const TChartSettingRow ChartSettings[] = {
@@ -125,11 +102,6 @@ const TChartSettingRow ChartSettings[] = {
 // The section the colour pickers of the chart's series stand in, after this one.
 constexpr const char16_t* SeriesSectionAfter = u"Colours";
 
-QStringList ChoicesOf(const TChartSettingRow& row)
-{
-  return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
-}
-
 // The number a row shows now.
 int64_t NumberOf(const TChartSettingRow& row, const TChartPaneState& state)
 {
@@ -153,39 +125,30 @@ TValueMap ValueOf(const TChartSettingRow& row, const TChartPaneState& state)
   case TControlKind::ComboBox: {
     const int64_t value = NumberOf(row, state);
     return {{ComboProp::IntValue, value},
-            {ComboProp::StringValue, LocaliseText(ChoicesOf(row).value(qsizetype(value)))}};
+            {ComboProp::StringValue, LocaliseText(RowChoices(row).value(qsizetype(value)))}};
   }
   default:
     return {};
   }
 }
 
-TValueMap FixedValuesOf(const TChartSettingRow& row)
-{
-  return SettingNodeValues(row.Kind, LocaliseText(QString::fromUtf16(row.Caption)),
-                           row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), row.Minimum,
-                           row.Maximum);
-}
-
-QString Caption(const TChartSettingRow& row) { return LocaliseText(QString::fromUtf16(row.Caption)); }
-
 QString RangeMessage(const TChartSettingRow& row, int32_t minimum, int32_t maximum)
 {
-  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(Caption(row)).arg(minimum).arg(maximum);
+  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(RowCaption(row)).arg(minimum).arg(maximum);
 }
 
 } // namespace
 
 TChartPropertiesPane::TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host)
-    : TSettingsPane(context), FChart(chart), FHost(&host)
+    : TTableSettingsPane(context, chart, host, ChartSettings)
 {
   Build();
 }
 
 void TChartPropertiesPane::Build()
 {
-  const std::optional<TChartPaneState> state = FHost->PaneState(FChart);
-  BuildRoot(FChart, LocaliseText(u"Chart Properties"_s));
+  const std::optional<TChartPaneState> state = FHost->PaneState(FObject);
+  BuildRoot(FObject, LocaliseText(u"Chart Properties"_s));
   QString section;
   TDeverirHandle sectionNode = 0;
   for (size_t i = 0; i < std::size(ChartSettings); ++i) {
@@ -225,9 +188,7 @@ void TChartPropertiesPane::Refresh(const TChartPaneState& state)
   std::vector<TDeverirHandle> changed;
   {
     const std::lock_guard lock(FLock);
-    for (const auto& [node, row] : FRows)
-      if (Show(node, ValueOf(ChartSettings[row], state)))
-        changed.push_back(node);
+    changed = ShowRows([&state](const TChartSettingRow& row) { return ValueOf(row, state); });
     if (state.SeriesNames != FSeriesNames) {
       BuildSeries(state);
       changed.push_back(FSeriesSection);
@@ -237,15 +198,14 @@ void TChartPropertiesPane::Refresh(const TChartPaneState& state)
           changed.push_back(node);
     }
   }
-  for (const TDeverirHandle node : changed)
-    Notice("CMControlRefresh", node);
+  NoticeRefreshed(changed);
 }
 
 TDeverirHandle TChartPropertiesPane::NodeOf(const QString& caption)
 {
-  const std::lock_guard lock(FLock);
-  if (const TDeverirHandle node = RowNodeWithCaption(caption, [](size_t row) { return Caption(ChartSettings[row]); }))
+  if (const TDeverirHandle node = TTableSettingsPane::NodeOf(caption))
     return node;
+  const std::lock_guard lock(FLock);
   for (const auto& [node, name] : FSeries)
     if (name == caption)
       return node;
@@ -265,33 +225,33 @@ QString TChartPropertiesPane::Apply(size_t index, TDeverirHandle node, const TCh
   case TControlKind::ComboBox: {
     const int64_t value = row.Kind == TControlKind::SpinEdit ? NodeValue<int32_t>(node, SpinProp::Val, 0)
                                                              : NodeValue<int64_t>(node, ComboProp::IntValue, -1);
-    const int32_t maximum = row.Kind == TControlKind::ComboBox ? int32_t(ChoicesOf(row).size() - 1) : row.Maximum;
+    const int32_t maximum = row.Kind == TControlKind::ComboBox ? int32_t(RowChoices(row).size() - 1) : row.Maximum;
     if (value < row.Minimum || value > maximum)
       return RangeMessage(row, row.Minimum, maximum);
     if (row.Target == TSettingTarget::GroupLimit)
-      return FHost->SetGroupLimit(FChart, value) ? QString() : LocaliseText(u"The chart is gone."_s);
+      return FHost->SetGroupLimit(FObject, value) ? QString() : LocaliseText(u"The chart is gone."_s);
     look.*row.Number = int32_t(value);
     break;
   }
   case TControlKind::Edit: {
     const QString text = NodeValue<QString>(node, EditProp::Text, QString());
     if (row.IsBound && !text.trimmed().isEmpty() && !AppearanceNumber(text))
-      return LocaliseText(u"%1 must be a number such as 100 or 2.5, or empty for automatic."_s).arg(Caption(row));
+      return LocaliseText(u"%1 must be a number such as 100 or 2.5, or empty for automatic."_s).arg(RowCaption(row));
     look.*row.Text = row.IsBound ? text.trimmed() : text;
     const std::optional<double> minimum = AppearanceNumber(look.AxisMinimum);
     const std::optional<double> maximum = AppearanceNumber(look.AxisMaximum);
     if (row.IsBound && minimum && maximum && !(*minimum < *maximum))
-      return LocaliseText(u"%1 must be below the axis maximum and the maximum above the minimum."_s).arg(Caption(row));
+      return LocaliseText(u"%1 must be below the axis maximum and the maximum above the minimum."_s).arg(RowCaption(row));
     break;
   }
   case TControlKind::Memo:
-    return FHost->SetRemarks(FChart, NodeValue<QString>(node, MemoProp::Text, QString()))
+    return FHost->SetRemarks(FObject, NodeValue<QString>(node, MemoProp::Text, QString()))
              ? QString()
              : LocaliseText(u"The chart is gone."_s);
   default:
     return QString();
   }
-  return FHost->SetAppearance(FChart, look) ? QString() : LocaliseText(u"The chart is gone."_s);
+  return FHost->SetAppearance(FObject, look) ? QString() : LocaliseText(u"The chart is gone."_s);
 }
 
 void TChartPropertiesPane::Changed(TDeverirHandle node)
@@ -308,7 +268,7 @@ void TChartPropertiesPane::Changed(TDeverirHandle node)
     if (const auto it = FSeries.find(node); it != FSeries.end())
       series = it->second;
   }
-  const std::optional<TChartPaneState> state = FHost->PaneState(FChart);
+  const std::optional<TChartPaneState> state = FHost->PaneState(FObject);
   if (!state || (!row && series.isEmpty()))
     return;
   QString message;
@@ -317,7 +277,7 @@ void TChartPropertiesPane::Changed(TDeverirHandle node)
   } else {
     const std::optional<QRgb> colour = ColourNodeValue(node);
     message = !colour ? LocaliseText(u"The colour of %1 must have red, green and blue from 0 to 255."_s).arg(series)
-              : FHost->SetSeriesColour(FChart, series, *colour) ? QString()
+              : FHost->SetSeriesColour(FObject, series, *colour) ? QString()
                                                                 : LocaliseText(u"The chart is gone."_s);
   }
   // Refused: the node shows the value that stands again.
@@ -326,13 +286,5 @@ void TChartPropertiesPane::Changed(TDeverirHandle node)
                       : ColourNodeValues(state->SeriesColours.value(state->SeriesNames.indexOf(series))));
   ShowMessage(message);
 }
-
-std::vector<std::pair<QString, int64_t>> TChartPropertiesPane::Choices(TDeverirHandle node)
-{
-  const std::optional<size_t> row = RowOf(node);
-  return row ? LocalisedChoices(ChoicesOf(ChartSettings[*row])) : std::vector<std::pair<QString, int64_t>>{};
-}
-
-TDeverirHandle TChartPropertiesPane::DefaultFocusNode() { return NodeOf(Caption(ChartSettings[0])); }
 
 } // namespace Engine

@@ -41,22 +41,40 @@ public:
   virtual bool SetSeriesColour(TDeverirHandle chart, const QString& name, QRgb colour) = 0;
 };
 
-class TChartPropertiesPane final : public TSettingsPane {
+// What a row of the table changes besides the chart's look.
+enum class TSettingTarget { Look, GroupLimit, Remarks };
+
+// One setting of the pane: where it stands, its caption (which also names it in messages), the
+// node that shows it and the field it binds.
+struct TChartSettingRow {
+  const char16_t* Section;
+  const char16_t* Caption;
+  TControlKind Kind;
+  TSettingTarget Target = TSettingTarget::Look;
+  bool TChartAppearance::*Flag = nullptr;
+  int32_t TChartAppearance::*Number = nullptr;
+  QString TChartAppearance::*Text = nullptr;
+  // The range of a number; a combo box's comes from its choices.
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  // A combo box's choices, "|" between them, valued from 0.
+  const char16_t* Choices = nullptr;
+  const char16_t* Placeholder = nullptr;
+  // An edit that holds a bound of the value axis: a number, or empty for automatic.
+  bool IsBound = false;
+};
+
+class TChartPropertiesPane final : public TTableSettingsPane<TChartSettingRow, TChartPaneHost> {
 public:
   // Builds the tree below the chart and registers the pane for it in the context.
   TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host);
   // Writes the chart's settings as they are now into the nodes that show another value, and
   // asks the program to refresh those nodes; a new list of series builds their section anew.
   void Refresh(const TChartPaneState& state);
-  // The node of a setting by its caption (tests, and the program's scroll requests).
-  TDeverirHandle NodeOf(const QString& caption);
+  // A setting's node, or a series' colour picker, by its caption.
+  TDeverirHandle NodeOf(const QString& caption) override;
 
   void Changed(TDeverirHandle node) override;
-  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
-  TDeverirHandle DefaultFocusNode() override;
-
-protected:
-  void ForgetHost() override { FHost = nullptr; }
 
 private:
   void Build();
@@ -64,8 +82,6 @@ private:
   // The check of an edit: empty when the value may stand, else why not.
   QString Apply(size_t row, TDeverirHandle node, const TChartPaneState& state);
 
-  const TDeverirHandle FChart;
-  TChartPaneHost* FHost;
   TDeverirHandle FSeriesSection = 0;
   std::map<TDeverirHandle, QString> FSeries; // colour picker to the name it colours
   QStringList FSeriesNames;

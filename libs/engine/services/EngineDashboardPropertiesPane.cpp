@@ -11,27 +11,6 @@ using namespace Qt::StringLiterals;
 namespace Engine {
 namespace {
 
-// What a row of the table edits: the page shown, the dashboard's refresh, or the selected item.
-enum class TDashboardTarget { Page, Refresh, Item };
-
-// One setting of the pane: where it stands, its caption (which also names it in messages), the
-// node that shows it and how it reads and writes the pane's state. A number crosses as qint64, a
-// text as QString and a colour as QRgb.
-struct TDashboardSettingRow {
-  TDashboardTarget Target;
-  const char16_t* Caption;
-  TControlKind Kind;
-  QVariant (*Read)(const TDashboardPaneState&);
-  void (*Write)(TDashboardPaneState&, const QVariant&);
-  int32_t Minimum = 0;
-  int32_t Maximum = 0;
-  // A combo box's choices, "|" between them, valued from 0.
-  const char16_t* Choices = nullptr;
-  const char16_t* Placeholder = nullptr;
-  // An item row shown only for items of this kind; none: for every item.
-  std::optional<TDashboardItemKind> OnlyFor;
-};
-
 constexpr int32_t MostPagePixels = 10000;
 // The longest custom period, as the refresh timer takes it: a year of seconds.
 constexpr int32_t MostIntervalValue = 366 * 24 * 3600;
@@ -167,13 +146,6 @@ const TDashboardSettingRow DashboardSettings[] = {
    .OnlyFor = TDashboardItemKind::Shape},
 };
 
-QStringList DashboardChoicesOf(const TDashboardSettingRow& row)
-{
-  return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
-}
-
-QString DashboardCaption(const TDashboardSettingRow& row) { return LocaliseText(QString::fromUtf16(row.Caption)); }
-
 // The properties of a row's node that follow the dashboard.
 TValueMap DashboardValueOf(const TDashboardSettingRow& row, const TDashboardPaneState& state)
 {
@@ -187,7 +159,7 @@ TValueMap DashboardValueOf(const TDashboardSettingRow& row, const TDashboardPane
     return {{SpinProp::Val, int32_t(value.toLongLong())}};
   case TControlKind::ComboBox:
     return {{ComboProp::IntValue, value.toLongLong()},
-            {ComboProp::StringValue, LocaliseText(DashboardChoicesOf(row).value(qsizetype(value.toLongLong())))}};
+            {ComboProp::StringValue, LocaliseText(RowChoices(row).value(qsizetype(value.toLongLong())))}};
   case TControlKind::ColorPicker:
     return ColourNodeValues(QRgb(value.toUInt()));
   default:
@@ -216,16 +188,9 @@ std::optional<QVariant> NodeSetting(const TDashboardSettingRow& row, TDeverirHan
   }
 }
 
-TValueMap DashboardFixedValuesOf(const TDashboardSettingRow& row)
-{
-  return SettingNodeValues(row.Kind, DashboardCaption(row),
-                           row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), row.Minimum,
-                           row.Maximum);
-}
-
 QString DashboardRangeMessage(const TDashboardSettingRow& row, int64_t minimum, int64_t maximum)
 {
-  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(DashboardCaption(row)).arg(minimum).arg(maximum);
+  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(RowCaption(row)).arg(minimum).arg(maximum);
 }
 
 bool ShowsItem(const TDashboardSettingRow& row, const TDVObject& item)
@@ -237,15 +202,15 @@ bool ShowsItem(const TDashboardSettingRow& row, const TDVObject& item)
 
 TDashboardPropertiesPane::TDashboardPropertiesPane(TDeverirHandle context, TDeverirHandle dashboard,
                                                    TDashboardPaneHost& host)
-    : TSettingsPane(context), FDashboard(dashboard), FHost(&host)
+    : TTableSettingsPane(context, dashboard, host, DashboardSettings)
 {
   Build();
 }
 
 void TDashboardPropertiesPane::Build()
 {
-  const std::optional<TDashboardPaneState> state = FHost->DashboardPaneState(FDashboard);
-  BuildRoot(FDashboard, LocaliseText(u"Dashboard Properties"_s));
+  const std::optional<TDashboardPaneState> state = FHost->DashboardPaneState(FObject);
+  BuildRoot(FObject, LocaliseText(u"Dashboard Properties"_s));
   const TDeverirHandle page = AddSection(LocaliseText(u"Page"_s));
   const TDeverirHandle refresh = AddSection(LocaliseText(u"Refresh"_s));
   FItemSection = AddSection(LocaliseText(u"Selected Item"_s));
@@ -253,7 +218,7 @@ void TDashboardPropertiesPane::Build()
     const TDashboardSettingRow& row = DashboardSettings[i];
     if (row.Target == TDashboardTarget::Item)
       continue;
-    TValueMap values = DashboardFixedValuesOf(row);
+    TValueMap values = FixedValuesOf(row);
     if (state)
       values.merge(DashboardValueOf(row, *state));
     FRows.emplace(AddControl(row.Target == TDashboardTarget::Page ? page : refresh, row.Kind, values), i);
@@ -279,7 +244,7 @@ void TDashboardPropertiesPane::BuildItem(const TDashboardPaneState& state)
     const TDashboardSettingRow& row = DashboardSettings[i];
     if (!ShowsItem(row, *state.Item))
       continue;
-    TValueMap values = DashboardFixedValuesOf(row);
+    TValueMap values = FixedValuesOf(row);
     values.merge(DashboardValueOf(row, state));
     FRows.emplace(AddControl(FItemSection, row.Kind, values), i);
   }
@@ -296,19 +261,12 @@ void TDashboardPropertiesPane::Refresh(const TDashboardPaneState& state)
       BuildItem(state);
       changed.push_back(FItemSection);
     }
-    for (const auto& [node, row] : FRows)
-      if ((!rebuild || DashboardSettings[row].Target != TDashboardTarget::Item) &&
-          Show(node, DashboardValueOf(DashboardSettings[row], state)))
-        changed.push_back(node);
+    const std::vector<TDeverirHandle> shown = ShowRows([&state, rebuild](const TDashboardSettingRow& row) {
+      return rebuild && row.Target == TDashboardTarget::Item ? TValueMap() : DashboardValueOf(row, state);
+    });
+    changed.insert(changed.end(), shown.begin(), shown.end());
   }
-  for (const TDeverirHandle node : changed)
-    Notice("CMControlRefresh", node);
-}
-
-TDeverirHandle TDashboardPropertiesPane::NodeOf(const QString& caption)
-{
-  const std::lock_guard lock(FLock);
-  return RowNodeWithCaption(caption, [](size_t row) { return DashboardCaption(DashboardSettings[row]); });
+  NoticeRefreshed(changed);
 }
 
 QString TDashboardPropertiesPane::Apply(size_t index, TDeverirHandle node, const TDashboardPaneState& state)
@@ -319,9 +277,9 @@ QString TDashboardPropertiesPane::Apply(size_t index, TDeverirHandle node, const
     return gone;
   const std::optional<QVariant> value = NodeSetting(row, node);
   if (!value)
-    return LocaliseText(u"%1 must have red, green and blue from 0 to 255."_s).arg(DashboardCaption(row));
+    return LocaliseText(u"%1 must have red, green and blue from 0 to 255."_s).arg(RowCaption(row));
   if (row.Kind == TControlKind::SpinEdit || row.Kind == TControlKind::ComboBox) {
-    const int64_t maximum = row.Kind == TControlKind::ComboBox ? DashboardChoicesOf(row).size() - 1 : row.Maximum;
+    const int64_t maximum = row.Kind == TControlKind::ComboBox ? RowChoices(row).size() - 1 : row.Maximum;
     if (value->toLongLong() < row.Minimum || value->toLongLong() > maximum)
       return DashboardRangeMessage(row, row.Minimum, maximum);
   }
@@ -332,15 +290,15 @@ QString TDashboardPropertiesPane::Apply(size_t index, TDeverirHandle node, const
     changed.Refresh.CustomValue = 1;
   switch (row.Target) {
   case TDashboardTarget::Page:
-    return FHost->SetPageLook(FDashboard, changed) ? QString() : gone;
+    return FHost->SetPageLook(FObject, changed) ? QString() : gone;
   case TDashboardTarget::Refresh:
     if (changed.Refresh.Type == TIntervalRefreshType::Custom &&
         !IntervalRefreshPeriod(int32_t(changed.Refresh.Type), changed.Refresh.CustomValue,
                                int32_t(changed.Refresh.CustomUnit)))
-      return LocaliseText(u"%1 must make a period from 1 second to 366 days."_s).arg(DashboardCaption(row));
-    return FHost->SetIntervalRefresh(FDashboard, changed.Refresh) ? QString() : gone;
+      return LocaliseText(u"%1 must make a period from 1 second to 366 days."_s).arg(RowCaption(row));
+    return FHost->SetIntervalRefresh(FObject, changed.Refresh) ? QString() : gone;
   case TDashboardTarget::Item:
-    return FHost->SetItemLook(FDashboard, changed.Page, *changed.Item) ? QString() : gone;
+    return FHost->SetItemLook(FObject, changed.Page, *changed.Item) ? QString() : gone;
   }
   return QString();
 }
@@ -351,7 +309,7 @@ void TDashboardPropertiesPane::Changed(TDeverirHandle node)
   if (!FHost)
     return;
   const std::optional<size_t> row = RowOf(node);
-  const std::optional<TDashboardPaneState> state = FHost->DashboardPaneState(FDashboard);
+  const std::optional<TDashboardPaneState> state = FHost->DashboardPaneState(FObject);
   if (!state || !row)
     return;
   const QString message = Apply(*row, node, *state);
@@ -360,14 +318,5 @@ void TDashboardPropertiesPane::Changed(TDeverirHandle node)
     PutBack(node, DashboardValueOf(DashboardSettings[*row], *state));
   ShowMessage(message);
 }
-
-std::vector<std::pair<QString, int64_t>> TDashboardPropertiesPane::Choices(TDeverirHandle node)
-{
-  const std::optional<size_t> row = RowOf(node);
-  return row ? LocalisedChoices(DashboardChoicesOf(DashboardSettings[*row]))
-             : std::vector<std::pair<QString, int64_t>>{};
-}
-
-TDeverirHandle TDashboardPropertiesPane::DefaultFocusNode() { return NodeOf(DashboardCaption(DashboardSettings[0])); }
 
 } // namespace Engine

@@ -11,6 +11,8 @@
 #include "scene/EngineDashboard.h"
 #include "store/EngineSettingsPane.h"
 
+#include <QVariant>
+
 #include <map>
 #include <optional>
 #include <shared_mutex>
@@ -41,7 +43,28 @@ public:
   virtual bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) = 0;
 };
 
-class TDashboardPropertiesPane final : public TSettingsPane {
+// What a row of the table edits: the page shown, the dashboard's refresh, or the selected item.
+enum class TDashboardTarget { Page, Refresh, Item };
+
+// One setting of the pane: where it stands, its caption (which also names it in messages), the
+// node that shows it and how it reads and writes the pane's state. A number crosses as qint64, a
+// text as QString and a colour as QRgb.
+struct TDashboardSettingRow {
+  TDashboardTarget Target;
+  const char16_t* Caption;
+  TControlKind Kind;
+  QVariant (*Read)(const TDashboardPaneState&);
+  void (*Write)(TDashboardPaneState&, const QVariant&);
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  // A combo box's choices, "|" between them, valued from 0.
+  const char16_t* Choices = nullptr;
+  const char16_t* Placeholder = nullptr;
+  // An item row shown only for items of this kind; none: for every item.
+  std::optional<TDashboardItemKind> OnlyFor;
+};
+
+class TDashboardPropertiesPane final : public TTableSettingsPane<TDashboardSettingRow, TDashboardPaneHost> {
 public:
   // Builds the tree below the dashboard; the host registers it.
   TDashboardPropertiesPane(TDeverirHandle context, TDeverirHandle dashboard, TDashboardPaneHost& host);
@@ -49,15 +72,7 @@ public:
   // Writes the dashboard's settings as they are now into the nodes that show another value and
   // asks the program to refresh them; another selected item builds the item's section anew.
   void Refresh(const TDashboardPaneState& state);
-  // The node of a setting by its caption (tests, and the program's scroll requests).
-  TDeverirHandle NodeOf(const QString& caption);
-
   void Changed(TDeverirHandle node) override;
-  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
-  TDeverirHandle DefaultFocusNode() override;
-
-protected:
-  void ForgetHost() override { FHost = nullptr; }
 
 private:
   void Build();
@@ -66,8 +81,6 @@ private:
   // Applies the node's value; empty when it may stand, else why not.
   QString Apply(size_t row, TDeverirHandle node, const TDashboardPaneState& state);
 
-  const TDeverirHandle FDashboard;
-  TDashboardPaneHost* FHost;
   TDeverirHandle FItemSection = 0;
   // The item the item's section shows (nil: none) and the kind whose settings it shows.
   TDeverirHandle FItem = 0;

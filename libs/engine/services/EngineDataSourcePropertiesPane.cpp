@@ -9,19 +9,6 @@ using namespace Qt::StringLiterals;
 namespace Engine {
 namespace {
 
-// What a row of the pane's table edits.
-enum class TSourceSetting { Mode, Unit, Size, Rate, Remarks };
-
-struct TSourceSettingRow {
-  const char16_t* Section;
-  const char16_t* Caption;
-  TControlKind Kind;
-  TSourceSetting Setting;
-  // A combo box's choices, "|" between them, valued as the setting's numbers from 0.
-  const char16_t* Choices = nullptr;
-  const char16_t* Placeholder = nullptr;
-};
-
 const TSourceSettingRow SourceSettings[] = {
   {.Section = u"Sampling",
    .Caption = u"Sampling mode",
@@ -46,13 +33,6 @@ const TSourceSettingRow SourceSettings[] = {
   {.Section = u"Remarks", .Caption = u"Remarks", .Kind = TControlKind::Memo, .Setting = TSourceSetting::Remarks},
 };
 
-QStringList SourceChoicesOf(const TSourceSettingRow& row)
-{
-  return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
-}
-
-QString SourceCaption(const TSourceSettingRow& row) { return LocaliseText(QString::fromUtf16(row.Caption)); }
-
 // A size or rate of 0 was never set: the edit shows it empty, over its placeholder. Numbers are
 // written with "." whatever the locale.
 QString SampleNumberText(double value) { return value == 0 ? QString() : QString::number(value, 'g', 15); }
@@ -61,7 +41,7 @@ TValueMap SourceValueOf(const TSourceSettingRow& row, const TDataSourcePaneState
 {
   const auto choice = [&row](int32_t value) {
     return TValueMap{{ComboProp::IntValue, int64_t(value)},
-                     {ComboProp::StringValue, LocaliseText(SourceChoicesOf(row).value(value))}};
+                     {ComboProp::StringValue, LocaliseText(RowChoices(row).value(value))}};
   };
   switch (row.Setting) {
   case TSourceSetting::Mode:
@@ -84,10 +64,10 @@ QString SamplingProblem(const TSampling& sampling, const TSourceSettingRow& row)
   if (sampling.Mode == TSamplingMode::All)
     return {};
   if (sampling.Unit == TSamplingUnit::Size && sampling.Size < 1)
-    return LocaliseText(u"%1: the sample needs a sample size of at least 1 row first."_s).arg(SourceCaption(row));
+    return LocaliseText(u"%1: the sample needs a sample size of at least 1 row first."_s).arg(RowCaption(row));
   if (sampling.Unit == TSamplingUnit::Percent && !(sampling.Rate > 0 && sampling.Rate <= 100))
     return LocaliseText(u"%1: the sample needs a sample rate above 0 and at most 100 percent first."_s)
-      .arg(SourceCaption(row));
+      .arg(RowCaption(row));
   return {};
 }
 
@@ -95,15 +75,15 @@ QString SamplingProblem(const TSampling& sampling, const TSourceSettingRow& row)
 
 TDataSourcePropertiesPane::TDataSourcePropertiesPane(TDeverirHandle context, TDeverirHandle source,
                                                      TDataSourcePaneHost& host)
-    : TSettingsPane(context), FSource(source), FHost(&host)
+    : TTableSettingsPane(context, source, host, SourceSettings)
 {
   Build();
 }
 
 void TDataSourcePropertiesPane::Build()
 {
-  const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FSource);
-  BuildRoot(FSource, LocaliseText(u"Data Source Properties"_s));
+  const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FObject);
+  BuildRoot(FObject, LocaliseText(u"Data Source Properties"_s));
   QString section;
   TDeverirHandle sectionNode = 0;
   for (size_t i = 0; i < std::size(SourceSettings); ++i) {
@@ -112,9 +92,7 @@ void TDataSourcePropertiesPane::Build()
       section = QString::fromUtf16(row.Section);
       sectionNode = AddSection(LocaliseText(section));
     }
-    TValueMap values =
-      SettingNodeValues(row.Kind, SourceCaption(row),
-                        row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), 0, 0);
+    TValueMap values = FixedValuesOf(row);
     if (state)
       values.merge(SourceValueOf(row, *state));
     FRows.emplace(AddControl(sectionNode, row.Kind, values), i);
@@ -126,18 +104,9 @@ void TDataSourcePropertiesPane::Refresh(const TDataSourcePaneState& state)
   std::vector<TDeverirHandle> changed;
   {
     const std::lock_guard lock(FLock);
-    for (const auto& [node, row] : FRows)
-      if (Show(node, SourceValueOf(SourceSettings[row], state)))
-        changed.push_back(node);
+    changed = ShowRows([&state](const TSourceSettingRow& row) { return SourceValueOf(row, state); });
   }
-  for (const TDeverirHandle node : changed)
-    Notice("CMControlRefresh", node);
-}
-
-TDeverirHandle TDataSourcePropertiesPane::NodeOf(const QString& caption)
-{
-  const std::lock_guard lock(FLock);
-  return RowNodeWithCaption(caption, [](size_t row) { return SourceCaption(SourceSettings[row]); });
+  NoticeRefreshed(changed);
 }
 
 QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, const TDataSourcePaneState& state)
@@ -145,15 +114,15 @@ QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, cons
   const TSourceSettingRow& row = SourceSettings[index];
   const QString gone = LocaliseText(u"The data source is gone."_s);
   if (row.Setting == TSourceSetting::Remarks)
-    return FHost->SetDataSourceRemarks(FSource, NodeValue<QString>(node, MemoProp::Text, QString())) ? QString() : gone;
+    return FHost->SetDataSourceRemarks(FObject, NodeValue<QString>(node, MemoProp::Text, QString())) ? QString() : gone;
   TSampling sampling = state.Sampling;
   switch (row.Setting) {
   case TSourceSetting::Mode:
   case TSourceSetting::Unit: {
     const int64_t value = NodeValue<int64_t>(node, ComboProp::IntValue, -1);
-    const int64_t last = SourceChoicesOf(row).size() - 1;
+    const int64_t last = RowChoices(row).size() - 1;
     if (value < 0 || value > last)
-      return LocaliseText(u"%1 must be from %2 to %3."_s).arg(SourceCaption(row)).arg(0).arg(last);
+      return LocaliseText(u"%1 must be from %2 to %3."_s).arg(RowCaption(row)).arg(0).arg(last);
     if (row.Setting == TSourceSetting::Mode)
       sampling.Mode = TSamplingMode(value);
     else
@@ -165,7 +134,7 @@ QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, cons
     const qlonglong size = NodeValue<QString>(node, EditProp::Text, QString()).trimmed().toLongLong(&number);
     if (!number || size < 1)
       return LocaliseText(u"%1 must be a whole number of rows from 1 to %2."_s)
-        .arg(SourceCaption(row))
+        .arg(RowCaption(row))
         .arg(std::numeric_limits<qlonglong>::max());
     sampling.Size = size;
     break;
@@ -174,7 +143,7 @@ QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, cons
     bool number = false;
     const double rate = NodeValue<QString>(node, EditProp::Text, QString()).trimmed().toDouble(&number);
     if (!number || !(rate > 0 && rate <= 100))
-      return LocaliseText(u"%1 must be a number above 0 and at most 100, such as 2.5."_s).arg(SourceCaption(row));
+      return LocaliseText(u"%1 must be a number above 0 and at most 100, such as 2.5."_s).arg(RowCaption(row));
     sampling.Rate = rate;
     break;
   }
@@ -184,7 +153,7 @@ QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, cons
   const QString problem = SamplingProblem(sampling, row);
   if (!problem.isEmpty())
     return problem;
-  return FHost->SetSampling(FSource, sampling) ? QString() : gone;
+  return FHost->SetSampling(FObject, sampling) ? QString() : gone;
 }
 
 void TDataSourcePropertiesPane::Changed(TDeverirHandle node)
@@ -194,7 +163,7 @@ void TDataSourcePropertiesPane::Changed(TDeverirHandle node)
     return;
   const std::optional<size_t> row = RowOf(node);
   const std::lock_guard applying(FApplyLock);
-  const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FSource);
+  const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FObject);
   if (!row || !state)
     return;
   const QString message = Apply(*row, node, *state);
@@ -203,13 +172,5 @@ void TDataSourcePropertiesPane::Changed(TDeverirHandle node)
     PutBack(node, SourceValueOf(SourceSettings[*row], *state));
   ShowMessage(message);
 }
-
-std::vector<std::pair<QString, int64_t>> TDataSourcePropertiesPane::Choices(TDeverirHandle node)
-{
-  const std::optional<size_t> row = RowOf(node);
-  return row ? LocalisedChoices(SourceChoicesOf(SourceSettings[*row])) : std::vector<std::pair<QString, int64_t>>{};
-}
-
-TDeverirHandle TDataSourcePropertiesPane::DefaultFocusNode() { return NodeOf(SourceCaption(SourceSettings[0])); }
 
 } // namespace Engine

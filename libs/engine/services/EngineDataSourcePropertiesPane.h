@@ -32,7 +32,20 @@ public:
   virtual bool SetDataSourceRemarks(TDeverirHandle source, const QString& remarks) = 0;
 };
 
-class TDataSourcePropertiesPane final : public TSettingsPane {
+// What a row of the pane's table edits.
+enum class TSourceSetting { Mode, Unit, Size, Rate, Remarks };
+
+struct TSourceSettingRow {
+  const char16_t* Section;
+  const char16_t* Caption;
+  TControlKind Kind;
+  TSourceSetting Setting;
+  // A combo box's choices, "|" between them, valued as the setting's numbers from 0.
+  const char16_t* Choices = nullptr;
+  const char16_t* Placeholder = nullptr;
+};
+
+class TDataSourcePropertiesPane final : public TTableSettingsPane<TSourceSettingRow, TDataSourcePaneHost> {
 public:
   // Builds the tree below the data source; the host registers it.
   TDataSourcePropertiesPane(TDeverirHandle context, TDeverirHandle source, TDataSourcePaneHost& host);
@@ -40,23 +53,13 @@ public:
   // Writes the data source's settings as they are now into the nodes that show another value
   // and asks the program to refresh them.
   void Refresh(const TDataSourcePaneState& state);
-  // The node of a setting by its caption (tests, and the program's scroll requests).
-  TDeverirHandle NodeOf(const QString& caption);
-
   void Changed(TDeverirHandle node) override;
-  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
-  TDeverirHandle DefaultFocusNode() override;
-
-protected:
-  void ForgetHost() override { FHost = nullptr; }
 
 private:
   void Build();
   // Applies the node's value; empty when it may stand, else why not.
   QString Apply(size_t row, TDeverirHandle node, const TDataSourcePaneState& state);
 
-  const TDeverirHandle FSource;
-  TDataSourcePaneHost* FHost;
   // Held from reading the data source's settings to writing them back: the program may send two
   // changes at once from different threads, and each must start from the other's result.
   std::mutex FApplyLock;

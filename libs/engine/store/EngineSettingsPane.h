@@ -4,6 +4,7 @@
 // it and binds its nodes to the object's settings.
 #pragma once
 
+#include "store/EngineCallbacks.h"
 #include "store/EngineControls.h"
 
 #include <QColor>
@@ -93,6 +94,84 @@ private:
   TDeverirHandle FRoot = 0;
   TDeverirHandle FMessage = 0;
   QString FMessageText;
+};
+
+// The texts of a setting's row as every pane's table gives them: its caption (which also names it
+// in messages), its choices ("|" between them, valued from 0) and its placeholder.
+template <class Row>
+QString RowCaption(const Row& row)
+{
+  return LocaliseText(QString::fromUtf16(row.Caption));
+}
+template <class Row>
+QStringList RowChoices(const Row& row)
+{
+  return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
+}
+
+// A pane whose settings are the rows of one table (each with a Caption, a Kind, Choices, a
+// Placeholder and, where it has a range, a Minimum and a Maximum), shown for one object and
+// changed through that object's host.
+template <class Row, class Host>
+class TTableSettingsPane : public TSettingsPane {
+public:
+  // The node of a setting by its caption (tests, and the program's scroll requests).
+  virtual TDeverirHandle NodeOf(const QString& caption)
+  {
+    const std::lock_guard lock(FLock);
+    return RowNodeWithCaption(caption, [this](size_t row) { return RowCaption(FTable[row]); });
+  }
+
+  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override
+  {
+    const std::optional<size_t> row = RowOf(node);
+    return row ? LocalisedChoices(RowChoices(FTable[*row])) : std::vector<std::pair<QString, int64_t>>{};
+  }
+  TDeverirHandle DefaultFocusNode() override { return NodeOf(RowCaption(FTable[0])); }
+
+protected:
+  // table: the first of the pane's rows.
+  TTableSettingsPane(TDeverirHandle context, TDeverirHandle object, Host& host, const Row* table)
+      : TSettingsPane(context), FObject(object), FHost(&host), FTable(table)
+  {
+  }
+
+  void ForgetHost() override { FHost = nullptr; }
+
+  // The values a row's node is made with, before those that follow the object.
+  static TValueMap FixedValuesOf(const Row& row)
+  {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    if constexpr (requires { row.Minimum; }) {
+      minimum = row.Minimum;
+      maximum = row.Maximum;
+    }
+    return SettingNodeValues(row.Kind, RowCaption(row),
+                             row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), minimum,
+                             maximum);
+  }
+  // Writes valueOf(row) into each row's node that shows another value (an empty map leaves the
+  // node alone); the nodes written. Called under FLock.
+  template <class ValueOf>
+  std::vector<TDeverirHandle> ShowRows(ValueOf valueOf)
+  {
+    std::vector<TDeverirHandle> changed;
+    for (const auto& [node, row] : FRows)
+      if (Show(node, valueOf(FTable[row])))
+        changed.push_back(node);
+    return changed;
+  }
+  // Asks the program to refresh the nodes.
+  void NoticeRefreshed(const std::vector<TDeverirHandle>& nodes)
+  {
+    for (const TDeverirHandle node : nodes)
+      Notice("CMControlRefresh", node);
+  }
+
+  const TDeverirHandle FObject;
+  Host* FHost;
+  const Row* const FTable;
 };
 
 } // namespace Engine

@@ -75,6 +75,8 @@
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/FilterValuePopup.h"
 #include "support/ValuePickerDriving.h"
+#include "support/DrawingLibraryScope.h"
+#include "support/StoredOptionsScope.h"
 #include "ThemeImages.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/ProjectionNestedListFrame.h"
@@ -3286,8 +3288,7 @@ TEST(DesignerPaneWidths, TheCentreTakesWhatIsLeftAndWhatItLacksComesFromTheRight
 // opening of the designer starts from them.
 TEST_F(DataSourceDesigner, TheSidePanesKeepTheWidthsTheUserDraggedThemToThroughANarrowWindowAnEditorAndProfiling)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The dragged widths are stored for the user; the cases after this one start without them.
   const auto forget = qScopeGuard([] {
     TDeverirRegistry registry;
@@ -5099,8 +5100,7 @@ TEST_F(DataSourceDesigner, SamplingFromTheSecondPageShowsPageOneAndAnEmptySizesR
 // user set it, and a later change in the pane reaches the open strip.
 TEST_F(DataSourceDesigner, DataProfilingKeepsThePanesSamplingAndProfilesItsRows)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 900);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
@@ -5213,8 +5213,7 @@ TEST_F(DataSourceDesigner, ASampleSizeAndAModeChosenAtOnceShowTheRowsThePaneSays
 
 TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBoundAndLeavesAgain)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
@@ -5352,8 +5351,7 @@ TEST_F(DataSourceDesigner, DataProfilingProfilesThePreviewsRowsWithTheirValuesBo
 TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesItsOutput)
 {
   ASSERT_GT(CopySampleDocuments(), 0);
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
   FWindow->OpenDataSourceObject(source);
   TChartsDataSourceDesignForm* designer = DesignerOf(source);
@@ -5426,8 +5424,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
   const double mean = meanOf(europe);
   ASSERT_GT(std::abs(mean - meanOf(every)), 0.01) << "the Europe lines' mean tells nothing apart";
 
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
@@ -5507,8 +5504,7 @@ TEST_F(DataSourceDesigner, DataProfilingOfAPipelineSourceProfilesTheRowsItsAppli
 TEST_F(DataSourceDesigner, DataProfilingWritesAPipelineSourcesDatesAsTheGridDoes)
 {
   ASSERT_GT(CopySampleDocuments(), 0);
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   FWindow->resize(1400, 1000);
   FWindow->show();
   const TDeverirHandle source = DataSourceNamed(u"Sales Lines"_s);
@@ -5613,17 +5609,10 @@ TEST_F(DataSourceDesigner, TheQueryPanesParametersTellTheirTextsWholeInTheirTool
 // short with an ellipsis inside its diagram, never clipped at the diagram's edges.
 TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The bars in the colours the program starts with.
-  const TDeverirOptions saved = DeverirOptions;
-  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
-  const auto restore = qScopeGuard([&saved, &savedDefaults] {
-    DeverirOptions = saved;
-    DeverirOptionDefaults = savedDefaults;
-  });
-  ReadStoredOptions();
-  const TDeverirOptions started = std::exchange(DeverirOptions, saved);
+  const TStoredOptionsScope options;
+  const TDeverirOptions started = std::exchange(DeverirOptions, options.Saved);
   DeverirOptions.DataProfilingBarColor = started.DataProfilingBarColor;
   DeverirOptions.DataProfilingSpotlightColor = started.DataProfilingSpotlightColor;
   // Tall enough for the preview to show the diagrams above its rows with the statistics below.
@@ -5681,8 +5670,7 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsBarsAndTextsStandOutInBothThemes)
 // and the diagram's entries do what they say (its distribution copied, the layout switched).
 TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAndItsEntriesAct)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1400, 1000}, designer));
   ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
@@ -5759,8 +5747,7 @@ TEST_F(DataSourceDesigner, ARightClickOnAProfilingDiagramOpensItsOwnMenuAloneAnd
 // profiling minimum and in one where the source tree gives way too.
 TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -5811,8 +5798,7 @@ TEST_F(DataSourceDesigner, StartingAndExitingProfilingKeepsThePaneSizes)
 // width that fits its values, as before profiling started.
 TEST_F(DataSourceDesigner, ExitingProfilingGivesTheColumnsBackTheirWidths)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -5843,8 +5829,7 @@ TEST_F(DataSourceDesigner, ExitingProfilingGivesTheColumnsBackTheirWidths)
 // so the new run is the one that stays, bound to the designer, and completes.
 TEST_F(DataSourceDesigner, ExitingAndStartingProfilingAtOnceKeepsTheNewRun)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({1280, 900}, designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -5868,8 +5853,7 @@ TEST_F(DataSourceDesigner, ExitingAndStartingProfilingAtOnceKeepsTheNewRun)
 // ellipsis tells its whole text in the hint while the mouse is on it.
 TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The bars in a colour nothing else of the preview has.
   const TColor saved = DeverirOptions.DataProfilingBarColor;
   const auto restore = qScopeGuard([saved] { DeverirOptions.DataProfilingBarColor = saved; });
@@ -8484,8 +8468,7 @@ TEST_F(DataSourceDesigner, ASourceTreeRowCutShortTellsItsWholeTextInItsTooltip)
 // lies under the buttons.
 TEST_F(DataSourceDesigner, ProfilingInASmallWindowOffersTheTabsThatDoNotFitInAMenu)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOrdersDesigner({960, 540}, designer));
   ASSERT_TRUE(WaitUntil([designer] { return TotalCounted(designer); }));
@@ -8954,8 +8937,7 @@ TEST_F(DataSourceDesigner, ARightClickOnARowOpensItsMenuAndNoEditor)
 // its File menu and Exit closes the window, asking at most whether to discard the changes.
 TEST_F(DataSourceDesigner, FileExitChosenWithTheMouseAfterAFieldsMenuAndProfilingEndsTheWindow)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenDesignerWithItsSourceTree(source, designer));

@@ -42,6 +42,8 @@
 
 #include "../chart/ChartTabFixture.h"
 #include "support/DesignerInfoPages.h"
+#include "support/DrawingLibraryScope.h"
+#include "support/StoredOptionsScope.h"
 #include "support/ContrastShots.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
@@ -374,8 +376,7 @@ TEST_F(DataSourceDesignNotices, TheCoreLibrarysRequestToEditANodesJoinOpensTheJo
 // something, the flagged records follow, and Alt+Down / Alt+Up go from one to the next.
 TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetweenTheirRecords)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(ShowProfiledOrdersWithCustomers(QSize(1400, 900), designer));
   TDataSourceProfiling* profiling = designer->Profiling();
@@ -465,17 +466,10 @@ TEST_F(DataSourceDesignNotices, TheGridMenuSpotlightsValuesAndTheKeysMoveBetween
 // the other records' texts dimmed to the NULL colour; past the flagged rows nothing changes.
 TEST_F(DataSourceDesignNotices, SpotlightedRecordsStandOutInThePreviewInBothThemes)
 {
-  LoadLibQDrawing();
-  const std::unique_ptr<void, void (*)(void*)> unload(nullptr, [](void*) { UnloadLibQDrawing(); });
+  const TDrawingLibraryScope drawing;
   // The grid and the spotlight in the colours the program starts with.
-  const TDeverirOptions saved = DeverirOptions;
-  const TDeverirOptions savedDefaults = DeverirOptionDefaults;
-  const auto restoreOptions = qScopeGuard([&saved, &savedDefaults] {
-    DeverirOptions = saved;
-    DeverirOptionDefaults = savedDefaults;
-  });
-  ReadStoredOptions();
-  DeverirOptions.DeverirTheme = saved.DeverirTheme;
+  const TStoredOptionsScope options;
+  DeverirOptions.DeverirTheme = options.Saved.DeverirTheme;
   TChartsDataSourceDesignForm* designer = nullptr;
   ASSERT_NO_FATAL_FAILURE(ShowProfiledOrdersWithCustomers(QSize(1400, 1400), designer));
   TDataEditFrame* frame = designer->DataEditFrame();

@@ -9,7 +9,7 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjectTypes.h"
 
-#include "support/FacadeContext.h"
+#include "support/FacadeObjectsTest.h"
 
 #include <gtest/gtest.h>
 
@@ -87,27 +87,13 @@ inline void RegisterInfoTypes()
 }
 
 // The real stand-in with the engine's charts types and the information test types.
-class TChartsModelTest : public testing::Test {
+class TChartsModelTest : public TFacadeObjectsTest {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(FContext.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(TFacadeObjectsTest::SetUp());
     Engine::RegisterChartsObjectTypes();
     RegisterInfoTypes();
-  }
-
-  static TDeverirHandle NewObject(int32_t type, TDeverirHandle parent = 0)
-  {
-    return Engine::CreateObject(Engine::TObjectType(type), parent != 0 ? parent : CCDeverir->getContext());
-  }
-
-  // Writes through a short-lived wrapper of the handle.
-  static void Write(TDeverirHandle handle, const std::function<void(TCMObject&)>& write)
-  {
-    TCMObject wrapper;
-    wrapper.FCCHandle = handle;
-    const TCMReadWriteAccess access(wrapper);
-    write(wrapper);
   }
 
   // A wrapper of class T on a new object of the type, its properties written and fetched.
@@ -119,8 +105,6 @@ protected:
     const TCMReadAccess access(wrapper);
     wrapper.fetchProperties();
   }
-
-  TFacadeContext FContext;
 };
 
 // The lines' texts, in order.

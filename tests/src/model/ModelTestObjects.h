@@ -9,7 +9,7 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjectTypes.h"
 
-#include "support/FacadeContext.h"
+#include "support/FacadeObjectsTest.h"
 #include "support/ScopedEntry.h"
 
 #include <gtest/gtest.h>
@@ -138,32 +138,15 @@ inline const TCMObjectTypeRow TestRows[] = {
 
 // The real stand-in with the test types registered and their wrapper classes in the object-type
 // table while a test runs.
-class TModelTest : public testing::Test {
+class TModelTest : public TFacadeObjectsTest {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(FContext.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(TFacadeObjectsTest::SetUp());
     RegisterTestTypes();
     RegisterCMObjectTypeRows(TestRows);
   }
   void TearDown() override { UnregisterCMObjectTypeRows(TestRows); }
-
-  // A new object of a test type under parent (nil: under the context object).
-  static TDeverirHandle NewObject(TTestType type, TDeverirHandle parent = 0)
-  {
-    return Engine::CreateObject(Engine::TObjectType(type), parent != 0 ? parent : CCDeverir->getContext());
-  }
-
-  // Writes through a short-lived wrapper of the handle.
-  static void Write(TDeverirHandle handle, const std::function<void(TCMObject&)>& write)
-  {
-    TCMObject wrapper;
-    wrapper.FCCHandle = handle;
-    const TCMReadWriteAccess access(wrapper);
-    write(wrapper);
-  }
-
-  TFacadeContext FContext;
 };
 
 // Counts the calls of every entry that the typed operations reach while it lives.
