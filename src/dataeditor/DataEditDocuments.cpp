@@ -75,7 +75,9 @@ void TDataEditDocuments::Open(TManipulateDocumentMode mode)
   const uint32_t formID = FHost.DocumentsFormID();
   // The collection's sample and placeholders serve its own documents, not an opened array's.
   const TDeverirHandle collection = root ? FHost.DocumentsCollection() : 0;
-  DeverirThreadCenter->StartThread([this, formID, dataset, row, mode, collection] {
+  // The frame may go while its form stays: the steps coming back check both.
+  const QPointer<TDataEditDocuments> self(this);
+  DeverirThreadCenter->StartThread([this, self, formID, dataset, row, mode, collection] {
     QString text = mode == mdmEdit ? CCDeverir->obtainJsonStringFromDatasetRow(dataset, row) : QString();
     if (mode == mdmInsert && collection) {
       TStringItems samples;
@@ -84,8 +86,8 @@ void TDataEditDocuments::Open(TManipulateDocumentMode mode)
         text = samples.first().Text;
     }
     const QList<STPlaceholder> placeholders = collection ? SampleDocumentPlaceholders(collection) : QList<STPlaceholder>();
-    DeverirThreadCenter->Queue([this, formID, text, placeholders] {
-      if (!IsFormIDAlive(formID) || !FForm)
+    DeverirThreadCenter->Queue([this, self, formID, text, placeholders] {
+      if (!IsFormIDAlive(formID) || !self || !FForm)
         return;
       FForm->SetPreparing(false);
       FForm->SetupTextAndPlaceholders(text, placeholders);
@@ -123,12 +125,13 @@ void TDataEditDocuments::Save(TManipulateDocumentMode mode)
   form->SavingDocument = true;
   form->DisableControls();
   const uint32_t formID = FHost.DocumentsFormID();
-  DeverirThreadCenter->StartThread([this, formID, dataset, mode, row] {
+  const QPointer<TDataEditDocuments> self(this);
+  DeverirThreadCenter->StartThread([this, self, formID, dataset, mode, row] {
     TCCTextResult failure;
     const bool saved = CCDeverir->saveCollectionDataset(dataset, failure.Out());
     const QString message = failure.Text();
-    DeverirThreadCenter->Queue([this, formID, dataset, mode, row, saved, message] {
-      if (!IsFormIDAlive(formID))
+    DeverirThreadCenter->Queue([this, self, formID, dataset, mode, row, saved, message] {
+      if (!IsFormIDAlive(formID) || !self)
         return;
       if (!saved && mode == mdmInsert) {
         // The document that could not be added leaves the cache; the dialog keeps its text.

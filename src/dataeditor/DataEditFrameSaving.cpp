@@ -575,6 +575,8 @@ void TDataEditFrame::DocumentsFailed(const QString& message)
 
 void TDataEditFrame::ShowDocumentsAgain(int row)
 {
+  if (!FDataset)
+    return;
   TGridPosition position = SaveGridPosition();
   position.Row = row;
   FGrid->setUpdatesEnabled(false);
