@@ -18,12 +18,10 @@
 #include "dataset/CCDataset.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
 #include "model/CMTable_MONGODB.h"
 #include "model/CONotificationCenter.h"
-#include "theme/ThemePalette.h"
 #include "widgets/DocumentTreeFrame.h"
 #include "widgets/SearchBar2.h"
 
@@ -33,9 +31,7 @@
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopedValueRollback>
-#include <QTextCursor>
 #include <QSet>
 #include <QUuid>
 
