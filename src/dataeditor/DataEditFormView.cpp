@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 
 namespace {
@@ -98,6 +100,9 @@ void TDataEditFormView::Build()
       QWidget* editor = MakeEditor(column);
       editor->setObjectName(QStringLiteral("formEditor%1").arg(column));
       editor->installEventFilter(this);
+      // A memo's wheel comes to the part that shows its text.
+      if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
+        memo->viewport()->installEventFilter(this);
       QToolButton* button = nullptr;
       QWidget* field = editor;
       if (HasPicker && HasPicker(column)) {
@@ -237,8 +242,32 @@ bool TDataEditFormView::PostFocusedEditor()
   return !refused;
 }
 
+void TDataEditFormView::wheelEvent(QWheelEvent* event) { WheelTurned(nullptr, event); }
+
+void TDataEditFormView::WheelTurned(QPlainTextEdit* memo, QWheelEvent* event)
+{
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta == 0)
+    return;
+  // A memo whose text is longer than it shows moves a line at a time; anywhere else the form
+  // moves by the turn itself.
+  if (memo && memo->verticalScrollBar()->maximum() > 0)
+    memo->verticalScrollBar()->triggerAction(delta < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                       : QAbstractSlider::SliderSingleStepSub);
+  else
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - delta);
+}
+
 bool TDataEditFormView::eventFilter(QObject* watched, QEvent* event)
 {
+  if (event->type() == QEvent::Wheel) {
+    auto* memo = qobject_cast<QPlainTextEdit*>(watched);
+    if (!memo && watched->parent())
+      memo = qobject_cast<QPlainTextEdit*>(watched->parent());
+    WheelTurned(memo, static_cast<QWheelEvent*>(event));
+    return true;
+  }
   const int entered = int(FEditors.indexOf(qobject_cast<QWidget*>(watched)));
   if (event->type() == QEvent::FocusIn && entered >= 0) {
     Recolour(entered);

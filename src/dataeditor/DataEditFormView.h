@@ -16,6 +16,7 @@
 #include <functional>
 
 class QLabel;
+class QPlainTextEdit;
 class QToolButton;
 class TCCDataset;
 
@@ -72,8 +73,12 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The wheel over a memo that can scroll moves it a line a turn, up or down; over any other part
+  // of the form it moves the form by the turn, in pixels.
+  void wheelEvent(QWheelEvent* event) override;
 
 private:
+  void WheelTurned(QPlainTextEdit* memo, QWheelEvent* event);
   void Build();
   void Write(int column);
   void Recolour(int column);

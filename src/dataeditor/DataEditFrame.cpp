@@ -1,5 +1,6 @@
 // The frame's build, its dataset, the navigator's link to it, the views' zoom and the wheel.
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditJsonView.h"
 
 #include "core/DeverirOptions.h"
 #include "dataeditor/DataEditColumnList.h"
@@ -34,6 +35,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -76,6 +78,9 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridSplitter->setStretchFactor(0, 1);
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
+  FJsonView = new TDataEditJsonView(*this, FViews);
+  connect(FJsonView, &TDataEditJsonView::RecordPicked, this, &TDataEditFrame::MoveToRow);
+  SetupDocuments();
   SetupSidePane(layout);
   SetupEnumLists();
   SetupBottomBar();
@@ -257,8 +262,8 @@ void TDataEditFrame::SyncRecord(int row)
     FFormView->ShowRecord(row);
   if (FViewMode == vmTree)
     ShowTreeRow(row);
-  if (FViewMode == vmJson && !FPlacingJsonCaret)
-    RefreshJsonView(true);
+  if (FViewMode == vmJson && !FJsonView->PlacingCaret() && !FKeepJsonText)
+    FJsonView->Refresh(true);
   FSyncingRecord = false;
 }
 
@@ -401,9 +406,12 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   SetEnumLists();
   SidePaneDatasetShown();
   UpdateGridNavigatorHints();
-  FNeedToUpdateJsonView = true;
-  if (FViewMode == vmJson)
-    RefreshJsonView(false);
+  // A document's save changes only its own text.
+  if (!FKeepJsonText) {
+    FJsonView->MarkForRefresh();
+    if (FViewMode == vmJson)
+      FJsonView->Refresh(false);
+  }
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
   emit DatasetModifiedChanged();
@@ -451,8 +459,45 @@ void TDataEditFrame::MoveToRow(int row)
     return;
   row = std::clamp(row, 0, model->rowCount() - 1);
   const int column = std::max(0, FGrid->currentIndex().column());
-  FGrid->setCurrentIndex(model->index(row, column));
-  static_cast<QTableView*>(FGrid)->scrollTo(model->index(row, column));
+  // A record still in sight stays where it stands on the screen, also while a bar under the grid
+  // takes some of its height for a moment.
+  const QModelIndex current = model->index(row, column);
+  const bool autoScroll = FGrid->hasAutoScroll();
+  FGrid->setAutoScroll(false);
+  FGrid->setCurrentIndex(current);
+  FGrid->setAutoScroll(autoScroll);
+  if (!FGrid->viewport()->rect().intersects(FGrid->visualRect(current)))
+    static_cast<QTableView*>(FGrid)->scrollTo(current);
+}
+
+TDataEditFrame::TGridPosition TDataEditFrame::SaveGridPosition() const
+{
+  const QModelIndex current = FGrid->currentIndex();
+  return {current.row(), current.column(), FGrid->verticalScrollBar()->value(), FGrid->horizontalScrollBar()->value()};
+}
+
+void TDataEditFrame::RestoreGridPosition(const TGridPosition& position)
+{
+  const QAbstractItemModel* model = FGrid->model();
+  if (!model || model->rowCount() == 0)
+    return;
+  // The scroll ranges follow the rows shown only once the grid has laid them out.
+  FGrid->doItemsLayout();
+  FGrid->verticalScrollBar()->setValue(position.VerticalScroll);
+  FGrid->horizontalScrollBar()->setValue(position.HorizontalScroll);
+  const int row = std::clamp(position.Row, 0, model->rowCount() - 1);
+  const int column = position.Column >= 0 && position.Column < model->columnCount()
+                       ? position.Column
+                       : std::max(0, FGrid->currentIndex().column());
+  // A record still in sight stays where it stands on the screen, also while a bar under the grid
+  // takes some of its height for a moment.
+  const QModelIndex current = model->index(row, column);
+  const bool autoScroll = FGrid->hasAutoScroll();
+  FGrid->setAutoScroll(false);
+  FGrid->setCurrentIndex(current);
+  FGrid->setAutoScroll(autoScroll);
+  if (!FGrid->viewport()->rect().intersects(FGrid->visualRect(current)))
+    static_cast<QTableView*>(FGrid)->scrollTo(current);
 }
 
 TNavigatorState TDataEditFrame::NavigatorState() const

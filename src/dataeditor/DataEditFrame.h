@@ -13,7 +13,9 @@
 #pragma once
 
 #include "dataeditor/ColumnLayout.h"
+#include "dataeditor/DataEditDocuments.h"
 #include "dataeditor/DataEditEnumLists.h"
+#include "dataeditor/DataEditJsonView.h"
 #include "dataeditor/DataEditPageBar.h"
 #include "dataeditor/DataEditZoomPanel.h"
 #include "dataeditor/DataEditRules.h"
@@ -81,7 +83,9 @@ class TDataEditFrame : public QWidget,
                        private TNavigatorDataLink,
                        private TDataEditEnumListsHost,
                        private TDataEditPageBarHost,
-                       private TDataEditZoomPanelHost {
+                       private TDataEditZoomPanelHost,
+                       private TDataEditJsonViewHost,
+                       private TDataEditDocumentsHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
 
@@ -160,13 +164,9 @@ public:
            : mode == vmJson ? FJsonViewButton
                             : FGridViewButton;
   }
-  // The JSON view: every record under its number ("// 1", the record as JSON, a blank line, "// 2",
-  // ...; "// No Document" for none), read-only. The record whose text holds the caret is the
-  // current one, and going to a record puts the caret at its document. Made when first asked for.
+  // The JSON view (TDataEditJsonView): every record as JSON text, the caret's record the current
+  // one. Made when first asked for.
   QPlainTextEdit* JsonView();
-  // Writes the records' text anew and puts the caret at the current record's document; with
-  // updateFirstVisibleLine the text scrolls to it.
-  void RefreshJsonView(bool updateFirstVisibleLine);
   // The tree view's page, nil until the tree view first shows.
   TTreeViewVirtualNestedListFrame* TreeViewFrame() const { return FTreeViewFrame; }
   // The tree view's list; asking for it makes the page.
@@ -504,7 +504,9 @@ public:
   // the collection is then saved on a worker and the dialog closes once it is, or stays open
   // with the reason (a document that could not be added leaves the cache). An element is saved
   // with its document. Nothing opens on rows of another kind, read-only rows or during a save;
-  // Edit Document without a current row says "There is no document to edit".
+  // Edit Document without a current row says "There is no document to edit". The hourglass shows
+  // while the dialog's text is prepared. After a save the grid keeps its column and its place, and
+  // the JSON text changes only the saved document's block.
   void InsertDocument();
   void EditDocument();
   // The dialog while it is open; nil once it has closed.
@@ -512,7 +514,7 @@ public:
   // The host's editor for the dialog's document (its script editor); unset, a plain box. When
   // the frame's object (SetCMBase) is a collection, a new document starts from the collection's
   // sample document (what its validator asks for) with its placeholders.
-  std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)> CreateDocumentEditor;
+  TDocumentEditorFactory CreateDocumentEditor;
 
   // Spotlight: the records holding the values a host spotlights in one column. SetupSpotlightOn
   // takes 1-based record numbers and the column's 0-based field index, flags the records and
@@ -579,8 +581,6 @@ private:
   // Makes the tree view's page once, when first needed: most frames never show a row as a tree.
   void SetupTreeView();
   void ShowJsonView();
-  // The caret's document becomes the current record.
-  void JsonViewSelectionChanged();
   // The view buttons' checks follow the view shown.
   void CheckViewButton(TViewMode mode);
   void ShowTreeView();
@@ -622,6 +622,8 @@ private:
   double ZoomRatio() const override { return GridZoomRatio(); }
   void StepZoom(bool in) override { StepGridZoomRatio(in); }
   void ResetZoom() override;
+  TCCDataset* JsonViewDataset() const override { return FDataset.get(); }
+  int JsonViewCurrentRow() const override { return CurrentRow(); }
   void RemovePosterObservers();
   QList<QModelIndex> SelectedCells() const;
   QList<QModelIndex> FormViewCell() const;
@@ -680,12 +682,9 @@ private:
   QToolButton* FFormViewButton = nullptr;
   QToolButton* FTreeViewButton = nullptr;
   QToolButton* FJsonViewButton = nullptr;
-  QPlainTextEdit* FJsonView = nullptr;
-  // Where each record's block of the JSON text ends.
-  QList<int> FJsonViewDocumentPositionList;
-  bool FPlacingJsonCaret = false;
-  // The JSON text no longer matches the records (other rows shown, a save ended, the view entered).
-  bool FNeedToUpdateJsonView = true;
+  TDataEditJsonView* FJsonView = nullptr;
+  // While a document's save shows the rows again: its JSON text changes in place.
+  bool FKeepJsonText = false;
   TTreeViewVirtualNestedListFrame* FTreeViewFrame = nullptr;
   std::unique_ptr<TSearchBar2Handler> FTreeSearchHandler;
   std::unique_ptr<TPlainTextSearchMemo> FJsonSearchMemo;
@@ -739,9 +738,27 @@ private:
   // A collection's row was saved from the tree: its document columns may have changed, so the
   // grid shows the rows anew when it shows again.
   bool FCollectionTreeSaved = false;
-  void ManipulateDocument(int mode);
-  void ManipulateDocumentSave(int mode);
-  QPointer<TManipulateDocumentMONGODBForm> FManipulateDocumentForm;
+  void SetupDocuments();
+  TDataEditDocuments* FDocuments = nullptr;
+  TCCDataset* DocumentsDataset() const override { return HasDocumentFields() ? FDataset.get() : nullptr; }
+  TDeverirHandle DocumentsCollection() const override;
+  uint32_t DocumentsFormID() const override { return FParentFormID; }
+  int DocumentsCurrentRow() const override { return CurrentRow(); }
+  TDocumentEditorFactory DocumentEditorFactory() const override { return CreateDocumentEditor; }
+  void ShowDocumentsAgain(int row) override;
+  void DocumentsFailed(const QString& message) override;
+  // Where the grid stands: its current record and column and how far it is scrolled each way.
+  struct TGridPosition {
+    int Row = -1;
+    int Column = -1;
+    int VerticalScroll = 0;
+    int HorizontalScroll = 0;
+  };
+  TGridPosition SaveGridPosition() const;
+  // Puts the grid back where it stood: scrolled as it was, on the record (the last when the rows
+  // are fewer now) and on the column when the rows still have it; a record out of sight is
+  // scrolled to.
+  void RestoreGridPosition(const TGridPosition& position);
   void DatasetBreadCrumbButtonClick(TDeverirHandle handle);
   void UpdateBreadCrumbScrollButtons();
   // Shows the dataset of the handle in place of the one shown, at a record and column.

@@ -1,8 +1,11 @@
 // Saving the cached changes of the frame's dataset: the question before leaving them, the save
 // on a worker through the host, the poster notifications, deleting records, and the values given
-// to the selected cells. The document dialog of a collection's rows and its save.
+// to the selected cells. The frame's side of the document dialog (TDataEditDocuments): the rows
+// shown again after a document's save, the grid keeping its place and the JSON text changing
+// only where the document stands.
 #include "dataeditor/DataEditFrame.h"
-#include "dataeditor/ManipulateDocumentForm.h"
+#include "dataeditor/DataEditDocuments.h"
+#include "dataeditor/DataEditJsonView.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditPaste.h"
 #include "dataeditor/HistoryPane.h"
@@ -15,27 +18,20 @@
 #include "dataset/CCDataset.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
-#include "model/CMRange.h"
 #include "model/CMTable_MONGODB.h"
 #include "model/CONotificationCenter.h"
-#include "theme/ThemePalette.h"
 #include "widgets/DocumentTreeFrame.h"
 #include "widgets/SearchBar2.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextCursor>
-#include <QVBoxLayout>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QUuid>
 
@@ -199,9 +195,9 @@ void TDataEditFrame::DatasetPostAll()
       dataset->SetPostAllThreadActive(false);
       // The tree reads the row as saved: the one it was built on is gone; the JSON text the same.
       RefreshTreeView();
-      FNeedToUpdateJsonView = true;
+      FJsonView->MarkForRefresh();
       if (FViewMode == vmJson)
-        RefreshJsonView(false);
+        FJsonView->Refresh(false);
       // A dataset shown after its edits were made may not have seen them come; it sees them go.
       emit DatasetModifiedChanged();
       // The save has ended: no share of it is left to show. The failing row becomes current once
@@ -531,306 +527,62 @@ bool TDataEditFrame::GridKeyPressed(QKeyEvent* event)
   }
 }
 
-namespace {
+TManipulateDocumentMONGODBForm* TDataEditFrame::ManipulateDocumentForm() const { return FDocuments->Form(); }
 
-// Where the dialog keeps its place and size.
-QString DocumentFormPositionKey() { return ProductKey + QStringLiteral("\\MongoJsonEditor\\Pos"); }
+void TDataEditFrame::InsertDocument() { FDocuments->Insert(); }
 
-// The caret's place once a text is shown: its 7th character, where a document's first value
-// begins.
-constexpr int FirstValuePosition = 7;
+void TDataEditFrame::EditDocument() { FDocuments->Edit(); }
 
-// The core library's sample document of a collection, made from what its validator asks for.
-constexpr TCMMiscInfo MiscTableValidatorSampleDocument_MONGODB = 212;
-
-// Where the sample document of the collection leaves values to type, each range read in its own
-// bracket inside the collection's.
-QList<STPlaceholder> SampleDocumentPlaceholders(TDeverirHandle collection)
+void TDataEditFrame::SetupDocuments()
 {
-  QList<STPlaceholder> placeholders;
-  auto* table = dynamic_cast<TCMTable_MONGODB*>(ObtainCMBase(collection, true));
-  if (!table)
-    return placeholders;
-  const TCMReadAccess access(*table);
-  TCMRange range;
-  for (uint32_t i = 0; i < table->SampleDocumentPlaceholderRangesCount(); ++i) {
-    range.setCCHandle(table->GetSampleDocumentPlaceholderRange(i));
-    const TCMReadAccess rangeAccess(range);
-    placeholders.append({range.Location(), range.Length()});
-  }
-  return placeholders;
-}
-
-} // namespace
-
-TManipulateDocumentMONGODBForm::TManipulateDocumentMONGODBForm(QWidget* owner,
-                                                               const TDocumentEditorFactory& createEditor)
-  : TBaseForm(owner)
-{
-  setObjectName(QStringLiteral("ManipulateDocumentMONGODBForm"));
-  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  resize(ScaleValue(this, 550), ScaleValue(this, 390));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* content = new QWidget(this);
-  content->setObjectName(QStringLiteral("PanelContent"));
-  auto* contentLayout = new QVBoxLayout(content);
-  contentLayout->setContentsMargins(0, 0, 0, 0);
-  FEditor = createEditor ? createEditor(content) : nullptr;
-  if (!FEditor)
-    FEditor = CreatePlainQueryTextEditor(content);
-  FEditor->SetScriptLanguage(ccMONGODB);
-  // The document shows in the editor font of the options, as scripts do.
-  if (const QFont& font = DeverirOptions.EditorFont; font.pointSizeF() > 0 || font.pixelSize() > 0)
-    FEditor->Widget()->setFont(font);
-  FEditor->OnTextModified = [this] { QuitConfirm = true; };
-  layout->addWidget(content, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(ScaleValue(this, 8), ScaleValue(this, 9), ScaleValue(this, 8), ScaleValue(this, 8));
-  const auto button = [this, buttons](const QString& caption, const QString& name) {
-    auto* made = new QPushButton(caption, this);
-    made->setObjectName(name);
-    made->setAutoDefault(false);
-    buttons->addWidget(made);
-    return made;
-  };
-  FValidate = button(QStringLiteral("Validate"), QStringLiteral("btValidate"));
-  buttons->addStretch(1);
-  FSave = button(QStringLiteral("Save"), QStringLiteral("btSave"));
-  FSave->setDefault(true);
-  FCancel = button(QStringLiteral("Cancel"), QStringLiteral("btCancel"));
-  layout->addLayout(buttons);
-  setWindowTitle(QStringLiteral("Add Document"));
-  connect(FValidate, &QPushButton::clicked, this, &TManipulateDocumentMONGODBForm::ValidateClick);
-  connect(FSave, &QPushButton::clicked, this, &TManipulateDocumentMONGODBForm::SaveClick);
-  connect(FCancel, &QPushButton::clicked, this, &TManipulateDocumentMONGODBForm::reject);
-  connect(this, &QDialog::finished, this, [this] { SaveFormPosition(DocumentFormPositionKey(), this); });
-}
-
-void TManipulateDocumentMONGODBForm::SetupForm(int rowIndex, const QString& title, TManipulateDocumentMode mode,
-                                               std::function<void()> actionProc)
-{
-  FRowIndex = rowIndex;
-  FTitleCap = title;
-  FSave->setText(mode == mdmInsert ? QStringLiteral("Add") : QStringLiteral("Update"));
-  FActionProc = std::move(actionProc);
-  RestoreFormPosition(DocumentFormPositionKey(), this, true);
-  RefreshCaption();
-}
-
-void TManipulateDocumentMONGODBForm::SetupTextAndPlaceholders(const QString& text,
-                                                             const QList<STPlaceholder>& placeholders)
-{
-  if (FEditor->Widget()->isEnabled())
-    FEditor->InputWidget()->setFocus();
-  // The ranges count bytes of the UTF-8 text; the editor counts characters.
-  const QByteArray bytes = text.toUtf8();
-  const auto characters = [&bytes](int64_t position) {
-    return QString::fromUtf8(bytes.left(qsizetype(std::clamp<int64_t>(position, 0, bytes.size())))).size();
-  };
-  QList<std::pair<qsizetype, qsizetype>> marks;
-  for (const STPlaceholder& placeholder : placeholders)
-    marks.append({characters(placeholder.Location),
-                  characters(placeholder.Location + placeholder.Length) - characters(placeholder.Location)});
-  FEditor->LoadWithPlaceholders(text, text.isEmpty() ? 0 : characters(FirstValuePosition), marks);
-  QuitConfirm = false;
-}
-
-void TManipulateDocumentMONGODBForm::DisableControls()
-{
-  for (QWidget* control : {FEditor->Widget(), static_cast<QWidget*>(FValidate), static_cast<QWidget*>(FSave),
-                           static_cast<QWidget*>(FCancel)})
-    control->setEnabled(false);
-}
-
-void TManipulateDocumentMONGODBForm::EnableControls()
-{
-  for (QWidget* control : {FEditor->Widget(), static_cast<QWidget*>(FValidate), static_cast<QWidget*>(FSave),
-                           static_cast<QWidget*>(FCancel)})
-    control->setEnabled(true);
-}
-
-void TManipulateDocumentMONGODBForm::RefreshCaption()
-{
-  setWindowTitle(StatusCap.isEmpty() ? FTitleCap : StatusCap + QStringLiteral(" - ") + FTitleCap);
-}
-
-bool TManipulateDocumentMONGODBForm::CheckDocument()
-{
-  const QString text = FEditor->Text();
-  if (text.isEmpty()) {
-    WShowWarning(QStringLiteral("Document cannot be empty."));
-    return false;
-  }
-  TCCTextResult error;
-  // An element is any value: it is valid when a document can hold it.
-  const QString document = ElementValue ? QStringLiteral("{\"v\": ") + text + QStringLiteral("\n}") : text;
-  if (CCDeverir->validateDocumentString(TCCTextArg(document), error.Out()))
-    return true;
-  WShowError(error.Text());
-  return false;
-}
-
-void TManipulateDocumentMONGODBForm::ValidateClick()
-{
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  DisableControls();
-  const bool valid = CheckDocument();
-  EnableControls();
-  QApplication::restoreOverrideCursor();
-  if (valid)
-    WShowMessage(QStringLiteral("Document is valid."), StockIconInformation);
-}
-
-void TManipulateDocumentMONGODBForm::SaveClick()
-{
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  DisableControls();
-  const bool valid = CheckDocument();
-  EnableControls();
-  QApplication::restoreOverrideCursor();
-  if (valid && FActionProc)
-    FActionProc();
-}
-
-void TManipulateDocumentMONGODBForm::reject()
-{
-  if (SavingDocument)
-    return;
-  if (QuitConfirm) {
-    switch (WAskSaveChanges(QStringLiteral("Do you want to save your changes to the document?"))) {
-    case mrYes:
-      SaveClick();
-      return;
-    case mrNo:
-      QuitConfirm = false;
-      break;
-    default:
-      return;
-    }
-  }
-  TBaseForm::reject();
-}
-
-TManipulateDocumentMONGODBForm* TDataEditFrame::ManipulateDocumentForm() const { return FManipulateDocumentForm; }
-
-void TDataEditFrame::InsertDocument() { ManipulateDocument(mdmInsert); }
-
-void TDataEditFrame::EditDocument()
-{
-  if (!FDataset || CurrentRow() < 0) {
-    WShowError(QStringLiteral("There is no document to edit"));
-    return;
-  }
-  ManipulateDocument(mdmEdit);
-}
-
-void TDataEditFrame::ManipulateDocument(int mode)
-{
-  if (!HasDocumentFields() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() || FManipulateDocumentForm)
-    return;
-  const TDeverirHandle dataset = FDataset->CCHandle();
-  const bool root = CCDeverir->obtainStackedDatasetIsRoot(dataset);
-  const int row = mode == mdmInsert ? -1 : CurrentRow();
-  const QString title = mode == mdmInsert ? (root ? QStringLiteral("Add Document") : QStringLiteral("Add Element"))
-                                          : (root ? QStringLiteral("Edit Document") : QStringLiteral("Edit Element"));
-  auto* form = new TManipulateDocumentMONGODBForm(this, CreateDocumentEditor);
-  FManipulateDocumentForm = form;
-  form->ElementValue = !root;
-  form->SetupForm(row, title, TManipulateDocumentMode(mode), [this, mode] { ManipulateDocumentSave(mode); });
-  form->Preparing = true;
-  form->StatusCap = QStringLiteral("Preparing");
-  form->RefreshCaption();
-  form->DisableControls();
-  connect(form, &QDialog::finished, this, [this, form] {
-    if (FManipulateDocumentForm == form)
-      FManipulateDocumentForm = nullptr;
-    form->deleteLater();
+  FDocuments = new TDataEditDocuments(*this, this);
+  connect(FDocuments, &TDataEditDocuments::Closed, this, [this] {
     if (FGrid->isVisible())
       FGrid->setFocus();
+    else if (FViewMode == vmJson)
+      JsonView()->setFocus();
   });
-  const uint32_t formID = FParentFormID;
-  // The collection's sample and placeholders serve its own documents, not an opened array's.
-  const TDeverirHandle collection = root && dynamic_cast<TCMTable_MONGODB*>(FCMBase) ? FCMBase->CCHandle() : 0;
-  DeverirThreadCenter->StartThread([this, formID, dataset, row, mode, collection] {
-    QString text = mode == mdmEdit ? CCDeverir->obtainJsonStringFromDatasetRow(dataset, row) : QString();
-    if (mode == mdmInsert && collection) {
-      TStringItems samples;
-      CCDeverir->obtainMiscList(collection, MiscTableValidatorSampleDocument_MONGODB, nullptr, false, false, &samples);
-      if (!samples.isEmpty())
-        text = samples.first().Text;
-    }
-    const QList<STPlaceholder> placeholders = collection ? SampleDocumentPlaceholders(collection) : QList<STPlaceholder>();
-    DeverirThreadCenter->Queue([this, formID, text, placeholders] {
-      if (!IsFormIDAlive(formID) || !FManipulateDocumentForm)
-        return;
-      TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
-      form->Preparing = false;
-      form->EnableControls();
-      form->StatusCap.clear();
-      form->RefreshCaption();
-      form->SetupTextAndPlaceholders(text, placeholders);
-    });
+  connect(FDocuments, &TDataEditDocuments::Saved, this, [this](TManipulateDocumentMode mode, int row, bool root) {
+    // The collection's text changes where the document stands; an element's document is read anew.
+    if (!root)
+      FJsonView->MarkForRefresh();
+    else if (mode == mdmInsert)
+      FJsonView->AppendDocument(row);
+    else
+      FJsonView->ReplaceDocument(row);
   });
-  form->open();
+  connect(FDocuments, &TDataEditDocuments::SaveFailed, this, [this] {
+    FJsonView->MarkForRefresh();
+    if (FViewMode == vmJson)
+      FJsonView->Refresh(false);
+  });
 }
 
-void TDataEditFrame::ManipulateDocumentSave(int mode)
+TDeverirHandle TDataEditFrame::DocumentsCollection() const
 {
-  TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
-  if (!form || !FDataset)
+  return dynamic_cast<TCMTable_MONGODB*>(FCMBase) ? FCMBase->CCHandle() : 0;
+}
+
+void TDataEditFrame::DocumentsFailed(const QString& message)
+{
+  if (OnActionUpdateStatusBar)
+    OnActionUpdateStatusBar(FDataset.get(), message, true);
+}
+
+void TDataEditFrame::ShowDocumentsAgain(int row)
+{
+  if (!FDataset)
     return;
-  const TDeverirHandle dataset = FDataset->CCHandle();
-  const bool root = CCDeverir->obtainStackedDatasetIsRoot(dataset);
-  TCCTextResult error;
-  const TCCTextArg document(form->Editor()->Text());
-  const bool written = mode == mdmInsert
-                         ? CCDeverir->insertDocumentInDataset(dataset, document, error.Out())
-                         : CCDeverir->updateDocumentInDataset(dataset, form->RowIndex(), document, error.Out());
-  if (!written) {
-    WShowError(error.Text());
-    return;
+  TGridPosition position = SaveGridPosition();
+  position.Row = row;
+  FGrid->setUpdatesEnabled(false);
+  {
+    const QScopedValueRollback keep(FKeepJsonText, true);
+    SetCCDataset(CreateDatasetForHandle(FDataset->CCHandle()));
+    RestoreGridPosition(position);
   }
-  const int row = mode == mdmInsert ? int(CCDeverir->obtainNumberOfRows(dataset)) - 1 : form->RowIndex();
-  ShowStackedDataset(dataset, row, QString());
-  // An element changes the document holding it, which is saved with it from the root.
-  if (!root) {
-    form->QuitConfirm = false;
-    form->accept();
-    return;
-  }
-  form->SavingDocument = true;
-  form->DisableControls();
-  const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->StartThread([this, formID, dataset, mode, row] {
-    TCCTextResult failure;
-    const bool saved = CCDeverir->saveCollectionDataset(dataset, failure.Out());
-    const QString message = failure.Text();
-    DeverirThreadCenter->Queue([this, formID, dataset, mode, row, saved, message] {
-      if (!IsFormIDAlive(formID))
-        return;
-      TManipulateDocumentMONGODBForm* form = FManipulateDocumentForm;
-      if (form) {
-        form->SavingDocument = false;
-        form->EnableControls();
-      }
-      if (!saved) {
-        // The document that could not be added leaves the cache; the dialog keeps its text.
-        if (mode == mdmInsert) {
-          TCCTextResult ignored;
-          CCDeverir->deleteDocumentInDataset(dataset, row, ignored.Out());
-          ShowStackedDataset(dataset, row - 1, QString());
-        }
-        if (OnActionUpdateStatusBar)
-          OnActionUpdateStatusBar(FDataset.get(), message, true);
-        WShowError(message);
-        return;
-      }
-      if (form) {
-        form->QuitConfirm = false;
-        form->accept();
-      }
-      ShowStackedDataset(dataset, row, QString());
-    });
-  });
+  FGrid->setUpdatesEnabled(true);
+  UpdateDatasetBreadCrumbs();
+  if (FGrid->isVisible())
+    FGrid->setFocus();
 }

@@ -5,6 +5,7 @@
 // editors show and write the selected value. The JSON view shows every record as JSON text, its
 // caret and the current record kept together; Ctrl+F there searches the text.
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditJsonView.h"
 
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/KDBNavigator.h"
@@ -286,21 +287,7 @@ void TDataEditFrame::CheckViewButton(TViewMode mode)
   FJsonViewButton->setChecked(mode == vmJson);
 }
 
-QPlainTextEdit* TDataEditFrame::JsonView()
-{
-  if (FJsonView)
-    return FJsonView;
-  FJsonView = new QPlainTextEdit(FViews);
-  FJsonView->setObjectName(QStringLiteral("JsonViewMemo"));
-  FJsonView->setReadOnly(true);
-  FJsonView->setFrameShape(QFrame::NoFrame);
-  FJsonView->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // Read-only, the text still takes the keys that move the caret, and with it the record.
-  FJsonView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  connect(FJsonView, &QPlainTextEdit::cursorPositionChanged, this, &TDataEditFrame::JsonViewSelectionChanged);
-  FViews->addWidget(FJsonView);
-  return FJsonView;
-}
+QPlainTextEdit* TDataEditFrame::JsonView() { return FJsonView->Memo(); }
 
 void TDataEditFrame::LeaveJsonView()
 {
@@ -327,11 +314,11 @@ void TDataEditFrame::ShowJsonView()
   if (HasDocumentFields() && !FDataset->ObtainStackedDatasetIsRoot())
     CollapseArrayDatasetAtRoot();
   FViewMode = vmJson;
-  FNeedToUpdateJsonView = true;
+  FJsonView->MarkForRefresh();
   FNavigator->SetIsFormView(false);
   FViews->setCurrentWidget(JsonView());
   if (!FJsonSearchHandler) {
-    FJsonSearchMemo = std::make_unique<TPlainTextSearchMemo>(FJsonView);
+    FJsonSearchMemo = std::make_unique<TPlainTextSearchMemo>(JsonView());
     auto handler = std::make_unique<TSearchBar2HandlerForEEMemo>(SearchBar());
     handler->EEMemo = FJsonSearchMemo.get();
     FJsonSearchHandler = std::move(handler);
@@ -339,41 +326,8 @@ void TDataEditFrame::ShowJsonView()
   FSearchBar->UpdateSearchBarHandler(nullptr);
   FSearchBar->UpdateSearchBarHandler(FJsonSearchHandler.get());
   CheckViewButton(vmJson);
-  RefreshJsonView(true);
+  FJsonView->Refresh(true);
   UpdatePageRecordViewControls();
   FNavigator->EnableBtnsAll();
 }
 
-void TDataEditFrame::RefreshJsonView(bool updateFirstVisibleLine)
-{
-  if (!FDataset || !FJsonView)
-    return;
-  const QScopedValueRollback placing(FPlacingJsonCaret, true);
-  const int firstLine = FJsonView->verticalScrollBar()->value();
-  if (std::exchange(FNeedToUpdateJsonView, false)) {
-    QStringList documents;
-    for (int64_t row = 0; row < FDataset->RecordCount(); ++row)
-      documents << CCDeverir->obtainJsonStringFromDatasetRow(FDataset->CCHandle(), int32_t(row));
-    FJsonViewDocumentPositionList.clear();
-    FJsonView->setPlainText(JsonViewText(documents, &FJsonViewDocumentPositionList));
-  }
-  QTextCursor caret(FJsonView->document());
-  const int start = JsonViewDocumentStart(FJsonViewDocumentPositionList, CurrentRow() + 1);
-  caret.setPosition(start >= 0 ? start : FJsonView->document()->characterCount() - 1);
-  FJsonView->setTextCursor(caret);
-  if (updateFirstVisibleLine)
-    FJsonView->centerCursor();
-  else
-    FJsonView->verticalScrollBar()->setValue(firstLine);
-}
-
-void TDataEditFrame::JsonViewSelectionChanged()
-{
-  if (FPlacingJsonCaret || !FDataset || FJsonViewDocumentPositionList.isEmpty())
-    return;
-  const int record = JsonViewRecordAt(FJsonViewDocumentPositionList, FJsonView->textCursor().position());
-  if (record - 1 != CurrentRow()) {
-    const QScopedValueRollback placing(FPlacingJsonCaret, true);
-    MoveToRow(record - 1);
-  }
-}

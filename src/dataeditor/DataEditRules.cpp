@@ -121,13 +121,16 @@ QString JsonViewText(const QStringList& documents, QList<int>* ends)
     return QStringLiteral("// No Document");
   QString text;
   for (qsizetype row = 0; row < documents.size(); ++row) {
-    if (row > 0)
-      text += u'\n';
-    text += JsonViewHeading(int(row) + 1) + documents.at(row) + u'\n';
+    text += JsonViewBlock(int(row), documents.at(row));
     if (ends)
       ends->append(int(text.size()));
   }
   return text;
+}
+
+QString JsonViewBlock(int row, const QString& document)
+{
+  return (row > 0 ? QStringLiteral("\n") : QString()) + JsonViewHeading(row + 1) + document + u'\n';
 }
 
 int JsonViewRecordAt(const QList<int>& ends, int position)

@@ -78,6 +78,8 @@ TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count, TShownRowsKind k
 // first), "// " and r + 1 on a line, the document and a line break; "// No Document" for none.
 // ends, when given, gets where each block ends (the running total of the block lengths).
 QString JsonViewText(const QStringList& documents, QList<int>* ends = nullptr);
+// One document's block of that text (0-based row r).
+QString JsonViewBlock(int row, const QString& document);
 // The record (1-based) whose block holds the position: the first block ending after it, else the
 // last; 0 without blocks.
 int JsonViewRecordAt(const QList<int>& ends, int position);

@@ -29,6 +29,7 @@ enum TManipulateDocumentMode { mdmInsert = 0, mdmEdit = 1 };
 class TManipulateDocumentMONGODBForm : public TBaseForm {
 public:
   TManipulateDocumentMONGODBForm(QWidget* owner, const TDocumentEditorFactory& createEditor);
+  ~TManipulateDocumentMONGODBForm() override;
 
   // The row edited (-1 for a new document), the title, the mode (the save button reads "Add" or
   // "Update") and what Add or Update runs once the text passes the check.
@@ -54,6 +55,9 @@ public:
   bool SavingDocument = false;
   // The text is an element of an opened array: any value, not only a document.
   bool ElementValue = false;
+  // While the text is prepared: "Preparing" before the title, the controls off and the
+  // hourglass over the program, until the text comes or the dialog goes.
+  void SetPreparing(bool preparing);
   bool Preparing = false;
   QString StatusCap;
 

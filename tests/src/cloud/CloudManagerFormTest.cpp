@@ -106,7 +106,8 @@ TEST_F(CloudManager, TheMenuShowsPerRowWhatTheRowAllows)
   EXPECT_EQ(MenuOf(0), (forLinks + QStringList{u"-"_s, u"Clear Cache and Local Copies"_s, u"-"_s,
                                                u"Enable Push Synchronization"_s}));
   AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
-  QTRY_COMPARE(Rows().size(), 2);
+  // The promotion row stood second before the server came: wait for the server's own row.
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
   EXPECT_EQ(MenuOf(1),
             (forLinks + QStringList{u"Edit On-Prem Server..."_s, u"Remove On-Prem Server"_s, u"-"_s,
                                     u"Copy On-Prem Server URI"_s, u"-"_s, u"Rename..."_s, u"-"_s,
@@ -123,7 +124,8 @@ TEST_F(CloudManager, CopyUriPutsTheServersAddressOnTheClipboard)
 {
   OpenManager();
   AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
-  QTRY_COMPARE(Rows().size(), 2);
+  // The promotion row stood second before the server came: wait for the server's own row.
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
   FManager->vtCloud->setCurrentRow(1);
   QGuiApplication::clipboard()->clear();
   FManager->acCopyCloudURI->trigger();

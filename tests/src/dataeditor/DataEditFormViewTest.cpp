@@ -1,5 +1,6 @@
 // The data editor's form view: names too wide for their label, F2 to the text side editor, the
-// field being edited as the grid's current column, and the find bar's matches marked in its editors.
+// field being edited as the grid's current column, the find bar's matches marked in its editors,
+// and the wheel over its memos and the rest of the form.
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/SideEditorPane.h"
 #include "widgets/SearchBar2.h"
@@ -11,9 +12,12 @@
 #include "theme/ThemedControls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,3 +125,70 @@ TEST_F(DataEditFormViewTest, EditorsHoldingTheFindTextShowTheFindHighlight)
 }
 
 } // namespace
+
+// The wheel in the form: over a memo whose text runs longer than it shows, each turn moves the
+// memo a line and the form stays; over a memo that shows all its text, a line editor or the form
+// between its fields, the form moves by the turn in pixels.
+// A form of a record with a memo longer than it shows, a short one and ten more, taller than the
+// frame.
+class DataEditFormViewWheelTest : public DataEditFixture {
+protected:
+  void SetUp() override
+  {
+    FCenters.Start(FFacade.Handle());
+    MakeDatabase();
+    QStringList columns{u"id INTEGER PRIMARY KEY"_s};
+    for (int column = 1; column <= 12; ++column)
+      columns << u"t%1 TEXT"_s.arg(column);
+    Exec((u"CREATE TABLE notes ("_s + columns.join(u", "_s) + u")"_s).toUtf8().constData());
+    QStringList lines;
+    for (int line = 1; line <= 30; ++line)
+      lines << u"line %1"_s.arg(line);
+    Exec((u"INSERT INTO notes (id, t1, t2) VALUES (1, '"_s + lines.join(u"\n"_s) + u"', 'short')"_s).toUtf8().constData());
+    OpenTable(u"notes"_s);
+    ShowFrame();
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+    FFrame->SetIsFormView(true);
+    ASSERT_EQ(FFrame->FormView()->Record(), 0);
+  }
+  TDataEditFormView* Form() const { return FFrame->FormView(); }
+};
+
+TEST_F(DataEditFormViewWheelTest, TheWheelMovesALongMemoByALineAndTheFormByTheTurn)
+{
+  auto* longMemo = qobject_cast<QPlainTextEdit*>(Form()->Editor(1));
+  auto* shortMemo = qobject_cast<QPlainTextEdit*>(Form()->Editor(2));
+  ASSERT_TRUE(longMemo && shortMemo);
+  ASSERT_GT(longMemo->verticalScrollBar()->maximum(), 0);
+  ASSERT_EQ(shortMemo->verticalScrollBar()->maximum(), 0);
+  QScrollBar* form = Form()->verticalScrollBar();
+  ASSERT_GE(form->maximum(), 240);
+
+  const auto turn = [](QWidget* under, int angle) {
+    const QPointF at(under->width() / 2.0, under->height() / 2.0);
+    QWheelEvent wheel(at, under->mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(under, &wheel);
+  };
+  struct TCase {
+    const char* Over;
+    QWidget* Under;
+    int Angle;
+    int MemoLine;
+    int FormPixels;
+  };
+  const TCase cases[] = {
+    {"the long memo, down", longMemo->viewport(), -120, 1, 0},
+    {"the long memo, down again", longMemo->viewport(), -120, 2, 0},
+    {"the long memo, up", longMemo->viewport(), 120, 1, 0},
+    {"the short memo, down", shortMemo->viewport(), -120, 1, 120},
+    {"a line of the form, down", Form()->Editor(0), -120, 1, 240},
+    {"the form between its fields, up", Form()->viewport(), 120, 1, 120},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Over);
+    turn(each.Under, each.Angle);
+    EXPECT_EQ(longMemo->verticalScrollBar()->value(), each.MemoLine);
+    EXPECT_EQ(form->value(), each.FormPixels);
+  }
+}

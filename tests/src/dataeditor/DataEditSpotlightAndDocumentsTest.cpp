@@ -30,7 +30,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -233,6 +237,40 @@ protected:
   static QPlainTextEdit* Box(TManipulateDocumentMONGODBForm* form)
   {
     return qobject_cast<QPlainTextEdit*>(form->Editor()->Widget());
+  }
+
+  // The frame shows the collection anew with these documents in its file.
+  void ShowCollection(const QByteArray& documents)
+  {
+    FFrame->SetCCDataset(nullptr);
+    Engine::CloseCollectionDataset(FRoot);
+    QFile file(FCollection);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(documents);
+    file.close();
+    QString error;
+    FRoot = Engine::OpenCollectionDataset(FCollection, error);
+    ASSERT_NE(FRoot, 0u) << error.toStdString();
+    FFrame->SetCCDataset(FFrame->CreateDatasetForHandle(FRoot));
+  }
+  // Documents numbered 1 to count, each with the fields a to j holding long texts.
+  static QByteArray WideDocuments(int count)
+  {
+    QStringList documents;
+    for (int id = 1; id <= count; ++id) {
+      QStringList fields{u"\"_id\": %1"_s.arg(id)};
+      for (char16_t field = u'a'; field <= u'j'; ++field)
+        fields << u"\"%1\": \"value %2 of document %3\""_s.arg(QChar(field)).arg(QChar(field)).arg(id);
+      documents << u"{"_s + fields.join(u", "_s) + u"}"_s;
+    }
+    return (u"["_s + documents.join(u",\n"_s) + u"]"_s).toUtf8();
+  }
+  // Saves the text in the open dialog and waits until it has closed.
+  void SaveText(TManipulateDocumentMONGODBForm* form, const QString& text)
+  {
+    Box(form)->setPlainText(text);
+    form->SaveButton()->click();
+    ASSERT_TRUE(Closed());
   }
 
   TDeverirHandle FRoot = 0;
@@ -963,4 +1001,135 @@ TEST_F(DataEditDocumentsTest, ANewDocumentOfACollectionStartsFromItsSampleWithTh
   form->reject();
   ASSERT_TRUE(Closed());
   FFrame->SetCMBase(nullptr);
+}
+
+// The hourglass stands over the program from the moment the dialog opens until its text is
+// there, or until the dialog is closed before that; the caption says it is preparing.
+TEST_F(DataEditDocumentsTest, TheHourglassShowsWhileTheDialogsTextIsPrepared)
+{
+  struct TCase {
+    bool Edit;
+    bool CloseBeforeTheText;
+    const char16_t* Caption;
+  };
+  for (const TCase& each : {TCase{true, false, u"Preparing - Edit Document"}, TCase{false, false, u"Preparing - Add Document"},
+                            TCase{true, true, u"Preparing - Edit Document"}, TCase{false, true, u"Preparing - Add Document"}}) {
+    SCOPED_TRACE(QString::fromUtf16(each.Caption).toStdString() + (each.CloseBeforeTheText ? " closed early" : ""));
+    StandOn(1, u"customer"_s);
+    each.Edit ? FFrame->EditDocument() : FFrame->InsertDocument();
+    TManipulateDocumentMONGODBForm* form = FFrame->ManipulateDocumentForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->Preparing);
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf16(each.Caption));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_FALSE(form->SaveButton()->isEnabled());
+    if (each.CloseBeforeTheText) {
+      form->reject();
+      ASSERT_TRUE(Closed());
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+      continue;
+    }
+    ASSERT_TRUE(ProcessEventsUntil([form] { return !form->Preparing; }, GenerousMs));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->SaveButton()->isEnabled());
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf16(each.Caption).mid(12));
+    form->reject();
+    ASSERT_TRUE(Closed());
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// After a document is saved the grid stands on its record, in sight, and keeps the column the user
+// was on, scrolled sideways as it was; a new document becomes the current record in that column.
+TEST_F(DataEditDocumentsTest, AfterADocumentsSaveTheGridKeepsItsColumnAndItsPlace)
+{
+  ShowCollection(WideDocuments(60));
+  ASSERT_EQ(Data()->RecordCount(), 60);
+  const int g = int(Columns().indexOf(u"g"_s));
+  ASSERT_GT(g, 0);
+  StandOn(40, u"g"_s);
+  static_cast<QTableView*>(Grid())->scrollTo(Grid()->currentIndex());
+  QScrollBar* vertical = Grid()->verticalScrollBar();
+  QScrollBar* horizontal = Grid()->horizontalScrollBar();
+  const int down = vertical->value();
+  const int across = horizontal->value();
+  ASSERT_GT(down, 0);
+  ASSERT_GT(across, 0);
+
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  SaveText(form, u"{\"_id\": 41, \"a\": \"x\", \"g\": \"changed\"}"_s);
+  EXPECT_TRUE(FileText().contains("\"changed\"")) << FileText().toStdString();
+  EXPECT_EQ(Grid()->currentIndex().row(), 40);
+  EXPECT_EQ(CurrentColumn(), u"g"_s);
+  EXPECT_EQ(Grid()->currentIndex().data().toString(), u"changed"_s);
+  // In sight where it stood, give or take the rows the pending-changes bar took during the save.
+  EXPECT_TRUE(Grid()->viewport()->rect().contains(Grid()->visualRect(Grid()->currentIndex()).center()));
+  EXPECT_GE(vertical->value(), down);
+  EXPECT_EQ(horizontal->value(), across);
+
+  form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  SaveText(form, u"{\"_id\": 61, \"g\": \"new\"}"_s);
+  EXPECT_EQ(Data()->RecordCount(), 61);
+  EXPECT_EQ(Grid()->currentIndex().row(), 60);
+  EXPECT_EQ(CurrentColumn(), u"g"_s);
+  EXPECT_EQ(horizontal->value(), across);
+}
+
+// In the JSON view a saved document changes only its own block: the text around it stays as it
+// was and where it was on the screen, the caret stands at the saved document, and the caret in a
+// later block still picks that block's record. A new document is added at the end.
+TEST_F(DataEditDocumentsTest, ASavedDocumentChangesOnlyItsOwnBlockOfTheJsonText)
+{
+  QStringList documents;
+  for (int id = 1; id <= 40; ++id)
+    documents << u"{\"_id\": %1, \"n\": \"%1\"}"_s.arg(id);
+  ShowCollection((u"["_s + documents.join(u",\n"_s) + u"]"_s).toUtf8());
+  FFrame->SetViewMode(vmJson);
+  QPlainTextEdit* json = FFrame->JsonView();
+  ASSERT_TRUE(json->isVisible());
+  FFrame->GoToRecord(20);
+  // The record's block at the top of the text's box.
+  const QTextBlock heading = json->document()->find(u"// 20"_s).block();
+  ASSERT_TRUE(heading.isValid());
+  json->verticalScrollBar()->setValue(heading.blockNumber());
+  const int top = json->verticalScrollBar()->value();
+  ASSERT_GT(top, 0);
+  const QString before = json->toPlainText();
+  const qsizetype block20 = before.indexOf(u"// 20\n"_s);
+  const qsizetype block21 = before.indexOf(u"\n// 21\n"_s);
+
+  TManipulateDocumentMONGODBForm* form = OpenDialog(true);
+  ASSERT_NE(form, nullptr);
+  SaveText(form, u"{\"_id\": 20, \"n\": \"twenty\", \"more\": {\"deep\": [1, 2, 3]}}"_s);
+  const QString after = json->toPlainText();
+  EXPECT_EQ(after.left(block20), before.left(block20));
+  EXPECT_TRUE(after.endsWith(before.mid(block21)));
+  const QString saved = after.mid(block20, after.size() - (before.size() - block21) - block20);
+  EXPECT_TRUE(saved.startsWith(u"// 20\n"_s)) << saved.toStdString();
+  EXPECT_TRUE(saved.contains(u"twenty"_s)) << saved.toStdString();
+  EXPECT_EQ(json->verticalScrollBar()->value(), top);
+  EXPECT_EQ(json->textCursor().block().previous().text(), u"// 20"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 19);
+  // The blocks after it moved by the change: their records are still found where they stand.
+  json->setFocus();
+  QTextCursor caret = json->document()->find(u"\"21\""_s);
+  ASSERT_FALSE(caret.isNull());
+  json->setTextCursor(caret);
+  EXPECT_EQ(Grid()->currentIndex().row(), 20);
+  QTest::keyClick(json, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Grid()->currentIndex().row(), 39);
+
+  form = OpenDialog(false);
+  ASSERT_NE(form, nullptr);
+  SaveText(form, u"{\"_id\": 41, \"n\": \"forty-one\"}"_s);
+  EXPECT_TRUE(json->toPlainText().startsWith(after)) << "the text before the new document stays";
+  EXPECT_TRUE(json->toPlainText().mid(after.size()).startsWith(u"\n// 41\n"_s));
+  EXPECT_EQ(json->textCursor().block().previous().text(), u"// 41"_s);
+  EXPECT_EQ(Grid()->currentIndex().row(), 40);
+  QTest::keyClick(json, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(json, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Grid()->currentIndex().row(), 40);
 }
