@@ -879,15 +879,11 @@ uint8_t DeverirSyncConflictKeepLocalMultiple(TDeverirHandle context, TDeverirHan
   });
 }
 
-// Each object as its state asks: one gone from the service is uploaded again, one in conflict
-// keeps the local version.
+// Each object as its state asks: a pending one goes up with its account's pending changes, one
+// gone from the service is uploaded again, one in conflict keeps the local version.
 uint8_t DeverirSyncConflictUploadMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
 {
-  return ResolveEach(context, objectList, [&](TDeverirHandle object) {
-    if (!ReadPlain<bool>(object, ServerProp::CloudExistInServer).value_or(true))
-      return ReuploadCloudObject(context, object);
-    return ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr);
-  });
+  return ResolveEach(context, objectList, [&](TDeverirHandle object) { return UploadCloudObject(context, object); });
 }
 
 } // namespace Engine
