@@ -2005,6 +2005,7 @@ void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
       QObject::connect(action, &QAction::triggered, &menu, handler);
   };
   if (!base && object) {
+    AddCloudFileItems(menu, object);
     add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
     if (FSupportNewObject)
       add(FNewObjectItem.caption, true, FNewObjectItem.action);
