@@ -7,6 +7,7 @@
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
+#include "cloud/EngineCloudUserData.h"
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
 #include "sql/EngineServers.h"
@@ -552,6 +553,11 @@ TDeverirHandle DeverirSyncDefineCloudInstance(TDeverirHandle, const char* cloudI
 void DeverirSyncSetPublicCloudAddress(TDeverirHandle, const char* address)
 {
   DefineCloudObject(QString::fromLatin1(PublicCloudInstanceUuid), TextOf(address).trimmed(), true);
+}
+
+TDeverirHandle DeverirSyncObtainUserData(TDeverirHandle, const char* cloudInstanceUUID)
+{
+  return CloudUserDataObject(TextOf(cloudInstanceUUID));
 }
 
 uint8_t DeverirSyncIsSignedIn(TDeverirHandle, const char* cloudInstanceUUID)

@@ -14,6 +14,7 @@
 #include "forms/BaseForm.h"
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
+#include "model/CMObject.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CMServer.h"
 #include "sql/EngineConnectionStore.h"
@@ -556,4 +557,32 @@ TEST_F(CloudConflictDialog, SeveralObjectsAreResolvedTogetherWithoutKeepingBoth)
   EXPECT_EQ(Engine::ReadText(archive, Engine::ServerProp::Name), u"Archive"_s);
 }
 
+// The account's user data as the cloud wrappers read it by number: the signed-in user, and after
+// the session ended the last one (the expired page names them); nothing for an unknown instance.
+TEST_F(CloudPendingUploads, TheUserDataNamesTheAccountsUserAlsoAfterTheSessionEnded)
+{
+  const auto read = [this] {
+    TCMObject data;
+    data.setCCHandle(CCDeverir->deverirSyncObtainUserData(FUuid));
+    const TCMReadAccess access(data);
+    return QStringList{data.GetStringProperty(0), data.GetStringProperty(1), data.GetStringProperty(2),
+                       data.GetStringProperty(3)};
+  };
+  const QStringList user{FOwner.UserUuid, FOwner.UserId, u"Avery"_s, u"Owner"_s};
+  EXPECT_EQ(read(), user);
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(FCloud, true));
+  ASSERT_TRUE(cloud);
+  {
+    const TCMReadAccess access(*cloud);
+    cloud->fetchProperties();
+  }
+  EXPECT_EQ(QStringList({cloud->FUserUUID_Cache, cloud->FUsername_Cache, cloud->FUserFullName_Cache}),
+            QStringList({FOwner.UserUuid, FOwner.UserId, u"Avery Owner"_s}));
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+  ASSERT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_EQ(read(), user);
+  EXPECT_EQ(CCDeverir->deverirSyncObtainUserData(u"no-such-instance"_s), 0u);
+}
+
 } // namespace
+
