@@ -395,6 +395,15 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
       RefreshAndWait();
       EXPECT_EQ(Rows(), QStringList{to});
       ASSERT_TRUE(Select(to));
+      // The menu with the upload entry in both themes at 1x and 2x, kept as
+      // cloud/start-page-pending-workspace-menu*; every entry stands out from the menu.
+      ASSERT_FALSE(FPage->PopupMenuItems().isEmpty());
+      QMenu* menu = FPage->PopupMenu();
+      menu->popup(FPage->mapToGlobal(FPage->rect().center()));
+      ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+      ExpectContrastInShots(menu, u"start-page-pending-workspace-menu"_s, [menu] { return MenuEntryPlaces(menu); }, {},
+                            u"cloud"_s);
+      menu->close();
       ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
     }
     EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == to; })) << ServiceWorkspace()->Name.toStdString();
