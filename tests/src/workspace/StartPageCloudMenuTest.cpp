@@ -488,5 +488,26 @@ TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
   }
 }
 
+// The grid shows the same rows as pictures: Rename opens the caption's editor there as well, for
+// a project of the cloud and for a workspace of a project.
+TEST_F(StartPageCloudMenu, RenameInTheGridEditsTheCaptionInPlace)
+{
+  FPage->showGridView();
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
+    << Rows().join(u',').toStdString();
+  RenameRow(u"Sales Team"_s, u"Sales Crew"_s);
+  EXPECT_TRUE(WaitUntil([&] { return ServiceProjects() == QStringList{u"Sales Crew"_s, u"Support"_s}; }))
+    << ServiceProjects().join(u',').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Crew"_s, u"Support"_s}; }))
+    << Rows().join(u',').toStdString();
+  ASSERT_TRUE(Select(u"Sales Crew"_s));
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == u"North Sales"_s; }))
+    << ServiceWorkspace()->Name.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"North Sales"_s}; })) << Rows().join(u',').toStdString();
+}
+
 } // namespace
 
