@@ -790,7 +790,6 @@ void TStartupScreenFrame::BuildObjectViews()
     if (FProjectList && row < FProjectList->size())
       ListViewEdited(FProjectList->at(row), caption);
   };
-
 }
 
 TListView* TStartupScreenFrame::ListViewOf(const TStartupObjectListModel* model) const

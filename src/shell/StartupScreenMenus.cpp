@@ -100,8 +100,8 @@ void TStartupScreenFrame::AddCloudFileItems(QMenu& menu, TCMBase* object)
   if (every(CloudSyncStatusConflict)) {
     AddItem(menu, Translate(u"Resolve Conflict"_s), true, [this] { resolveConflictMenuExecute(); });
   } else if (every(CloudSyncStatusPending)) {
-    const QString caption = dynamic_cast<TCMChartsWorkspace*>(object) ? Translate(u"Upload Pending Workspace"_s)
-                                                                       : Translate(u"Upload Now"_s);
+    const QString caption =
+      dynamic_cast<TCMChartsWorkspace*>(object) ? Translate(u"Upload Pending Workspace"_s) : Translate(u"Upload Now"_s);
     AddItem(menu, caption, true, [this] { uploadNowMenuExecute(); });
   } else {
     return;
@@ -371,8 +371,8 @@ void TStartupScreenFrame::uploadNowMenuExecute()
       handles.append(object->CCHandle());
   if (handles.isEmpty() || !CCDeverir)
     return;
-  RunListedCommand([handles] { return CCDeverir->deverirSyncConflictUploadMultiple(handles, nullptr); },
-                   ListedHolder(), QString());
+  RunListedCommand([handles] { return CCDeverir->deverirSyncConflictUploadMultiple(handles, nullptr); }, ListedHolder(),
+                   QString());
 }
 
 void TStartupScreenFrame::resolveConflictMenuExecute()
@@ -381,4 +381,3 @@ void TStartupScreenFrame::resolveConflictMenuExecute()
   if (TCMBase* holder = ListedHolder(); holder && FFetchObjectCallback)
     FFetchObjectCallback(dynamic_cast<TCMHolder*>(holder));
 }
-

@@ -90,7 +90,8 @@ public:
   }
 
   // The caption's editor stands where the caption is drawn, under the picture.
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override
   {
     if (FView->UseDefaultDraw) {
       QStyledItemDelegate::updateEditorGeometry(editor, option, index);
@@ -98,7 +99,8 @@ public:
     }
     const QRect caption = CaptionArea(option.rect);
     const int height = std::max(caption.height(), editor->sizeHint().height());
-    editor->setGeometry(caption.left(), caption.top(), caption.width(), std::min(height, option.rect.bottom() - caption.top() + 1));
+    editor->setGeometry(caption.left(), caption.top(), caption.width(),
+                        std::min(height, option.rect.bottom() - caption.top() + 1));
   }
 
 private:

@@ -664,7 +664,8 @@ private:
   TAnswer DeleteObject(TCloudTestProject& project, const QString& uuid)
   {
     if (RightsIn(project) < 2)
-      return Error(403, QStringLiteral("forbidden"), QStringLiteral("A member who may only read cannot delete objects."));
+      return Error(403, QStringLiteral("forbidden"),
+                   QStringLiteral("A member who may only read cannot delete objects."));
     auto object = std::find_if(project.Objects.begin(), project.Objects.end(),
                                [&](const TCloudTestObject& o) { return o.ObjectUuid == uuid; });
     if (object == project.Objects.end())

@@ -1186,10 +1186,11 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
 bool DeleteCloudObject(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& objectUuid,
                        int32_t baseRevision)
 {
-  return CallSignedIn(cloudInstanceUuid,
-                      Post(ProjectPath(projectUuid, u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)) +
-                                                      u"/delete"_s),
-                           {{u"baseRevision"_s, baseRevision}}))
+  return CallSignedIn(
+           cloudInstanceUuid,
+           Post(ProjectPath(projectUuid,
+                            u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)) + u"/delete"_s),
+                {{u"baseRevision"_s, baseRevision}}))
     .Ok;
 }
 

@@ -156,21 +156,18 @@ TCloudSyncItem SyncItemOf(const TKeptChange& kept)
 // The numbers of the properties the store reads and writes, per kind of object it keeps changes
 // of; List is the project's list that holds objects of the kind.
 struct TSyncProps {
-  int32_t List, Name, IsCloudObject, ObjectUuid, Revision, SyncStatus, ExistInServer, ModifiedUser, ModifiedUserUuid,
+  int32_t List, IsCloudObject, ObjectUuid, Revision, SyncStatus, ExistInServer, ModifiedUser, ModifiedUserUuid,
     ModifiedTime;
 };
 
-constexpr TSyncProps ConnectionSyncProps{ProjectProp::Children,         ServerProp::Name,
-                                         ServerProp::IsCloudObject,      ServerProp::CloudObjectUUID,
-                                         ServerProp::CloudRevision,      ServerProp::CloudSyncStatus,
-                                         ServerProp::CloudExistInServer, ServerProp::CloudModifiedUser,
-                                         ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp};
-constexpr TSyncProps WorkspaceSyncProps{ProjectProp::ChartsWorkspaces,     WorkspaceProp::Name,
-                                        WorkspaceProp::IsCloudObject,      WorkspaceProp::CloudObjectUUID,
-                                        WorkspaceProp::CloudRevision,      WorkspaceProp::CloudSyncStatus,
-                                        WorkspaceProp::CloudExistInServer, WorkspaceProp::CloudModifiedUser,
-                                        WorkspaceProp::CloudModifiedUserUUID,
-                                        WorkspaceProp::CloudModifiedUnixTimestamp};
+constexpr TSyncProps ConnectionSyncProps{
+  ProjectProp::Children,         ServerProp::IsCloudObject,         ServerProp::CloudObjectUUID,
+  ServerProp::CloudRevision,     ServerProp::CloudSyncStatus,       ServerProp::CloudExistInServer,
+  ServerProp::CloudModifiedUser, ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp};
+constexpr TSyncProps WorkspaceSyncProps{
+  ProjectProp::ChartsWorkspaces,    WorkspaceProp::IsCloudObject,         WorkspaceProp::CloudObjectUUID,
+  WorkspaceProp::CloudRevision,     WorkspaceProp::CloudSyncStatus,       WorkspaceProp::CloudExistInServer,
+  WorkspaceProp::CloudModifiedUser, WorkspaceProp::CloudModifiedUserUUID, WorkspaceProp::CloudModifiedUnixTimestamp};
 
 bool IsChartsWorkspaceObject(TDeverirHandle object) { return ObjectTypeOf(object) == ChartsType::Workspace; }
 
@@ -501,8 +498,8 @@ void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
   if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
     return;
   KeepSyncChange(context, server, place,
-             {place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
-              ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)});
+                 {place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
+                  ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)});
 }
 
 bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name)
@@ -515,8 +512,8 @@ bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, 
   SetWorkspaceNames(workspace, name);
   // No content: the service keeps the workspace's own under the new name.
   KeepSyncChange(context, workspace, place,
-             {place.ObjectUuid, u"chartsWorkspace"_s, name,
-              ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0), QByteArray()});
+                 {place.ObjectUuid, u"chartsWorkspace"_s, name,
+                  ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0), QByteArray()});
   return true;
 }
 
@@ -718,27 +715,39 @@ bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
   return true;
 }
 
-bool UploadCloudObject(TDeverirHandle context, TDeverirHandle object)
+bool UploadCloudObjects(TDeverirHandle context, const QList<TDeverirHandle>& objects)
 {
-  const TSyncProps* props = SyncPropsOf(object);
-  const TSyncPlace place = SyncPlaceOf(object);
-  if (!props || place.Uuid.isEmpty()) {
-    RefuseSyncStep(u"The object belongs to no cloud project."_s);
-    return false;
+  // Each object as the call found it: an upload below may put another of them in conflict, which
+  // is then the user's to resolve, never overwritten here.
+  QList<std::pair<TDeverirHandle, int32_t>> states;
+  for (const TDeverirHandle object : objects) {
+    const TSyncProps* props = SyncPropsOf(object);
+    if (!props || SyncPlaceOf(object).Uuid.isEmpty()) {
+      RefuseSyncStep(u"The object belongs to no cloud project."_s);
+      return false;
+    }
+    states.append({object, ReadPlain<int32_t>(object, props->SyncStatus).value_or(SyncStatusReady)});
   }
-  switch (ReadPlain<int32_t>(object, props->SyncStatus).value_or(SyncStatusReady)) {
-  case SyncStatusPending: {
+  bool all = !objects.isEmpty();
+  std::set<TDeverirHandle> clouds;
+  for (const auto& [object, status] : states) {
+    if (status == SyncStatusPending)
+      clouds.insert(SyncPlaceOf(object).Cloud);
+    else if (status == SyncStatusConflict)
+      all = (ReadPlain<bool>(object, SyncPropsOf(object)->ExistInServer).value_or(true)
+               ? ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr)
+               : ReuploadCloudObject(context, object)) &&
+            all;
+  }
+  for (const TDeverirHandle cloud : clouds) {
     bool warning = false;
-    return UploadPendingCloudChanges(context, place.Cloud, warning) &&
-           ReadPlain<int32_t>(object, props->SyncStatus).value_or(SyncStatusReady) == SyncStatusReady;
+    all = UploadPendingCloudChanges(context, cloud, warning) && all;
   }
-  case SyncStatusConflict:
-    if (!ReadPlain<bool>(object, props->ExistInServer).value_or(true))
-      return ReuploadCloudObject(context, object);
-    return ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr);
-  default:
-    return true;
-  }
+  for (const auto& [object, status] : states)
+    if (status == SyncStatusPending)
+      all =
+        all && ReadPlain<int32_t>(object, SyncPropsOf(object)->SyncStatus).value_or(SyncStatusReady) == SyncStatusReady;
+  return all;
 }
 
 } // namespace Engine

@@ -85,9 +85,10 @@ bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudK
                           TDeverirHandle* newObject);
 // Uploads an object the service no longer has as a new object of its project.
 bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object);
-// Uploads the object as its state asks: a pending one with the rest of its account's pending
-// changes (false when it is still not taken), one gone from the service again, one in conflict
-// keeping the local version; true for one with nothing to upload.
-bool UploadCloudObject(TDeverirHandle context, TDeverirHandle object);
+// Uploads each object as its state was when the call began: a pending one with the rest of its
+// account's pending changes (false when it is still not taken), one gone from the service again,
+// one in conflict keeping the local version; one with nothing to upload is left as it is. An
+// object that an upload of this call puts in conflict stays so.
+bool UploadCloudObjects(TDeverirHandle context, const QList<TDeverirHandle>& objects);
 
 } // namespace Engine

@@ -66,7 +66,8 @@ TDeverirHandle CloudUserDataObject(const QString& cloudInstanceUuid)
   writer.Set(P::UserID, shown.UserId);
   writer.Set(P::FirstName, shown.FirstName);
   writer.Set(P::LastName, shown.LastName);
-  writer.Set(P::AvatarPath, shown.UserUuid.isEmpty() ? QString() : CachedCloudAvatar(cloudInstanceUuid, shown.UserUuid));
+  writer.Set(P::AvatarPath,
+             shown.UserUuid.isEmpty() ? QString() : CachedCloudAvatar(cloudInstanceUuid, shown.UserUuid));
   return object;
 }
 

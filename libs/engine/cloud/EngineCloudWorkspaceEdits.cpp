@@ -31,8 +31,7 @@ void TellWorkspaceListChanged(TDeverirHandle context, TDeverirHandle project)
                             reinterpret_cast<void*>(static_cast<intptr_t>(ChartsType::Workspace)));
 }
 
-const bool WorkspaceEditsSet =
-  (SetCloudObjectEdits({&RenameCloudWorkspace, &DeleteCloudWorkspace}), true);
+const bool WorkspaceEditsSet = (SetCloudObjectEdits({&RenameCloudWorkspace, &DeleteCloudWorkspace}), true);
 
 } // namespace
 
@@ -57,7 +56,8 @@ std::optional<bool> DeleteCloudWorkspace(TDeverirHandle context, TDeverirHandle 
   const TDeverirHandle project = ParentOf(workspace);
   const QString uuid = CloudInstanceUuidOf(ParentOf(project));
   if (!IsCloudSignedIn(uuid)) {
-    RefuseWorkspaceEdit(u"Sign in to the cloud account to delete \"%1\"."_s.arg(ReadText(workspace, WorkspaceProp::Name)));
+    RefuseWorkspaceEdit(
+      u"Sign in to the cloud account to delete \"%1\"."_s.arg(ReadText(workspace, WorkspaceProp::Name)));
     return false;
   }
   if (!DeleteCloudObject(uuid, ReadText(project, ProjectProp::CloudProjectUUID),

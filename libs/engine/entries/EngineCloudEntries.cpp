@@ -885,11 +885,16 @@ uint8_t DeverirSyncConflictKeepLocalMultiple(TDeverirHandle context, TDeverirHan
   });
 }
 
-// Each object as its state asks: a pending one goes up with its account's pending changes, one
-// gone from the service is uploaded again, one in conflict keeps the local version.
+// Each object as its state was when the call began: a pending one goes up with its account's
+// pending changes, one gone from the service is uploaded again, one in conflict keeps the local
+// version (EngineCloudPending.h).
 uint8_t DeverirSyncConflictUploadMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
 {
-  return ResolveEach(context, objectList, [&](TDeverirHandle object) { return UploadCloudObject(context, object); });
+  QList<TDeverirHandle> objects;
+  for (int64_t i = 0, count = objectList ? PtrVectorCount(objectList) : 0; i < count; ++i)
+    objects.append(PtrVectorItem(objectList, i));
+  const TExpiryWatch watch(context, objects.isEmpty() ? QString() : InstanceOfObject(objects.first()));
+  return UploadCloudObjects(context, objects) ? 1 : 0;
 }
 
 } // namespace Engine

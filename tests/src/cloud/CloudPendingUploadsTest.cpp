@@ -582,8 +582,9 @@ TEST_F(CloudConflictDialog, TheConnectionDialogsSaveOverANewerVersionAsksInTheCo
   EXPECT_TRUE(SaveDialog(dialog));
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(description,
-            u"Your connection \"Mine\" conflicts with the one stored in the server. Choose the way you want to resolve it."_s);
+  EXPECT_EQ(
+    description,
+    u"Your connection \"Mine\" conflicts with the one stored in the server. Choose the way you want to resolve it."_s);
   EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
   EXPECT_TRUE(Items(true).isEmpty());
 }
@@ -616,4 +617,3 @@ TEST_F(CloudPendingUploads, TheUserDataNamesTheAccountsUserAlsoAfterTheSessionEn
 }
 
 } // namespace
-

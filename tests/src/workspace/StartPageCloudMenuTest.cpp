@@ -60,7 +60,8 @@ protected:
     FService.AddAccount({UserId, Password});
     FService.AddAccount({ColleagueId, Password});
     FSales = FService.AddProject(UserId, u"Sales Team"_s);
-    FWorkspace = FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+    FWorkspace =
+      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
     FShared = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
     FFetch.FCCHandle = CCDeverir->FCCHandle;
@@ -123,14 +124,15 @@ protected:
     rows.sort();
     return rows;
   }
-  // Selects the row of that caption as a click does; false when none shows it.
-  bool Select(const QString& caption)
+  // Selects the row of that caption as a click does (Ctrl+click with the modifier); false when
+  // none shows it.
+  bool Select(const QString& caption, Qt::KeyboardModifiers modifiers = {})
   {
     QAbstractItemView* view = View();
     for (int row = 0; view && row < view->model()->rowCount(); ++row) {
       const QModelIndex index = view->model()->index(row, 0);
       if (index.data().toString() == caption) {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
         return true;
       }
     }
@@ -171,10 +173,7 @@ protected:
     FThreads->WaitThreadsTerminate();
   }
   // The menu of the row of that caption as a right click on it shows it.
-  TItems MenuOf(const QString& caption)
-  {
-    return Select(caption) ? FPage->PopupMenuItems() : TItems();
-  }
+  TItems MenuOf(const QString& caption) { return Select(caption) ? FPage->PopupMenuItems() : TItems(); }
   QString FirstEntryOf(const QString& caption)
   {
     const TItems items = MenuOf(caption);
@@ -401,8 +400,8 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
       QMenu* menu = FPage->PopupMenu();
       menu->popup(FPage->mapToGlobal(FPage->rect().center()));
       ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
-      ExpectContrastInShots(menu, u"start-page-pending-workspace-menu"_s, [menu] { return MenuEntryPlaces(menu); }, {},
-                            u"cloud"_s);
+      ExpectContrastInShots(
+        menu, u"start-page-pending-workspace-menu"_s, [menu] { return MenuEntryPlaces(menu); }, {}, u"cloud"_s);
       menu->close();
       ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
     }
@@ -447,7 +446,8 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
     EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{kept}; })) << Rows().join(u',').toStdString();
     EXPECT_EQ(ServiceWorkspace()->Name, kept);
     EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{\"charts\": []}"));
-    EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(kept) == u"Open Workspace"_s; })) << FirstEntryOf(kept).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(kept) == u"Open Workspace"_s; }))
+      << FirstEntryOf(kept).toStdString();
   }
 }
 
@@ -493,12 +493,18 @@ TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
 TEST_F(StartPageCloudMenu, RenameInTheGridEditsTheCaptionInPlace)
 {
   FPage->showGridView();
-  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Team"_s, u"Support"_s}; }))
+  ASSERT_TRUE(WaitUntil([&] {
+    return Rows() == QStringList{u"Sales Team"_s, u"Support"_s};
+  }))
     << Rows().join(u',').toStdString();
   RenameRow(u"Sales Team"_s, u"Sales Crew"_s);
-  EXPECT_TRUE(WaitUntil([&] { return ServiceProjects() == QStringList{u"Sales Crew"_s, u"Support"_s}; }))
+  EXPECT_TRUE(WaitUntil([&] {
+    return ServiceProjects() == QStringList{u"Sales Crew"_s, u"Support"_s};
+  }))
     << ServiceProjects().join(u',').toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Sales Crew"_s, u"Support"_s}; }))
+  ASSERT_TRUE(WaitUntil([&] {
+    return Rows() == QStringList{u"Sales Crew"_s, u"Support"_s};
+  }))
     << Rows().join(u',').toStdString();
   ASSERT_TRUE(Select(u"Sales Crew"_s));
   QTest::keyClick(View(), Qt::Key_Return);
@@ -509,5 +515,34 @@ TEST_F(StartPageCloudMenu, RenameInTheGridEditsTheCaptionInPlace)
   EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"North Sales"_s}; })) << Rows().join(u',').toStdString();
 }
 
-} // namespace
+// The upload and conflict entries follow the whole selection: both pending, the upload entry;
+// one pending and one in conflict, neither.
+TEST_F(StartPageCloudMenu, TheCloudFileEntriesFollowTheWholeSelection)
+{
+  const QString archive =
+    FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Archive"_s, 1, QByteArray("{}")});
+  OpenSalesTeam({u"Archive"_s, u"Regional Sales"_s});
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/%1/objects/upload"_s.arg(FSales), 2);
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"North Sales"_s) == u"Upload Pending Workspace"_s; }));
+  RenameRow(u"Archive"_s, u"Old Archive"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"Old Archive"_s) == u"Upload Pending Workspace"_s; }));
+  ASSERT_TRUE(Select(u"North Sales"_s, Qt::ControlModifier));
+  EXPECT_EQ(FPage->PopupMenuItems().value(0).first, u"Upload Pending Workspace"_s);
+  // The upload of both: the one whose version moved on the service meanwhile is in conflict.
+  Settle();
+  FService.ChangeObject(FSales, archive, QByteArray("{\"charts\": []}"));
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"Old Archive"_s) == u"Resolve Conflict"_s; }))
+    << FirstEntryOf(u"Old Archive"_s).toStdString();
+  EXPECT_EQ(ServiceWorkspace()->Name, u"North Sales"_s);
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/%1/objects/upload"_s.arg(FSales));
+  RenameRow(u"North Sales"_s, u"South Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"South Sales"_s) == u"Upload Pending Workspace"_s; }));
+  ASSERT_TRUE(Select(u"Old Archive"_s, Qt::ControlModifier));
+  const TItems mixed = FPage->PopupMenuItems();
+  ASSERT_FALSE(mixed.isEmpty());
+  EXPECT_EQ(mixed.first().first, u"Open Workspace"_s);
+}
 
+} // namespace
