@@ -17,6 +17,7 @@
 #include "forms/InputBox.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
+#include "cloud/ResolveConflictDialogForm.h"
 #include "model/CMCloud.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
@@ -58,7 +59,8 @@ using namespace Qt::StringLiterals;
 DEVERIR_NOTIFICATION_TABLE(TConnectionForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionMessageChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionFailed),
-                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnDeverirCloudSaveFileQuotaExceeded))
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnDeverirCloudSaveFileQuotaExceeded),
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnDeverirCloudSaveFileConflict))
 
 namespace {
 
@@ -220,7 +222,7 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   CCDeverir->connFormSetSshHostKeyQuestionCallback(AskConnFormSshHostKey);
   if (CONotificationCenter)
     for (const QString& name : {u"CCConnFormTestConnectionMessageChanged"_s, u"CCConnFormTestConnectionFailed"_s,
-                                u"DeverirCloudSaveFileQuotaExceeded"_s})
+                                u"DeverirCloudSaveFileQuotaExceeded"_s, u"DeverirCloudSaveFileConflict"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   FStatusStrip->SetArrows(ConnStatusArrows(TestConnectionStatusUnknown, false, false, false));
 }
@@ -1179,7 +1181,10 @@ void TConnectionForm::btOKClick()
     int32_t result = -1;
     TDeverirHandle saved = 0;
     if (canSave) {
+      FSaveConflict = 0;
+      FSavingObject = asNew ? 0 : CCDeverir->designFormGetContextObjectRef(service);
       result = CCDeverir->designFormSave(service, asNew);
+      FSavingObject = 0;
       saved = CCDeverir->designFormGetContextObjectRef(service);
       if (asNew && result == 0 && group && saved)
         CCDeverir->addObjectToVirtualGroup(saved, group);
@@ -1196,6 +1201,8 @@ void TConnectionForm::btOKClick()
         return;
       }
       FSavedServerHandle = saved;
+      if (const TDeverirHandle conflict = FSaveConflict.exchange(0))
+        ResolveSaveConflict(conflict);
       if (AfterOKEvent)
         AfterOKEvent(*this);
       emit SaveFinished(true);
@@ -1423,6 +1430,25 @@ void TConnectionForm::OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&,
     if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
       form->OfferUpgrade(subject, message);
   });
+}
+
+void TConnectionForm::OnDeverirCloudSaveFileConflict(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  if (subject && subject == FSavingObject)
+    FSaveConflict = subject;
+}
+
+// The box reads the connection as saved, the service's version beside it; whatever the user
+// chooses there (or later), the local save stands.
+void TConnectionForm::ResolveSaveConflict(TDeverirHandle object)
+{
+  if (TCMBase* wrapper = ObtainCMBase(object, true)) {
+    const TCMReadAccess access(*wrapper);
+    wrapper->fetchProperties();
+  }
+  TResolveConflictDialogForm box(this);
+  box.PrepareShow(QList<TDeverirHandle>{object});
+  box.exec();
 }
 
 // The upgrade page is asked of the service first, then the box offers it.

@@ -177,6 +177,9 @@ public:
   // The plan of the cloud a copy is being sent to had no room for it: the box offers its upgrade
   // page, and the save's own failure is not told a second time.
   void OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
+  // The save of this dialog's cloud connection met a newer version on the service: when the save
+  // ends, the conflict box asks which to keep, and the dialog then closes as saved.
+  void OnDeverirCloudSaveFileConflict(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
 
 signals:
   void Prepared();
@@ -249,6 +252,7 @@ private:
   void UpdateSavePasswordRemark();
   // Sends the settings to the chosen cloud project instead of saving them here.
   void SaveToCloudProject();
+  void ResolveSaveConflict(TDeverirHandle object);
   void OfferUpgrade(TDeverirHandle cloud, const QString& message);
   void CreateKindChoiceRows(QFormLayout* form);
   void CreateConfigMethodRow(QFormLayout* form);
@@ -328,6 +332,10 @@ private:
   // notice's thread).
   std::atomic<TDeverirHandle> FSavingToCloud = 0;
   std::atomic<bool> FQuotaNoticed = false;
+  // The connection this dialog is saving, and the one whose save met a conflict (set on the
+  // notice's thread, taken when the save ends).
+  std::atomic<TDeverirHandle> FSavingObject = 0;
+  std::atomic<TDeverirHandle> FSaveConflict = 0;
   std::unique_ptr<TCMServer> FCMServer;
   std::unique_ptr<TCMServerSettings> FCMServerSettings;
   std::unique_ptr<TCMSSL> FCMSSL, FCMSentinelSSL;

@@ -780,7 +780,16 @@ void TStartupScreenFrame::BuildObjectViews()
                   : TCardItem{};
   };
   projectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FProjectList->at(row))); };
-
+  // A caption typed on a card renames its object as one typed in the detail list does.
+  objectGrid->Model()->OnEdited = [this](int row, const QString& caption) {
+    // The recent workspaces are not renamed from the page.
+    if (CurrentViewBase() && FObjectList && row < FObjectList->size())
+      ListViewEdited(FObjectList->at(row), caption);
+  };
+  projectGrid->Model()->OnEdited = [this](int row, const QString& caption) {
+    if (FProjectList && row < FProjectList->size())
+      ListViewEdited(FProjectList->at(row), caption);
+  };
 }
 
 TListView* TStartupScreenFrame::ListViewOf(const TStartupObjectListModel* model) const
@@ -1315,12 +1324,11 @@ QWidget* TStartupScreenFrame::VisibleListControl() const
     if (control->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) &&
         plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
       return control;
-  if (FGridViewFrame->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) &&
-      plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
-    return CurrentViewBase() && !dynamic_cast<TCMProject*>(CurrentViewBase()) &&
-               !dynamic_cast<TCMVirtualGroup*>(CurrentViewBase())
-             ? static_cast<QWidget*>(FCloudAllProjectsGridViewFrame->GridView())
-             : static_cast<QWidget*>(FGridViewFrame->GridView());
+  // A cloud's projects have a grid of their own, shown in the objects' grid's place.
+  if (plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
+    for (TCustomDrawGridViewFrame* frame : {FGridViewFrame, FCloudAllProjectsGridViewFrame})
+      if (frame->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
+        return frame->GridView();
   return nullptr;
 }
 
@@ -2005,6 +2013,7 @@ void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
       QObject::connect(action, &QAction::triggered, &menu, handler);
   };
   if (!base && object) {
+    AddCloudFileItems(menu, object);
     add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
     if (FSupportNewObject)
       add(FNewObjectItem.caption, true, FNewObjectItem.action);

@@ -325,6 +325,11 @@ private:
   void AddGroupItems(QMenu& menu);
   void AddObjectItems(QMenu& menu, TCMBase* base, TCMBase* object, int selected);
   void AddNewGroupItem(QMenu& menu, TCMBase* base);
+  // "Resolve Conflict" when every selected cloud file is in conflict, the upload entry of the
+  // object's kind when every one is pending, each with a separator; nothing for another mix.
+  void AddCloudFileItems(QMenu& menu, TCMBase* object);
+  void uploadNowMenuExecute();
+  void resolveConflictMenuExecute();
   void SetupPopupMoveToVGroup(QMenu& moveTo, TCMBase* holder, TCMBase* object);
   void NewProjectClick();
   void deleteMenuExecute();
@@ -338,6 +343,7 @@ private:
   void RenameProject(TCMProject* project, const QString& name);
   void StartRenameOfPendingHandle();
   void RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure);
+  TCMBase* ListedHolder();
   void SelectInfoPaneTab(int tab);
   void SetPaneButton(QToolButton* button, bool down, bool save);
   // Settings under "\Startup".

@@ -1,6 +1,6 @@
 // The start page's menu entries for a cloud's projects, a project's groups and its objects, and
 // the commands behind them: new, delete, rename, members and quit of projects; new, move and
-// exclude of groups. Each command hands its core-library call to a worker and returns; a failure
+// exclude of groups; upload and conflict resolution of cloud files. Each command hands its core-library call to a worker and returns; a failure
 // is told with the service's reason, and the page's list is read again when the call ends.
 #include "shell/StartupScreenFrame.h"
 
@@ -13,7 +13,10 @@
 #include "engine/CCDeverir.h"
 #include "forms/AskDeleteDialogForm.h"
 #include "forms/WDialogs.h"
+#include "cloud/ResolveConflictDialogForm.h"
+#include "model/CMChartsWorkspace.h"
 #include "model/CMCloud.h"
+#include "model/CMFile.h"
 #include "model/CMHolder.h"
 #include "model/CMProject.h"
 #include "model/CMVirtualGroup.h"
@@ -85,8 +88,30 @@ void TStartupScreenFrame::AddGroupItems(QMenu& menu)
   AddItem(menu, Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
 }
 
+void TStartupScreenFrame::AddCloudFileItems(QMenu& menu, TCMBase* object)
+{
+  auto* file = dynamic_cast<TCMFile*>(object);
+  if (!file || !file->FIsCloudObject_Cache)
+    return;
+  const QList<TCMBase*> selected = GetSelectedObjects();
+  const auto every = [&selected](TCMCloudSyncStatus status) {
+    return std::ranges::all_of(selected, [status](TCMBase* one) { return one->FCloudSyncStatus_Cache == status; });
+  };
+  if (every(CloudSyncStatusConflict)) {
+    AddItem(menu, Translate(u"Resolve Conflict"_s), true, [this] { resolveConflictMenuExecute(); });
+  } else if (every(CloudSyncStatusPending)) {
+    const QString caption =
+      dynamic_cast<TCMChartsWorkspace*>(object) ? Translate(u"Upload Pending Workspace"_s) : Translate(u"Upload Now"_s);
+    AddItem(menu, caption, true, [this] { uploadNowMenuExecute(); });
+  } else {
+    return;
+  }
+  menu.addSeparator();
+}
+
 void TStartupScreenFrame::AddObjectItems(QMenu& menu, TCMBase* base, TCMBase* object, int selected)
 {
+  AddCloudFileItems(menu, object);
   AddItem(menu, FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
   if (FSupportNewObject)
     AddItem(menu, FNewObjectItem.caption, true, FNewObjectItem.action);
@@ -135,8 +160,8 @@ void TStartupScreenFrame::SetupPopupMoveToVGroup(QMenu& moveTo, TCMBase* holder,
   moveTo.setEnabled(!moveTo.isEmpty());
 }
 
-// A worker runs the command; on the page's thread a refusal is told with the service's reason,
-// then the holder's list is fetched again either way.
+// A worker runs the command; on the page's thread a refusal is told with the service's reason
+// (unless failure is empty), then the holder's list is fetched again either way.
 void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBase* refetch, const QString& failure)
 {
   const uint32_t formID = FParentFormID;
@@ -148,12 +173,19 @@ void TStartupScreenFrame::RunListedCommand(std::function<bool()> command, TCMBas
     DeverirThreadCenter->Queue([this, formID, holder, done, failure, reason] {
       if (!IsFormIDAlive(formID))
         return;
-      if (!done)
+      if (!done && !failure.isEmpty())
         WShowError(reason.isEmpty() ? failure : failure + u"\n\n"_s + reason);
       if (holder && FFetchObjectCallback)
         FFetchObjectCallback(holder);
     });
   });
+}
+
+// The holder whose list shows now: a group's project for a group.
+TCMBase* TStartupScreenFrame::ListedHolder()
+{
+  TCMBase* base = CurrentViewBase();
+  return dynamic_cast<TCMVirtualGroup*>(base) ? ObtainCMBase(base->GetCCHolder(), false) : base;
 }
 
 void TStartupScreenFrame::NewProjectClick()
@@ -192,8 +224,6 @@ void TStartupScreenFrame::deleteMenuExecute()
     else
       others.append(object);
   const QList<TDeverirHandle> handles = HandlesOf(others);
-  TCMBase* base = CurrentViewBase();
-  TCMBase* refetch = dynamic_cast<TCMVirtualGroup*>(base) ? ObtainCMBase(base->GetCCHolder(), false) : base;
   RunListedCommand(
     [projects, handles] {
       bool done = true;
@@ -203,7 +233,7 @@ void TStartupScreenFrame::deleteMenuExecute()
         done = CCDeverir->deleteMultipleObjects(handles, false, ForeignKeyChecksTypeDefault, false) && done;
       return done;
     },
-    refetch, Translate(u"Not everything selected could be deleted."_s));
+    ListedHolder(), Translate(u"Not everything selected could be deleted."_s));
 }
 
 // The caption of the selected row opens for editing in the list; the typed name is applied by
@@ -232,9 +262,7 @@ void TStartupScreenFrame::ListViewEdited(TCMBase* object, const QString& name)
     return;
   }
   const TDeverirHandle handle = object->CCHandle();
-  TCMBase* base = CurrentViewBase();
-  TCMBase* refetch = dynamic_cast<TCMVirtualGroup*>(base) ? ObtainCMBase(base->GetCCHolder(), false) : base;
-  RunListedCommand([handle, name] { return CCDeverir->renameObject(handle, name); }, refetch,
+  RunListedCommand([handle, name] { return CCDeverir->renameObject(handle, name); }, ListedHolder(),
                    Translate(u"\"%1\" could not be renamed."_s).arg(object->FDisplayName_Cache));
 }
 
@@ -331,4 +359,25 @@ void TStartupScreenFrame::excludeFromGroupMenuExecute()
     return;
   RunListedCommand([handles] { return CCDeverir->removeObjectFromVirtualGroup(handles); }, GetCurrentProject(),
                    Translate(u"The selected objects could not be taken out of their group."_s));
+}
+
+// The selected pending files go up in one call; what was not taken stays pending in the list,
+// and the cloud's last upload result tells why.
+void TStartupScreenFrame::uploadNowMenuExecute()
+{
+  QList<TDeverirHandle> handles;
+  for (TCMBase* object : GetSelectedObjects())
+    if (object->FCloudSyncStatus_Cache == CloudSyncStatusPending)
+      handles.append(object->CCHandle());
+  if (handles.isEmpty() || !CCDeverir)
+    return;
+  RunListedCommand([handles] { return CCDeverir->deverirSyncConflictUploadMultiple(handles, nullptr); }, ListedHolder(),
+                   QString());
+}
+
+void TStartupScreenFrame::resolveConflictMenuExecute()
+{
+  ResolveConflicts(GetSelectedObjects());
+  if (TCMBase* holder = ListedHolder(); holder && FFetchObjectCallback)
+    FFetchObjectCallback(dynamic_cast<TCMHolder*>(holder));
 }

@@ -89,8 +89,32 @@ public:
     PaintCard(*painter, option, index);
   }
 
+  // The caption's editor stands where the caption is drawn, under the picture.
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override
+  {
+    if (FView->UseDefaultDraw) {
+      QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+      return;
+    }
+    const QRect caption = CaptionArea(option.rect);
+    const int height = std::max(caption.height(), editor->sizeHint().height());
+    editor->setGeometry(caption.left(), caption.top(), caption.width(),
+                        std::min(height, option.rect.bottom() - caption.top() + 1));
+  }
+
 private:
   int S(int value) const { return FView->S(value); }
+  QRect ImageCell(const QRect& b) const
+  {
+    const QSize imageCell(FView->DefaultImageWidth, FView->DefaultImageHeight + S(30));
+    return {b.left() + (b.width() - imageCell.width()) / 2, b.top(), imageCell.width(), imageCell.height()};
+  }
+  QRect CaptionArea(const QRect& b) const
+  {
+    const QRect i = ImageCell(b);
+    return {QPoint(i.left(), i.bottom() + 1 - S(6)), QPoint(i.right(), b.bottom())};
+  }
   void PaintCard(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
   TCustomDrawGridView* FView;
@@ -100,9 +124,8 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
 {
   const TCustomDrawGridView& v = *FView;
   const QRect b = option.rect;
-  const QSize imageCell(v.DefaultImageWidth, v.DefaultImageHeight + S(30));
-  const QRect i(b.left() + (b.width() - imageCell.width()) / 2, b.top(), imageCell.width(), imageCell.height());
-  QRect l(QPoint(i.left(), i.bottom() + 1 - S(6)), QPoint(i.right(), b.bottom()));
+  const QRect i = ImageCell(b);
+  QRect l = CaptionArea(b);
   const QRect a(QPoint(b.left(), l.top()), b.bottomRight());
   const bool editing = v.IsEditingItem(index);
   const QStyle::State state = option.state;
@@ -224,6 +247,22 @@ QVariant TCardGridModel::data(const QModelIndex& index, int role) const
   if (role == ItemDataRole)
     return row.Item.data;
   return {};
+}
+
+Qt::ItemFlags TCardGridModel::flags(const QModelIndex& index) const
+{
+  const Qt::ItemFlags flags = TRelayedRowsModel::flags(index);
+  const bool card = index.isValid() && index.row() < Rows().size() && !Rows().at(index.row()).Placeholder;
+  return OnEdited && card ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool TCardGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (!OnEdited || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    return false;
+  if (value.toString() != Rows().at(index.row()).Item.caption)
+    OnEdited(index.row(), value.toString());
+  return true;
 }
 
 void TCardGridModel::SetCounts(int itemCount, int shownCount)

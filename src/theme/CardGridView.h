@@ -56,6 +56,9 @@ public:
   QModelIndex index(int row) const { return index(row, 0); }
   int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
   QVariant data(const QModelIndex& index, int role) const override;
+  // A card's caption can be edited when the host takes the typed text (OnEdited).
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   // Asks the host for itemCount cards, then adds placeholders up to shownCount.
   void SetCounts(int itemCount, int shownCount);
@@ -64,6 +67,8 @@ public:
   std::function<TCardItem(int index)> OnData;
   // The identity of the host's card at index, unique among its cards; the index when not assigned.
   std::function<quint64(int index)> OnKey;
+  // The caption typed for the card at index, when it differs from the card's.
+  std::function<void(int index, const QString& caption)> OnEdited;
 
 protected:
   quint64 RowKey(const TCardGridRow& row) const override { return row.Key; }

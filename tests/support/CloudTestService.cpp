@@ -433,6 +433,8 @@ private:
       return Upload(*project);
     if (what == u"objects" && Path.value(4) == u"resolve")
       return Resolve(*project, Path.value(3));
+    if (what == u"objects" && Path.value(4) == u"delete" && Method == u"POST")
+      return DeleteObject(*project, Path.value(3));
     if (what == u"objects" && Path.size() == 4)
       for (const TCloudTestObject& object : project->Objects)
         if (object.ObjectUuid == Path.value(3))
@@ -617,7 +619,10 @@ private:
           {QStringLiteral("ok"), false}, {QStringLiteral("objectUuid"), uuid},
           {QStringLiteral("error"), ErrorObject(QStringLiteral("conflict"), QStringLiteral("The object changed on the service."))}});
       } else {
-        object->Content = content;
+        // A change without content renames the object and keeps its content.
+        if (change.contains(u"content"))
+          object->Content = content;
+        object->Name = change.value(u"name").toString(object->Name);
         results.append(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("objectUuid"), uuid},
                                    {QStringLiteral("revision"), ++object->Revision}});
       }
@@ -640,7 +645,9 @@ private:
     if (keep == u"local") {
       if (object->Revision != Body.value(u"baseRevision").toInt())
         return Error(409, QStringLiteral("conflict"), QStringLiteral("The object changed on the service."));
-      object->Content = content;
+      if (Body.contains(u"content"))
+        object->Content = content;
+      object->Name = Body.value(u"name").toString(object->Name);
       ++object->Revision;
       return Json({{QStringLiteral("object"), ObjectJson(*object)}});
     }
@@ -648,8 +655,26 @@ private:
     if (keep != u"both" || name.trimmed().isEmpty())
       return Error(400, QStringLiteral("invalid_request"), QStringLiteral("Keep server, local or both with a new name."));
     const QJsonObject kept = ObjectJson(*object);
-    project.Objects.append({NewUuid(), object->Kind, name, 1, content});
+    project.Objects.append({NewUuid(), object->Kind, name, 1, Body.contains(u"content") ? content : object->Content});
     return Json({{QStringLiteral("object"), kept}, {QStringLiteral("newObject"), ObjectJson(project.Objects.last())}});
+  }
+
+  // An object leaves the project when the client's copy was made from the service's revision; a
+  // member who may only read cannot remove it.
+  TAnswer DeleteObject(TCloudTestProject& project, const QString& uuid)
+  {
+    if (RightsIn(project) < 2)
+      return Error(403, QStringLiteral("forbidden"),
+                   QStringLiteral("A member who may only read cannot delete objects."));
+    auto object = std::find_if(project.Objects.begin(), project.Objects.end(),
+                               [&](const TCloudTestObject& o) { return o.ObjectUuid == uuid; });
+    if (object == project.Objects.end())
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The object is no longer in the project."));
+    if (object->Revision != Body.value(u"baseRevision").toInt())
+      return Error(409, QStringLiteral("conflict"),
+                   QStringLiteral("\"%1\" changed on the service since it was read.").arg(object->Name));
+    project.Objects.erase(object);
+    return Json({});
   }
 
   TAnswer Terms() const

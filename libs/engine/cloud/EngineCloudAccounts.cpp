@@ -1160,8 +1160,9 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
     return std::nullopt;
   QJsonArray sent;
   for (const TCloudChange& change : changes) {
-    QJsonObject json{{u"kind"_s, change.Kind}, {u"name"_s, change.Name}, {u"baseRevision"_s, change.BaseRevision},
-                     {u"content"_s, QString::fromLatin1(change.Content.toBase64())}};
+    QJsonObject json{{u"kind"_s, change.Kind}, {u"name"_s, change.Name}, {u"baseRevision"_s, change.BaseRevision}};
+    if (!change.Content.isEmpty())
+      json.insert(u"content"_s, QString::fromLatin1(change.Content.toBase64()));
     if (!change.ObjectUuid.isEmpty())
       json.insert(u"objectUuid"_s, change.ObjectUuid);
     sent.append(json);
@@ -1180,6 +1181,17 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
   }
   RecordCloudUpload(cloudInstanceUuid, projectUuid, changes, results);
   return results;
+}
+
+bool DeleteCloudObject(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& objectUuid,
+                       int32_t baseRevision)
+{
+  return CallSignedIn(
+           cloudInstanceUuid,
+           Post(ProjectPath(projectUuid,
+                            u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)) + u"/delete"_s),
+                {{u"baseRevision"_s, baseRevision}}))
+    .Ok;
 }
 
 std::optional<QList<TCloudServerVersion>> FetchCloudServerVersions(const QString& cloudInstanceUuid,
@@ -1213,8 +1225,10 @@ std::optional<TCloudResolution> ResolveCloudConflictOnService(const QString& clo
                                                               const TCloudResolveRequest& request)
 {
   QJsonObject body{{u"keep"_s, request.Keep}, {u"baseRevision"_s, request.BaseRevision}};
-  if (request.Keep != u"server"_s)
+  if (request.Keep != u"server"_s && !request.Content.isEmpty())
     body.insert(u"content"_s, QString::fromLatin1(request.Content.toBase64()));
+  if (request.Keep == u"local"_s && !request.Name.isEmpty())
+    body.insert(u"name"_s, request.Name);
   if (request.Keep == u"both"_s)
     body.insert(u"newName"_s, request.NewName);
   const TCloudAnswer answer = CallSignedIn(

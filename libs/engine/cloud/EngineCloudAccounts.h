@@ -221,9 +221,14 @@ bool CloudRightsCanModifyMembers(int32_t rights);
 std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid);
 std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                   const QString& objectUuid);
+// A change without content renames its object and keeps the content the service holds.
 std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
                                                             const QString& projectUuid,
                                                             const QList<TCloudChange>& changes);
+// Removes the object from the project on the service, when the service's revision of it is still
+// the one given (a change made since by someone else is refused as a conflict, never lost).
+bool DeleteCloudObject(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& objectUuid,
+                       int32_t baseRevision);
 
 // The service's version of objects whose local copy was made from another revision
 // (GET /conflicts); an object whose revision is the local one is left out.
@@ -239,12 +244,14 @@ std::optional<QList<TCloudServerVersion>> FetchCloudServerVersions(const QString
                                                                   const QString& projectUuid,
                                                                   const QList<QPair<QString, int32_t>>& localRevisions);
 // A conflict's resolution on the service: keep "server", "local" (uploaded over the server's
-// revision given) or "both" (the local copy as a new object of the new name).
+// revision given, under the local name) or "both" (the local copy as a new object of the new name).
+// Without content the service keeps the object's own (a change of the name alone).
 struct TCloudResolveRequest {
   QString Keep;
   int32_t BaseRevision = 0;
   QByteArray Content;
   QString NewName;
+  QString Name;
 };
 struct TCloudResolution {
   TCloudObject Object;

@@ -42,16 +42,18 @@ bool IsValidCloudPassword(const QString& password)
   return password.size() >= 8 && password.size() <= 128 && !HoldsControlCharacter(password);
 }
 
-QString CloudProjectNameProblem(const QString& name)
+QString CloudObjectNameProblem(const QString& name, const QString& what)
 {
   if (IsBlank(name))
-    return QStringLiteral("A project needs a name.");
+    return QStringLiteral("A %1 needs a name.").arg(what);
   if (name.size() > 255)
-    return QStringLiteral("A project name is at most 255 characters long; this one has %1.").arg(name.size());
+    return QStringLiteral("A %1 name is at most 255 characters long; this one has %2.").arg(what).arg(name.size());
   if (HoldsControlCharacter(name))
-    return QStringLiteral("A project name cannot hold control characters such as line breaks or tabs.");
+    return QStringLiteral("A %1 name cannot hold control characters such as line breaks or tabs.").arg(what);
   return QString();
 }
+
+QString CloudProjectNameProblem(const QString& name) { return CloudObjectNameProblem(name, QStringLiteral("project")); }
 
 bool IsLoopbackHost(const QString& host)
 {

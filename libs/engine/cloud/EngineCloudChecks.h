@@ -16,6 +16,8 @@ bool IsValidCloudPassword(const QString& password);
 // Why a project name cannot be used; empty when it can. A name is 1 to 255 characters, not all
 // spaces, without control characters.
 QString CloudProjectNameProblem(const QString& name);
+// The same for a name of another kind of cloud object ("workspace"), named so in the reason.
+QString CloudObjectNameProblem(const QString& name, const QString& what);
 // Why the address cannot be a cloud's; empty when it can. https, or http on a loopback host only;
 // a host; no user name, password, query or fragment.
 QString CloudAddressProblem(const QString& address);

@@ -3,6 +3,7 @@
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudShares.h"
+#include "model/EngineChartsWorkspace.h"
 #include "services/EngineConnForms.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
@@ -152,6 +153,37 @@ TCloudSyncItem SyncItemOf(const TKeptChange& kept)
           kept.OnServer};
 }
 
+// The numbers of the properties the store reads and writes, per kind of object it keeps changes
+// of; List is the project's list that holds objects of the kind.
+struct TSyncProps {
+  int32_t List, IsCloudObject, ObjectUuid, Revision, SyncStatus, ExistInServer, ModifiedUser, ModifiedUserUuid,
+    ModifiedTime;
+};
+
+constexpr TSyncProps ConnectionSyncProps{
+  ProjectProp::Children,         ServerProp::IsCloudObject,         ServerProp::CloudObjectUUID,
+  ServerProp::CloudRevision,     ServerProp::CloudSyncStatus,       ServerProp::CloudExistInServer,
+  ServerProp::CloudModifiedUser, ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp};
+constexpr TSyncProps WorkspaceSyncProps{
+  ProjectProp::ChartsWorkspaces,    WorkspaceProp::IsCloudObject,         WorkspaceProp::CloudObjectUUID,
+  WorkspaceProp::CloudRevision,     WorkspaceProp::CloudSyncStatus,       WorkspaceProp::CloudExistInServer,
+  WorkspaceProp::CloudModifiedUser, WorkspaceProp::CloudModifiedUserUUID, WorkspaceProp::CloudModifiedUnixTimestamp};
+
+bool IsChartsWorkspaceObject(TDeverirHandle object) { return ObjectTypeOf(object) == ChartsType::Workspace; }
+
+// Nothing for an object of a kind the store keeps no changes of.
+const TSyncProps* SyncPropsOf(TDeverirHandle object)
+{
+  if (IsServerType(ObjectTypeOf(object)))
+    return &ConnectionSyncProps;
+  return IsChartsWorkspaceObject(object) ? &WorkspaceSyncProps : nullptr;
+}
+
+const TSyncProps& SyncPropsOfKind(const QString& kind)
+{
+  return kind == u"chartsWorkspace"_s ? WorkspaceSyncProps : ConnectionSyncProps;
+}
+
 // Where an object of a cloud project lives: its instance and project UUIDs, its own UUID.
 struct TSyncPlace {
   TDeverirHandle Cloud = 0;
@@ -163,22 +195,25 @@ struct TSyncPlace {
 TSyncPlace SyncPlaceOf(TDeverirHandle object)
 {
   const TDeverirHandle project = ParentOf(object);
-  if (!IsServerType(ObjectTypeOf(object)) || ObjectTypeOf(project) != ObjectTypeNumber::Project ||
-      !ReadPlain<bool>(object, ServerProp::IsCloudObject).value_or(false))
+  const TSyncProps* props = SyncPropsOf(object);
+  if (!props || ObjectTypeOf(project) != ObjectTypeNumber::Project ||
+      !ReadPlain<bool>(object, props->IsCloudObject).value_or(false))
     return {};
   const TDeverirHandle cloud = ParentOf(project);
   return {cloud, CloudInstanceUuidOf(cloud), ReadText(project, ProjectProp::CloudProjectUUID),
-          ReadText(object, ServerProp::CloudObjectUUID)};
+          ReadText(object, props->ObjectUuid)};
 }
 
-// The connection of the cloud's project that carries the object UUID; nil when none does.
-TDeverirHandle LocalCloudConnection(TDeverirHandle hCloud, const QString& projectUuid, const QString& objectUuid)
+// The object of the kind in the cloud's project that carries the object UUID; nil when none does.
+TDeverirHandle LocalCloudObject(TDeverirHandle hCloud, const QString& projectUuid, const QString& kind,
+                                const QString& objectUuid)
 {
+  const TSyncProps& props = SyncPropsOfKind(kind);
   for (const TDeverirHandle project : ReadChildren(hCloud, CloudProp::Children)) {
     if (ReadText(project, ProjectProp::CloudProjectUUID) != projectUuid)
       continue;
-    for (const TDeverirHandle child : ReadChildren(project, ProjectProp::Children))
-      if (IsServerType(ObjectTypeOf(child)) && ReadText(child, ServerProp::CloudObjectUUID) == objectUuid)
+    for (const TDeverirHandle child : ReadChildren(project, props.List))
+      if (SyncPropsOf(child) == &props && ReadText(child, props.ObjectUuid) == objectUuid)
         return child;
   }
   return 0;
@@ -187,12 +222,24 @@ TDeverirHandle LocalCloudConnection(TDeverirHandle hCloud, const QString& projec
 void MarkSyncStatus(TDeverirHandle object, int32_t status, std::optional<int32_t> revision = std::nullopt,
                 std::optional<bool> onServer = std::nullopt)
 {
+  const TSyncProps* props = SyncPropsOf(object);
+  if (!props)
+    return;
   TObjectWriter writer(object);
-  writer.Set(ServerProp::CloudSyncStatus, status);
+  writer.Set(props->SyncStatus, status);
   if (revision)
-    writer.Set(ServerProp::CloudRevision, *revision);
+    writer.Set(props->Revision, *revision);
   if (onServer)
-    writer.Set(ServerProp::CloudExistInServer, *onServer);
+    writer.Set(props->ExistInServer, *onServer);
+}
+
+// A workspace takes a name in all three of its name properties, as the sync writes them.
+void SetWorkspaceNames(TDeverirHandle workspace, const QString& name)
+{
+  TObjectWriter writer(workspace);
+  writer.Set(WorkspaceProp::OldName, name);
+  writer.Set(WorkspaceProp::Name, name);
+  writer.Set(WorkspaceProp::DisplayName, name);
 }
 
 void* SyncObjectInfo(TDeverirHandle object) { return reinterpret_cast<void*>(object); }
@@ -203,9 +250,19 @@ QByteArray LocalSyncContent(TDeverirHandle object)
   return QJsonDocument(ConnectionWithoutSecrets(object)).toJson(QJsonDocument::Compact);
 }
 
-// The object takes the service's version: its settings, name and revision.
+// The object takes the service's version: its settings, name and revision. A workspace's content
+// is read from the service when it is opened at that revision.
 bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCloudObject& version)
 {
+  if (IsChartsWorkspaceObject(object)) {
+    SetWorkspaceNames(object, version.Name);
+    TObjectWriter writer(object);
+    writer.Set(WorkspaceProp::CloudRevision, version.Revision);
+    writer.Set(WorkspaceProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
+    writer.Set(WorkspaceProp::CloudSyncStatus, SyncStatusReady);
+    writer.Set(WorkspaceProp::CloudExistInServer, true);
+    return true;
+  }
   const std::optional<QByteArray> content = FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
   if (!content)
     return false;
@@ -249,9 +306,19 @@ int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
   return versions && !versions->isEmpty() ? versions->first().Revision : kept.Change.BaseRevision;
 }
 
-// A new local connection of the project from the service's new object.
+// A new local object of the project from the service's new object.
 TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, const TCloudObject& made)
 {
+  if (kept.Change.Kind == u"chartsWorkspace"_s) {
+    const TDeverirHandle copy = TObjectWriter(project).NewChild(ProjectProp::ChartsWorkspaces, ChartsType::Workspace);
+    SetWorkspaceNames(copy, made.Name);
+    TObjectWriter writer(copy);
+    writer.Set(WorkspaceProp::IsCloudObject, true);
+    writer.Set(WorkspaceProp::CloudObjectUUID, made.ObjectUuid);
+    writer.Set(WorkspaceProp::CloudRevision, made.Revision);
+    writer.Set(WorkspaceProp::CloudModifiedUnixTimestamp, int64_t(made.UpdatedAt));
+    return copy;
+  }
   const TDeverirHandle copy = ConnectionFromJson(project, QJsonDocument::fromJson(kept.Change.Content).object());
   if (!copy)
     return 0;
@@ -267,10 +334,12 @@ TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, cons
 // Saved cloud connections come here from the connection dialog's save.
 const bool ConnectionChangesKept = (SetCloudConnectionKeeper(&KeepCloudConnectionChange), true);
 
-void PostConnectionListChanged(TDeverirHandle context, TDeverirHandle project)
+// The project's list of the object's kind changed.
+void PostObjectListChanged(TDeverirHandle context, TDeverirHandle object)
 {
-  NotificationPostToContext(context, "ProjectObjectListFetched", project,
-                            reinterpret_cast<void*>(static_cast<intptr_t>(ServerTypeOf(TServerKind(0)))));
+  const int32_t type = IsChartsWorkspaceObject(object) ? ChartsType::Workspace : ServerTypeOf(TServerKind(0));
+  NotificationPostToContext(context, "ProjectObjectListFetched", ParentOf(object),
+                            reinterpret_cast<void*>(static_cast<intptr_t>(type)));
 }
 
 } // namespace
@@ -388,19 +457,18 @@ void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud)
     NotificationPostToContext(context, "DeverirCloudNumberOfConflictChanged", hCloud, nullptr);
 }
 
-void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
+namespace {
+
+// Keeps the change of the object as pending, or, when the object is in conflict, as the conflict's
+// local version (its base stays the one the conflict met), and uploads what is pending when the
+// account is signed in.
+void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPlace& place, const TCloudChange& change)
 {
-  const TSyncPlace place = SyncPlaceOf(server);
-  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
-    return;
-  const TCloudChange change{place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
-                            ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)};
   bool inConflict = false;
   {
     const std::lock_guard lock(SyncStore().Lock);
     TSyncState& state = SyncStateOf(place.Uuid);
     if (const qsizetype index = KeptIndexOf(state.Conflicts, place.ObjectUuid); index >= 0) {
-      // The conflict keeps the newest local version; its base stays the one the conflict met.
       state.Conflicts[index].Change.Name = change.Name;
       state.Conflicts[index].Change.Content = change.Content;
       inConflict = true;
@@ -412,13 +480,62 @@ void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
     }
     SaveSyncState(place.Uuid, state);
   }
-  MarkSyncStatus(server, inConflict ? SyncStatusConflict : SyncStatusPending);
+  MarkSyncStatus(object, inConflict ? SyncStatusConflict : SyncStatusPending);
   // The local version's time, which the conflict box shows beside the service's.
-  TObjectWriter(server).Set(ServerProp::ModifyTime, FileTimeText(QDateTime::currentDateTime()));
+  TObjectWriter(object).Set(IsChartsWorkspaceObject(object) ? WorkspaceProp::ModifyTime : ServerProp::ModifyTime,
+                            FileTimeText(QDateTime::currentDateTime()));
   PublishCloudSyncState(context, place.Cloud);
   bool warning = false;
   if (!inConflict && IsCloudSignedIn(place.Uuid))
     UploadPendingCloudChanges(context, place.Cloud, warning);
+}
+
+} // namespace
+
+void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
+{
+  const TSyncPlace place = SyncPlaceOf(server);
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
+    return;
+  KeepSyncChange(context, server, place,
+                 {place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
+                  ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)});
+}
+
+bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name)
+{
+  const TSyncPlace place = IsChartsWorkspaceObject(workspace) ? SyncPlaceOf(workspace) : TSyncPlace{};
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty()) {
+    RefuseSyncStep(u"The workspace belongs to no cloud project."_s);
+    return false;
+  }
+  SetWorkspaceNames(workspace, name);
+  // No content: the service keeps the workspace's own under the new name.
+  KeepSyncChange(context, workspace, place,
+                 {place.ObjectUuid, u"chartsWorkspace"_s, name,
+                  ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0), QByteArray()});
+  return true;
+}
+
+void DropCloudSyncItem(TDeverirHandle context, TDeverirHandle object)
+{
+  const TSyncPlace place = SyncPlaceOf(object);
+  if (place.Uuid.isEmpty())
+    return;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    TSyncState& state = SyncStateOf(place.Uuid);
+    const qsizetype pending = KeptIndexOf(state.Pending, place.ObjectUuid);
+    const qsizetype conflict = KeptIndexOf(state.Conflicts, place.ObjectUuid);
+    if (pending >= 0)
+      state.Pending.removeAt(pending);
+    if (conflict >= 0)
+      state.Conflicts.removeAt(conflict);
+    if (pending < 0 && conflict < 0)
+      return;
+    SaveSyncState(place.Uuid, state);
+  }
+  PublishCloudSyncState(context, place.Cloud);
 }
 
 bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bool& warning)
@@ -452,7 +569,7 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
     for (qsizetype i = 0; i < changes.size() && i < results->size(); ++i) {
       const TCloudUploadResult& result = (*results)[i];
       warning = warning || !result.Ok;
-      const TDeverirHandle object = LocalCloudConnection(hCloud, project, changes[i].ObjectUuid);
+      const TDeverirHandle object = LocalCloudObject(hCloud, project, changes[i].Kind, changes[i].ObjectUuid);
       if (!object)
         continue;
       if (result.Ok)
@@ -514,12 +631,13 @@ bool FetchCloudObjectSyncInfo(TDeverirHandle object)
     FetchCloudServerVersions(place.Uuid, place.ProjectUuid, {{place.ObjectUuid, kept->Change.BaseRevision}});
   if (!versions)
     return false;
+  const TSyncProps& props = *SyncPropsOf(object);
   TObjectWriter writer(object);
-  writer.Set(ServerProp::CloudExistInServer, true);
+  writer.Set(props.ExistInServer, true);
   for (const TCloudServerVersion& version : *versions) {
-    writer.Set(ServerProp::CloudModifiedUser, version.UpdatedBy);
-    writer.Set(ServerProp::CloudModifiedUserUUID, version.UpdatedByUuid);
-    writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
+    writer.Set(props.ModifiedUser, version.UpdatedBy);
+    writer.Set(props.ModifiedUserUuid, version.UpdatedByUuid);
+    writer.Set(props.ModifiedTime, int64_t(version.UpdatedAt));
   }
   return true;
 }
@@ -545,15 +663,13 @@ bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudK
   }
   static const char* const keeps[] = {"server", "local", "both"};
   const TCloudResolveRequest request{QString::fromLatin1(keeps[int(keep)]), ServerRevisionNow(place, *kept),
-                                     kept->Change.Content, newName.trimmed()};
+                                     kept->Change.Content, newName.trimmed(), kept->Change.Name};
   const std::optional<TCloudResolution> resolution =
     ResolveCloudConflictOnService(place.Uuid, place.ProjectUuid, place.ObjectUuid, request);
   if (!resolution)
     return false;
   if (keep == TCloudKeep::Local) {
-    TObjectWriter writer(object);
-    writer.Set(ServerProp::CloudRevision, resolution->Object.Revision);
-    writer.Set(ServerProp::CloudSyncStatus, SyncStatusReady);
+    MarkSyncStatus(object, SyncStatusReady, resolution->Object.Revision, true);
   } else if (!TakeServerVersion(place, object, resolution->Object)) {
     return false;
   }
@@ -563,7 +679,7 @@ bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudK
       *newObject = copy;
   }
   DropKeptConflict(place);
-  PostConnectionListChanged(context, ParentOf(object));
+  PostObjectListChanged(context, object);
   PublishCloudSyncState(context, place.Cloud);
   return true;
 }
@@ -574,6 +690,11 @@ bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
   const std::optional<TKeptChange> kept = place.Uuid.isEmpty() ? std::nullopt : KeptConflict(place);
   if (!kept || kept->OnServer) {
     RefuseSyncStep(u"The object is still on the cloud service."_s);
+    return false;
+  }
+  if (kept->Change.Content.isEmpty()) {
+    RefuseSyncStep(u"\"%1\" is no longer on the cloud service, and its content is not kept here to upload again."_s.arg(
+      kept->Change.Name));
     return false;
   }
   TCloudChange change = kept->Change;
@@ -587,16 +708,46 @@ bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
     RefuseSyncStep(result.Message);
     return false;
   }
-  {
-    TObjectWriter writer(object);
-    writer.Set(ServerProp::CloudObjectUUID, result.ObjectUuid);
-    writer.Set(ServerProp::CloudRevision, result.Revision);
-    writer.Set(ServerProp::CloudExistInServer, true);
-    writer.Set(ServerProp::CloudSyncStatus, SyncStatusReady);
-  }
+  TObjectWriter(object).Set(SyncPropsOf(object)->ObjectUuid, result.ObjectUuid);
+  MarkSyncStatus(object, SyncStatusReady, result.Revision, true);
   DropKeptConflict(place);
   PublishCloudSyncState(context, place.Cloud);
   return true;
+}
+
+bool UploadCloudObjects(TDeverirHandle context, const QList<TDeverirHandle>& objects)
+{
+  // Each object as the call found it: an upload below may put another of them in conflict, which
+  // is then the user's to resolve, never overwritten here.
+  QList<std::pair<TDeverirHandle, int32_t>> states;
+  for (const TDeverirHandle object : objects) {
+    const TSyncProps* props = SyncPropsOf(object);
+    if (!props || SyncPlaceOf(object).Uuid.isEmpty()) {
+      RefuseSyncStep(u"The object belongs to no cloud project."_s);
+      return false;
+    }
+    states.append({object, ReadPlain<int32_t>(object, props->SyncStatus).value_or(SyncStatusReady)});
+  }
+  bool all = !objects.isEmpty();
+  std::set<TDeverirHandle> clouds;
+  for (const auto& [object, status] : states) {
+    if (status == SyncStatusPending)
+      clouds.insert(SyncPlaceOf(object).Cloud);
+    else if (status == SyncStatusConflict)
+      all = (ReadPlain<bool>(object, SyncPropsOf(object)->ExistInServer).value_or(true)
+               ? ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr)
+               : ReuploadCloudObject(context, object)) &&
+            all;
+  }
+  for (const TDeverirHandle cloud : clouds) {
+    bool warning = false;
+    all = UploadPendingCloudChanges(context, cloud, warning) && all;
+  }
+  for (const auto& [object, status] : states)
+    if (status == SyncStatusPending)
+      all =
+        all && ReadPlain<int32_t>(object, SyncPropsOf(object)->SyncStatus).value_or(SyncStatusReady) == SyncStatusReady;
+  return all;
 }
 
 } // namespace Engine

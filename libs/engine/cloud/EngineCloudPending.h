@@ -1,5 +1,5 @@
 // Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
-// cloud project (today a connection's settings) is kept here until the service took it. A change
+// cloud project (a connection's settings, a charts workspace's name) is kept here until the service took it. A change
 // that cannot be sent now (no answer, the service down) stays pending and goes with the next
 // upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
 // service refuses because its object moved on there (the upload's base revision is not the
@@ -57,6 +57,12 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
 // Keeps the saved connection of a cloud project as a pending change (or, when it is in conflict,
 // as the conflict's local version) and uploads what is pending when the account is signed in.
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
+// Keeps a cloud charts workspace's new name (its local name at once) as a pending change, uploaded
+// as KeepCloudConnectionChange's is; false, with the reason as the thread's last cloud error, for
+// a workspace of no cloud project.
+bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name);
+// The object's waiting change or conflict is dropped (the object left its project).
+void DropCloudSyncItem(TDeverirHandle context, TDeverirHandle object);
 // Uploads what is pending under the operation "UploadPending" on the cloud object. False when a
 // change could not be sent; warning tells whether anything was left to report (a change not
 // sent, refused or in conflict). An upload already running for the account leaves this one out.
@@ -79,5 +85,10 @@ bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudK
                           TDeverirHandle* newObject);
 // Uploads an object the service no longer has as a new object of its project.
 bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object);
+// Uploads each object as its state was when the call began: a pending one with the rest of its
+// account's pending changes (false when it is still not taken), one gone from the service again,
+// one in conflict keeping the local version; one with nothing to upload is left as it is. An
+// object that an upload of this call puts in conflict stays so.
+bool UploadCloudObjects(TDeverirHandle context, const QList<TDeverirHandle>& objects);
 
 } // namespace Engine

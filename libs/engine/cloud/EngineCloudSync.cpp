@@ -135,6 +135,9 @@ bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const QList
     if (const auto kept = gone.find(object.ObjectUuid); kept != gone.end()) {
       workspace = kept->second;
       gone.erase(kept);
+      // A local change waiting for upload or in conflict stays until it is uploaded or resolved.
+      if (ReadPlain<int32_t>(workspace, WorkspaceProp::CloudSyncStatus).value_or(0) != 0)
+        continue;
       if (ReadText(workspace, WorkspaceProp::Name) == object.Name &&
           ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision) == object.Revision)
         continue;

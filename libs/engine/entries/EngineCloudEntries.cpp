@@ -7,6 +7,7 @@
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
+#include "cloud/EngineCloudUserData.h"
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
 #include "sql/EngineServers.h"
@@ -554,6 +555,11 @@ void DeverirSyncSetPublicCloudAddress(TDeverirHandle, const char* address)
   DefineCloudObject(QString::fromLatin1(PublicCloudInstanceUuid), TextOf(address).trimmed(), true);
 }
 
+TDeverirHandle DeverirSyncObtainUserData(TDeverirHandle, const char* cloudInstanceUUID)
+{
+  return CloudUserDataObject(TextOf(cloudInstanceUUID));
+}
+
 uint8_t DeverirSyncIsSignedIn(TDeverirHandle, const char* cloudInstanceUUID)
 {
   return IsCloudSignedIn(TextOf(cloudInstanceUUID)) ? 1 : 0;
@@ -879,15 +885,16 @@ uint8_t DeverirSyncConflictKeepLocalMultiple(TDeverirHandle context, TDeverirHan
   });
 }
 
-// Each object as its state asks: one gone from the service is uploaded again, one in conflict
-// keeps the local version.
+// Each object as its state was when the call began: a pending one goes up with its account's
+// pending changes, one gone from the service is uploaded again, one in conflict keeps the local
+// version (EngineCloudPending.h).
 uint8_t DeverirSyncConflictUploadMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
 {
-  return ResolveEach(context, objectList, [&](TDeverirHandle object) {
-    if (!ReadPlain<bool>(object, ServerProp::CloudExistInServer).value_or(true))
-      return ReuploadCloudObject(context, object);
-    return ResolveCloudConflict(context, object, TCloudKeep::Local, QString(), nullptr);
-  });
+  QList<TDeverirHandle> objects;
+  for (int64_t i = 0, count = objectList ? PtrVectorCount(objectList) : 0; i < count; ++i)
+    objects.append(PtrVectorItem(objectList, i));
+  const TExpiryWatch watch(context, objects.isEmpty() ? QString() : InstanceOfObject(objects.first()));
+  return UploadCloudObjects(context, objects) ? 1 : 0;
 }
 
 } // namespace Engine

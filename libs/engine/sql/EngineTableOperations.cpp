@@ -103,7 +103,15 @@ uint8_t ReportQueryResult(bool done, const QString& error)
   return done ? 1 : 0;
 }
 
+TCloudObjectEdits& CloudObjectEdits()
+{
+  static TCloudObjectEdits edits;
+  return edits;
+}
+
 } // namespace
+
+void SetCloudObjectEdits(const TCloudObjectEdits& edits) { CloudObjectEdits() = edits; }
 
 QString TableOperationStatement(TDeverirHandle table, TTableOperation operation, const QString& newName)
 {
@@ -156,6 +164,9 @@ uint8_t DeleteConnectionGroup(TDeverirHandle context, TDeverirHandle group)
 uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*deleteCascade*/,
                      int32_t /*fkeyChecksType*/)
 {
+  if (CloudObjectEdits().Delete)
+    if (const std::optional<bool> done = CloudObjectEdits().Delete(context, object))
+      return *done ? 1 : 0;
   if (IsServerType(ObjectTypeOf(object))) {
     // A saved connection leaves its project (and with it the store's file).
     const TDeverirHandle project = ParentOf(object);
@@ -186,6 +197,9 @@ uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* 
   QString error;
   if (name.isEmpty())
     return 0;
+  if (CloudObjectEdits().Rename)
+    if (const std::optional<bool> done = CloudObjectEdits().Rename(context, object, name))
+      return *done ? 1 : 0;
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;

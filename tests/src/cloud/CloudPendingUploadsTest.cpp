@@ -12,15 +12,19 @@
 #include "cloud/EngineCloudPending.h"
 #include "cloud/ResolveConflictDialogForm.h"
 #include "forms/BaseForm.h"
+#include "shell/ConnectionForm.h"
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
+#include "model/CMObject.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CMServer.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
 #include "store/EngineObjectStore.h"
 
+#include "support/ConnectionDialogDriver.h"
 #include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
 #include "support/ImageCollectionsInUse.h"
 #include "support/Waiting.h"
 
@@ -554,6 +558,62 @@ TEST_F(CloudConflictDialog, SeveralObjectsAreResolvedTogetherWithoutKeepingBoth)
   EXPECT_TRUE(Items(true).isEmpty());
   EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::Name), u"Warehouse"_s);
   EXPECT_EQ(Engine::ReadText(archive, Engine::ServerProp::Name), u"Archive"_s);
+}
+
+// The connection dialog's save of a connection that changed on the service meanwhile: the
+// conflict box asks once the save is over, the user's choice goes to the service, and the dialog
+// closes as saved.
+TEST_F(CloudConflictDialog, TheConnectionDialogsSaveOverANewerVersionAsksInTheConflictBox)
+{
+  FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+  TConnectionForm dialog;
+  dialog.PrepareShowLibCC(ccMYSQL, 0, FServer, 0, false);
+  dialog.show();
+  ASSERT_EQ(ReadyConnectionDialog(&dialog), &dialog);
+  TypeIntoDialog(dialog, {.Name = u"Mine"_s});
+  QString description;
+  OnModalDialog<TResolveConflictDialogForm>([&description](TResolveConflictDialogForm& box) {
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !box.Busy(); }));
+    description = box.laDescription->text();
+    QTest::mouseClick(box.rbKeepLocal, Qt::LeftButton, {}, QPoint(6, box.rbKeepLocal->height() / 2));
+    QTest::mouseClick(box.btResolveNow, Qt::LeftButton);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return !box.isVisible(); }));
+  });
+  EXPECT_TRUE(SaveDialog(dialog));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(
+    description,
+    u"Your connection \"Mine\" conflicts with the one stored in the server. Choose the way you want to resolve it."_s);
+  EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Mine"_s);
+  EXPECT_TRUE(Items(true).isEmpty());
+}
+
+// The account's user data as the cloud wrappers read it by number: the signed-in user, and after
+// the session ended the last one (the expired page names them); nothing for an unknown instance.
+TEST_F(CloudPendingUploads, TheUserDataNamesTheAccountsUserAlsoAfterTheSessionEnded)
+{
+  const auto read = [this] {
+    TCMObject data;
+    data.setCCHandle(CCDeverir->deverirSyncObtainUserData(FUuid));
+    const TCMReadAccess access(data);
+    return QStringList{data.GetStringProperty(0), data.GetStringProperty(1), data.GetStringProperty(2),
+                       data.GetStringProperty(3)};
+  };
+  const QStringList user{FOwner.UserUuid, FOwner.UserId, u"Avery"_s, u"Owner"_s};
+  EXPECT_EQ(read(), user);
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(FCloud, true));
+  ASSERT_TRUE(cloud);
+  {
+    const TCMReadAccess access(*cloud);
+    cloud->fetchProperties();
+  }
+  EXPECT_EQ(QStringList({cloud->FUserUUID_Cache, cloud->FUsername_Cache, cloud->FUserFullName_Cache}),
+            QStringList({FOwner.UserUuid, FOwner.UserId, u"Avery Owner"_s}));
+  CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+  ASSERT_FALSE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+  EXPECT_EQ(read(), user);
+  EXPECT_EQ(CCDeverir->deverirSyncObtainUserData(u"no-such-instance"_s), 0u);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The start page's context menu in a signed-in cloud and in a cloud project, against the tests'
 // cloud service on loopback through the real client: the entries per kind of view and row, and
 // the project commands as the user gives them (new, rename in place, delete after the question,
-// quit a project shared by another, the members dialog), each seen in the page's list and in
-// what the service then holds.
+// quit a project shared by another, the members dialog), the workspace commands (rename and
+// delete on the service, the upload of a rename the service could not take, the conflict box of
+// one it refused), each seen in the page's list and in what the service then holds.
 #include "CloudStartPageFixture.h"
 
 #include "cloud/CloudManagerForm.h"
@@ -10,6 +11,7 @@
 #include "cloud/CloudPanel.h"
 #include "cloud/CloudProjectForm.h"
 #include "cloud/CloudSignInFrame.h"
+#include "cloud/ResolveConflictDialogForm.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "forms/AskDeleteDialogForm.h"
@@ -34,6 +36,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +60,8 @@ protected:
     FService.AddAccount({UserId, Password});
     FService.AddAccount({ColleagueId, Password});
     FSales = FService.AddProject(UserId, u"Sales Team"_s);
-    FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+    FWorkspace =
+      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
     FShared = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
     FFetch.FCCHandle = CCDeverir->FCCHandle;
@@ -118,14 +124,15 @@ protected:
     rows.sort();
     return rows;
   }
-  // Selects the row of that caption as a click does; false when none shows it.
-  bool Select(const QString& caption)
+  // Selects the row of that caption as a click does (Ctrl+click with the modifier); false when
+  // none shows it.
+  bool Select(const QString& caption, Qt::KeyboardModifiers modifiers = {})
   {
     QAbstractItemView* view = View();
     for (int row = 0; view && row < view->model()->rowCount(); ++row) {
       const QModelIndex index = view->model()->index(row, 0);
       if (index.data().toString() == caption) {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
         return true;
       }
     }
@@ -143,7 +150,68 @@ protected:
     return names;
   }
 
+  // The service's workspace of the project; nothing when it has none of that UUID.
+  std::optional<TCloudTestObject> ServiceWorkspace() const
+  {
+    for (const TCloudTestObject& object : FService.Project(FSales).Objects)
+      if (object.ObjectUuid == FWorkspace)
+        return object;
+    return std::nullopt;
+  }
+  // The workspaces of the project as the page lists them.
+  void OpenSalesTeam(const QStringList& listed = {u"Regional Sales"_s})
+  {
+    ASSERT_TRUE(Select(u"Sales Team"_s));
+    QTest::keyClick(View(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == listed; })) << Rows().join(u',').toStdString();
+  }
+  // The page's reads and their answers are over, so that none meets the service's next change.
+  void Settle()
+  {
+    FThreads->WaitThreadsTerminate();
+    QCoreApplication::sendPostedEvents();
+    FThreads->WaitThreadsTerminate();
+  }
+  // The menu of the row of that caption as a right click on it shows it.
+  TItems MenuOf(const QString& caption) { return Select(caption) ? FPage->PopupMenuItems() : TItems(); }
+  QString FirstEntryOf(const QString& caption)
+  {
+    const TItems items = MenuOf(caption);
+    return items.isEmpty() ? QString() : items.first().first;
+  }
+  // Renames the row as the user does: the menu's Rename, the name typed over the caption, Enter.
+  void RenameRow(const QString& caption, const QString& name)
+  {
+    // A list read still under way would reset the list under the open editor.
+    Settle();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+    ASSERT_TRUE(Select(caption));
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Rename"_s));
+    auto* editor = View()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    editor->insert(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+  }
+
+  // "Refresh" from the menu, until the page has read the service's list of the project's objects
+  // and shown what it read.
+  void RefreshAndWait()
+  {
+    const auto listReads = [this] {
+      return std::ranges::count_if(FService.Requests(), [this](const TCloudTestRequest& request) {
+        return request.Method == u"GET"_s && request.Path == u"/projects/%1/objects"_s.arg(FSales);
+      });
+    };
+    const auto before = listReads();
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Refresh"_s));
+    ASSERT_TRUE(WaitUntil([&] { return listReads() > before; }));
+    Settle();
+  }
+
   QString FSales;
+  QString FWorkspace;
   QString FShared;
   TCCDeverirFetchObjects FFetch;
   TCCDeverirFetchObjects* FSavedFetch = nullptr;
@@ -300,6 +368,181 @@ TEST_F(StartPageCloudMenu, ManageMembersOpensTheMembersDialogOfTheSelectedProjec
   });
   ASSERT_TRUE(FPage->RunPopupMenuItem(u"Manage Members..."_s));
   EXPECT_EQ(title, u"Manage Members - Support"_s);
+}
+
+// A new name goes to the service with the revision the local copy was read at. One the service
+// cannot take now stays in the list as pending, is not undone by the next fetch of the list, and
+// goes up with "Upload Pending Workspace"; the menu then has no upload entry.
+TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNow)
+{
+  const QString upload = u"/projects/%1/objects/upload"_s.arg(FSales);
+  const QString renamed = u"North Sales"_s;
+  OpenSalesTeam();
+  for (const bool serviceDown : {false, true}) {
+    SCOPED_TRACE(serviceDown ? "service down" : "service up");
+    const QString from = serviceDown ? renamed : u"Regional Sales"_s;
+    const QString to = serviceDown ? u"Coastal Sales"_s : renamed;
+    if (serviceDown)
+      FService.FailCall(TCloudFault::ServerError, u"POST"_s, upload);
+    RenameRow(from, to);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{to}; })) << Rows().join(u',').toStdString();
+    if (serviceDown) {
+      ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(to) == u"Upload Pending Workspace"_s; }))
+        << FirstEntryOf(to).toStdString();
+      EXPECT_EQ(ServiceWorkspace()->Name, from);
+      // The page's refresh reads the service's list again and keeps the name that waits.
+      RefreshAndWait();
+      EXPECT_EQ(Rows(), QStringList{to});
+      ASSERT_TRUE(Select(to));
+      // The menu with the upload entry in both themes at 1x and 2x, kept as
+      // cloud/start-page-pending-workspace-menu*; every entry stands out from the menu.
+      ASSERT_FALSE(FPage->PopupMenuItems().isEmpty());
+      QMenu* menu = FPage->PopupMenu();
+      menu->popup(FPage->mapToGlobal(FPage->rect().center()));
+      ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+      ExpectContrastInShots(
+        menu, u"start-page-pending-workspace-menu"_s, [menu] { return MenuEntryPlaces(menu); }, {}, u"cloud"_s);
+      menu->close();
+      ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == to; })) << ServiceWorkspace()->Name.toStdString();
+    EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{}"));
+    EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(to) == u"Open Workspace"_s; })) << FirstEntryOf(to).toStdString();
+  }
+}
+
+// A new name of a workspace that changed on the service meanwhile is not sent over that change:
+// the row is in conflict, "Resolve Conflict" opens the conflict box, and the choice decides.
+TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInTheConflictBox)
+{
+  const struct {
+    const char* Choice;
+    bool KeepMine;
+    QString Typed;
+  } cases[] = {{"keep mine", true, u"North Sales"_s}, {"keep the server's", false, u"South Sales"_s}};
+  OpenSalesTeam();
+  for (const auto& resolve : cases) {
+    SCOPED_TRACE(resolve.Choice);
+    Settle();
+    FService.ChangeObject(FSales, FWorkspace, QByteArray("{\"charts\": []}"));
+    const QString listed = Rows().value(0);
+    const QString kept = resolve.KeepMine ? resolve.Typed : listed;
+    RenameRow(listed, resolve.Typed);
+    ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(resolve.Typed) == u"Resolve Conflict"_s; }))
+      << FirstEntryOf(resolve.Typed).toStdString();
+    EXPECT_EQ(ServiceWorkspace()->Name, listed);
+    QString description;
+    OnModalDialog<TResolveConflictDialogForm>([&](TResolveConflictDialogForm& box) {
+      ASSERT_TRUE(WaitUntil([&] { return !box.Busy(); }));
+      description = box.laDescription->text();
+      QRadioButton* choice = resolve.KeepMine ? box.rbKeepLocal : box.rbKeepServer;
+      QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+      QTest::mouseClick(box.btResolveNow, Qt::LeftButton);
+      EXPECT_TRUE(WaitUntil([&] { return !box.isVisible(); }));
+    });
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Resolve Conflict"_s));
+    EXPECT_EQ(description, u"Your local file \"%1\" conflicts with the one stored in the server. Choose the way you "
+                           u"want to resolve it."_s.arg(resolve.Typed));
+    EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{kept}; })) << Rows().join(u',').toStdString();
+    EXPECT_EQ(ServiceWorkspace()->Name, kept);
+    EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{\"charts\": []}"));
+    EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(kept) == u"Open Workspace"_s; }))
+      << FirstEntryOf(kept).toStdString();
+  }
+}
+
+// A delete is the service's first: a refusal keeps the workspace in the list and on the service,
+// told with the service's reason; a delete the service took does not come back with the list.
+TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
+{
+  const QString path = u"/projects/%1/objects/%2/delete"_s.arg(FSales, FWorkspace);
+  FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Archive"_s, 1, QByteArray("{}")});
+  OpenSalesTeam({u"Archive"_s, u"Regional Sales"_s});
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    QStringList boxes;
+    SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
+    if (refused)
+      FService.FailCall(TCloudFault::ServerError, u"POST"_s, path);
+    ASSERT_TRUE(Select(u"Regional Sales"_s));
+    OnModalDialog<TAskDeleteDialogForm>([](TAskDeleteDialogForm& dialog) {
+      ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
+      if (!dialog.ckConfirm->isHidden())
+        Click(dialog.ckConfirm);
+      Click(dialog.btOK);
+    });
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Workspace"_s));
+    if (refused) {
+      ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
+      EXPECT_EQ(boxes.first(), u"Not everything selected could be deleted.\n\nThe project store is not reachable."_s);
+      EXPECT_EQ(Rows(), (QStringList{u"Archive"_s, u"Regional Sales"_s}));
+      EXPECT_TRUE(ServiceWorkspace());
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Archive"_s}; })) << Rows().join(u',').toStdString();
+      EXPECT_FALSE(ServiceWorkspace());
+      RefreshAndWait();
+      EXPECT_EQ(Rows(), QStringList{u"Archive"_s});
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    }
+    SetMessagePresenter({});
+  }
+}
+
+// The grid shows the same rows as pictures: Rename opens the caption's editor there as well, for
+// a project of the cloud and for a workspace of a project.
+TEST_F(StartPageCloudMenu, RenameInTheGridEditsTheCaptionInPlace)
+{
+  FPage->showGridView();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Rows() == QStringList{u"Sales Team"_s, u"Support"_s};
+  }))
+    << Rows().join(u',').toStdString();
+  RenameRow(u"Sales Team"_s, u"Sales Crew"_s);
+  EXPECT_TRUE(WaitUntil([&] {
+    return ServiceProjects() == QStringList{u"Sales Crew"_s, u"Support"_s};
+  }))
+    << ServiceProjects().join(u',').toStdString();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Rows() == QStringList{u"Sales Crew"_s, u"Support"_s};
+  }))
+    << Rows().join(u',').toStdString();
+  ASSERT_TRUE(Select(u"Sales Crew"_s));
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s}; })) << Rows().join(u',').toStdString();
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == u"North Sales"_s; }))
+    << ServiceWorkspace()->Name.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"North Sales"_s}; })) << Rows().join(u',').toStdString();
+}
+
+// The upload and conflict entries follow the whole selection: both pending, the upload entry;
+// one pending and one in conflict, neither.
+TEST_F(StartPageCloudMenu, TheCloudFileEntriesFollowTheWholeSelection)
+{
+  const QString archive =
+    FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Archive"_s, 1, QByteArray("{}")});
+  OpenSalesTeam({u"Archive"_s, u"Regional Sales"_s});
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/%1/objects/upload"_s.arg(FSales), 2);
+  RenameRow(u"Regional Sales"_s, u"North Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"North Sales"_s) == u"Upload Pending Workspace"_s; }));
+  RenameRow(u"Archive"_s, u"Old Archive"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"Old Archive"_s) == u"Upload Pending Workspace"_s; }));
+  ASSERT_TRUE(Select(u"North Sales"_s, Qt::ControlModifier));
+  EXPECT_EQ(FPage->PopupMenuItems().value(0).first, u"Upload Pending Workspace"_s);
+  // The upload of both: the one whose version moved on the service meanwhile is in conflict.
+  Settle();
+  FService.ChangeObject(FSales, archive, QByteArray("{\"charts\": []}"));
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"Old Archive"_s) == u"Resolve Conflict"_s; }))
+    << FirstEntryOf(u"Old Archive"_s).toStdString();
+  EXPECT_EQ(ServiceWorkspace()->Name, u"North Sales"_s);
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/%1/objects/upload"_s.arg(FSales));
+  RenameRow(u"North Sales"_s, u"South Sales"_s);
+  ASSERT_TRUE(WaitUntil([&] { return FirstEntryOf(u"South Sales"_s) == u"Upload Pending Workspace"_s; }));
+  ASSERT_TRUE(Select(u"Old Archive"_s, Qt::ControlModifier));
+  const TItems mixed = FPage->PopupMenuItems();
+  ASSERT_FALSE(mixed.isEmpty());
+  EXPECT_EQ(mixed.first().first, u"Open Workspace"_s);
 }
 
 } // namespace
