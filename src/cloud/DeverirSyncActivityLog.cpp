@@ -38,6 +38,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_LOGGING_CATEGORY(lcActivity, "deverir.activity", QtWarningMsg)
+
 namespace {
 
 constexpr int ActivityPageSize = 50;
@@ -271,6 +273,8 @@ void TDeverirSyncActivityLog::changeEvent(QEvent* event)
 
 void TDeverirSyncActivityLog::ApplyMode(TMode mode)
 {
+  qCDebug(lcActivity) << objectName() << "shows" << int(mode) << "after" << int(FMode) << "generation"
+                      << FShownGeneration + 1;
   FMode = mode;
   ++FShownGeneration;
   RefreshPanels();
@@ -457,11 +461,13 @@ void TDeverirSyncActivityLog::ReloadActivities()
     frame->Clear();
     frame->DisableLoadMore();
   }
-  if (!IsCloudSignedIn())
-    return;
+  const bool signedIn = IsCloudSignedIn();
   const bool fetchProject = FMode == TMode::Project && FCMProject;
   const bool fetchObject = FMode == TMode::Object && FCMObject && HasObjectActivity(FCMObject);
-  if (!fetchProject && !fetchObject)
+  qCDebug(lcActivity) << objectName() << "reload: generation" << FShownGeneration << "signed in" << signedIn
+                      << "project" << FQSYProjectUUID << "object" << FCMObjectUUID << "fetch"
+                      << (fetchProject || fetchObject);
+  if (!signedIn || (!fetchProject && !fetchObject))
     return;
   const uint32_t formID = FParentFormID;
   const uint64_t generation = FShownGeneration;
@@ -482,8 +488,12 @@ void TDeverirSyncActivityLog::ReloadActivities()
                              : CCDeverir->deverirSyncActivityFetchActivityTemplates(
                                  hCloud, TCMCloudLanguage(GetCCLanguageCode()), fetched);
     DeverirThreadCenter->Queue([=] {
-      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
+      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
+        qCDebug(lcActivity) << "templates for" << projectUUID << "dropped: form alive" << IsFormIDAlive(formID);
         return;
+      }
+      qCDebug(lcActivity) << "templates for" << projectUUID << "cached" << cached.size() << "fetched" << fetchedOk
+                          << fetched.size();
       if (cachedOk && !cached.isEmpty())
         FCloudActivityTemplateDictionary.insert(hCloud, cached);
       if (fetchedOk)
@@ -507,6 +517,8 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   const bool shown = (FMode == TMode::Project && FCMProject && !FQSYProjectUUID.isEmpty()) ||
                      (FMode == TMode::Object && HasObjectActivity(FCMObject) && !FCMObjectUUID.isEmpty());
   if (!shown || !IsCloudSignedIn()) {
+    qCDebug(lcActivity) << objectName() << "page" << int(kind) << "not asked: shown" << shown << "project"
+                        << FQSYProjectUUID << "object" << FCMObjectUUID;
     frame->CancelLoading();
     return;
   }
@@ -531,9 +543,17 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
     else
       done = CCDeverir->deverirSyncActivityFetchObjectActivitiesOlder(hCloud, projectUUID, objectUUID, timestamp,
                                                                        ActivityPageSize, json, noMore);
+    qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << objectUUID << "fetched" << done << "size"
+                        << json.size()
+                        << (done ? QString()
+                                 : CCDeverir->qwsPeekErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()));
     DeverirThreadCenter->Queue([=] {
-      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
+      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
+        qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << "dropped: form alive"
+                            << IsFormIDAlive(formID) << "generation" << generation << "now"
+                            << (self ? self->FShownGeneration : 0);
         return;
+      }
       TDeverirSyncActivityLogActivityFrame* list = ActivityFrameShown();
       switch (kind) {
       case TActivityPageKind::First:

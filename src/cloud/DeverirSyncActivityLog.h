@@ -12,10 +12,14 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPixmap>
 
 #include <array>
 #include <functional>
+
+// What the activity logs fetch and what becomes of each answer (debug messages).
+Q_DECLARE_LOGGING_CATEGORY(lcActivity)
 
 class QLabel;
 class QScrollArea;
