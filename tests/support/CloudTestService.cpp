@@ -618,6 +618,8 @@ private:
           {QStringLiteral("error"), ErrorObject(QStringLiteral("conflict"), QStringLiteral("The object changed on the service."))}});
       } else {
         object->Content = content;
+        if (const QString name = change.value(u"name").toString(); !name.isEmpty())
+          object->Name = name;
         results.append(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("objectUuid"), uuid},
                                    {QStringLiteral("revision"), ++object->Revision}});
       }
