@@ -217,6 +217,55 @@ TEST_F(CloudPendingUploads, APendingChangeGoesWithTheNextSyncAndTheUploadRunsAsA
   EXPECT_TRUE(Items(false).isEmpty());
 }
 
+// A change kept while the service did not take it outlives the program: the next start reads it
+// from the data folder, the sign-in's sync sends it, and the connection the sync makes anew shows
+// it (still waiting when the service fails again, or in conflict when the service's copy moved on)
+// instead of the service's version.
+TEST_F(CloudPendingUploads, AChangeKeptWhenTheProgramEndedGoesUpAtTheNextSignInAndStaysShown)
+{
+  enum class TAtSignIn { Taken, FailsAgain, Conflict };
+  struct TCase {
+    const char* Name;
+    TAtSignIn AtSignIn;
+    int32_t Status; // ready, pending or in conflict
+  };
+  const QList<TCase> cases{{"the service takes it at sign-in", TAtSignIn::Taken, 0},
+                           {"the service fails again", TAtSignIn::FailsAgain, 1},
+                           {"the service's copy moved on meanwhile", TAtSignIn::Conflict, 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = u"Warehouse "_s + QString::fromLatin1(c.Name);
+    FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+    SaveRenamed(name);
+    ASSERT_EQ(Items(false).size(), 1);
+    // The program ends and starts again: the project's objects are gone, the state is read anew.
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    ASSERT_EQ(LocalConnection(FObject), 0u);
+    Engine::ReloadCloudSyncStates();
+    if (c.AtSignIn == TAtSignIn::FailsAgain)
+      FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+    if (c.AtSignIn == TAtSignIn::Conflict)
+      FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+    const int revision = ServiceObject(FObject).Revision;
+    CCDeverir->deverirSyncSignIn(FCloud, FOwner.UserId, Password, nullptr);
+    ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+    CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr);
+    FServer = LocalConnection(FObject);
+    ASSERT_NE(FServer, 0u);
+    EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::Name), name);
+    EXPECT_EQ(SyncStatus(FServer), c.Status);
+    EXPECT_EQ(Items(false).size(), c.AtSignIn == TAtSignIn::FailsAgain ? 1 : 0);
+    EXPECT_EQ(Items(true).size(), c.AtSignIn == TAtSignIn::Conflict ? 1 : 0);
+    EXPECT_EQ(ServiceObject(FObject).Revision, c.AtSignIn == TAtSignIn::Taken ? revision + 1 : revision);
+    if (c.AtSignIn == TAtSignIn::FailsAgain) {
+      bool warning = false;
+      EXPECT_TRUE(CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr));
+      EXPECT_EQ(SyncStatus(FServer), 0);
+    }
+    EXPECT_EQ(ContentName(ServiceObject(FObject).Content), c.AtSignIn == TAtSignIn::Conflict ? u"Theirs"_s : name);
+  }
+}
+
 TEST_F(CloudPendingUploads, ASignOutWaitsForTheUploadUnderWayOrIsCancelled)
 {
   for (const bool cancel : {true, false}) {
