@@ -3,11 +3,14 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 #include "cloud/DeverirSyncActivityLogObjectFrame.h"
+#include "core/CopyToClipboardButton.h"
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CMCloud.h"
 #include "model/CMProject.h"
@@ -19,28 +22,55 @@
 
 #include "ccrecords.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
+Q_LOGGING_CATEGORY(lcActivity, "deverir.activity", QtWarningMsg)
+
 namespace {
 
 constexpr int ActivityPageSize = 50;
+// The message's lines at most, and the width of its icon's place with and without an icon.
+constexpr int MessageLines = 4;
+constexpr int MessageIconWidth = 32;
+constexpr int MessageNoIconWidth = 13;
+
+// How many lines the text takes, wrapped at width in the font.
+int WrappedLineCount(const QString& text, const QFont& font, int width)
+{
+  int lines = 0;
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(width, 1));
+      ++lines;
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
 
 // The default user picture: a head and shoulders in the palette's placeholder colour.
 QPixmap DefaultUserPicture(const QPalette& palette, int size, qreal ratio)
@@ -73,6 +103,13 @@ QPixmap RoundAvatar(const QImage& image, int size, qreal ratio)
   painter.setClipPath(circle);
   painter.drawImage(QRectF(0, 0, size, size), image);
   return picture;
+}
+
+void SetUnderline(QWidget* widget, bool underline)
+{
+  QFont font = widget->font();
+  font.setUnderline(underline);
+  widget->setFont(font);
 }
 
 QString ObtainCloudObjectUUID(TCMBase* object)
@@ -166,24 +203,76 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   auto* titleLayout = new QGridLayout(plTitle);
   titleLayout->setContentsMargins(8, 8, 8, 8);
   titleLayout->setHorizontalSpacing(8);
+  titleLayout->setVerticalSpacing(2);
   TitleImage = new QLabel(plTitle);
   TitleImage->setFixedSize(64, 64);
   TitleImage->setScaledContents(true);
-  laTitle = new QLabel(plTitle);
+  TitleImageOverlap = new QLabel(TitleImage);
+  TitleImageOverlap->setFixedSize(64, 64);
+  TitleImageOverlap->setScaledContents(true);
+  laTitle = new TRevealLabel(plTitle);
   laTitle->setObjectName(u"laTitle"_s);
   laTitle->setTextFormat(Qt::PlainText);
   QFont titleFont = laTitle->font();
   titleFont.setBold(true);
   titleFont.setPointSizeF(titleFont.pointSizeF() + 1.5);
   laTitle->setFont(titleFont);
+  laTitle->installEventFilter(this);
   laSubtitle = new QLabel(plTitle);
   laSubtitle->setObjectName(u"laSubtitle"_s);
   laSubtitle->setTextFormat(Qt::PlainText);
   BindThemeColor(laSubtitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
-  titleLayout->addWidget(TitleImage, 0, 0, 2, 1);
+  plShare = new QWidget(plTitle);
+  auto* shareLayout = new QHBoxLayout(plShare);
+  shareLayout->setContentsMargins(0, 0, 0, 0);
+  shareLayout->setSpacing(4);
+  imgShare = new QLabel(plShare);
+  imgShare->setFixedSize(16, 16);
+  imgShare->setScaledContents(true);
+  BindThemePicture(imgShare, u"SHARE"_s);
+  laShare = new QLabel(Translate(u"Share"_s), plShare);
+  laShare->setObjectName(u"laShare"_s);
+  laShare->setTextFormat(Qt::PlainText);
+  laShare->setCursor(Qt::PointingHandCursor);
+  BindThemeColor(laShare, QPalette::WindowText, TThemeColor::CloudLinkText);
+  laShare->installEventFilter(this);
+  shareLayout->addWidget(imgShare);
+  shareLayout->addWidget(laShare);
+  shareLayout->addStretch(1);
+  plShare->hide();
+  // The message: its icon's place on the left, the read-only text beside it.
+  FMessagePanel = new QWidget(plTitle);
+  auto* messageLayout = new QHBoxLayout(FMessagePanel);
+  messageLayout->setContentsMargins(0, 0, 0, 0);
+  messageLayout->setSpacing(3);
+  FMessageImagePanel = new QWidget(FMessagePanel);
+  FMessageImagePanel->setFixedWidth(MessageNoIconWidth);
+  FMessageImage = new QLabel(FMessageImagePanel);
+  FMessageImage->setGeometry(16, 0, 16, 16);
+  messageLayout->addWidget(FMessageImagePanel);
+  FMessageMemo = new QPlainTextEdit(FMessagePanel);
+  FMessageMemo->setObjectName(u"FMessageMemo"_s);
+  FMessageMemo->setReadOnly(true);
+  FMessageMemo->setFrameShape(QFrame::NoFrame);
+  FMessageMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FMessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FMessageMemo->installEventFilter(this);
+  messageLayout->addWidget(FMessageMemo, 1);
+  FMessagePanel->hide();
+  titleLayout->addWidget(TitleImage, 0, 0, 3, 1, Qt::AlignTop);
   titleLayout->addWidget(laTitle, 0, 1, Qt::AlignBottom);
   titleLayout->addWidget(laSubtitle, 1, 1, Qt::AlignTop);
+  titleLayout->addWidget(plShare, 2, 1, Qt::AlignTop);
+  titleLayout->addWidget(FMessagePanel, 3, 0, 1, 2);
   titleLayout->setColumnStretch(1, 1);
+  titleLayout->setRowStretch(2, 1);
+  // The copy buttons show while the mouse is over their text.
+  FTitleCopyPanel = new TCopyToClipboardButton(plTitle);
+  FTitleCopyPanel->SetRefControl(laTitle);
+  FTitleCopyPanel->hide();
+  FMessageCopyButton = new TCopyToClipboardButton(FMessagePanel);
+  FMessageCopyButton->SetRefControl(FMessageMemo, [this] { return FMessageMemo->toPlainText(); });
+  FMessageCopyButton->hide();
   activityLayout->addWidget(plTitle);
 
   sbContent = new QScrollArea(plActivity);
@@ -255,6 +344,7 @@ void TDeverirSyncActivityLog::PrepareShow()
 
 void TDeverirSyncActivityLog::ApplyTheme()
 {
+  ShowMessagePicture();
   FAvatarPool.SetAvatarSize(FAvatarPool.AvatarSize());
   FDefaultUserIcon = DefaultUserPicture(palette(), FAvatarPool.AvatarSize(), devicePixelRatioF());
   FMemberFrame->ReloadAvatar();
@@ -271,6 +361,8 @@ void TDeverirSyncActivityLog::changeEvent(QEvent* event)
 
 void TDeverirSyncActivityLog::ApplyMode(TMode mode)
 {
+  qCDebug(lcActivity) << objectName() << "shows" << int(mode) << "after" << int(FMode) << "generation"
+                      << FShownGeneration + 1;
   FMode = mode;
   ++FShownGeneration;
   RefreshPanels();
@@ -292,6 +384,8 @@ void TDeverirSyncActivityLog::RefreshPanels()
     plProjectActivity->hide();
     plObjectActivity->hide();
   }
+  FTitleCopyPanel->hide();
+  SetMessage(QString(), -1);
 }
 
 void TDeverirSyncActivityLog::SetProject(TCMProject* project)
@@ -338,8 +432,17 @@ void TDeverirSyncActivityLog::SetMultipleObject(const QList<TCMBase*>& objects)
     return;
   ApplyMode(TMode::Multiple);
   FObjectFrame->Clear();
-  BindThemePicture(TitleImage, objects.first()->GetImage64Str());
+  // Connections of several kinds show the picture of connections in general.
+  TCMBase* first = objects.first();
+  QString picture = first->GetImage64Str();
+  if (objects.size() > 1 && dynamic_cast<TCMServer*>(first) &&
+      std::any_of(objects.cbegin(), objects.cend(), [&](TCMBase* o) { return o->GetImage64Str() != picture; }))
+    picture = u"CONNECTION_64"_s;
+  BindThemePicture(TitleImage, picture);
+  BindThemePicture(TitleImageOverlap, picture.isEmpty() ? QString() : first->GetImage64OverlayStr());
   laTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
+  ShowTitleReveal(nullptr);
+  plShare->hide();
   laSubtitle->clear();
 }
 
@@ -420,11 +523,13 @@ void TDeverirSyncActivityLog::RefreshTitle()
 {
   if (FMode == TMode::Multiple)
     return;
-  TCMBase* shown = FMode == TMode::Project ? static_cast<TCMBase*>(FCMProject)
-                   : FMode == TMode::Object ? FCMObject
-                                            : nullptr;
-  BindThemePicture(TitleImage, shown ? shown->GetImage64Str() : QString());
+  TCMBase* shown = TitleTarget();
+  const QString picture = shown ? shown->GetImage64Str() : QString();
+  BindThemePicture(TitleImage, picture);
+  BindThemePicture(TitleImageOverlap, picture.isEmpty() ? QString() : shown->GetImage64OverlayStr());
   laTitle->setText(shown && !shown->FDisplayName_Cache.isEmpty() ? shown->FDisplayName_Cache : Translate(u"Untitled"_s));
+  ShowTitleReveal(shown);
+  ShowShareLink(shown);
   QString subtitle;
   if (auto* project = dynamic_cast<TCMProject*>(shown); project && FForProjectActivity)
     subtitle = Translate(u"%s members"_s).replace(u"%s"_s, QString::number(project->FCloudProjectMembersCount_Cache));
@@ -433,6 +538,130 @@ void TDeverirSyncActivityLog::RefreshTitle()
   laSubtitle->setText(subtitle);
   FProjectActivityFrame->RefreshTitle();
   FObjectActivityFrame->RefreshTitle();
+}
+
+TCMBase* TDeverirSyncActivityLog::TitleTarget() const
+{
+  if (FMode == TMode::Project)
+    return FCMProject;
+  return FMode == TMode::Object ? FCMObject : nullptr;
+}
+
+// The title reveals what it names when the host can reveal it.
+void TDeverirSyncActivityLog::ShowTitleReveal(TCMBase* shown)
+{
+  const bool reveals = RevealObject && shown;
+  laTitle->SetRevealObject(reveals ? shown->CCHandle() : 0);
+  laTitle->setToolTip(reveals ? Translate(u"Reveal in Navigation Pane"_s) : QString());
+  laTitle->setCursor(reveals ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TDeverirSyncActivityLog::ShowShareLink(TCMBase* shown)
+{
+  plShare->setVisible(shown && ShareObject && CCDeverir->isSupportDeverirURI(shown->CCHandle()));
+}
+
+void TDeverirSyncActivityLog::SetMessage(const QString& msg, int msgImgIndex)
+{
+  FMessageMemo->setPlainText(msg);
+  FMessageImageIndex = msgImgIndex;
+  ShowMessagePicture();
+  FMessageImagePanel->setFixedWidth(msgImgIndex >= 0 ? MessageIconWidth : MessageNoIconWidth);
+  FMessageLineHeight = msg.isEmpty() ? 0 : FMessageMemo->fontMetrics().lineSpacing();
+  FMessagePanel->setVisible(!msg.isEmpty());
+  LayoutMessage();
+}
+
+void TDeverirSyncActivityLog::ShowMessagePicture()
+{
+  const bool shown =
+    ImageCollection16x16 && FMessageImageIndex >= 0 && FMessageImageIndex < ImageCollection16x16->Count();
+  FMessageImage->setPixmap(shown ? ImageCollection16x16->Icon(FMessageImageIndex, IsDarkTheme())
+                                     .pixmap(QSize(16, 16), FMessageImage->devicePixelRatioF())
+                                 : QPixmap());
+}
+
+void TDeverirSyncActivityLog::LayoutMessage()
+{
+  const QString text = FMessageMemo->toPlainText();
+  if (text.isEmpty()) {
+    FMessageMemo->setFixedHeight(0);
+    return;
+  }
+  const int margin = int(FMessageMemo->document()->documentMargin());
+  const int width = plTitle->width() - 16 - FMessageImagePanel->width() - 3 - 2 * margin;
+  const int lines = std::min(WrappedLineCount(text, FMessageMemo->font(), width), MessageLines);
+  FMessageMemo->setFixedHeight(lines * FMessageLineHeight + 2 * margin);
+}
+
+QToolButton* TDeverirSyncActivityLog::TitleCopyButton() const { return FTitleCopyPanel; }
+
+QToolButton* TDeverirSyncActivityLog::MessageCopyButton() const { return FMessageCopyButton; }
+
+void TDeverirSyncActivityLog::resizeEvent(QResizeEvent* event)
+{
+  QFrame::resizeEvent(event);
+  LayoutMessage();
+}
+
+bool TDeverirSyncActivityLog::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == laTitle)
+    FollowTitleMouse(event);
+  else if (watched == FMessageMemo)
+    FollowMessageMouse(event);
+  else if (watched == laShare)
+    FollowShareMouse(event);
+  return QFrame::eventFilter(watched, event);
+}
+
+// The title offers its copy button while the mouse is over it; carrying an object it reads as a
+// link, and a click reveals that object.
+void TDeverirSyncActivityLog::FollowTitleMouse(QEvent* event)
+{
+  switch (event->type()) {
+  case QEvent::Enter:
+    FTitleCopyPanel->UpdatePosition();
+    FTitleCopyPanel->move(FTitleCopyPanel->pos() - QPoint(0, 1));
+    FTitleCopyPanel->show();
+    FTitleCopyPanel->raise();
+    if (laTitle->RevealObject())
+      SetUnderline(laTitle, true);
+    break;
+  case QEvent::Leave:
+    if (!laTitle->rect().contains(laTitle->mapFromGlobal(QCursor::pos())))
+      FTitleCopyPanel->hide();
+    SetUnderline(laTitle, false);
+    break;
+  case QEvent::MouseButtonRelease:
+    if (RevealObject && laTitle->RevealObject() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      RevealObject(laTitle->RevealObject());
+    break;
+  default:
+    break;
+  }
+}
+
+void TDeverirSyncActivityLog::FollowMessageMouse(QEvent* event)
+{
+  if (event->type() == QEvent::Enter) {
+    FMessageCopyButton->UpdatePosition();
+    FMessageCopyButton->show();
+    FMessageCopyButton->raise();
+  } else if (event->type() == QEvent::Leave &&
+             !FMessageMemo->rect().contains(FMessageMemo->mapFromGlobal(QCursor::pos()))) {
+    FMessageCopyButton->hide();
+  }
+}
+
+void TDeverirSyncActivityLog::FollowShareMouse(QEvent* event)
+{
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+    SetUnderline(laShare, event->type() == QEvent::Enter);
+  else if (event->type() == QEvent::MouseButtonRelease && ShareObject && TitleTarget() &&
+           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    ShareObject(TitleTarget());
 }
 
 TDeverirHandle TDeverirSyncActivityLog::CloudHandle() const { return FCMCloud ? FCMCloud->CCHandle() : 0; }
@@ -457,11 +686,13 @@ void TDeverirSyncActivityLog::ReloadActivities()
     frame->Clear();
     frame->DisableLoadMore();
   }
-  if (!IsCloudSignedIn())
-    return;
+  const bool signedIn = IsCloudSignedIn();
   const bool fetchProject = FMode == TMode::Project && FCMProject;
   const bool fetchObject = FMode == TMode::Object && FCMObject && HasObjectActivity(FCMObject);
-  if (!fetchProject && !fetchObject)
+  qCDebug(lcActivity) << objectName() << "reload: generation" << FShownGeneration << "signed in" << signedIn
+                      << "project" << FQSYProjectUUID << "object" << FCMObjectUUID << "fetch"
+                      << (fetchProject || fetchObject);
+  if (!signedIn || (!fetchProject && !fetchObject))
     return;
   const uint32_t formID = FParentFormID;
   const uint64_t generation = FShownGeneration;
@@ -482,8 +713,12 @@ void TDeverirSyncActivityLog::ReloadActivities()
                              : CCDeverir->deverirSyncActivityFetchActivityTemplates(
                                  hCloud, TCMCloudLanguage(GetCCLanguageCode()), fetched);
     DeverirThreadCenter->Queue([=] {
-      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
+      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
+        qCDebug(lcActivity) << "templates for" << projectUUID << "dropped: form alive" << IsFormIDAlive(formID);
         return;
+      }
+      qCDebug(lcActivity) << "templates for" << projectUUID << "cached" << cached.size() << "fetched" << fetchedOk
+                          << fetched.size();
       if (cachedOk && !cached.isEmpty())
         FCloudActivityTemplateDictionary.insert(hCloud, cached);
       if (fetchedOk)
@@ -507,6 +742,8 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   const bool shown = (FMode == TMode::Project && FCMProject && !FQSYProjectUUID.isEmpty()) ||
                      (FMode == TMode::Object && HasObjectActivity(FCMObject) && !FCMObjectUUID.isEmpty());
   if (!shown || !IsCloudSignedIn()) {
+    qCDebug(lcActivity) << objectName() << "page" << int(kind) << "not asked: shown" << shown << "project"
+                        << FQSYProjectUUID << "object" << FCMObjectUUID;
     frame->CancelLoading();
     return;
   }
@@ -531,9 +768,17 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
     else
       done = CCDeverir->deverirSyncActivityFetchObjectActivitiesOlder(hCloud, projectUUID, objectUUID, timestamp,
                                                                        ActivityPageSize, json, noMore);
+    qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << objectUUID << "fetched" << done << "size"
+                        << json.size()
+                        << (done ? QString()
+                                 : CCDeverir->qwsPeekErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()));
     DeverirThreadCenter->Queue([=] {
-      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation)
+      if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
+        qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << "dropped: form alive"
+                            << IsFormIDAlive(formID) << "generation" << generation << "now"
+                            << (self ? self->FShownGeneration : 0);
         return;
+      }
       TDeverirSyncActivityLogActivityFrame* list = ActivityFrameShown();
       switch (kind) {
       case TActivityPageKind::First:

@@ -12,13 +12,19 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QPixmap>
 
 #include <array>
 #include <functional>
 
-class QLabel;
+// What the activity logs fetch and what becomes of each answer (debug messages).
+Q_DECLARE_LOGGING_CATEGORY(lcActivity)
+
+class QPlainTextEdit;
 class QScrollArea;
+class QToolButton;
 class TCMBase;
 class TCMCloud;
 class TCMProject;
@@ -29,6 +35,20 @@ enum class TActivityPageKind { First, Older, Newer };
 class TDeverirSyncActivityLogActivityFrame;
 class TDeverirSyncActivityLogMemberFrame;
 class TDeverirSyncActivityLogObjectFrame;
+class TCopyToClipboardButton;
+
+// A label that names a core-library object; carrying one, a click on it reveals that object in
+// the navigation pane (the host's RevealObject).
+class TRevealLabel : public QLabel {
+  Q_OBJECT
+public:
+  using QLabel::QLabel;
+  TDeverirHandle RevealObject() const { return FRevealObject; }
+  void SetRevealObject(TDeverirHandle handle) { FRevealObject = handle; }
+
+private:
+  TDeverirHandle FRevealObject = 0;
+};
 
 // The avatar pictures of one log, decoded once per file and size; a missing or unreadable file
 // gives the default user picture.
@@ -86,6 +106,9 @@ public:
   void LoadMoreActivities();
   bool IsCloudSignedIn() const;
   void RefreshTitle();
+  // A message of up to four lines under the title with an icon of the 16-pixel collection (none
+  // for a negative index); an empty text hides it.
+  void SetMessage(const QString& msg, int msgImgIndex);
   // The signed-in user of the shown cloud (empty when none).
   QString SignedInUserUUID() const;
 
@@ -101,7 +124,14 @@ public:
   TDeverirSyncActivityLogActivityFrame* ProjectActivityFrame() const { return FProjectActivityFrame; }
   TDeverirSyncActivityLogActivityFrame* ObjectActivityFrame() const { return FObjectActivityFrame; }
   TDeverirSyncActivityLogObjectFrame* ObjectFrame() const { return FObjectFrame; }
-  QLabel* TitleLabel() const { return laTitle; }
+  TRevealLabel* TitleLabel() const { return laTitle; }
+  QLabel* TitleOverlay() const { return TitleImageOverlap; }
+  QLabel* ShareLink() const { return laShare; }
+  QLabel* ShareImage() const { return imgShare; }
+  QPlainTextEdit* MessageMemo() const { return FMessageMemo; }
+  QLabel* MessageImage() const { return FMessageImage; }
+  QToolButton* TitleCopyButton() const;
+  QToolButton* MessageCopyButton() const;
   QLabel* SubtitleLabel() const { return laSubtitle; }
   QLabel* EmptyLabel() const { return plEmpty; }
   QScrollArea* Content() const { return sbContent; }
@@ -118,6 +148,8 @@ public:
   std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&)> OpenPipeline;
   std::function<void(TDeverirHandle)> AddMember;
   std::function<bool(TDeverirHandle)> RevealObject;
+  // Opens the share dialog for what the title shows; the "Share" link is offered only with it.
+  std::function<void(TCMBase*)> ShareObject;
   // The object details' cloud actions: upload what is pending, show the last upload's result or
   // the conflicts.
   std::function<void(TCMCloud*)> PendingSyncNow;
@@ -134,12 +166,24 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   enum class TMode { Empty, Project, Object, Multiple };
   void RefreshPanels();
   void ApplyMode(TMode mode);
   void ContentScroll();
+  // What the title shows: the project, the object or nothing.
+  TCMBase* TitleTarget() const;
+  void ShowTitleReveal(TCMBase* shown);
+  void ShowShareLink(TCMBase* shown);
+  void ShowMessagePicture();
+  // The message is as high as its wrapped lines, four at most.
+  void LayoutMessage();
+  void FollowTitleMouse(QEvent* event);
+  void FollowMessageMouse(QEvent* event);
+  void FollowShareMouse(QEvent* event);
   void CloudActivityLogChanged(const QString& objectUUID, const QString& projectUUID, TDeverirHandle subject,
                                const std::array<bool, 7>& flags);
   void FetchProjectMember();
@@ -171,8 +215,20 @@ private:
   QWidget* plActivity;
   QWidget* plTitle;
   QLabel* TitleImage;
-  QLabel* laTitle;
+  QLabel* TitleImageOverlap;
+  TRevealLabel* laTitle;
   QLabel* laSubtitle;
+  QWidget* plShare;
+  QLabel* imgShare;
+  QLabel* laShare;
+  TCopyToClipboardButton* FTitleCopyPanel;
+  QWidget* FMessagePanel;
+  QWidget* FMessageImagePanel;
+  QLabel* FMessageImage;
+  QPlainTextEdit* FMessageMemo;
+  TCopyToClipboardButton* FMessageCopyButton;
+  int FMessageLineHeight = 0;
+  int FMessageImageIndex = -1;
   QLabel* plEmpty;
   QScrollArea* sbContent;
   QWidget* plProjectActivity;

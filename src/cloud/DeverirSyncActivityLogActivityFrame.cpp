@@ -427,8 +427,11 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
                                                     TActivityTime time)
 {
   const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-  if (json.isEmpty() || templates.isEmpty() || !document.isArray())
+  if (json.isEmpty() || templates.isEmpty() || !document.isArray()) {
+    qCDebug(lcActivity) << objectName() << "page left out:" << json.size() << "characters," << templates.size()
+                        << "templates, an array" << document.isArray();
     return;
+  }
   if (time == TActivityTime::atCurrent) {
     qDeleteAll(FActivityPanels);
     FActivityPanels.clear();

@@ -1689,6 +1689,7 @@ void TStartupScreenFrame::PrepareActivityLogs()
       ActivityOpenModel(cloud, project, model);
     };
     log->AddMember = [this](TDeverirHandle project) { ActivityAddMember(project); };
+    log->ShareObject = [this](TCMBase* object) { ShowURIShareDialog(FParentForm, object); };
     log->PrepareShow();
   }
   // The general pane above carries the object's title.

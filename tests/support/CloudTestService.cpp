@@ -622,7 +622,8 @@ private:
         // A change without content renames the object and keeps its content.
         if (change.contains(u"content"))
           object->Content = content;
-        object->Name = change.value(u"name").toString(object->Name);
+        if (const QString name = change.value(u"name").toString(); !name.isEmpty())
+          object->Name = name;
         results.append(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("objectUuid"), uuid},
                                    {QStringLiteral("revision"), ++object->Revision}});
       }

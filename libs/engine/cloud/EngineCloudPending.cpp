@@ -621,6 +621,39 @@ void CancelCloudUploadWait(const QString& cloudInstanceUuid)
   SyncStore().UploadEnded.notify_all();
 }
 
+bool ApplyKeptCloudChange(TDeverirHandle server)
+{
+  const TSyncPlace place = SyncPlaceOf(server);
+  if (place.Uuid.isEmpty() || place.ObjectUuid.isEmpty())
+    return false;
+  std::optional<TKeptChange> kept;
+  bool conflict = false;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    const TSyncState& state = SyncStateOf(place.Uuid);
+    if (const qsizetype index = KeptIndexOf(state.Conflicts, place.ObjectUuid); index >= 0) {
+      kept = state.Conflicts[index];
+      conflict = true;
+    } else if (const qsizetype pending = KeptIndexOf(state.Pending, place.ObjectUuid); pending >= 0) {
+      kept = state.Pending[pending];
+    }
+  }
+  if (!kept)
+    return false;
+  FillConnectionFromJson(server, QJsonDocument::fromJson(kept->Change.Content).object());
+  TObjectWriter(server).Set(ServerProp::Name, kept->Change.Name);
+  MarkSyncStatus(server, conflict ? SyncStatusConflict : SyncStatusPending, std::nullopt,
+                 conflict ? std::optional<bool>(kept->OnServer) : std::nullopt);
+  return true;
+}
+
+void ReloadCloudSyncStates()
+{
+  const std::lock_guard lock(SyncStore().Lock);
+  for (auto& [uuid, state] : SyncStore().ByUuid)
+    state = TSyncState{};
+}
+
 bool FetchCloudObjectSyncInfo(TDeverirHandle object)
 {
   const TSyncPlace place = SyncPlaceOf(object);

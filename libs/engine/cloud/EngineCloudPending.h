@@ -76,6 +76,15 @@ void EndCloudUploadWait(const QString& cloudInstanceUuid);
 // The cloud object's counts and last result as the store holds them, told when they changed.
 void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud);
 
+// A connection that the sync made or refreshed from the service's version takes the local version
+// kept for it (a change waiting for upload, or a conflict's local side) with its state, so that a
+// change made before the program ended is not lost under the service's version; false when
+// nothing is kept for it.
+bool ApplyKeptCloudChange(TDeverirHandle server);
+// Forgets the states read so far: each is read from its file again at its next use, as when the
+// program starts.
+void ReloadCloudSyncStates();
+
 // The service's version of an object in conflict into its properties (modifying user, time,
 // whether it is still there); true without a request for an object in no conflict.
 bool FetchCloudObjectSyncInfo(TDeverirHandle object);

@@ -3,6 +3,7 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
 #include "model/EngineChartsWorkspace.h"
 #include "services/EngineChartsFormService.h"
 #include "sql/EngineConnectionStore.h"
@@ -186,12 +187,16 @@ bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QStr
       continue;
     if (held)
       FillConnectionFromJson(server, json);
-    TObjectWriter writer(server);
-    writer.Set(ServerProp::Name, object.Name);
-    writer.Set(ServerProp::IsCloudObject, true);
-    writer.Set(ServerProp::CloudObjectUUID, object.ObjectUuid);
-    writer.Set(ServerProp::CloudRevision, object.Revision);
-    writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+    {
+      TObjectWriter writer(server);
+      writer.Set(ServerProp::Name, object.Name);
+      writer.Set(ServerProp::IsCloudObject, true);
+      writer.Set(ServerProp::CloudObjectUUID, object.ObjectUuid);
+      writer.Set(ServerProp::CloudRevision, object.Revision);
+      writer.Set(ServerProp::CloudModifiedUnixTimestamp, int64_t(object.UpdatedAt));
+    }
+    // A change still waiting for upload (kept from before the program ended) stays the local version.
+    ApplyKeptCloudChange(server);
     changed = true;
   }
   return RemoveChildrenNotKept(context, hProject, ProjectProp::Children, gone) || changed;

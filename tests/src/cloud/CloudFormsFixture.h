@@ -23,6 +23,8 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudClient.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
+#include "store/EngineDataFiles.h"
 
 #include "src/platform/TemporaryRegistry.h"
 #include "support/CloudTestService.h"
@@ -31,6 +33,7 @@
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -69,14 +72,18 @@ protected:
   {
     delete FManager.data();
     FThreads.WaitThreadsTerminate();
-    // Signed out and the private clouds removed, so that the next test starts as a new user.
+    // Signed out, the private clouds and the accounts' kept uploads removed, so that the next test
+    // starts as a new user.
     for (const TDeverirHandle cloud : Engine::ListedCloudObjects()) {
       const QString uuid = Engine::CloudInstanceUuidOf(cloud);
       if (CCDeverir->deverirSyncIsSignedIn(uuid))
         Engine::CloudSignOut(uuid);
+      // What the account uploaded (its last result) would be the next case's.
+      QFile::remove(Engine::EngineDataFolder() + QStringLiteral("/cloud-sync/") + uuid + QStringLiteral(".json"));
       if (uuid != QStringLiteral("public"))
         CCDeverir->deverirSyncRemovePrivateCloud(cloud);
     }
+    Engine::ReloadCloudSyncStates();
     Engine::SetCloudStallSeconds(60);
     FThreads.WaitThreadsTerminate();
     FMainForm.reset();

@@ -16,6 +16,9 @@
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMObject.h"
+#include "icons/ImageCollections.h"
+#include "model/CMProject.h"
+#include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CMServer.h"
 #include "sql/EngineConnectionStore.h"
@@ -28,12 +31,15 @@
 #include "support/ImageCollectionsInUse.h"
 #include "support/Waiting.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -76,6 +82,7 @@ protected:
   {
     CloudProjectFixture::SetUp();
     RegisterCloudObjectTypeRows();
+    RegisterProjectObjectTypeRows();
     RegisterServerObjectTypeRows();
     SignIn(FOwner.UserId);
     FProject = FService.AddProject(FOwner.UserId, u"Sales"_s);
@@ -89,6 +96,7 @@ protected:
   {
     CloudProjectFixture::TearDown();
     UnregisterServerObjectTypeRows();
+    UnregisterProjectObjectTypeRows();
     UnregisterCloudObjectTypeRows();
   }
 
@@ -211,6 +219,55 @@ TEST_F(CloudPendingUploads, APendingChangeGoesWithTheNextSyncAndTheUploadRunsAsA
   EXPECT_LT(CCDeverir->queryNamedOperationID(u"UploadPending"_s, FCloud), 1);
   EXPECT_EQ(ContentName(ServiceObject(FObject).Content), u"Warehouse East"_s);
   EXPECT_TRUE(Items(false).isEmpty());
+}
+
+// A change kept while the service did not take it outlives the program: the next start reads it
+// from the data folder, the sign-in's sync sends it, and the connection the sync makes anew shows
+// it (still waiting when the service fails again, or in conflict when the service's copy moved on)
+// instead of the service's version.
+TEST_F(CloudPendingUploads, AChangeKeptWhenTheProgramEndedGoesUpAtTheNextSignInAndStaysShown)
+{
+  enum class TAtSignIn { Taken, FailsAgain, Conflict };
+  struct TCase {
+    const char* Name;
+    TAtSignIn AtSignIn;
+    int32_t Status; // ready, pending or in conflict
+  };
+  const QList<TCase> cases{{"the service takes it at sign-in", TAtSignIn::Taken, 0},
+                           {"the service fails again", TAtSignIn::FailsAgain, 1},
+                           {"the service's copy moved on meanwhile", TAtSignIn::Conflict, 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = u"Warehouse "_s + QString::fromLatin1(c.Name);
+    FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+    SaveRenamed(name);
+    ASSERT_EQ(Items(false).size(), 1);
+    // The program ends and starts again: the project's objects are gone, the state is read anew.
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    ASSERT_EQ(LocalConnection(FObject), 0u);
+    Engine::ReloadCloudSyncStates();
+    if (c.AtSignIn == TAtSignIn::FailsAgain)
+      FService.FailCall(TCloudFault::ServerError, u"POST"_s, UploadPath());
+    if (c.AtSignIn == TAtSignIn::Conflict)
+      FService.ChangeObject(FProject, FObject, ConnectionContent(u"Theirs"_s));
+    const int revision = ServiceObject(FObject).Revision;
+    CCDeverir->deverirSyncSignIn(FCloud, FOwner.UserId, Password, nullptr);
+    ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(FUuid));
+    CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr);
+    FServer = LocalConnection(FObject);
+    ASSERT_NE(FServer, 0u);
+    EXPECT_EQ(Engine::ReadText(FServer, Engine::ServerProp::Name), name);
+    EXPECT_EQ(SyncStatus(FServer), c.Status);
+    EXPECT_EQ(Items(false).size(), c.AtSignIn == TAtSignIn::FailsAgain ? 1 : 0);
+    EXPECT_EQ(Items(true).size(), c.AtSignIn == TAtSignIn::Conflict ? 1 : 0);
+    EXPECT_EQ(ServiceObject(FObject).Revision, c.AtSignIn == TAtSignIn::Taken ? revision + 1 : revision);
+    if (c.AtSignIn == TAtSignIn::FailsAgain) {
+      bool warning = false;
+      EXPECT_TRUE(CCDeverir->deverirSyncUploadPending(FCloud, warning, nullptr));
+      EXPECT_EQ(SyncStatus(FServer), 0);
+    }
+    EXPECT_EQ(ContentName(ServiceObject(FObject).Content), c.AtSignIn == TAtSignIn::Conflict ? u"Theirs"_s : name);
+  }
 }
 
 TEST_F(CloudPendingUploads, ASignOutWaitsForTheUploadUnderWayOrIsCancelled)
@@ -436,6 +493,134 @@ TEST_F(CloudPendingUploads, TheCloudsDetailsOfferItsUploadAndConflictsAsTheyStan
   }
   log.SetMultipleObject({cloud, cloud});
   EXPECT_EQ(frame->height(), 0);
+}
+
+// The log's title names what it shows: with the host's events a click reveals it and "Share"
+// opens the share dialog of a connection (a project has none); without them the title is plain
+// text. The title and the message under it offer their copy buttons while the mouse is on them.
+TEST_F(CloudPendingUploads, TheLogsTitleRevealsSharesAndCopiesWhatItShows)
+{
+  TCMBase* server = ObtainCMBase(FServer, true);
+  auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(Engine::ParentOf(FServer), true));
+  ASSERT_TRUE(server && project);
+  for (TCMBase* object : {server, static_cast<TCMBase*>(project)}) {
+    const TCMReadAccess access(*object);
+    object->fetchProperties();
+  }
+  TBaseForm host;
+  TDeverirSyncActivityLog log(&host);
+  log.SetParentFormID(host.FormID());
+  log.PrepareShow();
+  host.resize(360, 640);
+  log.resize(360, 640);
+  host.show();
+  QList<TDeverirHandle> revealed;
+  QList<TCMBase*> shared;
+  struct TCase {
+    const char* Name;
+    TCMBase* Shown;
+    bool Events;
+    bool ShareShown;
+  };
+  const QList<TCase> cases{{"a connection with the host's events", server, true, true},
+                           {"a project with the host's events", project, true, false},
+                           {"a connection without them", server, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    revealed.clear();
+    shared.clear();
+    log.RevealObject = c.Events ? std::function<bool(TDeverirHandle)>([&](TDeverirHandle h) {
+      revealed.append(h);
+      return true;
+    })
+                                : nullptr;
+    log.ShareObject = c.Events ? std::function<void(TCMBase*)>([&](TCMBase* o) { shared.append(o); }) : nullptr;
+    if (c.Shown == project)
+      log.SetProject(project);
+    else
+      log.SetObject(server);
+    TRevealLabel* title = log.TitleLabel();
+    if (c.Shown == project)
+      EXPECT_EQ(title->text(), u"Sales"_s);
+    EXPECT_EQ(title->toolTip(), c.Events ? u"Reveal in Navigation Pane"_s : QString());
+    EXPECT_EQ(title->cursor().shape(), c.Events ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(title, &enter);
+    EXPECT_TRUE(log.TitleCopyButton()->isVisible());
+    EXPECT_EQ(title->font().underline(), c.Events);
+    QTest::mouseClick(log.TitleCopyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), title->text());
+    QCursor::setPos(host.mapToGlobal(QPoint(-50, -50)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(title, &leave);
+    EXPECT_FALSE(log.TitleCopyButton()->isVisible());
+    EXPECT_FALSE(title->font().underline());
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_EQ(revealed, c.Events ? QList<TDeverirHandle>{c.Shown->CCHandle()} : QList<TDeverirHandle>{});
+    EXPECT_EQ(log.ShareLink()->isVisibleTo(&log), c.ShareShown);
+    if (c.ShareShown) {
+      EXPECT_FALSE(log.ShareImage()->pixmap().isNull());
+      QTest::mouseClick(log.ShareLink(), Qt::LeftButton);
+      EXPECT_EQ(shared, QList<TCMBase*>{server});
+      // The title, its link and a message read in both themes at both densities.
+      log.SetMessage(u"The connection waits for upload."_s, ImageIndex16x16::OV_Warning);
+      ExpectContrastInShots(&log, u"cloud-log-title"_s, [&] {
+        QPlainTextEdit* memo = log.MessageMemo();
+        return LabelPlaces(&log, &log) +
+               QList<TContrastPlace>{{"message", QRect(memo->mapTo(&log, QPoint(0, 0)), memo->size())}};
+      }, {}, u"cloud"_s);
+    }
+  }
+}
+
+// The message under the title: an icon's place of its own, as many lines as the text wraps to,
+// four at most, a copy button on hover; a new object to show takes it away.
+TEST_F(CloudPendingUploads, TheLogsMessageShowsUpToFourLinesWithItsIcon)
+{
+  TCMBase* server = ObtainCMBase(FServer, true);
+  {
+    const TCMReadAccess access(*server);
+    server->fetchProperties();
+  }
+  TBaseForm host;
+  TDeverirSyncActivityLog log(&host);
+  log.SetParentFormID(host.FormID());
+  log.PrepareShow();
+  host.resize(360, 640);
+  log.resize(360, 640);
+  host.show();
+  log.SetObject(server);
+  QPlainTextEdit* memo = log.MessageMemo();
+  const int line = memo->fontMetrics().lineSpacing();
+  const int margins = 2 * int(memo->document()->documentMargin());
+  struct TCase {
+    const char* Name;
+    QString Text;
+    int Icon;
+    int Lines;
+  };
+  const QList<TCase> cases{{"one line with an icon", u"The connection waits for upload."_s, ImageIndex16x16::OV_Warning, 1},
+                           {"two lines", u"First line\nSecond line"_s, -1, 2},
+                           {"a long text", QString(u"word "_s).repeated(400), -1, 4},
+                           {"no text", QString(), -1, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    log.SetMessage(c.Text, c.Icon);
+    EXPECT_EQ(memo->isVisibleTo(&log), !c.Text.isEmpty());
+    EXPECT_EQ(memo->toPlainText(), c.Text);
+    EXPECT_EQ(memo->height(), c.Lines ? c.Lines * line + margins : 0);
+    EXPECT_EQ(log.MessageImage()->pixmap().isNull(), c.Icon < 0);
+    if (c.Text.isEmpty())
+      continue;
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(memo, &enter);
+    EXPECT_TRUE(log.MessageCopyButton()->isVisible());
+    QTest::mouseClick(log.MessageCopyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), c.Text);
+  }
+  log.SetMessage(u"Kept until the log shows something else"_s, -1);
+  log.SetObject(server);
+  EXPECT_FALSE(memo->isVisibleTo(&log));
 }
 
 class CloudConflictDialog : public CloudPendingUploads {

@@ -1,7 +1,7 @@
 // A workspace window's fixture whose public cloud is the tests' cloud service: the engine's
 // callbacks and the cloud rows are registered before a case fills its service; UseCloudService
 // points the program at it and makes the main form. At the end every workspace window is closed,
-// the account signed out and its cached pages and activity watches cleared, so that the next
+// the account signed out (its projects dropped) and its cached pages and activity watches cleared, so that the next
 // case meets its own service.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
+#include "cloud/EngineCloudObjects.h"
 
 #include "support/CloudTestService.h"
 
@@ -36,8 +37,12 @@ protected:
       delete window;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FThreads->WaitThreadsTerminate();
-    if (Engine::IsCloudSignedIn(u"public"_s))
-      Engine::CloudSignOut(u"public"_s);
+    // Signed out as the program signs out, so that the account's projects leave the lists: the
+    // next case's page would list them until its own sign-in's sync replaced them.
+    for (const TDeverirHandle cloud : Engine::ListedCloudObjects())
+      if (Engine::CloudInstanceUuidOf(cloud) == u"public"_s && Engine::IsCloudSignedIn(u"public"_s))
+        CCDeverir->deverirSyncSignOut(cloud, nullptr);
+    QCoreApplication::sendPostedEvents();
     // The cached templates and pages would stand in for the next case's own service.
     Engine::ClearCloudCache(u"public"_s);
     Engine::StopCloudActivityWatches();
