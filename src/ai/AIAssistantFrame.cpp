@@ -396,15 +396,55 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     connect(panel, &TAIAssistantChatSessionPanel::ForkButtonChanged, this, &TAIAssistantFrame::PointForkHint);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
+    panel->SetCMContext(FCMContext);
+    panel->SetOpenTabs(FOpenTabs);
+    panel->SetActiveForm(FActiveForm);
+    panel->SetActiveHolder(FActiveHolder);
     FChats->addWidget(panel);
     panel->ApplyTheme();
     FChats->setCurrentWidget(panel);
     panel->PrepareShow();
   }
   FSessionPanel = panel;
+  panel->SetActiveForm(FActiveForm);
+  panel->SetActiveHolder(FActiveHolder);
   FChats->setCurrentWidget(panel);
   SaveLastSession();
   UpdateControls();
+}
+
+void TAIAssistantFrame::SetCMContext(TCMContext* context)
+{
+  FCMContext = context;
+  for (TAIAssistantChatSessionPanel* panel : std::as_const(FSessionPanels))
+    panel->SetCMContext(context);
+}
+
+void TAIAssistantFrame::SetOpenTabs(std::function<QList<TBaseForm*>()> openTabs)
+{
+  FOpenTabs = std::move(openTabs);
+  for (TAIAssistantChatSessionPanel* panel : std::as_const(FSessionPanels))
+    panel->SetOpenTabs(FOpenTabs);
+}
+
+void TAIAssistantFrame::SetActiveForm(TBaseForm* form)
+{
+  FActiveForm = form;
+  if (FSessionPanel)
+    FSessionPanel->SetActiveForm(form);
+}
+
+void TAIAssistantFrame::SetActiveHolder(TCMHolder* holder)
+{
+  FActiveHolder = holder;
+  if (FSessionPanel)
+    FSessionPanel->SetActiveHolder(holder);
+}
+
+void TAIAssistantFrame::RemoveAttachedForm(TBaseForm* form)
+{
+  for (TAIAssistantChatSessionPanel* panel : std::as_const(FSessionPanels))
+    panel->RemoveAttachedForm(form);
 }
 
 void TAIAssistantFrame::AddDefaultSession()

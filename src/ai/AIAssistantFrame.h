@@ -8,6 +8,7 @@
 
 #include "ai/AIChatService.h"
 #include "ai/AIAssistantComboBox.h"
+#include "forms/BaseForm.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,6 +30,8 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class TAIAssistantChatSessionPanel;
+class TCMContext;
+class TCMHolder;
 class THintPopover;
 
 enum TAIAssistantFrameMode { afmChat = 0, afmChatFind = 1, afmChatList = 2, afmChatListManage = 3, afmChatSearch = 4 };
@@ -52,6 +56,16 @@ public:
   void DeleteSession();
   // A new chat with the current one's messages up to and including the message; it becomes current.
   void ForkSession(int64_t messageId);
+  // What chats attach: the connections of the context, the host's open tabs (in tab order, the
+  // first one of the host's window left out), the tab and the holder the host works on now.
+  void SetCMContext(TCMContext* context);
+  void SetOpenTabs(std::function<QList<TBaseForm*>()> openTabs);
+  void SetActiveForm(TBaseForm* form);
+  TBaseForm* ActiveForm() const { return FActiveForm; }
+  void SetActiveHolder(TCMHolder* holder);
+  TCMHolder* ActiveHolder() const { return FActiveHolder; }
+  // The host closed the tab: no chat keeps it attached.
+  void RemoveAttachedForm(TBaseForm* form);
   void SetChatZoom(int zoom);
   void ZoomIn();
   void ZoomOut();
@@ -116,6 +130,10 @@ private:
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;
+  TCMContext* FCMContext = nullptr;
+  std::function<QList<TBaseForm*>()> FOpenTabs;
+  QPointer<TBaseForm> FActiveForm;
+  TCMHolder* FActiveHolder = nullptr;
   QPointer<THintPopover> FForkHint;
   QList<TAIChatSession> FSessionList;
   std::vector<std::unique_ptr<TAIComboSessionItem>> FComboItems;

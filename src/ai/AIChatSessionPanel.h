@@ -9,13 +9,20 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
+class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
+class TAIAssistantChatAttachmentPanel;
 class TAIAssistantChatInputPanel;
 class TAIAssistantChatMessagePanel;
 class TAIAssistantComboBox;
+class TBaseForm;
 class TCMAIAssistantConfig;
+class TCMContext;
+class TCMHolder;
 class TNotificationBar;
 
 class TAIAssistantChatSessionPanel : public QWidget {
@@ -44,6 +51,17 @@ public:
   void SendRequest();
   // Opens the dialog with the instructions the next request sends.
   void ShowInstructions();
+  // Where attachments come from: the connections (the attach-schema dialog lists them), the
+  // host's open tabs, and the tab and holder the host works on (the suggestions).
+  void SetCMContext(TCMContext* context) { FCMContext = context; }
+  void SetOpenTabs(std::function<QList<TBaseForm*>()> openTabs) { FOpenTabs = std::move(openTabs); }
+  void SetActiveForm(TBaseForm* form);
+  void SetActiveHolder(TCMHolder* holder);
+  // The host closes the tab.
+  void RemoveAttachedForm(TBaseForm* form);
+  // The attach-schema and attach-tabs dialogs.
+  void AttachSchemas();
+  void AttachTabs();
   void CancelRequest();
   void Retry(int64_t messageId);
 
@@ -57,6 +75,9 @@ public:
   TAIAssistantComboBox* ConfigBox() const { return FConfigBox; }
   QScrollArea* Transcript() const { return FOutput; }
   TNotificationBar* DeletedConfigBar() const { return FDeletedBar; }
+  QToolButton* AttachButton() const { return FAttachButton; }
+  QMenu* AttachMenu() const { return FAttachMenu; }
+  TAIAssistantChatAttachmentPanel* AttachmentPanel() const { return FAttachmentPanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
   const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
   // The configuration of the session among the options' configurations; nil when it was deleted.
@@ -97,6 +118,9 @@ private:
   void FollowAnswer(const QString& sessionUuid, const QString& answer);
   void FollowRequestCompleted(const QString& sessionUuid);
   TAIAssistantChatMessagePanel* NewMessagePanel();
+  // The open tabs that offer themselves as attachments.
+  QList<TBaseForm*> AttachableTabs() const;
+  void AttachmentsChanged();
 
   TAIChatService& FService;
   TAIChatSession FSession;
@@ -114,7 +138,8 @@ private:
   int FInputHistoryCursor = -1;
   int FFindPanel = -1;
   QString FFindText;
-  TAIChatAttachments FAttachments;
+  TCMContext* FCMContext = nullptr;
+  std::function<QList<TBaseForm*>()> FOpenTabs;
 
   QScrollArea* FOutput = nullptr;
   QWidget* FTranscript = nullptr;
@@ -123,6 +148,8 @@ private:
   QPlainTextEdit* FInput = nullptr;
   TAIAssistantComboBox* FConfigBox = nullptr;
   QToolButton* FAttachButton = nullptr;
+  QMenu* FAttachMenu = nullptr;
+  TAIAssistantChatAttachmentPanel* FAttachmentPanel = nullptr;
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;

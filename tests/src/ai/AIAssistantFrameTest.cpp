@@ -5,15 +5,24 @@
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
+#include "ai/AIAttachSchemaDialog.h"
+#include "ai/AIChatAttachmentPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIInstructionsDialog.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/DeverirOptions.h"
 #include "editor/EEMemo.h"
+#include "forms/VTFilterFrame.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
+#include "model/CMCatalogSchema.h"
+#include "model/CMContext.h"
+#include "model/CMDbObjectTypeRows.h"
+#include "model/CMProjectObjectTypeRows.h"
+#include "model/CMServerObjectTypeRows.h"
+#include "model/GroupObjectLists.h"
 #include "model/OptionsPush.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
@@ -25,6 +34,10 @@
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAISessionStore.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineServers.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/AIChatEngineService.h"
 #include "support/AIProviderTestService.h"
@@ -35,6 +48,13 @@
 #include "support/ProgramCenters.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
@@ -870,6 +890,377 @@ TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLa
                     FFrame->SearchList()->visualItemRect(FFrame->SearchList()->item(0)).center());
   EXPECT_EQ(FFrame->Mode(), afmChat);
   EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A chat of the frame attaches database objects of the local project's connections: a SQLite
+// file made by the statements, listed as the connection "Shop".
+class AIAssistantFrameAttachTest : public AIAssistantFrameTest {
+protected:
+  void SetUp() override
+  {
+    AIAssistantFrameTest::SetUp();
+    RegisterProjectObjectTypeRows();
+    RegisterServerObjectTypeRows();
+    RegisterDbObjectTypeRows();
+    FContext.setCCHandle(CCDeverir->getContext());
+    ForgetIncludeOptions();
+  }
+  void TearDown() override
+  {
+    ForgetIncludeOptions();
+    AIAssistantFrameTest::TearDown();
+    UnregisterDbObjectTypeRows();
+    UnregisterServerObjectTypeRows();
+    UnregisterProjectObjectTypeRows();
+  }
+
+  static void ForgetIncludeOptions()
+  {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+      for (const QString& name : {u"IncludeFieldTypes"_s, u"IncludeForeignKeys"_s, u"IncludePrimaryKeys"_s})
+        registry.DeleteValue(name);
+  }
+
+  TDeverirHandle AddSqliteConnection(const QString& name, const QStringList& statements)
+  {
+    const QString file = FFolder.filePath(name + u".sqlite"_s);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-attach-fixture"_s);
+      db.setDatabaseName(file);
+      EXPECT_TRUE(db.open());
+      for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+      }
+    }
+    QSqlDatabase::removeDatabase(u"ai-attach-fixture"_s);
+    const TDeverirHandle server =
+      Engine::TObjectWriter(Engine::ContextLocalProjectOf(FFacade->Handle()))
+        .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
+    const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
+    Engine::TObjectWriter(settings).Set(
+      Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
+    return server;
+  }
+
+  // The wrappers of the connection's schema and of its tables and views, as the navigator has them.
+  struct TListed {
+    TCMSchema* Schema = nullptr;
+    QHash<QString, TCMBase*> Objects;
+  };
+  TListed List(TDeverirHandle server)
+  {
+    TListed listed;
+    EXPECT_TRUE(Engine::FetchServerChildren(FFacade->Handle(), server));
+    const Engine::TObjectList schemas = Engine::ReadChildren(server, Engine::ServerChildrenPropertyOf(server));
+    EXPECT_EQ(schemas.size(), 1u);
+    if (schemas.empty())
+      return listed;
+    listed.Schema = dynamic_cast<TCMSchema*>(ObtainCMBase(schemas.front(), true));
+    FetchPropertiesUnderReadAccess(listed.Schema);
+    EXPECT_TRUE(Engine::FetchTables(FFacade->Handle(), schemas.front(), 1));
+    for (const int32_t list : {Engine::SqliteProp::SchemaTables, Engine::SqliteProp::SchemaViews})
+      for (const TDeverirHandle object : Engine::ReadChildren(schemas.front(), list)) {
+        TCMBase* wrapper = ObtainCMBase(object, true);
+        FetchPropertiesUnderReadAccess(wrapper);
+        listed.Objects.insert(wrapper->FName_Cache, wrapper);
+      }
+    return listed;
+  }
+
+  void OpenAttachingFrame()
+  {
+    OpenFrame();
+    FFrame->SetCMContext(&FContext);
+    FFrame->NewChat();
+  }
+
+  TAIAssistantChatAttachmentPanel* Strip() const { return Panel()->AttachmentPanel(); }
+
+  static QStringList Captions(const QList<TAIAssistantChatAttachmentBubble*>& bubbles)
+  {
+    QStringList captions;
+    for (const TAIAssistantChatAttachmentBubble* bubble : bubbles)
+      captions.append(bubble->Caption());
+    return captions;
+  }
+
+  QString LastRequestBody() const { return QString::fromUtf8(FProvider.Requests().back().Body); }
+
+  TCMContext FContext;
+};
+
+const QStringList ShopTables = {
+  u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s,
+  u"CREATE TABLE orders (id INTEGER, line INTEGER, customer_id INTEGER REFERENCES customers (id), total REAL, "
+  "PRIMARY KEY (id, line))"_s,
+  u"CREATE TABLE items (id INTEGER PRIMARY KEY, title TEXT)"_s,
+  u"CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100"_s,
+};
+
+QStandardItem* ChildNamed(QStandardItem* parent, const QString& text)
+{
+  for (int row = 0; parent && row < parent->rowCount(); ++row)
+    if (parent->child(row)->text() == text)
+      return parent->child(row);
+  return nullptr;
+}
+
+QStringList ChildTexts(QStandardItem* parent)
+{
+  QStringList texts;
+  for (int row = 0; parent && row < parent->rowCount(); ++row)
+    texts.append(parent->child(row)->text());
+  return texts;
+}
+
+// The user attaches one table through the dialog, with the types left out on the Advanced page:
+// the connection and its schema open on workers as they are expanded, the table's bubble shows
+// under the input box, the provider's request carries the table as the options say, the request
+// shows what was attached, and once the bubble is detached nothing goes any more.
+TEST_F(AIAssistantFrameAttachTest, ATableAttachedThroughTheDialogReachesTheProvidersRequest)
+{
+  AddSqliteConnection(u"Shop"_s, ShopTables);
+  OpenAttachingFrame();
+  ASSERT_TRUE(Panel()->AttachButton()->isVisible());
+  ASSERT_TRUE(Panel()->AttachButton()->isEnabled());
+  QAction* attachSchemas = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachSchemas"_s);
+  QAction* attachTabs = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachForms"_s);
+  ASSERT_NE(attachSchemas, nullptr);
+  ASSERT_NE(attachTabs, nullptr);
+  QTest::mouseClick(Panel()->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(Panel()->AttachMenu()->isVisible());
+  EXPECT_FALSE(attachTabs->isVisible()) << "no open tab offers itself";
+  attachSchemas->trigger();
+  Panel()->AttachMenu()->hide();
+  auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QTRY_VERIFY(dialog->isVisible());
+  EXPECT_EQ(dialog->windowTitle(), u"Attach Schema"_s);
+  EXPECT_FALSE(dialog->AttachButton()->isEnabled());
+  QTreeView* tree = dialog->findChild<QTreeView*>();
+  QStandardItem* root = dialog->Model()->invisibleRootItem();
+  // Without a cloud the local project's connections stand at the top.
+  ASSERT_EQ(ChildTexts(root), QStringList{u"Shop"_s});
+  QStandardItem* shop = root->child(0);
+  tree->expand(shop->index());
+  QTRY_VERIFY_WITH_TIMEOUT(ChildNamed(shop, u"main"_s) != nullptr, 10000);
+  QStandardItem* main = ChildNamed(shop, u"main"_s);
+  EXPECT_TRUE(main->isCheckable());
+  tree->expand(main->index());
+  EXPECT_EQ(ChildTexts(main), (QStringList{u"Tables"_s, u"Views"_s}));
+  QStandardItem* tables = ChildNamed(main, u"Tables"_s);
+  QTRY_VERIFY_WITH_TIMEOUT(tables->rowCount() == 3, 10000);
+  EXPECT_EQ(ChildTexts(tables), (QStringList{u"customers"_s, u"items"_s, u"orders"_s}));
+  QTRY_COMPARE(dialog->LoadingCount(), 0);
+
+  dialog->Model()->setData(ChildNamed(tables, u"orders"_s)->index(), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(tables->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(main->checkState(), Qt::PartiallyChecked);
+  EXPECT_TRUE(dialog->AttachButton()->isEnabled());
+  dialog->Pages()->setCurrentIndex(1);
+  EXPECT_TRUE(dialog->FieldTypesBox()->isChecked());
+  QTest::mouseClick(dialog->FieldTypesBox(), Qt::LeftButton, {}, QPoint(6, dialog->FieldTypesBox()->height() / 2));
+  EXPECT_FALSE(dialog->FieldTypesBox()->isChecked());
+  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+  QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(!open);
+
+  ASSERT_EQ(Captions(Strip()->ObjectBubbles()), QStringList{u"orders"_s});
+  EXPECT_TRUE(Strip()->isVisible());
+  EXPECT_TRUE(Strip()->ObjectBubbles().front()->DetachButton()->isVisible());
+  EXPECT_EQ(Strip()->ObjectBubbles().front()->toolTip(), u"My Connections/Shop/main/orders"_s);
+  Ask(u"Which customers order most?"_s);
+  WaitForAnswer();
+  const QString body = LastRequestBody();
+  EXPECT_TRUE(body.contains(u"- table orders: id, line, customer_id, total; primary key (id, line); foreign key "
+                            "(customer_id) references customers (id)"_s))
+    << body.toStdString();
+  EXPECT_FALSE(body.contains(u"INTEGER"_s));
+
+  // The request shows what went with it.
+  const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
+  ASSERT_TRUE(request->IsRequest());
+  ASSERT_NE(request->AttachmentButton(), nullptr);
+  EXPECT_TRUE(request->AttachmentButton()->isVisible());
+  QTest::mouseClick(request->AttachmentButton(), Qt::LeftButton);
+  auto* shown = request->findChild<TAIAssistantInstructionsDialog*>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowTitle(), u"Attachments"_s);
+  EXPECT_TRUE(shown->InstructionsBox()->toPlainText().contains(u"- table orders: id, line"_s));
+  QPointer<TAIAssistantInstructionsDialog> attachmentOpen = shown;
+  QTest::keyClick(shown->InstructionsBox(), Qt::Key_Escape);
+  QTRY_VERIFY(!attachmentOpen);
+
+  QTest::mouseClick(Strip()->ObjectBubbles().front()->DetachButton(), Qt::LeftButton);
+  QTRY_VERIFY(Strip()->ObjectBubbles().isEmpty());
+  EXPECT_FALSE(Strip()->isVisible());
+  Ask(u"And now?"_s);
+  WaitForAnswer();
+  EXPECT_FALSE(LastRequestBody().contains(u"table orders"_s));
+  EXPECT_EQ(Panel()->MessagePanels()[2]->AttachmentButton(), nullptr);
+}
+
+// The options chosen with Attach are what the next dialog starts with; Cancel stores nothing.
+TEST_F(AIAssistantFrameAttachTest, TheDialogStartsWithTheOptionsOfTheLastAttach)
+{
+  AddSqliteConnection(u"Shop"_s, ShopTables);
+  OpenAttachingFrame();
+  const auto openDialog = [this] {
+    Panel()->AttachSchemas();
+    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  };
+  const auto states = [](TAIAssistantAttachSchemaDialog* dialog) {
+    return std::array{dialog->FieldTypesBox()->isChecked(), dialog->ForeignKeysBox()->isChecked(),
+                      dialog->PrimaryKeysBox()->isChecked()};
+  };
+  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(states(dialog), (std::array{true, true, true}));
+  dialog->ForeignKeysBox()->setChecked(false);
+  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+  dialog->reject();
+  QTRY_VERIFY(!open);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(states(dialog), (std::array{true, true, true})) << "Cancel stores nothing";
+  dialog->PrimaryKeysBox()->setChecked(false);
+  QStandardItem* shop = dialog->Model()->invisibleRootItem()->child(0);
+  dialog->SchemaTree()->VTree->expand(shop->index());
+  QTRY_VERIFY_WITH_TIMEOUT(ChildNamed(shop, u"main"_s) != nullptr, 10000);
+  // A schema checked whole goes as one object, though it was never expanded.
+  dialog->Model()->setData(ChildNamed(shop, u"main"_s)->index(), Qt::Checked, Qt::CheckStateRole);
+  ASSERT_EQ(dialog->SelectedObjects().size(), 1);
+  EXPECT_NE(dynamic_cast<TCMSchema*>(dialog->SelectedObjects().front()), nullptr);
+  open = dialog;
+  QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(!open);
+  EXPECT_EQ(Captions(Strip()->ObjectBubbles()), QStringList{u"main"_s});
+  EXPECT_FALSE(Strip()->IncludePrimaryKeys);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(states(dialog), (std::array{true, true, false}));
+  dialog->reject();
+}
+
+// Objects attached together make one bubble per kind, tables before views; the same single object
+// is not attached twice; the active schema is offered as a dashed suggestion that one click attaches.
+TEST_F(AIAssistantFrameAttachTest, ObjectsAreGroupedByKindAndTheActiveSchemaIsSuggested)
+{
+  const TListed shop = List(AddSqliteConnection(u"Shop"_s, ShopTables));
+  ASSERT_NE(shop.Schema, nullptr);
+  OpenAttachingFrame();
+  TAIAssistantChatAttachmentPanel* strip = Strip();
+  EXPECT_FALSE(strip->isVisible()) << "nothing attached, nothing suggested";
+
+  strip->AttachObjects({shop.Objects[u"big_orders"_s], shop.Objects[u"orders"_s], shop.Objects[u"customers"_s],
+                        shop.Objects[u"items"_s]});
+  EXPECT_EQ(Captions(strip->ObjectBubbles()), (QStringList{u"3 Table"_s, u"big_orders"_s}));
+  EXPECT_EQ(strip->ObtainAttachedObjectHandles(),
+            (QList<TDeverirHandle>{shop.Objects[u"orders"_s]->CCHandle(), shop.Objects[u"customers"_s]->CCHandle(),
+                                   shop.Objects[u"items"_s]->CCHandle(), shop.Objects[u"big_orders"_s]->CCHandle()}));
+  EXPECT_EQ(strip->ObjectBubbles().front()->toolTip(),
+            u"My Connections/Shop/main/orders\r\nMy Connections/Shop/main/customers\r\nMy Connections/Shop/main/items"_s);
+  strip->AttachObjects({shop.Objects[u"big_orders"_s]});
+  EXPECT_EQ(strip->ObjectBubbles().size(), 2) << "the view alone is attached already";
+
+  FFrame->SetActiveHolder(shop.Schema);
+  TAIAssistantChatAttachmentBubble* suggestion = strip->ActiveSchemaBubble();
+  ASSERT_TRUE(suggestion->isVisible());
+  EXPECT_FALSE(suggestion->Checked());
+  EXPECT_FALSE(suggestion->DetachButton()->isVisible());
+  EXPECT_EQ(suggestion->toolTip(), u"Attach Database \"main\""_s);
+  QTest::mouseClick(suggestion, Qt::LeftButton);
+  EXPECT_EQ(Captions(strip->ObjectBubbles()), (QStringList{u"main"_s, u"3 Table"_s, u"big_orders"_s}));
+  EXPECT_FALSE(suggestion->isVisible()) << "the schema is attached now";
+  // A narrow strip wraps its bubbles onto further rows.
+  const int oneRow = strip->height();
+  FWindow->resize(220, FWindow->height());
+  QTRY_VERIFY(strip->height() > oneRow);
+  const QList<TAIAssistantChatAttachmentBubble*> bubbles = strip->ObjectBubbles();
+  EXPECT_GT(bubbles.back()->y(), bubbles.front()->y());
+  for (const TAIAssistantChatAttachmentBubble* bubble : bubbles)
+    EXPECT_LE(bubble->geometry().right(), strip->width()) << bubble->Caption().toStdString();
+}
+
+// A schema whose text passes the bound is not sent: the transcript says so and the chat goes on.
+TEST_F(AIAssistantFrameAttachTest, AnAttachedSchemaTooLargeEndsTheRequestWithTheBound)
+{
+  QStringList statements;
+  const QString column = QString(200, u'c');
+  for (int table = 0; table < 20; ++table) {
+    QStringList columns;
+    for (int i = 0; i < 80; ++i)
+      columns.append(u"%1_%2 TEXT"_s.arg(column).arg(i));
+    statements.append(u"CREATE TABLE t%1 (%2)"_s.arg(table).arg(columns.join(u", "_s)));
+  }
+  const TListed wide = List(AddSqliteConnection(u"Wide"_s, statements));
+  OpenAttachingFrame();
+  FFrame->SetActiveHolder(wide.Schema);
+  QTest::mouseClick(Strip()->ActiveSchemaBubble(), Qt::LeftButton);
+  const qsizetype before = FProvider.Requests().size();
+  Ask(u"Describe these tables."_s);
+  WaitForAnswer();
+  const QList<TAIChatMessage> stored = Stored();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored.back().Type, AIAssistantChatMessageTypeError);
+  EXPECT_TRUE(stored.back().RawMessage.startsWith(u"The attached schemas come to more than 256 KB"_s))
+    << stored.back().RawMessage.toStdString();
+  EXPECT_EQ(FProvider.Requests().size(), before);
+  EXPECT_TRUE(Panel()->MessagePanels().back()->ValuePanels().front()->MessageValue().Text.contains(u"256 KB"_s));
+  // Detached, the next request goes out.
+  QTest::mouseClick(Strip()->ObjectBubbles().front()->DetachButton(), Qt::LeftButton);
+  Ask(u"Hello?"_s);
+  WaitForAnswer();
+  EXPECT_EQ(FProvider.Requests().size(), before + 1);
+}
+
+// The strip in both themes: an attached bubble is filled with the attachment colour and framed,
+// a suggestion shows the input area's colour inside its dashed frame.
+TEST_F(AIAssistantFrameAttachTest, TheAttachmentStripInBothThemes)
+{
+  const TListed shop = List(AddSqliteConnection(u"Shop"_s, ShopTables));
+  OpenAttachingFrame();
+  Strip()->AttachObjects({shop.Objects[u"orders"_s]});
+  FFrame->SetActiveHolder(shop.Schema);
+  TAIAssistantChatAttachmentBubble* attached = Strip()->ObjectBubbles().front();
+  TAIAssistantChatAttachmentBubble* suggestion = Strip()->ActiveSchemaBubble();
+  ASSERT_TRUE(suggestion->isVisible());
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-attachments"_s,
+    [&](bool) {
+      FFrame->ApplyTheme();
+      Strip()->SetupControls();
+    },
+    true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    // Inside the bubble, between its frame and its text.
+    const QRect fill = place(attached, QRect(attached->height() / 2, 2, 4, attached->height() - 4));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatAttachBack, theme))
+      << ShotName(shot) << ": the attached bubble";
+    const QRect border = place(attached, QRect(attached->width() / 2, 0, 4, 1));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
+              ThemeQColor(TThemeColor::ChatAttachBorder, theme))
+      << ShotName(shot) << ": its frame";
+    const QRect inside = place(suggestion, QRect(suggestion->height() / 2, 2, 4, suggestion->height() - 4));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, inside)), ThemeQColor(TThemeColor::ChatBack, theme))
+      << ShotName(shot) << ": the suggestion";
+    const QRect caption = place(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
+    EXPECT_GE(AreaContrast(shot.Image, caption), TextContrastMinimum) << ShotName(shot) << ": the caption";
+  }
 }
 
 } // namespace
