@@ -6,6 +6,7 @@
 #include "ai/AIChatAttachmentPanel.h"
 #include "ai/AIChatInputPanel.h"
 #include "ai/AIChatMessagePanel.h"
+#include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIInstructionsDialog.h"
 #include "model/AIAssistantOptions.h"
@@ -31,6 +32,17 @@ constexpr int MessageGap = 12;
 // Values this far above and below the visible band are shown too, so that scrolling finds them
 // ready.
 constexpr int ShowAhead = 400;
+
+// A request sent with another configuration (to compare answers) is not shown: its answer follows
+// the request it repeats.
+QList<TAIChatMessage> Shown(const QList<TAIChatMessage>& messages)
+{
+  QList<TAIChatMessage> shown;
+  for (const TAIChatMessage& message : messages)
+    if (message.Type != AIAssistantChatMessageTypeRequest || !message.IsAdhoc)
+      shown.append(message);
+  return shown;
+}
 
 } // namespace
 
@@ -208,7 +220,7 @@ void TAIAssistantChatSessionPanel::LoadChatHistory()
   const std::optional<QList<TAIChatMessage>> messages = FService.Messages(FSession.Uuid);
   if (!messages)
     return;
-  FMessages = *messages;
+  FMessages = Shown(*messages);
   // Panels are reused in order; only the ones past the new history go.
   while (FMessagePanels.size() > FMessages.size())
     delete FMessagePanels.takeLast();
@@ -283,6 +295,7 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
     panel->show();
     y += panel->height() + MessageGap;
   }
+  y += UpdateComparePanel(y - MessageGap, width);
   FTranscript->resize(width, y + TranscriptMargin - MessageGap);
   FLaidOutWidth = width;
   FLaidOutZoom = zoom;
@@ -291,6 +304,49 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
   UpdateNeedShow();
   UpdateOverlayButtons();
   FetchWhenNearTop();
+}
+
+int TAIAssistantChatSessionPanel::UpdateComparePanel(int y, int width)
+{
+  int lastRequest = -1, lastAnswer = -1;
+  for (int i = 0; i < FMessages.size(); ++i) {
+    const TCMAIAssistantChatMessageType type = FMessages[i].Type;
+    if (type == AIAssistantChatMessageTypeRequest)
+      lastRequest = i;
+    else if (type == AIAssistantChatMessageTypeResponse || type == AIAssistantChatMessageTypeError)
+      lastAnswer = i;
+  }
+  const bool shown = AIAssistantOptions.AIAssistantEnableCompareAI && !FWaiting && lastRequest >= 0 &&
+                     lastAnswer > lastRequest && lastAnswer == FMessages.size() - 1;
+  if (!shown) {
+    delete FComparePanel;
+    FComparePanel = nullptr;
+    return 0;
+  }
+  if (!FComparePanel) {
+    FComparePanel = new TAIAssistantChatComparePanel(FTranscript);
+    BindThemeColor(FComparePanel, QPalette::Window, TThemeColor::ChatBack);
+    connect(FComparePanel, &TAIAssistantChatComparePanel::CompareRequested, this,
+            [this](const QString& configUuid, const QString& text) {
+              if (!FWaiting)
+                FService.SendRequest(FSession.Uuid, text, configUuid);
+            });
+    connect(FComparePanel, &TAIAssistantChatComparePanel::HeightChanged, this, [this] {
+      const bool pinned = !FScrollToBottom->isVisible();
+      FLaidOutWidth = -1;
+      UpdateMessagePanels();
+      if (pinned)
+        ScrollToLastMessage();
+    });
+  }
+  FComparePanel->ExistingConfigUUIDList.clear();
+  for (int i = lastRequest + 1; i <= lastAnswer; ++i)
+    FComparePanel->ExistingConfigUUIDList.append(FMessages[i].ConfigUUID);
+  FComparePanel->RequestText = FMessages[lastRequest].RawMessage;
+  FComparePanel->move(0, y + 1);
+  FComparePanel->resize(width, FComparePanel->height());
+  FComparePanel->SetupControls(AIAssistantOptions.AIAssistantChatZoom);
+  return FComparePanel->isVisibleTo(FTranscript) ? FComparePanel->height() : 0;
 }
 
 void TAIAssistantChatSessionPanel::FetchWhenNearTop()
@@ -306,8 +362,10 @@ void TAIAssistantChatSessionPanel::FetchChatHistory()
   if (FChatHistoryFetched || FChatHistoryFetching)
     return;
   FChatHistoryFetching = true;
-  const std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
+  std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
   FChatHistoryFetched = !older || older->isEmpty();
+  if (older)
+    older = Shown(*older);
   if (!FChatHistoryFetched) {
     QScrollBar* bar = FOutput->verticalScrollBar();
     const int height = FTranscript->height();

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
 class TAIAssistantChatAttachmentPanel;
+class TAIAssistantChatComparePanel;
 class TAIAssistantChatInputPanel;
 class TAIAssistantChatMessagePanel;
 class TAIAssistantComboBox;
@@ -78,6 +79,8 @@ public:
   QToolButton* AttachButton() const { return FAttachButton; }
   QMenu* AttachMenu() const { return FAttachMenu; }
   TAIAssistantChatAttachmentPanel* AttachmentPanel() const { return FAttachmentPanel; }
+  // The offer under the last answer to ask other configurations too; nil while there is none.
+  TAIAssistantChatComparePanel* ComparePanel() const { return FComparePanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
   const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
   // The configuration of the session among the options' configurations; nil when it was deleted.
@@ -121,6 +124,8 @@ private:
   // The open tabs that offer themselves as attachments.
   QList<TBaseForm*> AttachableTabs() const;
   void AttachmentsChanged();
+  // Places the compare panel at y when the last answer has one; the height it takes.
+  int UpdateComparePanel(int y, int width);
 
   TAIChatService& FService;
   TAIChatSession FSession;
@@ -150,6 +155,7 @@ private:
   QToolButton* FAttachButton = nullptr;
   QMenu* FAttachMenu = nullptr;
   TAIAssistantChatAttachmentPanel* FAttachmentPanel = nullptr;
+  TAIAssistantChatComparePanel* FComparePanel = nullptr;
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;

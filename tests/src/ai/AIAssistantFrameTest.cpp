@@ -7,6 +7,7 @@
 #include "ai/AIAssistantFrame.h"
 #include "ai/AIAttachSchemaDialog.h"
 #include "ai/AIChatAttachmentPanel.h"
+#include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIInstructionsDialog.h"
 #include "ai/AIChatRoutines.h"
@@ -46,6 +47,7 @@
 #include "support/FacadeContext.h"
 #include "support/GtestWaits.h"
 #include "support/ProgramCenters.h"
+#include "support/ScopedEntry.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -1260,6 +1262,96 @@ TEST_F(AIAssistantFrameAttachTest, TheAttachmentStripInBothThemes)
       << ShotName(shot) << ": the suggestion";
     const QRect caption = place(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
     EXPECT_GE(AreaContrast(shot.Image, caption), TextContrastMinimum) << ShotName(shot) << ": the caption";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Under the last answer the other configurations are offered, the default one first and three
+// until "More"; a click asks the same request of that configuration, whose answer follows the
+// first without the request shown again, and the offer then leaves out both that answered.
+TEST_F(AIAssistantFrameTest, TheComparePanelAsksOtherConfigurationsTheSameRequest)
+{
+  for (const QString& name : {u"Second"_s, u"Third"_s, u"Fourth"_s, u"Fifth"_s, u"Sixth"_s})
+    AddConfig(AIAssistantProviderOpenAI_Compatible, name);
+  AIAssistantConfigs.back()->FModel_Cache.clear();
+  const TScopedEntry<TCMAIAssistantConfig*> defaultConfig(DefaultAIAssistantConfig, AIAssistantConfigs.back().get());
+  PushOptionsToLibcc();
+  OpenFrame();
+  FFrame->NewChat();
+  EXPECT_EQ(Panel()->ComparePanel(), nullptr) << "nothing asked yet";
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  TAIAssistantChatComparePanel* compare = Panel()->ComparePanel();
+  ASSERT_NE(compare, nullptr);
+  EXPECT_TRUE(compare->isVisible());
+  EXPECT_EQ(compare->TitleLabel()->text(), u"You can compare this answer with..."_s);
+  const auto shown = [&] {
+    QStringList texts;
+    for (const TAIAssistantChatOptionPanel* option : Panel()->ComparePanel()->ConfigPanels())
+      if (option->isVisible())
+        texts.append(option->Text + (option->Text2.isEmpty() ? QString() : u" "_s + option->Text2));
+    return texts;
+  };
+  EXPECT_EQ(shown(), (QStringList{u"Sixth"_s, u"Second (test-model)"_s, u"Third (test-model)"_s}));
+  EXPECT_TRUE(compare->MorePanel()->isVisible());
+  EXPECT_GT(compare->geometry().top(), Panel()->MessagePanels().back()->geometry().bottom());
+  QTest::mouseClick(compare->MorePanel(), Qt::LeftButton);
+  EXPECT_EQ(shown().size(), 5);
+  EXPECT_FALSE(compare->MorePanel()->isVisible());
+
+  const qsizetype before = FProvider.Requests().size();
+  TAIAssistantChatOptionPanel* third = Panel()->ComparePanel()->ConfigPanels()[2];
+  ASSERT_EQ(third->Text, u"Third"_s);
+  QTest::mouseClick(third, Qt::LeftButton);
+  QTRY_VERIFY(FService->IsRequestRunning(Panel()->Session().Uuid) || FProvider.Requests().size() > before);
+  WaitForAnswer();
+  ASSERT_EQ(FProvider.Requests().size(), before + 1);
+  EXPECT_TRUE(QString::fromUtf8(FProvider.Requests().back().Body).contains(u"Which customers are there?"_s));
+  const QList<TAIAssistantChatMessagePanel*>& panels = Panel()->MessagePanels();
+  ASSERT_EQ(panels.size(), 3);
+  EXPECT_TRUE(panels[0]->IsRequest());
+  EXPECT_EQ(panels[2]->Message()->ConfigName, u"Third"_s);
+  ASSERT_NE(Panel()->ComparePanel(), nullptr);
+  EXPECT_EQ(Panel()->ComparePanel()->ExistingConfigUUIDList.size(), 2);
+  EXPECT_FALSE(shown().contains(u"Third (test-model)"_s));
+  EXPECT_EQ(shown().size(), 3);
+
+  // Switched off, the offer goes.
+  AIAssistantOptions.AIAssistantEnableCompareAI = false;
+  Panel()->UpdateControls();
+  EXPECT_EQ(Panel()->ComparePanel(), nullptr);
+}
+
+// A sample question wraps within its bubble; a configuration's name that does not fit ends in an
+// ellipsis; the picture keeps its own size at 100 % and grows with the zoom.
+TEST(AIChatOptionPanel, BubblesFitTheirTextAtTheZoom)
+{
+  QWidget parent;
+  const struct {
+    TAIAssistantChatOptionType Type;
+    int Zoom;
+    bool Picture;
+    int IconSide;
+  } cases[] = {{otSample, 100, false, 0}, {otConfig, 100, true, 16}, {otConfig, 150, true, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Type) * 1000 + c.Zoom);
+    TAIAssistantChatOptionPanel option(&parent);
+    option.OptionType = c.Type;
+    option.Text = QString(u"a rather long text that needs more room than the bubble has "_s).repeated(3);
+    option.ResourceName = c.Picture ? ObtainAIProviderImageName(AIAssistantProviderOllama) : QString();
+    option.resize(200, 10);
+    option.SetupControls(c.Zoom);
+    EXPECT_LE(option.width(), 200);
+    EXPECT_EQ(option.IconRect().width(), c.IconSide);
+    const QFontMetrics metrics(option.font());
+    if (c.Type == otSample)
+      EXPECT_GT(option.TextRect().height(), 2 * metrics.height()) << "the question wraps";
+    else
+      EXPECT_EQ(option.TextRect().height(), metrics.height()) << "the name stays on one line";
+    EXPECT_LE(option.TextRect().right(), option.width() - 8);
   }
 }
 
