@@ -77,6 +77,12 @@ public:
   // the results of an earlier text that arrive late are dropped.
   void EnterSearchMode();
   void CloseSearch();
+  // The list of chats with check boxes, to delete several at once; Done goes back to the list.
+  void EnterManageMode();
+  void LeaveManageMode();
+  void SelectAllChats(bool checked);
+  // Asks, then deletes the checked chats; nothing when none is checked.
+  void DeleteCheckedChats();
 
   TAIAssistantFrameMode Mode() const { return FMode; }
   const QList<TAIChatSession>& SessionList() const { return FSessionList; }
@@ -95,6 +101,12 @@ public:
   QToolButton* ManageButton() const { return FManageButton; }
   QLineEdit* SearchBox() const { return FSearchBox; }
   QListWidget* SearchList() const { return FSearchList; }
+  // The bar over the list of chats: Edit or Done, Select All or Unselect All, Delete.
+  QToolButton* ChatListEdit() const { return FChatListEdit; }
+  QToolButton* ChatListDone() const { return FChatListDone; }
+  QToolButton* ChatListSelectAll() const { return FChatListSelectAll; }
+  QToolButton* ChatListUnselectAll() const { return FChatListUnselectAll; }
+  QToolButton* ChatListDelete() const { return FChatListDelete; }
   // Searches that have not yet come back.
   int SearchesRunning() const { return FSearchesRunning; }
 
@@ -126,6 +138,9 @@ private:
   void RunFind(bool forward);
   void ShowStoreError();
   void BuildSearchBar();
+  void BuildChatListTop();
+  void UpdateChatListBar();
+  QStringList CheckedChats() const;
   void RunSearch();
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
@@ -157,6 +172,16 @@ private:
   QLineEdit* FSearchBox = nullptr;
   QTimer* FSearchTimer = nullptr;
   QListWidget* FSearchList = nullptr;
+  QWidget* FChatListPage = nullptr;
+  QWidget* FChatListTop = nullptr;
+  QToolButton* FChatListEdit = nullptr;
+  QToolButton* FChatListDone = nullptr;
+  QToolButton* FChatListSelectAll = nullptr;
+  QToolButton* FChatListUnselectAll = nullptr;
+  QToolButton* FChatListDelete = nullptr;
+  QToolButton* FSearchClose = nullptr;
+  QToolButton* FSearchNew = nullptr;
+  Qt::CheckState FPressedState = Qt::Unchecked;
   TAIAssistantComboBox* FChatList = nullptr;
   QToolButton* FNewButton = nullptr;
   QToolButton* FMoreButton = nullptr;

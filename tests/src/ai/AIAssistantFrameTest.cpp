@@ -15,6 +15,7 @@
 #include "core/DeverirOptions.h"
 #include "editor/EEMemo.h"
 #include "forms/VTFilterFrame.h"
+#include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
@@ -46,6 +47,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/GtestWaits.h"
+#include "support/ModalDialogs.h"
 #include "support/ProgramCenters.h"
 #include "support/ScopedEntry.h"
 
@@ -1353,6 +1355,104 @@ TEST(AIChatOptionPanel, BubblesFitTheirTextAtTheZoom)
       EXPECT_EQ(option.TextRect().height(), metrics.height()) << "the name stays on one line";
     EXPECT_LE(option.TextRect().right(), option.width() - 8);
   }
+}
+
+} // namespace
+
+namespace {
+
+QStringList SessionNames(const QList<TAIChatSession>& sessions)
+{
+  QStringList names;
+  for (const TAIChatSession& session : sessions)
+    names.append(session.Name);
+  return names;
+}
+
+// Edit turns the list of chats into one with check boxes: a click on a row checks it, Select All
+// and Unselect All take turns, the search box waits while chats are checked, Delete asks once for
+// all checked chats and deletes them; Escape is Done and leaves nothing checked.
+TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
+{
+  OpenFrame();
+  for (int i = 0; i < 4; ++i)
+    FFrame->NewChat();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
+  EXPECT_FALSE(FFrame->ChatListDelete()->isVisible());
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  EXPECT_FALSE(FFrame->ChatListEdit()->isVisible());
+  EXPECT_TRUE(FFrame->ChatListDone()->isVisible());
+  EXPECT_TRUE(FFrame->ChatListDelete()->isVisible());
+  EXPECT_FALSE(FFrame->ChatListDelete()->isEnabled());
+  QListWidget* list = FFrame->SearchList();
+  ASSERT_EQ(list->count(), 4);
+  const auto row = [list](const QString& name) {
+    return list->findItems(name, Qt::MatchExactly).value(0);
+  };
+  const auto clickRow = [list](QListWidgetItem* item) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+  };
+  const auto checked = [list] {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->checkState() == Qt::Checked)
+        names.append(list->item(i)->text());
+    return names;
+  };
+  clickRow(row(u"Chat 1"_s));
+  EXPECT_EQ(checked(), QStringList{u"Chat 1"_s});
+  clickRow(row(u"Chat 1"_s));
+  EXPECT_TRUE(checked().isEmpty()) << "a second click unchecks";
+  for (const QString& name : {u"Chat 1"_s, u"Chat 2"_s, u"Chat 3"_s})
+    clickRow(row(name));
+  EXPECT_TRUE(FFrame->ChatListDelete()->isEnabled());
+  EXPECT_TRUE(FFrame->ChatListSelectAll()->isVisible()) << "three of four checked";
+  EXPECT_FALSE(FFrame->SearchBox()->isEnabled());
+  QTest::mouseClick(FFrame->ChatListSelectAll(), Qt::LeftButton);
+  EXPECT_EQ(checked().size(), 4);
+  EXPECT_FALSE(FFrame->ChatListSelectAll()->isVisible());
+  EXPECT_TRUE(FFrame->ChatListUnselectAll()->isVisible());
+  QTest::mouseClick(FFrame->ChatListUnselectAll(), Qt::LeftButton);
+  EXPECT_TRUE(checked().isEmpty());
+  EXPECT_TRUE(FFrame->SearchBox()->isEnabled());
+
+  // One chat: asked by its name; cancelled, nothing goes.
+  clickRow(row(u"Chat 3"_s));
+  QString asked;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btCancel->click();
+  });
+  QTest::mouseClick(FFrame->ChatListDelete(), Qt::LeftButton);
+  QTRY_VERIFY(!asked.isEmpty());
+  EXPECT_EQ(asked, u"Are you sure you want to delete \"Chat 3\"?"_s);
+  EXPECT_EQ(FFrame->SessionList().size(), 4);
+  EXPECT_EQ(FFrame->Mode(), afmChatListManage);
+
+  clickRow(row(u"Chat 1"_s));
+  asked.clear();
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btOK->click();
+  });
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  QTRY_VERIFY(!asked.isEmpty());
+  EXPECT_EQ(asked, u"Are you sure you want to delete the 2 selected items?"_s);
+  EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Chat 4"_s, u"Chat 2"_s}));
+  EXPECT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_EQ(list->count(), 2);
+
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  clickRow(row(u"Chat 2"_s));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_TRUE(checked().isEmpty());
+  EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
 }
 
 } // namespace
