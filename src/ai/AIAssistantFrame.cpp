@@ -4,6 +4,8 @@
 #include "ai/AIChatSessionPanel.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "core/DeverirTheme.h"
 #include "model/AIAssistantOptions.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
@@ -75,14 +77,27 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   FSearchList->setObjectName(u"vtChatSearch"_s);
   FSearchList->setWordWrap(true);
   FSearchList->setUniformItemSizes(false);
+  connect(FSearchList, &QListWidget::itemPressed, this,
+          [this](QListWidgetItem* item) { FPressedState = item->checkState(); });
   connect(FSearchList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     const QString uuid = item->data(Qt::UserRole).toString();
+    if (FMode == afmChatListManage) {
+      // A click beside the check box toggles it too; one on the box has toggled it already.
+      if (!uuid.isEmpty() && item->checkState() == FPressedState)
+        item->setCheckState(FPressedState == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+      return;
+    }
+    if (uuid.isEmpty())
+      return;
     CloseSearch();
     SelectSession(uuid);
   });
+  connect(FSearchList, &QListWidget::itemChanged, this, [this] { UpdateChatListBar(); });
+  FSearchList->installEventFilter(this);
+  BuildChatListTop();
   FClient->addWidget(FEmptyPanel);
   FClient->addWidget(FChats);
-  FClient->addWidget(FSearchList);
+  FClient->addWidget(FChatListPage);
   layout->addWidget(FClient, 1);
   connect(FEmptyButton, &QPushButton::clicked, this, &TAIAssistantFrame::OptionsRequested);
   connect(&FService, &TAIChatService::SaveLoadError, this, [](const QString& text) { WShowError(text); });
@@ -167,13 +182,13 @@ void TAIAssistantFrame::BuildSearchBar()
   FSearchBar->setFixedHeight(40);
   auto* bar = new QHBoxLayout(FSearchBar);
   bar->setContentsMargins(8, 4, 8, 4);
-  QToolButton* close =
+  QToolButton* close = FSearchClose =
     SetUpChatButton(new QToolButton(FSearchBar), u"btChatSearchBarClose"_s, {}, u"BB2_FIND_CANCEL"_s);
   FSearchBox = new QLineEdit(FSearchBar);
   FSearchBox->setObjectName(u"beChatSearchBar"_s);
   FSearchBox->setPlaceholderText(u"Search"_s);
   FSearchBox->setClearButtonEnabled(true);
-  QToolButton* newChat =
+  QToolButton* newChat = FSearchNew =
     SetUpChatButton(new QToolButton(FSearchBar), u"btChatSearchBarNew"_s, u"New Chat"_s, u"AI_NEW"_s);
   bar->addWidget(close);
   bar->addWidget(FSearchBox, 1);
@@ -186,6 +201,135 @@ void TAIAssistantFrame::BuildSearchBar()
   });
   connect(FSearchBox, &QLineEdit::textChanged, FSearchTimer, qOverload<>(&QTimer::start));
   connect(FSearchTimer, &QTimer::timeout, this, &TAIAssistantFrame::RunSearch);
+}
+
+void TAIAssistantFrame::BuildChatListTop()
+{
+  FChatListPage = new QWidget(FClient);
+  FChatListPage->setObjectName(u"plChatList"_s);
+  auto* page = new QVBoxLayout(FChatListPage);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  FChatListTop = new QWidget(FChatListPage);
+  FChatListTop->setObjectName(u"plChatListTop"_s);
+  auto* top = new QHBoxLayout(FChatListTop);
+  top->setContentsMargins(8, 2, 8, 2);
+  top->setSpacing(8);
+  const auto label = [this](const QString& name, const QString& caption) {
+    auto* button = new QToolButton(FChatListTop);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+  };
+  FChatListEdit = label(u"laChatListEdit"_s, u"Edit"_s);
+  FChatListDone = label(u"laChatListDone"_s, u"Done"_s);
+  FChatListSelectAll = label(u"laChatListSelectAll"_s, u"Select All"_s);
+  FChatListUnselectAll = label(u"laChatListUnselectAll"_s, u"Unselect All"_s);
+  FChatListDelete = label(u"laChatListDelete"_s, u"Delete"_s);
+  FChatListDelete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  if (ImageCollection16x16)
+    FChatListDelete->setIcon(ImageCollection16x16->Icon(ImageIndex16x16::TB_Delete, IsDarkTheme()));
+  for (QToolButton* button : {FChatListEdit, FChatListDone, FChatListSelectAll, FChatListUnselectAll})
+    top->addWidget(button);
+  top->addStretch(1);
+  top->addWidget(FChatListDelete);
+  page->addWidget(FChatListTop);
+  FSearchList->setParent(FChatListPage);
+  page->addWidget(FSearchList, 1);
+  connect(FChatListEdit, &QToolButton::clicked, this, &TAIAssistantFrame::EnterManageMode);
+  connect(FChatListDone, &QToolButton::clicked, this, &TAIAssistantFrame::LeaveManageMode);
+  connect(FChatListSelectAll, &QToolButton::clicked, this, [this] { SelectAllChats(true); });
+  connect(FChatListUnselectAll, &QToolButton::clicked, this, [this] { SelectAllChats(false); });
+  connect(FChatListDelete, &QToolButton::clicked, this, &TAIAssistantFrame::DeleteCheckedChats);
+}
+
+void TAIAssistantFrame::EnterManageMode()
+{
+  if (FMode != afmChatList)
+    return;
+  FMode = afmChatListManage;
+  RunSearch();
+  UpdateControls();
+}
+
+void TAIAssistantFrame::LeaveManageMode()
+{
+  if (FMode != afmChatListManage)
+    return;
+  FMode = afmChatList;
+  const QSignalBlocker quiet(FSearchBox);
+  FSearchBox->clear();
+  RunSearch();
+  UpdateControls();
+}
+
+void TAIAssistantFrame::SelectAllChats(bool checked)
+{
+  if (FMode != afmChatListManage)
+    return;
+  const QSignalBlocker quiet(FSearchList);
+  for (int row = 0; row < FSearchList->count(); ++row)
+    if (QListWidgetItem* item = FSearchList->item(row); !item->isHidden() && (item->flags() & Qt::ItemIsUserCheckable))
+      item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  UpdateChatListBar();
+}
+
+QStringList TAIAssistantFrame::CheckedChats() const
+{
+  QStringList uuids;
+  for (int row = 0; row < FSearchList->count(); ++row)
+    if (const QListWidgetItem* item = FSearchList->item(row); item->checkState() == Qt::Checked)
+      uuids.append(item->data(Qt::UserRole).toString());
+  return uuids;
+}
+
+void TAIAssistantFrame::DeleteCheckedChats()
+{
+  const QStringList uuids = CheckedChats();
+  if (FMode != afmChatListManage || uuids.isEmpty())
+    return;
+  QString question = u"Are you sure you want to delete the %1 selected items?"_s.arg(uuids.size());
+  if (uuids.size() == 1)
+    for (const TAIChatSession& session : std::as_const(FSessionList))
+      if (session.Uuid == uuids.front())
+        question = u"Are you sure you want to delete \"%1\"?"_s.arg(session.Name);
+  if (WConfirmDelete(question) != mrOk)
+    return;
+  bool failed = false;
+  for (const QString& uuid : uuids)
+    failed = !FService.DeleteSession(uuid) || failed;
+  if (failed)
+    ShowStoreError();
+  FMode = afmChatList;
+  UpdateSessionList();
+  SaveLastSession();
+  RunSearch();
+  UpdateControls();
+}
+
+void TAIAssistantFrame::UpdateChatListBar()
+{
+  const bool manage = FMode == afmChatListManage;
+  const bool list = FMode == afmChatList || manage;
+  FChatListTop->setVisible(list);
+  int items = 0, checked = 0;
+  for (int row = 0; row < FSearchList->count(); ++row)
+    if (const QListWidgetItem* item = FSearchList->item(row); item->flags() & Qt::ItemIsUserCheckable) {
+      ++items;
+      checked += item->checkState() == Qt::Checked;
+    }
+  FChatListEdit->setVisible(FMode == afmChatList);
+  FChatListDone->setVisible(manage);
+  FChatListSelectAll->setVisible(manage && checked < items);
+  FChatListUnselectAll->setVisible(manage && checked >= items);
+  FChatListDelete->setVisible(manage);
+  FChatListDelete->setEnabled(checked > 0);
+  FSearchClose->setVisible(!manage);
+  FSearchNew->setVisible(!manage);
+  // While chats are checked the list stays as it is.
+  FSearchBox->setEnabled(!manage || checked == 0);
 }
 
 void TAIAssistantFrame::EnterSearchMode()
@@ -211,15 +355,24 @@ void TAIAssistantFrame::RunSearch()
   FSearchTimer->stop();
   const uint64_t generation = ++FSearchGeneration;
   const QString text = FSearchBox->text().trimmed();
-  FMode = text.isEmpty() ? afmChatList : afmChatSearch;
+  // Managing, the text only narrows the list of chats.
+  const bool manage = FMode == afmChatListManage;
+  if (!manage)
+    FMode = text.isEmpty() ? afmChatList : afmChatSearch;
+  const QSignalBlocker quiet(FSearchList);
   FSearchList->clear();
   // The chats whose names hold the text come first, at once; the messages follow from the worker.
   for (const TAIChatSession& session : FSessionList)
     if (text.isEmpty() || session.Name.contains(text, Qt::CaseInsensitive)) {
       auto* item = new QListWidgetItem(session.Name, FSearchList);
       item->setData(Qt::UserRole, session.Uuid);
+      if (manage) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+      }
     }
-  if (text.isEmpty())
+  UpdateChatListBar();
+  if (text.isEmpty() || manage)
     return;
   ++FSearchesRunning;
   FSearchThreads.emplace_back([this, generation, text] {
@@ -396,15 +549,55 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     connect(panel, &TAIAssistantChatSessionPanel::ForkButtonChanged, this, &TAIAssistantFrame::PointForkHint);
     connect(panel, &TAIAssistantChatSessionPanel::KeyForFrame, this,
             [this](QKeyEvent* event, bool& handled) { handled = HandleKey(event); });
+    panel->SetCMContext(FCMContext);
+    panel->SetOpenTabs(FOpenTabs);
+    panel->SetActiveForm(FActiveForm);
+    panel->SetActiveHolder(FActiveHolder);
     FChats->addWidget(panel);
     panel->ApplyTheme();
     FChats->setCurrentWidget(panel);
     panel->PrepareShow();
   }
   FSessionPanel = panel;
+  panel->SetActiveForm(FActiveForm);
+  panel->SetActiveHolder(FActiveHolder);
   FChats->setCurrentWidget(panel);
   SaveLastSession();
   UpdateControls();
+}
+
+void TAIAssistantFrame::SetCMContext(TCMContext* context)
+{
+  FCMContext = context;
+  for (TAIAssistantChatSessionPanel* panel : std::as_const(FSessionPanels))
+    panel->SetCMContext(context);
+}
+
+void TAIAssistantFrame::SetOpenTabs(std::function<QList<TBaseForm*>()> openTabs)
+{
+  FOpenTabs = std::move(openTabs);
+  for (TAIAssistantChatSessionPanel* panel : std::as_const(FSessionPanels))
+    panel->SetOpenTabs(FOpenTabs);
+}
+
+void TAIAssistantFrame::SetActiveForm(TBaseForm* form)
+{
+  FActiveForm = form;
+  if (FSessionPanel)
+    FSessionPanel->SetActiveForm(form);
+}
+
+void TAIAssistantFrame::SetActiveHolder(TCMHolder* holder)
+{
+  FActiveHolder = holder;
+  if (FSessionPanel)
+    FSessionPanel->SetActiveHolder(holder);
+}
+
+void TAIAssistantFrame::RemoveAttachedForm(TBaseForm* form)
+{
+  for (TAIAssistantChatSessionPanel* panel : std::as_const(FSessionPanels))
+    panel->RemoveAttachedForm(form);
 }
 
 void TAIAssistantFrame::AddDefaultSession()
@@ -621,14 +814,15 @@ void TAIAssistantFrame::UpdateControls()
   FChatList->setEnabled(enabled && FChatList->count() > 0);
   FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
   FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
-  const bool searching = FMode == afmChatList || FMode == afmChatSearch;
+  const bool searching = FMode == afmChatList || FMode == afmChatSearch || FMode == afmChatListManage;
   FChatBar->setVisible(FMode == afmChat);
   FFindBar->setVisible(FMode == afmChatFind);
   FSearchBar->setVisible(searching);
   FManageButton->setEnabled(enabled && !FSessionList.isEmpty());
   const bool chat = enabled && FSessionPanel && FPrepareShowDone;
+  UpdateChatListBar();
   if (searching && enabled)
-    FClient->setCurrentWidget(FSearchList);
+    FClient->setCurrentWidget(FChatListPage);
   else
     FClient->setCurrentWidget(chat ? static_cast<QWidget*>(FChats) : FEmptyPanel);
   if (!chat)
@@ -756,6 +950,17 @@ bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
 {
   if (event->type() == QEvent::Wheel)
     return RouteWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
+  if (watched == FSearchList && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      FMode == afmChatListManage ? LeaveManageMode() : CloseSearch();
+      return true;
+    }
+    if (key->key() == Qt::Key_Delete && FMode == afmChatListManage && FChatListDelete->isEnabled()) {
+      DeleteCheckedChats();
+      return true;
+    }
+  }
   if (watched == FFindBox && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (HandleKey(key))

@@ -8,6 +8,7 @@
 
 #include "ai/AIChatService.h"
 #include "ai/AIAssistantComboBox.h"
+#include "forms/BaseForm.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,6 +30,8 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class TAIAssistantChatSessionPanel;
+class TCMContext;
+class TCMHolder;
 class THintPopover;
 
 enum TAIAssistantFrameMode { afmChat = 0, afmChatFind = 1, afmChatList = 2, afmChatListManage = 3, afmChatSearch = 4 };
@@ -52,6 +56,16 @@ public:
   void DeleteSession();
   // A new chat with the current one's messages up to and including the message; it becomes current.
   void ForkSession(int64_t messageId);
+  // What chats attach: the connections of the context, the host's open tabs (in tab order, the
+  // first one of the host's window left out), the tab and the holder the host works on now.
+  void SetCMContext(TCMContext* context);
+  void SetOpenTabs(std::function<QList<TBaseForm*>()> openTabs);
+  void SetActiveForm(TBaseForm* form);
+  TBaseForm* ActiveForm() const { return FActiveForm; }
+  void SetActiveHolder(TCMHolder* holder);
+  TCMHolder* ActiveHolder() const { return FActiveHolder; }
+  // The host closed the tab: no chat keeps it attached.
+  void RemoveAttachedForm(TBaseForm* form);
   void SetChatZoom(int zoom);
   void ZoomIn();
   void ZoomOut();
@@ -63,6 +77,12 @@ public:
   // the results of an earlier text that arrive late are dropped.
   void EnterSearchMode();
   void CloseSearch();
+  // The list of chats with check boxes, to delete several at once; Done goes back to the list.
+  void EnterManageMode();
+  void LeaveManageMode();
+  void SelectAllChats(bool checked);
+  // Asks, then deletes the checked chats; nothing when none is checked.
+  void DeleteCheckedChats();
 
   TAIAssistantFrameMode Mode() const { return FMode; }
   const QList<TAIChatSession>& SessionList() const { return FSessionList; }
@@ -81,6 +101,12 @@ public:
   QToolButton* ManageButton() const { return FManageButton; }
   QLineEdit* SearchBox() const { return FSearchBox; }
   QListWidget* SearchList() const { return FSearchList; }
+  // The bar over the list of chats: Edit or Done, Select All or Unselect All, Delete.
+  QToolButton* ChatListEdit() const { return FChatListEdit; }
+  QToolButton* ChatListDone() const { return FChatListDone; }
+  QToolButton* ChatListSelectAll() const { return FChatListSelectAll; }
+  QToolButton* ChatListUnselectAll() const { return FChatListUnselectAll; }
+  QToolButton* ChatListDelete() const { return FChatListDelete; }
   // Searches that have not yet come back.
   int SearchesRunning() const { return FSearchesRunning; }
 
@@ -112,10 +138,17 @@ private:
   void RunFind(bool forward);
   void ShowStoreError();
   void BuildSearchBar();
+  void BuildChatListTop();
+  void UpdateChatListBar();
+  QStringList CheckedChats() const;
   void RunSearch();
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;
+  TCMContext* FCMContext = nullptr;
+  std::function<QList<TBaseForm*>()> FOpenTabs;
+  QPointer<TBaseForm> FActiveForm;
+  TCMHolder* FActiveHolder = nullptr;
   QPointer<THintPopover> FForkHint;
   QList<TAIChatSession> FSessionList;
   std::vector<std::unique_ptr<TAIComboSessionItem>> FComboItems;
@@ -139,6 +172,16 @@ private:
   QLineEdit* FSearchBox = nullptr;
   QTimer* FSearchTimer = nullptr;
   QListWidget* FSearchList = nullptr;
+  QWidget* FChatListPage = nullptr;
+  QWidget* FChatListTop = nullptr;
+  QToolButton* FChatListEdit = nullptr;
+  QToolButton* FChatListDone = nullptr;
+  QToolButton* FChatListSelectAll = nullptr;
+  QToolButton* FChatListUnselectAll = nullptr;
+  QToolButton* FChatListDelete = nullptr;
+  QToolButton* FSearchClose = nullptr;
+  QToolButton* FSearchNew = nullptr;
+  Qt::CheckState FPressedState = Qt::Unchecked;
   TAIAssistantComboBox* FChatList = nullptr;
   QToolButton* FNewButton = nullptr;
   QToolButton* FMoreButton = nullptr;

@@ -50,6 +50,14 @@ QString DestinationOf(TDeverirHandle value)
   return SessionUuidOf(session);
 }
 
+QString AttachmentText(TDeverirHandle value)
+{
+  TCMAIAssistantChatMessageValue wrapper;
+  wrapper.setCCHandle(value);
+  const TCMReadAccess access(wrapper);
+  return CCDeverir->variantAsString(wrapper.GetValue());
+}
+
 // A message as the frame shows it; an answer cut by a failure is the part that arrived, marked
 // cut, followed by the failure.
 QList<TAIChatMessage> ReadMessage(TDeverirHandle handle)
@@ -67,6 +75,8 @@ QList<TAIChatMessage> ReadMessage(TDeverirHandle handle)
   message.ConfigProvider = wrapper.GetConfigProvider();
   message.ConfigModel = wrapper.GetConfigModel();
   message.IsAdhoc = wrapper.GetIsAdhoc();
+  if (const TDeverirHandle attachment = wrapper.GetAttachment())
+    message.Attachment = AttachmentText(attachment);
   if (message.Type == AIAssistantChatMessageTypeSystemMessage && wrapper.GetMessageValueCount() > 0)
     message.DestinationSessionUuid = DestinationOf(wrapper.GetMessageValue(0));
   const TCMAIAssistantChatAnswerState state = wrapper.GetAnswerState();
@@ -329,8 +339,7 @@ void TAIChatFacadeService::StartWorker(const QString& sessionUuid, std::function
 void TAIChatFacadeService::SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments)
 {
   if (const TDeverirHandle session = SessionHandle(sessionUuid)) {
-    // No form of this program offers itself as an attachment.
-    CCDeverir->aiAssistantSetAttachForms(session, {});
+    CCDeverir->aiAssistantSetAttachForms(session, attachments.Forms);
     CCDeverir->aiAssistantSetAttachObjects(session, attachments.Objects, attachments.IncludeFieldTypes,
                                            attachments.IncludePrimaryKeys, attachments.IncludeForeignKeys);
   }
@@ -343,7 +352,7 @@ uint64_t TAIChatFacadeService::ReadInstructions(const QString& sessionUuid, cons
   RunOnWorker([this, number, session, attachments] {
     QString text;
     if (session) {
-      CCDeverir->aiAssistantSetAttachForms(session, {});
+      CCDeverir->aiAssistantSetAttachForms(session, attachments.Forms);
       CCDeverir->aiAssistantSetAttachObjects(session, attachments.Objects, attachments.IncludeFieldTypes,
                                              attachments.IncludePrimaryKeys, attachments.IncludeForeignKeys);
       text = CCDeverir->aiAssistantObtainAssistantProperties(session);

@@ -1,6 +1,7 @@
 #include "ai/AIChatMessagePanel.h"
 
 #include "ai/AIChatRoutines.h"
+#include "ai/AIInstructionsDialog.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 
@@ -51,7 +52,24 @@ void TAIAssistantChatMessagePanel::SetMessage(const std::optional<TAIChatMessage
   FHeader->setText(AnsweredBy(message->ConfigName, message->ConfigModel) + u"  "_s +
                    QDateTime::fromSecsSinceEpoch(message->UnixTimestamp).toString(u"HH:mm"_s));
   FStopped->setVisible(FType == AIAssistantChatMessageTypeResponse && message->State == TAIChatAnswerState::Stopped);
+  const bool attached = FType == AIAssistantChatMessageTypeRequest && !message->Attachment.isEmpty();
+  if (attached && !FAttachmentButton) {
+    FAttachmentButton = SetUpChatButton(new QToolButton(this), u"btAttachment"_s, u"Attachments"_s, u"AI_ATTACH"_s);
+    connect(FAttachmentButton, &QToolButton::clicked, this, &TAIAssistantChatMessagePanel::ShowAttachment);
+  } else if (!attached && FAttachmentButton) {
+    delete FAttachmentButton;
+  }
   RebuildValues(message->RawMessage);
+}
+
+void TAIAssistantChatMessagePanel::ShowAttachment()
+{
+  if (!FMessage)
+    return;
+  auto* dialog = new TAIAssistantInstructionsDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->PrepareShow(FMessage->Attachment);
+  dialog->open();
 }
 
 void TAIAssistantChatMessagePanel::SetArrivingAnswer(const QString& text, const QString& configName, int32_t provider,
@@ -63,6 +81,7 @@ void TAIAssistantChatMessagePanel::SetArrivingAnswer(const QString& text, const 
   FHeader->setVisible(true);
   FHeader->setText(AnsweredBy(configName, model));
   FStopped->hide();
+  delete FAttachmentButton;
   SetupWaitingTimer(text.isEmpty());
   RebuildValues(text.isEmpty() ? QString(FWaitingDots, u'.') : text);
 }
@@ -193,6 +212,11 @@ void TAIAssistantChatMessagePanel::UpdateActionButtons()
 
 void TAIAssistantChatMessagePanel::UpdateHoverButtons()
 {
+  // The attachment button stays, whether the mouse is over the message or not.
+  if (FAttachmentButton) {
+    FAttachmentButton->move(FFrameRect.right() + 1 - FAttachmentButton->width(), FFrameRect.bottom() + 1 + 2);
+    FAttachmentButton->show();
+  }
   const bool hovered = underMouse() && HasActions();
   const auto make = [this](QPointer<QToolButton>& button, const QString& name, const QString& hint,
                            const QString& picture) {
@@ -232,7 +256,8 @@ void TAIAssistantChatMessagePanel::UpdateHoverButtons()
   }
   const int top = FFrameRect.bottom() + 1 + 2;
   if (IsRequest()) {
-    FCopyRawButton->move(FFrameRect.right() + 1 - FCopyRawButton->width(), top);
+    const int right = FAttachmentButton ? FAttachmentButton->x() - 4 : FFrameRect.right() + 1;
+    FCopyRawButton->move(right - FCopyRawButton->width(), top);
   } else {
     FForkButton->move(0, top);
     FCopyRawButton->move(FForkButton->geometry().right() + 1 + 4, top);

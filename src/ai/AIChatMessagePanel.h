@@ -46,6 +46,8 @@ public:
   // The buttons under the message while the mouse is over it; nil while they are not shown.
   QToolButton* ForkButton() const { return FForkButton; }
   QToolButton* CopyRawButton() const { return FCopyRawButton; }
+  // The button under a request that shows what was attached to it; nil for none.
+  QToolButton* AttachmentButton() const { return FAttachmentButton; }
   bool IsRequest() const { return FType == AIAssistantChatMessageTypeRequest; }
 
 signals:
@@ -69,6 +71,7 @@ private:
   void UpdateHoverButtons();
   void RebuildValues(const QString& raw);
   void CopyRawMessage();
+  void ShowAttachment();
 
   // Turns the dots of an awaited answer, one more every half second.
   void SetupWaitingTimer(bool waiting);
@@ -88,5 +91,6 @@ private:
   TAIAssistantChatMessageValuePanel* FActiveValuePanel = nullptr;
   QPointer<QToolButton> FForkButton;
   QPointer<QToolButton> FCopyRawButton;
+  QPointer<QToolButton> FAttachmentButton;
   QRect FFrameRect;
 };

@@ -228,6 +228,11 @@ TCMAIAssistantProvider ObtainChatSessionProvider(const QString& configUuid)
 
 bool CanAttachSchemaOfConnType(TCCConnType connType) { return connType != ccMONGODB && connType != ccREDIS; }
 
+bool ConnTypeHasCatalogAndSchema(TCCConnType connType)
+{
+  return connType == ccPGSQL || connType == ccMSSQL || connType == ccLogical || connType == ccSNOWFLAKE;
+}
+
 int ObtainTextHintMemoLineCount(const QPlainTextEdit& memo, int minLines, int maxLines)
 {
   const QString text = memo.toPlainText();

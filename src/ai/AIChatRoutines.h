@@ -93,6 +93,8 @@ TCMAIAssistantProvider ObtainChatSessionProvider(const QString& configUuid);
 
 // A schema of every kind of connection but MongoDB and Redis can be attached to a chat.
 bool CanAttachSchemaOfConnType(TCCConnType connType);
+// The kinds that keep databases above their schemas: PostgreSQL, SQL Server, Logical, Snowflake.
+bool ConnTypeHasCatalogAndSchema(TCCConnType connType);
 
 // The lines a memo's text takes: its lines, an ending line feed counting as one more, raised to
 // minLines and lowered to maxLines where those are above 0.

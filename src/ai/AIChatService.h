@@ -39,6 +39,8 @@ struct TAIChatMessage {
   bool IsAdhoc = false;
   // A system message's session it leads to (the fork it tells of); empty for none.
   QString DestinationSessionUuid;
+  // A request's text of what was attached to it, as it was sent; empty for none.
+  QString Attachment;
 };
 
 // A message that holds every word of a search, with the session it stands in.
@@ -48,9 +50,10 @@ struct TAIChatSearchHit {
   TAIChatMessage Message;
 };
 
-// What a session's requests carry: the database objects (schemas, tables, views, as core-library
-// handles) and what the engine includes about their tables.
+// What a session's requests carry: the form services of attached tabs, the database objects
+// (schemas, tables, views, as core-library handles) and what the engine includes about their tables.
 struct TAIChatAttachments {
+  QList<TDeverirHandle> Forms;
   QList<TDeverirHandle> Objects;
   bool IncludeFieldTypes = true;
   bool IncludePrimaryKeys = true;

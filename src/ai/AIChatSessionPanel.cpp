@@ -1,8 +1,12 @@
 #include "ai/AIChatSessionPanel.h"
 
 #include "ai/AIAssistantComboBox.h"
+#include "ai/AIAttachFormsDialog.h"
+#include "ai/AIAttachSchemaDialog.h"
+#include "ai/AIChatAttachmentPanel.h"
 #include "ai/AIChatInputPanel.h"
 #include "ai/AIChatMessagePanel.h"
+#include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIInstructionsDialog.h"
 #include "model/AIAssistantOptions.h"
@@ -28,6 +32,17 @@ constexpr int MessageGap = 12;
 // Values this far above and below the visible band are shown too, so that scrolling finds them
 // ready.
 constexpr int ShowAhead = 400;
+
+// A request sent with another configuration (to compare answers) is not shown: its answer follows
+// the request it repeats.
+QList<TAIChatMessage> Shown(const QList<TAIChatMessage>& messages)
+{
+  QList<TAIChatMessage> shown;
+  for (const TAIChatMessage& message : messages)
+    if (message.Type != AIAssistantChatMessageTypeRequest || !message.IsAdhoc)
+      shown.append(message);
+  return shown;
+}
 
 } // namespace
 
@@ -103,6 +118,11 @@ void TAIAssistantChatSessionPanel::BuildInput()
   FInput->setTabChangesFocus(true);
   FInput->installEventFilter(this);
   layout->addWidget(FInput, 1);
+  FAttachmentPanel = new TAIAssistantChatAttachmentPanel(FInputPanel);
+  FAttachmentPanel->hide();
+  layout->addWidget(FAttachmentPanel);
+  connect(FAttachmentPanel, &TAIAssistantChatAttachmentPanel::Changed, this,
+          &TAIAssistantChatSessionPanel::AttachmentsChanged);
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(0, 0, 0, 0);
   FConfigBox = new TAIAssistantComboBox(FInputPanel);
@@ -114,13 +134,22 @@ void TAIAssistantChatSessionPanel::BuildInput()
   bottom->addWidget(FConfigBox);
   bottom->addStretch(1);
   FAttachButton = SetUpChatButton(new QToolButton(FInputPanel), u"btAttachSchema"_s, u"Attach"_s, u"AI_ATTACH"_s);
-  auto* attach = new QMenu(FAttachButton);
-  attach->addAction(u"Attach Schemas..."_s)->setObjectName(u"miAttachSchemas"_s);
-  FAttachButton->setMenu(attach);
-  FAttachButton->setPopupMode(QToolButton::InstantPopup);
-  // Attaching a schema goes through the attach-schema dialog, which this build does not have: the
-  // button stays hidden rather than offer an entry that does nothing.
-  FAttachButton->hide();
+  FAttachMenu = new QMenu(FAttachButton);
+  FAttachMenu->setObjectName(u"pmAttach"_s);
+  QAction* schemas = FAttachMenu->addAction(u"Attach Schemas..."_s, this, &TAIAssistantChatSessionPanel::AttachSchemas);
+  schemas->setObjectName(u"miAttachSchemas"_s);
+  QAction* separator = FAttachMenu->addSeparator();
+  separator->setObjectName(u"miAttachSeparator"_s);
+  QAction* tabs = FAttachMenu->addAction(u"Attach Tabs..."_s, this, &TAIAssistantChatSessionPanel::AttachTabs);
+  tabs->setObjectName(u"miAttachForms"_s);
+  connect(FAttachMenu, &QMenu::aboutToShow, this, [this, separator, tabs] {
+    const bool offered = !AttachableTabs().isEmpty();
+    separator->setVisible(offered);
+    tabs->setVisible(offered);
+  });
+  // The menu drops below the button's bottom left corner.
+  connect(FAttachButton, &QToolButton::clicked, this,
+          [this] { FAttachMenu->popup(FAttachButton->mapToGlobal(FAttachButton->rect().bottomLeft())); });
   FSendButton = SetUpChatButton(new QToolButton(FInputPanel), u"btSendRequest"_s, u"Send"_s, u"SEND"_s);
   FStopButton = SetUpChatButton(new QToolButton(FInputPanel), u"btCancelRequest"_s, u"Stop"_s, u"AI_STOP_REQUEST"_s);
   bottom->addWidget(FAttachButton);
@@ -191,7 +220,7 @@ void TAIAssistantChatSessionPanel::LoadChatHistory()
   const std::optional<QList<TAIChatMessage>> messages = FService.Messages(FSession.Uuid);
   if (!messages)
     return;
-  FMessages = *messages;
+  FMessages = Shown(*messages);
   // Panels are reused in order; only the ones past the new history go.
   while (FMessagePanels.size() > FMessages.size())
     delete FMessagePanels.takeLast();
@@ -266,6 +295,7 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
     panel->show();
     y += panel->height() + MessageGap;
   }
+  y += UpdateComparePanel(y - MessageGap, width);
   FTranscript->resize(width, y + TranscriptMargin - MessageGap);
   FLaidOutWidth = width;
   FLaidOutZoom = zoom;
@@ -274,6 +304,49 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
   UpdateNeedShow();
   UpdateOverlayButtons();
   FetchWhenNearTop();
+}
+
+int TAIAssistantChatSessionPanel::UpdateComparePanel(int y, int width)
+{
+  int lastRequest = -1, lastAnswer = -1;
+  for (int i = 0; i < FMessages.size(); ++i) {
+    const TCMAIAssistantChatMessageType type = FMessages[i].Type;
+    if (type == AIAssistantChatMessageTypeRequest)
+      lastRequest = i;
+    else if (type == AIAssistantChatMessageTypeResponse || type == AIAssistantChatMessageTypeError)
+      lastAnswer = i;
+  }
+  const bool shown = AIAssistantOptions.AIAssistantEnableCompareAI && !FWaiting && lastRequest >= 0 &&
+                     lastAnswer > lastRequest && lastAnswer == FMessages.size() - 1;
+  if (!shown) {
+    delete FComparePanel;
+    FComparePanel = nullptr;
+    return 0;
+  }
+  if (!FComparePanel) {
+    FComparePanel = new TAIAssistantChatComparePanel(FTranscript);
+    BindThemeColor(FComparePanel, QPalette::Window, TThemeColor::ChatBack);
+    connect(FComparePanel, &TAIAssistantChatComparePanel::CompareRequested, this,
+            [this](const QString& configUuid, const QString& text) {
+              if (!FWaiting)
+                FService.SendRequest(FSession.Uuid, text, configUuid);
+            });
+    connect(FComparePanel, &TAIAssistantChatComparePanel::HeightChanged, this, [this] {
+      const bool pinned = !FScrollToBottom->isVisible();
+      FLaidOutWidth = -1;
+      UpdateMessagePanels();
+      if (pinned)
+        ScrollToLastMessage();
+    });
+  }
+  FComparePanel->ExistingConfigUUIDList.clear();
+  for (int i = lastRequest + 1; i <= lastAnswer; ++i)
+    FComparePanel->ExistingConfigUUIDList.append(FMessages[i].ConfigUUID);
+  FComparePanel->RequestText = FMessages[lastRequest].RawMessage;
+  FComparePanel->move(0, y + 1);
+  FComparePanel->resize(width, FComparePanel->height());
+  FComparePanel->SetupControls(AIAssistantOptions.AIAssistantChatZoom);
+  return FComparePanel->isVisibleTo(FTranscript) ? FComparePanel->height() : 0;
 }
 
 void TAIAssistantChatSessionPanel::FetchWhenNearTop()
@@ -289,8 +362,10 @@ void TAIAssistantChatSessionPanel::FetchChatHistory()
   if (FChatHistoryFetched || FChatHistoryFetching)
     return;
   FChatHistoryFetching = true;
-  const std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
+  std::optional<QList<TAIChatMessage>> older = FService.OlderMessages(FSession.Uuid);
   FChatHistoryFetched = !older || older->isEmpty();
+  if (older)
+    older = Shown(*older);
   if (!FChatHistoryFetched) {
     QScrollBar* bar = FOutput->verticalScrollBar();
     const int height = FTranscript->height();
@@ -354,7 +429,7 @@ void TAIAssistantChatSessionPanel::SendRequest()
   const TCMAIAssistantConfig* config = Config();
   if (text.trimmed().isEmpty() || FWaiting || !config || config->FIsHidden_Cache)
     return;
-  FService.SetAttachments(FSession.Uuid, FAttachments);
+  FService.SetAttachments(FSession.Uuid, FAttachmentPanel->Attachments());
   FService.SendRequest(FSession.Uuid, text, config->FUUID_Cache);
   FInput->clear();
   FInputHistoryCache.clear();
@@ -366,8 +441,67 @@ void TAIAssistantChatSessionPanel::ShowInstructions()
 {
   auto* dialog = new TAIAssistantInstructionsDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->PrepareShow(FService, FSession.Uuid, FAttachments);
+  dialog->PrepareShow(FService, FSession.Uuid, FAttachmentPanel->Attachments());
   dialog->open();
+}
+
+void TAIAssistantChatSessionPanel::SetActiveForm(TBaseForm* form)
+{
+  FAttachmentPanel->SetActiveForm(form);
+  AttachmentsChanged();
+}
+
+void TAIAssistantChatSessionPanel::SetActiveHolder(TCMHolder* holder)
+{
+  FAttachmentPanel->SetActiveHolder(holder);
+  FAttachmentPanel->SetupControls();
+  UpdateInputControls();
+}
+
+void TAIAssistantChatSessionPanel::RemoveAttachedForm(TBaseForm* form) { FAttachmentPanel->DetachForm(form); }
+
+QList<TBaseForm*> TAIAssistantChatSessionPanel::AttachableTabs() const
+{
+  QList<TBaseForm*> tabs;
+  if (FOpenTabs)
+    for (TBaseForm* form : FOpenTabs())
+      if (form && form->ObtainAIChatAttachmentInfo(true).FormServiceHandle)
+        tabs.append(form);
+  return tabs;
+}
+
+void TAIAssistantChatSessionPanel::AttachSchemas()
+{
+  auto* dialog = new TAIAssistantAttachSchemaDialog(this, FCMContext);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->SetActiveHolder(FAttachmentPanel->ActiveHolder());
+  dialog->PrepareShow();
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    FAttachmentPanel->IncludeFieldTypes = dialog->IncludeFieldTypes();
+    FAttachmentPanel->IncludeForeignKeys = dialog->IncludeForeignKeys();
+    FAttachmentPanel->IncludePrimaryKeys = dialog->IncludePrimaryKeys();
+    FAttachmentPanel->AttachObjects(dialog->SelectedObjects());
+    // The options alone may have changed.
+    AttachmentsChanged();
+  });
+  dialog->open();
+}
+
+void TAIAssistantChatSessionPanel::AttachTabs()
+{
+  auto* dialog = new TAIAssistantAttachFormsDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->AttachedForms() = FAttachmentPanel->ObtainAttachedForms(true);
+  dialog->PrepareShow(AttachableTabs());
+  connect(dialog, &QDialog::accepted, this, [this, dialog] { FAttachmentPanel->AttachForms(dialog->NewAttachForms()); });
+  dialog->open();
+}
+
+void TAIAssistantChatSessionPanel::AttachmentsChanged()
+{
+  FAttachmentPanel->SetupControls();
+  FService.SetAttachments(FSession.Uuid, FAttachmentPanel->Attachments());
+  UpdateInputControls();
 }
 
 void TAIAssistantChatSessionPanel::CancelRequest()

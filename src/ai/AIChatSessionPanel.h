@@ -9,13 +9,21 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
+class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
+class TAIAssistantChatAttachmentPanel;
+class TAIAssistantChatComparePanel;
 class TAIAssistantChatInputPanel;
 class TAIAssistantChatMessagePanel;
 class TAIAssistantComboBox;
+class TBaseForm;
 class TCMAIAssistantConfig;
+class TCMContext;
+class TCMHolder;
 class TNotificationBar;
 
 class TAIAssistantChatSessionPanel : public QWidget {
@@ -44,6 +52,17 @@ public:
   void SendRequest();
   // Opens the dialog with the instructions the next request sends.
   void ShowInstructions();
+  // Where attachments come from: the connections (the attach-schema dialog lists them), the
+  // host's open tabs, and the tab and holder the host works on (the suggestions).
+  void SetCMContext(TCMContext* context) { FCMContext = context; }
+  void SetOpenTabs(std::function<QList<TBaseForm*>()> openTabs) { FOpenTabs = std::move(openTabs); }
+  void SetActiveForm(TBaseForm* form);
+  void SetActiveHolder(TCMHolder* holder);
+  // The host closes the tab.
+  void RemoveAttachedForm(TBaseForm* form);
+  // The attach-schema and attach-tabs dialogs.
+  void AttachSchemas();
+  void AttachTabs();
   void CancelRequest();
   void Retry(int64_t messageId);
 
@@ -57,6 +76,11 @@ public:
   TAIAssistantComboBox* ConfigBox() const { return FConfigBox; }
   QScrollArea* Transcript() const { return FOutput; }
   TNotificationBar* DeletedConfigBar() const { return FDeletedBar; }
+  QToolButton* AttachButton() const { return FAttachButton; }
+  QMenu* AttachMenu() const { return FAttachMenu; }
+  TAIAssistantChatAttachmentPanel* AttachmentPanel() const { return FAttachmentPanel; }
+  // The offer under the last answer to ask other configurations too; nil while there is none.
+  TAIAssistantChatComparePanel* ComparePanel() const { return FComparePanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
   const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
   // The configuration of the session among the options' configurations; nil when it was deleted.
@@ -97,6 +121,11 @@ private:
   void FollowAnswer(const QString& sessionUuid, const QString& answer);
   void FollowRequestCompleted(const QString& sessionUuid);
   TAIAssistantChatMessagePanel* NewMessagePanel();
+  // The open tabs that offer themselves as attachments.
+  QList<TBaseForm*> AttachableTabs() const;
+  void AttachmentsChanged();
+  // Places the compare panel at y when the last answer has one; the height it takes.
+  int UpdateComparePanel(int y, int width);
 
   TAIChatService& FService;
   TAIChatSession FSession;
@@ -114,7 +143,8 @@ private:
   int FInputHistoryCursor = -1;
   int FFindPanel = -1;
   QString FFindText;
-  TAIChatAttachments FAttachments;
+  TCMContext* FCMContext = nullptr;
+  std::function<QList<TBaseForm*>()> FOpenTabs;
 
   QScrollArea* FOutput = nullptr;
   QWidget* FTranscript = nullptr;
@@ -123,6 +153,9 @@ private:
   QPlainTextEdit* FInput = nullptr;
   TAIAssistantComboBox* FConfigBox = nullptr;
   QToolButton* FAttachButton = nullptr;
+  QMenu* FAttachMenu = nullptr;
+  TAIAssistantChatAttachmentPanel* FAttachmentPanel = nullptr;
+  TAIAssistantChatComparePanel* FComparePanel = nullptr;
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;

@@ -56,6 +56,16 @@ void TAIAssistantInstructionsDialog::PrepareShow(TAIChatService& service, const 
   FAwaited = service.ReadInstructions(sessionUuid, attachments);
 }
 
+void TAIAssistantInstructionsDialog::PrepareShow(const QString& attachment)
+{
+  setWindowTitle(u"Attachments"_s);
+  QString text = attachment;
+  // Bare line feeds and carriage returns alike become lines of the box.
+  FInstructions->setPlainText(text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n'));
+  FPreparing = false;
+  UpdateControls();
+}
+
 void TAIAssistantInstructionsDialog::UpdateControls()
 {
   FPreparingLabel->setVisible(FPreparing);

@@ -340,6 +340,11 @@ enum class TThemeColor {
   ChatFindHighlight,       // a match of the chat's find
   ChatModelText,           // a configuration's model beside its name
   ChatFindNotFound,        // the find box while its text is nowhere in the chat
+  ChatAttachBack,          // an attached tab's or object's bubble
+  ChatAttachBorder,        // its frame
+  ChatAttachSuggestBorder, // the dashed frame of a suggestion to attach
+  ChatOptionBorder,        // the frame of a configuration offered for comparing, and of "More"
+  ChatSampleBorder,        // the frame of a sample question
   // The side pane's picture is viewed on a dark backdrop in either theme, as photos are.
   PictureBackdrop,         // around the picture
   PictureButtons,          // the column of its Load, Save and Clear buttons

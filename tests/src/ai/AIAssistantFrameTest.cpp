@@ -5,15 +5,26 @@
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
+#include "ai/AIAttachSchemaDialog.h"
+#include "ai/AIChatAttachmentPanel.h"
+#include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIInstructionsDialog.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/DeverirOptions.h"
 #include "editor/EEMemo.h"
+#include "forms/VTFilterFrame.h"
+#include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
+#include "model/CMCatalogSchema.h"
+#include "model/CMContext.h"
+#include "model/CMDbObjectTypeRows.h"
+#include "model/CMProjectObjectTypeRows.h"
+#include "model/CMServerObjectTypeRows.h"
+#include "model/GroupObjectLists.h"
 #include "model/OptionsPush.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
@@ -25,6 +36,10 @@
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAISessionStore.h"
+#include "sql/EngineDbObjects.h"
+#include "sql/EngineServers.h"
+#include "store/EngineContext.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/AIChatEngineService.h"
 #include "support/AIProviderTestService.h"
@@ -32,9 +47,18 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/GtestWaits.h"
+#include "support/ModalDialogs.h"
 #include "support/ProgramCenters.h"
+#include "support/ScopedEntry.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
@@ -870,6 +894,565 @@ TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLa
                     FFrame->SearchList()->visualItemRect(FFrame->SearchList()->item(0)).center());
   EXPECT_EQ(FFrame->Mode(), afmChat);
   EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A chat of the frame attaches database objects of the local project's connections: a SQLite
+// file made by the statements, listed as the connection "Shop".
+class AIAssistantFrameAttachTest : public AIAssistantFrameTest {
+protected:
+  void SetUp() override
+  {
+    AIAssistantFrameTest::SetUp();
+    RegisterProjectObjectTypeRows();
+    RegisterServerObjectTypeRows();
+    RegisterDbObjectTypeRows();
+    FContext.setCCHandle(CCDeverir->getContext());
+    ForgetIncludeOptions();
+  }
+  void TearDown() override
+  {
+    ForgetIncludeOptions();
+    AIAssistantFrameTest::TearDown();
+    UnregisterDbObjectTypeRows();
+    UnregisterServerObjectTypeRows();
+    UnregisterProjectObjectTypeRows();
+  }
+
+  static void ForgetIncludeOptions()
+  {
+    TDeverirRegistry registry;
+    if (registry.OpenKey(ObtainAIAssistantRegistryKey(), true))
+      for (const QString& name : {u"IncludeFieldTypes"_s, u"IncludeForeignKeys"_s, u"IncludePrimaryKeys"_s})
+        registry.DeleteValue(name);
+  }
+
+  TDeverirHandle AddSqliteConnection(const QString& name, const QStringList& statements)
+  {
+    const QString file = FFolder.filePath(name + u".sqlite"_s);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-attach-fixture"_s);
+      db.setDatabaseName(file);
+      EXPECT_TRUE(db.open());
+      for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+      }
+    }
+    QSqlDatabase::removeDatabase(u"ai-attach-fixture"_s);
+    const TDeverirHandle server =
+      Engine::TObjectWriter(Engine::ContextLocalProjectOf(FFacade->Handle()))
+        .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
+    const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
+    Engine::TObjectWriter(settings).Set(
+      Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
+    return server;
+  }
+
+  // The wrappers of the connection's schema and of its tables and views, as the navigator has them.
+  struct TListed {
+    TCMSchema* Schema = nullptr;
+    QHash<QString, TCMBase*> Objects;
+  };
+  TListed List(TDeverirHandle server)
+  {
+    TListed listed;
+    EXPECT_TRUE(Engine::FetchServerChildren(FFacade->Handle(), server));
+    const Engine::TObjectList schemas = Engine::ReadChildren(server, Engine::ServerChildrenPropertyOf(server));
+    EXPECT_EQ(schemas.size(), 1u);
+    if (schemas.empty())
+      return listed;
+    listed.Schema = dynamic_cast<TCMSchema*>(ObtainCMBase(schemas.front(), true));
+    FetchPropertiesUnderReadAccess(listed.Schema);
+    EXPECT_TRUE(Engine::FetchTables(FFacade->Handle(), schemas.front(), 1));
+    for (const int32_t list : {Engine::SqliteProp::SchemaTables, Engine::SqliteProp::SchemaViews})
+      for (const TDeverirHandle object : Engine::ReadChildren(schemas.front(), list)) {
+        TCMBase* wrapper = ObtainCMBase(object, true);
+        FetchPropertiesUnderReadAccess(wrapper);
+        listed.Objects.insert(wrapper->FName_Cache, wrapper);
+      }
+    return listed;
+  }
+
+  void OpenAttachingFrame()
+  {
+    OpenFrame();
+    FFrame->SetCMContext(&FContext);
+    FFrame->NewChat();
+  }
+
+  TAIAssistantChatAttachmentPanel* Strip() const { return Panel()->AttachmentPanel(); }
+
+  static QStringList Captions(const QList<TAIAssistantChatAttachmentBubble*>& bubbles)
+  {
+    QStringList captions;
+    for (const TAIAssistantChatAttachmentBubble* bubble : bubbles)
+      captions.append(bubble->Caption());
+    return captions;
+  }
+
+  QString LastRequestBody() const { return QString::fromUtf8(FProvider.Requests().back().Body); }
+
+  TCMContext FContext;
+};
+
+const QStringList ShopTables = {
+  u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s,
+  u"CREATE TABLE orders (id INTEGER, line INTEGER, customer_id INTEGER REFERENCES customers (id), total REAL, "
+  "PRIMARY KEY (id, line))"_s,
+  u"CREATE TABLE items (id INTEGER PRIMARY KEY, title TEXT)"_s,
+  u"CREATE VIEW big_orders AS SELECT id, total FROM orders WHERE total > 100"_s,
+};
+
+QStandardItem* ChildNamed(QStandardItem* parent, const QString& text)
+{
+  for (int row = 0; parent && row < parent->rowCount(); ++row)
+    if (parent->child(row)->text() == text)
+      return parent->child(row);
+  return nullptr;
+}
+
+QStringList ChildTexts(QStandardItem* parent)
+{
+  QStringList texts;
+  for (int row = 0; parent && row < parent->rowCount(); ++row)
+    texts.append(parent->child(row)->text());
+  return texts;
+}
+
+// The user attaches one table through the dialog, with the types left out on the Advanced page:
+// the connection and its schema open on workers as they are expanded, the table's bubble shows
+// under the input box, the provider's request carries the table as the options say, the request
+// shows what was attached, and once the bubble is detached nothing goes any more.
+TEST_F(AIAssistantFrameAttachTest, ATableAttachedThroughTheDialogReachesTheProvidersRequest)
+{
+  AddSqliteConnection(u"Shop"_s, ShopTables);
+  OpenAttachingFrame();
+  ASSERT_TRUE(Panel()->AttachButton()->isVisible());
+  ASSERT_TRUE(Panel()->AttachButton()->isEnabled());
+  QAction* attachSchemas = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachSchemas"_s);
+  QAction* attachTabs = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachForms"_s);
+  ASSERT_NE(attachSchemas, nullptr);
+  ASSERT_NE(attachTabs, nullptr);
+  QTest::mouseClick(Panel()->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(Panel()->AttachMenu()->isVisible());
+  EXPECT_FALSE(attachTabs->isVisible()) << "no open tab offers itself";
+  attachSchemas->trigger();
+  Panel()->AttachMenu()->hide();
+  auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QTRY_VERIFY(dialog->isVisible());
+  EXPECT_EQ(dialog->windowTitle(), u"Attach Schema"_s);
+  EXPECT_FALSE(dialog->AttachButton()->isEnabled());
+  QTreeView* tree = dialog->findChild<QTreeView*>();
+  QStandardItem* root = dialog->Model()->invisibleRootItem();
+  // Without a cloud the local project's connections stand at the top.
+  ASSERT_EQ(ChildTexts(root), QStringList{u"Shop"_s});
+  QStandardItem* shop = root->child(0);
+  tree->expand(shop->index());
+  QTRY_VERIFY_WITH_TIMEOUT(ChildNamed(shop, u"main"_s) != nullptr, 10000);
+  QStandardItem* main = ChildNamed(shop, u"main"_s);
+  EXPECT_TRUE(main->isCheckable());
+  tree->expand(main->index());
+  EXPECT_EQ(ChildTexts(main), (QStringList{u"Tables"_s, u"Views"_s}));
+  QStandardItem* tables = ChildNamed(main, u"Tables"_s);
+  QTRY_VERIFY_WITH_TIMEOUT(tables->rowCount() == 3, 10000);
+  EXPECT_EQ(ChildTexts(tables), (QStringList{u"customers"_s, u"items"_s, u"orders"_s}));
+  QTRY_COMPARE(dialog->LoadingCount(), 0);
+
+  dialog->Model()->setData(ChildNamed(tables, u"orders"_s)->index(), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(tables->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(main->checkState(), Qt::PartiallyChecked);
+  EXPECT_TRUE(dialog->AttachButton()->isEnabled());
+  dialog->Pages()->setCurrentIndex(1);
+  EXPECT_TRUE(dialog->FieldTypesBox()->isChecked());
+  QTest::mouseClick(dialog->FieldTypesBox(), Qt::LeftButton, {}, QPoint(6, dialog->FieldTypesBox()->height() / 2));
+  EXPECT_FALSE(dialog->FieldTypesBox()->isChecked());
+  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+  QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(!open);
+
+  ASSERT_EQ(Captions(Strip()->ObjectBubbles()), QStringList{u"orders"_s});
+  EXPECT_TRUE(Strip()->isVisible());
+  EXPECT_TRUE(Strip()->ObjectBubbles().front()->DetachButton()->isVisible());
+  EXPECT_EQ(Strip()->ObjectBubbles().front()->toolTip(), u"My Connections/Shop/main/orders"_s);
+  Ask(u"Which customers order most?"_s);
+  WaitForAnswer();
+  const QString body = LastRequestBody();
+  EXPECT_TRUE(body.contains(u"- table orders: id, line, customer_id, total; primary key (id, line); foreign key "
+                            "(customer_id) references customers (id)"_s))
+    << body.toStdString();
+  EXPECT_FALSE(body.contains(u"INTEGER"_s));
+
+  // The request shows what went with it.
+  const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
+  ASSERT_TRUE(request->IsRequest());
+  ASSERT_NE(request->AttachmentButton(), nullptr);
+  EXPECT_TRUE(request->AttachmentButton()->isVisible());
+  QTest::mouseClick(request->AttachmentButton(), Qt::LeftButton);
+  auto* shown = request->findChild<TAIAssistantInstructionsDialog*>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowTitle(), u"Attachments"_s);
+  EXPECT_TRUE(shown->InstructionsBox()->toPlainText().contains(u"- table orders: id, line"_s));
+  QPointer<TAIAssistantInstructionsDialog> attachmentOpen = shown;
+  QTest::keyClick(shown->InstructionsBox(), Qt::Key_Escape);
+  QTRY_VERIFY(!attachmentOpen);
+
+  QTest::mouseClick(Strip()->ObjectBubbles().front()->DetachButton(), Qt::LeftButton);
+  QTRY_VERIFY(Strip()->ObjectBubbles().isEmpty());
+  EXPECT_FALSE(Strip()->isVisible());
+  Ask(u"And now?"_s);
+  WaitForAnswer();
+  EXPECT_FALSE(LastRequestBody().contains(u"table orders"_s));
+  EXPECT_EQ(Panel()->MessagePanels()[2]->AttachmentButton(), nullptr);
+}
+
+// The options chosen with Attach are what the next dialog starts with; Cancel stores nothing.
+TEST_F(AIAssistantFrameAttachTest, TheDialogStartsWithTheOptionsOfTheLastAttach)
+{
+  AddSqliteConnection(u"Shop"_s, ShopTables);
+  OpenAttachingFrame();
+  const auto openDialog = [this] {
+    Panel()->AttachSchemas();
+    auto* dialog = Panel()->findChild<TAIAssistantAttachSchemaDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  };
+  const auto states = [](TAIAssistantAttachSchemaDialog* dialog) {
+    return std::array{dialog->FieldTypesBox()->isChecked(), dialog->ForeignKeysBox()->isChecked(),
+                      dialog->PrimaryKeysBox()->isChecked()};
+  };
+  TAIAssistantAttachSchemaDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(states(dialog), (std::array{true, true, true}));
+  dialog->ForeignKeysBox()->setChecked(false);
+  QPointer<TAIAssistantAttachSchemaDialog> open = dialog;
+  dialog->reject();
+  QTRY_VERIFY(!open);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(states(dialog), (std::array{true, true, true})) << "Cancel stores nothing";
+  dialog->PrimaryKeysBox()->setChecked(false);
+  QStandardItem* shop = dialog->Model()->invisibleRootItem()->child(0);
+  dialog->SchemaTree()->VTree->expand(shop->index());
+  QTRY_VERIFY_WITH_TIMEOUT(ChildNamed(shop, u"main"_s) != nullptr, 10000);
+  // A schema checked whole goes as one object, though it was never expanded.
+  dialog->Model()->setData(ChildNamed(shop, u"main"_s)->index(), Qt::Checked, Qt::CheckStateRole);
+  ASSERT_EQ(dialog->SelectedObjects().size(), 1);
+  EXPECT_NE(dynamic_cast<TCMSchema*>(dialog->SelectedObjects().front()), nullptr);
+  open = dialog;
+  QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(!open);
+  EXPECT_EQ(Captions(Strip()->ObjectBubbles()), QStringList{u"main"_s});
+  EXPECT_FALSE(Strip()->IncludePrimaryKeys);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(states(dialog), (std::array{true, true, false}));
+  dialog->reject();
+}
+
+// Objects attached together make one bubble per kind, tables before views; the same single object
+// is not attached twice; the active schema is offered as a dashed suggestion that one click attaches.
+TEST_F(AIAssistantFrameAttachTest, ObjectsAreGroupedByKindAndTheActiveSchemaIsSuggested)
+{
+  const TListed shop = List(AddSqliteConnection(u"Shop"_s, ShopTables));
+  ASSERT_NE(shop.Schema, nullptr);
+  OpenAttachingFrame();
+  TAIAssistantChatAttachmentPanel* strip = Strip();
+  EXPECT_FALSE(strip->isVisible()) << "nothing attached, nothing suggested";
+
+  strip->AttachObjects({shop.Objects[u"big_orders"_s], shop.Objects[u"orders"_s], shop.Objects[u"customers"_s],
+                        shop.Objects[u"items"_s]});
+  EXPECT_EQ(Captions(strip->ObjectBubbles()), (QStringList{u"3 Table"_s, u"big_orders"_s}));
+  EXPECT_EQ(strip->ObtainAttachedObjectHandles(),
+            (QList<TDeverirHandle>{shop.Objects[u"orders"_s]->CCHandle(), shop.Objects[u"customers"_s]->CCHandle(),
+                                   shop.Objects[u"items"_s]->CCHandle(), shop.Objects[u"big_orders"_s]->CCHandle()}));
+  EXPECT_EQ(strip->ObjectBubbles().front()->toolTip(),
+            u"My Connections/Shop/main/orders\r\nMy Connections/Shop/main/customers\r\nMy Connections/Shop/main/items"_s);
+  strip->AttachObjects({shop.Objects[u"big_orders"_s]});
+  EXPECT_EQ(strip->ObjectBubbles().size(), 2) << "the view alone is attached already";
+
+  FFrame->SetActiveHolder(shop.Schema);
+  TAIAssistantChatAttachmentBubble* suggestion = strip->ActiveSchemaBubble();
+  ASSERT_TRUE(suggestion->isVisible());
+  EXPECT_FALSE(suggestion->Checked());
+  EXPECT_FALSE(suggestion->DetachButton()->isVisible());
+  EXPECT_EQ(suggestion->toolTip(), u"Attach Database \"main\""_s);
+  QTest::mouseClick(suggestion, Qt::LeftButton);
+  EXPECT_EQ(Captions(strip->ObjectBubbles()), (QStringList{u"main"_s, u"3 Table"_s, u"big_orders"_s}));
+  EXPECT_FALSE(suggestion->isVisible()) << "the schema is attached now";
+  // A narrow strip wraps its bubbles onto further rows.
+  const int oneRow = strip->height();
+  FWindow->resize(220, FWindow->height());
+  QTRY_VERIFY(strip->height() > oneRow);
+  const QList<TAIAssistantChatAttachmentBubble*> bubbles = strip->ObjectBubbles();
+  EXPECT_GT(bubbles.back()->y(), bubbles.front()->y());
+  for (const TAIAssistantChatAttachmentBubble* bubble : bubbles)
+    EXPECT_LE(bubble->geometry().right(), strip->width()) << bubble->Caption().toStdString();
+}
+
+// A schema whose text passes the bound is not sent: the transcript says so and the chat goes on.
+TEST_F(AIAssistantFrameAttachTest, AnAttachedSchemaTooLargeEndsTheRequestWithTheBound)
+{
+  QStringList statements;
+  const QString column = QString(200, u'c');
+  for (int table = 0; table < 20; ++table) {
+    QStringList columns;
+    for (int i = 0; i < 80; ++i)
+      columns.append(u"%1_%2 TEXT"_s.arg(column).arg(i));
+    statements.append(u"CREATE TABLE t%1 (%2)"_s.arg(table).arg(columns.join(u", "_s)));
+  }
+  const TListed wide = List(AddSqliteConnection(u"Wide"_s, statements));
+  OpenAttachingFrame();
+  FFrame->SetActiveHolder(wide.Schema);
+  QTest::mouseClick(Strip()->ActiveSchemaBubble(), Qt::LeftButton);
+  const qsizetype before = FProvider.Requests().size();
+  Ask(u"Describe these tables."_s);
+  WaitForAnswer();
+  const QList<TAIChatMessage> stored = Stored();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored.back().Type, AIAssistantChatMessageTypeError);
+  EXPECT_TRUE(stored.back().RawMessage.startsWith(u"The attached schemas come to more than 256 KB"_s))
+    << stored.back().RawMessage.toStdString();
+  EXPECT_EQ(FProvider.Requests().size(), before);
+  EXPECT_TRUE(Panel()->MessagePanels().back()->ValuePanels().front()->MessageValue().Text.contains(u"256 KB"_s));
+  // Detached, the next request goes out.
+  QTest::mouseClick(Strip()->ObjectBubbles().front()->DetachButton(), Qt::LeftButton);
+  Ask(u"Hello?"_s);
+  WaitForAnswer();
+  EXPECT_EQ(FProvider.Requests().size(), before + 1);
+}
+
+// The strip in both themes: an attached bubble is filled with the attachment colour and framed,
+// a suggestion shows the input area's colour inside its dashed frame.
+TEST_F(AIAssistantFrameAttachTest, TheAttachmentStripInBothThemes)
+{
+  const TListed shop = List(AddSqliteConnection(u"Shop"_s, ShopTables));
+  OpenAttachingFrame();
+  Strip()->AttachObjects({shop.Objects[u"orders"_s]});
+  FFrame->SetActiveHolder(shop.Schema);
+  TAIAssistantChatAttachmentBubble* attached = Strip()->ObjectBubbles().front();
+  TAIAssistantChatAttachmentBubble* suggestion = Strip()->ActiveSchemaBubble();
+  ASSERT_TRUE(suggestion->isVisible());
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-attachments"_s,
+    [&](bool) {
+      FFrame->ApplyTheme();
+      Strip()->SetupControls();
+    },
+    true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    // Inside the bubble, between its frame and its text.
+    const QRect fill = place(attached, QRect(attached->height() / 2, 2, 4, attached->height() - 4));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatAttachBack, theme))
+      << ShotName(shot) << ": the attached bubble";
+    const QRect border = place(attached, QRect(attached->width() / 2, 0, 4, 1));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
+              ThemeQColor(TThemeColor::ChatAttachBorder, theme))
+      << ShotName(shot) << ": its frame";
+    const QRect inside = place(suggestion, QRect(suggestion->height() / 2, 2, 4, suggestion->height() - 4));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, inside)), ThemeQColor(TThemeColor::ChatBack, theme))
+      << ShotName(shot) << ": the suggestion";
+    const QRect caption = place(attached, QRect(8 + 18, 2, attached->width() - 8 - 18 - 22, attached->height() - 4));
+    EXPECT_GE(AreaContrast(shot.Image, caption), TextContrastMinimum) << ShotName(shot) << ": the caption";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Under the last answer the other configurations are offered, the default one first and three
+// until "More"; a click asks the same request of that configuration, whose answer follows the
+// first without the request shown again, and the offer then leaves out both that answered.
+TEST_F(AIAssistantFrameTest, TheComparePanelAsksOtherConfigurationsTheSameRequest)
+{
+  for (const QString& name : {u"Second"_s, u"Third"_s, u"Fourth"_s, u"Fifth"_s, u"Sixth"_s})
+    AddConfig(AIAssistantProviderOpenAI_Compatible, name);
+  AIAssistantConfigs.back()->FModel_Cache.clear();
+  const TScopedEntry<TCMAIAssistantConfig*> defaultConfig(DefaultAIAssistantConfig, AIAssistantConfigs.back().get());
+  PushOptionsToLibcc();
+  OpenFrame();
+  FFrame->NewChat();
+  EXPECT_EQ(Panel()->ComparePanel(), nullptr) << "nothing asked yet";
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  TAIAssistantChatComparePanel* compare = Panel()->ComparePanel();
+  ASSERT_NE(compare, nullptr);
+  EXPECT_TRUE(compare->isVisible());
+  EXPECT_EQ(compare->TitleLabel()->text(), u"You can compare this answer with..."_s);
+  const auto shown = [&] {
+    QStringList texts;
+    for (const TAIAssistantChatOptionPanel* option : Panel()->ComparePanel()->ConfigPanels())
+      if (option->isVisible())
+        texts.append(option->Text + (option->Text2.isEmpty() ? QString() : u" "_s + option->Text2));
+    return texts;
+  };
+  EXPECT_EQ(shown(), (QStringList{u"Sixth"_s, u"Second (test-model)"_s, u"Third (test-model)"_s}));
+  EXPECT_TRUE(compare->MorePanel()->isVisible());
+  EXPECT_GT(compare->geometry().top(), Panel()->MessagePanels().back()->geometry().bottom());
+  QTest::mouseClick(compare->MorePanel(), Qt::LeftButton);
+  EXPECT_EQ(shown().size(), 5);
+  EXPECT_FALSE(compare->MorePanel()->isVisible());
+
+  const qsizetype before = FProvider.Requests().size();
+  TAIAssistantChatOptionPanel* third = Panel()->ComparePanel()->ConfigPanels()[2];
+  ASSERT_EQ(third->Text, u"Third"_s);
+  QTest::mouseClick(third, Qt::LeftButton);
+  QTRY_VERIFY(FService->IsRequestRunning(Panel()->Session().Uuid) || FProvider.Requests().size() > before);
+  WaitForAnswer();
+  ASSERT_EQ(FProvider.Requests().size(), before + 1);
+  EXPECT_TRUE(QString::fromUtf8(FProvider.Requests().back().Body).contains(u"Which customers are there?"_s));
+  const QList<TAIAssistantChatMessagePanel*>& panels = Panel()->MessagePanels();
+  ASSERT_EQ(panels.size(), 3);
+  EXPECT_TRUE(panels[0]->IsRequest());
+  EXPECT_EQ(panels[2]->Message()->ConfigName, u"Third"_s);
+  ASSERT_NE(Panel()->ComparePanel(), nullptr);
+  EXPECT_EQ(Panel()->ComparePanel()->ExistingConfigUUIDList.size(), 2);
+  EXPECT_FALSE(shown().contains(u"Third (test-model)"_s));
+  EXPECT_EQ(shown().size(), 3);
+
+  // Switched off, the offer goes.
+  AIAssistantOptions.AIAssistantEnableCompareAI = false;
+  Panel()->UpdateControls();
+  EXPECT_EQ(Panel()->ComparePanel(), nullptr);
+}
+
+// A sample question wraps within its bubble; a configuration's name that does not fit ends in an
+// ellipsis; the picture keeps its own size at 100 % and grows with the zoom.
+TEST(AIChatOptionPanel, BubblesFitTheirTextAtTheZoom)
+{
+  QWidget parent;
+  const struct {
+    TAIAssistantChatOptionType Type;
+    int Zoom;
+    bool Picture;
+    int IconSide;
+  } cases[] = {{otSample, 100, false, 0}, {otConfig, 100, true, 16}, {otConfig, 150, true, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Type) * 1000 + c.Zoom);
+    TAIAssistantChatOptionPanel option(&parent);
+    option.OptionType = c.Type;
+    option.Text = QString(u"a rather long text that needs more room than the bubble has "_s).repeated(3);
+    option.ResourceName = c.Picture ? ObtainAIProviderImageName(AIAssistantProviderOllama) : QString();
+    option.resize(200, 10);
+    option.SetupControls(c.Zoom);
+    EXPECT_LE(option.width(), 200);
+    EXPECT_EQ(option.IconRect().width(), c.IconSide);
+    const QFontMetrics metrics(option.font());
+    if (c.Type == otSample)
+      EXPECT_GT(option.TextRect().height(), 2 * metrics.height()) << "the question wraps";
+    else
+      EXPECT_EQ(option.TextRect().height(), metrics.height()) << "the name stays on one line";
+    EXPECT_LE(option.TextRect().right(), option.width() - 8);
+  }
+}
+
+} // namespace
+
+namespace {
+
+QStringList SessionNames(const QList<TAIChatSession>& sessions)
+{
+  QStringList names;
+  for (const TAIChatSession& session : sessions)
+    names.append(session.Name);
+  return names;
+}
+
+// Edit turns the list of chats into one with check boxes: a click on a row checks it, Select All
+// and Unselect All take turns, the search box waits while chats are checked, Delete asks once for
+// all checked chats and deletes them; Escape is Done and leaves nothing checked.
+TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
+{
+  OpenFrame();
+  for (int i = 0; i < 4; ++i)
+    FFrame->NewChat();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
+  EXPECT_FALSE(FFrame->ChatListDelete()->isVisible());
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  EXPECT_FALSE(FFrame->ChatListEdit()->isVisible());
+  EXPECT_TRUE(FFrame->ChatListDone()->isVisible());
+  EXPECT_TRUE(FFrame->ChatListDelete()->isVisible());
+  EXPECT_FALSE(FFrame->ChatListDelete()->isEnabled());
+  QListWidget* list = FFrame->SearchList();
+  ASSERT_EQ(list->count(), 4);
+  const auto row = [list](const QString& name) {
+    return list->findItems(name, Qt::MatchExactly).value(0);
+  };
+  const auto clickRow = [list](QListWidgetItem* item) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+  };
+  const auto checked = [list] {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->checkState() == Qt::Checked)
+        names.append(list->item(i)->text());
+    return names;
+  };
+  clickRow(row(u"Chat 1"_s));
+  EXPECT_EQ(checked(), QStringList{u"Chat 1"_s});
+  clickRow(row(u"Chat 1"_s));
+  EXPECT_TRUE(checked().isEmpty()) << "a second click unchecks";
+  for (const QString& name : {u"Chat 1"_s, u"Chat 2"_s, u"Chat 3"_s})
+    clickRow(row(name));
+  EXPECT_TRUE(FFrame->ChatListDelete()->isEnabled());
+  EXPECT_TRUE(FFrame->ChatListSelectAll()->isVisible()) << "three of four checked";
+  EXPECT_FALSE(FFrame->SearchBox()->isEnabled());
+  QTest::mouseClick(FFrame->ChatListSelectAll(), Qt::LeftButton);
+  EXPECT_EQ(checked().size(), 4);
+  EXPECT_FALSE(FFrame->ChatListSelectAll()->isVisible());
+  EXPECT_TRUE(FFrame->ChatListUnselectAll()->isVisible());
+  QTest::mouseClick(FFrame->ChatListUnselectAll(), Qt::LeftButton);
+  EXPECT_TRUE(checked().isEmpty());
+  EXPECT_TRUE(FFrame->SearchBox()->isEnabled());
+
+  // One chat: asked by its name; cancelled, nothing goes.
+  clickRow(row(u"Chat 3"_s));
+  QString asked;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btCancel->click();
+  });
+  QTest::mouseClick(FFrame->ChatListDelete(), Qt::LeftButton);
+  QTRY_VERIFY(!asked.isEmpty());
+  EXPECT_EQ(asked, u"Are you sure you want to delete \"Chat 3\"?"_s);
+  EXPECT_EQ(FFrame->SessionList().size(), 4);
+  EXPECT_EQ(FFrame->Mode(), afmChatListManage);
+
+  clickRow(row(u"Chat 1"_s));
+  asked.clear();
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btOK->click();
+  });
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  QTRY_VERIFY(!asked.isEmpty());
+  EXPECT_EQ(asked, u"Are you sure you want to delete the 2 selected items?"_s);
+  EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Chat 4"_s, u"Chat 2"_s}));
+  EXPECT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_EQ(list->count(), 2);
+
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  clickRow(row(u"Chat 2"_s));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChatList);
+  EXPECT_TRUE(checked().isEmpty());
+  EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
 }
 
 } // namespace
