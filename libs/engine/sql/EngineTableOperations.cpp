@@ -1,5 +1,9 @@
 #include "sql/EngineTableOperations.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+
 #include "store/EngineCallbacks.h"
 #include "sql/EngineCatalogQueries.h"
 #include "sql/EngineDbObjects.h"
@@ -151,11 +155,41 @@ uint8_t DeleteConnectionGroup(TDeverirHandle context, TDeverirHandle group)
   return 1;
 }
 
+struct TKeepers {
+  std::mutex Lock;
+  std::map<int32_t, TObjectKeeperOperations> ByType;
+};
+
+TKeepers& Keepers()
+{
+  static TKeepers keepers;
+  return keepers;
+}
+
+std::optional<TObjectKeeperOperations> KeeperOf(TDeverirHandle object)
+{
+  TKeepers& keepers = Keepers();
+  const std::lock_guard lock(keepers.Lock);
+  const auto found = keepers.ByType.find(ObjectTypeOf(object));
+  return found == keepers.ByType.end() ? std::nullopt : std::optional(found->second);
+}
+
 } // namespace
+
+void RegisterObjectKeeperOperations(int32_t objectType, TObjectKeeperOperations operations)
+{
+  TKeepers& keepers = Keepers();
+  const std::lock_guard lock(keepers.Lock);
+  keepers.ByType[objectType] = std::move(operations);
+}
 
 uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*deleteCascade*/,
                      int32_t /*fkeyChecksType*/)
 {
+  if (const std::optional<TObjectKeeperOperations> keeper = KeeperOf(object); keeper && keeper->Delete) {
+    QString error;
+    return ReportQueryResult(keeper->Delete(context, object, error), error);
+  }
   if (IsServerType(ObjectTypeOf(object))) {
     // A saved connection leaves its project (and with it the store's file).
     const TDeverirHandle project = ParentOf(object);
@@ -186,6 +220,8 @@ uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* 
   QString error;
   if (name.isEmpty())
     return 0;
+  if (const std::optional<TObjectKeeperOperations> keeper = KeeperOf(object); keeper && keeper->Rename)
+    return ReportQueryResult(keeper->Rename(context, object, name, error), error);
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;
