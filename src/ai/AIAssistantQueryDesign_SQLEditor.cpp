@@ -683,11 +683,8 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
       if (tag == int(AIAssistantQueryInputTypeAttachSchemas) && FUserInfo_SQLEditor &&
           SchemaHidden(FUserInfo_SQLEditor->ServerConnType))
         continue;
-      auto* chip = new TRoundedPanel(edResultTopRequest->parentWidget());
+      auto* chip = new TAIAssistantQueryTag(edResultTopRequest->parentWidget());
       chip->SetCaption(item.Text);
-      chip->BackgroundColor = chip->BorderColor = ThemeColor(TThemeColor::AIQueryTagBack);
-      chip->RoundedRadius = ScaleValue(this, 3);
-      chip->setFocusPolicy(Qt::NoFocus);
       chip->SetupControls();
       row->addWidget(chip);
       FAttachmentPanelList.append(chip);

@@ -108,6 +108,30 @@ void TAIAssistantQueryAttachButton::changeEvent(QEvent* event)
   }
 }
 
+TAIAssistantQueryTag::TAIAssistantQueryTag(QWidget* parent) : TRoundedPanel(parent)
+{
+  setFocusPolicy(Qt::NoFocus);
+  RoundedRadius = ScaleValue(this, 3);
+  ApplyColors();
+}
+
+void TAIAssistantQueryTag::ApplyColors() { BackgroundColor = BorderColor = ThemeColor(TThemeColor::AIQueryTagBack); }
+
+void TAIAssistantQueryTag::DrawCaption(QPainter& painter)
+{
+  painter.setPen(ThemeQColor(TThemeColor::AIQueryChipText));
+  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, Caption());
+}
+
+void TAIAssistantQueryTag::changeEvent(QEvent* event)
+{
+  TRoundedPanel::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    ApplyColors();
+    update();
+  }
+}
+
 TAIAssistantQueryExpandCollapseButton::TAIAssistantQueryExpandCollapseButton(QWidget* parent) : QToolButton(parent)
 {
   setAutoRaise(true);

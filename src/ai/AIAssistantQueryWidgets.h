@@ -46,6 +46,20 @@ private:
   QString FDescription;
 };
 
+// A result's chip naming an input that went with the run; it follows the theme.
+class TAIAssistantQueryTag : public TRoundedPanel {
+  Q_OBJECT
+public:
+  explicit TAIAssistantQueryTag(QWidget* parent = nullptr);
+
+protected:
+  void DrawCaption(QPainter& painter) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void ApplyColors();
+};
+
 // The sizes it remembers are in points, so that they hold across screens of other densities.
 class TAIAssistantQueryExpandCollapseButton : public QToolButton {
   Q_OBJECT

@@ -307,7 +307,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::AIQueryChipTextUnchecked, 0xA0A0A0, 0x6D6D6D},
   {TThemeColor::AIQueryTagBack, 0x725F50, 0xE8DBD0},
   {TThemeColor::AIQueryLoadingText, RGB(126, 194, 255), RGB(28, 121, 249)},
-  {TThemeColor::AIQueryResultCaption, 0x8EAB03, 0x8EAB03},
+  {TThemeColor::AIQueryResultCaption, 0x8EAB03, RGB(0, 120, 96)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -18,6 +18,7 @@
 #include "support/ModalDialogs.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -348,6 +349,143 @@ TEST_F(AIQueryApply, EachKindPutsTheCodeWhereItSaysAndSelectsIt)
     if (c.Type != aqatUnknown)
       EXPECT_EQ(QString::fromUtf8(editor.GetSelectedText()), c.Selected);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The colour most pixels have of a small square at that place of the widget, in the shot.
+QColor ColourAt(const TMendShot& shot, const QWidget* widget, QPoint place, const QWidget* host)
+{
+  return DominantColor(shot.Image, DeviceArea(shot.Image, QRect(widget->mapTo(host, place), QSize(6, 6))));
+}
+
+class AIAssistantQueryPopoverShots : public AIAssistantQueryPopover {
+protected:
+  // Every label and push button of the popover reads on its background in both themes, at 1x
+  // and 2x; the picture of the page is kept under test-output/ai.
+  // page at place shows the page's own background.
+  void Shoot(const QString& name, QWidget* page, QPoint place)
+  {
+    const std::vector<TMendShot> shots = ExpectContrastInShots(
+      FPopover.get(), name,
+      [&] {
+        QList<TContrastPlace> places =
+          LabelPlaces(FPopover.get(), FPopover.get()) + ButtonPlaces(FPopover.get(), FPopover.get());
+        for (const auto* chip : FPopover->findChildren<TRoundedPanel*>())
+          if (chip->isVisibleTo(FPopover.get()) && chip->isEnabled())
+            places.append({"chip \"" + chip->Caption().toStdString() + '"',
+                           QRect(chip->mapTo(FPopover.get(), QPoint(3, 3)), chip->size() - QSize(6, 6))});
+        return places;
+      },
+      {}, u"ai"_s);
+    for (const TMendShot& shot : shots)
+      EXPECT_EQ(ColourAt(shot, page, place, FPopover.get()),
+                ThemeQColor(TThemeColor::AIQueryPanel, shot.Dark ? themeDark : themeWindows))
+        << name.toStdString() << ", " << ShotName(shot);
+  }
+};
+
+TEST_F(AIAssistantQueryPopoverShots, TheDesignLoadingErrorAndResultPagesReadInBothThemes)
+{
+  const TDeverirHandle saved = SaveAction(u"Explain the query"_s, 9, 1u << 1, u"Explain it"_s, 1);
+  Relist();
+  Open(SQLEditor, EditorInfo());
+  FPopover->resize(720, 480);
+  WaitDesignPrepared();
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  const QPoint besideTitle = Design()->laTitle->geometry().topRight() + QPoint(12, 2);
+  Shoot(u"popover-design"_s, Design(), besideTitle);
+  // The checked chip shows it is attached.
+  TAIAssistantQueryAttachButton* chip = Design()->AttachButton(AIAssistantQueryInputTypeAllText);
+  ASSERT_TRUE(chip && chip->Checked());
+  const QImage chipShot = chip->grab().toImage();
+  EXPECT_EQ(DominantColor(chipShot, chipShot.rect()), ThemeQColor(TThemeColor::AIQueryChipBackChecked));
+
+  FProvider.FailNext(TAIProviderFault::Stalled);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(FPopover->nbLoading->isVisible(), 20000);
+  Shoot(u"popover-loading"_s, Design(), besideTitle);
+  FPopover->nbLoading->Buttons().first()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!FPopover->nbLoading->isVisible(), 20000);
+
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  Shoot(u"popover-result"_s, Panel()->laResultTopTitle->parentWidget(),
+        Panel()->laResultTopTitle->geometry().topRight() + QPoint(12, 2));
+  // The chip naming the attached text was among the places read above.
+  EXPECT_EQ(Panel()->AttachmentChips().size(), 1);
+
+  // A saved action run at once shows its failure in the panel, with Retry.
+  FProvider.FailNext(TAIProviderFault::ServerError);
+  FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+  FPopover->SetUseCase(SQLEditor);
+  const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo();
+  FPopover->SetUserInfo(&info);
+  FPopover->PrepareShow();
+  FPopover->ResetLastResult();
+  FPopover->AskAIWithoutDesign(saved);
+  EXPECT_EQ(FPopover->Page(), aqmpExecute);
+  FPopover->show();
+  FPopover->resize(720, 480);
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsError, 20000);
+  EXPECT_EQ(FPopover->Page(), aqmpResult);
+  EXPECT_FALSE(Panel()->plError->laError->text().isEmpty());
+  EXPECT_TRUE(Panel()->plError->btErrorRetry->isEnabled());
+  Shoot(u"popover-error"_s, Panel()->plError, Panel()->plError->laErrorConfig->geometry().topRight() + QPoint(12, 2));
+}
+
+TEST(AIQueryWidgets, AChipTogglesOnAReleaseInsideItAndMakesRoomForItsWarning)
+{
+  TAIAssistantQueryAttachButton chip;
+  chip.SetCaption(u"All Text"_s);
+  chip.SetDescription(u"All text in query editor will be sent to AI"_s);
+  chip.SetupControls();
+  const int plain = chip.width();
+  chip.SetWarning(u"No text selected"_s);
+  chip.SetupControls();
+  EXPECT_EQ(chip.width() - plain, ScaleValue(&chip, 20));
+  EXPECT_EQ(chip.DescriptionText(), u"All text in query editor will be sent to AI\r\n* No text selected"_s);
+  chip.show();
+  QList<bool> changes;
+  QObject::connect(&chip, &TAIAssistantQueryAttachButton::CheckedChanged, [&](bool byUser) { changes.append(byUser); });
+  QTest::mouseClick(&chip, Qt::LeftButton);
+  EXPECT_TRUE(chip.Checked());
+  QTest::mousePress(&chip, Qt::LeftButton);
+  QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(chip.width() + 10, chip.height() / 2));
+  EXPECT_TRUE(chip.Checked());
+  chip.SetChecked(false);
+  EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+TEST(AIQueryWidgets, ExpandGrowsThePopoverInsideTheWorkAreaAndCollapseGivesItsSizeBack)
+{
+  TAIAssistantQueryExpandCollapseButton::ResetRememberedSizes();
+  TAIAssistantQueryExpandCollapseButton lone;
+  EXPECT_TRUE(lone.IsCollapsed());
+  EXPECT_EQ(lone.toolTip(), u"Expand"_s);
+  QWidget target;
+  const QRect area = target.screen()->availableGeometry();
+  target.setGeometry(area.center().x() - 300, area.center().y() - 200, 600, 400);
+  TAIAssistantQueryExpandCollapseButton button;
+  button.SetTarget(&target, [] { return QSize(600, 400); });
+  const QPoint centre = target.geometry().center();
+  // Narrower than the threshold counts as collapsed: a click expands.
+  EXPECT_TRUE(button.IsCollapsed());
+  button.click();
+  const int margin = ScaleValue(&button, 8);
+  const QRect inner = area.adjusted(margin, margin, -margin, -margin);
+  EXPECT_NEAR(target.width(), std::min<int>(std::lround(0.8 * area.width()), inner.width()), 2);
+  EXPECT_NEAR(target.height(), std::min<int>(std::lround(0.8 * area.height()), inner.height()), 2);
+  EXPECT_TRUE(inner.contains(target.geometry()));
+  EXPECT_LE((target.geometry().center() - centre).manhattanLength(), 4);
+  button.Collapse();
+  EXPECT_EQ(target.size(), QSize(600, 400));
+  target.resize(700, 450);
+  button.Expand();
+  button.Collapse();
+  EXPECT_EQ(target.size(), QSize(700, 450));
 }
 
 } // namespace
