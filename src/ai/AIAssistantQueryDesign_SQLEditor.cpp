@@ -36,8 +36,6 @@ using enum TCMAIAssistantQueryInputType;
 
 QString AIActionKey() { return ProductKey + u"\\AIAction"_s; }
 
-QString WithCrLf(QString text) { return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s); }
-
 bool IsTagged(int tag) { return tag >= 0 && tag < 16; }
 
 TStringItems AttachTypeList(TDeverirHandle query, bool refresh)
@@ -188,21 +186,12 @@ void TAIAssistantQueryDesignForm_SQLEditor::SetupControls()
       auto* button = new TAIAssistantQueryAttachButton(plAttach);
       button->SetCaption(item.Text);
       button->setProperty("inputType", int(item.Object));
-      button->SetDescription(ObtainAttachTypeDescription(TCMAIAssistantQueryInputType(item.Object)));
+      button->SetDescription(AttachTypeDescription(TCMAIAssistantQueryInputType(item.Object)));
       connect(button, &TAIAssistantQueryAttachButton::CheckedChanged, this,
               [this, button](bool byUser) { AttachButtonChecked(button, byUser); });
       FAttachButtonList.append(button);
     }
-  if (FUserInfo_SQLEditor)
-    for (TAIAssistantQueryAttachButton* button : FAttachButtonList) {
-      const auto type = TCMAIAssistantQueryInputType(button->property("inputType").toInt());
-      if (type == AIAssistantQueryInputTypeSelectedText)
-        button->SetWarning(button->Checked() && FUserInfo_SQLEditor->SelectionLength == 0
-                             ? Translate(u"No text selected"_s)
-                             : QString());
-      if (type == AIAssistantQueryInputTypeAttachSchemas)
-        button->setVisible(!SchemaHidden(FUserInfo_SQLEditor->ServerConnType));
-    }
+  AdjustAttachButtons();
   // The attach row flows and wraps at the form's width.
   laAttach->adjustSize();
   laAttach->move(m, g);
@@ -240,6 +229,29 @@ void TAIAssistantQueryDesignForm_SQLEditor::SetupControls()
   plRequest->setGeometry(m, requestTop, width() - 2 * m, std::max(0, responseTop - g - requestTop));
 }
 
+void TAIAssistantQueryDesignForm_SQLEditor::AdjustAttachButtons()
+{
+  if (!FUserInfo_SQLEditor)
+    return;
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList) {
+    const auto type = TCMAIAssistantQueryInputType(button->property("inputType").toInt());
+    if (type == AIAssistantQueryInputTypeSelectedText)
+      button->SetWarning(
+        button->Checked() && FUserInfo_SQLEditor->SelectionLength == 0 ? Translate(u"No text selected"_s) : QString());
+    if (type == AIAssistantQueryInputTypeAttachSchemas)
+      button->setVisible(!SchemaHidden(FUserInfo_SQLEditor->ServerConnType));
+  }
+}
+
+TCMAIAssistantQueryInputTypeSet TAIAssistantQueryDesignForm_SQLEditor::CheckedInputTypes() const
+{
+  TCMAIAssistantQueryInputTypeSet inputs;
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList)
+    if (const int tag = button->property("inputType").toInt(); button->Checked() && IsTagged(tag))
+      inputs.Include(tag);
+  return inputs;
+}
+
 void TAIAssistantQueryDesignForm_SQLEditor::AfterObjectRelatedProperties()
 {
   if (!FDirtyQuery)
@@ -260,14 +272,11 @@ void TAIAssistantQueryDesignForm_SQLEditor::UpdateCustomQuery()
 {
   if (!FDirtyQuery)
     return;
-  TCMAIAssistantQueryInputTypeSet inputs;
-  for (TAIAssistantQueryAttachButton* button : FAttachButtonList)
-    if (const int tag = button->property("inputType").toInt(); button->Checked() && IsTagged(tag))
-      inputs.Include(tag);
+  const TCMAIAssistantQueryInputTypeSet inputs = CheckedInputTypes();
   EditDirtyQuery([&](TCMAIAssistantQuery& query) {
     query.SetRequest(meRequest->toPlainText());
     query.SetResultType(TCMAIAssistantQueryResultType(cbAIResponse->currentData().toInt()));
-    query.SetUseCases({TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseSQLEditor});
+    query.SetUseCases({FUseCase});
     query.SetInputTypes(inputs);
   });
 }
@@ -307,6 +316,7 @@ void TAIAssistantQueryDesignForm_SQLEditor::PrepareControls()
 void TAIAssistantQueryDesignForm_SQLEditor::UserInfoChanged()
 {
   FUserInfo_SQLEditor = dynamic_cast<TAIAssistantQueryUserInfo_SQLEditor*>(FUserInfo);
+  LoadRequestSuggestions();
   if (FPrepareShowDone) {
     LoadConfigs();
     PresetInputTypes();
@@ -680,8 +690,7 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
       const int tag = int(item.Object);
       if (!IsTagged(tag) || !Query()->FInputTypes_Cache.Contains(tag))
         continue;
-      if (tag == int(AIAssistantQueryInputTypeAttachSchemas) && FUserInfo_SQLEditor &&
-          SchemaHidden(FUserInfo_SQLEditor->ServerConnType))
+      if (tag == int(AIAssistantQueryInputTypeAttachSchemas) && SchemaHidden(ServerConnType()))
         continue;
       auto* chip = new TAIAssistantQueryTag(edResultTopRequest->parentWidget());
       chip->SetCaption(item.Text);
@@ -699,18 +708,19 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
   edResultTopRequest->setVisible(!request.isEmpty());
   for (QWidget* chip : std::as_const(FAttachmentPanelList))
     chip->setVisible(!request.isEmpty());
-  const bool fix = Query()->FQueryType_Cache == TCMAIAssistantQueryType::AIAssistantQueryTypeFixSQL;
+  const bool fix =
+    !OffersChatText() || Query()->FQueryType_Cache == TCMAIAssistantQueryType::AIAssistantQueryTypeFixSQL;
   btResultBottomApply->setMenu(fix ? nullptr : pmApply);
   btResultBottomApply->setPopupMode(fix ? QToolButton::DelayedPopup : QToolButton::MenuButtonPopup);
   plResultCompare->setVisible(code && btResultBottomCompare->isChecked());
   plResultPreview->setVisible(code && !btResultBottomCompare->isChecked());
-  plResultText->setVisible(!code);
+  plResultText->setVisible(!code && OffersChatText());
   btResultBottomClose->setText(Translate(code ? u"Cancel"_s : u"Close"_s));
   btResultBottomClose->setDefault(!code);
   btResultBottomCompare->setVisible(code);
   btResultBottomSave->setVisible(GetCanSave());
   btResultBottomEdit->setVisible(GetCanEdit());
-  btResultBottomContinue->setVisible(!code && IsCustom());
+  btResultBottomContinue->setVisible(!code && IsCustom() && OffersChatText());
   btResultBottomApply->setVisible(code);
   btResultBottomNewQuery->setVisible(IsConvert());
   btResultBottomBack->setVisible(GetCanGoBack());
@@ -718,7 +728,7 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
     LayoutCompare();
   else if (code)
     LayoutPreview();
-  else
+  else if (OffersChatText())
     LayoutText();
 }
 
@@ -737,21 +747,26 @@ TEEPairMemo* TAIAssistantQueryPanel_SQLEditor::CreateEditor(QWidget* holder, TCC
   return editor;
 }
 
+TCCConnType TAIAssistantQueryPanel_SQLEditor::ServerConnType() const
+{
+  return FUserInfo_SQLEditor ? FUserInfo_SQLEditor->ServerConnType : ccUnknown;
+}
+
 QString TAIAssistantQueryPanel_SQLEditor::OriginalText() const
 {
   if (!FUserInfo_SQLEditor || !Query())
     return {};
   const TCMAIAssistantQueryInputTypeSet inputs = Query()->FInputTypes_Cache;
   if (inputs.Contains(AIAssistantQueryInputTypeSelectedText) && !FUserInfo_SQLEditor->SelectedText.isEmpty())
-    return WithCrLf(FUserInfo_SQLEditor->SelectedText);
+    return CrLfLineBreaks(FUserInfo_SQLEditor->SelectedText);
   if (inputs.Contains(AIAssistantQueryInputTypeAllText) && !FUserInfo_SQLEditor->FullText.isEmpty())
-    return WithCrLf(FUserInfo_SQLEditor->FullText);
+    return CrLfLineBreaks(FUserInfo_SQLEditor->FullText);
   return {};
 }
 
 void TAIAssistantQueryPanel_SQLEditor::LayoutCompare()
 {
-  const TCCConnType connType = FUserInfo_SQLEditor ? FUserInfo_SQLEditor->ServerConnType : ccUnknown;
+  const TCCConnType connType = ServerConnType();
   auto* grid = static_cast<QGridLayout*>(plResultCompare->layout());
   if (!FCompareLeft)
     FCompareLeft = CreateEditor(grid->itemAtPosition(1, 0)->widget(), connType);
@@ -778,7 +793,7 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutCompare()
 void TAIAssistantQueryPanel_SQLEditor::LayoutPreview()
 {
   if (!FPreview) {
-    TCCConnType connType = FUserInfo_SQLEditor ? FUserInfo_SQLEditor->ServerConnType : ccUnknown;
+    TCCConnType connType = ServerConnType();
     if (IsConvert() && cbQueryConvertSQLConnType->currentIndex() >= 0)
       connType = TCCConnType(cbQueryConvertSQLConnType->currentData().toInt());
     FPreview = CreateEditor(plResultPreview->layout()->itemAt(1)->widget(), connType);

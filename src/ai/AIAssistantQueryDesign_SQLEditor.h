@@ -60,16 +60,26 @@ protected:
   void UpdateCustomQuery() override;
   void PrepareControls() override;
   void UserInfoChanged() override;
+  // The place's starting inputs of a new action.
+  virtual void PresetInputTypes();
+  // Which chips show for the place's context.
+  virtual void AdjustAttachButtons();
+  virtual QString AttachTypeDescription(TCMAIAssistantQueryInputType type) const
+  {
+    return ObtainAttachTypeDescription(type);
+  }
+  // The inputs of the checked chips.
+  TCMAIAssistantQueryInputTypeSet CheckedInputTypes() const;
+
+  QList<TAIAssistantQueryAttachButton*> FAttachButtonList;
+  bool FLoading = false;
 
 private:
-  void PresetInputTypes();
   void AttachButtonChecked(TAIAssistantQueryAttachButton* button, bool byUser);
   void cbAIResponseChange();
 
-  QList<TAIAssistantQueryAttachButton*> FAttachButtonList;
   TCMAIAssistantQueryInputTypeSet FDirtyInputTypeSet;
   TAIAssistantQueryUserInfo_SQLEditor* FUserInfo_SQLEditor = nullptr;
-  bool FLoading = false;
 };
 
 class TAIAssistantQueryPanel_SQLEditor : public TAIAssistantQueryPanel {
@@ -131,6 +141,12 @@ public:
   void ContinueInNewChat();
 
 protected:
+  // The text the suggestion is compared with.
+  virtual QString OriginalText() const;
+  virtual TCCConnType ServerConnType() const;
+  // Whether an answer without code shows as text with "Continue in New Chat", and Apply offers
+  // the kinds of apply.
+  virtual bool OffersChatText() const { return true; }
   void IsHistoryChanged() override { UpdateLayout(); }
   void StateChangedEvent() override;
   void UserInfoChanged() override;
@@ -154,7 +170,6 @@ private:
   bool GetCanGoBack() const;
   bool GetCanEdit() const;
   bool GetCanSave() const;
-  QString OriginalText() const;
   void GoBack();
   void LoadSettings();
   void SaveSettings();

@@ -1,5 +1,6 @@
 #include "ai/AIAssistantQueryManagerForm.h"
 
+#include "ai/AIAssistantQueryDesign_GeneralDesign.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/AIAssistantQueryManager.h"
@@ -663,6 +664,9 @@ TAIAssistantQueryDesignForm* TAIAssistantQueryManagerForm::CreateQueryDesign()
   case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseSQLEditor:
     form = new TAIAssistantQueryDesignForm_SQLEditor(plClient);
     break;
+  case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign:
+    form = new TAIAssistantQueryDesignForm_GeneralDesign(plClient);
+    break;
   default:
     return nullptr;
   }
@@ -772,6 +776,9 @@ TAIAssistantQueryPanel* TAIAssistantQueryManagerForm::CreateQueryPanel()
   switch (FUseCase) {
   case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseSQLEditor:
     panel = new TAIAssistantQueryPanel_SQLEditor(this);
+    break;
+  case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign:
+    panel = new TAIAssistantQueryPanel_GeneralDesign(this);
     break;
   default:
     return nullptr;

@@ -1,6 +1,7 @@
 #include "ai/EngineAIQueryForm.h"
 
 #include "AIQueryChoiceLists.h"
+#include "ccrecords.h"
 #include "ObjectTypes.h"
 #include "ai/EngineAIQueries.h"
 #include "ai/EngineAIQueryRuns.h"
@@ -45,6 +46,21 @@ std::optional<TMiscItems> AttachTypes(TDeverirHandle query)
   if (design)
     items.emplace_back(LocaliseText(u"Original DDL"_s), AIQueryInput::OriginalDDL);
   return items;
+}
+
+// Instructions a designer's user may start from; for a new object, how to begin one.
+std::optional<TMiscItems> Suggestions(TDeverirHandle query, const void* params)
+{
+  if (ObjectTypeOf(query) != ObjectTypeNumber::AIAssistantQuery)
+    return TMiscItems{};
+  const auto* suggestion = static_cast<const STMiscAIQuerySuggestionParams*>(params);
+  if (suggestion && suggestion->IsNewForm)
+    return TMiscItems{{LocaliseText(u"Create a table for customer orders with a primary key"_s), 0},
+                      {LocaliseText(u"Add created and updated time columns"_s), 0},
+                      {LocaliseText(u"Use the naming style of the other tables"_s), 0}};
+  return TMiscItems{{LocaliseText(u"Add a comment to every column"_s), 0},
+                    {LocaliseText(u"Add an index for the columns that are searched most"_s), 0},
+                    {LocaliseText(u"Suggest better types for the columns"_s), 0}};
 }
 
 // The actions' type, their designers' kind and lists are there once the engine is loaded: a
@@ -103,6 +119,8 @@ void RegisterAIQueryForms()
                             [](int32_t) { return std::make_unique<TAIQueryFormService>(); });
     RegisterMiscList(TMiscListFamily::List, MiscAIAssistantQueryAttachType,
                      [](TDeverirHandle query, const void*, bool) { return AttachTypes(query); });
+    RegisterMiscList(TMiscListFamily::List, MiscAIAssistantQueryRequestSuggestion,
+                     [](TDeverirHandle query, const void* params, bool) { return Suggestions(query, params); });
     RegisterObjectKeeperOperations(ObjectTypeNumber::AIAssistantQuery,
                                    {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
                                       return DeleteAIQuery(context, query, error);

@@ -4,6 +4,7 @@
 // editor's text, Stop, a failure's bar, the last result) and what each apply does to an editor.
 #include "AIQueryPopoverFixture.h"
 
+#include "ai/AIAssistantQueryDesign_GeneralDesign.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/AIAssistantQueryWidgets.h"
@@ -486,6 +487,77 @@ TEST(AIQueryWidgets, ExpandGrowsThePopoverInsideTheWorkAreaAndCollapseGivesItsSi
   button.Expand();
   button.Collapse();
   EXPECT_EQ(target.size(), QSize(700, 450));
+}
+
+} // namespace
+
+namespace {
+
+TAIAssistantQueryUserInfo_GeneralDesign DesignerInfo()
+{
+  TAIAssistantQueryUserInfo_GeneralDesign info;
+  info.ConfigUUID = u"{config-local}"_s;
+  info.OriginalDDL = u"CREATE TABLE orders (id int)"_s;
+  info.IsNewForm = false;
+  info.ServerConnType = ccPGSQL;
+  info.ServerVersionStr = u"16.2"_s;
+  return info;
+}
+
+class AIAssistantQueryDesignerPopover : public AIAssistantQueryPopover {
+protected:
+  TAIAssistantQueryDesignForm_GeneralDesign* DesignerForm() const
+  {
+    return dynamic_cast<TAIAssistantQueryDesignForm_GeneralDesign*>(FPopover->QueryDesign());
+  }
+};
+
+TEST_F(AIAssistantQueryDesignerPopover, SuggestionsFillTheRequestAndTheSuggestedDefinitionStandsBesideTheOriginal)
+{
+  Open(TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign, DesignerInfo());
+  QTRY_VERIFY_WITH_TIMEOUT(DesignerForm() && DesignerForm()->PrepareShowDone(), 20000);
+  TAIAssistantQueryDesignForm_GeneralDesign* design = DesignerForm();
+  // The schema is the user's choice; the server and the definition always go with the request.
+  ASSERT_NE(design->AttachButton(AIAssistantQueryInputTypeAttachSchemas), nullptr);
+  EXPECT_TRUE(design->AttachButton(AIAssistantQueryInputTypeAttachSchemas)->isVisibleTo(design));
+  for (const auto hidden : {AIAssistantQueryInputTypeServerVersion, AIAssistantQueryInputTypeOriginalDDL}) {
+    ASSERT_NE(design->AttachButton(hidden), nullptr);
+    EXPECT_FALSE(design->AttachButton(hidden)->isVisibleTo(design));
+    EXPECT_TRUE(design->AttachButton(hidden)->Checked());
+  }
+  EXPECT_FALSE(design->cbAIResponse->isVisibleTo(design));
+
+  // Two suggestions stand over the empty request; a click makes one the request and hides them.
+  QTRY_VERIFY(design->SuggestionPanel() && design->SuggestionPanel()->isVisible());
+  ASSERT_EQ(design->SuggestionBubbles().size(), 2);
+  const QString picked = design->SuggestionBubbles().first()->Caption();
+  EXPECT_NE(picked, design->SuggestionBubbles().last()->Caption());
+  QTest::mouseClick(design->SuggestionBubbles().first(), Qt::LeftButton);
+  EXPECT_EQ(design->meRequest->toPlainText(), picked);
+  EXPECT_FALSE(design->SuggestionPanel()->isVisible());
+  design->meRequest->clear();
+  EXPECT_TRUE(design->SuggestionPanel()->isVisible());
+  QTest::keyClicks(design->meRequest, u"Add a comment to every column"_s);
+
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  const QString turn = LastUserTurn();
+  EXPECT_TRUE(turn.contains(u"CREATE TABLE orders (id int)"_s));
+  EXPECT_TRUE(turn.contains(u"16.2"_s));
+  auto* panel = dynamic_cast<TAIAssistantQueryPanel_GeneralDesign*>(FPopover->QueryPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->laResultCompareLeft->text(), u"Original DDL"_s);
+  EXPECT_EQ(panel->laResultCompareRight->text(), u"AI Suggested DDL"_s);
+  EXPECT_EQ(EditorText(panel->CompareLeft()), u"CREATE TABLE orders (id int)"_s);
+  EXPECT_EQ(EditorText(panel->CompareRight()), panel->ResultCodeBlock());
+  EXPECT_EQ(panel->btResultBottomApply->menu(), nullptr);
+  EXPECT_FALSE(panel->btResultBottomContinue->isVisible());
+  // Nothing reaches the designer until Apply is pressed.
+  EXPECT_FALSE(applied);
+  panel->btResultBottomApply->click();
+  EXPECT_TRUE(applied);
 }
 
 } // namespace
