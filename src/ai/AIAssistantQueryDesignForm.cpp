@@ -216,6 +216,11 @@ void TAIAssistantQueryDesignForm::keyPressEvent(QKeyEvent* event)
     SaveAIAssistantQuery(modifiers & Qt::ShiftModifier);
     return;
   }
+  // The page stands inside the popover: Escape and Enter are the popover's.
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->ignore();
+    return;
+  }
   TLibccBaseForm::keyPressEvent(event);
 }
 

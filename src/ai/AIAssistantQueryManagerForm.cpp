@@ -513,6 +513,11 @@ void TAIAssistantQueryManagerForm::keyPressEvent(QKeyEvent* event)
     SaveQueryAs();
     return;
   }
+  // Escape closes as Close does, asking the page and the panel first.
+  if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    close();
+    return;
+  }
   TPopover::keyPressEvent(event);
 }
 

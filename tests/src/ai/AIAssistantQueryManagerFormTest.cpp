@@ -212,6 +212,44 @@ TEST_F(AIAssistantQueryPopover, ANewActionIsSavedUnderTheNameAskedForAndTakesIts
   EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Untitled"_s);
 }
 
+TEST_F(AIAssistantQueryPopover, ChangesOfASavedActionAreAskedAboutBeforeTheyAreLost)
+{
+  SaveAction(u"Saved"_s);
+  SaveAction(u"Other"_s);
+  Relist();
+  Open(SQLEditor, EditorInfo());
+  Select(u"Saved"_s);
+  WaitDesignPrepared();
+  QTest::keyClick(Design()->meRequest, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Design()->meRequest, u" more"_s);
+  ASSERT_TRUE(Design()->NeedAskSave());
+
+  // Escape and another row both ask; Cancel keeps the page, its row and its text.
+  QString asked;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btCancel->click();
+  });
+  QTest::keyClick(Design()->meRequest, Qt::Key_Escape);
+  EXPECT_EQ(asked, u"Do you want to save your changes to the AI Action?"_s);
+  EXPECT_TRUE(FPopover->isVisible());
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btCancel->click(); });
+  Tree()->setCurrentIndex(RowNamed(u"Other"_s));
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Saved"_s);
+  EXPECT_EQ(Design()->meRequest->toPlainText(), u"Explain it more"_s);
+
+  // No drops the changes and moves on.
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btNo->click(); });
+  Tree()->setCurrentIndex(RowNamed(u"Other"_s));
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Other"_s);
+  Engine::TAIQueryValues values;
+  QString error;
+  QFile file(Engine::AIQueryFolder() + u"/Saved.json"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(Engine::ParseAIQueryFile(file.readAll(), values, error));
+  EXPECT_EQ(values.Request, u"Explain it"_s);
+}
+
 TEST_F(AIAssistantQueryPopover, ASelectionAttachesTheSelectedTextAndTheRunSendsExactlyIt)
 {
   Open(SQLEditor, EditorInfo(u"SELECT id FROM orders;\nSELECT 2;"_s, u"SELECT 2;"_s));
