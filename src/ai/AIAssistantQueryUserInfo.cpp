@@ -78,6 +78,8 @@ void FreeAIQueryInputs(TAIQueryInputs& inputs)
   inputs.clear();
 }
 
+QString CrLfLineBreaks(QString text) { return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s); }
+
 QString ObtainFirstCodeBlock(TDeverirHandle session)
 {
   if (!session)
@@ -106,9 +108,7 @@ QString ObtainFirstCodeBlock(TDeverirHandle session)
       value.setCCHandle(valueHandle);
       const TCMReadAccess access(value);
       if (value.GetValueType() == AIAssistantChatMessageValueTypeCodeBlock) {
-        QString code = CCDeverir->variantAsString(value.GetValue());
-        code.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
-        return code;
+        return CrLfLineBreaks(CCDeverir->variantAsString(value.GetValue()));
       }
     }
   }

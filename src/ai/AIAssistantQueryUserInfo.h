@@ -76,5 +76,8 @@ TAIQueryInputs AIQueryInputsOfGeneralDesign(const TAIAssistantQueryUserInfo_Gene
                                             TCMAIAssistantQueryInputTypeSet inputTypes);
 void FreeAIQueryInputs(TAIQueryInputs& inputs);
 
+// The text with every line break CR LF, as the result editors and the hosts take it.
+QString CrLfLineBreaks(QString text);
+
 // The first code block of the answers of a run's session, its line breaks CR LF; empty for none.
 QString ObtainFirstCodeBlock(TDeverirHandle session);

@@ -301,6 +301,18 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::PictureBackdrop, 0x282828, 0x282828},
   {TThemeColor::PictureButtons, 0x383838, 0x383838},
   {TThemeColor::PictureSizeText, RGB(0, 0xFF, 0xFF), RGB(0, 0xFF, 0xFF)},
+  {TThemeColor::AIQueryPanel, 0x303030, 0xF9F9F9},
+  {TThemeColor::AIQueryFrame, 0x707070, 0xB4B4B4},
+  {TThemeColor::AIQueryLine, 0x505050, 0xA0A0A0},
+  {TThemeColor::AIQueryChipBack, 0x282828, 0xFFFFFF},
+  {TThemeColor::AIQueryChipBorder, 0x707070, 0xB4B4B4},
+  {TThemeColor::AIQueryChipBackChecked, RGB(32, 61, 83), RGB(229, 244, 255)},
+  {TThemeColor::AIQueryChipBorderChecked, RGB(0, 146, 255), RGB(0, 146, 255)},
+  {TThemeColor::AIQueryChipText, 0xF0F0F0, 0x000000},
+  {TThemeColor::AIQueryChipTextUnchecked, 0xA0A0A0, 0x6D6D6D},
+  {TThemeColor::AIQueryTagBack, 0x725F50, 0xE8DBD0},
+  {TThemeColor::AIQueryLoadingText, RGB(126, 194, 255), RGB(28, 121, 249)},
+  {TThemeColor::AIQueryResultCaption, 0x8EAB03, RGB(0, 120, 96)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -349,6 +349,19 @@ enum class TThemeColor {
   PictureBackdrop,         // around the picture
   PictureButtons,          // the column of its Load, Save and Clear buttons
   PictureSizeText,         // its byte count over the backdrop
+  // The AI Actions: their designers, run panels and the Ask-AI popover.
+  AIQueryPanel,             // the pages of designers, run panels and the popover
+  AIQueryFrame,             // the frame around a request or a result editor
+  AIQueryLine,              // the popover's lines beside its list and above its bottom bar
+  AIQueryChipBack,          // an input chip not attached
+  AIQueryChipBorder,        // its frame
+  AIQueryChipBackChecked,   // an attached input chip
+  AIQueryChipBorderChecked, // its frame
+  AIQueryChipText,          // the caption of an attached chip
+  AIQueryChipTextUnchecked, // the caption of a chip not attached
+  AIQueryTagBack,           // a result's chip naming an attached input
+  AIQueryLoadingText,       // "Asking AI..." while a run lasts
+  AIQueryResultCaption,     // the captions over a result's editors
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

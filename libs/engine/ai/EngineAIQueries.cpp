@@ -1,4 +1,5 @@
 #include "ai/EngineAIQueries.h"
+#include "ai/EngineAIQueryForm.h"
 
 #include "store/EngineDataFiles.h"
 #include "store/EngineNotifications.h"
@@ -151,6 +152,7 @@ void RegisterAIQueryTypes()
 {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterAIQueryForms();
     using enum TPropertyKind;
     RegisterObjectType(ObjectTypeNumber::AIAssistantQuery, {{AIQueryProp::OldName, {Text}},
                                                             {AIQueryProp::Name, {Text}},

@@ -1,5 +1,9 @@
 #include "sql/EngineTableOperations.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+
 #include "store/EngineCallbacks.h"
 #include "sql/EngineCatalogQueries.h"
 #include "sql/EngineDbObjects.h"
@@ -159,7 +163,33 @@ uint8_t DeleteConnectionGroup(TDeverirHandle context, TDeverirHandle group)
   return 1;
 }
 
+struct TKeepers {
+  std::mutex Lock;
+  std::map<int32_t, TObjectKeeperOperations> ByType;
+};
+
+TKeepers& Keepers()
+{
+  static TKeepers keepers;
+  return keepers;
+}
+
+std::optional<TObjectKeeperOperations> KeeperOf(TDeverirHandle object)
+{
+  TKeepers& keepers = Keepers();
+  const std::lock_guard lock(keepers.Lock);
+  const auto found = keepers.ByType.find(ObjectTypeOf(object));
+  return found == keepers.ByType.end() ? std::nullopt : std::optional(found->second);
+}
+
 } // namespace
+
+void RegisterObjectKeeperOperations(int32_t objectType, TObjectKeeperOperations operations)
+{
+  TKeepers& keepers = Keepers();
+  const std::lock_guard lock(keepers.Lock);
+  keepers.ByType[objectType] = std::move(operations);
+}
 
 uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*deleteCascade*/,
                      int32_t /*fkeyChecksType*/)
@@ -167,6 +197,10 @@ uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*de
   if (CloudObjectEdits().Delete)
     if (const std::optional<bool> done = CloudObjectEdits().Delete(context, object))
       return *done ? 1 : 0;
+  if (const std::optional<TObjectKeeperOperations> keeper = KeeperOf(object); keeper && keeper->Delete) {
+    QString error;
+    return ReportQueryResult(keeper->Delete(context, object, error), error);
+  }
   if (IsServerType(ObjectTypeOf(object))) {
     // A saved connection leaves its project (and with it the store's file).
     const TDeverirHandle project = ParentOf(object);
@@ -200,6 +234,8 @@ uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* 
   if (CloudObjectEdits().Rename)
     if (const std::optional<bool> done = CloudObjectEdits().Rename(context, object, name))
       return *done ? 1 : 0;
+  if (const std::optional<TObjectKeeperOperations> keeper = KeeperOf(object); keeper && keeper->Rename)
+    return ReportQueryResult(keeper->Rename(context, object, name, error), error);
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;

@@ -9,9 +9,19 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Engine {
+
+// Deleting and renaming the objects of a type that a wing above this one keeps (the saved AI
+// Actions): the delete and rename entries hand such objects to these. False with the reason,
+// which the entries report.
+struct TObjectKeeperOperations {
+  std::function<bool(TDeverirHandle context, TDeverirHandle object, QString& error)> Delete;
+  std::function<bool(TDeverirHandle context, TDeverirHandle object, const QString& name, QString& error)> Rename;
+};
+void RegisterObjectKeeperOperations(int32_t objectType, TObjectKeeperOperations operations);
 
 enum class TTableOperation { Drop, Empty, Truncate, Rename };
 

@@ -1,0 +1,874 @@
+#include "ai/AIAssistantQueryDesign_SQLEditor.h"
+
+#include "AIQueryChoiceLists.h"
+#include "ai/AIAssistantComboBox.h"
+#include "ai/AIAssistantQueryWidgets.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "editor/EEPairMemo.h"
+#include "editor/EditorSetup.h"
+#include "engine/CCDeverir.h"
+#include "forms/ImageLoadFunctions.h"
+#include "icons/ImageCollections.h"
+#include "model/ConnectionKinds.h"
+#include "platform/DeverirRegistry.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using enum TCMAIAssistantQueryInputType;
+
+QString AIActionKey() { return ProductKey + u"\\AIAction"_s; }
+
+bool IsTagged(int tag) { return tag >= 0 && tag < 16; }
+
+TStringItems AttachTypeList(TDeverirHandle query, bool refresh)
+{
+  TStringItems items;
+  if (query)
+    CCDeverir->obtainMiscList(query, MiscAIAssistantQueryAttachType, nullptr, refresh, false, &items);
+  return items;
+}
+
+bool SchemaHidden(TCCConnType connType) { return connType == ccMONGODB || connType == ccREDIS; }
+
+QWidget* NewPanel(QWidget* parent)
+{
+  auto* panel = new QWidget(parent);
+  panel->setAutoFillBackground(true);
+  BindThemeColor(panel, QPalette::Window, TThemeColor::AIQueryPanel);
+  return panel;
+}
+
+QLabel* ResultCaption(const QString& text, QWidget* parent)
+{
+  auto* label = new QLabel(Translate(text), parent);
+  BindThemeColor(label, QPalette::WindowText, TThemeColor::AIQueryResultCaption);
+  return label;
+}
+
+} // namespace
+
+QString AIQueryApplyCaption(TAIAssistantQueryApplyType type)
+{
+  switch (type) {
+  case aqatAppend:
+    return Translate(u"Append"_s);
+  case aqatInsert:
+    return Translate(u"Insert"_s);
+  case aqatReplaceAll:
+    return Translate(u"Replace All"_s);
+  case aqatReplaceSelected:
+    return Translate(u"Replace Selected"_s);
+  case aqatUnknown:
+    break;
+  }
+  return {};
+}
+
+void ApplyAIQueryCode(TEEMemo& editor, TAIAssistantQueryApplyType type, const QString& code)
+{
+  QByteArray bytes = code.toUtf8();
+  int64_t start = 0;
+  switch (type) {
+  case aqatUnknown:
+    return;
+  case aqatAppend: {
+    const QByteArray text = editor.GetText();
+    start = text.size();
+    const qsizetype lineStart = text.lastIndexOf('\n') + 1;
+    if (!text.mid(lineStart).trimmed().isEmpty()) {
+      editor.InsertText(start, "\r\n");
+      start += 2;
+    }
+    editor.InsertText(start, bytes);
+    break;
+  }
+  case aqatInsert:
+    start = editor.GetCaret();
+    editor.InsertText(start, bytes);
+    break;
+  case aqatReplaceAll:
+    editor.SetText(bytes);
+    break;
+  case aqatReplaceSelected: {
+    start = editor.GetSelectionStart(0);
+    const int64_t length = editor.GetSelectionEnd(0) - start;
+    const QByteArray selected = editor.GetTextInRange(start, length).trimmed();
+    if (bytes.trimmed().endsWith(';') && !selected.endsWith(';')) {
+      bytes = bytes.trimmed();
+      bytes.chop(1);
+    }
+    editor.ReplaceText(start, length, bytes);
+    break;
+  }
+  }
+  editor.SetSelectionStart(0, start);
+  editor.SetSelectionEnd(0, start + bytes.size());
+  editor.SetFirstVisibleLine(std::max<int64_t>(0, editor.GetLineOfPos(start) - 3));
+}
+
+TAIAssistantQueryDesignForm_SQLEditor::TAIAssistantQueryDesignForm_SQLEditor(QWidget* owner)
+    : TAIAssistantQueryDesignForm(owner), laTitle(new QLabel(Translate(u"Ask AI"_s) + u':', this)),
+      plRequest(new QWidget(this)), laAIResponse(new QLabel(Translate(u"AI Response"_s) + u':', this)),
+      cbAIResponse(new QComboBox(this)), imgAIResponse(new QLabel(this)), plAttach(new QWidget(this)),
+      laAttach(new QLabel(Translate(u"You will attach"_s) + u':', plAttach))
+{
+  FUseCase = TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseSQLEditor;
+  resize(ScaleValue(this, 600), ScaleValue(this, 400));
+  plRequest->setAutoFillBackground(true);
+  BindThemeColor(plRequest, QPalette::Window, TThemeColor::AIQueryFrame);
+  meRequest->setParent(plRequest);
+  meRequest->setFrameShape(QFrame::NoFrame);
+  auto* frame = new QVBoxLayout(plRequest);
+  frame->setContentsMargins(1, 1, 1, 1);
+  frame->addWidget(meRequest);
+  imgAIResponse->setFixedSize(ScaleValue(this, 16), ScaleValue(this, 16));
+  imgAIResponse->setPixmap(TNotificationBar::CollectionImage(ImageIndex16x16::OV_Information, this));
+  imgAIResponse->setToolTip(
+    Translate(
+      u"Instruct the AI to respond exclusively with code. You can then choose to implement the AI's suggestions "
+      "through insertions, appending, and replacements in the current query."_s) +
+    u"\r\n"_s + Translate(u"(For example: Optimize, Beautify, and Convert SQL.)"_s));
+  cbAIResponse->addItem(Translate(u"Code"_s), int(TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock));
+  cbAIResponse->addItem(Translate(u"Natural Language"_s),
+                        int(TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeText));
+  cbAIResponse->setFixedWidth(ScaleValue(this, 140));
+  connect(cbAIResponse, &QComboBox::activated, this, &TAIAssistantQueryDesignForm_SQLEditor::cbAIResponseChange);
+}
+
+TAIAssistantQueryAttachButton*
+TAIAssistantQueryDesignForm_SQLEditor::AttachButton(TCMAIAssistantQueryInputType type) const
+{
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList)
+    if (button->property("inputType").toInt() == int(type))
+      return button;
+  return nullptr;
+}
+
+QString TAIAssistantQueryDesignForm_SQLEditor::ObtainAttachTypeDescription(TCMAIAssistantQueryInputType type)
+{
+  switch (type) {
+  case AIAssistantQueryInputTypeSelectedText:
+    return Translate(u"Selected text in query editor will be sent to AI"_s);
+  case AIAssistantQueryInputTypeAllText:
+    return Translate(u"All text in query editor will be sent to AI"_s);
+  case AIAssistantQueryInputTypeAttachSchemas:
+    return Translate(u"Info of selected schema in query editor will be sent to AI"_s);
+  case AIAssistantQueryInputTypeServerVersion:
+    return Translate(u"Server version of selected server in query editor will be sent to AI"_s);
+  default:
+    return {};
+  }
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::SetupControls()
+{
+  const int m = ScaleValue(this, 16), g = ScaleValue(this, 8);
+  if (FAttachButtonList.isEmpty())
+    for (const TStringItem& item : AttachTypeList(GetDirtyObjectHandle(), false)) {
+      auto* button = new TAIAssistantQueryAttachButton(plAttach);
+      button->SetCaption(item.Text);
+      button->setProperty("inputType", int(item.Object));
+      button->SetDescription(AttachTypeDescription(TCMAIAssistantQueryInputType(item.Object)));
+      connect(button, &TAIAssistantQueryAttachButton::CheckedChanged, this,
+              [this, button](bool byUser) { AttachButtonChecked(button, byUser); });
+      FAttachButtonList.append(button);
+    }
+  AdjustAttachButtons();
+  // The attach row flows and wraps at the form's width.
+  laAttach->adjustSize();
+  laAttach->move(m, g);
+  int x = m, y = laAttach->geometry().bottom() + 1 + g, bottom = laAttach->geometry().bottom() + 1;
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList) {
+    if (button->isHidden())
+      continue;
+    button->SetupControls();
+    if (x > m && x + button->width() > width() - m) {
+      x = m;
+      y = bottom + g;
+    }
+    button->move(x, y);
+    x += button->width() + g;
+    bottom = std::max(bottom, y + button->height());
+  }
+  plAttach->setGeometry(0, height() - (bottom + m), width(), bottom + m);
+  laTitle->adjustSize();
+  laTitle->move(m, m);
+  btExpandCollapse->move(width() - m - btExpandCollapse->width(),
+                         laTitle->y() + (laTitle->height() - btExpandCollapse->height()) / 2);
+  btExpandCollapse->SetupControls();
+  const int configWidth = std::min(cbConfig->ObtainFitWidth(), width() - laTitle->geometry().right() - g - m);
+  cbConfig->setFixedWidth(std::max(configWidth, ScaleValue(this, 80)));
+  cbConfig->SetDropDownWidth(std::max(ScaleValue(this, 300), cbConfig->width()));
+  cbConfig->move(btExpandCollapse->x() - g - cbConfig->width(),
+                 laTitle->y() + (laTitle->height() - cbConfig->height()) / 2);
+  laAIResponse->adjustSize();
+  const int responseTop = plAttach->y() - cbAIResponse->height() - g;
+  laAIResponse->move(m, responseTop + (cbAIResponse->height() - laAIResponse->height()) / 2);
+  cbAIResponse->move(laAIResponse->geometry().right() + 1 + g, responseTop);
+  imgAIResponse->move(cbAIResponse->geometry().right() + 1 + g,
+                      responseTop + (cbAIResponse->height() - imgAIResponse->height()) / 2);
+  const int requestTop = std::max(laTitle->geometry().bottom(), cbConfig->geometry().bottom()) + 1 + g;
+  plRequest->setGeometry(m, requestTop, width() - 2 * m, std::max(0, responseTop - g - requestTop));
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::AdjustAttachButtons()
+{
+  if (!FUserInfo_SQLEditor)
+    return;
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList) {
+    const auto type = TCMAIAssistantQueryInputType(button->property("inputType").toInt());
+    if (type == AIAssistantQueryInputTypeSelectedText)
+      button->SetWarning(
+        button->Checked() && FUserInfo_SQLEditor->SelectionLength == 0 ? Translate(u"No text selected"_s) : QString());
+    if (type == AIAssistantQueryInputTypeAttachSchemas)
+      button->setVisible(!SchemaHidden(FUserInfo_SQLEditor->ServerConnType));
+  }
+}
+
+TCMAIAssistantQueryInputTypeSet TAIAssistantQueryDesignForm_SQLEditor::CheckedInputTypes() const
+{
+  TCMAIAssistantQueryInputTypeSet inputs;
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList)
+    if (const int tag = button->property("inputType").toInt(); button->Checked() && IsTagged(tag))
+      inputs.Include(tag);
+  return inputs;
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::AfterObjectRelatedProperties()
+{
+  if (!FDirtyQuery)
+    return;
+  const QScopedValueRollback loading(FLoading, true);
+  meRequest->setPlainText(FDirtyQuery->Request());
+  const int index = cbAIResponse->findData(int(FDirtyQuery->ResultType()));
+  cbAIResponse->setCurrentIndex(index >= 0 ? index : 0);
+  cbAIResponseChange();
+  const TCMAIAssistantQueryInputTypeSet inputs = FDirtyQuery->InputTypes();
+  for (TAIAssistantQueryAttachButton* button : FAttachButtonList) {
+    const int tag = button->property("inputType").toInt();
+    button->SetChecked(IsTagged(tag) && inputs.Contains(tag));
+  }
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::UpdateCustomQuery()
+{
+  if (!FDirtyQuery)
+    return;
+  const TCMAIAssistantQueryInputTypeSet inputs = CheckedInputTypes();
+  EditDirtyQuery([&](TCMAIAssistantQuery& query) {
+    query.SetRequest(meRequest->toPlainText());
+    query.SetResultType(TCMAIAssistantQueryResultType(cbAIResponse->currentData().toInt()));
+    query.SetUseCases({FUseCase});
+    query.SetInputTypes(inputs);
+  });
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::PresetInputTypes()
+{
+  if (!FUserInfo_SQLEditor || !FDirtyQuery || !GetIsNewDesignForm())
+    return;
+  UpdateCustomQuery();
+  TCMAIAssistantQueryInputTypeSet inputs = FDirtyQuery->InputTypes();
+  uint16_t bits = inputs.Bits();
+  const auto bit = [](TCMAIAssistantQueryInputType type) { return uint16_t(1u << int(type)); };
+  const bool userChoseAllText = FDirtyInputTypeSet.Contains(AIAssistantQueryInputTypeAllText);
+  if (FUserInfo_SQLEditor->SelectionLength != 0) {
+    if (!userChoseAllText)
+      bits &= uint16_t(~bit(AIAssistantQueryInputTypeAllText));
+    bits |= bit(AIAssistantQueryInputTypeSelectedText);
+  } else {
+    if (!userChoseAllText)
+      bits |= bit(AIAssistantQueryInputTypeAllText);
+    bits &= uint16_t(~bit(AIAssistantQueryInputTypeSelectedText));
+  }
+  EditDirtyQuery([bits](TCMAIAssistantQuery& query) { query.SetInputTypes(TCMAIAssistantQueryInputTypeSet(bits)); });
+  AfterObjectRelatedProperties();
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::PrepareControls()
+{
+  TAIAssistantQueryDesignForm::PrepareControls();
+  if (GetIsNewDesignForm()) {
+    PresetInputTypes();
+    FCanClose = true;
+    meRequest->setFocus();
+  }
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::UserInfoChanged()
+{
+  FUserInfo_SQLEditor = dynamic_cast<TAIAssistantQueryUserInfo_SQLEditor*>(FUserInfo);
+  LoadRequestSuggestions();
+  if (FPrepareShowDone) {
+    LoadConfigs();
+    PresetInputTypes();
+  }
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::AttachButtonChecked(TAIAssistantQueryAttachButton* button, bool byUser)
+{
+  if (const int tag = button->property("inputType").toInt(); byUser && IsTagged(tag))
+    FDirtyInputTypeSet.Include(tag);
+  if (!FLoading)
+    ControlChange();
+  SetupControls();
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::cbAIResponseChange()
+{
+  imgAIResponse->setVisible(cbAIResponse->currentData().toInt() ==
+                            int(TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock));
+  if (!FLoading)
+    ControlChange();
+}
+
+void TAIAssistantQueryDesignForm_SQLEditor::SetDefaultFocus()
+{
+  if (!meRequest->isVisible())
+    return;
+  if (GetIsNewDesignForm())
+    meRequest->selectAll();
+  meRequest->setFocus();
+}
+
+TAIAssistantQueryPanel_SQLEditor::TAIAssistantQueryPanel_SQLEditor(QWidget* parent) : TAIAssistantQueryPanel(parent)
+{
+  CreateQueryPage();
+  CreateResultPage();
+}
+
+TAIAssistantQueryPanel_SQLEditor::~TAIAssistantQueryPanel_SQLEditor()
+{
+  for (TEEPairMemo* editor : {FCompareLeft, FCompareRight, FPreview})
+    delete editor;
+}
+
+void TAIAssistantQueryPanel_SQLEditor::CreateQueryPage()
+{
+  plQuery = NewPanel(this);
+  laQueryConvertSQLTitle = new QLabel(Translate(u"Convert SQL to this database type"_s) + u':', plQuery);
+  cbQueryConvertSQLConnType = new QComboBox(plQuery);
+  cbQueryConvertSQLConnType->setFixedWidth(ScaleValue(this, 200));
+  edQueryConvertSQLServerVersion = new QLineEdit(plQuery);
+  edQueryConvertSQLServerVersion->setPlaceholderText(Translate(u"e.g. 8.0"_s));
+  edQueryConvertSQLServerVersion->setFixedWidth(ScaleValue(this, 200));
+  btQueryConvertSQL = new QPushButton(Translate(u"Convert"_s), plQuery);
+  btQueryConvertSQL->setDefault(true);
+  btQueryConvertSQLCancel = new QPushButton(Translate(u"Cancel"_s), plQuery);
+  connect(cbQueryConvertSQLConnType, &QComboBox::currentIndexChanged, this,
+          [this](int index) { btQueryConvertSQL->setEnabled(index >= 0); });
+  connect(btQueryConvertSQL, &QPushButton::clicked, this, &TAIAssistantQueryPanel::Execute);
+  connect(btQueryConvertSQLCancel, &QPushButton::clicked, this, &TAIAssistantQueryPanel::Close);
+  const int m = ScaleValue(this, 16), g = ScaleValue(this, 8);
+  auto* fields = new QHBoxLayout;
+  fields->setSpacing(g);
+  fields->addWidget(cbQueryConvertSQLConnType);
+  fields->addWidget(edQueryConvertSQLServerVersion);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(g);
+  buttons->addStretch();
+  buttons->addWidget(btQueryConvertSQL);
+  buttons->addWidget(btQueryConvertSQLCancel);
+  auto* layout = new QVBoxLayout(plQuery);
+  layout->setContentsMargins(m, m, m, m);
+  layout->setSpacing(g);
+  layout->addWidget(laQueryConvertSQLTitle);
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+  plQuery->hide();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::CreateResultPage()
+{
+  const int m = ScaleValue(this, 16), g = ScaleValue(this, 8), h = g / 2;
+  plResult = NewPanel(this);
+  auto* top = NewPanel(plResult);
+  laResultTopTitle = new QLabel(top);
+  QFont titleFont = laResultTopTitle->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
+  laResultTopTitle->setFont(titleFont);
+  laResultTopConfig = new QLabel(top);
+  btExpandCollapse->setParent(top);
+  btExpandCollapse->show();
+  edResultTopRequest = new QLineEdit(top);
+  edResultTopRequest->setReadOnly(true);
+  edResultTopRequest->setFrame(false);
+  edResultTopRequest->setFocusPolicy(Qt::NoFocus);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setSpacing(g);
+  titleRow->addWidget(laResultTopTitle);
+  titleRow->addStretch();
+  titleRow->addWidget(laResultTopConfig);
+  titleRow->addWidget(btExpandCollapse);
+  auto* requestRow = new QHBoxLayout;
+  requestRow->setObjectName(u"requestRow"_s);
+  requestRow->setSpacing(h);
+  requestRow->addWidget(edResultTopRequest, 1);
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(m, m, m, g);
+  topLayout->setSpacing(g);
+  topLayout->addLayout(titleRow);
+  topLayout->addLayout(requestRow);
+
+  plResultCompare = NewPanel(plResult);
+  laResultCompareLeft = new QLabel(Translate(u"Original Text"_s), plResultCompare);
+  laResultCompareRight = ResultCaption(u"AI Suggested Text"_s, plResultCompare);
+  auto* compare = new QGridLayout(plResultCompare);
+  compare->setContentsMargins(0, h, 0, h);
+  compare->setHorizontalSpacing(h);
+  compare->addWidget(laResultCompareLeft, 0, 0);
+  compare->addWidget(laResultCompareRight, 0, 1);
+  compare->addWidget(NewPanel(plResultCompare), 1, 0);
+  compare->addWidget(NewPanel(plResultCompare), 1, 1);
+  compare->setRowStretch(1, 1);
+
+  plResultPreview = NewPanel(plResult);
+  laResultPreview = ResultCaption(u"AI Suggested Text"_s, plResultPreview);
+  auto* preview = new QVBoxLayout(plResultPreview);
+  preview->setContentsMargins(0, h, 0, h);
+  preview->addWidget(laResultPreview);
+  preview->addWidget(NewPanel(plResultPreview), 1);
+
+  plResultText = NewPanel(plResult);
+  tbResultText = new QTextBrowser(plResultText);
+  tbResultText->setOpenLinks(false);
+  laResultTextRemark = new QLabel(u"* "_s + Translate(u"No code block is returned from AI."_s), plResultText);
+  auto* text = new QVBoxLayout(plResultText);
+  text->setContentsMargins(m, h, m, h);
+  text->addWidget(tbResultText, 1);
+  text->addWidget(laResultTextRemark);
+
+  auto* bottom = NewPanel(plResult);
+  btResultBottomCompare = new QToolButton(bottom);
+  btResultBottomCompare->setCheckable(true);
+  btResultBottomCompare->setChecked(true);
+  btResultBottomCompare->setToolTip(Translate(u"Hide or show the Original Text"_s));
+  LoadImageFromResourceName(this, btResultBottomCompare, u"TB_COMPARE"_s, false, true);
+  btResultBottomSave = new QToolButton(bottom);
+  btResultBottomSave->setText(Translate(u"Save AI Action"_s));
+  btResultBottomSave->setPopupMode(QToolButton::MenuButtonPopup);
+  auto* pmSave = new QMenu(btResultBottomSave);
+  pmSave->addAction(Translate(u"Save AI Action"_s), this, &TAIAssistantQueryPanel::SaveQuery);
+  pmSave->addAction(Translate(u"Save AI Action As"_s), this, &TAIAssistantQueryPanel::SaveQueryAs);
+  btResultBottomSave->setMenu(pmSave);
+  btResultBottomEdit = new QPushButton(Translate(u"Edit AI Action"_s), bottom);
+  btResultBottomBack = new QPushButton(Translate(u"Back"_s), bottom);
+  btResultBottomNewQuery = new QPushButton(Translate(u"New Query"_s), bottom);
+  btResultBottomApply = new QToolButton(bottom);
+  btResultBottomApply->setText(Translate(u"Apply"_s));
+  pmApply = new QMenu(btResultBottomApply);
+  for (const TAIAssistantQueryApplyType type : {aqatReplaceAll, aqatReplaceSelected, aqatInsert, aqatAppend})
+    pmApply->addAction(AIQueryApplyCaption(type), this, [this, type] { Apply(type); });
+  btResultBottomContinue = new QPushButton(Translate(u"Continue in New Chat"_s), bottom);
+  btResultBottomClose = new QPushButton(Translate(u"Close"_s), bottom);
+  connect(btResultBottomCompare, &QToolButton::clicked, this, [this] {
+    UpdateLayout();
+    SetDefaultFocus();
+  });
+  connect(btResultBottomSave, &QToolButton::clicked, this, &TAIAssistantQueryPanel::SaveQuery);
+  connect(btResultBottomEdit, &QPushButton::clicked, this, [this] { DoEdit(); });
+  connect(btResultBottomBack, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::GoBack);
+  connect(btResultBottomApply, &QToolButton::clicked, this, [this] { Apply(FResultApplyTypeDefault); });
+  connect(btResultBottomContinue, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat);
+  connect(btResultBottomClose, &QPushButton::clicked, this, [this] {
+    FCloseWithApply = false;
+    FCloseWithContinueInNewChat = false;
+    Close();
+  });
+  auto* bar = new QHBoxLayout(bottom);
+  bar->setContentsMargins(m, h, m, m);
+  bar->setSpacing(g);
+  for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomCompare, btResultBottomSave, btResultBottomEdit})
+    bar->addWidget(button);
+  bar->addStretch();
+  for (QWidget* button : std::initializer_list<QWidget*>{
+         btResultBottomBack, btResultBottomNewQuery, btResultBottomApply, btResultBottomContinue, btResultBottomClose})
+    bar->addWidget(button);
+  auto* layout = new QVBoxLayout(plResult);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(top);
+  layout->addWidget(plResultCompare, 1);
+  layout->addWidget(plResultPreview, 1);
+  layout->addWidget(plResultText, 1);
+  layout->addWidget(bottom);
+  plResult->hide();
+}
+
+bool TAIAssistantQueryPanel_SQLEditor::IsConvert() const
+{
+  return Query() && Query()->FQueryType_Cache == TCMAIAssistantQueryType::AIAssistantQueryTypeConvertSQL;
+}
+
+bool TAIAssistantQueryPanel_SQLEditor::IsCustom() const
+{
+  return Query() && Query()->FQueryType_Cache == TCMAIAssistantQueryType::AIAssistantQueryTypeCustom;
+}
+
+bool TAIAssistantQueryPanel_SQLEditor::ShowsCode() const
+{
+  return Query() && Query()->FResultType_Cache == TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock &&
+         !FResultCodeBlock.isEmpty();
+}
+
+bool TAIAssistantQueryPanel_SQLEditor::GetCanGoBack() const { return IsHistory() || (QueryDesign() && IsCustom()); }
+
+bool TAIAssistantQueryPanel_SQLEditor::GetCanEdit() const { return !IsHistory() && !QueryDesign() && IsCustom(); }
+
+bool TAIAssistantQueryPanel_SQLEditor::GetCanSave() const { return QueryDesign() && IsCustom(); }
+
+void TAIAssistantQueryPanel_SQLEditor::SetResultApplyTypeDefault(TAIAssistantQueryApplyType value)
+{
+  if (value == FResultApplyTypeDefault)
+    return;
+  FResultApplyTypeDefault = value;
+  if (value != aqatUnknown)
+    btResultBottomApply->setText(AIQueryApplyCaption(value));
+}
+
+void TAIAssistantQueryPanel_SQLEditor::Apply(TAIAssistantQueryApplyType type)
+{
+  FResultApplyType = type;
+  ApplyAndClose();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat()
+{
+  FCloseWithContinueInNewChat = true;
+  Close();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::ApplyIfClosingWithApply()
+{
+  TAIAssistantQueryPanel::ApplyIfClosingWithApply();
+  if (!FCloseWithContinueInNewChat)
+    return;
+  // The result stays the panel's until the panel goes, which is after this call returns.
+  if (const TDeverirHandle result = QueryResultHandle())
+    DeverirThreadCenter->StartThread([result] { CCDeverir->aiAssistantContinueQuerySession(result); });
+}
+
+void TAIAssistantQueryPanel_SQLEditor::UserInfoChanged()
+{
+  FUserInfo_SQLEditor = dynamic_cast<TAIAssistantQueryUserInfo_SQLEditor*>(UserInfo());
+}
+
+TAIQueryInputs TAIAssistantQueryPanel_SQLEditor::ObtainInputs()
+{
+  if (!FUserInfo_SQLEditor || !Query())
+    return {};
+  const QString target = cbQueryConvertSQLConnType->currentText() + u' ' + edQueryConvertSQLServerVersion->text();
+  return AIQueryInputsOfSQLEditor(*FUserInfo_SQLEditor, Query()->FInputTypes_Cache, IsConvert(), target);
+}
+
+void TAIAssistantQueryPanel_SQLEditor::PrepareShow()
+{
+  TAIAssistantQueryPanel::PrepareShow();
+  LoadSettings();
+  btResultBottomCompare->setChecked(true);
+  if (IsConvert()) {
+    SetState(aqsQuery);
+    cbQueryConvertSQLConnType->setFocus();
+  } else
+    Execute();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
+{
+  TAIAssistantQueryPanel::StateChangedEvent();
+  if (State() == aqsResult && QueryResult()) {
+    {
+      const TCMReadAccess access(*QueryResult());
+      FQuerySession = QueryResult()->QuerySession();
+    }
+    FResultText = CCDeverir->aiAssistantObtainLatestRawMessage(FQuerySession);
+    if (Query() && Query()->FResultType_Cache == TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock)
+      FResultCodeBlock = ObtainFirstCodeBlock(FQuerySession);
+  }
+  UpdateLayout();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::UpdateLayout()
+{
+  plError->setVisible(State() == aqsError);
+  plLoading->setVisible(State() == aqsLoading);
+  plQuery->setVisible(State() == aqsQuery);
+  plResult->setVisible(State() == aqsResult);
+  switch (State()) {
+  case aqsError:
+    ShowErrorLayout();
+    resize(width(), plError->sizeHint().height());
+    break;
+  case aqsLoading:
+    ShowLoadingLayout();
+    resize(width(), plLoading->sizeHint().height());
+    break;
+  case aqsQuery:
+    LayoutQuery();
+    break;
+  case aqsResult:
+    LayoutResult();
+    break;
+  case aqsUnknown:
+    break;
+  }
+  update();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::resizeEvent(QResizeEvent* event)
+{
+  TAIAssistantQueryPanel::resizeEvent(event);
+  for (QWidget* page : {static_cast<QWidget*>(plError), static_cast<QWidget*>(plLoading), plQuery, plResult})
+    page->setGeometry(rect());
+}
+
+QSize TAIAssistantQueryPanel_SQLEditor::GetDefaultSize()
+{
+  if (State() == aqsError || State() == aqsLoading || State() == aqsQuery) {
+    UpdateLayout();
+    return size();
+  }
+  return TAIAssistantQueryPanel::GetDefaultSize();
+}
+
+QSize TAIAssistantQueryPanel_SQLEditor::GetMaximumSize()
+{
+  if (State() == aqsError || State() == aqsLoading || State() == aqsQuery) {
+    UpdateLayout();
+    return size();
+  }
+  return TAIAssistantQueryPanel::GetMaximumSize();
+}
+
+QSize TAIAssistantQueryPanel_SQLEditor::GetMinimumSize()
+{
+  if (State() == aqsError || State() == aqsLoading || State() == aqsQuery) {
+    UpdateLayout();
+    return size();
+  }
+  return TAIAssistantQueryPanel::GetMinimumSize();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::LayoutQuery()
+{
+  if (cbQueryConvertSQLConnType->count() == 0) {
+    for (const TCCConnType type : ConnTypeList())
+      cbQueryConvertSQLConnType->addItem(GetServerTypeName(type, 0), int(type));
+    const int index =
+      FUserInfo_SQLEditor ? cbQueryConvertSQLConnType->findData(int(FUserInfo_SQLEditor->ServerConnType)) : -1;
+    cbQueryConvertSQLConnType->setCurrentIndex(std::max(0, index));
+  }
+  resize(width(), plQuery->sizeHint().height());
+}
+
+void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
+{
+  if (!FQuerySession || !Query())
+    return;
+  const bool code = ShowsCode();
+  if (FAttachmentPanelList.isEmpty()) {
+    auto* row = plResult->findChild<QHBoxLayout*>(u"requestRow"_s);
+    for (const TStringItem& item : AttachTypeList(Query()->FCCHandle, true)) {
+      const int tag = int(item.Object);
+      if (!IsTagged(tag) || !Query()->FInputTypes_Cache.Contains(tag))
+        continue;
+      if (tag == int(AIAssistantQueryInputTypeAttachSchemas) && SchemaHidden(ServerConnType()))
+        continue;
+      auto* chip = new TAIAssistantQueryTag(edResultTopRequest->parentWidget());
+      chip->SetCaption(item.Text);
+      chip->SetupControls();
+      row->addWidget(chip);
+      FAttachmentPanelList.append(chip);
+    }
+  }
+  const QString name = Query()->FName_Cache;
+  laResultTopTitle->setText(name.isEmpty() ? Translate(u"Untitled"_s) : name);
+  laResultTopConfig->setText(QueryResultConfig() ? QueryResultConfig()->FName_Cache : QString());
+  const QString request = IsCustom() ? Query()->FRequest_Cache : QString();
+  edResultTopRequest->setText(request);
+  edResultTopRequest->setToolTip(request);
+  edResultTopRequest->setVisible(!request.isEmpty());
+  for (QWidget* chip : std::as_const(FAttachmentPanelList))
+    chip->setVisible(!request.isEmpty());
+  const bool fix =
+    !OffersChatText() || Query()->FQueryType_Cache == TCMAIAssistantQueryType::AIAssistantQueryTypeFixSQL;
+  btResultBottomApply->setMenu(fix ? nullptr : pmApply);
+  btResultBottomApply->setPopupMode(fix ? QToolButton::DelayedPopup : QToolButton::MenuButtonPopup);
+  plResultCompare->setVisible(code && btResultBottomCompare->isChecked());
+  plResultPreview->setVisible(code && !btResultBottomCompare->isChecked());
+  plResultText->setVisible(!code && OffersChatText());
+  btResultBottomClose->setText(Translate(code ? u"Cancel"_s : u"Close"_s));
+  btResultBottomClose->setDefault(!code);
+  btResultBottomCompare->setVisible(code);
+  btResultBottomSave->setVisible(GetCanSave());
+  btResultBottomEdit->setVisible(GetCanEdit());
+  btResultBottomContinue->setVisible(!code && IsCustom() && OffersChatText());
+  btResultBottomApply->setVisible(code);
+  btResultBottomNewQuery->setVisible(IsConvert());
+  btResultBottomBack->setVisible(GetCanGoBack());
+  if (code && btResultBottomCompare->isChecked())
+    LayoutCompare();
+  else if (code)
+    LayoutPreview();
+  else if (OffersChatText())
+    LayoutText();
+}
+
+TEEPairMemo* TAIAssistantQueryPanel_SQLEditor::CreateEditor(QWidget* holder, TCCConnType connType)
+{
+  auto* editor = new TEEPairMemo;
+  editor->InitEditor(holder);
+  auto* layout = holder->layout() ? holder->layout() : new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(editor);
+  ApplyEditorOptions(editor, connType);
+  editor->SetReadOnly(true);
+  editor->SetShowLineNumber(true);
+  editor->SetUseFolding(false);
+  editor->SetWordWrap(FWordWrap);
+  return editor;
+}
+
+TCCConnType TAIAssistantQueryPanel_SQLEditor::ServerConnType() const
+{
+  return FUserInfo_SQLEditor ? FUserInfo_SQLEditor->ServerConnType : ccUnknown;
+}
+
+QString TAIAssistantQueryPanel_SQLEditor::OriginalText() const
+{
+  if (!FUserInfo_SQLEditor || !Query())
+    return {};
+  const TCMAIAssistantQueryInputTypeSet inputs = Query()->FInputTypes_Cache;
+  if (inputs.Contains(AIAssistantQueryInputTypeSelectedText) && !FUserInfo_SQLEditor->SelectedText.isEmpty())
+    return CrLfLineBreaks(FUserInfo_SQLEditor->SelectedText);
+  if (inputs.Contains(AIAssistantQueryInputTypeAllText) && !FUserInfo_SQLEditor->FullText.isEmpty())
+    return CrLfLineBreaks(FUserInfo_SQLEditor->FullText);
+  return {};
+}
+
+void TAIAssistantQueryPanel_SQLEditor::LayoutCompare()
+{
+  const TCCConnType connType = ServerConnType();
+  auto* grid = static_cast<QGridLayout*>(plResultCompare->layout());
+  if (!FCompareLeft)
+    FCompareLeft = CreateEditor(grid->itemAtPosition(1, 0)->widget(), connType);
+  if (!FCompareRight)
+    FCompareRight = CreateEditor(grid->itemAtPosition(1, 1)->widget(), connType);
+  bool changed = false;
+  if (const QString left = OriginalText(); left != FShownLeft) {
+    FCompareLeft->SetText(left.toUtf8());
+    FShownLeft = left;
+    changed = true;
+  }
+  if (FResultCodeBlock != FShownRight) {
+    FCompareRight->SetText(FResultCodeBlock.toUtf8());
+    FShownRight = FResultCodeBlock;
+    changed = true;
+  }
+  FCompareLeft->SetWordWrap(FWordWrap);
+  FCompareRight->SetWordWrap(FWordWrap);
+  FCompareLeft->SetPairMemo(FDiff ? FCompareRight : nullptr);
+  if (FDiff && (changed || !FCompareLeft->TextComparatorIsActive()))
+    FCompareLeft->CompareText(FCompareRight);
+}
+
+void TAIAssistantQueryPanel_SQLEditor::LayoutPreview()
+{
+  if (!FPreview) {
+    TCCConnType connType = ServerConnType();
+    if (IsConvert() && cbQueryConvertSQLConnType->currentIndex() >= 0)
+      connType = TCCConnType(cbQueryConvertSQLConnType->currentData().toInt());
+    FPreview = CreateEditor(plResultPreview->layout()->itemAt(1)->widget(), connType);
+  }
+  FPreview->SetWordWrap(FWordWrap);
+  if (FResultCodeBlock != FShownPreview) {
+    FPreview->SetText(FResultCodeBlock.toUtf8());
+    FShownPreview = FResultCodeBlock;
+  }
+}
+
+void TAIAssistantQueryPanel_SQLEditor::LayoutText()
+{
+  tbResultText->setMarkdown(FResultText);
+  laResultTextRemark->setVisible(Query()->FResultType_Cache ==
+                                   TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock &&
+                                 FResultCodeBlock.isEmpty());
+}
+
+void TAIAssistantQueryPanel_SQLEditor::GoBack() { DoEdit(); }
+
+void TAIAssistantQueryPanel_SQLEditor::SetDefaultFocus()
+{
+  for (QWidget* candidate : std::initializer_list<QWidget*>{
+         cbQueryConvertSQLConnType, FCompareRight ? FCompareRight->EditorWidget() : nullptr,
+         FPreview ? FPreview->EditorWidget() : nullptr, tbResultText})
+    if (candidate && candidate->isVisible()) {
+      candidate->setFocus();
+      return;
+    }
+  setFocus();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::SetDiff(bool value)
+{
+  FDiff = value;
+  SaveSettings();
+  if (!FCompareLeft || !FCompareRight)
+    return;
+  if (FDiff) {
+    FCompareLeft->CompareText(FCompareRight);
+    FCompareLeft->SetPairMemo(FCompareRight);
+  } else {
+    FCompareLeft->DisableCompareText(FCompareRight);
+    FCompareLeft->SetPairMemo(nullptr);
+  }
+}
+
+void TAIAssistantQueryPanel_SQLEditor::SetWordWrap(bool value)
+{
+  FWordWrap = value;
+  SaveSettings();
+  for (TEEPairMemo* editor : {FCompareLeft, FCompareRight, FPreview})
+    if (editor)
+      editor->SetWordWrap(FWordWrap);
+  if (FDiff && FCompareLeft && FCompareRight)
+    FCompareLeft->CompareText(FCompareRight);
+}
+
+void TAIAssistantQueryPanel_SQLEditor::LoadSettings()
+{
+  TDeverirRegistry reg;
+  if (!reg.OpenKeyReadOnly(AIActionKey()))
+    return;
+  if (const std::optional<uint32_t> diff = reg.ReadDword(u"Diff"_s))
+    FDiff = *diff != 0;
+  if (const std::optional<uint32_t> wrap = reg.ReadDword(u"WordWrap"_s))
+    FWordWrap = *wrap != 0;
+}
+
+void TAIAssistantQueryPanel_SQLEditor::SaveSettings()
+{
+  TDeverirRegistry reg;
+  if (!reg.OpenKey(AIActionKey(), true))
+    return;
+  reg.WriteDword(u"Diff"_s, FDiff ? 1 : 0);
+  reg.WriteDword(u"WordWrap"_s, FWordWrap ? 1 : 0);
+}

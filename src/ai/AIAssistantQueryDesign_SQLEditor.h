@@ -1,0 +1,191 @@
+// The Ask-AI pieces of a script editor: the page that edits an AI Action of the editor (request,
+// whether the answer is code or prose, which of the editor's texts, schema and server go with
+// it), the panel that runs one (a conversion first asks for the target database type and
+// version) and shows its answer side by side with the editor's text or alone, and how the host
+// puts the chosen code into its editor.
+#pragma once
+
+#include "ai/AIAssistantQueryDesignForm.h"
+#include "ai/AIAssistantQueryPanel.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextBrowser;
+class QToolButton;
+class TAIAssistantQueryAttachButton;
+class TEEMemo;
+class TEEPairMemo;
+
+// How the host puts the answer's code into its editor.
+enum TAIAssistantQueryApplyType {
+  aqatUnknown = 0,
+  aqatAppend = 1,
+  aqatInsert = 2,
+  aqatReplaceAll = 3,
+  aqatReplaceSelected = 4,
+};
+
+// The caption of the Apply button for the type; empty for aqatUnknown.
+QString AIQueryApplyCaption(TAIAssistantQueryApplyType type);
+// Puts the code into the editor as the type says and selects it; nothing for aqatUnknown.
+// Replacing the selection drops a final ";" of the code when the selection has none.
+void ApplyAIQueryCode(TEEMemo& editor, TAIAssistantQueryApplyType type, const QString& code);
+
+class TAIAssistantQueryDesignForm_SQLEditor : public TAIAssistantQueryDesignForm {
+  Q_OBJECT
+public:
+  explicit TAIAssistantQueryDesignForm_SQLEditor(QWidget* owner = nullptr);
+
+  QLabel* laTitle;
+  QWidget* plRequest;
+  QLabel* laAIResponse;
+  QComboBox* cbAIResponse;
+  QLabel* imgAIResponse;
+  QWidget* plAttach;
+  QLabel* laAttach;
+  QList<TAIAssistantQueryAttachButton*> AttachButtons() const { return FAttachButtonList; }
+  TAIAssistantQueryAttachButton* AttachButton(TCMAIAssistantQueryInputType type) const;
+
+  void SetupControls() override;
+  void AfterObjectRelatedProperties() override;
+  void SetDefaultFocus() override;
+  static QString ObtainAttachTypeDescription(TCMAIAssistantQueryInputType type);
+
+protected:
+  void UpdateCustomQuery() override;
+  void PrepareControls() override;
+  void UserInfoChanged() override;
+  // The place's starting inputs of a new action.
+  virtual void PresetInputTypes();
+  // Which chips show for the place's context.
+  virtual void AdjustAttachButtons();
+  virtual QString AttachTypeDescription(TCMAIAssistantQueryInputType type) const
+  {
+    return ObtainAttachTypeDescription(type);
+  }
+  // The inputs of the checked chips.
+  TCMAIAssistantQueryInputTypeSet CheckedInputTypes() const;
+
+  QList<TAIAssistantQueryAttachButton*> FAttachButtonList;
+  bool FLoading = false;
+
+private:
+  void AttachButtonChecked(TAIAssistantQueryAttachButton* button, bool byUser);
+  void cbAIResponseChange();
+
+  TCMAIAssistantQueryInputTypeSet FDirtyInputTypeSet;
+  TAIAssistantQueryUserInfo_SQLEditor* FUserInfo_SQLEditor = nullptr;
+};
+
+class TAIAssistantQueryPanel_SQLEditor : public TAIAssistantQueryPanel {
+  Q_OBJECT
+public:
+  explicit TAIAssistantQueryPanel_SQLEditor(QWidget* parent = nullptr);
+  ~TAIAssistantQueryPanel_SQLEditor() override;
+
+  // The conversion's page.
+  QWidget* plQuery;
+  QLabel* laQueryConvertSQLTitle;
+  QComboBox* cbQueryConvertSQLConnType;
+  QLineEdit* edQueryConvertSQLServerVersion;
+  QPushButton* btQueryConvertSQL;
+  QPushButton* btQueryConvertSQLCancel;
+  // The result's page.
+  QWidget* plResult;
+  QLabel* laResultTopTitle;
+  QLabel* laResultTopConfig;
+  QLineEdit* edResultTopRequest;
+  QWidget* plResultCompare;
+  QLabel* laResultCompareLeft;
+  QLabel* laResultCompareRight;
+  QWidget* plResultPreview;
+  QLabel* laResultPreview;
+  QWidget* plResultText;
+  QTextBrowser* tbResultText;
+  QLabel* laResultTextRemark;
+  QToolButton* btResultBottomCompare;
+  QToolButton* btResultBottomSave;
+  QPushButton* btResultBottomEdit;
+  QPushButton* btResultBottomBack;
+  QPushButton* btResultBottomNewQuery;
+  QToolButton* btResultBottomApply;
+  QPushButton* btResultBottomContinue;
+  QPushButton* btResultBottomClose;
+  QMenu* pmApply;
+
+  TEEPairMemo* CompareLeft() const { return FCompareLeft; }
+  TEEPairMemo* CompareRight() const { return FCompareRight; }
+  TEEPairMemo* Preview() const { return FPreview; }
+  QList<QWidget*> AttachmentChips() const { return FAttachmentPanelList; }
+
+  TAIAssistantQueryApplyType ResultApplyType() const { return FResultApplyType; }
+  TAIAssistantQueryApplyType ResultApplyTypeDefault() const { return FResultApplyTypeDefault; }
+  void SetResultApplyTypeDefault(TAIAssistantQueryApplyType value);
+  QString ResultCodeBlock() const { return FResultCodeBlock; }
+  bool Diff() const { return FDiff; }
+  bool WordWrap() const { return FWordWrap; }
+  void SetDiff(bool value);
+  void SetWordWrap(bool value);
+
+  QSize GetDefaultSize() override;
+  QSize GetMaximumSize() override;
+  QSize GetMinimumSize() override;
+  void PrepareShow() override;
+  void SetDefaultFocus() override;
+  void Apply(TAIAssistantQueryApplyType type);
+  void ContinueInNewChat();
+
+protected:
+  // The text the suggestion is compared with.
+  virtual QString OriginalText() const;
+  virtual TCCConnType ServerConnType() const;
+  // Whether an answer without code shows as text with "Continue in New Chat", and Apply offers
+  // the kinds of apply.
+  virtual bool OffersChatText() const { return true; }
+  void IsHistoryChanged() override { UpdateLayout(); }
+  void StateChangedEvent() override;
+  void UserInfoChanged() override;
+  TAIQueryInputs ObtainInputs() override;
+  void ApplyIfClosingWithApply() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void CreateQueryPage();
+  void CreateResultPage();
+  void UpdateLayout();
+  void LayoutQuery();
+  void LayoutResult();
+  void LayoutCompare();
+  void LayoutPreview();
+  void LayoutText();
+  TEEPairMemo* CreateEditor(QWidget* holder, TCCConnType connType);
+  bool IsConvert() const;
+  bool IsCustom() const;
+  bool ShowsCode() const;
+  bool GetCanGoBack() const;
+  bool GetCanEdit() const;
+  bool GetCanSave() const;
+  void GoBack();
+  void LoadSettings();
+  void SaveSettings();
+
+  QList<QWidget*> FAttachmentPanelList;
+  bool FCloseWithContinueInNewChat = false;
+  TDeverirHandle FQuerySession = 0;
+  TAIAssistantQueryApplyType FResultApplyType = aqatUnknown;
+  TAIAssistantQueryApplyType FResultApplyTypeDefault = aqatUnknown;
+  QString FResultCodeBlock;
+  QString FResultText;
+  TAIAssistantQueryUserInfo_SQLEditor* FUserInfo_SQLEditor = nullptr;
+  bool FDiff = true;
+  bool FWordWrap = true;
+  TEEPairMemo* FCompareLeft = nullptr;
+  TEEPairMemo* FCompareRight = nullptr;
+  TEEPairMemo* FPreview = nullptr;
+  QString FShownLeft, FShownRight, FShownPreview;
+};

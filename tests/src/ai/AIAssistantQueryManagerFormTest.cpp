@@ -1,0 +1,601 @@
+// The Ask-AI popover of a script editor, opened directly and driven as a user does, against the
+// engine and the tests' provider: the AI Action list (order, filter, pin, rename, delete), a new
+// action saved under the name asked for, runs from the design page (the answer beside the
+// editor's text, Stop, a failure's bar, the last result) and what each apply does to an editor.
+#include "AIQueryPopoverFixture.h"
+
+#include "ai/AIAssistantQueryDesign_GeneralDesign.h"
+#include "ai/AIAssistantQueryDesign_SQLEditor.h"
+#include "ai/AIAssistantQueryDesignForm.h"
+#include "ai/AIAssistantQueryWidgets.h"
+#include "editor/EEMemo.h"
+#include "editor/EEPairMemo.h"
+#include "forms/VTFilterFrame.h"
+#include "forms/WDialogForm.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemedButton.h"
+
+#include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using enum TCMAIAssistantQueryInputType;
+constexpr auto SQLEditor = TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseSQLEditor;
+
+TAIAssistantQueryUserInfo_SQLEditor EditorInfo(const QString& fullText = u"SELECT id FROM orders"_s,
+                                               const QString& selected = {})
+{
+  TAIAssistantQueryUserInfo_SQLEditor info;
+  info.ConfigUUID = u"{config-local}"_s;
+  info.FullText = fullText;
+  info.SelectedText = selected;
+  info.SelectionLength = selected.size();
+  info.ServerConnType = ccPGSQL;
+  info.ServerVersionStr = u"16.2"_s;
+  return info;
+}
+
+class AIAssistantQueryPopover : public TAIQueryPopoverFixture {
+protected:
+  TAIAssistantQueryDesignForm_SQLEditor* Design() const
+  {
+    return dynamic_cast<TAIAssistantQueryDesignForm_SQLEditor*>(FPopover->QueryDesign());
+  }
+  void WaitDesignPrepared() { QTRY_VERIFY_WITH_TIMEOUT(Design() && Design()->PrepareShowDone(), 20000); }
+  QTreeView* Tree() const { return FPopover->vtQuery->VTree; }
+  QModelIndex RowNamed(const QString& name) const
+  {
+    const QModelIndexList found =
+      FPopover->QueryModel()->match(FPopover->QueryModel()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    return found.isEmpty() ? QModelIndex() : found.first();
+  }
+  void Select(const QString& name)
+  {
+    const QModelIndex row = RowNamed(name);
+    ASSERT_TRUE(row.isValid()) << name.toStdString();
+    Tree()->setCurrentIndex(row);
+  }
+  TAIAssistantQueryPanel_SQLEditor* Panel() const
+  {
+    return dynamic_cast<TAIAssistantQueryPanel_SQLEditor*>(FPopover->QueryPanel());
+  }
+  static QString EditorText(TEEMemo* editor) { return editor ? QString::fromUtf8(editor->GetText()) : QString(); }
+  QString LastUserTurn() const
+  {
+    const QJsonArray messages =
+      QJsonDocument::fromJson(FProvider.Requests().back().Body).object()[u"messages"_s].toArray();
+    return messages.last()[u"content"_s].toString();
+  }
+  // Asks from the design page and waits until the run has ended one way or the other.
+  void AskAndWait()
+  {
+    FPopover->btAskAI->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!FPopover->nbLoading->isVisible(), 20000);
+  }
+};
+
+TEST_F(AIAssistantQueryPopover, TheListShowsUntitledFirstThenTheUsersActionsInNaturalOrder)
+{
+  SaveAction(u"Action 10"_s);
+  SaveAction(u"beta"_s);
+  SaveAction(u"Action 2"_s);
+  SaveAction(u"Explain built in"_s, 1);
+  SaveAction(u"Designer only"_s, 9, 1u << 2);
+  Relist();
+  Open(SQLEditor, EditorInfo());
+  EXPECT_EQ(Rows(), (QStringList{u"Untitled"_s, u"Action 2"_s, u"Action 10"_s, u"beta"_s}));
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Untitled"_s);
+  WaitDesignPrepared();
+
+  const struct {
+    QString Filter;
+    QStringList Visible;
+  } filters[] = {
+    {u"UNTI"_s, {u"Untitled"_s}},
+    {u"tled"_s, {u"Untitled"_s}},
+    {u"action"_s, {u"Action 2"_s, u"Action 10"_s}},
+    {u"zzz"_s, {}},
+    {QString(), {u"Untitled"_s, u"Action 2"_s, u"Action 10"_s, u"beta"_s}},
+  };
+  for (const auto& f : filters) {
+    FPopover->vtQuery->beTextFilter->setText(f.Filter);
+    FPopover->vtQuery->beTextFilterChange();
+    QStringList visible;
+    for (int row = 0; row < FPopover->QueryModel()->rowCount(); ++row)
+      if (!Tree()->isRowHidden(row, {}))
+        visible.append(FPopover->QueryModel()->index(row, 0).data().toString());
+    EXPECT_EQ(visible, f.Visible) << f.Filter.toStdString();
+  }
+}
+
+TEST_F(AIAssistantQueryPopover, PinRenameAndDeleteReachTheListOnlyThroughTheCoreLibrary)
+{
+  const TDeverirHandle query = SaveAction(u"Action 2"_s);
+  SaveAction(u"Keep"_s);
+  Relist();
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+
+  Select(u"Action 2"_s);
+  WaitDesignPrepared();
+  FPopover->miQueryPin->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(Engine::ReadAIQueryValues(query).Pinned, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(FPopover->SelectedQuery() && FPopover->SelectedQuery()->FPinned_Cache, 20000);
+  QTRY_VERIFY(FPopover->btAskAI->isEnabled());
+
+  // Rename in place: the row keeps its name until the core library reports the change.
+  Tree()->edit(RowNamed(u"Action 2"_s));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->setText(u"Action 3"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE_WITH_TIMEOUT(Rows(), (QStringList{u"Untitled"_s, u"Action 3"_s, u"Keep"_s}), 20000);
+  EXPECT_TRUE(QFile::exists(Engine::AIQueryFolder() + u"/Action 3.json"_s));
+  EXPECT_FALSE(QFile::exists(Engine::AIQueryFolder() + u"/Action 2.json"_s));
+  QTRY_VERIFY(FPopover->btAskAI->isEnabled());
+
+  // Delete asks with the name; Cancel keeps the action, Delete removes it and its file.
+  for (const bool confirm : {false, true}) {
+    Select(u"Action 3"_s);
+    QString asked;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      asked = box.laMessage->text();
+      (confirm ? box.btOK : box.btCancel)->click();
+    });
+    QTest::keyClick(Tree(), Qt::Key_Delete);
+    EXPECT_EQ(asked, u"Are you sure you want to delete \"Action 3\"?"_s);
+    if (confirm)
+      QTRY_COMPARE_WITH_TIMEOUT(Rows(), (QStringList{u"Untitled"_s, u"Keep"_s}), 20000);
+    else
+      EXPECT_EQ(Rows(), (QStringList{u"Untitled"_s, u"Action 3"_s, u"Keep"_s}));
+  }
+  EXPECT_FALSE(QFile::exists(Engine::AIQueryFolder() + u"/Action 3.json"_s));
+  // The row before the deleted one took the selection.
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Untitled"_s);
+}
+
+TEST_F(AIAssistantQueryPopover, ANewActionIsSavedUnderTheNameAskedForAndTakesItsRow)
+{
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+  TAIAssistantQueryDesignForm_SQLEditor* design = Design();
+  // Without a selection the whole text goes with the request.
+  ASSERT_NE(design->AttachButton(AIAssistantQueryInputTypeAllText), nullptr);
+  EXPECT_TRUE(design->AttachButton(AIAssistantQueryInputTypeAllText)->Checked());
+  EXPECT_FALSE(design->AttachButton(AIAssistantQueryInputTypeSelectedText)->Checked());
+  design->meRequest->setFocus();
+  QTest::keyClicks(design->meRequest, u"Add an index hint"_s);
+  QTest::mouseClick(design->AttachButton(AIAssistantQueryInputTypeServerVersion), Qt::LeftButton);
+
+  // Cancelling the name saves nothing; a name saves the action and its row replaces "Untitled".
+  for (const bool named : {false, true}) {
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      EXPECT_EQ(box.windowTitle(), u"Save As"_s);
+      box.edUserInput->setText(u"Index hint"_s);
+      (named ? box.btOK : box.btCancel)->click();
+    });
+    QTest::keyClick(design->meRequest, Qt::Key_S, Qt::ControlModifier);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(Rows(), QStringList{u"Index hint"_s}, 20000);
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Index hint"_s);
+  EXPECT_TRUE(FPopover->plNew->isVisible());
+  EXPECT_EQ(FPopover->QueryDesign(), design);
+  QFile file(Engine::AIQueryFolder() + u"/Index hint.json"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  Engine::TAIQueryValues values;
+  QString error;
+  ASSERT_TRUE(Engine::ParseAIQueryFile(file.readAll(), values, error)) << error.toStdString();
+  EXPECT_EQ(values.Request, u"Add an index hint"_s);
+  EXPECT_EQ(values.QueryType, 9);
+  EXPECT_EQ(values.ResultType, 2);
+  EXPECT_EQ(values.UseCases, 1u << 1);
+  EXPECT_EQ(values.InputTypes, (1u << 2) | (1u << 4));
+
+  // New brings "Untitled" back and selects it.
+  FPopover->btNew->click();
+  EXPECT_EQ(Rows(), (QStringList{u"Untitled"_s, u"Index hint"_s}));
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Untitled"_s);
+}
+
+TEST_F(AIAssistantQueryPopover, ChangesOfASavedActionAreAskedAboutBeforeTheyAreLost)
+{
+  SaveAction(u"Saved"_s);
+  SaveAction(u"Other"_s);
+  Relist();
+  Open(SQLEditor, EditorInfo());
+  Select(u"Saved"_s);
+  WaitDesignPrepared();
+  QTest::keyClick(Design()->meRequest, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(Design()->meRequest, u" more"_s);
+  ASSERT_TRUE(Design()->NeedAskSave());
+
+  // Escape and another row both ask; Cancel keeps the page, its row and its text.
+  QString asked;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    asked = box.laMessage->text();
+    box.btCancel->click();
+  });
+  QTest::keyClick(Design()->meRequest, Qt::Key_Escape);
+  EXPECT_EQ(asked, u"Do you want to save your changes to the AI Action?"_s);
+  EXPECT_TRUE(FPopover->isVisible());
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btCancel->click(); });
+  Tree()->setCurrentIndex(RowNamed(u"Other"_s));
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Saved"_s);
+  EXPECT_EQ(Design()->meRequest->toPlainText(), u"Explain it more"_s);
+
+  // No drops the changes and moves on.
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btNo->click(); });
+  Tree()->setCurrentIndex(RowNamed(u"Other"_s));
+  EXPECT_EQ(Tree()->currentIndex().data().toString(), u"Other"_s);
+  Engine::TAIQueryValues values;
+  QString error;
+  QFile file(Engine::AIQueryFolder() + u"/Saved.json"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(Engine::ParseAIQueryFile(file.readAll(), values, error));
+  EXPECT_EQ(values.Request, u"Explain it"_s);
+}
+
+TEST_F(AIAssistantQueryPopover, ASelectionAttachesTheSelectedTextAndTheRunSendsExactlyIt)
+{
+  Open(SQLEditor, EditorInfo(u"SELECT id FROM orders;\nSELECT 2;"_s, u"SELECT 2;"_s));
+  WaitDesignPrepared();
+  TAIAssistantQueryDesignForm_SQLEditor* design = Design();
+  EXPECT_TRUE(design->AttachButton(AIAssistantQueryInputTypeSelectedText)->Checked());
+  EXPECT_FALSE(design->AttachButton(AIAssistantQueryInputTypeAllText)->Checked());
+  EXPECT_EQ(design->AttachButton(AIAssistantQueryInputTypeSelectedText)->Warning(), QString());
+  QTest::keyClicks(design->meRequest, u"Explain this"_s);
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  const QString turn = LastUserTurn();
+  EXPECT_TRUE(turn.contains(u"Explain this"_s));
+  EXPECT_TRUE(turn.contains(u"SELECT 2;"_s));
+  EXPECT_FALSE(turn.contains(u"FROM orders"_s));
+}
+
+TEST_F(AIAssistantQueryPopover, ARunShowsTheAnswerBesideTheEditorsTextAndTheApplyChosen)
+{
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  TAIAssistantQueryPanel_SQLEditor* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(panel->plResultCompare->isVisible());
+  EXPECT_EQ(EditorText(panel->CompareLeft()), u"SELECT id FROM orders"_s);
+  EXPECT_FALSE(panel->ResultCodeBlock().isEmpty());
+  EXPECT_EQ(EditorText(panel->CompareRight()), panel->ResultCodeBlock());
+  EXPECT_EQ(panel->edResultTopRequest->text(), u"Make it faster"_s);
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
+  EXPECT_TRUE(panel->btResultBottomBack->isVisible());
+  EXPECT_TRUE(panel->btResultBottomSave->isVisible());
+  EXPECT_FALSE(panel->btResultBottomContinue->isVisible());
+
+  // Compare up shows the suggestion alone.
+  panel->btResultBottomCompare->click();
+  EXPECT_TRUE(panel->plResultPreview->isVisible());
+  EXPECT_FALSE(panel->plResultCompare->isVisible());
+  EXPECT_EQ(EditorText(panel->Preview()), panel->ResultCodeBlock());
+
+  // Back keeps the answer as the last result; the next showing drops it.
+  panel->btResultBottomBack->click();
+  EXPECT_EQ(FPopover->Page(), aqmpDesign);
+  EXPECT_TRUE(FPopover->btLastResult->isVisible());
+  FPopover->btLastResult->click();
+  EXPECT_EQ(FPopover->Page(), aqmpLastResult);
+  EXPECT_EQ(FPopover->QueryPanel(), panel);
+  EXPECT_TRUE(panel->IsHistory());
+
+  // "Replace All" of the apply menu applies with that kind and closes.
+  const QList<QAction*> kinds = panel->pmApply->actions();
+  ASSERT_EQ(kinds.size(), 4);
+  EXPECT_EQ(kinds[0]->text(), u"Replace All"_s);
+  kinds[0]->trigger();
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(panel->ResultApplyType(), aqatReplaceAll);
+  EXPECT_FALSE(FPopover->isVisible());
+
+  FPopover->PrepareShow();
+  FPopover->ResetLastResult();
+  EXPECT_EQ(FPopover->QueryPanel(), nullptr);
+}
+
+TEST_F(AIAssistantQueryPopover, AStoppedRunLeavesNothingBehindAndAFailureShowsItsReason)
+{
+  Open(SQLEditor, EditorInfo());
+  WaitDesignPrepared();
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+
+  FProvider.FailNext(TAIProviderFault::Stalled);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(FPopover->nbLoading->isVisible(), 20000);
+  EXPECT_FALSE(FPopover->btAskAI->isEnabled());
+  EXPECT_EQ(FPopover->nbLoading->Title(), u"Asking AI..."_s);
+  ASSERT_FALSE(FPopover->nbLoading->Buttons().isEmpty());
+  FPopover->nbLoading->Buttons().first()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!FPopover->nbLoading->isVisible(), 20000);
+  EXPECT_EQ(FPopover->Page(), aqmpDesign);
+  EXPECT_FALSE(FPopover->nbError->isVisible());
+  EXPECT_EQ(FPopover->QueryPanel(), nullptr);
+  EXPECT_TRUE(FPopover->btAskAI->isEnabled());
+
+  FProvider.FailNext(TAIProviderFault::ServerError);
+  AskAndWait();
+  EXPECT_EQ(FPopover->Page(), aqmpDesign);
+  QTRY_VERIFY(FPopover->nbError->isVisible());
+  EXPECT_FALSE(FPopover->nbError->Message().isEmpty());
+  EXPECT_FALSE(FPopover->nbError->Message().contains(u"sk-test"_s));
+  EXPECT_EQ(FPopover->QueryPanel(), nullptr);
+  // Choosing another row hides the bar.
+  FPopover->btNew->click();
+  Select(u"Untitled"_s);
+}
+
+class AIQueryApply : public TEditorLibrarySuite {};
+
+TEST_F(AIQueryApply, EachKindPutsTheCodeWhereItSaysAndSelectsIt)
+{
+  const struct {
+    const char* Name;
+    TAIAssistantQueryApplyType Type;
+    QString Text;
+    int64_t SelStart, SelEnd;
+    QString Code;
+    QString Expected;
+    QString Selected;
+  } cases[] = {
+    {"unknown changes nothing", aqatUnknown, u"SELECT 1;"_s, 0, 0, u"SELECT 9;"_s, u"SELECT 1;"_s, {}},
+    {"append after a line", aqatAppend, u"SELECT 1;"_s, 0, 0, u"SELECT 9;"_s, u"SELECT 1;\r\nSELECT 9;"_s,
+     u"SELECT 9;"_s},
+    {"append after an empty line", aqatAppend, u"SELECT 1;\r\n"_s, 0, 0, u"SELECT 9;"_s, u"SELECT 1;\r\nSELECT 9;"_s,
+     u"SELECT 9;"_s},
+    {"insert at the caret", aqatInsert, u"SELECT 1;"_s, 7, 7, u"2 + "_s, u"SELECT 2 + 1;"_s, u"2 + "_s},
+    {"replace all", aqatReplaceAll, u"SELECT 1;"_s, 0, 0, u"SELECT 9;"_s, u"SELECT 9;"_s, u"SELECT 9;"_s},
+    {"selection without its semicolon", aqatReplaceSelected, u"SELECT 1; SELECT 2;"_s, 0, 8, u"SELECT 9;"_s,
+     u"SELECT 9; SELECT 2;"_s, u"SELECT 9"_s},
+    {"selection with its semicolon", aqatReplaceSelected, u"SELECT 1; SELECT 2;"_s, 0, 9, u"SELECT 9;"_s,
+     u"SELECT 9; SELECT 2;"_s, u"SELECT 9;"_s},
+  };
+  QWidget host;
+  host.resize(400, 200);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEEMemo editor;
+    editor.InitEditor(&host);
+    editor.SetText(c.Text.toUtf8());
+    editor.SetSelectionStart(0, c.SelStart);
+    editor.SetSelectionEnd(0, c.SelEnd);
+    ApplyAIQueryCode(editor, c.Type, c.Code);
+    EXPECT_EQ(QString::fromUtf8(editor.GetText()), c.Expected);
+    if (c.Type != aqatUnknown)
+      EXPECT_EQ(QString::fromUtf8(editor.GetSelectedText()), c.Selected);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The colour most pixels have of a small square at that place of the widget, in the shot.
+QColor ColourAt(const TMendShot& shot, const QWidget* widget, QPoint place, const QWidget* host)
+{
+  return DominantColor(shot.Image, DeviceArea(shot.Image, QRect(widget->mapTo(host, place), QSize(6, 6))));
+}
+
+class AIAssistantQueryPopoverShots : public AIAssistantQueryPopover {
+protected:
+  // Every label and push button of the popover reads on its background in both themes, at 1x
+  // and 2x; the picture of the page is kept under test-output/ai.
+  // page at place shows the page's own background.
+  void Shoot(const QString& name, QWidget* page, QPoint place)
+  {
+    const std::vector<TMendShot> shots = ExpectContrastInShots(
+      FPopover.get(), name,
+      [&] {
+        QList<TContrastPlace> places =
+          LabelPlaces(FPopover.get(), FPopover.get()) + ButtonPlaces(FPopover.get(), FPopover.get());
+        for (const auto* chip : FPopover->findChildren<TRoundedPanel*>())
+          if (chip->isVisibleTo(FPopover.get()) && chip->isEnabled())
+            places.append({"chip \"" + chip->Caption().toStdString() + '"',
+                           QRect(chip->mapTo(FPopover.get(), QPoint(3, 3)), chip->size() - QSize(6, 6))});
+        return places;
+      },
+      {}, u"ai"_s);
+    for (const TMendShot& shot : shots)
+      EXPECT_EQ(ColourAt(shot, page, place, FPopover.get()),
+                ThemeQColor(TThemeColor::AIQueryPanel, shot.Dark ? themeDark : themeWindows))
+        << name.toStdString() << ", " << ShotName(shot);
+  }
+};
+
+TEST_F(AIAssistantQueryPopoverShots, TheDesignLoadingErrorAndResultPagesReadInBothThemes)
+{
+  const TDeverirHandle saved = SaveAction(u"Explain the query"_s, 9, 1u << 1, u"Explain it"_s, 1);
+  Relist();
+  Open(SQLEditor, EditorInfo());
+  FPopover->resize(720, 480);
+  WaitDesignPrepared();
+  QTest::keyClicks(Design()->meRequest, u"Make it faster"_s);
+  const QPoint besideTitle = Design()->laTitle->geometry().topRight() + QPoint(12, 2);
+  Shoot(u"popover-design"_s, Design(), besideTitle);
+  // The checked chip shows it is attached.
+  TAIAssistantQueryAttachButton* chip = Design()->AttachButton(AIAssistantQueryInputTypeAllText);
+  ASSERT_TRUE(chip && chip->Checked());
+  const QImage chipShot = chip->grab().toImage();
+  EXPECT_EQ(DominantColor(chipShot, chipShot.rect()), ThemeQColor(TThemeColor::AIQueryChipBackChecked));
+
+  FProvider.FailNext(TAIProviderFault::Stalled);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(FPopover->nbLoading->isVisible(), 20000);
+  Shoot(u"popover-loading"_s, Design(), besideTitle);
+  FPopover->nbLoading->Buttons().first()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!FPopover->nbLoading->isVisible(), 20000);
+
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  Shoot(u"popover-result"_s, Panel()->laResultTopTitle->parentWidget(),
+        Panel()->laResultTopTitle->geometry().topRight() + QPoint(12, 2));
+  // The chip naming the attached text was among the places read above.
+  EXPECT_EQ(Panel()->AttachmentChips().size(), 1);
+
+  // A saved action run at once shows its failure in the panel, with Retry.
+  FProvider.FailNext(TAIProviderFault::ServerError);
+  FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+  FPopover->SetUseCase(SQLEditor);
+  const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo();
+  FPopover->SetUserInfo(&info);
+  FPopover->PrepareShow();
+  FPopover->ResetLastResult();
+  FPopover->AskAIWithoutDesign(saved);
+  EXPECT_EQ(FPopover->Page(), aqmpExecute);
+  FPopover->show();
+  FPopover->resize(720, 480);
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsError, 20000);
+  EXPECT_EQ(FPopover->Page(), aqmpResult);
+  EXPECT_FALSE(Panel()->plError->laError->text().isEmpty());
+  EXPECT_TRUE(Panel()->plError->btErrorRetry->isEnabled());
+  Shoot(u"popover-error"_s, Panel()->plError, Panel()->plError->laErrorConfig->geometry().topRight() + QPoint(12, 2));
+}
+
+TEST(AIQueryWidgets, AChipTogglesOnAReleaseInsideItAndMakesRoomForItsWarning)
+{
+  TAIAssistantQueryAttachButton chip;
+  chip.SetCaption(u"All Text"_s);
+  chip.SetDescription(u"All text in query editor will be sent to AI"_s);
+  chip.SetupControls();
+  const int plain = chip.width();
+  chip.SetWarning(u"No text selected"_s);
+  chip.SetupControls();
+  EXPECT_EQ(chip.width() - plain, ScaleValue(&chip, 20));
+  EXPECT_EQ(chip.DescriptionText(), u"All text in query editor will be sent to AI\r\n* No text selected"_s);
+  chip.show();
+  QList<bool> changes;
+  QObject::connect(&chip, &TAIAssistantQueryAttachButton::CheckedChanged, [&](bool byUser) { changes.append(byUser); });
+  QTest::mouseClick(&chip, Qt::LeftButton);
+  EXPECT_TRUE(chip.Checked());
+  QTest::mousePress(&chip, Qt::LeftButton);
+  QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(chip.width() + 10, chip.height() / 2));
+  EXPECT_TRUE(chip.Checked());
+  chip.SetChecked(false);
+  EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+TEST(AIQueryWidgets, ExpandGrowsThePopoverInsideTheWorkAreaAndCollapseGivesItsSizeBack)
+{
+  TAIAssistantQueryExpandCollapseButton::ResetRememberedSizes();
+  TAIAssistantQueryExpandCollapseButton lone;
+  EXPECT_TRUE(lone.IsCollapsed());
+  EXPECT_EQ(lone.toolTip(), u"Expand"_s);
+  QWidget target;
+  const QRect area = target.screen()->availableGeometry();
+  target.setGeometry(area.center().x() - 300, area.center().y() - 200, 600, 400);
+  TAIAssistantQueryExpandCollapseButton button;
+  button.SetTarget(&target, [] { return QSize(600, 400); });
+  const QPoint centre = target.geometry().center();
+  // Narrower than the threshold counts as collapsed: a click expands.
+  EXPECT_TRUE(button.IsCollapsed());
+  button.click();
+  const int margin = ScaleValue(&button, 8);
+  const QRect inner = area.adjusted(margin, margin, -margin, -margin);
+  EXPECT_NEAR(target.width(), std::min<int>(std::lround(0.8 * area.width()), inner.width()), 2);
+  EXPECT_NEAR(target.height(), std::min<int>(std::lround(0.8 * area.height()), inner.height()), 2);
+  EXPECT_TRUE(inner.contains(target.geometry()));
+  EXPECT_LE((target.geometry().center() - centre).manhattanLength(), 4);
+  button.Collapse();
+  EXPECT_EQ(target.size(), QSize(600, 400));
+  target.resize(700, 450);
+  button.Expand();
+  button.Collapse();
+  EXPECT_EQ(target.size(), QSize(700, 450));
+}
+
+} // namespace
+
+namespace {
+
+TAIAssistantQueryUserInfo_GeneralDesign DesignerInfo()
+{
+  TAIAssistantQueryUserInfo_GeneralDesign info;
+  info.ConfigUUID = u"{config-local}"_s;
+  info.OriginalDDL = u"CREATE TABLE orders (id int)"_s;
+  info.IsNewForm = false;
+  info.ServerConnType = ccPGSQL;
+  info.ServerVersionStr = u"16.2"_s;
+  return info;
+}
+
+class AIAssistantQueryDesignerPopover : public AIAssistantQueryPopover {
+protected:
+  TAIAssistantQueryDesignForm_GeneralDesign* DesignerForm() const
+  {
+    return dynamic_cast<TAIAssistantQueryDesignForm_GeneralDesign*>(FPopover->QueryDesign());
+  }
+};
+
+TEST_F(AIAssistantQueryDesignerPopover, SuggestionsFillTheRequestAndTheSuggestedDefinitionStandsBesideTheOriginal)
+{
+  Open(TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign, DesignerInfo());
+  QTRY_VERIFY_WITH_TIMEOUT(DesignerForm() && DesignerForm()->PrepareShowDone(), 20000);
+  TAIAssistantQueryDesignForm_GeneralDesign* design = DesignerForm();
+  // The schema is the user's choice; the server and the definition always go with the request.
+  ASSERT_NE(design->AttachButton(AIAssistantQueryInputTypeAttachSchemas), nullptr);
+  EXPECT_TRUE(design->AttachButton(AIAssistantQueryInputTypeAttachSchemas)->isVisibleTo(design));
+  for (const auto hidden : {AIAssistantQueryInputTypeServerVersion, AIAssistantQueryInputTypeOriginalDDL}) {
+    ASSERT_NE(design->AttachButton(hidden), nullptr);
+    EXPECT_FALSE(design->AttachButton(hidden)->isVisibleTo(design));
+    EXPECT_TRUE(design->AttachButton(hidden)->Checked());
+  }
+  EXPECT_FALSE(design->cbAIResponse->isVisibleTo(design));
+
+  // Two suggestions stand over the empty request; a click makes one the request and hides them.
+  QTRY_VERIFY(design->SuggestionPanel() && design->SuggestionPanel()->isVisible());
+  ASSERT_EQ(design->SuggestionBubbles().size(), 2);
+  const QString picked = design->SuggestionBubbles().first()->Caption();
+  EXPECT_NE(picked, design->SuggestionBubbles().last()->Caption());
+  QTest::mouseClick(design->SuggestionBubbles().first(), Qt::LeftButton);
+  EXPECT_EQ(design->meRequest->toPlainText(), picked);
+  EXPECT_FALSE(design->SuggestionPanel()->isVisible());
+  design->meRequest->clear();
+  EXPECT_TRUE(design->SuggestionPanel()->isVisible());
+  QTest::keyClicks(design->meRequest, u"Add a comment to every column"_s);
+
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  AskAndWait();
+  ASSERT_EQ(FPopover->Page(), aqmpResult);
+  const QString turn = LastUserTurn();
+  EXPECT_TRUE(turn.contains(u"CREATE TABLE orders (id int)"_s));
+  EXPECT_TRUE(turn.contains(u"16.2"_s));
+  auto* panel = dynamic_cast<TAIAssistantQueryPanel_GeneralDesign*>(FPopover->QueryPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->laResultCompareLeft->text(), u"Original DDL"_s);
+  EXPECT_EQ(panel->laResultCompareRight->text(), u"AI Suggested DDL"_s);
+  EXPECT_EQ(EditorText(panel->CompareLeft()), u"CREATE TABLE orders (id int)"_s);
+  EXPECT_EQ(EditorText(panel->CompareRight()), panel->ResultCodeBlock());
+  EXPECT_EQ(panel->btResultBottomApply->menu(), nullptr);
+  EXPECT_FALSE(panel->btResultBottomContinue->isVisible());
+  // Nothing reaches the designer until Apply is pressed.
+  EXPECT_FALSE(applied);
+  panel->btResultBottomApply->click();
+  EXPECT_TRUE(applied);
+}
+
+} // namespace
