@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "core/SizeDateTexts.h"
 #include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
 #include "model/CMCloud.h"
 #include "model/CMFile.h"
 #include "model/CMServer.h"
