@@ -276,6 +276,9 @@ void TCloudManagerForm::SortRows()
 {
   QList<QListWidgetItem*> items;
   QListWidgetItem* current = vtCloud->currentItem();
+  // Taking the rows out moves the current row from one to the next: no panel follows that, nor
+  // does a cloud waiting to be chosen count as shown.
+  const QSignalBlocker blocker(vtCloud);
   while (vtCloud->count() > 0)
     items.append(vtCloud->takeItem(0));
   const auto rank = [](const QListWidgetItem* item) { return dynamic_cast<TCMPublicCloud*>(CloudOf(item)) ? -1 : 0; };
@@ -284,7 +287,6 @@ void TCloudManagerForm::SortRows()
       return rank(a) < rank(b);
     return CompareTextNatural(a->text(), b->text()) < 0;
   });
-  const QSignalBlocker blocker(vtCloud);
   for (QListWidgetItem* item : std::as_const(items))
     vtCloud->addItem(item);
   if (current)
