@@ -8,13 +8,14 @@
 #include "ai/AIChatService.h"
 
 #include <QList>
+#include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QTimer;
-class QToolButton;
 
 class TAIAssistantChatMessagePanel : public QWidget {
   Q_OBJECT

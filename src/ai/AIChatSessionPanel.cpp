@@ -559,9 +559,14 @@ void TAIAssistantChatSessionPanel::FollowRequestCompleted(const QString& session
   if (sessionUuid != FSession.Uuid)
     return;
   FWaiting = false;
-  delete FArriving;
-  FArriving = nullptr;
   const bool pinned = AtBottom();
+  // The panel that showed the answer arriving goes on showing it stored: its values (their script
+  // editors, their measures) stay as they are instead of being made again.
+  if (FArriving) {
+    FMessagePanels.append(FArriving);
+    FArriving->resize(FArriving->width(), 0);
+    FArriving = nullptr;
+  }
   LoadChatHistory();
   UpdateControls();
   if (pinned)
