@@ -6,6 +6,7 @@
 #include "ai/EngineAIQueries.h"
 #include "ai/EngineAIQueryRuns.h"
 #include "store/EngineCallbacks.h"
+#include "store/EngineContext.h"
 #include "store/EngineMiscLists.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineTableOperations.h"
@@ -121,6 +122,7 @@ void RegisterAIQueryForms()
                      [](TDeverirHandle query, const void*, bool) { return AttachTypes(query); });
     RegisterMiscList(TMiscListFamily::List, MiscAIAssistantQueryRequestSuggestion,
                      [](TDeverirHandle query, const void* params, bool) { return Suggestions(query, params); });
+    AddContextFinalizer(&FreeAIQueryResultsOf);
     RegisterObjectKeeperOperations(ObjectTypeNumber::AIAssistantQuery,
                                    {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
                                       return DeleteAIQuery(context, query, error);

@@ -104,6 +104,7 @@ struct TKeptResult {
   TAIRunExchange Exchange;
   TDeverirHandle Session = 0;
   bool Kept = false;
+  TDeverirHandle ContextObject = 0;
 };
 
 struct TRuns {
@@ -160,7 +161,7 @@ TDeverirHandle KeepResult(TDeverirHandle context, TDeverirHandle usingObject, TD
     writer.Set(AIQueryResultProp::QuerySession, THandleRef{session});
   }
   const QMutexLocker guard(&Runs().Lock);
-  Runs().Results[result] = {exchange, session, false};
+  Runs().Results[result] = {exchange, session, false, ContextObject(context)};
   return result;
 }
 
@@ -257,6 +258,19 @@ void ContinueAIQueryResult(TDeverirHandle context, TDeverirHandle result)
   }
   WriteValue(result, AIQueryResultProp::QuerySession, THandleRef{session});
   DestroyObject(detached);
+}
+
+void FreeAIQueryResultsOf(TDeverirHandle contextObject)
+{
+  std::vector<TDeverirHandle> results;
+  {
+    const QMutexLocker guard(&Runs().Lock);
+    for (const auto& [result, kept] : Runs().Results)
+      if (kept.ContextObject == contextObject)
+        results.push_back(result);
+  }
+  for (const TDeverirHandle result : results)
+    FreeAIQueryResult(result);
 }
 
 void FreeAIQueryResult(TDeverirHandle result)

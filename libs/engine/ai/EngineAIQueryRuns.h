@@ -75,5 +75,7 @@ void CancelAIQueryRuns(TDeverirHandle query);
 void ContinueAIQueryResult(TDeverirHandle context, TDeverirHandle result);
 // Releases the result and its session (a session kept as a chat stays).
 void FreeAIQueryResult(TDeverirHandle result);
+// Releases every result of the context whose object that is: the context is being dropped.
+void FreeAIQueryResultsOf(TDeverirHandle contextObject);
 
 } // namespace Engine

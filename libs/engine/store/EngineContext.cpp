@@ -36,6 +36,12 @@ TContextInitializers& ContextInitializers()
   return initializers;
 }
 
+TContextInitializers& ContextFinalizers()
+{
+  static TContextInitializers finalizers;
+  return finalizers;
+}
+
 } // namespace
 
 void AddContextInitializer(void (*initialize)(TDeverirHandle contextObject))
@@ -60,9 +66,24 @@ TDeverirHandle AddContext(TDeverirHandle object)
   return context;
 }
 
+void AddContextFinalizer(void (*finalize)(TDeverirHandle contextObject))
+{
+  TContextInitializers& finalizers = ContextFinalizers();
+  const std::lock_guard lock(finalizers.Lock);
+  finalizers.Steps.push_back(finalize);
+}
+
 void DropContext(TDeverirHandle context)
 {
   if (auto found = Find<TContext>(context)) {
+    std::vector<void (*)(TDeverirHandle)> steps;
+    {
+      TContextInitializers& finalizers = ContextFinalizers();
+      const std::lock_guard lock(finalizers.Lock);
+      steps = finalizers.Steps;
+    }
+    for (void (*step)(TDeverirHandle) : steps)
+      step(found->Object());
     DestroyObject(found->Object());
     TakeItem(context);
     // After the context left the table, so no removal adds to its garbage any more.

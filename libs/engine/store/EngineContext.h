@@ -20,6 +20,9 @@ TDeverirHandle AddContext(TDeverirHandle object);
 // Runs initialize on the object of every context made from now on, before its handle is handed
 // out. For the wings above the store, which own some of a context's lists (the cloud accounts).
 void AddContextInitializer(void (*initialize)(TDeverirHandle contextObject));
+// Runs finalize on the object of every context that is dropped, before the object goes. For the
+// wings above the store that keep objects of a context outside its lists (the AI Actions' results).
+void AddContextFinalizer(void (*finalize)(TDeverirHandle contextObject));
 // Destroys the context object of a live context and takes the context out of the table, then
 // releases what its removals left behind.
 void DropContext(TDeverirHandle context);

@@ -5,6 +5,7 @@
 #include "ai/AIAssistantQueryUserInfo.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "startup/DeverirInitialization.h"
 #include "model/CMAIAssistantChat.h"
 #include "model/CMAIAssistantConfig.h"
 #include "model/CMAIAssistantQuery.h"
@@ -571,6 +572,30 @@ TEST_F(AIQueryRun, PinningWritesTheActionAndTellsTheLists)
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.front().Name, u"ProjectObjectListFetched"_s);
   }
+}
+
+TEST_F(AIQueryRun, AContextThatIsDroppedTakesItsResultsAndTheirSessionsAlong)
+{
+  const TDeverirHandle query = Query(u"Kept"_s, 9, 1, u"Explain."_s);
+  const TDeverirHandle other = LibCC::contextCreate(DeverirApplicationCode);
+  ASSERT_NE(other, 0u);
+  TDeverirHandle ours = 0, theirs = 0;
+  std::thread worker([&] {
+    ours = Engine::RunAIQuery(FFacade->Handle(), 0, query, FConfig, {});
+    theirs = Engine::RunAIQuery(other, 0, query, FConfig, {});
+  });
+  worker.join();
+  ASSERT_NE(ours, 0u);
+  ASSERT_NE(theirs, 0u);
+  const TDeverirHandle session = ReadResult(theirs).Session;
+  ASSERT_TRUE(Engine::ObjectExists(session));
+  LibCC::contextRelease(other);
+  EXPECT_FALSE(Engine::ObjectExists(theirs));
+  EXPECT_FALSE(Engine::ObjectExists(session));
+  // The results of a context that stays are its own to release.
+  EXPECT_TRUE(Engine::ObjectExists(ours));
+  CCDeverir->aiAssistantFreeQueryResult(ours);
+  EXPECT_FALSE(Engine::ObjectExists(ours));
 }
 
 } // namespace query_run_test
