@@ -5,6 +5,8 @@
 
 #include "sql/EngineConnections.h"
 
+#include <QDir>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +30,21 @@ inline QMap<QString, QString> TestServerValues(const char* variable)
     values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
   return values;
 }
+
+// Tests that empty and fill the one Redis server of a run take turns across the test processes
+// CTest runs at once: each holds this lock from its set-up to its end. A lock left by a process
+// that died is taken over (QLockFile checks the holder's process).
+class TRedisServerTurn {
+public:
+  TRedisServerTurn() : FLock(QDir::temp().filePath(QStringLiteral("deverir-test-redis.lock")))
+  {
+    FLock.setStaleLockTime(0);
+    FLock.lock();
+  }
+
+private:
+  QLockFile FLock;
+};
 
 inline const char* TestServerVariable(Engine::TConnectionKind kind)
 {

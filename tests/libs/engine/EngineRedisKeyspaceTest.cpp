@@ -73,6 +73,7 @@ protected:
     return FConnections.Add(Engine::TServerKind::Redis, u"Cache"_s, {FAddress.Host, uint32_t(port), {}, {}, {}});
   }
 
+  const TRedisServerTurn FTurn; // first: held before the set-up empties the server
   Engine::TRedisAddress FAddress;
   Engine::TRedisClient FClient;
   SavedConnections FConnections;

@@ -128,6 +128,7 @@ TEST_F(CMDbObjectsOdbcRedisTreesTest, AnOdbcConnectionsTreeReadsThroughItsWrappe
 
 TEST_F(CMDbObjectsOdbcRedisTreesTest, ARedisConnectionOpensAndListsItsDatabasesWithTheirKeyspace)
 {
+  const TRedisServerTurn turn;
   const QMap<QString, QString> redis = TestServerValues("DEVERIR_TEST_REDIS");
   if (redis.isEmpty())
     GTEST_SKIP() << "no Redis server: set DEVERIR_TEST_REDIS";
