@@ -470,6 +470,12 @@ void TChartsDataSourceDesignForm::EnableFirstPaint()
   // The tab paints on the loop's next turn: handing over the first page and painting it are two
   // busy stretches, not one.
   QueueStepOnNextTurn(this, [this] {
+    // First rows whose page was told meanwhile: the page is handed over first, and the tab
+    // paints on the turn after it rather than in the same busy stretch.
+    if (FShowingFirstRows && FPageTold) {
+      FFirstPaintEnabled = false;
+      return;
+    }
     setUpdatesEnabled(true);
     QCoreApplication::postEvent(this, new QEvent(BuildAfterFirstPaintEvent), Qt::LowEventPriority - 1);
   });
@@ -3985,11 +3991,23 @@ void TChartsDataSourceDesignForm::ShowError(const QString& message)
 void TChartsDataSourceDesignForm::OnChartsShowPreviewDataset(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                              void*)
 {
+  FPageTold = true;
   const auto dataset = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, dataset] {
-    if (IsFormIDAlive(formID))
+    if (!IsFormIDAlive(formID))
+      return;
+    if (!FShowingFirstRows) {
       ShowPreviewDataset(dataset);
+      return;
+    }
+    // Over the first rows the tab may have just painted: handed over on the next turn, so that
+    // the paint and the hand-over are two busy stretches.
+    FPageHandOverWaiting = true;
+    QueueStepOnNextTurn(this, [this, dataset] {
+      FPageHandOverWaiting = false;
+      ShowPreviewDataset(dataset);
+    });
   });
 }
 

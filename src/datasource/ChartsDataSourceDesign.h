@@ -900,6 +900,10 @@ private:
   // them until their page comes.
   std::atomic<bool> FFirstRowsTold = false;
   bool FShowingFirstRows = false;
+  // A page was told (set on the thread that posts it).
+  std::atomic<bool> FPageTold = false;
+  // The page that replaces the first rows waits for the loop's next turn, and its end after it.
+  bool FPageHandOverWaiting = false;
   // The tab may paint: its first page came or the wait for it ended.
   bool FFirstPaintEnabled = false;
   QWidget* FLoadingPanel = nullptr;

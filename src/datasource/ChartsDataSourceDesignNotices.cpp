@@ -2,6 +2,7 @@
 // and what the end of a preview operation updates: the custom fields found among the preview's
 // columns (their title colours and hints), the new-custom-field button, the record status.
 #include "datasource/ChartsDataSourceDesign.h"
+#include "forms/MainThreadSteps.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -130,7 +131,12 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceEndOperation(void*, const QS
   const TDeverirHandle dataset = HandleInCell(ccUserInfo);
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, dataset] {
-    if (IsFormIDAlive(formID))
+    if (!IsFormIDAlive(formID))
+      return;
+    // The end reads the grid as its page left it: after a page that waits, it waits too.
+    if (FPageHandOverWaiting)
+      QueueStepOnNextTurn(this, [this, dataset] { EndOperation(dataset); });
+    else
       EndOperation(dataset);
   });
 }
