@@ -33,8 +33,6 @@
 #include <QScrollArea>
 
 #include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,15 +49,6 @@ double MemoryAtFirst = 0;
 double MemoryAtEnd = 0;
 double ProcessBefore = 0;
 int EntriesAtEnd = 0;
-
-double ResidentMegabytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 QJsonObject Activity(const TCloudTestAccount& user, qint64 time, int i)
 {

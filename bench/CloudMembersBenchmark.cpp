@@ -25,8 +25,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,16 +41,6 @@ double MemoryAtFirst = 0;
 double MemoryAtGrown = 0;
 double ProcessAtFirst = 0;
 double ProcessAtGrown = 0;
-
-// The resident size of the process now, in megabytes.
-double ResidentMegabytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Marks the first paint of the list once its rows are there.
 class TFirstPaint : public QObject {

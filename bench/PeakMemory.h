@@ -1,7 +1,11 @@
-// The benchmarks' memory figure: the process's peak resident size so far.
+// The benchmarks' memory figures: the process's peak resident size so far, and its resident
+// size now.
 #pragma once
 
+#include <fstream>
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Peak resident set size of this process, in megabytes.
 inline double PeakResidentMegabytes()
@@ -9,4 +13,14 @@ inline double PeakResidentMegabytes()
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// The resident size of the process now, in megabytes.
+inline double ResidentMegabytes()
+{
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
