@@ -39,8 +39,12 @@ SSH_USER=""
 PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 
 stop_servers() {
-  if [ -f "$WORK/ssh/sshd.pid" ]; then
-    kill "$(cat "$WORK/ssh/sshd.pid")" 2>/dev/null || true
+  # The next run binds the same port: wait for this server to let it go.
+  if [ -s "$WORK/ssh/sshd.pid" ]; then
+    local sshd_pid
+    sshd_pid=$(cat "$WORK/ssh/sshd.pid")
+    kill "$sshd_pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do kill -0 "$sshd_pid" 2>/dev/null || break; sleep 0.1; done
   fi
   [ -z "$SSH_USER" ] || userdel "$SSH_USER" >/dev/null 2>&1 || true
   runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$WORK/pg" -m fast stop >/dev/null 2>&1 || true
@@ -113,6 +117,17 @@ HBA
   fi
 }
 
+# Whether an SSH server on the loopback port greets a client with its version line.
+ssh_answers() {
+  local _
+  for _ in $(seq 1 300); do
+    timeout 5 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$0" && head -c 8 <&3' "$1" 2>/dev/null | grep -q '^SSH-2.0-' &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # An SSH server on loopback with a throwaway host key and a test user for the run, who logs in
 # with a password, with a key, or with a key under a passphrase; it forwards ports and runs
 # nothing else.
@@ -148,7 +163,10 @@ PermitTTY no
 ForceCommand /bin/false
 CONFIG
   /usr/sbin/sshd -f "$ssh/sshd_config" -E "$ssh/sshd.log" || return 1
-  for _ in $(seq 1 100); do [ -f "$ssh/sshd.pid" ] && break; sleep 0.1; done
+  # The server forks into the background before it binds its port (and gives up if the port is
+  # taken): the tests may use it once it greets a client and the greeting server is ours.
+  ssh_answers "$SSH_PORT" || { cat "$ssh/sshd.log" >&2; return 1; }
+  [ -s "$ssh/sshd.pid" ] && kill -0 "$(cat "$ssh/sshd.pid")" 2>/dev/null || return 1
   local fingerprint
   fingerprint=$(ssh-keygen -l -E sha256 -f "$ssh/host_key.pub" | awk '{print $2}')
   export DEVERIR_TEST_SSH="host=127.0.0.1 port=$SSH_PORT user=$SSH_USER password=$password key=$ssh/user_key phrasekey=$ssh/user_key_phrase passphrase=$passphrase fingerprint=$fingerprint"

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -249,10 +250,12 @@ struct TRegisteredPane {
 };
 
 std::mutex PanesLock;
+// Never destroyed: a pane still registered when the process ends would, ending with the map,
+// remove its tree from the very map being destroyed.
 std::map<TDeverirHandle, TRegisteredPane>& Panes()
 {
-  static std::map<TDeverirHandle, TRegisteredPane> panes;
-  return panes;
+  static auto* panes = new std::map<TDeverirHandle, TRegisteredPane>;
+  return *panes;
 }
 
 TRegisteredPane PaneOf(TDeverirHandle node)
@@ -509,7 +512,10 @@ void RegisterControlPane(TDeverirHandle context, TDeverirHandle root, std::share
   std::shared_ptr<TControlPane> dropped;
   const std::lock_guard lock(PanesLock);
   if (pane) {
-    Panes()[root] = {context, std::move(pane)};
+    // A replaced pane is released outside the lock too.
+    TRegisteredPane& entry = Panes()[root];
+    dropped = std::exchange(entry.Pane, std::move(pane));
+    entry.Context = context;
   } else if (const auto it = Panes().find(root); it != Panes().end()) {
     // Released outside the lock: a pane's end may wait for its own work.
     dropped = std::move(it->second.Pane);

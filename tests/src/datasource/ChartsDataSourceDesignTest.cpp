@@ -4408,23 +4408,28 @@ TEST_F(DataSourceDesigner, TheProjectionBarGrowsWithTheRowsAddedSoEachShowsWhole
   ASSERT_TRUE(WaitUntil([&] { return list->isVisible() && !list->FieldList().isEmpty(); }));
   list->AddNewProjectionNode(-1);
   const QSplitter* grid = designer->findChild<QSplitter*>(u"spGrid"_s);
+  // Every row inside the list's view: the bar has taken the room of its rows (the layouts of
+  // the row, the list, the bar and the splitters each settle on a later pass over the events).
+  const auto rowsShown = [list](int rows) {
+    const QRect shown = list->viewport()->rect();
+    for (int i = 0; i < rows; ++i) {
+      const QWidget* row = list->ProjectionRow(i);
+      if (!shown.contains(QRect(row->mapTo(list->viewport(), QPoint()), row->size())))
+        return false;
+    }
+    return true;
+  };
   for (int rows = 2; rows <= 3; ++rows) {
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(WaitUntil([&] { return rowsShown(rows - 1); }));
     const int preview = grid->widget(1)->height();
     QWidget* add = list->ProjectionRow(rows - 2)->AddImage();
     ASSERT_TRUE(add->isVisible());
     QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
     ASSERT_EQ(list->RootNode()->ChildNodesCount(), rows);
-    QCoreApplication::sendPostedEvents();
-    const QRect shown = list->viewport()->rect();
-    for (int i = 0; i < rows; ++i) {
-      const QWidget* row = list->ProjectionRow(i);
-      const QRect place(row->mapTo(list->viewport(), QPoint()), row->size());
-      EXPECT_TRUE(shown.contains(place)) << "row " << i << " of " << rows << " at y " << place.y() << ".."
-                                         << place.bottom() << " in " << shown.height();
-    }
-    EXPECT_EQ(grid->widget(1)->height(), preview) << "diagram " << grid->widget(0)->height() << " of at least "
-                                                  << grid->widget(0)->minimumSizeHint().height();
+    EXPECT_TRUE(WaitUntil([&] { return rowsShown(rows); })) << rows << " rows in " << list->viewport()->height();
+    EXPECT_TRUE(WaitUntil([&] { return grid->widget(1)->height() == preview; }))
+      << "preview " << grid->widget(1)->height() << " of " << preview << ", diagram " << grid->widget(0)->height()
+      << " of at least " << grid->widget(0)->minimumSizeHint().height();
   }
 }
 
