@@ -588,6 +588,7 @@ int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
 namespace {
 
 constexpr const char* ActionButtonProperty = "deverirActionButton";
+constexpr const char* WindowEdgeProperty = "deverirWindowEdgeRole";
 
 } // namespace
 
@@ -945,6 +946,8 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
     return;
   if (element == CE_PushButton && DrawActionPushButton(option, painter, widget))
     return;
+  if (element == CE_ShapedFrame && DrawWindowEdge(option, painter, widget))
+    return;
   if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
     return;
   if (const auto item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -1050,6 +1053,24 @@ void MarkActionButton(QPushButton* button)
 {
   button->setProperty(ActionButtonProperty, true);
   button->update();
+}
+
+void MarkWindowEdge(QFrame* edge, TThemeColor role)
+{
+  edge->setProperty(WindowEdgeProperty, int(role));
+  edge->update();
+}
+
+bool TDeverirStyle::DrawWindowEdge(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const QVariant role = widget ? widget->property(WindowEdgeProperty) : QVariant();
+  const auto frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+  if (!role.isValid() || !frame)
+    return false;
+  const QColor color = Color(TThemeColor(role.toInt()));
+  for (int line = 0; line < std::max(1, frame->lineWidth); ++line)
+    FillRectOutline(painter, option->rect.adjusted(line, line, -line, -line), color);
+  return true;
 }
 
 bool TDeverirStyle::DrawActionPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const

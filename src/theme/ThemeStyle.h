@@ -28,12 +28,17 @@
 #include <QProxyStyle>
 
 class QFont;
+class QFrame;
 class QPushButton;
 
 // Marks a push button as its form's action: the style draws it as a flat face in the theme's
 // action colour with a white caption, darker while it is held down, and sizes it with ten pixels
 // beside the caption and five above and below it.
 void MarkActionButton(QPushButton* button);
+
+// Marks a frame laid along a window's edge: the style draws its line in the theme colour role, so
+// that a window shown without a frame of its own stands out of a window of the same face behind it.
+void MarkWindowEdge(QFrame* edge, TThemeColor role);
 
 class TDeverirStyle : public QProxyStyle {
   Q_OBJECT
@@ -83,6 +88,7 @@ private:
   void FrameFocusedItem(const QStyleOption* option, QPainter* painter) const;
   void DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   bool DrawActionPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+  bool DrawWindowEdge(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;

@@ -7,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 #include "theme/ThemedButton.h"
 #include "widgets/ColorTexts.h"
 
@@ -231,6 +232,10 @@ TColorPickerForm::TColorPickerForm(QWidget* owner) : TBaseForm(owner)
   laPalettes->move(s(16), s(58));
   btMoreColors = new TButton(Translate(QStringLiteral("More Colors")) + QStringLiteral("..."), plMain);
   btMoreColors->setGeometry(s(149), s(308), s(115), s(25));
+  FEdge = new QFrame(this);
+  FEdge->setFrameStyle(QFrame::Box | QFrame::Plain);
+  FEdge->setAttribute(Qt::WA_TransparentForMouseEvents);
+  MarkWindowEdge(FEdge, TThemeColor::ColorPickerBorder);
 
   acCopy = new QAction(rsCopy, this);
   acCopy->setShortcut(QKeySequence::Copy);
@@ -558,6 +563,8 @@ bool TColorPickerForm::eventFilter(QObject* watched, QEvent* event)
 void TColorPickerForm::showEvent(QShowEvent* event)
 {
   TBaseForm::showEvent(event);
+  FEdge->setGeometry(rect());
+  FEdge->raise();
   if (btOK->isEnabled())
     btOK->setFocus();
 }

@@ -143,6 +143,9 @@ private:
   TLabel* laOpacityUnit;
   TPanel* plSeparator1;
   TPanel* plBottom;
+  // A line along the edge, over the panels: the dialog may stand framed by nothing over a chart
+  // of its own face.
+  QFrame* FEdge;
   TButton* btOK;
   TButton* btCancel;
   QAction* acCopy;

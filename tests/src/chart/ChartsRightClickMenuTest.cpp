@@ -448,4 +448,38 @@ TEST_F(ChartRightClickColours, MoreColorsStandsRightBelowThePalettesInThePicker)
   });
 }
 
+// The picker may stand over the chart with no frame of the window manager's: a line along each of
+// its edges stands out of the chart behind it by 3:1 in both themes.
+TEST_F(ChartRightClickColours, ThePickersEdgeStandsOutOfTheChartBehindItInBothThemes)
+{
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle diagram = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstChart(form, diagram));
+  const auto restoreLight = LightThemeOnExit();
+  TVFView* view = form->VFView();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QTest::mouseMove(view->viewport(), QPoint(1, 1));
+    const QImage chart = view->grab().toImage();
+    const QColor behind = chart.pixelColor(chart.width() - 3, 2);
+    QMenu* menu = RightClickFirstMark(form, DiagramScene(diagram));
+    ASSERT_TRUE(menu);
+    ChooseCheckedColour(menu, [&](TColorPickerForm* picker) {
+      const auto reject = qScopeGuard([picker] { picker->reject(); });
+      const QImage shot = picker->grab().toImage();
+      const int right = shot.width() - 1;
+      const int bottom = shot.height() - 1;
+      const std::pair<const char*, QPoint> edges[] = {{"left", {0, bottom / 3}},
+                                                      {"right", {right, bottom / 3}},
+                                                      {"top", {right / 2, 0}},
+                                                      {"bottom", {right / 3, bottom}}};
+      for (const auto& [edge, at] : edges)
+        EXPECT_GE(ContrastRatio(shot.pixelColor(at), behind), 3.0)
+          << edge << " " << shot.pixelColor(at).name().toStdString() << " over " << behind.name().toStdString();
+    });
+  }
+}
+
 } // namespace

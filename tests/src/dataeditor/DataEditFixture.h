@@ -2,6 +2,7 @@
 // the notification center the frame's saves use; the host's save runs the table view's own save.
 #pragma once
 
+#include "core/DeverirOptions.h"
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
@@ -42,6 +43,8 @@ protected:
 
   void SetUp() override
   {
+    FSavedOptions = DeverirOptions;
+    UseDefaultGridColours();
     FCenters.Start(FFacade.Handle());
     TableViewDataset::SetUp();
     ShowFrame();
@@ -71,6 +74,19 @@ protected:
     RemoveFormID(FFormID);
     TableViewDataset::TearDown();
     FCenters.Stop();
+    DeverirOptions = FSavedOptions;
+  }
+
+  // The grid paints its cells in the colour options, and the cases read the colours they expect
+  // from the theme: a case of another suite run before in the same process may have left the
+  // options apart from their defaults (every cell then painted black).
+  static void UseDefaultGridColours()
+  {
+    for (uint32_t TDeverirOptions::*colour :
+         {&TDeverirOptions::GridColor1, &TDeverirOptions::GridColor2, &TDeverirOptions::GridColor3,
+          &TDeverirOptions::GridEditColor, &TDeverirOptions::GridEditColorDark})
+      DeverirOptions.*colour = DeverirOptionDefaults.*colour;
+    DeverirOptions.RowShading = DeverirOptionDefaults.RowShading;
   }
 
   TDeverirGrid* Grid() const { return FFrame->NGrid(); }
@@ -79,6 +95,7 @@ protected:
   // A box the frame shows that no test answers fails the test at once.
   const TStrayDialogGuard FStrayDialogs;
   TProgramCenters FCenters;
+  TDeverirOptions FSavedOptions;
   std::unique_ptr<TDataEditFrame> FFrame;
   const uint32_t FFormID = RegisterNewFormID();
 };
