@@ -8,7 +8,9 @@
 #include "core/KestrUtils.h"
 #include "core/ShellRegistration.h"
 #include "core/TextRoutines.h"
+#include "cloud/ResolveConflictDialogForm.h"
 #include "editor/SnippetCloudCopies.h"
+#include "editor/SnippetDesignForm.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "engine/LibDV.h"
@@ -217,6 +219,11 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
   FCMContext->setCCHandle(CCDeverir ? CCDeverir->getContext() : 0);
   FDeverirContext->setCCHandle(CCDeverir ? CCDeverir->getDeverirContext() : 0);
   SetSnippetCloudContext(FCMContext.get());
+  SetSnippetConflictBox([](QWidget* owner, TDeverirHandle object) {
+    TResolveConflictDialogForm box(owner);
+    box.PrepareShow(object);
+    box.exec();
+  });
   if (CONotificationCenter)
     for (const auto& [notification, handler] : Observed)
       CONotificationCenter->addObserver(this, this, QString::fromLatin1(handler), QString::fromLatin1(notification), 0,
