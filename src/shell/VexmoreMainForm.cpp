@@ -174,6 +174,9 @@ QPixmap DefaultResourcePicture(const QString& name, int width, int height, qreal
 // from the file's own pixels; null when it cannot be read.
 QPixmap ScaledPictureFile(const QString& path, int width, int height, qreal ratio)
 {
+  // A workspace kept only on a cloud service has no file and so no picture of its own.
+  if (path.isEmpty())
+    return {};
   QImageReader reader(path);
   const QImage image = reader.read();
   if (image.isNull())
