@@ -13,20 +13,24 @@
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
+#include "model/CMCloud.h"
 #include "model/CMObject.h"
 #include "model/CMObjectType.h"
 #include "model/CMSnippet.h"
+#include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "theme/ThemePalette.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,7 +38,17 @@
 
 using namespace Qt::StringLiterals;
 
+DEVERIR_NOTIFICATION_TABLE(TSnippetDesignForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TSnippetDesignForm, OnDeverirCloudSaveFileQuotaExceeded),
+                           DEVERIR_NOTIFICATION_HANDLER(TSnippetDesignForm, OnDeverirCloudSaveFileConflict))
+
 namespace {
+
+TSnippetConflictBox& ConflictBox()
+{
+  static TSnippetConflictBox box;
+  return box;
+}
 
 // The designers that are open, for the dirty-object callback, which may come on any thread.
 std::mutex& OpenDesignersLock()
@@ -61,6 +75,8 @@ QPixmap SnippetPicture(int index)
 }
 
 } // namespace
+
+void SetSnippetConflictBox(TSnippetConflictBox box) { ConflictBox() = std::move(box); }
 
 const QList<TSnippetDatabaseType>& SnippetDatabaseTypes()
 {
@@ -116,6 +132,9 @@ TSnippetDesignForm::TSnippetDesignForm(QWidget* owner) : TBaseForm(owner)
 
 TSnippetDesignForm::~TSnippetDesignForm()
 {
+  // No handler may run on a dialog that is half gone.
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
   {
     const std::lock_guard lock(OpenDesignersLock());
     OpenDesigners().removeAll(this);
@@ -234,6 +253,10 @@ void TSnippetDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, TDeverirH
     CCDeverir->designFormPrepareDuplicateObject(FCSFormHandle, objectHandle);
   else
     CCDeverir->designFormPrepareExistingObject(FCSFormHandle, objectHandle);
+  FEditedObject = isDuplicate ? 0 : objectHandle;
+  if (CONotificationCenter)
+    for (const QString& name : {u"DeverirCloudSaveFileQuotaExceeded"_s, u"DeverirCloudSaveFileConflict"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   PrepareControls();
   UpdateTitleCaption();
   FStatusCap = PreparingStatusCap();
@@ -451,6 +474,7 @@ void TSnippetDesignForm::btSaveClick()
 void TSnippetDesignForm::SaveSnippet()
 {
   const bool saveAs = FIsDuplicate || CCDeverir->designFormIsNew(FCSFormHandle);
+  FSavingToCloud = FCMObject->GetCCCloud();
   FStatusCap = SavingStatusCap();
   RefreshCaption();
   SetBusy(true);
@@ -467,6 +491,7 @@ void TSnippetDesignForm::SaveSnippet()
 
 void TSnippetDesignForm::SaveCompleted(int32_t result)
 {
+  FSavingToCloud = 0;
   if (result == CC_DESIGN_FORM_SAVE_OK) {
     FCanClose = true;
     FIsDuplicate = false;
@@ -543,4 +568,73 @@ void TSnippetDesignForm::DirtyObjectChange(TDeverirHandle formServiceHandle, TDe
     if (IsFormIDAlive(formID) && designer->FCMObject)
       designer->FCMObject->setCCHandle(newDirtyObjectHandle);
   });
+}
+
+void TSnippetDesignForm::OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&, TDeverirHandle subject,
+                                                             void* ccUserInfo, void*)
+{
+  // Only the refusal of this dialog's own save: other dialogs save to the same cloud.
+  if (!subject || subject != FSavingToCloud || !DeverirThreadCenter)
+    return;
+  const QString message = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, subject, message] {
+    if (IsFormIDAlive(formID))
+      OfferUpgrade(subject, message);
+  });
+}
+
+// The service's upgrade page is asked for first, then the box offers it; the dialog stays as it
+// is whatever the user answers.
+void TSnippetDesignForm::OfferUpgrade(TDeverirHandle cloud, const QString& message)
+{
+  auto* wrapper = dynamic_cast<TCMCloud*>(ObtainCMBase(cloud, false));
+  if (!wrapper)
+    return;
+  const QString uuid = wrapper->FCloudInstanceUUID_Cache;
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([formID, uuid, message] {
+    const QString url = CCDeverir->qwsObtainCloudInstanceUpgradePlanURL(uuid);
+    DeverirThreadCenter->Queue([formID, url, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      const int answer =
+        WConfirm(message, nullptr, Translate(u"Deverir Cloud"_s), Translate(u"Upgrade"_s), false, 32515, true);
+      if (answer == mrOk && !url.isEmpty())
+        QDesktopServices::openUrl(QUrl(url));
+    });
+  });
+}
+
+void TSnippetDesignForm::OnDeverirCloudSaveFileConflict(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  if (!subject || subject != FEditedObject || !DeverirThreadCenter)
+    return;
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, subject] {
+    if (!IsFormIDAlive(formID))
+      return;
+    DeverirThreadCenter->StartThread([this, formID, subject] {
+      if (TCMBase* wrapper = ObtainCMBase(subject, true)) {
+        const TCMReadAccess access(*wrapper);
+        wrapper->fetchProperties();
+      }
+      DeverirThreadCenter->Queue([this, formID, subject] {
+        if (IsFormIDAlive(formID))
+          ResolveConflict(subject);
+      });
+    });
+  });
+}
+
+// Whatever the user chooses in the box (or leaves for later), the snippet's version here is what
+// the dialog saved: it closes as saved.
+void TSnippetDesignForm::ResolveConflict(TDeverirHandle object)
+{
+  if (ConflictBox())
+    ConflictBox()(this, object);
+  FCanClose = true;
+  RefreshCaption();
+  SetBusy(false);
+  QDialog::done(QDialog::Accepted);
 }

@@ -11,12 +11,15 @@
 
 #include "engine/CCConnType.h"
 #include "forms/BaseForm.h"
+#include "model/NotificationHandlers.h"
 
 #include "DeverirAbi.h"
 
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,8 +49,14 @@ int SnippetImageIndex(TCCConnType connType, bool preset);
 QString SnippetLabelText(const QString& stored);
 QString SnippetLabelKey(const QString& shown);
 
-class TSnippetDesignForm : public TBaseForm {
+// Shows the box in which the user resolves a conflict of a cloud object with the service's
+// version, modally over owner; the program's shell sets it.
+using TSnippetConflictBox = std::function<void(QWidget* owner, TDeverirHandle object)>;
+void SetSnippetConflictBox(TSnippetConflictBox box);
+
+class TSnippetDesignForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TSnippetDesignForm)
 public:
   explicit TSnippetDesignForm(QWidget* owner = nullptr);
   ~TSnippetDesignForm() override;
@@ -75,6 +84,13 @@ public:
 
   // Registered with the core library for every form service of a designer; any thread.
   static void DirtyObjectChange(TDeverirHandle formServiceHandle, TDeverirHandle newDirtyObjectHandle);
+
+  // A save into a cloud account's project that the service refused for the plan's quota (the
+  // cloud as subject, the service's message as user information): the upgrade page is offered.
+  // The snippet changed on the service meanwhile (the snippet as subject): the conflict box,
+  // then the dialog closes. Any thread; both only queue.
+  void OnDeverirCloudSaveFileQuotaExceeded(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
+  void OnDeverirCloudSaveFileConflict(void*, const QString&, TDeverirHandle subject, void*, void*);
 
   QLabel* imgIcon = nullptr;
   QLineEdit* edSnippetName = nullptr;
@@ -120,6 +136,8 @@ private:
   bool FormCloseQuery();
   void PrepareCompleted(TDeverirHandle objectHandle, bool isDuplicate);
   void SaveCompleted(int32_t result);
+  void OfferUpgrade(TDeverirHandle cloud, const QString& message);
+  void ResolveConflict(TDeverirHandle object);
 
   void edSnippetNameChange();
   void cbDatabaseTypeChange();
@@ -128,6 +146,10 @@ private:
 
   std::unique_ptr<TCMSnippet> FCMObject;
   TDeverirHandle FCSFormHandle = 0;
+  // The snippet being edited (nil for a new one), and the cloud a running save goes to (nil when
+  // none runs or the project is no cloud's): what the cloud notifications are matched with.
+  std::atomic<TDeverirHandle> FEditedObject = 0;
+  std::atomic<TDeverirHandle> FSavingToCloud = 0;
   TCCConnType FConnType = ccUnknown;
   bool FFilterConnType = true;
   std::optional<QString> FInitialCode;

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,8 +77,9 @@ private:
 // object's image (a cloud project's is the project picture).
 class TConnectionTreeDelegate : public QStyledItemDelegate {
 public:
-  TConnectionTreeDelegate(const QSortFilterProxyModel& filter, QObject* parent)
-      : QStyledItemDelegate(parent), FFilter(filter)
+  TConnectionTreeDelegate(const QSortFilterProxyModel& filter, std::function<int(TDeverirHandle)> loadingFrame,
+                          QObject* parent)
+      : QStyledItemDelegate(parent), FFilter(filter), FLoadingFrame(std::move(loadingFrame))
   {}
 
 protected:
@@ -88,7 +91,9 @@ protected:
     if (!object || !ImageCollection16x16)
       return;
     int image = object->GetImageIndex();
-    if (auto* server = dynamic_cast<TCMServer*>(object))
+    if (const int frame = FLoadingFrame(object->FCCHandle); frame >= 0)
+      image = ImageIndex16x16::OV_Loading_Indicator_01 + frame;
+    else if (auto* server = dynamic_cast<TCMServer*>(object))
       image = server->ImageIndexOpened();
     else if (auto* project = dynamic_cast<TCMProject*>(object); project && project->FProjectType_Cache == ProjectTypeLocal)
       image = LocalProjectImage;
@@ -101,7 +106,14 @@ protected:
 
 private:
   const QSortFilterProxyModel& FFilter;
+  std::function<int(TDeverirHandle)> FLoadingFrame;
 };
+
+constexpr int LoadingFrames = 20;
+constexpr int LoadingTickMs = 40;
+// A drag held over a collapsed row this long opens it; near the edges the tree scrolls.
+constexpr int DragExpandDelayMs = 1000;
+constexpr int DragScrollMargin = 16;
 
 QString ValueOrDashes(const QString& value) { return value.isEmpty() ? u"--"_s : value; }
 
@@ -172,13 +184,32 @@ void TManageConnectionsForm::BuildLayout()
   vtConns = new QTreeView(plConnectionLeft);
   vtConns->setObjectName(u"vtConns"_s);
   vtConns->setModel(FFilter);
-  vtConns->setItemDelegate(new TConnectionTreeDelegate(*FFilter, vtConns));
+  vtConns->setItemDelegate(new TConnectionTreeDelegate(
+    *FFilter, [this](TDeverirHandle handle) { return LoadingFrameOf(handle); }, vtConns));
   vtConns->header()->hide();
   vtConns->setIndentation(14);
   vtConns->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   vtConns->setDragDropMode(QAbstractItemView::DragDrop);
   vtConns->setDefaultDropAction(Qt::MoveAction);
   vtConns->setDropIndicatorShown(true);
+  vtConns->setAutoScroll(true);
+  vtConns->setAutoScrollMargin(DragScrollMargin);
+  vtConns->viewport()->installEventFilter(this);
+  FExpandWait = new QTimer(this);
+  FExpandWait->setSingleShot(true);
+  FExpandWait->setInterval(DragExpandDelayMs);
+  connect(FExpandWait, &QTimer::timeout, this, [this] {
+    if (FNodeWaitingExpand.isValid() && !vtConns->isExpanded(FNodeWaitingExpand))
+      vtConns->expand(FNodeWaitingExpand);
+    FNodeWaitingExpand = QPersistentModelIndex();
+  });
+  tiRefreshAnimate = new QTimer(this);
+  tiRefreshAnimate->setInterval(LoadingTickMs);
+  connect(tiRefreshAnimate, &QTimer::timeout, this, [this] {
+    ++FAnimateTicks;
+    for (const TDeverirHandle handle : FLoadingAnimationNodes)
+      RepaintRowOf(handle);
+  });
   vtConns->setContextMenuPolicy(Qt::CustomContextMenu);
   vtConns->installEventFilter(this);
   leftLayout->addWidget(beTextFilter);
@@ -731,18 +762,56 @@ void TManageConnectionsForm::RenameObject(TDeverirHandle object, const QString& 
 }
 
 void TManageConnectionsForm::RunOnWorker(std::function<bool()> call,
-                                         std::function<void(bool ok, const QString& message)> done)
+                                         std::function<void(bool ok, const QString& message)> done,
+                                         TDeverirHandle spinning)
 {
   const uint32_t formID = FormID();
-  DeverirThreadCenter->StartThread([this, formID, call = std::move(call), done = std::move(done)] {
+  StartLoadingAnimation(spinning);
+  DeverirThreadCenter->StartThread([this, formID, spinning, call = std::move(call), done = std::move(done)] {
     const bool ok = call();
     const QString message =
       ok ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, ok, message, done] {
-      if (IsFormIDAlive(formID))
-        done(ok, message);
+    DeverirThreadCenter->Queue([this, formID, spinning, ok, message, done] {
+      if (!IsFormIDAlive(formID))
+        return;
+      StopLoadingAnimation(spinning);
+      done(ok, message);
     });
   });
+}
+
+void TManageConnectionsForm::StartLoadingAnimation(TDeverirHandle handle)
+{
+  if (!handle)
+    return;
+  FLoadingAnimationNodes.append(handle);
+  if (!tiRefreshAnimate->isActive()) {
+    FAnimateTicks = 0;
+    tiRefreshAnimate->start();
+  }
+  RepaintRowOf(handle);
+}
+
+void TManageConnectionsForm::StopLoadingAnimation(TDeverirHandle handle)
+{
+  if (!handle || !FLoadingAnimationNodes.removeOne(handle))
+    return;
+  RepaintRowOf(handle);
+  if (FLoadingAnimationNodes.isEmpty())
+    tiRefreshAnimate->stop();
+}
+
+int TManageConnectionsForm::LoadingFrameOf(TDeverirHandle handle) const
+{
+  return handle && FLoadingAnimationNodes.contains(handle) ? FAnimateTicks % LoadingFrames : -1;
+}
+
+bool TManageConnectionsForm::IsAnimating() const { return tiRefreshAnimate->isActive(); }
+
+void TManageConnectionsForm::RepaintRowOf(TDeverirHandle handle)
+{
+  if (const QModelIndex row = FFilter->mapFromSource(FModel->IndexOf(handle)); row.isValid())
+    vtConns->update(row);
 }
 
 void TManageConnectionsForm::ResyncCloud(TDeverirHandle cloud, bool report)
@@ -751,7 +820,8 @@ void TManageConnectionsForm::ResyncCloud(TDeverirHandle cloud, bool report)
               [this, report](bool ok, const QString& message) {
                 if (!ok && report)
                   ReportFailure(message);
-              });
+              },
+              cloud);
 }
 
 void TManageConnectionsForm::SyncCloudConnections()
@@ -790,7 +860,8 @@ void TManageConnectionsForm::DeleteProject(bool quit)
         ResyncCloud(cloudHandle, false);
       else
         ReportFailure(message);
-    });
+    },
+    project->FCCHandle);
 }
 
 void TManageConnectionsForm::CopyServer(TDeverirHandle server, TDeverirHandle place)
@@ -813,7 +884,8 @@ void TManageConnectionsForm::CopyServer(TDeverirHandle server, TDeverirHandle pl
                 [this, name = source->FName_Cache](bool ok, const QString&) {
                   if (!ok)
                     ReportFailure(Translate(u"The connection \"%1\" could not be copied."_s).arg(name));
-                });
+                },
+                server);
     return;
   }
   // Into a cloud project the service takes the connection's settings (no secret); the project's
@@ -833,11 +905,36 @@ void TManageConnectionsForm::CopyServer(TDeverirHandle server, TDeverirHandle pl
         ResyncCloud(cloudHandle, false);
       else
         ReportFailure(message);
-    });
+    },
+    server);
+}
+
+// Held over another row the wait begins anew; a row that is open, or has nothing to open, waits
+// for nothing.
+void TManageConnectionsForm::DragHeldOver(const QPoint& point)
+{
+  const QModelIndex row = vtConns->indexAt(point);
+  if (row == FNodeWaitingExpand)
+    return;
+  FNodeWaitingExpand = QPersistentModelIndex();
+  FExpandWait->stop();
+  if (!row.isValid() || vtConns->isExpanded(row) || !vtConns->model()->hasChildren(row))
+    return;
+  FNodeWaitingExpand = row;
+  FExpandWait->start();
 }
 
 bool TManageConnectionsForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == vtConns->viewport()) {
+    if (event->type() == QEvent::DragMove)
+      DragHeldOver(static_cast<QDragMoveEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::DragLeave || event->type() == QEvent::Drop) {
+      FNodeWaitingExpand = QPersistentModelIndex();
+      FExpandWait->stop();
+    }
+    return TBaseForm::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress)
     return TBaseForm::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "forms/BaseForm.h"
+
+#include <QPersistentModelIndex>
 #include "model/NotificationHandlers.h"
 
 #include <QPointer>
@@ -28,6 +30,7 @@ class QSortFilterProxyModel;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
+class QTimer;
 class QTreeView;
 class TCMBase;
 class TCMCloud;
@@ -70,6 +73,13 @@ public:
   QString VisiblePaneTitle() const;
 
   void SelectNodeByHandle(TDeverirHandle handle);
+
+  // The rows whose work runs on a worker show a turning spinner instead of their icon until it
+  // is over; the frame of the spinner they show (from 0), -1 when the row shows its own icon.
+  void StartLoadingAnimation(TDeverirHandle handle);
+  void StopLoadingAnimation(TDeverirHandle handle);
+  int LoadingFrameOf(TDeverirHandle handle) const;
+  bool IsAnimating() const;
 
   QAction* acNewConnection;
   QAction* acEditConnection;
@@ -128,7 +138,11 @@ private:
   void SyncCloudConnections();
   // Runs call on a worker and then, on the window while it lives, done with its outcome and, for a
   // failure, the core library's words for it.
-  void RunOnWorker(std::function<bool()> call, std::function<void(bool ok, const QString& message)> done);
+  // The call runs on a worker while the row of spinning (nil: none) shows the spinner; done runs
+  // afterwards on this thread while the window lives.
+  void RunOnWorker(std::function<bool()> call, std::function<void(bool ok, const QString& message)> done,
+                   TDeverirHandle spinning = 0);
+  void RepaintRowOf(TDeverirHandle handle);
   // The cloud's lists read again from its service, on a worker; its failure told when report (a
   // refresh the user asked for; the one after a command only brings the tree up to date, and a
   // command that follows may have changed the lists while it read them).
@@ -153,6 +167,14 @@ private:
   // Objects the store has not shown yet: selected (or, for a group, edited) once it does.
   TDeverirHandle FServerHandleToFocus = 0;
   TDeverirHandle FVGroupHandleToRename = 0;
+  // The spinner: the rows that show it, each as often as work of it runs, and the ticks so far.
+  QList<TDeverirHandle> FLoadingAnimationNodes;
+  QTimer* tiRefreshAnimate = nullptr;
+  int FAnimateTicks = 0;
+  // A drag held over a collapsed row: that row, and the wait after which it opens.
+  QPersistentModelIndex FNodeWaitingExpand;
+  QTimer* FExpandWait = nullptr;
+  void DragHeldOver(const QPoint& point);
 
   QWidget* plMain;
   QSplitter* Splitter1;

@@ -8,7 +8,9 @@
 #include "core/KestrUtils.h"
 #include "core/ShellRegistration.h"
 #include "core/TextRoutines.h"
+#include "cloud/ResolveConflictDialogForm.h"
 #include "editor/SnippetCloudCopies.h"
+#include "editor/SnippetDesignForm.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "engine/LibDV.h"
@@ -172,6 +174,9 @@ QPixmap DefaultResourcePicture(const QString& name, int width, int height, qreal
 // from the file's own pixels; null when it cannot be read.
 QPixmap ScaledPictureFile(const QString& path, int width, int height, qreal ratio)
 {
+  // A workspace kept only on a cloud service has no file and so no picture of its own.
+  if (path.isEmpty())
+    return {};
   QImageReader reader(path);
   const QImage image = reader.read();
   if (image.isNull())
@@ -217,6 +222,11 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
   FCMContext->setCCHandle(CCDeverir ? CCDeverir->getContext() : 0);
   FDeverirContext->setCCHandle(CCDeverir ? CCDeverir->getDeverirContext() : 0);
   SetSnippetCloudContext(FCMContext.get());
+  SetSnippetConflictBox([](QWidget* owner, TDeverirHandle object) {
+    TResolveConflictDialogForm box(owner);
+    box.PrepareShow(object);
+    box.exec();
+  });
   if (CONotificationCenter)
     for (const auto& [notification, handler] : Observed)
       CONotificationCenter->addObserver(this, this, QString::fromLatin1(handler), QString::fromLatin1(notification), 0,

@@ -1,10 +1,13 @@
 #include "cloud/EngineCloudShares.h"
 
 #include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudObjects.h"
+#include "services/EngineSnippetForm.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
+#include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 
 #include <QJsonArray>
@@ -56,6 +59,31 @@ std::optional<TCloudUploadResult> UploadNewObject(const QString& cloudInstanceUu
   }
   return results->first();
 }
+
+// A new snippet saved into a project of a cloud account goes to the service first. A refusal for
+// the plan's quota is told to the program as "DeverirCloudSaveFileQuotaExceeded" (the cloud as
+// subject, the service's message as user information); any other refusal says why in error.
+int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeverirHandle project, QString& error)
+{
+  const TDeverirHandle cloud = ParentOf(project);
+  const QString uuid = CloudInstanceUuidOf(cloud);
+  if (uuid.isEmpty()) {
+    error = u"The cloud account of the project is not known."_s;
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  if (UploadSnippetCopy(uuid, ReadText(project, ProjectProp::CloudProjectUUID), snippet))
+    return CC_DESIGN_FORM_SAVE_OK;
+  const QString message = PeekCloudError(LastCloudErrorTicket());
+  if (LastCloudFailureCode() == u"quota_exceeded"_s) {
+    const QByteArray info = message.toUtf8();
+    NotificationPostToContext(context, "DeverirCloudSaveFileQuotaExceeded", cloud, const_cast<char*>(info.constData()));
+  } else {
+    error = u"The snippet could not be saved to the project: %1"_s.arg(message);
+  }
+  return CC_DESIGN_FORM_SAVE_FAILED;
+}
+
+const bool SavedSnippetsUploaded = (SetCloudSnippetUpload(&UploadSavedSnippet), true);
 
 } // namespace
 

@@ -15,7 +15,17 @@ void ReportSnippetError(const QString& error)
     popError(nullptr, 0, error.toUtf8().constData());
 }
 
+TCloudSnippetUpload& CloudSnippetUpload()
+{
+  static TCloudSnippetUpload upload;
+  return upload;
+}
+
+bool IsCloudProject(TDeverirHandle project) { return !ReadText(project, ProjectProp::CloudProjectUUID).isEmpty(); }
+
 } // namespace
+
+void SetCloudSnippetUpload(TCloudSnippetUpload upload) { CloudSnippetUpload() = std::move(upload); }
 
 bool TSnippetFormService::Fetch()
 {
@@ -37,6 +47,13 @@ int32_t TSnippetFormService::Save(bool saveAs)
   if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
   QString error;
+  if (asNew && IsCloudProject(project) && CloudSnippetUpload()) {
+    const int32_t uploaded = CloudSnippetUpload()(Context(), dirty, project, error);
+    if (uploaded != CC_DESIGN_FORM_SAVE_OK) {
+      ReportSnippetError(error);
+      return uploaded;
+    }
+  }
   TDeverirHandle added = 0;
   const int32_t result = SaveSnippetCopy(dirty, project, target, added, error);
   if (added)

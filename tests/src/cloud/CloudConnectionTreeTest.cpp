@@ -2,7 +2,8 @@
 // real client: the cloud with its projects (the user's own before those shared by others) beside
 // the local project, empty rows taken away on request, the tree following a sign-out; and the
 // connection manager's cloud commands: the menu per kind of row, quitting and deleting a project,
-// copying a connection between the local project and a cloud project; and the manager's picture
+// copying a connection between the local project and a cloud project, the spinner of a row whose
+// sync runs, a drag held over a collapsed row opening it; and the manager's picture
 // with the cloud in both themes at 1x and 2x.
 #include "src/cloud/CloudFormsFixture.h"
 
@@ -21,6 +22,8 @@
 #include "support/RecordingManageHost.h"
 
 #include <QAbstractItemModelTester>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
@@ -216,6 +219,51 @@ TEST_F(CloudConnectionTree, TheManagersMenuOffersWhatEachRowTakes)
     if (!entry->isSeparator() && entry->isEnabled())
       enabled.append(entry->text());
   EXPECT_EQ(enabled, QStringList{u"New Project"_s});
+}
+
+// While Refresh syncs the cloud its row shows the turning spinner in place of its icon, and its own
+// icon again once the service answered; the spinner's timer stops with the last such row.
+TEST_F(CloudConnectionTree, TheCloudRowShowsTheSpinnerWhileItsSyncRuns)
+{
+  SignInAndSync();
+  TManageConnectionsForm& form = OpenManager();
+  Pick(u"Deverir Cloud"_s);
+  FService.HoldCall(u"GET"_s, u"/projects"_s);
+  form.PreparedRightClickMenu();
+  form.acRefreshConnections->trigger();
+  EXPECT_TRUE(form.IsAnimating());
+  const int first = form.LoadingFrameOf(FCloud);
+  EXPECT_GE(first, 0);
+  QTRY_VERIFY(form.LoadingFrameOf(FCloud) != first);
+  EXPECT_EQ(form.LoadingFrameOf(form.Model()->ObjectAt(Find(*form.Model(), u"Sales"_s))->FCCHandle), -1)
+    << "only the row whose work runs turns";
+  FService.ReleaseHeld();
+  QTRY_VERIFY(!form.IsAnimating());
+  EXPECT_EQ(form.LoadingFrameOf(FCloud), -1);
+}
+
+// A connection dragged over a collapsed project opens it once held there a second, not before.
+TEST_F(CloudConnectionTree, ADragHeldOverACollapsedRowOpensIt)
+{
+  SignInAndSync();
+  TManageConnectionsForm& form = OpenManager();
+  QTreeView& tree = *form.Tree();
+  const QModelIndex support = Find(*tree.model(), u"Support"_s);
+  ASSERT_TRUE(support.isValid());
+  tree.collapse(support);
+  TConnectionTreeModel& model = *form.Model();
+  std::unique_ptr<QMimeData> data(model.mimeData({Find(model, u"Team Warehouse"_s)}));
+  const QPoint over = tree.visualRect(support).center();
+  QDragEnterEvent enter(over, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+  QCoreApplication::sendEvent(tree.viewport(), &enter);
+  QDragMoveEvent move(over, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+  QCoreApplication::sendEvent(tree.viewport(), &move);
+  QElapsedTimer held;
+  held.start();
+  QTRY_VERIFY_WITH_TIMEOUT(tree.isExpanded(support), 5000);
+  EXPECT_GE(held.elapsed(), 900) << "opened before the drag was held there";
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(tree.viewport(), &leave);
 }
 
 TEST_F(CloudConnectionTree, QuittingAndDeletingAProjectAskFirstAndTheTreeFollowsTheService)

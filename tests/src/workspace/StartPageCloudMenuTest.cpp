@@ -19,6 +19,7 @@
 #include "model/CMCloudObjectTypeRows.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
+#include "theme/CardGridView.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "workspace/WorkspaceWindowActions.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -513,6 +515,35 @@ TEST_F(StartPageCloudMenu, RenameInTheGridEditsTheCaptionInPlace)
   EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == u"North Sales"_s; }))
     << ServiceWorkspace()->Name.toStdString();
   EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"North Sales"_s}; })) << Rows().join(u',').toStdString();
+}
+
+// A workspace of a cloud project has no file on this computer: its card shows the default
+// picture, and drawing it opens no file (Qt would complain of a file without a name).
+TEST_F(StartPageCloudMenu, TheGridDrawsAWorkspaceWithoutAFileAsTheDefaultPicture)
+{
+  static QStringList fileComplaints;
+  static QtMessageHandler previous = nullptr;
+  fileComplaints.clear();
+  previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(u"QFSFileEngine"_s) || message.contains(u"No file name"_s))
+      fileComplaints.append(message);
+    else if (previous)
+      previous(type, context, message);
+  });
+  const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+  FPage->showGridView();
+  ASSERT_NO_FATAL_FAILURE(OpenSalesTeam());
+  QAbstractItemView* grid = View();
+  ASSERT_TRUE(grid);
+  const QModelIndex card = grid->model()->index(0, 0);
+  auto* workspace = static_cast<TCMBase*>(card.data(TCardGridModel::ItemDataRole).value<void*>());
+  ASSERT_TRUE(workspace);
+  const QPixmap* picture = FMainForm->getSnapshot(workspace, 200, 200, 1.0);
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(picture->isNull());
+  const QImage drawn = grid->viewport()->grab().toImage();
+  EXPECT_FALSE(drawn.isNull());
+  EXPECT_TRUE(fileComplaints.isEmpty()) << fileComplaints.join(u'\n').toStdString();
 }
 
 // The upload and conflict entries follow the whole selection: both pending, the upload entry;
