@@ -758,16 +758,17 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
       continue;
     }
     if (post.Name.empty()) {
-      UpdateChartDiagram(post.Subject);
       RereadChangedChart(post.Subject);
+      UpdateChartDiagram(post.Subject);
       RefreshChartPane(post.Subject);
       continue;
     }
     // A chart's new type redraws it, also when an undo or redo brings the type back, and reads
-    // its data again where the type changes what is read.
+    // its data again where the type changes what is read; the read starts first, so that the
+    // view waits for it rather than drawing the new type from the old type's data.
     if (post.Name == "ChartsChartTypeChanged") {
-      UpdateChartDiagram(post.Subject);
       RereadChangedChart(post.Subject);
+      UpdateChartDiagram(post.Subject);
     }
     // New fields on its shelves: the chart's data is computed again.
     if (post.Name == "ChartsChartMetricChanged")
@@ -2090,11 +2091,26 @@ TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
   return kept;
 }
 
+bool TChartsWorkspaceService::AwaitsOtherChartData(TDeverirHandle chart) const
+{
+  const auto read = FChartReads.find(chart);
+  if (read == FChartReads.end())
+    return false;
+  const QString awaited = read->second.Next ? ReadingOf(*read->second.Next) : read->second.Reading;
+  const auto held = FChartDataReadings.find(chart);
+  return held == FChartDataReadings.end() || held->second != awaited;
+}
+
 void TChartsWorkspaceService::UpdateChartDiagram(TDeverirHandle chart)
 {
   TDeverirHandle diagram = 0;
   {
     const std::lock_guard lock(FChartsLock);
+    // The data held answers an older ask (another type's, or the shelves before a change) that a
+    // read under way replaces: the chart drawn from it would show numbers it does not have, so
+    // the view keeps its picture until the chart's own data comes.
+    if (AwaitsOtherChartData(chart))
+      return;
     if (const auto it = FDiagrams.find(chart); it != FDiagrams.end())
       diagram = it->second;
   }

@@ -848,8 +848,12 @@ private:
   // Shows the errors of the dashboard's charts in its error bar, or takes the bar away when
   // there are none. No lock held.
   void ReportDashboardErrors(TDeverirHandle dashboard);
-  // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
+  // Gives the chart's diagram, when it has one, the chart's scene as it is now, unless a read
+  // under way brings data of another ask than the data held. No lock held.
   void UpdateChartDiagram(TDeverirHandle chart);
+  // Whether a read under way or queued asks for other data than the chart's data held. Under
+  // FChartsLock.
+  bool AwaitsOtherChartData(TDeverirHandle chart) const;
   // The chart's scene as its own view shows it: a control's values ticked there show ticked.
   TChartScene ChartViewScene(TDeverirHandle chart);
   void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);
