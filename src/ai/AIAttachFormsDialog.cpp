@@ -97,11 +97,6 @@ void TAIAssistantAttachFormsDialog::UpdateControls() { FAttach->setEnabled(!NewA
 
 void TAIAssistantAttachFormsDialog::keyPressEvent(QKeyEvent* event)
 {
-  if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
-    FTree->beTextFilter->setFocus();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape && FTree->beTextFilter->hasFocus())
-    return;
-  TBaseForm::keyPressEvent(event);
+  if (!FTree->TakesDialogKey(event))
+    TBaseForm::keyPressEvent(event);
 }

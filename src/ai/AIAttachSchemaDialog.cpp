@@ -579,12 +579,6 @@ void TAIAssistantAttachSchemaDialog::SaveIncludeOptions()
 
 void TAIAssistantAttachSchemaDialog::keyPressEvent(QKeyEvent* event)
 {
-  if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
-    FTree->beTextFilter->setFocus();
-    return;
-  }
-  // Escape in the search box clears it; elsewhere it closes the dialog.
-  if (event->key() == Qt::Key_Escape && FTree->beTextFilter->hasFocus())
-    return;
-  TBaseForm::keyPressEvent(event);
+  if (!FTree->TakesDialogKey(event))
+    TBaseForm::keyPressEvent(event);
 }

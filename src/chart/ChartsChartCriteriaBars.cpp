@@ -299,15 +299,9 @@ void TChartsChartCriteriaBars::UpdateStatus(TFlags flags, std::function<void()> 
 
 TChartsInfoToolBarStates TChartsChartCriteriaBars::ToolBarStates(bool hasToApply) const
 {
-  // An empty bar shows nothing.
   const auto state = [hasToApply](bool valid, bool pending, bool effective, TChartsInfoToolBarState invalid,
-                                  TChartsInfoToolBarState edited,
-                                  TChartsInfoToolBarState applied) -> TChartsInfoToolBarStates {
-    if (!valid)
-      return ToolBarState(invalid);
-    if (hasToApply && pending)
-      return ToolBarState(edited);
-    return effective ? ToolBarState(applied) : 0;
+                                  TChartsInfoToolBarState edited, TChartsInfoToolBarState applied) {
+    return CriteriaBarState(valid, pending, effective, hasToApply, invalid, edited, applied);
   };
   const auto filtered = [](TFilterNestedListFrame* bar) { return !bar->IsEmpty() && bar->Filtered(); };
   return state(FValid[ccDataFilter], FDataFilter->PendingChanges(), filtered(FDataFilter), tbsInvalidDataFilter,

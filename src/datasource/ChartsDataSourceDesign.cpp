@@ -1358,15 +1358,9 @@ void TChartsDataSourceDesignForm::UpdatePendingStatus()
 
 void TChartsDataSourceDesignForm::UpdateToolBarStates(bool hasToApply)
 {
-  // Invalid wins over edited, edited over applied.
   const auto state = [hasToApply](bool valid, bool pending, bool effective, TChartsInfoToolBarState invalid,
-                                  TChartsInfoToolBarState edited,
-                                  TChartsInfoToolBarState applied) -> TChartsInfoToolBarStates {
-    if (!valid)
-      return ToolBarState(invalid);
-    if (hasToApply && pending)
-      return ToolBarState(edited);
-    return effective ? ToolBarState(applied) : 0;
+                                  TChartsInfoToolBarState edited, TChartsInfoToolBarState applied) {
+    return CriteriaBarState(valid, pending, effective, hasToApply, invalid, edited, applied);
   };
   // Bars not made yet stand for empty lists (see PrepareBars): nothing is applied through them.
   const bool made = FFilterNestedListFrame != nullptr;

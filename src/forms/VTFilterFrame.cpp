@@ -492,6 +492,15 @@ void TVTFilterFrame::TreeKeyPress(QKeyEvent* event, bool& handled)
   handled = true;
 }
 
+bool TVTFilterFrame::TakesDialogKey(const QKeyEvent* event) const
+{
+  if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
+    beTextFilter->setFocus();
+    return true;
+  }
+  return event->key() == Qt::Key_Escape && beTextFilter->hasFocus();
+}
+
 void TVTFilterFrame::SearchKeyDown(QKeyEvent* event, bool& handled)
 {
   switch (event->key()) {

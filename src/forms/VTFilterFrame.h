@@ -42,6 +42,10 @@ class TVTFilterFrame : public QFrame {
 public:
   explicit TVTFilterFrame(QWidget* owner = nullptr);
 
+  // A dialog's keys that belong to its filter: Ctrl+F goes to the search box, and Escape there
+  // (which clears it) does not also close the dialog. True when the key is taken.
+  bool TakesDialogKey(const QKeyEvent* event) const;
+
   QTreeView* VTree;
   TPanel* plFilterControl;
   TPanel* plLeft;

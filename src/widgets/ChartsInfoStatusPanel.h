@@ -47,6 +47,18 @@ constexpr TChartsInfoToolBarStates ToolBarState(TChartsInfoToolBarState state)
 {
   return TChartsInfoToolBarStates(1u << state);
 }
+// The state a criteria bar shows: invalid wins over edited (its changes wait for Apply), edited
+// over applied (it shapes what is shown); an empty or unapplied bar shows nothing.
+constexpr TChartsInfoToolBarStates CriteriaBarState(bool valid, bool pending, bool effective, bool hasToApply,
+                                                    TChartsInfoToolBarState invalid, TChartsInfoToolBarState edited,
+                                                    TChartsInfoToolBarState applied)
+{
+  if (!valid)
+    return ToolBarState(invalid);
+  if (hasToApply && pending)
+    return ToolBarState(edited);
+  return effective ? ToolBarState(applied) : 0;
+}
 
 class TChartsInfoStatusPanel : public QWidget {
   Q_OBJECT
