@@ -18,6 +18,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "workspace/WorkspaceWindowActions.h"
 
+#include "ai/EngineAIQueries.h"
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
 #include "cloud/EngineCloudObjects.h"
@@ -359,6 +360,37 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 4; }));
   ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount + 2; })) << list->Entries().size();
   EXPECT_EQ(Sentences(list).first(), u"Nia New edited Regional Sales"_s);
+}
+
+// A saved AI Action of the project goes up to the project's service when it is saved, and the
+// service's entry for it slides into the project log the user looks at.
+TEST_F(CloudActivityLog, AnAIActionSavedInTheProjectGoesUpAndShowsInItsLog)
+{
+  FService.SetActivityTemplates(
+    u"en"_s, {QJsonObject{{u"templateId"_s, u"shared"_s}, {u"content"_s, u"[u] shared [w] with [m] as [r]"_s}},
+              QJsonObject{{u"templateId"_s, u"uploaded"_s}, {u"content"_s, u"[u] saved [o]"_s}}});
+  FService.AddUploadActivities(u"uploaded"_s);
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; }));
+  ASSERT_TRUE(log->CMProject());
+
+  Engine::TAIQueryValues values;
+  values.Name = u"Weekly <summary>"_s;
+  values.Request = u"Sum up the week"_s;
+  QString error;
+  ASSERT_NE(Engine::AddAIQuery(CCDeverir->getContext(), log->CMProject()->CCHandle(), values, error), 0u)
+    << error.toStdString();
+  bool uploaded = false;
+  for (const TCloudTestObject& object : FService.Project(FProject).Objects)
+    uploaded = uploaded || (object.Kind == u"aiAction"_s && object.Name == values.Name);
+  EXPECT_TRUE(uploaded);
+  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 51; })) << list->Entries().size();
+  EXPECT_EQ(Sentences(list).first(), u"Test User saved Weekly <summary>"_s) << "the name shown as text";
+  EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
 }
 
 TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
