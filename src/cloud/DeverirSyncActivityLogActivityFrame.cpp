@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -129,6 +131,7 @@ QString SentenceLink(int index, const QString& html)
 QString FillPlaceholder(const QString& name, const QJsonObject& activity, int connType, TActivityContent& content)
 {
   QStringList joined;
+  QStringList text;
   int users = 0;
   for (const QJsonValue element : activity.value(u"tg").toArray()) {
     if (!element.isObject())
@@ -160,17 +163,23 @@ QString FillPlaceholder(const QString& name, const QJsonObject& activity, int co
       content.ActionJsons.append(QString());
       content.ActionHints.append(hint);
       joined.append(SentenceLink(int(content.ActionJsons.size()), u"<b>"_s + shown.toHtmlEscaped() + u"</b>"_s));
+      text.append(shown);
     } else if (name == u"r"_s) {
-      joined.append(CloudProjectRightsToText(TCMCloudProjectRights(ReadJsonInt(tag, u"rights"_s, 0))).toHtmlEscaped());
+      const QString rights = CloudProjectRightsToText(TCMCloudProjectRights(ReadJsonInt(tag, u"rights"_s, 0)));
+      joined.append(rights.toHtmlEscaped());
+      text.append(rights);
     } else if (name != u"u"_s && tag.value(u"ap").isObject()) {
       const QJsonObject action = tag.value(u"ap").toObject();
       content.ActionJsons.append(QString::fromUtf8(QJsonDocument(action).toJson(QJsonDocument::Compact)));
       content.ActionHints.append(ObjectHint(raw, action, connType));
       joined.append(SentenceLink(int(content.ActionJsons.size()), value));
+      text.append(raw);
     } else {
       joined.append(value);
+      text.append(raw);
     }
   }
+  content.Text += text.join(u", "_s);
   return joined.join(u", "_s);
 }
 
@@ -208,12 +217,68 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString
   for (QRegularExpressionMatchIterator it = placeholder.globalMatch(templateContent); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
     content.Html += templateContent.mid(at, match.capturedStart() - at).toHtmlEscaped();
+    content.Text += templateContent.mid(at, match.capturedStart() - at);
     const QString name = match.captured().mid(1, match.capturedLength() - 2);
     content.Html += FillPlaceholder(name, activity, connType, content);
     at = match.capturedEnd();
   }
   content.Html += templateContent.mid(at).toHtmlEscaped();
+  content.Text += templateContent.mid(at);
   return content;
+}
+
+QString ActivityElapsedText(const QDateTime& timestamp)
+{
+  return timestamp.isValid()
+           ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(timestamp)),
+                                UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())))
+           : QString();
+}
+
+// The model.
+
+int TActivityListModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : int(FEntries.size());
+}
+
+QVariant TActivityListModel::data(const QModelIndex& index, int role) const
+{
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  switch (role) {
+  case Qt::DisplayRole:
+    return FEntries.at(index.row()).Html;
+  case Qt::ToolTipRole:
+    return FEntries.at(index.row()).AvatarHint;
+  default:
+    return {};
+  }
+}
+
+void TActivityListModel::Replace(const QList<TActivityContent>& entries)
+{
+  beginResetModel();
+  FEntries = entries;
+  endResetModel();
+}
+
+void TActivityListModel::Prepend(const QList<TActivityContent>& entries)
+{
+  if (entries.isEmpty())
+    return;
+  beginInsertRows(QModelIndex(), 0, int(entries.size()) - 1);
+  FEntries = entries + FEntries;
+  endInsertRows();
+}
+
+void TActivityListModel::Append(const QList<TActivityContent>& entries)
+{
+  if (entries.isEmpty())
+    return;
+  beginInsertRows(QModelIndex(), int(FEntries.size()), int(FEntries.size() + entries.size()) - 1);
+  FEntries += entries;
+  endInsertRows();
 }
 
 // One entry.
@@ -248,13 +313,11 @@ TDeverirSyncActivityLogActivityPanel::TDeverirSyncActivityLogActivityPanel(TDeve
     else
       QToolTip::hideText();
   });
-  FAnimationTimer.setInterval(10);
-  connect(&FAnimationTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityPanel::AnimationTimerTimer);
 }
 
-void TDeverirSyncActivityLogActivityPanel::LoadJson(const QJsonObject& activity, const QString& templateContent)
+void TDeverirSyncActivityLogActivityPanel::LoadContent(const TActivityContent& content)
 {
-  FContent = FillActivityTemplate(activity, templateContent);
+  FContent = content;
   ShowSentence();
   FAvatar->setToolTip(FContent.AvatarHint);
   ReloadAvatar();
@@ -281,10 +344,7 @@ bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent*
 
 void TDeverirSyncActivityLogActivityPanel::RefreshElapsedTime()
 {
-  FElapsedTime->setText(FContent.Timestamp.isValid()
-                          ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(FContent.Timestamp)),
-                                               UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())))
-                          : QString());
+  FElapsedTime->setText(ActivityElapsedText(FContent.Timestamp));
 }
 
 void TDeverirSyncActivityLogActivityPanel::ReloadAvatar()
@@ -330,25 +390,24 @@ void TDeverirSyncActivityLogActivityPanel::ActivityLinkClicked(int link)
   }
 }
 
-void TDeverirSyncActivityLogActivityPanel::AnimatedShow()
+void TDeverirSyncActivityLogActivityPanel::SetDisplacement(int displacement)
 {
-  if (FAnimationTimer.isActive())
+  if (FAnimationDisplacement == displacement)
     return;
-  FAnimationDisplacement = -width();
+  FAnimationDisplacement = displacement;
   ArrangeControls();
-  FAnimationTimer.start();
 }
 
-void TDeverirSyncActivityLogActivityPanel::AnimationTimerTimer()
+int TDeverirSyncActivityLogActivityPanel::SentenceWidth(int entryWidth) const
 {
-  const int step = std::max(1, width() / 20);
-  if (FAnimationDisplacement + step < 0) {
-    FAnimationDisplacement += step;
-  } else {
-    FAnimationTimer.stop();
-    FAnimationDisplacement = 0;
-  }
-  ArrangeControls();
+  return std::max(40, entryWidth - (EntryMargin + FActivityLogMain->AvatarPool().AvatarSize() + EntryMargin) - EntryMargin);
+}
+
+bool TDeverirSyncActivityLogActivityPanel::FitsOneLine(const QString& text, int entryWidth) const
+{
+  QFont bold = FActivity->font();
+  bold.setBold(true);
+  return !text.contains(u'\n') && QFontMetrics(bold).horizontalAdvance(text) < SentenceWidth(entryWidth);
 }
 
 void TDeverirSyncActivityLogActivityPanel::resizeEvent(QResizeEvent* event)
@@ -365,7 +424,7 @@ void TDeverirSyncActivityLogActivityPanel::ArrangeControls()
   const int left = EntryMargin + FAnimationDisplacement;
   FAvatar->setGeometry(left, EntryMargin, avatar, avatar);
   const int textLeft = left + avatar + EntryMargin;
-  const int textWidth = std::max(40, width() - (EntryMargin + avatar + EntryMargin) - EntryMargin);
+  const int textWidth = SentenceWidth(width());
   const int textHeight = FActivity->heightForWidth(textWidth);
   FActivity->setGeometry(textLeft, 6, textWidth, std::max(textHeight, FActivity->fontMetrics().height()));
   const int timeTop = FActivity->geometry().bottom() + 4;
@@ -379,7 +438,7 @@ void TDeverirSyncActivityLogActivityPanel::ArrangeControls()
 
 TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeverirSyncActivityLog* log,
                                                                            QWidget* parent)
-    : QFrame(parent), FActivityLogMain(log)
+    : QFrame(parent), FActivityLogMain(log), FModel(new TActivityListModel(this))
 {
   setObjectName(u"ActivityList"_s);
   setAutoFillBackground(true);
@@ -395,10 +454,11 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   laTitle->setFont(bold);
   laTitle->setContentsMargins(EntryMargin, EntryMargin, EntryMargin, 4);
   layout->addWidget(laTitle);
+  // The entries' panels stand where their rows lie; the content is as high as all rows.
   plContent = new QWidget(this);
-  FContentLayout = new QVBoxLayout(plContent);
-  FContentLayout->setContentsMargins(0, 0, 0, 0);
-  FContentLayout->setSpacing(0);
+  plContent->setObjectName(u"plContent"_s);
+  plContent->setFixedHeight(0);
+  plContent->installEventFilter(this);
   layout->addWidget(plContent);
   plLoadMore = new QWidget(this);
   auto* loadMoreLayout = new QHBoxLayout(plLoadMore);
@@ -415,10 +475,15 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   loadMoreLayout->addStretch();
   layout->addWidget(plLoadMore);
   connect(plLoadMoreButton, &QPushButton::clicked, this, &TDeverirSyncActivityLogActivityFrame::DoLoadMore);
+  connect(FModel, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { RowsInserted(first, last); });
+  connect(FModel, &QAbstractItemModel::modelReset, this, &TDeverirSyncActivityLogActivityFrame::ModelReset);
   FElapsedTimer.setInterval(ElapsedRefreshMilliseconds);
   connect(&FElapsedTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer);
   FLoadingTimer.setInterval(400);
   connect(&FLoadingTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::LoadingTimerTimer);
+  FSlideTimer.setInterval(10);
+  connect(&FSlideTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::SlideTimerTimer);
 }
 
 TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { Clear(); }
@@ -432,17 +497,12 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
                         << "templates, an array" << document.isArray();
     return;
   }
-  if (time == TActivityTime::atCurrent) {
-    qDeleteAll(FActivityPanels);
-    FActivityPanels.clear();
-  }
   QHash<QString, QString> contents;
   for (const STCloudActivityTemplate& entry : templates)
     if (!contents.contains(entry.templateID))
       contents.insert(entry.templateID, entry.templateContent);
-  setUpdatesEnabled(false);
   // Pages come newest first: a batch of newer entries keeps that order above the older ones.
-  qsizetype newAt = 0;
+  QList<TActivityContent> entries;
   for (const QJsonValue value : document.array()) {
     const QJsonObject activity = value.toObject();
     const auto stamp = [&](const QString& name) {
@@ -458,28 +518,177 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
     const QString id = ReadJsonString(activity, u"ti"_s);
     const QString content = id.isEmpty() ? QString() : contents.value(id);
     if (!content.isEmpty())
-      AddEntry(activity, content, time, newAt);
+      entries.append(FillActivityTemplate(activity, content));
   }
-  setUpdatesEnabled(true);
+  if (time == TActivityTime::atCurrent)
+    FModel->Replace(entries);
+  else if (time == TActivityTime::atNew)
+    FModel->Prepend(entries);
+  else
+    FModel->Append(entries);
+  // Newer entries slide in from the left.
+  if (time == TActivityTime::atNew && !entries.isEmpty()) {
+    for (int row = 0; row < entries.size(); ++row) {
+      FSliding.insert(row, -std::max(1, plContent->width()));
+      if (TDeverirSyncActivityLogActivityPanel* panel = FShown.value(row))
+        panel->SetDisplacement(FSliding.value(row));
+    }
+    FSlideTimer.start();
+  }
   FElapsedTimer.start();
 }
 
-void TDeverirSyncActivityLogActivityFrame::AddEntry(const QJsonObject& activity, const QString& content,
-                                                    TActivityTime time, qsizetype& newAt)
+void TDeverirSyncActivityLogActivityFrame::RowsInserted(int first, int last)
 {
-  auto* entry = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
-  entry->resize(std::max(plContent->width(), width()), entry->height());
-  entry->LoadJson(activity, content);
-  if (time == TActivityTime::atNew) {
-    FActivityPanels.insert(newAt, entry);
-    FContentLayout->insertWidget(int(newAt++), entry);
-    entry->show();
-    entry->AnimatedShow();
-  } else {
-    FActivityPanels.append(entry);
-    FContentLayout->addWidget(entry);
-    entry->show();
+  const int count = last - first + 1;
+  FHeights.insert(first, count, -1);
+  // The rows below the new ones moved down, with their panels and slides.
+  QHash<int, TDeverirSyncActivityLogActivityPanel*> shown;
+  for (auto it = FShown.cbegin(); it != FShown.cend(); ++it)
+    shown.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+  FShown = shown;
+  QHash<int, int> sliding;
+  for (auto it = FSliding.cbegin(); it != FSliding.cend(); ++it)
+    sliding.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+  FSliding = sliding;
+  FTops.clear();
+  PlaceShownEntries();
+}
+
+void TDeverirSyncActivityLogActivityFrame::ModelReset()
+{
+  ReleaseShownEntries();
+  FSliding.clear();
+  FSlideTimer.stop();
+  FHeights = QList<int>(FModel->rowCount(), -1);
+  FTops.clear();
+  PlaceShownEntries();
+}
+
+int TDeverirSyncActivityLogActivityFrame::EstimatedHeight(int width)
+{
+  if (FEstimate > 0)
+    return FEstimate;
+  TDeverirSyncActivityLogActivityPanel* panel = PanelFor(-1, width);
+  TActivityContent oneLine;
+  oneLine.Html = u"Wp"_s;
+  panel->LoadContent(oneLine);
+  FEstimate = panel->height();
+  panel->hide();
+  FSpare.append(panel);
+  return FEstimate;
+}
+
+// An entry whose sentence fits one line is as high as the one-line entry; another is laid out.
+int TDeverirSyncActivityLogActivityFrame::MeasuredHeight(int row, int width)
+{
+  const TActivityContent& content = FModel->Entry(row);
+  if (!FMeasure) {
+    FMeasure = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
+    FMeasure->hide();
   }
+  if (FMeasure->FitsOneLine(content.Text, width))
+    return EstimatedHeight(width);
+  FMeasure->resize(width, FMeasure->height());
+  FMeasure->LoadContent(content);
+  return FMeasure->height();
+}
+
+// The part of the content the list's scroll area shows (all of it outside one).
+QRect TDeverirSyncActivityLogActivityFrame::ShownBand()
+{
+  if (!FScrollArea) {
+    for (QWidget* up = parentWidget(); up && !FScrollArea; up = up->parentWidget())
+      FScrollArea = qobject_cast<QScrollArea*>(up);
+    if (FScrollArea) {
+      connect(FScrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+              &TDeverirSyncActivityLogActivityFrame::PlaceShownEntries);
+      FScrollArea->viewport()->installEventFilter(this);
+    }
+  }
+  if (!FScrollArea)
+    return plContent->rect();
+  const QWidget* viewport = FScrollArea->viewport();
+  return QRect(plContent->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+}
+
+TDeverirSyncActivityLogActivityPanel* TDeverirSyncActivityLogActivityFrame::PanelFor(int row, int width)
+{
+  TDeverirSyncActivityLogActivityPanel* panel = row >= 0 ? FShown.value(row) : nullptr;
+  if (panel)
+    return panel;
+  panel = FSpare.isEmpty() ? new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent) : FSpare.takeLast();
+  panel->resize(width, panel->height());
+  if (row >= 0) {
+    panel->SetDisplacement(FSliding.value(row, 0));
+    panel->LoadContent(FModel->Entry(row));
+    FShown.insert(row, panel);
+  }
+  return panel;
+}
+
+void TDeverirSyncActivityLogActivityFrame::ReleaseShownEntries()
+{
+  for (TDeverirSyncActivityLogActivityPanel* panel : std::as_const(FShown)) {
+    panel->hide();
+    FSpare.append(panel);
+  }
+  FShown.clear();
+}
+
+// Gives the rows in view a panel each at their place (measuring each row's height the first time
+// it shows), takes the panels of the rows gone out of view back, and makes the content as high as
+// all rows.
+void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
+{
+  if (FPlacing)
+    return;
+  FPlacing = true;
+  const int width = std::max(plContent->width(), 1);
+  if (width != FLaidOutWidth) {
+    FLaidOutWidth = width;
+    FEstimate = 0;
+    FHeights.fill(-1);
+    FTops.clear();
+  }
+  const int rows = FModel->rowCount();
+  if (FTops.size() != rows + 1) {
+    FTops = QList<int>(rows + 1, 0);
+    for (int row = 0; row < rows; ++row) {
+      if (FHeights[row] < 0)
+        FHeights[row] = MeasuredHeight(row, width);
+      FTops[row + 1] = FTops[row] + FHeights[row];
+    }
+  }
+  const QRect band = ShownBand();
+  QHash<int, TDeverirSyncActivityLogActivityPanel*> kept;
+  int row = int(std::upper_bound(FTops.cbegin() + 1, FTops.cend(), band.top()) - FTops.cbegin()) - 1;
+  for (; row >= 0 && row < rows && FTops[row] <= band.bottom(); ++row) {
+    TDeverirSyncActivityLogActivityPanel* panel = PanelFor(row, width);
+    FShown.remove(row);
+    kept.insert(row, panel);
+    if (panel->width() != width)
+      panel->resize(width, panel->height());
+    if (const int height = panel->height(); FHeights[row] != height) {
+      const int moved = height - (FTops[row + 1] - FTops[row]);
+      FHeights[row] = height;
+      for (int below = row + 1; below <= rows; ++below)
+        FTops[below] += moved;
+    }
+    panel->move(0, FTops[row]);
+    panel->show();
+  }
+  ReleaseShownEntries();
+  FShown = kept;
+  plContent->setFixedHeight(FTops.value(rows, 0));
+  FPlacing = false;
+}
+
+bool TDeverirSyncActivityLogActivityFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Resize && (watched == plContent || (FScrollArea && watched == FScrollArea->viewport())))
+    PlaceShownEntries();
+  return QFrame::eventFilter(watched, event);
 }
 
 void TDeverirSyncActivityLogActivityFrame::LoadMoreDone(const QString& json,
@@ -536,8 +745,7 @@ void TDeverirSyncActivityLogActivityFrame::Clear()
   FLastTimeStamp = -1;
   FElapsedTimer.stop();
   FLoadingTimer.stop();
-  qDeleteAll(FActivityPanels);
-  FActivityPanels.clear();
+  FModel->Replace({});
   plLoadMoreButton->setText(Translate(u"Load More"_s));
   plLoadMoreButton->show();
   plLoadMoreLoading->hide();
@@ -580,13 +788,13 @@ void TDeverirSyncActivityLogActivityFrame::RefreshTitle()
 
 void TDeverirSyncActivityLogActivityFrame::ReloadAvatar()
 {
-  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FActivityPanels))
+  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FShown))
     entry->ReloadAvatar();
 }
 
 void TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer()
 {
-  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FActivityPanels))
+  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FShown))
     entry->RefreshElapsedTime();
 }
 
@@ -594,4 +802,18 @@ void TDeverirSyncActivityLogActivityFrame::LoadingTimerTimer()
 {
   plLoadMoreLoading->setText(Translate(u"Loading"_s) + QString(FLoadingIndex, u'.'));
   FLoadingIndex = FLoadingIndex >= 3 ? 0 : FLoadingIndex + 1;
+}
+
+// Each sliding row moves right by a twentieth of the width a tick, until it stands in its place.
+void TDeverirSyncActivityLogActivityFrame::SlideTimerTimer()
+{
+  const int step = std::max(1, plContent->width() / 20);
+  for (auto it = FSliding.begin(); it != FSliding.end();) {
+    it.value() = it.value() + step < 0 ? it.value() + step : 0;
+    if (TDeverirSyncActivityLogActivityPanel* panel = FShown.value(it.key()))
+      panel->SetDisplacement(it.value());
+    it = it.value() == 0 ? FSliding.erase(it) : std::next(it);
+  }
+  if (FSliding.isEmpty())
+    FSlideTimer.stop();
 }
