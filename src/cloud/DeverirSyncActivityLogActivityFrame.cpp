@@ -123,7 +123,7 @@ QString ObjectHint(const QString& value, const QJsonObject& action, int connType
 
 QString SentenceLink(int index, const QString& html)
 {
-  return u"<a href=\"%1\" style=\"text-decoration:none\">%2</a>"_s.arg(QString::number(index), html);
+  return u"<a href=\"%1\">%2</a>"_s.arg(QString::number(index), html);
 }
 
 // The filled value of one placeholder: its tags' values joined, users as bold links, objects with
@@ -256,10 +256,33 @@ QVariant TActivityListModel::data(const QModelIndex& index, int role) const
   }
 }
 
+// The entries of one user or object repeat the same hints, paths and actions: each text is kept
+// once, however many entries name it.
+QList<TActivityContent> TActivityListModel::Shared(QList<TActivityContent> entries)
+{
+  const auto share = [this](QString& text) { text = *FTexts.insert(text); };
+  const auto shareList = [this](QStringList& list) { list = *FLists.insert(list); };
+  for (TActivityContent& entry : entries) {
+    share(entry.AvatarPath);
+    share(entry.AvatarHint);
+    for (QString& hint : entry.ActionHints)
+      share(hint);
+    for (QString& action : entry.ActionJsons)
+      share(action);
+    shareList(entry.ActionHints);
+    shareList(entry.ActionJsons);
+    entry.Html.squeeze();
+    entry.Text.squeeze();
+  }
+  return entries;
+}
+
 void TActivityListModel::Replace(const QList<TActivityContent>& entries)
 {
   beginResetModel();
-  FEntries = entries;
+  FTexts.clear();
+  FLists.clear();
+  FEntries = Shared(entries);
   endResetModel();
 }
 
@@ -268,7 +291,7 @@ void TActivityListModel::Prepend(const QList<TActivityContent>& entries)
   if (entries.isEmpty())
     return;
   beginInsertRows(QModelIndex(), 0, int(entries.size()) - 1);
-  FEntries = entries + FEntries;
+  FEntries = Shared(entries) + FEntries;
   endInsertRows();
 }
 
@@ -277,7 +300,7 @@ void TActivityListModel::Append(const QList<TActivityContent>& entries)
   if (entries.isEmpty())
     return;
   beginInsertRows(QModelIndex(), int(FEntries.size()), int(FEntries.size() + entries.size()) - 1);
-  FEntries += entries;
+  FEntries += Shared(entries);
   endInsertRows();
 }
 
@@ -325,14 +348,13 @@ void TDeverirSyncActivityLogActivityPanel::LoadContent(const TActivityContent& c
   ArrangeControls();
 }
 
-// The links take the palette's link colour; service texts were escaped, so the only style
-// attributes in the sentence are those of its own links.
+// The links take the palette's link colour, without underline; service texts were escaped, so the
+// only links in the sentence are its own.
 void TDeverirSyncActivityLogActivityPanel::ShowSentence()
 {
   QString html = FContent.Html;
-  FActivity->setText(html.replace(u"style=\"text-decoration:none\""_s,
-                                  u"style=\"color:%1;text-decoration:none\""_s.arg(
-                                    FActivity->palette().color(QPalette::Link).name())));
+  FActivity->setText(html.replace(u"<a href=\""_s, u"<a style=\"color:%1;text-decoration:none\" href=\""_s.arg(
+                                                      FActivity->palette().color(QPalette::Link).name())));
 }
 
 bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent* event)
@@ -403,11 +425,11 @@ int TDeverirSyncActivityLogActivityPanel::SentenceWidth(int entryWidth) const
   return std::max(40, entryWidth - (EntryMargin + FActivityLogMain->AvatarPool().AvatarSize() + EntryMargin) - EntryMargin);
 }
 
-bool TDeverirSyncActivityLogActivityPanel::FitsOneLine(const QString& text, int entryWidth) const
+QFont TDeverirSyncActivityLogActivityPanel::BoldSentenceFont() const
 {
   QFont bold = FActivity->font();
   bold.setBold(true);
-  return !text.contains(u'\n') && QFontMetrics(bold).horizontalAdvance(text) < SentenceWidth(entryWidth);
+  return bold;
 }
 
 void TDeverirSyncActivityLogActivityPanel::resizeEvent(QResizeEvent* event)
@@ -459,6 +481,8 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   plContent->setObjectName(u"plContent"_s);
   plContent->setFixedHeight(0);
   plContent->installEventFilter(this);
+  setAttribute(Qt::WA_StaticContents);
+  plContent->setAttribute(Qt::WA_StaticContents);
   layout->addWidget(plContent);
   plLoadMore = new QWidget(this);
   auto* loadMoreLayout = new QHBoxLayout(plLoadMore);
@@ -580,14 +604,10 @@ int TDeverirSyncActivityLogActivityFrame::EstimatedHeight(int width)
 }
 
 // An entry whose sentence fits one line is as high as the one-line entry; another is laid out.
-int TDeverirSyncActivityLogActivityFrame::MeasuredHeight(int row, int width)
+int TDeverirSyncActivityLogActivityFrame::MeasuredHeight(int row, int width, const QFontMetrics& bold)
 {
   const TActivityContent& content = FModel->Entry(row);
-  if (!FMeasure) {
-    FMeasure = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
-    FMeasure->hide();
-  }
-  if (FMeasure->FitsOneLine(content.Text, width))
+  if (!content.Text.contains(u'\n') && bold.horizontalAdvance(content.Text) < FMeasure->SentenceWidth(width))
     return EstimatedHeight(width);
   FMeasure->resize(width, FMeasure->height());
   FMeasure->LoadContent(content);
@@ -653,10 +673,15 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
   }
   const int rows = FModel->rowCount();
   if (FTops.size() != rows + 1) {
+    if (!FMeasure) {
+      FMeasure = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
+      FMeasure->hide();
+    }
+    const QFontMetrics bold(FMeasure->BoldSentenceFont());
     FTops = QList<int>(rows + 1, 0);
     for (int row = 0; row < rows; ++row) {
       if (FHeights[row] < 0)
-        FHeights[row] = MeasuredHeight(row, width);
+        FHeights[row] = MeasuredHeight(row, width, bold);
       FTops[row + 1] = FTops[row] + FHeights[row];
     }
   }

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -60,7 +61,11 @@ public:
   void Append(const QList<TActivityContent>& entries);
 
 private:
+  QList<TActivityContent> Shared(QList<TActivityContent> entries);
+
   QList<TActivityContent> FEntries;
+  QSet<QString> FTexts;
+  QSet<QStringList> FLists;
 };
 
 // One entry as the list shows it: the panels are few, each showing the row that lies in its place
@@ -75,10 +80,10 @@ public:
   void ReloadAvatar();
   // How far left of its place the entry is drawn while it slides in (0 at rest).
   void SetDisplacement(int displacement);
-  // How wide the sentence of an entry of that width is, and whether a sentence fits one line of
-  // it for certain (as wide as it is in bold).
+  // How wide the sentence of an entry of that width is, and the sentence's font in bold: a
+  // sentence that fits one line in bold fits it for certain.
   int SentenceWidth(int entryWidth) const;
-  bool FitsOneLine(const QString& text, int entryWidth) const;
+  QFont BoldSentenceFont() const;
 
   QLabel* Sentence() const { return FActivity; }
   QLabel* ElapsedTime() const { return FElapsedTime; }
@@ -150,7 +155,7 @@ private:
   TDeverirSyncActivityLogActivityPanel* PanelFor(int row, int width);
   QRect ShownBand();
   int EstimatedHeight(int width);
-  int MeasuredHeight(int row, int width);
+  int MeasuredHeight(int row, int width, const QFontMetrics& bold);
   void ElapsedTimerTimer();
   void LoadingTimerTimer();
   void SlideTimerTimer();
