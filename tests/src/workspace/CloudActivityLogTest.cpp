@@ -453,10 +453,13 @@ TEST_F(CloudActivityLog, AnAIActionSavedInTheProjectGoesUpAndShowsInItsLog)
   QString error;
   ASSERT_NE(Engine::AddAIQuery(CCDeverir->getContext(), log->CMProject()->CCHandle(), values, error), 0u)
     << error.toStdString();
-  bool uploaded = false;
-  for (const TCloudTestObject& object : FService.Project(FProject).Objects)
-    uploaded = uploaded || (object.Kind == u"aiAction"_s && object.Name == values.Name);
-  EXPECT_TRUE(uploaded);
+  // At once, or with the watch's next poll when an upload of the account was under way.
+  EXPECT_TRUE(WaitUntil([&] {
+    bool uploaded = false;
+    for (const TCloudTestObject& object : FService.Project(FProject).Objects)
+      uploaded = uploaded || (object.Kind == u"aiAction"_s && object.Name == values.Name);
+    return uploaded;
+  }));
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 51; })) << list->EntryCount();
   EXPECT_EQ(Sentences(list).first(), u"Test User saved Weekly <summary>"_s) << "the name shown as text";
   EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
