@@ -199,10 +199,27 @@ QString ReadJsonString(const QJsonObject& object, const QString& name)
   return QString();
 }
 
-TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent)
+TActivityTemplate SplitActivityTemplate(const QString& templateContent)
+{
+  TActivityTemplate parts;
+  static const QRegularExpression placeholder(u"\\[.+?\\]"_s);
+  qsizetype at = 0;
+  for (QRegularExpressionMatchIterator it = placeholder.globalMatch(templateContent); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    parts.Texts.append(templateContent.mid(at, match.capturedStart() - at));
+    parts.Names.append(match.captured().mid(1, match.capturedLength() - 2));
+    at = match.capturedEnd();
+  }
+  parts.Texts.append(templateContent.mid(at));
+  for (const QString& text : std::as_const(parts.Texts))
+    parts.Htmls.append(text.toHtmlEscaped());
+  return parts;
+}
+
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivityTemplate& parts)
 {
   TActivityContent content;
-  if (templateContent.isEmpty())
+  if (parts.Names.isEmpty() && parts.Texts.value(0).isEmpty())
     return content;
   if (!activity.value(u"tg").isArray())
     return content;
@@ -212,19 +229,19 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString
     content.Timestamp = QDateTime::fromSecsSinceEpoch(milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0), Qt::UTC);
   const int connType = ReadJsonInt(activity, u"conn_type"_s, 0);
   // The sentence is built from left to right, so a filled value never meets a placeholder again.
-  static const QRegularExpression placeholder(u"\\[.+?\\]"_s);
-  qsizetype at = 0;
-  for (QRegularExpressionMatchIterator it = placeholder.globalMatch(templateContent); it.hasNext();) {
-    const QRegularExpressionMatch match = it.next();
-    content.Html += templateContent.mid(at, match.capturedStart() - at).toHtmlEscaped();
-    content.Text += templateContent.mid(at, match.capturedStart() - at);
-    const QString name = match.captured().mid(1, match.capturedLength() - 2);
-    content.Html += FillPlaceholder(name, activity, connType, content);
-    at = match.capturedEnd();
+  for (qsizetype i = 0; i < parts.Names.size(); ++i) {
+    content.Html += parts.Htmls.at(i);
+    content.Text += parts.Texts.at(i);
+    content.Html += FillPlaceholder(parts.Names.at(i), activity, connType, content);
   }
-  content.Html += templateContent.mid(at).toHtmlEscaped();
-  content.Text += templateContent.mid(at);
+  content.Html += parts.Htmls.last();
+  content.Text += parts.Texts.last();
   return content;
+}
+
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent)
+{
+  return FillActivityTemplate(activity, SplitActivityTemplate(templateContent));
 }
 
 QString ActivityElapsedText(const QDateTime& timestamp)
@@ -510,7 +527,8 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   connect(&FSlideTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::SlideTimerTimer);
 }
 
-TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { Clear(); }
+// The panels go with the content; the model, going too, must no longer ask for placing.
+TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { FModel->disconnect(this); }
 
 void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const QList<STCloudActivityTemplate>& templates,
                                                     TActivityTime time)
@@ -521,10 +539,10 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
                         << "templates, an array" << document.isArray();
     return;
   }
-  QHash<QString, QString> contents;
+  QHash<QString, TActivityTemplate> contents;
   for (const STCloudActivityTemplate& entry : templates)
-    if (!contents.contains(entry.templateID))
-      contents.insert(entry.templateID, entry.templateContent);
+    if (!entry.templateID.isEmpty() && !contents.contains(entry.templateID) && !entry.templateContent.isEmpty())
+      contents.insert(entry.templateID, SplitActivityTemplate(entry.templateContent));
   // Pages come newest first: a batch of newer entries keeps that order above the older ones.
   QList<TActivityContent> entries;
   for (const QJsonValue value : document.array()) {
@@ -539,10 +557,9 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
                                                       : stamp(u"newest_timestamp"_s);
     if (time != TActivityTime::atNew)
       FLastTimeStamp = stamp(u"oldest_timestamp"_s);
-    const QString id = ReadJsonString(activity, u"ti"_s);
-    const QString content = id.isEmpty() ? QString() : contents.value(id);
-    if (!content.isEmpty())
-      entries.append(FillActivityTemplate(activity, content));
+    const auto content = contents.constFind(ReadJsonString(activity, u"ti"_s));
+    if (content != contents.cend())
+      entries.append(FillActivityTemplate(activity, *content));
   }
   if (time == TActivityTime::atCurrent)
     FModel->Replace(entries);
@@ -673,11 +690,11 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
   }
   const int rows = FModel->rowCount();
   if (FTops.size() != rows + 1) {
-    if (!FMeasure) {
+    if (!FMeasure && rows > 0) {
       FMeasure = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
       FMeasure->hide();
     }
-    const QFontMetrics bold(FMeasure->BoldSentenceFont());
+    const QFontMetrics bold(FMeasure ? FMeasure->BoldSentenceFont() : font());
     FTops = QList<int>(rows + 1, 0);
     for (int row = 0; row < rows; ++row) {
       if (FHeights[row] < 0)

@@ -40,6 +40,15 @@ struct TActivityContent {
   QDateTime Timestamp;
 };
 TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent);
+// A template cut at its placeholders, so that the entries of one template share the cutting: the
+// texts around the placeholders (one more than the names), as they are and escaped.
+struct TActivityTemplate {
+  QStringList Texts;
+  QStringList Htmls;
+  QStringList Names;
+};
+TActivityTemplate SplitActivityTemplate(const QString& templateContent);
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivityTemplate& parts);
 // A member's value as text: a number gives its decimal text, anything else but text is empty.
 QString ReadJsonString(const QJsonObject& object, const QString& name);
 QString ProjectRightsText(int rights);
