@@ -606,18 +606,16 @@ void TDeverirSyncActivityLogActivityFrame::ModelReset()
   PlaceShownEntries();
 }
 
-int TDeverirSyncActivityLogActivityFrame::EstimatedHeight(int width)
+int TDeverirSyncActivityLogActivityFrame::OneLineHeight(int width)
 {
-  if (FEstimate > 0)
-    return FEstimate;
-  TDeverirSyncActivityLogActivityPanel* panel = PanelFor(-1, width);
+  if (FOneLineHeight > 0)
+    return FOneLineHeight;
   TActivityContent oneLine;
   oneLine.Html = u"Wp"_s;
-  panel->LoadContent(oneLine);
-  FEstimate = panel->height();
-  panel->hide();
-  FSpare.append(panel);
-  return FEstimate;
+  FMeasure->resize(width, FMeasure->height());
+  FMeasure->LoadContent(oneLine);
+  FOneLineHeight = FMeasure->height();
+  return FOneLineHeight;
 }
 
 // An entry whose sentence fits one line is as high as the one-line entry; another is laid out.
@@ -625,7 +623,7 @@ int TDeverirSyncActivityLogActivityFrame::MeasuredHeight(int row, int width, con
 {
   const TActivityContent& content = FModel->Entry(row);
   if (!content.Text.contains(u'\n') && bold.horizontalAdvance(content.Text) < FMeasure->SentenceWidth(width))
-    return EstimatedHeight(width);
+    return OneLineHeight(width);
   FMeasure->resize(width, FMeasure->height());
   FMeasure->LoadContent(content);
   return FMeasure->height();
@@ -649,18 +647,17 @@ QRect TDeverirSyncActivityLogActivityFrame::ShownBand()
   return QRect(plContent->mapFrom(viewport, QPoint(0, 0)), viewport->size());
 }
 
+// The row's panel: the one showing it already, else a spare one (or a new one) filled with it.
 TDeverirSyncActivityLogActivityPanel* TDeverirSyncActivityLogActivityFrame::PanelFor(int row, int width)
 {
-  TDeverirSyncActivityLogActivityPanel* panel = row >= 0 ? FShown.value(row) : nullptr;
-  if (panel)
+  if (TDeverirSyncActivityLogActivityPanel* panel = FShown.value(row))
     return panel;
-  panel = FSpare.isEmpty() ? new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent) : FSpare.takeLast();
+  TDeverirSyncActivityLogActivityPanel* panel =
+    FSpare.isEmpty() ? new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent) : FSpare.takeLast();
   panel->resize(width, panel->height());
-  if (row >= 0) {
-    panel->SetDisplacement(FSliding.value(row, 0));
-    panel->LoadContent(FModel->Entry(row));
-    FShown.insert(row, panel);
-  }
+  panel->SetDisplacement(FSliding.value(row, 0));
+  panel->LoadContent(FModel->Entry(row));
+  FShown.insert(row, panel);
   return panel;
 }
 
@@ -673,9 +670,9 @@ void TDeverirSyncActivityLogActivityFrame::ReleaseShownEntries()
   FShown.clear();
 }
 
-// Gives the rows in view a panel each at their place (measuring each row's height the first time
-// it shows), takes the panels of the rows gone out of view back, and makes the content as high as
-// all rows.
+// Measures the rows not measured yet at the list's width, gives the rows in view a panel each at
+// their place, takes the panels of the rows gone out of view back, and makes the content as high
+// as all rows.
 void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
 {
   if (FPlacing)
@@ -684,7 +681,7 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
   const int width = std::max(plContent->width(), 1);
   if (width != FLaidOutWidth) {
     FLaidOutWidth = width;
-    FEstimate = 0;
+    FOneLineHeight = 0;
     FHeights.fill(-1);
     FTops.clear();
   }

@@ -163,7 +163,7 @@ private:
   void ReleaseShownEntries();
   TDeverirSyncActivityLogActivityPanel* PanelFor(int row, int width);
   QRect ShownBand();
-  int EstimatedHeight(int width);
+  int OneLineHeight(int width);
   int MeasuredHeight(int row, int width, const QFontMetrics& bold);
   void ElapsedTimerTimer();
   void LoadingTimerTimer();
@@ -182,7 +182,7 @@ private:
   // more: the bottom of the last).
   QList<int> FHeights;
   QList<int> FTops;
-  int FEstimate = 0;
+  int FOneLineHeight = 0;
   // Lays out the sentences that may wrap, to learn their entries' heights; never shown.
   TDeverirSyncActivityLogActivityPanel* FMeasure = nullptr;
   int FLaidOutWidth = -1;
