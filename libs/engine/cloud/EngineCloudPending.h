@@ -1,5 +1,6 @@
 // Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
-// cloud project (a connection's settings, a charts workspace's name) is kept here until the service took it. A change
+// cloud project (a connection's settings, a charts workspace's name, an object of a kind another
+// wing told, such as a saved AI Action) is kept here until the service took it. A change
 // that cannot be sent now (no answer, the service down) stays pending and goes with the next
 // upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
 // service refuses because its object moved on there (the upload's base revision is not the
