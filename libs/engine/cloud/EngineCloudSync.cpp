@@ -202,6 +202,51 @@ bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QStr
   return RemoveChildrenNotKept(context, hProject, ProjectProp::Children, gone) || changed;
 }
 
+// The project's objects of a kind another wing told (EngineCloudPending.h) in step with the
+// service's: each one's content is fetched when it is new or its revision moved. An object whose
+// local change waits for upload or is in conflict keeps it (a new one, not on the service yet,
+// stays too).
+bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
+                  const TCloudSyncKind& kind, const QList<TCloudObject>& objects, bool& failed)
+{
+  const TCloudSyncProps& props = kind.Props;
+  const std::map<QString, TDeverirHandle> held = ChildrenByText(hProject, props.List, props.ObjectUuid);
+  std::map<QString, TDeverirHandle> gone;
+  for (const auto& [key, child] : held)
+    if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0)
+      gone.emplace(key, child);
+  bool changed = false;
+  for (const TCloudObject& object : objects) {
+    if (object.Kind != kind.Kind || !IsSafeUuid(object.ObjectUuid))
+      continue;
+    const auto found = held.find(object.ObjectUuid);
+    const TDeverirHandle local = found != held.end() ? found->second : 0;
+    gone.erase(object.ObjectUuid);
+    if (local && (ReadPlain<int32_t>(local, props.SyncStatus).value_or(0) != 0 ||
+                  ReadPlain<int32_t>(local, props.Revision) == object.Revision))
+      continue;
+    const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
+    if (!content) {
+      failed = true;
+      return changed;
+    }
+    const TDeverirHandle target = local ? local : TObjectWriter(hProject).NewChild(props.List, kind.ObjectType);
+    kind.TakeContent(target, object.Name, *content);
+    {
+      TObjectWriter writer(target);
+      writer.Set(props.IsCloudObject, true);
+      writer.Set(props.ObjectUuid, object.ObjectUuid);
+      writer.Set(props.Revision, object.Revision);
+      writer.Set(props.ModifiedTime, int64_t(object.UpdatedAt));
+      writer.Set(props.ExistInServer, true);
+    }
+    // A change kept from before the program ended stays the local version.
+    ApplyKeptCloudChange(target);
+    changed = true;
+  }
+  return RemoveChildrenNotKept(context, hProject, props.List, gone) || changed;
+}
+
 QString ProjectUuidOf(TDeverirHandle hProject) { return ReadText(hProject, ProjectProp::CloudProjectUUID); }
 
 // The file a revision of a workspace is cached in.
@@ -298,6 +343,9 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
                               TypeInfo(ServerTypeOf(TServerKind(0))));
   if (includeChartsWorkspaces && (SyncWorkspaces(context, hProject, *objects) || tellUnchanged))
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
+  for (const TCloudSyncKind* kind : CloudSyncKinds())
+    if (SyncToldKind(context, hProject, uuid, projectUuid, *kind, *objects, failed))
+      NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(kind->ObjectType));
   return !failed;
 }
 
