@@ -77,6 +77,7 @@ public:
   std::optional<TAIChatSession> ForkSession(const QString&, int64_t) override { return std::nullopt; }
   QString LastError() const override { return {}; }
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return std::nullopt; }
+  QStringList SampleQuestions() override { return {}; }
   void SendRequest(const QString&, const QString&, const QString&) override {}
   void Retry(const QString&, int64_t, const QString&) override {}
   void CancelRequest(const QString&) override {}

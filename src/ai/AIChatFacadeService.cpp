@@ -308,6 +308,13 @@ std::optional<QList<TAIChatSearchHit>> TAIChatFacadeService::SearchAllSessions(c
   return hits;
 }
 
+QStringList TAIChatFacadeService::SampleQuestions()
+{
+  QStringList questions;
+  CCDeverir->aiAssistantObtainSampleQuestions(questions);
+  return questions;
+}
+
 void TAIChatFacadeService::RunOnWorker(std::function<void()> call)
 {
   {

@@ -33,6 +33,7 @@ public:
   std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
   QString LastError() const override;
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
+  QStringList SampleQuestions() override;
   void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) override;
   void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) override;
   void CancelRequest(const QString& sessionUuid) override;

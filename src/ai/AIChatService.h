@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -83,6 +84,8 @@ public:
   // Every message of every session holding all the words, the newest first. Unlike the calls
   // above it may be called on any thread (the frame searches on a worker).
   virtual std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) = 0;
+  // The questions an empty chat offers to ask, in the order they are offered.
+  virtual QStringList SampleQuestions() = 0;
 
   // Starts a request on a worker: the request is stored, then the answer arrives piece by piece
   // (AnswerGrew with the whole answer so far) and is stored when it ends (RequestCompleted).

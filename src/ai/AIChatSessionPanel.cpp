@@ -16,12 +16,15 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +78,13 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   layout->addWidget(FDeletedBar);
   BuildInput();
   layout->addWidget(FInputPanel);
+  // Over the transcript while the chat is empty.
+  FSamplePanel = new QWidget(this);
+  FSamplePanel->setObjectName(u"plSample"_s);
+  FSamplePanel->setAutoFillBackground(true);
+  FSamplePanel->hide();
+  FSampleLabel = new QLabel(u"Here are some questions you can try:"_s, FSamplePanel);
+  FSampleLabel->setObjectName(u"laSample"_s);
   FScrollToBottom = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
   FScrollToBottom->setFixedSize(20, 20);
   FScrollToBottom->setCursor(Qt::PointingHandCursor);
@@ -187,8 +197,11 @@ const TCMAIAssistantConfig* TAIAssistantChatSessionPanel::Config() const
 void TAIAssistantChatSessionPanel::ApplyTheme()
 {
   for (QWidget* widget : {static_cast<QWidget*>(this), FOutput->viewport(), FTranscript, static_cast<QWidget*>(FInputPanel),
-                          static_cast<QWidget*>(FInput)})
+                          static_cast<QWidget*>(FInput), FSamplePanel})
     BindThemeColor(widget, QPalette::Window, TThemeColor::ChatBack);
+  BindThemeColor(FSampleLabel, QPalette::WindowText, TThemeColor::ChatResponseText);
+  for (TAIAssistantChatOptionPanel* bubble : std::as_const(FSampleBubbles))
+    bubble->update();
   BindThemeColor(FInput, QPalette::Base, TThemeColor::ChatBack);
   FInputPanel->SetBorderColor(ThemeQColor(TThemeColor::ChatInputBorder));
   FLaidOutWidth = -1;
@@ -250,6 +263,53 @@ void TAIAssistantChatSessionPanel::UpdateControls()
 {
   UpdateInputControls();
   UpdateMessagePanels();
+  UpdateSampleQuestions();
+}
+
+void TAIAssistantChatSessionPanel::UpdateSampleQuestions()
+{
+  const bool shown = Config() && FChatHistoryFetched && FMessagePanels.isEmpty() && !FArriving;
+  FSamplePanel->setVisible(shown);
+  if (!shown)
+    return;
+  FSamplePanel->setGeometry(FOutput->geometry());
+  FSamplePanel->raise();
+  if (FSampleBubbles.isEmpty())
+    for (const QString& question : FService.SampleQuestions()) {
+      auto* bubble = new TAIAssistantChatOptionPanel(FSamplePanel);
+      bubble->setObjectName(u"plSampleQuestion"_s);
+      bubble->OptionType = otSample;
+      bubble->Text = question;
+      connect(bubble, &TAIAssistantChatOptionPanel::Clicked, this, [this, question] {
+        FInput->setPlainText(question);
+        SendRequest();
+      });
+      FSampleBubbles.append(bubble);
+    }
+  LayoutSampleQuestions();
+}
+
+void TAIAssistantChatSessionPanel::LayoutSampleQuestions()
+{
+  // The first question sits lowest; the others stack upwards, all at the right.
+  const int width = FSamplePanel->width();
+  const int zoom = AIAssistantOptions.AIAssistantChatZoom;
+  int y = FSamplePanel->height() - 4;
+  for (TAIAssistantChatOptionPanel* bubble : std::as_const(FSampleBubbles)) {
+    const int left = width / 5;
+    bubble->setMinimumSize(0, 0);
+    bubble->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    bubble->resize(std::max(width - left - 16, 1), bubble->height());
+    bubble->SetupControls(zoom);
+    bubble->move(width - bubble->width() - 16, y - bubble->height() - 8);
+    bubble->show();
+    y = bubble->y();
+  }
+  QFont font = this->font();
+  font.setPointSizeF(std::round(font.pointSizeF() * zoom / 100.0));
+  FSampleLabel->setFont(font);
+  FSampleLabel->adjustSize();
+  FSampleLabel->move(width - FSampleLabel->width() - 16, y - FSampleLabel->height() - 8);
 }
 
 void TAIAssistantChatSessionPanel::UpdateInputControls()
@@ -380,6 +440,8 @@ void TAIAssistantChatSessionPanel::FetchChatHistory()
     bar->setValue(value + FTranscript->height() - height);
   }
   FChatHistoryFetching = false;
+  if (FChatHistoryFetched)
+    UpdateSampleQuestions();
   FetchWhenNearTop();
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
@@ -19,6 +20,7 @@ class TAIAssistantChatAttachmentPanel;
 class TAIAssistantChatComparePanel;
 class TAIAssistantChatInputPanel;
 class TAIAssistantChatMessagePanel;
+class TAIAssistantChatOptionPanel;
 class TAIAssistantComboBox;
 class TBaseForm;
 class TCMAIAssistantConfig;
@@ -82,6 +84,10 @@ public:
   // The offer under the last answer to ask other configurations too; nil while there is none.
   TAIAssistantChatComparePanel* ComparePanel() const { return FComparePanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
+  // The questions offered over an empty chat, the first lowest, and the caption above them.
+  QWidget* SamplePanel() const { return FSamplePanel; }
+  QLabel* SampleLabel() const { return FSampleLabel; }
+  const QList<TAIAssistantChatOptionPanel*>& SampleBubbles() const { return FSampleBubbles; }
   const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
   // The configuration of the session among the options' configurations; nil when it was deleted.
   const TCMAIAssistantConfig* Config() const;
@@ -109,6 +115,9 @@ private:
   void StepHistory(bool back);
   void UpdateInputControls();
   void UpdateMessagePanels();
+  // Offers the sample questions while the chat has a configuration and no message at all.
+  void UpdateSampleQuestions();
+  void LayoutSampleQuestions();
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
@@ -159,4 +168,7 @@ private:
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;
+  QWidget* FSamplePanel = nullptr;
+  QLabel* FSampleLabel = nullptr;
+  QList<TAIAssistantChatOptionPanel*> FSampleBubbles;
 };

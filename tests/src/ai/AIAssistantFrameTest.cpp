@@ -1456,3 +1456,107 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
 }
 
 } // namespace
+
+namespace {
+
+// An empty chat offers the engine's sample questions over its transcript: right-aligned, the
+// first lowest just above the input area, the others stacked upwards under the caption; a click
+// asks the question as if typed and sent, and the offer goes with the first message.
+TEST_F(AIAssistantFrameTest, AnEmptyChatOffersSampleQuestionsAndAClickAsksOne)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
+  const QStringList questions = Engine::AIChatSampleQuestions();
+  ASSERT_GE(questions.size(), 2);
+  const QList<TAIAssistantChatOptionPanel*>& bubbles = Panel()->SampleBubbles();
+  ASSERT_EQ(bubbles.size(), questions.size());
+  const QWidget* sample = Panel()->SamplePanel();
+  EXPECT_EQ(sample->geometry(), Panel()->Transcript()->geometry()) << "the offer stands over the transcript";
+  int below = sample->height() - 4;
+  for (qsizetype i = 0; i < bubbles.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bubbles[i]->Text, questions[i]);
+    EXPECT_EQ(bubbles[i]->OptionType, otSample);
+    EXPECT_TRUE(bubbles[i]->isVisible());
+    EXPECT_EQ(bubbles[i]->geometry().right() + 1, sample->width() - 16) << "right-aligned";
+    EXPECT_EQ(bubbles[i]->geometry().bottom() + 1, below - 8) << "stacked upwards from the bottom";
+    EXPECT_GE(bubbles[i]->x(), sample->width() / 5) << "at most four fifths of the width";
+    below = bubbles[i]->y();
+  }
+  const QLabel* caption = Panel()->SampleLabel();
+  EXPECT_EQ(caption->text(), u"Here are some questions you can try:"_s);
+  EXPECT_TRUE(caption->isVisible());
+  EXPECT_EQ(caption->geometry().bottom() + 1, below - 8);
+  EXPECT_EQ(caption->geometry().right() + 1, sample->width() - 16);
+
+  // A narrower window wraps a question onto more lines; the stack still ends above the input.
+  const int oneLine = bubbles.front()->height();
+  FWindow->resize(260, FWindow->height());
+  QTRY_COMPARE(sample->width(), Panel()->Transcript()->width());
+  QTRY_VERIFY(bubbles.front()->height() > oneLine);
+  EXPECT_EQ(bubbles.front()->geometry().bottom() + 1, sample->height() - 4 - 8);
+  EXPECT_LE(bubbles.front()->width(), sample->width() - sample->width() / 5 - 16);
+
+  QTest::mouseClick(bubbles[1], Qt::LeftButton, {}, bubbles[1]->rect().center());
+  QTRY_VERIFY(!Panel()->SamplePanel()->isVisible());
+  WaitForAnswer();
+  const QList<TAIChatMessage> stored = Stored();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored[0].Type, AIAssistantChatMessageTypeRequest);
+  EXPECT_EQ(stored[0].RawMessage, questions[1]);
+  EXPECT_TRUE(Panel()->InputBox()->toPlainText().isEmpty());
+  EXPECT_FALSE(Panel()->SamplePanel()->isVisible()) << "a chat with messages offers none";
+}
+
+// A chat whose configuration is gone offers nothing to ask.
+TEST_F(AIAssistantFrameTest, AChatWithoutItsConfigurationOffersNoSampleQuestions)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
+  VisibleAIAssistantConfigs.clear();
+  AIAssistantConfigs.clear();
+  PushOptionsToLibcc();
+  Panel()->UpdateControls();
+  EXPECT_FALSE(Panel()->SamplePanel()->isVisible());
+  EXPECT_TRUE(Panel()->DeletedConfigBar()->isVisible());
+}
+
+TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-sample-questions"_s,
+    [&](bool) {
+      FFrame->ApplyTheme();
+      Panel()->UpdateControls();
+    },
+    true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    for (const TAIAssistantChatOptionPanel* bubble : Panel()->SampleBubbles()) {
+      const QRect border = place(bubble, QRect(bubble->width() / 2, 0, 4, 1));
+      EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
+                ThemeQColor(TThemeColor::ChatSampleBorder, theme))
+        << ShotName(shot) << ": the frame of " << bubble->Text.toStdString();
+      const QRect fill = place(bubble, QRect(2, 2, 4, bubble->height() - 4));
+      EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatBack, theme))
+        << ShotName(shot) << ": inside the frame";
+      EXPECT_GE(AreaContrast(shot.Image, place(bubble, bubble->TextRect())), TextContrastMinimum)
+        << ShotName(shot) << ": " << bubble->Text.toStdString();
+    }
+    const QLabel* caption = Panel()->SampleLabel();
+    EXPECT_GE(AreaContrast(shot.Image, place(caption, caption->rect())), TextContrastMinimum)
+      << ShotName(shot) << ": the caption";
+  }
+}
+
+} // namespace
