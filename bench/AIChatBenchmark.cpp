@@ -159,14 +159,12 @@ public:
 
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override
   {
-    const std::optional<QList<Engine::TAIStoredMessage>> stored = FStore.Messages(sessionUuid);
+    const std::optional<QList<Engine::TAIStoredMessage>> stored = FStore.MessagesBefore(sessionUuid, 0, FirstPart);
     if (!stored)
       return std::nullopt;
     QList<TAIChatMessage> messages;
-    for (qsizetype i = std::max<qsizetype>(stored->size() - FirstPart, 0); i < stored->size(); ++i) {
-      const Engine::TAIStoredMessage& message = (*stored)[i];
+    for (const Engine::TAIStoredMessage& message : *stored)
       messages.append({message.Id, TCMAIAssistantChatMessageType(message.Kind), message.Text});
-    }
     return messages;
   }
 

@@ -600,24 +600,29 @@ TEST_F(AIAssistantFrameTest, ALongChatLoadsItsOlderPartsWhenScrolledToTheTop)
   }
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
-  const auto firstShown = [&] { return Panel()->MessagePanels().first()->Message()->RawMessage; };
-  QTRY_COMPARE(Panel()->MessagePanels().size(), 50);
+  const auto firstShown = [&] { return Panel()->Messages().first().RawMessage; };
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
   EXPECT_EQ(firstShown(), u"message 70"_s) << "the newest part";
-  EXPECT_EQ(Panel()->MessagePanels().last()->Message()->RawMessage, u"message 119"_s);
+  EXPECT_EQ(Panel()->Messages().last().RawMessage, u"message 119"_s);
   QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
   for (const auto& [count, first] : {std::pair(100, u"message 20"_s), std::pair(120, u"message 0"_s)}) {
     SCOPED_TRACE(count);
-    TAIAssistantChatMessagePanel* top = Panel()->MessagePanels().first();
     bar->setValue(0);
-    QTRY_COMPARE(Panel()->MessagePanels().size(), count);
+    ASSERT_NE(Panel()->MessagePanels().first(), nullptr) << "the top of the transcript is in view";
+    QPointer<TAIAssistantChatMessagePanel> top = Panel()->MessagePanels().first();
+    QTRY_COMPARE(Panel()->Messages().size(), count);
     EXPECT_EQ(firstShown(), first);
+    ASSERT_FALSE(top.isNull());
     const int seen = top->y() - bar->value();
     EXPECT_TRUE(seen >= 0 && seen < Panel()->Transcript()->viewport()->height())
       << seen << ": the message that was at the top stays in view";
+    EXPECT_EQ(Panel()->MessagePanels().first(), nullptr) << "the older part gets its panels as it comes near";
   }
   bar->setValue(0);
   QTRY_VERIFY(Panel()->ChatHistoryFetched());
-  EXPECT_EQ(Panel()->MessagePanels().size(), 120);
+  EXPECT_EQ(Panel()->Messages().size(), 120);
+  ASSERT_NE(Panel()->MessagePanels().first(), nullptr);
+  EXPECT_EQ(Panel()->MessagePanels().first()->Message()->RawMessage, u"message 0"_s);
 }
 
 // An answer awaited before its first piece turns its dots every half second; the first piece
@@ -681,7 +686,7 @@ TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTo
   ASSERT_GT(bar->maximum(), 0) << "the chat is longer than its pane";
   QWidget* code = nullptr;
   for (TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
-    for (TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+    for (TAIAssistantChatMessageValuePanel* value : message ? message->ValuePanels() : QList<TAIAssistantChatMessageValuePanel*>())
       if (value->MessageValue().Type == AIAssistantChatMessageValueTypeCodeBlock && value->ValueControl() &&
           value->ValueControl()->isVisible())
         code = value->ValueControl();
@@ -825,17 +830,20 @@ TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldContr
   const auto shown = [&] {
     int count = 0;
     for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
-      for (const TAIAssistantChatMessageValuePanel* value : panel->ValuePanels())
+      for (const TAIAssistantChatMessageValuePanel* value : panel ? panel->ValuePanels() : QList<TAIAssistantChatMessageValuePanel*>())
         count += value->ValueControl() != nullptr;
     return count;
   };
+  const auto made = [&] { return Panel()->MessagePanels().size() - Panel()->MessagePanels().count(nullptr); };
   const int atBottom = shown();
   EXPECT_GT(atBottom, 0);
   EXPECT_LT(atBottom, 40) << "the chat opens at its newest messages and shows only those near them";
+  EXPECT_LT(made(), 40) << "only the messages near the view have panels";
   EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
-  EXPECT_EQ(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr);
+  EXPECT_EQ(Panel()->MessagePanels().first(), nullptr) << "the oldest is far from the view";
   QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
   bar->setValue(0);
+  ASSERT_NE(Panel()->MessagePanels().first(), nullptr);
   EXPECT_NE(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr) << "scrolling up shows the oldest";
   EXPECT_EQ(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr) << "and gives the newest back";
 
@@ -1557,6 +1565,43 @@ TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
     EXPECT_GE(AreaContrast(shot.Image, place(caption, caption->rect())), TextContrastMinimum)
       << ShotName(shot) << ": the caption";
   }
+}
+
+} // namespace
+
+namespace {
+
+// Find walks the whole loaded chat: a message far above the view, which has no panel yet, gets
+// one when it holds the text, and the view goes to its match; messages without it stay unmade.
+TEST_F(AIAssistantFrameTest, FindReachesAMessageFarAboveTheViewAndBringsItIntoView)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 50; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = i == 2 ? u"Where is the walrus of the north?"_s : u"Message %1 with a few words to wrap."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->Messages().size(), 50);
+  ASSERT_EQ(Panel()->MessagePanels()[2], nullptr) << "far above the view";
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_Return);
+  QTRY_VERIFY(Panel()->MessagePanels()[2] && Panel()->MessagePanels()[2]->ValuePanels()[0]->FindTextFound());
+  const TAIAssistantChatMessagePanel* found = Panel()->MessagePanels()[2];
+  const QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  QTRY_VERIFY(found->y() - bar->value() < Panel()->Transcript()->viewport()->height() &&
+              found->y() + found->height() - bar->value() > 0);
+  EXPECT_EQ(Panel()->MessagePanels()[20], nullptr) << "a message between without the text is not made";
 }
 
 } // namespace
