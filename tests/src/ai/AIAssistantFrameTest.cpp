@@ -5,6 +5,7 @@
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
+#include "ai/AIAttachFormsDialog.h"
 #include "ai/AIAttachSchemaDialog.h"
 #include "ai/AIChatAttachmentPanel.h"
 #include "ai/AIChatOptionPanel.h"
@@ -20,6 +21,9 @@
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
 #include "model/CMCatalogSchema.h"
+#include "model/CMCloud.h"
+#include "model/CMProject.h"
+#include "model/CMServer.h"
 #include "model/CMContext.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
@@ -1602,6 +1606,133 @@ TEST_F(AIAssistantFrameTest, FindReachesAMessageFarAboveTheViewAndBringsItIntoVi
   QTRY_VERIFY(found->y() - bar->value() < Panel()->Transcript()->viewport()->height() &&
               found->y() + found->height() - bar->value() > 0);
   EXPECT_EQ(Panel()->MessagePanels()[20], nullptr) << "a message between without the text is not made";
+}
+
+} // namespace
+
+namespace {
+
+// A tab that offers itself to a chat, as a form with a form service does.
+class TOfferedTab : public TBaseForm {
+public:
+  TOfferedTab(const QString& title, bool offered) : FOffered(offered) { setWindowTitle(title); }
+
+  STAIChatAttachFormInfo ObtainAIChatAttachmentInfo(bool) override
+  {
+    STAIChatAttachFormInfo info;
+    if (!FOffered)
+      return info;
+    info.BubbleCaption = windowTitle();
+    info.Form = this;
+    info.FormServiceHandle = this;
+    return info;
+  }
+
+private:
+  bool FOffered;
+};
+
+// Attach Tabs lists the open tabs that offer themselves, each with a check box: Attach waits for a
+// checked one, the checked tab gets its bubble under the input box, and when the dialog opens again
+// the attached tab stands checked and cannot be unchecked; closing the tab takes its bubble away.
+TEST_F(AIAssistantFrameTest, AttachTabsListsTheOfferedTabsAndAttachesTheCheckedOne)
+{
+  auto sales = std::make_unique<TOfferedTab>(u"Sales Query"_s, true);
+  auto plain = std::make_unique<TOfferedTab>(u"Start Page"_s, false);
+  auto stock = std::make_unique<TOfferedTab>(u"Stock Report"_s, true);
+  OpenFrame();
+  FFrame->SetOpenTabs([&] { return QList<TBaseForm*>{sales.get(), plain.get(), stock.get()}; });
+  FFrame->NewChat();
+  QAction* attachTabs = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachForms"_s);
+  ASSERT_NE(attachTabs, nullptr);
+  QTest::mouseClick(Panel()->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(Panel()->AttachMenu()->isVisible());
+  EXPECT_TRUE(attachTabs->isVisible()) << "open tabs offer themselves";
+  EXPECT_EQ(attachTabs->text(), u"Attach Tabs..."_s);
+  attachTabs->trigger();
+  Panel()->AttachMenu()->hide();
+  QPointer<TAIAssistantAttachFormsDialog> dialog = Panel()->findChild<TAIAssistantAttachFormsDialog*>();
+  ASSERT_FALSE(dialog.isNull());
+  QTRY_VERIFY(dialog->isVisible());
+  EXPECT_EQ(dialog->windowTitle(), u"Attach Tabs"_s);
+  QStandardItemModel* model = dialog->Model();
+  ASSERT_EQ(model->rowCount(), 2) << "the tab that offers nothing is left out";
+  EXPECT_EQ(model->item(0)->text(), u"Sales Query"_s);
+  EXPECT_EQ(model->item(1)->text(), u"Stock Report"_s);
+  EXPECT_FALSE(dialog->AttachButton()->isEnabled()) << "nothing checked yet";
+  QTreeView* tree = dialog->FormTree()->VTree;
+  tree->setFocus();
+  tree->setCurrentIndex(model->index(1, 0));
+  QTest::keyClick(tree, Qt::Key_Space);
+  EXPECT_EQ(model->item(1)->checkState(), Qt::Checked);
+  ASSERT_TRUE(dialog->AttachButton()->isEnabled());
+  QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(dialog.isNull());
+  TAIAssistantChatAttachmentPanel* strip = Panel()->AttachmentPanel();
+  ASSERT_EQ(strip->FormBubbles().size(), 1);
+  EXPECT_EQ(strip->FormBubbles().front()->Caption(), u"Stock Report"_s);
+  EXPECT_EQ(strip->ObtainAttachedForms(true), QList<TBaseForm*>{stock.get()});
+
+  Panel()->AttachTabs();
+  dialog = Panel()->findChild<TAIAssistantAttachFormsDialog*>();
+  ASSERT_FALSE(dialog.isNull());
+  model = dialog->Model();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->item(1)->checkState(), Qt::Checked) << "the attached tab stands checked";
+  EXPECT_FALSE(model->item(1)->isEnabled()) << "and only its bubble detaches it";
+  EXPECT_EQ(model->item(0)->checkState(), Qt::Unchecked);
+  QTest::keyClick(dialog->FormTree()->VTree, Qt::Key_Escape);
+  QTRY_VERIFY(dialog.isNull() || !dialog->isVisible());
+  EXPECT_EQ(strip->FormBubbles().size(), 1) << "Escape changes nothing";
+
+  Panel()->RemoveAttachedForm(stock.get());
+  EXPECT_TRUE(strip->FormBubbles().isEmpty()) << "a closed tab's bubble goes";
+}
+
+} // namespace
+
+namespace {
+
+QStringList SortedNames(QList<TCMBase*> objects)
+{
+  std::stable_sort(objects.begin(), objects.end(), [](TCMBase* a, TCMBase* b) {
+    return TAIAssistantAttachSchemaDialog::CompareNodeObjects(a, b) < 0;
+  });
+  QStringList names;
+  for (TCMBase* object : objects)
+    names.append(object->FDisplayName_Cache);
+  return names;
+}
+
+// The attach-schema tree lists the public cloud first, the private clouds by name and the local
+// project last; under a cloud its own projects come before those others shared, connections
+// before projects, names in natural order.
+TEST(AIAttachSchemaDialog, CloudsProjectsAndConnectionsStandInTheirRanks)
+{
+  TCMPublicCloud publicCloud;
+  TCMPrivateCloud beta, alpha;
+  TCMProject local, own, archive, shared;
+  TCMServer_SQLITE shop9, shop10;
+  const std::pair<TCMBase*, QString> named[] = {
+    {&publicCloud, u"Zeta Cloud"_s}, {&beta, u"Beta"_s},      {&alpha, u"alpha"_s},     {&local, u"My Connections"_s},
+    {&own, u"Sales"_s},              {&archive, u"Archive"_s}, {&shared, u"Support"_s},  {&shop9, u"Shop 9"_s},
+    {&shop10, u"Shop 10"_s}};
+  for (const auto& [object, name] : named)
+    object->FName_Cache = object->FDisplayName_Cache = name;
+  shared.FCloudProjectIsSharedByOthers_Cache = true;
+  shared.FCloudOwnerFullName_Cache = u"Other User"_s;
+  shared.FCloudOwnerUserID_Cache = u"other@example.com"_s;
+  const struct {
+    const char* Where;
+    QList<TCMBase*> Given;
+    QStringList Expected;
+  } cases[] = {
+    {"the top", {&local, &beta, &publicCloud, &alpha}, {u"Zeta Cloud"_s, u"alpha"_s, u"Beta"_s, u"My Connections"_s}},
+    {"a cloud's projects", {&shared, &own, &archive}, {u"Archive"_s, u"Sales"_s, u"Support"_s}},
+    {"a project's children", {&own, &shop10, &shop9}, {u"Shop 9"_s, u"Shop 10"_s, u"Sales"_s}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SortedNames(c.Given), c.Expected) << c.Where;
 }
 
 } // namespace
