@@ -84,6 +84,7 @@ public:
   bool IsRequestRunning(const QString&) const override { return FRunning; }
   void SetAttachments(const QString&, const TAIChatAttachments&) override {}
   uint64_t ReadInstructions(const QString&, const TAIChatAttachments&) override { return 0; }
+  void ReadPreviews(const QStringList&) override {}
 
   // Streams the pieces and returns once the answer ended and the panel took it.
   void Stream(const QStringList& pieces)

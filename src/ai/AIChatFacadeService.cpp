@@ -369,6 +369,20 @@ uint64_t TAIChatFacadeService::ReadInstructions(const QString& sessionUuid, cons
   return number;
 }
 
+void TAIChatFacadeService::ReadPreviews(const QStringList& sessionUuids)
+{
+  QList<std::pair<QString, TDeverirHandle>> sessions;
+  for (const QString& uuid : sessionUuids)
+    if (const TDeverirHandle session = SessionHandle(uuid))
+      sessions.append({uuid, session});
+  RunOnWorker([this, sessions] {
+    QHash<QString, QString> previews;
+    for (const auto& [uuid, session] : sessions)
+      previews.insert(uuid, CCDeverir->aiAssistantObtainLatestRawMessage(session));
+    ToMainThread([this, previews] { emit PreviewsRead(previews); });
+  });
+}
+
 bool TAIChatFacadeService::IsRequestRunning(const QString& sessionUuid) const { return FRunning.contains(sessionUuid); }
 
 void TAIChatFacadeService::SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid)

@@ -40,6 +40,7 @@ public:
   bool IsRequestRunning(const QString& sessionUuid) const override;
   void SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
   uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
+  void ReadPreviews(const QStringList& sessionUuids) override;
 
   // Waits until no worker of this service runs (main thread).
   void Join();

@@ -6,6 +6,7 @@
 
 #include "model/CMAIAssistantChat.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -101,6 +102,9 @@ public:
   // Reads on a worker the instructions the next request of the session sends with the
   // attachments (which it hands to the engine first); InstructionsRead with the number returned.
   virtual uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) = 0;
+  // Reads on a worker the latest message of each session, for the list of chats; PreviewsRead
+  // with the texts by session UUID.
+  virtual void ReadPreviews(const QStringList& sessionUuids) = 0;
 
 signals:
   void RequestStarted(const QString& sessionUuid);
@@ -111,6 +115,7 @@ signals:
   // A session was renamed.
   void SessionsChanged();
   void InstructionsRead(uint64_t number, const QString& text);
+  void PreviewsRead(const QHash<QString, QString>& previews);
   // The session store could not be read or written; the text says what and why.
   void SaveLoadError(const QString& text);
 };

@@ -8,6 +8,7 @@
 #include "ai/AIAttachFormsDialog.h"
 #include "ai/AIAttachSchemaDialog.h"
 #include "ai/AIChatAttachmentPanel.h"
+#include "ai/AIChatListDelegate.h"
 #include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIInstructionsDialog.h"
@@ -1733,6 +1734,127 @@ TEST(AIAttachSchemaDialog, CloudsProjectsAndConnectionsStandInTheirRanks)
   };
   for (const auto& c : cases)
     EXPECT_EQ(SortedNames(c.Given), c.Expected) << c.Where;
+}
+
+} // namespace
+
+namespace {
+
+// The rows of the list of chats are drawn by the list's delegate: the provider's picture, the
+// name and the time on the top line, the latest message in grey below. A right click on a chat
+// offers Delete Chat and Rename Chat in the list; managing, it offers Select All, Unselect All and
+// Invert Selection instead.
+TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
+{
+  OpenFrame();
+  for (int i = 0; i < 3; ++i)
+    FFrame->NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  QListWidget* list = FFrame->SearchList();
+  ASSERT_EQ(list->count(), 3);
+  QListWidgetItem* asked = list->findItems(u"Chat 3"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(asked, nullptr);
+  const QString answer = TAIProviderTestService::DefaultAnswer().join(QString());
+  QTRY_COMPARE(asked->data(TAIChatListDelegate::PreviewRole).toString(), answer);
+  EXPECT_TRUE(list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0)->data(TAIChatListDelegate::PreviewRole).toString().isEmpty());
+  const QRect rowRect = list->visualItemRect(asked);
+  EXPECT_GE(rowRect.height(), 2 * 8 + 32) << "the provider's picture and two lines";
+
+  const auto menuActions = [&](QListWidgetItem* row) {
+    const QPoint at = row ? list->visualItemRect(row).center() : QPoint(4, list->viewport()->height() - 4);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &click);
+    QStringList shown;
+    for (QAction* action : FFrame->ChatListMenu()->actions())
+      if (action->isVisible())
+        shown.append(action->objectName());
+    FFrame->ChatListMenu()->hide();
+    return shown;
+  };
+  EXPECT_EQ(menuActions(asked), (QStringList{u"miChatListDelete"_s, u"miChatListRename"_s}));
+  EXPECT_FALSE(FFrame->ChatListMenu()->isVisible());
+
+  // Rename through the row's menu.
+  menuActions(asked);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    box.edUserInput->setText(u"Customers"_s);
+    box.btOK->click();
+  });
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListRename"_s)->trigger();
+  QTRY_VERIFY(!list->findItems(u"Customers"_s, Qt::MatchExactly).isEmpty());
+  EXPECT_TRUE(SessionNames(FFrame->SessionList()).contains(u"Customers"_s));
+
+  // Delete through another row's menu, confirmed.
+  QListWidgetItem* first = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(first, nullptr);
+  menuActions(first);
+  QString question;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    question = box.laMessage->text();
+    box.btOK->click();
+  });
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListDelete"_s)->trigger();
+  QTRY_VERIFY(!question.isEmpty());
+  EXPECT_EQ(question, u"Are you sure you want to delete \"Chat 1\"?"_s);
+  EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Customers"_s, u"Chat 2"_s}));
+  EXPECT_EQ(list->count(), 2);
+
+  // Managing, the menu checks.
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  QListWidgetItem* second = list->findItems(u"Chat 2"_s, Qt::MatchExactly).value(0);
+  EXPECT_EQ(menuActions(second),
+            (QStringList{u"miChatListSelectAll"_s, u"miChatListUnselectAll"_s, u"miChatListInvertSelection"_s}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(second).center());
+  ASSERT_EQ(second->checkState(), Qt::Checked);
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListInvertSelection"_s)->trigger();
+  EXPECT_EQ(second->checkState(), Qt::Unchecked);
+  EXPECT_EQ(list->findItems(u"Customers"_s, Qt::MatchExactly).value(0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(FFrame->ChatListDelete()->isEnabled());
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListSelectAll"_s)->trigger();
+  EXPECT_EQ(second->checkState(), Qt::Checked);
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListUnselectAll"_s)->trigger();
+  EXPECT_EQ(second->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(FFrame->ChatListDelete()->isEnabled());
+}
+
+TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  FFrame->NewChat();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  QListWidget* list = FFrame->SearchList();
+  QListWidgetItem* asked = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(asked, nullptr);
+  QTRY_VERIFY(!asked->data(TAIChatListDelegate::PreviewRole).toString().isEmpty());
+  list->setCurrentItem(nullptr);
+  list->clearSelection();
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-list-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const QRect row = list->visualItemRect(asked);
+    const auto place = [&](const QRect& area) {
+      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
+    };
+    const QFontMetrics metrics(list->font());
+    // The name's line and the preview's line right of the picture, the check box left of it.
+    const QRect name(row.left() + 80, row.top() + 8, 60, metrics.height());
+    const QRect preview(row.left() + 80, row.bottom() + 1 - 8 - metrics.height(), 120, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(name)), TextContrastMinimum) << ShotName(shot) << ": the name";
+    EXPECT_TRUE(HasPaintedPixel(shot.Image.copy(DeviceArea(shot.Image, place(preview))))) << ShotName(shot);
+    EXPECT_GE(AreaContrast(shot.Image, place(preview)), TextContrastMinimum) << ShotName(shot) << ": the preview";
+    const QRect time(row.right() - 12 - 40, row.top() + 8, 40, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(time)), TextContrastMinimum) << ShotName(shot) << ": the time";
+  }
 }
 
 } // namespace
