@@ -7,6 +7,7 @@
 #include "services/EngineConnForms.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSnippets.h"
 #include "store/EngineDataFiles.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -157,30 +158,42 @@ TCloudSyncItem SyncItemOf(const TKeptChange& kept)
 // of; List is the project's list that holds objects of the kind.
 struct TSyncProps {
   int32_t List, IsCloudObject, ObjectUuid, Revision, SyncStatus, ExistInServer, ModifiedUser, ModifiedUserUuid,
-    ModifiedTime;
+    ModifiedTime, LocalModifyTime;
 };
 
 constexpr TSyncProps ConnectionSyncProps{
   ProjectProp::Children,         ServerProp::IsCloudObject,         ServerProp::CloudObjectUUID,
   ServerProp::CloudRevision,     ServerProp::CloudSyncStatus,       ServerProp::CloudExistInServer,
-  ServerProp::CloudModifiedUser, ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp};
+  ServerProp::CloudModifiedUser, ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp,
+  ServerProp::ModifyTime};
 constexpr TSyncProps WorkspaceSyncProps{
   ProjectProp::ChartsWorkspaces,    WorkspaceProp::IsCloudObject,         WorkspaceProp::CloudObjectUUID,
   WorkspaceProp::CloudRevision,     WorkspaceProp::CloudSyncStatus,       WorkspaceProp::CloudExistInServer,
-  WorkspaceProp::CloudModifiedUser, WorkspaceProp::CloudModifiedUserUUID, WorkspaceProp::CloudModifiedUnixTimestamp};
+  WorkspaceProp::CloudModifiedUser, WorkspaceProp::CloudModifiedUserUUID, WorkspaceProp::CloudModifiedUnixTimestamp,
+  WorkspaceProp::ModifyTime};
+constexpr TSyncProps SnippetSyncProps{
+  ProjectProp::Snippets,          SnippetProp::IsCloudObject,         SnippetProp::CloudObjectUUID,
+  SnippetProp::CloudRevision,     SnippetProp::CloudSyncStatus,       SnippetProp::CloudExistInServer,
+  SnippetProp::CloudModifiedUser, SnippetProp::CloudModifiedUserUUID, SnippetProp::CloudModifiedUnixTimestamp,
+  SnippetProp::ModifyTime};
 
 bool IsChartsWorkspaceObject(TDeverirHandle object) { return ObjectTypeOf(object) == ChartsType::Workspace; }
+bool IsSnippetObject(TDeverirHandle object) { return ObjectTypeOf(object) == ObjectTypeNumber::Snippet; }
 
 // Nothing for an object of a kind the store keeps no changes of.
 const TSyncProps* SyncPropsOf(TDeverirHandle object)
 {
   if (IsServerType(ObjectTypeOf(object)))
     return &ConnectionSyncProps;
+  if (IsSnippetObject(object))
+    return &SnippetSyncProps;
   return IsChartsWorkspaceObject(object) ? &WorkspaceSyncProps : nullptr;
 }
 
 const TSyncProps& SyncPropsOfKind(const QString& kind)
 {
+  if (kind == u"snippet"_s)
+    return SnippetSyncProps;
   return kind == u"chartsWorkspace"_s ? WorkspaceSyncProps : ConnectionSyncProps;
 }
 
@@ -250,6 +263,28 @@ QByteArray LocalSyncContent(TDeverirHandle object)
   return QJsonDocument(ConnectionWithoutSecrets(object)).toJson(QJsonDocument::Compact);
 }
 
+void RefuseSyncStep(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
+
+// The snippet and its file take the service's version of it.
+bool TakeSnippetVersion(TDeverirHandle snippet, const QByteArray& content, const TCloudObject& version)
+{
+  TSnippetValues values;
+  QString error;
+  if (!ParseSnippetFile(content, values, error)) {
+    RefuseSyncStep(u"The cloud service's version of the snippet \"%1\" cannot be read: %2"_s.arg(version.Name, error));
+    return false;
+  }
+  values.Name = version.Name;
+  TDeverirHandle added = 0;
+  if (SaveSnippetValues(values, ParentOf(snippet), snippet, added, error) != CC_DESIGN_FORM_SAVE_OK) {
+    RefuseSyncStep(error);
+    return false;
+  }
+  MarkCloudSnippet(snippet, version.ObjectUuid, version.Revision);
+  TObjectWriter(snippet).Set(SnippetProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
+  return true;
+}
+
 // The object takes the service's version: its settings, name and revision. A workspace's content
 // is read from the service when it is opened at that revision.
 bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCloudObject& version)
@@ -266,6 +301,8 @@ bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCl
   const std::optional<QByteArray> content = FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
   if (!content)
     return false;
+  if (IsSnippetObject(object))
+    return TakeSnippetVersion(object, *content, version);
   FillConnectionFromJson(object, QJsonDocument::fromJson(*content).object());
   TObjectWriter writer(object);
   writer.Set(ServerProp::Name, version.Name);
@@ -295,8 +332,6 @@ void DropKeptConflict(const TSyncPlace& place)
   }
 }
 
-void RefuseSyncStep(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
-
 // The revision the service holds of the object now; the base revision when the service tells of
 // no other.
 int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
@@ -309,6 +344,18 @@ int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
 // A new local object of the project from the service's new object.
 TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, const TCloudObject& made)
 {
+  if (kept.Change.Kind == u"snippet"_s) {
+    TSnippetValues values;
+    QString error;
+    TDeverirHandle copy = 0;
+    if (!ParseSnippetFile(kept.Change.Content, values, error))
+      return 0;
+    values.Name = made.Name;
+    if (SaveSnippetValues(values, project, 0, copy, error) != CC_DESIGN_FORM_SAVE_OK)
+      return 0;
+    MarkCloudSnippet(copy, made.ObjectUuid, made.Revision);
+    return copy;
+  }
   if (kept.Change.Kind == u"chartsWorkspace"_s) {
     const TDeverirHandle copy = TObjectWriter(project).NewChild(ProjectProp::ChartsWorkspaces, ChartsType::Workspace);
     SetWorkspaceNames(copy, made.Name);
@@ -337,6 +384,10 @@ const bool ConnectionChangesKept = (SetCloudConnectionKeeper(&KeepCloudConnectio
 // The project's list of the object's kind changed.
 void PostObjectListChanged(TDeverirHandle context, TDeverirHandle object)
 {
+  if (IsSnippetObject(object)) {
+    PostSnippetsFetched(context, ParentOf(object));
+    return;
+  }
   const int32_t type = IsChartsWorkspaceObject(object) ? ChartsType::Workspace : ServerTypeOf(TServerKind(0));
   NotificationPostToContext(context, "ProjectObjectListFetched", ParentOf(object),
                             reinterpret_cast<void*>(static_cast<intptr_t>(type)));
@@ -482,8 +533,7 @@ void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPl
   }
   MarkSyncStatus(object, inConflict ? SyncStatusConflict : SyncStatusPending);
   // The local version's time, which the conflict box shows beside the service's.
-  TObjectWriter(object).Set(IsChartsWorkspaceObject(object) ? WorkspaceProp::ModifyTime : ServerProp::ModifyTime,
-                            FileTimeText(QDateTime::currentDateTime()));
+  TObjectWriter(object).Set(SyncPropsOf(object)->LocalModifyTime, FileTimeText(QDateTime::currentDateTime()));
   PublishCloudSyncState(context, place.Cloud);
   bool warning = false;
   if (!inConflict && IsCloudSignedIn(place.Uuid))
@@ -500,6 +550,17 @@ void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
   KeepSyncChange(context, server, place,
                  {place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
                   ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)});
+}
+
+void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet)
+{
+  const TSyncPlace place = IsSnippetObject(snippet) ? SyncPlaceOf(snippet) : TSyncPlace{};
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
+    return;
+  const TSnippetValues values = ReadSnippetValues(snippet);
+  KeepSyncChange(context, snippet, place,
+                 {place.ObjectUuid, u"snippet"_s, values.Name,
+                  ReadPlain<int32_t>(snippet, SnippetProp::CloudRevision).value_or(0), SnippetFileText(values)});
 }
 
 bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name)
