@@ -24,11 +24,17 @@ public:
   bool IsConnection(const QModelIndex& index) const;
   TDeverirHandle HandleAt(const QModelIndex& index) const;
   void SetChecked(TDeverirHandle handle, bool checked);
-  // The row of the project the connections stand under (the tree's only top-level row); a view
-  // shows its children as a flat list. Invalid when the tree is empty.
+  // The tree's first top-level row (the project of a tree of one project); invalid when the tree
+  // is empty.
   QModelIndex ProjectRow() const;
-  // Whether the project holds no connection the tree shows.
+  // The row whose children a view shows as a flat list: the tree's only top-level row when that is
+  // the local project; invalid (the whole tree) otherwise.
+  QModelIndex FlatRoot() const;
+  // Whether the tree shows no connection at all.
   bool HasNoConnections() const;
+  // Only the rows of this project and of its cloud stay enabled (nil: every row); connections the
+  // data source already uses stay disabled either way.
+  void SetOnlyProject(TDeverirHandle project);
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -39,8 +45,13 @@ signals:
 
 private:
   void CollectChecked(const QModelIndex& parent, QList<TDeverirHandle>& handles) const;
+  bool AnyConnectionBelow(const QModelIndex& parent) const;
+  // Whether the row stands outside the only project, or is a cloud other than its cloud.
+  bool IsOutsideOnlyProject(const QModelIndex& index) const;
+  void TellFlagsChanged(const QModelIndex& parent);
 
   const bool FCheckable;
   std::set<TDeverirHandle> FChecked;
   std::set<TDeverirHandle> FLocked;
+  TDeverirHandle FOnlyProject = 0;
 };

@@ -133,29 +133,49 @@ TChartsListConnectionsForm::TChartsListConnectionsForm(QWidget* owner) : TBaseFo
   connect(btCancel, &QPushButton::clicked, this, &TChartsListConnectionsForm::reject);
 }
 
-void TChartsListConnectionsForm::PrepareShow(TDeverirHandle project, TCCConnType type, int32_t provider)
+void TChartsListConnectionsForm::SetTexts()
 {
   setWindowTitle(Translate(u"Import Connection Settings from Project"_s));
   btOK->setText(Translate(u"OK"_s));
   btCancel->setText(Translate(u"Cancel"_s));
   edFilter->setPlaceholderText(Translate(u"Search"_s));
   laEmpty->setText(Translate(u"No Connections Available"_s));
-  TConnectionTreeModel::TFilter filter;
-  filter.ShowVirtualGroups = false;
-  filter.ConnType = type;
-  filter.ServiceProvider = provider;
-  FTree->Refresh(project, filter);
-  // The local project's connections show as a flat list.
-  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->ProjectRow()));
+}
+
+void TChartsListConnectionsForm::ShowFilledTree()
+{
+  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->FlatRoot()));
+  vtConnections->expandAll();
   laEmpty->setVisible(FRows->HasNoConnections());
   laEmpty->resize(vtConnections->viewport()->size().expandedTo(QSize(300, 200)));
   btOK->setEnabled(false);
 }
 
+void TChartsListConnectionsForm::PrepareShow(TCCConnType type, int32_t provider)
+{
+  SetTexts();
+  TConnectionTreeModel::TFilter filter;
+  filter.ShowVirtualGroups = false;
+  filter.ConnType = type;
+  filter.ServiceProvider = provider;
+  if (FCMContext)
+    FTree->Refresh(*FCMContext, true, filter);
+  else
+    FTree->Refresh(TDeverirHandle(0), filter);
+  FTree->RemoveEmptyProjectNodes();
+  FTree->RemoveEmptyCloudNodes();
+  ShowFilledTree();
+}
+
 void TChartsListConnectionsForm::PrepareShowForReplacing(TDeverirHandle service, TDeverirHandle project,
                                                          TDeverirHandle replaced)
 {
-  PrepareShow(project, ccUnknown, -1);
+  SetTexts();
+  FTree->Refresh(project, {.ShowVirtualGroups = false});
+  // The project's own connections show flat, under its name.
+  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->ProjectRow()));
+  laEmpty->setVisible(FRows->HasNoConnections());
+  btOK->setEnabled(false);
   setWindowTitle(Translate(u"Select Another Connection"_s));
   laWorkspaceConnections->setText(Translate(u"Workspace"_s));
   laSavedConnections->setText(FRows->ProjectRow().data().toString());
