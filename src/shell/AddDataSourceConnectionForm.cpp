@@ -1,6 +1,7 @@
 #include "shell/AddDataSourceConnectionForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionPickerDelegate.h"
 #include "shell/ConnectionEditorHost.h"
 #include "shell/ListConnectionsForm.h"
 #include "shell/VexmoreMainForm.h"
@@ -213,6 +214,7 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   FLinkFilter->setSourceModel(FLinkChecks);
   FLinkFilter->setRecursiveFilteringEnabled(true);
   FLinkFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  vtLinkServers->setItemDelegate(new TConnectionPickerDelegate(vtLinkServers));
   vtLinkServers->setModel(FLinkFilter);
   linkList->addWidget(edLinkServersFilter);
   linkList->addWidget(vtLinkServers, 1);

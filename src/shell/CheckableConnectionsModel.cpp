@@ -45,6 +45,11 @@ QVariant TCheckableConnectionsModel::data(const QModelIndex& index, int role) co
       return ImageCollection16x16->Icon(image, IsDarkTheme());
     return {};
   }
+  if (role == OwnerNameRole) {
+    const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+    auto* project = tree ? dynamic_cast<TCMProject*>(tree->ObjectAt(mapToSource(index))) : nullptr;
+    return project && project->FCloudProjectIsSharedByOthers_Cache ? project->FCloudOwnerFullName_Cache : QVariant();
+  }
   if (role == Qt::CheckStateRole && FCheckable && IsConnection(index)) {
     const TDeverirHandle handle = HandleAt(index);
     return FLocked.contains(handle) || FChecked.contains(handle) ? Qt::Checked : Qt::Unchecked;

@@ -1,5 +1,5 @@
-// The connection tree of the pickers with what the pickers add to it: each connection's icon,
-// and, when asked, a check box on each connection row. Checks and the rows locked in their state
+// The connection tree of the pickers with what the pickers add to it: each connection's icon, the
+// owner of a project others share, and, when asked, a check box on each connection row. Checks and the rows locked in their state
 // (connections a data source already uses: checked and disabled) are kept by handle, so they
 // survive a refresh of the tree below.
 //
@@ -15,6 +15,9 @@
 class TCheckableConnectionsModel : public QIdentityProxyModel {
   Q_OBJECT
 public:
+  // A project row's owner's full name when another user shares the project; nothing otherwise.
+  static constexpr int OwnerNameRole = Qt::UserRole + 2;
+
   explicit TCheckableConnectionsModel(bool checkable, QObject* parent = nullptr);
 
   // Connections shown checked and disabled.

@@ -1,6 +1,7 @@
 #include "shell/ListConnectionsForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionPickerDelegate.h"
 
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
@@ -94,6 +95,7 @@ TChartsListConnectionsForm::TChartsListConnectionsForm(QWidget* owner) : TBaseFo
   FFilter->setSourceModel(FRows);
   FFilter->setRecursiveFilteringEnabled(true);
   FFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  vtConnections->setItemDelegate(new TConnectionPickerDelegate(vtConnections));
   vtConnections->setModel(FFilter);
   layout->addWidget(edFilter);
   layout->addWidget(laWorkspaceConnections);

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -440,8 +441,28 @@ TEST_F(CloudConnectionPickers, TheSettingsPickerListsEveryCloudsProjectsBesideTh
   EXPECT_FALSE(other.startsWith(u' ')) << "the private cloud stands at the top";
   EXPECT_TRUE(picker.laEmpty->isHidden());
 
-  // Only a connection row is taken.
+  // A project a colleague shares shows its owner after its name; the user's own does not.
   const QAbstractItemModel& rows = *picker.vtConnections->model();
+  EXPECT_EQ(Find(rows, u"Support"_s).data(TCheckableConnectionsModel::OwnerNameRole).toString(), u"Casey Colleague"_s);
+  EXPECT_FALSE(Find(rows, u"Sales"_s).data(TCheckableConnectionsModel::OwnerNameRole).isValid());
+  picker.resize(390, 390);
+  picker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+  const QImage shot = picker.vtConnections->viewport()->grab().toImage();
+  const auto inkAfterName = [&](const QString& name) {
+    const QRect row = picker.vtConnections->visualRect(Find(rows, name));
+    const int from = row.left() + 24 + picker.vtConnections->fontMetrics().horizontalAdvance(name + u"  "_s);
+    const QColor background = shot.pixelColor(shot.width() - 2, row.center().y());
+    int ink = 0;
+    for (int x = from; x < shot.width() - 2; ++x)
+      for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+        ink += shot.pixelColor(x, y) != background ? 1 : 0;
+    return ink;
+  };
+  EXPECT_GT(inkAfterName(u"Support"_s), 20) << "no owner drawn after the shared project";
+  EXPECT_EQ(inkAfterName(u"Sales"_s), 0) << "something drawn after the user's own project";
+
+  // Only a connection row is taken.
   picker.vtConnections->setCurrentIndex(Find(rows, u"Field"_s));
   EXPECT_FALSE(picker.btOK->isEnabled());
   EXPECT_EQ(picker.ObtainSelectedConnection(), 0u);
