@@ -144,9 +144,9 @@ void TChartsListConnectionsForm::SetTexts()
   laEmpty->setText(Translate(u"No Connections Available"_s));
 }
 
-void TChartsListConnectionsForm::ShowFilledTree()
+void TChartsListConnectionsForm::ShowFilledTree(const QModelIndex& flatRoot)
 {
-  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->FlatRoot()));
+  vtConnections->setRootIndex(FFilter->mapFromSource(flatRoot));
   vtConnections->expandAll();
   laEmpty->setVisible(FRows->HasNoConnections());
   laEmpty->resize(vtConnections->viewport()->size().expandedTo(QSize(300, 200)));
@@ -166,7 +166,7 @@ void TChartsListConnectionsForm::PrepareShow(TCCConnType type, int32_t provider)
     FTree->Refresh(TDeverirHandle(0), filter);
   FTree->RemoveEmptyProjectNodes();
   FTree->RemoveEmptyCloudNodes();
-  ShowFilledTree();
+  ShowFilledTree(FRows->FlatRoot());
 }
 
 void TChartsListConnectionsForm::PrepareShowForReplacing(TDeverirHandle service, TDeverirHandle project,
@@ -175,9 +175,7 @@ void TChartsListConnectionsForm::PrepareShowForReplacing(TDeverirHandle service,
   SetTexts();
   FTree->Refresh(project, {.ShowVirtualGroups = false});
   // The project's own connections show flat, under its name.
-  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->ProjectRow()));
-  laEmpty->setVisible(FRows->HasNoConnections());
-  btOK->setEnabled(false);
+  ShowFilledTree(FRows->ProjectRow());
   setWindowTitle(Translate(u"Select Another Connection"_s));
   laWorkspaceConnections->setText(Translate(u"Workspace"_s));
   laSavedConnections->setText(FRows->ProjectRow().data().toString());

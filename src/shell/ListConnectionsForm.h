@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -59,8 +60,8 @@ public:
 
 private:
   void SetTexts();
-  // Shows the tree as filled, flat when it holds local connections only.
-  void ShowFilledTree();
+  // Shows the tree as filled, the children of flatRoot (when valid) as a flat list.
+  void ShowFilledTree(const QModelIndex& flatRoot);
   void FilterWorkspaceConnections(const QString& text);
 
   TCMContext* FCMContext = nullptr;
