@@ -1,6 +1,6 @@
 // Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
-// cloud project (a connection's settings, a charts workspace's name, an object of a kind another
-// wing told, such as a saved AI Action) is kept here until the service took it. A change
+// cloud project (a connection's settings, a snippet, a charts workspace's name, an object of a kind
+// another wing told, such as a saved AI Action) is kept here until the service took it. A change
 // that cannot be sent now (no answer, the service down) stays pending and goes with the next
 // upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
 // service refuses because its object moved on there (the upload's base revision is not the
@@ -88,6 +88,9 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
 // Keeps the saved connection of a cloud project as a pending change (or, when it is in conflict,
 // as the conflict's local version) and uploads what is pending when the account is signed in.
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
+// Keeps the saved snippet of a cloud project (its snippet file's text) as KeepCloudConnectionChange
+// keeps a connection.
+void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet);
 // Keeps a cloud charts workspace's new name (its local name at once) as a pending change, uploaded
 // as KeepCloudConnectionChange's is; false, with the reason as the thread's last cloud error, for
 // a workspace of no cloud project.

@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -58,15 +57,7 @@ QString RoleText(int32_t rights)
 // Keeps a list of the account in the instance's cache folder, readable by the user only.
 void CacheList(const QString& uuid, const QString& name, const QJsonArray& list)
 {
-  const QString folder = CloudCacheFolder(uuid);
-  if (folder.isEmpty() || !QDir().mkpath(folder))
-    return;
-  QSaveFile file(folder + u'/' + name);
-  if (file.open(QIODevice::WriteOnly)) {
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    file.commit();
-  }
+  WriteCloudCacheFile(uuid, name, QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
 // The listed child objects of a property by the text a property of theirs holds.
@@ -249,28 +240,18 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString
 
 QString ProjectUuidOf(TDeverirHandle hProject) { return ReadText(hProject, ProjectProp::CloudProjectUUID); }
 
-// The file a revision of a workspace is cached in.
-QString CachedWorkspacePath(const QString& uuid, const QString& projectUuid, const QString& objectUuid, int32_t revision)
+// The file a revision of a workspace is cached in, below the cache folder.
+QString CachedWorkspaceFile(const QString& projectUuid, const QString& objectUuid, int32_t revision)
 {
-  const QString folder = CloudCacheFolder(uuid);
-  if (folder.isEmpty())
-    return QString();
-  return u"%1/workspaces/%2/%3.r%4.qbi"_s.arg(folder, projectUuid, objectUuid).arg(revision);
+  return u"workspaces/%1/%2.r%3.qbi"_s.arg(projectUuid, objectUuid).arg(revision);
 }
 
 // Keeps the downloaded content as the revision's file; older revisions' files go.
-bool WriteCachedWorkspace(const QString& path, const QByteArray& content)
+bool WriteCachedWorkspace(const QString& uuid, const QString& file, const QByteArray& content)
 {
-  const QFileInfo info(path);
-  if (!QDir().mkpath(info.path()))
+  if (!WriteCloudCacheFile(uuid, file, content))
     return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  file.write(content);
-  if (!file.commit())
-    return false;
+  const QFileInfo info(CloudCacheFolder(uuid) + u'/' + file);
   const QString prefix = info.completeBaseName().section(u'.', 0, 0) + u".r"_s;
   for (const QFileInfo& old : QDir(info.path()).entryInfoList({prefix + u"*.qbi"_s}, QDir::Files))
     if (old.fileName() != info.fileName())
@@ -377,11 +358,12 @@ std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& err
   const QString projectUuid = ProjectUuidOf(project);
   const QString objectUuid = ReadText(workspace, WorkspaceProp::CloudObjectUUID);
   const int32_t revision = ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0);
-  if (uuid.isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid)) {
+  if (CloudCacheFolder(uuid).isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid)) {
     error = u"The workspace belongs to no cloud project."_s;
     return std::nullopt;
   }
-  const QString path = CachedWorkspacePath(uuid, projectUuid, objectUuid, revision);
+  const QString file = CachedWorkspaceFile(projectUuid, objectUuid, revision);
+  const QString path = CloudCacheFolder(uuid) + u'/' + file;
   if (QFileInfo(path).isFile())
     return path;
   const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, objectUuid);
@@ -390,7 +372,7 @@ std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& err
                                                                       PeekCloudError(LastCloudErrorTicket()));
     return std::nullopt;
   }
-  if (!WriteCachedWorkspace(path, *content)) {
+  if (!WriteCachedWorkspace(uuid, file, *content)) {
     error = u"The workspace could not be kept in the cache folder %1."_s.arg(QFileInfo(path).path());
     return std::nullopt;
   }
