@@ -424,6 +424,10 @@ private:
   bool FCUClosing = false;
   bool FCUForceClose = false;
   bool FCUUIDisabled = false;
+  // Where the focus was when a save disabled the controls, and where disabling them moved it: it
+  // goes back to the first when the save ends, unless the user has put it elsewhere meanwhile.
+  QPointer<QWidget> FFocusBeforeDisabled;
+  QPointer<QWidget> FFocusWhileDisabled;
 };
 
 // Draws a cell by its state and takes edits through a line editor.
