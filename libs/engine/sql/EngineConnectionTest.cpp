@@ -1,4 +1,5 @@
 #include "sql/EngineConnectionTest.h"
+#include "sql/EngineSqlCipher.h"
 
 #include "store/EngineCallbacks.h"
 #include "sql/EngineConnections.h"
@@ -31,7 +32,7 @@ constexpr int ProbeConnectTimeoutSeconds = 15;
 
 // Settings keys beyond those the engine reads elsewhere.
 namespace ProbeKey {
-inline constexpr int IsEncrypted = 45, UseHTTP = 36, UseSSH = 37, UseSSL = 38, DataSourceName = 68,
+inline constexpr int IsEncrypted = 45, EncryptPassword = 47, UseHTTP = 36, UseSSH = 37, UseSSL = 38, DataSourceName = 68,
                      ConnectionString = 67;
 }
 
@@ -345,6 +346,8 @@ bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& 
   probe.Database = SettingsHeldValue<QString>(settings, key(SettingsKey::InitialDatabase));
   probe.File = SettingsHeldValue<QString>(settings, key(SettingsKey::DatabaseFile));
   probe.Encrypted = SettingsHeldValue<bool>(settings, key(ProbeKey::IsEncrypted));
+  if (probe.Encrypted)
+    probe.EncryptPassword = ProbeSecret(settings, key(ProbeKey::EncryptPassword));
   probe.DataSource = SettingsHeldValue<QString>(settings, key(ProbeKey::DataSourceName));
   probe.ConnectionString = SettingsHeldValue<QString>(settings, key(ProbeKey::ConnectionString));
   probe.UseSsl = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSL));
@@ -371,8 +374,9 @@ TProbeResult TConnectionProbe::Run(const TProbeSettings& settings, const TSshHos
   if (settings.UseHttp)
     return Failed(TTestConnectionStatus::HTTPError,
                   u"HTTP tunnels are not available: there is no tunnel script on a web server for them here."_s);
-  if (settings.Kind == TServerKind::Sqlite && settings.Encrypted)
-    return Failed(TTestConnectionStatus::DatabaseError, u"Encrypted SQLite databases are not available."_s);
+  QString cipherError;
+  if (settings.Kind == TServerKind::Sqlite && settings.Encrypted && !RegisterCipherSqliteDriver(cipherError))
+    return Failed(TTestConnectionStatus::DatabaseError, cipherError);
   if (!settings.UseSsh || settings.Kind == TServerKind::Sqlite || settings.Kind == TServerKind::Odbc)
     return Connect(settings, settings.Host, settings.Port > 0 ? settings.Port : DefaultPort(settings.Kind));
 
@@ -422,7 +426,9 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
   const QString name = u"deverir-probe-%1"_s.arg(NextProbeId.fetch_add(1));
   TProbeResult result;
   {
-    QSqlDatabase database = QSqlDatabase::addDatabase(DriverOf(settings.Kind), name);
+    const bool cipher = settings.Kind == TServerKind::Sqlite && settings.Encrypted;
+    QSqlDatabase database =
+      QSqlDatabase::addDatabase(cipher ? QString::fromUtf16(CipherSqliteDriverName) : DriverOf(settings.Kind), name);
     // The connection's own connect timeout, when it sets one, else the test's.
     const QString timeoutKey =
       settings.Kind == TServerKind::PostgreSql ? u"connect_timeout"_s : u"MYSQL_OPT_CONNECT_TIMEOUT"_s;
@@ -435,6 +441,8 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
     case TServerKind::Sqlite:
       database.setDatabaseName(settings.File);
       database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+      // An encrypted file's key.
+      database.setPassword(settings.EncryptPassword);
       break;
     case TServerKind::Odbc:
       // The whole connection string is ours, user and password braced: Qt would append them unbraced.

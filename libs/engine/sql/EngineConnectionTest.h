@@ -66,6 +66,8 @@ struct TProbeSettings {
   // SQLite.
   QString File;
   bool Encrypted = false;
+  // The key of an encrypted SQLite file.
+  QString EncryptPassword;
   // ODBC: a data source name, else a connection string.
   QString DataSource;
   QString ConnectionString;

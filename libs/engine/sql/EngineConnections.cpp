@@ -1,4 +1,5 @@
 #include "sql/EngineConnections.h"
+#include "sql/EngineSqlCipher.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -702,7 +703,10 @@ void SetServerAddress(QSqlDatabase& database, const TConnectionSettings& setting
 QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionSettings& settings)
 {
   CloseHere(database);
-  const QString driver = ConnectionDriverName(settings.Kind);
+  const bool cipher = settings.Kind == TConnectionKind::Sqlite && settings.Encrypted;
+  if (QString cipherError; cipher && !RegisterCipherSqliteDriver(cipherError))
+    return cipherError;
+  const QString driver = cipher ? QString::fromUtf16(CipherSqliteDriverName) : ConnectionDriverName(settings.Kind);
   if (!QSqlDatabase::isDriverAvailable(driver))
     return u"The database driver %1 is not available."_s.arg(driver);
   // SQLite makes an empty database where the file is missing; a workspace that names a file that
@@ -715,6 +719,8 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     database.setDatabaseName(settings.DatabasePath);
     if (settings.ReadOnly)
       database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    if (cipher)
+      database.setPassword(settings.Password);
   } else if (settings.Kind == TConnectionKind::Odbc) {
     database.setDatabaseName(QtOdbcDatabaseName(settings));
   } else {

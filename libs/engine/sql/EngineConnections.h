@@ -59,6 +59,8 @@ struct TConnectionSettings {
   QString Password;
   // SQLite: open the file for reading only.
   bool ReadOnly = false;
+  // SQLite: the file is encrypted, its key in Password.
+  bool Encrypted = false;
   // ODBC: a data source name unixODBC knows, else the name of a driver it lists, which then
   // reaches Host, Port and Database; Database also narrows a data source name.
   QString OdbcDataSource;

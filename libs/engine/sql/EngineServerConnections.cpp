@@ -223,6 +223,11 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
       error = ServerErrorText(server, u"no database file is set."_s);
       return false;
     }
+    settings.Encrypted = ServerHeldValue<bool>(active, setting(SettingsKey::IsEncrypted));
+    if (settings.Encrypted) {
+      const QString enciphered = ServerHeldValue<QString>(active, setting(SettingsKey::EncryptPassword));
+      settings.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+    }
     return true;
   }
   bool useSocket = false;

@@ -149,6 +149,8 @@ inline constexpr int UseSocketFile = 33;
 inline constexpr int SocketFile = 34;
 inline constexpr int InitialDatabase = 43;
 inline constexpr int DatabaseFile = 44;
+inline constexpr int IsEncrypted = 45;
+inline constexpr int EncryptPassword = 47;
 inline constexpr int ConnectionString = 67;
 inline constexpr int DataSourceName = 68;
 } // namespace SettingsKey
