@@ -32,8 +32,7 @@ constexpr int ProbeConnectTimeoutSeconds = 15;
 
 // Settings keys beyond those the engine reads elsewhere.
 namespace ProbeKey {
-inline constexpr int IsEncrypted = 45, EncryptPassword = 47, UseHTTP = 36, UseSSH = 37, UseSSL = 38, DataSourceName = 68,
-                     ConnectionString = 67;
+inline constexpr int UseHTTP = 36, UseSSH = 37, UseSSL = 38;
 }
 
 QString ProbeSecret(TDeverirHandle object, int32_t property)
@@ -345,11 +344,14 @@ bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& 
                       !SettingsHeldValue<bool>(settings, key(SettingsKey::SavePassword)) && probe.Password.isEmpty();
   probe.Database = SettingsHeldValue<QString>(settings, key(SettingsKey::InitialDatabase));
   probe.File = SettingsHeldValue<QString>(settings, key(SettingsKey::DatabaseFile));
-  probe.Encrypted = SettingsHeldValue<bool>(settings, key(ProbeKey::IsEncrypted));
-  if (probe.Encrypted)
-    probe.EncryptPassword = ProbeSecret(settings, key(ProbeKey::EncryptPassword));
-  probe.DataSource = SettingsHeldValue<QString>(settings, key(ProbeKey::DataSourceName));
-  probe.ConnectionString = SettingsHeldValue<QString>(settings, key(ProbeKey::ConnectionString));
+  probe.Encrypted = SettingsHeldValue<bool>(settings, key(SettingsKey::IsEncrypted));
+  if (probe.Encrypted) {
+    probe.EncryptPassword = ProbeSecret(settings, key(SettingsKey::EncryptPassword));
+    probe.CipherName = SettingsHeldValue<QString>(settings, key(SettingsKey::CipherName));
+    probe.CipherLegacyPageSize = SettingsHeldValue<int32_t>(settings, key(SettingsKey::CipherLegacyPageSize));
+  }
+  probe.DataSource = SettingsHeldValue<QString>(settings, key(SettingsKey::DataSourceName));
+  probe.ConnectionString = SettingsHeldValue<QString>(settings, key(SettingsKey::ConnectionString));
   probe.UseSsl = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSL));
   probe.Ssl = ReadSsl(SettingsSubObject(settings, structure.SSL[column]));
   probe.UseSsh = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSH));
@@ -374,8 +376,11 @@ TProbeResult TConnectionProbe::Run(const TProbeSettings& settings, const TSshHos
   if (settings.UseHttp)
     return Failed(TTestConnectionStatus::HTTPError,
                   u"HTTP tunnels are not available: there is no tunnel script on a web server for them here."_s);
-  QString cipherError;
-  if (settings.Kind == TServerKind::Sqlite && settings.Encrypted && !RegisterCipherSqliteDriver(cipherError))
+  QStringList cipherOptions;
+  if (QString cipherError;
+      settings.Kind == TServerKind::Sqlite && settings.Encrypted &&
+      (!RegisterCipherSqliteDriver(cipherError) ||
+       !CipherConnectOptions(settings.CipherName, settings.CipherLegacyPageSize, cipherOptions, cipherError)))
     return Failed(TTestConnectionStatus::DatabaseError, cipherError);
   if (!settings.UseSsh || settings.Kind == TServerKind::Sqlite || settings.Kind == TServerKind::Odbc)
     return Connect(settings, settings.Host, settings.Port > 0 ? settings.Port : DefaultPort(settings.Kind));
@@ -440,9 +445,16 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
     switch (settings.Kind) {
     case TServerKind::Sqlite:
       database.setDatabaseName(settings.File);
-      database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-      // An encrypted file's key.
-      database.setPassword(settings.EncryptPassword);
+      // An encrypted file's key and format.
+      if (cipher) {
+        QStringList options;
+        QString unused;
+        CipherConnectOptions(settings.CipherName, settings.CipherLegacyPageSize, options, unused);
+        database.setConnectOptions((options << u"QSQLITE_OPEN_READONLY"_s).join(u';'));
+        database.setPassword(settings.EncryptPassword);
+      } else {
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+      }
       break;
     case TServerKind::Odbc:
       // The whole connection string is ours, user and password braced: Qt would append them unbraced.

@@ -1,6 +1,10 @@
 #include "sql/EngineSqlCipher.h"
 
+#include "store/EngineMiscLists.h"
+
+#include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlDriverCreator>
@@ -10,6 +14,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
+
+#include <atomic>
 
 #include <dlfcn.h>
 
@@ -53,7 +59,36 @@ struct TCipherApi {
   int (*BindBlob)(sqlite3_stmt*, int, const void*, int, void (*)(void*)) = nullptr;
   int (*Changes)(sqlite3*) = nullptr;
   long long (*LastInsertRowId)(sqlite3*) = nullptr;
+  void (*ProgressHandler)(void*, int, int (*)(void*), void*) = nullptr;
+  int (*DbConfig)(void*, int, ...) = nullptr;
+  // The major version of the library's own file format (3 for the 3.x releases).
+  int FormatVersion = 0;
 };
+
+// The first column of the statement's first row; empty when it gives none.
+QByteArray FirstValue(const TCipherApi& api, sqlite3* database, const char* statement)
+{
+  sqlite3_stmt* prepared = nullptr;
+  QByteArray value;
+  if (api.Prepare(database, statement, -1, &prepared, nullptr) == SqliteOk && api.Step(prepared) == SqliteRow)
+    value = QByteArray(reinterpret_cast<const char*>(api.ColumnText(prepared, 0)));
+  if (prepared)
+    api.Finalize(prepared);
+  return value;
+}
+
+// The library's version says which file formats it reads: its own and the older ones.
+int LibraryFormatVersion(const TCipherApi& api)
+{
+  sqlite3* memory = nullptr;
+  if (api.Open(":memory:", &memory, OpenReadWrite | OpenCreate, nullptr) != SqliteOk) {
+    api.Close(memory);
+    return 0;
+  }
+  const QByteArray version = FirstValue(api, memory, "PRAGMA cipher_version");
+  api.Close(memory);
+  return version.split('.').value(0).toInt();
+}
 
 // Loads the library once: local to itself, and bound to its own functions first, so that neither
 // it nor the plain SQLite library Qt's driver uses takes the other's.
@@ -72,23 +107,74 @@ const TCipherApi* CipherApi(QString& error)
       return function != nullptr;
     };
     const bool bound =
-      library && bind(api.Open, "sqlite3_open_v2") && bind(api.Key, "sqlite3_key") && bind(api.Close, "sqlite3_close") &&
-      bind(api.ErrorMessage, "sqlite3_errmsg") && bind(api.Prepare, "sqlite3_prepare_v2") &&
-      bind(api.Step, "sqlite3_step") && bind(api.Finalize, "sqlite3_finalize") &&
-      bind(api.ColumnCount, "sqlite3_column_count") && bind(api.ColumnName, "sqlite3_column_name") &&
-      bind(api.ColumnDeclType, "sqlite3_column_decltype") && bind(api.ColumnType, "sqlite3_column_type") &&
-      bind(api.ColumnInt64, "sqlite3_column_int64") && bind(api.ColumnDouble, "sqlite3_column_double") &&
-      bind(api.ColumnText, "sqlite3_column_text") && bind(api.ColumnBlob, "sqlite3_column_blob") &&
-      bind(api.ColumnBytes, "sqlite3_column_bytes") && bind(api.BindParameterCount, "sqlite3_bind_parameter_count") &&
-      bind(api.BindNull, "sqlite3_bind_null") && bind(api.BindInt64, "sqlite3_bind_int64") &&
-      bind(api.BindDouble, "sqlite3_bind_double") && bind(api.BindText, "sqlite3_bind_text") &&
-      bind(api.BindBlob, "sqlite3_bind_blob") && bind(api.Changes, "sqlite3_changes") &&
-      bind(api.LastInsertRowId, "sqlite3_last_insert_rowid");
-    if (!bound)
+      library && bind(api.Open, "sqlite3_open_v2") && bind(api.Key, "sqlite3_key") &&
+      bind(api.Close, "sqlite3_close") && bind(api.ErrorMessage, "sqlite3_errmsg") &&
+      bind(api.Prepare, "sqlite3_prepare_v2") && bind(api.Step, "sqlite3_step") &&
+      bind(api.Finalize, "sqlite3_finalize") && bind(api.ColumnCount, "sqlite3_column_count") &&
+      bind(api.ColumnName, "sqlite3_column_name") && bind(api.ColumnDeclType, "sqlite3_column_decltype") &&
+      bind(api.ColumnType, "sqlite3_column_type") && bind(api.ColumnInt64, "sqlite3_column_int64") &&
+      bind(api.ColumnDouble, "sqlite3_column_double") && bind(api.ColumnText, "sqlite3_column_text") &&
+      bind(api.ColumnBlob, "sqlite3_column_blob") && bind(api.ColumnBytes, "sqlite3_column_bytes") &&
+      bind(api.BindParameterCount, "sqlite3_bind_parameter_count") && bind(api.BindNull, "sqlite3_bind_null") &&
+      bind(api.BindInt64, "sqlite3_bind_int64") && bind(api.BindDouble, "sqlite3_bind_double") &&
+      bind(api.BindText, "sqlite3_bind_text") && bind(api.BindBlob, "sqlite3_bind_blob") &&
+      bind(api.Changes, "sqlite3_changes") && bind(api.LastInsertRowId, "sqlite3_last_insert_rowid") &&
+      bind(api.ProgressHandler, "sqlite3_progress_handler") && bind(api.DbConfig, "sqlite3_db_config");
+    if (bound)
+      api.FormatVersion = LibraryFormatVersion(api);
+    if (!bound || api.FormatVersion <= 0)
       failure = u"Encrypted SQLite databases need the SQLCipher library (libsqlcipher0), which is not installed."_s;
   }
   error = failure;
   return failure.isEmpty() ? &api : nullptr;
+}
+
+constexpr QStringView FormatOption = u"DEVERIR_CIPHER_FORMAT=", PageSizeOption = u"DEVERIR_CIPHER_PAGE_SIZE=";
+constexpr int OldestFormatVersion = 1;
+
+// The name a connection keeps for a file format of the library.
+QString FormatName(int version, int libraryVersion)
+{
+  return version == libraryVersion ? u"SQLCipher %1"_s.arg(version) : u"SQLCipher %1 legacy"_s.arg(version);
+}
+
+// The format a kept name stands for: its version, also where it was kept by a library of another
+// version (whose own format was then another); 0 for a name of no format this library reads.
+int FormatOfName(const QString& name, int libraryVersion)
+{
+  static const QRegularExpression Pattern(u"^SQLCipher (\\d+)( legacy)?$"_s);
+  const QRegularExpressionMatch match = Pattern.match(name.trimmed());
+  const int version = match.hasMatch() ? match.captured(1).toInt() : 0;
+  return version >= OldestFormatVersion && version <= libraryVersion ? version : 0;
+}
+
+// The value of a connect option ("KEY=value" among ";"-separated options); empty when absent.
+QString OptionValue(const QString& options, QStringView key)
+{
+  for (const QStringView option : QStringView(options).split(u';'))
+    if (option.trimmed().startsWith(key))
+      return option.trimmed().mid(key.size()).toString();
+  return {};
+}
+
+// The statements that make the library read and write an older format, then the page size. A
+// library of the 4.x line and later names the old format by its number; the 3.x line by its key
+// derivation rounds and, for the first format, by its missing page checksums.
+QList<QByteArray> FormatStatements(int version, int pageSize, int libraryVersion)
+{
+  QList<QByteArray> statements;
+  if (version > 0 && version < libraryVersion) {
+    if (libraryVersion >= 4) {
+      statements << "PRAGMA cipher_compatibility = " + QByteArray::number(version);
+    } else {
+      statements << "PRAGMA kdf_iter = 4000";
+      if (version == OldestFormatVersion)
+        statements << "PRAGMA cipher_use_hmac = OFF";
+    }
+  }
+  if (pageSize > 0)
+    statements << "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+  return statements;
 }
 
 // The field type a column's declared type stands for, as SQLite reads declared types.
@@ -109,8 +195,7 @@ class TCipherResult final : public QSqlResult {
 public:
   TCipherResult(const QSqlDriver* driver, const TCipherApi& api, sqlite3* database)
       : QSqlResult(driver), FApi(api), FDatabase(database)
-  {
-  }
+  {}
   ~TCipherResult() override { Finalize(); }
 
 protected:
@@ -271,11 +356,19 @@ public:
   bool open(const QString& db, const QString&, const QString& key, const QString&, int, const QString& options) override
   {
     close();
-    const int flags = options.contains(u"QSQLITE_OPEN_READONLY"_s) ? 0x1 : OpenReadWrite | OpenCreate;
+    const bool readOnly = options.contains(u"QSQLITE_OPEN_READONLY"_s);
+    const bool createNew = options.contains(u"DEVERIR_CIPHER_CREATE"_s);
+    const int flags = readOnly ? 0x1 : createNew ? OpenReadWrite | OpenCreate : OpenReadWrite;
     const QByteArray path = db.toUtf8();
     const QByteArray secret = key.toUtf8();
-    if (FApi.Open(path.constData(), &FDatabase, flags, nullptr) != SqliteOk ||
-        FApi.Key(FDatabase, secret.constData(), int(secret.size())) != SqliteOk || !Readable()) {
+    const QList<QByteArray> format = FormatStatements(OptionValue(options, FormatOption).toInt(),
+                                                      OptionValue(options, PageSizeOption).toInt(), FApi.FormatVersion);
+    // A file opened without a key is read as a plain one.
+    bool opened = FApi.Open(path.constData(), &FDatabase, flags, nullptr) == SqliteOk &&
+                  (secret.isEmpty() || FApi.Key(FDatabase, secret.constData(), int(secret.size())) == SqliteOk);
+    for (const QByteArray& statement : format)
+      opened = opened && RunStatement(statement.constData());
+    if (!opened || !Readable()) {
       setLastError(QSqlError(u"Error opening database"_s, QString::fromUtf8(FApi.ErrorMessage(FDatabase)),
                              QSqlError::ConnectionError));
       FApi.Close(FDatabase);
@@ -287,6 +380,7 @@ public:
     setOpenError(false);
     return true;
   }
+  sqlite3* Connection() const { return FDatabase; }
   void close() override
   {
     if (FDatabase)
@@ -319,17 +413,22 @@ public:
   }
   // Not Qt's SQLite handle: the plain library's functions must never be given it.
   QVariant handle() const override { return QVariant::fromValue(static_cast<void*>(FDatabase)); }
+  const TCipherApi& Api() const { return FApi; }
 
 private:
   // A wrong key shows only when the file is first read.
-  bool Readable()
+  bool Readable() { return RunStatement("SELECT count(*) FROM sqlite_master"); }
+  // Runs a statement to its end; false when it fails.
+  bool RunStatement(const char* text)
   {
     sqlite3_stmt* statement = nullptr;
-    if (FApi.Prepare(FDatabase, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr) != SqliteOk)
+    if (FApi.Prepare(FDatabase, text, -1, &statement, nullptr) != SqliteOk)
       return false;
-    const bool read = FApi.Step(statement) == SqliteRow;
+    int step = SqliteRow;
+    while ((step = FApi.Step(statement)) == SqliteRow) {
+    }
     FApi.Finalize(statement);
-    return read;
+    return step == SqliteDone;
   }
   bool Run(const char* statement)
   {
@@ -355,6 +454,89 @@ private:
 };
 
 } // namespace
+
+QStringList CipherSchemeNames()
+{
+  QString error;
+  const TCipherApi* api = CipherApi(error);
+  QStringList names;
+  for (int version = api ? api->FormatVersion : 0; version >= OldestFormatVersion; --version)
+    names << FormatName(version, api->FormatVersion);
+  return names;
+}
+
+void RegisterCipherSchemeList()
+{
+  constexpr int32_t MiscCipherName_SQLITE = 410;
+  // Kept by their names; empty without the library, which the connection dialog then says.
+  RegisterMiscList(TMiscListFamily::List, MiscCipherName_SQLITE,
+                   [](TDeverirHandle, const void*, bool) -> std::optional<TMiscItems> {
+                     TMiscItems items;
+                     for (const QString& name : CipherSchemeNames())
+                       items.emplace_back(name, 0);
+                     return items;
+                   });
+}
+
+bool CipherConnectOptions(const QString& scheme, int legacyPageSize, QStringList& options, QString& error)
+{
+  const TCipherApi* api = CipherApi(error);
+  if (!api)
+    return false;
+  const int version = scheme.trimmed().isEmpty() ? api->FormatVersion : FormatOfName(scheme, api->FormatVersion);
+  if (version == 0) {
+    error = u"The cipher \"%1\" is not one the installed SQLCipher library offers (it offers %2)."_s.arg(
+      scheme, CipherSchemeNames().join(u", "_s));
+    return false;
+  }
+  // SQLite's page sizes: the powers of two from 512 to 65536.
+  const bool pageSize =
+    legacyPageSize >= 512 && legacyPageSize <= 65536 && (legacyPageSize & (legacyPageSize - 1)) == 0;
+  if (legacyPageSize != 0 && !pageSize) {
+    error = u"The cipher legacy page size %1 is not a page size: give a power of two from 512 to 65536, or 0 for "
+            "the format's own."_s.arg(legacyPageSize);
+    return false;
+  }
+  options << FormatOption.toString() + QString::number(version);
+  if (version < api->FormatVersion && legacyPageSize > 0)
+    options << PageSizeOption.toString() + QString::number(legacyPageSize);
+  return true;
+}
+
+TCipherSqliteNative CipherSqliteNativeOf(const QSqlDriver* driver)
+{
+  const auto* cipher = dynamic_cast<const TCipherDriver*>(driver);
+  if (!cipher || !cipher->Connection())
+    return {};
+  return {cipher->Connection(), cipher->Api().ProgressHandler, cipher->Api().DbConfig};
+}
+
+QString CreateCipherSqliteFile(const QString& path, const QString& key, const QStringList& options)
+{
+  QString error;
+  if (!RegisterCipherSqliteDriver(error))
+    return error;
+  if (QFileInfo::exists(path))
+    return u"The file %1 exists already: a new database is made only where no file is."_s.arg(path);
+  if (key.isEmpty())
+    return u"A new encrypted database needs a password."_s;
+  static std::atomic<int> next{0};
+  const QString name = u"deverir-cipher-create-%1"_s.arg(next.fetch_add(1));
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(QString::fromUtf16(CipherSqliteDriverName), name);
+    database.setDatabaseName(path);
+    database.setPassword(key);
+    database.setConnectOptions((QStringList(options) << u"DEVERIR_CIPHER_CREATE"_s).join(u';'));
+    // Writing the header makes the file: until then the library keeps the new database in memory.
+    if (!database.open())
+      error = database.lastError().databaseText();
+    else if (QSqlQuery write(database); !write.exec(u"PRAGMA user_version = 0"_s))
+      error = write.lastError().databaseText();
+    database.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return error.isEmpty() ? QString() : u"The encrypted database %1 cannot be made: %2"_s.arg(path, error);
+}
 
 bool RegisterCipherSqliteDriver(QString& error)
 {
