@@ -1,7 +1,7 @@
 // The Advanced page's client driver rows, character set and encoding rows and SQLite's cipher
 // rows, and the Compatibility page its button opens. The character set of the kind ("Auto"
 // first) decides whether an encoding is asked for; the cipher rows offer what the core library
-// lists, which is nothing where no cipher library is part of the build. The Compatibility page
+// lists, which is nothing where the cipher library is not installed. The Compatibility page
 // overrides what the program would otherwise ask a MySQL server, or the version a Redis server
 // reports; each override is edited only while compatibility mode and its own box are on.
 #include "shell/ConnectionForm.h"
@@ -238,7 +238,8 @@ void TConnectionForm::CreateCipherRows(QFormLayout* form)
 {
   cbSQLiteCipherName = AddChoice(form, u"cbSQLiteCipherName"_s, ConnFormColon(u"Cipher Name"_s));
   disconnect(cbSQLiteCipherName, &QComboBox::activated, this, nullptr);
-  cbSQLiteCipherName->setPlaceholderText(Translate(u"Not available: no SQLite cipher library is part of this build"_s));
+  cbSQLiteCipherName->setPlaceholderText(
+    Translate(u"Not available: the SQLCipher library (libsqlcipher0) is not installed"_s));
   edSQLiteCipherLegacyPageSize =
     AddEdit(form, u"edSQLiteCipherLegacyPageSize"_s, ConnFormColon(u"Cipher Legacy Page Size"_s));
   edSQLiteCipherLegacyPageSize->setValidator(new QIntValidator(0, 65536, edSQLiteCipherLegacyPageSize));

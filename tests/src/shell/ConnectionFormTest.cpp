@@ -28,7 +28,9 @@
 
 #include "sql/EngineSavedQueries.h"
 #include "sql/EngineConnectionStore.h"
+#include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSqlCipher.h"
 #include "sql/EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/ContrastShots.h"
@@ -1534,8 +1536,28 @@ TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
   ASSERT_TRUE(folder.isValid());
   const QString main = folder.filePath(u"main.db"_s), sales = folder.filePath(u"sales.db"_s),
                 vault = folder.filePath(u"vault.db"_s);
-  for (const QString& path : {main, sales, vault}) {
+  for (const QString& path : {main, sales}) {
     QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  // The vault is encrypted where the cipher library is installed.
+  const bool cipher = !Engine::CipherSchemeNames().isEmpty();
+  if (cipher) {
+    Engine::TConnectionSettings made = Engine::SqliteConnection(vault);
+    made.Encrypted = true;
+    made.Password = u"secret"_s;
+    ASSERT_EQ(Engine::CreateSqliteFile(made), QString());
+    Engine::TConnectionExecutor maker;
+    ASSERT_EQ(maker.Open(made), QString());
+    ASSERT_EQ(maker.Run([](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(u"CREATE TABLE notes (v TEXT)"_s) && query.exec(u"INSERT INTO notes VALUES ('kept')"_s)
+               ? QString()
+               : query.lastError().text();
+    }),
+              QString());
+  } else {
+    QFile file(vault);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   OpenNew(ccSQLITE);
@@ -1570,6 +1592,23 @@ TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
   EXPECT_EQ(rows(), both);
   EXPECT_EQ(Test(), int(TestConnectionStatusDatabaseSuccess)) << FMessages.join(u'\n').toStdString();
   ASSERT_TRUE(Save());
+  if (cipher) {
+    // The saved connection opens the plain file with the encrypted one attached under its key.
+    QString error;
+    const auto executor = Engine::ServerExecutor(FForm->SavedServerHandle(), QString(), error);
+    ASSERT_TRUE(executor) << error.toStdString();
+    QString read;
+    EXPECT_EQ(executor->Run([&read](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      if (!query.exec(u"SELECT v FROM vault.notes"_s) || !query.next())
+        return query.lastError().text();
+      read = query.value(0).toString();
+      return QString();
+    }),
+              QString());
+    EXPECT_EQ(read, u"kept"_s);
+    Engine::CloseServerConnections(FForm->SavedServerHandle());
+  }
   OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
   EXPECT_EQ(rows(), both) << "a test and a save attach each file once";
 
@@ -1972,17 +2011,101 @@ TEST_F(ConnectionFormTest, CharacterSetsEncodingsAndCiphersFollowTheKind)
     EXPECT_EQ(Child<QComboBox>(QString::fromUtf16(c.Shown))->currentText(), chosen) << c.Kind;
     EXPECT_EQ(Child<QComboBox>(u"cbEncoding"_s)->currentData(), codePage) << c.Kind;
   }
+}
 
-  // No cipher library is part of this build: the cipher row says so and offers nothing.
+// The cipher row offers the formats of the installed cipher library, enabled while the file is
+// encrypted; a legacy format shows its page size row. Both are kept by the save.
+TEST_F(ConnectionFormTest, TheCipherRowOffersTheLibrarysFormatsAndALegacyOneShowsItsPageSize)
+{
   OpenNew(ccSQLITE);
   FForm->show();
   FForm->ShowPage(TConnFormPage::Advanced);
-  Check(u"ckSQLiteEncrypted"_s)->setChecked(true);
   auto* cipher = Child<QComboBox>(u"cbSQLiteCipherName"_s);
-  EXPECT_EQ(cipher->count(), 0);
-  EXPECT_FALSE(cipher->isEnabled());
-  EXPECT_TRUE(cipher->placeholderText().contains(u"Not available"_s));
-  EXPECT_FALSE(Edit(u"edSQLiteCipherLegacyPageSize"_s)->isVisible());
+  auto* pageSize = Edit(u"edSQLiteCipherLegacyPageSize"_s);
+  const QStringList formats = Engine::CipherSchemeNames();
+  if (formats.isEmpty()) {
+    // Without the library the row says why it offers nothing.
+    Check(u"ckSQLiteEncrypted"_s)->click();
+    EXPECT_EQ(cipher->count(), 0);
+    EXPECT_FALSE(cipher->isEnabled());
+    EXPECT_TRUE(cipher->placeholderText().contains(u"libsqlcipher0"_s));
+    EXPECT_FALSE(pageSize->isVisible());
+    return;
+  }
+  QStringList offered;
+  for (int i = 0; i < cipher->count(); ++i)
+    offered << cipher->itemText(i);
+  EXPECT_EQ(offered, formats);
+  EXPECT_TRUE(cipher->isVisible());
+  EXPECT_FALSE(cipher->isEnabled()) << "not encrypted yet";
+  Check(u"ckSQLiteEncrypted"_s)->click();
+  EXPECT_TRUE(cipher->isEnabled());
+  cipher->setCurrentIndex(0);
+  EXPECT_FALSE(pageSize->isVisible()) << formats.front().toStdString();
+  const QString legacy = formats.last();
+  cipher->setCurrentIndex(cipher->findText(legacy));
+  EXPECT_TRUE(pageSize->isVisible()) << legacy.toStdString();
+  pageSize->setText(u"4096"_s);
+
+  Edit(u"edConnectionName"_s)->setText(u"Vault"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(u"/nowhere/vault.db"_s);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  FForm->show();
+  FForm->ShowPage(TConnFormPage::Advanced);
+  EXPECT_EQ(Child<QComboBox>(u"cbSQLiteCipherName"_s)->currentText(), legacy);
+  EXPECT_EQ(Edit(u"edSQLiteCipherLegacyPageSize"_s)->text(), u"4096"_s);
+  EXPECT_TRUE(Edit(u"edSQLiteCipherLegacyPageSize"_s)->isVisible());
+}
+
+// "New SQLite 3" with "Encrypted" makes the file under the typed password when the dialog saves;
+// a file already there is never overwritten and nothing is saved.
+TEST_F(ConnectionFormTest, ANewEncryptedSqliteFileIsMadeWhenTheDialogSaves)
+{
+  if (Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"vault.db"_s);
+  const auto fill = [&](const QString& file) {
+    OpenNew(ccSQLITE);
+    Edit(u"edConnectionName"_s)->setText(u"Vault"_s);
+    Child<QRadioButton>(u"rbSQLite3"_s)->click();
+    Edit(u"edDatabaseFileName"_s)->setText(file);
+    Check(u"ckSQLiteEncrypted"_s)->click();
+    Edit(u"edEncryptedPassword"_s)->setText(u"n3w key"_s);
+    Edit(u"edEncryptedPasswordConfirm"_s)->setText(u"n3w key"_s);
+  };
+  fill(path);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  ASSERT_TRUE(QFile::exists(path));
+  QString error;
+  const std::shared_ptr<Engine::TConnectionExecutor> executor =
+    Engine::ServerExecutor(FForm->SavedServerHandle(), QString(), error);
+  ASSERT_TRUE(executor) << error.toStdString();
+  EXPECT_EQ(executor->Run([](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    return query.exec(u"CREATE TABLE t (v TEXT)"_s) ? QString() : query.lastError().text();
+  }),
+            QString());
+  // The plain library cannot read it.
+  {
+    QSqlDatabase plain = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"plain-reader"_s);
+    plain.setDatabaseName(path);
+    ASSERT_TRUE(plain.open());
+    QSqlQuery query(plain);
+    EXPECT_FALSE(query.exec(u"SELECT count(*) FROM sqlite_master"_s));
+    EXPECT_TRUE(query.lastError().text().contains(u"not a database"_s)) << query.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(u"plain-reader"_s);
+
+  const int savedBefore = int(Saved().size());
+  FMessages.clear();
+  fill(path);
+  EXPECT_FALSE(Save());
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().contains(u"exists already"_s)) << FMessages.front().toStdString();
+  EXPECT_EQ(int(Saved().size()), savedBefore) << "nothing saved";
 }
 
 TEST_F(ConnectionFormTest, MongoDbRedisSnowflakeAndDamengChoicesAreSavedAndShownAgain)
