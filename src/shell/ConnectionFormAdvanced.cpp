@@ -244,7 +244,30 @@ void TConnectionForm::CreateCipherRows(QFormLayout* form)
     AddEdit(form, u"edSQLiteCipherLegacyPageSize"_s, ConnFormColon(u"Cipher Legacy Page Size"_s));
   edSQLiteCipherLegacyPageSize->setValidator(new QIntValidator(0, 65536, edSQLiteCipherLegacyPageSize));
   connect(cbSQLiteCipherName, &QComboBox::currentIndexChanged, this, &TConnectionForm::LayoutCipherRows);
-  connect(ckSQLiteEncrypted, &QCheckBox::toggled, this, &TConnectionForm::LayoutCipherRows);
+  connect(ckSQLiteEncrypted, &QCheckBox::toggled, this, &TConnectionForm::LayoutEncryptionRows);
+  // Unticking "Save password" empties the key: it is then asked when the connection opens. A new
+  // file's key is typed to make the file, saved or not.
+  connect(ckEncryptedSavePassword, &QCheckBox::clicked, this, [this](bool save) {
+    if (FConnType != ccSQLITE || rbSQLite3->isChecked())
+      return;
+    if (!save)
+      edEncryptedPassword->clear();
+    LayoutEncryptionRows();
+  });
+}
+
+// The key rows follow "Encrypted": an existing file's key is typed only to be saved, a new
+// file's is typed twice; then the cipher rows.
+void TConnectionForm::LayoutEncryptionRows()
+{
+  if (FConnType == ccSQLITE) {
+    const bool encrypted = ckSQLiteEncrypted->isChecked();
+    SetRowEnabled(edEncryptedPassword, encrypted);
+    edEncryptedPassword->setEnabled(encrypted && (!rbExisting->isChecked() || ckEncryptedSavePassword->isChecked()));
+    SetRowEnabled(edEncryptedPasswordConfirm, encrypted);
+    ckEncryptedSavePassword->setEnabled(encrypted);
+  }
+  LayoutCipherRows();
 }
 
 // The character set row of the kind; nil for a kind without one.
@@ -304,7 +327,7 @@ void TConnectionForm::LoadAdvancedChoices()
   cbNativeClientDriver->setEditText(settings.GetString(skNativeClientDriver));
   LoadCompatibility();
   LayoutEncodingRows();
-  LayoutCipherRows();
+  LayoutEncryptionRows();
 }
 
 // Without a chosen character set the connection talks UTF-8.

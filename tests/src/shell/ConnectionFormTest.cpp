@@ -414,6 +414,68 @@ QJsonObject StoredConnectionNamed(const QString& name)
 
 } // namespace
 
+// An encrypted SQLite file's key is saved, enciphered, only when its "Save password" box is
+// ticked; unticked, the dialog takes no key and the connection asks for it when it opens.
+TEST_F(ConnectionFormTest, AnEncryptedSqliteKeyIsSavedOnlyWhenItsBoxIsTicked)
+{
+  if (Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"vault.db"_s);
+  const QString key = u"Vault-key-1"_s;
+  Engine::TConnectionSettings made = Engine::SqliteConnection(path);
+  made.Encrypted = true;
+  made.Password = key;
+  ASSERT_EQ(Engine::CreateSqliteFile(made), QString());
+  const auto opens = [](TDeverirHandle server) {
+    QString error;
+    const bool opened = Engine::ServerExecutor(server, QString(), error) != nullptr;
+    Engine::CloseServerConnections(server);
+    return opened ? QString() : error;
+  };
+  const auto storedText = [](const QString& name) {
+    return QString::fromUtf8(QJsonDocument(StoredConnectionNamed(name)).toJson());
+  };
+
+  OpenNew(ccSQLITE);
+  Edit(u"edConnectionName"_s)->setText(u"Saved key"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(path);
+  Check(u"ckSQLiteEncrypted"_s)->click();
+  Check(u"ckEncryptedSavePassword"_s)->click();
+  ASSERT_TRUE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  Edit(u"edEncryptedPassword"_s)->setText(key);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const TDeverirHandle saved = FForm->SavedServerHandle();
+  EXPECT_FALSE(Engine::NeedsSessionPassword(saved));
+  EXPECT_EQ(opens(saved), QString());
+  EXPECT_FALSE(storedText(u"Saved key"_s).isEmpty());
+  EXPECT_FALSE(storedText(u"Saved key"_s).contains(key)) << "kept enciphered";
+
+  OpenNew(ccSQLITE);
+  Edit(u"edConnectionName"_s)->setText(u"Asked key"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(path);
+  EXPECT_FALSE(Check(u"ckEncryptedSavePassword"_s)->isEnabled()) << "not encrypted yet";
+  Check(u"ckSQLiteEncrypted"_s)->click();
+  EXPECT_TRUE(Check(u"ckEncryptedSavePassword"_s)->isEnabled());
+  EXPECT_FALSE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  // A key typed and then not to be saved is emptied.
+  Check(u"ckEncryptedSavePassword"_s)->click();
+  Edit(u"edEncryptedPassword"_s)->setText(key);
+  Check(u"ckEncryptedSavePassword"_s)->click();
+  EXPECT_TRUE(Edit(u"edEncryptedPassword"_s)->text().isEmpty());
+  EXPECT_FALSE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const TDeverirHandle asked = FForm->SavedServerHandle();
+  EXPECT_TRUE(Engine::NeedsSessionPassword(asked));
+  EXPECT_TRUE(opens(asked).contains(u"file is encrypted or is not a database"_s)) << opens(asked).toStdString();
+  Engine::SetSessionPassword(asked, key);
+  EXPECT_FALSE(Engine::NeedsSessionPassword(asked));
+  EXPECT_EQ(opens(asked), QString());
+  EXPECT_FALSE(storedText(u"Asked key"_s).contains(key));
+  Engine::ForgetSessionPassword(asked);
+}
+
 // A tunnel's password whose own "Save password" box is unticked serves this session but never
 // reaches the connections' file; ticked, it is saved as the connection's password is.
 TEST_F(ConnectionFormTest, TunnelPasswordsAreSavedOnlyWhenTheirOwnBoxIsTicked)
