@@ -1682,6 +1682,85 @@ TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
   EXPECT_EQ(rows(), (QList<QStringList>{{u"sales"_s, sales, QString()}}));
 }
 
+// Attaching to an open connection: an encrypted file attaches under its key to a connection the
+// cipher library opened, and to a plain one the answer says how to reach it; a plain file attaches
+// to an encrypted connection without being given the connection's key.
+TEST_F(ConnectionFormTest, AttachingToAnOpenConnectionGivesEachFileItsOwnKey)
+{
+  if (Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto makeFile = [&](const QString& name, const QString& key) {
+    Engine::TConnectionSettings made = Engine::SqliteConnection(folder.filePath(name));
+    made.Encrypted = !key.isEmpty();
+    made.Password = key;
+    EXPECT_EQ(Engine::CreateSqliteFile(made), QString());
+    Engine::TConnectionExecutor maker;
+    EXPECT_EQ(maker.Open(made), QString());
+    EXPECT_EQ(maker.Run([&name](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(u"CREATE TABLE notes (v TEXT)"_s) && query.exec(u"INSERT INTO notes VALUES ('%1')"_s.arg(name))
+               ? QString()
+               : query.lastError().text();
+    }),
+              QString());
+    return made.DatabasePath;
+  };
+  const QString plainMain = makeFile(u"plain-main.db"_s, {}), cipherMain = makeFile(u"cipher-main.db"_s, u"main-key"_s),
+                vault = makeFile(u"vault.db"_s, u"vault-key"_s), open = makeFile(u"open.db"_s, {});
+  const auto saved = [&](const QString& name, const QString& path, const QString& key) {
+    OpenNew(ccSQLITE);
+    Edit(u"edConnectionName"_s)->setText(name);
+    Edit(u"edDatabaseFileName"_s)->setText(path);
+    if (!key.isEmpty()) {
+      Check(u"ckSQLiteEncrypted"_s)->click();
+      Check(u"ckEncryptedSavePassword"_s)->click();
+      Edit(u"edEncryptedPassword"_s)->setText(key);
+    }
+    EXPECT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+    return FForm->SavedServerHandle();
+  };
+  const auto read = [](TDeverirHandle server, const QString& table) {
+    QString error, value;
+    const auto executor = Engine::ServerExecutor(server, QString(), error);
+    if (!executor)
+      return error;
+    error = executor->Run([&](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      if (!query.exec(u"SELECT v FROM %1"_s.arg(table)) || !query.next())
+        return query.lastError().text();
+      value = query.value(0).toString();
+      return QString();
+    });
+    return error.isEmpty() ? value : error;
+  };
+
+  const TDeverirHandle plain = saved(u"Plain"_s, plainMain, {});
+  ASSERT_EQ(read(plain, u"notes"_s), u"plain-main.db"_s);
+  FMessages.clear();
+  EXPECT_FALSE(CCDeverir->attachDatabase(plain, vault, u"vault"_s, true, u"vault-key"_s));
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().contains(u"open the connection again"_s)) << FMessages.front().toStdString();
+  EXPECT_TRUE(CCDeverir->attachDatabase(plain, open, u"other"_s, false, {}));
+  EXPECT_EQ(read(plain, u"other.notes"_s), u"open.db"_s);
+
+  FMessages.clear();
+  const TDeverirHandle cipher = saved(u"Cipher"_s, cipherMain, u"main-key"_s);
+  ASSERT_EQ(read(cipher, u"notes"_s), u"cipher-main.db"_s);
+  EXPECT_TRUE(CCDeverir->attachDatabase(cipher, vault, u"vault"_s, true, u"vault-key"_s))
+    << FMessages.join(u'\n').toStdString();
+  EXPECT_EQ(read(cipher, u"vault.notes"_s), u"vault.db"_s);
+  EXPECT_TRUE(CCDeverir->attachDatabase(cipher, open, u"other"_s, false, {})) << FMessages.join(u'\n').toStdString();
+  EXPECT_EQ(read(cipher, u"other.notes"_s), u"open.db"_s);
+  FMessages.clear();
+  EXPECT_FALSE(CCDeverir->attachDatabase(cipher, plainMain, u"keyless"_s, true, {}));
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().contains(u"needs its password"_s)) << FMessages.front().toStdString();
+  Engine::CloseServerConnections(plain);
+  Engine::CloseServerConnections(cipher);
+}
+
 // Keys typed into the member list's cell editor, as the user types them.
 TEST_F(ConnectionFormTest, TheMemberCellEditorMovesByKeysAndTabAfterTheLastPortAddsAMember)
 {
