@@ -39,6 +39,7 @@ struct TCipherApi {
   int (*Key)(sqlite3*, const void*, int) = nullptr;
   int (*Close)(sqlite3*) = nullptr;
   const char* (*ErrorMessage)(sqlite3*) = nullptr;
+  int (*ErrorCode)(sqlite3*) = nullptr;
   int (*Prepare)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
   int (*Step)(sqlite3_stmt*) = nullptr;
   int (*Finalize)(sqlite3_stmt*) = nullptr;
@@ -106,20 +107,21 @@ const TCipherApi* CipherApi(QString& error)
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       return function != nullptr;
     };
-    const bool bound =
-      library && bind(api.Open, "sqlite3_open_v2") && bind(api.Key, "sqlite3_key") &&
-      bind(api.Close, "sqlite3_close") && bind(api.ErrorMessage, "sqlite3_errmsg") &&
-      bind(api.Prepare, "sqlite3_prepare_v2") && bind(api.Step, "sqlite3_step") &&
-      bind(api.Finalize, "sqlite3_finalize") && bind(api.ColumnCount, "sqlite3_column_count") &&
-      bind(api.ColumnName, "sqlite3_column_name") && bind(api.ColumnDeclType, "sqlite3_column_decltype") &&
-      bind(api.ColumnType, "sqlite3_column_type") && bind(api.ColumnInt64, "sqlite3_column_int64") &&
-      bind(api.ColumnDouble, "sqlite3_column_double") && bind(api.ColumnText, "sqlite3_column_text") &&
-      bind(api.ColumnBlob, "sqlite3_column_blob") && bind(api.ColumnBytes, "sqlite3_column_bytes") &&
-      bind(api.BindParameterCount, "sqlite3_bind_parameter_count") && bind(api.BindNull, "sqlite3_bind_null") &&
-      bind(api.BindInt64, "sqlite3_bind_int64") && bind(api.BindDouble, "sqlite3_bind_double") &&
-      bind(api.BindText, "sqlite3_bind_text") && bind(api.BindBlob, "sqlite3_bind_blob") &&
-      bind(api.Changes, "sqlite3_changes") && bind(api.LastInsertRowId, "sqlite3_last_insert_rowid") &&
-      bind(api.ProgressHandler, "sqlite3_progress_handler") && bind(api.DbConfig, "sqlite3_db_config");
+    const bool bound = library && bind(api.Open, "sqlite3_open_v2") && bind(api.Key, "sqlite3_key") &&
+                       bind(api.Close, "sqlite3_close") && bind(api.ErrorMessage, "sqlite3_errmsg") &&
+                       bind(api.ErrorCode, "sqlite3_errcode") && bind(api.Prepare, "sqlite3_prepare_v2") &&
+                       bind(api.Step, "sqlite3_step") && bind(api.Finalize, "sqlite3_finalize") &&
+                       bind(api.ColumnCount, "sqlite3_column_count") && bind(api.ColumnName, "sqlite3_column_name") &&
+                       bind(api.ColumnDeclType, "sqlite3_column_decltype") &&
+                       bind(api.ColumnType, "sqlite3_column_type") && bind(api.ColumnInt64, "sqlite3_column_int64") &&
+                       bind(api.ColumnDouble, "sqlite3_column_double") && bind(api.ColumnText, "sqlite3_column_text") &&
+                       bind(api.ColumnBlob, "sqlite3_column_blob") && bind(api.ColumnBytes, "sqlite3_column_bytes") &&
+                       bind(api.BindParameterCount, "sqlite3_bind_parameter_count") &&
+                       bind(api.BindNull, "sqlite3_bind_null") && bind(api.BindInt64, "sqlite3_bind_int64") &&
+                       bind(api.BindDouble, "sqlite3_bind_double") && bind(api.BindText, "sqlite3_bind_text") &&
+                       bind(api.BindBlob, "sqlite3_bind_blob") && bind(api.Changes, "sqlite3_changes") &&
+                       bind(api.LastInsertRowId, "sqlite3_last_insert_rowid") &&
+                       bind(api.ProgressHandler, "sqlite3_progress_handler") && bind(api.DbConfig, "sqlite3_db_config");
     if (bound)
       api.FormatVersion = LibraryFormatVersion(api);
     if (!bound || api.FormatVersion <= 0)
@@ -369,8 +371,7 @@ public:
     for (const QByteArray& statement : format)
       opened = opened && RunStatement(statement.constData());
     if (!opened || !Readable()) {
-      setLastError(QSqlError(u"Error opening database"_s, QString::fromUtf8(FApi.ErrorMessage(FDatabase)),
-                             QSqlError::ConnectionError));
+      setLastError(QSqlError(u"Error opening database"_s, OpenFailure(!secret.isEmpty()), QSqlError::ConnectionError));
       FApi.Close(FDatabase);
       FDatabase = nullptr;
       setOpenError(true);
@@ -418,6 +419,17 @@ public:
 private:
   // A wrong key shows only when the file is first read.
   bool Readable() { return RunStatement("SELECT count(*) FROM sqlite_master"); }
+  // Why the file did not open: the library's words, after what they mean for a key that does not
+  // fit the file.
+  QString OpenFailure(bool keyed) const
+  {
+    constexpr int NotADatabase = 26; // SQLITE_NOTADB
+    const QString said = QString::fromUtf8(FApi.ErrorMessage(FDatabase));
+    if (FApi.ErrorCode(FDatabase) != NotADatabase)
+      return said;
+    return keyed ? u"The password or the cipher does not fit the encrypted file (%1)."_s.arg(said)
+                 : u"The file is encrypted and no password was given (%1)."_s.arg(said);
+  }
   // Runs a statement to its end; false when it fails.
   bool RunStatement(const char* text)
   {

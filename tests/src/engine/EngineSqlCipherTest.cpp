@@ -145,8 +145,10 @@ TEST_F(EngineSqlCipherTest, AConnectionWithTheKeyReadsAndWritesTheFileAndAWrongK
     const char16_t* Refusal;
   };
   const TCase cases[] = {{"the key", true, u"s3cret", nullptr},
-                         {"a wrong key", true, u"wrong", u"file is encrypted or is not a database"},
-                         {"no key", true, u"", u"file is encrypted or is not a database"},
+                         {"a wrong key", true, u"wrong",
+                          u"The password or the cipher does not fit the encrypted file (file is encrypted or is not a "
+                          u"database)."},
+                         {"no key", true, u"", u"The file is encrypted and no password was given"},
                          {"the plain driver", false, u"", u"file is not a database"}};
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.Name);
