@@ -336,4 +336,37 @@ TEST_F(EngineSqlCipherTest, CancellingStopsARunningStatement)
   EXPECT_EQ(Rows(executor, u"SELECT count(*) FROM notes"_s), QStringList{u"2"_s});
 }
 
+// Where the cipher library cannot be loaded (the WithoutTheCipherLibrary run): an encrypted
+// connection, its test and a new encrypted file answer that the library is not installed and
+// leave no file behind, and the cipher list is empty; a plain file opens as ever.
+TEST(EngineSqlCipherAbsent, EncryptedFilesSayTheLibraryIsNotInstalledAndPlainOnesOpen)
+{
+  if (!Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString plain = folder.filePath(u"plain.db"_s);
+  ASSERT_EQ(Engine::CreateSqliteFile(Engine::SqliteConnection(plain)), QString());
+  const QString missing = u"Encrypted SQLite databases need the SQLCipher library (libsqlcipher0), which is not "
+                          u"installed."_s;
+  Engine::TConnectionSettings encrypted = Engine::SqliteConnection(plain);
+  encrypted.Encrypted = true;
+  encrypted.Password = u"key"_s;
+  Engine::TConnectionExecutor executor;
+  EXPECT_EQ(executor.Open(encrypted), missing);
+  Engine::TProbeSettings probe;
+  probe.Kind = Engine::TServerKind::Sqlite;
+  probe.File = plain;
+  probe.Encrypted = true;
+  probe.EncryptPassword = u"key"_s;
+  const Engine::TProbeResult tested = Engine::TConnectionProbe().Run(probe, {}, {});
+  EXPECT_EQ(tested.Status, Engine::TTestConnectionStatus::DatabaseError);
+  EXPECT_EQ(tested.Message, missing);
+  Engine::TConnectionSettings made = encrypted;
+  made.DatabasePath = folder.filePath(u"new.db"_s);
+  EXPECT_EQ(Engine::CreateSqliteFile(made), missing);
+  EXPECT_FALSE(QFile::exists(made.DatabasePath));
+  EXPECT_EQ(executor.Open(Engine::SqliteConnection(plain)), QString());
+}
+
 } // namespace
