@@ -99,8 +99,9 @@ QString AttachFile(TConnectionExecutor& executor, const QString& path, const QSt
     attach.prepare(u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite) +
                    (cipher ? u" KEY ?"_s : QString()));
     attach.addBindValue(path);
+    // An empty text, never NULL: the plain file is read without a key.
     if (cipher)
-      attach.addBindValue(encrypted ? key : QString(u""_s));
+      attach.addBindValue(encrypted ? key : u""_s);
     return attach.exec() ? QString() : DatabaseMessage(attach.lastError());
   });
 }
