@@ -850,6 +850,9 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
     TObjectWriter writer(ActiveSettingsOf(server));
     if (kind == TServerKind::Sqlite) {
       SetSetting(writer, kind, SettingsKey::DatabaseFile, connection->DatabasePath);
+      SetSetting(writer, kind, SettingsKey::IsEncrypted, connection->Encrypted);
+      SetSetting(writer, kind, SettingsKey::CipherName, connection->CipherName);
+      SetSetting(writer, kind, SettingsKey::CipherLegacyPageSize, int32_t(connection->CipherLegacyPageSize));
     } else if (kind == TServerKind::MongoDb && !connection->FolderPath.isEmpty()) {
       writer.Set(MongoDbProp::DocumentFolder, connection->FolderPath);
     } else {
