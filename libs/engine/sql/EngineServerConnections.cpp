@@ -123,7 +123,8 @@ QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
   return {};
 }
 
-// The password typed this session for the connection, else the saved one deciphered.
+// The password typed this session for the connection, else the saved one deciphered (an
+// encrypted SQLite file's key).
 QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle active)
 {
   {
@@ -132,21 +133,7 @@ QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle a
     if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
       return typed->second;
   }
-  const QString enciphered = ServerHeldValue<QString>(active, SettingsProperty(kind, SettingsKey::Password));
-  return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
-}
-
-// The key of an encrypted SQLite file: typed this session, else the saved one deciphered.
-QString SqliteKey(TDeverirHandle server, TDeverirHandle active)
-{
-  {
-    TOpenServerConnections& connections = OpenServerConnections();
-    const std::lock_guard lock(connections.Lock);
-    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
-      return typed->second;
-  }
-  const QString enciphered =
-    ServerHeldValue<QString>(active, SettingsProperty(TServerKind::Sqlite, SettingsKey::EncryptPassword));
+  const QString enciphered = ServerHeldValue<QString>(active, SessionPasswordProperty(kind));
   return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
 }
 
@@ -267,7 +254,7 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
     }
     settings.Encrypted = ServerHeldValue<bool>(active, setting(SettingsKey::IsEncrypted));
     if (settings.Encrypted) {
-      settings.Password = SqliteKey(server, active);
+      settings.Password = ServerPassword(server, TServerKind::Sqlite, active);
       settings.CipherName = ServerHeldValue<QString>(active, setting(SettingsKey::CipherName));
       settings.CipherLegacyPageSize = ServerHeldValue<int32_t>(active, setting(SettingsKey::CipherLegacyPageSize));
     }
@@ -289,14 +276,7 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
     settings.Port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
   }
   settings.User = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
-  const QString enciphered = ServerHeldValue<QString>(active, setting(SettingsKey::Password));
-  settings.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
-  {
-    TOpenServerConnections& connections = OpenServerConnections();
-    const std::lock_guard lock(connections.Lock);
-    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
-      settings.Password = typed->second;
-  }
+  settings.Password = ServerPassword(server, *kind, active);
   settings.Database =
     database.isEmpty() ? ServerHeldValue<QString>(active, setting(SettingsKey::InitialDatabase)) : database;
   if (settings.Database.isEmpty() && *kind == TServerKind::PostgreSql)
