@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -245,20 +246,26 @@ bool OdbcStringsUsable(TDeverirHandle dirty, QString& error)
 // profile's one serves the connection until the program ends.
 void KeepUnsavedPasswordForSession(TServerKind kind, TDeverirHandle server)
 {
-  const int32_t savePassword = SessionSavePasswordProperty(kind);
-  const int32_t password = SessionPasswordProperty(kind);
-  if (savePassword < 0 || password < 0)
-    return;
+  // The password each kind connects with; an SQLite file's user password too is saved only
+  // ticked, though the key is what opens the file.
+  std::vector<std::pair<int32_t, int32_t>> secrets{{SessionPasswordProperty(kind), SessionSavePasswordProperty(kind)}};
+  if (kind == TServerKind::Sqlite)
+    secrets.emplace_back(SettingsProperty(kind, SettingsKey::Password),
+                         SettingsProperty(kind, SettingsKey::SavePassword));
   const TDeverirHandle active = SettingsHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
   TObjectList settings = SettingsHeldValue<TObjectList>(server, ServerProp::Profiles);
   settings.push_back(SettingsHeldValue<THandleRef>(server, ServerProp::DefaultSettings).Handle);
-  for (const TDeverirHandle each : settings) {
-    const QString enciphered = SettingsHeldValue<QString>(each, password);
-    if (!each || SettingsHeldValue<bool>(each, savePassword) || enciphered.isEmpty())
+  for (const auto& [password, savePassword] : secrets) {
+    if (savePassword < 0 || password < 0)
       continue;
-    if (each == active)
-      SetSessionPassword(server, QString::fromUtf8(DecryptText(enciphered.toUtf8())));
-    TObjectWriter(each).Set(password, QString());
+    for (const TDeverirHandle each : settings) {
+      const QString enciphered = SettingsHeldValue<QString>(each, password);
+      if (!each || SettingsHeldValue<bool>(each, savePassword) || enciphered.isEmpty())
+        continue;
+      if (each == active && password == SessionPasswordProperty(kind))
+        SetSessionPassword(server, QString::fromUtf8(DecryptText(enciphered.toUtf8())));
+      TObjectWriter(each).Set(password, QString());
+    }
   }
 }
 

@@ -465,8 +465,19 @@ TEST_F(ConnectionFormTest, AnEncryptedSqliteKeyIsSavedOnlyWhenItsBoxIsTicked)
   Check(u"ckEncryptedSavePassword"_s)->click();
   EXPECT_TRUE(Edit(u"edEncryptedPassword"_s)->text().isEmpty());
   EXPECT_FALSE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  // The file's user password is no more saved unticked than its key.
+  Edit(u"edUserName"_s)->setText(u"user"_s);
+  Edit(u"edPassword"_s)->setText(u"User-pw-9"_s);
+  Check(u"ckSavePassword"_s)->click();
   ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
   const TDeverirHandle asked = FForm->SavedServerHandle();
+  const QJsonObject stored =
+    StoredPropertiesOfType(StoredConnectionNamed(u"Asked key"_s), Engine::SettingsTypeOf(Engine::TServerKind::Sqlite));
+  ASSERT_FALSE(stored.isEmpty());
+  for (const int key : {Engine::SettingsKey::Password, Engine::SettingsKey::EncryptPassword})
+    EXPECT_TRUE(
+      stored.value(QString::number(Engine::SettingsProperty(Engine::TServerKind::Sqlite, key))).toString().isEmpty())
+      << key;
   EXPECT_TRUE(Engine::NeedsSessionPassword(asked));
   EXPECT_TRUE(opens(asked).contains(u"file is encrypted or is not a database"_s)) << opens(asked).toStdString();
   Engine::SetSessionPassword(asked, key);
