@@ -2198,6 +2198,17 @@ TEST_F(ConnectionFormTest, TheCipherRowOffersTheLibrarysFormatsAndALegacyOneShow
   cipher->setCurrentIndex(cipher->findText(legacy));
   EXPECT_TRUE(pageSize->isVisible()) << legacy.toStdString();
   pageSize->setText(u"4096"_s);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  // The chosen format and the page size row read in both themes.
+  ExpectContrastInShots(
+    FForm.get(), u"connection-sqlite-cipher"_s,
+    [&] {
+      const auto place = [this](const char* name, const QWidget* widget) {
+        return TContrastPlace{name, QRect(widget->mapTo(FForm.get(), QPoint(0, 0)), widget->size())};
+      };
+      return QList<TContrastPlace>{place("the chosen cipher", cipher), place("the legacy page size", pageSize)};
+    },
+    {}, u"completion"_s);
 
   Edit(u"edConnectionName"_s)->setText(u"Vault"_s);
   Edit(u"edDatabaseFileName"_s)->setText(u"/nowhere/vault.db"_s);
