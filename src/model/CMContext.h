@@ -8,10 +8,8 @@
 
 class TCMContext : public TCMHolder {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/Context.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TDeverirHandle FLocalProjectHandle_Cache = 0;
 
@@ -24,8 +22,6 @@ public:
   TCMHandleList& ScheduleList() { return FScheduleList; }
   TCMHandleList& ScheduleVirtualGroupList() { return FScheduleVirtualGroupList; }
 
-  // Read inside a bracket held by the caller.
-  TDeverirHandle LocalProject() { return GetObjectProperty(pnLocalProject); }
   uint32_t CloudsCount() { return GetListCountProperty(pnClouds); }
   uint32_t SchedulesCount() { return GetListCountProperty(pnSchedules); }
   uint32_t ScheduleVGroupsCount() { return GetListCountProperty(pnScheduleVGroups); }

@@ -13,10 +13,8 @@ enum TCMProjectType : int32_t {
 
 class TCMProject : public TCMHolder {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/files/Project.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMProject();
 
@@ -39,18 +37,6 @@ public:
   TCMHandleList& SnippetList() { return FSnippetList; }
   TCMHandleList& AIAssistantQueryList() { return FAIAssistantQueryList; }
 
-  // Read inside a bracket held by the caller.
-  TCMProjectType ProjectType() { return TCMProjectType(GetIntProperty(pnProjectType)); }
-  QString CloudOwnerUserID() { return GetStringProperty(pnCloudOwnerUserID); }
-  QString CloudOwnerUUID() { return GetStringProperty(pnCloudOwnerUUID); }
-  QString CloudProjectUUID() { return GetStringProperty(pnCloudProjectUUID); }
-  bool CloudProjectIsInitial() { return GetBoolProperty(pnCloudProjectIsInitial); }
-  bool CloudProjectIsSharedByOthers() { return GetBoolProperty(pnCloudProjectIsSharedByOthers); }
-  QString CloudProjectRole() { return GetStringProperty(pnCloudProjectRole); }
-  int32_t CloudProjectMembersCount() { return GetIntProperty(pnCloudProjectMembersCount); }
-  int64_t CloudCreatedUnixTimestamp() { return GetInt64Property(pnCloudCreatedUnixTimestamp); }
-  int64_t CloudModifiedUnixTimestamp() { return GetInt64Property(pnCloudModifiedUnixTimestamp); }
-  QString CloudOwnerFullName() { return GetStringProperty(pnCloudOwnerFullName); }
   uint32_t ModelWorkspaceFilesCount() { return GetListCountProperty(pnModelWorkspaceFiles); }
   uint32_t ChartsWorkspacesCount() { return GetListCountProperty(pnChartsWorkspaces); }
   uint32_t ServerVGroupsCount() { return GetListCountProperty(pnServerVGroups); }
