@@ -13,10 +13,8 @@
 
 class TCMChartsWorkspace : public TCMFile, public TCMFileProperties {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsWorkspace.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMChartsWorkspace();
 
@@ -24,13 +22,6 @@ public:
   TCMJsonForwardCompatibleState FCompatibleState_Cache = JsonForwardCompatibleStateCompatible;
   QString FIncompatibleError_Cache;
 
-  bool IsExternalWorkspace() { return GetBoolProperty(pnIsExternalWorkspace); }
-  void SetIsExternalWorkspace(bool value) { SetBoolProperty(pnIsExternalWorkspace, value); }
-  bool IsSample() { return GetBoolProperty(pnIsSample); }
-  void SetIsSample(bool value) { SetBoolProperty(pnIsSample, value); }
-  QString WorkspaceVersionStr() { return GetStringProperty(pnWorkspaceVersionStr); }
-  QString TargetDirectory() { return GetStringProperty(pnTargetDirectory); }
-  void SetTargetDirectory(const QString& value) { SetStringProperty(pnTargetDirectory, value); }
   uint32_t UnknownChildObjectsCount() { return GetListCountProperty(pnUnknownChildObjects); }
   // The index-th object of the file that this version does not know; callers stay below the
   // count (the core library answers beyond it).
