@@ -125,10 +125,12 @@ void RegisterAIQueryForms()
     AddContextFinalizer(&FreeAIQueryResultsOf);
     RegisterObjectKeeperOperations(ObjectTypeNumber::AIAssistantQuery,
                                    {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
-                                      return DeleteAIQuery(context, query, error);
+                                      return std::optional(DeleteAIQuery(context, query, error));
                                     },
                                     [](TDeverirHandle context, TDeverirHandle query, const QString& name,
-                                       QString& error) { return RenameAIQuery(context, query, name, error); }});
+                                       QString& error) {
+                                      return std::optional(RenameAIQuery(context, query, name, error));
+                                    }});
   });
 }
 
