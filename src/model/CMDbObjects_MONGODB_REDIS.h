@@ -28,12 +28,9 @@ public:
 
 class TCMIndexField_MONGODB : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_MONGODB();
-  int32_t IndexFieldType() { return readInt(pnIndexFieldType, -1); }
 };
 
 class TCMTableField_MONGODB : public TCMTableField {

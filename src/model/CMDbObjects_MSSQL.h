@@ -112,16 +112,10 @@ public:
 
 class TCMTableField_MSSQL : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_MSSQL();
 
-  TCMSQLServerTriStateBool SQLServerIsNullable()
-  {
-    return static_cast<TCMSQLServerTriStateBool>(readInt(pnIsNullable, -1));
-  }
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 
@@ -147,12 +141,9 @@ public:
 
 class TCMIndexField_MSSQL : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_MSSQL();
-  int32_t IndexOrder() { return readInt(pnOrder, -1); }
 };
 
 class TCMTrigger_MSSQL : public TCMColumnsOfKind<TCMTrigger_MSSQL, TCMTrigger> {

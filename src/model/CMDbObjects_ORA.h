@@ -60,15 +60,12 @@ QString OracleTriggerTargetText(int32_t type, const QString& owner, const QStrin
 
 class TCMSchema_ORA : public TCMSchema {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleSchema.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMSchema_ORA();
 
   // Whether the schema is the connected user's own.
   bool FIsCurrentUser_Cache = false;
-  bool getIsCurrentUser() { return readBool(pnIsCurrentUser, -1); }
   void fetchProperties() override;
 };
 
@@ -89,10 +86,8 @@ public:
 
 class TCMTable_ORA : public TCMColumnsOfKind<TCMTable_ORA, TCMTableOfKind<TCMTable_ORA, TCMTable>> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTable_ORA();
 
   TCMTableType_ORA FTableType_Cache = TableTypeNormal_ORA;
@@ -130,7 +125,6 @@ public:
 
   int32_t GetRoleImageIndex() override;
 
-  TDeverirHandle PhysicalAttributes() { return readObject(pnPhysicalAttributes, -1); }
   uint32_t LocationsCount() { return readListCount(pnLocations); }
   TDeverirHandle GetLocation(int64_t index) { return readObject(pnLocations, index); }
 
@@ -167,23 +161,17 @@ public:
 
 class TCMTableField_ORA : public TCMTableFieldWithDefault {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_ORA();
 
-  int32_t IsInvisible() { return readInt(pnIsInvisible, -1); }
 };
 
 class TCMIndexField_ORA : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_ORA();
-  int32_t IndexOrder() { return readInt(pnOrder, -1); }
 };
 
 // One entry of a trigger's FOLLOWS or PRECEDES list.

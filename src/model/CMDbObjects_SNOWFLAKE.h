@@ -50,10 +50,8 @@ public:
 
 class TCMTableField_ODBC : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_ODBC();
 
   // The class-local key of the driver's type name.
@@ -62,8 +60,6 @@ public:
 
   int32_t GetPropertyIndex(int32_t key) override;
   QString FieldTypeName() { return GetMappedStringProperty(FieldTypeNameKey); }
-  int32_t Radix() { return readInt(pnRadix, -1); }
-  int32_t Position() { return readInt(pnPosition, -1); }
 
 protected:
   TCMTableField_ODBC(const TCMTableFieldNumbers& numbers, int32_t typeNameNumber);
@@ -198,10 +194,7 @@ public:
 
 class TCMIndexField_SNOWFLAKE : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_SNOWFLAKE();
-  bool RawMode() { return readBool(pnRawMode, -1); }
 };
