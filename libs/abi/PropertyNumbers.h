@@ -10,6 +10,9 @@
 //   DEVERIR_PROPERTY_GET_SET(object, program name, engine name, number, type, getter, setter)
 //   DEVERIR_PROGRAM_PROPERTY_GET(object, program name, number, type, getter)
 //   DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program name, number, type, getter, setter)
+// and a list property the program reads by count and index its counter and element reader:
+//   DEVERIR_PROPERTY_LIST(object, program name, engine name, number, element type, counter, element)
+//   DEVERIR_PROGRAM_PROPERTY_LIST(object, program name, number, element type, counter, element)
 // A class's property enum takes its table's program names:
 //   enum TProperty : int32_t {
 //   #define DEVERIR_PROPERTY_TABLE "properties/charts/DataSource.tbl"

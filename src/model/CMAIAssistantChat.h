@@ -43,10 +43,6 @@ public:
   // Reads UUID, Name, Config and ModifiedUnixTimestamp into the caches.
   void fetchProperties() override;
 
-  uint32_t GetChatHistoryCount() { return GetListCountProperty(ChatHistoryCount); }
-  // The handle of message Index.
-  TDeverirHandle GetChatHistory(int64_t Index) { return readObject(ChatHistoryCount, Index); }
-
   // What the last fetchProperties read; cleared at creation.
   const QString& UUID_Cache() const { return FUUID_Cache; }
   const QString& Name_Cache() const { return FName_Cache; }
@@ -65,10 +61,6 @@ public:
   // A message's property numbers.
 #define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatMessage.tbl"
 #include "model/PropertyMembers.inc"
-
-  uint32_t GetMessageValueCount() { return GetListCountProperty(MessageValueCount); }
-  // The handle of value Index.
-  TDeverirHandle GetMessageValue(int64_t Index) { return readObject(MessageValueCount, Index); }
 };
 
 class TCMAIAssistantChatMessageValue : public TCMObject {

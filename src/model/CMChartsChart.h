@@ -14,10 +14,6 @@ public:
 
   TCMChartsChartType FChartType_Cache = 0;
 
-  uint32_t DimensionsCount() { return GetListCountProperty(pnDimensions); }
-  uint32_t MeasuresCount() { return GetListCountProperty(pnMeasures); }
-  TDeverirHandle GetDimension(int64_t index) { return readObject(pnDimensions, index); }
-  TDeverirHandle GetMeasure(int64_t index) { return readObject(pnMeasures, index); }
   TCMChartsChartType ChartType() { return GetIntProperty(pnChartType); }
 
   // Shelf changes, inside a read-write bracket. add* inserts a new chart field at the index (-1

@@ -22,8 +22,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/ChartFieldRangeInfo.tbl"
 #include "model/PropertyMembers.inc"
 
-  uint32_t CustomRangesCount() { return GetListCountProperty(pnCustomRanges); }
-  QString GetCustomRange(int64_t index) { return readString(pnCustomRanges, index); }
   // Inside a read-write bracket; index -1 appends.
   void removeAllCustomRanges() { removeAllStrings(pnCustomRanges); }
   void addCustomRange(const QString& value, int64_t index) { insertString(pnCustomRanges, value, index); }

@@ -71,8 +71,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedFieldRule.tbl"
 #include "model/PropertyMembers.inc"
 
-  uint32_t SourceValuesCount() { return GetListCountProperty(pnSourceValues); }
-  QString GetSourceValue(int64_t index) { return readString(pnSourceValues, index); }
   // Appends; values keep the order they were added in.
   void addSourceValue(const QString& value) { insertString(pnSourceValues, value, -1); }
   void removeAllSourceValues() { removeAllStrings(pnSourceValues); }
@@ -84,8 +82,6 @@ public:
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomMappedField();
 
-  uint32_t RulesCount() { return GetListCountProperty(pnRules); }
-  TDeverirHandle GetRule(int64_t index) { return readObject(pnRules, index); }
   // A new rule at the index (-1 appends).
   void addRule(int64_t index);
   void removeRuleAtIndex(int64_t index) { removeObjectAtIndex(pnRules, index, true); }
@@ -123,8 +119,6 @@ public:
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomChangeTypeField();
 
-  uint32_t PreviewsCount() { return GetListCountProperty(pnPreviews); }
-  QString GetPreview(int64_t index) { return readString(pnPreviews, index); }
 };
 
 class TCMChartsDataSourceCustomSortedField : public TCMChartsDataSourceCustomBaseField {
@@ -133,8 +127,6 @@ public:
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomSortedField();
 
-  uint32_t SortedValuesCount() { return GetListCountProperty(pnSortedValues); }
-  QString GetSortedValue(int64_t index) { return readString(pnSortedValues, index); }
   void addSortedValue(const QString& value, int64_t index) { insertString(pnSortedValues, value, index); }
   void removeAllSortedValues() { removeAllStrings(pnSortedValues); }
 };
@@ -145,8 +137,6 @@ public:
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomCalculatedField();
 
-  uint32_t AvailableFunctionsCount() { return GetListCountProperty(pnAvailableFunctions); }
-  TDeverirHandle GetAvailableFunction(int64_t index) { return readObject(pnAvailableFunctions, index); }
 };
 
 // A function a calculation may use, with its signature, description, parameters and example.

@@ -13,11 +13,7 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/DataStructureSetting.tbl"
 #include "model/PropertyMembers.inc"
 
-  uint32_t FieldsCount() { return GetListCountProperty(pnFields); }
-  TDeverirHandle GetField(int64_t index) { return readObject(pnFields, index); }
   TDeverirHandle PreviewDataset() { return readVariantRef(pnPreviewDataset); }
-  uint32_t TableOriginalFieldNamesCount() { return GetListCountProperty(pnTableOriginalFieldNames); }
-  QString GetTableOriginalFieldName(int64_t index) { return readString(pnTableOriginalFieldNames, index); }
 };
 
 class TCMChartsDataStructureField : public TCMObject {

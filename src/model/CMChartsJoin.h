@@ -11,8 +11,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/Join.tbl"
 #include "model/PropertyMembers.inc"
 
-  uint32_t JoinConditionsCount() { return GetListCountProperty(pnJoinConditions); }
-  TDeverirHandle GetJoinCondition(int64_t index) { return readObject(pnJoinConditions, index); }
 
   // Inside a read-write bracket. A new condition at the index (-1 appends), its handle; removed
   // conditions go to the core library's garbage.

@@ -14,13 +14,8 @@ enum TCMChartsRightClickMenuActionType : int32_t {
 
 class TCMChartsRightClickMenuContext : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuContext.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  uint32_t ActionsCount() { return readListCount(pnActions); }
-  TDeverirHandle GetAction(int64_t index) { return readObject(pnActions, index); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMChartsRightClickMenuAction : public TCMObject {

@@ -11,9 +11,6 @@ class TCMChartsUIResponse : public TCMObject {
 public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponse.tbl"
 #include "model/PropertyMembers.inc"
-
-  uint32_t ActionsCount() { return GetListCountProperty(pnActions); }
-  TDeverirHandle GetAction(int64_t index) { return readObject(pnActions, index); }
 };
 
 class TCMChartsUIResponseAction : public TCMObject {

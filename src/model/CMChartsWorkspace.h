@@ -22,11 +22,6 @@ public:
   TCMJsonForwardCompatibleState FCompatibleState_Cache = JsonForwardCompatibleStateCompatible;
   QString FIncompatibleError_Cache;
 
-  uint32_t UnknownChildObjectsCount() { return GetListCountProperty(pnUnknownChildObjects); }
-  // The index-th object of the file that this version does not know; callers stay below the
-  // count (the core library answers beyond it).
-  TDeverirHandle GetUnknownChildObject(int64_t index) { return readObject(pnUnknownChildObjects, index); }
-
   // Local 42; in the cloud 61 in conflict, 87 pending, 94 otherwise.
   int32_t GetImageIndex() override;
   QString GetImage64Str() override; // "CHARTS_64"

@@ -125,9 +125,6 @@ public:
 
   int32_t GetRoleImageIndex() override;
 
-  uint32_t LocationsCount() { return readListCount(pnLocations); }
-  TDeverirHandle GetLocation(int64_t index) { return readObject(pnLocations, index); }
-
   int32_t GetImageIndex() override { return GetRoleImageIndex(); }
   QString GetImage64OverlayStr() override;
   void fetchProperties() override;
@@ -196,10 +193,8 @@ public:
 
 class TCMTrigger_ORA : public TCMColumnsOfKind<TCMTrigger_ORA, TCMTrigger> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_ORA();
 
   TCMOracleStatus FStatus_Cache = OracleStatusValid;
@@ -220,14 +215,6 @@ public:
   bool FIsEnable_Cache = true;
   TCMTriggerEdition_ORA FEdition_Cache = TriggerEditionNone_ORA;
 
-  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
-  uint32_t DDLEventsCount() { return readListCount(pnDDLEvents); }
-  QString getDDLEventAtIndex(int64_t index) { return readString(pnDDLEvents, index); }
-  uint32_t DatabaseEventsCount() { return readListCount(pnDatabaseEvents); }
-  QString getDatabaseEventAtIndex(int64_t index) { return readString(pnDatabaseEvents, index); }
-  uint32_t OrderingReferencesCount() { return readListCount(pnOrderingReferences); }
-  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(pnOrderingReferences, index); }
   // A new FOLLOWS/PRECEDES entry at the end of the list.
   void addOrderingReference(const QString& schemaName, const QString& triggerName);
   void removeAllOrderingReferences();

@@ -28,12 +28,8 @@ public:
   int32_t FConnectionLimit_Cache = -1;
   TCMCompatibleDatabaseType_PGSQL FDBCompatibility_Cache = CompatibleDatabaseTypeDefault_PGSQL;
 
-  // The extensions the server offers and those installed in the database: existing extension
-  // objects, inserted at an index and removed at one.
-  uint32_t AvailableExtensionsCount() { return readListCount(pnAvailableExtensions); }
-  TDeverirHandle GetAvailableExtension(int64_t index) { return readObject(pnAvailableExtensions, index); }
-  uint32_t ExtensionsCount() { return readListCount(pnExtensions); }
-  TDeverirHandle GetExtension(int64_t index) { return readObject(pnExtensions, index); }
+  // The extensions the server offers and those installed in the database, inserted at an index
+  // and removed at one.
   void insertAvailableExtension(TDeverirHandle extension, int64_t index)
   {
     insertObject(pnAvailableExtensions, extension, index);
@@ -98,15 +94,6 @@ public:
   int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
-  uint32_t InheritFromTablesCount() { return readListCount(pnInheritFromTables); }
-  QString GetInheritFromTables(int64_t index) { return readString(pnInheritFromTables, index); }
-  uint32_t ForeignOptionsCount() { return readListCount(pnForeignOptions); }
-  TDeverirHandle GetForeignOption(int64_t index) { return readObject(pnForeignOptions, index); }
-  uint32_t PartitionsCount() { return readListCount(pnPartitions); }
-  TDeverirHandle GetPartition(int64_t index) { return readObject(pnPartitions, index); }
-  uint32_t DistributedFieldsCount() { return readListCount(pnDistributedFields); }
-  QString GetDistributedField(int64_t index) { return readString(pnDistributedFields, index); }
-
   // The table's lists, changed inside a read-write bracket; a new object comes back as its
   // handle, nil when the core library refuses it. Removed objects go to the core library's
   // garbage.
@@ -141,8 +128,6 @@ public:
   TCMTableField_PGSQL();
 
   // The options of a foreign table's column, each a key and value object.
-  uint32_t ForeignOptionsCount() { return readListCount(pnForeignOptions); }
-  TDeverirHandle GetForeignOption(int64_t index) { return readObject(pnForeignOptions, index); }
   TDeverirHandle addForeignOption() { return insertNewObject(pnForeignOptions, TCMObjectType::KeyValuePair, -1); }
   void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(pnForeignOptions, index, true); }
   void removeAllForeignOptions() { removeAllObjects(pnForeignOptions, true); }
@@ -223,10 +208,8 @@ public:
   // "INSERT or DELETE or UPDATE or TRUNCATE", of the events the trigger fires on.
   QString TriggerEventsText();
   // The columns an update trigger watches.
-  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
   void addUpdateColumn(const QString& value) { insertString(pnUpdateColumns, value, -1); }
   void removeAllUpdateColumns() { removeAllStrings(pnUpdateColumns); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;
@@ -253,8 +236,6 @@ public:
 
   QString FComment_Cache;
 
-  uint32_t ElementsCount() { return readListCount(pnElements); }
-  TDeverirHandle GetElement(int64_t index) { return readObject(pnElements, index); }
   // A new element at the end; the caller holds read-write access.
   TDeverirHandle addElement() { return insertNewObject(pnElements, TCMObjectType::ExcludeElement_PGSQL, -1); }
   void removeAllElements() { removeAllObjects(pnElements, true); }

@@ -105,9 +105,6 @@ public:
   TCMTriggerFire_SQLITE FTriggerFire_Cache = TriggerFireNone_SQLITE;
   TCMTriggerEvent_SQLITE FTriggerEvent_Cache = TriggerEventNone_SQLITE;
 
-  uint32_t getColumnsCount() { return readListCount(pnColumns); }
-  QString getColumnAtIndex(int64_t index) { return readString(pnColumns, index); }
-
   // The words of the type, fire and event values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);
 

@@ -37,23 +37,6 @@ public:
   TCMHandleList& SnippetList() { return FSnippetList; }
   TCMHandleList& AIAssistantQueryList() { return FAIAssistantQueryList; }
 
-  uint32_t ModelWorkspaceFilesCount() { return GetListCountProperty(pnModelWorkspaceFiles); }
-  uint32_t ChartsWorkspacesCount() { return GetListCountProperty(pnChartsWorkspaces); }
-  uint32_t ServerVGroupsCount() { return GetListCountProperty(pnServerVGroups); }
-  uint32_t ModelVGroupsCount() { return GetListCountProperty(pnModelVGroups); }
-  uint32_t ModelWorkspaceFileVGroupsCount() { return GetListCountProperty(pnModelWorkspaceFileVGroups); }
-  uint32_t ChartsWorkspaceVGroupsCount() { return GetListCountProperty(pnChartsWorkspaceVGroups); }
-  uint32_t SnippetsCount() { return GetListCountProperty(pnSnippets); }
-  uint32_t AIAssistantQueriesCount() { return GetListCountProperty(pnAIAssistantQueries); }
-  TDeverirHandle GetModelWorkspaceFile(int64_t index) { return readObject(pnModelWorkspaceFiles, index); }
-  TDeverirHandle GetChartsWorkspace(int64_t index) { return readObject(pnChartsWorkspaces, index); }
-  TDeverirHandle GetServerVGroup(int64_t index) { return readObject(pnServerVGroups, index); }
-  TDeverirHandle GetModelVGroup(int64_t index) { return readObject(pnModelVGroups, index); }
-  TDeverirHandle GetModelWorkspaceFileVGroup(int64_t index) { return readObject(pnModelWorkspaceFileVGroups, index); }
-  TDeverirHandle GetChartsWorkspaceVGroup(int64_t index) { return readObject(pnChartsWorkspaceVGroups, index); }
-  TDeverirHandle GetSnippet(int64_t index) { return readObject(pnSnippets, index); }
-  TDeverirHandle GetAIAssistantQuery(int64_t index) { return readObject(pnAIAssistantQueries, index); }
-
   // Always opened.
   TCCHolderStatus GetStatus() override;
   // Local 128 / "CONNECTION_64"; a cloud project 396 / "PROJECT_64" with fewer than two members,

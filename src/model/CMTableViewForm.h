@@ -37,13 +37,8 @@ enum TCMTableViewHistoryQueryType : int32_t {
 
 class TCMTableViewHistoryItems : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/tableview/TableViewHistoryItems.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  uint32_t GetHistoryItemsCount() { return readListCount(Items); }
-  TDeverirHandle GetHistoryItem(int64_t Index) { return readObject(Items, Index); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMTableViewHistoryItem : public TCMObject {

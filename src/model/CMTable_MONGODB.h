@@ -57,20 +57,6 @@ public:
   int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
 
-  uint32_t OriginalFieldsCount() { return readListCount(pnOriginalFields); }
-  TDeverirHandle GetOriginalField(int64_t index) { return readObject(pnOriginalFields, index); }
-  uint32_t ValidatorJSONSchemaPropertiesCount() { return readListCount(pnValidatorJSONSchemaProperties); }
-  TDeverirHandle GetValidatorJSONSchemaProperty(int64_t index)
-  {
-    return readObject(pnValidatorJSONSchemaProperties, index);
-  }
-  // The placeholders of the sample document, each a range of its text (TCMRange).
-  uint32_t SampleDocumentPlaceholderRangesCount() { return readListCount(pnSampleDocumentPlaceholderRanges); }
-  TDeverirHandle GetSampleDocumentPlaceholderRange(int64_t index)
-  {
-    return readObject(pnSampleDocumentPlaceholderRanges, index);
-  }
-
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }

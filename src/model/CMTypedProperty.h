@@ -1,6 +1,6 @@
-// The typed reading and writing of a wrapper's plain property that the accessors of a property
-// table (model/PropertyMembers.inc) go through: the value type the table's row names picks the
-// wrapper's accessor of that type. An enumeration crosses as Int; a property that holds an
+// The typed reading and writing of a wrapper's plain property (and the reading of a list's
+// element) that the accessors of a property table (model/PropertyMembers.inc) go through: the
+// value type the table's row names picks the wrapper's accessor of that type. An enumeration crosses as Int; a property that holds an
 // object's handle, which is a number too, is named by TCMObjectHandle.
 #pragma once
 
@@ -64,5 +64,19 @@ template <typename T, typename TWrapper> void SetTypedProperty(TWrapper& wrapper
   else {
     static_assert(std::is_same_v<T, int32_t> || std::is_enum_v<T>, "no typed accessor for this type");
     wrapper.SetIntProperty(index, static_cast<int32_t>(value));
+  }
+}
+
+// An element of a list property.
+template <typename T, typename TWrapper>
+TCMPropertyValue<T> ReadTypedElement(TWrapper& wrapper, int32_t index, int64_t element)
+{
+  if constexpr (std::is_same_v<T, TCMObjectHandle>)
+    return wrapper.readObject(index, element);
+  else if constexpr (std::is_same_v<T, QString>)
+    return wrapper.readString(index, element);
+  else {
+    static_assert(std::is_same_v<T, bool>, "no list element reader for this type");
+    return wrapper.readBool(index, element);
   }
 }

@@ -35,6 +35,9 @@ const std::vector<TPropertyTable>& PropertyTables()
 #define DEVERIR_PROGRAM_PROPERTY_GET(object, program, number, type, getter) {#object, #program, "", number},
 #define DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program, number, type, getter, setter)                        \
   {#object, #program, "", number},
+#define DEVERIR_PROPERTY_LIST(object, program, engine, number, type, counter, element)                         \
+  {#object, #program, #engine, number},
+#define DEVERIR_PROGRAM_PROPERTY_LIST(object, program, number, type, counter, element) {#object, #program, "", number},
 #include "PropertyTables.inc"
 #undef DEVERIR_PROPERTY
 #undef DEVERIR_PROGRAM_PROPERTY
@@ -43,6 +46,8 @@ const std::vector<TPropertyTable>& PropertyTables()
 #undef DEVERIR_PROPERTY_GET_SET
 #undef DEVERIR_PROGRAM_PROPERTY_GET
 #undef DEVERIR_PROGRAM_PROPERTY_GET_SET
+#undef DEVERIR_PROPERTY_LIST
+#undef DEVERIR_PROGRAM_PROPERTY_LIST
   };
   return tables;
 }
