@@ -12,7 +12,6 @@ public:
 #include "model/PropertyMembers.inc"
 
   TCMChartsChartField();
-
 };
 
 // The bins of a chart field. Not in the object-type table: its users make it on the handle they

@@ -56,7 +56,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomConcatField.tbl"
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomConcatField();
-
 };
 
 enum TCMChartsDataSourceCustomFieldMappingMethod : int32_t {
@@ -118,7 +117,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomChangeTypeField.tbl"
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomChangeTypeField();
-
 };
 
 class TCMChartsDataSourceCustomSortedField : public TCMChartsDataSourceCustomBaseField {
@@ -136,7 +134,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomCalculatedField.tbl"
 #include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomCalculatedField();
-
 };
 
 // A function a calculation may use, with its signature, description, parameters and example.

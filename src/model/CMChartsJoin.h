@@ -11,7 +11,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/charts/Join.tbl"
 #include "model/PropertyMembers.inc"
 
-
   // Inside a read-write bracket. A new condition at the index (-1 appends), its handle; removed
   // conditions go to the core library's garbage.
   TDeverirHandle addJoinCondition(int64_t index);
@@ -32,7 +31,6 @@ public:
 #include "model/PropertyMembers.inc"
 
   TCMChartsDataSourceJoinTreeNode();
-
 };
 
 // The node objects of a data source's join tree, in the order the engine keeps them.

@@ -161,7 +161,6 @@ public:
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTableField.tbl"
 #include "model/PropertyMembers.inc"
   TCMTableField_ORA();
-
 };
 
 class TCMIndexField_ORA : public TCMIndexField {

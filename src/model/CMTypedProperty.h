@@ -13,17 +13,21 @@
 
 struct TCMObjectHandle {};
 
-template <typename T> struct TCMPropertyType {
+template <typename T>
+struct TCMPropertyType {
   using Value = T;
 };
-template <> struct TCMPropertyType<TCMObjectHandle> {
+template <>
+struct TCMPropertyType<TCMObjectHandle> {
   using Value = TDeverirHandle;
 };
-template <typename T> using TCMPropertyValue = typename TCMPropertyType<T>::Value;
+template <typename T>
+using TCMPropertyValue = typename TCMPropertyType<T>::Value;
 template <typename T>
 using TCMPropertyArg = std::conditional_t<std::is_same_v<T, QString>, const QString&, TCMPropertyValue<T>>;
 
-template <typename T, typename TWrapper> TCMPropertyValue<T> GetTypedProperty(TWrapper& wrapper, int32_t index)
+template <typename T, typename TWrapper>
+TCMPropertyValue<T> GetTypedProperty(TWrapper& wrapper, int32_t index)
 {
   if constexpr (std::is_same_v<T, TCMObjectHandle>)
     return wrapper.GetObjectProperty(index);
@@ -45,7 +49,8 @@ template <typename T, typename TWrapper> TCMPropertyValue<T> GetTypedProperty(TW
   }
 }
 
-template <typename T, typename TWrapper> void SetTypedProperty(TWrapper& wrapper, int32_t index, TCMPropertyArg<T> value)
+template <typename T, typename TWrapper>
+void SetTypedProperty(TWrapper& wrapper, int32_t index, TCMPropertyArg<T> value)
 {
   if constexpr (std::is_same_v<T, TCMObjectHandle>)
     wrapper.SetObjectProperty(index, value);

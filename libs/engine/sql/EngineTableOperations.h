@@ -20,8 +20,7 @@ namespace Engine {
 // reports on its own leaves error empty).
 struct TObjectKeeperOperations {
   std::function<std::optional<bool>(TDeverirHandle context, TDeverirHandle object, QString& error)> Delete;
-  std::function<std::optional<bool>(TDeverirHandle context, TDeverirHandle object, const QString& name,
-                                    QString& error)>
+  std::function<std::optional<bool>(TDeverirHandle context, TDeverirHandle object, const QString& name, QString& error)>
     Rename;
 };
 void RegisterObjectKeeperOperations(int32_t objectType, TObjectKeeperOperations operations);

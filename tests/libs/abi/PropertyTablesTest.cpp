@@ -30,12 +30,11 @@ const std::vector<TPropertyTable>& PropertyTables()
 #define DEVERIR_PROGRAM_PROPERTY(object, program, number) {#object, #program, "", number},
 #define DEVERIR_ENGINE_PROPERTY(object, engine, number) {#object, "", #engine, number},
 #define DEVERIR_PROPERTY_GET(object, program, engine, number, type, getter) {#object, #program, #engine, number},
-#define DEVERIR_PROPERTY_GET_SET(object, program, engine, number, type, getter, setter)                        \
+#define DEVERIR_PROPERTY_GET_SET(object, program, engine, number, type, getter, setter)                                \
   {#object, #program, #engine, number},
 #define DEVERIR_PROGRAM_PROPERTY_GET(object, program, number, type, getter) {#object, #program, "", number},
-#define DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program, number, type, getter, setter)                        \
-  {#object, #program, "", number},
-#define DEVERIR_PROPERTY_LIST(object, program, engine, number, type, counter, element)                         \
+#define DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program, number, type, getter, setter) {#object, #program, "", number},
+#define DEVERIR_PROPERTY_LIST(object, program, engine, number, type, counter, element)                                 \
   {#object, #program, #engine, number},
 #define DEVERIR_PROGRAM_PROPERTY_LIST(object, program, number, type, counter, element) {#object, #program, "", number},
 #include "PropertyTables.inc"

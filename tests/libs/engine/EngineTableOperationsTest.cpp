@@ -218,8 +218,7 @@ TEST_F(EngineTableOperations, KeepersTakeTheirOwnObjectsAndPassOnTheRest)
   EXPECT_FALSE(Engine::DeleteObject(context, FServer, 0, 0));
   EXPECT_TRUE(Engine::ObjectExists(FServer));
   EXPECT_EQ(shown.Messages, std::vector<std::string>{"The connection is kept elsewhere."});
-  EXPECT_EQ(KeeperNotes(), std::vector<std::string>{"renamed to Kept"})
-    << "the first keeper's answer ends the search";
+  EXPECT_EQ(KeeperNotes(), std::vector<std::string>{"renamed to Kept"}) << "the first keeper's answer ends the search";
 
   // Not kept by either keeper: the store's own rename and delete.
   EXPECT_TRUE(Engine::RenameObject(context, other, "Renamed"));

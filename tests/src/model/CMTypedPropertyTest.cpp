@@ -36,7 +36,8 @@ public:
   }
 
 private:
-  template <typename T> T Noted(T value, const std::string& accessor, int32_t index, int64_t element = -1)
+  template <typename T>
+  T Noted(T value, const std::string& accessor, int32_t index, int64_t element = -1)
   {
     Note(accessor, index, element);
     return value;
@@ -60,7 +61,7 @@ TEST(CMTypedProperty, EachValueTypeReachesItsOwnAccessor)
   EXPECT_EQ(GetTypedProperty<double>(wrapper, 10), 0.5);
   EXPECT_EQ(GetTypedProperty<QString>(wrapper, 11), QStringLiteral("text"));
   EXPECT_EQ(wrapper.Calls, (std::vector<std::string>{"Object 3", "UInt64 4", "Int64 5", "UInt 6", "Int 7", "Int 8",
-                                                      "Bool 9", "Double 10", "String 11"}));
+                                                     "Bool 9", "Double 10", "String 11"}));
 }
 
 TEST(CMTypedProperty, WritesAndListElementsKeepTheirTypes)
@@ -72,8 +73,8 @@ TEST(CMTypedProperty, WritesAndListElementsKeepTheirTypes)
   SetTypedProperty<QString>(wrapper, 4, QStringLiteral("name"));
   EXPECT_EQ(ReadTypedElement<TCMObjectHandle>(wrapper, 5, 2), TDeverirHandle(0xE1));
   EXPECT_EQ(ReadTypedElement<QString>(wrapper, 6, 0), QStringLiteral("element"));
-  EXPECT_EQ(wrapper.Calls, (std::vector<std::string>{"SetObject 1 16", "SetUInt64 2 20", "SetInt 3 1", "SetString name 4",
-                                                      "readObject 5 2", "readString 6 0"}));
+  EXPECT_EQ(wrapper.Calls, (std::vector<std::string>{"SetObject 1 16", "SetUInt64 2 20", "SetInt 3 1",
+                                                     "SetString name 4", "readObject 5 2", "readString 6 0"}));
 }
 
 } // namespace
