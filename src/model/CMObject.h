@@ -18,6 +18,7 @@
 #include "DateTimeFormat.h"
 #include "engine/CCConnType.h"
 #include "model/CMNodeObject.h"
+#include "model/CMTypedProperty.h"
 #include "model/CMObjectType.h"
 
 #include "DeverirAbi.h"

@@ -123,12 +123,14 @@ void RegisterAIQueryForms()
     RegisterMiscList(TMiscListFamily::List, MiscAIAssistantQueryRequestSuggestion,
                      [](TDeverirHandle query, const void* params, bool) { return Suggestions(query, params); });
     AddContextFinalizer(&FreeAIQueryResultsOf);
-    RegisterObjectKeeperOperations(ObjectTypeNumber::AIAssistantQuery,
-                                   {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
-                                      return DeleteAIQuery(context, query, error);
-                                    },
-                                    [](TDeverirHandle context, TDeverirHandle query, const QString& name,
-                                       QString& error) { return RenameAIQuery(context, query, name, error); }});
+    RegisterObjectKeeperOperations(
+      ObjectTypeNumber::AIAssistantQuery,
+      {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
+         return std::optional(DeleteAIQuery(context, query, error));
+       },
+       [](TDeverirHandle context, TDeverirHandle query, const QString& name, QString& error) {
+         return std::optional(RenameAIQuery(context, query, name, error));
+       }});
   });
 }
 
