@@ -1409,11 +1409,16 @@ void TChartsDataSourceDesignForm::DiscardPendingChanges()
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
+  FDiscarding = true;
+  FFilterPanel->setEnabled(false);
   DeverirThreadCenter->StartThread([this, formID, service, source] {
     CCDeverir->chartsWorkspaceFormDiscardPendingChanges(service, source);
     DeverirThreadCenter->Queue([this, formID] {
-      if (IsFormIDAlive(formID))
-        PrepareBars();
+      if (!IsFormIDAlive(formID))
+        return;
+      FDiscarding = false;
+      PrepareBars();
+      FFilterPanel->setEnabled(!FRefreshing);
     });
   });
 }
@@ -3156,7 +3161,7 @@ void TChartsDataSourceDesignForm::DisableControls()
 void TChartsDataSourceDesignForm::EnableControls()
 {
   for (QWidget* control : DesignControls())
-    control->setEnabled(true);
+    control->setEnabled(control != FFilterPanel || !FDiscarding);
   if (QWidget* control = FLastActiveControl.data();
       control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
     control->setFocus();

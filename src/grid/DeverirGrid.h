@@ -33,6 +33,8 @@
 
 #include <QColor>
 #include <QMap>
+#include <QFont>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QPointer>
@@ -368,6 +370,8 @@ private:
   QColor MarkerColor(TGridMarkerState state) const;
   // What a marker shows besides the selection: whether the editor's text changed.
   bool EditorModified() const;
+  // The width of a text in the grid's font. Measured once per text and font: the first rows of a
+  // page and the page after them show the same values, and each new dataset measures its columns.
   int TextWidth(const QString& text) const;
   // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the
   // selection runs from the anchor to it.
@@ -421,6 +425,8 @@ private:
   int FDefaultPointSize = 0;
   QString FSummary;
   QString FLastCellMessage;
+  mutable QFont FMeasuredFont;
+  mutable QHash<QString, int> FMeasuredWidths;
   bool FCUClosing = false;
   bool FCUForceClose = false;
   bool FCUUIDisabled = false;

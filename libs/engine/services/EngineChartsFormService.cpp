@@ -367,6 +367,7 @@ void TChartsWorkspaceService::ReleaseKindItems()
   std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> panes;
   {
     const std::lock_guard lock(FChartsLock);
+    FPanesReleased = true;
     panes.swap(FPanes);
   }
   for (const auto& [chart, pane] : panes)

@@ -1981,7 +1981,9 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   emit bar->ProjectionFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
   strip->DiscardButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
+  // The bars take no edit until they show what the discard leaves.
+  EXPECT_FALSE(designer->FilterPanel()->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden() && designer->FilterPanel()->isEnabled(); }));
   EXPECT_TRUE(bar->ExcludeButton()->isChecked());
   EXPECT_EQ(list->RootNode()->ChildNodesCount(), 2);
 
