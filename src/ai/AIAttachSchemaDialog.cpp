@@ -45,7 +45,7 @@ constexpr int SchemaNodeHasChildrenRole = Qt::UserRole + 4;
 // The check state the node had when its last change was handled.
 constexpr int SchemaNodeHandledCheckRole = Qt::UserRole + 5;
 // The owner drawn in grey after the name of a project others shared with the user.
-constexpr int SchemaNodeOwnerRole = Qt::UserRole + 6;
+constexpr int SchemaNodeOwnerRole = TAIAssistantAttachSchemaDialog::OwnerRole;
 constexpr int SchemaLoadingFrames = 20;
 
 // The object groups of a schema, in the order they are shown, with the kinds that have each.
