@@ -104,7 +104,9 @@ public:
     const QStyle* style = view ? view->style() : QApplication::style();
     const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
     const QFontMetrics metrics(item.font);
-    const int used = metrics.horizontalAdvance(item.text + u' ');
+    // The style draws the name inside a margin of the text's rectangle; the owner follows a blank.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int used = margin + metrics.horizontalAdvance(item.text + u' ');
     const bool selected = item.state & QStyle::State_Selected;
     QColor grey = item.palette.color(QPalette::Disabled, QPalette::Text);
     if (selected) {
