@@ -434,6 +434,8 @@ void TAIAssistantFrame::RunSearch()
         item->setCheckState(Qt::Unchecked);
       }
     }
+  if (FMode == afmChatSearch && FSearchList->count() > 0)
+    AddSearchHeader(u"Chats"_s, 0);
   UpdateChatListBar();
   if (text.isEmpty() || manage)
     return;
@@ -455,16 +457,37 @@ void TAIAssistantFrame::ShowSearchHits(uint64_t generation, const QString& text,
     new QListWidgetItem(FService.LastError(), FSearchList);
     return;
   }
+  if (!hits->isEmpty())
+    AddSearchHeader(u"Messages"_s, FSearchList->count());
   for (const TAIChatSearchHit& hit : *hits) {
+    auto* item = new QListWidgetItem(FSearchList);
+    // A hit whose chat is gone or whose text is empty stays an empty row that leads nowhere.
+    const bool listed = std::any_of(FSessionList.begin(), FSessionList.end(),
+                                    [&](const TAIChatSession& session) { return session.Uuid == hit.SessionUuid; });
+    if (!listed || hit.Message.RawMessage.isEmpty())
+      continue;
     QString line = hit.Message.RawMessage.simplified();
     const qsizetype at = line.indexOf(text.section(u' ', 0, 0, QString::SectionSkipEmpty), 0, Qt::CaseInsensitive);
     if (at > 40)
       line = u"..."_s + line.mid(at - 30);
-    auto* item = new QListWidgetItem(hit.SessionName + u"\n"_s + line.left(200), FSearchList);
-    item->setData(Qt::UserRole, hit.SessionUuid);
+    item->setText(hit.SessionName);
+    item->setData(TAIChatListDelegate::SessionRole, hit.SessionUuid);
+    item->setData(TAIChatListDelegate::HitRowRole, true);
+    item->setData(TAIChatListDelegate::HitTextRole, line.left(200));
+    item->setData(TAIChatListDelegate::MessageTypeRole, int(hit.Message.Type));
+    item->setData(TAIChatListDelegate::ProviderRole, int(hit.Message.ConfigProvider));
+    item->setData(TAIChatListDelegate::ModifiedRole, qlonglong(hit.Message.UnixTimestamp));
   }
   if (FSearchList->count() == 0)
     new QListWidgetItem(u"No items found"_s, FSearchList);
+}
+
+void TAIAssistantFrame::AddSearchHeader(const QString& name, int row)
+{
+  auto* header = new QListWidgetItem(name);
+  header->setFlags(Qt::ItemIsEnabled);
+  header->setData(TAIChatListDelegate::HeaderRowRole, true);
+  FSearchList->insertItem(row, header);
 }
 
 void TAIAssistantFrame::BuildMoreMenu()

@@ -150,6 +150,8 @@ private:
   void UpdateChatListBar();
   QStringList CheckedChats() const;
   void RunSearch();
+  // A title over the found chats or messages, not selectable, at row.
+  void AddSearchHeader(const QString& name, int row);
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;

@@ -45,7 +45,7 @@ constexpr int SchemaNodeHasChildrenRole = Qt::UserRole + 4;
 // The check state the node had when its last change was handled.
 constexpr int SchemaNodeHandledCheckRole = Qt::UserRole + 5;
 // The owner drawn in grey after the name of a project others shared with the user.
-constexpr int SchemaNodeOwnerRole = Qt::UserRole + 6;
+constexpr int SchemaNodeOwnerRole = TAIAssistantAttachSchemaDialog::OwnerRole;
 constexpr int SchemaLoadingFrames = 20;
 
 // The object groups of a schema, in the order they are shown, with the kinds that have each.
@@ -104,7 +104,9 @@ public:
     const QStyle* style = view ? view->style() : QApplication::style();
     const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
     const QFontMetrics metrics(item.font);
-    const int used = metrics.horizontalAdvance(item.text + u' ');
+    // The style draws the name inside a margin of the text's rectangle; the owner follows a blank.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int used = margin + metrics.horizontalAdvance(item.text + u' ');
     const bool selected = item.state & QStyle::State_Selected;
     QColor grey = item.palette.color(QPalette::Disabled, QPalette::Text);
     if (selected) {

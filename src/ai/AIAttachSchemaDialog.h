@@ -31,6 +31,9 @@ public:
   // connections in their own order, projects last in theirs; negative when a comes first.
   static int CompareNodeObjects(TCMBase* a, TCMBase* b);
 
+  // The role of a project's node that names the owner of a project others shared with the user.
+  static constexpr int OwnerRole = Qt::UserRole + 6;
+
   TAIAssistantAttachSchemaDialog(QWidget* owner, TCMContext* context);
   ~TAIAssistantAttachSchemaDialog() override;
 

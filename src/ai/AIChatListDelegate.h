@@ -1,7 +1,10 @@
 // The rows of the list of chats: the picture of the chat's provider at the left, its name on the
 // top line with every occurrence of the search text marked, the time of its last change in grey
-// at the right, and its latest message in grey on the bottom line. A row that is not a chat (a
-// found message, a note) is drawn as the list draws it.
+// at the right, and its latest message in grey on the bottom line. A found message shows its
+// chat's name a point larger and its time on the top line, and the message in grey on the bottom
+// line, after the picture of the answering provider, with the search text marked. A header (the
+// titles over the found chats and messages) is its name two points larger on the list's colour.
+// Any other row (a note) is drawn as the list draws it.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -18,6 +21,10 @@ public:
     ProviderRole,                   // the provider of the chat's configuration
     ModifiedRole,                   // seconds since 1970 of its last change
     PreviewRole,                    // its latest message
+    HitRowRole,                     // true on a found message's row (its chat's name is the display role)
+    HitTextRole,                    // the part of the found message shown
+    MessageTypeRole,                // the found message's type (a request, an answer, ...)
+    HeaderRowRole,                  // true on a header's row (its name is the display role)
   };
 
   // searchText gives the text to mark in the names.
@@ -27,5 +34,11 @@ public:
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+  // Draws the row's face (its selection, its check box) without its text.
+  QStyleOptionViewItem DrawFace(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void PaintChat(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void PaintHit(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void PaintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
   std::function<QString()> FSearchText;
 };

@@ -206,19 +206,23 @@ void TAIAssistantChatMessageValuePanel::LayoutText(bool fitSize)
   const bool fit = fitSize || FMessageType == AIAssistantChatMessageTypeError;
   if (FTextMeasure.Text != FValue.Text || FTextMeasure.Type != FMessageType || FTextMeasure.Available != available ||
       FTextMeasure.Font != font() || FTextMeasure.Fit != fit) {
-    TChatTextDocument document;
-    FillTextDocument(document);
-    document.setTextWidth(available);
+    auto document = std::make_unique<TChatTextDocument>();
+    document->setUndoRedoEnabled(false);
+    FillTextDocument(*document);
+    document->setTextWidth(available);
     int memoWidth = available;
     if (fit) {
-      const int ideal = int(std::ceil(document.idealWidth())) + 1;
+      const int ideal = int(std::ceil(document->idealWidth())) + 1;
       if (ideal < available) {
         memoWidth = ideal;
-        document.setTextWidth(memoWidth);
+        document->setTextWidth(memoWidth);
       }
     }
     FTextMeasure = {FValue.Text, FMessageType, available, font(), fit, memoWidth,
-                    int(std::ceil(document.size().height()))};
+                    int(std::ceil(document->size().height()))};
+    FMeasuredDocument = std::move(document);
+  } else if (FNeedUpdate) {
+    FMeasuredDocument.reset();
   }
   const int memoWidth = FTextMeasure.Width;
   const int measured = std::min(FTextMeasure.Height, TextMaxHeight);
@@ -350,7 +354,7 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
             [this](const QPoint& at) { ShowValueMenu(FRichEdit->viewport()->mapToGlobal(at)); });
     FRichEdit->viewport()->installEventFilter(this);
     FRichEdit->installEventFilter(this);
-    if (!qobject_cast<TChatTextDocument*>(FRichEdit->document()))
+    if (!FMeasuredDocument && !qobject_cast<TChatTextDocument*>(FRichEdit->document()))
       FRichEdit->setDocument(new TChatTextDocument(FRichEdit));
   }
   QPalette palette = FRichEdit->palette();
@@ -359,7 +363,10 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
   FRichEdit->setPalette(palette);
   if (created || FNeedUpdate) {
     FOldFontSize = ChatFont().pointSizeF();
-    FillTextDocument(*FRichEdit->document());
+    if (FMeasuredDocument)
+      HandOverMeasuredDocument();
+    else
+      FillTextDocument(*FRichEdit->document());
     FRichEdit->setCursor(Qt::IBeamCursor);
   }
   FRichEdit->setVerticalScrollBarPolicy(FMemoRect.height() >= TextMaxHeight ? Qt::ScrollBarAsNeeded
@@ -368,6 +375,17 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
   FRichEdit->show();
   if (created)
     HighlightFindText();
+}
+
+void TAIAssistantChatMessageValuePanel::HandOverMeasuredDocument()
+{
+  QTextDocument* previous = FRichEdit->document();
+  TChatTextDocument* document = FMeasuredDocument.release();
+  document->setParent(FRichEdit);
+  FRichEdit->setDocument(document);
+  // The edit deletes only a document it made itself.
+  if (previous->parent() == FRichEdit)
+    delete previous;
 }
 
 void TAIAssistantChatMessageValuePanel::ReleaseValueControl()

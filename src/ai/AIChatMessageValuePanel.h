@@ -17,11 +17,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QTextDocument;
 class QToolButton;
 class TAIAssistantChatRichEdit;
+class TChatTextDocument;
 class TEEMemo;
 
 class TAIAssistantChatMessageValuePanel : public QWidget {
@@ -97,6 +99,7 @@ private:
   void UpdateValueControl();
   void ShowCodeBlockEditor();
   void ShowTextEditor();
+  void HandOverMeasuredDocument();
   void FillTextDocument(QTextDocument& document) const;
   void UpdateButtons();
   QToolButton* CreateButton(QWidget* parent, const QString& hint, const QString& picture);
@@ -151,6 +154,9 @@ private:
     int Width = 0;
     int Height = 0;
   } FTextMeasure;
+  // The document laid out for the last measure, handed to the rich edit when it is shown so that
+  // the text is not read again; dropped when the text's look changes after it was measured.
+  std::unique_ptr<TChatTextDocument> FMeasuredDocument;
   bool FNeedShow = false;
   bool FNeedUpdate = true;
 

@@ -346,6 +346,7 @@ enum class TThemeColor {
   ChatOptionBorder,        // the frame of a configuration offered for comparing, and of "More"
   ChatSampleBorder,        // the frame of a sample question
   ChatListSecondaryText,   // a chat's time and latest message in the list of chats
+  ChatSearchHitText,       // a found message's match of the search text, on its mark
   // The side pane's picture is viewed on a dark backdrop in either theme, as photos are.
   PictureBackdrop,         // around the picture
   PictureButtons,          // the column of its Load, Save and Clear buttons

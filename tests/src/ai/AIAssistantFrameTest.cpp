@@ -873,10 +873,17 @@ TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLa
     Ask(request);
     WaitForAnswer();
   }
+  // A found message reads as its chat's name over its text; the headers are left out.
   const auto rows = [&] {
     QStringList texts;
-    for (int i = 0; i < FFrame->SearchList()->count(); ++i)
-      texts.append(FFrame->SearchList()->item(i)->text());
+    for (int i = 0; i < FFrame->SearchList()->count(); ++i) {
+      const QListWidgetItem* row = FFrame->SearchList()->item(i);
+      if (row->data(TAIChatListDelegate::HeaderRowRole).toBool())
+        continue;
+      texts.append(row->data(TAIChatListDelegate::HitRowRole).toBool()
+                     ? row->text() + u"\n"_s + row->data(TAIChatListDelegate::HitTextRole).toString()
+                     : row->text());
+    }
     return texts;
   };
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
@@ -903,8 +910,14 @@ TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLa
   QTRY_COMPARE(rows().value(0), u"Chat 1"_s);
   QTRY_COMPARE(FFrame->SearchesRunning(), 0);
   EXPECT_EQ(rows().value(0), u"Chat 1"_s) << "a chat whose name holds the text";
+  ASSERT_TRUE(FFrame->SearchList()->item(0)->data(TAIChatListDelegate::HeaderRowRole).toBool());
+  QListWidgetItem* chat = FFrame->SearchList()->item(1);
+  ASSERT_TRUE(chat->data(TAIChatListDelegate::ChatRowRole).toBool());
   QTest::mouseClick(FFrame->SearchList()->viewport(), Qt::LeftButton, {},
                     FFrame->SearchList()->visualItemRect(FFrame->SearchList()->item(0)).center());
+  EXPECT_EQ(FFrame->Mode(), afmChatSearch) << "a header leads nowhere";
+  QTest::mouseClick(FFrame->SearchList()->viewport(), Qt::LeftButton, {},
+                    FFrame->SearchList()->visualItemRect(chat).center());
   EXPECT_EQ(FFrame->Mode(), afmChat);
   EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
 }
@@ -1855,6 +1868,104 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
     const QRect time(row.right() - 12 - 40, row.top() + 8, 40, metrics.height());
     EXPECT_GE(AreaContrast(shot.Image, place(time)), TextContrastMinimum) << ShotName(shot) << ": the time";
   }
+}
+
+} // namespace
+
+namespace {
+
+// What a row of the search list shows: its kind and its texts.
+QString SearchRowText(const QListWidgetItem* row)
+{
+  if (row->data(TAIChatListDelegate::HeaderRowRole).toBool())
+    return u"header: "_s + row->text();
+  if (row->data(TAIChatListDelegate::ChatRowRole).toBool())
+    return u"chat: "_s + row->text();
+  if (!row->data(TAIChatListDelegate::HitRowRole).toBool())
+    return u"note: "_s + row->text();
+  const bool answer = row->data(TAIChatListDelegate::MessageTypeRole).toInt() == AIAssistantChatMessageTypeResponse;
+  return (answer ? u"answer in "_s : u"request in "_s) + row->text() + u": "_s +
+         row->data(TAIChatListDelegate::HitTextRole).toString();
+}
+
+TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndDrawsTheirMarks)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  FProvider.SetAnswer({u"This chat "_s, u"answers it."_s});
+  Ask(u"Which chat is the longest?"_s);
+  WaitForAnswer();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  QListWidget* list = FFrame->SearchList();
+  QTest::keyClicks(FFrame->SearchBox(), u"chat"_s);
+  const auto shown = [list] {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+      texts.append(SearchRowText(list->item(i)));
+    return texts;
+  };
+  QTRY_COMPARE(shown().size(), 5);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  QStringList rows = shown();
+  EXPECT_EQ(rows.mid(0, 3), (QStringList{u"header: Chats"_s, u"chat: Chat 1"_s, u"header: Messages"_s}));
+  QStringList hits = rows.mid(3);
+  hits.sort();
+  EXPECT_EQ(hits, (QStringList{u"answer in Chat 1: This chat answers it."_s,
+                               u"request in Chat 1: Which chat is the longest?"_s}));
+  QListWidgetItem* header = list->item(0);
+  EXPECT_FALSE(header->flags() & Qt::ItemIsSelectable) << "a header is no choice";
+  QListWidgetItem* answer = nullptr;
+  for (int i = 3; i < list->count(); ++i)
+    if (list->item(i)->data(TAIChatListDelegate::MessageTypeRole).toInt() == AIAssistantChatMessageTypeResponse)
+      answer = list->item(i);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(list->visualItemRect(header).height(), 36);
+  EXPECT_GE(list->visualItemRect(answer).height(), 2 * 8 + 32);
+  list->setCurrentItem(nullptr);
+  list->clearSelection();
+
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-search-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  const QFontMetrics metrics(list->font());
+  for (const TMendShot& shot : shots) {
+    const auto place = [&](const QRect& area) {
+      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
+    };
+    const QRect headerRow = list->visualItemRect(header);
+    EXPECT_GE(AreaContrast(shot.Image, place(QRect(headerRow.left() + 8, headerRow.top() + 4, 60, headerRow.height() - 8))),
+              TextContrastMinimum)
+      << ShotName(shot) << ": the header's name";
+    const QRect row = list->visualItemRect(answer);
+    const QRect name(row.left() + 8, row.top() + 8, 40, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(name)), TextContrastMinimum) << ShotName(shot) << ": the chat's name";
+    const QRect bottom(row.left() + 8, row.bottom() + 1 - 8 - metrics.height(), row.width() - 20, metrics.height());
+    const QRect picture(bottom.left(), bottom.top() + (bottom.height() - 16) / 2, 16, 16);
+    const QRect devicePicture = DeviceArea(shot.Image, place(picture));
+    const QColor rowBack = DominantColor(shot.Image, DeviceArea(shot.Image, place(row)));
+    EXPECT_LT(PixelsNear(shot.Image, devicePicture, rowBack), devicePicture.width() * devicePicture.height() * 9 / 10)
+      << ShotName(shot) << ": the answering provider's picture";
+    // "This chat answers it.": the match after "This " stands on the mark in the mark's ink.
+    const int textLeft = picture.right() + 1 + 4;
+    const QRect mark(textLeft + metrics.horizontalAdvance(u"This "_s), bottom.top(),
+                     metrics.horizontalAdvance(u"chat"_s), bottom.height());
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    const QRect deviceMark = DeviceArea(shot.Image, place(mark));
+    EXPECT_EQ(DominantColor(shot.Image, deviceMark), ThemeQColor(TThemeColor::ChatFindHighlight, theme))
+      << ShotName(shot) << ": the match's mark";
+    EXPECT_GT(PixelsNear(shot.Image, deviceMark, ThemeQColor(TThemeColor::ChatSearchHitText, theme)), 0)
+      << ShotName(shot) << ": the match's ink";
+    const QRect before(textLeft, bottom.top(), metrics.horizontalAdvance(u"This"_s), bottom.height());
+    EXPECT_EQ(PixelsNear(shot.Image, DeviceArea(shot.Image, place(before)), ThemeQColor(TThemeColor::ChatFindHighlight, theme)), 0)
+      << ShotName(shot) << ": the text before the match is not marked";
+    EXPECT_GE(AreaContrast(shot.Image, place(before)), TextContrastMinimum) << ShotName(shot) << ": the grey text";
+  }
+
+  // A found message leads to its chat.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(answer).center());
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
 }
 
 } // namespace
