@@ -232,7 +232,7 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
   EXPECT_EQ(List()->FirstTimeStamp(), 3000);
   EXPECT_EQ(List()->LastTimeStamp(), 2000);
   List()->LoadJson(Page({Named(u"A"_s, 5000), Named(u"B"_s, 4000)}), FTemplates, TActivityTime::atNew);
-  List()->LoadMoreDone(Page({Named(u"E"_s, 1000)}), FTemplates, true);
+  List()->LoadMoreDone(ReadActivityPage(Page({Named(u"E"_s, 1000)}), FTemplates), true);
   EXPECT_EQ(Sentences(), (QStringList{u"A changed"_s, u"B changed"_s, u"C changed"_s, u"D changed"_s, u"E changed"_s}));
   EXPECT_EQ(List()->FirstTimeStamp(), 5000);
   EXPECT_EQ(List()->LastTimeStamp(), 1000);
@@ -246,7 +246,7 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
 
   // A failed older page offers to try again.
   List()->EnableLoadMore();
-  List()->LoadMoreDone(QString(), {}, false);
+  List()->LoadMoreDone(TActivityPage(), false);
   EXPECT_TRUE(List()->LoadMoreButton()->isVisibleTo(List()));
   EXPECT_EQ(List()->LoadMoreButton()->text(), u"Retry"_s);
   List()->Clear();
