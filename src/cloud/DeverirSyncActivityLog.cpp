@@ -760,7 +760,7 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   const QString objectUUID = FMode == TMode::Object ? FCMObjectUUID : QString();
   const QList<STCloudActivityTemplate> templates = Templates();
   const QPointer<TDeverirSyncActivityLog> self(this);
-  DeverirThreadCenter->StartThread([=] {
+  FFetchQueue.Run([=] {
     QString json;
     bool noMore = false;
     bool done = false;
