@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -252,6 +254,45 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
   List()->Clear();
   EXPECT_TRUE(Sentences().isEmpty());
   EXPECT_EQ(List()->FirstTimeStamp(), -1);
+}
+
+// Rows out of view take a guessed height; once scrolled into view they are laid out, and a row
+// above the view that grows scrolls the view on by as much, so what the user looks at stays put.
+TEST_F(ActivityLog, RowsLaidOutAboveTheViewKeepWhatItShowsInPlace)
+{
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* list = new TDeverirSyncActivityLogActivityFrame(&FLog, nullptr);
+  area.setWidget(list);
+  area.resize(320, 400);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  // Wide letters wrap over more lines than a sentence's length in average letters tells.
+  QJsonArray activities;
+  for (int i = 0; i < 200; ++i)
+    activities.append(Named(QString(120, u'W').replace(u"WWWWW"_s, u"WWWW "_s) + QString::number(i), 1000 - i));
+  list->LoadJson(Page(activities), FTemplates, TActivityTime::atCurrent);
+  QScrollBar* bar = area.verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 4000; }));
+  bar->setValue(bar->maximum() / 2);
+  int row = 0;
+  while (row < list->EntryCount() && !list->ShownEntry(row))
+    ++row;
+  ASSERT_TRUE(list->ShownEntry(row + 1));
+  const QWidget* viewport = area.viewport();
+  const int before = list->ShownEntry(row + 1)->mapTo(viewport, QPoint(0, 0)).y();
+  const int measured = list->ShownEntry(row + 1)->height();
+  int scrolled = 0;
+  for (const int step : {10, 30, 30}) {
+    bar->setValue(bar->value() - step);
+    scrolled += step;
+    ASSERT_TRUE(list->ShownEntry(row + 1));
+    EXPECT_EQ(list->ShownEntry(row + 1)->mapTo(viewport, QPoint(0, 0)).y(), before + scrolled) << scrolled;
+    EXPECT_EQ(list->ShownEntry(row + 1)->height(), measured);
+  }
+  ASSERT_TRUE(list->ShownEntry(row - 1)) << "the rows above came into view";
+  EXPECT_GT(list->ShownEntry(row - 1)->height(), measured / 2);
+  EXPECT_EQ(list->ShownEntry(row - 1)->geometry().bottom() + 1, list->ShownEntry(row)->y());
 }
 
 TEST_F(ActivityLog, TimesReadRelativeToNow)
