@@ -702,7 +702,7 @@ void TDeverirSyncActivityLog::ReloadActivities()
   const TDeverirHandle hCloud = CloudHandle();
   const QString projectUUID = FQSYProjectUUID;
   const QString objectUUID = fetchObject ? FCMObjectUUID : QString();
-  const bool templatesReady = !Templates().isEmpty();
+  const QList<STCloudActivityTemplate> known = Templates();
   const QPointer<TDeverirSyncActivityLog> self(this);
   DeverirThreadCenter->StartThread([=] {
     QList<STCloudActivityTemplate> cached;
@@ -711,10 +711,13 @@ void TDeverirSyncActivityLog::ReloadActivities()
     CCDeverir->deverirSyncActivityFetchObjectActivitiesCached(hCloud, projectUUID, objectUUID, page);
     // Templates kept on disk only stand in: the cloud's own are asked for once per log.
     QList<STCloudActivityTemplate> fetched;
-    const bool fetchedOk = (templatesReady && cachedOk && !cached.isEmpty())
+    const bool fetchedOk = (!known.isEmpty() && cachedOk && !cached.isEmpty())
                              ? false
                              : CCDeverir->deverirSyncActivityFetchActivityTemplates(
                                  hCloud, TCMCloudLanguage(GetCCLanguageCode()), fetched);
+    // The page is read here with the templates the list will have, so the main thread only keeps it.
+    const TActivityPage read =
+      ReadActivityPage(page, fetchedOk ? fetched : (cachedOk && !cached.isEmpty() ? cached : known));
     DeverirThreadCenter->Queue([=] {
       if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
         qCDebug(lcActivity) << "templates for" << projectUUID << "dropped: form alive" << IsFormIDAlive(formID);
@@ -726,7 +729,7 @@ void TDeverirSyncActivityLog::ReloadActivities()
         FCloudActivityTemplateDictionary.insert(hCloud, cached);
       if (fetchedOk)
         FCloudActivityTemplateDictionary.insert(hCloud, fetched);
-      ActivityFrameShown()->LoadJson(page, Templates(), TActivityTime::atCurrent);
+      ActivityFrameShown()->LoadPage(read, TActivityTime::atCurrent);
       FetchActivities(TActivityPageKind::First, -1);
       if (FMode == TMode::Project)
         FetchProjectMember();
@@ -755,8 +758,9 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   const TDeverirHandle hCloud = CloudHandle();
   const QString projectUUID = FQSYProjectUUID;
   const QString objectUUID = FMode == TMode::Object ? FCMObjectUUID : QString();
+  const QList<STCloudActivityTemplate> templates = Templates();
   const QPointer<TDeverirSyncActivityLog> self(this);
-  DeverirThreadCenter->StartThread([=] {
+  FFetchQueue.Run([=] {
     QString json;
     bool noMore = false;
     bool done = false;
@@ -775,6 +779,8 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
                         << json.size()
                         << (done ? QString()
                                  : CCDeverir->qwsPeekErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()));
+    // Read and filled here: the main thread only keeps the rows.
+    const TActivityPage page = done ? ReadActivityPage(json, templates) : TActivityPage();
     DeverirThreadCenter->Queue([=] {
       if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
         qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << "dropped: form alive"
@@ -789,15 +795,14 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
           list->EnableLoadMore();
           break;
         }
-        list->LoadJson(json, Templates(), TActivityTime::atCurrent);
+        list->LoadPage(page, TActivityTime::atCurrent);
         noMore ? list->DisableLoadMore() : list->EnableLoadMore();
         break;
       case TActivityPageKind::Older:
-        done ? list->LoadMoreDone(json, Templates(), noMore) : list->LoadMoreDone(QString(), {}, false);
+        list->LoadMoreDone(page, done && noMore);
         break;
       case TActivityPageKind::Newer:
-        if (done && !Templates().isEmpty())
-          list->LoadJson(json, Templates(), TActivityTime::atNew);
+        list->LoadPage(page, TActivityTime::atNew);
         break;
       }
     });

@@ -6,6 +6,7 @@
 // (newer entries, members, title) and "QwsUserAvatarsFetched" (pictures).
 #pragma once
 
+#include "cloud/ActivityFetchWorker.h"
 #include "engine/CCDeverirCloud.h"
 #include "model/CMObjectType.h"
 #include "model/NotificationHandlers.h"
@@ -187,7 +188,7 @@ private:
   void CloudActivityLogChanged(const QString& objectUUID, const QString& projectUUID, TDeverirHandle subject,
                                const std::array<bool, 7>& flags);
   void FetchProjectMember();
-  // One page of the project's (empty object UUID) or the object's activities on a worker; the
+  // One page of the project's (empty object UUID) or the object's activities on the kept worker; the
   // result goes to the list unless the log shows something else by then.
   void FetchActivities(TActivityPageKind kind, int64_t timestamp);
   TDeverirHandle CloudHandle() const;
@@ -211,6 +212,8 @@ private:
   QHash<TDeverirHandle, QList<STCloudActivityTemplate>> FCloudActivityTemplateDictionary;
   TDeverirSyncActivityAvatarPool FAvatarPool;
   QPixmap FDefaultUserIcon;
+  // The pages of activities are fetched on one kept worker.
+  TActivityFetchQueue FFetchQueue;
 
   QWidget* plActivity;
   QWidget* plTitle;

@@ -252,6 +252,35 @@ QString ActivityElapsedText(const QDateTime& timestamp)
            : QString();
 }
 
+TActivityPage ReadActivityPage(const QString& json, const QList<STCloudActivityTemplate>& templates)
+{
+  TActivityPage page;
+  const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+  if (json.isEmpty() || templates.isEmpty() || !document.isArray())
+    return page;
+  page.Read = true;
+  QHash<QString, TActivityTemplate> contents;
+  for (const STCloudActivityTemplate& entry : templates)
+    if (!entry.templateID.isEmpty() && !contents.contains(entry.templateID) && !entry.templateContent.isEmpty())
+      contents.insert(entry.templateID, SplitActivityTemplate(entry.templateContent));
+  for (const QJsonValue value : document.array()) {
+    const QJsonObject activity = value.toObject();
+    const auto stamp = [&](const QString& name) {
+      bool ok = false;
+      const qint64 number = ReadJsonString(activity, name).toLongLong(&ok);
+      return ok ? number : -1;
+    };
+    page.HasActivities = true;
+    page.LastNewest = stamp(u"newest_timestamp"_s);
+    page.LastOldest = stamp(u"oldest_timestamp"_s);
+    page.MostNewest = std::max<int64_t>(page.MostNewest, page.LastNewest);
+    const auto content = contents.constFind(ReadJsonString(activity, u"ti"_s));
+    if (content != contents.cend())
+      page.Entries.append(FillActivityTemplate(activity, *content));
+  }
+  return page;
+}
+
 // The model.
 
 int TActivityListModel::rowCount(const QModelIndex& parent) const
@@ -533,34 +562,20 @@ TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { 
 void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const QList<STCloudActivityTemplate>& templates,
                                                     TActivityTime time)
 {
-  const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-  if (json.isEmpty() || templates.isEmpty() || !document.isArray()) {
-    qCDebug(lcActivity) << objectName() << "page left out:" << json.size() << "characters," << templates.size()
-                        << "templates, an array" << document.isArray();
+  LoadPage(ReadActivityPage(json, templates), time);
+}
+
+void TDeverirSyncActivityLogActivityFrame::LoadPage(const TActivityPage& page, TActivityTime time)
+{
+  if (!page.Read) {
+    qCDebug(lcActivity) << objectName() << "page left out: not read";
     return;
   }
-  QHash<QString, TActivityTemplate> contents;
-  for (const STCloudActivityTemplate& entry : templates)
-    if (!entry.templateID.isEmpty() && !contents.contains(entry.templateID) && !entry.templateContent.isEmpty())
-      contents.insert(entry.templateID, SplitActivityTemplate(entry.templateContent));
-  // Pages come newest first: a batch of newer entries keeps that order above the older ones.
-  QList<TActivityContent> entries;
-  for (const QJsonValue value : document.array()) {
-    const QJsonObject activity = value.toObject();
-    const auto stamp = [&](const QString& name) {
-      bool ok = false;
-      const qint64 number = ReadJsonString(activity, name).toLongLong(&ok);
-      return ok ? number : -1;
-    };
-    if (time != TActivityTime::atOld)
-      FFirstTimeStamp = time == TActivityTime::atNew ? std::max<int64_t>(FFirstTimeStamp, stamp(u"newest_timestamp"_s))
-                                                      : stamp(u"newest_timestamp"_s);
-    if (time != TActivityTime::atNew)
-      FLastTimeStamp = stamp(u"oldest_timestamp"_s);
-    const auto content = contents.constFind(ReadJsonString(activity, u"ti"_s));
-    if (content != contents.cend())
-      entries.append(FillActivityTemplate(activity, *content));
-  }
+  if (page.HasActivities && time != TActivityTime::atOld)
+    FFirstTimeStamp = time == TActivityTime::atNew ? std::max<int64_t>(FFirstTimeStamp, page.MostNewest) : page.LastNewest;
+  if (page.HasActivities && time != TActivityTime::atNew)
+    FLastTimeStamp = page.LastOldest;
+  const QList<TActivityContent>& entries = page.Entries;
   if (time == TActivityTime::atCurrent)
     FModel->Replace(entries);
   else if (time == TActivityTime::atNew)
@@ -618,15 +633,19 @@ int TDeverirSyncActivityLogActivityFrame::OneLineHeight(int width)
   return FOneLineHeight;
 }
 
-// An entry whose sentence fits one line is as high as the one-line entry; another is laid out.
-int TDeverirSyncActivityLogActivityFrame::MeasuredHeight(int row, int width, const QFontMetrics& bold)
+// A row out of view is not laid out: its height is guessed from the length of its sentence, in
+// lines of the bold font's average width, until its panel shows it.
+int TDeverirSyncActivityLogActivityFrame::EstimatedHeight(int row, int width)
 {
-  const TActivityContent& content = FModel->Entry(row);
-  if (!content.Text.contains(u'\n') && bold.horizontalAdvance(content.Text) < FMeasure->SentenceWidth(width))
-    return OneLineHeight(width);
-  FMeasure->resize(width, FMeasure->height());
-  FMeasure->LoadContent(content);
-  return FMeasure->height();
+  const int oneLine = OneLineHeight(width);
+  if (FCharactersPerLine <= 0) {
+    const QFontMetrics bold(FMeasure->BoldSentenceFont());
+    FCharactersPerLine = std::max(1, FMeasure->SentenceWidth(width) / std::max(1, bold.averageCharWidth()));
+    FLineSpacing = bold.lineSpacing();
+  }
+  const QString& text = FModel->Entry(row).Text;
+  const qsizetype lines = text.size() / FCharactersPerLine + text.count(u'\n');
+  return oneLine + int(std::min<qsizetype>(lines, 1000)) * FLineSpacing;
 }
 
 // The part of the content the list's scroll area shows (all of it outside one).
@@ -682,6 +701,7 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
   if (width != FLaidOutWidth) {
     FLaidOutWidth = width;
     FOneLineHeight = 0;
+    FCharactersPerLine = 0;
     FHeights.fill(-1);
     FTops.clear();
   }
@@ -691,15 +711,17 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
       FMeasure = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
       FMeasure->hide();
     }
-    const QFontMetrics bold(FMeasure ? FMeasure->BoldSentenceFont() : font());
     FTops = QList<int>(rows + 1, 0);
     for (int row = 0; row < rows; ++row) {
       if (FHeights[row] < 0)
-        FHeights[row] = MeasuredHeight(row, width, bold);
+        FHeights[row] = EstimatedHeight(row, width);
       FTops[row + 1] = FTops[row] + FHeights[row];
     }
   }
   const QRect band = ShownBand();
+  // What rows above the view's top grow by once laid out: the view scrolls on by as much, so that
+  // what it shows stays where it was.
+  int grownAbove = 0;
   QHash<int, TDeverirSyncActivityLogActivityPanel*> kept;
   int row = int(std::upper_bound(FTops.cbegin() + 1, FTops.cend(), band.top()) - FTops.cbegin()) - 1;
   for (; row >= 0 && row < rows && FTops[row] <= band.bottom(); ++row) {
@@ -710,6 +732,7 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
       panel->resize(width, panel->height());
     if (const int height = panel->height(); FHeights[row] != height) {
       const int moved = height - (FTops[row + 1] - FTops[row]);
+      grownAbove += FTops[row] < band.top() ? moved : 0;
       FHeights[row] = height;
       for (int below = row + 1; below <= rows; ++below)
         FTops[below] += moved;
@@ -721,6 +744,9 @@ void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
   FShown = kept;
   plContent->setFixedHeight(FTops.value(rows, 0));
   FPlacing = false;
+  // The scroll places the rows of the band it leads to.
+  if (grownAbove != 0 && FScrollArea)
+    FScrollArea->verticalScrollBar()->setValue(FScrollArea->verticalScrollBar()->value() + grownAbove);
 }
 
 bool TDeverirSyncActivityLogActivityFrame::eventFilter(QObject* watched, QEvent* event)
@@ -730,11 +756,10 @@ bool TDeverirSyncActivityLogActivityFrame::eventFilter(QObject* watched, QEvent*
   return QFrame::eventFilter(watched, event);
 }
 
-void TDeverirSyncActivityLogActivityFrame::LoadMoreDone(const QString& json,
-                                                        const QList<STCloudActivityTemplate>& templates, bool noMore)
+void TDeverirSyncActivityLogActivityFrame::LoadMoreDone(const TActivityPage& page, bool noMore)
 {
-  const bool failed = json.isEmpty() && templates.isEmpty();
-  LoadJson(json, templates, TActivityTime::atOld);
+  const bool failed = !page.Read;
+  LoadPage(page, TActivityTime::atOld);
   FLoadingTimer.stop();
   plLoadMore->setEnabled(!noMore);
   plLoadMoreButton->setText(Translate(failed ? u"Retry"_s : u"Load More"_s));

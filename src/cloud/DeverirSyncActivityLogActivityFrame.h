@@ -53,6 +53,20 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivi
 QString ReadJsonString(const QJsonObject& object, const QString& name);
 QString ProjectRightsText(int rights);
 
+// A page of activities read and filled, which may be done on any thread: its entries, newest
+// first, and the stamps its activities tell.
+struct TActivityPage {
+  // False when the text was no array of activities or no template was given.
+  bool Read = false;
+  QList<TActivityContent> Entries;
+  bool HasActivities = false;
+  // The newest and oldest stamps of the last activity, and the newest of all (-1 for none).
+  int64_t LastNewest = -1;
+  int64_t LastOldest = -1;
+  int64_t MostNewest = -1;
+};
+TActivityPage ReadActivityPage(const QString& json, const QList<STCloudActivityTemplate>& templates);
+
 // The activities of one list, newest first: a row per entry that LoadJson kept. Rows go in at the
 // top (newer entries), at the bottom (older pages) or replace all (a first page).
 class TActivityListModel : public QAbstractListModel {
@@ -128,8 +142,9 @@ public:
   ~TDeverirSyncActivityLogActivityFrame() override;
 
   void LoadJson(const QString& json, const QList<STCloudActivityTemplate>& templates, TActivityTime time);
-  // An older page arrived; empty text and no templates: it failed, and the row offers to try again.
-  void LoadMoreDone(const QString& json, const QList<STCloudActivityTemplate>& templates, bool noMore);
+  void LoadPage(const TActivityPage& page, TActivityTime time);
+  // An older page arrived; a page not read: it failed, and the row offers to try again.
+  void LoadMoreDone(const TActivityPage& page, bool noMore);
   void DoLoadMore();
   void EnableLoadMore();
   void DisableLoadMore();
@@ -164,7 +179,7 @@ private:
   TDeverirSyncActivityLogActivityPanel* PanelFor(int row, int width);
   QRect ShownBand();
   int OneLineHeight(int width);
-  int MeasuredHeight(int row, int width, const QFontMetrics& bold);
+  int EstimatedHeight(int row, int width);
   void ElapsedTimerTimer();
   void LoadingTimerTimer();
   void SlideTimerTimer();
@@ -178,12 +193,16 @@ private:
   QLabel* plLoadMoreLoading;
   int64_t FFirstTimeStamp = -1;
   int64_t FLastTimeStamp = -1;
-  // Each row's height at the list's width (-1 until it is measured), and the top of each row (one
-  // more: the bottom of the last).
+  // Each row's height at the list's width (-1 until it is guessed; guessed until its panel showed
+  // it), and the top of each row (one more: the bottom of the last).
   QList<int> FHeights;
   QList<int> FTops;
   int FOneLineHeight = 0;
-  // Lays out the sentences that may wrap, to learn their entries' heights; never shown.
+  // How many characters of the bold font's average width one line of sentence holds (0 until
+  // known at the list's width), and its line spacing.
+  int FCharactersPerLine = 0;
+  int FLineSpacing = 0;
+  // Lays out the one-line entry, to learn its height; never shown.
   TDeverirSyncActivityLogActivityPanel* FMeasure = nullptr;
   int FLaidOutWidth = -1;
   QHash<int, TDeverirSyncActivityLogActivityPanel*> FShown;

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -232,7 +234,7 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
   EXPECT_EQ(List()->FirstTimeStamp(), 3000);
   EXPECT_EQ(List()->LastTimeStamp(), 2000);
   List()->LoadJson(Page({Named(u"A"_s, 5000), Named(u"B"_s, 4000)}), FTemplates, TActivityTime::atNew);
-  List()->LoadMoreDone(Page({Named(u"E"_s, 1000)}), FTemplates, true);
+  List()->LoadMoreDone(ReadActivityPage(Page({Named(u"E"_s, 1000)}), FTemplates), true);
   EXPECT_EQ(Sentences(), (QStringList{u"A changed"_s, u"B changed"_s, u"C changed"_s, u"D changed"_s, u"E changed"_s}));
   EXPECT_EQ(List()->FirstTimeStamp(), 5000);
   EXPECT_EQ(List()->LastTimeStamp(), 1000);
@@ -246,12 +248,51 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
 
   // A failed older page offers to try again.
   List()->EnableLoadMore();
-  List()->LoadMoreDone(QString(), {}, false);
+  List()->LoadMoreDone(TActivityPage(), false);
   EXPECT_TRUE(List()->LoadMoreButton()->isVisibleTo(List()));
   EXPECT_EQ(List()->LoadMoreButton()->text(), u"Retry"_s);
   List()->Clear();
   EXPECT_TRUE(Sentences().isEmpty());
   EXPECT_EQ(List()->FirstTimeStamp(), -1);
+}
+
+// Rows out of view take a guessed height; once scrolled into view they are laid out, and a row
+// above the view that grows scrolls the view on by as much, so what the user looks at stays put.
+TEST_F(ActivityLog, RowsLaidOutAboveTheViewKeepWhatItShowsInPlace)
+{
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* list = new TDeverirSyncActivityLogActivityFrame(&FLog, nullptr);
+  area.setWidget(list);
+  area.resize(320, 400);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  // Wide letters wrap over more lines than a sentence's length in average letters tells.
+  QJsonArray activities;
+  for (int i = 0; i < 200; ++i)
+    activities.append(Named(QString(120, u'W').replace(u"WWWWW"_s, u"WWWW "_s) + QString::number(i), 1000 - i));
+  list->LoadJson(Page(activities), FTemplates, TActivityTime::atCurrent);
+  QScrollBar* bar = area.verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 4000; }));
+  bar->setValue(bar->maximum() / 2);
+  int row = 0;
+  while (row < list->EntryCount() && !list->ShownEntry(row))
+    ++row;
+  ASSERT_TRUE(list->ShownEntry(row + 1));
+  const QWidget* viewport = area.viewport();
+  const int before = list->ShownEntry(row + 1)->mapTo(viewport, QPoint(0, 0)).y();
+  const int measured = list->ShownEntry(row + 1)->height();
+  int scrolled = 0;
+  for (const int step : {10, 30, 30}) {
+    bar->setValue(bar->value() - step);
+    scrolled += step;
+    ASSERT_TRUE(list->ShownEntry(row + 1));
+    EXPECT_EQ(list->ShownEntry(row + 1)->mapTo(viewport, QPoint(0, 0)).y(), before + scrolled) << scrolled;
+    EXPECT_EQ(list->ShownEntry(row + 1)->height(), measured);
+  }
+  ASSERT_TRUE(list->ShownEntry(row - 1)) << "the rows above came into view";
+  EXPECT_GT(list->ShownEntry(row - 1)->height(), measured / 2);
+  EXPECT_EQ(list->ShownEntry(row - 1)->geometry().bottom() + 1, list->ShownEntry(row)->y());
 }
 
 TEST_F(ActivityLog, TimesReadRelativeToNow)
