@@ -25,6 +25,7 @@
 #include "store/EngineObjectStore.h"
 #include "support/ContrastShots.h"
 #include "support/FakeConnectionEditor.h"
+#include "support/ModelRows.h"
 #include "support/RecordingManageHost.h"
 #include "support/SampleWorkspace.h"
 
@@ -109,14 +110,7 @@ protected:
   }
   static QModelIndex Find(const QAbstractItemModel& model, const QString& text, const QModelIndex& parent = {})
   {
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-      const QModelIndex index = model.index(row, 0, parent);
-      if (index.data().toString() == text)
-        return index;
-      if (const QModelIndex found = Find(model, text, index); found.isValid())
-        return found;
-    }
-    return {};
+    return FindRowShowing(model, text, parent);
   }
 
   TManageConnectionsForm& OpenManager()
