@@ -577,10 +577,12 @@ QWidget* TConnectionForm::CreateSslPage()
   ckSSLAuthen = AddCheck(form, u"ckSSLAuthen"_s, Translate(u"Use authentication"_s));
   edClientKey = AddFileEdit(form, u"edClientKey"_s, ConnFormColon(u"Client Key"_s));
   edClientKeyPassword = AddPasswordEdit(form, u"edClientKeyPassword"_s, ConnFormColon(u"Client Key Password"_s));
+  ckWeakCertValidation = AddCheck(form, u"ckWeakCertValidation"_s, Translate(u"Allow any server SSL certificates"_s));
   edClientCert = AddFileEdit(form, u"edClientCert"_s, ConnFormColon(u"Client Certificate"_s));
   edCACert = AddFileEdit(form, u"edCACert"_s, ConnFormColon(u"CA Certificate"_s));
   edRootCertificate = AddFileEdit(form, u"edRootCertificate"_s, ConnFormColon(u"Root Certificate"_s));
   edPGSSLCRL = AddFileEdit(form, u"edPGSSLCRL"_s, ConnFormColon(u"Certificate Revocation List"_s));
+  ckAllowInvalidHostNames = AddCheck(form, u"ckAllowInvalidHostNames"_s, Translate(u"Allow invalid host names"_s));
   ckVerifyCACert = AddCheck(form, u"ckVerifyCACert"_s, Translate(u"Verify server certificate against CA"_s));
   edCipher = AddEdit(form, u"edCipher"_s, ConnFormColon(u"Specified Cipher"_s));
   connect(ckSSL, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
@@ -817,6 +819,8 @@ void TConnectionForm::SetupControls()
   SetRowShown(edRootCertificate, pg);
   SetRowShown(edPGSSLCRL, pg || FConnType == ccMONGODB);
   SetRowShown(ckVerifyCACert, mysqlLike || FConnType == ccMSSQL || FConnType == ccREDIS);
+  SetRowShown(ckWeakCertValidation, FConnType == ccMONGODB);
+  SetRowShown(ckAllowInvalidHostNames, FConnType == ccMONGODB);
   SetRowShown(edCipher, mysqlLike);
   UpdateSshAuthRows();
   UpdateTunnelControls();

@@ -412,6 +412,7 @@ private:
   QLabel* laOverrideLowerCaseTableNamesDesc = nullptr;
   // SSL.
   QCheckBox *ckSSL = nullptr, *ckSSLAuthen = nullptr, *ckVerifyCACert = nullptr;
+  QCheckBox *ckWeakCertValidation = nullptr, *ckAllowInvalidHostNames = nullptr;
   QComboBox* cbPGSSLMode = nullptr;
   QLineEdit *edClientKey = nullptr, *edClientCert = nullptr, *edCACert = nullptr, *edRootCertificate = nullptr,
             *edPGSSLCRL = nullptr, *edCipher = nullptr, *edClientKeyPassword = nullptr;

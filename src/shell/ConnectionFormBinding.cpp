@@ -248,6 +248,8 @@ void TConnectionForm::LoadSubObjects()
     edPGSSLCRL->setText(ssl.readString(TCMSSL::pnCRLFile, -1));
     edCipher->setText(ssl.readString(TCMSSL::pnCipher, -1));
     ckVerifyCACert->setChecked(ssl.readBool(TCMSSL::pnVerifyCAName, -1));
+    ckWeakCertValidation->setChecked(ssl.readBool(TCMSSL::pnWeakCertValidation, -1));
+    ckAllowInvalidHostNames->setChecked(ssl.readBool(TCMSSL::pnAllowInvalidHostName, -1));
     const int mode = cbPGSSLMode->findText(ssl.readString(TCMSSL::pnMode, -1));
     // Without a stored mode the server's certificate and name are checked.
     cbPGSSLMode->setCurrentIndex(mode >= 0 ? mode : cbPGSSLMode->count() - 1);
@@ -310,6 +312,8 @@ void TConnectionForm::SaveSubObjects()
     ssl.writeString(TCMSSL::pnCRLFile, edPGSSLCRL->text(), -1);
     ssl.writeString(TCMSSL::pnCipher, edCipher->text(), -1);
     ssl.writeBool(TCMSSL::pnVerifyCAName, ckVerifyCACert->isChecked(), -1);
+    ssl.writeBool(TCMSSL::pnWeakCertValidation, ckWeakCertValidation->isChecked(), -1);
+    ssl.writeBool(TCMSSL::pnAllowInvalidHostName, ckAllowInvalidHostNames->isChecked(), -1);
     if (FConnType == ccPGSQL)
       ssl.writeString(TCMSSL::pnMode, cbPGSSLMode->currentText(), -1);
     if (!IsMasked(edClientKeyPassword))

@@ -661,23 +661,41 @@ QSize DarkMenuItemSize(const QStyle* style, const QStyleOptionMenuItem* item, co
   return {width, std::max(size.height() + s(6), s(22))};
 }
 
-// The check box or radio ring of a checkable entry, or the icon of any other, centred in the
-// column left of the caption.
+// The mark of a checked entry, centred in the column left of the caption less one pixel: a bare
+// tick two pixels thick, 10 wide and 6 high, or for a radio entry a dot 6 across.
+void DrawDarkMenuCheckMark(QPainter* painter, const QRect& column, bool radio, const QColor& color,
+                           const TMenuLengths& s)
+{
+  const QSize glyph = radio ? QSize(s(6), s(6)) : QSize(s(9) + 1, s(6));
+  const int x0 = column.left() + (column.width() - s(1) - glyph.width()) / 2;
+  const int y0 = column.top() + (column.height() - s(1) - glyph.height()) / 2;
+  painter->setPen(QPen(color, 1));
+  if (radio) {
+    // Moved by half a pixel where the pen is centred on the outline, as a thick stroke is.
+    const qreal half = painter->deviceTransform().m22() > 1 ? 0.5 : 0.0;
+    painter->setBrush(color);
+    painter->drawEllipse(QRectF(QPoint(x0, y0), glyph).translated(half, half));
+    return;
+  }
+  DrawThickPolyline(painter,
+                    QPolygon({QPoint(x0, y0 + s(3)), QPoint(x0 + s(3), y0 + s(6)), QPoint(x0 + s(9) + 1, y0 - 1)}));
+}
+
+// The mark of a checked entry, or the icon of any other; an unchecked entry without an icon
+// leaves its column empty.
 void DrawDarkMenuItemMark(const QStyle* style, const QStyleOptionMenuItem* item, QPainter* painter,
                           const QWidget* widget, const TMenuLengths& s)
 {
   const QRect& r = item->rect;
   const bool enabled = item->state & QStyle::State_Enabled;
-  const auto centred = [&](int side) {
-    return QRect(r.left() + (s.IconColumn() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
-  };
-  if (item->checkType != QStyleOptionMenuItem::NotCheckable) {
-    // Checkable entries show their box or ring unchecked too: what they would switch is visible.
-    DrawCheckGlyph(painter, centred(std::min(s(16), r.height())), item->checked ? Qt::Checked : Qt::Unchecked,
-                   enabled, item->checkType == QStyleOptionMenuItem::Exclusive, themeDark);
+  const QRect column(r.left(), r.top(), s.IconColumn(), r.height());
+  if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {
+    const QColor color = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::DisabledMenuText, themeDark);
+    DrawDarkMenuCheckMark(painter, column, item->checkType == QStyleOptionMenuItem::Exclusive, color, s);
   } else if (!item->icon.isNull()) {
-    item->icon.paint(painter, centred(style->pixelMetric(QStyle::PM_SmallIconSize, item, widget)), Qt::AlignCenter,
-                     enabled ? QIcon::Normal : QIcon::Disabled);
+    const int side = style->pixelMetric(QStyle::PM_SmallIconSize, item, widget);
+    const QRect centred(r.left() + (s.IconColumn() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+    item->icon.paint(painter, centred, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
   }
 }
 

@@ -1551,6 +1551,55 @@ TEST_F(ConnectionFormTest, AdvancedTimeoutCertificateEncryptionSocketRoleAndRetr
   }
 }
 
+// MongoDB's SSL page offers to accept any server certificate and any host name, each below the
+// row it loosens (the key password, the revocation list), and keeps each choice apart; the other
+// kinds with an SSL page do not show them.
+TEST_F(ConnectionFormTest, MongoDbSslLeniencyBoxesAreShownInPlaceAndSavedApart)
+{
+  for (const TCCConnType kind : {ccMYSQL, ccPGSQL, ccMARIADB, ccREDIS}) {
+    OpenNew(kind);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::SSL);
+    EXPECT_FALSE(Check(u"ckWeakCertValidation"_s)->isVisible()) << kind;
+    EXPECT_FALSE(Check(u"ckAllowInvalidHostNames"_s)->isVisible()) << kind;
+  }
+  struct TCase {
+    bool Weak;
+    bool InvalidHostNames;
+  };
+  for (const TCase& c : {TCase{true, false}, TCase{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "weak " << c.Weak << ", host names " << c.InvalidHostNames);
+    OpenNew(ccMONGODB);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::SSL);
+    QCheckBox* weak = Check(u"ckWeakCertValidation"_s);
+    QCheckBox* hostNames = Check(u"ckAllowInvalidHostNames"_s);
+    ASSERT_TRUE(weak->isVisible());
+    ASSERT_TRUE(hostNames->isVisible());
+    EXPECT_EQ(weak->text(), u"Allow any server SSL certificates"_s);
+    EXPECT_EQ(hostNames->text(), u"Allow invalid host names"_s);
+    const auto top = [this](QWidget* row) { return row->mapTo(FForm.get(), QPoint()).y(); };
+    EXPECT_LT(top(Edit(u"edClientKeyPassword"_s)), top(weak));
+    EXPECT_LT(top(weak), top(Edit(u"edCACert"_s)));
+    EXPECT_LT(top(Edit(u"edPGSSLCRL"_s)), top(hostNames));
+    EXPECT_FALSE(weak->isChecked());
+    EXPECT_FALSE(hostNames->isChecked());
+    Edit(u"edConnectionName"_s)->setText(u"Lenient %1"_s.arg(int(c.Weak)));
+    Edit(u"edHost"_s)->setText(u"db.example.com"_s);
+    Check(u"ckSSL"_s)->click();
+    if (c.Weak)
+      weak->click();
+    if (c.InvalidHostNames)
+      hostNames->click();
+    ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    EXPECT_TRUE(Check(u"ckSSL"_s)->isChecked());
+    EXPECT_EQ(Check(u"ckWeakCertValidation"_s)->isChecked(), c.Weak);
+    EXPECT_EQ(Check(u"ckAllowInvalidHostNames"_s)->isChecked(), c.InvalidHostNames);
+  }
+}
+
 // Clicks on a name's two boxes as the user makes them: the box's check flips, the other follows.
 TEST_F(ConnectionFormTest, CustomDatabaseBoxesSelectAllAndSavingKeepOnlyListedNames)
 {

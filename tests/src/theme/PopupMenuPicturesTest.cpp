@@ -1,7 +1,7 @@
 // Popup menus as a user sees them, shot in both themes at one and two device pixels per logical
 // pixel into test-output/completion: an entry with an icon and a shortcut, a checked entry, a
 // separator, a disabled entry, an entry with a submenu and one under the mouse. Enabled captions
-// stand out from their entry by 4.5:1, disabled ones, icons, check boxes and arrows by 3:1; in
+// stand out from their entry by 4.5:1, disabled ones, icons, check marks and arrows by 3:1; in
 // the dark theme each part stands where the dark menus put it, at either density. Also how the
 // dark menus scale their lengths with the pixels per inch and the menu's font.
 #include "ThemeFixture.h"
@@ -11,6 +11,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QHash>
 #include <QKeySequence>
@@ -136,7 +137,7 @@ protected:
   }
 
   // What must stand out in either theme: every caption (the disabled one as a mark), the
-  // shortcut, the icon, the check box and the submenu arrow.
+  // shortcut, the icon, the check mark and the submenu arrow.
   QList<TContrastPlace> Places() const
   {
     QList<TContrastPlace> places = MenuEntryPlaces(&FMenu);
@@ -146,7 +147,7 @@ protected:
     places.append({"shortcut of Open", open.adjusted(open.width() - shortcutWidth - 24, 0, 0, 0)});
     places.append({"icon of Open", QRect(open.topLeft(), QSize(column, open.height())), MarkContrastMinimum});
     const QRect grid = FMenu.actionGeometry(FGrid);
-    places.append({"check box of Show Grid Lines", QRect(grid.topLeft(), QSize(column, grid.height())), MarkContrastMinimum});
+    places.append({"check mark of Show Grid Lines", QRect(grid.topLeft(), QSize(column, grid.height())), MarkContrastMinimum});
     const QRect recent = FMenu.actionGeometry(FRecent->menuAction());
     places.append({"submenu arrow", recent.adjusted(recent.width() - 17, 0, 0, 0), MarkContrastMinimum});
     return places;
@@ -162,6 +163,16 @@ protected:
   QMenu* FRecent = nullptr;
   QAction* FClose = nullptr;
 };
+
+// Where the tick of a checked entry leaves ink in logical pixels: its lines run through points
+// 10 wide and 6 high centred in the column less one pixel, its right end one above them, and the
+// second stroke one below.
+QRect TickBox(const QRect& entry, int column)
+{
+  const int x0 = entry.left() + (column - 1 - 10) / 2;
+  const int y0 = entry.top() + (entry.height() - 1 - 6) / 2;
+  return {x0, y0 - 1, 11, 9};
+}
 
 // A dark shot's parts where the dark menus put them, in logical pixels times the shot's ratio:
 // the frame's two lines, the column of icons and check marks 26 wide (the menu has an icon), each caption 6 after it, the
@@ -217,11 +228,11 @@ void ExpectDarkParts(const TMendShot& shot, const QMenu& menu, const QHash<const
             Text(DeviceArea(image, icon)))
     << "icon, " << ShotName(shot);
 
+  // The tick: a stroke two pixels thick, 10 wide and 6 high, its right arm one pixel above that.
   const QRect gridEntry = area(grid);
-  const QRect box(gridEntry.left() + 5, gridEntry.top() + (gridEntry.height() - 16) / 2, 16, 16);
   EXPECT_EQ(Text(InkBox(image, DeviceArea(image, QRect(gridEntry.topLeft(), QSize(column, gridEntry.height()))), form)),
-            Text(DeviceArea(image, box)))
-    << "check box, " << ShotName(shot);
+            Text(DeviceArea(image, TickBox(gridEntry, column))))
+    << "check mark, " << ShotName(shot);
 
   // The arrow: a stroke two pixels thick from its start down to its tip 3 to the right and back.
   const QRect recentEntry = area(recent);
@@ -360,6 +371,72 @@ TEST_F(PopupMenuPictures, ADarkMenuWithALargerFontScalesItsEntries)
       EXPECT_LE(caption.left(), qRound((entry.left() + 47) * ratio)) << ratio;
       EXPECT_GE(PlaceContrast(image, {"caption", entry.adjusted(36, 0, 0, 0)}), TextContrastMinimum) << ratio;
     }
+  }
+  menu.close();
+}
+
+// A dark menu of switches, at either density: an unchecked entry, a plain one or one of a group,
+// leaves its column as empty as an entry that cannot be checked; a checked entry shows a bare tick
+// or, in a group, a dot, standing out from the menu as a mark, and a disabled checked entry's
+// mark is dimmer than an enabled one's.
+TEST_F(PopupMenuPictures, ADarkMenuMarksOnlyItsCheckedEntriesWithABareTickOrDot)
+{
+  SwitchTo(themeDark);
+  QMenu menu;
+  QAction* checked = menu.addAction(u"Show &Grid Lines"_s);
+  QAction* unchecked = menu.addAction(u"Show &Legend"_s);
+  QAction* dimmed = menu.addAction(u"Show &Totals"_s);
+  for (QAction* action : {checked, unchecked, dimmed})
+    action->setCheckable(true);
+  checked->setChecked(true);
+  dimmed->setChecked(true);
+  dimmed->setEnabled(false);
+  menu.addSeparator();
+  QActionGroup group(&menu);
+  QAction* chosen = menu.addAction(u"&Bars"_s);
+  QAction* other = menu.addAction(u"&Lines"_s);
+  for (QAction* action : {chosen, other}) {
+    action->setCheckable(true);
+    group.addAction(action);
+  }
+  chosen->setChecked(true);
+  QAction* plain = menu.addAction(u"&Refresh Data"_s);
+  menu.popup(QPoint(40, 40));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  const int column = 24;
+  const QColor form = ThemeQColor(TThemeColor::Form, themeDark);
+  for (const qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QImage image = GrabAtRatio(&menu, ratio);
+    EXPECT_TRUE(image.save(TestOutputFolder(u"completion"_s) + u"/popup-menu-switches-dark"_s +
+                           (ratio > 1 ? u"@2x.png"_s : u".png"_s)));
+    const auto columnOf = [&](QAction* action) {
+      const QRect entry = menu.actionGeometry(action);
+      return DeviceArea(image, QRect(entry.topLeft(), QSize(column, entry.height())));
+    };
+    for (QAction* action : {unchecked, other, plain})
+      EXPECT_EQ(Text(InkBox(image, columnOf(action), form, 1.01)), Text(QRect())) << action->text().toStdString();
+    const QRect tickEntry = menu.actionGeometry(checked);
+    EXPECT_EQ(Text(InkBox(image, columnOf(checked), form)), Text(DeviceArea(image, TickBox(tickEntry, column))));
+    EXPECT_GE(PlaceContrast(image, {"tick", QRect(tickEntry.topLeft(), QSize(column, tickEntry.height())),
+                                    MarkContrastMinimum}),
+              MarkContrastMinimum);
+    // The dot: 6 across, centred in the column less one pixel.
+    const QRect dotEntry = menu.actionGeometry(chosen);
+    const QRect dot(dotEntry.left() + (column - 1 - 6) / 2, dotEntry.top() + (dotEntry.height() - 1 - 6) / 2, 7, 7);
+    const QRect dotInk = InkBox(image, columnOf(chosen), form);
+    EXPECT_FALSE(dotInk.isEmpty()) << "no dot";
+    EXPECT_TRUE(DeviceArea(image, dot).contains(dotInk)) << Text(dotInk);
+    EXPECT_GE(dotInk.width(), qRound(6 * ratio)) << Text(dotInk);
+    EXPECT_GE(PlaceContrast(image, {"dot", QRect(dotEntry.topLeft(), QSize(column, dotEntry.height())),
+                                    MarkContrastMinimum}),
+              MarkContrastMinimum);
+    const auto strongest = [&](QAction* action) { return StrongestInk(image, columnOf(action), form); };
+    EXPECT_GT(ContrastRatio(strongest(checked), form), ContrastRatio(strongest(dimmed), form) * 1.5)
+      << "the disabled entry's tick looks enabled";
+    EXPECT_EQ(Text(InkBox(image, columnOf(dimmed), form, 1.2)),
+              Text(DeviceArea(image, TickBox(menu.actionGeometry(dimmed), column))))
+      << "the disabled checked entry lost its tick";
   }
   menu.close();
 }
