@@ -52,7 +52,8 @@ protected:
     RegisterServerObjectTypeRows();
     FService.AddAccount({ColleagueId, CloudPassword, u"Casey"_s, u"Colleague"_s});
     FSales = FService.AddProject(CloudUserId, u"Sales"_s);
-    FService.AddObject(FSales, {QString(), u"connection"_s, u"Team Warehouse"_s, 1, ConnectionContent(u"Team Warehouse"_s)});
+    FWarehouse = FService.AddObject(
+      FSales, {QString(), u"connection"_s, u"Team Warehouse"_s, 1, ConnectionContent(u"Team Warehouse"_s)});
     FEmpty = FService.AddProject(CloudUserId, u"Archive"_s);
     FSupport = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FSupport, {FService.Account(CloudUserId).UserUuid, CloudUserId, 2, true});
@@ -157,7 +158,7 @@ protected:
     model.dropMimeData(data.get(), Qt::MoveAction, -1, 0, target);
   }
 
-  QString FSales, FEmpty, FSupport;
+  QString FSales, FEmpty, FSupport, FWarehouse;
   TDeverirHandle FCloud = 0;
   TRecordingManageHost FHost;
   std::unique_ptr<TManageConnectionsForm> FForm;
@@ -501,6 +502,34 @@ TEST_F(CloudConnectionPickers, TheSettingsPickerListsEveryCloudsProjectsBesideTh
   picker.PrepareShow(ccUnknown, -1);
   EXPECT_EQ(Shown(*picker.vtConnections), (QStringList{local, u"  Laptop DB"_s, u"Deverir Cloud"_s, u"  Sales"_s,
                                                        u"    Team Warehouse"_s, u"  Support"_s, u"    Help Desk"_s}));
+}
+
+// The manager's pane of a cloud row names the cloud; only an on-premises server shows its host and
+// port, and a connection row afterwards brings the connection's pane back.
+TEST_F(CloudConnectionPickers, TheManagersCloudPaneTellsWhereEachCloudRuns)
+{
+  SignInToBoth();
+  TManageConnectionsForm& form = OpenManager();
+  const QAbstractItemModel& rows = *form.Tree()->model();
+  QTRY_COMPARE(rows.rowCount(), 3);
+  const QString privateCloud = rows.index(2, 0).data().toString();
+  ASSERT_NE(privateCloud, u"Deverir Cloud"_s);
+  const struct {
+    QString Row, NameCaption, Host, Port;
+  } clouds[] = {{u"Deverir Cloud"_s, u"Cloud Name"_s, u"--"_s, u"--"_s},
+                {privateCloud, u"On-Prem Server Name"_s, u"127.0.0.1"_s, QString::number(FOther.Port())}};
+  for (const auto& cloud : clouds) {
+    SCOPED_TRACE(cloud.Row.toStdString());
+    Pick(cloud.Row);
+    EXPECT_EQ(form.VisiblePaneTitle(), u"Cloud Information"_s);
+    EXPECT_EQ(form.InformationValue(cloud.NameCaption), cloud.Row);
+    EXPECT_EQ(form.InformationValue(u"Host"_s), cloud.Host);
+    EXPECT_EQ(form.InformationValue(u"Port"_s), cloud.Port);
+  }
+  EXPECT_TRUE(form.InformationValue(u"Cloud Name"_s).isEmpty()) << "the public cloud's caption stayed";
+  Pick(u"Depot"_s);
+  EXPECT_EQ(form.VisiblePaneTitle(), u"Connection Information"_s);
+  EXPECT_EQ(form.InformationValue(u"Connection Name"_s), u"Depot"_s);
 }
 
 // The wizard on the sample workspace, on the MySQL connection page, linking for the project given
