@@ -626,4 +626,50 @@ TEST_F(CloudWizardLinks, AWorkspaceOfAProjectLinksThatProjectsConnectionsOnly)
   EXPECT_TRUE(local.rbNewServer->isChecked());
 }
 
+// Beside the linking tree the wizard describes the row picked: a cloud by its name (an on-premises
+// server with its host and port), a cloud project by its owner and UUID, a cloud connection with
+// its UUID.
+TEST_F(CloudWizardLinks, TheInformationBesideTheLinkingTreeDescribesTheCloudProjectOrConnectionPicked)
+{
+  SignInToBoth();
+  TChartsAddDataSourceConnectionForm& wizard = OpenOnMySql(0);
+  const QAbstractItemModel& rows = *wizard.vtLinkServers->model();
+  const QString privateCloud = Shown(*wizard.vtLinkServers).value(5);
+  const struct {
+    QString Row, Title;
+    QList<std::pair<QString, QString>> Values;
+    QStringList Hidden;
+  } picks[] = {
+    {u"Deverir Cloud"_s,
+     u"Cloud Information"_s,
+     {{u"Cloud Name"_s, u"Deverir Cloud"_s}, {u"Host"_s, u"--"_s}, {u"Port"_s, u"--"_s}},
+     {u"On-Prem Server Name"_s, u"Connection Name"_s}},
+    {privateCloud,
+     u"Cloud Information"_s,
+     {{u"On-Prem Server Name"_s, privateCloud},
+      {u"Host"_s, u"127.0.0.1"_s},
+      {u"Port"_s, QString::number(FOther.Port())}},
+     {u"Cloud Name"_s}},
+    {u"Sales"_s,
+     u"Project Information"_s,
+     {{u"Project Name"_s, u"Sales"_s}, {u"Project Owner"_s, CloudUserId}, {u"Cloud Object UUID"_s, FSales}},
+     {u"Host"_s}},
+    {u"Team Warehouse"_s,
+     u"Connection Information"_s,
+     {{u"Connection Name"_s, u"Team Warehouse"_s}, {u"Cloud Object UUID"_s, FWarehouse}},
+     {u"Project Name"_s}},
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.Row.toStdString());
+    const QModelIndex row = Find(rows, pick.Row);
+    ASSERT_TRUE(row.isValid());
+    wizard.vtLinkServers->setCurrentIndex(row);
+    EXPECT_EQ(wizard.VisibleInformationTitle(), pick.Title);
+    for (const auto& [caption, value] : pick.Values)
+      EXPECT_EQ(wizard.InformationValue(caption), value) << caption.toStdString();
+    for (const QString& caption : pick.Hidden)
+      EXPECT_TRUE(wizard.InformationValue(caption).isEmpty()) << caption.toStdString();
+  }
+}
+
 } // namespace
