@@ -14,6 +14,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/JoinDiagramView.h"
 #include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
@@ -634,6 +635,40 @@ TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
   const QPoint corner(pictures[0].width() - 10, pictures[0].height() / 2);
   EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 110);
   EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);
+}
+
+// The line under the information panel's heading is drawn in the panels' separator colour of each
+// theme, a grey set apart from the background in the dark one.
+TEST_F(AddDataSourceConnectionFormTest, TheInformationHeadingsLineTakesEachThemesSeparatorColour)
+{
+  FConnections.Add(Engine::TServerKind::PostgreSql, u"warehouse"_s, {.Host = u"127.0.0.1"_s, .Port = 5432});
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    TChartsAddDataSourceConnectionForm& form = Open();
+    NextOnKind(ccPGSQL);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QLabel* heading = nullptr;
+    for (QLabel* label : form.findChildren<QLabel*>())
+      if (label->text() == u"Connection Information"_s && label->isVisibleTo(&form))
+        heading = label;
+    EXPECT_TRUE(heading);
+    if (!heading)
+      return QImage();
+    const QImage picture = form.grab().toImage();
+    // The first one-pixel line below the heading, in the heading's column.
+    const QPoint from = heading->mapTo(&form, QPoint(heading->width() / 2, heading->height()));
+    const QColor separator = ThemeQColor(TThemeColor::PanelSeparator);
+    int line = -1;
+    for (int y = from.y(); y < from.y() + 30 && line < 0; ++y)
+      if (picture.pixelColor(from.x(), y) == separator)
+        line = y;
+    EXPECT_GE(line, 0) << "no line in " << separator.name().toStdString();
+    if (dark)
+      EXPECT_NE(picture.pixelColor(from.x(), line + 3), separator);
+    FForm.reset();
+    return picture;
+  });
 }
 
 // On a screen of two device pixels per logical pixel each database kind's picture in the list of
