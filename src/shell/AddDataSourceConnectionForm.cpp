@@ -18,6 +18,7 @@
 #include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
@@ -85,10 +86,15 @@ QString DashesIfEmpty(const QString& value) { return value.isEmpty() ? u"--"_s :
 
 } // namespace
 
-struct TChartsAddDataSourceConnectionForm::TInfoRow {
-  QString Caption;
-  QLabel* Label;
-  QLabel* Value;
+struct TChartsAddDataSourceConnectionForm::TInfoPanel {
+  QWidget* Panel = nullptr;
+  QString TitleText;
+  QLabel* Title = nullptr;
+  QWidget* Separator = nullptr;
+  QFormLayout* Rows = nullptr;
+  QStringList CaptionTexts;
+  QList<QLabel*> Captions;
+  QList<QLabel*> Values;
 };
 
 TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnectionEditorFactory& editors,
@@ -221,16 +227,16 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   link->addLayout(linkList, 1);
   plObjectInformation = new QWidget(plLinkServers);
   plObjectInformation->setFixedWidth(GetScaledValue(320));
-  auto* information = new QFormLayout(plObjectInformation);
-  laConnectionInfo = new QLabel(plObjectInformation);
-  information->addRow(laConnectionInfo);
-  for (const char* caption : {"Connection Type", "Connection Name", "Server Version", "Host", "Port", "User Name",
-                              "Encoding", "SSH Host", "HTTP Tunnel URL"}) {
-    auto row = std::make_unique<TInfoRow>(
-      TInfoRow{QString::fromLatin1(caption), new QLabel(plObjectInformation), new QLabel(plObjectInformation)});
-    information->addRow(row->Label, row->Value);
-    FInfoRows.push_back(std::move(row));
-  }
+  auto* information = new QVBoxLayout(plObjectInformation);
+  information->setContentsMargins(0, 0, 0, 0);
+  plConnectionInformation =
+    &AddInfoPanel(u"Connection Information"_s,
+                  {u"Connection Type"_s, u"Connection Name"_s, u"Server Version"_s, u"Host"_s, u"Port"_s,
+                   u"User Name"_s, u"Encoding"_s, u"SSH Host"_s, u"HTTP Tunnel URL"_s, u"Cloud Object UUID"_s});
+  plProjectInformation =
+    &AddInfoPanel(u"Project Information"_s, {u"Project Name"_s, u"Project Owner"_s, u"Cloud Object UUID"_s});
+  plCloudInformation = &AddInfoPanel(u"Cloud Information"_s, {u"On-Prem Server Name"_s, u"Host"_s, u"Port"_s});
+  information->addStretch(1);
   link->addWidget(plObjectInformation);
   servers->addWidget(plLinkServers, 1);
   plImportServer = new QWidget(plServers);
@@ -338,9 +344,11 @@ void TChartsAddDataSourceConnectionForm::SetLocalization()
   btBack->setText(Translate(u"Back"_s));
   rbLinkServer->setText(Translate(u"Use connection from project"_s));
   rbNewServer->setText(Translate(u"New connection in workspace"_s));
-  laConnectionInfo->setText(Translate(u"Connection Information"_s));
-  for (const auto& row : FInfoRows)
-    row->Label->setText(Colon(row->Caption));
+  for (const auto& panel : FInfoPanels) {
+    panel->Title->setText(Translate(panel->TitleText));
+    for (qsizetype row = 0; row < panel->Captions.size(); ++row)
+      panel->Captions[row]->setText(Colon(panel->CaptionTexts[row]));
+  }
   ClearObjectInformation();
 }
 
@@ -898,44 +906,124 @@ void TChartsAddDataSourceConnectionForm::reject()
   TBaseForm::reject();
 }
 
+TChartsAddDataSourceConnectionForm::TInfoPanel&
+TChartsAddDataSourceConnectionForm::AddInfoPanel(const QString& title, const QStringList& captions)
+{
+  auto panel = std::make_unique<TInfoPanel>();
+  panel->Panel = new QWidget(plObjectInformation);
+  auto* layout = new QVBoxLayout(panel->Panel);
+  panel->TitleText = title;
+  panel->Title = new QLabel(panel->Panel);
+  QFont bold = panel->Title->font();
+  bold.setBold(true);
+  panel->Title->setFont(bold);
+  layout->addWidget(panel->Title);
+  panel->Separator = new QWidget(panel->Panel);
+  panel->Separator->setAutoFillBackground(true);
+  panel->Separator->setFixedHeight(1);
+  layout->addWidget(panel->Separator);
+  panel->Rows = new QFormLayout();
+  layout->addLayout(panel->Rows);
+  panel->CaptionTexts = captions;
+  for (qsizetype row = 0; row < captions.size(); ++row) {
+    panel->Captions.append(new QLabel(panel->Panel));
+    panel->Values.append(new QLabel(u"--"_s, panel->Panel));
+    panel->Values.back()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    panel->Rows->addRow(panel->Captions.back(), panel->Values.back());
+  }
+  plObjectInformation->layout()->addWidget(panel->Panel);
+  FInfoPanels.push_back(std::move(panel));
+  return *FInfoPanels.back();
+}
+
+void TChartsAddDataSourceConnectionForm::ShowInfoPanel(TInfoPanel& panel, const QStringList& values,
+                                                       const QList<bool>& rowsShown)
+{
+  for (qsizetype row = 0; row < panel.Values.size(); ++row) {
+    panel.Values[row]->setText(DashesIfEmpty(values.value(row)));
+    panel.Rows->setRowVisible(int(row), row >= rowsShown.size() || rowsShown[row]);
+  }
+  for (const auto& other : FInfoPanels)
+    other->Panel->setVisible(other.get() == &panel);
+}
+
 void TChartsAddDataSourceConnectionForm::ClearObjectInformation()
 {
-  for (const auto& row : FInfoRows)
-    row->Value->setText(u"--"_s);
+  for (const auto& panel : FInfoPanels)
+    for (QLabel* value : panel->Values)
+      value->setText(u"--"_s);
+  ShowInfoPanel(*plConnectionInformation, {}, {true, true, true, true, true, true, true, true, true, false});
 }
 
 void TChartsAddDataSourceConnectionForm::UpdateObjectInformation()
 {
   const QModelIndex at = FLinkFilter->mapToSource(vtLinkServers->currentIndex());
-  auto* server = at.isValid() ? dynamic_cast<TCMServer*>(FLinkTree->ObjectAt(FLinkChecks->mapToSource(at))) : nullptr;
-  if (!server) {
+  TCMBase* object = at.isValid() ? FLinkTree->ObjectAt(FLinkChecks->mapToSource(at)) : nullptr;
+  if (auto* server = dynamic_cast<TCMServer*>(object)) {
+    const TCCConnType type = server->GetConnType();
+    const bool odbc = type == ccODBC;
+    const bool sqlite = type == ccSQLITE;
+    const bool encoded = type == ccMYSQL || type == ccMARIADB;
+    plConnectionInformation->Captions[3]->setText(Colon(odbc ? u"Data Source"_s : u"Host"_s));
+    const bool cloudObject = server->FIsCloudObject_Cache;
+    ShowInfoPanel(*plConnectionInformation,
+                  {GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
+                   server->FName_Cache, server->FServerVersionStr_Cache,
+                   odbc     ? server->FDataSourceName_Cache
+                   : sqlite ? QString()
+                            : server->FHostname_Cache,
+                   odbc || sqlite ? QString() : QString::number(server->FPort_Cache),
+                   sqlite ? QString() : server->FUsername_Cache,
+                   encoded ? CodePageToDisplayText(server->FEncoding_Cache) : QString(),
+                   server->FUseSSH_Cache ? server->FSSHHost_Cache : QString(),
+                   server->FUseHTTP_Cache ? server->FHTTPURL_Cache : QString(),
+                   cloudObject ? server->FCloudObjectUUID_Cache : QString()},
+                  {true, true, true, true, true, true, true, true, true, cloudObject});
+  } else if (auto* project = dynamic_cast<TCMProject*>(object)) {
+    const bool cloud = project->FProjectType_Cache == ProjectTypeCloud;
+    ShowInfoPanel(*plProjectInformation,
+                  {project->FName_Cache, cloud ? project->FCloudOwnerUserID_Cache : QString(),
+                   cloud ? project->FCloudProjectUUID_Cache : QString()},
+                  {true, cloud, cloud});
+  } else if (auto* cloud = dynamic_cast<TCMCloud*>(object)) {
+    // The public cloud's address is the service's own; an on-premises server shows where it runs.
+    const bool onPremises = dynamic_cast<TCMPrivateCloud*>(cloud) != nullptr;
+    plCloudInformation->Captions[0]->setText(Colon(onPremises ? u"On-Prem Server Name"_s : u"Cloud Name"_s));
+    ShowInfoPanel(*plCloudInformation, {ShownName(*cloud), onPremises ? cloud->FHost_Cache : QString(),
+                                        onPremises ? QString::number(cloud->FPort_Cache) : QString()});
+  } else
     ClearObjectInformation();
-    return;
-  }
-  const TCCConnType type = server->GetConnType();
-  const bool sqlite = type == ccSQLITE;
-  const QStringList values = {GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
-                              server->FName_Cache,
-                              server->FServerVersionStr_Cache,
-                              sqlite ? QString() : server->FHostname_Cache,
-                              sqlite || server->FPort_Cache == 0 ? QString() : QString::number(server->FPort_Cache),
-                              sqlite ? QString() : server->FUsername_Cache,
-                              QString(),
-                              server->FUseSSH_Cache ? server->FSSHHost_Cache : QString(),
-                              server->FUseHTTP_Cache ? server->FHTTPURL_Cache : QString()};
-  for (size_t row = 0; row < FInfoRows.size(); ++row)
-    FInfoRows[row]->Value->setText(DashesIfEmpty(values.value(int(row))));
 }
 
 QString TChartsAddDataSourceConnectionForm::InformationValue(const QString& caption) const
 {
-  for (const auto& row : FInfoRows)
-    if (row->Caption == caption)
-      return row->Value->text();
+  for (const auto& panel : FInfoPanels) {
+    if (panel->Panel->isHidden())
+      continue;
+    for (qsizetype row = 0; row < panel->Captions.size(); ++row)
+      if (panel->Captions[row]->text() == Colon(caption) && !panel->Values[row]->isHidden())
+        return panel->Values[row]->text();
+  }
   return QString();
 }
 
-void TChartsAddDataSourceConnectionForm::ApplyTheme() { TBaseForm::ApplyTheme(); }
+QString TChartsAddDataSourceConnectionForm::VisibleInformationTitle() const
+{
+  for (const auto& panel : FInfoPanels)
+    if (!panel->Panel->isHidden())
+      return panel->Title->text();
+  return QString();
+}
+
+void TChartsAddDataSourceConnectionForm::ApplyTheme()
+{
+  TBaseForm::ApplyTheme();
+  for (const auto& panel : FInfoPanels) {
+    QPalette colours = panel->Separator->palette();
+    colours.setColor(QPalette::Window, ThemeQColor(TThemeColor::PanelSeparator));
+    panel->Separator->setPalette(colours);
+  }
+}
 
 void TChartsAddDataSourceConnectionForm::StartFileImport()
 {

@@ -82,6 +82,8 @@ public:
   TConnectionEditor* ConnectionForm() const { return FConnectionForm; }
   // The value shown beside an information caption (without ":"); empty when none is shown.
   QString InformationValue(const QString& caption) const;
+  // The heading of the information panel shown (connection, project or cloud).
+  QString VisibleInformationTitle() const;
   bool IsBusy() const { return FBusy > 0; }
 
   void SelectCategory(TCategory category);
@@ -101,7 +103,7 @@ protected:
   void reject() override;
 
 private:
-  struct TInfoRow;
+  struct TInfoPanel;
 
   void BuildLayout();
   void SetLocalization();
@@ -124,6 +126,10 @@ private:
   void FillImportFileTree(const TStringItems& importTypes);
   void UpdateObjectInformation();
   void ClearObjectInformation();
+  TInfoPanel& AddInfoPanel(const QString& title, const QStringList& captions);
+  // Shows that panel alone with those values (the rest "--"), each row shown unless rowsShown
+  // says otherwise.
+  void ShowInfoPanel(TInfoPanel& panel, const QStringList& values, const QList<bool>& rowsShown = {});
   void CloseConnectionForm();
   void FinishImportServer();
   void AddImportedServer(TDeverirHandle server, std::function<void()> taken);
@@ -184,6 +190,8 @@ private:
   QSortFilterProxyModel* FLinkFilter;
   QLineEdit* edLinkServersFilter;
   QWidget* plObjectInformation;
-  QLabel* laConnectionInfo;
-  std::vector<std::unique_ptr<TInfoRow>> FInfoRows;
+  std::vector<std::unique_ptr<TInfoPanel>> FInfoPanels;
+  TInfoPanel* plConnectionInformation = nullptr;
+  TInfoPanel* plProjectInformation = nullptr;
+  TInfoPanel* plCloudInformation = nullptr;
 };

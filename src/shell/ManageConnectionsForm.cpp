@@ -12,6 +12,7 @@
 #include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
+#include "model/CMShownName.h"
 #include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
 #include "model/ConnectionKinds.h"
@@ -230,6 +231,7 @@ void TManageConnectionsForm::BuildLayout()
   plProjectInfo =
     &AddInfoPane(u"Project Information"_s, {u"Project Name"_s, u"Project Owner"_s, u"Cloud Object UUID"_s});
   plVGroupInfo = &AddInfoPane(u"Virtual Group Information"_s, {u"Virtual Group Name"_s, u"Cloud Object UUID"_s});
+  plCloudInfo = &AddInfoPane(u"Cloud Information"_s, {u"Cloud Name"_s, u"Host"_s, u"Port"_s});
   Splitter1->setSizes({258, 422});
   Splitter1->setStretchFactor(1, 1);
 
@@ -548,6 +550,13 @@ void TManageConnectionsForm::UpdateInformationPanes()
              {ValueOrDashes(group->FName_Cache),
               group->FIsCloudObject_Cache ? ValueOrDashes(group->FCloudObjectUUID_Cache) : u"--"_s},
              {true, group->FIsCloudObject_Cache});
+  } else if (auto* cloud = dynamic_cast<TCMCloud*>(object)) {
+    // The public cloud's address is the service's own; an on-premises server shows where it runs.
+    const bool onPremises = dynamic_cast<TCMPrivateCloud*>(cloud) != nullptr;
+    plCloudInfo->Captions[0]->setText(FieldLabel(onPremises ? u"On-Prem Server Name"_s : u"Cloud Name"_s));
+    ShowPane(*plCloudInfo, {ValueOrDashes(ShownName(*cloud)),
+                            onPremises ? ValueOrDashes(cloud->FHost_Cache) : u"--"_s,
+                            onPremises ? QString::number(cloud->FPort_Cache) : u"--"_s});
   } else
     ClearInformationPanes();
 }

@@ -185,6 +185,7 @@ private:
   TInfoPane* plConnInfo = nullptr;
   TInfoPane* plProjectInfo = nullptr;
   TInfoPane* plVGroupInfo = nullptr;
+  TInfoPane* plCloudInfo = nullptr;
   QWidget* plBottom;
   QWidget* PanelSeparator;
   QToolButton* btNew;

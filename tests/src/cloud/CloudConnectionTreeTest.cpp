@@ -53,7 +53,8 @@ protected:
     RegisterServerObjectTypeRows();
     FService.AddAccount({ColleagueId, CloudPassword, u"Casey"_s, u"Colleague"_s});
     FSales = FService.AddProject(CloudUserId, u"Sales"_s);
-    FService.AddObject(FSales, {QString(), u"connection"_s, u"Team Warehouse"_s, 1, ConnectionContent(u"Team Warehouse"_s)});
+    FWarehouse = FService.AddObject(
+      FSales, {QString(), u"connection"_s, u"Team Warehouse"_s, 1, ConnectionContent(u"Team Warehouse"_s)});
     FEmpty = FService.AddProject(CloudUserId, u"Archive"_s);
     FSupport = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FSupport, {FService.Account(CloudUserId).UserUuid, CloudUserId, 2, true});
@@ -151,7 +152,7 @@ protected:
     model.dropMimeData(data.get(), Qt::MoveAction, -1, 0, target);
   }
 
-  QString FSales, FEmpty, FSupport;
+  QString FSales, FEmpty, FSupport, FWarehouse;
   TDeverirHandle FCloud = 0;
   TRecordingManageHost FHost;
   std::unique_ptr<TManageConnectionsForm> FForm;
@@ -497,6 +498,34 @@ TEST_F(CloudConnectionPickers, TheSettingsPickerListsEveryCloudsProjectsBesideTh
                                                        u"    Team Warehouse"_s, u"  Support"_s, u"    Help Desk"_s}));
 }
 
+// The manager's pane of a cloud row names the cloud; only an on-premises server shows its host and
+// port, and a connection row afterwards brings the connection's pane back.
+TEST_F(CloudConnectionPickers, TheManagersCloudPaneTellsWhereEachCloudRuns)
+{
+  SignInToBoth();
+  TManageConnectionsForm& form = OpenManager();
+  const QAbstractItemModel& rows = *form.Tree()->model();
+  QTRY_COMPARE(rows.rowCount(), 3);
+  const QString privateCloud = rows.index(2, 0).data().toString();
+  ASSERT_NE(privateCloud, u"Deverir Cloud"_s);
+  const struct {
+    QString Row, NameCaption, Host, Port;
+  } clouds[] = {{u"Deverir Cloud"_s, u"Cloud Name"_s, u"--"_s, u"--"_s},
+                {privateCloud, u"On-Prem Server Name"_s, u"127.0.0.1"_s, QString::number(FOther.Port())}};
+  for (const auto& cloud : clouds) {
+    SCOPED_TRACE(cloud.Row.toStdString());
+    Pick(cloud.Row);
+    EXPECT_EQ(form.VisiblePaneTitle(), u"Cloud Information"_s);
+    EXPECT_EQ(form.InformationValue(cloud.NameCaption), cloud.Row);
+    EXPECT_EQ(form.InformationValue(u"Host"_s), cloud.Host);
+    EXPECT_EQ(form.InformationValue(u"Port"_s), cloud.Port);
+  }
+  EXPECT_TRUE(form.InformationValue(u"Cloud Name"_s).isEmpty()) << "the public cloud's caption stayed";
+  Pick(u"Depot"_s);
+  EXPECT_EQ(form.VisiblePaneTitle(), u"Connection Information"_s);
+  EXPECT_EQ(form.InformationValue(u"Connection Name"_s), u"Depot"_s);
+}
+
 // The wizard on the sample workspace, on the MySQL connection page, linking for the project given
 // (nil: a workspace of no project yet).
 class CloudWizardLinks : public CloudConnectionPickers {
@@ -589,6 +618,52 @@ TEST_F(CloudWizardLinks, AWorkspaceOfAProjectLinksThatProjectsConnectionsOnly)
   EXPECT_TRUE(Shown(*local.vtLinkServers).isEmpty());
   EXPECT_FALSE(local.rbLinkServer->isEnabled());
   EXPECT_TRUE(local.rbNewServer->isChecked());
+}
+
+// Beside the linking tree the wizard describes the row picked: a cloud by its name (an on-premises
+// server with its host and port), a cloud project by its owner and UUID, a cloud connection with
+// its UUID.
+TEST_F(CloudWizardLinks, TheInformationBesideTheLinkingTreeDescribesTheCloudProjectOrConnectionPicked)
+{
+  SignInToBoth();
+  TChartsAddDataSourceConnectionForm& wizard = OpenOnMySql(0);
+  const QAbstractItemModel& rows = *wizard.vtLinkServers->model();
+  const QString privateCloud = Shown(*wizard.vtLinkServers).value(5);
+  const struct {
+    QString Row, Title;
+    QList<std::pair<QString, QString>> Values;
+    QStringList Hidden;
+  } picks[] = {
+    {u"Deverir Cloud"_s,
+     u"Cloud Information"_s,
+     {{u"Cloud Name"_s, u"Deverir Cloud"_s}, {u"Host"_s, u"--"_s}, {u"Port"_s, u"--"_s}},
+     {u"On-Prem Server Name"_s, u"Connection Name"_s}},
+    {privateCloud,
+     u"Cloud Information"_s,
+     {{u"On-Prem Server Name"_s, privateCloud},
+      {u"Host"_s, u"127.0.0.1"_s},
+      {u"Port"_s, QString::number(FOther.Port())}},
+     {u"Cloud Name"_s}},
+    {u"Sales"_s,
+     u"Project Information"_s,
+     {{u"Project Name"_s, u"Sales"_s}, {u"Project Owner"_s, CloudUserId}, {u"Cloud Object UUID"_s, FSales}},
+     {u"Host"_s}},
+    {u"Team Warehouse"_s,
+     u"Connection Information"_s,
+     {{u"Connection Name"_s, u"Team Warehouse"_s}, {u"Cloud Object UUID"_s, FWarehouse}},
+     {u"Project Name"_s}},
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.Row.toStdString());
+    const QModelIndex row = Find(rows, pick.Row);
+    ASSERT_TRUE(row.isValid());
+    wizard.vtLinkServers->setCurrentIndex(row);
+    EXPECT_EQ(wizard.VisibleInformationTitle(), pick.Title);
+    for (const auto& [caption, value] : pick.Values)
+      EXPECT_EQ(wizard.InformationValue(caption), value) << caption.toStdString();
+    for (const QString& caption : pick.Hidden)
+      EXPECT_TRUE(wizard.InformationValue(caption).isEmpty()) << caption.toStdString();
+  }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/JoinDiagramView.h"
 #include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
@@ -323,6 +324,41 @@ TEST_F(AddDataSourceConnectionFormTest, SavedConnectionsOfTheKindAreLinkedAndNot
   EXPECT_EQ(Engine::ObjectTypeOf(FEditors.Setups.back().Object), 0);
 }
 
+// The information beside the linking tree reads as each kind keeps its settings: a file database
+// has no host, port or user, only MySQL and MariaDB name an encoding, and a local connection has no
+// cloud UUID row.
+TEST_F(AddDataSourceConnectionFormTest, TheInformationBesideTheLinkingTreeShowsWhatEachKindKeeps)
+{
+  FConnections.Add(Engine::TServerKind::Sqlite, u"local file"_s, {.Database = u"/tmp/x.db"_s});
+  FConnections.Add(Engine::TServerKind::PostgreSql, u"warehouse"_s,
+                   {.Host = u"db.example.com"_s, .Port = 0, .User = u"user"_s});
+  FConnections.Add(Engine::TServerKind::MySql, u"shop"_s, {.Host = u"127.0.0.1"_s, .Port = 3306, .User = u"user"_s});
+  const struct {
+    TCCConnType Type;
+    QString Name, Host, Port, User;
+    bool EncodingShown;
+  } kinds[] = {{ccSQLITE, u"local file"_s, u"--"_s, u"--"_s, u"--"_s, false},
+               {ccPGSQL, u"warehouse"_s, u"db.example.com"_s, u"0"_s, u"user"_s, false},
+               {ccMYSQL, u"shop"_s, u"127.0.0.1"_s, u"3306"_s, u"user"_s, true}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.Name.toStdString());
+    TChartsAddDataSourceConnectionForm& form = Open();
+    NextOnKind(kind.Type);
+    ASSERT_EQ(form.vtLinkServers->currentIndex().data().toString(), kind.Name);
+    EXPECT_EQ(form.VisibleInformationTitle(), u"Connection Information"_s);
+    EXPECT_EQ(form.InformationValue(u"Connection Name"_s), kind.Name);
+    EXPECT_EQ(form.InformationValue(u"Host"_s), kind.Host);
+    EXPECT_EQ(form.InformationValue(u"Port"_s), kind.Port);
+    EXPECT_EQ(form.InformationValue(u"User Name"_s), kind.User);
+    const QString encoding = form.InformationValue(u"Encoding"_s);
+    EXPECT_FALSE(encoding.isEmpty());
+    EXPECT_EQ(encoding != u"--"_s, kind.EncodingShown) << encoding.toStdString();
+    EXPECT_TRUE(form.InformationValue(u"Data Source"_s).isEmpty());
+    EXPECT_TRUE(form.InformationValue(u"Cloud Object UUID"_s).isEmpty());
+    EXPECT_TRUE(form.InformationValue(u"Project Name"_s).isEmpty()) << "the project panel shows too";
+  }
+}
+
 TEST_F(AddDataSourceConnectionFormTest, ADataSourceShowsItsOwnConnectionsLockedAndAddsOnlyNewOnes)
 {
   const TDeverirHandle sample = CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false);
@@ -599,6 +635,40 @@ TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
   const QPoint corner(pictures[0].width() - 10, pictures[0].height() / 2);
   EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 110);
   EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);
+}
+
+// The line under the information panel's heading is drawn in the panels' separator colour of each
+// theme, a grey set apart from the background in the dark one.
+TEST_F(AddDataSourceConnectionFormTest, TheInformationHeadingsLineTakesEachThemesSeparatorColour)
+{
+  FConnections.Add(Engine::TServerKind::PostgreSql, u"warehouse"_s, {.Host = u"127.0.0.1"_s, .Port = 5432});
+  DrawInBothThemes([&](bool dark) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    TChartsAddDataSourceConnectionForm& form = Open();
+    NextOnKind(ccPGSQL);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QLabel* heading = nullptr;
+    for (QLabel* label : form.findChildren<QLabel*>())
+      if (label->text() == u"Connection Information"_s && label->isVisibleTo(&form))
+        heading = label;
+    EXPECT_TRUE(heading);
+    if (!heading)
+      return QImage();
+    const QImage picture = form.grab().toImage();
+    // The first one-pixel line below the heading, in the heading's column.
+    const QPoint from = heading->mapTo(&form, QPoint(heading->width() / 2, heading->height()));
+    const QColor separator = ThemeQColor(TThemeColor::PanelSeparator);
+    int line = -1;
+    for (int y = from.y(); y < from.y() + 30 && line < 0; ++y)
+      if (picture.pixelColor(from.x(), y) == separator)
+        line = y;
+    EXPECT_GE(line, 0) << "no line in " << separator.name().toStdString();
+    if (dark)
+      EXPECT_NE(picture.pixelColor(from.x(), line + 3), separator);
+    FForm.reset();
+    return picture;
+  });
 }
 
 // On a screen of two device pixels per logical pixel each database kind's picture in the list of
