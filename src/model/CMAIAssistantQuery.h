@@ -110,6 +110,8 @@ public:
   }
   void SetInputTypes(TCMAIAssistantQueryInputTypeSet value) { WriteSet(pnInputTypes, value.Bits(), 9); }
   TDeverirHandle ExtraInfo() { return readVariantRef(pnExtraInfo); }
+  // The action takes the variant over and releases the one it held.
+  void SetExtraInfo(TDeverirHandle value) { writeVariantRef(pnExtraInfo, value); }
 
   // Everything the lists and popovers read; the caller holds a bracket.
   void fetchProperties() override;
@@ -132,6 +134,6 @@ public:
   TDeverirHandle UsginObject() { return readObject(pnUsginObject, -1); }
   TDeverirHandle Query() { return readObject(pnQuery, -1); }
   TDeverirHandle QuerySession() { return readObject(pnQuerySession, -1); }
-  TDeverirHandle SourceDataset() { return readObject(pnSourceDataset, -1); }
-  TDeverirHandle ResultDataset() { return readObject(pnResultDataset, -1); }
+  TDeverirHandle SourceDataset() { return readInterface(pnSourceDataset, -1); }
+  TDeverirHandle ResultDataset() { return readInterface(pnResultDataset, -1); }
 };
