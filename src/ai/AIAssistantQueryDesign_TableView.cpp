@@ -5,6 +5,7 @@
 #include "ai/AIAssistantQueryRecords.h"
 #include "ai/AIAssistantQueryWidgets.h"
 #include "ai/AIChatAttachmentPanel.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "dataeditor/ColumnsPopupEditForm.h"
@@ -12,6 +13,7 @@
 #include "engine/CCDeverirConventions.h"
 #include "forms/ImageLoadFunctions.h"
 #include "forms/WDialogs.h"
+#include "model/CONotificationCenter.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
@@ -33,6 +35,9 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TAIAssistantQueryDesignForm_TableView, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TAIAssistantQueryDesignForm_TableView, OnCMOptionsChanged))
 
 namespace {
 
@@ -175,10 +180,14 @@ TAIAssistantQueryDesignForm_TableView::TAIAssistantQueryDesignForm_TableView(QWi
   connect(btTarget, &QPushButton::clicked, this, [this] { OpenFieldPicker(btTarget, true); });
   connect(btAddTarget, &QToolButton::clicked, this, [this] { OpenFieldPicker(btAddTarget, true); });
   LayoutRecordsControls(false);
+  if (CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnCMOptionsChanged"_s, u"CMOptionsChanged"_s, 0, nullptr);
 }
 
 TAIAssistantQueryDesignForm_TableView::~TAIAssistantQueryDesignForm_TableView()
 {
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
   ClearFieldBubbles(FTargetButtonList);
   ClearFieldBubbles(FAttachButtonList);
 }
@@ -707,6 +716,14 @@ bool TAIAssistantQueryDesignForm_TableView::eventFilter(QObject* watched, QEvent
   else if (image && event->type() == QEvent::Leave)
     QToolTip::hideText();
   return TAIAssistantQueryDesignForm::eventFilter(watched, event);
+}
+
+void TAIAssistantQueryDesignForm_TableView::OnCMOptionsChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  DeverirThreadCenter->QueueForForm(FormID(), [this] {
+    LoadConfigs();
+    SetupControls();
+  });
 }
 
 // --- layout -------------------------------------------------------------------------------------

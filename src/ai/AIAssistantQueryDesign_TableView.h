@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ai/AIAssistantQueryDesignForm.h"
+#include "model/NotificationHandlers.h"
 
 #include <QList>
 #include <QPointer>
@@ -59,8 +60,9 @@ public:
 // The position of a name in the list, letter case ignored; -1 when it is not there.
 qsizetype IndexOfField(const QStringList& list, const QString& name);
 
-class TAIAssistantQueryDesignForm_TableView : public TAIAssistantQueryDesignForm {
+class TAIAssistantQueryDesignForm_TableView : public TAIAssistantQueryDesignForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TAIAssistantQueryDesignForm_TableView)
 public:
   explicit TAIAssistantQueryDesignForm_TableView(QWidget* owner = nullptr);
   ~TAIAssistantQueryDesignForm_TableView() override;
@@ -112,6 +114,11 @@ public:
   void SetupControls() override;
   void AfterObjectRelatedProperties() override;
   void SetDefaultFocus() override;
+
+  // The options changed (on the thread that posted it): the configurations are listed again on
+  // the main thread while the page lives.
+  void OnCMOptionsChanged(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                          void* uiUserInfo);
 
 protected:
   void ControlChange() override;

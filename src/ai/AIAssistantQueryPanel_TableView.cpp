@@ -390,7 +390,8 @@ TDataEditFrame* TAIAssistantQueryPanel_TableView::CreateResultDataEditFrame(QWid
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid, &QWidget::customContextMenuRequested, menu,
           [menu, grid](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
-  (withSelectionItems ? FResultMenu : FSourceMenu) = menu;
+  if (withSelectionItems)
+    FResultMenu = menu;
   return frame;
 }
 

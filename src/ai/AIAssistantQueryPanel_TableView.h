@@ -51,8 +51,7 @@ public:
 
   TDataEditFrame* SourceFrame() const { return FSourceDataEditFrame; }
   TDataEditFrame* ResultFrame() const { return FResultDataEditFrame; }
-  // The menus of the two grids: Copy; for the suggested records also Select All and Unselect All.
-  QMenu* SourceMenu() const { return FSourceMenu; }
+  // The suggested grid's menu: Copy, Select All and Unselect All (the source grid's: Copy).
   QMenu* ResultMenu() const { return FResultMenu; }
   // Whether the record of the suggested grid is checked to be taken over.
   bool IsRecordSelected(int64_t row) const;
@@ -69,7 +68,6 @@ public:
 
   // A second of the run: the turning title, the counts and the time left.
   void ProgressTimer();
-  QTimer* ProgressTimerObject() { return &FProgressTimer; }
 
   void OnTableViewAIFillProgressed(void* observer, const QString& notificationName, TDeverirHandle subject,
                                    void* ccUserInfo, void* uiUserInfo);
@@ -103,7 +101,6 @@ private:
 
   TDataEditFrame* FSourceDataEditFrame = nullptr;
   TDataEditFrame* FResultDataEditFrame = nullptr;
-  QMenu* FSourceMenu = nullptr;
   QMenu* FResultMenu = nullptr;
   QTimer FProgressTimer;
   TAIAssistantQueryUserInfo_TableView* FUserInfo_TableView = nullptr;

@@ -6,6 +6,7 @@
 #include "AIQueryPopoverFixture.h"
 #include "ai/AIAssistantQueryDesign_TableView.h"
 #include "ai/AIAssistantQueryPanel_TableView.h"
+#include "ai/AIAssistantComboBox.h"
 #include "ai/AIChatAttachmentPanel.h"
 #include "dataeditor/ColumnsPopupEditForm.h"
 #include "dataeditor/DataEditFrame.h"
@@ -39,6 +40,8 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QToolButton>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -279,6 +282,25 @@ TEST_F(AIQueryTableFill, ThePageWritesItsFieldsAndRecordsIntoTheRequestMapAndWar
   QTest::mouseClick(design->rbUpdateRecords, Qt::LeftButton);
   ChooseRecords(artAll);
   EXPECT_EQ(CCDeverir->variantMapGetString(requestMap(), u"records"_s), QString());
+}
+
+TEST_F(AIQueryTableFill, AConfigurationAddedInTheOptionsIsOfferedWhileThePageIsOpen)
+{
+  OpenFill();
+  const int before = Design()->cbConfig->count();
+  auto config = NewAIAssistantConfig(AIAssistantProviderOpenAI_Compatible, u"Second"_s, {});
+  config->FUUID_Cache = u"{config-second}"_s;
+  config->FAPIHost_Cache = FProvider.Host();
+  config->FModel_Cache = u"test-model"_s;
+  AIAssistantConfigs.push_back(std::move(config));
+  VisibleAIAssistantConfigs.push_back(AIAssistantConfigs.back().get());
+  // As the options dialog tells, from a worker.
+  std::thread([] { CONotificationCenter->postNotification(u"CMOptionsChanged"_s, 0, nullptr); }).join();
+  QTRY_COMPARE_WITH_TIMEOUT(Design()->cbConfig->count(), before + 1, 20000);
+  // The configuration chosen stays.
+  const TCMAIAssistantConfig* chosen = Design()->cbConfig->ConfigAt(Design()->cbConfig->currentIndex());
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->FUUID_Cache, u"{config-local}"_s);
 }
 
 TEST_F(AIQueryTableFill, TheHostsSelectionBecomesTheRecordsAndTheReferenceFields)

@@ -19,11 +19,16 @@
 
 #include "support/AIProviderTestService.h"
 #include "support/TableViewDataset.h"
+#include "support/TestServers.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <mutex>
 #include <thread>
@@ -203,7 +208,8 @@ protected:
   }
 
   // A fill action with its request map.
-  TDeverirHandle FillQuery(const QStringList& targets, const QStringList& sources, const QString& records, bool insert)
+  TDeverirHandle FillQuery(const QStringList& targets, const QStringList& sources, const QString& records, bool insert,
+                           TDeverirHandle dataset = 0)
   {
     Engine::TAIQueryValues values;
     values.Name = u"Fill %1"_s.arg(++FQueries);
@@ -382,6 +388,58 @@ TEST_F(AITableFillRun, RequestsThatCannotBeFilledAreRefusedBeforeAsking)
     EXPECT_TRUE(Failures.takeFirst().contains(item.Problem)) << item.Problem.toStdString();
   }
   EXPECT_TRUE(FService.Requests().isEmpty());
+}
+
+TEST_F(AITableFillRun, APostgreSqlTablesDatesAndNumbersGoOutAndComeBackAsTheirColumnsTakeThem)
+{
+  Engine::TConnectionSettings settings;
+  if (!TestServerSettings(Engine::TConnectionKind::PostgreSql, settings))
+    GTEST_SKIP() << "no PostgreSQL server given";
+  const QString table = u"fill_items_%1"_s.arg(QCoreApplication::applicationPid());
+  auto executor = std::make_shared<Engine::TConnectionExecutor>();
+  ASSERT_EQ(executor->Open(settings), QString());
+  const auto exec = [&](const QString& sql) {
+    return executor->Run([sql](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(sql) ? QString() : query.lastError().text();
+    });
+  };
+  ASSERT_EQ(exec(u"DROP TABLE IF EXISTS %1"_s.arg(table)), QString());
+  ASSERT_EQ(exec(u"CREATE TABLE %1 (id integer PRIMARY KEY, name text, born date, amount numeric(8,2))"_s.arg(table)),
+            QString());
+  const auto dropTable = qScopeGuard([&] { exec(u"DROP TABLE IF EXISTS %1"_s.arg(table)); });
+  ASSERT_EQ(exec(u"INSERT INTO %1 VALUES (1, 'Ann', '1990-01-02', 1.5), (2, 'Bob', NULL, 2.25)"_s.arg(table)), QString());
+  Engine::TTableViewSource source;
+  source.Table = table;
+  auto view = std::make_shared<Engine::TTableView>(executor, source);
+  ASSERT_EQ(view->Open(), QString());
+  const TDeverirHandle handle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(view, ccPGSQL));
+  const auto takeItem = qScopeGuard([&] { Engine::TakeItem(handle); });
+
+  FService.SetAnswering([](const QByteArray& body) {
+    QJsonArray answer;
+    for (const QJsonValue record : RequestRecords(UserTurn(body)))
+      answer.append(QJsonObject{{u"row"_s, record[u"row"_s]},
+                                {u"born"_s, u"2000-0%1-15"_s.arg(record[u"row"_s].toInt())},
+                                {u"amount"_s, record[u"row"_s].toInt() * 10.5}});
+    return QStringList{u"```json\n"_s + QString::fromUtf8(QJsonDocument(answer).toJson()) + u"```"_s};
+  });
+  const TDeverirHandle result = Run(FillQuery({u"born"_s, u"amount"_s}, {u"name"_s, u"born"_s}, {}, false, handle));
+  ASSERT_NE(result, 0u) << Failures.join(u' ').toStdString();
+  const QString turn = UserTurn(FService.Requests().back().Body);
+  EXPECT_TRUE(turn.contains(u"- born (date, YYYY-MM-DD)"_s)) << turn.toStdString();
+  EXPECT_TRUE(turn.contains(u"- amount (number)"_s)) << turn.toStdString();
+  // The server's date goes out as the date it is, a NULL as null.
+  EXPECT_EQ(RequestRecords(turn), (QJsonArray{QJsonObject{{u"row"_s, 1}, {u"name"_s, u"Ann"_s}, {u"born"_s, u"1990-01-02"_s}},
+                                              QJsonObject{{u"row"_s, 2}, {u"name"_s, u"Bob"_s}, {u"born"_s, QJsonValue()}}}));
+  const auto suggested = ResultDataset(result, Engine::AIQueryResultProp::ResultDataset);
+  ASSERT_TRUE(suggested);
+  ASSERT_EQ(suggested->RowCount(), 2);
+  EXPECT_EQ(suggested->Column(4).Type, Engine::DatasetFieldTypeDate);
+  EXPECT_EQ(suggested->Value(4, 1)->toString(), u"2000-02-15"_s);
+  EXPECT_DOUBLE_EQ(suggested->Value(5, 1)->toDouble(), 21.0);
+  EXPECT_EQ(suggested->Value(3, 0)->toString(), u"Ann"_s);
+  EXPECT_FALSE(view->IsChanged());
 }
 
 } // namespace table_fill_run_test
