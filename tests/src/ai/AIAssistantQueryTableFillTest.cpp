@@ -441,7 +441,7 @@ TEST_F(AIQueryTableFill, CancelLeavesTheTableAsItWasAndNewRecordsAreAppended)
   EXPECT_TRUE(FHost->CellIsNull(2, 11));
 }
 
-TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonWithRetryAndNothingIsOffered)
+TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonOffersNothingAndAskingAgainBringsTheResult)
 {
   OpenFill();
   FProvider.SetAnswer({u"```json\n[{\"row\":2,\"name\":\"Only one\"}]\n```"_s});
@@ -455,6 +455,13 @@ TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonWithRetryAndNothingIsOffered)
     Panel() && Panel()->State() == aqsError ? Panel()->plError->laError->text() : FPopover->nbError->Message();
   EXPECT_TRUE(shown.contains(u"holds 1 records where 2 were asked for"_s)) << shown.toStdString();
   EXPECT_FALSE(FView->IsChanged());
+
+  // Asked again with an answer that fits, the same request brings the result.
+  AnswerWithNames();
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+  EXPECT_EQ(Panel()->laResultCompareRightValue->text(), u"2/2 selected records"_s);
+  EXPECT_EQ(RequestRecords(FProvider.Requests().back().Body).size(), 2);
 }
 
 TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWithThem)
