@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTest>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -365,6 +366,23 @@ TEST_F(AITableFillRun, AWrongAnswerInAnyBatchFailsTheFillWithItsReasonAndKeepsNo
   EXPECT_TRUE(Failures.at(0).contains(u"holds 49 records where 50 were asked for"_s)) << Failures.at(0).toStdString();
   EXPECT_EQ(FService.Requests().size(), 2) << "the fill stops at the failing batch";
   EXPECT_FALSE(FView->IsChanged());
+}
+
+TEST_F(AITableFillRun, AStoppedFillEndsWithoutResultFailureOrFurtherBatches)
+{
+  // The first batch's answer stalls until the run is stopped.
+  FService.FailNext(TAIProviderFault::Stalled);
+  const TDeverirHandle query = FillQuery({u"name"_s}, {}, u"120"_s, true);
+  TDeverirHandle result = 1;
+  std::thread worker([&] { result = Engine::RunAIQuery(FFacade.Handle(), FHandle, query, FConfig, {}); });
+  QTRY_VERIFY_WITH_TIMEOUT(FService.PiecesSent() >= 2, 20000);
+  Engine::CancelAIQueryRuns(query);
+  worker.join();
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(FService.Requests().size(), 1);
+  const std::lock_guard guard(ProgressLock);
+  EXPECT_TRUE(Failures.isEmpty()) << Failures.join(u' ').toStdString();
+  EXPECT_TRUE(Progress.isEmpty());
 }
 
 TEST_F(AITableFillRun, RequestsThatCannotBeFilledAreRefusedBeforeAsking)
