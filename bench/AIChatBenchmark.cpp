@@ -77,12 +77,14 @@ public:
   std::optional<TAIChatSession> ForkSession(const QString&, int64_t) override { return std::nullopt; }
   QString LastError() const override { return {}; }
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return std::nullopt; }
+  QStringList SampleQuestions() override { return {}; }
   void SendRequest(const QString&, const QString&, const QString&) override {}
   void Retry(const QString&, int64_t, const QString&) override {}
   void CancelRequest(const QString&) override {}
   bool IsRequestRunning(const QString&) const override { return FRunning; }
   void SetAttachments(const QString&, const TAIChatAttachments&) override {}
   uint64_t ReadInstructions(const QString&, const TAIChatAttachments&) override { return 0; }
+  void ReadPreviews(const QStringList&) override {}
 
   // Streams the pieces and returns once the answer ended and the panel took it.
   void Stream(const QStringList& pieces)
@@ -158,14 +160,12 @@ public:
 
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override
   {
-    const std::optional<QList<Engine::TAIStoredMessage>> stored = FStore.Messages(sessionUuid);
+    const std::optional<QList<Engine::TAIStoredMessage>> stored = FStore.MessagesBefore(sessionUuid, 0, FirstPart);
     if (!stored)
       return std::nullopt;
     QList<TAIChatMessage> messages;
-    for (qsizetype i = std::max<qsizetype>(stored->size() - FirstPart, 0); i < stored->size(); ++i) {
-      const Engine::TAIStoredMessage& message = (*stored)[i];
+    for (const Engine::TAIStoredMessage& message : *stored)
       messages.append({message.Id, TCMAIAssistantChatMessageType(message.Kind), message.Text});
-    }
     return messages;
   }
 

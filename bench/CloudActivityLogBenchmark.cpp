@@ -144,22 +144,22 @@ void ActivityLogPagesBesideRawFetch(benchmark::State& state)
   log->SetProject(setup.Project);
   log->ReloadActivities();
   TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
-  if (!ServeUntilLoaded(list, [&] { return list->Entries().size() == PageSize; })) {
+  if (!ServeUntilLoaded(list, [&] { return list->EntryCount() == PageSize; })) {
     state.SkipWithError("the first page did not arrive");
     return;
   }
   int64_t rawStamp = list->LastTimeStamp();
   const auto logSide = [&] {
-    const qsizetype before = list->Entries().size();
+    const qsizetype before = list->EntryCount();
     QElapsedTimer clock;
     clock.start();
     list->DoLoadMore();
-    if (!ServeUntilLoaded(list, [&] { return !list->IsLoadingMore(); }) || list->Entries().size() == before) {
+    if (!ServeUntilLoaded(list, [&] { return !list->IsLoadingMore(); }) || list->EntryCount() == before) {
       state.SkipWithError("a page did not arrive");
       return -1.0;
     }
     const double seconds = SecondsSince(clock);
-    if (list->Entries().size() == FirstEntries)
+    if (list->EntryCount() == FirstEntries)
       MemoryAtFirst = ResidentMegabytes() - ProcessBefore;
     return seconds;
   };
@@ -181,13 +181,13 @@ void ActivityLogPagesBesideRawFetch(benchmark::State& state)
   };
   Rounds.Run(state, logSide, rawSide);
   // The rest of the pages, to the end.
-  while (list->LoadMoreButton()->isVisibleTo(list) && list->Entries().size() < ActivityCount) {
-    const qsizetype before = list->Entries().size();
+  while (list->LoadMoreButton()->isVisibleTo(list) && list->EntryCount() < ActivityCount) {
+    const qsizetype before = list->EntryCount();
     list->DoLoadMore();
-    if (!ServeUntilLoaded(list, [&] { return !list->IsLoadingMore(); }) || list->Entries().size() == before)
+    if (!ServeUntilLoaded(list, [&] { return !list->IsLoadingMore(); }) || list->EntryCount() == before)
       break;
   }
-  EntriesAtEnd = int(list->Entries().size());
+  EntriesAtEnd = int(list->EntryCount());
   MemoryAtEnd = ResidentMegabytes() - ProcessBefore;
   delete log;
   DeverirThreadCenter->WaitThreadsTerminate();

@@ -16,6 +16,7 @@ PACKAGES=(
   libhiredis-dev
   libquazip1-qt6-dev libfreexl-dev libshp-dev pxlib-dev mdbtools-dev python3-xlwt
   libcurl4 libsqlite3-0 sqlite3 libmongoc-1.0-0 libduktape207 libodbc2 unixodbc
+  libsqlcipher0
   fonts-dejavu-core fontconfig
   xvfb
 )

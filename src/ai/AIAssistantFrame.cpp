@@ -1,5 +1,6 @@
 #include "ai/AIAssistantFrame.h"
 
+#include "ai/AIChatListDelegate.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "forms/InputBox.h"
@@ -94,6 +95,12 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   });
   connect(FSearchList, &QListWidget::itemChanged, this, [this] { UpdateChatListBar(); });
   FSearchList->installEventFilter(this);
+  FSearchList->setItemDelegate(new TAIChatListDelegate(
+    [this] { return FMode == afmChatSearch ? FSearchBox->text().trimmed() : QString(); }, FSearchList));
+  FSearchList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FSearchList, &QWidget::customContextMenuRequested, this, &TAIAssistantFrame::ShowChatListMenu);
+  BuildChatListMenu();
+  connect(&FService, &TAIChatService::PreviewsRead, this, &TAIAssistantFrame::ApplyPreviews);
   BuildChatListTop();
   FClient->addWidget(FEmptyPanel);
   FClient->addWidget(FChats);
@@ -245,6 +252,58 @@ void TAIAssistantFrame::BuildChatListTop()
   connect(FChatListDelete, &QToolButton::clicked, this, &TAIAssistantFrame::DeleteCheckedChats);
 }
 
+void TAIAssistantFrame::BuildChatListMenu()
+{
+  FChatListMenu = new QMenu(this);
+  FChatListMenu->setObjectName(u"pmChatList"_s);
+  const auto item = [this](const QString& name, const QString& caption, auto slot) {
+    QAction* action = FChatListMenu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, slot);
+  };
+  item(u"miChatListDelete"_s, u"Delete Chat"_s, [this] { DeleteSessionOf(FChatListMenuSession); });
+  item(u"miChatListRename"_s, u"Rename Chat..."_s, [this] { RenameSessionOf(FChatListMenuSession); });
+  item(u"miChatListSelectAll"_s, u"Select All"_s, [this] { SelectAllChats(true); });
+  item(u"miChatListUnselectAll"_s, u"Unselect All"_s, [this] { SelectAllChats(false); });
+  item(u"miChatListInvertSelection"_s, u"Invert Selection"_s, [this] {
+    if (FMode != afmChatListManage)
+      return;
+    const QSignalBlocker quiet(FSearchList);
+    for (int row = 0; row < FSearchList->count(); ++row)
+      if (QListWidgetItem* chat = FSearchList->item(row); chat->flags() & Qt::ItemIsUserCheckable)
+        chat->setCheckState(chat->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    UpdateChatListBar();
+  });
+}
+
+void TAIAssistantFrame::ShowChatListMenu(const QPoint& at)
+{
+  const QListWidgetItem* row = FSearchList->itemAt(at);
+  FChatListMenuSession = row && row->data(TAIChatListDelegate::ChatRowRole).toBool()
+                           ? row->data(TAIChatListDelegate::SessionRole).toString()
+                           : QString();
+  const bool onChat = FMode == afmChatList && !FChatListMenuSession.isEmpty();
+  const bool manage = FMode == afmChatListManage;
+  for (QAction* action : FChatListMenu->actions()) {
+    const bool chatAction = action->objectName() == u"miChatListDelete"_s || action->objectName() == u"miChatListRename"_s;
+    action->setVisible(chatAction ? onChat : manage);
+  }
+  if (onChat || manage)
+    FChatListMenu->popup(FSearchList->viewport()->mapToGlobal(at));
+}
+
+void TAIAssistantFrame::ApplyPreviews(const QHash<QString, QString>& previews)
+{
+  for (auto it = previews.cbegin(); it != previews.cend(); ++it)
+    if (std::any_of(FSessionList.cbegin(), FSessionList.cend(), [&](const TAIChatSession& s) { return s.Uuid == it.key(); }))
+      FSessionPreviews.insert(it.key(), it.value());
+  const QSignalBlocker quiet(FSearchList);
+  for (int row = 0; row < FSearchList->count(); ++row)
+    if (QListWidgetItem* chat = FSearchList->item(row); chat->data(TAIChatListDelegate::ChatRowRole).toBool())
+      chat->setData(TAIChatListDelegate::PreviewRole,
+                    FSessionPreviews.value(chat->data(TAIChatListDelegate::SessionRole).toString()));
+}
+
 void TAIAssistantFrame::EnterManageMode()
 {
   if (FMode != afmChatList)
@@ -365,7 +424,11 @@ void TAIAssistantFrame::RunSearch()
   for (const TAIChatSession& session : FSessionList)
     if (text.isEmpty() || session.Name.contains(text, Qt::CaseInsensitive)) {
       auto* item = new QListWidgetItem(session.Name, FSearchList);
-      item->setData(Qt::UserRole, session.Uuid);
+      item->setData(TAIChatListDelegate::SessionRole, session.Uuid);
+      item->setData(TAIChatListDelegate::ChatRowRole, true);
+      item->setData(TAIChatListDelegate::ProviderRole, int(ObtainChatSessionProvider(session.ConfigUuid)));
+      item->setData(TAIChatListDelegate::ModifiedRole, qlonglong(session.Modified));
+      item->setData(TAIChatListDelegate::PreviewRole, FSessionPreviews.value(session.Uuid));
       if (manage) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -483,6 +546,12 @@ void TAIAssistantFrame::UpdateSessionList()
     return;
   }
   FSessionList = *sessions;
+  QStringList listed;
+  for (const TAIChatSession& session : std::as_const(FSessionList))
+    listed.append(session.Uuid);
+  for (auto it = FSessionPreviews.begin(); it != FSessionPreviews.end();)
+    it = listed.contains(it.key()) ? std::next(it) : FSessionPreviews.erase(it);
+  FService.ReadPreviews(listed);
   for (auto it = FSessionPanels.begin(); it != FSessionPanels.end();) {
     const auto kept = std::find_if(FSessionList.begin(), FSessionList.end(),
                                    [&](const TAIChatSession& s) { return s.Uuid == it.key(); });
@@ -637,18 +706,32 @@ void TAIAssistantFrame::NewChat()
 
 void TAIAssistantFrame::RenameSession()
 {
-  const TAIChatSession* session = CurrentSession();
+  if (const TAIChatSession* session = CurrentSession())
+    RenameSessionOf(session->Uuid);
+}
+
+void TAIAssistantFrame::RenameSessionOf(const QString& uuid)
+{
+  const auto listed = [this, &uuid]() -> const TAIChatSession* {
+    for (const TAIChatSession& session : std::as_const(FSessionList))
+      if (session.Uuid == uuid)
+        return &session;
+    return nullptr;
+  };
+  const TAIChatSession* session = listed();
   if (!session)
     return;
   QString name = session->Name;
   if (WInputBox(u"Rename"_s, u"Name:"_s, u"Rename"_s, QChar(), name) != mrOk)
     return;
-  session = CurrentSession();
+  session = listed();
   if (!session || name == session->Name || name.trimmed().isEmpty())
     return;
   if (!FService.EditSession(session->Uuid, name, session->ConfigUuid))
     ShowStoreError();
   UpdateSessionList();
+  if (FMode == afmChatList || FMode == afmChatSearch)
+    RunSearch();
 }
 
 void TAIAssistantFrame::ClearSession()
@@ -669,13 +752,23 @@ void TAIAssistantFrame::ClearSession()
 
 void TAIAssistantFrame::DeleteSession()
 {
-  const TAIChatSession* session = CurrentSession();
-  if (!session || WConfirmDelete(u"Are you sure you want to delete \"%1\"?"_s.arg(session->Name)) != mrOk)
+  if (const TAIChatSession* session = CurrentSession())
+    DeleteSessionOf(session->Uuid);
+}
+
+void TAIAssistantFrame::DeleteSessionOf(const QString& uuid)
+{
+  const auto session = std::find_if(FSessionList.cbegin(), FSessionList.cend(),
+                                    [&](const TAIChatSession& s) { return s.Uuid == uuid; });
+  if (session == FSessionList.cend() ||
+      WConfirmDelete(u"Are you sure you want to delete \"%1\"?"_s.arg(session->Name)) != mrOk)
     return;
-  if (!FService.DeleteSession(session->Uuid))
+  if (!FService.DeleteSession(uuid))
     ShowStoreError();
   UpdateSessionList();
   SaveLastSession();
+  if (FMode == afmChatList || FMode == afmChatSearch)
+    RunSearch();
 }
 
 void TAIAssistantFrame::ForkSession(int64_t messageId)

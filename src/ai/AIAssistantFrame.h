@@ -52,6 +52,9 @@ public:
   // Shows the listed chat of the UUID (a note of a fork leads there); nothing for another.
   void JumpToSession(const QString& uuid);
   void RenameSession();
+  // Renames or deletes the chat of the UUID, asking first.
+  void RenameSessionOf(const QString& uuid);
+  void DeleteSessionOf(const QString& uuid);
   void ClearSession();
   void DeleteSession();
   // A new chat with the current one's messages up to and including the message; it becomes current.
@@ -101,6 +104,8 @@ public:
   QToolButton* ManageButton() const { return FManageButton; }
   QLineEdit* SearchBox() const { return FSearchBox; }
   QListWidget* SearchList() const { return FSearchList; }
+  // The menu of the list of chats' rows.
+  QMenu* ChatListMenu() const { return FChatListMenu; }
   // The bar over the list of chats: Edit or Done, Select All or Unselect All, Delete.
   QToolButton* ChatListEdit() const { return FChatListEdit; }
   QToolButton* ChatListDone() const { return FChatListDone; }
@@ -139,6 +144,9 @@ private:
   void ShowStoreError();
   void BuildSearchBar();
   void BuildChatListTop();
+  void BuildChatListMenu();
+  void ShowChatListMenu(const QPoint& at);
+  void ApplyPreviews(const QHash<QString, QString>& previews);
   void UpdateChatListBar();
   QStringList CheckedChats() const;
   void RunSearch();
@@ -172,6 +180,11 @@ private:
   QLineEdit* FSearchBox = nullptr;
   QTimer* FSearchTimer = nullptr;
   QListWidget* FSearchList = nullptr;
+  QMenu* FChatListMenu = nullptr;
+  // The chat the menu was opened on; empty for none.
+  QString FChatListMenuSession;
+  // The latest message of each listed chat, as the last read of them found it.
+  QHash<QString, QString> FSessionPreviews;
   QWidget* FChatListPage = nullptr;
   QWidget* FChatListTop = nullptr;
   QToolButton* FChatListEdit = nullptr;

@@ -17,12 +17,15 @@
 #include "model/CMServer.h"
 #include "model/GroupObjectLists.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/TextHighlight.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -41,6 +44,8 @@ constexpr int SchemaNodeGroupRole = Qt::UserRole + 3;
 constexpr int SchemaNodeHasChildrenRole = Qt::UserRole + 4;
 // The check state the node had when its last change was handled.
 constexpr int SchemaNodeHandledCheckRole = Qt::UserRole + 5;
+// The owner drawn in grey after the name of a project others shared with the user.
+constexpr int SchemaNodeOwnerRole = Qt::UserRole + 6;
 constexpr int SchemaLoadingFrames = 20;
 
 // The object groups of a schema, in the order they are shown, with the kinds that have each.
@@ -76,6 +81,45 @@ QString DisplayNameOf(TCMBase* object)
   return object->FDisplayName_Cache.isEmpty() ? object->FName_Cache : object->FDisplayName_Cache;
 }
 
+void SortSchemaObjects(QList<TCMBase*>& objects)
+{
+  std::stable_sort(objects.begin(), objects.end(),
+                   [](TCMBase* a, TCMBase* b) { return TAIAssistantAttachSchemaDialog::CompareNodeObjects(a, b) < 0; });
+}
+
+// Rows of the tree: a project shared by others names its owner in grey after its name.
+class TSchemaNodeDelegate : public TTextHighlightDelegate {
+public:
+  using TTextHighlightDelegate::TTextHighlightDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    TTextHighlightDelegate::paint(painter, option, index);
+    const QString owner = index.data(SchemaNodeOwnerRole).toString();
+    if (owner.isEmpty())
+      return;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* view = option.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+    const QFontMetrics metrics(item.font);
+    const int used = metrics.horizontalAdvance(item.text + u' ');
+    const bool selected = item.state & QStyle::State_Selected;
+    QColor grey = item.palette.color(QPalette::Disabled, QPalette::Text);
+    if (selected) {
+      grey = item.palette.color(QPalette::HighlightedText);
+      grey.setAlpha(170);
+    }
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(grey);
+    painter->drawText(text.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      metrics.elidedText(owner, Qt::ElideRight, std::max(text.width() - used, 0)));
+    painter->restore();
+  }
+};
+
 int ImageOf(TCMBase* object)
 {
   if (auto* server = dynamic_cast<TCMServer*>(object))
@@ -96,6 +140,22 @@ uint8_t AskConnectionPassword(TDeverirHandle generalInfo, TDeverirHandle passwor
 const QString SchemaIncludeNames[] = {u"IncludeFieldTypes"_s, u"IncludeForeignKeys"_s, u"IncludePrimaryKeys"_s};
 
 } // namespace
+
+int TAIAssistantAttachSchemaDialog::CompareNodeObjects(TCMBase* a, TCMBase* b)
+{
+  int result = 0;
+  if (dynamic_cast<TCMProject*>(a) && dynamic_cast<TCMProject*>(b)) {
+    result = a->compareWith(b, loNone);
+  } else {
+    const auto rank = [](TCMBase* object) {
+      return dynamic_cast<TCMPublicCloud*>(object) ? -1 : dynamic_cast<TCMProject*>(object) ? 1 : 0;
+    };
+    result = rank(a) - rank(b);
+    if (result == 0 && dynamic_cast<TCMServer*>(a) && dynamic_cast<TCMServer*>(b))
+      result = a->compareWith(b, loNone);
+  }
+  return result != 0 ? result : CompareTextNatural(DisplayNameOf(a), DisplayNameOf(b));
+}
 
 // The tree's model: a node shows its expand button before its children are fetched.
 class TAIAssistantAttachSchemaDialog::TModel : public QStandardItemModel {
@@ -133,6 +193,8 @@ TAIAssistantAttachSchemaDialog::TAIAssistantAttachSchemaDialog(QWidget* owner, T
           [this](const QModelIndex& index) { OpenNode(FModel->itemFromIndex(index), true); });
   FTree->VTree->setHeaderHidden(true);
   FTree->VTree->setIndentation(18);
+  FTree->VTree->setItemDelegate(new TSchemaNodeDelegate(
+    [tree = FTree] { return TTextHighlight{tree->HighlightedText()}; }, FTree->VTree));
   FTree->OnTextFilterQueryVisible = [this](TVTFilterFrame*, const QModelIndex& node, const QString& upper) {
     if (KindOf(FModel->itemFromIndex(node)) == snkGroup)
       return upper.isEmpty() ? tvfVisible : tvfNotVisible;
@@ -215,13 +277,15 @@ void TAIAssistantAttachSchemaDialog::FillTree()
   QStandardItem* root = FModel->invisibleRootItem();
   const bool hasCloud = FContext->getCloudLoggedInCount() > 0;
   if (hasCloud) {
-    for (const TDeverirHandle handle : clouds) {
-      auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false));
-      if (!cloud || cloud->GetStatus() != ssOpened)
-        continue;
+    QList<TCMBase*> signedIn;
+    for (const TDeverirHandle handle : clouds)
+      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)); cloud && cloud->GetStatus() == ssOpened)
+        signedIn.append(cloud);
+    SortSchemaObjects(signedIn);
+    for (TCMBase* cloud : std::as_const(signedIn)) {
       QStandardItem* node = AddHolderNode(root, cloud);
       node->setSizeHint(QSize(-1, 30));
-      AddHolderChildren(node, cloud);
+      AddHolderChildren(node, static_cast<TCMCloud*>(cloud));
     }
   }
   auto* project = local ? dynamic_cast<TCMProject*>(ObtainCMBase(local, false)) : nullptr;
@@ -261,6 +325,9 @@ QStandardItem* TAIAssistantAttachSchemaDialog::AddHolderNode(QStandardItem* pare
   node->setData(snkHolder, SchemaNodeKindRole);
   node->setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), SchemaNodeObjectRole);
   node->setData(true, SchemaNodeHasChildrenRole);
+  if (auto* project = dynamic_cast<TCMProject*>(object);
+      project && project->FCloudProjectIsSharedByOthers_Cache && !project->FCloudOwnerFullName_Cache.isEmpty())
+    node->setData(u"("_s + project->FCloudOwnerFullName_Cache + u")"_s, SchemaNodeOwnerRole);
   if (ImageCollection16x16)
     node->setIcon(ImageCollection16x16->Icon(ImageOf(object), IsDarkTheme()));
   if (dynamic_cast<TCMSchema*>(object)) {
@@ -296,8 +363,7 @@ void TAIAssistantAttachSchemaDialog::AddHolderChildren(QStandardItem* parent, TC
       continue;
     children.append(child);
   }
-  std::stable_sort(children.begin(), children.end(),
-                   [](TCMBase* a, TCMBase* b) { return CompareTextNatural(DisplayNameOf(a), DisplayNameOf(b)) < 0; });
+  SortSchemaObjects(children);
   for (TCMBase* child : std::as_const(children)) {
     QStandardItem* node = AddHolderNode(parent, child);
     if (auto* childHolder = dynamic_cast<TCMHolder*>(child); childHolder && childHolder->GetStatus() == ssOpened)
@@ -413,8 +479,7 @@ void TAIAssistantAttachSchemaDialog::SetNodeChildren(QStandardItem* node, const 
   node->removeRows(0, node->rowCount());
   node->setData(false, SchemaNodeHasChildrenRole);
   QList<TCMBase*> sorted = objects;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](TCMBase* a, TCMBase* b) { return CompareTextNatural(DisplayNameOf(a), DisplayNameOf(b)) < 0; });
+  SortSchemaObjects(sorted);
   const bool group = KindOf(node) == snkGroup;
   for (TCMBase* object : std::as_const(sorted)) {
     if (!group) {

@@ -27,6 +27,10 @@ class TVTFilterFrame;
 class TAIAssistantAttachSchemaDialog : public TBaseForm {
   Q_OBJECT
 public:
+  // The order of a node's children: the public cloud first, then the private clouds by name,
+  // connections in their own order, projects last in theirs; negative when a comes first.
+  static int CompareNodeObjects(TCMBase* a, TCMBase* b);
+
   TAIAssistantAttachSchemaDialog(QWidget* owner, TCMContext* context);
   ~TAIAssistantAttachSchemaDialog() override;
 

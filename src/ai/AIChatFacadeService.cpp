@@ -308,6 +308,13 @@ std::optional<QList<TAIChatSearchHit>> TAIChatFacadeService::SearchAllSessions(c
   return hits;
 }
 
+QStringList TAIChatFacadeService::SampleQuestions()
+{
+  QStringList questions;
+  CCDeverir->aiAssistantObtainSampleQuestions(questions);
+  return questions;
+}
+
 void TAIChatFacadeService::RunOnWorker(std::function<void()> call)
 {
   {
@@ -360,6 +367,20 @@ uint64_t TAIChatFacadeService::ReadInstructions(const QString& sessionUuid, cons
     ToMainThread([this, number, text] { emit InstructionsRead(number, text); });
   });
   return number;
+}
+
+void TAIChatFacadeService::ReadPreviews(const QStringList& sessionUuids)
+{
+  QList<std::pair<QString, TDeverirHandle>> sessions;
+  for (const QString& uuid : sessionUuids)
+    if (const TDeverirHandle session = SessionHandle(uuid))
+      sessions.append({uuid, session});
+  RunOnWorker([this, sessions] {
+    QHash<QString, QString> previews;
+    for (const auto& [uuid, session] : sessions)
+      previews.insert(uuid, CCDeverir->aiAssistantObtainLatestRawMessage(session));
+    ToMainThread([this, previews] { emit PreviewsRead(previews); });
+  });
 }
 
 bool TAIChatFacadeService::IsRequestRunning(const QString& sessionUuid) const { return FRunning.contains(sessionUuid); }

@@ -33,12 +33,14 @@ public:
   std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
   QString LastError() const override;
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
+  QStringList SampleQuestions() override;
   void SendRequest(const QString& sessionUuid, const QString& text, const QString& configUuid) override;
   void Retry(const QString& sessionUuid, int64_t messageId, const QString& configUuid) override;
   void CancelRequest(const QString& sessionUuid) override;
   bool IsRequestRunning(const QString& sessionUuid) const override;
   void SetAttachments(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
   uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) override;
+  void ReadPreviews(const QStringList& sessionUuids) override;
 
   // Waits until no worker of this service runs (main thread).
   void Join();

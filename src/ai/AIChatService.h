@@ -6,9 +6,11 @@
 
 #include "model/CMAIAssistantChat.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -83,6 +85,8 @@ public:
   // Every message of every session holding all the words, the newest first. Unlike the calls
   // above it may be called on any thread (the frame searches on a worker).
   virtual std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) = 0;
+  // The questions an empty chat offers to ask, in the order they are offered.
+  virtual QStringList SampleQuestions() = 0;
 
   // Starts a request on a worker: the request is stored, then the answer arrives piece by piece
   // (AnswerGrew with the whole answer so far) and is stored when it ends (RequestCompleted).
@@ -98,6 +102,9 @@ public:
   // Reads on a worker the instructions the next request of the session sends with the
   // attachments (which it hands to the engine first); InstructionsRead with the number returned.
   virtual uint64_t ReadInstructions(const QString& sessionUuid, const TAIChatAttachments& attachments) = 0;
+  // Reads on a worker the latest message of each session, for the list of chats; PreviewsRead
+  // with the texts by session UUID.
+  virtual void ReadPreviews(const QStringList& sessionUuids) = 0;
 
 signals:
   void RequestStarted(const QString& sessionUuid);
@@ -108,6 +115,7 @@ signals:
   // A session was renamed.
   void SessionsChanged();
   void InstructionsRead(uint64_t number, const QString& text);
+  void PreviewsRead(const QHash<QString, QString>& previews);
   // The session store could not be read or written; the text says what and why.
   void SaveLoadError(const QString& text);
 };

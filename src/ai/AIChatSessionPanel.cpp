@@ -9,6 +9,7 @@
 #include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIInstructionsDialog.h"
+#include "forms/MainThreadSteps.h"
 #include "model/AIAssistantOptions.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -16,12 +17,15 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -30,8 +34,13 @@ namespace {
 constexpr int TranscriptMargin = 16;
 constexpr int MessageGap = 12;
 // Values this far above and below the visible band are shown too, so that scrolling finds them
-// ready.
+// ready; messages this far away get their panels.
 constexpr int ShowAhead = 400;
+// The height a message not yet made into a panel is given until it is, when no panel was measured.
+constexpr int UnmeasuredHeight = 60;
+// Making the panels that came into the band may bring others into it (their measures differ from
+// the guess); this many rounds settle it.
+constexpr int LayoutRounds = 4;
 
 // A request sent with another configuration (to compare answers) is not shown: its answer follows
 // the request it repeats.
@@ -48,7 +57,7 @@ QList<TAIChatMessage> Shown(const QList<TAIChatMessage>& messages)
 
 TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& service, const TAIChatSession& session,
                                                            QWidget* parent)
-    : QWidget(parent), FService(service), FSession(session), FPanelID(NewChatPanelID())
+    : QWidget(parent), FService(service), FSession(session), FPanelID(NewChatPanelID()), FAhead(ShowAhead)
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -75,12 +84,25 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   layout->addWidget(FDeletedBar);
   BuildInput();
   layout->addWidget(FInputPanel);
+  // Over the transcript while the chat is empty.
+  FSamplePanel = new QWidget(this);
+  FSamplePanel->setObjectName(u"plSample"_s);
+  FSamplePanel->setAutoFillBackground(true);
+  FSamplePanel->hide();
+  FSampleLabel = new QLabel(u"Here are some questions you can try:"_s, FSamplePanel);
+  FSampleLabel->setObjectName(u"laSample"_s);
   FScrollToBottom = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
   FScrollToBottom->setFixedSize(20, 20);
   FScrollToBottom->setCursor(Qt::PointingHandCursor);
   FScrollToBottom->hide();
   connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (FLayingOut)
+      return;
+    if (FPrepareShowDone && BandLacksPanels()) {
+      UpdateMessagePanels();
+      return;
+    }
     UpdateNeedShow();
     UpdateOverlayButtons();
     FetchWhenNearTop();
@@ -187,8 +209,11 @@ const TCMAIAssistantConfig* TAIAssistantChatSessionPanel::Config() const
 void TAIAssistantChatSessionPanel::ApplyTheme()
 {
   for (QWidget* widget : {static_cast<QWidget*>(this), FOutput->viewport(), FTranscript, static_cast<QWidget*>(FInputPanel),
-                          static_cast<QWidget*>(FInput)})
+                          static_cast<QWidget*>(FInput), FSamplePanel})
     BindThemeColor(widget, QPalette::Window, TThemeColor::ChatBack);
+  BindThemeColor(FSampleLabel, QPalette::WindowText, TThemeColor::ChatResponseText);
+  for (TAIAssistantChatOptionPanel* bubble : std::as_const(FSampleBubbles))
+    bubble->update();
   BindThemeColor(FInput, QPalette::Base, TThemeColor::ChatBack);
   FInputPanel->SetBorderColor(ThemeQColor(TThemeColor::ChatInputBorder));
   FLaidOutWidth = -1;
@@ -204,6 +229,11 @@ void TAIAssistantChatSessionPanel::PrepareShow()
   LoadChatHistory();
   FPrepareShowDone = true;
   FWaiting = FService.IsRequestRunning(FSession.Uuid);
+  // The transcript's first layout makes the panels of what is in view: at its real size.
+  layout()->activate();
+  // What is in view comes first; the messages near it follow once it is painted.
+  FAhead = 0;
+  FOutput->viewport()->installEventFilter(this);
   UpdateControls();
   ScrollToLastMessage();
 }
@@ -221,19 +251,35 @@ void TAIAssistantChatSessionPanel::LoadChatHistory()
   if (!messages)
     return;
   FMessages = Shown(*messages);
-  // Panels are reused in order; only the ones past the new history go.
-  while (FMessagePanels.size() > FMessages.size())
-    delete FMessagePanels.takeLast();
+  // Panels are reused in order; only the ones past the new history go. A message gets its panel
+  // once it comes near the visible part of the transcript.
+  while (FMessagePanels.size() > FMessages.size()) {
+    TAIAssistantChatMessagePanel* gone = FMessagePanels.takeLast();
+    FUnplaced.remove(gone);
+    delete gone;
+  }
   while (FMessagePanels.size() < FMessages.size())
-    FMessagePanels.append(NewMessagePanel());
+    FMessagePanels.append(nullptr);
   for (qsizetype i = 0; i < FMessages.size(); ++i)
-    FMessagePanels[i]->SetMessage(FMessages[i]);
+    if (FMessagePanels[i])
+      FMessagePanels[i]->SetMessage(FMessages[i]);
   FLaidOutWidth = -1;
+}
+
+TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::MakeMessagePanel(qsizetype index)
+{
+  TAIAssistantChatMessagePanel* panel = NewMessagePanel();
+  panel->SetMessage(FMessages[index]);
+  if (!FFindText.isEmpty())
+    panel->FindText(FFindText, false, true, false);
+  FMessagePanels[index] = panel;
+  return panel;
 }
 
 TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::NewMessagePanel()
 {
   auto* panel = new TAIAssistantChatMessagePanel(FTranscript);
+  FUnplaced.insert(panel);
   connect(panel, &TAIAssistantChatMessagePanel::RetryClicked, this, &TAIAssistantChatSessionPanel::Retry);
   connect(panel, &TAIAssistantChatMessagePanel::ForkClicked, this, &TAIAssistantChatSessionPanel::ForkRequested);
   connect(panel, &TAIAssistantChatMessagePanel::JumpClicked, this, &TAIAssistantChatSessionPanel::JumpRequested);
@@ -250,6 +296,53 @@ void TAIAssistantChatSessionPanel::UpdateControls()
 {
   UpdateInputControls();
   UpdateMessagePanels();
+  UpdateSampleQuestions();
+}
+
+void TAIAssistantChatSessionPanel::UpdateSampleQuestions()
+{
+  const bool shown = Config() && FChatHistoryFetched && FMessages.isEmpty() && !FArriving;
+  FSamplePanel->setVisible(shown);
+  if (!shown)
+    return;
+  FSamplePanel->setGeometry(FOutput->geometry());
+  FSamplePanel->raise();
+  if (FSampleBubbles.isEmpty())
+    for (const QString& question : FService.SampleQuestions()) {
+      auto* bubble = new TAIAssistantChatOptionPanel(FSamplePanel);
+      bubble->setObjectName(u"plSampleQuestion"_s);
+      bubble->OptionType = otSample;
+      bubble->Text = question;
+      connect(bubble, &TAIAssistantChatOptionPanel::Clicked, this, [this, question] {
+        FInput->setPlainText(question);
+        SendRequest();
+      });
+      FSampleBubbles.append(bubble);
+    }
+  LayoutSampleQuestions();
+}
+
+void TAIAssistantChatSessionPanel::LayoutSampleQuestions()
+{
+  // The first question sits lowest; the others stack upwards, all at the right.
+  const int width = FSamplePanel->width();
+  const int zoom = AIAssistantOptions.AIAssistantChatZoom;
+  int y = FSamplePanel->height() - 4;
+  for (TAIAssistantChatOptionPanel* bubble : std::as_const(FSampleBubbles)) {
+    const int left = width / 5;
+    bubble->setMinimumSize(0, 0);
+    bubble->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    bubble->resize(std::max(width - left - 16, 1), bubble->height());
+    bubble->SetupControls(zoom);
+    bubble->move(width - bubble->width() - 16, y - bubble->height() - 8);
+    bubble->show();
+    y = bubble->y();
+  }
+  QFont font = this->font();
+  font.setPointSizeF(std::round(font.pointSizeF() * zoom / 100.0));
+  FSampleLabel->setFont(font);
+  FSampleLabel->adjustSize();
+  FSampleLabel->move(width - FSampleLabel->width() - 16, y - FSampleLabel->height() - 8);
 }
 
 void TAIAssistantChatSessionPanel::UpdateInputControls()
@@ -273,37 +366,114 @@ void TAIAssistantChatSessionPanel::UpdateInputControls()
 void TAIAssistantChatSessionPanel::UpdateMessagePanels()
 {
   const bool pinned = AtBottom();
+  const TViewAnchor anchor = ViewAnchor();
   const int width = FOutput->viewport()->width();
   const int zoom = AIAssistantOptions.AIAssistantChatZoom;
   const bool relayout = width != FLaidOutWidth || zoom != FLaidOutZoom;
-  const TCMAIAssistantConfig* config = Config();
-  const bool missing = !config || config->FIsHidden_Cache;
-  int y = TranscriptMargin;
-  QList<TAIAssistantChatMessagePanel*> panels = FMessagePanels;
+  FLayingOut = true;
+  if (relayout)
+    for (TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
+      if (panel)
+        SetupMessagePanel(panel, width);
   if (FArriving)
-    panels.append(FArriving);
-  for (TAIAssistantChatMessagePanel* panel : panels) {
-    if (relayout || panel == FArriving || panel->height() == 0) {
-      panel->SetZoom(zoom);
-      panel->SetConfigMissing(missing);
-      const QString uuid = panel->Message() ? panel->Message()->ConfigUUID : QString();
-      panel->SetRetryEnabled(std::any_of(AIAssistantConfigs.begin(), AIAssistantConfigs.end(),
-                                         [&](const auto& c) { return !uuid.isEmpty() && c->FUUID_Cache == uuid; }));
-      panel->SetupControls(std::max(width - 2 * TranscriptMargin, 100));
-    }
-    panel->move(TranscriptMargin, y);
-    panel->show();
-    y += panel->height() + MessageGap;
+    SetupMessagePanel(FArriving, width);
+  for (int round = 0; round < LayoutRounds; ++round) {
+    PlaceMessagePanels(width);
+    QScrollBar* bar = FOutput->verticalScrollBar();
+    bar->setRange(0, std::max(FTranscript->height() - FOutput->viewport()->height(), 0));
+    if (pinned)
+      bar->setValue(bar->maximum());
+    else if (anchor.Panel)
+      bar->setValue(anchor.Panel->y() + anchor.Offset);
+    if (!MakePanelsInBand(width))
+      break;
   }
-  y += UpdateComparePanel(y - MessageGap, width);
-  FTranscript->resize(width, y + TranscriptMargin - MessageGap);
   FLaidOutWidth = width;
   FLaidOutZoom = zoom;
-  if (pinned)
-    ScrollToLastMessage();
+  FLayingOut = false;
   UpdateNeedShow();
   UpdateOverlayButtons();
   FetchWhenNearTop();
+}
+
+void TAIAssistantChatSessionPanel::SetupMessagePanel(TAIAssistantChatMessagePanel* panel, int width)
+{
+  const TCMAIAssistantConfig* config = Config();
+  panel->SetZoom(AIAssistantOptions.AIAssistantChatZoom);
+  panel->SetConfigMissing(!config || config->FIsHidden_Cache);
+  const QString uuid = panel->Message() ? panel->Message()->ConfigUUID : QString();
+  panel->SetRetryEnabled(std::any_of(AIAssistantConfigs.begin(), AIAssistantConfigs.end(),
+                                     [&](const auto& c) { return !uuid.isEmpty() && c->FUUID_Cache == uuid; }));
+  panel->SetupControls(std::max(width - 2 * TranscriptMargin, 100));
+}
+
+int TAIAssistantChatSessionPanel::GuessedHeight() const
+{
+  int measured = 0, count = 0;
+  for (const TAIAssistantChatMessagePanel* panel : FMessagePanels)
+    if (panel) {
+      measured += panel->height();
+      ++count;
+    }
+  return count > 0 ? measured / count : UnmeasuredHeight;
+}
+
+void TAIAssistantChatSessionPanel::PlaceMessagePanels(int width)
+{
+  const int guess = GuessedHeight();
+  int y = TranscriptMargin;
+  FMessageTops.resize(FMessages.size());
+  for (qsizetype i = 0; i < FMessagePanels.size(); ++i) {
+    FMessageTops[i] = y;
+    TAIAssistantChatMessagePanel* panel = FMessagePanels[i];
+    if (panel) {
+      panel->move(TranscriptMargin, y);
+      panel->show();
+      FUnplaced.remove(panel);
+    }
+    y += (panel ? panel->height() : guess) + MessageGap;
+  }
+  if (FArriving) {
+    FArriving->move(TranscriptMargin, y);
+    FArriving->show();
+    FUnplaced.remove(FArriving);
+    y += FArriving->height() + MessageGap;
+  }
+  y += UpdateComparePanel(y - MessageGap, width);
+  FTranscript->resize(width, y + TranscriptMargin - MessageGap);
+}
+
+QList<qsizetype> TAIAssistantChatSessionPanel::MessagesInBandWithoutPanel() const
+{
+  const int top = FOutput->verticalScrollBar()->value() - FAhead;
+  const int bottom = FOutput->verticalScrollBar()->value() + FOutput->viewport()->height() + FAhead;
+  const int guess = GuessedHeight();
+  QList<qsizetype> missing;
+  for (qsizetype i = 0; i < FMessagePanels.size() && i < FMessageTops.size(); ++i)
+    if (!FMessagePanels[i] && FMessageTops[i] < bottom && FMessageTops[i] + guess > top)
+      missing.append(i);
+  return missing;
+}
+
+bool TAIAssistantChatSessionPanel::BandLacksPanels() const { return !MessagesInBandWithoutPanel().isEmpty(); }
+
+bool TAIAssistantChatSessionPanel::MakePanelsInBand(int width)
+{
+  const QList<qsizetype> missing = MessagesInBandWithoutPanel();
+  for (const qsizetype i : missing)
+    SetupMessagePanel(MakeMessagePanel(i), width);
+  return !missing.isEmpty();
+}
+
+TAIAssistantChatSessionPanel::TViewAnchor TAIAssistantChatSessionPanel::ViewAnchor() const
+{
+  // The first panel in view that was placed before keeps its place in the view.
+  const int value = FOutput->verticalScrollBar()->value();
+  const int bottom = value + FOutput->viewport()->height();
+  for (TAIAssistantChatMessagePanel* panel : FMessagePanels)
+    if (panel && !FUnplaced.contains(panel) && panel->y() + panel->height() > value && panel->y() < bottom)
+      return {panel, value - panel->y()};
+  return {};
 }
 
 int TAIAssistantChatSessionPanel::UpdateComparePanel(int y, int width)
@@ -367,19 +537,14 @@ void TAIAssistantChatSessionPanel::FetchChatHistory()
   if (older)
     older = Shown(*older);
   if (!FChatHistoryFetched) {
-    QScrollBar* bar = FOutput->verticalScrollBar();
-    const int height = FTranscript->height();
-    const int value = bar->value();
-    for (qsizetype i = older->size() - 1; i >= 0; --i) {
-      FMessages.prepend((*older)[i]);
-      FMessagePanels.prepend(NewMessagePanel());
-      FMessagePanels.front()->SetMessage((*older)[i]);
-    }
+    // The messages in view keep their place; the older ones above get panels as they come near.
+    FMessages = *older + FMessages;
+    FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older->size(), nullptr) + FMessagePanels;
     UpdateMessagePanels();
-    bar->setRange(0, std::max(FTranscript->height() - FOutput->viewport()->height(), 0));
-    bar->setValue(value + FTranscript->height() - height);
   }
   FChatHistoryFetching = false;
+  if (FChatHistoryFetched)
+    UpdateSampleQuestions();
   FetchWhenNearTop();
 }
 
@@ -394,13 +559,14 @@ void TAIAssistantChatSessionPanel::UpdateOverlayButtons()
 
 void TAIAssistantChatSessionPanel::UpdateNeedShow()
 {
-  const QRect band(0, FOutput->verticalScrollBar()->value() - ShowAhead, FTranscript->width(),
-                   FOutput->viewport()->height() + 2 * ShowAhead);
+  const QRect band(0, FOutput->verticalScrollBar()->value() - FAhead, FTranscript->width(),
+                   FOutput->viewport()->height() + 2 * FAhead);
   QList<TAIAssistantChatMessagePanel*> panels = FMessagePanels;
   if (FArriving)
     panels.append(FArriving);
   for (TAIAssistantChatMessagePanel* panel : panels)
-    panel->UpdateNeedShow(band.translated(-panel->pos()));
+    if (panel)
+      panel->UpdateNeedShow(band.translated(-panel->pos()));
 }
 
 bool TAIAssistantChatSessionPanel::AtBottom() const
@@ -577,6 +743,13 @@ bool TAIAssistantChatSessionPanel::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FInput && event->type() == QEvent::KeyPress)
     return InputKey(static_cast<QKeyEvent*>(event));
+  if (watched == FOutput->viewport() && event->type() == QEvent::Paint) {
+    FOutput->viewport()->removeEventFilter(this);
+    QueueStepOnNextTurn(this, [this] {
+      FAhead = ShowAhead;
+      UpdateMessagePanels();
+    });
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -635,23 +808,30 @@ void TAIAssistantChatSessionPanel::StepHistory(bool back)
 
 bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, bool restart)
 {
-  QList<TAIAssistantChatMessagePanel*> panels = FMessagePanels;
   if (text.isEmpty() || text.compare(FFindText, Qt::CaseInsensitive) != 0) {
-    for (TAIAssistantChatMessagePanel* panel : panels)
-      panel->FindText(text, false, forward, false);
+    for (TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
+      if (panel)
+        panel->FindText(text, false, forward, false);
     FFindText = text;
     FFindPanel = -1;
     restart = true;
   }
-  if (text.isEmpty() || panels.isEmpty())
+  if (text.isEmpty() || FMessages.isEmpty())
     return false;
-  const int count = int(panels.size());
+  const int count = int(FMessages.size());
   // A fresh find starts at the newest message and walks towards older ones.
   int start = FFindPanel < 0 || restart ? (forward ? 0 : count - 1) : FFindPanel;
   for (int step = 0; step < count; ++step) {
     const int i = forward ? (start + step) % count : (start - step + count) % count;
+    if (!FMessagePanels[i]) {
+      // A message far from the view gets its panel only when it holds the text.
+      if (!FMessages[i].RawMessage.contains(text, Qt::CaseInsensitive))
+        continue;
+      SetupMessagePanel(MakeMessagePanel(i), FOutput->viewport()->width());
+      UpdateMessagePanels();
+    }
     const bool fresh = step > 0 || FFindPanel < 0 || restart;
-    if (panels[i]->FindText(text, true, forward, fresh)) {
+    if (FMessagePanels[i]->FindText(text, true, forward, fresh)) {
       FFindPanel = i;
       return true;
     }
@@ -663,7 +843,7 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
 QString TAIAssistantChatSessionPanel::ObtainSelectedText() const
 {
   for (TAIAssistantChatMessagePanel* panel : FMessagePanels)
-    if (const QString text = panel->ObtainSelectedText(); !text.isEmpty())
+    if (const QString text = panel ? panel->ObtainSelectedText() : QString(); !text.isEmpty())
       return text;
   return {};
 }

@@ -7,10 +7,12 @@
 #include "ai/AIChatService.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
 
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
@@ -19,6 +21,7 @@ class TAIAssistantChatAttachmentPanel;
 class TAIAssistantChatComparePanel;
 class TAIAssistantChatInputPanel;
 class TAIAssistantChatMessagePanel;
+class TAIAssistantChatOptionPanel;
 class TAIAssistantComboBox;
 class TBaseForm;
 class TCMAIAssistantConfig;
@@ -82,7 +85,14 @@ public:
   // The offer under the last answer to ask other configurations too; nil while there is none.
   TAIAssistantChatComparePanel* ComparePanel() const { return FComparePanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
+  // The questions offered over an empty chat, the first lowest, and the caption above them.
+  QWidget* SamplePanel() const { return FSamplePanel; }
+  QLabel* SampleLabel() const { return FSampleLabel; }
+  const QList<TAIAssistantChatOptionPanel*>& SampleBubbles() const { return FSampleBubbles; }
+  // One entry per message of the transcript, oldest first; nil for a message far from the
+  // visible part, which gets its panel when it comes near.
   const QList<TAIAssistantChatMessagePanel*>& MessagePanels() const { return FMessagePanels; }
+  const QList<TAIChatMessage>& Messages() const { return FMessages; }
   // The configuration of the session among the options' configurations; nil when it was deleted.
   const TCMAIAssistantConfig* Config() const;
 
@@ -109,6 +119,23 @@ private:
   void StepHistory(bool back);
   void UpdateInputControls();
   void UpdateMessagePanels();
+  // Where a panel in view stood before a layout, so that the view stays on it.
+  struct TViewAnchor {
+    TAIAssistantChatMessagePanel* Panel = nullptr;
+    int Offset = 0;
+  };
+  TViewAnchor ViewAnchor() const;
+  void SetupMessagePanel(TAIAssistantChatMessagePanel* panel, int width);
+  // Moves the panels to their places, a message without one taking the guessed height.
+  void PlaceMessagePanels(int width);
+  int GuessedHeight() const;
+  QList<qsizetype> MessagesInBandWithoutPanel() const;
+  bool BandLacksPanels() const;
+  // Makes the panels of the messages near the visible part; whether there were any.
+  bool MakePanelsInBand(int width);
+  // Offers the sample questions while the chat has a configuration and no message at all.
+  void UpdateSampleQuestions();
+  void LayoutSampleQuestions();
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
@@ -121,6 +148,7 @@ private:
   void FollowAnswer(const QString& sessionUuid, const QString& answer);
   void FollowRequestCompleted(const QString& sessionUuid);
   TAIAssistantChatMessagePanel* NewMessagePanel();
+  TAIAssistantChatMessagePanel* MakeMessagePanel(qsizetype index);
   // The open tabs that offer themselves as attachments.
   QList<TBaseForm*> AttachableTabs() const;
   void AttachmentsChanged();
@@ -131,7 +159,14 @@ private:
   TAIChatSession FSession;
   uint32_t FPanelID = 0;
   QList<TAIChatMessage> FMessages;
+  // One entry per message; nil until the message comes near the visible part of the transcript.
   QList<TAIAssistantChatMessagePanel*> FMessagePanels;
+  QList<int> FMessageTops;
+  // Panels made but not yet placed: their positions mean nothing yet.
+  QSet<const TAIAssistantChatMessagePanel*> FUnplaced;
+  bool FLayingOut = false;
+  // How far above and below the view messages get their panels and values show their content.
+  int FAhead;
   TAIAssistantChatMessagePanel* FArriving = nullptr;
   bool FWaiting = false;
   bool FPrepareShowDone = false;
@@ -159,4 +194,7 @@ private:
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;
+  QWidget* FSamplePanel = nullptr;
+  QLabel* FSampleLabel = nullptr;
+  QList<TAIAssistantChatOptionPanel*> FSampleBubbles;
 };

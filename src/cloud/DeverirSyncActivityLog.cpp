@@ -306,6 +306,9 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   contentLayout->addWidget(plProjectActivity);
   contentLayout->addWidget(plObjectActivity);
   contentLayout->addStretch(1);
+  // A list that grows by a page at its bottom repaints only what the growth uncovers.
+  for (QWidget* grows : {content, plProjectActivity, plObjectActivity})
+    grows->setAttribute(Qt::WA_StaticContents);
   sbContent->setWidget(content);
   activityLayout->addWidget(sbContent, 1);
   layout->addWidget(plActivity, 1);

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -121,7 +123,7 @@ QString ObjectHint(const QString& value, const QJsonObject& action, int connType
 
 QString SentenceLink(int index, const QString& html)
 {
-  return u"<a href=\"%1\" style=\"text-decoration:none\">%2</a>"_s.arg(QString::number(index), html);
+  return u"<a href=\"%1\">%2</a>"_s.arg(QString::number(index), html);
 }
 
 // The filled value of one placeholder: its tags' values joined, users as bold links, objects with
@@ -129,6 +131,7 @@ QString SentenceLink(int index, const QString& html)
 QString FillPlaceholder(const QString& name, const QJsonObject& activity, int connType, TActivityContent& content)
 {
   QStringList joined;
+  QStringList text;
   int users = 0;
   for (const QJsonValue element : activity.value(u"tg").toArray()) {
     if (!element.isObject())
@@ -160,17 +163,23 @@ QString FillPlaceholder(const QString& name, const QJsonObject& activity, int co
       content.ActionJsons.append(QString());
       content.ActionHints.append(hint);
       joined.append(SentenceLink(int(content.ActionJsons.size()), u"<b>"_s + shown.toHtmlEscaped() + u"</b>"_s));
+      text.append(shown);
     } else if (name == u"r"_s) {
-      joined.append(CloudProjectRightsToText(TCMCloudProjectRights(ReadJsonInt(tag, u"rights"_s, 0))).toHtmlEscaped());
+      const QString rights = CloudProjectRightsToText(TCMCloudProjectRights(ReadJsonInt(tag, u"rights"_s, 0)));
+      joined.append(rights.toHtmlEscaped());
+      text.append(rights);
     } else if (name != u"u"_s && tag.value(u"ap").isObject()) {
       const QJsonObject action = tag.value(u"ap").toObject();
       content.ActionJsons.append(QString::fromUtf8(QJsonDocument(action).toJson(QJsonDocument::Compact)));
       content.ActionHints.append(ObjectHint(raw, action, connType));
       joined.append(SentenceLink(int(content.ActionJsons.size()), value));
+      text.append(raw);
     } else {
       joined.append(value);
+      text.append(raw);
     }
   }
+  content.Text += text.join(u", "_s);
   return joined.join(u", "_s);
 }
 
@@ -190,10 +199,27 @@ QString ReadJsonString(const QJsonObject& object, const QString& name)
   return QString();
 }
 
-TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent)
+TActivityTemplate SplitActivityTemplate(const QString& templateContent)
+{
+  TActivityTemplate parts;
+  static const QRegularExpression placeholder(u"\\[.+?\\]"_s);
+  qsizetype at = 0;
+  for (QRegularExpressionMatchIterator it = placeholder.globalMatch(templateContent); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    parts.Texts.append(templateContent.mid(at, match.capturedStart() - at));
+    parts.Names.append(match.captured().mid(1, match.capturedLength() - 2));
+    at = match.capturedEnd();
+  }
+  parts.Texts.append(templateContent.mid(at));
+  for (const QString& text : std::as_const(parts.Texts))
+    parts.Htmls.append(text.toHtmlEscaped());
+  return parts;
+}
+
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivityTemplate& parts)
 {
   TActivityContent content;
-  if (templateContent.isEmpty())
+  if (parts.Names.isEmpty() && parts.Texts.value(0).isEmpty())
     return content;
   if (!activity.value(u"tg").isArray())
     return content;
@@ -203,17 +229,96 @@ TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString
     content.Timestamp = QDateTime::fromSecsSinceEpoch(milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0), Qt::UTC);
   const int connType = ReadJsonInt(activity, u"conn_type"_s, 0);
   // The sentence is built from left to right, so a filled value never meets a placeholder again.
-  static const QRegularExpression placeholder(u"\\[.+?\\]"_s);
-  qsizetype at = 0;
-  for (QRegularExpressionMatchIterator it = placeholder.globalMatch(templateContent); it.hasNext();) {
-    const QRegularExpressionMatch match = it.next();
-    content.Html += templateContent.mid(at, match.capturedStart() - at).toHtmlEscaped();
-    const QString name = match.captured().mid(1, match.capturedLength() - 2);
-    content.Html += FillPlaceholder(name, activity, connType, content);
-    at = match.capturedEnd();
+  for (qsizetype i = 0; i < parts.Names.size(); ++i) {
+    content.Html += parts.Htmls.at(i);
+    content.Text += parts.Texts.at(i);
+    content.Html += FillPlaceholder(parts.Names.at(i), activity, connType, content);
   }
-  content.Html += templateContent.mid(at).toHtmlEscaped();
+  content.Html += parts.Htmls.last();
+  content.Text += parts.Texts.last();
   return content;
+}
+
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent)
+{
+  return FillActivityTemplate(activity, SplitActivityTemplate(templateContent));
+}
+
+QString ActivityElapsedText(const QDateTime& timestamp)
+{
+  return timestamp.isValid()
+           ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(timestamp)),
+                                UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())))
+           : QString();
+}
+
+// The model.
+
+int TActivityListModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : int(FEntries.size());
+}
+
+QVariant TActivityListModel::data(const QModelIndex& index, int role) const
+{
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  switch (role) {
+  case Qt::DisplayRole:
+    return FEntries.at(index.row()).Html;
+  case Qt::ToolTipRole:
+    return FEntries.at(index.row()).AvatarHint;
+  default:
+    return {};
+  }
+}
+
+// The entries of one user or object repeat the same hints, paths and actions: each text is kept
+// once, however many entries name it.
+QList<TActivityContent> TActivityListModel::Shared(QList<TActivityContent> entries)
+{
+  const auto share = [this](QString& text) { text = *FTexts.insert(text); };
+  const auto shareList = [this](QStringList& list) { list = *FLists.insert(list); };
+  for (TActivityContent& entry : entries) {
+    share(entry.AvatarPath);
+    share(entry.AvatarHint);
+    for (QString& hint : entry.ActionHints)
+      share(hint);
+    for (QString& action : entry.ActionJsons)
+      share(action);
+    shareList(entry.ActionHints);
+    shareList(entry.ActionJsons);
+    entry.Html.squeeze();
+    entry.Text.squeeze();
+  }
+  return entries;
+}
+
+void TActivityListModel::Replace(const QList<TActivityContent>& entries)
+{
+  beginResetModel();
+  FTexts.clear();
+  FLists.clear();
+  FEntries = Shared(entries);
+  endResetModel();
+}
+
+void TActivityListModel::Prepend(const QList<TActivityContent>& entries)
+{
+  if (entries.isEmpty())
+    return;
+  beginInsertRows(QModelIndex(), 0, int(entries.size()) - 1);
+  FEntries = Shared(entries) + FEntries;
+  endInsertRows();
+}
+
+void TActivityListModel::Append(const QList<TActivityContent>& entries)
+{
+  if (entries.isEmpty())
+    return;
+  beginInsertRows(QModelIndex(), int(FEntries.size()), int(FEntries.size() + entries.size()) - 1);
+  FEntries += Shared(entries);
+  endInsertRows();
 }
 
 // One entry.
@@ -248,13 +353,11 @@ TDeverirSyncActivityLogActivityPanel::TDeverirSyncActivityLogActivityPanel(TDeve
     else
       QToolTip::hideText();
   });
-  FAnimationTimer.setInterval(10);
-  connect(&FAnimationTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityPanel::AnimationTimerTimer);
 }
 
-void TDeverirSyncActivityLogActivityPanel::LoadJson(const QJsonObject& activity, const QString& templateContent)
+void TDeverirSyncActivityLogActivityPanel::LoadContent(const TActivityContent& content)
 {
-  FContent = FillActivityTemplate(activity, templateContent);
+  FContent = content;
   ShowSentence();
   FAvatar->setToolTip(FContent.AvatarHint);
   ReloadAvatar();
@@ -262,14 +365,13 @@ void TDeverirSyncActivityLogActivityPanel::LoadJson(const QJsonObject& activity,
   ArrangeControls();
 }
 
-// The links take the palette's link colour; service texts were escaped, so the only style
-// attributes in the sentence are those of its own links.
+// The links take the palette's link colour, without underline; service texts were escaped, so the
+// only links in the sentence are its own.
 void TDeverirSyncActivityLogActivityPanel::ShowSentence()
 {
   QString html = FContent.Html;
-  FActivity->setText(html.replace(u"style=\"text-decoration:none\""_s,
-                                  u"style=\"color:%1;text-decoration:none\""_s.arg(
-                                    FActivity->palette().color(QPalette::Link).name())));
+  FActivity->setText(html.replace(u"<a href=\""_s, u"<a style=\"color:%1;text-decoration:none\" href=\""_s.arg(
+                                                      FActivity->palette().color(QPalette::Link).name())));
 }
 
 bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent* event)
@@ -281,10 +383,7 @@ bool TDeverirSyncActivityLogActivityPanel::eventFilter(QObject* watched, QEvent*
 
 void TDeverirSyncActivityLogActivityPanel::RefreshElapsedTime()
 {
-  FElapsedTime->setText(FContent.Timestamp.isValid()
-                          ? FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(FContent.Timestamp)),
-                                               UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())))
-                          : QString());
+  FElapsedTime->setText(ActivityElapsedText(FContent.Timestamp));
 }
 
 void TDeverirSyncActivityLogActivityPanel::ReloadAvatar()
@@ -330,25 +429,24 @@ void TDeverirSyncActivityLogActivityPanel::ActivityLinkClicked(int link)
   }
 }
 
-void TDeverirSyncActivityLogActivityPanel::AnimatedShow()
+void TDeverirSyncActivityLogActivityPanel::SetDisplacement(int displacement)
 {
-  if (FAnimationTimer.isActive())
+  if (FAnimationDisplacement == displacement)
     return;
-  FAnimationDisplacement = -width();
+  FAnimationDisplacement = displacement;
   ArrangeControls();
-  FAnimationTimer.start();
 }
 
-void TDeverirSyncActivityLogActivityPanel::AnimationTimerTimer()
+int TDeverirSyncActivityLogActivityPanel::SentenceWidth(int entryWidth) const
 {
-  const int step = std::max(1, width() / 20);
-  if (FAnimationDisplacement + step < 0) {
-    FAnimationDisplacement += step;
-  } else {
-    FAnimationTimer.stop();
-    FAnimationDisplacement = 0;
-  }
-  ArrangeControls();
+  return std::max(40, entryWidth - (EntryMargin + FActivityLogMain->AvatarPool().AvatarSize() + EntryMargin) - EntryMargin);
+}
+
+QFont TDeverirSyncActivityLogActivityPanel::BoldSentenceFont() const
+{
+  QFont bold = FActivity->font();
+  bold.setBold(true);
+  return bold;
 }
 
 void TDeverirSyncActivityLogActivityPanel::resizeEvent(QResizeEvent* event)
@@ -365,7 +463,7 @@ void TDeverirSyncActivityLogActivityPanel::ArrangeControls()
   const int left = EntryMargin + FAnimationDisplacement;
   FAvatar->setGeometry(left, EntryMargin, avatar, avatar);
   const int textLeft = left + avatar + EntryMargin;
-  const int textWidth = std::max(40, width() - (EntryMargin + avatar + EntryMargin) - EntryMargin);
+  const int textWidth = SentenceWidth(width());
   const int textHeight = FActivity->heightForWidth(textWidth);
   FActivity->setGeometry(textLeft, 6, textWidth, std::max(textHeight, FActivity->fontMetrics().height()));
   const int timeTop = FActivity->geometry().bottom() + 4;
@@ -379,7 +477,7 @@ void TDeverirSyncActivityLogActivityPanel::ArrangeControls()
 
 TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeverirSyncActivityLog* log,
                                                                            QWidget* parent)
-    : QFrame(parent), FActivityLogMain(log)
+    : QFrame(parent), FActivityLogMain(log), FModel(new TActivityListModel(this))
 {
   setObjectName(u"ActivityList"_s);
   setAutoFillBackground(true);
@@ -395,10 +493,13 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   laTitle->setFont(bold);
   laTitle->setContentsMargins(EntryMargin, EntryMargin, EntryMargin, 4);
   layout->addWidget(laTitle);
+  // The entries' panels stand where their rows lie; the content is as high as all rows.
   plContent = new QWidget(this);
-  FContentLayout = new QVBoxLayout(plContent);
-  FContentLayout->setContentsMargins(0, 0, 0, 0);
-  FContentLayout->setSpacing(0);
+  plContent->setObjectName(u"plContent"_s);
+  plContent->setFixedHeight(0);
+  plContent->installEventFilter(this);
+  setAttribute(Qt::WA_StaticContents);
+  plContent->setAttribute(Qt::WA_StaticContents);
   layout->addWidget(plContent);
   plLoadMore = new QWidget(this);
   auto* loadMoreLayout = new QHBoxLayout(plLoadMore);
@@ -415,13 +516,19 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   loadMoreLayout->addStretch();
   layout->addWidget(plLoadMore);
   connect(plLoadMoreButton, &QPushButton::clicked, this, &TDeverirSyncActivityLogActivityFrame::DoLoadMore);
+  connect(FModel, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { RowsInserted(first, last); });
+  connect(FModel, &QAbstractItemModel::modelReset, this, &TDeverirSyncActivityLogActivityFrame::ModelReset);
   FElapsedTimer.setInterval(ElapsedRefreshMilliseconds);
   connect(&FElapsedTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer);
   FLoadingTimer.setInterval(400);
   connect(&FLoadingTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::LoadingTimerTimer);
+  FSlideTimer.setInterval(10);
+  connect(&FSlideTimer, &QTimer::timeout, this, &TDeverirSyncActivityLogActivityFrame::SlideTimerTimer);
 }
 
-TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { Clear(); }
+// The panels go with the content; the model, going too, must no longer ask for placing.
+TDeverirSyncActivityLogActivityFrame::~TDeverirSyncActivityLogActivityFrame() { FModel->disconnect(this); }
 
 void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const QList<STCloudActivityTemplate>& templates,
                                                     TActivityTime time)
@@ -432,17 +539,12 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
                         << "templates, an array" << document.isArray();
     return;
   }
-  if (time == TActivityTime::atCurrent) {
-    qDeleteAll(FActivityPanels);
-    FActivityPanels.clear();
-  }
-  QHash<QString, QString> contents;
+  QHash<QString, TActivityTemplate> contents;
   for (const STCloudActivityTemplate& entry : templates)
-    if (!contents.contains(entry.templateID))
-      contents.insert(entry.templateID, entry.templateContent);
-  setUpdatesEnabled(false);
+    if (!entry.templateID.isEmpty() && !contents.contains(entry.templateID) && !entry.templateContent.isEmpty())
+      contents.insert(entry.templateID, SplitActivityTemplate(entry.templateContent));
   // Pages come newest first: a batch of newer entries keeps that order above the older ones.
-  qsizetype newAt = 0;
+  QList<TActivityContent> entries;
   for (const QJsonValue value : document.array()) {
     const QJsonObject activity = value.toObject();
     const auto stamp = [&](const QString& name) {
@@ -455,31 +557,177 @@ void TDeverirSyncActivityLogActivityFrame::LoadJson(const QString& json, const Q
                                                       : stamp(u"newest_timestamp"_s);
     if (time != TActivityTime::atNew)
       FLastTimeStamp = stamp(u"oldest_timestamp"_s);
-    const QString id = ReadJsonString(activity, u"ti"_s);
-    const QString content = id.isEmpty() ? QString() : contents.value(id);
-    if (!content.isEmpty())
-      AddEntry(activity, content, time, newAt);
+    const auto content = contents.constFind(ReadJsonString(activity, u"ti"_s));
+    if (content != contents.cend())
+      entries.append(FillActivityTemplate(activity, *content));
   }
-  setUpdatesEnabled(true);
+  if (time == TActivityTime::atCurrent)
+    FModel->Replace(entries);
+  else if (time == TActivityTime::atNew)
+    FModel->Prepend(entries);
+  else
+    FModel->Append(entries);
+  // Newer entries slide in from the left.
+  if (time == TActivityTime::atNew && !entries.isEmpty()) {
+    for (int row = 0; row < entries.size(); ++row) {
+      FSliding.insert(row, -std::max(1, plContent->width()));
+      if (TDeverirSyncActivityLogActivityPanel* panel = FShown.value(row))
+        panel->SetDisplacement(FSliding.value(row));
+    }
+    FSlideTimer.start();
+  }
   FElapsedTimer.start();
 }
 
-void TDeverirSyncActivityLogActivityFrame::AddEntry(const QJsonObject& activity, const QString& content,
-                                                    TActivityTime time, qsizetype& newAt)
+void TDeverirSyncActivityLogActivityFrame::RowsInserted(int first, int last)
 {
-  auto* entry = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
-  entry->resize(std::max(plContent->width(), width()), entry->height());
-  entry->LoadJson(activity, content);
-  if (time == TActivityTime::atNew) {
-    FActivityPanels.insert(newAt, entry);
-    FContentLayout->insertWidget(int(newAt++), entry);
-    entry->show();
-    entry->AnimatedShow();
-  } else {
-    FActivityPanels.append(entry);
-    FContentLayout->addWidget(entry);
-    entry->show();
+  const int count = last - first + 1;
+  FHeights.insert(first, count, -1);
+  // The rows below the new ones moved down, with their panels and slides.
+  QHash<int, TDeverirSyncActivityLogActivityPanel*> shown;
+  for (auto it = FShown.cbegin(); it != FShown.cend(); ++it)
+    shown.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+  FShown = shown;
+  QHash<int, int> sliding;
+  for (auto it = FSliding.cbegin(); it != FSliding.cend(); ++it)
+    sliding.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+  FSliding = sliding;
+  FTops.clear();
+  PlaceShownEntries();
+}
+
+void TDeverirSyncActivityLogActivityFrame::ModelReset()
+{
+  ReleaseShownEntries();
+  FSliding.clear();
+  FSlideTimer.stop();
+  FHeights = QList<int>(FModel->rowCount(), -1);
+  FTops.clear();
+  PlaceShownEntries();
+}
+
+int TDeverirSyncActivityLogActivityFrame::OneLineHeight(int width)
+{
+  if (FOneLineHeight > 0)
+    return FOneLineHeight;
+  TActivityContent oneLine;
+  oneLine.Html = u"Wp"_s;
+  FMeasure->resize(width, FMeasure->height());
+  FMeasure->LoadContent(oneLine);
+  FOneLineHeight = FMeasure->height();
+  return FOneLineHeight;
+}
+
+// An entry whose sentence fits one line is as high as the one-line entry; another is laid out.
+int TDeverirSyncActivityLogActivityFrame::MeasuredHeight(int row, int width, const QFontMetrics& bold)
+{
+  const TActivityContent& content = FModel->Entry(row);
+  if (!content.Text.contains(u'\n') && bold.horizontalAdvance(content.Text) < FMeasure->SentenceWidth(width))
+    return OneLineHeight(width);
+  FMeasure->resize(width, FMeasure->height());
+  FMeasure->LoadContent(content);
+  return FMeasure->height();
+}
+
+// The part of the content the list's scroll area shows (all of it outside one).
+QRect TDeverirSyncActivityLogActivityFrame::ShownBand()
+{
+  if (!FScrollArea) {
+    for (QWidget* up = parentWidget(); up && !FScrollArea; up = up->parentWidget())
+      FScrollArea = qobject_cast<QScrollArea*>(up);
+    if (FScrollArea) {
+      connect(FScrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+              &TDeverirSyncActivityLogActivityFrame::PlaceShownEntries);
+      FScrollArea->viewport()->installEventFilter(this);
+    }
   }
+  if (!FScrollArea)
+    return plContent->rect();
+  const QWidget* viewport = FScrollArea->viewport();
+  return QRect(plContent->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+}
+
+// The row's panel: the one showing it already, else a spare one (or a new one) filled with it.
+TDeverirSyncActivityLogActivityPanel* TDeverirSyncActivityLogActivityFrame::PanelFor(int row, int width)
+{
+  if (TDeverirSyncActivityLogActivityPanel* panel = FShown.value(row))
+    return panel;
+  TDeverirSyncActivityLogActivityPanel* panel =
+    FSpare.isEmpty() ? new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent) : FSpare.takeLast();
+  panel->resize(width, panel->height());
+  panel->SetDisplacement(FSliding.value(row, 0));
+  panel->LoadContent(FModel->Entry(row));
+  FShown.insert(row, panel);
+  return panel;
+}
+
+void TDeverirSyncActivityLogActivityFrame::ReleaseShownEntries()
+{
+  for (TDeverirSyncActivityLogActivityPanel* panel : std::as_const(FShown)) {
+    panel->hide();
+    FSpare.append(panel);
+  }
+  FShown.clear();
+}
+
+// Measures the rows not measured yet at the list's width, gives the rows in view a panel each at
+// their place, takes the panels of the rows gone out of view back, and makes the content as high
+// as all rows.
+void TDeverirSyncActivityLogActivityFrame::PlaceShownEntries()
+{
+  if (FPlacing)
+    return;
+  FPlacing = true;
+  const int width = std::max(plContent->width(), 1);
+  if (width != FLaidOutWidth) {
+    FLaidOutWidth = width;
+    FOneLineHeight = 0;
+    FHeights.fill(-1);
+    FTops.clear();
+  }
+  const int rows = FModel->rowCount();
+  if (FTops.size() != rows + 1) {
+    if (!FMeasure && rows > 0) {
+      FMeasure = new TDeverirSyncActivityLogActivityPanel(FActivityLogMain, plContent);
+      FMeasure->hide();
+    }
+    const QFontMetrics bold(FMeasure ? FMeasure->BoldSentenceFont() : font());
+    FTops = QList<int>(rows + 1, 0);
+    for (int row = 0; row < rows; ++row) {
+      if (FHeights[row] < 0)
+        FHeights[row] = MeasuredHeight(row, width, bold);
+      FTops[row + 1] = FTops[row] + FHeights[row];
+    }
+  }
+  const QRect band = ShownBand();
+  QHash<int, TDeverirSyncActivityLogActivityPanel*> kept;
+  int row = int(std::upper_bound(FTops.cbegin() + 1, FTops.cend(), band.top()) - FTops.cbegin()) - 1;
+  for (; row >= 0 && row < rows && FTops[row] <= band.bottom(); ++row) {
+    TDeverirSyncActivityLogActivityPanel* panel = PanelFor(row, width);
+    FShown.remove(row);
+    kept.insert(row, panel);
+    if (panel->width() != width)
+      panel->resize(width, panel->height());
+    if (const int height = panel->height(); FHeights[row] != height) {
+      const int moved = height - (FTops[row + 1] - FTops[row]);
+      FHeights[row] = height;
+      for (int below = row + 1; below <= rows; ++below)
+        FTops[below] += moved;
+    }
+    panel->move(0, FTops[row]);
+    panel->show();
+  }
+  ReleaseShownEntries();
+  FShown = kept;
+  plContent->setFixedHeight(FTops.value(rows, 0));
+  FPlacing = false;
+}
+
+bool TDeverirSyncActivityLogActivityFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Resize && (watched == plContent || (FScrollArea && watched == FScrollArea->viewport())))
+    PlaceShownEntries();
+  return QFrame::eventFilter(watched, event);
 }
 
 void TDeverirSyncActivityLogActivityFrame::LoadMoreDone(const QString& json,
@@ -536,8 +784,7 @@ void TDeverirSyncActivityLogActivityFrame::Clear()
   FLastTimeStamp = -1;
   FElapsedTimer.stop();
   FLoadingTimer.stop();
-  qDeleteAll(FActivityPanels);
-  FActivityPanels.clear();
+  FModel->Replace({});
   plLoadMoreButton->setText(Translate(u"Load More"_s));
   plLoadMoreButton->show();
   plLoadMoreLoading->hide();
@@ -580,13 +827,13 @@ void TDeverirSyncActivityLogActivityFrame::RefreshTitle()
 
 void TDeverirSyncActivityLogActivityFrame::ReloadAvatar()
 {
-  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FActivityPanels))
+  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FShown))
     entry->ReloadAvatar();
 }
 
 void TDeverirSyncActivityLogActivityFrame::ElapsedTimerTimer()
 {
-  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FActivityPanels))
+  for (TDeverirSyncActivityLogActivityPanel* entry : std::as_const(FShown))
     entry->RefreshElapsedTime();
 }
 
@@ -594,4 +841,18 @@ void TDeverirSyncActivityLogActivityFrame::LoadingTimerTimer()
 {
   plLoadMoreLoading->setText(Translate(u"Loading"_s) + QString(FLoadingIndex, u'.'));
   FLoadingIndex = FLoadingIndex >= 3 ? 0 : FLoadingIndex + 1;
+}
+
+// Each sliding row moves right by a twentieth of the width a tick, until it stands in its place.
+void TDeverirSyncActivityLogActivityFrame::SlideTimerTimer()
+{
+  const int step = std::max(1, plContent->width() / 20);
+  for (auto it = FSliding.begin(); it != FSliding.end();) {
+    it.value() = it.value() + step < 0 ? it.value() + step : 0;
+    if (TDeverirSyncActivityLogActivityPanel* panel = FShown.value(it.key()))
+      panel->SetDisplacement(it.value());
+    it = it.value() == 0 ? FSliding.erase(it) : std::next(it);
+  }
+  if (FSliding.isEmpty())
+    FSlideTimer.stop();
 }

@@ -1,13 +1,19 @@
 // One list of cloud activities in the activity log: a title, the entries (the acting user's
 // avatar, a sentence made from the cloud's template for the activity, its time relative to now)
-// and a Load More row. An entry's sentence is rich text built here: every text from the service
+// and a Load More row. The entries are the rows of a model; only those in view have a panel,
+// taken from a few that are filled again as the list scrolls, so that a long list costs its
+// texts, not its controls. An entry's sentence is rich text built here: every text from the service
 // is escaped before it enters it, and its links do only what the entry's action allows.
 #pragma once
 
 #include "engine/CCDeverirCloud.h"
 
+#include <QAbstractListModel>
 #include <QDateTime>
 #include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -15,7 +21,7 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
+class QScrollArea;
 class TDeverirSyncActivityLog;
 
 enum class TActivityTime { atNew, atCurrent, atOld };
@@ -25,6 +31,8 @@ enum class TActivityTime { atNew, atCurrent, atOld };
 // time (invalid when the activity has none).
 struct TActivityContent {
   QString Html;
+  // The sentence as the user reads it.
+  QString Text;
   QStringList ActionJsons;
   QStringList ActionHints;
   QString AvatarPath;
@@ -32,27 +40,64 @@ struct TActivityContent {
   QDateTime Timestamp;
 };
 TActivityContent FillActivityTemplate(const QJsonObject& activity, const QString& templateContent);
+// A template cut at its placeholders, so that the entries of one template share the cutting: the
+// texts around the placeholders (one more than the names), as they are and escaped.
+struct TActivityTemplate {
+  QStringList Texts;
+  QStringList Htmls;
+  QStringList Names;
+};
+TActivityTemplate SplitActivityTemplate(const QString& templateContent);
+TActivityContent FillActivityTemplate(const QJsonObject& activity, const TActivityTemplate& parts);
 // A member's value as text: a number gives its decimal text, anything else but text is empty.
 QString ReadJsonString(const QJsonObject& object, const QString& name);
 QString ProjectRightsText(int rights);
 
+// The activities of one list, newest first: a row per entry that LoadJson kept. Rows go in at the
+// top (newer entries), at the bottom (older pages) or replace all (a first page).
+class TActivityListModel : public QAbstractListModel {
+  Q_OBJECT
+public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The sentence as rich text, and the acting user's hint as tool tip.
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  const TActivityContent& Entry(int row) const { return FEntries.at(row); }
+  void Replace(const QList<TActivityContent>& entries);
+  void Prepend(const QList<TActivityContent>& entries);
+  void Append(const QList<TActivityContent>& entries);
+
+private:
+  QList<TActivityContent> Shared(QList<TActivityContent> entries);
+
+  QList<TActivityContent> FEntries;
+  QSet<QString> FTexts;
+  QSet<QStringList> FLists;
+};
+
+// One entry as the list shows it: the panels are few, each showing the row that lies in its place
+// while the list is scrolled.
 class TDeverirSyncActivityLogActivityPanel : public QFrame {
   Q_OBJECT
 public:
   explicit TDeverirSyncActivityLogActivityPanel(TDeverirSyncActivityLog* log, QWidget* parent);
 
-  void LoadJson(const QJsonObject& activity, const QString& templateContent);
+  void LoadContent(const TActivityContent& content);
   void RefreshElapsedTime();
   void ReloadAvatar();
-  void AnimatedShow();
-  bool IsSliding() const { return FAnimationTimer.isActive(); }
+  // How far left of its place the entry is drawn while it slides in (0 at rest).
+  void SetDisplacement(int displacement);
+  // How wide the sentence of an entry of that width is, and the sentence's font in bold: a
+  // sentence that fits one line in bold fits it for certain.
+  int SentenceWidth(int entryWidth) const;
+  QFont BoldSentenceFont() const;
 
   QLabel* Sentence() const { return FActivity; }
   QLabel* ElapsedTime() const { return FElapsedTime; }
   QLabel* Avatar() const { return FAvatar; }
-  const QStringList& ActionJsons() const { return FContent.ActionJsons; }
-  const QStringList& ActionHints() const { return FContent.ActionHints; }
-  const QString& AvatarPath() const { return FContent.AvatarPath; }
+  const TActivityContent& Content() const { return FContent; }
   // What a click on link k (from 0) does.
   void ActivityLinkClicked(int link);
 
@@ -63,16 +108,18 @@ protected:
 private:
   void ShowSentence();
   void ArrangeControls();
-  void AnimationTimerTimer();
 
   TDeverirSyncActivityLog* FActivityLogMain;
   QLabel* FAvatar;
   QLabel* FActivity;
   QLabel* FElapsedTime;
   TActivityContent FContent;
-  QTimer FAnimationTimer;
   int FAnimationDisplacement = 0;
 };
+
+// The time of an activity relative to now ("Just now", "5 minutes ago", "Today 9:05", a date);
+// empty for an activity without a time.
+QString ActivityElapsedText(const QDateTime& timestamp);
 
 class TDeverirSyncActivityLogActivityFrame : public QFrame {
   Q_OBJECT
@@ -95,28 +142,59 @@ public:
   int64_t FirstTimeStamp() const { return FFirstTimeStamp; }
   int64_t LastTimeStamp() const { return FLastTimeStamp; }
   bool IsLoadingMore() const { return FLoadMoreLoading; }
-  const QList<TDeverirSyncActivityLogActivityPanel*>& Entries() const { return FActivityPanels; }
+  TActivityListModel* Model() const { return FModel; }
+  int EntryCount() const { return FModel->rowCount(); }
+  const TActivityContent& Entry(int row) const { return FModel->Entry(row); }
+  QString ElapsedTimeText(int row) const { return ActivityElapsedText(Entry(row).Timestamp); }
+  bool IsSliding(int row) const { return FSliding.contains(row); }
+  // The panel showing the row; nil while the row lies out of view.
+  TDeverirSyncActivityLogActivityPanel* ShownEntry(int row) const { return FShown.value(row); }
   QPushButton* LoadMoreButton() const { return plLoadMoreButton; }
   QLabel* LoadingLabel() const { return plLoadMoreLoading; }
   QLabel* Title() const { return laTitle; }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-  void AddEntry(const QJsonObject& activity, const QString& content, TActivityTime time, qsizetype& newAt);
+  void RowsInserted(int first, int last);
+  void ModelReset();
+  void PlaceShownEntries();
+  void ReleaseShownEntries();
+  TDeverirSyncActivityLogActivityPanel* PanelFor(int row, int width);
+  QRect ShownBand();
+  int OneLineHeight(int width);
+  int MeasuredHeight(int row, int width, const QFontMetrics& bold);
   void ElapsedTimerTimer();
   void LoadingTimerTimer();
+  void SlideTimerTimer();
 
   TDeverirSyncActivityLog* FActivityLogMain;
+  TActivityListModel* FModel;
   QLabel* laTitle;
   QWidget* plContent;
-  QVBoxLayout* FContentLayout;
   QWidget* plLoadMore;
   QPushButton* plLoadMoreButton;
   QLabel* plLoadMoreLoading;
   int64_t FFirstTimeStamp = -1;
   int64_t FLastTimeStamp = -1;
-  QList<TDeverirSyncActivityLogActivityPanel*> FActivityPanels;
+  // Each row's height at the list's width (-1 until it is measured), and the top of each row (one
+  // more: the bottom of the last).
+  QList<int> FHeights;
+  QList<int> FTops;
+  int FOneLineHeight = 0;
+  // Lays out the sentences that may wrap, to learn their entries' heights; never shown.
+  TDeverirSyncActivityLogActivityPanel* FMeasure = nullptr;
+  int FLaidOutWidth = -1;
+  QHash<int, TDeverirSyncActivityLogActivityPanel*> FShown;
+  QList<TDeverirSyncActivityLogActivityPanel*> FSpare;
+  // The rows sliding in, each with how far left of its place it is drawn.
+  QHash<int, int> FSliding;
+  QPointer<QScrollArea> FScrollArea;
+  bool FPlacing = false;
   QTimer FElapsedTimer;
   QTimer FLoadingTimer;
+  QTimer FSlideTimer;
   int FLoadingIndex = 0;
   bool FLoadMoreLoading = false;
 };

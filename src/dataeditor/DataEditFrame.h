@@ -656,6 +656,7 @@ private:
   // The height the side pane shares with the views, and the pane's height within it.
   int SidePaneParentHeight() const;
   void SetSidePaneHeight(int height);
+  void KeepGridTitlesInView();
   TCCDataset* EnumListsDataset() const override { return FDataset.get(); }
   TDeverirHandle EnumListsHolder() const override;
   uint32_t EnumListsFormID() const override { return FParentFormID; }

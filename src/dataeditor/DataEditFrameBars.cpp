@@ -192,6 +192,8 @@ bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FBreadCrumbScroll && event->type() == QEvent::Resize)
     UpdateBreadCrumbScrollButtons();
+  if (watched == FSidePane->parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    KeepGridTitlesInView();
   // The keys of both grids act on the main grid.
   if ((watched == FGrid || watched == FNavigationGrid) && event->type() == QEvent::KeyPress &&
       GridKeyPressed(static_cast<QKeyEvent*>(event)))

@@ -25,6 +25,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -181,18 +182,29 @@ void TDataEditFrame::UpdateDataProfilingDiagrams()
   }
   FGrid->UpdateHeaderCustomControls();
   if (!FDataStatControl) {
+    // The statistics keep the height of their lines and scroll under a short pane, so that the
+    // pane never squeezes the grid below its titles and their diagrams.
     QWidget* page = FSidePane->Page(aetColumnStat);
-    FDataStatControl = new TQDPDiagramControl(page);
     if (!page->layout()) {
       auto* layout = new QVBoxLayout(page);
       layout->setContentsMargins(0, 0, 0, 0);
+      auto* scroll = new QScrollArea(page);
+      scroll->setObjectName(QStringLiteral("sbColumnStat"));
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      layout->addWidget(scroll);
     }
-    page->layout()->addWidget(FDataStatControl);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("sbColumnStat"));
+    FDataStatControl = new TQDPDiagramControl(scroll);
+    scroll->setWidget(FDataStatControl);
     FDataStatControl->SetupControl(FContext.get(), CCDeverir->obtainDataStatisticsDiagram(FCSDataProfiling));
     FDataStatControl->setMinimumHeight(StatisticsHeight(FGrid->font(), GridZoomRatio()));
+    scroll->setMinimumHeight(FDataStatControl->minimumHeight());
     FDataStatControl->OnCustomRightClickMenu = [this](int32_t actionType, TDeverirHandle item) {
       return StatisticsMenuAction(actionType, item);
     };
+    KeepGridTitlesInView();
   }
 }
 

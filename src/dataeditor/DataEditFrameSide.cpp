@@ -14,8 +14,11 @@
 #include "widgets/SearchBar2.h"
 
 #include <QBoxLayout>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
 {
@@ -30,8 +33,10 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   connect(FSidePane, &TSideEditorPane::AssistantEditorChanged, this, [this](int kind) {
     if (kind == aetHistory)
       HistoryPane()->SetHistory(FHistoryItems);
-    if (kind == aetColumnStat)
+    if (kind == aetColumnStat) {
       ShowDataStatForCurrentColumn();
+      KeepGridTitlesInView();
+    }
   });
   // The profiling diagrams in the title band grow and shrink with the grid.
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, [this] {
@@ -39,6 +44,7 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
     if (FContext)
       LibQDrawing::QDPSetContextZoomRatio(FContext->VFContextHandle(), GridZoomRatio());
   });
+  splitter->installEventFilter(this);
   layout->addWidget(splitter, 1);
   FPostAllBar = new TCachedUpdatesBar(this);
   layout->addWidget(FPostAllBar);
@@ -57,6 +63,42 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
   FPostAllRecount.setSingleShot(true);
   FPostAllRecount.setInterval(0);
   connect(&FPostAllRecount, &QTimer::timeout, this, &TDataEditFrame::ShowHidePostAllPanel);
+}
+
+// The column statistics ask for the height of their lines, so that the panes around give it where
+// they can; in a window too short for that beside the grid's titles (with the profiling diagrams
+// in them) and a row, the statistics page asks for what is left, down to two lines, and scrolls.
+void TDataEditFrame::KeepGridTitlesInView()
+{
+  auto* splitter = static_cast<QSplitter*>(FSidePane->parentWidget());
+  const QList<int> sizes = splitter->sizes();
+  if (sizes.size() != 2 || FSidePane->isHidden() || !FViews->currentWidget()->isAncestorOf(FGrid))
+    return;
+  const int total = sizes[0] + sizes[1];
+  const int grid = FGrid->minimumSizeHint().height();
+  int side = sizes[1];
+  if (FDataStatControl && FSidePane->IsShowing(aetColumnStat)) {
+    QWidget* page = FDataStatControl->parentWidget()->parentWidget();
+    const int around = FSidePane->minimumSizeHint().height() - page->minimumHeight();
+    const int line = FDataStatControl->fontMetrics().height() * 2;
+    // What the window lacks with the statistics at their full height: only a window that cannot
+    // give it makes them scroll.
+    const int full = std::max(line, FDataStatControl->minimumHeight());
+    const int lacking =
+      window()->minimumSizeHint().height() + full - page->minimumHeight() - window()->height();
+    const int statistics = lacking <= 0 ? full : std::clamp(std::min(full - lacking, total - grid - around), line, full);
+    if (page->minimumHeight() != statistics) {
+      page->setMinimumHeight(statistics);
+      // The pane's least height follows now, not at its posted layout pass.
+      for (QWidget* widget = page; widget != splitter; widget = widget->parentWidget())
+        if (widget->layout())
+          widget->layout()->activate();
+    }
+    side = std::max(side, around + statistics);
+  }
+  side = std::max(std::min(side, total - grid), FSidePane->minimumSizeHint().height());
+  if (side != sizes[1])
+    splitter->setSizes({total - side, side});
 }
 
 THistoryPane* TDataEditFrame::HistoryPane()

@@ -1244,7 +1244,8 @@ void TChartsDataSourceDesignForm::GrowBarPanelToItsRows()
 
 // The diagram gives and takes the room the filter and sort bars need, down to its least height,
 // so the preview's rows keep their room (on a small screen the diagram's share would otherwise
-// leave the preview a few rows).
+// leave the preview a few rows). While profiling, when the preview would lose the height its
+// titles' diagrams need, the diagram folds away entirely (its handle brings it back).
 void TChartsDataSourceDesignForm::KeepPreviewHeight(int preview)
 {
   QList<int> heights = FGridSplitter->sizes();
@@ -1252,7 +1253,10 @@ void TChartsDataSourceDesignForm::KeepPreviewHeight(int preview)
   if (heights.size() != 2 || diagram->isHidden() || preview <= 0)
     return;
   const int room = heights[0] + heights[1];
-  heights[1] = std::min(preview, room - diagram->minimumSizeHint().height());
+  const int least = diagram->minimumSizeHint().height();
+  const bool folds = FProfiling->ProfilingMode() && preview > room - least;
+  FGridSplitter->setCollapsible(0, folds);
+  heights[1] = std::min(preview, folds ? room : room - least);
   heights[0] = room - heights[1];
   FGridSplitter->setSizes(heights);
 }
@@ -1405,11 +1409,16 @@ void TChartsDataSourceDesignForm::DiscardPendingChanges()
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
+  FDiscarding = true;
+  FFilterPanel->setEnabled(false);
   DeverirThreadCenter->StartThread([this, formID, service, source] {
     CCDeverir->chartsWorkspaceFormDiscardPendingChanges(service, source);
     DeverirThreadCenter->Queue([this, formID] {
-      if (IsFormIDAlive(formID))
-        PrepareBars();
+      if (!IsFormIDAlive(formID))
+        return;
+      FDiscarding = false;
+      PrepareBars();
+      FFilterPanel->setEnabled(!FRefreshing);
     });
   });
 }
@@ -1646,6 +1655,12 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FGridMenu->insertActions(FGridMenu->actions().value(0), FProfiling->SpotlightMenuActions());
   connect(FProfiling, &TDataSourceProfiling::Exited, this,
           &TChartsDataSourceDesignForm::RestorePaneSizesAfterProfiling);
+  // The preview takes the least height of its titles' diagrams and statistics, from the diagram.
+  connect(FProfiling, &TDataSourceProfiling::Completed, this, [this] {
+    const int wanted = FGridSplitter->widget(1)->minimumSizeHint().height();
+    if (FGridSplitter->sizes().value(1) < wanted)
+      KeepPreviewHeight(wanted);
+  });
   status->addWidget(FProfiling->ToggleButton());
   auto* toggleColumns = new QToolButton(bottom);
   toggleColumns->setObjectName(u"btToggleColumn"_s);
@@ -3146,7 +3161,7 @@ void TChartsDataSourceDesignForm::DisableControls()
 void TChartsDataSourceDesignForm::EnableControls()
 {
   for (QWidget* control : DesignControls())
-    control->setEnabled(true);
+    control->setEnabled(control != FFilterPanel || !FDiscarding);
   if (QWidget* control = FLastActiveControl.data();
       control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
     control->setFocus();

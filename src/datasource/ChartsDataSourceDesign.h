@@ -906,6 +906,9 @@ private:
   bool FPageHandOverWaiting = false;
   // The tab may paint: its first page came or the wait for it ended.
   bool FFirstPaintEnabled = false;
+  // A discard of the pending criteria is under way: the bars take no edits until they show the
+  // criteria it leaves (an edit made meanwhile would be overwritten).
+  bool FDiscarding = false;
   QWidget* FLoadingPanel = nullptr;
   TChartsLoadingAnimation* FLoadingPanelAnimation = nullptr;
   // Runs while the preview is read: the status line's row count.

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,12 +173,13 @@ void TDataSourceProfiling::CreateStrip()
   layout->addWidget(FStart);
   // In a narrow strip the caption shortens (its tooltip tells it whole) before a tool is squeezed,
   // down to its first word.
-  auto* label = new TElidedLabel(FStrip);
+  FCaption = new TElidedLabel(FStrip);
   const QString caption = Translate(u"Data Profiling"_s) + u": "_s;
-  label->SetFullText(caption);
-  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(caption.section(u' ', 0, 0) + QChar(0x2026)));
-  label->setObjectName(u"laDataProfiling"_s);
-  layout->addWidget(label);
+  FCaption->SetFullText(caption);
+  FCaptionLeast = FCaption->fontMetrics().horizontalAdvance(caption.section(u' ', 0, 0) + QChar(0x2026));
+  FCaption->setMinimumWidth(FCaptionLeast);
+  FCaption->setObjectName(u"laDataProfiling"_s);
+  layout->addWidget(FCaption);
   FSampleMode = new QComboBox(FStrip);
   FSampleMode->setObjectName(u"cbSampleMode"_s);
   const std::pair<const char16_t*, TCMDatasetSamplingMode> modes[] = {
@@ -227,12 +229,42 @@ void TDataSourceProfiling::CreateStrip()
   connect(FSampleMode, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleModeChanged);
   connect(FSampleUnit, &QComboBox::currentIndexChanged, this, &TDataSourceProfiling::SampleUnitChanged);
   connect(FSampleValue, &QLineEdit::textEdited, this, &TDataSourceProfiling::SampleValueEdited);
+  for (QToolButton* button : {FQuality, FStatistic})
+    button->setToolTip(button->text());
+  FStrip->installEventFilter(this);
   ShowSampling();
   ShowModeControls();
   if (FFrame)
     SetSpotlightMode();
   if (PlaceStrip)
     PlaceStrip(FStrip);
+}
+
+bool TDataSourceProfiling::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FStrip && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    FitStripToItsWidth();
+  return QObject::eventFilter(watched, event);
+}
+
+// In a strip too narrow for the caption whole beside the tools, the Quality and Statistics
+// buttons show their pictures alone (their tooltips tell their names); the caption keeps its
+// words where they then fit, else it shortens down to its first word.
+void TDataSourceProfiling::FitStripToItsWidth()
+{
+  int texts = 0;
+  for (const QToolButton* button : {FQuality, FStatistic})
+    if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+      texts += button->fontMetrics().horizontalAdvance(button->text() + u' ');
+  const int tools = FStrip->layout()->minimumSize().width() - FCaption->minimumWidth();
+  const int whole = FCaption->sizeHint().width();
+  const Qt::ToolButtonStyle style =
+    tools + texts + whole > FStrip->width() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+  for (QToolButton* button : {FQuality, FStatistic})
+    if (button->toolButtonStyle() != style)
+      button->setToolButtonStyle(style);
+  const int compactTools = style == Qt::ToolButtonIconOnly ? tools : tools + texts;
+  FCaption->setMinimumWidth(compactTools + whole <= FStrip->width() ? whole : FCaptionLeast);
 }
 
 void TDataSourceProfiling::CreateSpotlightPanel(QWidget* parent)

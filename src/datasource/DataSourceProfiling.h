@@ -42,6 +42,7 @@ class QLineEdit;
 class QToolButton;
 class QWidget;
 class TDataEditFrame;
+class TElidedLabel;
 
 class TDataSourceProfiling : public QObject, public TNotificationTarget {
   Q_OBJECT
@@ -119,7 +120,11 @@ signals:
   // The core library refused to start: why.
   void Refused(const QString& reason);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void FitStripToItsWidth();
   // The data source's sampling settings.
   struct TSampling {
     TCMDatasetSamplingMode Mode = DatasetSamplingModeAll;
@@ -169,6 +174,9 @@ private:
   QToolButton* FToggle = nullptr;
   QWidget* FStrip = nullptr;
   QToolButton* FStart = nullptr;
+  TElidedLabel* FCaption = nullptr;
+  // The caption's least width: its first word and an ellipsis.
+  int FCaptionLeast = 0;
   QComboBox* FSampleMode = nullptr;
   QLineEdit* FSampleValue = nullptr;
   QComboBox* FSampleUnit = nullptr;

@@ -959,11 +959,20 @@ void TDeverirGrid::SetCUDisabled(bool disabled)
   if (disabled) {
     if (state() == EditingState)
       closePersistentEditor(currentIndex());
+    FFocusBeforeDisabled = QApplication::focusWidget();
     emit CUDisableUI();
-  } else {
-    emit CUEnableUI();
-    setFocus();
+    FFocusWhileDisabled = QApplication::focusWidget();
+    return;
   }
+  emit CUEnableUI();
+  // The view the user was in when the save began gets the focus back; the grid takes it where that
+  // view is gone. A focus the user moved meanwhile stays where it is.
+  if (const QWidget* now = QApplication::focusWidget(); now && now != FFocusWhileDisabled)
+    return;
+  if (FFocusBeforeDisabled && FFocusBeforeDisabled->isEnabled() && FFocusBeforeDisabled->isVisible())
+    FFocusBeforeDisabled->setFocus();
+  else
+    setFocus();
 }
 
 void TDeverirGrid::SetCUForceClose(bool force)

@@ -33,6 +33,8 @@
 
 #include <QColor>
 #include <QMap>
+#include <QFont>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QPointer>
@@ -368,6 +370,8 @@ private:
   QColor MarkerColor(TGridMarkerState state) const;
   // What a marker shows besides the selection: whether the editor's text changed.
   bool EditorModified() const;
+  // The width of a text in the grid's font. Measured once per text and font: the first rows of a
+  // page and the page after them show the same values, and each new dataset measures its columns.
   int TextWidth(const QString& text) const;
   // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the
   // selection runs from the anchor to it.
@@ -421,9 +425,15 @@ private:
   int FDefaultPointSize = 0;
   QString FSummary;
   QString FLastCellMessage;
+  mutable QFont FMeasuredFont;
+  mutable QHash<QString, int> FMeasuredWidths;
   bool FCUClosing = false;
   bool FCUForceClose = false;
   bool FCUUIDisabled = false;
+  // Where the focus was when a save disabled the controls, and where disabling them moved it: it
+  // goes back to the first when the save ends, unless the user has put it elsewhere meanwhile.
+  QPointer<QWidget> FFocusBeforeDisabled;
+  QPointer<QWidget> FFocusWhileDisabled;
 };
 
 // Draws a cell by its state and takes edits through a line editor.

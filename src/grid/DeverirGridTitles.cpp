@@ -132,7 +132,19 @@ void TDeverirGrid::SetSortingPopup(bool on)
   ChangeTitleRows([on](TDeverirGridHeader& header) { header.SetSortingPopup(on); });
 }
 
-int TDeverirGrid::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+int TDeverirGrid::TextWidth(const QString& text) const
+{
+  // Enough for the distinct values of many screens of columns; past it the measures start anew.
+  constexpr qsizetype MeasuredWidthsBound = 8192;
+  if (FMeasuredFont != font() || FMeasuredWidths.size() >= MeasuredWidthsBound) {
+    FMeasuredWidths.clear();
+    FMeasuredFont = font();
+  }
+  auto found = FMeasuredWidths.constFind(text);
+  if (found == FMeasuredWidths.cend())
+    found = FMeasuredWidths.insert(text, fontMetrics().horizontalAdvance(text));
+  return *found;
+}
 
 int TDeverirGrid::CalcColWidth(int column) const
 {
@@ -143,14 +155,6 @@ int TDeverirGrid::CalcColWidth(int column) const
   // The first screen of rows, whichever rows are shown.
   const int screenRows = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
   const int64_t rows = std::min<int64_t>(screenRows, FDataset->RecordCount());
-  // Values repeat down a column: each distinct text is measured once.
-  QHash<QString, int> measured;
-  const auto textWidth = [this, &measured](const QString& text) {
-    auto found = measured.constFind(text);
-    if (found == measured.cend())
-      found = measured.insert(text, TextWidth(text));
-    return *found;
-  };
   int data = 0;
   for (int64_t row = 0; row < rows; ++row) {
     if (!FDataset->CellExists(column, row))
@@ -160,17 +164,17 @@ int TDeverirGrid::CalcColWidth(int column) const
     if (FDataset->ConnType() == ccSQLITE) {
       // SQLite's texts may be long: only small binary values are measured.
       if (!isNull && info.Kind == TFieldKind::Blob && FDataset->GetRecordInfoDataSize(column, row) < 500)
-        width = textWidth(FDataset->StringData(column, row));
+        width = TextWidth(FDataset->StringData(column, row));
     } else if (isNull || info.Kind == TFieldKind::Boolean) {
       width = 0;
     } else if (info.Kind == TFieldKind::Blob) {
-      width = textWidth(field ? field->DisplayText(row) : FDataset->DisplayText(column, row));
+      width = TextWidth(field ? field->DisplayText(row) : FDataset->DisplayText(column, row));
     } else if (info.Kind == TFieldKind::Memo) {
       width = ScaleValue(this, 200);
     } else {
       // What the cell shows, as the display formats write it (a document's date as a date, not
       // as its stored text).
-      width = textWidth(FModel->data(FModel->index(int(row), column), Qt::DisplayRole).toString());
+      width = TextWidth(FModel->data(FModel->index(int(row), column), Qt::DisplayRole).toString());
     }
     data = std::max(data, width);
   }

@@ -37,25 +37,11 @@ enum TCMAIAssistantChatAnswerState : int32_t {
 class TCMAIAssistantChatSession : public TCMObject {
 public:
   // A session's property numbers.
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatSession.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   // Reads UUID, Name, Config and ModifiedUnixTimestamp into the caches.
   void fetchProperties() override;
-
-  QString GetUUID() { return GetStringProperty(UUID); }
-  QString GetName() { return GetStringProperty(Name); }
-  TDeverirHandle GetConfig() { return GetObjectProperty(Config); }
-  void SetConfig(TDeverirHandle value) { SetObjectProperty(Config, value); }
-  uint32_t GetChatHistoryCount() { return GetListCountProperty(ChatHistoryCount); }
-  int64_t GetModifiedUnixTimestamp() { return GetInt64Property(ModifiedUnixTimestamp); }
-  // The UUID of the session's configuration, also when no configuration has it any more.
-  QString GetConfigUUID() { return GetStringProperty(ConfigUUID); }
-  void SetModifiedUnixTimestamp(int64_t value) { SetInt64Property(ModifiedUnixTimestamp, value); }
-  // The handle of message Index.
-  TDeverirHandle GetChatHistory(int64_t Index) { return readObject(ChatHistoryCount, Index); }
 
   // What the last fetchProperties read; cleared at creation.
   const QString& UUID_Cache() const { return FUUID_Cache; }
@@ -73,47 +59,18 @@ private:
 class TCMAIAssistantChatMessage : public TCMObject {
 public:
   // A message's property numbers.
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatMessage.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  TCMAIAssistantChatMessageType GetMessageType() { return TCMAIAssistantChatMessageType(GetIntProperty(MessageType)); }
-  uint32_t GetMessageValueCount() { return GetListCountProperty(MessageValueCount); }
-  // The handle of value Index.
-  TDeverirHandle GetMessageValue(int64_t Index) { return readObject(MessageValueCount, Index); }
-  QString GetRawMessage() { return GetStringProperty(RawMessage); }
-  void SetRawMessage(const QString& value) { SetStringProperty(RawMessage, value); }
-  bool GetIsAdhoc() { return GetBoolProperty(IsAdhoc); }
-  void SetIsAdhoc(bool value) { SetBoolProperty(IsAdhoc, value); }
-  int64_t GetUnixTimestamp() { return GetInt64Property(UnixTimestamp); }
-  void SetUnixTimestamp(int64_t value) { SetInt64Property(UnixTimestamp, value); }
-  QString GetConfigUUID() { return GetStringProperty(ConfigUUID); }
-  void SetConfigUUID(const QString& value) { SetStringProperty(ConfigUUID, value); }
-  QString GetConfigName() { return GetStringProperty(ConfigName); }
-  void SetConfigName(const QString& value) { SetStringProperty(ConfigName, value); }
-  TCMAIAssistantProvider GetConfigProvider() { return TCMAIAssistantProvider(GetIntProperty(ConfigProvider)); }
-  QString GetConfigModel() { return GetStringProperty(ConfigModel); }
-  void SetConfigModel(const QString& value) { SetStringProperty(ConfigModel, value); }
-  TDeverirHandle GetAttachment() { return GetObjectProperty(Attachment); }
-  TCMAIAssistantChatAnswerState GetAnswerState() { return TCMAIAssistantChatAnswerState(GetIntProperty(AnswerState)); }
-  QString GetPartialAnswer() { return GetStringProperty(PartialAnswer); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMAIAssistantChatMessageValue : public TCMObject {
 public:
   // A value's property numbers.
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantChatMessageValue.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   // Variant references, read with the facade's variant readers (a text for the value; a text
   // or a map for its meta data).
   TDeverirHandle GetValue() { return readVariantRef(Value); }
   TDeverirHandle GetValueMeta() { return readVariantRef(ValueMeta); }
-  TCMAIAssistantChatMessageValueType GetValueType()
-  {
-    return TCMAIAssistantChatMessageValueType(GetIntProperty(ValueType));
-  }
 };

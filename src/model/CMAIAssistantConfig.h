@@ -29,38 +29,11 @@ enum TCMAIAssistantProvider : int32_t {
 class TCMAIAssistantConfig : public TCMObject {
 public:
   // A configuration's property numbers.
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantConfig.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   // Reads the eleven properties into the cache fields; the caller holds a bracket.
   void fetchProperties() override;
-
-  // The published properties, read and written in the core library inside a bracket that the
-  // caller holds.
-  QString GetUUID() { return GetStringProperty(UUID); }
-  void SetUUID(const QString& value) { SetStringProperty(UUID, value); }
-  QString GetName() { return GetStringProperty(Name); }
-  void SetName(const QString& value) { SetStringProperty(Name, value); }
-  bool GetIsHidden() { return GetBoolProperty(IsHidden); }
-  void SetIsHidden(bool value) { SetBoolProperty(IsHidden, value); }
-  TCMAIAssistantProvider GetProvider() { return TCMAIAssistantProvider(GetIntProperty(Provider)); }
-  void SetProvider(TCMAIAssistantProvider value) { SetIntProperty(Provider, value); }
-  QString GetAPIHost() { return GetStringProperty(APIHost); }
-  void SetAPIHost(const QString& value) { SetStringProperty(APIHost, value); }
-  QString GetAPIKey() { return GetStringProperty(APIKey); }
-  void SetAPIKey(const QString& value) { SetStringProperty(APIKey, value); }
-  QString GetModel() { return GetStringProperty(Model); }
-  void SetModel(const QString& value) { SetStringProperty(Model, value); }
-  int32_t GetMaxTokens() { return GetIntProperty(MaxTokens); }
-  void SetMaxTokens(int32_t value) { SetIntProperty(MaxTokens, value); }
-  bool GetUseTemperature() { return GetBoolProperty(UseTemperature); }
-  void SetUseTemperature(bool value) { SetBoolProperty(UseTemperature, value); }
-  double GetTemperature() { return GetDoubleProperty(Temperature); }
-  void SetTemperature(double value) { SetDoubleProperty(Temperature, value); }
-  QString GetUserInstructions() { return GetStringProperty(UserInstructions); }
-  void SetUserInstructions(const QString& value) { SetStringProperty(UserInstructions, value); }
 
   // The caches, published read-write.
   QString FUUID_Cache;

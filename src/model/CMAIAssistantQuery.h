@@ -78,10 +78,8 @@ using TCMAIAssistantQueryInputTypeSet = TCMAIAssistantQuerySet<TCMAIAssistantQue
 
 class TCMAIAssistantQuery : public TCMFile {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/files/AIAssistantQuery.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMAIAssistantQuery();
 
@@ -94,14 +92,6 @@ public:
   // The core library's variant; neither read nor freed here.
   TDeverirHandle FExtraInfo_Cache = 0;
 
-  QString Request() { return GetStringProperty(pnRequest); }
-  void SetRequest(const QString& value) { SetStringProperty(pnRequest, value); }
-  bool Pinned() { return GetBoolProperty(pnPinned); }
-  void SetPinned(bool value) { SetBoolProperty(pnPinned, value); }
-  TCMAIAssistantQueryType QueryType() { return TCMAIAssistantQueryType(GetIntProperty(pnQueryType)); }
-  void SetQueryType(TCMAIAssistantQueryType value) { SetIntProperty(pnQueryType, int32_t(value)); }
-  TCMAIAssistantQueryResultType ResultType() { return TCMAIAssistantQueryResultType(GetIntProperty(pnResultType)); }
-  void SetResultType(TCMAIAssistantQueryResultType value) { SetIntProperty(pnResultType, int32_t(value)); }
   TCMAIAssistantQueryUseCaseSet UseCases() { return TCMAIAssistantQueryUseCaseSet(uint8_t(ReadSet(pnUseCases, 8))); }
   void SetUseCases(TCMAIAssistantQueryUseCaseSet value) { WriteSet(pnUseCases, value.Bits(), 8); }
   TCMAIAssistantQueryInputTypeSet InputTypes()
@@ -127,13 +117,6 @@ private:
 // holds the request and the answer, and for a table view the rows before and after.
 class TCMAIAssistantQueryResult : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/AIAssistantQueryResult.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  TDeverirHandle UsginObject() { return readObject(pnUsginObject, -1); }
-  TDeverirHandle Query() { return readObject(pnQuery, -1); }
-  TDeverirHandle QuerySession() { return readObject(pnQuerySession, -1); }
-  TDeverirHandle SourceDataset() { return readInterface(pnSourceDataset, -1); }
-  TDeverirHandle ResultDataset() { return readInterface(pnResultDataset, -1); }
+#include "model/PropertyMembers.inc"
 };

@@ -47,25 +47,11 @@ public:
   QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
   // By the same three values against another MongoDB pipeline; 0 against anything else.
   int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
-
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipeline.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
-  QString GetCollection() { return GetStringProperty(Collection); }
-  void SetCollection(const QString& value) { SetStringProperty(Collection, value); }
-  QString GetMQL() { return GetStringProperty(MQL); }
-  TCMAggregationPipelineSampleMode GetSampleMode() { return TCMAggregationPipelineSampleMode(GetIntProperty(SampleMode)); }
-  void SetSampleMode(TCMAggregationPipelineSampleMode value) { SetIntProperty(SampleMode, value); }
-  int32_t GetSampleSize() { return GetIntProperty(SampleSize); }
-  void SetSampleSize(int32_t value) { SetIntProperty(SampleSize, value); }
   uint32_t GetStagesCount() { return GetListCountProperty(StagesCount); }
   TDeverirHandle GetStage(int32_t index) { return readObject(StagesCount, index); }
-  QString GetResultMessage() { return GetStringProperty(ResultMessage); }
-  QString GetSourcePreviewMsg() { return GetStringProperty(SourcePreviewMsg); }
-  TQAPPreviewStatus GetSourcePreviewStatus() { return TQAPPreviewStatus(GetIntProperty(SourcePreviewStatus)); }
-  TQAPPreviewStatus GetOutputPreviewStatus() { return TQAPPreviewStatus(GetIntProperty(OutputPreviewStatus)); }
 };
 
 class TCMAggregationPipelineStage_MONGODB : public TCMBase {
@@ -75,20 +61,8 @@ public:
   // could not be written as text. Empty when they can. TypeNote, a note on a condition that
   // compares a field of dates with a text (it matches nothing). The last three only on stages
   // with a builder.
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipelineStage.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  bool GetEnabled() { return GetBoolProperty(Enabled); }
-  QString GetOp() { return GetStringProperty(Op); }
-  QString GetMQL() { return GetStringProperty(MQL); }
-  void SetMQL(const QString& value) { SetStringProperty(MQL, value); }
-  QString GetParseMQLErrMsg() { return GetStringProperty(ParseMQLErrMsg); }
-  QString GetPreviewMsg() { return GetStringProperty(PreviewMsg); }
-  QString GetBuilderMessage() { return GetStringProperty(BuilderMessage); }
-  QString GetBuilderWriteMessage() { return GetStringProperty(BuilderWriteMessage); }
-  QString GetTypeNote() { return GetStringProperty(TypeNote); }
+#include "model/PropertyMembers.inc"
 };
 
 // The match, project and sort stages: the list their builder edits (Filters, Projections or
@@ -109,9 +83,6 @@ public:
 // The designer's form object: its pipeline.
 class TCMAggregationPipelineDesignForm_MONGODB : public TCMForm {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/documents/AggregationPipelineDesignForm.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  TDeverirHandle GetPipeline() { return GetObjectProperty(Pipeline); }
+#include "model/PropertyMembers.inc"
 };

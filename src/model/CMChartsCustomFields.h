@@ -47,38 +47,15 @@ enum TCMChartsDataSourceCustomFieldItemType : int32_t {
 // One part of a concatenation: a fixed text or a field.
 class TCMChartsDataSourceCustomFieldItem : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomFieldItem.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  TCMChartsDataSourceCustomFieldItemType ItemType()
-  {
-    return TCMChartsDataSourceCustomFieldItemType(GetIntProperty(pnItemType));
-  }
-  void SetItemType(TCMChartsDataSourceCustomFieldItemType value) { SetIntProperty(pnItemType, value); }
-  QString Value() { return GetStringProperty(pnValue); }
-  void SetValue(const QString& value) { SetStringProperty(pnValue, value); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMChartsDataSourceCustomConcatField : public TCMChartsDataSourceCustomBaseField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomConcatField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomConcatField();
-
-  QString Body() { return GetStringProperty(pnBody); }
-  void SetBody(const QString& value) { SetStringProperty(pnBody, value); }
-  bool SetNullIfAllFieldValuesAreNullOrEmpty() { return GetBoolProperty(pnSetNullIfAllFieldValuesAreNullOrEmpty); }
-  void SetSetNullIfAllFieldValuesAreNullOrEmpty(bool value)
-  {
-    SetBoolProperty(pnSetNullIfAllFieldValuesAreNullOrEmpty, value);
-  }
-  QString Preview() { return GetStringProperty(pnPreview); }
-  void SetPreview(const QString& value) { SetStringProperty(pnPreview, value); }
-  QString ErrorForPreview() { return GetStringProperty(pnErrorForPreview); }
-  void SetErrorForPreview(const QString& value) { SetStringProperty(pnErrorForPreview, value); }
 };
 
 enum TCMChartsDataSourceCustomFieldMappingMethod : int32_t {
@@ -90,55 +67,24 @@ enum TCMChartsDataSourceCustomFieldMappingMethod : int32_t {
 // One rule of a mapped field: a single value, a set of values or a range, and what it maps to.
 class TCMChartsDataSourceCustomMappedFieldRule : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedFieldRule.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
-  TCMChartsDataSourceCustomFieldMappingMethod MappingMethod()
-  {
-    return TCMChartsDataSourceCustomFieldMappingMethod(GetIntProperty(pnMappingMethod));
-  }
-  void SetMappingMethod(TCMChartsDataSourceCustomFieldMappingMethod value) { SetIntProperty(pnMappingMethod, value); }
-  uint32_t SourceValuesCount() { return GetListCountProperty(pnSourceValues); }
-  QString GetSourceValue(int64_t index) { return readString(pnSourceValues, index); }
   // Appends; values keep the order they were added in.
   void addSourceValue(const QString& value) { insertString(pnSourceValues, value, -1); }
   void removeAllSourceValues() { removeAllStrings(pnSourceValues); }
-  bool IncludeLowerBound() { return GetBoolProperty(pnIncludeLowerBound); }
-  void SetIncludeLowerBound(bool value) { SetBoolProperty(pnIncludeLowerBound, value); }
-  bool IncludeUpperBound() { return GetBoolProperty(pnIncludeUpperBound); }
-  void SetIncludeUpperBound(bool value) { SetBoolProperty(pnIncludeUpperBound, value); }
-  QString MappedValue() { return GetStringProperty(pnMappedValue); }
-  void SetMappedValue(const QString& value) { SetStringProperty(pnMappedValue, value); }
-  bool MappedValueIsNull() { return GetBoolProperty(pnMappedValueIsNull); }
-  void SetMappedValueIsNull(bool value) { SetBoolProperty(pnMappedValueIsNull, value); }
 };
 
 class TCMChartsDataSourceCustomMappedField : public TCMChartsDataSourceCustomBaseField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomMappedField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomMappedField();
 
-  QString SrcFieldFullDisplayName() { return GetStringProperty(pnSrcFieldFullDisplayName); }
-  void SetSrcFieldFullDisplayName(const QString& value) { SetStringProperty(pnSrcFieldFullDisplayName, value); }
-  uint32_t RulesCount() { return GetListCountProperty(pnRules); }
-  TDeverirHandle GetRule(int64_t index) { return readObject(pnRules, index); }
   // A new rule at the index (-1 appends).
   void addRule(int64_t index);
   void removeRuleAtIndex(int64_t index) { removeObjectAtIndex(pnRules, index, true); }
   void removeAllRules() { removeAllObjects(pnRules, true); }
-  bool CaseSensitiveCompare() { return GetBoolProperty(pnCaseSensitiveCompare); }
-  void SetCaseSensitiveCompare(bool value) { SetBoolProperty(pnCaseSensitiveCompare, value); }
-  bool UseCustomDefaultValue() { return GetBoolProperty(pnUseCustomDefaultValue); }
-  void SetUseCustomDefaultValue(bool value) { SetBoolProperty(pnUseCustomDefaultValue, value); }
-  QString CustomDefaultValue() { return GetStringProperty(pnCustomDefaultValue); }
-  void SetCustomDefaultValue(const QString& value) { SetStringProperty(pnCustomDefaultValue, value); }
-  bool IsCustomDefaultValueNull() { return GetBoolProperty(pnIsCustomDefaultValueNull); }
-  void SetIsCustomDefaultValueNull(bool value) { SetBoolProperty(pnIsCustomDefaultValueNull, value); }
 };
 
 enum TCMDateOrder : int32_t {
@@ -162,83 +108,32 @@ enum TCMDateTimeOrder : int32_t {
 // the field's FieldDataFormat handle; no type row.
 class TCMChartsFieldDataFormat : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/FieldDataFormat.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  TCMDateOrder DateOrder() { return TCMDateOrder(GetIntProperty(pnDateOrder)); }
-  void SetDateOrder(TCMDateOrder value) { SetIntProperty(pnDateOrder, value); }
-  TCMDateTimeOrder DateTimeOrder() { return TCMDateTimeOrder(GetIntProperty(pnDateTimeOrder)); }
-  void SetDateTimeOrder(TCMDateTimeOrder value) { SetIntProperty(pnDateTimeOrder, value); }
-  QString DateDelimiter() { return GetStringProperty(pnDateDelimiter); }
-  void SetDateDelimiter(const QString& value) { SetStringProperty(pnDateDelimiter, value); }
-  QString TimeDelimiter() { return GetStringProperty(pnTimeDelimiter); }
-  void SetTimeDelimiter(const QString& value) { SetStringProperty(pnTimeDelimiter, value); }
-  QString DecimalSymbol() { return GetStringProperty(pnDecimalSymbol); }
-  void SetDecimalSymbol(const QString& value) { SetStringProperty(pnDecimalSymbol, value); }
-  QString ThousandSeparator() { return GetStringProperty(pnThousandSeparator); }
-  void SetThousandSeparator(const QString& value) { SetStringProperty(pnThousandSeparator, value); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMChartsDataSourceCustomChangeTypeField : public TCMChartsDataSourceCustomBaseField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomChangeTypeField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomChangeTypeField();
-
-  QString SrcFieldFullDisplayName() { return GetStringProperty(pnSrcFieldFullDisplayName); }
-  void SetSrcFieldFullDisplayName(const QString& value) { SetStringProperty(pnSrcFieldFullDisplayName, value); }
-  TCMChartsFieldType SrcFieldType() { return TCMChartsFieldType(GetIntProperty(pnSrcFieldType)); }
-  void SetSrcFieldType(TCMChartsFieldType value) { SetIntProperty(pnSrcFieldType, value); }
-  TDeverirHandle FieldDataFormat() { return GetObjectProperty(pnFieldDataFormat); }
-  TCMChartsFieldType FieldType() { return TCMChartsFieldType(GetIntProperty(pnFieldType)); }
-  void SetFieldType(TCMChartsFieldType value) { SetIntProperty(pnFieldType, value); }
-  uint32_t PreviewsCount() { return GetListCountProperty(pnPreviews); }
-  QString GetPreview(int64_t index) { return readString(pnPreviews, index); }
 };
 
 class TCMChartsDataSourceCustomSortedField : public TCMChartsDataSourceCustomBaseField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomSortedField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomSortedField();
 
-  QString SrcFieldFullDisplayName() { return GetStringProperty(pnSrcFieldFullDisplayName); }
-  void SetSrcFieldFullDisplayName(const QString& value) { SetStringProperty(pnSrcFieldFullDisplayName, value); }
-  // True: ordered by another field; false: by the custom value list.
-  bool IsSortByField() { return GetBoolProperty(pnIsSortByField); }
-  void SetIsSortByField(bool value) { SetBoolProperty(pnIsSortByField, value); }
-  QString SortByFieldName() { return GetStringProperty(pnSortByFieldName); }
-  void SetSortByFieldName(const QString& value) { SetStringProperty(pnSortByFieldName, value); }
-  uint32_t SortedValuesCount() { return GetListCountProperty(pnSortedValues); }
-  QString GetSortedValue(int64_t index) { return readString(pnSortedValues, index); }
   void addSortedValue(const QString& value, int64_t index) { insertString(pnSortedValues, value, index); }
   void removeAllSortedValues() { removeAllStrings(pnSortedValues); }
-  QString SrcFieldErrorMsg() { return GetStringProperty(pnSrcFieldErrorMsg); }
-  QString SortByFieldErrorMsg() { return GetStringProperty(pnSortByFieldErrorMsg); }
 };
 
 class TCMChartsDataSourceCustomCalculatedField : public TCMChartsDataSourceCustomBaseField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/CustomCalculatedField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMChartsDataSourceCustomCalculatedField();
-
-  QString Body() { return GetStringProperty(pnBody); }
-  void SetBody(const QString& value) { SetStringProperty(pnBody, value); }
-  QString Preview() { return GetStringProperty(pnPreview); }
-  void SetPreview(const QString& value) { SetStringProperty(pnPreview, value); }
-  QString ErrorForPreview() { return GetStringProperty(pnErrorForPreview); }
-  void SetErrorForPreview(const QString& value) { SetStringProperty(pnErrorForPreview, value); }
-  uint32_t AvailableFunctionsCount() { return GetListCountProperty(pnAvailableFunctions); }
-  TDeverirHandle GetAvailableFunction(int64_t index) { return readObject(pnAvailableFunctions, index); }
 };
 
 // A function a calculation may use, with its signature, description, parameters and example.

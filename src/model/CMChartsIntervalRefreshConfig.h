@@ -9,15 +9,6 @@
 
 class TCMChartsIntervalRefreshConfig : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/IntervalRefreshConfig.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  TCMChartsIntervalRefreshType IntervalType() { return TCMChartsIntervalRefreshType(GetIntProperty(pnIntervalType)); }
-  int64_t CustomIntervalValue() { return GetInt64Property(pnCustomIntervalValue); }
-  TCMChartsIntervalRefreshTimeUnit CustomIntervalUnitType()
-  {
-    return TCMChartsIntervalRefreshTimeUnit(GetIntProperty(pnCustomIntervalUnitType));
-  }
+#include "model/PropertyMembers.inc"
 };

@@ -64,15 +64,10 @@ constexpr int32_t ChartsStatusFullyIncompatibleImageIndex = 496;
 // An object whose kind this version does not know.
 class TCMChartsUnknownObject : public TCMChartsObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/UnknownObject.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   QString FObjectTypeDisplayName_Cache;
-
-  QString ObjectName() { return readString(pnObjectName, -1); }
-  QString ObjectTypeDisplayName() { return readString(pnObjectTypeDisplayName, -1); }
 
   void fetchProperties() override;
   // Only the full-incompatibility line, with the explanation.

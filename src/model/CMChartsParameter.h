@@ -6,10 +6,8 @@
 
 class TCMChartsParameter : public TCMChartsObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/Parameter.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   static constexpr int32_t ImageIndex = 368;
 
   TCMChartsParameter();
@@ -27,15 +25,6 @@ public:
   // Time") and allowed-value type ("Any", "List", "Range"); empty for any other value.
   QString DataTypeStr_Cache() const;
   QString AllowedValueTypeStr_Cache() const;
-
-  int32_t SupportLevels() { return GetIntProperty(pnSupportLevels); }
-  TCMChartsFieldType DataType() { return TCMChartsFieldType(GetIntProperty(pnDataType)); }
-  QString CurrentValue() { return GetStringProperty(pnCurrentValue); }
-  QString DisplayCurrentValue() { return GetStringProperty(pnDisplayCurrentValue); }
-  TCMChartsParameterAllowedValueType AllowedValueType()
-  {
-    return TCMChartsParameterAllowedValueType(GetIntProperty(pnAllowedValueType));
-  }
 
   // The remarks as stored, line breaks unchanged.
   QString GetRemarks() override;

@@ -14,45 +14,18 @@ enum TCMChartsRightClickMenuActionType : int32_t {
 
 class TCMChartsRightClickMenuContext : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuContext.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  uint32_t ActionsCount() { return readListCount(pnActions); }
-  TDeverirHandle GetAction(int64_t index) { return readObject(pnActions, index); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMChartsRightClickMenuAction : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuAction.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  QString Description() { return GetStringProperty(pnDescription); }
-  int32_t Indent() { return GetIntProperty(pnIndent); }
-  bool Checked() { return GetBoolProperty(pnChecked); }
-  TCMChartsRightClickMenuActionType ActionType()
-  {
-    return TCMChartsRightClickMenuActionType(GetIntProperty(pnActionType));
-  }
-  TDeverirHandle Info() { return GetObjectProperty(pnInfo); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMChartsRightClickMenuActionColorInfo : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/RightClickMenuActionColorInfo.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  int32_t R() { return GetIntProperty(pnR); }
-  void SetR(int32_t value) { SetIntProperty(pnR, value); }
-  int32_t G() { return GetIntProperty(pnG); }
-  void SetG(int32_t value) { SetIntProperty(pnG, value); }
-  int32_t B() { return GetIntProperty(pnB); }
-  void SetB(int32_t value) { SetIntProperty(pnB, value); }
-  // An opacity from 0 to 1.
-  double A() { return GetDoubleProperty(pnA); }
+#include "model/PropertyMembers.inc"
 };

@@ -9,29 +9,12 @@
 
 class TCMChartsUIResponse : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponse.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  int32_t ResponseType() { return GetIntProperty(pnResponseType); }
-  QString Title() { return GetStringProperty(pnTitle); }
-  TDeverirHandle ChartObj() { return GetObjectProperty(pnChartObj); }
-  QString Message() { return GetStringProperty(pnMessage); }
-  QString CheckBoxMessage() { return GetStringProperty(pnCheckBoxMessage); }
-  bool CheckBoxDefault() { return GetBoolProperty(pnCheckBoxDefault); }
-  QString URL() { return GetStringProperty(pnURL); }
-  int32_t DefaultActionIndex() { return GetIntProperty(pnDefaultActionIndex); }
-  uint32_t ActionsCount() { return GetListCountProperty(pnActions); }
-  TDeverirHandle GetAction(int64_t index) { return readObject(pnActions, index); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMChartsUIResponseAction : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/UIResponseAction.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  QString Description() { return GetStringProperty(pnDescription); }
+#include "model/PropertyMembers.inc"
 };

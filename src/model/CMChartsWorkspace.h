@@ -13,28 +13,14 @@
 
 class TCMChartsWorkspace : public TCMFile, public TCMFileProperties {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsWorkspace.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMChartsWorkspace();
 
   QString FWorkspaceVersionStr_Cache;
   TCMJsonForwardCompatibleState FCompatibleState_Cache = JsonForwardCompatibleStateCompatible;
   QString FIncompatibleError_Cache;
-
-  bool IsExternalWorkspace() { return GetBoolProperty(pnIsExternalWorkspace); }
-  void SetIsExternalWorkspace(bool value) { SetBoolProperty(pnIsExternalWorkspace, value); }
-  bool IsSample() { return GetBoolProperty(pnIsSample); }
-  void SetIsSample(bool value) { SetBoolProperty(pnIsSample, value); }
-  QString WorkspaceVersionStr() { return GetStringProperty(pnWorkspaceVersionStr); }
-  QString TargetDirectory() { return GetStringProperty(pnTargetDirectory); }
-  void SetTargetDirectory(const QString& value) { SetStringProperty(pnTargetDirectory, value); }
-  uint32_t UnknownChildObjectsCount() { return GetListCountProperty(pnUnknownChildObjects); }
-  // The index-th object of the file that this version does not know; callers stay below the
-  // count (the core library answers beyond it).
-  TDeverirHandle GetUnknownChildObject(int64_t index) { return readObject(pnUnknownChildObjects, index); }
 
   // Local 42; in the cloud 61 in conflict, 87 pending, 94 otherwise.
   int32_t GetImageIndex() override;

@@ -8,10 +8,8 @@
 
 class TCMContext : public TCMHolder {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/store/Context.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TDeverirHandle FLocalProjectHandle_Cache = 0;
 
@@ -23,27 +21,6 @@ public:
   TCMHandleList& CloudProjectList() { return FCloudProjectList; }
   TCMHandleList& ScheduleList() { return FScheduleList; }
   TCMHandleList& ScheduleVirtualGroupList() { return FScheduleVirtualGroupList; }
-
-  // Read inside a bracket held by the caller.
-  TDeverirHandle LocalProject() { return GetObjectProperty(pnLocalProject); }
-  uint32_t CloudsCount() { return GetListCountProperty(pnClouds); }
-  uint32_t SchedulesCount() { return GetListCountProperty(pnSchedules); }
-  uint32_t ScheduleVGroupsCount() { return GetListCountProperty(pnScheduleVGroups); }
-  uint32_t FavoritesCount() { return GetListCountProperty(pnFavorites); }
-  uint32_t RecentsCount() { return GetListCountProperty(pnRecents); }
-  uint32_t ContinuesCount() { return GetListCountProperty(pnContinues); }
-  uint32_t StartupsCount() { return GetListCountProperty(pnStartups); }
-  uint32_t RecentChartsCount() { return GetListCountProperty(pnRecentCharts); }
-  uint32_t RecentModelsCount() { return GetListCountProperty(pnRecentModels); }
-  TDeverirHandle GetCloud(int64_t index) { return readObject(pnClouds, index); }
-  TDeverirHandle GetSchedule(int64_t index) { return readObject(pnSchedules, index); }
-  TDeverirHandle GetScheduleVGroup(int64_t index) { return readObject(pnScheduleVGroups, index); }
-  TDeverirHandle GetFavorite(int64_t index) { return readObject(pnFavorites, index); }
-  TDeverirHandle GetRecent(int64_t index) { return readObject(pnRecents, index); }
-  TDeverirHandle GetContinue(int64_t index) { return readObject(pnContinues, index); }
-  TDeverirHandle GetStartup(int64_t index) { return readObject(pnStartups, index); }
-  TDeverirHandle GetRecentCharts(int64_t index) { return readObject(pnRecentCharts, index); }
-  TDeverirHandle GetRecentModel(int64_t index) { return readObject(pnRecentModels, index); }
 
   // The cloud list's routines: each walks the list under its lock and skips handles without a
   // registered cloud wrapper. A cloud needs attention when it is under maintenance, its sign-in

@@ -95,21 +95,14 @@ public:
 
 class TCMTrigger_DAMENG : public TCMColumnsOfKind<TCMTrigger_DAMENG, TCMTrigger> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/dameng/DamengTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_DAMENG();
 
   TCMTriggerType_DAMENG FTriggerType_Cache = TriggerTypeTable_DAMENG;
   TCMTriggerFireTime_DAMENG FFireTime_Cache = TriggerFireTimeNone_DAMENG;
   QString FTableOwner_Cache, FTableName_Cache, FReferencingOld_Cache, FReferencingNew_Cache;
   bool FIsDeleteEvent_Cache = false, FIsInsertEvent_Cache = false, FIsUpdateEvent_Cache = false;
-
-  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
-  uint32_t OrderingReferencesCount() { return readListCount(pnOrderingReferences); }
-  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(pnOrderingReferences, index); }
 
   // The words of the trigger type and fire-time values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);

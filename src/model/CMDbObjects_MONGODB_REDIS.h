@@ -28,12 +28,9 @@ public:
 
 class TCMIndexField_MONGODB : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_MONGODB();
-  int32_t IndexFieldType() { return readInt(pnIndexFieldType, -1); }
 };
 
 class TCMTableField_MONGODB : public TCMTableField {
@@ -52,15 +49,11 @@ public:
 
 class TCMView_MONGODB : public TCMColumnsOfKind<TCMView_MONGODB, TCMView> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbView.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMView_MONGODB();
 
   QString FViewOn_Cache;
-  uint32_t PipelineStagesCount() { return readListCount(pnPipelineStages); }
-  TDeverirHandle GetPipelineStage(int64_t index) { return readObject(pnPipelineStages, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;

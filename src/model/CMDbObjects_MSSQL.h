@@ -57,23 +57,14 @@ QString SQLServerTriggerExecuteAsText(int32_t value, const QString& user);
 
 class TCMCatalog_MSSQL : public TCMCatalog {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerCatalog.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMCatalog_MSSQL();
 
   bool FIsReadOnly_Cache = false;
   TCMCatalogState_MSSQL FCatalogState_Cache = CatalogStateOnline_MSSQL;
   TCMCatalogUserAccess_MSSQL FUserAccess_Cache = CatalogUserAccessMultiUser_MSSQL;
   TCMCatalogRecoveryModel_MSSQL FRecoveryModel_Cache = CatalogRecoveryModelDefault_MSSQL;
-
-  uint32_t FilesCount() { return readListCount(pnFiles); }
-  TDeverirHandle GetFile(int64_t index) { return readObject(pnFiles, index); }
-  uint32_t FileGroupsCount() { return readListCount(pnFileGroups); }
-  TDeverirHandle GetFileGroup(int64_t index) { return readObject(pnFileGroups, index); }
-  uint32_t FileStreamFileGroupsCount() { return readListCount(pnFileStreamFileGroups); }
-  TDeverirHandle GetFileStreamFileGroup(int64_t index) { return readObject(pnFileStreamFileGroups, index); }
 
   // The display name with the database's state, access and read-only markers, read from the
   // object at the call: "Sales (Offline, Read Only)".
@@ -112,16 +103,10 @@ public:
 
 class TCMTableField_MSSQL : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_MSSQL();
 
-  TCMSQLServerTriStateBool SQLServerIsNullable()
-  {
-    return static_cast<TCMSQLServerTriStateBool>(readInt(pnIsNullable, -1));
-  }
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 
@@ -147,12 +132,9 @@ public:
 
 class TCMIndexField_MSSQL : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlserver/SqlServerIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_MSSQL();
-  int32_t IndexOrder() { return readInt(pnOrder, -1); }
 };
 
 class TCMTrigger_MSSQL : public TCMColumnsOfKind<TCMTrigger_MSSQL, TCMTrigger> {

@@ -61,10 +61,8 @@ struct TCMMySqlTableKind {
 class TCMMySqlFamilyTable
     : public TCMColumnsOfKind<TCMMySqlFamilyTable, TCMTableOfKind<TCMMySqlFamilyTable, TCMTable>> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   explicit TCMMySqlFamilyTable(const TCMMySqlTableKind& kind);
 
   QString FEngine_Cache;
@@ -78,10 +76,6 @@ public:
   int32_t GetDimensionalRoleTypePropertyIndex() override { return FKind.DimensionalRole; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return FKind.DataVaultComponent; }
 
-  QString Engine() { return readString(pnEngine, -1); }
-  uint64_t AutoIncrement() { return readUInt64(pnAutoIncrement, -1); }
-  QString Collation() { return readString(pnCollation, -1); }
-  uint64_t AVGRowLength() { return readUInt64(pnAVGRowLength, -1); }
   QString RowFormat() { return readString(FKind.RowFormat, -1); }
   QString CreateTime() { return readString(FKind.CreateTime, -1); }
   QString UpdateTime() { return readString(FKind.UpdateTime, -1); }
@@ -157,12 +151,9 @@ public:
 
 class TCMIndexField_MYSQL : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_MYSQL();
-  int32_t KeyLength() { return readInt(pnKeyLength, -1); }
 };
 
 class TCMIndexField_MARIADB : public TCMIndexField_MYSQL {};
@@ -186,13 +177,9 @@ private:
 
 class TCMTrigger_MYSQL : public TCMMySqlFamilyTrigger {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_MYSQL() : TCMMySqlFamilyTrigger(pnTriggerTime, pnTriggerEvent) {}
-  QString TableName() { return readString(pnTableName, -1); }
-  QString TriggerBody() { return readString(pnTriggerBody, -1); }
 };
 
 // How MariaDB triggers fire per row or statement.
@@ -204,18 +191,9 @@ enum TCMTriggerForEach_MARIADB : int32_t {
 
 class TCMTrigger_MARIADB : public TCMMySqlFamilyTrigger {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_MARIADB() : TCMMySqlFamilyTrigger(pnTriggerTime, pnTriggerEvent) {}
-  QString TableName() { return readString(pnTableName, -1); }
-  QString TriggerBody() { return readString(pnTriggerBody, -1); }
-  TCMTriggerForEach_MARIADB TriggerForEach()
-  {
-    return static_cast<TCMTriggerForEach_MARIADB>(readInt(pnTriggerForEach, -1));
-  }
-  void SetTriggerForEach(TCMTriggerForEach_MARIADB value) { writeInt(pnTriggerForEach, value, -1); }
 };
 
 class TCMCheck_MYSQL : public TCMCheck {
@@ -243,16 +221,10 @@ public:
 
 class TCMMySqlFamilyTableField : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlFamilyTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   explicit TCMMySqlFamilyTableField(int32_t virtualNumber);
 
-  bool IsUnsigned() { return readBool(pnIsUnsigned, -1); }
-  // The member list of an ENUM or SET column as the server declares it.
-  QString SetEnumValues() { return readString(pnSetEnumValues, -1); }
-  bool IsAutoInc() { return readBool(pnIsAutoIncrement, -1); }
   bool IsVirtual() { return readBool(FVirtualNumber, -1); }
 
   void fetchProperties() override;
@@ -264,24 +236,14 @@ private:
 
 class TCMTableField_MYSQL : public TCMMySqlFamilyTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_MYSQL() : TCMMySqlFamilyTableField(pnIsVirtual) {}
-  QString Charset() { return readString(pnCharset, -1); }
-  QString Collation() { return readString(pnCollation, -1); }
-  QString VirtualExpr() { return readString(pnVirtualExpr, -1); }
 };
 
 class TCMTableField_MARIADB : public TCMMySqlFamilyTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_MARIADB() : TCMMySqlFamilyTableField(pnIsVirtual) {}
-  QString Charset() { return readString(pnCharset, -1); }
-  QString Collation() { return readString(pnCollation, -1); }
-  QString VirtualExpr() { return readString(pnVirtualExpr, -1); }
 };

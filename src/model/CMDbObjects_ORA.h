@@ -60,15 +60,12 @@ QString OracleTriggerTargetText(int32_t type, const QString& owner, const QStrin
 
 class TCMSchema_ORA : public TCMSchema {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleSchema.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMSchema_ORA();
 
   // Whether the schema is the connected user's own.
   bool FIsCurrentUser_Cache = false;
-  bool getIsCurrentUser() { return readBool(pnIsCurrentUser, -1); }
   void fetchProperties() override;
 };
 
@@ -89,10 +86,8 @@ public:
 
 class TCMTable_ORA : public TCMColumnsOfKind<TCMTable_ORA, TCMTableOfKind<TCMTable_ORA, TCMTable>> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTable_ORA();
 
   TCMTableType_ORA FTableType_Cache = TableTypeNormal_ORA;
@@ -130,10 +125,6 @@ public:
 
   int32_t GetRoleImageIndex() override;
 
-  TDeverirHandle PhysicalAttributes() { return readObject(pnPhysicalAttributes, -1); }
-  uint32_t LocationsCount() { return readListCount(pnLocations); }
-  TDeverirHandle GetLocation(int64_t index) { return readObject(pnLocations, index); }
-
   int32_t GetImageIndex() override { return GetRoleImageIndex(); }
   QString GetImage64OverlayStr() override;
   void fetchProperties() override;
@@ -167,23 +158,16 @@ public:
 
 class TCMTableField_ORA : public TCMTableFieldWithDefault {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_ORA();
-
-  int32_t IsInvisible() { return readInt(pnIsInvisible, -1); }
 };
 
 class TCMIndexField_ORA : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_ORA();
-  int32_t IndexOrder() { return readInt(pnOrder, -1); }
 };
 
 // One entry of a trigger's FOLLOWS or PRECEDES list.
@@ -208,10 +192,8 @@ public:
 
 class TCMTrigger_ORA : public TCMColumnsOfKind<TCMTrigger_ORA, TCMTrigger> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/oracle/OracleTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_ORA();
 
   TCMOracleStatus FStatus_Cache = OracleStatusValid;
@@ -232,14 +214,6 @@ public:
   bool FIsEnable_Cache = true;
   TCMTriggerEdition_ORA FEdition_Cache = TriggerEditionNone_ORA;
 
-  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
-  uint32_t DDLEventsCount() { return readListCount(pnDDLEvents); }
-  QString getDDLEventAtIndex(int64_t index) { return readString(pnDDLEvents, index); }
-  uint32_t DatabaseEventsCount() { return readListCount(pnDatabaseEvents); }
-  QString getDatabaseEventAtIndex(int64_t index) { return readString(pnDatabaseEvents, index); }
-  uint32_t OrderingReferencesCount() { return readListCount(pnOrderingReferences); }
-  TDeverirHandle getOrderingReferenceAtIndex(int64_t index) { return readObject(pnOrderingReferences, index); }
   // A new FOLLOWS/PRECEDES entry at the end of the list.
   void addOrderingReference(const QString& schemaName, const QString& triggerName);
   void removeAllOrderingReferences();

@@ -18,10 +18,8 @@ enum TCMCompatibleDatabaseType_PGSQL : int32_t {
 
 class TCMCatalog_PGSQL : public TCMCatalog {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgCatalog.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMCatalog_PGSQL();
 
   uint32_t FOID_Cache = 0;
@@ -30,22 +28,8 @@ public:
   int32_t FConnectionLimit_Cache = -1;
   TCMCompatibleDatabaseType_PGSQL FDBCompatibility_Cache = CompatibleDatabaseTypeDefault_PGSQL;
 
-  uint32_t OID() { return readUInt(pnOID, -1); }
-  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
-  bool AllowConn() { return readBool(pnAllowConn, -1); }
-  QString Owner() { return readString(pnOwner, -1); }
-  QString Tablespace() { return readString(pnTablespace, -1); }
-  QString EncodingName() { return readString(pnEncodingName, -1); }
-  // -1 when the database takes any number of connections.
-  int32_t ConnectionLimit() { return readInt(pnConnectionLimit, -1); }
-  QString Comment() { return readString(pnComment, -1); }
-  QString CollationOrder() { return readString(pnCollationOrder, -1); }
-  // The extensions the server offers and those installed in the database: existing extension
-  // objects, inserted at an index and removed at one.
-  uint32_t AvailableExtensionsCount() { return readListCount(pnAvailableExtensions); }
-  TDeverirHandle GetAvailableExtension(int64_t index) { return readObject(pnAvailableExtensions, index); }
-  uint32_t ExtensionsCount() { return readListCount(pnExtensions); }
-  TDeverirHandle GetExtension(int64_t index) { return readObject(pnExtensions, index); }
+  // The extensions the server offers and those installed in the database, inserted at an index
+  // and removed at one.
   void insertAvailableExtension(TDeverirHandle extension, int64_t index)
   {
     insertObject(pnAvailableExtensions, extension, index);
@@ -64,19 +48,12 @@ public:
 
 class TCMSchema_PGSQL : public TCMSchema {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgSchema.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMSchema_PGSQL();
 
   uint32_t FOID_Cache = 0;
   QString FComment_Cache, FOwner_Cache, FCharset_Cache, FCollation_Cache;
-
-  uint32_t OID() { return readUInt(pnOID, -1); }
-  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
-  QString Owner() { return readString(pnOwner, -1); }
-  QString Comment() { return readString(pnComment, -1); }
 
   uint32_t GetOID_Cache() override { return FOID_Cache; }
   void fetchProperties() override;
@@ -86,10 +63,8 @@ public:
 
 class TCMTable_PGSQL : public TCMColumnsOfKind<TCMTable_PGSQL, TCMTable> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTable_PGSQL();
 
   int64_t FOID_Cache = 0;
@@ -118,24 +93,6 @@ public:
   int32_t GetExcludeListPropertyIndex() override { return pnExcludeList; }
   int32_t GetDimensionalRoleTypePropertyIndex() override { return pnDimensionalRoleType; }
   int32_t GetDataVaultComponentTypePropertyIndex() override { return pnDataVaultComponentType; }
-
-  int64_t OID() { return readInt64(pnOID, -1); }
-  int64_t Rows() { return readInt64(pnRows, -1); }
-  QString Owner() { return readString(pnOwner, -1); }
-  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
-  int32_t FillFactor() { return readInt(pnFillFactor, -1); }
-  bool IsUnlogged() { return readBool(pnIsUnlogged, -1); }
-  QString Tablespace() { return readString(pnTablespace, -1); }
-  bool IsPartition() { return readBool(pnIsPartition, -1); }
-  uint32_t InheritFromTablesCount() { return readListCount(pnInheritFromTables); }
-  QString GetInheritFromTables(int64_t index) { return readString(pnInheritFromTables, index); }
-  TDeverirHandle PrimaryKey() { return readObject(pnPrimaryKey, -1); }
-  uint32_t ForeignOptionsCount() { return readListCount(pnForeignOptions); }
-  TDeverirHandle GetForeignOption(int64_t index) { return readObject(pnForeignOptions, index); }
-  uint32_t PartitionsCount() { return readListCount(pnPartitions); }
-  TDeverirHandle GetPartition(int64_t index) { return readObject(pnPartitions, index); }
-  uint32_t DistributedFieldsCount() { return readListCount(pnDistributedFields); }
-  QString GetDistributedField(int64_t index) { return readString(pnDistributedFields, index); }
 
   // The table's lists, changed inside a read-write bracket; a new object comes back as its
   // handle, nil when the core library refuses it. Removed objects go to the core library's
@@ -166,19 +123,11 @@ public:
 
 class TCMTableField_PGSQL : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_PGSQL();
 
-  int64_t TypeOID() { return readInt64(pnTypeOID, -1); }
-  int32_t Dimensions() { return readInt(pnDimensions, -1); }
-  QString Collation() { return readString(pnCollation, -1); }
-  int32_t IdentityGeneration() { return readInt(pnIdentityGeneration, -1); }
   // The options of a foreign table's column, each a key and value object.
-  uint32_t ForeignOptionsCount() { return readListCount(pnForeignOptions); }
-  TDeverirHandle GetForeignOption(int64_t index) { return readObject(pnForeignOptions, index); }
   TDeverirHandle addForeignOption() { return insertNewObject(pnForeignOptions, TCMObjectType::KeyValuePair, -1); }
   void removeForeignOptionAtIndex(int64_t index) { removeObjectAtIndex(pnForeignOptions, index, true); }
   void removeAllForeignOptions() { removeAllObjects(pnForeignOptions, true); }
@@ -246,10 +195,8 @@ enum TCMTableType_PGSQL : int32_t {
 
 class TCMTrigger_PGSQL : public TCMColumnsOfKind<TCMTrigger_PGSQL, TCMTrigger> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_PGSQL();
 
   uint32_t FOID_Cache = 0;
@@ -258,31 +205,11 @@ public:
     FForeach_Cache, FComment_Cache;
   bool FIsConstraint_Cache = false, FIsDeferrable_Cache = false;
 
-  uint32_t OID() { return readUInt(pnOID, -1); }
-  QString Comment() { return readString(pnComment, -1); }
-  bool IsConstraint() { return readBool(pnIsConstraint, -1); }
-  TCMTableType_PGSQL TriggerType() { return static_cast<TCMTableType_PGSQL>(readInt(pnTriggerType, -1)); }
-  QString TableName() { return readString(pnTableName, -1); }
-  // "BEFORE", "AFTER" or "INSTEAD OF".
-  QString FireTime() { return readString(pnFireTime, -1); }
-  bool IsEventInsert() { return readBool(pnIsEventInsert, -1); }
-  bool IsEventDelete() { return readBool(pnIsEventDelete, -1); }
-  bool IsEventUpdate() { return readBool(pnIsEventUpdate, -1); }
-  bool IsEventTruncate() { return readBool(pnIsEventTruncate, -1); }
-  // "ROW" or "STATEMENT".
-  QString ForEach() { return readString(pnForeach, -1); }
-  QString TriggerFunction() { return readString(pnFunctionName, -1); }
-  QString TriggerFunctionSchema() { return readString(pnFunctionSchema, -1); }
-  bool IsDeferrable() { return readBool(pnIsDeferrable, -1); }
-  bool IsDeferred() { return readBool(pnIsDeferred, -1); }
-  bool IsEnabled() { return readBool(pnIsEnabled, -1); }
   // "INSERT or DELETE or UPDATE or TRUNCATE", of the events the trigger fires on.
   QString TriggerEventsText();
   // The columns an update trigger watches.
-  uint32_t UpdateColumnsCount() { return readListCount(pnUpdateColumns); }
   void addUpdateColumn(const QString& value) { insertString(pnUpdateColumns, value, -1); }
   void removeAllUpdateColumns() { removeAllStrings(pnUpdateColumns); }
-  QString getUpdateColumnAtIndex(int64_t index) { return readString(pnUpdateColumns, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;
@@ -303,32 +230,12 @@ public:
 // An exclusion constraint: its elements and the index it is enforced by.
 class TCMExclude_PGSQL : public TCMExclude {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgExclude.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMExclude_PGSQL();
 
   QString FComment_Cache;
 
-  uint32_t ElementsCount() { return readListCount(pnElements); }
-  TDeverirHandle GetElement(int64_t index) { return readObject(pnElements, index); }
-  int32_t Method() { return readInt(pnMethod, -1); }
-  void SetMethod(int32_t value) { writeInt(pnMethod, value, -1); }
-  QString Buffering() { return readString(pnBuffering, -1); }
-  void SetBuffering(const QString& value) { writeString(pnBuffering, value, -1); }
-  int32_t FillFactor() { return readInt(pnFillFactor, -1); }
-  void SetFillFactor(int32_t value) { writeInt(pnFillFactor, value, -1); }
-  QString IndexTablespace() { return readString(pnIndexTablespace, -1); }
-  void SetIndexTablespace(const QString& value) { writeString(pnIndexTablespace, value, -1); }
-  QString Predicate() { return readString(pnPredicate, -1); }
-  void SetPredicate(const QString& value) { writeString(pnPredicate, value, -1); }
-  bool IsDeferrable() { return readBool(pnIsDeferrable, -1); }
-  void SetIsDeferrable(bool value) { writeBool(pnIsDeferrable, value, -1); }
-  bool IsDeferred() { return readBool(pnIsDeferred, -1); }
-  void SetIsDeferred(bool value) { writeBool(pnIsDeferred, value, -1); }
-  QString Comment() { return readString(pnComment, -1); }
-  void SetComment(const QString& value) { writeString(pnComment, value, -1); }
   // A new element at the end; the caller holds read-write access.
   TDeverirHandle addElement() { return insertNewObject(pnElements, TCMObjectType::ExcludeElement_PGSQL, -1); }
   void removeAllElements() { removeAllObjects(pnElements, true); }
@@ -339,55 +246,22 @@ public:
 
 class TCMExcludeElement_PGSQL : public TCMExcludeElement {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgExcludeElement.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMExcludeElement_PGSQL();
-
-  QString ExcludeOperatorSchema() { return readString(pnExcludeOperatorSchema, -1); }
-  void SetExcludeOperatorSchema(const QString& value) { writeString(pnExcludeOperatorSchema, value, -1); }
-  QString ExcludeOperator() { return readString(pnExcludeOperator, -1); }
-  void SetExcludeOperator(const QString& value) { writeString(pnExcludeOperator, value, -1); }
-  QString ExcludeOperatorClassSchema() { return readString(pnExcludeOperatorClassSchema, -1); }
-  void SetExcludeOperatorClassSchema(const QString& value) { writeString(pnExcludeOperatorClassSchema, value, -1); }
-  QString ExcludeOperatorClass() { return readString(pnExcludeOperatorClass, -1); }
-  void SetExcludeOperatorClass(const QString& value) { writeString(pnExcludeOperatorClass, value, -1); }
-  QString SortOrder() { return readString(pnSortOrder, -1); }
-  void SetSortOrder(const QString& value) { writeString(pnSortOrder, value, -1); }
-  QString NullOrder() { return readString(pnNullOrder, -1); }
-  void SetNullOrder(const QString& value) { writeString(pnNullOrder, value, -1); }
 
   void fetchProperties() override;
 };
 
 class TCMRule_PGSQL : public TCMRule {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgRule.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMRule_PGSQL();
 
   uint32_t FOID_Cache = 0;
   bool FIsEnabled_Cache = false;
   QString FComment_Cache;
-
-  QString TableName() { return readString(pnTableName, -1); }
-  void SetTableName(const QString& value) { writeString(pnTableName, value, -1); }
-  QString Comment() { return readString(pnComment, -1); }
-  void SetComment(const QString& value) { writeString(pnComment, value, -1); }
-  QString Event() { return readString(pnEvent, -1); }
-  void SetEvent(const QString& value) { writeString(pnEvent, value, -1); }
-  bool DoInstead() { return readBool(pnDoInstead, -1); }
-  void SetDoInstead(bool value) { writeBool(pnDoInstead, value, -1); }
-  QString Condition() { return readString(pnCondition, -1); }
-  void SetCondition(const QString& value) { writeString(pnCondition, value, -1); }
-  QString Command() { return readString(pnCommand, -1); }
-  void SetCommand(const QString& value) { writeString(pnCommand, value, -1); }
-  bool IsEnabled() { return readBool(pnIsEnabled, -1); }
-  void SetIsEnabled(bool value) { writeBool(pnIsEnabled, value, -1); }
-  int64_t OID() { return readInt64(pnOID, -1); }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;

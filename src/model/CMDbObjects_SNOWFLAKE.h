@@ -50,10 +50,8 @@ public:
 
 class TCMTableField_ODBC : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/odbc/OdbcTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_ODBC();
 
   // The class-local key of the driver's type name.
@@ -62,8 +60,6 @@ public:
 
   int32_t GetPropertyIndex(int32_t key) override;
   QString FieldTypeName() { return GetMappedStringProperty(FieldTypeNameKey); }
-  int32_t Radix() { return readInt(pnRadix, -1); }
-  int32_t Position() { return readInt(pnPosition, -1); }
 
 protected:
   TCMTableField_ODBC(const TCMTableFieldNumbers& numbers, int32_t typeNameNumber);
@@ -85,24 +81,14 @@ enum TCMTableDuration_SNOWFLAKE : int32_t {
 
 class TCMCatalog_SNOWFLAKE : public TCMCatalog {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeCatalog.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMCatalog_SNOWFLAKE();
 
   TCMCatalogType_SNOWFLAKE FCatalogType_Cache = CatalogTypeStandard_SNOWFLAKE;
   bool FIsPrimaryReplication_Cache = true;
   QStringList FReplicationAllowedAccountNames_Cache, FFailoverAllowedAccountNames_Cache;
   QString FComment_Cache;
-
-  uint32_t ReplicationAllowedAccountNamesCount() { return readListCount(pnReplicationAllowedAccountNames); }
-  QString GetReplicationAllowedAccountName(int64_t index)
-  {
-    return readString(pnReplicationAllowedAccountNames, index);
-  }
-  uint32_t FailoverAllowedAccountNamesCount() { return readListCount(pnFailoverAllowedAccountNames); }
-  QString GetFailoverAllowedAccountName(int64_t index) { return readString(pnFailoverAllowedAccountNames, index); }
 
   // The words of the database type.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);
@@ -166,17 +152,12 @@ public:
 
 class TCMView_SNOWFLAKE : public TCMColumnsOfKind<TCMView_SNOWFLAKE, TCMView> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeView.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMView_SNOWFLAKE();
 
   bool FIsSecure_Cache = false, FIsRecursive_Cache = false, FChangeTracking_Cache = false;
   QString FOwnerRoleType_Cache, FCreatedOn_Cache;
-
-  uint32_t FieldsCount() { return readListCount(pnFields); }
-  TDeverirHandle GetField(int64_t index) { return readObject(pnFields, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;
@@ -198,10 +179,7 @@ public:
 
 class TCMIndexField_SNOWFLAKE : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/snowflake/SnowflakeIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_SNOWFLAKE();
-  bool RawMode() { return readBool(pnRawMode, -1); }
 };

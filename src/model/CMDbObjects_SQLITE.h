@@ -8,36 +8,24 @@
 
 class TCMSchema_SQLITE : public TCMSchema {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteSchema.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMSchema_SQLITE();
 
   bool FIsMainDatabase_Cache = false;
-  bool IsMainDatabase() { return readBool(pnIsMainDatabase, -1); }
   void fetchProperties() override;
 };
 
 class TCMTable_SQLITE : public TCMColumnsOfKind<TCMTable_SQLITE, TCMTableOfKind<TCMTable_SQLITE, TCMTable>> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTable_SQLITE();
 
   QString FDBName_Cache;
   int32_t FRootPage_Cache = 0;
   bool FHasIndexes_Cache = false;
   bool FHasTriggers_Cache = false;
-
-  bool IsSystemItem() { return readBool(pnIsSystemItem, -1); }
-  int32_t RootPage() { return readInt(pnRootPage, -1); }
-  QString SQL() { return readString(pnSQL, -1); }
-  bool HasIndexes() { return readBool(pnHasIndexes, -1); }
-  bool HasTriggers() { return readBool(pnHasTriggers, -1); }
-  bool IsWithoutRowID() { return readBool(pnIsWithoutRowID, -1); }
 
   // Renaming needs SQLite 3.0 or later.
   bool GetCanRename() override;
@@ -71,20 +59,9 @@ enum TCMFieldGeneratedType_SQLITE : int32_t {
 
 class TCMTableField_SQLITE : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTableField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_SQLITE();
-
-  // Whether the column takes NULL: by default and with "NULL" it does, with "NOT NULL" not.
-  TCMSQLiteTriStateBool SQLiteIsNullable() { return static_cast<TCMSQLiteTriStateBool>(readInt(pnIsNullable, -1)); }
-  TCMFieldGeneratedType_SQLITE GeneratedType()
-  {
-    return static_cast<TCMFieldGeneratedType_SQLITE>(readInt(pnGeneratedType, -1));
-  }
-  QString Collate() { return readString(pnCollate, -1); }
-  bool IsAutoIncrement() { return readBool(pnIsAutoIncrement, -1); }
 
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
@@ -92,13 +69,9 @@ public:
 
 class TCMIndexField_SQLITE : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_SQLITE();
-  QString Collate() { return readString(pnCollate, -1); }
-  int32_t SortOrder() { return readInt(pnOrder, -1); }
 };
 
 enum TCMTriggerType_SQLITE : int32_t {
@@ -123,21 +96,14 @@ enum TCMTriggerEvent_SQLITE : int32_t {
 
 class TCMTrigger_SQLITE : public TCMColumnsOfKind<TCMTrigger_SQLITE, TCMTrigger> {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/sqlite/SqliteTrigger.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTrigger_SQLITE();
 
   TCMTriggerType_SQLITE FTriggerType_Cache = TriggerTypeNone_SQLITE;
   QString FObjectName_Cache;
   TCMTriggerFire_SQLITE FTriggerFire_Cache = TriggerFireNone_SQLITE;
   TCMTriggerEvent_SQLITE FTriggerEvent_Cache = TriggerEventNone_SQLITE;
-
-  QString Definition() { return readString(pnDefinition, -1); }
-  bool IsForEachRow() { return readBool(pnIsForEachRow, -1); }
-  uint32_t getColumnsCount() { return readListCount(pnColumns); }
-  QString getColumnAtIndex(int64_t index) { return readString(pnColumns, index); }
 
   // The words of the type, fire and event values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/CCConnType.h"
+#include "model/CMTypedProperty.h"
 
 #include "DeverirAbi.h"
 

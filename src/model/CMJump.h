@@ -60,10 +60,8 @@ public:
 // The class of the object types Jump, JumpContinue, JumpFavourite, JumpRecent and JumpStartup.
 class TCMJump : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/jumps/Jump.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMJump();
 
@@ -72,18 +70,8 @@ public:
   QString FPath_Cache;
   TCMObjectType FFormObjectType_Cache = TCMObjectType::Jump;
 
-  bool ShouldSelectHolder() { return GetBoolProperty(pnShouldSelectHolder); }
-  void SetShouldSelectHolder(bool value) { SetBoolProperty(pnShouldSelectHolder, value); }
-  TDeverirHandle HolderPath() { return GetObjectProperty(pnHolderPath); }
-  void SetHolderPath(TDeverirHandle value) { SetObjectProperty(pnHolderPath, value); }
   TCMFormType FormType() { return GetIntProperty(pnFormType); }
   void SetFormType(TCMFormType value) { SetIntProperty(pnFormType, value); }
-  TCMObjectType SerializedObjectType() { return TCMObjectType(GetIntProperty(pnSerializedObjectType)); }
-  void SetSerializedObjectType(TCMObjectType value) { SetIntProperty(pnSerializedObjectType, int32_t(value)); }
-  int32_t FormLevel() { return GetIntProperty(pnFormLevel); }
-  void SetFormLevel(int32_t value) { SetIntProperty(pnFormLevel, value); }
-  TDeverirHandle JumpFollowUpInfo() { return GetObjectProperty(pnJumpFollowUpInfo); }
-  void SetJumpFollowUpInfo(TDeverirHandle value) { SetObjectProperty(pnJumpFollowUpInfo, value); }
 
   // The image of the form the jump opens, by the cached form and serialized object type; no
   // core-library call. -1 when there is none.

@@ -13,10 +13,8 @@ enum TCMProjectType : int32_t {
 
 class TCMProject : public TCMHolder {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/files/Project.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMProject();
 
@@ -38,35 +36,6 @@ public:
   TCMHandleList& ChartsWorkspaceVirtualGroupList() { return FChartsWorkspaceVirtualGroupList; }
   TCMHandleList& SnippetList() { return FSnippetList; }
   TCMHandleList& AIAssistantQueryList() { return FAIAssistantQueryList; }
-
-  // Read inside a bracket held by the caller.
-  TCMProjectType ProjectType() { return TCMProjectType(GetIntProperty(pnProjectType)); }
-  QString CloudOwnerUserID() { return GetStringProperty(pnCloudOwnerUserID); }
-  QString CloudOwnerUUID() { return GetStringProperty(pnCloudOwnerUUID); }
-  QString CloudProjectUUID() { return GetStringProperty(pnCloudProjectUUID); }
-  bool CloudProjectIsInitial() { return GetBoolProperty(pnCloudProjectIsInitial); }
-  bool CloudProjectIsSharedByOthers() { return GetBoolProperty(pnCloudProjectIsSharedByOthers); }
-  QString CloudProjectRole() { return GetStringProperty(pnCloudProjectRole); }
-  int32_t CloudProjectMembersCount() { return GetIntProperty(pnCloudProjectMembersCount); }
-  int64_t CloudCreatedUnixTimestamp() { return GetInt64Property(pnCloudCreatedUnixTimestamp); }
-  int64_t CloudModifiedUnixTimestamp() { return GetInt64Property(pnCloudModifiedUnixTimestamp); }
-  QString CloudOwnerFullName() { return GetStringProperty(pnCloudOwnerFullName); }
-  uint32_t ModelWorkspaceFilesCount() { return GetListCountProperty(pnModelWorkspaceFiles); }
-  uint32_t ChartsWorkspacesCount() { return GetListCountProperty(pnChartsWorkspaces); }
-  uint32_t ServerVGroupsCount() { return GetListCountProperty(pnServerVGroups); }
-  uint32_t ModelVGroupsCount() { return GetListCountProperty(pnModelVGroups); }
-  uint32_t ModelWorkspaceFileVGroupsCount() { return GetListCountProperty(pnModelWorkspaceFileVGroups); }
-  uint32_t ChartsWorkspaceVGroupsCount() { return GetListCountProperty(pnChartsWorkspaceVGroups); }
-  uint32_t SnippetsCount() { return GetListCountProperty(pnSnippets); }
-  uint32_t AIAssistantQueriesCount() { return GetListCountProperty(pnAIAssistantQueries); }
-  TDeverirHandle GetModelWorkspaceFile(int64_t index) { return readObject(pnModelWorkspaceFiles, index); }
-  TDeverirHandle GetChartsWorkspace(int64_t index) { return readObject(pnChartsWorkspaces, index); }
-  TDeverirHandle GetServerVGroup(int64_t index) { return readObject(pnServerVGroups, index); }
-  TDeverirHandle GetModelVGroup(int64_t index) { return readObject(pnModelVGroups, index); }
-  TDeverirHandle GetModelWorkspaceFileVGroup(int64_t index) { return readObject(pnModelWorkspaceFileVGroups, index); }
-  TDeverirHandle GetChartsWorkspaceVGroup(int64_t index) { return readObject(pnChartsWorkspaceVGroups, index); }
-  TDeverirHandle GetSnippet(int64_t index) { return readObject(pnSnippets, index); }
-  TDeverirHandle GetAIAssistantQuery(int64_t index) { return readObject(pnAIAssistantQueries, index); }
 
   // Always opened.
   TCCHolderStatus GetStatus() override;

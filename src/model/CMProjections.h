@@ -20,10 +20,8 @@ public:
 
 class TCMProjections : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/filters/Projections.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   uint32_t ProjectionsCount() { return readListCount(pnProjections); }
   TDeverirHandle GetProjection(int32_t index) { return readObject(pnProjections, index); }
@@ -32,8 +30,4 @@ public:
     return insertNewObject(pnProjections, TCMObjectType::Projection, index);
   }
   void removeAllProjection() { removeAllObjects(pnProjections, true); }
-  TCMProjectionType ProjectionType() { return TCMProjectionType(readInt(pnProjectionType, -1)); }
-  void SetProjectionType(TCMProjectionType value) { writeInt(pnProjectionType, value, -1); }
-  bool ExcludeUnderScoreID() { return readBool(pnExcludeUnderScoreID, -1); }
-  void SetExcludeUnderScoreID(bool value) { writeBool(pnExcludeUnderScoreID, value, -1); }
 };

@@ -8,18 +8,11 @@
 
 class TCMRange : public TCMObject {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/files/Range.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   int64_t FLocation_Cache = 0;
   int64_t FLength_Cache = 0;
-
-  int64_t Location() { return readInt64(pnLocation, -1); }
-  void SetLocation(int64_t value) { writeInt64(pnLocation, value, -1); }
-  int64_t Length() { return readInt64(pnLength, -1); }
-  void SetLength(int64_t value) { writeInt64(pnLength, value, -1); }
 
   // The caller holds read access.
   void fetchProperties() override

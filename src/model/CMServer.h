@@ -51,10 +51,8 @@ enum TCMServerKey : int32_t {
 
 class TCMServer : public TCMHolder {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/Server.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMServer();
 
   QString FCloudCreatedUser_Cache, FCloudModifiedUser_Cache, FCloudModifiedUserUUID_Cache;
@@ -129,8 +127,6 @@ public:
   TCMHandleList& TablespaceList() { return FTablespaceList; }
 
   int32_t GetPropertyIndex(int32_t key) override;
-  QString Remarks() { return readString(pnRemarks, -1); }
-  void SetRemarks(const QString& value) { writeString(pnRemarks, value, -1); }
 
   virtual QString GetImage64StrOpened();
   virtual QString GetImage64StrClosed();
@@ -208,12 +204,9 @@ int32_t ServerSortRank(TCCConnType type, int32_t provider);
 
 class TCMServer_MYSQL : public TCMServer {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/MySqlServer.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMServer_MYSQL();
-  bool IsSupportNDB() { return readBool(pnIsSupportNDB, -1); }
   void fetchProperties() override;
 };
 
@@ -229,12 +222,9 @@ public:
 
 class TCMServer_PGSQL : public TCMServer {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/PgServer.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMServer_PGSQL();
-  uint32_t PGLastSystemOID() { return readUInt(pnPGLastSystemOID, -1); }
   void fetchProperties() override;
 };
 
@@ -355,16 +345,11 @@ private:
 
 class TCMServer_DAMENG : public TCMServer_ODBC {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/servers/DamengServer.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMServer_DAMENG();
   void fetchProperties() override;
   bool SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString) override;
-  TCMDatabaseStatus_DAMENG DatabaseStatus() { return TCMDatabaseStatus_DAMENG(readInt(pnDatabaseStatus, -1)); }
-  TCMDatabaseRole_DAMENG DatabaseRole() { return TCMDatabaseRole_DAMENG(readInt(pnDatabaseRole, -1)); }
-  bool IsDatabaseArchiveMode() { return readBool(pnIsDatabaseArchiveMode, -1); }
   TCMDatabaseStatus_DAMENG DatabaseStatus_Cache() const { return FDatabaseStatus_Cache; }
   TCMDatabaseRole_DAMENG DatabaseRole_Cache() const { return FDatabaseRole_Cache; }
   bool IsDatabaseArchiveMode_Cache() const { return FIsDatabaseArchiveMode_Cache; }

@@ -453,26 +453,8 @@ using TCMServerSettings_ODBC_DAMENG = TCMServerSettingsOfKind<ServerSettingsNumb
 // that the settings give, read or written in its own bracket, and freed.
 class TCMSSHTunnel : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/connections/SSHTunnel.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  QString Host() { return GetStringProperty(pnHost); }
-  void SetHost(const QString& value) { SetStringProperty(pnHost, value); }
-  uint32_t Port() { return GetUIntProperty(pnPort); }
-  void SetPort(uint32_t value) { SetUIntProperty(pnPort, value); }
-  QString Username() { return GetStringProperty(pnUsername); }
-  void SetUsername(const QString& value) { SetStringProperty(pnUsername, value); }
-  TCMSSHAuthMethod AuthenticationMethod() { return TCMSSHAuthMethod(GetIntProperty(pnAuthenticationMethod)); }
-  void SetAuthenticationMethod(TCMSSHAuthMethod value) { SetIntProperty(pnAuthenticationMethod, value); }
-  QString Password() { return GetStringProperty(pnPassword); }
-  bool SavePassword() { return GetBoolProperty(pnSavePassword); }
-  void SetSavePassword(bool value) { SetBoolProperty(pnSavePassword, value); }
-  QString Passphrase() { return GetStringProperty(pnPassphrase); }
-  bool SavePassphrase() { return GetBoolProperty(pnSavePassphrase); }
-  void SetSavePassphrase(bool value) { SetBoolProperty(pnSavePassphrase, value); }
-  QString PkeyPath() { return GetStringProperty(pnPkeyPath); }
-  void SetPkeyPath(const QString& value) { SetStringProperty(pnPkeyPath, value); }
+#include "model/PropertyMembers.inc"
   // The secrets go through the enciphered write.
   void SetPassword(const QString& value) { writeEncryptedString(pnPassword, value, -1); }
   void SetPassphrase(const QString& value) { writeEncryptedString(pnPassphrase, value, -1); }
@@ -480,41 +462,8 @@ public:
 
 class TCMHTTPTunnel : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/connections/HTTPTunnel.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  QString URL() { return GetStringProperty(pnURL); }
-  void SetURL(const QString& value) { SetStringProperty(pnURL, value); }
-  bool EncodeBase64() { return GetBoolProperty(pnEncodeBase64); }
-  void SetEncodeBase64(bool value) { SetBoolProperty(pnEncodeBase64, value); }
-  bool UsePasswordAuth() { return GetBoolProperty(pnUsePasswordAuth); }
-  void SetUsePasswordAuth(bool value) { SetBoolProperty(pnUsePasswordAuth, value); }
-  QString Username() { return GetStringProperty(pnUsername); }
-  void SetUsername(const QString& value) { SetStringProperty(pnUsername, value); }
-  QString Password() { return GetStringProperty(pnPassword); }
-  bool SavePassword() { return GetBoolProperty(pnSavePassword); }
-  void SetSavePassword(bool value) { SetBoolProperty(pnSavePassword, value); }
-  bool UseCA() { return GetBoolProperty(pnUseCA); }
-  void SetUseCA(bool value) { SetBoolProperty(pnUseCA, value); }
-  QString ClientKey() { return GetStringProperty(pnClientKey); }
-  void SetClientKey(const QString& value) { SetStringProperty(pnClientKey, value); }
-  QString ClientCert() { return GetStringProperty(pnClientCert); }
-  void SetClientCert(const QString& value) { SetStringProperty(pnClientCert, value); }
-  QString CACert() { return GetStringProperty(pnCACert); }
-  void SetCACert(const QString& value) { SetStringProperty(pnCACert, value); }
-  QString Passphrase() { return GetStringProperty(pnPassphrase); }
-  bool UseProxy() { return GetBoolProperty(pnUseProxy); }
-  void SetUseProxy(bool value) { SetBoolProperty(pnUseProxy, value); }
-  QString Host() { return GetStringProperty(pnHost); }
-  void SetHost(const QString& value) { SetStringProperty(pnHost, value); }
-  uint32_t Port() { return GetUIntProperty(pnPort); }
-  void SetPort(uint32_t value) { SetUIntProperty(pnPort, value); }
-  QString ProxyUsername() { return GetStringProperty(pnProxyUsername); }
-  void SetProxyUsername(const QString& value) { SetStringProperty(pnProxyUsername, value); }
-  QString ProxyPassword() { return GetStringProperty(pnProxyPassword); }
-  bool SaveProxyPassword() { return GetBoolProperty(pnSaveProxyPassword); }
-  void SetSaveProxyPassword(bool value) { SetBoolProperty(pnSaveProxyPassword, value); }
+#include "model/PropertyMembers.inc"
   void SetPassword(const QString& value) { writeEncryptedString(pnPassword, value, -1); }
   void SetPassphrase(const QString& value) { writeEncryptedString(pnPassphrase, value, -1); }
   void SetProxyPassword(const QString& value) { writeEncryptedString(pnProxyPassword, value, -1); }
@@ -522,42 +471,21 @@ public:
 
 class TCMServerSettingsMemberEntry : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/connections/MemberEntry.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  QString Hostname() { return GetStringProperty(pnHostname); }
-  void SetHostname(const QString& value) { SetStringProperty(pnHostname, value); }
-  uint32_t Port() { return GetUIntProperty(pnPort); }
-  void SetPort(uint32_t value) { SetUIntProperty(pnPort, value); }
-  TCMServerSettingsMemberStatus Status() { return TCMServerSettingsMemberStatus(GetIntProperty(pnStatus)); }
-  void SetStatus(TCMServerSettingsMemberStatus value) { SetIntProperty(pnStatus, value); }
-  QString State() { return GetStringProperty(pnState); }
-  void SetState(const QString& value) { SetStringProperty(pnState, value); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMServerSettingsCustomDbEntry : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/connections/CustomDbEntry.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  bool AutoOpen() { return GetBoolProperty(pnAutoOpen); }
-  void SetAutoOpen(bool value) { SetBoolProperty(pnAutoOpen, value); }
+#include "model/PropertyMembers.inc"
   TCMServerSettingsCustomDbEntry() { FNamePropertyIndex = 0; }
 };
 
 class TCMServerSettingsAttachedDbEntry : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/connections/AttachedDbEntry.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  QString Path() { return GetStringProperty(pnPath); }
-  void SetPath(const QString& value) { SetStringProperty(pnPath, value); }
-  bool IsEncrypted() { return GetBoolProperty(pnIsEncrypted); }
-  void SetIsEncrypted(bool value) { SetBoolProperty(pnIsEncrypted, value); }
-  QString EncryptPassword() { return GetStringProperty(pnEncryptPassword); }
+#include "model/PropertyMembers.inc"
   TCMServerSettingsAttachedDbEntry() { FNamePropertyIndex = 0; }
   // The key of an encrypted database file is a secret like any password.
   void SetEncryptPassword(const QString& value) { writeEncryptedString(pnEncryptPassword, value, -1); }
@@ -565,36 +493,7 @@ public:
 
 class TCMSSL : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/connections/SSL.tbl"
-#include "PropertyEnumerators.inc"
-  };
-  bool UseAuthentication() { return GetBoolProperty(pnUseAuthentication); }
-  void SetUseAuthentication(bool value) { SetBoolProperty(pnUseAuthentication, value); }
-  QString ClientKeyFile() { return GetStringProperty(pnClientKeyFile); }
-  void SetClientKeyFile(const QString& value) { SetStringProperty(pnClientKeyFile, value); }
-  QString ClientCertFile() { return GetStringProperty(pnClientCertFile); }
-  void SetClientCertFile(const QString& value) { SetStringProperty(pnClientCertFile, value); }
-  QString ClientKeyPassword() { return GetStringProperty(pnClientKeyPassword); }
-  bool SaveClientKeyPassword() { return GetBoolProperty(pnSaveClientKeyPassword); }
-  void SetSaveClientKeyPassword(bool value) { SetBoolProperty(pnSaveClientKeyPassword, value); }
-  QString CA() { return GetStringProperty(pnCA); }
-  void SetCA(const QString& value) { SetStringProperty(pnCA, value); }
-  QString Cipher() { return GetStringProperty(pnCipher); }
-  void SetCipher(const QString& value) { SetStringProperty(pnCipher, value); }
-  bool VerifyCAName() { return GetBoolProperty(pnVerifyCAName); }
-  void SetVerifyCAName(bool value) { SetBoolProperty(pnVerifyCAName, value); }
-  bool WeakCertValidation() { return GetBoolProperty(pnWeakCertValidation); }
-  void SetWeakCertValidation(bool value) { SetBoolProperty(pnWeakCertValidation, value); }
-  bool AllowInvalidHostName() { return GetBoolProperty(pnAllowInvalidHostName); }
-  void SetAllowInvalidHostName(bool value) { SetBoolProperty(pnAllowInvalidHostName, value); }
-  QString RootCert() { return GetStringProperty(pnRootCert); }
-  void SetRootCert(const QString& value) { SetStringProperty(pnRootCert, value); }
-  QString CRLFile() { return GetStringProperty(pnCRLFile); }
-  void SetCRLFile(const QString& value) { SetStringProperty(pnCRLFile, value); }
-  QString Mode() { return GetStringProperty(pnMode); }
-  void SetMode(const QString& value) { SetStringProperty(pnMode, value); }
-  QString ServerNameIndication() { return GetStringProperty(pnServerNameIndication); }
-  void SetServerNameIndication(const QString& value) { SetStringProperty(pnServerNameIndication, value); }
+#include "model/PropertyMembers.inc"
   void SetClientKeyPassword(const QString& value) { writeEncryptedString(pnClientKeyPassword, value, -1); }
 };

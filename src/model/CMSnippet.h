@@ -18,10 +18,8 @@ struct TCMSnippetRange {
 
 class TCMSnippet : public TCMFile, public TCMFileProperties {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/files/Snippet.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
 
   TCMSnippet();
 
@@ -33,15 +31,6 @@ public:
   // The placeholders' handles as the last fetch found them.
   QList<TDeverirHandle> FPlaceholders_Cache;
 
-  bool SnippetIsPreset() { return GetBoolProperty(pnSnippetIsPreset); }
-  TCCConnType SnippetConnType() { return GetConnTypeProperty(pnSnippetConnType); }
-  void SetSnippetConnType(TCCConnType value) { SetConnTypeProperty(pnSnippetConnType, value); }
-  QString SnippetLabel() { return GetStringProperty(pnSnippetLabel); }
-  void SetSnippetLabel(const QString& value) { SetStringProperty(pnSnippetLabel, value); }
-  QString Comment() { return GetStringProperty(pnComment); }
-  void SetComment(const QString& value) { SetStringProperty(pnComment, value); }
-  QString Text() { return GetStringProperty(pnText); }
-  void SetText(const QString& value) { SetStringProperty(pnText, value); }
   uint32_t PlaceholdersCount() { return GetPlaceholdersCount(); }
 
   virtual uint32_t GetPlaceholdersCount();

@@ -10,13 +10,8 @@
 
 class TCMSort : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/filters/Sort.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  TCMTableColumnSortType SortType() { return TCMTableColumnSortType(readInt(pnSortType, -1)); }
-  void SetSortType(TCMTableColumnSortType value) { writeInt(pnSortType, value, -1); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMSorts : public TCMBase {

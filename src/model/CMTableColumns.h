@@ -10,17 +10,8 @@
 
 class TCMColumn : public TCMBase {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/tableview/TableColumn.tbl"
-#include "PropertyEnumerators.inc"
-  };
-
-  QString ColumnName() { return readString(pnColumnName, -1); }
-  void SetColumnName(const QString& value) { writeString(pnColumnName, value, -1); }
-  int32_t Index() { return readInt(pnIndex, -1); }
-  void SetIndex(int32_t value) { writeInt(pnIndex, value, -1); }
-  bool Visible() { return readBool(pnVisible, -1); }
-  void SetVisible(bool value) { writeBool(pnVisible, value, -1); }
+#include "model/PropertyMembers.inc"
 };
 
 class TCMColumns : public TCMBase {

@@ -31,17 +31,13 @@ enum TCMVirtualGroupType : int32_t {
 
 class TCMVirtualGroup : public TCMFile {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/files/VirtualGroup.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMVirtualGroup();
 
   TCMVirtualGroupType FVirtualGroupType_Cache = VirtualGroupUnknown;
   int32_t FObjectsCount_Cache = 0;
 
-  TCMVirtualGroupType VirtualGroupType() { return TCMVirtualGroupType(GetIntProperty(pnVirtualGroupType)); }
-  void SetVirtualGroupType(TCMVirtualGroupType value) { SetIntProperty(pnVirtualGroupType, value); }
   uint32_t ObjectsCount() { return GetListCountProperty(pnObjects); }
 
   // False for the kinds that stay local (SQL Server backups, reports, backups, schedules,

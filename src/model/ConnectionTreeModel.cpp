@@ -129,6 +129,18 @@ void TConnectionTreeModel::Refresh(TDeverirHandle project, const TFilter& filter
   SyncTree(rows);
 }
 
+void TConnectionTreeModel::RefreshUnderCloud(TDeverirHandle project, const TFilter& filter)
+{
+  TCMProject* wrapper = project ? FetchedTreeObject<TCMProject>(project) : nullptr;
+  const TDeverirHandle cloudHandle = wrapper && wrapper->FProjectType_Cache != ProjectTypeLocal ? wrapper->GetCCCloud() : 0;
+  TCMCloud* cloud = cloudHandle ? FetchedTreeObject<TCMCloud>(cloudHandle) : nullptr;
+  if (!cloud) {
+    Refresh(project, filter);
+    return;
+  }
+  SyncTree({{cloud, {{wrapper, ProjectRows(*wrapper, filter)}}}});
+}
+
 void TConnectionTreeModel::Refresh(TCMContext& context, bool includeLocal, const TFilter& filter)
 {
   std::vector<TWanted> rows;

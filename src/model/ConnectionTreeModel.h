@@ -59,6 +59,8 @@ public:
 
   // Shows the project (nil: nothing) with its groups and connections as they are now.
   void Refresh(TDeverirHandle project, const TFilter& filter);
+  // The same, a cloud project under its cloud's row.
+  void RefreshUnderCloud(TDeverirHandle project, const TFilter& filter);
   // Shows the context's signed-in clouds with their projects, and its local project first when
   // includeLocal; a cloud that is no longer signed in goes with its projects.
   void Refresh(TCMContext& context, bool includeLocal, const TFilter& filter);

@@ -1,8 +1,10 @@
 #include "shell/AddDataSourceConnectionForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionPickerDelegate.h"
 #include "shell/ConnectionEditorHost.h"
 #include "shell/ListConnectionsForm.h"
+#include "shell/VexmoreMainForm.h"
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirThreadCenter.h"
@@ -16,6 +18,8 @@
 #include "forms/ShownPageStack.h"
 #include "icons/ImageCollections.h"
 #include "import/ImportWizardFrame.h"
+#include "model/CMContext.h"
+#include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 #include "model/CMShownName.h"
@@ -210,6 +214,7 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   FLinkFilter->setSourceModel(FLinkChecks);
   FLinkFilter->setRecursiveFilteringEnabled(true);
   FLinkFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  vtLinkServers->setItemDelegate(new TConnectionPickerDelegate(vtLinkServers));
   vtLinkServers->setModel(FLinkFilter);
   linkList->addWidget(edLinkServersFilter);
   linkList->addWidget(vtLinkServers, 1);
@@ -290,6 +295,16 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
     FProjectBaseWarning.LinkedAtOnce();
     FLinkChecks->setData(at, Qt::Checked, Qt::CheckStateRole);
     OK();
+  });
+  // In the tree of every cloud, the first connection checked keeps the others to its project.
+  connect(FLinkChecks, &TCheckableConnectionsModel::CheckedChanged, this, [this](TDeverirHandle server) {
+    if (!FShowFullCloudConnectionsTree)
+      return;
+    const qsizetype checked = FLinkChecks->Checked().size();
+    if (checked > 1)
+      return;
+    const TCMProject* project = checked == 1 ? FLinkTree->ProjectOf(FLinkTree->IndexOf(server)) : nullptr;
+    FLinkChecks->SetOnlyProject(project ? project->FCCHandle : 0);
   });
   connect(FLinkChecks, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
@@ -653,10 +668,21 @@ void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, i
   filter.ShowVirtualGroups = false;
   filter.ConnType = type;
   filter.ServiceProvider = provider;
-  FLinkTree->Refresh(FLinkProject, filter);
+  // A workspace of a project links that project's connections; one of no project yet may link
+  // those of any signed-in cloud's project, one project at a time.
+  TCMContext* context = VexmoreMainForm() ? VexmoreMainForm()->CMContext() : nullptr;
+  if (FShowFullCloudConnectionsTree && context) {
+    FLinkTree->Refresh(*context, false, filter);
+    FLinkTree->RemoveEmptyProjectNodes();
+    FLinkTree->RemoveEmptyCloudNodes();
+  } else {
+    FLinkTree->RefreshUnderCloud(FLinkProject, filter);
+  }
   FLinkChecks->SetLocked(FOldCheckedServersList);
+  FLinkChecks->SetOnlyProject(0);
   FIsLinkServerListEmpty = FLinkChecks->HasNoConnections();
-  vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->ProjectRow()));
+  vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->FlatRoot()));
+  vtLinkServers->expandAll();
   FProjectBaseWarning.Filled(FShowFullCloudConnectionsTree, !FLinkChecks->Checked().isEmpty());
   ShowProjectBaseWarning();
   UpdateObjectInformation();
@@ -808,7 +834,8 @@ void TChartsAddDataSourceConnectionForm::ImportFromDeverir()
   if (!FConnectionForm)
     return;
   TChartsListConnectionsForm picker(this);
-  picker.PrepareShow(FLinkProject, FConnectionForm->ConnType(), FConnectionForm->ServiceProvider());
+  picker.SetCMContext(VexmoreMainForm() ? VexmoreMainForm()->CMContext() : nullptr);
+  picker.PrepareShow(FConnectionForm->ConnType(), FConnectionForm->ServiceProvider());
   if (picker.exec() != QDialog::Accepted)
     return;
   LoadSettingsFrom(picker.ObtainSelectedConnection());

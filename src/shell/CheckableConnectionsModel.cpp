@@ -2,6 +2,8 @@
 
 #include "core/DeverirTheme.h"
 #include "icons/ImageCollections.h"
+#include "model/CMCloud.h"
+#include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "model/ConnectionTreeModel.h"
 
@@ -18,8 +20,7 @@ TCheckableConnectionsModel::TCheckableConnectionsModel(bool checkable, QObject* 
 void TCheckableConnectionsModel::SetLocked(const std::set<TDeverirHandle>& handles)
 {
   FLocked = handles;
-  if (rowCount() > 0)
-    emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+  TellFlagsChanged({});
 }
 
 TDeverirHandle TCheckableConnectionsModel::HandleAt(const QModelIndex& index) const
@@ -43,6 +44,11 @@ QVariant TCheckableConnectionsModel::data(const QModelIndex& index, int role) co
     if (image >= 0 && image < ImageCollection16x16->Count())
       return ImageCollection16x16->Icon(image, IsDarkTheme());
     return {};
+  }
+  if (role == OwnerNameRole) {
+    const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+    auto* project = tree ? dynamic_cast<TCMProject*>(tree->ObjectAt(mapToSource(index))) : nullptr;
+    return project && project->FCloudProjectIsSharedByOthers_Cache ? project->FCloudOwnerFullName_Cache : QVariant();
   }
   if (role == Qt::CheckStateRole && FCheckable && IsConnection(index)) {
     const TDeverirHandle handle = HandleAt(index);
@@ -77,9 +83,57 @@ void TCheckableConnectionsModel::SetChecked(TDeverirHandle handle, bool checked)
 
 QModelIndex TCheckableConnectionsModel::ProjectRow() const { return index(0, 0); }
 
-bool TCheckableConnectionsModel::HasNoConnections() const
+QModelIndex TCheckableConnectionsModel::FlatRoot() const
 {
-  return !ProjectRow().isValid() || rowCount(ProjectRow()) == 0;
+  const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+  if (!tree || rowCount() != 1)
+    return {};
+  auto* project = dynamic_cast<TCMProject*>(tree->ObjectAt(mapToSource(index(0, 0))));
+  return project && project->FProjectType_Cache == ProjectTypeLocal ? index(0, 0) : QModelIndex();
+}
+
+bool TCheckableConnectionsModel::HasNoConnections() const { return !AnyConnectionBelow({}); }
+
+bool TCheckableConnectionsModel::AnyConnectionBelow(const QModelIndex& parent) const
+{
+  for (int row = 0; row < rowCount(parent); ++row) {
+    const QModelIndex at = index(row, 0, parent);
+    if (IsConnection(at) || AnyConnectionBelow(at))
+      return true;
+  }
+  return false;
+}
+
+void TCheckableConnectionsModel::SetOnlyProject(TDeverirHandle project)
+{
+  if (project == FOnlyProject)
+    return;
+  FOnlyProject = project;
+  TellFlagsChanged({});
+}
+
+void TCheckableConnectionsModel::TellFlagsChanged(const QModelIndex& parent)
+{
+  const int rows = rowCount(parent);
+  if (rows == 0)
+    return;
+  emit dataChanged(index(0, 0, parent), index(rows - 1, 0, parent));
+  for (int row = 0; row < rows; ++row)
+    TellFlagsChanged(index(row, 0, parent));
+}
+
+bool TCheckableConnectionsModel::IsOutsideOnlyProject(const QModelIndex& index) const
+{
+  const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+  if (!FOnlyProject || !tree)
+    return false;
+  const QModelIndex source = mapToSource(index);
+  if (auto* cloud = dynamic_cast<TCMCloud*>(tree->ObjectAt(source))) {
+    const QModelIndex project = tree->IndexOf(FOnlyProject);
+    return !project.isValid() || tree->CloudOf(project) != cloud;
+  }
+  const TCMProject* project = tree->ProjectOf(source);
+  return !project || project->FCCHandle != FOnlyProject;
 }
 
 Qt::ItemFlags TCheckableConnectionsModel::flags(const QModelIndex& index) const
@@ -90,6 +144,8 @@ Qt::ItemFlags TCheckableConnectionsModel::flags(const QModelIndex& index) const
     if (FLocked.contains(HandleAt(index)))
       flags &= ~Qt::ItemIsEnabled;
   }
+  if (IsOutsideOnlyProject(index))
+    flags &= ~Qt::ItemIsEnabled;
   return flags;
 }
 

@@ -783,7 +783,7 @@ void TConnectionForm::SetupControls()
         static_cast<QWidget*>(edEncryptedPasswordConfirm), static_cast<QWidget*>(ckEncryptedSavePassword)})
     SetRowShown(sqlite, FConnType == ccSQLITE);
   LayoutEncodingRows();
-  LayoutCipherRows();
+  LayoutEncryptionRows();
   SetRowShown(cbClientDriverVersion, FConnType == ccMYSQL || FConnType == ccMARIADB || FConnType == ccMONGODB);
   SetRowShown(cbNativeClientDriver, FConnType == ccMSSQL);
   SetRowShown(btCompatibility, ConnFormOffersCompatibility(FConnType, FServiceProvider));
@@ -900,6 +900,7 @@ void TConnectionForm::LayoutSqliteFileMode()
     ckSQLiteEncrypted->setChecked(false);
   ckSQLiteEncrypted->setEnabled(!sqlite2);
   SetRowShown(edEncryptedPasswordConfirm, rbSQLite3->isChecked());
+  LayoutEncryptionRows();
 }
 
 void TConnectionForm::UpdateSshAuthRows()

@@ -276,6 +276,7 @@ private:
   QComboBox* CharacterSetChoice() const;
   void LayoutEncodingRows();
   void LayoutCipherRows();
+  void LayoutEncryptionRows();
   void LoadAdvancedChoices();
   void SaveAdvancedChoices();
   void LoadKindChoices();

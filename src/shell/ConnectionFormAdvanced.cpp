@@ -1,7 +1,7 @@
 // The Advanced page's client driver rows, character set and encoding rows and SQLite's cipher
 // rows, and the Compatibility page its button opens. The character set of the kind ("Auto"
 // first) decides whether an encoding is asked for; the cipher rows offer what the core library
-// lists, which is nothing where no cipher library is part of the build. The Compatibility page
+// lists, which is nothing where the cipher library is not installed. The Compatibility page
 // overrides what the program would otherwise ask a MySQL server, or the version a Redis server
 // reports; each override is edited only while compatibility mode and its own box are on.
 #include "shell/ConnectionForm.h"
@@ -238,12 +238,36 @@ void TConnectionForm::CreateCipherRows(QFormLayout* form)
 {
   cbSQLiteCipherName = AddChoice(form, u"cbSQLiteCipherName"_s, ConnFormColon(u"Cipher Name"_s));
   disconnect(cbSQLiteCipherName, &QComboBox::activated, this, nullptr);
-  cbSQLiteCipherName->setPlaceholderText(Translate(u"Not available: no SQLite cipher library is part of this build"_s));
+  cbSQLiteCipherName->setPlaceholderText(
+    Translate(u"Not available: the SQLCipher library (libsqlcipher0) is not installed"_s));
   edSQLiteCipherLegacyPageSize =
     AddEdit(form, u"edSQLiteCipherLegacyPageSize"_s, ConnFormColon(u"Cipher Legacy Page Size"_s));
   edSQLiteCipherLegacyPageSize->setValidator(new QIntValidator(0, 65536, edSQLiteCipherLegacyPageSize));
   connect(cbSQLiteCipherName, &QComboBox::currentIndexChanged, this, &TConnectionForm::LayoutCipherRows);
-  connect(ckSQLiteEncrypted, &QCheckBox::toggled, this, &TConnectionForm::LayoutCipherRows);
+  connect(ckSQLiteEncrypted, &QCheckBox::toggled, this, &TConnectionForm::LayoutEncryptionRows);
+  // Unticking "Save password" empties the key: it is then asked when the connection opens. A new
+  // file's key is typed to make the file, saved or not.
+  connect(ckEncryptedSavePassword, &QCheckBox::clicked, this, [this](bool save) {
+    if (FConnType != ccSQLITE || rbSQLite3->isChecked())
+      return;
+    if (!save)
+      edEncryptedPassword->clear();
+    LayoutEncryptionRows();
+  });
+}
+
+// The key rows follow "Encrypted": an existing file's key is typed only to be saved, a new
+// file's is typed twice; then the cipher rows.
+void TConnectionForm::LayoutEncryptionRows()
+{
+  if (FConnType == ccSQLITE) {
+    const bool encrypted = ckSQLiteEncrypted->isChecked();
+    SetRowEnabled(edEncryptedPassword, encrypted);
+    edEncryptedPassword->setEnabled(encrypted && (!rbExisting->isChecked() || ckEncryptedSavePassword->isChecked()));
+    SetRowEnabled(edEncryptedPasswordConfirm, encrypted);
+    ckEncryptedSavePassword->setEnabled(encrypted);
+  }
+  LayoutCipherRows();
 }
 
 // The character set row of the kind; nil for a kind without one.
@@ -303,7 +327,7 @@ void TConnectionForm::LoadAdvancedChoices()
   cbNativeClientDriver->setEditText(settings.GetString(skNativeClientDriver));
   LoadCompatibility();
   LayoutEncodingRows();
-  LayoutCipherRows();
+  LayoutEncryptionRows();
 }
 
 // Without a chosen character set the connection talks UTF-8.

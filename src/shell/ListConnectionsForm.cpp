@@ -1,6 +1,7 @@
 #include "shell/ListConnectionsForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionPickerDelegate.h"
 
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
@@ -94,6 +95,7 @@ TChartsListConnectionsForm::TChartsListConnectionsForm(QWidget* owner) : TBaseFo
   FFilter->setSourceModel(FRows);
   FFilter->setRecursiveFilteringEnabled(true);
   FFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  vtConnections->setItemDelegate(new TConnectionPickerDelegate(vtConnections));
   vtConnections->setModel(FFilter);
   layout->addWidget(edFilter);
   layout->addWidget(laWorkspaceConnections);
@@ -133,29 +135,47 @@ TChartsListConnectionsForm::TChartsListConnectionsForm(QWidget* owner) : TBaseFo
   connect(btCancel, &QPushButton::clicked, this, &TChartsListConnectionsForm::reject);
 }
 
-void TChartsListConnectionsForm::PrepareShow(TDeverirHandle project, TCCConnType type, int32_t provider)
+void TChartsListConnectionsForm::SetTexts()
 {
   setWindowTitle(Translate(u"Import Connection Settings from Project"_s));
   btOK->setText(Translate(u"OK"_s));
   btCancel->setText(Translate(u"Cancel"_s));
   edFilter->setPlaceholderText(Translate(u"Search"_s));
   laEmpty->setText(Translate(u"No Connections Available"_s));
-  TConnectionTreeModel::TFilter filter;
-  filter.ShowVirtualGroups = false;
-  filter.ConnType = type;
-  filter.ServiceProvider = provider;
-  FTree->Refresh(project, filter);
-  // The local project's connections show as a flat list.
-  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->ProjectRow()));
+}
+
+void TChartsListConnectionsForm::ShowFilledTree(const QModelIndex& flatRoot)
+{
+  vtConnections->setRootIndex(FFilter->mapFromSource(flatRoot));
+  vtConnections->expandAll();
   laEmpty->setVisible(FRows->HasNoConnections());
   laEmpty->resize(vtConnections->viewport()->size().expandedTo(QSize(300, 200)));
   btOK->setEnabled(false);
 }
 
+void TChartsListConnectionsForm::PrepareShow(TCCConnType type, int32_t provider)
+{
+  SetTexts();
+  TConnectionTreeModel::TFilter filter;
+  filter.ShowVirtualGroups = false;
+  filter.ConnType = type;
+  filter.ServiceProvider = provider;
+  if (FCMContext)
+    FTree->Refresh(*FCMContext, true, filter);
+  else
+    FTree->Refresh(TDeverirHandle(0), filter);
+  FTree->RemoveEmptyProjectNodes();
+  FTree->RemoveEmptyCloudNodes();
+  ShowFilledTree(FRows->FlatRoot());
+}
+
 void TChartsListConnectionsForm::PrepareShowForReplacing(TDeverirHandle service, TDeverirHandle project,
                                                          TDeverirHandle replaced)
 {
-  PrepareShow(project, ccUnknown, -1);
+  SetTexts();
+  FTree->Refresh(project, {.ShowVirtualGroups = false});
+  // The project's own connections show flat, under its name.
+  ShowFilledTree(FRows->ProjectRow());
   setWindowTitle(Translate(u"Select Another Connection"_s));
   laWorkspaceConnections->setText(Translate(u"Workspace"_s));
   laSavedConnections->setText(FRows->ProjectRow().data().toString());

@@ -298,6 +298,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ChatAttachSuggestBorder, RGB(124, 124, 124), RGB(162, 162, 162)},
   {TThemeColor::ChatOptionBorder, RGB(0x4B, 0x4B, 0x4B), RGB(0xDE, 0xDE, 0xDE)},
   {TThemeColor::ChatSampleBorder, RGB(0x15, 0x86, 0xDA), RGB(0x15, 0x86, 0xDA)},
+  {TThemeColor::ChatListSecondaryText, RGB(0xA0, 0xA0, 0xA0), RGB(0x6E, 0x6E, 0x6E)},
   {TThemeColor::PictureBackdrop, 0x282828, 0x282828},
   {TThemeColor::PictureButtons, 0x383838, 0x383838},
   {TThemeColor::PictureSizeText, RGB(0, 0xFF, 0xFF), RGB(0, 0xFF, 0xFF)},

@@ -345,6 +345,7 @@ enum class TThemeColor {
   ChatAttachSuggestBorder, // the dashed frame of a suggestion to attach
   ChatOptionBorder,        // the frame of a configuration offered for comparing, and of "More"
   ChatSampleBorder,        // the frame of a sample question
+  ChatListSecondaryText,   // a chat's time and latest message in the list of chats
   // The side pane's picture is viewed on a dark backdrop in either theme, as photos are.
   PictureBackdrop,         // around the picture
   PictureButtons,          // the column of its Load, Save and Clear buttons

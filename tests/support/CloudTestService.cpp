@@ -120,6 +120,37 @@ struct TCloudTestService::TState {
   QMap<QString, QJsonArray> ActivityTemplates;
   QByteArray TermsDocument;
   QList<QJsonObject> ActivityChanges;
+  // The template of the activity each accepted upload adds; empty: uploads add none.
+  QString UploadActivityTemplate;
+
+  // The activity an accepted upload of the user adds when the service is told to: the user as
+  // "u", the object as "o" (its kind as "k"), and the change its watch hears of.
+  void NoteUpload(TCloudTestProject& project, const TCloudTestAccount& user, const TCloudTestObject& object)
+  {
+    if (UploadActivityTemplate.isEmpty())
+      return;
+    const qint64 newest = project.Activities.isEmpty() ? 0 : project.Activities.first().value(u"time").toInteger();
+    const qint64 time = std::max(QDateTime::currentMSecsSinceEpoch(), newest + 1);
+    project.Activities.prepend(QJsonObject{
+      {QStringLiteral("activityId"), QStringLiteral("upload-%1").arg(time)},
+      {QStringLiteral("templateId"), UploadActivityTemplate},
+      {QStringLiteral("time"), time},
+      {QStringLiteral("objectUuid"), object.ObjectUuid},
+      {QStringLiteral("tags"),
+       QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("ui")}, {QStringLiteral("name"), QStringLiteral("u")},
+                              {QStringLiteral("value"), user.UserUuid}, {QStringLiteral("firstName"), user.FirstName},
+                              {QStringLiteral("lastName"), user.LastName}, {QStringLiteral("userId"), user.UserId}},
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("name"), QStringLiteral("o")},
+                              {QStringLiteral("value"), object.Name}},
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("name"), QStringLiteral("k")},
+                              {QStringLiteral("value"), object.Kind}}}}});
+    ActivityChanges.append(QJsonObject{{QStringLiteral("sequence"), qint64(ActivityChanges.size() + 1)},
+                                       {QStringLiteral("projectUuid"), project.ProjectUuid},
+                                       {QStringLiteral("objectUuid"), object.ObjectUuid},
+                                       {QStringLiteral("objectKind"), object.Kind},
+                                       {QStringLiteral("projectChanged"), false},
+                                       {QStringLiteral("membersChanged"), false}});
+  }
 
   TCloudTestAccount* AccountById(const QString& userId)
   {
@@ -607,6 +638,7 @@ private:
                                  [&](const TCloudTestObject& o) { return o.ObjectUuid == uuid; });
       if (uuid.isEmpty()) {
         project.Objects.append({NewUuid(), change.value(u"kind").toString(), change.value(u"name").toString(), 1, content});
+        S.NoteUpload(project, *User, project.Objects.last());
         results.append(QJsonObject{{QStringLiteral("ok"), true},
                                    {QStringLiteral("objectUuid"), project.Objects.last().ObjectUuid},
                                    {QStringLiteral("revision"), 1}});
@@ -624,8 +656,10 @@ private:
           object->Content = content;
         if (const QString name = change.value(u"name").toString(); !name.isEmpty())
           object->Name = name;
+        ++object->Revision;
+        S.NoteUpload(project, *User, *object);
         results.append(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("objectUuid"), uuid},
-                                   {QStringLiteral("revision"), ++object->Revision}});
+                                   {QStringLiteral("revision"), object->Revision}});
       }
     }
     return Json({{QStringLiteral("results"), results}});
@@ -950,6 +984,12 @@ void TCloudTestService::AddActivity(const QString& projectUuid, const QJsonObjec
                                              {QStringLiteral("objectKind"), change.ObjectKind},
                                              {QStringLiteral("projectChanged"), change.ProjectChanged},
                                              {QStringLiteral("membersChanged"), change.MembersChanged}});
+}
+
+void TCloudTestService::AddUploadActivities(const QString& templateId)
+{
+  QMutexLocker lock(&FState->Lock);
+  FState->UploadActivityTemplate = templateId;
 }
 
 void TCloudTestService::SetActivities(const QString& projectUuid, const QList<QJsonObject>& newestFirst)

@@ -54,7 +54,7 @@ struct TCloudTestMember {
 
 struct TCloudTestObject {
   QString ObjectUuid;
-  QString Kind; // "connection" or "chartsWorkspace"
+  QString Kind; // "connection", "chartsWorkspace", "aiAction", ...
   QString Name;
   int Revision = 1;
   QByteArray Content;
@@ -81,7 +81,7 @@ enum class TCloudFault {
 
 // What an added activity tells the client's watch besides its project and object.
 struct TCloudTestActivityChange {
-  QString ObjectKind; // "connection", "chartsWorkspace", "query", "pipeline", "model" or empty
+  QString ObjectKind; // "connection", "chartsWorkspace", "aiAction", "query", "pipeline", "model" or empty
   bool ProjectChanged = false;
   bool MembersChanged = false;
 };
@@ -130,6 +130,10 @@ public:
   // A new activity of the project (an object of docs/cloud-protocol.md's activities): it heads the
   // project's list and the watch of a signed-in member hears of it.
   void AddActivity(const QString& projectUuid, const QJsonObject& activity, const TCloudTestActivityChange& change = {});
+  // From now on each accepted upload adds an activity of the template (empty: none, the default)
+  // naming the uploading user ("u"), the object ("o") and its kind ("k"), told to the watch with
+  // the object's kind.
+  void AddUploadActivities(const QString& templateId);
   // The project's activities, newest first, as they were there all along (no change is told).
   void SetActivities(const QString& projectUuid, const QList<QJsonObject>& newestFirst);
   TCloudTestProject Project(const QString& projectUuid) const;

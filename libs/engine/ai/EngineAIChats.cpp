@@ -738,28 +738,37 @@ QList<TDeverirHandle> AIChatFetchOlder(TDeverirHandle context, TDeverirHandle se
   if (!found)
     return {};
   TChatSession& chat = *found.Session;
-  const std::optional<QList<TAIStoredMessage>> stored = found.Center->Store.Messages(chat.Uuid);
-  if (!stored) {
-    PostStoreError(*found.Center);
-    return {};
+  // Only the part asked for is read, however long the chat; read again when another fetch loaded
+  // a part meanwhile.
+  for (;;) {
+    int64_t oldest = 0;
+    {
+      const QMutexLocker guard(&found.Center->Lock);
+      if (chat.StartReached || chat.Deleted)
+        return {};
+      oldest = chat.OldestLoaded;
+    }
+    const std::optional<QList<TAIStoredMessage>> older =
+      found.Center->Store.MessagesBefore(chat.Uuid, oldest, HistoryPart);
+    if (!older) {
+      PostStoreError(*found.Center);
+      return {};
+    }
+    const QMutexLocker guard(&found.Center->Lock);
+    if (chat.StartReached || chat.Deleted)
+      return {};
+    if (chat.OldestLoaded != oldest)
+      continue;
+    if (older->isEmpty()) {
+      chat.StartReached = true;
+      return {};
+    }
+    QList<TDeverirHandle> loaded;
+    for (qsizetype i = 0; i < older->size(); ++i)
+      loaded.append(NewMessageObject(found.Center.get(), chat.Object, (*older)[i], i));
+    chat.OldestLoaded = older->front().Id;
+    return loaded;
   }
-  QList<TDeverirHandle> loaded;
-  const QMutexLocker guard(&found.Center->Lock);
-  if (chat.StartReached || chat.Deleted)
-    return {};
-  QList<TAIStoredMessage> older;
-  for (const TAIStoredMessage& message : *stored)
-    if (chat.OldestLoaded == 0 || message.Id < chat.OldestLoaded)
-      older.append(message);
-  older = older.mid(std::max<qsizetype>(0, older.size() - HistoryPart));
-  if (older.isEmpty()) {
-    chat.StartReached = true;
-    return {};
-  }
-  for (qsizetype i = 0; i < older.size(); ++i)
-    loaded.append(NewMessageObject(found.Center.get(), chat.Object, older[i], i));
-  chat.OldestLoaded = older.front().Id;
-  return loaded;
 }
 
 QString AIChatLatestText(TDeverirHandle context, TDeverirHandle session)

@@ -1,6 +1,10 @@
 #include "ai/EngineAIQueries.h"
 #include "ai/EngineAIQueryForm.h"
 
+#include "cloud/EngineCloudAccounts.h"
+#include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
 #include "store/EngineDataFiles.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -94,6 +98,72 @@ bool WriteQueryFile(const QString& path, const TAIQueryValues& values, QString& 
   return WriteDataFile(AIQueryFolder(), path, AIQueryFileText(values), u"AI Action"_s, values.Name, error);
 }
 
+bool IsCloudProject(TDeverirHandle project)
+{
+  return ObjectTypeOf(project) == ObjectTypeNumber::Project &&
+         !ReadText(project, ProjectProp::CloudProjectUUID).isEmpty();
+}
+
+bool IsCloudAction(TDeverirHandle query) { return IsCloudProject(ParentOf(query)); }
+
+// A cloud project's action takes the name unless another action of the project has it.
+bool CheckFreeCloudName(TDeverirHandle project, const QString& name, TDeverirHandle own, QString& error)
+{
+  if (!CheckAIQueryName(name, error))
+    return false;
+  for (const TDeverirHandle other : ReadChildren(project, ProjectProp::AIAssistantQueries))
+    if (other != own && ReadText(other, AIQueryProp::Name) == name) {
+      error = u"An AI Action named \"%1\" exists already in the project."_s.arg(name);
+      return false;
+    }
+  return true;
+}
+
+// The values of the version the cloud service keeps (the file's text) under its name; a text that
+// is no action leaves the values as they were and takes the name only.
+void TakeCloudActionContent(TDeverirHandle query, const QString& name, const QByteArray& content)
+{
+  TAIQueryValues values = ReadAIQueryValues(query);
+  QString error;
+  if (!ParseAIQueryFile(content, values, error))
+    values = ReadAIQueryValues(query);
+  values.Name = name;
+  TObjectWriter writer(query);
+  WriteValues(writer.Accessor(), QueryValueMap(values));
+}
+
+// Hands a cloud project's action to the pending uploads, which send it when they can.
+void KeepCloudAction(TDeverirHandle context, TDeverirHandle query)
+{
+  const TAIQueryValues values = ReadAIQueryValues(query);
+  KeepCloudObjectChange(context, query, values.Name, AIQueryFileText(values));
+}
+
+// Removes a cloud project's action once the service took the delete; one the service never had
+// only leaves the pending uploads.
+bool DeleteCloudAction(TDeverirHandle context, TDeverirHandle query, QString& error)
+{
+  const TDeverirHandle project = ParentOf(query);
+  const QString uuid = CloudInstanceUuidOf(ParentOf(project));
+  const QString objectUuid = ReadText(query, AIQueryCloudProp::ObjectUuid);
+  const int32_t revision = ReadPlain<int32_t>(query, AIQueryCloudProp::Revision).value_or(0);
+  if (revision > 0) {
+    if (!IsCloudSignedIn(uuid)) {
+      error = u"Sign in to the cloud account to delete \"%1\"."_s.arg(ReadText(query, AIQueryProp::Name));
+      return false;
+    }
+    if (!DeleteCloudObject(uuid, ReadText(project, ProjectProp::CloudProjectUUID), objectUuid, revision)) {
+      error = PeekCloudError(LastCloudErrorTicket());
+      return false;
+    }
+  }
+  DropCloudSyncItem(context, query);
+  TObjectWriter writer(project);
+  if (writer.Accessor())
+    RemoveObject(context, writer.Accessor(), ProjectProp::AIAssistantQueries, query, false);
+  return true;
+}
+
 bool CheckFreeName(const QString& name, const QString& ownPath, QString& error)
 {
   if (!CheckAIQueryName(name, error))
@@ -117,6 +187,13 @@ bool IsQuery(TDeverirHandle query, QString& error)
 // store's lock.
 bool StoreQuery(TDeverirHandle query, const TAIQueryValues& values, QString& error)
 {
+  if (IsCloudAction(query)) {
+    if (!CheckFreeCloudName(ParentOf(query), values.Name, query, error))
+      return false;
+    TObjectWriter writer(query);
+    WriteValues(writer.Accessor(), QueryValueMap(values));
+    return true;
+  }
   const QString oldPath = ReadText(query, AIQueryProp::Path);
   if (!CheckFreeName(values.Name, oldPath, error))
     return false;
@@ -156,6 +233,13 @@ void RegisterAIQueryTypes()
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterAIQueryForms();
+    namespace C = AIQueryCloudProp;
+    RegisterCloudSyncKind({u"aiAction"_s,
+                           ObjectTypeNumber::AIAssistantQuery,
+                           {ProjectProp::AIAssistantQueries, C::IsCloudObject, C::ObjectUuid, C::Revision, C::SyncStatus,
+                            C::ExistInServer, C::ModifiedUser, C::ModifiedUserUuid, C::ModifiedTime,
+                            AIQueryProp::ModifyTime},
+                           &TakeCloudActionContent});
     using enum TPropertyKind;
     RegisterObjectType(ObjectTypeNumber::AIAssistantQuery, {{AIQueryProp::OldName, {Text}},
                                                             {AIQueryProp::Name, {Text}},
@@ -172,7 +256,15 @@ void RegisterAIQueryTypes()
                                                             {AIQueryProp::ResultType, {Int32}},
                                                             {AIQueryProp::UseCases, {IntList}},
                                                             {AIQueryProp::InputTypes, {IntList}},
-                                                            {AIQueryProp::ExtraInfo, {VariantRef}}});
+                                                            {AIQueryProp::ExtraInfo, {VariantRef}},
+                                                            {C::IsCloudObject, {Bool}},
+                                                            {C::ObjectUuid, {Text}},
+                                                            {C::Revision, {Int32}},
+                                                            {C::SyncStatus, {Int32}},
+                                                            {C::ExistInServer, {Bool}},
+                                                            {C::ModifiedUser, {Text}},
+                                                            {C::ModifiedUserUuid, {Text}},
+                                                            {C::ModifiedTime, {Int64}}});
   });
 }
 
@@ -289,6 +381,9 @@ bool FetchProjectAIQueries(TDeverirHandle project, QString& error)
   RegisterAIQueryTypes();
   if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return false;
+  // A cloud project's actions are the ones its sync brought down.
+  if (IsCloudProject(project))
+    return true;
   const std::lock_guard lock(StoreMutex());
   QStringList errors;
   const std::vector<TListedQuery> listed = ReadQueryFolder(errors);
@@ -327,9 +422,11 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
   if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return 0;
   TDeverirHandle added = 0;
+  const bool cloud = IsCloudProject(project);
   {
     const std::lock_guard lock(StoreMutex());
-    if (!CheckFreeName(values.Name, {}, error) || !WriteQueryFile(QueryPath(values.Name), values, error))
+    if (cloud ? !CheckFreeCloudName(project, values.Name, 0, error)
+              : !CheckFreeName(values.Name, {}, error) || !WriteQueryFile(QueryPath(values.Name), values, error))
       return 0;
     {
       TObjectWriter writer(project);
@@ -341,8 +438,15 @@ TDeverirHandle AddAIQuery(TDeverirHandle context, TDeverirHandle project, const 
       error = u"The project no longer exists."_s;
       return 0;
     }
-    WriteQuery(added, values, QueryPath(values.Name));
+    if (cloud) {
+      TObjectWriter writer(added);
+      WriteValues(writer.Accessor(), QueryValueMap(values));
+    } else {
+      WriteQuery(added, values, QueryPath(values.Name));
+    }
   }
+  if (cloud)
+    KeepCloudAction(context, added);
   PostAIQueriesFetched(context, project);
   return added;
 }
@@ -354,6 +458,8 @@ bool UpdateAIQuery(TDeverirHandle context, TDeverirHandle query, const TAIQueryV
     if (!IsQuery(query, error) || !StoreQuery(query, values, error))
       return false;
   }
+  if (IsCloudAction(query))
+    KeepCloudAction(context, query);
   PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
@@ -369,6 +475,8 @@ bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& 
     if (!StoreQuery(query, values, error))
       return false;
   }
+  if (IsCloudAction(query))
+    KeepCloudAction(context, query);
   PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
@@ -384,13 +492,22 @@ bool PinAIQuery(TDeverirHandle context, TDeverirHandle query, bool pinned, QStri
     if (!StoreQuery(query, values, error))
       return false;
   }
+  if (IsCloudAction(query))
+    KeepCloudAction(context, query);
   PostAIQueriesFetched(context, ParentOf(query));
   return true;
 }
 
 bool DeleteAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error)
 {
-  TDeverirHandle project = 0;
+  TDeverirHandle project = ParentOf(query);
+  // The service is asked outside the lock: its answer may take a while.
+  if (ObjectTypeOf(query) == ObjectTypeNumber::AIAssistantQuery && IsCloudAction(query)) {
+    if (!DeleteCloudAction(context, query, error))
+      return false;
+    PostAIQueriesFetched(context, project);
+    return true;
+  }
   {
     const std::lock_guard lock(StoreMutex());
     if (!IsQuery(query, error))

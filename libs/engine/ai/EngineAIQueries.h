@@ -6,6 +6,13 @@
 // with a message that says why. Files are written whole and atomically; a file that cannot be read
 // is reported (file and place), left as it is and never saved over.
 //
+// The actions of a cloud project are kept by its cloud service instead, where the project's other
+// members see them: a new or changed one is kept as a pending upload of the cloud accounts
+// (cloud/EngineCloudPending.h, kind "aiAction", its content the file's text), sent at once when
+// the account is signed in and at the next upload otherwise, a conflict when it changed on the
+// service meanwhile; the sync brings the service's actions down into the project, and a delete is
+// done only once the service took it. Their names are unique within the project.
+//
 // Every change (save, rename, pin, delete) posts "ProjectObjectListFetched" with the AI query type
 // as user information: the program refills its list of the project's actions and then tells the
 // lists showing them ("ProjectObjectListCached").
@@ -30,6 +37,13 @@ namespace AIQueryProp {
 #define DEVERIR_PROPERTY_TABLE "properties/files/AIAssistantQuery.tbl"
 #include "PropertyConstants.inc"
 } // namespace AIQueryProp
+
+// An action's cloud state, which the engine keeps for itself: the program reads an action as no
+// cloud object.
+namespace AIQueryCloudProp {
+inline constexpr int32_t IsCloudObject = 1000, ObjectUuid = 1001, Revision = 1002, SyncStatus = 1003,
+                         ExistInServer = 1004, ModifiedUser = 1005, ModifiedUserUuid = 1006, ModifiedTime = 1007;
+} // namespace AIQueryCloudProp
 
 // What a saved action holds, apart from where it is kept. The sets are bit sets (bit n = member n).
 struct TAIQueryValues {

@@ -167,12 +167,14 @@ void RegisterAIQueryForms()
                                                  : std::optional<TMiscItems>(TMiscItems{});
                      });
     AddContextFinalizer(&FreeAIQueryResultsOf);
-    RegisterObjectKeeperOperations(ObjectTypeNumber::AIAssistantQuery,
-                                   {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
-                                      return DeleteAIQuery(context, query, error);
-                                    },
-                                    [](TDeverirHandle context, TDeverirHandle query, const QString& name,
-                                       QString& error) { return RenameAIQuery(context, query, name, error); }});
+    RegisterObjectKeeperOperations(
+      ObjectTypeNumber::AIAssistantQuery,
+      {[](TDeverirHandle context, TDeverirHandle query, QString& error) {
+         return std::optional(DeleteAIQuery(context, query, error));
+       },
+       [](TDeverirHandle context, TDeverirHandle query, const QString& name, QString& error) {
+         return std::optional(RenameAIQuery(context, query, name, error));
+       }});
   });
 }
 

@@ -432,6 +432,29 @@ std::optional<QList<TAIStoredMessage>> TAISessionStore::Messages(const QString& 
   return messages;
 }
 
+std::optional<QList<TAIStoredMessage>> TAISessionStore::MessagesBefore(const QString& sessionUuid, int64_t beforeId,
+                                                                      int count)
+{
+  TStoreConnection connection(FFileName);
+  if (!connection.IsOpen())
+    return std::nullopt;
+  std::optional<QSqlQuery> query = connection.Query(
+    (QByteArray("SELECT ") + MessageColumns +
+     " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? AND (? = 0 OR m.id < ?)"
+     " ORDER BY m.id DESC LIMIT ?")
+      .constData(),
+    {sessionUuid, qlonglong(beforeId), qlonglong(beforeId), count});
+  if (!query)
+    return std::nullopt;
+  QList<TAIStoredMessage> messages;
+  while (query->next())
+    messages.prepend(MessageOfRow(*query));
+  query.reset();
+  if (!connection.Commit())
+    return std::nullopt;
+  return messages;
+}
+
 std::optional<std::optional<TAIStoredMessage>> TAISessionStore::LatestMessage(const QString& sessionUuid)
 {
   TStoreConnection connection(FFileName);

@@ -81,6 +81,9 @@ public:
   std::optional<int64_t> AddMessage(const QString& sessionUuid, const TAIStoredMessage& message);
   bool UpdateMessage(int64_t id, const QString& text, TAIMessageState state);
   std::optional<QList<TAIStoredMessage>> Messages(const QString& sessionUuid);
+  // The newest count messages of the session older than the message beforeId (0: than none),
+  // oldest first.
+  std::optional<QList<TAIStoredMessage>> MessagesBefore(const QString& sessionUuid, int64_t beforeId, int count);
   // The session's last message; an empty optional inside for a session without messages.
   std::optional<std::optional<TAIStoredMessage>> LatestMessage(const QString& sessionUuid);
   // Drops the message and every later one of its session (a retry answers again from there).

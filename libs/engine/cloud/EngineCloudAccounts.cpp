@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -304,14 +305,16 @@ TCloudMember MemberFrom(const QJsonObject& json)
           json.value(u"lastName").toString(), json.value(u"rights").toInt(), json.value(u"registered").toBool()};
 }
 
-void WriteCacheFile(const QString& uuid, const QString& name, const QByteArray& bytes)
+bool WriteCacheFile(const QString& uuid, const QString& name, const QByteArray& bytes)
 {
-  const QString folder = CloudCacheFolder(uuid);
-  if (folder.isEmpty() || !MakeUserFolder(folder))
-    return;
-  QFile file(folder + u'/' + name);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner))
-    file.write(bytes);
+  return WriteCloudCacheFile(uuid, name, bytes);
+}
+
+// Writes into the cache folders and their removal take turns.
+std::mutex& CacheLock()
+{
+  static std::mutex lock;
+  return lock;
 }
 
 QByteArray ReadCacheFile(const QString& uuid, const QString& name)
@@ -934,7 +937,10 @@ QString FetchCloudAvatar(const QString& cloudInstanceUuid, const QString& userUu
     return QString();
   }
   const QString name = u"avatar-%1.png"_s.arg(whose);
-  WriteCacheFile(cloudInstanceUuid, name, answer.Bytes);
+  if (!WriteCacheFile(cloudInstanceUuid, name, answer.Bytes)) {
+    Fail(u"The avatar could not be kept in the cache folder %1."_s.arg(CloudCacheFolder(cloudInstanceUuid)));
+    return QString();
+  }
   return CloudCacheFolder(cloudInstanceUuid) + u'/' + name;
 }
 
@@ -1362,15 +1368,41 @@ QString CloudCacheFolder(const QString& cloudInstanceUuid)
          cloudInstanceUuid;
 }
 
+bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes)
+{
+  const QString folder = CloudCacheFolder(cloudInstanceUuid);
+  if (folder.isEmpty())
+    return false;
+  const QString file = folder + u'/' + path;
+  const std::lock_guard lock(CacheLock());
+  if (!IsCloudSignedIn(cloudInstanceUuid))
+    return false;
+  for (QString made = QFileInfo(file).path(); made.startsWith(folder); made = QFileInfo(made).path()) {
+    if (!MakeUserFolder(made))
+      return false;
+    if (made == folder)
+      break;
+  }
+  QSaveFile saved(file);
+  if (!saved.open(QIODevice::WriteOnly))
+    return false;
+  saved.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  saved.write(bytes);
+  return saved.commit();
+}
+
 bool ClearCloudCache(const QString& cloudInstanceUuid)
 {
+  const std::lock_guard lock(CacheLock());
   if (IsCloudSignedIn(cloudInstanceUuid)) {
     Fail(u"Sign out of the cloud before clearing its cache."_s);
     return false;
   }
   const QString folder = CloudCacheFolder(cloudInstanceUuid);
-  if (!folder.isEmpty())
-    QDir(folder).removeRecursively();
+  if (!folder.isEmpty() && !QDir(folder).removeRecursively()) {
+    Fail(u"The cache folder %1 could not be removed whole."_s.arg(folder));
+    return false;
+  }
   SetLastCloudErrorTicket(0);
   return true;
 }

@@ -298,7 +298,12 @@ std::optional<QByteArray> FetchCloudTerms(const QString& cloudInstanceUuid);
 QByteArray CloudSessionStamp(const QString& cloudInstanceUuid);
 // The instance's cache folder: user data, avatars, candidate lists, templates.
 QString CloudCacheFolder(const QString& cloudInstanceUuid);
-// Removes the cache folder; refused while the account is signed in.
+// Writes a file of the cache folder (path below the folder; folders made for the user alone) with
+// what the account's session fetched; nothing, false, once the account is signed out, so that an
+// answer still on its way never brings back a cache the user cleared.
+bool WriteCloudCacheFile(const QString& cloudInstanceUuid, const QString& path, const QByteArray& bytes);
+// Removes the cache folder once the writes under way ended; refused while the account is signed
+// in, and a failure when the folder stays.
 bool ClearCloudCache(const QString& cloudInstanceUuid);
 
 } // namespace Engine

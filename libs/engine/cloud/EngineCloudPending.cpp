@@ -7,6 +7,7 @@
 #include "services/EngineConnForms.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSnippets.h"
 #include "store/EngineDataFiles.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -21,7 +22,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <QUuid>
+
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,6 +42,8 @@ struct TKeptChange {
   QString ProjectUuid;
   TCloudChange Change;
   bool OnServer = true;
+  // An object the service does not have yet: its UUID is a local key, never sent.
+  bool New = false;
 };
 
 struct TSyncState {
@@ -79,7 +85,7 @@ QJsonObject KeptToJson(const TKeptChange& kept)
           {u"kind"_s, kept.Change.Kind},         {u"name"_s, kept.Change.Name},
           {u"baseRevision"_s, kept.Change.BaseRevision},
           {u"content"_s, QString::fromLatin1(kept.Change.Content.toBase64())},
-          {u"onServer"_s, kept.OnServer}};
+          {u"onServer"_s, kept.OnServer},       {u"new"_s, kept.New}};
 }
 
 QList<TKeptChange> KeptFromJson(const QJsonArray& list)
@@ -93,7 +99,7 @@ QList<TKeptChange> KeptFromJson(const QJsonArray& list)
                  {json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
                   json.value(u"baseRevision").toInt(),
                   QByteArray::fromBase64(json.value(u"content").toString().toLatin1())},
-                 json.value(u"onServer").toBool(true)});
+                 json.value(u"onServer").toBool(true), json.value(u"new").toBool()});
   }
   return kept;
 }
@@ -153,34 +159,71 @@ TCloudSyncItem SyncItemOf(const TKeptChange& kept)
           kept.OnServer};
 }
 
-// The numbers of the properties the store reads and writes, per kind of object it keeps changes
-// of; List is the project's list that holds objects of the kind.
-struct TSyncProps {
-  int32_t List, IsCloudObject, ObjectUuid, Revision, SyncStatus, ExistInServer, ModifiedUser, ModifiedUserUuid,
-    ModifiedTime;
-};
+using TSyncProps = TCloudSyncProps;
 
 constexpr TSyncProps ConnectionSyncProps{
   ProjectProp::Children,         ServerProp::IsCloudObject,         ServerProp::CloudObjectUUID,
   ServerProp::CloudRevision,     ServerProp::CloudSyncStatus,       ServerProp::CloudExistInServer,
-  ServerProp::CloudModifiedUser, ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp};
+  ServerProp::CloudModifiedUser, ServerProp::CloudModifiedUserUUID, ServerProp::CloudModifiedUnixTimestamp,
+  ServerProp::ModifyTime};
 constexpr TSyncProps WorkspaceSyncProps{
   ProjectProp::ChartsWorkspaces,    WorkspaceProp::IsCloudObject,         WorkspaceProp::CloudObjectUUID,
   WorkspaceProp::CloudRevision,     WorkspaceProp::CloudSyncStatus,       WorkspaceProp::CloudExistInServer,
-  WorkspaceProp::CloudModifiedUser, WorkspaceProp::CloudModifiedUserUUID, WorkspaceProp::CloudModifiedUnixTimestamp};
+  WorkspaceProp::CloudModifiedUser, WorkspaceProp::CloudModifiedUserUUID, WorkspaceProp::CloudModifiedUnixTimestamp,
+  WorkspaceProp::ModifyTime};
+
+// The kinds the other wings told; a deque, so that a kind's address stays.
+std::deque<TCloudSyncKind>& ToldKinds()
+{
+  static std::deque<TCloudSyncKind> kinds;
+  return kinds;
+}
+
+const TCloudSyncKind* ToldKindOfType(int32_t objectType)
+{
+  for (const TCloudSyncKind& kind : ToldKinds())
+    if (kind.ObjectType == objectType)
+      return &kind;
+  return nullptr;
+}
+
+const TCloudSyncKind* ToldKindNamed(const QString& name)
+{
+  for (const TCloudSyncKind& kind : ToldKinds())
+    if (kind.Kind == name)
+      return &kind;
+  return nullptr;
+}
+
+constexpr TSyncProps SnippetSyncProps{
+  ProjectProp::Snippets,          SnippetProp::IsCloudObject,         SnippetProp::CloudObjectUUID,
+  SnippetProp::CloudRevision,     SnippetProp::CloudSyncStatus,       SnippetProp::CloudExistInServer,
+  SnippetProp::CloudModifiedUser, SnippetProp::CloudModifiedUserUUID, SnippetProp::CloudModifiedUnixTimestamp,
+  SnippetProp::ModifyTime};
 
 bool IsChartsWorkspaceObject(TDeverirHandle object) { return ObjectTypeOf(object) == ChartsType::Workspace; }
+bool IsSnippetObject(TDeverirHandle object) { return ObjectTypeOf(object) == ObjectTypeNumber::Snippet; }
 
 // Nothing for an object of a kind the store keeps no changes of.
 const TSyncProps* SyncPropsOf(TDeverirHandle object)
 {
-  if (IsServerType(ObjectTypeOf(object)))
+  const int32_t type = ObjectTypeOf(object);
+  if (IsServerType(type))
     return &ConnectionSyncProps;
-  return IsChartsWorkspaceObject(object) ? &WorkspaceSyncProps : nullptr;
+  if (IsChartsWorkspaceObject(object))
+    return &WorkspaceSyncProps;
+  if (IsSnippetObject(object))
+    return &SnippetSyncProps;
+  const TCloudSyncKind* kind = ToldKindOfType(type);
+  return kind ? &kind->Props : nullptr;
 }
 
 const TSyncProps& SyncPropsOfKind(const QString& kind)
 {
+  if (const TCloudSyncKind* told = ToldKindNamed(kind))
+    return told->Props;
+  if (kind == u"snippet"_s)
+    return SnippetSyncProps;
   return kind == u"chartsWorkspace"_s ? WorkspaceSyncProps : ConnectionSyncProps;
 }
 
@@ -250,10 +293,45 @@ QByteArray LocalSyncContent(TDeverirHandle object)
   return QJsonDocument(ConnectionWithoutSecrets(object)).toJson(QJsonDocument::Compact);
 }
 
+void RefuseSyncStep(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
+
+// The snippet and its file take the service's version of it.
+bool TakeSnippetVersion(TDeverirHandle snippet, const QByteArray& content, const TCloudObject& version)
+{
+  TSnippetValues values;
+  QString error;
+  if (!ParseSnippetFile(content, values, error)) {
+    RefuseSyncStep(u"The cloud service's version of the snippet \"%1\" cannot be read: %2"_s.arg(version.Name, error));
+    return false;
+  }
+  values.Name = version.Name;
+  TDeverirHandle added = 0;
+  if (SaveSnippetValues(values, ParentOf(snippet), snippet, added, error) != CC_DESIGN_FORM_SAVE_OK) {
+    RefuseSyncStep(error);
+    return false;
+  }
+  MarkCloudSnippet(snippet, version.ObjectUuid, version.Revision);
+  TObjectWriter(snippet).Set(SnippetProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
+  return true;
+}
+
 // The object takes the service's version: its settings, name and revision. A workspace's content
 // is read from the service when it is opened at that revision.
 bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCloudObject& version)
 {
+  if (const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(object))) {
+    const std::optional<QByteArray> content =
+      FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
+    if (!content)
+      return false;
+    kind->TakeContent(object, version.Name, *content);
+    TObjectWriter writer(object);
+    writer.Set(kind->Props.Revision, version.Revision);
+    writer.Set(kind->Props.ModifiedTime, int64_t(version.UpdatedAt));
+    writer.Set(kind->Props.SyncStatus, SyncStatusReady);
+    writer.Set(kind->Props.ExistInServer, true);
+    return true;
+  }
   if (IsChartsWorkspaceObject(object)) {
     SetWorkspaceNames(object, version.Name);
     TObjectWriter writer(object);
@@ -266,6 +344,8 @@ bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCl
   const std::optional<QByteArray> content = FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
   if (!content)
     return false;
+  if (IsSnippetObject(object))
+    return TakeSnippetVersion(object, *content, version);
   FillConnectionFromJson(object, QJsonDocument::fromJson(*content).object());
   TObjectWriter writer(object);
   writer.Set(ServerProp::Name, version.Name);
@@ -295,8 +375,6 @@ void DropKeptConflict(const TSyncPlace& place)
   }
 }
 
-void RefuseSyncStep(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
-
 // The revision the service holds of the object now; the base revision when the service tells of
 // no other.
 int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
@@ -309,6 +387,28 @@ int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
 // A new local object of the project from the service's new object.
 TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, const TCloudObject& made)
 {
+  if (const TCloudSyncKind* kind = ToldKindNamed(kept.Change.Kind)) {
+    const TDeverirHandle copy = TObjectWriter(project).NewChild(kind->Props.List, kind->ObjectType);
+    kind->TakeContent(copy, made.Name, kept.Change.Content);
+    TObjectWriter writer(copy);
+    writer.Set(kind->Props.IsCloudObject, true);
+    writer.Set(kind->Props.ObjectUuid, made.ObjectUuid);
+    writer.Set(kind->Props.Revision, made.Revision);
+    writer.Set(kind->Props.ModifiedTime, int64_t(made.UpdatedAt));
+    return copy;
+  }
+  if (kept.Change.Kind == u"snippet"_s) {
+    TSnippetValues values;
+    QString error;
+    TDeverirHandle copy = 0;
+    if (!ParseSnippetFile(kept.Change.Content, values, error))
+      return 0;
+    values.Name = made.Name;
+    if (SaveSnippetValues(values, project, 0, copy, error) != CC_DESIGN_FORM_SAVE_OK)
+      return 0;
+    MarkCloudSnippet(copy, made.ObjectUuid, made.Revision);
+    return copy;
+  }
   if (kept.Change.Kind == u"chartsWorkspace"_s) {
     const TDeverirHandle copy = TObjectWriter(project).NewChild(ProjectProp::ChartsWorkspaces, ChartsType::Workspace);
     SetWorkspaceNames(copy, made.Name);
@@ -337,9 +437,47 @@ const bool ConnectionChangesKept = (SetCloudConnectionKeeper(&KeepCloudConnectio
 // The project's list of the object's kind changed.
 void PostObjectListChanged(TDeverirHandle context, TDeverirHandle object)
 {
-  const int32_t type = IsChartsWorkspaceObject(object) ? ChartsType::Workspace : ServerTypeOf(TServerKind(0));
+  if (IsSnippetObject(object)) {
+    PostSnippetsFetched(context, ParentOf(object));
+    return;
+  }
+  const int32_t objectType = ObjectTypeOf(object);
+  const int32_t type = IsChartsWorkspaceObject(object) || ToldKindOfType(objectType) ? objectType
+                                                                                    : ServerTypeOf(TServerKind(0));
   NotificationPostToContext(context, "ProjectObjectListFetched", ParentOf(object),
                             reinterpret_cast<void*>(static_cast<intptr_t>(type)));
+}
+
+// A new object the service took: its local key gives way to the service's UUID, and its change
+// leaves the pending list, unless it was changed again meanwhile: that change then waits as one
+// of the object the service now has. One the service refused stays pending under its key.
+void TakeNewObjectUuid(TDeverirHandle hCloud, const QString& uuid, const QString& project, const TCloudChange& sent,
+                       const QString& newKey, const TCloudUploadResult& result)
+{
+  if (!result.Ok || result.ObjectUuid.isEmpty())
+    return;
+  bool changedMeanwhile = false;
+  {
+    const std::lock_guard lock(SyncStore().Lock);
+    TSyncState& state = SyncStateOf(uuid);
+    if (const qsizetype index = KeptIndexOf(state.Pending, newKey); index >= 0) {
+      TKeptChange& kept = state.Pending[index];
+      changedMeanwhile = kept.Change.Name != sent.Name || kept.Change.Content != sent.Content;
+      if (changedMeanwhile) {
+        kept.Change.ObjectUuid = result.ObjectUuid;
+        kept.Change.BaseRevision = result.Revision;
+        kept.New = false;
+      } else {
+        state.Pending.removeAt(index);
+      }
+      SaveSyncState(uuid, state);
+    }
+  }
+  const TDeverirHandle object = LocalCloudObject(hCloud, project, sent.Kind, newKey);
+  if (!object)
+    return;
+  TObjectWriter(object).Set(SyncPropsOf(object)->ObjectUuid, result.ObjectUuid);
+  MarkSyncStatus(object, changedMeanwhile ? SyncStatusPending : SyncStatusReady, result.Revision, true);
 }
 
 } // namespace
@@ -462,7 +600,8 @@ namespace {
 // Keeps the change of the object as pending, or, when the object is in conflict, as the conflict's
 // local version (its base stays the one the conflict met), and uploads what is pending when the
 // account is signed in.
-void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPlace& place, const TCloudChange& change)
+void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPlace& place, const TCloudChange& change,
+                    bool isNew = false)
 {
   bool inConflict = false;
   {
@@ -476,14 +615,13 @@ void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPl
       state.Pending[pending].Change.Name = change.Name;
       state.Pending[pending].Change.Content = change.Content;
     } else {
-      state.Pending.append({place.ProjectUuid, change, true});
+      state.Pending.append({place.ProjectUuid, change, true, isNew});
     }
     SaveSyncState(place.Uuid, state);
   }
   MarkSyncStatus(object, inConflict ? SyncStatusConflict : SyncStatusPending);
   // The local version's time, which the conflict box shows beside the service's.
-  TObjectWriter(object).Set(IsChartsWorkspaceObject(object) ? WorkspaceProp::ModifyTime : ServerProp::ModifyTime,
-                            FileTimeText(QDateTime::currentDateTime()));
+  TObjectWriter(object).Set(SyncPropsOf(object)->ModifyTime, FileTimeText(QDateTime::currentDateTime()));
   PublishCloudSyncState(context, place.Cloud);
   bool warning = false;
   if (!inConflict && IsCloudSignedIn(place.Uuid))
@@ -491,6 +629,56 @@ void KeepSyncChange(TDeverirHandle context, TDeverirHandle object, const TSyncPl
 }
 
 } // namespace
+
+void RegisterCloudSyncKind(const TCloudSyncKind& kind)
+{
+  if (!ToldKindNamed(kind.Kind) && kind.TakeContent)
+    ToldKinds().push_back(kind);
+}
+
+QList<const TCloudSyncKind*> CloudSyncKinds()
+{
+  QList<const TCloudSyncKind*> kinds;
+  for (const TCloudSyncKind& kind : ToldKinds())
+    kinds.append(&kind);
+  return kinds;
+}
+
+const TCloudSyncKind* CloudSyncKindOfObject(TDeverirHandle object)
+{
+  const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(object));
+  const TDeverirHandle project = ParentOf(object);
+  return kind && ObjectTypeOf(project) == ObjectTypeNumber::Project &&
+             !ReadText(project, ProjectProp::CloudProjectUUID).isEmpty()
+           ? kind
+           : nullptr;
+}
+
+bool KeepCloudObjectChange(TDeverirHandle context, TDeverirHandle object, const QString& name, const QByteArray& content)
+{
+  const TCloudSyncKind* kind = CloudSyncKindOfObject(object);
+  if (!kind) {
+    RefuseSyncStep(u"The object belongs to no cloud project."_s);
+    return false;
+  }
+  const bool isNew = ReadText(object, kind->Props.ObjectUuid).isEmpty();
+  if (isNew) {
+    TObjectWriter writer(object);
+    writer.Set(kind->Props.IsCloudObject, true);
+    writer.Set(kind->Props.ObjectUuid, u"new-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    writer.Set(kind->Props.Revision, 0);
+  }
+  const TSyncPlace place = SyncPlaceOf(object);
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty()) {
+    RefuseSyncStep(u"The object belongs to no cloud project."_s);
+    return false;
+  }
+  KeepSyncChange(context, object, place,
+                 {place.ObjectUuid, kind->Kind, name,
+                  ReadPlain<int32_t>(object, kind->Props.Revision).value_or(0), content},
+                 isNew);
+  return true;
+}
 
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
 {
@@ -500,6 +688,17 @@ void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
   KeepSyncChange(context, server, place,
                  {place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
                   ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)});
+}
+
+void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet)
+{
+  const TSyncPlace place = IsSnippetObject(snippet) ? SyncPlaceOf(snippet) : TSyncPlace{};
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
+    return;
+  const TSnippetValues values = ReadSnippetValues(snippet);
+  KeepSyncChange(context, snippet, place,
+                 {place.ObjectUuid, u"snippet"_s, values.Name,
+                  ReadPlain<int32_t>(snippet, SnippetProp::CloudRevision).value_or(0), SnippetFileText(values)});
 }
 
 bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name)
@@ -547,12 +746,20 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
     return false;
   }
   std::map<QString, QList<TCloudChange>> byProject;
+  // The local keys of the new objects among them, by project and place in its list.
+  std::map<QString, std::map<qsizetype, QString>> newKeys;
   {
     const std::lock_guard lock(SyncStore().Lock);
     if (!SyncStore().Uploading.insert(uuid).second)
       return true;
-    for (const TKeptChange& kept : SyncStateOf(uuid).Pending)
-      byProject[kept.ProjectUuid].append(kept.Change);
+    for (const TKeptChange& kept : SyncStateOf(uuid).Pending) {
+      QList<TCloudChange>& changes = byProject[kept.ProjectUuid];
+      changes.append(kept.Change);
+      if (kept.New) {
+        newKeys[kept.ProjectUuid][changes.size() - 1] = kept.Change.ObjectUuid;
+        changes.last().ObjectUuid.clear();
+      }
+    }
   }
   const TOperationScope operation(context, u"UploadPending"_s, hCloud);
   bool sent = true;
@@ -569,6 +776,11 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
     for (qsizetype i = 0; i < changes.size() && i < results->size(); ++i) {
       const TCloudUploadResult& result = (*results)[i];
       warning = warning || !result.Ok;
+      const QString newKey = newKeys[project].contains(i) ? newKeys[project].at(i) : QString();
+      if (!newKey.isEmpty()) {
+        TakeNewObjectUuid(hCloud, uuid, project, changes[i], newKey, result);
+        continue;
+      }
       const TDeverirHandle object = LocalCloudObject(hCloud, project, changes[i].Kind, changes[i].ObjectUuid);
       if (!object)
         continue;
@@ -640,8 +852,12 @@ bool ApplyKeptCloudChange(TDeverirHandle server)
   }
   if (!kept)
     return false;
-  FillConnectionFromJson(server, QJsonDocument::fromJson(kept->Change.Content).object());
-  TObjectWriter(server).Set(ServerProp::Name, kept->Change.Name);
+  if (const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(server))) {
+    kind->TakeContent(server, kept->Change.Name, kept->Change.Content);
+  } else {
+    FillConnectionFromJson(server, QJsonDocument::fromJson(kept->Change.Content).object());
+    TObjectWriter(server).Set(ServerProp::Name, kept->Change.Name);
+  }
   MarkSyncStatus(server, conflict ? SyncStatusConflict : SyncStatusPending, std::nullopt,
                  conflict ? std::optional<bool>(kept->OnServer) : std::nullopt);
   return true;

@@ -1,5 +1,6 @@
 // Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
-// cloud project (a connection's settings, a charts workspace's name) is kept here until the service took it. A change
+// cloud project (a connection's settings, a snippet, a charts workspace's name, an object of a kind
+// another wing told, such as a saved AI Action) is kept here until the service took it. A change
 // that cannot be sent now (no answer, the service down) stays pending and goes with the next
 // upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
 // service refuses because its object moved on there (the upload's base revision is not the
@@ -42,6 +43,36 @@ struct TCloudSyncItem {
   bool OnServer = true;
 };
 
+// The numbers of the properties the store reads and writes of one kind of object; List is the
+// project's list that holds objects of the kind, ModifyTime the local version's time.
+struct TCloudSyncProps {
+  int32_t List, IsCloudObject, ObjectUuid, Revision, SyncStatus, ExistInServer, ModifiedUser, ModifiedUserUuid,
+    ModifiedTime, ModifyTime;
+};
+
+// A kind of object of a cloud project kept here besides connections and charts workspaces, told
+// by the wing that owns its objects: its kind text on the service, its object type, its
+// properties, and how an object takes a version's name and content (the service's, or the local
+// one kept). The sync brings such objects down (EngineCloudSync.h).
+struct TCloudSyncKind {
+  QString Kind;
+  int32_t ObjectType = 0;
+  TCloudSyncProps Props{};
+  void (*TakeContent)(TDeverirHandle object, const QString& name, const QByteArray& content) = nullptr;
+};
+// Kinds are told once, before any object of theirs is kept (at the owning wing's load).
+void RegisterCloudSyncKind(const TCloudSyncKind& kind);
+QList<const TCloudSyncKind*> CloudSyncKinds();
+// The object's kind when it is of a told kind and lies in a cloud project.
+const TCloudSyncKind* CloudSyncKindOfObject(TDeverirHandle object);
+// Keeps the local version of an object of a told kind (its name, and its content as the service keeps it) as a
+// pending change, or as a conflict's local version, and uploads what is pending when the account
+// is signed in, as KeepCloudConnectionChange does. An object the service does not have yet (no
+// cloud object UUID) is given a local key and uploaded as a new object, which then takes the
+// service's UUID. False, with the reason as the thread's last cloud error, for an object of no
+// cloud project.
+bool KeepCloudObjectChange(TDeverirHandle context, TDeverirHandle object, const QString& name, const QByteArray& content);
+
 // Notes what an upload to the project did (UploadCloudChanges calls it): the last result and its
 // time, the changes taken off the pending list, the refused ones kept as conflicts.
 void RecordCloudUpload(const QString& cloudInstanceUuid, const QString& projectUuid, const QList<TCloudChange>& changes,
@@ -57,6 +88,9 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
 // Keeps the saved connection of a cloud project as a pending change (or, when it is in conflict,
 // as the conflict's local version) and uploads what is pending when the account is signed in.
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
+// Keeps the saved snippet of a cloud project (its snippet file's text) as KeepCloudConnectionChange
+// keeps a connection.
+void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet);
 // Keeps a cloud charts workspace's new name (its local name at once) as a pending change, uploaded
 // as KeepCloudConnectionChange's is; false, with the reason as the thread's last cloud error, for
 // a workspace of no cloud project.
@@ -76,7 +110,7 @@ void EndCloudUploadWait(const QString& cloudInstanceUuid);
 // The cloud object's counts and last result as the store holds them, told when they changed.
 void PublishCloudSyncState(TDeverirHandle context, TDeverirHandle hCloud);
 
-// A connection that the sync made or refreshed from the service's version takes the local version
+// A connection (or an object of a told kind) that the sync made or refreshed from the service's version takes the local version
 // kept for it (a change waiting for upload, or a conflict's local side) with its state, so that a
 // change made before the program ended is not lost under the service's version; false when
 // nothing is kept for it.

@@ -2,6 +2,7 @@
 
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
 #include "services/EngineSnippetForm.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServerConnections.h"
@@ -63,7 +64,8 @@ std::optional<TCloudUploadResult> UploadNewObject(const QString& cloudInstanceUu
 // A new snippet saved into a project of a cloud account goes to the service first. A refusal for
 // the plan's quota is told to the program as "DeverirCloudSaveFileQuotaExceeded" (the cloud as
 // subject, the service's message as user information); any other refusal says why in error.
-int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeverirHandle project, QString& error)
+int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeverirHandle project, QString& error,
+                           TCloudSnippetObject& made)
 {
   const TDeverirHandle cloud = ParentOf(project);
   const QString uuid = CloudInstanceUuidOf(cloud);
@@ -71,8 +73,11 @@ int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeve
     error = u"The cloud account of the project is not known."_s;
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
-  if (UploadSnippetCopy(uuid, ReadText(project, ProjectProp::CloudProjectUUID), snippet))
+  if (const std::optional<TCloudUploadResult> result =
+        UploadSnippetCopy(uuid, ReadText(project, ProjectProp::CloudProjectUUID), snippet)) {
+    made = {result->ObjectUuid, result->Revision};
     return CC_DESIGN_FORM_SAVE_OK;
+  }
   const QString message = PeekCloudError(LastCloudErrorTicket());
   if (LastCloudFailureCode() == u"quota_exceeded"_s) {
     const QByteArray info = message.toUtf8();
@@ -83,7 +88,7 @@ int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeve
   return CC_DESIGN_FORM_SAVE_FAILED;
 }
 
-const bool SavedSnippetsUploaded = (SetCloudSnippetUpload(&UploadSavedSnippet), true);
+const bool SavedSnippetsUploaded = (SetCloudSnippetHooks(&UploadSavedSnippet, &KeepCloudSnippetChange), true);
 
 } // namespace
 

@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -58,15 +57,7 @@ QString RoleText(int32_t rights)
 // Keeps a list of the account in the instance's cache folder, readable by the user only.
 void CacheList(const QString& uuid, const QString& name, const QJsonArray& list)
 {
-  const QString folder = CloudCacheFolder(uuid);
-  if (folder.isEmpty() || !QDir().mkpath(folder))
-    return;
-  QSaveFile file(folder + u'/' + name);
-  if (file.open(QIODevice::WriteOnly)) {
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    file.commit();
-  }
+  WriteCloudCacheFile(uuid, name, QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
 // The listed child objects of a property by the text a property of theirs holds.
@@ -202,30 +193,65 @@ bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QStr
   return RemoveChildrenNotKept(context, hProject, ProjectProp::Children, gone) || changed;
 }
 
+// The project's objects of a kind another wing told (EngineCloudPending.h) in step with the
+// service's: each one's content is fetched when it is new or its revision moved. An object whose
+// local change waits for upload or is in conflict keeps it (a new one, not on the service yet,
+// stays too).
+bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
+                  const TCloudSyncKind& kind, const QList<TCloudObject>& objects, bool& failed)
+{
+  const TCloudSyncProps& props = kind.Props;
+  const std::map<QString, TDeverirHandle> held = ChildrenByText(hProject, props.List, props.ObjectUuid);
+  std::map<QString, TDeverirHandle> gone;
+  for (const auto& [key, child] : held)
+    if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0)
+      gone.emplace(key, child);
+  bool changed = false;
+  for (const TCloudObject& object : objects) {
+    if (object.Kind != kind.Kind || !IsSafeUuid(object.ObjectUuid))
+      continue;
+    const auto found = held.find(object.ObjectUuid);
+    const TDeverirHandle local = found != held.end() ? found->second : 0;
+    gone.erase(object.ObjectUuid);
+    if (local && (ReadPlain<int32_t>(local, props.SyncStatus).value_or(0) != 0 ||
+                  ReadPlain<int32_t>(local, props.Revision) == object.Revision))
+      continue;
+    const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
+    if (!content) {
+      failed = true;
+      return changed;
+    }
+    const TDeverirHandle target = local ? local : TObjectWriter(hProject).NewChild(props.List, kind.ObjectType);
+    kind.TakeContent(target, object.Name, *content);
+    {
+      TObjectWriter writer(target);
+      writer.Set(props.IsCloudObject, true);
+      writer.Set(props.ObjectUuid, object.ObjectUuid);
+      writer.Set(props.Revision, object.Revision);
+      writer.Set(props.ModifiedTime, int64_t(object.UpdatedAt));
+      writer.Set(props.ExistInServer, true);
+    }
+    // A change kept from before the program ended stays the local version.
+    ApplyKeptCloudChange(target);
+    changed = true;
+  }
+  return RemoveChildrenNotKept(context, hProject, props.List, gone) || changed;
+}
+
 QString ProjectUuidOf(TDeverirHandle hProject) { return ReadText(hProject, ProjectProp::CloudProjectUUID); }
 
-// The file a revision of a workspace is cached in.
-QString CachedWorkspacePath(const QString& uuid, const QString& projectUuid, const QString& objectUuid, int32_t revision)
+// The file a revision of a workspace is cached in, below the cache folder.
+QString CachedWorkspaceFile(const QString& projectUuid, const QString& objectUuid, int32_t revision)
 {
-  const QString folder = CloudCacheFolder(uuid);
-  if (folder.isEmpty())
-    return QString();
-  return u"%1/workspaces/%2/%3.r%4.qbi"_s.arg(folder, projectUuid, objectUuid).arg(revision);
+  return u"workspaces/%1/%2.r%3.qbi"_s.arg(projectUuid, objectUuid).arg(revision);
 }
 
 // Keeps the downloaded content as the revision's file; older revisions' files go.
-bool WriteCachedWorkspace(const QString& path, const QByteArray& content)
+bool WriteCachedWorkspace(const QString& uuid, const QString& file, const QByteArray& content)
 {
-  const QFileInfo info(path);
-  if (!QDir().mkpath(info.path()))
+  if (!WriteCloudCacheFile(uuid, file, content))
     return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  file.write(content);
-  if (!file.commit())
-    return false;
+  const QFileInfo info(CloudCacheFolder(uuid) + u'/' + file);
   const QString prefix = info.completeBaseName().section(u'.', 0, 0) + u".r"_s;
   for (const QFileInfo& old : QDir(info.path()).entryInfoList({prefix + u"*.qbi"_s}, QDir::Files))
     if (old.fileName() != info.fileName())
@@ -298,6 +324,9 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
                               TypeInfo(ServerTypeOf(TServerKind(0))));
   if (includeChartsWorkspaces && (SyncWorkspaces(context, hProject, *objects) || tellUnchanged))
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
+  for (const TCloudSyncKind* kind : CloudSyncKinds())
+    if (SyncToldKind(context, hProject, uuid, projectUuid, *kind, *objects, failed))
+      NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(kind->ObjectType));
   return !failed;
 }
 
@@ -329,11 +358,12 @@ std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& err
   const QString projectUuid = ProjectUuidOf(project);
   const QString objectUuid = ReadText(workspace, WorkspaceProp::CloudObjectUUID);
   const int32_t revision = ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0);
-  if (uuid.isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid)) {
+  if (CloudCacheFolder(uuid).isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid)) {
     error = u"The workspace belongs to no cloud project."_s;
     return std::nullopt;
   }
-  const QString path = CachedWorkspacePath(uuid, projectUuid, objectUuid, revision);
+  const QString file = CachedWorkspaceFile(projectUuid, objectUuid, revision);
+  const QString path = CloudCacheFolder(uuid) + u'/' + file;
   if (QFileInfo(path).isFile())
     return path;
   const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, objectUuid);
@@ -342,7 +372,7 @@ std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& err
                                                                       PeekCloudError(LastCloudErrorTicket()));
     return std::nullopt;
   }
-  if (!WriteCachedWorkspace(path, *content)) {
+  if (!WriteCachedWorkspace(uuid, file, *content)) {
     error = u"The workspace could not be kept in the cache folder %1."_s.arg(QFileInfo(path).path());
     return std::nullopt;
   }

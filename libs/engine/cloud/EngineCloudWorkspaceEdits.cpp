@@ -31,7 +31,17 @@ void TellWorkspaceListChanged(TDeverirHandle context, TDeverirHandle project)
                             reinterpret_cast<void*>(static_cast<intptr_t>(ChartsType::Workspace)));
 }
 
-const bool WorkspaceEditsSet = (SetCloudObjectEdits({&RenameCloudWorkspace, &DeleteCloudWorkspace}), true);
+// A workspace that is no cloud project's passes on to the object operations' own handling; a
+// refusal is told through the cloud's error ticket, so the keeper gives no reason of its own.
+const bool WorkspaceEditsSet =
+  (RegisterObjectKeeperOperations(ChartsType::Workspace,
+                                  {[](TDeverirHandle context, TDeverirHandle workspace, QString&) {
+                                     return DeleteCloudWorkspace(context, workspace);
+                                   },
+                                   [](TDeverirHandle context, TDeverirHandle workspace, const QString& name, QString&) {
+                                     return RenameCloudWorkspace(context, workspace, name);
+                                   }}),
+   true);
 
 } // namespace
 

@@ -3,8 +3,8 @@
 // name is kept as a pending change (EngineCloudPending.h): it goes up at once when the account is
 // signed in, waits when the service cannot take it now, and becomes a conflict when the workspace
 // changed on the service since its local copy was read. A delete is sent first and done here only
-// when the service took it. The object operations of the sql wing reach these through their
-// cloud hook (EngineTableOperations.h).
+// when the service took it. The object operations of the sql wing reach these as the keeper of
+// charts workspaces (EngineTableOperations.h).
 #pragma once
 
 #include "cc_engine.h"

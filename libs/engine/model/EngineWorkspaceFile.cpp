@@ -626,8 +626,12 @@ private:
       return ReadMongoConnection(item, connection);
     connection.Database = item.Text("database"_L1, TNeed::Required);
     if (connection.Kind == TWorkspaceConnectionKind::SQLITE) {
-      item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1});
+      item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1, "encrypted"_L1, "cipher"_L1, "cipherPageSize"_L1});
       connection.DatabasePath = AbsolutePath(connection.Database);
+      connection.Encrypted = item.Flag("encrypted"_L1, false);
+      connection.CipherName = item.Text("cipher"_L1, TNeed::Optional);
+      connection.CipherLegacyPageSize =
+        static_cast<int>(item.Integer("cipherPageSize"_L1, TNeed::Optional, 0, 65536).value_or(0));
       return connection;
     }
     item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1, "host"_L1, "port"_L1, "user"_L1});

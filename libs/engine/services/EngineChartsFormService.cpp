@@ -271,8 +271,13 @@ QString ReadingOf(const TChartDataRequest& request)
 
 TConnectionSettings SettingsOf(const TConnection& connection)
 {
-  if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
-    return SqliteConnection(connection.DatabasePath);
+  if (connection.Kind == TWorkspaceConnectionKind::SQLITE) {
+    TConnectionSettings settings = SqliteConnection(connection.DatabasePath);
+    settings.Encrypted = connection.Encrypted;
+    settings.CipherName = connection.CipherName;
+    settings.CipherLegacyPageSize = connection.CipherLegacyPageSize;
+    return settings;
+  }
   if (connection.Kind == TWorkspaceConnectionKind::MONGODB) {
     // The folder of the collection files; the pipeline evaluator reads them, no database.
     TConnectionSettings settings;
@@ -362,6 +367,7 @@ void TChartsWorkspaceService::ReleaseKindItems()
   std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> panes;
   {
     const std::lock_guard lock(FChartsLock);
+    FPanesReleased = true;
     panes.swap(FPanes);
   }
   for (const auto& [chart, pane] : panes)
@@ -1136,8 +1142,9 @@ QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnec
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE && source && settings.DatabasePath != u":memory:"_s &&
       !QFileInfo(settings.DatabasePath).isFile() && AskForLinkedFile(source, name))
     return ConnectionSettings(name, settings);
-  // An ODBC source without a user signs in as its data source or driver says, without a password.
-  if (connection.Kind == TWorkspaceConnectionKind::SQLITE ||
+  // An ODBC source without a user signs in as its data source or driver says, without a password;
+  // a plain SQLite file needs none, an encrypted one its key.
+  if ((connection.Kind == TWorkspaceConnectionKind::SQLITE && !connection.Encrypted) ||
       (connection.Kind == TWorkspaceConnectionKind::ODBC && connection.User.isEmpty()))
     return {};
   const std::optional<QString> password = ConnectionPassword(connection);
@@ -2250,8 +2257,11 @@ std::optional<QString> TChartsWorkspaceService::ConnectionPassword(const TConnec
   }
   if (!ask)
     return std::nullopt;
-  const std::optional<QString> password =
-    AskConnectionPassword(ask, connection.Name, connection.Host, connection.Port, connection.User);
+  // An SQLite file is named where a server's address would be.
+  const bool file = connection.Kind == TWorkspaceConnectionKind::SQLITE;
+  const std::optional<QString> password = AskConnectionPassword(
+    ask, connection.Name, file ? QDir::toNativeSeparators(connection.DatabasePath) : connection.Host,
+    file ? 0 : connection.Port, connection.User);
   if (password) {
     const std::lock_guard lock(FChartsLock);
     FPasswords.insert_or_assign(connection.Name, *password);

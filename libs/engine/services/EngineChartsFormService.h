@@ -888,7 +888,9 @@ private:
   std::map<TDeverirHandle, std::map<QString, TDeverirHandle>> FSourceFields;
   // The property pane of an object of a list: made on the first ask with this service as its
   // host, registered, and its root written into the object's rootProperty; nil for no such
-  // object. Built without FChartsLock: the pane reads the object through this service.
+  // object, and once the service has released its panes (a pane made then would stay registered
+  // after the service). Built without FChartsLock: the pane reads the object through this
+  // service; registered under it, so that the release sees every registered pane in its lists.
   template <class TPane>
   std::shared_ptr<TPane> PaneOf(std::map<TDeverirHandle, std::shared_ptr<TPane>>& panes, int32_t list,
                                 TDeverirHandle object, int32_t rootProperty)
@@ -897,6 +899,8 @@ private:
       return nullptr;
     {
       const std::lock_guard lock(FChartsLock);
+      if (FPanesReleased)
+        return nullptr;
       if (const auto it = panes.find(object); it != panes.end())
         return it->second;
     }
@@ -904,13 +908,16 @@ private:
     std::shared_ptr<TPane> kept;
     {
       const std::lock_guard lock(FChartsLock);
-      kept = panes.try_emplace(object, made).first->second;
+      if (!FPanesReleased) {
+        kept = panes.try_emplace(object, made).first->second;
+        if (kept == made)
+          RegisterControlPane(Context(), made->Root(), made);
+      }
     }
     if (kept != made) {
       made->Detach();
       return kept;
     }
-    RegisterControlPane(Context(), made->Root(), made);
     WriteValue(object, rootProperty, THandleRef{made->Root()});
     return made;
   }
@@ -1260,6 +1267,8 @@ private:
   std::map<TDeverirHandle, TDeverirHandle> FPresentationDashboards; // a chart's presenting dashboard to the chart
   std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose
   std::map<TDeverirHandle, TChartAppearance> FAppearances;          // chart to the look its user chose
+  // Set as the service releases its panes: no pane is made after (guarded by FChartsLock).
+  bool FPanesReleased = false;
   // Chart to its property pane.
   std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> FPanes;
   // Dashboard to its property pane.

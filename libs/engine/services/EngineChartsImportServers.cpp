@@ -107,7 +107,7 @@ void SetSetting(TObjectWriter& writer, TServerKind kind, int key, const TPropert
 // that wants none), not one still to be asked for.
 bool SavesPassword(TDeverirHandle server, TServerKind kind)
 {
-  const int32_t number = SettingsProperty(kind, SettingsKey::SavePassword);
+  const int32_t number = SessionSavePasswordProperty(kind);
   const std::optional<TPropertyValue> value =
     number < 0 ? std::nullopt : ReadObjectProperty(ActiveSettingsOf(server), number);
   const bool* held = value ? std::get_if<bool>(&*value) : nullptr;
@@ -141,6 +141,9 @@ std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, std::opt
   connection.Host = settings.Host;
   connection.Port = settings.Port;
   connection.User = settings.User;
+  connection.Encrypted = settings.Encrypted;
+  connection.CipherName = settings.CipherName;
+  connection.CipherLegacyPageSize = settings.CipherLegacyPageSize;
   const std::optional<TPropertyValue> fileType = ReadObjectProperty(server, ServerProp::ImportFileType);
   if (const QString* text = fileType ? std::get_if<QString>(&*fileType) : nullptr)
     connection.ImportFileType = *text;
@@ -156,7 +159,8 @@ std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, std::opt
 bool SameSettings(const TConnection& a, const TConnection& b)
 {
   return a.Kind == b.Kind && a.DatabasePath == b.DatabasePath && a.Database == b.Database && a.Host == b.Host &&
-         a.Port == b.Port && a.User == b.User;
+         a.Port == b.Port && a.User == b.User && a.Encrypted == b.Encrypted && a.CipherName == b.CipherName &&
+         a.CipherLegacyPageSize == b.CipherLegacyPageSize;
 }
 
 } // namespace
@@ -846,6 +850,9 @@ TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
     TObjectWriter writer(ActiveSettingsOf(server));
     if (kind == TServerKind::Sqlite) {
       SetSetting(writer, kind, SettingsKey::DatabaseFile, connection->DatabasePath);
+      SetSetting(writer, kind, SettingsKey::IsEncrypted, connection->Encrypted);
+      SetSetting(writer, kind, SettingsKey::CipherName, connection->CipherName);
+      SetSetting(writer, kind, SettingsKey::CipherLegacyPageSize, int32_t(connection->CipherLegacyPageSize));
     } else if (kind == TServerKind::MongoDb && !connection->FolderPath.isEmpty()) {
       writer.Set(MongoDbProp::DocumentFolder, connection->FolderPath);
     } else {

@@ -4,6 +4,7 @@
 #include "store/EngineCallbacks.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineConnectionUris.h"
+#include "sql/EngineConnections.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineServerConnections.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -244,20 +246,26 @@ bool OdbcStringsUsable(TDeverirHandle dirty, QString& error)
 // profile's one serves the connection until the program ends.
 void KeepUnsavedPasswordForSession(TServerKind kind, TDeverirHandle server)
 {
-  const int32_t savePassword = SettingsProperty(kind, SettingsKey::SavePassword);
-  const int32_t password = SettingsProperty(kind, SettingsKey::Password);
-  if (savePassword < 0 || password < 0)
-    return;
+  // The password each kind connects with; an SQLite file's user password too is saved only
+  // ticked, though the key is what opens the file.
+  std::vector<std::pair<int32_t, int32_t>> secrets{{SessionPasswordProperty(kind), SessionSavePasswordProperty(kind)}};
+  if (kind == TServerKind::Sqlite)
+    secrets.emplace_back(SettingsProperty(kind, SettingsKey::Password),
+                         SettingsProperty(kind, SettingsKey::SavePassword));
   const TDeverirHandle active = SettingsHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
   TObjectList settings = SettingsHeldValue<TObjectList>(server, ServerProp::Profiles);
   settings.push_back(SettingsHeldValue<THandleRef>(server, ServerProp::DefaultSettings).Handle);
-  for (const TDeverirHandle each : settings) {
-    const QString enciphered = SettingsHeldValue<QString>(each, password);
-    if (!each || SettingsHeldValue<bool>(each, savePassword) || enciphered.isEmpty())
+  for (const auto& [password, savePassword] : secrets) {
+    if (savePassword < 0 || password < 0)
       continue;
-    if (each == active)
-      SetSessionPassword(server, QString::fromUtf8(DecryptText(enciphered.toUtf8())));
-    TObjectWriter(each).Set(password, QString());
+    for (const TDeverirHandle each : settings) {
+      const QString enciphered = SettingsHeldValue<QString>(each, password);
+      if (!each || SettingsHeldValue<bool>(each, savePassword) || enciphered.isEmpty())
+        continue;
+      if (each == active && password == SessionPasswordProperty(kind))
+        SetSessionPassword(server, QString::fromUtf8(DecryptText(enciphered.toUtf8())));
+      TObjectWriter(each).Set(password, QString());
+    }
   }
 }
 
@@ -265,7 +273,7 @@ void KeepUnsavedPasswordForSession(TServerKind kind, TDeverirHandle server)
 // the file does not, so that a duplicate saved from it serves the session the same way.
 void CarrySessionPassword(TServerKind kind, TDeverirHandle saved, TDeverirHandle copy)
 {
-  const int32_t password = SettingsProperty(kind, SettingsKey::Password);
+  const int32_t password = SessionPasswordProperty(kind);
   const TDeverirHandle active = SettingsHeldValue<THandleRef>(copy, ServerProp::ActiveSettings).Handle;
   const QString typed = SessionPassword(saved);
   if (password < 0 || !active || typed.isEmpty() || !SettingsHeldValue<QString>(active, password).isEmpty())
@@ -273,9 +281,54 @@ void CarrySessionPassword(TServerKind kind, TDeverirHandle saved, TDeverirHandle
   TObjectWriter(active).Set(password, QString::fromUtf8(EncryptText(typed.toUtf8())));
 }
 
+// The form object: what the dialog's OK makes of an SQLite file (property 0: open the file, or
+// make a new SQLite 2 or SQLite 3 one).
+constexpr int32_t ConnectionFormObjectType = 1023;
+constexpr int32_t SqliteFileModeProperty = 0;
+enum TSqliteFileMode : int32_t { OpenExistingFile = 0, NewSqlite2File = 1, NewSqlite3File = 2 };
+
+TDeverirHandle NewConnFormObject()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterObjectType(ConnectionFormObjectType, {{SqliteFileModeProperty, {TPropertyKind::Int32}}});
+  });
+  return CreateObject(TObjectType(ConnectionFormObjectType), 0);
+}
+
+// Makes the new database file the dialog asked for, before the connection that names it is
+// saved; false (the error shown) when it cannot be made, so that nothing is saved.
+bool MakeNewSqliteFile(TDeverirHandle formObject, TDeverirHandle settings)
+{
+  const int32_t mode = SettingsHeldValue<int32_t>(formObject, SqliteFileModeProperty);
+  if (mode == OpenExistingFile)
+    return true;
+  const auto key = [](int number) { return SettingsProperty(TServerKind::Sqlite, number); };
+  QString error;
+  if (mode == NewSqlite2File) {
+    error = u"A new SQLite 2 database cannot be made: no SQLite 2 library is part of this system."_s;
+  } else {
+    TConnectionSettings file = SqliteConnection(SettingsHeldValue<QString>(settings, key(SettingsKey::DatabaseFile)));
+    file.Encrypted = SettingsHeldValue<bool>(settings, key(SettingsKey::IsEncrypted));
+    if (file.Encrypted) {
+      const QString enciphered = SettingsHeldValue<QString>(settings, key(SettingsKey::EncryptPassword));
+      file.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+      file.CipherName = SettingsHeldValue<QString>(settings, key(SettingsKey::CipherName));
+      file.CipherLegacyPageSize = SettingsHeldValue<int32_t>(settings, key(SettingsKey::CipherLegacyPageSize));
+    }
+    error = CreateSqliteFile(file);
+  }
+  if (error.isEmpty())
+    return true;
+  if (const auto popError = Callbacks().PopError)
+    popError(nullptr, 0, error.toUtf8().constData());
+  return false;
+}
+
 } // namespace
 
-TConnFormService::TConnFormService(int32_t formType, TServerKind kind) : TFormService(formType), FServerKind(kind)
+TConnFormService::TConnFormService(int32_t formType, TServerKind kind)
+    : TFormService(formType, NewConnFormObject()), FServerKind(kind)
 {
   RegisterServerTypes();
 }
@@ -339,6 +392,8 @@ int32_t TConnFormService::Save(bool saveAs)
       popError(nullptr, 0, error.toUtf8().constData());
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
+  if (FServerKind == TServerKind::Sqlite && !MakeNewSqliteFile(FormRef(), SettingsOf(0)))
+    return CC_DESIGN_FORM_SAVE_FAILED;
   if (SettingsHeldValue<QString>(dirty, ServerProp::Name).trimmed().isEmpty())
     TObjectWriter(dirty).Set(ServerProp::Name, DefaultConnectionName(FServerKind, SettingsOf(0)));
   QJsonObject json = ConnectionToJson(dirty);

@@ -5,6 +5,8 @@
 #include "store/EngineCallbacks.h"
 #include "store/EngineObjectStore.h"
 
+#include <optional>
+
 namespace Engine {
 
 namespace {
@@ -15,17 +17,31 @@ void ReportSnippetError(const QString& error)
     popError(nullptr, 0, error.toUtf8().constData());
 }
 
-TCloudSnippetUpload& CloudSnippetUpload()
+struct TCloudSnippetHooks {
+  TCloudSnippetUpload Upload;
+  TCloudSnippetChange Change;
+};
+
+TCloudSnippetHooks& CloudSnippetHooks()
 {
-  static TCloudSnippetUpload upload;
-  return upload;
+  static TCloudSnippetHooks hooks;
+  return hooks;
 }
 
 bool IsCloudProject(TDeverirHandle project) { return !ReadText(project, ProjectProp::CloudProjectUUID).isEmpty(); }
 
+bool IsCloudSnippet(TDeverirHandle snippet)
+{
+  return ReadPlain<bool>(snippet, SnippetProp::IsCloudObject).value_or(false) &&
+         !ReadText(snippet, SnippetProp::CloudObjectUUID).isEmpty();
+}
+
 } // namespace
 
-void SetCloudSnippetUpload(TCloudSnippetUpload upload) { CloudSnippetUpload() = std::move(upload); }
+void SetCloudSnippetHooks(TCloudSnippetUpload upload, TCloudSnippetChange change)
+{
+  CloudSnippetHooks() = {std::move(upload), std::move(change)};
+}
 
 bool TSnippetFormService::Fetch()
 {
@@ -47,8 +63,11 @@ int32_t TSnippetFormService::Save(bool saveAs)
   if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
   QString error;
-  if (asNew && IsCloudProject(project) && CloudSnippetUpload()) {
-    const int32_t uploaded = CloudSnippetUpload()(Context(), dirty, project, error);
+  const TCloudSnippetHooks& cloud = CloudSnippetHooks();
+  std::optional<TCloudSnippetObject> made;
+  if (asNew && IsCloudProject(project) && cloud.Upload) {
+    made.emplace();
+    const int32_t uploaded = cloud.Upload(Context(), dirty, project, error, *made);
     if (uploaded != CC_DESIGN_FORM_SAVE_OK) {
       ReportSnippetError(error);
       return uploaded;
@@ -60,8 +79,14 @@ int32_t TSnippetFormService::Save(bool saveAs)
     SetSavedObject(added);
   if (result == CC_DESIGN_FORM_SAVE_FAILED)
     ReportSnippetError(error);
-  if (result == CC_DESIGN_FORM_SAVE_OK)
-    PostSnippetsFetched(Context(), project);
+  if (result != CC_DESIGN_FORM_SAVE_OK)
+    return result;
+  if (added && made)
+    MarkCloudSnippet(added, made->ObjectUuid, made->Revision);
+  // The edit is kept here first, so that a service out of reach or in conflict loses nothing.
+  if (target && IsCloudSnippet(target) && cloud.Change)
+    cloud.Change(Context(), target);
+  PostSnippetsFetched(Context(), project);
   return result;
 }
 

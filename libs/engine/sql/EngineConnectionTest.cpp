@@ -1,4 +1,5 @@
 #include "sql/EngineConnectionTest.h"
+#include "sql/EngineSqlCipher.h"
 
 #include "store/EngineCallbacks.h"
 #include "sql/EngineConnections.h"
@@ -31,8 +32,7 @@ constexpr int ProbeConnectTimeoutSeconds = 15;
 
 // Settings keys beyond those the engine reads elsewhere.
 namespace ProbeKey {
-inline constexpr int IsEncrypted = 45, UseHTTP = 36, UseSSH = 37, UseSSL = 38, DataSourceName = 68,
-                     ConnectionString = 67;
+inline constexpr int UseHTTP = 36, UseSSH = 37, UseSSL = 38;
 }
 
 QString ProbeSecret(TDeverirHandle object, int32_t property)
@@ -344,9 +344,14 @@ bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& 
                       !SettingsHeldValue<bool>(settings, key(SettingsKey::SavePassword)) && probe.Password.isEmpty();
   probe.Database = SettingsHeldValue<QString>(settings, key(SettingsKey::InitialDatabase));
   probe.File = SettingsHeldValue<QString>(settings, key(SettingsKey::DatabaseFile));
-  probe.Encrypted = SettingsHeldValue<bool>(settings, key(ProbeKey::IsEncrypted));
-  probe.DataSource = SettingsHeldValue<QString>(settings, key(ProbeKey::DataSourceName));
-  probe.ConnectionString = SettingsHeldValue<QString>(settings, key(ProbeKey::ConnectionString));
+  probe.Encrypted = SettingsHeldValue<bool>(settings, key(SettingsKey::IsEncrypted));
+  if (probe.Encrypted) {
+    probe.EncryptPassword = ProbeSecret(settings, key(SettingsKey::EncryptPassword));
+    probe.CipherName = SettingsHeldValue<QString>(settings, key(SettingsKey::CipherName));
+    probe.CipherLegacyPageSize = SettingsHeldValue<int32_t>(settings, key(SettingsKey::CipherLegacyPageSize));
+  }
+  probe.DataSource = SettingsHeldValue<QString>(settings, key(SettingsKey::DataSourceName));
+  probe.ConnectionString = SettingsHeldValue<QString>(settings, key(SettingsKey::ConnectionString));
   probe.UseSsl = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSL));
   probe.Ssl = ReadSsl(SettingsSubObject(settings, structure.SSL[column]));
   probe.UseSsh = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSH));
@@ -371,8 +376,12 @@ TProbeResult TConnectionProbe::Run(const TProbeSettings& settings, const TSshHos
   if (settings.UseHttp)
     return Failed(TTestConnectionStatus::HTTPError,
                   u"HTTP tunnels are not available: there is no tunnel script on a web server for them here."_s);
-  if (settings.Kind == TServerKind::Sqlite && settings.Encrypted)
-    return Failed(TTestConnectionStatus::DatabaseError, u"Encrypted SQLite databases are not available."_s);
+  QStringList cipherOptions;
+  if (QString cipherError;
+      settings.Kind == TServerKind::Sqlite && settings.Encrypted &&
+      (!RegisterCipherSqliteDriver(cipherError) ||
+       !CipherConnectOptions(settings.CipherName, settings.CipherLegacyPageSize, cipherOptions, cipherError)))
+    return Failed(TTestConnectionStatus::DatabaseError, cipherError);
   if (!settings.UseSsh || settings.Kind == TServerKind::Sqlite || settings.Kind == TServerKind::Odbc)
     return Connect(settings, settings.Host, settings.Port > 0 ? settings.Port : DefaultPort(settings.Kind));
 
@@ -422,7 +431,9 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
   const QString name = u"deverir-probe-%1"_s.arg(NextProbeId.fetch_add(1));
   TProbeResult result;
   {
-    QSqlDatabase database = QSqlDatabase::addDatabase(DriverOf(settings.Kind), name);
+    const bool cipher = settings.Kind == TServerKind::Sqlite && settings.Encrypted;
+    QSqlDatabase database =
+      QSqlDatabase::addDatabase(cipher ? QString::fromUtf16(CipherSqliteDriverName) : DriverOf(settings.Kind), name);
     // The connection's own connect timeout, when it sets one, else the test's.
     const QString timeoutKey =
       settings.Kind == TServerKind::PostgreSql ? u"connect_timeout"_s : u"MYSQL_OPT_CONNECT_TIMEOUT"_s;
@@ -434,7 +445,16 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
     switch (settings.Kind) {
     case TServerKind::Sqlite:
       database.setDatabaseName(settings.File);
-      database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+      // An encrypted file's key and format.
+      if (cipher) {
+        QStringList options;
+        QString unused;
+        CipherConnectOptions(settings.CipherName, settings.CipherLegacyPageSize, options, unused);
+        database.setConnectOptions((options << u"QSQLITE_OPEN_READONLY"_s).join(u';'));
+        database.setPassword(settings.EncryptPassword);
+      } else {
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+      }
       break;
     case TServerKind::Odbc:
       // The whole connection string is ours, user and password braced: Qt would append them unbraced.

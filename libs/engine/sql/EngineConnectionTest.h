@@ -66,6 +66,10 @@ struct TProbeSettings {
   // SQLite.
   QString File;
   bool Encrypted = false;
+  // The key of an encrypted SQLite file and its format (the cipher library's names).
+  QString EncryptPassword;
+  QString CipherName;
+  int CipherLegacyPageSize = 0;
   // ODBC: a data source name, else a connection string.
   QString DataSource;
   QString ConnectionString;

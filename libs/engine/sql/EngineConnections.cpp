@@ -1,4 +1,5 @@
 #include "sql/EngineConnections.h"
+#include "sql/EngineSqlCipher.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +82,38 @@ TConnectionSettings SqliteConnection(const QString& path)
   TConnectionSettings settings;
   settings.DatabasePath = path;
   return settings;
+}
+
+QString CreateSqliteFile(const TConnectionSettings& settings)
+{
+  const QString path = settings.DatabasePath;
+  if (path.trimmed().isEmpty())
+    return u"A new database needs the name of its file."_s;
+  if (QFileInfo::exists(path))
+    return u"The file %1 exists already: a new database is made only where no file is."_s.arg(
+      QDir::toNativeSeparators(path));
+  if (settings.Encrypted) {
+    QStringList options;
+    QString error;
+    if (!CipherConnectOptions(settings.CipherName, settings.CipherLegacyPageSize, options, error))
+      return error;
+    return CreateCipherSqliteFile(path, settings.Password, options);
+  }
+  const QString name = u"deverir-engine-create-%1"_s.arg(NextConnectionId.fetch_add(1));
+  QString error;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(ConnectionDriverName(TConnectionKind::Sqlite), name);
+    database.setDatabaseName(path);
+    // Writing the header makes the file: until then SQLite makes none.
+    if (!database.open())
+      error = DatabaseMessage(database.lastError());
+    else if (QSqlQuery write(database); !write.exec(u"PRAGMA user_version = 0"_s))
+      error = DatabaseMessage(write.lastError());
+    database.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return error.isEmpty() ? QString()
+                         : u"The database %1 cannot be made: %2"_s.arg(QDir::toNativeSeparators(path), error);
 }
 
 QString OdbcConnectionString(const TConnectionSettings& settings)
@@ -345,17 +378,29 @@ int SqliteProgress(void* cancelFlag)
 
 // SQLite reads a double-quoted name that matches no column as a string literal, so that a
 // misspelt field would group by one constant text instead of failing; this turns that off for
-// statements and schema changes of the connection.
-void RefuseStringIdentifiers(void* sqlite)
+// statements and schema changes of the connection, through the config function of the library that
+// opened it.
+using TSqliteDbConfig = int (*)(void*, int, ...);
+void RefuseStringIdentifiers(TSqliteDbConfig config, void* sqlite)
 {
   constexpr int DqsDml = 1013; // SQLITE_DBCONFIG_DQS_DML
   constexpr int DqsDdl = 1014; // SQLITE_DBCONFIG_DQS_DDL
-  using TDbConfig = int (*)(void*, int, ...);
-  const auto config = reinterpret_cast<TDbConfig>(LoadedSymbol("libsqlite3.so.0", "sqlite3_db_config"));
   if (!config || !sqlite)
     return;
   config(sqlite, DqsDml, 0, static_cast<int*>(nullptr));
   config(sqlite, DqsDdl, 0, static_cast<int*>(nullptr));
+}
+
+// The cipher driver's options for an SQLite connection through the cipher library; empty on
+// success, else why it cannot open. A plain file that attaches encrypted ones opens in the
+// library's own format.
+QString CipherDriverOptions(const TConnectionSettings& settings, QStringList& options)
+{
+  QString error;
+  if (RegisterCipherSqliteDriver(error))
+    CipherConnectOptions(settings.Encrypted ? settings.CipherName : QString(),
+                         settings.Encrypted ? settings.CipherLegacyPageSize : 0, options, error);
+  return error;
 }
 
 // Opens a side connection to the server and asks it to end the statement that the connection
@@ -702,7 +747,12 @@ void SetServerAddress(QSqlDatabase& database, const TConnectionSettings& setting
 QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionSettings& settings)
 {
   CloseHere(database);
-  const QString driver = ConnectionDriverName(settings.Kind);
+  const bool cipher = settings.Kind == TConnectionKind::Sqlite && (settings.Encrypted || settings.AttachesEncrypted);
+  QStringList cipherOptions;
+  if (const QString cipherError = cipher ? CipherDriverOptions(settings, cipherOptions) : QString();
+      !cipherError.isEmpty())
+    return cipherError;
+  const QString driver = cipher ? QString::fromUtf16(CipherSqliteDriverName) : ConnectionDriverName(settings.Kind);
   if (!QSqlDatabase::isDriverAvailable(driver))
     return u"The database driver %1 is not available."_s.arg(driver);
   // SQLite makes an empty database where the file is missing; a workspace that names a file that
@@ -714,7 +764,11 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   if (settings.Kind == TConnectionKind::Sqlite) {
     database.setDatabaseName(settings.DatabasePath);
     if (settings.ReadOnly)
-      database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+      cipherOptions << u"QSQLITE_OPEN_READONLY"_s;
+    database.setConnectOptions(cipherOptions.join(u';'));
+    // A plain file attaching encrypted ones opens without a key.
+    if (settings.Encrypted)
+      database.setPassword(settings.Password);
   } else if (settings.Kind == TConnectionKind::Odbc) {
     database.setDatabaseName(QtOdbcDatabaseName(settings));
   } else {
@@ -740,11 +794,20 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   }
   auto native = std::make_unique<TNative>();
   const QVariant handle = database.driver()->handle();
-  if (settings.Kind == TConnectionKind::Sqlite) {
+  if (settings.Kind == TConnectionKind::Sqlite && cipher) {
+    // The cipher library's connection takes the cipher library's functions only.
+    const TCipherSqliteNative own = CipherSqliteNativeOf(database.driver());
+    native->SqliteProgressHandler = own.ProgressHandler;
+    native->Sqlite = own.Connection;
+    RefuseStringIdentifiers(own.DbConfig, native->Sqlite);
+    if (native->SqliteProgressHandler && native->Sqlite)
+      native->SqliteProgressHandler(native->Sqlite, SqliteProgressSteps, SqliteProgress, &FCancelRunning);
+  } else if (settings.Kind == TConnectionKind::Sqlite) {
     native->SqliteProgressHandler =
       reinterpret_cast<TNative::TSqliteProgressHandler>(LoadedSymbol("libsqlite3.so.0", "sqlite3_progress_handler"));
     native->Sqlite = DriverPointer(handle, "sqlite3*");
-    RefuseStringIdentifiers(native->Sqlite);
+    RefuseStringIdentifiers(reinterpret_cast<TSqliteDbConfig>(LoadedSymbol("libsqlite3.so.0", "sqlite3_db_config")),
+                            native->Sqlite);
     if (native->SqliteProgressHandler && native->Sqlite)
       native->SqliteProgressHandler(native->Sqlite, SqliteProgressSteps, SqliteProgress, &FCancelRunning);
   } else if (settings.Kind == TConnectionKind::PostgreSql) {

@@ -59,6 +59,14 @@ struct TConnectionSettings {
   QString Password;
   // SQLite: open the file for reading only.
   bool ReadOnly = false;
+  // SQLite: the file is encrypted, its key in Password, its format by the cipher library's name
+  // for it (empty: the library's own) with the page size of a legacy format (0: the format's own).
+  bool Encrypted = false;
+  QString CipherName;
+  int CipherLegacyPageSize = 0;
+  // SQLite: an encrypted database is attached to the file, so that it opens through the cipher
+  // library although the file itself may be plain.
+  bool AttachesEncrypted = false;
   // ODBC: a data source name unixODBC knows, else the name of a driver it lists, which then
   // reaches Host, Port and Database; Database also narrows a data source name.
   QString OdbcDataSource;
@@ -96,6 +104,10 @@ std::optional<TConnectionKind> OdbcDialect(const QString& databaseName);
 
 // The settings of an SQLite database file.
 TConnectionSettings SqliteConnection(const QString& path);
+
+// Makes the new SQLite database file the settings name, encrypted under their key when they say
+// so; empty on success, else why not. An existing file is refused and left as it is.
+QString CreateSqliteFile(const TConnectionSettings& settings);
 
 // The text of a job taken off the queue by a cancel before it started.
 QString CancelledText();

@@ -6,11 +6,13 @@
 #include "sql/EngineConnections.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSqlCipher.h"
 #include "cc_engine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,29 +75,56 @@ std::optional<TConnectionKind> ConnectionKindOf(TServerKind kind)
   }
 }
 
-// The attached databases of an SQLite connection's settings, each under its name.
-QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
+// The attached database entries of an SQLite connection's settings.
+TObjectList AttachedDatabaseEntries(TDeverirHandle server)
 {
   const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
   const std::optional<TPropertyValue> list = ReadObjectProperty(active, SqliteAttachedDatabases);
-  if (!list)
-    return {};
-  for (const TDeverirHandle entry : std::get<TObjectList>(*list)) {
+  return list ? std::get<TObjectList>(*list) : TObjectList();
+}
+
+// Attaches the file under the name on every connection of the executor; an encrypted one with its
+// key, a plain one with an empty key where the connection runs through the cipher library (which
+// would otherwise read it with the main file's key). The path and the key are bound and the name
+// quoted, so that none of them can change the statement.
+QString AttachFile(TConnectionExecutor& executor, const QString& path, const QString& name, bool encrypted,
+                   const QString& key)
+{
+  return executor.Run([&](QSqlDatabase& database) -> QString {
+    const bool cipher = database.driverName() == QString::fromUtf16(CipherSqliteDriverName);
+    if (encrypted && !cipher)
+      return u"an encrypted database is attached only to a connection that the cipher library opened: save it among "
+             "the connection's attached databases and open the connection again."_s;
+    QSqlQuery attach(database);
+    attach.prepare(u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite) +
+                   (cipher ? u" KEY ?"_s : QString()));
+    attach.addBindValue(path);
+    // An empty text, never NULL: the plain file is read without a key.
+    if (cipher)
+      attach.addBindValue(encrypted ? key : u""_s);
+    return attach.exec() ? QString() : DatabaseMessage(attach.lastError());
+  });
+}
+
+// The attached databases of an SQLite connection's settings, each under its name.
+QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
+{
+  for (const TDeverirHandle entry : AttachedDatabaseEntries(server)) {
     const QString name = ServerHeldValue<QString>(entry, AttachedDbEntryProp::Name);
     const QString path = ServerHeldValue<QString>(entry, AttachedDbEntryProp::Path);
-    const QString failed = executor.Run([&](QSqlDatabase& database) -> QString {
-      QSqlQuery attach(database);
-      attach.prepare(u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite));
-      attach.addBindValue(path);
-      return attach.exec() ? QString() : DatabaseMessage(attach.lastError());
-    });
+    const bool encrypted = ServerHeldValue<bool>(entry, AttachedDbEntryProp::IsEncrypted);
+    const QString enciphered = ServerHeldValue<QString>(entry, AttachedDbEntryProp::EncryptPassword);
+    const QString key =
+      encrypted && !enciphered.isEmpty() ? QString::fromUtf8(DecryptText(enciphered.toUtf8())) : QString();
+    const QString failed = AttachFile(executor, path, name, encrypted, key);
     if (!failed.isEmpty())
       return u"the attached database \"%1\" (%2) cannot be opened: %3"_s.arg(name, path, failed);
   }
   return {};
 }
 
-// The password typed this session for the connection, else the saved one deciphered.
+// The password typed this session for the connection, else the saved one deciphered (an
+// encrypted SQLite file's key).
 QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle active)
 {
   {
@@ -104,7 +133,7 @@ QString ServerPassword(TDeverirHandle server, TServerKind kind, TDeverirHandle a
     if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
       return typed->second;
   }
-  const QString enciphered = ServerHeldValue<QString>(active, SettingsProperty(kind, SettingsKey::Password));
+  const QString enciphered = ServerHeldValue<QString>(active, SessionPasswordProperty(kind));
   return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
 }
 
@@ -223,6 +252,16 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
       error = ServerErrorText(server, u"no database file is set."_s);
       return false;
     }
+    settings.Encrypted = ServerHeldValue<bool>(active, setting(SettingsKey::IsEncrypted));
+    if (settings.Encrypted) {
+      settings.Password = ServerPassword(server, TServerKind::Sqlite, active);
+      settings.CipherName = ServerHeldValue<QString>(active, setting(SettingsKey::CipherName));
+      settings.CipherLegacyPageSize = ServerHeldValue<int32_t>(active, setting(SettingsKey::CipherLegacyPageSize));
+    }
+    const TObjectList attached = AttachedDatabaseEntries(server);
+    settings.AttachesEncrypted = std::any_of(attached.begin(), attached.end(), [](TDeverirHandle entry) {
+      return ServerHeldValue<bool>(entry, AttachedDbEntryProp::IsEncrypted);
+    });
     return true;
   }
   bool useSocket = false;
@@ -237,14 +276,7 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
     settings.Port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
   }
   settings.User = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
-  const QString enciphered = ServerHeldValue<QString>(active, setting(SettingsKey::Password));
-  settings.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
-  {
-    TOpenServerConnections& connections = OpenServerConnections();
-    const std::lock_guard lock(connections.Lock);
-    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
-      settings.Password = typed->second;
-  }
+  settings.Password = ServerPassword(server, *kind, active);
   settings.Database =
     database.isEmpty() ? ServerHeldValue<QString>(active, setting(SettingsKey::InitialDatabase)) : database;
   if (settings.Database.isEmpty() && *kind == TServerKind::PostgreSql)
@@ -338,13 +370,27 @@ void CloseServerDatabase(TDeverirHandle server, const QString& database)
   }
 }
 
+int32_t SessionPasswordProperty(TServerKind kind)
+{
+  return SettingsProperty(kind, kind == TServerKind::Sqlite ? SettingsKey::EncryptPassword : SettingsKey::Password);
+}
+
+int32_t SessionSavePasswordProperty(TServerKind kind)
+{
+  return SettingsProperty(kind,
+                          kind == TServerKind::Sqlite ? SettingsKey::SaveEncryptPassword : SettingsKey::SavePassword);
+}
+
 bool NeedsSessionPassword(TDeverirHandle server)
 {
   const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
-  if (!kind || *kind == TServerKind::Sqlite || !IsServerType(ObjectTypeOf(server)))
+  if (!kind || !IsServerType(ObjectTypeOf(server)))
     return false;
   const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
-  if (ServerHeldValue<bool>(active, SettingsProperty(*kind, SettingsKey::SavePassword)))
+  // An SQLite file asks for nothing unless it is encrypted.
+  if ((*kind == TServerKind::Sqlite &&
+       !ServerHeldValue<bool>(active, SettingsProperty(*kind, SettingsKey::IsEncrypted))) ||
+      ServerHeldValue<bool>(active, SessionSavePasswordProperty(*kind)))
     return false;
   TOpenServerConnections& connections = OpenServerConnections();
   const std::lock_guard lock(connections.Lock);
@@ -378,9 +424,11 @@ void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& use
   const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
   const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
   const auto setting = [&](int key) { return kind ? SettingsProperty(*kind, key) : -1; };
-  host = ServerHeldValue<QString>(active, setting(SettingsKey::Hostname));
-  port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
-  user = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
+  // An SQLite file is where its connection goes.
+  const bool file = kind == TServerKind::Sqlite;
+  host = ServerHeldValue<QString>(active, setting(file ? SettingsKey::DatabaseFile : SettingsKey::Hostname));
+  port = file ? 0 : int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
+  user = file ? QString() : ServerHeldValue<QString>(active, setting(SettingsKey::Username));
 }
 
 bool RedisServerAddress(TDeverirHandle server, TRedisAddress& address, QString& error)
@@ -444,8 +492,6 @@ uint8_t AttachDatabase(TDeverirHandle /*context*/, TDeverirHandle hServer, const
   };
   if (ServerKindOfType(ObjectTypeOf(hServer)) != TServerKind::Sqlite || !IsServerType(ObjectTypeOf(hServer)))
     return report(LocaliseText(u"only SQLite connections attach database files."_s));
-  if (isEncrypted || (password && *password))
-    return report(LocaliseText(u"encrypted SQLite databases are not available."_s));
   const QString file = QString::fromUtf8(fileName ? fileName : "");
   const QString name = QString::fromUtf8(databaseName ? databaseName : "");
   if (file.trimmed().isEmpty() || name.trimmed().isEmpty())
@@ -460,17 +506,12 @@ uint8_t AttachDatabase(TDeverirHandle /*context*/, TDeverirHandle hServer, const
   }
   if (executors.empty())
     return report(LocaliseText(u"the connection is not open."_s));
-  const QString statement = u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite);
-  for (const std::shared_ptr<TConnectionExecutor>& executor : executors) {
-    const QString error = executor->Run([&](QSqlDatabase& database) {
-      QSqlQuery query(database);
-      query.prepare(statement);
-      query.addBindValue(file);
-      return query.exec() ? QString() : DatabaseMessage(query.lastError());
-    });
-    if (!error.isEmpty())
+  const QString key = isEncrypted && password ? QString::fromUtf8(password) : QString();
+  if (isEncrypted && key.isEmpty())
+    return report(LocaliseText(u"an encrypted database needs its password."_s));
+  for (const std::shared_ptr<TConnectionExecutor>& executor : executors)
+    if (const QString error = AttachFile(*executor, file, name, isEncrypted != 0, key); !error.isEmpty())
       return report(error);
-  }
   return 1;
 }
 

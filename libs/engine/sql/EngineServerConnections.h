@@ -54,8 +54,11 @@ void CloseServerDatabase(TDeverirHandle server, const QString& database);
 
 // A connection whose settings do not save the password has it asked each session: the typed
 // password is kept in memory for the connection until it closes, and used in place of the
-// saved one.
+// saved one. An encrypted SQLite file's password is its key.
 bool NeedsSessionPassword(TDeverirHandle server);
+// The settings' numbers of the kind's password asked each session and of its "save" flag.
+int32_t SessionPasswordProperty(TServerKind kind);
+int32_t SessionSavePasswordProperty(TServerKind kind);
 void SetSessionPassword(TDeverirHandle server, const QString& password);
 void ForgetSessionPassword(TDeverirHandle server);
 // The password typed this session for the connection; empty when none was.

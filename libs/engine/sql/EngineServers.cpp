@@ -2,6 +2,7 @@
 
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineFilterCriteria.h"
+#include "sql/EngineSqlCipher.h"
 #include "store/EngineFilterSorts.h"
 #include "sql/EngineMongoDbObjects.h"
 #include "store/EngineObjectStore.h"
@@ -424,6 +425,7 @@ void RegisterServerTypes()
     RegisterSnippetTypes();
     RegisterFilterSortTypes();
     RegisterFilterCriteriaList();
+    RegisterCipherSchemeList();
     RegisterObjectType(ObjectTypeNumber::Project, ProjectProperties(), {TAncestorKind::Project});
     RegisterObjectType(ObjectTypeNumber::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
                                                         {VirtualGroupProp::Name, {Text}},

@@ -149,8 +149,13 @@ inline constexpr int UseSocketFile = 33;
 inline constexpr int SocketFile = 34;
 inline constexpr int InitialDatabase = 43;
 inline constexpr int DatabaseFile = 44;
+inline constexpr int IsEncrypted = 45;
+inline constexpr int SaveEncryptPassword = 46;
+inline constexpr int EncryptPassword = 47;
 inline constexpr int ConnectionString = 67;
 inline constexpr int DataSourceName = 68;
+inline constexpr int CipherName = 84;
+inline constexpr int CipherLegacyPageSize = 85;
 } // namespace SettingsKey
 
 int32_t ServerTypeOf(TServerKind kind);

@@ -205,7 +205,15 @@ void RegisterSnippetTypes()
                       {SnippetProp::Comment, {Text}},
                       {SnippetProp::Text, {Text}},
                       {SnippetProp::Placeholders, {Objects, TObjectType(ObjectTypeNumber::Range)}},
-                      {SnippetProp::Key, {Text}}});
+                      {SnippetProp::Key, {Text}},
+                      {SnippetProp::IsCloudObject, {Bool}},
+                      {SnippetProp::CloudModifiedUser, {Text}},
+                      {SnippetProp::CloudModifiedUnixTimestamp, {Int64}},
+                      {SnippetProp::CloudObjectUUID, {Text}},
+                      {SnippetProp::CloudModifiedUserUUID, {Text}},
+                      {SnippetProp::CloudExistInServer, {Bool}},
+                      {SnippetProp::CloudSyncStatus, {Int32}},
+                      {SnippetProp::CloudRevision, {Int32}}});
 }
 
 QString SnippetFolder() { return EngineDataFolder() + u"/snippets"_s; }
@@ -350,7 +358,12 @@ void PostSnippetsFetched(TDeverirHandle context, TDeverirHandle project)
 int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
                         QString& error)
 {
-  TSnippetValues values = ReadSnippetValues(dirty);
+  return SaveSnippetValues(ReadSnippetValues(dirty), project, target, added, error);
+}
+
+int32_t SaveSnippetValues(TSnippetValues values, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
+                          QString& error)
+{
   if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
     error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
       SnippetTextProperty(target, SnippetProp::Name));
@@ -381,6 +394,16 @@ int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHa
     return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
   added = child;
   return CC_DESIGN_FORM_SAVE_OK;
+}
+
+void MarkCloudSnippet(TDeverirHandle snippet, const QString& objectUuid, int32_t revision)
+{
+  TObjectWriter writer(snippet);
+  writer.Set(SnippetProp::IsCloudObject, true);
+  writer.Set(SnippetProp::CloudObjectUUID, objectUuid);
+  writer.Set(SnippetProp::CloudRevision, revision);
+  writer.Set(SnippetProp::CloudSyncStatus, int32_t(0));
+  writer.Set(SnippetProp::CloudExistInServer, true);
 }
 
 bool TakeSnippetPlaceholders(TDeverirHandle copy, TDeverirHandle original)

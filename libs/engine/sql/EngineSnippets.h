@@ -30,6 +30,8 @@ namespace SnippetProp {
 #include "PropertyConstants.inc"
 #define DEVERIR_PROPERTY_TABLE "properties/files/Snippet.tbl"
 #include "PropertyConstants.inc"
+// A cloud snippet's revision on its service, which its file was made from.
+inline constexpr int32_t CloudRevision = Key + 1;
 } // namespace SnippetProp
 
 // A placeholder: byte offset and length in the UTF-8 code.
@@ -82,6 +84,11 @@ QByteArray SnippetFileText(const TSnippetValues& values);
 // a save failed.
 int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
                         QString& error);
+// SaveSnippetCopy with the values given (their name names the file).
+int32_t SaveSnippetValues(TSnippetValues values, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
+                          QString& error);
+// The snippet is the cloud object of that UUID at that revision, in step with its service.
+void MarkCloudSnippet(TDeverirHandle snippet, const QString& objectUuid, int32_t revision);
 // Gives a designer's copy the placeholders of the original, which a plain copy leaves with it.
 bool TakeSnippetPlaceholders(TDeverirHandle copy, TDeverirHandle original);
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "store/EngineCallbacks.h"
 #include "sql/EngineCatalogQueries.h"
@@ -107,15 +108,7 @@ uint8_t ReportQueryResult(bool done, const QString& error)
   return done ? 1 : 0;
 }
 
-TCloudObjectEdits& CloudObjectEdits()
-{
-  static TCloudObjectEdits edits;
-  return edits;
-}
-
 } // namespace
-
-void SetCloudObjectEdits(const TCloudObjectEdits& edits) { CloudObjectEdits() = edits; }
 
 QString TableOperationStatement(TDeverirHandle table, TTableOperation operation, const QString& newName)
 {
@@ -165,7 +158,7 @@ uint8_t DeleteConnectionGroup(TDeverirHandle context, TDeverirHandle group)
 
 struct TKeepers {
   std::mutex Lock;
-  std::map<int32_t, TObjectKeeperOperations> ByType;
+  std::map<int32_t, std::vector<TObjectKeeperOperations>> ByType;
 };
 
 TKeepers& Keepers()
@@ -174,12 +167,28 @@ TKeepers& Keepers()
   return keepers;
 }
 
-std::optional<TObjectKeeperOperations> KeeperOf(TDeverirHandle object)
+std::vector<TObjectKeeperOperations> KeepersOf(TDeverirHandle object)
 {
   TKeepers& keepers = Keepers();
   const std::lock_guard lock(keepers.Lock);
   const auto found = keepers.ByType.find(ObjectTypeOf(object));
-  return found == keepers.ByType.end() ? std::nullopt : std::optional(found->second);
+  return found == keepers.ByType.end() ? std::vector<TObjectKeeperOperations>() : found->second;
+}
+
+// The first keeper's answer for the object, run outside the registry's lock (a keeper may take
+// long or register); nothing when none of them keeps it.
+template <typename TOperation, typename... TArgs>
+std::optional<uint8_t> KeptObjectResult(TDeverirHandle object, TOperation TObjectKeeperOperations::*operation,
+                                        TArgs&&... args)
+{
+  for (const TObjectKeeperOperations& keeper : KeepersOf(object)) {
+    if (!(keeper.*operation))
+      continue;
+    QString error;
+    if (const std::optional<bool> done = (keeper.*operation)(args..., error))
+      return ReportQueryResult(*done, error);
+  }
+  return std::nullopt;
 }
 
 } // namespace
@@ -188,19 +197,14 @@ void RegisterObjectKeeperOperations(int32_t objectType, TObjectKeeperOperations 
 {
   TKeepers& keepers = Keepers();
   const std::lock_guard lock(keepers.Lock);
-  keepers.ByType[objectType] = std::move(operations);
+  keepers.ByType[objectType].push_back(std::move(operations));
 }
 
 uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*deleteCascade*/,
                      int32_t /*fkeyChecksType*/)
 {
-  if (CloudObjectEdits().Delete)
-    if (const std::optional<bool> done = CloudObjectEdits().Delete(context, object))
-      return *done ? 1 : 0;
-  if (const std::optional<TObjectKeeperOperations> keeper = KeeperOf(object); keeper && keeper->Delete) {
-    QString error;
-    return ReportQueryResult(keeper->Delete(context, object, error), error);
-  }
+  if (const std::optional<uint8_t> kept = KeptObjectResult(object, &TObjectKeeperOperations::Delete, context, object))
+    return *kept;
   if (IsServerType(ObjectTypeOf(object))) {
     // A saved connection leaves its project (and with it the store's file).
     const TDeverirHandle project = ParentOf(object);
@@ -231,11 +235,9 @@ uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* 
   QString error;
   if (name.isEmpty())
     return 0;
-  if (CloudObjectEdits().Rename)
-    if (const std::optional<bool> done = CloudObjectEdits().Rename(context, object, name))
-      return *done ? 1 : 0;
-  if (const std::optional<TObjectKeeperOperations> keeper = KeeperOf(object); keeper && keeper->Rename)
-    return ReportQueryResult(keeper->Rename(context, object, name, error), error);
+  if (const std::optional<uint8_t> kept =
+        KeptObjectResult(object, &TObjectKeeperOperations::Rename, context, object, name))
+    return *kept;
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;

@@ -46,7 +46,7 @@ std::optional<QString> AskConnectionPassword(TCCChartsAskPasswordCallback ask, c
   const QByteArray title = LocaliseText(u"Connection Password"_s).toUtf8();
   const QByteArray message = name.toUtf8();
   const QByteArray hostTitle = LocaliseText(u"Host"_s).toUtf8();
-  const QByteArray address = (host + u':' + QString::number(port)).toUtf8();
+  const QByteArray address = (port > 0 ? host + u':' + QString::number(port) : host).toUtf8();
   const QByteArray userTitle = LocaliseText(u"User Name"_s).toUtf8();
   const QByteArray userName = user.toUtf8();
   const QByteArray passwordTitle = LocaliseText(u"Password"_s).toUtf8();

@@ -29,10 +29,24 @@ const std::vector<TPropertyTable>& PropertyTables()
 #define DEVERIR_PROPERTY(object, program, engine, number) {#object, #program, #engine, number},
 #define DEVERIR_PROGRAM_PROPERTY(object, program, number) {#object, #program, "", number},
 #define DEVERIR_ENGINE_PROPERTY(object, engine, number) {#object, "", #engine, number},
+#define DEVERIR_PROPERTY_GET(object, program, engine, number, type, getter) {#object, #program, #engine, number},
+#define DEVERIR_PROPERTY_GET_SET(object, program, engine, number, type, getter, setter)                                \
+  {#object, #program, #engine, number},
+#define DEVERIR_PROGRAM_PROPERTY_GET(object, program, number, type, getter) {#object, #program, "", number},
+#define DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program, number, type, getter, setter) {#object, #program, "", number},
+#define DEVERIR_PROPERTY_LIST(object, program, engine, number, type, counter, element)                                 \
+  {#object, #program, #engine, number},
+#define DEVERIR_PROGRAM_PROPERTY_LIST(object, program, number, type, counter, element) {#object, #program, "", number},
 #include "PropertyTables.inc"
 #undef DEVERIR_PROPERTY
 #undef DEVERIR_PROGRAM_PROPERTY
 #undef DEVERIR_ENGINE_PROPERTY
+#undef DEVERIR_PROPERTY_GET
+#undef DEVERIR_PROPERTY_GET_SET
+#undef DEVERIR_PROGRAM_PROPERTY_GET
+#undef DEVERIR_PROGRAM_PROPERTY_GET_SET
+#undef DEVERIR_PROPERTY_LIST
+#undef DEVERIR_PROGRAM_PROPERTY_LIST
   };
   return tables;
 }

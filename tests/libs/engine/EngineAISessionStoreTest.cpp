@@ -205,3 +205,38 @@ TEST_F(EngineAISessionStore, ADamagedOrLockedFileFailsWithItsOwnText)
 }
 
 } // namespace
+
+namespace {
+
+// A chat's history is read a part at a time from its newest end, each part oldest first and only
+// of its own session.
+TEST_F(EngineAISessionStore, APartOfTheHistoryIsTheNewestMessagesBeforeAGivenOne)
+{
+  const QString chat = FStore.AddSession({}, {})->Uuid;
+  const QString other = FStore.AddSession({}, {})->Uuid;
+  QList<int64_t> ids;
+  for (int i = 0; i < 5; ++i) {
+    ids.append(Add(chat, i % 2 ? TAIMessageKind::Response : TAIMessageKind::Request, u"m%1"_s.arg(i)));
+    Add(other, TAIMessageKind::Request, u"other %1"_s.arg(i));
+  }
+  const struct {
+    int64_t Before;
+    int Count;
+    QStringList Expected;
+  } cases[] = {{0, 2, {u"m3"_s, u"m4"_s}},
+               {0, 9, {u"m0"_s, u"m1"_s, u"m2"_s, u"m3"_s, u"m4"_s}},
+               {ids[3], 2, {u"m1"_s, u"m2"_s}},
+               {ids[1], 5, {u"m0"_s}},
+               {ids[0], 5, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Before);
+    const std::optional<QList<TAIStoredMessage>> part = FStore.MessagesBefore(chat, c.Before, c.Count);
+    ASSERT_TRUE(part) << FStore.LastError().toStdString();
+    QStringList texts;
+    for (const TAIStoredMessage& message : *part)
+      texts.append(message.Text);
+    EXPECT_EQ(texts, c.Expected);
+  }
+}
+
+} // namespace

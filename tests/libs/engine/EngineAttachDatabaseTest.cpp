@@ -75,19 +75,22 @@ TEST(EngineAttachDatabase, AFileIsAttachedUnderAQuotedNameWithItsPathBound)
     QByteArray File;
     QByteArray As;
     uint8_t Encrypted;
+    const char* Password;
     QString Reason;
   };
   const TCase refusals[] = {
-    {"encrypted", server, otherFile.toUtf8(), "enc", 1, u"encrypted SQLite databases are not available"_s},
-    {"empty name", server, otherFile.toUtf8(), "", 0, u"must not be empty"_s},
-    {"taken name", server, otherFile.toUtf8(), name, 0, u"already in use"_s},
-    {"no connection", 999999, otherFile.toUtf8(), "y", 0, u"only SQLite connections"_s},
+    {"encrypted without its password", server, otherFile.toUtf8(), "enc", 1, "", u"needs its password"_s},
+    // The plain connection runs on the plain library, which reads no encrypted file.
+    {"encrypted on a plain connection", server, otherFile.toUtf8(), "enc", 1, "key", u"open the connection again"_s},
+    {"empty name", server, otherFile.toUtf8(), "", 0, "", u"must not be empty"_s},
+    {"taken name", server, otherFile.toUtf8(), name, 0, "", u"already in use"_s},
+    {"no connection", 999999, otherFile.toUtf8(), "y", 0, "", u"only SQLite connections"_s},
   };
   for (const TCase& item : refusals) {
     SCOPED_TRACE(item.Name);
     shown.Messages.clear();
     EXPECT_FALSE(Engine::AttachDatabase(connections.Context(), item.Server, item.File.constData(), item.As.constData(),
-                                        item.Encrypted, ""));
+                                        item.Encrypted, item.Password));
     ASSERT_EQ(shown.Messages.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(shown.Messages.front()).contains(item.Reason)) << shown.Messages.front();
   }

@@ -13,7 +13,9 @@
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjects.h"
 #include "store/EngineOptions.h"
+#include "sql/EngineConnections.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSqlCipher.h"
 #include "model/EngineRecents.h"
 #include "cc_engine.h"
 
@@ -1301,6 +1303,66 @@ uint8_t AnswerPassword(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
     return 0;
   std::strcpy(const_cast<char*>(info[6]), "s3cret"); // passwordValue at offset 48
   return 1;
+}
+
+// An encrypted SQLite file of a workspace asks its key, naming the file, once; the chart's request
+// then opens the file through the cipher library in the named format.
+TEST_F(EngineChartsFormService, AnEncryptedSqliteFileAsksItsKeyOnceAndTheRequestOpensIt)
+{
+  if (CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"Vault.sqlite"_s);
+  TConnectionSettings made = SqliteConnection(path);
+  made.Encrypted = true;
+  made.Password = u"s3cret"_s;
+  made.CipherName = CipherSchemeNames().last();
+  ASSERT_EQ(CreateSqliteFile(made), QString());
+  {
+    TConnectionExecutor maker;
+    ASSERT_EQ(maker.Open(made), QString());
+    ASSERT_EQ(maker.Run([](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(u"CREATE TABLE orders (region TEXT, amount REAL)"_s) &&
+                 query.exec(u"INSERT INTO orders VALUES ('North', 5)"_s)
+               ? QString()
+               : u"not made"_s;
+    }),
+              QString());
+  }
+  const QByteArray text = QStringLiteral(R"({"format":"deverir-charts-workspace","version":1,
+    "connections":[{"name":"Vault","kind":"sqlite","database":"Vault.sqlite","encrypted":true,"cipher":"%1"}],
+    "dataSources":[{"name":"Orders","connection":"Vault","nodes":[{"name":"orders","type":"table","object":"orders"}]}],
+    "charts":[{"name":"Amount by Region","type":"verticalBar","dataSource":"Orders",
+      "dimensions":[{"shelf":"category","field":"region"}],
+      "measures":[{"shelf":"value","name":"Amount","field":"amount","aggregation":"sum"}]}]})")
+                            .arg(made.CipherName)
+                            .toUtf8();
+  ASSERT_NO_FATAL_FAILURE(OpenWorkspaceText(*FService, folder, text));
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  Asked = {};
+  FService->SetAskPasswordCallback(AnswerPassword);
+  const TChartDataRequest request = FService->ChartDataRequest(chart);
+  ASSERT_EQ(request.Error, QString());
+  EXPECT_EQ(Asked.Count, 1);
+  EXPECT_EQ(Asked.Host, QDir::toNativeSeparators(path));
+  EXPECT_TRUE(request.Connection.Encrypted);
+  EXPECT_EQ(request.Connection.CipherName, made.CipherName);
+  EXPECT_EQ(FService->ChartDataRequest(chart).Error, QString());
+  EXPECT_EQ(Asked.Count, 1) << "the key is kept for the session";
+  TConnectionExecutor reader;
+  ASSERT_EQ(reader.Open(request.Connection), QString());
+  QString region;
+  EXPECT_EQ(reader.Run([&region](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    if (!query.exec(u"SELECT region FROM orders"_s) || !query.next())
+      return u"not read"_s;
+    region = query.value(0).toString();
+    return QString();
+  }),
+            QString());
+  EXPECT_EQ(region, u"North"_s);
 }
 
 TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)

@@ -175,6 +175,51 @@ TEST_F(EngineChartsImportServers, LinkedConnectionsKeepTheirOwnNamesAndATakenNam
   EXPECT_EQ(SourceServerName(sample, 1), u"Warehouse"_s);
 }
 
+// A saved encrypted SQLite connection linked into a data source stays encrypted in the same
+// format: the workspace's connection object says so, and its saved key serves the reads.
+TEST_F(EngineChartsImportServers, ALinkedEncryptedSqliteConnectionKeepsItsFormatAndSavedKey)
+{
+  RegisterServerTypes();
+  // Secrets are kept enciphered; hexadecimal text stands in for the program's scheme here.
+  static TCCCallbackSet callbacks;
+  callbacks = Callbacks();
+  callbacks.EncryptString = [](const char* plain, char* buffer) {
+    std::strcpy(buffer, QByteArray(plain).toHex().toUpper().constData());
+  };
+  callbacks.DecryptString = [](const char* hexText, char* buffer) {
+    std::strcpy(buffer, QByteArray::fromHex(hexText).constData());
+  };
+  RegisterCallbacks(&callbacks);
+  const TDeverirHandle saved = CreateObject(TObjectType(ServerTypeOf(TServerKind::Sqlite)), 0);
+  TObjectWriter(saved).Set(ServerProp::Name, u"Vault"_s);
+  WriteSettings(saved, TServerKind::Sqlite,
+                {{SettingsKey::DatabaseFile, u"/tmp/vault.sqlite"_s},
+                 {SettingsKey::IsEncrypted, true},
+                 {SettingsKey::SaveEncryptPassword, true},
+                 {SettingsKey::EncryptPassword, QString::fromUtf8(EncryptText("s3cret"))},
+                 {SettingsKey::CipherName, u"SQLCipher 2 legacy"_s},
+                 {SettingsKey::CipherLegacyPageSize, int32_t(4096)}});
+  const TDeverirHandle list = PtrVectorCreate();
+  PtrVectorAppend(list, saved);
+  TDeverirHandle source = 0;
+  ASSERT_TRUE(ChartsWorkspaceFormAddDataSourceWithLinkServers(FContext, FHandle, "Vaulted", list, &source, nullptr));
+  PtrVectorFree(list);
+  DestroyObject(saved);
+  const TDeverirHandle linked = ChartsWorkspaceFormObtainSourceServer(FContext, FHandle, source, 0);
+  ASSERT_NE(linked, 0u);
+  TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(ServerConnectionSettings(linked, QString(), settings, error)) << error.toStdString();
+  EXPECT_TRUE(settings.Encrypted);
+  EXPECT_EQ(settings.CipherName, u"SQLCipher 2 legacy"_s);
+  EXPECT_EQ(settings.CipherLegacyPageSize, 4096);
+  TConnection connection;
+  connection.Name = u"Vault"_s;
+  connection.Encrypted = true;
+  EXPECT_EQ(FService->ConnectionPassword(connection), std::optional<QString>(u"s3cret"_s))
+    << "the saved key, not asked";
+}
+
 // The workspace's MongoDB connection names a folder: its object lists the folder as a database
 // of collections, the sample's orders with its file's size.
 TEST_F(EngineChartsImportServers, AFolderConnectionListsItsCollections)

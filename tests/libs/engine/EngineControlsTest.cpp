@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -171,6 +172,39 @@ TEST_F(EngineControls, UsesAreCountedPerServiceAndOnlyAUsedNodeReportsChanges)
   WriteControl(title, {{EditProp::Text, u"Unheard"_s}});
   ControlChanged(FContext, FControls, title);
   EXPECT_NE(Scene()[u"title"_s].toString(), u"Unheard"_s);
+}
+
+TEST_F(EngineControls, APaneAskedForWhileTheServiceEndsIsNotLeftRegistered)
+{
+  // A worker keeps asking for the chart's, a dashboard's and a data source's panes while the
+  // service ends: every pane it got is released with the service, none stays registered.
+  const TDeverirHandle dashboard = FService->Objects(ChartsProp::Dashboards).front();
+  const TDeverirHandle source = FService->Objects(ChartsProp::DataSources).front();
+  const std::shared_ptr<TChartsWorkspaceService> service = FService;
+  std::vector<std::shared_ptr<TSettingsPane>> got;
+  std::atomic<bool> asked = false;
+  std::thread worker([&] {
+    while (true) {
+      const std::shared_ptr<TSettingsPane> panes[] = {service->ChartPane(FChart), service->DashboardPane(dashboard),
+                                                      service->DataSourcePane(source)};
+      asked = true;
+      bool any = false;
+      for (const std::shared_ptr<TSettingsPane>& pane : panes) {
+        any = any || pane;
+        if (pane && std::find(got.begin(), got.end(), pane) == got.end())
+          got.push_back(pane);
+      }
+      if (!any)
+        return;
+    }
+  });
+  while (!asked)
+    std::this_thread::yield();
+  DeleteFormService(FHandle);
+  worker.join();
+  ASSERT_GE(got.size(), 3u);
+  for (const std::shared_ptr<TSettingsPane>& pane : got)
+    EXPECT_FALSE(ControlPaneOf(pane->Root())) << "a pane stayed registered";
 }
 
 TEST_F(EngineControls, AnEditChangesTheSceneThroughTheHistoryAndUndoShowsTheOldValue)

@@ -3,6 +3,7 @@
 // and saved connections renamed and deleted.
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineTableOperations.h"
+#include "store/EngineObjectStore.h"
 #include "SavedConnections.h"
 
 #include "cc_engine.h"
@@ -10,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +145,87 @@ TEST_F(EngineTableOperations, SavedConnectionsAreRenamedAndDeleted)
   EXPECT_TRUE(Engine::DeleteObject(context, FServer, 0, 0));
   EXPECT_FALSE(Engine::ObjectExists(FServer));
   EXPECT_FALSE(Engine::DeleteObject(context, FServer, 0, 0));
+}
+
+namespace {
+
+// The saved connections a test hands to the keeper below; every other connection it passes on.
+std::set<TDeverirHandle>& KeptConnections()
+{
+  static std::set<TDeverirHandle> kept;
+  return kept;
+}
+
+// A keeper of SQLite connections that refuses to delete the ones it keeps and renames them in a
+// note of its own, and a second keeper of the type that takes whatever the first passes on.
+std::vector<std::string>& KeeperNotes()
+{
+  static std::vector<std::string> notes;
+  return notes;
+}
+
+void RegisterTestKeepers(int32_t serverType)
+{
+  static const bool registered = [serverType] {
+    const auto kept = [](TDeverirHandle object) { return KeptConnections().count(object) > 0; };
+    Engine::RegisterObjectKeeperOperations(
+      serverType, {[kept](TDeverirHandle, TDeverirHandle object, QString& error) -> std::optional<bool> {
+                     if (!kept(object))
+                       return std::nullopt;
+                     error = u"The connection is kept elsewhere."_s;
+                     return false;
+                   },
+                   [kept](TDeverirHandle, TDeverirHandle object, const QString& name, QString&) -> std::optional<bool> {
+                     if (!kept(object))
+                       return std::nullopt;
+                     KeeperNotes().push_back("renamed to " + name.toStdString());
+                     return true;
+                   }});
+    Engine::RegisterObjectKeeperOperations(
+      serverType, {[kept](TDeverirHandle, TDeverirHandle object, QString&) -> std::optional<bool> {
+                     if (kept(object))
+                       KeeperNotes().push_back("second keeper asked to delete");
+                     return std::nullopt;
+                   },
+                   nullptr});
+    return true;
+  }();
+  (void)registered;
+}
+
+// Keeps the connections while it lives.
+class TKeptConnections {
+public:
+  explicit TKeptConnections(std::set<TDeverirHandle> kept) { KeptConnections() = std::move(kept); }
+  ~TKeptConnections() { KeptConnections().clear(); }
+  TKeptConnections(const TKeptConnections&) = delete;
+  TKeptConnections& operator=(const TKeptConnections&) = delete;
+};
+
+} // namespace
+
+TEST_F(EngineTableOperations, KeepersTakeTheirOwnObjectsAndPassOnTheRest)
+{
+  const TDeverirHandle context = FConnections.Context();
+  RegisterTestKeepers(Engine::ObjectTypeOf(FServer));
+  const TDeverirHandle other = FConnections.Add(Engine::TServerKind::Sqlite, u"Other"_s, {.Database = FPath});
+  const TKeptConnections keptHere({FServer});
+  KeeperNotes().clear();
+  const TShownErrors shown;
+
+  EXPECT_TRUE(Engine::RenameObject(context, FServer, "Kept"));
+  EXPECT_EQ(NameOf(FServer), u"Ops"_s) << "the keeper renamed it, not the connection store";
+  EXPECT_FALSE(Engine::DeleteObject(context, FServer, 0, 0));
+  EXPECT_TRUE(Engine::ObjectExists(FServer));
+  EXPECT_EQ(shown.Messages, std::vector<std::string>{"The connection is kept elsewhere."});
+  EXPECT_EQ(KeeperNotes(), std::vector<std::string>{"renamed to Kept"}) << "the first keeper's answer ends the search";
+
+  // Not kept by either keeper: the store's own rename and delete.
+  EXPECT_TRUE(Engine::RenameObject(context, other, "Renamed"));
+  EXPECT_EQ(NameOf(other), u"Renamed"_s);
+  EXPECT_TRUE(Engine::DeleteObject(context, other, 0, 0));
+  EXPECT_FALSE(Engine::ObjectExists(other));
+  EXPECT_EQ(shown.Messages.size(), 1u) << shown.Text();
 }
 
 // A pointer vector of the objects, released by its owner.

@@ -5,8 +5,10 @@
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
+#include "ai/AIAttachFormsDialog.h"
 #include "ai/AIAttachSchemaDialog.h"
 #include "ai/AIChatAttachmentPanel.h"
+#include "ai/AIChatListDelegate.h"
 #include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatMessagePanel.h"
 #include "ai/AIInstructionsDialog.h"
@@ -20,6 +22,9 @@
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
 #include "model/CMCatalogSchema.h"
+#include "model/CMCloud.h"
+#include "model/CMProject.h"
+#include "model/CMServer.h"
 #include "model/CMContext.h"
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
@@ -600,24 +605,29 @@ TEST_F(AIAssistantFrameTest, ALongChatLoadsItsOlderPartsWhenScrolledToTheTop)
   }
   OpenFrame();
   ASSERT_NE(Panel(), nullptr);
-  const auto firstShown = [&] { return Panel()->MessagePanels().first()->Message()->RawMessage; };
-  QTRY_COMPARE(Panel()->MessagePanels().size(), 50);
+  const auto firstShown = [&] { return Panel()->Messages().first().RawMessage; };
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
   EXPECT_EQ(firstShown(), u"message 70"_s) << "the newest part";
-  EXPECT_EQ(Panel()->MessagePanels().last()->Message()->RawMessage, u"message 119"_s);
+  EXPECT_EQ(Panel()->Messages().last().RawMessage, u"message 119"_s);
   QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
   for (const auto& [count, first] : {std::pair(100, u"message 20"_s), std::pair(120, u"message 0"_s)}) {
     SCOPED_TRACE(count);
-    TAIAssistantChatMessagePanel* top = Panel()->MessagePanels().first();
     bar->setValue(0);
-    QTRY_COMPARE(Panel()->MessagePanels().size(), count);
+    ASSERT_NE(Panel()->MessagePanels().first(), nullptr) << "the top of the transcript is in view";
+    QPointer<TAIAssistantChatMessagePanel> top = Panel()->MessagePanels().first();
+    QTRY_COMPARE(Panel()->Messages().size(), count);
     EXPECT_EQ(firstShown(), first);
+    ASSERT_FALSE(top.isNull());
     const int seen = top->y() - bar->value();
     EXPECT_TRUE(seen >= 0 && seen < Panel()->Transcript()->viewport()->height())
       << seen << ": the message that was at the top stays in view";
+    EXPECT_EQ(Panel()->MessagePanels().first(), nullptr) << "the older part gets its panels as it comes near";
   }
   bar->setValue(0);
   QTRY_VERIFY(Panel()->ChatHistoryFetched());
-  EXPECT_EQ(Panel()->MessagePanels().size(), 120);
+  EXPECT_EQ(Panel()->Messages().size(), 120);
+  ASSERT_NE(Panel()->MessagePanels().first(), nullptr);
+  EXPECT_EQ(Panel()->MessagePanels().first()->Message()->RawMessage, u"message 0"_s);
 }
 
 // An answer awaited before its first piece turns its dots every half second; the first piece
@@ -681,7 +691,7 @@ TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTo
   ASSERT_GT(bar->maximum(), 0) << "the chat is longer than its pane";
   QWidget* code = nullptr;
   for (TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
-    for (TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+    for (TAIAssistantChatMessageValuePanel* value : message ? message->ValuePanels() : QList<TAIAssistantChatMessageValuePanel*>())
       if (value->MessageValue().Type == AIAssistantChatMessageValueTypeCodeBlock && value->ValueControl() &&
           value->ValueControl()->isVisible())
         code = value->ValueControl();
@@ -825,17 +835,20 @@ TEST_F(AIAssistantFrameTest, OnlyTheValuesNearTheVisiblePartOfALongChatHoldContr
   const auto shown = [&] {
     int count = 0;
     for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
-      for (const TAIAssistantChatMessageValuePanel* value : panel->ValuePanels())
+      for (const TAIAssistantChatMessageValuePanel* value : panel ? panel->ValuePanels() : QList<TAIAssistantChatMessageValuePanel*>())
         count += value->ValueControl() != nullptr;
     return count;
   };
+  const auto made = [&] { return Panel()->MessagePanels().size() - Panel()->MessagePanels().count(nullptr); };
   const int atBottom = shown();
   EXPECT_GT(atBottom, 0);
   EXPECT_LT(atBottom, 40) << "the chat opens at its newest messages and shows only those near them";
+  EXPECT_LT(made(), 40) << "only the messages near the view have panels";
   EXPECT_NE(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr);
-  EXPECT_EQ(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr);
+  EXPECT_EQ(Panel()->MessagePanels().first(), nullptr) << "the oldest is far from the view";
   QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
   bar->setValue(0);
+  ASSERT_NE(Panel()->MessagePanels().first(), nullptr);
   EXPECT_NE(Panel()->MessagePanels().first()->ValuePanels()[0]->ValueControl(), nullptr) << "scrolling up shows the oldest";
   EXPECT_EQ(Panel()->MessagePanels().last()->ValuePanels()[0]->ValueControl(), nullptr) << "and gives the newest back";
 
@@ -1453,6 +1466,395 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   EXPECT_EQ(FFrame->Mode(), afmChatList);
   EXPECT_TRUE(checked().isEmpty());
   EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// An empty chat offers the engine's sample questions over its transcript: right-aligned, the
+// first lowest just above the input area, the others stacked upwards under the caption; a click
+// asks the question as if typed and sent, and the offer goes with the first message.
+TEST_F(AIAssistantFrameTest, AnEmptyChatOffersSampleQuestionsAndAClickAsksOne)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
+  const QStringList questions = Engine::AIChatSampleQuestions();
+  ASSERT_GE(questions.size(), 2);
+  const QList<TAIAssistantChatOptionPanel*>& bubbles = Panel()->SampleBubbles();
+  ASSERT_EQ(bubbles.size(), questions.size());
+  const QWidget* sample = Panel()->SamplePanel();
+  EXPECT_EQ(sample->geometry(), Panel()->Transcript()->geometry()) << "the offer stands over the transcript";
+  int below = sample->height() - 4;
+  for (qsizetype i = 0; i < bubbles.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bubbles[i]->Text, questions[i]);
+    EXPECT_EQ(bubbles[i]->OptionType, otSample);
+    EXPECT_TRUE(bubbles[i]->isVisible());
+    EXPECT_EQ(bubbles[i]->geometry().right() + 1, sample->width() - 16) << "right-aligned";
+    EXPECT_EQ(bubbles[i]->geometry().bottom() + 1, below - 8) << "stacked upwards from the bottom";
+    EXPECT_GE(bubbles[i]->x(), sample->width() / 5) << "at most four fifths of the width";
+    below = bubbles[i]->y();
+  }
+  const QLabel* caption = Panel()->SampleLabel();
+  EXPECT_EQ(caption->text(), u"Here are some questions you can try:"_s);
+  EXPECT_TRUE(caption->isVisible());
+  EXPECT_EQ(caption->geometry().bottom() + 1, below - 8);
+  EXPECT_EQ(caption->geometry().right() + 1, sample->width() - 16);
+
+  // A narrower window wraps a question onto more lines; the stack still ends above the input.
+  const int oneLine = bubbles.front()->height();
+  FWindow->resize(260, FWindow->height());
+  QTRY_COMPARE(sample->width(), Panel()->Transcript()->width());
+  QTRY_VERIFY(bubbles.front()->height() > oneLine);
+  EXPECT_EQ(bubbles.front()->geometry().bottom() + 1, sample->height() - 4 - 8);
+  EXPECT_LE(bubbles.front()->width(), sample->width() - sample->width() / 5 - 16);
+
+  QTest::mouseClick(bubbles[1], Qt::LeftButton, {}, bubbles[1]->rect().center());
+  QTRY_VERIFY(!Panel()->SamplePanel()->isVisible());
+  WaitForAnswer();
+  const QList<TAIChatMessage> stored = Stored();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored[0].Type, AIAssistantChatMessageTypeRequest);
+  EXPECT_EQ(stored[0].RawMessage, questions[1]);
+  EXPECT_TRUE(Panel()->InputBox()->toPlainText().isEmpty());
+  EXPECT_FALSE(Panel()->SamplePanel()->isVisible()) << "a chat with messages offers none";
+}
+
+// A chat whose configuration is gone offers nothing to ask.
+TEST_F(AIAssistantFrameTest, AChatWithoutItsConfigurationOffersNoSampleQuestions)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
+  VisibleAIAssistantConfigs.clear();
+  AIAssistantConfigs.clear();
+  PushOptionsToLibcc();
+  Panel()->UpdateControls();
+  EXPECT_FALSE(Panel()->SamplePanel()->isVisible());
+  EXPECT_TRUE(Panel()->DeletedConfigBar()->isVisible());
+}
+
+TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-sample-questions"_s,
+    [&](bool) {
+      FFrame->ApplyTheme();
+      Panel()->UpdateControls();
+    },
+    true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    for (const TAIAssistantChatOptionPanel* bubble : Panel()->SampleBubbles()) {
+      const QRect border = place(bubble, QRect(bubble->width() / 2, 0, 4, 1));
+      EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, border)),
+                ThemeQColor(TThemeColor::ChatSampleBorder, theme))
+        << ShotName(shot) << ": the frame of " << bubble->Text.toStdString();
+      const QRect fill = place(bubble, QRect(2, 2, 4, bubble->height() - 4));
+      EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, fill)), ThemeQColor(TThemeColor::ChatBack, theme))
+        << ShotName(shot) << ": inside the frame";
+      EXPECT_GE(AreaContrast(shot.Image, place(bubble, bubble->TextRect())), TextContrastMinimum)
+        << ShotName(shot) << ": " << bubble->Text.toStdString();
+    }
+    const QLabel* caption = Panel()->SampleLabel();
+    EXPECT_GE(AreaContrast(shot.Image, place(caption, caption->rect())), TextContrastMinimum)
+      << ShotName(shot) << ": the caption";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Find walks the whole loaded chat: a message far above the view, which has no panel yet, gets
+// one when it holds the text, and the view goes to its match; messages without it stay unmade.
+TEST_F(AIAssistantFrameTest, FindReachesAMessageFarAboveTheViewAndBringsItIntoView)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 50; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = i == 2 ? u"Where is the walrus of the north?"_s : u"Message %1 with a few words to wrap."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->Messages().size(), 50);
+  ASSERT_EQ(Panel()->MessagePanels()[2], nullptr) << "far above the view";
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_Return);
+  QTRY_VERIFY(Panel()->MessagePanels()[2] && Panel()->MessagePanels()[2]->ValuePanels()[0]->FindTextFound());
+  const TAIAssistantChatMessagePanel* found = Panel()->MessagePanels()[2];
+  const QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  QTRY_VERIFY(found->y() - bar->value() < Panel()->Transcript()->viewport()->height() &&
+              found->y() + found->height() - bar->value() > 0);
+  EXPECT_EQ(Panel()->MessagePanels()[20], nullptr) << "a message between without the text is not made";
+}
+
+} // namespace
+
+namespace {
+
+// A tab that offers itself to a chat, as a form with a form service does.
+class TOfferedTab : public TBaseForm {
+public:
+  TOfferedTab(const QString& title, bool offered) : FOffered(offered) { setWindowTitle(title); }
+
+  STAIChatAttachFormInfo ObtainAIChatAttachmentInfo(bool) override
+  {
+    STAIChatAttachFormInfo info;
+    if (!FOffered)
+      return info;
+    info.BubbleCaption = windowTitle();
+    info.Form = this;
+    info.FormServiceHandle = this;
+    return info;
+  }
+
+private:
+  bool FOffered;
+};
+
+// Attach Tabs lists the open tabs that offer themselves, each with a check box: Attach waits for a
+// checked one, the checked tab gets its bubble under the input box, and when the dialog opens again
+// the attached tab stands checked and cannot be unchecked; closing the tab takes its bubble away.
+TEST_F(AIAssistantFrameTest, AttachTabsListsTheOfferedTabsAndAttachesTheCheckedOne)
+{
+  auto sales = std::make_unique<TOfferedTab>(u"Sales Query"_s, true);
+  auto plain = std::make_unique<TOfferedTab>(u"Start Page"_s, false);
+  auto stock = std::make_unique<TOfferedTab>(u"Stock Report"_s, true);
+  OpenFrame();
+  FFrame->SetOpenTabs([&] { return QList<TBaseForm*>{sales.get(), plain.get(), stock.get()}; });
+  FFrame->NewChat();
+  QAction* attachTabs = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachForms"_s);
+  ASSERT_NE(attachTabs, nullptr);
+  QTest::mouseClick(Panel()->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(Panel()->AttachMenu()->isVisible());
+  EXPECT_TRUE(attachTabs->isVisible()) << "open tabs offer themselves";
+  EXPECT_EQ(attachTabs->text(), u"Attach Tabs..."_s);
+  attachTabs->trigger();
+  Panel()->AttachMenu()->hide();
+  QPointer<TAIAssistantAttachFormsDialog> dialog = Panel()->findChild<TAIAssistantAttachFormsDialog*>();
+  ASSERT_FALSE(dialog.isNull());
+  QTRY_VERIFY(dialog->isVisible());
+  EXPECT_EQ(dialog->windowTitle(), u"Attach Tabs"_s);
+  QStandardItemModel* model = dialog->Model();
+  ASSERT_EQ(model->rowCount(), 2) << "the tab that offers nothing is left out";
+  EXPECT_EQ(model->item(0)->text(), u"Sales Query"_s);
+  EXPECT_EQ(model->item(1)->text(), u"Stock Report"_s);
+  EXPECT_FALSE(dialog->AttachButton()->isEnabled()) << "nothing checked yet";
+  QTreeView* tree = dialog->FormTree()->VTree;
+  tree->setFocus();
+  tree->setCurrentIndex(model->index(1, 0));
+  QTest::keyClick(tree, Qt::Key_Space);
+  EXPECT_EQ(model->item(1)->checkState(), Qt::Checked);
+  ASSERT_TRUE(dialog->AttachButton()->isEnabled());
+  QTest::mouseClick(dialog->AttachButton(), Qt::LeftButton);
+  QTRY_VERIFY(dialog.isNull());
+  TAIAssistantChatAttachmentPanel* strip = Panel()->AttachmentPanel();
+  ASSERT_EQ(strip->FormBubbles().size(), 1);
+  EXPECT_EQ(strip->FormBubbles().front()->Caption(), u"Stock Report"_s);
+  EXPECT_EQ(strip->ObtainAttachedForms(true), QList<TBaseForm*>{stock.get()});
+
+  Panel()->AttachTabs();
+  dialog = Panel()->findChild<TAIAssistantAttachFormsDialog*>();
+  ASSERT_FALSE(dialog.isNull());
+  model = dialog->Model();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->item(1)->checkState(), Qt::Checked) << "the attached tab stands checked";
+  EXPECT_FALSE(model->item(1)->isEnabled()) << "and only its bubble detaches it";
+  EXPECT_EQ(model->item(0)->checkState(), Qt::Unchecked);
+  QTest::keyClick(dialog->FormTree()->VTree, Qt::Key_Escape);
+  QTRY_VERIFY(dialog.isNull() || !dialog->isVisible());
+  EXPECT_EQ(strip->FormBubbles().size(), 1) << "Escape changes nothing";
+
+  Panel()->RemoveAttachedForm(stock.get());
+  EXPECT_TRUE(strip->FormBubbles().isEmpty()) << "a closed tab's bubble goes";
+}
+
+} // namespace
+
+namespace {
+
+QStringList SortedNames(QList<TCMBase*> objects)
+{
+  std::stable_sort(objects.begin(), objects.end(), [](TCMBase* a, TCMBase* b) {
+    return TAIAssistantAttachSchemaDialog::CompareNodeObjects(a, b) < 0;
+  });
+  QStringList names;
+  for (TCMBase* object : objects)
+    names.append(object->FDisplayName_Cache);
+  return names;
+}
+
+// The attach-schema tree lists the public cloud first, the private clouds by name and the local
+// project last; under a cloud its own projects come before those others shared, connections
+// before projects, names in natural order.
+TEST(AIAttachSchemaDialog, CloudsProjectsAndConnectionsStandInTheirRanks)
+{
+  TCMPublicCloud publicCloud;
+  TCMPrivateCloud beta, alpha;
+  TCMProject local, own, archive, shared;
+  TCMServer_SQLITE shop9, shop10;
+  const std::pair<TCMBase*, QString> named[] = {
+    {&publicCloud, u"Zeta Cloud"_s}, {&beta, u"Beta"_s},      {&alpha, u"alpha"_s},     {&local, u"My Connections"_s},
+    {&own, u"Sales"_s},              {&archive, u"Archive"_s}, {&shared, u"Support"_s},  {&shop9, u"Shop 9"_s},
+    {&shop10, u"Shop 10"_s}};
+  for (const auto& [object, name] : named)
+    object->FName_Cache = object->FDisplayName_Cache = name;
+  shared.FCloudProjectIsSharedByOthers_Cache = true;
+  shared.FCloudOwnerFullName_Cache = u"Other User"_s;
+  shared.FCloudOwnerUserID_Cache = u"other@example.com"_s;
+  const struct {
+    const char* Where;
+    QList<TCMBase*> Given;
+    QStringList Expected;
+  } cases[] = {
+    {"the top", {&local, &beta, &publicCloud, &alpha}, {u"Zeta Cloud"_s, u"alpha"_s, u"Beta"_s, u"My Connections"_s}},
+    {"a cloud's projects", {&shared, &own, &archive}, {u"Archive"_s, u"Sales"_s, u"Support"_s}},
+    {"a project's children", {&own, &shop10, &shop9}, {u"Shop 9"_s, u"Shop 10"_s, u"Sales"_s}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SortedNames(c.Given), c.Expected) << c.Where;
+}
+
+} // namespace
+
+namespace {
+
+// The rows of the list of chats are drawn by the list's delegate: the provider's picture, the
+// name and the time on the top line, the latest message in grey below. A right click on a chat
+// offers Delete Chat and Rename Chat in the list; managing, it offers Select All, Unselect All and
+// Invert Selection instead.
+TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
+{
+  OpenFrame();
+  for (int i = 0; i < 3; ++i)
+    FFrame->NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  QListWidget* list = FFrame->SearchList();
+  ASSERT_EQ(list->count(), 3);
+  QListWidgetItem* asked = list->findItems(u"Chat 3"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(asked, nullptr);
+  const QString answer = TAIProviderTestService::DefaultAnswer().join(QString());
+  QTRY_COMPARE(asked->data(TAIChatListDelegate::PreviewRole).toString(), answer);
+  EXPECT_TRUE(list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0)->data(TAIChatListDelegate::PreviewRole).toString().isEmpty());
+  const QRect rowRect = list->visualItemRect(asked);
+  EXPECT_GE(rowRect.height(), 2 * 8 + 32) << "the provider's picture and two lines";
+
+  const auto menuActions = [&](QListWidgetItem* row) {
+    const QPoint at = row ? list->visualItemRect(row).center() : QPoint(4, list->viewport()->height() - 4);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &click);
+    QStringList shown;
+    for (QAction* action : FFrame->ChatListMenu()->actions())
+      if (action->isVisible())
+        shown.append(action->objectName());
+    FFrame->ChatListMenu()->hide();
+    return shown;
+  };
+  EXPECT_EQ(menuActions(asked), (QStringList{u"miChatListDelete"_s, u"miChatListRename"_s}));
+  EXPECT_FALSE(FFrame->ChatListMenu()->isVisible());
+
+  // Rename through the row's menu.
+  menuActions(asked);
+  OnModalDialog<TWDialogForm>([](TWDialogForm& box) {
+    box.edUserInput->setText(u"Customers"_s);
+    box.btOK->click();
+  });
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListRename"_s)->trigger();
+  QTRY_VERIFY(!list->findItems(u"Customers"_s, Qt::MatchExactly).isEmpty());
+  EXPECT_TRUE(SessionNames(FFrame->SessionList()).contains(u"Customers"_s));
+
+  // Delete through another row's menu, confirmed.
+  QListWidgetItem* first = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(first, nullptr);
+  menuActions(first);
+  QString question;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    question = box.laMessage->text();
+    box.btOK->click();
+  });
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListDelete"_s)->trigger();
+  QTRY_VERIFY(!question.isEmpty());
+  EXPECT_EQ(question, u"Are you sure you want to delete \"Chat 1\"?"_s);
+  EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Customers"_s, u"Chat 2"_s}));
+  EXPECT_EQ(list->count(), 2);
+
+  // Managing, the menu checks.
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  QListWidgetItem* second = list->findItems(u"Chat 2"_s, Qt::MatchExactly).value(0);
+  EXPECT_EQ(menuActions(second),
+            (QStringList{u"miChatListSelectAll"_s, u"miChatListUnselectAll"_s, u"miChatListInvertSelection"_s}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(second).center());
+  ASSERT_EQ(second->checkState(), Qt::Checked);
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListInvertSelection"_s)->trigger();
+  EXPECT_EQ(second->checkState(), Qt::Unchecked);
+  EXPECT_EQ(list->findItems(u"Customers"_s, Qt::MatchExactly).value(0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(FFrame->ChatListDelete()->isEnabled());
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListSelectAll"_s)->trigger();
+  EXPECT_EQ(second->checkState(), Qt::Checked);
+  FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListUnselectAll"_s)->trigger();
+  EXPECT_EQ(second->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(FFrame->ChatListDelete()->isEnabled());
+}
+
+TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  FFrame->NewChat();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  QListWidget* list = FFrame->SearchList();
+  QListWidgetItem* asked = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(asked, nullptr);
+  QTRY_VERIFY(!asked->data(TAIChatListDelegate::PreviewRole).toString().isEmpty());
+  list->setCurrentItem(nullptr);
+  list->clearSelection();
+  const std::vector<TMendShot> shots = ShootMend(
+    FWindow.get(), u"ai-chat-list-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const QRect row = list->visualItemRect(asked);
+    const auto place = [&](const QRect& area) {
+      return QRect(list->viewport()->mapTo(FWindow.get(), area.topLeft()), area.size());
+    };
+    const QFontMetrics metrics(list->font());
+    // The name's line and the preview's line right of the picture, the check box left of it.
+    const QRect name(row.left() + 80, row.top() + 8, 60, metrics.height());
+    const QRect preview(row.left() + 80, row.bottom() + 1 - 8 - metrics.height(), 120, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(name)), TextContrastMinimum) << ShotName(shot) << ": the name";
+    EXPECT_TRUE(HasPaintedPixel(shot.Image.copy(DeviceArea(shot.Image, place(preview))))) << ShotName(shot);
+    EXPECT_GE(AreaContrast(shot.Image, place(preview)), TextContrastMinimum) << ShotName(shot) << ": the preview";
+    const QRect time(row.right() - 12 - 40, row.top() + 8, 40, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(time)), TextContrastMinimum) << ShotName(shot) << ": the time";
+  }
 }
 
 } // namespace

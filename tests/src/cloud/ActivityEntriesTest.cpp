@@ -164,8 +164,8 @@ protected:
   QStringList Sentences()
   {
     QStringList sentences;
-    for (TDeverirSyncActivityLogActivityPanel* entry : List()->Entries())
-      sentences.append(EntryText(entry->Sentence()->text()));
+    for (int row = 0; row < List()->EntryCount(); ++row)
+      sentences.append(EntryText(List()->Entry(row).Html));
     return sentences;
   }
   // A page as the client hands it over: every entry carries the page's newest and oldest time.
@@ -212,10 +212,10 @@ TEST_F(ActivityLog, BadEntriesAreLeftOutAndTheRestOfThePageShows)
   EXPECT_EQ(sentences[0], u"first changed"_s);
   // No tags: an entry without text, time or avatar.
   EXPECT_EQ(sentences[1], QString());
-  EXPECT_EQ(List()->Entries()[1]->ElapsedTime()->text(), QString());
+  EXPECT_EQ(List()->ElapsedTimeText(1), QString());
   EXPECT_EQ(sentences[2], huge + u" changed"_s);
   EXPECT_EQ(sentences[3], u"wrong kinds changed"_s);
-  EXPECT_EQ(List()->Entries()[3]->ElapsedTime()->text(), QString());
+  EXPECT_EQ(List()->ElapsedTimeText(3), QString());
   EXPECT_EQ(sentences[4], u"<img src=x onerror=alert(1)> changed"_s);
 
   // Text that is no page, or a page without templates, changes nothing.
@@ -238,9 +238,11 @@ TEST_F(ActivityLog, NewerEntriesGoAboveAndOlderPagesBelowKeepingTheTimeStamps)
   EXPECT_EQ(List()->LastTimeStamp(), 1000);
   // The last page: no Load More.
   EXPECT_FALSE(List()->LoadMoreButton()->isVisibleTo(List()));
-  EXPECT_TRUE(List()->Entries().first()->IsSliding());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !List()->Entries().first()->IsSliding(); }));
-  EXPECT_EQ(List()->Entries().first()->Avatar()->x(), 8);
+  EXPECT_TRUE(List()->IsSliding(0));
+  ASSERT_TRUE(List()->ShownEntry(0));
+  EXPECT_LT(List()->ShownEntry(0)->Avatar()->x(), 8) << "drawn left of its place";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !List()->IsSliding(0) && !List()->IsSliding(1); }));
+  EXPECT_EQ(List()->ShownEntry(0)->Avatar()->x(), 8);
 
   // A failed older page offers to try again.
   List()->EnableLoadMore();
@@ -272,9 +274,9 @@ TEST_F(ActivityLog, TimesReadRelativeToNow)
   for (const TCase& c : cases)
     page.append(Named(c.Text, c.When.toMSecsSinceEpoch()));
   List()->LoadJson(Page(page), FTemplates, TActivityTime::atCurrent);
-  ASSERT_EQ(List()->Entries().size(), cases.size());
-  for (qsizetype i = 0; i < cases.size(); ++i)
-    EXPECT_EQ(List()->Entries()[i]->ElapsedTime()->text(), cases[i].Text) << i;
+  ASSERT_EQ(List()->EntryCount(), cases.size());
+  for (int i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(List()->ElapsedTimeText(i), cases[i].Text) << i;
 }
 
 TEST(ActivityMembers, TheOwnerLeadsThenTheUserThenByRightsAndThoseWithoutAnAccountLast)

@@ -3,8 +3,10 @@
 // the local project, empty rows taken away on request, the tree following a sign-out; and the
 // connection manager's cloud commands: the menu per kind of row, quitting and deleting a project,
 // copying a connection between the local project and a cloud project, the spinner of a row whose
-// sync runs, a drag held over a collapsed row opening it; and the manager's picture
-// with the cloud in both themes at 1x and 2x.
+// sync runs, a drag held over a collapsed row opening it; the manager's picture with the cloud in
+// both themes at 1x and 2x; and the connection pickers over two signed-in clouds: the settings
+// picker lists every cloud's projects beside the local connections without empty rows, and the
+// add-data-source wizard's linking tree keeps the user to one project once a connection is ticked.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "model/CMProject.h"
@@ -12,6 +14,9 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "model/ConnectionTreeModel.h"
 #include "model/SignedInClouds.h"
+#include "shell/AddDataSourceConnectionForm.h"
+#include "shell/CheckableConnectionsModel.h"
+#include "shell/ListConnectionsForm.h"
 #include "shell/ManageConnectionsForm.h"
 
 #include "sql/EngineConnectionStore.h"
@@ -19,7 +24,9 @@
 #include "store/EngineContext.h"
 #include "store/EngineObjectStore.h"
 #include "support/ContrastShots.h"
+#include "support/FakeConnectionEditor.h"
 #include "support/RecordingManageHost.h"
+#include "support/SampleWorkspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QDragEnterEvent>
@@ -27,6 +34,8 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
+#include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -367,6 +376,225 @@ TEST_F(CloudConnectionTree, TheManagersCloudRowsReadWellInBothThemesAtBothRatios
   for (const TMendShot& shot : shots)
     EXPECT_NE(iconOf(shot, u"Archive"_s), iconOf(shot, form.Tree()->model()->index(0, 0).data().toString()))
       << ShotName(shot);
+}
+
+// A second signed-in cloud (a private one on a service of its own) with a project of its own, and
+// a local connection of another kind.
+class CloudConnectionPickers : public CloudConnectionTree {
+protected:
+  void SetUp() override
+  {
+    CloudConnectionTree::SetUp();
+    FOther.AddAccount({CloudUserId, CloudPassword});
+    const QString field = FOther.AddProject(CloudUserId, u"Field"_s);
+    FOther.AddObject(field, {QString(), u"connection"_s, u"Depot"_s, 1, ConnectionContent(u"Depot"_s)});
+    FOther.AddProject(CloudUserId, u"Drafts"_s);
+    FLaptop =
+      Engine::ConnectionFromJson(LocalProject(), {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind::Sqlite)}});
+    ASSERT_NE(FLaptop, 0u);
+    Engine::TObjectWriter(FLaptop).Set(Engine::ServerProp::Name, u"Laptop DB"_s);
+  }
+  void SignInToBoth()
+  {
+    SignInAndSync();
+    // Saved as the private cloud dialog saves one.
+    FPrivate = CCDeverir->deverirSyncSavePrivateCloud(0, u"127.0.0.1"_s, FOther.Port(), false, false);
+    ASSERT_NE(FPrivate, 0u);
+    CCDeverir->deverirSyncSignIn(FPrivate, CloudUserId, CloudPassword, nullptr);
+    ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(Engine::CloudInstanceUuidOf(FPrivate)));
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FPrivate, true, false, false, nullptr));
+    QTRY_COMPARE(SignedInClouds(&Context()).size(), 2);
+  }
+  static QStringList Shown(const QTreeView& view) { return Rows(*view.model(), view.rootIndex()); }
+  // The rows as Rows reads them, " (off)" after a disabled one.
+  static QStringList ShownWithState(const QAbstractItemModel& model, const QModelIndex& parent = {},
+                                    const QString& indent = {})
+  {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+      const QModelIndex index = model.index(row, 0, parent);
+      rows.append(indent + index.data().toString() + (model.flags(index) & Qt::ItemIsEnabled ? u""_s : u" (off)"_s));
+      rows.append(ShownWithState(model, index, indent + u"  "_s));
+    }
+    return rows;
+  }
+
+  TCloudTestService FOther;
+  TDeverirHandle FPrivate = 0;
+  TDeverirHandle FLaptop = 0;
+};
+
+TEST_F(CloudConnectionPickers, TheSettingsPickerListsEveryCloudsProjectsBesideTheLocalConnectionsWithoutEmptyRows)
+{
+  SignInToBoth();
+  TChartsListConnectionsForm picker;
+  const QAbstractItemModelTester tester(picker.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  picker.SetCMContext(&Context());
+  picker.PrepareShow(ccUnknown, -1);
+  const QStringList all = Shown(*picker.vtConnections);
+  ASSERT_GE(all.size(), 2);
+  const QString local = all.first();
+  const QString other = all.value(all.indexOf(u"    Help Desk"_s) + 1);
+  EXPECT_EQ(all, (QStringList{local, u"  Laptop DB"_s, u"Deverir Cloud"_s, u"  Sales"_s, u"    Team Warehouse"_s,
+                              u"  Support"_s, u"    Help Desk"_s, other, u"  Field"_s, u"    Depot"_s}))
+    << all.join(u" | "_s).toStdString();
+  EXPECT_FALSE(other.startsWith(u' ')) << "the private cloud stands at the top";
+  EXPECT_TRUE(picker.laEmpty->isHidden());
+
+  // A project a colleague shares shows its owner after its name; the user's own does not.
+  const QAbstractItemModel& rows = *picker.vtConnections->model();
+  EXPECT_EQ(Find(rows, u"Support"_s).data(TCheckableConnectionsModel::OwnerNameRole).toString(), u"Casey Colleague"_s);
+  EXPECT_FALSE(Find(rows, u"Sales"_s).data(TCheckableConnectionsModel::OwnerNameRole).isValid());
+  picker.resize(390, 390);
+  picker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+  const QImage shot = picker.vtConnections->viewport()->grab().toImage();
+  const auto inkAfterName = [&](const QString& name) {
+    const QRect row = picker.vtConnections->visualRect(Find(rows, name));
+    const int from = row.left() + 24 + picker.vtConnections->fontMetrics().horizontalAdvance(name + u"  "_s);
+    const QColor background = shot.pixelColor(shot.width() - 2, row.center().y());
+    int ink = 0;
+    for (int x = from; x < shot.width() - 2; ++x)
+      for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+        ink += shot.pixelColor(x, y) != background ? 1 : 0;
+    return ink;
+  };
+  EXPECT_GT(inkAfterName(u"Support"_s), 20) << "no owner drawn after the shared project";
+  EXPECT_EQ(inkAfterName(u"Sales"_s), 0) << "something drawn after the user's own project";
+
+  // Only a connection row is taken.
+  picker.vtConnections->setCurrentIndex(Find(rows, u"Field"_s));
+  EXPECT_FALSE(picker.btOK->isEnabled());
+  EXPECT_EQ(picker.ObtainSelectedConnection(), 0u);
+  picker.vtConnections->setCurrentIndex(Find(rows, u"Depot"_s));
+  EXPECT_TRUE(picker.btOK->isEnabled());
+  auto* depot = dynamic_cast<TCMServer*>(ObtainCMBase(picker.ObtainSelectedConnection(), false));
+  ASSERT_TRUE(depot);
+  {
+    const TCMReadAccess access(*depot);
+    EXPECT_EQ(depot->GetCCCloud(), FPrivate);
+  }
+
+  // The search keeps the clouds and projects above what matches.
+  picker.edFilter->setText(u"dep"_s);
+  EXPECT_EQ(Shown(*picker.vtConnections), (QStringList{other, u"  Field"_s, u"    Depot"_s}));
+  picker.edFilter->clear();
+
+  // A kind only the local project holds shows as a flat list; a kind nobody holds, the empty text.
+  const struct {
+    TCCConnType Type;
+    QStringList Rows;
+  } kinds[] = {{ccSQLITE, {u"Laptop DB"_s}}, {ccPGSQL, {}}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(int(kind.Type));
+    TChartsListConnectionsForm narrowed;
+    narrowed.SetCMContext(&Context());
+    narrowed.PrepareShow(kind.Type, -1);
+    EXPECT_EQ(Shown(*narrowed.vtConnections), kind.Rows);
+    EXPECT_EQ(narrowed.laEmpty->isHidden(), !kind.Rows.isEmpty());
+    EXPECT_FALSE(narrowed.btOK->isEnabled());
+  }
+
+  // Signed out of the private cloud, its rows go; the public cloud's stay.
+  CCDeverir->deverirSyncSignOut(FPrivate, nullptr);
+  QTRY_COMPARE(SignedInClouds(&Context()).size(), 1);
+  picker.PrepareShow(ccUnknown, -1);
+  EXPECT_EQ(Shown(*picker.vtConnections), (QStringList{local, u"  Laptop DB"_s, u"Deverir Cloud"_s, u"  Sales"_s,
+                                                       u"    Team Warehouse"_s, u"  Support"_s, u"    Help Desk"_s}));
+}
+
+// The wizard on the sample workspace, on the MySQL connection page, linking for the project given
+// (nil: a workspace of no project yet).
+class CloudWizardLinks : public CloudConnectionPickers {
+protected:
+  void SetUp() override
+  {
+    CloudConnectionPickers::SetUp();
+    FWorkspace = CCDeverir->createFormService(FormTypeChartsWorkspace);
+    CCDeverir->designFormPrepareExternalFileSource(FWorkspace, SamplePath(), 0);
+    CCDeverir->openFormService(FWorkspace);
+    ASSERT_TRUE(CCDeverir->designFormFetch(FWorkspace));
+  }
+  void TearDown() override
+  {
+    FWizard.reset();
+    FThreads.WaitThreadsTerminate();
+    CCDeverir->deleteFormService(FWorkspace);
+    CloudConnectionPickers::TearDown();
+  }
+  TChartsAddDataSourceConnectionForm& OpenOnMySql(TDeverirHandle linkProject)
+  {
+    FWizard = std::make_unique<TChartsAddDataSourceConnectionForm>(FEditors);
+    FWizardTester = std::make_unique<QAbstractItemModelTester>(FWizard->LinkServersModel(),
+                                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FWizard->PrepareShow(FWorkspace, 0, 0, 0, {}, linkProject);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !FWizard->IsBusy(); }));
+    FWizard->SelectCategory(TChartsAddDataSourceConnectionForm::ctDatabase);
+    EXPECT_TRUE(FWizard->SelectServerType(ccMYSQL, 0));
+    FWizard->Next();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !FWizard->IsBusy(); }));
+    return *FWizard;
+  }
+  TDeverirHandle ProjectNamed(const QString& name) const
+  {
+    for (const TDeverirHandle project : Engine::ReadChildren(FCloud, Engine::CloudProp::Children))
+      if (Engine::ReadText(project, Engine::ProjectProp::Name) == name)
+        return project;
+    return 0;
+  }
+
+  TDeverirHandle FWorkspace = 0;
+  TFakeEditorFactory FEditors;
+  std::unique_ptr<TChartsAddDataSourceConnectionForm> FWizard;
+  std::unique_ptr<QAbstractItemModelTester> FWizardTester;
+};
+
+// A workspace of no project yet may link the connections of any signed-in cloud's project (not the
+// local ones, nor empty projects); the first one ticked keeps the rest of the ticks to its project.
+TEST_F(CloudWizardLinks, AWorkspaceOfNoProjectLinksAnyCloudsConnectionsOneProjectAtATime)
+{
+  SignInToBoth();
+  TChartsAddDataSourceConnectionForm& wizard = OpenOnMySql(0);
+  ASSERT_TRUE(wizard.rbLinkServer->isEnabled());
+  ASSERT_TRUE(wizard.rbLinkServer->isChecked());
+  const QStringList all = Shown(*wizard.vtLinkServers);
+  ASSERT_EQ(all.size(), 8) << all.join(u" | "_s).toStdString();
+  const QString other = all.at(5);
+  EXPECT_EQ(all, (QStringList{u"Deverir Cloud"_s, u"  Sales"_s, u"    Team Warehouse"_s, u"  Support"_s,
+                              u"    Help Desk"_s, other, u"  Field"_s, u"    Depot"_s}));
+
+  TCheckableConnectionsModel& model = *wizard.LinkServersModel();
+  const auto handleOf = [&](const QString& name) { return model.HandleAt(Find(model, name)); };
+  model.SetChecked(handleOf(u"Depot"_s), true);
+  EXPECT_EQ(ShownWithState(model), (QStringList{u"Deverir Cloud (off)"_s, u"  Sales (off)"_s,
+                                                u"    Team Warehouse (off)"_s, u"  Support (off)"_s,
+                                                u"    Help Desk (off)"_s, other, u"  Field"_s, u"    Depot"_s}));
+  // Unticked, every project is open again; a tick in another project moves the restriction there.
+  model.SetChecked(handleOf(u"Depot"_s), false);
+  EXPECT_FALSE(ShownWithState(model).join(u'|').contains(u"(off)"_s));
+  model.SetChecked(handleOf(u"Help Desk"_s), true);
+  const QStringList support = ShownWithState(model);
+  EXPECT_EQ(support.at(3), u"  Support"_s);
+  EXPECT_EQ(support.at(4), u"    Help Desk"_s);
+  EXPECT_EQ(support.at(2), u"    Team Warehouse (off)"_s);
+  EXPECT_EQ(support.at(7), u"    Depot (off)"_s);
+  EXPECT_EQ(model.Checked(), QList<TDeverirHandle>{handleOf(u"Help Desk"_s)});
+}
+
+// A workspace of a cloud project links that project's connections only, under its cloud's row; one
+// of the local project its local connections, flat (none of the kind here: only a new connection).
+TEST_F(CloudWizardLinks, AWorkspaceOfAProjectLinksThatProjectsConnectionsOnly)
+{
+  SignInToBoth();
+  TChartsAddDataSourceConnectionForm& cloud = OpenOnMySql(ProjectNamed(u"Sales"_s));
+  EXPECT_TRUE(cloud.rbLinkServer->isChecked());
+  EXPECT_EQ(Shown(*cloud.vtLinkServers), (QStringList{u"Deverir Cloud"_s, u"  Sales"_s, u"    Team Warehouse"_s}));
+  EXPECT_TRUE(cloud.vtLinkServers->isExpanded(cloud.vtLinkServers->model()->index(0, 0)));
+
+  TChartsAddDataSourceConnectionForm& local = OpenOnMySql(LocalProject());
+  EXPECT_TRUE(Shown(*local.vtLinkServers).isEmpty());
+  EXPECT_FALSE(local.rbLinkServer->isEnabled());
+  EXPECT_TRUE(local.rbNewServer->isChecked());
 }
 
 } // namespace

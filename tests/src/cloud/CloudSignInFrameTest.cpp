@@ -22,10 +22,11 @@ TEST_F(CloudSignIn, APlainSignInShowsTheUsageFrameWithTheUsersNameAndEmptyInputs
   EXPECT_EQ(Login()->edSignInID->placeholderText(), u"Deverir ID (Email)"_s);
   EXPECT_EQ(FManager->focusWidget(), Login()->edSignInID);
 
-  FService.ClearRequests();
   SignInAs(CloudUserId, QString());
   EXPECT_EQ(Login()->laSignInErrorMessage->text(), u"Deverir ID and Password cannot be empty."_s);
-  EXPECT_TRUE(FService.Requests().isEmpty());
+  // The manager's own reads (the instance's information) may still come in; no sign-in does.
+  for (const TCloudTestRequest& request : FService.Requests())
+    EXPECT_NE(request.Path, u"/sign-in"_s) << "refused input was sent";
 
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());

@@ -1,10 +1,14 @@
 // The snippet designer on a project of a signed-in cloud account, against the tests' cloud service
 // on loopback through the real client: a new snippet goes to the service when saved; a save the
 // plan has no room for offers the upgrade page and keeps the dialog as it was; a conflict of the
-// edited snippet with the service's version shows the conflict box and closes the dialog as saved.
+// edited snippet with the service's version shows the conflict box and closes the dialog as saved;
+// an edited snippet goes to the service as its next revision, meets the version another device
+// made as a conflict the user resolves, and waits as a pending change while the service is out of
+// reach or the account signed out.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "cloud/ResolveConflictDialogForm.h"
+#include "cloud/EngineCloudPending.h"
 #include "editor/EEMemo.h"
 #include "editor/SnippetDesignForm.h"
 #include "forms/WDialogForm.h"
@@ -16,6 +20,9 @@
 #include "support/EditorLibrarySuite.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRadioButton>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +79,41 @@ protected:
     QObject::disconnect(finished);
     return result;
   }
+  // Opens the designer of the snippet, types new code and saves; the core library's answer.
+  int32_t EditAndSave(TDeverirHandle snippet, const char* code)
+  {
+    TSnippetDesignForm& form = Open(snippet);
+    form.EEMemo_Code()->SetText(code);
+    int32_t result = -1;
+    QObject::connect(&form, &TSnippetDesignForm::SaveFinished, [&](int32_t answer) { result = answer; });
+    Click(form.btSave);
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return result >= 0; }));
+    return result;
+  }
+  // The service's only snippet object.
+  TCloudTestObject ServiceSnippet() const
+  {
+    for (const TCloudTestObject& object : FService.Project(FSales).Objects)
+      if (object.Kind == u"snippet"_s)
+        return object;
+    return {};
+  }
+  static QString CodeOf(const QByteArray& snippetFile)
+  {
+    return QJsonDocument::fromJson(snippetFile).object().value(u"code"_s).toString();
+  }
+  static int32_t SyncStatus(TDeverirHandle snippet)
+  {
+    return Engine::ReadPlain<int32_t>(snippet, Engine::SnippetProp::CloudSyncStatus).value_or(-1);
+  }
+  // A new snippet of the project saved through the designer, as the service holds it.
+  TDeverirHandle SaveNewSnippet()
+  {
+    EXPECT_EQ(TypeAndSave(Open(0), u"Open orders"_s), CC_DESIGN_FORM_SAVE_OK);
+    FForm.reset();
+    return ProjectSnippet(u"Open orders"_s);
+  }
+
   QStringList ServiceSnippets() const
   {
     QStringList names;
@@ -163,6 +205,113 @@ TEST_F(CloudSnippetDesign, AConflictOfTheEditedSnippetShowsTheConflictBoxAndClos
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_TRUE(form.CanClose());
   EXPECT_FALSE(form.windowTitle().startsWith(u"* "_s));
+}
+
+// A snippet saved as new becomes the service's object; saved again after an edit, the edit goes
+// to the service as its next revision and nothing is left waiting.
+TEST_F(CloudSnippetDesign, AnEditedSnippetGoesToTheServiceAsItsNextRevision)
+{
+  const TDeverirHandle snippet = SaveNewSnippet();
+  ASSERT_NE(snippet, 0u);
+  const TCloudTestObject made = ServiceSnippet();
+  EXPECT_EQ(Engine::ReadText(snippet, Engine::SnippetProp::CloudObjectUUID), made.ObjectUuid);
+  EXPECT_EQ(made.Revision, 1);
+
+  ASSERT_EQ(EditAndSave(snippet, "SELECT id, total FROM orders WHERE open = 1"), CC_DESIGN_FORM_SAVE_OK);
+  const TCloudTestObject edited = ServiceSnippet();
+  EXPECT_EQ(edited.ObjectUuid, made.ObjectUuid) << "the edit made a second object";
+  EXPECT_EQ(edited.Revision, 2);
+  EXPECT_EQ(CodeOf(edited.Content), u"SELECT id, total FROM orders WHERE open = 1"_s);
+  EXPECT_EQ(ServiceSnippets().size(), 1);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(snippet, Engine::SnippetProp::CloudRevision), 2);
+  EXPECT_EQ(SyncStatus(snippet), 0);
+  EXPECT_TRUE(Engine::CloudPendingItems(u"public"_s).isEmpty());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
+// Another device changed the snippet first: the edit is kept here, the conflict box shows, and
+// keeping the local version puts the edit over the other device's on the service.
+TEST_F(CloudSnippetDesign, AnEditMeetingAnotherDevicesVersionIsAConflictTheBoxResolves)
+{
+  const TDeverirHandle snippet = SaveNewSnippet();
+  ASSERT_NE(snippet, 0u);
+  const QString uuid = ServiceSnippet().ObjectUuid;
+  FService.ChangeObject(FSales, uuid, R"({"code": "SELECT 1", "connType": 0})");
+
+  bool resolved = false;
+  OnModalDialog<TResolveConflictDialogForm>([&](TResolveConflictDialogForm& box) {
+    // The box reads the service's version first.
+    QTRY_VERIFY(box.rbKeepLocal->isEnabled() && box.rbKeepLocal->isVisible());
+    box.rbKeepLocal->click();
+    QTRY_VERIFY(box.btResolveNow->isEnabled());
+    box.btResolveNow->click();
+    QTRY_VERIFY(!box.isVisible());
+    resolved = true;
+  });
+  ASSERT_EQ(EditAndSave(snippet, "SELECT id FROM orders WHERE open = 0"), CC_DESIGN_FORM_SAVE_OK);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return resolved && !FForm->isVisible(); }));
+  EXPECT_EQ(FForm->result(), QDialog::Accepted);
+  // The local version went up over the service's revision 2.
+  QTRY_COMPARE(ServiceSnippet().Revision, 3);
+  EXPECT_EQ(CodeOf(ServiceSnippet().Content), u"SELECT id FROM orders WHERE open = 0"_s);
+  QTRY_COMPARE(SyncStatus(snippet), 0);
+  EXPECT_TRUE(Engine::CloudConflictItems(u"public"_s).isEmpty());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
+// Keeping the service's version replaces the edit here: the snippet's file reads what the other
+// device saved.
+TEST_F(CloudSnippetDesign, KeepingTheServicesVersionOfASnippetInConflictRewritesItHere)
+{
+  const TDeverirHandle snippet = SaveNewSnippet();
+  ASSERT_NE(snippet, 0u);
+  FService.ChangeObject(FSales, ServiceSnippet().ObjectUuid, R"({"code": "SELECT 1", "connType": 0})");
+  bool shown = false;
+  OnModalDialog<TResolveConflictDialogForm>([&](TResolveConflictDialogForm& box) {
+    shown = true;
+    box.reject();
+  });
+  ASSERT_EQ(EditAndSave(snippet, "SELECT 2"), CC_DESIGN_FORM_SAVE_OK);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return shown; }));
+  ASSERT_EQ(Engine::CloudConflictItems(u"public"_s).size(), 1);
+  EXPECT_EQ(SyncStatus(snippet), 3);
+  EXPECT_EQ(CodeOf(ServiceSnippet().Content), u"SELECT 1"_s) << "a refused edit changed the service";
+
+  ASSERT_TRUE(Engine::ResolveCloudConflict(FContext.Handle(), snippet, Engine::TCloudKeep::Server, QString(), nullptr));
+  EXPECT_EQ(Engine::ReadSnippetValues(snippet).Code, u"SELECT 1"_s);
+  QFile file(Engine::ReadText(snippet, Engine::SnippetProp::Path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(CodeOf(file.readAll()), u"SELECT 1"_s);
+  EXPECT_EQ(SyncStatus(snippet), 0);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(snippet, Engine::SnippetProp::CloudRevision), 2);
+}
+
+// An edit made while the service is out of reach is kept here and waits; a second edit replaces
+// the waiting one, and the next upload sends the latest edit once.
+TEST_F(CloudSnippetDesign, AnEditWaitsWhileTheServiceIsOutOfReachAndTheNextUploadSendsTheLatest)
+{
+  const TDeverirHandle snippet = SaveNewSnippet();
+  ASSERT_NE(snippet, 0u);
+  const QString upload = u"/projects/"_s + FSales + u"/objects/upload"_s;
+  FService.FailCall(TCloudFault::Dropped, u"POST"_s, upload, 2);
+  for (const char* code : {"SELECT 2", "SELECT 3"}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(EditAndSave(snippet, code), CC_DESIGN_FORM_SAVE_OK);
+    FForm.reset();
+    EXPECT_EQ(Engine::ReadSnippetValues(snippet).Code, QString::fromLatin1(code));
+    EXPECT_EQ(Engine::CloudPendingItems(u"public"_s).size(), 1);
+    EXPECT_EQ(SyncStatus(snippet), 1);
+    EXPECT_EQ(ServiceSnippet().Revision, 1);
+  }
+  EXPECT_EQ(FService.FaultsLeft(u"POST"_s, upload), 0);
+
+  bool warning = true;
+  EXPECT_TRUE(Engine::UploadPendingCloudChanges(FContext.Handle(), FCloud, warning));
+  EXPECT_FALSE(warning);
+  EXPECT_EQ(ServiceSnippet().Revision, 2);
+  EXPECT_EQ(CodeOf(ServiceSnippet().Content), u"SELECT 3"_s);
+  EXPECT_TRUE(Engine::CloudPendingItems(u"public"_s).isEmpty());
+  EXPECT_EQ(SyncStatus(snippet), 0);
 }
 
 } // namespace

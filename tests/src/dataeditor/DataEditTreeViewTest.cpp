@@ -711,6 +711,34 @@ TEST_F(DataEditTreeViewTest, AReplaceAllEndsByClosingTheBarOrByThePendingBarsDis
   EXPECT_EQ(Saved("SELECT note FROM docs WHERE id = 2"), u"two"_s);
 }
 
+// The changed row a user leaves saves a moment later, its controls held while the save runs; the
+// tree the user went on in keeps the focus once it has ended, and Ctrl+F there opens the find bar.
+TEST_F(DataEditTreeViewTest, TheTreeKeepsTheFocusWhileTheRowLeftBehindSaves)
+{
+  const bool autoApply = std::exchange(DeverirOptions.AutoApplyChanges, true);
+  const auto restore = qScopeGuard([autoApply] { DeverirOptions.AutoApplyChanges = autoApply; });
+  constexpr int Note = 2;
+  ASSERT_EQ(Data()->SetCellText(Note, 0, u"uno"_s), QString());
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  FFrame->Navigator()->BtnClick(nbNext);
+  Tree()->FocusNestedList();
+  const auto inTree = [this] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == Tree() || Tree()->isAncestorOf(focus));
+  };
+  ASSERT_TRUE(inTree());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Saved("SELECT note FROM docs WHERE id = 1") == u"uno"_s; }, GenerousMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Data()->PostAllThreadActive() && !Data()->CachedUpdateContentChanged(); },
+                              GenerousMs));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(inTree()) << "the focus went to "
+                        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                        : "nothing");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(FFrame->SearchBar()->isVisible());
+}
+
 // Cancelling a replace-all made through the bar takes back the replacements only: edits made
 // before, in the tree and in other rows, stay pending; a column written back as it was read (a
 // document whatever the spacing it was stored with) holds no edit.

@@ -1981,7 +1981,9 @@ TEST_F(DataSourceDesigner, TheProjectionBarPicksThePreviewsColumnsOnApplyAndKeep
   emit bar->ProjectionFrameChanged();
   ASSERT_TRUE(WaitUntil([&] { return !strip->DiscardButton()->isHidden(); }));
   strip->DiscardButton()->click();
-  ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden(); }));
+  // The bars take no edit until they show what the discard leaves.
+  EXPECT_FALSE(designer->FilterPanel()->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return strip->DiscardButton()->isHidden() && designer->FilterPanel()->isEnabled(); }));
   EXPECT_TRUE(bar->ExcludeButton()->isChecked());
   EXPECT_EQ(list->RootNode()->ChildNodesCount(), 2);
 
@@ -5974,6 +5976,84 @@ TEST_F(DataSourceDesigner, TheProfilingDiagramsOpenReadableAndStayInsideTheGrid)
     EXPECT_GT(bars, 0) << "no bars, " << ShotName(shot);
     EXPECT_EQ(outside, 0) << "bar pixels outside the titles, " << ShotName(shot);
   }
+}
+
+// On a full-HD screen, with the side panes as a user left them, a profiling run shows the strip's
+// caption whole, each column's diagram with its bars (the columns scroll sideways when they do not
+// all fit, none narrower than its diagram nor wider than the titles), with the Projection bar open
+// too, and the column statistics every line. Run by FullHdScreenDialogs1x and FullHdScreenDialogs2x.
+TEST_F(DataSourceDesigner, OnAFullHdScreenEveryProfilingDiagramShowsItsBarsBesideWholeStatistics)
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen->geometry().size() * screen->devicePixelRatio() != QSize(1920, 1080))
+    GTEST_SKIP() << "runs on the full-HD screen of the FullHdScreenDialogs runs";
+  const TDrawingLibraryScope drawing;
+  const TColor saved = DeverirOptions.DataProfilingBarColor;
+  const auto restore = qScopeGuard([saved] { DeverirOptions.DataProfilingBarColor = saved; });
+  const QColor barColour(255, 0, 255);
+  DeverirOptions.DataProfilingBarColor = RGB(barColour.red(), barColour.green(), barColour.blue());
+  const auto forget = StoreSidePaneWidths(310, 225);
+  FWindow->resize(screen->availableGeometry().size());
+  FWindow->show();
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return designer->SourceModel()->rowCount() > 0 && TotalCounted(designer); }));
+  TDataEditFrame* frame = designer->DataEditFrame();
+  TDeverirGrid* grid = frame->NGrid();
+  QHeaderView* header = grid->horizontalHeader();
+  ASSERT_NO_FATAL_FAILURE(Profile(designer->Profiling()));
+  const auto* caption = designer->Profiling()->SettingStrip()->findChild<TElidedLabel*>(u"laDataProfiling"_s);
+  ASSERT_TRUE(caption);
+  const auto drawn = [](TQDPDiagramControl* control) {
+    const auto scene = control && control->VFView() ? SceneOf(control->VFView()) : nullptr;
+    return scene && scene->Drawable && !scene->Marks.isEmpty();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return drawn(frame->DataStatControl()); }));
+
+  // Each column in view, scrolled to in turn: its diagram whole in height with bar pixels in it.
+  const auto checkDiagrams = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(WaitUntil([&] { return caption->text() == caption->FullText(); })) << caption->text().toStdString();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column))
+        continue;
+      EXPECT_LE(header->sectionSize(column), header->viewport()->width()) << "column " << column;
+      static_cast<QAbstractItemView*>(grid)->scrollTo(grid->model()->index(0, column));
+      QCoreApplication::processEvents();
+      TQDPDiagramControl* control = nullptr;
+      for (QWidget* child : grid->findChildren<QWidget*>())
+        if (auto* each = dynamic_cast<TQDPDiagramControl*>(child); each && each->isVisibleTo(grid) &&
+            std::abs(each->mapTo(header->viewport(), QPoint(0, 0)).x() - header->sectionViewportPosition(column)) <= 2)
+          control = each;
+      ASSERT_TRUE(control) << "column " << column << " shows no diagram";
+      ASSERT_TRUE(WaitUntil([&] { return drawn(control); })) << "column " << column;
+      const auto seen = [control] { return control->VFView()->viewport()->visibleRegion().boundingRect().height(); };
+      EXPECT_TRUE(WaitUntil([&] { return seen() == control->VFView()->viewport()->height(); }))
+        << "column " << column << "'s diagram is cut to " << seen() << " pixels";
+      const QImage shot = control->VFView()->viewport()->grab().toImage();
+      int bars = 0;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          bars += QColor(shot.pixel(x, y)) == barColour;
+      EXPECT_GT(bars, 0) << "column " << column << "'s diagram shows no bars";
+    }
+    // The statistics keep the height of every line, their pane scrolling down to the last one.
+    TQDPDiagramControl* statistics = frame->DataStatControl();
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_GE(statistics->height(), statistics->minimumHeight());
+    auto* scroll = qobject_cast<QScrollArea*>(statistics->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->viewport()->height(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, statistics->height() - scroll->viewport()->height()));
+  };
+  checkDiagrams("profiling");
+  TChartsInfoStatusPanel* strip = designer->InfoStatusPanel();
+  ASSERT_TRUE(WaitUntil([strip] { return strip->ToggleProjectionButton()->isEnabled(); }));
+  strip->ToggleProjectionButton()->click();
+  ASSERT_TRUE(WaitUntil([&] { return designer->ProjectionFrame()->ProjectionList()->isVisible(); }));
+  checkDiagrams("with the Projection bar open");
 }
 
 // In a window of an everyday size the data source's properties beside the designer show their

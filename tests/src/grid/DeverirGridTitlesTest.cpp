@@ -340,6 +340,24 @@ TEST_F(DeverirGridAutoFitTest, AutoFitMeasuresTheFirstScreenAndStaysInsideTheScr
   EXPECT_EQ(FGrid->CalcColWidth(1), area - FGrid->columnWidth(0));
 }
 
+TEST_F(DeverirGridAutoFitTest, AutoFitMeasuresInTheGridsFontAsItChanges)
+{
+  const int plain = FGrid->CalcColWidth(1);
+  ASSERT_EQ(plain, FGrid->fontMetrics().horizontalAdvance(FLong) + Scaled(30));
+  // A larger font, as a zoom sets it, measures the same texts wider; the old font narrower again.
+  const QFont old = FGrid->font();
+  QFont larger = old;
+  larger.setPointSize(old.pointSize() + 3);
+  FGrid->setFont(larger);
+  const int area = FGrid->width() - 2 * FGrid->frameWidth() - FGrid->verticalHeader()->width() -
+                   FGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrid.get());
+  const int zoomed = FGrid->CalcColWidth(1);
+  EXPECT_EQ(zoomed, std::min(area, FGrid->fontMetrics().horizontalAdvance(FLong) + Scaled(30)));
+  EXPECT_GT(zoomed, plain);
+  FGrid->setFont(old);
+  EXPECT_EQ(FGrid->CalcColWidth(1), plain);
+}
+
 TEST_F(DeverirGridTitlesTest, APickListCompletesTheTypedTextAndListsTheEntriesContainingIt)
 {
   FGrid->SetColumnPickList(1, {u"Alpha"_s, u"Abc"_s, u"Cab"_s});

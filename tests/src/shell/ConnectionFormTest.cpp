@@ -28,7 +28,9 @@
 
 #include "sql/EngineSavedQueries.h"
 #include "sql/EngineConnectionStore.h"
+#include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineSqlCipher.h"
 #include "sql/EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/ContrastShots.h"
@@ -411,6 +413,79 @@ QJsonObject StoredConnectionNamed(const QString& name)
 }
 
 } // namespace
+
+// An encrypted SQLite file's key is saved, enciphered, only when its "Save password" box is
+// ticked; unticked, the dialog takes no key and the connection asks for it when it opens.
+TEST_F(ConnectionFormTest, AnEncryptedSqliteKeyIsSavedOnlyWhenItsBoxIsTicked)
+{
+  if (Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"vault.db"_s);
+  const QString key = u"Vault-key-1"_s;
+  Engine::TConnectionSettings made = Engine::SqliteConnection(path);
+  made.Encrypted = true;
+  made.Password = key;
+  ASSERT_EQ(Engine::CreateSqliteFile(made), QString());
+  const auto opens = [](TDeverirHandle server) {
+    QString error;
+    const bool opened = Engine::ServerExecutor(server, QString(), error) != nullptr;
+    Engine::CloseServerConnections(server);
+    return opened ? QString() : error;
+  };
+  const auto storedText = [](const QString& name) {
+    return QString::fromUtf8(QJsonDocument(StoredConnectionNamed(name)).toJson());
+  };
+
+  OpenNew(ccSQLITE);
+  Edit(u"edConnectionName"_s)->setText(u"Saved key"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(path);
+  Check(u"ckSQLiteEncrypted"_s)->click();
+  Check(u"ckEncryptedSavePassword"_s)->click();
+  ASSERT_TRUE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  Edit(u"edEncryptedPassword"_s)->setText(key);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const TDeverirHandle saved = FForm->SavedServerHandle();
+  EXPECT_FALSE(Engine::NeedsSessionPassword(saved));
+  EXPECT_EQ(opens(saved), QString());
+  EXPECT_FALSE(storedText(u"Saved key"_s).isEmpty());
+  EXPECT_FALSE(storedText(u"Saved key"_s).contains(key)) << "kept enciphered";
+
+  OpenNew(ccSQLITE);
+  Edit(u"edConnectionName"_s)->setText(u"Asked key"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(path);
+  EXPECT_FALSE(Check(u"ckEncryptedSavePassword"_s)->isEnabled()) << "not encrypted yet";
+  Check(u"ckSQLiteEncrypted"_s)->click();
+  EXPECT_TRUE(Check(u"ckEncryptedSavePassword"_s)->isEnabled());
+  EXPECT_FALSE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  // A key typed and then not to be saved is emptied.
+  Check(u"ckEncryptedSavePassword"_s)->click();
+  Edit(u"edEncryptedPassword"_s)->setText(key);
+  Check(u"ckEncryptedSavePassword"_s)->click();
+  EXPECT_TRUE(Edit(u"edEncryptedPassword"_s)->text().isEmpty());
+  EXPECT_FALSE(Edit(u"edEncryptedPassword"_s)->isEnabled());
+  // The file's user password is no more saved unticked than its key.
+  Edit(u"edUserName"_s)->setText(u"user"_s);
+  Edit(u"edPassword"_s)->setText(u"User-pw-9"_s);
+  Check(u"ckSavePassword"_s)->click();
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const TDeverirHandle asked = FForm->SavedServerHandle();
+  const QJsonObject stored =
+    StoredPropertiesOfType(StoredConnectionNamed(u"Asked key"_s), Engine::SettingsTypeOf(Engine::TServerKind::Sqlite));
+  ASSERT_FALSE(stored.isEmpty());
+  for (const int key : {Engine::SettingsKey::Password, Engine::SettingsKey::EncryptPassword})
+    EXPECT_TRUE(
+      stored.value(QString::number(Engine::SettingsProperty(Engine::TServerKind::Sqlite, key))).toString().isEmpty())
+      << key;
+  EXPECT_TRUE(Engine::NeedsSessionPassword(asked));
+  EXPECT_TRUE(opens(asked).contains(u"file is encrypted or is not a database"_s)) << opens(asked).toStdString();
+  Engine::SetSessionPassword(asked, key);
+  EXPECT_FALSE(Engine::NeedsSessionPassword(asked));
+  EXPECT_EQ(opens(asked), QString());
+  EXPECT_FALSE(storedText(u"Asked key"_s).contains(key));
+  Engine::ForgetSessionPassword(asked);
+}
 
 // A tunnel's password whose own "Save password" box is unticked serves this session but never
 // reaches the connections' file; ticked, it is saved as the connection's password is.
@@ -1534,8 +1609,28 @@ TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
   ASSERT_TRUE(folder.isValid());
   const QString main = folder.filePath(u"main.db"_s), sales = folder.filePath(u"sales.db"_s),
                 vault = folder.filePath(u"vault.db"_s);
-  for (const QString& path : {main, sales, vault}) {
+  for (const QString& path : {main, sales}) {
     QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  // The vault is encrypted where the cipher library is installed.
+  const bool cipher = !Engine::CipherSchemeNames().isEmpty();
+  if (cipher) {
+    Engine::TConnectionSettings made = Engine::SqliteConnection(vault);
+    made.Encrypted = true;
+    made.Password = u"secret"_s;
+    ASSERT_EQ(Engine::CreateSqliteFile(made), QString());
+    Engine::TConnectionExecutor maker;
+    ASSERT_EQ(maker.Open(made), QString());
+    ASSERT_EQ(maker.Run([](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(u"CREATE TABLE notes (v TEXT)"_s) && query.exec(u"INSERT INTO notes VALUES ('kept')"_s)
+               ? QString()
+               : query.lastError().text();
+    }),
+              QString());
+  } else {
+    QFile file(vault);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   OpenNew(ccSQLITE);
@@ -1570,6 +1665,23 @@ TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
   EXPECT_EQ(rows(), both);
   EXPECT_EQ(Test(), int(TestConnectionStatusDatabaseSuccess)) << FMessages.join(u'\n').toStdString();
   ASSERT_TRUE(Save());
+  if (cipher) {
+    // The saved connection opens the plain file with the encrypted one attached under its key.
+    QString error;
+    const auto executor = Engine::ServerExecutor(FForm->SavedServerHandle(), QString(), error);
+    ASSERT_TRUE(executor) << error.toStdString();
+    QString read;
+    EXPECT_EQ(executor->Run([&read](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      if (!query.exec(u"SELECT v FROM vault.notes"_s) || !query.next())
+        return query.lastError().text();
+      read = query.value(0).toString();
+      return QString();
+    }),
+              QString());
+    EXPECT_EQ(read, u"kept"_s);
+    Engine::CloseServerConnections(FForm->SavedServerHandle());
+  }
   OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
   EXPECT_EQ(rows(), both) << "a test and a save attach each file once";
 
@@ -1579,6 +1691,85 @@ TEST_F(ConnectionFormTest, SqliteDatabasesAreAttachedAndDetachedThroughTheList)
   ASSERT_TRUE(Save());
   OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
   EXPECT_EQ(rows(), (QList<QStringList>{{u"sales"_s, sales, QString()}}));
+}
+
+// Attaching to an open connection: an encrypted file attaches under its key to a connection the
+// cipher library opened, and to a plain one the answer says how to reach it; a plain file attaches
+// to an encrypted connection without being given the connection's key.
+TEST_F(ConnectionFormTest, AttachingToAnOpenConnectionGivesEachFileItsOwnKey)
+{
+  if (Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto makeFile = [&](const QString& name, const QString& key) {
+    Engine::TConnectionSettings made = Engine::SqliteConnection(folder.filePath(name));
+    made.Encrypted = !key.isEmpty();
+    made.Password = key;
+    EXPECT_EQ(Engine::CreateSqliteFile(made), QString());
+    Engine::TConnectionExecutor maker;
+    EXPECT_EQ(maker.Open(made), QString());
+    EXPECT_EQ(maker.Run([&name](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      return query.exec(u"CREATE TABLE notes (v TEXT)"_s) && query.exec(u"INSERT INTO notes VALUES ('%1')"_s.arg(name))
+               ? QString()
+               : query.lastError().text();
+    }),
+              QString());
+    return made.DatabasePath;
+  };
+  const QString plainMain = makeFile(u"plain-main.db"_s, {}), cipherMain = makeFile(u"cipher-main.db"_s, u"main-key"_s),
+                vault = makeFile(u"vault.db"_s, u"vault-key"_s), open = makeFile(u"open.db"_s, {});
+  const auto saved = [&](const QString& name, const QString& path, const QString& key) {
+    OpenNew(ccSQLITE);
+    Edit(u"edConnectionName"_s)->setText(name);
+    Edit(u"edDatabaseFileName"_s)->setText(path);
+    if (!key.isEmpty()) {
+      Check(u"ckSQLiteEncrypted"_s)->click();
+      Check(u"ckEncryptedSavePassword"_s)->click();
+      Edit(u"edEncryptedPassword"_s)->setText(key);
+    }
+    EXPECT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+    return FForm->SavedServerHandle();
+  };
+  const auto read = [](TDeverirHandle server, const QString& table) {
+    QString error, value;
+    const auto executor = Engine::ServerExecutor(server, QString(), error);
+    if (!executor)
+      return error;
+    error = executor->Run([&](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      if (!query.exec(u"SELECT v FROM %1"_s.arg(table)) || !query.next())
+        return query.lastError().text();
+      value = query.value(0).toString();
+      return QString();
+    });
+    return error.isEmpty() ? value : error;
+  };
+
+  const TDeverirHandle plain = saved(u"Plain"_s, plainMain, {});
+  ASSERT_EQ(read(plain, u"notes"_s), u"plain-main.db"_s);
+  FMessages.clear();
+  EXPECT_FALSE(CCDeverir->attachDatabase(plain, vault, u"vault"_s, true, u"vault-key"_s));
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().contains(u"open the connection again"_s)) << FMessages.front().toStdString();
+  EXPECT_TRUE(CCDeverir->attachDatabase(plain, open, u"other"_s, false, {}));
+  EXPECT_EQ(read(plain, u"other.notes"_s), u"open.db"_s);
+
+  FMessages.clear();
+  const TDeverirHandle cipher = saved(u"Cipher"_s, cipherMain, u"main-key"_s);
+  ASSERT_EQ(read(cipher, u"notes"_s), u"cipher-main.db"_s);
+  EXPECT_TRUE(CCDeverir->attachDatabase(cipher, vault, u"vault"_s, true, u"vault-key"_s))
+    << FMessages.join(u'\n').toStdString();
+  EXPECT_EQ(read(cipher, u"vault.notes"_s), u"vault.db"_s);
+  EXPECT_TRUE(CCDeverir->attachDatabase(cipher, open, u"other"_s, false, {})) << FMessages.join(u'\n').toStdString();
+  EXPECT_EQ(read(cipher, u"other.notes"_s), u"open.db"_s);
+  FMessages.clear();
+  EXPECT_FALSE(CCDeverir->attachDatabase(cipher, plainMain, u"keyless"_s, true, {}));
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().contains(u"needs its password"_s)) << FMessages.front().toStdString();
+  Engine::CloseServerConnections(plain);
+  Engine::CloseServerConnections(cipher);
 }
 
 // Keys typed into the member list's cell editor, as the user types them.
@@ -1972,17 +2163,112 @@ TEST_F(ConnectionFormTest, CharacterSetsEncodingsAndCiphersFollowTheKind)
     EXPECT_EQ(Child<QComboBox>(QString::fromUtf16(c.Shown))->currentText(), chosen) << c.Kind;
     EXPECT_EQ(Child<QComboBox>(u"cbEncoding"_s)->currentData(), codePage) << c.Kind;
   }
+}
 
-  // No cipher library is part of this build: the cipher row says so and offers nothing.
+// The cipher row offers the formats of the installed cipher library, enabled while the file is
+// encrypted; a legacy format shows its page size row. Both are kept by the save.
+TEST_F(ConnectionFormTest, TheCipherRowOffersTheLibrarysFormatsAndALegacyOneShowsItsPageSize)
+{
   OpenNew(ccSQLITE);
   FForm->show();
   FForm->ShowPage(TConnFormPage::Advanced);
-  Check(u"ckSQLiteEncrypted"_s)->setChecked(true);
   auto* cipher = Child<QComboBox>(u"cbSQLiteCipherName"_s);
-  EXPECT_EQ(cipher->count(), 0);
-  EXPECT_FALSE(cipher->isEnabled());
-  EXPECT_TRUE(cipher->placeholderText().contains(u"Not available"_s));
-  EXPECT_FALSE(Edit(u"edSQLiteCipherLegacyPageSize"_s)->isVisible());
+  auto* pageSize = Edit(u"edSQLiteCipherLegacyPageSize"_s);
+  const QStringList formats = Engine::CipherSchemeNames();
+  if (formats.isEmpty()) {
+    // Without the library the row says why it offers nothing.
+    Check(u"ckSQLiteEncrypted"_s)->click();
+    EXPECT_EQ(cipher->count(), 0);
+    EXPECT_FALSE(cipher->isEnabled());
+    EXPECT_TRUE(cipher->placeholderText().contains(u"libsqlcipher0"_s));
+    EXPECT_FALSE(pageSize->isVisible());
+    return;
+  }
+  QStringList offered;
+  for (int i = 0; i < cipher->count(); ++i)
+    offered << cipher->itemText(i);
+  EXPECT_EQ(offered, formats);
+  EXPECT_TRUE(cipher->isVisible());
+  EXPECT_FALSE(cipher->isEnabled()) << "not encrypted yet";
+  Check(u"ckSQLiteEncrypted"_s)->click();
+  EXPECT_TRUE(cipher->isEnabled());
+  cipher->setCurrentIndex(0);
+  EXPECT_FALSE(pageSize->isVisible()) << formats.front().toStdString();
+  const QString legacy = formats.last();
+  cipher->setCurrentIndex(cipher->findText(legacy));
+  EXPECT_TRUE(pageSize->isVisible()) << legacy.toStdString();
+  pageSize->setText(u"4096"_s);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  // The chosen format and the page size row read in both themes.
+  ExpectContrastInShots(
+    FForm.get(), u"connection-sqlite-cipher"_s,
+    [&] {
+      const auto place = [this](const char* name, const QWidget* widget) {
+        return TContrastPlace{name, QRect(widget->mapTo(FForm.get(), QPoint(0, 0)), widget->size())};
+      };
+      return QList<TContrastPlace>{place("the chosen cipher", cipher), place("the legacy page size", pageSize)};
+    },
+    {}, u"completion"_s);
+
+  Edit(u"edConnectionName"_s)->setText(u"Vault"_s);
+  Edit(u"edDatabaseFileName"_s)->setText(u"/nowhere/vault.db"_s);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  FForm->show();
+  FForm->ShowPage(TConnFormPage::Advanced);
+  EXPECT_EQ(Child<QComboBox>(u"cbSQLiteCipherName"_s)->currentText(), legacy);
+  EXPECT_EQ(Edit(u"edSQLiteCipherLegacyPageSize"_s)->text(), u"4096"_s);
+  EXPECT_TRUE(Edit(u"edSQLiteCipherLegacyPageSize"_s)->isVisible());
+}
+
+// "New SQLite 3" with "Encrypted" makes the file under the typed password when the dialog saves;
+// a file already there is never overwritten and nothing is saved.
+TEST_F(ConnectionFormTest, ANewEncryptedSqliteFileIsMadeWhenTheDialogSaves)
+{
+  if (Engine::CipherSchemeNames().isEmpty())
+    GTEST_SKIP() << "the cipher library is not installed";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"vault.db"_s);
+  const auto fill = [&](const QString& file) {
+    OpenNew(ccSQLITE);
+    Edit(u"edConnectionName"_s)->setText(u"Vault"_s);
+    Child<QRadioButton>(u"rbSQLite3"_s)->click();
+    Edit(u"edDatabaseFileName"_s)->setText(file);
+    Check(u"ckSQLiteEncrypted"_s)->click();
+    Edit(u"edEncryptedPassword"_s)->setText(u"n3w key"_s);
+    Edit(u"edEncryptedPasswordConfirm"_s)->setText(u"n3w key"_s);
+  };
+  fill(path);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  ASSERT_TRUE(QFile::exists(path));
+  QString error;
+  const std::shared_ptr<Engine::TConnectionExecutor> executor =
+    Engine::ServerExecutor(FForm->SavedServerHandle(), QString(), error);
+  ASSERT_TRUE(executor) << error.toStdString();
+  EXPECT_EQ(executor->Run([](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    return query.exec(u"CREATE TABLE t (v TEXT)"_s) ? QString() : query.lastError().text();
+  }),
+            QString());
+  // The plain library cannot read it.
+  {
+    QSqlDatabase plain = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"plain-reader"_s);
+    plain.setDatabaseName(path);
+    ASSERT_TRUE(plain.open());
+    QSqlQuery query(plain);
+    EXPECT_FALSE(query.exec(u"SELECT count(*) FROM sqlite_master"_s));
+    EXPECT_TRUE(query.lastError().text().contains(u"not a database"_s)) << query.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(u"plain-reader"_s);
+
+  const int savedBefore = int(Saved().size());
+  FMessages.clear();
+  fill(path);
+  EXPECT_FALSE(Save());
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.front().contains(u"exists already"_s)) << FMessages.front().toStdString();
+  EXPECT_EQ(int(Saved().size()), savedBefore) << "nothing saved";
 }
 
 TEST_F(ConnectionFormTest, MongoDbRedisSnowflakeAndDamengChoicesAreSavedAndShownAgain)

@@ -16,6 +16,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/LibCC.h"
+#include "model/CMContext.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServer.h"
 #include "model/CMServerObjectTypeRows.h"
@@ -71,8 +72,12 @@ protected:
 
 TEST_F(ConnectionPickerDialogsTest, TheExistingConnectionPickerListsOnlyTheKindAndEnablesOKOnAConnection)
 {
+  // The context of the saved connections, no cloud signed in: its local connections only, flat.
+  TCMContext context;
+  context.setCCHandle(Engine::ContextObject(FConnections.Context()));
   TChartsListConnectionsForm empty;
-  empty.PrepareShow(FConnections.Project(), ccPGSQL, 0);
+  empty.SetCMContext(&context);
+  empty.PrepareShow(ccPGSQL, 0);
   EXPECT_FALSE(empty.laEmpty->isHidden());
   EXPECT_EQ(empty.laEmpty->text(), u"No Connections Available"_s);
   EXPECT_FALSE(empty.btOK->isEnabled());
@@ -83,7 +88,8 @@ TEST_F(ConnectionPickerDialogsTest, TheExistingConnectionPickerListsOnlyTheKindA
   FConnections.Add(Engine::TServerKind::PostgreSql, u"archive"_s, {.Host = u"db"_s, .Port = 5433});
   TChartsListConnectionsForm form;
   QAbstractItemModelTester tester(form.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  form.PrepareShow(FConnections.Project(), ccPGSQL, 0);
+  form.SetCMContext(&context);
+  form.PrepareShow(ccPGSQL, 0);
   EXPECT_EQ(form.windowTitle(), u"Import Connection Settings from Project"_s);
   EXPECT_TRUE(form.laEmpty->isHidden());
   const auto shown = [&form] { return form.vtConnections->model()->rowCount(form.vtConnections->rootIndex()); };

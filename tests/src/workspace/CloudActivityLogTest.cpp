@@ -18,6 +18,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "workspace/WorkspaceWindowActions.h"
 
+#include "ai/EngineAIQueries.h"
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
 #include "cloud/EngineCloudObjects.h"
@@ -28,6 +29,7 @@
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,8 +198,8 @@ protected:
   static QStringList Sentences(TDeverirSyncActivityLogActivityFrame* list)
   {
     QStringList sentences;
-    for (TDeverirSyncActivityLogActivityPanel* entry : list->Entries())
-      sentences.append(SentenceText(entry->Sentence()->text()));
+    for (int row = 0; row < list->EntryCount(); ++row)
+      sentences.append(SentenceText(list->Entry(row).Html));
     return sentences;
   }
   int Requests(const QString& pathEnd, const QString& bodyless = QString()) const
@@ -239,8 +241,8 @@ protected:
   // out from the entry's background.
   static void ExpectReadableLinks(const QImage& shot, TStartupScreenFrame* page, TDeverirSyncActivityLogActivityFrame* list)
   {
-    ASSERT_FALSE(list->Entries().isEmpty());
-    const QLabel* sentence = list->Entries().first()->Sentence();
+    ASSERT_TRUE(list->ShownEntry(0));
+    const QLabel* sentence = list->ShownEntry(0)->Sentence();
     const QRect device = DeviceArea(shot, QRect(sentence->mapTo(page, QPoint(0, 0)), sentence->size()));
     const QColor link = sentence->palette().color(QPalette::Link);
     const QColor background = DominantColor(shot, device);
@@ -294,15 +296,16 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   TDeverirSyncActivityLog* log = ShowProjectLog(page);
   ASSERT_TRUE(log);
   TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; }))
-    << list->Entries().size() << " entries, the log shows \"" << log->TitleLabel()->text().toStdString() << '"';
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }))
+    << list->EntryCount() << " entries, the log shows \"" << log->TitleLabel()->text().toStdString() << '"';
   EXPECT_EQ(log->TitleLabel()->text(), u"Sales Team"_s);
   EXPECT_EQ(log->SubtitleLabel()->text(), u"3 members"_s);
   EXPECT_EQ(list->Title()->text(), u"Project Activities"_s);
   EXPECT_EQ(Sentences(list).first(), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
   EXPECT_EQ(Sentences(list).at(1), u"Eda Editor shared Regional Sales with Vic Viewer as Can Edit"_s);
-  EXPECT_EQ(list->Entries().first()->ElapsedTime()->text(), u"1 minute ago"_s);
-  EXPECT_EQ(list->Entries().first()->ActionHints().at(1), u"Regional Sales\r\n\r\nBI Workspace"_s);
+  ASSERT_TRUE(list->ShownEntry(0));
+  EXPECT_EQ(list->ShownEntry(0)->ElapsedTime()->text(), u"1 minute ago"_s);
+  EXPECT_EQ(list->Entry(0).ActionHints.at(1), u"Regional Sales\r\n\r\nBI Workspace"_s);
   // The owner, then the editor, then the viewer.
   ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 3; }));
   QStringList hints;
@@ -328,7 +331,7 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   FService.ClearRequests();
   Click(list->LoadMoreButton());
   list->DoLoadMore();
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 100; })) << list->Entries().size();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 100; })) << list->EntryCount();
   EXPECT_EQ(Requests(u"/activities"_s), 1);
   // Scrolling to the bottom pages on, to the end: no Load More any more.
   QScrollBar* bar = log->Content()->verticalScrollBar();
@@ -337,28 +340,129 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   ASSERT_TRUE(WaitUntil([&] {
     if (!list->IsLoadingMore())
       bar->setValue(bar->maximum());
-    return list->Entries().size() == LogActivityCount && !list->IsLoadingMore();
+    return list->EntryCount() == LogActivityCount && !list->IsLoadingMore();
   }))
-    << list->Entries().size() << " value " << bar->value() << " max " << bar->maximum() << " loading "
+    << list->EntryCount() << " value " << bar->value() << " max " << bar->maximum() << " loading "
     << list->IsLoadingMore();
   EXPECT_FALSE(list->LoadMoreButton()->isVisibleTo(list));
 
   // Another project's activity never shows; the project's own slides in at the top.
   FService.AddActivity(FOther, Edited(FNow, u"editor@example.com"_s, QString()), {u"chartsWorkspace"_s});
   FService.AddActivity(FProject, Edited(FNow + 1, u"editor@example.com"_s, FWorkspace), {u"chartsWorkspace"_s});
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount + 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == LogActivityCount + 1; }));
   EXPECT_EQ(Sentences(list).first(), u"Eda Editor edited Regional Sales"_s);
   EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
-  EXPECT_EQ(list->Entries().first()->ElapsedTime()->text(), u"Just now"_s);
-  ASSERT_TRUE(WaitUntil([&] { return !list->Entries().first()->IsSliding(); }));
+  EXPECT_EQ(list->ElapsedTimeText(0), u"Just now"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !list->IsSliding(0); }));
   // A member added on another device: the avatars follow.
   FService.AddMember(FProject, {FService.AddAccount({u"new@example.com"_s, LogPassword, u"Nia"_s, u"New"_s}).UserUuid,
                                 u"new@example.com"_s, 3});
   FService.AddActivity(FProject, Edited(FNow + 2, u"new@example.com"_s, FWorkspace), {QString(), false, true});
   // The members and the newer entries are fetched side by side.
   ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 4; }));
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == LogActivityCount + 2; })) << list->Entries().size();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == LogActivityCount + 2; })) << list->EntryCount();
   EXPECT_EQ(Sentences(list).first(), u"Nia New edited Regional Sales"_s);
+}
+
+// However long the log grows, only the entries in view have a panel: a few panels are filled
+// again as the user scrolls, each showing the entry that lies in its place, one below the other.
+TEST_F(CloudActivityLog, AScrolledLogGivesPanelsToTheEntriesInViewOnly)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  QAbstractItemModelTester tester(list->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
+  QScrollBar* bar = log->Content()->verticalScrollBar();
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!list->IsLoadingMore() && list->LoadMoreButton()->isVisibleTo(list))
+      list->DoLoadMore();
+    return list->EntryCount() == LogActivityCount && !list->IsLoadingMore();
+  }));
+  const QWidget* viewport = log->Content()->viewport();
+  const auto expectPanelsOfTheRowsInView = [&](const char* where) {
+    SCOPED_TRACE(where);
+    QList<int> rows;
+    for (int row = 0; row < list->EntryCount(); ++row)
+      if (list->ShownEntry(row))
+        rows.append(row);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LT(list->findChildren<TDeverirSyncActivityLogActivityPanel*>().size(), 30);
+    const QRect view(QPoint(0, 0), viewport->size());
+    for (const int row : rows) {
+      TDeverirSyncActivityLogActivityPanel* panel = list->ShownEntry(row);
+      EXPECT_EQ(SentenceText(panel->Sentence()->text()), SentenceText(list->Entry(row).Html)) << row;
+      EXPECT_TRUE(panel->isVisible());
+      const QRect shown(panel->mapTo(viewport, QPoint(0, 0)), panel->size());
+      EXPECT_TRUE(shown.intersects(view)) << row;
+      if (row > rows.first()) {
+        EXPECT_EQ(rows[rows.indexOf(row) - 1], row - 1) << "the rows in view are one run";
+        EXPECT_EQ(panel->y(), list->ShownEntry(row - 1)->geometry().bottom() + 1) << row;
+      }
+    }
+    // The rows just past the panels lie out of view.
+    if (rows.first() > 0)
+      EXPECT_LE(list->ShownEntry(rows.first())->mapTo(viewport, QPoint(0, 0)).y(), 0);
+    if (rows.last() < list->EntryCount() - 1)
+      EXPECT_GE(list->ShownEntry(rows.last())->mapTo(viewport, QPoint(0, list->ShownEntry(rows.last())->height())).y(),
+                viewport->height());
+  };
+  bar->setValue(0);
+  expectPanelsOfTheRowsInView("at the top");
+  EXPECT_TRUE(list->ShownEntry(0));
+  bar->setValue(bar->maximum() / 2);
+  expectPanelsOfTheRowsInView("half way");
+  EXPECT_FALSE(list->ShownEntry(0));
+  // The content grows with the last page once its layout ran; the user drags the bar down again.
+  ASSERT_TRUE(WaitUntil([&] {
+    bar->setValue(bar->maximum());
+    return list->ShownEntry(LogActivityCount - 1) != nullptr;
+  }));
+  expectPanelsOfTheRowsInView("at the bottom");
+  // A link of a recycled panel does what its own entry's link does.
+  FService.AddActivity(FProject, Edited(FNow + 1, u"editor@example.com"_s, FWorkspace), {u"chartsWorkspace"_s});
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == LogActivityCount + 1; }));
+  bar->setValue(0);
+  ASSERT_TRUE(list->ShownEntry(0));
+  EXPECT_EQ(SentenceText(list->ShownEntry(0)->Sentence()->text()), u"Eda Editor edited Regional Sales"_s);
+  EXPECT_EQ(list->ShownEntry(0)->Content().ActionJsons, list->Entry(0).ActionJsons);
+  expectPanelsOfTheRowsInView("after a new entry");
+}
+
+// A saved AI Action of the project goes up to the project's service when it is saved, and the
+// service's entry for it slides into the project log the user looks at.
+TEST_F(CloudActivityLog, AnAIActionSavedInTheProjectGoesUpAndShowsInItsLog)
+{
+  FService.SetActivityTemplates(
+    u"en"_s, {QJsonObject{{u"templateId"_s, u"shared"_s}, {u"content"_s, u"[u] shared [w] with [m] as [r]"_s}},
+              QJsonObject{{u"templateId"_s, u"uploaded"_s}, {u"content"_s, u"[u] saved [o]"_s}}});
+  FService.AddUploadActivities(u"uploaded"_s);
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
+  ASSERT_TRUE(log->CMProject());
+
+  Engine::TAIQueryValues values;
+  values.Name = u"Weekly <summary>"_s;
+  values.Request = u"Sum up the week"_s;
+  QString error;
+  ASSERT_NE(Engine::AddAIQuery(CCDeverir->getContext(), log->CMProject()->CCHandle(), values, error), 0u)
+    << error.toStdString();
+  // At once, or with the watch's next poll when an upload of the account was under way.
+  EXPECT_TRUE(WaitUntil([&] {
+    bool uploaded = false;
+    for (const TCloudTestObject& object : FService.Project(FProject).Objects)
+      uploaded = uploaded || (object.Kind == u"aiAction"_s && object.Name == values.Name);
+    return uploaded;
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 51; })) << list->EntryCount();
+  EXPECT_EQ(Sentences(list).first(), u"Test User saved Weekly <summary>"_s) << "the name shown as text";
+  EXPECT_EQ(Sentences(list).at(1), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
 }
 
 TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
@@ -368,7 +472,7 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   ASSERT_TRUE(page);
   TDeverirSyncActivityLog* project = ShowProjectLog(page);
   ASSERT_TRUE(project);
-  ASSERT_TRUE(WaitUntil([&] { return project->ProjectActivityFrame()->Entries().size() == 50; }));
+  ASSERT_TRUE(WaitUntil([&] { return project->ProjectActivityFrame()->EntryCount() == 50; }));
   ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
   ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
   ClickRow(page, RowNamed(page, u"Regional Sales"_s));
@@ -376,7 +480,7 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   TDeverirSyncActivityLog* general = page->GeneralActivityLog();
   TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
   // The workspace's own activities: only those naming it.
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; })) << list->Entries().size();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
   EXPECT_TRUE(general->isVisible());
   EXPECT_EQ(list->Title()->text(), u"BI Workspace Activities"_s);
   EXPECT_EQ(Sentences(list).first(), u"Eda Editor edited Regional Sales"_s);
@@ -387,7 +491,8 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   ShootAndCheck(page, u"start-page-project-activity"_s, project->ProjectActivityFrame());
 
   // The entry's link to the workspace opens it; it draws its charts.
-  list->Entries().first()->ActivityLinkClicked(1);
+  ASSERT_TRUE(list->ShownEntry(0));
+  list->ShownEntry(0)->ActivityLinkClicked(1);
   ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && !FWindow->IsPreparingWorkspace(); }));
   EXPECT_TRUE(FWindow->windowTitle().startsWith(u"Regional Sales"_s)) << FWindow->windowTitle().toStdString();
   TChartsChartDesignForm* designer = OpenChart(ChartNamed(u"Amount by Region"_s));
@@ -413,7 +518,7 @@ TEST_F(CloudActivityLog, TemplatesKeptFromAnEarlierSessionGiveWayToTheCloudsOwn)
   TDeverirSyncActivityLog* log = ShowProjectLog(page);
   ASSERT_TRUE(log);
   TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; })) << list->Entries().size();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; })) << list->EntryCount();
   EXPECT_EQ(Sentences(list).first(), u"Test User shared Regional Sales with Vic Viewer as Can View"_s);
 }
 
@@ -424,17 +529,17 @@ TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOff
   TDeverirSyncActivityLog* log = ShowProjectLog(page);
   ASSERT_TRUE(log);
   TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 50; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
 
   // The next page meets a service error: the row offers to try again, which pages on.
   FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/projects/"_s + FProject + u"/activities"_s);
   Click(list->LoadMoreButton());
   ASSERT_TRUE(WaitUntil([&] { return !list->IsLoadingMore(); }));
-  EXPECT_EQ(list->Entries().size(), 50);
+  EXPECT_EQ(list->EntryCount(), 50);
   EXPECT_EQ(list->LoadMoreButton()->text(), u"Retry"_s);
   EXPECT_TRUE(list->LoadMoreButton()->isVisibleTo(list));
   Click(list->LoadMoreButton());
-  ASSERT_TRUE(WaitUntil([&] { return list->Entries().size() == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 100; }));
 
   // A page asked for while the project showed, answered after the log moved to another project,
   // is dropped: the other project's list stays empty.
@@ -448,7 +553,7 @@ TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOff
   FThreads->WaitThreadsTerminate();
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(log->TitleLabel()->text(), u"Elsewhere"_s);
-  EXPECT_TRUE(list->Entries().isEmpty()) << Sentences(list).join(u'|').toStdString();
+  EXPECT_EQ(list->EntryCount(), 0) << Sentences(list).join(u'|').toStdString();
   EXPECT_FALSE(list->IsLoadingMore());
 }
 
