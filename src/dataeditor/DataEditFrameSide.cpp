@@ -2,6 +2,7 @@
 #include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/HistoryPane.h"
+#include "dataeditor/QDPControls.h"
 #include "dataeditor/SideEditorPane.h"
 
 #include "core/DeverirOptions.h"

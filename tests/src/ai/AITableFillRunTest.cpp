@@ -208,7 +208,7 @@ protected:
     TableViewDataset::TearDown();
   }
 
-  // A fill action with its request map.
+  // A fill action with its request map, over the fixture's table view unless dataset names another.
   TDeverirHandle FillQuery(const QStringList& targets, const QStringList& sources, const QString& records, bool insert,
                            TDeverirHandle dataset = 0)
   {
@@ -229,8 +229,9 @@ protected:
       return Engine::VariantCreateList(list);
     };
     const TDeverirHandle map = Engine::VariantMapCreate();
-    Engine::VariantMapSet(map, "dataset",
-                          Engine::VariantCreateWeakPointer(reinterpret_cast<void*>(uintptr_t(FHandle))));
+    Engine::VariantMapSet(
+      map, "dataset",
+      Engine::VariantCreateWeakPointer(reinterpret_cast<void*>(uintptr_t(dataset ? dataset : FHandle))));
     Engine::VariantMapSet(map, "targetfields", list(targets));
     if (!sources.isEmpty())
       Engine::VariantMapSet(map, "sourcefields", list(sources));
@@ -426,7 +427,8 @@ TEST_F(AITableFillRun, APostgreSqlTablesDatesAndNumbersGoOutAndComeBackAsTheirCo
   ASSERT_EQ(exec(u"CREATE TABLE %1 (id integer PRIMARY KEY, name text, born date, amount numeric(8,2))"_s.arg(table)),
             QString());
   const auto dropTable = qScopeGuard([&] { exec(u"DROP TABLE IF EXISTS %1"_s.arg(table)); });
-  ASSERT_EQ(exec(u"INSERT INTO %1 VALUES (1, 'Ann', '1990-01-02', 1.5), (2, 'Bob', NULL, 2.25)"_s.arg(table)), QString());
+  ASSERT_EQ(exec(u"INSERT INTO %1 VALUES (1, 'Ann', '1990-01-02', 1.5), (2, 'Bob', NULL, 2.25)"_s.arg(table)),
+            QString());
   Engine::TTableViewSource source;
   source.Table = table;
   auto view = std::make_shared<Engine::TTableView>(executor, source);
@@ -448,8 +450,9 @@ TEST_F(AITableFillRun, APostgreSqlTablesDatesAndNumbersGoOutAndComeBackAsTheirCo
   EXPECT_TRUE(turn.contains(u"- born (date, YYYY-MM-DD)"_s)) << turn.toStdString();
   EXPECT_TRUE(turn.contains(u"- amount (number)"_s)) << turn.toStdString();
   // The server's date goes out as the date it is, a NULL as null.
-  EXPECT_EQ(RequestRecords(turn), (QJsonArray{QJsonObject{{u"row"_s, 1}, {u"name"_s, u"Ann"_s}, {u"born"_s, u"1990-01-02"_s}},
-                                              QJsonObject{{u"row"_s, 2}, {u"name"_s, u"Bob"_s}, {u"born"_s, QJsonValue()}}}));
+  EXPECT_EQ(RequestRecords(turn),
+            (QJsonArray{QJsonObject{{u"row"_s, 1}, {u"name"_s, u"Ann"_s}, {u"born"_s, u"1990-01-02"_s}},
+                        QJsonObject{{u"row"_s, 2}, {u"name"_s, u"Bob"_s}, {u"born"_s, QJsonValue()}}}));
   const auto suggested = ResultDataset(result, Engine::AIQueryResultProp::ResultDataset);
   ASSERT_TRUE(suggested);
   ASSERT_EQ(suggested->RowCount(), 2);
