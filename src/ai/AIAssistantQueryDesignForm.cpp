@@ -50,9 +50,24 @@ std::pair<QStringList, QStringList> DrawSuggestions(QStringList texts, QStringLi
 TAIAssistantQuerySuggestionBubble::TAIAssistantQuerySuggestionBubble(QWidget* parent) : TRoundedPanel(parent)
 {
   setCursor(Qt::PointingHandCursor);
+  ApplyThemeColors();
+  FitHeight = FitWidth = false;
+}
+
+void TAIAssistantQuerySuggestionBubble::ApplyThemeColors()
+{
   BackgroundColor = ThemeColor(TThemeColor::AIQueryPanel);
   BorderColor = ThemeColor(TThemeColor::AIQueryChipBorder);
-  FitHeight = FitWidth = false;
+}
+
+void TAIAssistantQuerySuggestionBubble::changeEvent(QEvent* event)
+{
+  // A switch of theme restyles the bubble: its fill and frame follow the theme now on.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+    ApplyThemeColors();
+    update();
+  }
+  TRoundedPanel::changeEvent(event);
 }
 
 void TAIAssistantQuerySuggestionBubble::FitTo(int maxWidth)

@@ -34,6 +34,10 @@ public:
 
 protected:
   void DrawCaption(QPainter& painter) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void ApplyThemeColors();
 };
 
 class TAIAssistantQueryDesignForm : public TLibccBaseForm {

@@ -1,6 +1,7 @@
 #include "ai/AIAssistantQueryManagerForm.h"
 
 #include "ai/AIAssistantQueryDesign_GeneralDesign.h"
+#include "ai/AIAssistantQueryPanel_TableView.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/AIAssistantQueryManager.h"
@@ -672,6 +673,9 @@ TAIAssistantQueryDesignForm* TAIAssistantQueryManagerForm::CreateQueryDesign()
   case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign:
     form = new TAIAssistantQueryDesignForm_GeneralDesign(plClient);
     break;
+  case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseTableView:
+    form = new TAIAssistantQueryDesignForm_TableView(plClient);
+    break;
   default:
     return nullptr;
   }
@@ -784,6 +788,9 @@ TAIAssistantQueryPanel* TAIAssistantQueryManagerForm::CreateQueryPanel()
     break;
   case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseGeneralDesign:
     panel = new TAIAssistantQueryPanel_GeneralDesign(this);
+    break;
+  case TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseTableView:
+    panel = new TAIAssistantQueryPanel_TableView(this);
     break;
   default:
     return nullptr;

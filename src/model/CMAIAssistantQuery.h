@@ -100,6 +100,8 @@ public:
   }
   void SetInputTypes(TCMAIAssistantQueryInputTypeSet value) { WriteSet(pnInputTypes, value.Bits(), 9); }
   TDeverirHandle ExtraInfo() { return readVariantRef(pnExtraInfo); }
+  // The action takes the variant over and releases the one it held.
+  void SetExtraInfo(TDeverirHandle value) { writeVariantRef(pnExtraInfo, value); }
 
   // Everything the lists and popovers read; the caller holds a bracket.
   void fetchProperties() override;

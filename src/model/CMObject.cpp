@@ -473,6 +473,8 @@ void TCMObject::SetDoubleProperty(int32_t index, double value) { writeDouble(ind
 
 TDeverirHandle TCMObject::GetObjectProperty(int32_t index) { return readObject(index, PlainProperty); }
 
+TDeverirHandle TCMObject::GetInterfaceProperty(int32_t index) { return readInterface(index, PlainProperty); }
+
 void TCMObject::SetObjectProperty(int32_t index, TDeverirHandle value) { writeObject(index, value, PlainProperty); }
 
 TCCConnType TCMObject::GetConnTypeProperty(int32_t index)

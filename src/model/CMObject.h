@@ -212,6 +212,7 @@ public:
   void SetDoubleProperty(int32_t index, double value);
   TDeverirHandle GetObjectProperty(int32_t index);
   void SetObjectProperty(int32_t index, TDeverirHandle value);
+  TDeverirHandle GetInterfaceProperty(int32_t index);
   TCCConnType GetConnTypeProperty(int32_t index);
   void SetConnTypeProperty(int32_t index, TCCConnType value);
   uint32_t GetListCountProperty(int32_t index);

@@ -1,7 +1,8 @@
 // The typed reading and writing of a wrapper's plain property (and the reading of a list's
 // element) that the accessors of a property table (model/PropertyMembers.inc) go through: the
 // value type the table's row names picks the wrapper's accessor of that type. An enumeration crosses as Int; a property that holds an
-// object's handle, which is a number too, is named by TCMObjectHandle.
+// object's handle, which is a number too, is named by TCMObjectHandle, and one that holds an
+// interface's handle (a dataset, a service) by TCMInterfaceHandle.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -12,6 +13,7 @@
 #include <type_traits>
 
 struct TCMObjectHandle {};
+struct TCMInterfaceHandle {};
 
 template <typename T>
 struct TCMPropertyType {
@@ -19,6 +21,10 @@ struct TCMPropertyType {
 };
 template <>
 struct TCMPropertyType<TCMObjectHandle> {
+  using Value = TDeverirHandle;
+};
+template <>
+struct TCMPropertyType<TCMInterfaceHandle> {
   using Value = TDeverirHandle;
 };
 template <typename T>
@@ -31,6 +37,8 @@ TCMPropertyValue<T> GetTypedProperty(TWrapper& wrapper, int32_t index)
 {
   if constexpr (std::is_same_v<T, TCMObjectHandle>)
     return wrapper.GetObjectProperty(index);
+  else if constexpr (std::is_same_v<T, TCMInterfaceHandle>)
+    return wrapper.GetInterfaceProperty(index);
   else if constexpr (std::is_same_v<T, bool>)
     return wrapper.GetBoolProperty(index);
   else if constexpr (std::is_same_v<T, QString>)

@@ -8,6 +8,7 @@
 #include "workspace/ChartsParameterPane.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceNotifications.h"
+#include "workspace/DVWorkspace.h"
 
 #include <QTimer>
 

@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 struct TAIProviderTestService::TState {
   mutable QMutex Lock;
   QStringList Answer = DefaultAnswer();
+  std::function<QStringList(const QByteArray& body)> Answering;
   QStringList Models{u"test-model"_s, u"test-model-large"_s};
   TAIProviderFault Fault = TAIProviderFault::None;
   int PiecesSent = 0;
@@ -264,7 +265,7 @@ protected:
     QMutexLocker lock(&FState->Lock);
     FState->Requests.append({query.isEmpty() ? path : path + u'?' + query, request.body(), request.value("authorization"), key});
     const TAIProviderFault fault = std::exchange(FState->Fault, TAIProviderFault::None);
-    const QStringList answer = FState->Answer;
+    const QStringList answer = FState->Answering ? FState->Answering(request.body()) : FState->Answer;
     const QStringList models = FState->Models;
     lock.unlock();
 
@@ -334,6 +335,12 @@ void TAIProviderTestService::SetAnswer(const QStringList& pieces)
 {
   const QMutexLocker lock(&FState->Lock);
   FState->Answer = pieces;
+}
+
+void TAIProviderTestService::SetAnswering(std::function<QStringList(const QByteArray& body)> answering)
+{
+  const QMutexLocker lock(&FState->Lock);
+  FState->Answering = std::move(answering);
 }
 
 void TAIProviderTestService::SetModels(const QStringList& models)

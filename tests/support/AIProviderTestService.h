@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 enum class TAIProviderFault {
@@ -49,6 +50,9 @@ public:
   // The pieces of the next answers; a few sentences around a fenced SQL code block until set.
   void SetAnswer(const QStringList& pieces);
   static QStringList DefaultAnswer();
+  // The pieces of each next answer made from its call's body (on the service's thread); nil goes
+  // back to the answer set.
+  void SetAnswering(std::function<QStringList(const QByteArray& body)> answering);
   void SetModels(const QStringList& models);
   // What the next call (of any kind) meets.
   void FailNext(TAIProviderFault fault);

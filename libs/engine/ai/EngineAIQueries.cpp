@@ -9,6 +9,7 @@
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjectTypes.h"
+#include "store/EngineVariants.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,8 @@ void WriteQuery(TDeverirHandle query, const TAIQueryValues& values, const QStrin
   TObjectWriter writer(query);
   WriteValues(writer.Accessor(), QueryValueMap(values));
   WriteValues(writer.Accessor(), QueryFileInfo(path));
+  writer.Set(AIQueryProp::ExtraInfo,
+             TVariantRef{values.ExtraInfo.isEmpty() ? 0 : VariantFromJson(values.ExtraInfo)});
 }
 
 // Writes the file whole: a reader sees the old text or the new one, never a part.
@@ -280,6 +283,30 @@ bool CheckAIQueryName(const QString& name, QString& error)
   return false;
 }
 
+QJsonObject AIQueryExtraInfoJson(TDeverirHandle value)
+{
+  QJsonObject json;
+  const TDeverirHandle map = VariantAsMap(value);
+  for (int64_t index = 0, count = map ? VariantMapSize(map) : 0; index < count; ++index) {
+    QByteArray key;
+    if (!VariantMapKey(map, index, key))
+      continue;
+    const TDeverirHandle entry = VariantMapGet(map, key);
+    QByteArray text;
+    if (VariantAsString(entry, text))
+      json.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+    else if (const TDeverirHandle list = VariantAsList(entry)) {
+      QJsonArray texts;
+      for (int64_t item = 0, items = VariantListSize(list); item < items; ++item)
+        if (QByteArray itemText; VariantAsString(VariantListGet(list, item), itemText))
+          texts.append(QString::fromUtf8(itemText));
+      json.insert(QString::fromUtf8(key), texts);
+    } else if (!VariantAsWeakPointer(entry) && !VariantAsMap(entry))
+      json.insert(QString::fromUtf8(key), VariantAsBool(entry));
+  }
+  return json;
+}
+
 TAIQueryValues ReadAIQueryValues(TDeverirHandle query)
 {
   return {ReadText(query, AIQueryProp::Name),
@@ -288,7 +315,8 @@ TAIQueryValues ReadAIQueryValues(TDeverirHandle query)
           ReadPlain<int32_t>(query, AIQueryProp::QueryType).value_or(0),
           ReadPlain<int32_t>(query, AIQueryProp::ResultType).value_or(0),
           uint8_t(ListToBits(ReadPlain<TIntList>(query, AIQueryProp::UseCases).value_or(TIntList{}), 8)),
-          uint16_t(ListToBits(ReadPlain<TIntList>(query, AIQueryProp::InputTypes).value_or(TIntList{}), 16))};
+          uint16_t(ListToBits(ReadPlain<TIntList>(query, AIQueryProp::InputTypes).value_or(TIntList{}), 16)),
+          AIQueryExtraInfoJson(ReadPlain<TVariantRef>(query, AIQueryProp::ExtraInfo).value_or(TVariantRef{}).Handle)};
 }
 
 QByteArray AIQueryFileText(const TAIQueryValues& values)
@@ -299,13 +327,12 @@ QByteArray AIQueryFileText(const TAIQueryValues& values)
   QJsonArray inputTypes;
   for (const int32_t member : BitsToList(values.InputTypes, InputTypeBits))
     inputTypes.append(member);
-  return QJsonDocument(QJsonObject{{u"request"_s, values.Request},
-                                   {u"pinned"_s, values.Pinned},
-                                   {u"queryType"_s, values.QueryType},
-                                   {u"resultType"_s, values.ResultType},
-                                   {u"useCases"_s, useCases},
-                                   {u"inputTypes"_s, inputTypes}})
-    .toJson();
+  QJsonObject root{{u"request"_s, values.Request},     {u"pinned"_s, values.Pinned},
+                   {u"queryType"_s, values.QueryType}, {u"resultType"_s, values.ResultType},
+                   {u"useCases"_s, useCases},          {u"inputTypes"_s, inputTypes}};
+  if (!values.ExtraInfo.isEmpty())
+    root.insert(u"extraInfo"_s, values.ExtraInfo);
+  return QJsonDocument(root).toJson();
 }
 
 bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& error)
@@ -323,6 +350,10 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
       error = u"\"%1\" is not a kind number."_s.arg(key);
       return false;
     }
+  if (const QJsonValue extra = root.value(u"extraInfo"_s); !extra.isUndefined() && !extra.isObject()) {
+    error = u"\"extraInfo\" is not an object."_s;
+    return false;
+  }
   const auto members = [&root](const QString& key, int storage) {
     TIntList list;
     for (const QJsonValue member : root.value(key).toArray())
@@ -335,6 +366,7 @@ bool ParseAIQueryFile(const QByteArray& text, TAIQueryValues& values, QString& e
   values.ResultType = root.value(u"resultType"_s).toInt();
   values.UseCases = uint8_t(members(u"useCases"_s, 8));
   values.InputTypes = uint16_t(members(u"inputTypes"_s, 16));
+  values.ExtraInfo = root.value(u"extraInfo"_s).toObject();
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "cc_engine.h"
 #include "sql/EngineServers.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -53,6 +54,9 @@ struct TAIQueryValues {
   int32_t ResultType = 0;
   uint8_t UseCases = 0;
   uint16_t InputTypes = 0;
+  // What the action's place keeps with it (a table fill's fields and records): texts, lists of
+  // texts and flags. A pointer into the program's current objects is never kept.
+  QJsonObject ExtraInfo;
   bool operator==(const TAIQueryValues&) const = default;
 };
 
@@ -71,6 +75,8 @@ QString AIQueryFolder();
 void PostAIQueriesFetched(TDeverirHandle context, TDeverirHandle project);
 // An action's values as its object holds them.
 TAIQueryValues ReadAIQueryValues(TDeverirHandle query);
+// The texts, lists of texts and flags of a variant map value, as JSON; other entries are left out.
+QJsonObject AIQueryExtraInfoJson(TDeverirHandle value);
 
 // Writes a new action's file and lists it; nil with the reason when the name is refused, taken or
 // the file cannot be written.

@@ -9,6 +9,7 @@
 #include "store/EngineContext.h"
 #include "store/EngineMiscLists.h"
 #include "store/EngineObjectStore.h"
+#include "store/EngineVariants.h"
 #include "sql/EngineTableOperations.h"
 
 #include <mutex>
@@ -19,7 +20,33 @@ namespace Engine {
 
 namespace {
 
-constexpr int32_t UseCaseSQLEditor = 1, UseCaseGeneralDesign = 2, CustomQueryType = 9;
+constexpr int32_t UseCaseSQLEditor = 1, UseCaseGeneralDesign = 2, UseCaseTableView = 3, CustomQueryType = 9;
+
+// What a table fill may be asked: each suggestion's caption, and the instruction it fills in.
+struct TFillSuggestion {
+  const char16_t* Caption;
+  const char16_t* Instruction;
+};
+constexpr TFillSuggestion FillSuggestions[] = {
+  {u"Fill in missing values", u"Fill in the missing values from what the other fields of the record say."},
+  {u"Translate to English", u"Translate the referenced text into English."},
+  {u"Classify the records", u"Give each record the category that fits its referenced fields best."},
+  {u"Generate sample values", u"Write realistic sample values that fit the field names and types."},
+};
+
+bool IsTableFill(TDeverirHandle query)
+{
+  return ObjectTypeOf(query) == ObjectTypeNumber::AIAssistantQuery &&
+         (ReadAIQueryValues(query).UseCases & (1u << UseCaseTableView));
+}
+
+TMiscItems FillSuggestionItems(bool instructions)
+{
+  TMiscItems items;
+  for (const TFillSuggestion& suggestion : FillSuggestions)
+    items.emplace_back(LocaliseText(QString::fromUtf16(instructions ? suggestion.Instruction : suggestion.Caption)), 0);
+  return items;
+}
 
 void ReportSaveError(const QString& error)
 {
@@ -54,6 +81,8 @@ std::optional<TMiscItems> Suggestions(TDeverirHandle query, const void* params)
 {
   if (ObjectTypeOf(query) != ObjectTypeNumber::AIAssistantQuery)
     return TMiscItems{};
+  if (IsTableFill(query))
+    return FillSuggestionItems(false);
   const auto* suggestion = static_cast<const STMiscAIQuerySuggestionParams*>(params);
   if (suggestion && suggestion->IsNewForm)
     return TMiscItems{{LocaliseText(u"Create a table for customer orders with a primary key"_s), 0},
@@ -79,6 +108,16 @@ void TAIQueryFormService::PrepareNewObject(TDeverirHandle parent, int32_t object
   // What the user writes is an action of their own.
   if (const TDeverirHandle dirty = DirtyObject(); ObjectTypeOf(dirty) == ObjectTypeNumber::AIAssistantQuery)
     TObjectWriter(dirty).Set(AIQueryProp::QueryType, CustomQueryType);
+}
+
+bool TAIQueryFormService::Fetch()
+{
+  if (!TFormService::Fetch())
+    return false;
+  const QJsonObject extra = ReadAIQueryValues(ContextObject()).ExtraInfo;
+  if (const TDeverirHandle dirty = DirtyObject(); dirty && !extra.isEmpty())
+    TObjectWriter(dirty).Set(AIQueryProp::ExtraInfo, TVariantRef{VariantFromJson(extra)});
+  return true;
 }
 
 int32_t TAIQueryFormService::Save(bool saveAs)
@@ -122,6 +161,11 @@ void RegisterAIQueryForms()
                      [](TDeverirHandle query, const void*, bool) { return AttachTypes(query); });
     RegisterMiscList(TMiscListFamily::List, MiscAIAssistantQueryRequestSuggestion,
                      [](TDeverirHandle query, const void* params, bool) { return Suggestions(query, params); });
+    RegisterMiscList(TMiscListFamily::List, MiscAIAssistantQueryRequestSuggestionDescription,
+                     [](TDeverirHandle query, const void*, bool) {
+                       return IsTableFill(query) ? std::optional<TMiscItems>(FillSuggestionItems(true))
+                                                 : std::optional<TMiscItems>(TMiscItems{});
+                     });
     AddContextFinalizer(&FreeAIQueryResultsOf);
     RegisterObjectKeeperOperations(
       ObjectTypeNumber::AIAssistantQuery,

@@ -13,6 +13,8 @@ public:
   TAIQueryFormService();
 
   void PrepareNewObject(TDeverirHandle parent, int32_t objectType) override;
+  // The copy carries what the action's place keeps with it too.
+  bool Fetch() override;
   // A save that the name or the folder refuses reports why and answers failed.
   int32_t Save(bool saveAs) override;
 };

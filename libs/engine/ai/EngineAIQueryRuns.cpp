@@ -3,10 +3,12 @@
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
 #include "ai/EngineAISchemas.h"
+#include "ai/EngineAITableFill.h"
 #include "store/EngineContext.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 #include "store/EngineObjectTypes.h"
+#include "store/EngineVariants.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -31,8 +33,8 @@ void RegisterResultType()
     RegisterObjectType(ObjectTypeNumber::AIAssistantQueryResult, {{AIQueryResultProp::UsingObject, {Handle}},
                                                    {AIQueryResultProp::Query, {Handle}},
                                                    {AIQueryResultProp::QuerySession, {Handle}},
-                                                   {AIQueryResultProp::SourceDataset, {Handle}},
-                                                   {AIQueryResultProp::ResultDataset, {Handle}}});
+                                                   {AIQueryResultProp::SourceDataset, {Interface}},
+                                                   {AIQueryResultProp::ResultDataset, {Interface}}});
   });
 }
 
@@ -105,6 +107,7 @@ struct TKeptResult {
   TDeverirHandle Session = 0;
   bool Kept = false;
   TDeverirHandle ContextObject = 0;
+  TTableFillDatasets Datasets;
 };
 
 struct TRuns {
@@ -149,7 +152,7 @@ private:
 };
 
 TDeverirHandle KeepResult(TDeverirHandle context, TDeverirHandle usingObject, TDeverirHandle query,
-                          const TAIRunExchange& exchange)
+                          const TAIRunExchange& exchange, const TTableFillDatasets& datasets = {})
 {
   RegisterResultType();
   const TDeverirHandle session = AIChatRunSession(context, exchange);
@@ -159,10 +162,60 @@ TDeverirHandle KeepResult(TDeverirHandle context, TDeverirHandle usingObject, TD
     writer.Set(AIQueryResultProp::UsingObject, THandleRef{usingObject});
     writer.Set(AIQueryResultProp::Query, THandleRef{query});
     writer.Set(AIQueryResultProp::QuerySession, THandleRef{session});
+    writer.Set(AIQueryResultProp::SourceDataset, TInterfaceRef{datasets.Source});
+    writer.Set(AIQueryResultProp::ResultDataset, TInterfaceRef{datasets.Result});
   }
   const QMutexLocker guard(&Runs().Lock);
-  Runs().Results[result] = {exchange, session, false, ContextObject(context)};
+  Runs().Results[result] = {exchange, session, false, ContextObject(context), datasets};
   return result;
+}
+
+void PostFillProgress(TDeverirHandle context, TDeverirHandle query, int64_t done, int64_t total)
+{
+  const TDeverirHandle info = VariantMapCreate();
+  VariantMapSet(info, "progressed_count", VariantCreateInt64(done));
+  VariantMapSet(info, "total_count", VariantCreateInt64(total));
+  NotificationPostToContext(context, "TableViewAIFillProgressed", query, reinterpret_cast<void*>(uintptr_t(info)));
+  VariantMapDelete(info);
+}
+
+// A table fill: batches of records sent as the action's request map says, the answers checked,
+// the records kept as the result's two datasets.
+TDeverirHandle RunTableFillQuery(TDeverirHandle context, TDeverirHandle usingObject, TDeverirHandle query,
+                                 TDeverirHandle config, const TAIQueryValues& values, const TRunningEntry& running)
+{
+  QString problem;
+  TAIProviderTarget target = AIChatTargetOf(config, problem);
+  TTableFillRequest request;
+  if (problem.isEmpty())
+    TableFillRequestOf(ReadPlain<TVariantRef>(query, AIQueryProp::ExtraInfo).value_or(TVariantRef{}).Handle, request,
+                       problem);
+  TTableFillOutcome outcome;
+  if (problem.isEmpty()) {
+    QStringList instructions;
+    if (!target.Instructions.trimmed().isEmpty())
+      instructions.append(target.Instructions.trimmed());
+    instructions.append(TableFillAnswerForm(request.Insert));
+    target.Instructions = instructions.join(u"\n\n"_s);
+    outcome = RunTableFill(
+      request, values.Request,
+      [&](const QString& turn) {
+        const TAIChatOutcome reply = RunAIChat(target, {{true, turn}}, {}, running.Flag());
+        return TTableFillAsk{reply.Text, reply.Problem, reply.Cancelled || running.Cancelled()};
+      },
+      [&](int64_t done, int64_t total) { PostFillProgress(context, query, done, total); });
+    problem = outcome.Problem;
+  }
+  if (running.Cancelled() || outcome.Cancelled) {
+    FreeTableFillDatasets(outcome.Datasets);
+    return 0;
+  }
+  if (!problem.isEmpty()) {
+    PostFailure(context, query, problem);
+    return 0;
+  }
+  return KeepResult(context, usingObject, query, {values.Name, config, outcome.Request, {}, outcome.Answer},
+                    outcome.Datasets);
 }
 
 } // namespace
@@ -204,6 +257,8 @@ TDeverirHandle RunAIQuery(TDeverirHandle context, TDeverirHandle usingObject, TD
   }
   const TRunningEntry running(query);
   const TAIQueryValues values = ReadAIQueryValues(query);
+  if (values.InputTypes & (1u << AIQueryInput::TableView))
+    return RunTableFillQuery(context, usingObject, query, config, values, running);
   QString problem;
   TAIProviderTarget target = AIChatTargetOf(config, problem);
   TAIQueryRequest request;
@@ -287,6 +342,7 @@ void FreeAIQueryResult(TDeverirHandle result)
   if (!kept.Kept)
     DestroyObject(kept.Session);
   DestroyObject(result);
+  FreeTableFillDatasets(kept.Datasets);
 }
 
 } // namespace Engine

@@ -1,6 +1,6 @@
 // The accessors a property table gives a wrapper reach the wrapper's accessor of the row's value
-// type: a handle and a 64-bit number are both numbers to C++, an enumeration crosses as Int, and
-// a list's element is read by its index.
+// type: an object's handle, an interface's handle and a 64-bit number are all numbers to C++, an
+// enumeration crosses as Int, and a list's element is read by its index.
 #include "model/CMTypedProperty.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ public:
   std::vector<std::string> Calls;
 
   TDeverirHandle GetObjectProperty(int32_t index) { return Noted(0xABCD, "Object", index); }
+  TDeverirHandle GetInterfaceProperty(int32_t index) { return Noted(0xDCBA, "Interface", index); }
   uint64_t GetUInt64Property(int32_t index) { return Noted(64, "UInt64", index); }
   int64_t GetInt64Property(int32_t index) { return Noted(-64, "Int64", index); }
   uint32_t GetUIntProperty(int32_t index) { return Noted(32, "UInt", index); }
@@ -60,8 +61,9 @@ TEST(CMTypedProperty, EachValueTypeReachesItsOwnAccessor)
   EXPECT_TRUE(GetTypedProperty<bool>(wrapper, 9));
   EXPECT_EQ(GetTypedProperty<double>(wrapper, 10), 0.5);
   EXPECT_EQ(GetTypedProperty<QString>(wrapper, 11), QStringLiteral("text"));
+  EXPECT_EQ(GetTypedProperty<TCMInterfaceHandle>(wrapper, 12), TDeverirHandle(0xDCBA));
   EXPECT_EQ(wrapper.Calls, (std::vector<std::string>{"Object 3", "UInt64 4", "Int64 5", "UInt 6", "Int 7", "Int 8",
-                                                     "Bool 9", "Double 10", "String 11"}));
+                                                     "Bool 9", "Double 10", "String 11", "Interface 12"}));
 }
 
 TEST(CMTypedProperty, WritesAndListElementsKeepTheirTypes)

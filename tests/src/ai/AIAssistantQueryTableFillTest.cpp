@@ -1,0 +1,610 @@
+// "Fill with AI" of a data viewer, opened in the Ask-AI popover as a viewer over a SQLite table
+// would open it, against the tests' provider on loopback: the page's fields and records written
+// into the action's request map, its warnings, the host's selection taken over, a run's result
+// in two grids whose checks pick the records, and "Fill" putting exactly the picked records into
+// the viewer's cached edits (Cancel: none).
+#include "AIQueryPopoverFixture.h"
+#include "ai/AIAssistantQueryDesign_TableView.h"
+#include "ai/AIAssistantQueryPanel_TableView.h"
+#include "ai/AIAssistantComboBox.h"
+#include "ai/AIChatAttachmentPanel.h"
+#include "dataeditor/ColumnsPopupEditForm.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "dataset/DatasetGridModel.h"
+#include "forms/WDialogForm.h"
+#include "grid/DeverirGrid.h"
+#include "theme/NotificationBar.h"
+
+#include "query/EngineDatasetItems.h"
+#include "query/EngineTableView.h"
+#include "sql/EngineConnections.h"
+#include "store/EngineObjects.h"
+
+#include "support/ContrastShots.h"
+#include "support/ModalDialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace table_fill_popover_test {
+
+constexpr auto TableView = TCMAIAssistantQueryUseCase::AIAssistantQueryUseCaseTableView;
+
+// The user turn of a request body, and the records of its JSON block.
+QJsonArray RequestRecords(const QByteArray& body)
+{
+  QString turn;
+  for (const QJsonValue message : QJsonDocument::fromJson(body).object()[u"messages"_s].toArray())
+    if (message[u"role"_s].toString() == u"user"_s)
+      turn = message[u"content"_s].toString();
+  static const QRegularExpression block(u"```json\\n(.*?)\\n```"_s, QRegularExpression::DotMatchesEverythingOption);
+  return QJsonDocument::fromJson(block.match(turn).captured(1).toUtf8()).array();
+}
+
+class AIQueryTableFill : public TAIQueryPopoverFixture {
+protected:
+  void SetUp() override
+  {
+    TAIQueryPopoverFixture::SetUp();
+    const QString path = FFolder.filePath(u"items.sqlite"_s);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill-setup"_s);
+      db.setDatabaseName(path);
+      ASSERT_TRUE(db.open());
+      QSqlQuery query(db);
+      ASSERT_TRUE(query.exec(u"CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, amount REAL)"_s));
+      for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(query.exec(u"INSERT INTO items VALUES (%1, 'item %1', %2)"_s.arg(i).arg(i * 1.5)));
+    }
+    QSqlDatabase::removeDatabase(u"fill-setup"_s);
+    FExecutor = std::make_shared<Engine::TConnectionExecutor>();
+    ASSERT_EQ(FExecutor->Open(Engine::SqliteConnection(path)), QString());
+    Engine::TTableViewSource source;
+    source.Table = u"items"_s;
+    FView = std::make_shared<Engine::TTableView>(FExecutor, source);
+    ASSERT_EQ(FView->Open(), QString());
+    FHandle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, ccSQLITE));
+    FHost = std::make_unique<TCCDataset>(*CCDeverir);
+    FHost->SetCCHandle(FHandle);
+    FHost->SetCMHolder(FFacade->Handle());
+    FHost->Open();
+    FInfo.ConfigUUID = u"{config-local}"_s;
+    FInfo.CMDataset = FHandle;
+    FInfo.FieldList = {u"id"_s, u"name"_s, u"amount"_s};
+    FInfo.OnUpdateSelectedColsRows = [this](QObject*, bool manual) {
+      if (Design())
+        Design()->UpdateSelectedColsRows(FSelection.Fields, FSelection.Start, FSelection.End, FSelection.FullRows,
+                                         FSelection.Rows, manual);
+    };
+  }
+  void TearDown() override
+  {
+    FPopover.reset();
+    FHost.reset();
+    Engine::TakeItem(FHandle);
+    FView.reset();
+    FExecutor.reset();
+    TAIQueryPopoverFixture::TearDown();
+  }
+
+  TAIAssistantQueryDesignForm_TableView* Design() const
+  {
+    return FPopover ? dynamic_cast<TAIAssistantQueryDesignForm_TableView*>(FPopover->QueryDesign()) : nullptr;
+  }
+  TAIAssistantQueryPanel_TableView* Panel() const
+  {
+    return dynamic_cast<TAIAssistantQueryPanel_TableView*>(FPopover->QueryPanel());
+  }
+  void OpenFill()
+  {
+    Open(TableView, FInfo);
+    QTRY_VERIFY_WITH_TIMEOUT(Design() && Design()->PrepareShowDone(), 20000);
+  }
+
+  // Ticks fields in the chooser the button opens, as a click on their boxes does.
+  void Pick(QWidget* button, const QStringList& fields)
+  {
+    QTest::mouseClick(button, Qt::LeftButton);
+    TColumnsPopupEditForm* picker = Design()->FieldPicker();
+    ASSERT_NE(picker, nullptr);
+    for (const QString& field : fields) {
+      const QList<QStandardItem*> found = picker->Items()->findItems(field);
+      ASSERT_EQ(found.size(), 1) << field.toStdString();
+      found.first()->setCheckState(Qt::Checked);
+    }
+    picker->close();
+  }
+
+  static QStringList Captions(const QList<TAIAssistantChatAttachmentBubble*>& bubbles)
+  {
+    QStringList captions;
+    for (const TAIAssistantChatAttachmentBubble* bubble : bubbles)
+      captions.append(bubble->Caption());
+    return captions;
+  }
+
+  void ChooseRecords(TAITableViewRecordsType type)
+  {
+    Design()->cbRecords->setFocus();
+    while (Design()->RecordsType() != type) {
+      const int before = Design()->cbRecords->currentIndex();
+      QTest::keyClick(Design()->cbRecords,
+                      before < Design()->cbRecords->findData(int(type)) ? Qt::Key_Down : Qt::Key_Up);
+      ASSERT_NE(Design()->cbRecords->currentIndex(), before);
+    }
+  }
+
+  void Retype(QLineEdit* edit, const QString& text)
+  {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+
+  // Names the records asked for after the id they carry; new records count up.
+  void AnswerWithNames()
+  {
+    FProvider.SetAnswering([](const QByteArray& body) {
+      const QJsonArray asked = RequestRecords(body);
+      QJsonArray answer;
+      for (const QJsonValue record : asked)
+        answer.append(QJsonObject{{u"row"_s, record[u"row"_s]}, {u"name"_s, u"AI %1"_s.arg(record[u"id"_s].toInt())}});
+      return QStringList{u"Here:\n```json\n"_s, QString::fromUtf8(QJsonDocument(answer).toJson()), u"```\n"_s};
+    });
+  }
+
+  // The design page set to fill the names of records 2, 3 and 7 from their ids, asked.
+  void AskFillOfThreeRecords()
+  {
+    OpenFill();
+    AnswerWithNames();
+    Pick(Design()->btTarget, {u"name"_s});
+    ChooseRecords(artCustom);
+    Retype(Design()->edCustom, u"2-3, 7"_s);
+    Pick(Design()->btSource, {u"id"_s});
+    QTest::keyClicks(Design()->meRequest, u"Give them names"_s);
+    FPopover->btAskAI->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel()->ResultFrame()->NGrid()->GridModel()->IsIdle(), 20000);
+  }
+
+  QString HostName(int64_t row) const { return FHost->StringData(1, row); }
+
+  struct TSelection {
+    QStringList Fields;
+    int32_t Start = 0;
+    int32_t End = 0;
+    bool FullRows = false;
+    QList<int32_t> Rows;
+  } FSelection;
+  std::shared_ptr<Engine::TConnectionExecutor> FExecutor;
+  std::shared_ptr<Engine::TTableView> FView;
+  TDeverirHandle FHandle = 0;
+  std::unique_ptr<TCCDataset> FHost;
+  TAIAssistantQueryUserInfo_TableView FInfo;
+};
+
+TEST_F(AIQueryTableFill, ThePageWritesItsFieldsAndRecordsIntoTheRequestMapAndWarnsOnlyOnceAsked)
+{
+  OpenFill();
+  TAIAssistantQueryDesignForm_TableView* design = Design();
+  EXPECT_EQ(design->laTitle->text(), u"Fill with AI"_s);
+  EXPECT_TRUE(design->rbUpdateRecords->isChecked());
+  EXPECT_EQ(design->cbRecords->currentText(), u"All records in current page"_s);
+  EXPECT_FALSE(design->edCustom->isVisible());
+  for (const QLabel* warning : {design->imgRecordsWarning, design->imgInstructionsWarning, design->ImgTargetWarning})
+    EXPECT_FALSE(warning->isVisible());
+
+  // Asked with nothing chosen: the box, then the warnings of what is missing.
+  QString told;
+  OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+    told = box.laMessage->text();
+    box.btOK->click();
+  });
+  FPopover->btAskAI->click();
+  QTRY_COMPARE(told, u"Some required information is missing."_s);
+  EXPECT_TRUE(design->imgInstructionsWarning->isVisible());
+  EXPECT_EQ(design->imgInstructionsWarning->toolTip(), u"Instruction is required."_s);
+  EXPECT_TRUE(design->ImgTargetWarning->isVisible());
+  EXPECT_EQ(design->ImgTargetWarning->toolTip(), u"Destination field is required."_s);
+  EXPECT_EQ(FPopover->QueryPanel(), nullptr);
+
+  Pick(design->btTarget, {u"name"_s, u"amount"_s});
+  EXPECT_EQ(Captions(design->TargetBubbles()), (QStringList{u"name"_s, u"amount"_s}));
+  EXPECT_FALSE(design->btTarget->isVisible());
+  EXPECT_FALSE(design->ImgTargetWarning->isVisible());
+  // The detach button of a bubble takes the field off again.
+  QTest::mouseClick(design->TargetBubbles().at(1)->DetachButton(), Qt::LeftButton);
+  EXPECT_EQ(Captions(design->TargetBubbles()), (QStringList{u"name"_s}));
+  // A range past the page's ten records is refused at once.
+  ChooseRecords(artCustom);
+  Pick(design->btSource, {u"id"_s});
+  EXPECT_EQ(Captions(design->SourceBubbles()), (QStringList{u"id"_s}));
+  EXPECT_TRUE(design->edCustom->isVisible() && design->edCustom->isEnabled());
+  EXPECT_TRUE(design->btSyncRecords->isVisible());
+  Retype(design->edCustom, u"1-3, 12"_s);
+  EXPECT_TRUE(design->imgRecordsWarning->isVisible());
+  EXPECT_EQ(design->imgRecordsWarning->toolTip(), u"Invalid Range"_s);
+  Retype(design->edCustom, u"2-3, 7"_s);
+  EXPECT_FALSE(design->imgRecordsWarning->isVisible());
+  QTest::keyClicks(design->meRequest, u"Give them names"_s);
+  EXPECT_FALSE(design->imgInstructionsWarning->isVisible());
+
+  const auto requestMap = [&] {
+    TCMAIAssistantQuery* query = design->GetDirtyQuery();
+    return CCDeverir->variantAsMap(query->ExtraInfo());
+  };
+  TDeverirHandle map = requestMap();
+  ASSERT_NE(map, 0u);
+  QStringList keys;
+  for (int64_t i = 0; i < CCDeverir->variantMapSize(map); ++i)
+    keys.append(CCDeverir->variantMapKey(map, i));
+  EXPECT_EQ(keys, (QStringList{u"dataset"_s, u"targetfields"_s, u"sourcefields"_s, u"records"_s, u"insert"_s}));
+  EXPECT_EQ(CCDeverir->variantMapGetWeakPointer(map, u"dataset"_s), reinterpret_cast<void*>(uintptr_t(FHandle)));
+  EXPECT_EQ(CCDeverir->variantMapGetString(map, u"records"_s), u"2-3, 7"_s);
+  EXPECT_FALSE(CCDeverir->variantMapGetBool(map, u"insert"_s));
+  const TDeverirHandle targets = CCDeverir->variantMapGetList(map, u"targetfields"_s);
+  ASSERT_EQ(CCDeverir->variantListSize(targets), 1);
+  EXPECT_EQ(CCDeverir->variantAsString(CCDeverir->variantListGet(targets, 0)), u"name"_s);
+
+  // Inserting new records: fifty unless told otherwise.
+  QTest::mouseClick(design->rbInsertRecords, Qt::LeftButton);
+  EXPECT_TRUE(design->edInsertRecords->isVisible());
+  EXPECT_FALSE(design->cbRecords->isVisible());
+  EXPECT_EQ(design->edInsertRecords->text(), u"50"_s);
+  map = requestMap();
+  EXPECT_EQ(CCDeverir->variantMapGetString(map, u"records"_s), u"50"_s);
+  EXPECT_TRUE(CCDeverir->variantMapGetBool(map, u"insert"_s));
+  Retype(design->edInsertRecords, u"0"_s);
+  EXPECT_TRUE(design->imgRecordsWarning->isVisible());
+  EXPECT_EQ(design->imgRecordsWarning->toolTip(), u"Invalid Value"_s);
+  // Back to updating the whole page: no records text.
+  QTest::mouseClick(design->rbUpdateRecords, Qt::LeftButton);
+  ChooseRecords(artAll);
+  EXPECT_EQ(CCDeverir->variantMapGetString(requestMap(), u"records"_s), QString());
+}
+
+TEST_F(AIQueryTableFill, AConfigurationAddedInTheOptionsIsOfferedWhileThePageIsOpen)
+{
+  OpenFill();
+  const int before = Design()->cbConfig->count();
+  auto config = NewAIAssistantConfig(AIAssistantProviderOpenAI_Compatible, u"Second"_s, {});
+  config->FUUID_Cache = u"{config-second}"_s;
+  config->FAPIHost_Cache = FProvider.Host();
+  config->FModel_Cache = u"test-model"_s;
+  AIAssistantConfigs.push_back(std::move(config));
+  VisibleAIAssistantConfigs.push_back(AIAssistantConfigs.back().get());
+  // As the options dialog tells, from a worker.
+  std::thread([] { CONotificationCenter->postNotification(u"CMOptionsChanged"_s, 0, nullptr); }).join();
+  QTRY_COMPARE_WITH_TIMEOUT(Design()->cbConfig->count(), before + 1, 20000);
+  // The configuration chosen stays.
+  const TCMAIAssistantConfig* chosen = Design()->cbConfig->ConfigAt(Design()->cbConfig->currentIndex());
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->FUUID_Cache, u"{config-local}"_s);
+}
+
+TEST_F(AIQueryTableFill, TheHostsSelectionBecomesTheRecordsAndTheReferenceFields)
+{
+  OpenFill();
+  TAIAssistantQueryDesignForm_TableView* design = Design();
+  struct TCase {
+    const char* What;
+    TSelection Selection;
+    TAITableViewRecordsType Type;
+    bool Sync; // the sync button, else choosing the type
+    QString Records;
+  };
+  const QList<TCase> cases{
+    {"no range: the whole page", {{u"name"_s}, 0, 0, false, {}}, artSelection, false, u"1-10"_s},
+    {"one record", {{u"name"_s}, 4, 4, false, {}}, artCustom, true, u"4"_s},
+    {"a range", {{u"id"_s, u"amount"_s}, 2, 6, false, {}}, artSelection, false, u"2-6"_s},
+    {"records one by one", {{u"id"_s}, 1, 8, false, {5, 1, 2, 3, 3, 7, 8}}, artCustom, true, u"1-3,5,7,8"_s},
+  };
+  for (const TCase& item : cases) {
+    FSelection = item.Selection;
+    if (item.Type == artSelection) {
+      ChooseRecords(artAll);
+      ChooseRecords(artSelection);
+      EXPECT_EQ(Captions(design->SourceBubbles()), item.Selection.Fields) << item.What;
+      EXPECT_FALSE(design->edCustom->isEnabled()) << item.What;
+    } else {
+      ChooseRecords(artCustom);
+      QTest::mouseClick(design->btSyncRecords, Qt::LeftButton);
+    }
+    EXPECT_EQ(design->edCustom->text(), item.Records) << item.What;
+  }
+  // Whole rows chosen without the sync button: the fields follow, the records text stays.
+  FSelection = {{u"amount"_s}, 3, 5, true, {}};
+  ChooseRecords(artAll);
+  ChooseRecords(artSelection);
+  EXPECT_EQ(Captions(design->SourceBubbles()), (QStringList{u"amount"_s}));
+  EXPECT_EQ(design->edCustom->text(), u"1-3,5,7,8"_s);
+}
+
+TEST_F(AIQueryTableFill, TheChecksPickTheRecordsAndFillWritesExactlyThemIntoTheCachedEdits)
+{
+  AskFillOfThreeRecords();
+  TAIAssistantQueryPanel_TableView* panel = Panel();
+  // The request held the three records with their ids.
+  EXPECT_EQ(RequestRecords(FProvider.Requests().back().Body),
+            (QJsonArray{QJsonObject{{u"row"_s, 2}, {u"id"_s, 2}}, QJsonObject{{u"row"_s, 3}, {u"id"_s, 3}},
+                        QJsonObject{{u"row"_s, 7}, {u"id"_s, 7}}}));
+  EXPECT_EQ(panel->laResultTopTitle->text(), u"Untitled"_s);
+  EXPECT_EQ(panel->edResultTopRequest->text(), u"Give them names"_s);
+  EXPECT_EQ(panel->btResultBottomApply->text(), u"Fill"_s);
+  EXPECT_EQ(panel->btResultBottomClose->text(), u"Cancel"_s);
+  TDeverirGrid* source = panel->SourceFrame()->NGrid();
+  TDeverirGrid* result = panel->ResultFrame()->NGrid();
+  ASSERT_EQ(source->GridModel()->rowCount(), 3);
+  ASSERT_EQ(result->GridModel()->rowCount(), 3);
+  EXPECT_EQ(source->GridModel()->index(2, 1).data().toString(), u"item 7"_s);
+  EXPECT_EQ(result->GridModel()->index(2, 3).data().toString(), u"AI 7"_s);
+  EXPECT_EQ(panel->laResultCompareRightValue->text(), u"3/3 selected records"_s);
+  EXPECT_TRUE(panel->btResultBottomApply->isEnabled());
+
+  // The current record and column follow from one grid to the other, by field name.
+  result->setCurrentIndex(result->GridModel()->index(2, 4));
+  EXPECT_EQ(source->currentIndex().row(), 2);
+  EXPECT_EQ(source->currentIndex().column(), 2) << "amount is the source's third column";
+  EXPECT_EQ(panel->laResultBottomMessage->text(), u"Record 3 of 3"_s);
+
+  // A click on the second record's check clears it; Unselect All and Select All all of them.
+  const QRect check = result->visualRect(result->GridModel()->index(1, 0));
+  QTest::mouseClick(result->viewport(), Qt::LeftButton, {}, check.center());
+  EXPECT_FALSE(panel->IsRecordSelected(1));
+  EXPECT_EQ(panel->laResultCompareRightValue->text(), u"2/3 selected records"_s);
+  const QList<QAction*> items = panel->ResultMenu()->actions();
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(items.at(0)->text(), u"Copy"_s);
+  EXPECT_EQ(items.at(3)->text(), u"Unselect All"_s);
+  items.at(3)->trigger();
+  EXPECT_EQ(panel->laResultCompareRightValue->text(), u"0/3 selected records"_s);
+  EXPECT_FALSE(panel->btResultBottomApply->isEnabled());
+  items.at(2)->trigger();
+  EXPECT_EQ(panel->laResultCompareRightValue->text(), u"3/3 selected records"_s);
+  QTest::mouseClick(result->viewport(), Qt::LeftButton, {}, check.center());
+  EXPECT_EQ(panel->CountSelectedRecords(), 2);
+
+  // Fill: the host writes the kept records into its cached edits; nothing is saved.
+  QString refused = u"not applied"_s;
+  FPopover->OnApply = [&] { refused = ApplyAIQueryTableFill(*Panel(), *FHost); };
+  QTest::mouseClick(panel->btResultBottomApply, Qt::LeftButton);
+  EXPECT_EQ(refused, QString());
+  EXPECT_EQ(FView->ChangedRows(), (QList<int64_t>{1, 6}));
+  EXPECT_EQ(HostName(1), u"AI 2"_s);
+  EXPECT_EQ(HostName(2), u"item 3"_s);
+  EXPECT_EQ(HostName(6), u"AI 7"_s);
+  EXPECT_EQ(FHost->ModifiedRecordCount(), 2);
+  EXPECT_FALSE(FView->CellIsChanged(2, 1)) << "only the filled field changes";
+  // The user may still discard them as any edit.
+  FHost->CancelAll();
+  EXPECT_FALSE(FView->IsChanged());
+  EXPECT_EQ(HostName(1), u"item 2"_s);
+}
+
+TEST_F(AIQueryTableFill, CancelLeavesTheTableAsItWasAndNewRecordsAreAppended)
+{
+  AskFillOfThreeRecords();
+  bool applied = false;
+  FPopover->OnApply = [&] { applied = true; };
+  QTest::mouseClick(Panel()->btResultBottomClose, Qt::LeftButton);
+  EXPECT_FALSE(applied);
+  EXPECT_FALSE(FView->IsChanged());
+
+  // Two new records: no source records to compare with, and Fill appends them.
+  FProvider.SetAnswering([](const QByteArray&) {
+    return QStringList{uR"(```json
+[{"name":"New A","amount":1.25},{"name":"New B","amount":null}]
+```)"_s};
+  });
+  OpenFill();
+  TAIAssistantQueryDesignForm_TableView* design = Design();
+  QTest::mouseClick(design->rbInsertRecords, Qt::LeftButton);
+  Retype(design->edInsertRecords, u"2"_s);
+  Pick(design->btTarget, {u"name"_s, u"amount"_s});
+  QTest::keyClicks(design->meRequest, u"Two more"_s);
+  ASSERT_EQ(Captions(design->TargetBubbles()), (QStringList{u"name"_s, u"amount"_s}));
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+  TAIAssistantQueryPanel_TableView* panel = Panel();
+  EXPECT_FALSE(panel->btResultBottomCompare->isEnabled());
+  EXPECT_FALSE(panel->plResultCompareLeft->isVisible());
+  EXPECT_EQ(panel->laResultCompareRightValue->text(), u"2/2 selected records"_s);
+  QString refused = u"not applied"_s;
+  FPopover->OnApply = [&] { refused = ApplyAIQueryTableFill(*Panel(), *FHost); };
+  QTest::mouseClick(panel->btResultBottomApply, Qt::LeftButton);
+  EXPECT_EQ(refused, QString());
+  ASSERT_EQ(FHost->RecordCount(), 12);
+  EXPECT_EQ(FView->PendingCount(Engine::TRowStatus::Inserted), 2);
+  EXPECT_EQ(HostName(10), u"New A"_s);
+  EXPECT_EQ(FHost->StringData(2, 10), u"1.25"_s);
+  EXPECT_TRUE(FHost->CellIsNull(2, 11));
+}
+
+TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonOffersNothingAndAskingAgainBringsTheResult)
+{
+  OpenFill();
+  FProvider.SetAnswer({u"```json\n[{\"row\":2,\"name\":\"Only one\"}]\n```"_s});
+  Pick(Design()->btTarget, {u"name"_s});
+  ChooseRecords(artCustom);
+  Retype(Design()->edCustom, u"2-3"_s);
+  QTest::keyClicks(Design()->meRequest, u"Give them names"_s);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(FPopover->nbError->isVisible() || (Panel() && Panel()->State() == aqsError), 20000);
+  const QString shown =
+    Panel() && Panel()->State() == aqsError ? Panel()->plError->laError->text() : FPopover->nbError->Message();
+  EXPECT_TRUE(shown.contains(u"holds 1 records where 2 were asked for"_s)) << shown.toStdString();
+  EXPECT_FALSE(FView->IsChanged());
+
+  // Asked again with an answer that fits, the same request brings the result.
+  AnswerWithNames();
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+  EXPECT_EQ(Panel()->laResultCompareRightValue->text(), u"2/2 selected records"_s);
+  EXPECT_EQ(RequestRecords(FProvider.Requests().back().Body).size(), 2);
+}
+
+TEST_F(AIQueryTableFill, ASavedFillKeepsItsFieldsAndRecordsInItsFileAndOpensWithThem)
+{
+  Engine::TAIQueryValues values;
+  values.Name = u"Friendly names"_s;
+  values.Request = u"Give them names"_s;
+  values.QueryType = 9;
+  values.UseCases = 1u << 3;
+  values.InputTypes = 1u << 7;
+  values.ExtraInfo = QJsonObject{{u"targetfields"_s, QJsonArray{u"name"_s}},
+                                 {u"sourcefields"_s, QJsonArray{u"id"_s, u"amount"_s}},
+                                 {u"records"_s, u"2-4"_s},
+                                 {u"insert"_s, false}};
+  QString error;
+  ASSERT_NE(Engine::AddAIQuery(FFacade->Handle(), FProject->FCCHandle, values, error), 0u) << error.toStdString();
+  QFile file(Engine::AIQueryFolder() + u"/Friendly names.json"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object()[u"extraInfo"_s].toObject(), values.ExtraInfo);
+  Relist();
+
+  Open(TableView, FInfo);
+  const QModelIndexList found = FPopover->QueryModel()->match(FPopover->QueryModel()->index(0, 0), Qt::DisplayRole,
+                                                              u"Friendly names"_s, 1, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  FPopover->vtQuery->VTree->setCurrentIndex(found.first());
+  QTRY_VERIFY_WITH_TIMEOUT(Design() && Design()->PrepareShowDone() && !Design()->IsNewDesignForm(), 20000);
+  TAIAssistantQueryDesignForm_TableView* design = Design();
+  EXPECT_EQ(design->meRequest->toPlainText(), u"Give them names"_s);
+  EXPECT_EQ(Captions(design->TargetBubbles()), (QStringList{u"name"_s}));
+  EXPECT_EQ(Captions(design->SourceBubbles()), (QStringList{u"id"_s, u"amount"_s}));
+  EXPECT_EQ(design->RecordsType(), artCustom);
+  EXPECT_EQ(design->edCustom->text(), u"2-4"_s);
+  // A saved action shows its problems at once: no warning here, all is given.
+  for (const QLabel* warning : {design->imgRecordsWarning, design->imgInstructionsWarning, design->ImgTargetWarning})
+    EXPECT_FALSE(warning->isVisible());
+
+  // Saved again, the file keeps the fields, never the viewer's dataset.
+  QTest::keyClick(design->meRequest, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(design->meRequest, u" please"_s);
+  QTest::keyClick(design->meRequest, Qt::Key_S, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(!design->Saving(), 20000);
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+  EXPECT_EQ(saved[u"request"_s].toString(), u"Give them names please"_s);
+  EXPECT_EQ(saved[u"extraInfo"_s].toObject(), values.ExtraInfo);
+}
+
+// The colour most pixels have of a small square at that place of the widget, in the shot.
+QColor FillColourAt(const TMendShot& shot, const QWidget* widget, QPoint place, const QWidget* host)
+{
+  return DominantColor(shot.Image, DeviceArea(shot.Image, QRect(widget->mapTo(host, place), QSize(6, 6))));
+}
+
+// The design page and the result page read in both themes at 1x and 2x; pictures in test-output/ai.
+TEST_F(AIQueryTableFill, TheDesignAndResultPagesReadInBothThemes)
+{
+  OpenFill();
+  FPopover->resize(760, 560);
+  Pick(Design()->btTarget, {u"name"_s});
+  const auto shoot = [this](const QString& name, QWidget* page, QPoint place) {
+    const std::vector<TMendShot> shots = ExpectContrastInShots(
+      FPopover.get(), name,
+      [&] {
+        QList<TContrastPlace> places =
+          LabelPlaces(FPopover.get(), FPopover.get()) + ButtonPlaces(FPopover.get(), FPopover.get());
+        // The suggested instructions read on their bubbles.
+        for (const auto* bubble : FPopover->findChildren<TAIAssistantQuerySuggestionBubble*>())
+          if (bubble->isVisibleTo(FPopover.get()))
+            places.append({"suggestion \"" + bubble->Caption().toStdString() + '"',
+                           QRect(bubble->mapTo(FPopover.get(), QPoint(3, 3)), bubble->size() - QSize(6, 6))});
+        return places;
+      },
+      {}, u"ai"_s);
+    EXPECT_EQ(shots.size(), 4u);
+    for (const TMendShot& shot : shots)
+      EXPECT_EQ(FillColourAt(shot, page, place, FPopover.get()),
+                ThemeQColor(TThemeColor::AIQueryPanel, shot.Dark ? themeDark : themeWindows))
+        << name.toStdString() << ", " << ShotName(shot);
+    return shots;
+  };
+  TAIAssistantQueryDesignForm_TableView* design = Design();
+  shoot(u"fill-design"_s, design->plRecords, design->rbInsertRecords->geometry().topRight() + QPoint(24, 2));
+
+  AnswerWithNames();
+  ChooseRecords(artCustom);
+  Retype(design->edCustom, u"2-3, 7"_s);
+  Pick(design->btSource, {u"id"_s});
+  QTest::keyClicks(design->meRequest, u"Give them names"_s);
+  FPopover->btAskAI->click();
+  QTRY_VERIFY_WITH_TIMEOUT(Panel() && Panel()->State() == aqsResult, 20000);
+  TAIAssistantQueryPanel_TableView* panel = Panel();
+  QTRY_VERIFY_WITH_TIMEOUT(panel->ResultFrame()->NGrid()->GridModel()->IsIdle(), 20000);
+  const std::vector<TMendShot> shots = shoot(u"fill-result"_s, panel->laResultCompareRight->parentWidget(),
+                                             panel->laResultCompareRight->geometry().topRight() + QPoint(12, 0));
+  // The suggested records' checks are drawn, set, in the first column of every row.
+  TDeverirGrid* grid = panel->ResultFrame()->NGrid();
+  for (const TMendShot& shot : shots) {
+    const QRect cell = grid->visualRect(grid->GridModel()->index(0, 0));
+    const QRect area(grid->viewport()->mapTo(FPopover.get(), cell.topLeft()), cell.size());
+    EXPECT_GE(AreaContrast(shot.Image, area), MarkContrastMinimum) << ShotName(shot);
+  }
+}
+
+TEST(AITableFillProgress, TheTitleTurnsAndTheMessageCountsDown)
+{
+  int32_t ticks = 0;
+  QStringList titles;
+  for (int second = 1; second <= 26; ++second) {
+    ++ticks;
+    titles.append(TableFillProgressTitle(ticks));
+  }
+  EXPECT_EQ(titles.at(0), u"Analyzing your request..."_s);
+  EXPECT_EQ(titles.at(2), u"Analyzing your request..."_s);
+  EXPECT_EQ(titles.at(3), u"Synthesizing details..."_s);
+  EXPECT_EQ(titles.at(11), u"Still working on a response..."_s);
+  EXPECT_EQ(titles.at(19), u"Deep-diving into your request..."_s);
+  EXPECT_EQ(titles.at(24), u"Synthesizing details..."_s) << "the counter starts again at 4";
+  EXPECT_EQ(titles.at(25), u"Synthesizing details..."_s);
+
+  struct TCase {
+    int64_t Done, Total;
+    int32_t Elapsed, Since;
+    double PerRecord;
+    QString Message;
+  };
+  const QList<TCase> cases{
+    {20, 100, 3, 0, 0.15, {}},
+    {20, 100, 4, 0, 0.2, u" (20/100) - 16s remaining"_s},
+    {20, 100, 6, 2, 0.2, u" (20/100) - 14s remaining"_s},
+    {10, 100, 130, 0, 13, u" (10/100) - 19m 30s remaining"_s},
+    {96, 100, 96, 0, 1, u" (96/100) - A few seconds remaining"_s},
+    {100, 100, 100, 0, 1, u" (100/100)"_s},
+    {99, 100, 99, 1, 1, u" (99/100) - Almost done..."_s},
+    {92, 100, 99, 15, 1, u" (92/100) - Almost done..."_s},
+    {92, 100, 99, 16, 1, u" (92/100) - Taking longer than expected..."_s},
+    {40, 100, 40, 0, 1, u" (40/100) - 1m 00s remaining"_s},
+    {0, 0, 40, 0, 0, {}},
+  };
+  for (const TCase& item : cases)
+    EXPECT_EQ(TableFillProgressMessage(item.Done, item.Total, item.Elapsed, item.Since, item.PerRecord), item.Message)
+      << item.Done << "/" << item.Total << " at " << item.Elapsed;
+}
+
+} // namespace table_fill_popover_test
