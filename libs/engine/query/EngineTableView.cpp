@@ -642,13 +642,10 @@ QString TTableView::ReadChunk(int64_t chunk)
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (const QString error = RunBoundQuery(database, query, sql, bindings); !error.isEmpty())
       return error;
-    const QSqlRecord record = query.record();
-    const int count = valueColumns >= 0 ? valueColumns : record.count();
+    const int count = valueColumns >= 0 ? valueColumns : query.record().count();
+    // A SQLite column declared as a date or a time keeps that type, though its driver reads text.
     if (needColumns)
-      for (int i = 0; i < count; ++i) {
-        const QSqlField field = record.field(i);
-        columns->append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
-      }
+      *columns = DatasetColumnsOf(query).mid(0, count);
     while (query.next()) {
       if (result->Rows.size() == limit) {
         *more = true;
