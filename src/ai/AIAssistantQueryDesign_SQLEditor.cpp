@@ -457,18 +457,8 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultPage()
   text->addWidget(laResultTextRemark);
 
   auto* bottom = NewPanel(plResult);
-  btResultBottomCompare = new QToolButton(bottom);
-  btResultBottomCompare->setCheckable(true);
-  btResultBottomCompare->setChecked(true);
-  btResultBottomCompare->setToolTip(Translate(u"Hide or show the Original Text"_s));
-  LoadImageFromResourceName(this, btResultBottomCompare, u"TB_COMPARE"_s, false, true);
-  btResultBottomSave = new QToolButton(bottom);
-  btResultBottomSave->setText(Translate(u"Save AI Action"_s));
-  btResultBottomSave->setPopupMode(QToolButton::MenuButtonPopup);
-  auto* pmSave = new QMenu(btResultBottomSave);
-  pmSave->addAction(Translate(u"Save AI Action"_s), this, &TAIAssistantQueryPanel::SaveQuery);
-  pmSave->addAction(Translate(u"Save AI Action As"_s), this, &TAIAssistantQueryPanel::SaveQueryAs);
-  btResultBottomSave->setMenu(pmSave);
+  btResultBottomCompare = NewResultCompareButton(bottom, Translate(u"Hide or show the Original Text"_s));
+  btResultBottomSave = NewResultSaveButton(bottom);
   btResultBottomEdit = new QPushButton(Translate(u"Edit AI Action"_s), bottom);
   btResultBottomBack = new QPushButton(Translate(u"Back"_s), bottom);
   btResultBottomNewQuery = new QPushButton(Translate(u"New Query"_s), bottom);

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -417,4 +419,26 @@ bool TAIAssistantQueryPanel::event(QEvent* event)
   if (event->type() == QEvent::ShortcutOverride && !IsFocusWithin())
     return false;
   return QFrame::event(event);
+}
+
+QToolButton* TAIAssistantQueryPanel::NewResultCompareButton(QWidget* parent, const QString& toolTip)
+{
+  auto* button = new QToolButton(parent);
+  button->setCheckable(true);
+  button->setChecked(true);
+  button->setToolTip(toolTip);
+  LoadImageFromResourceName(this, button, u"TB_COMPARE"_s, false, true);
+  return button;
+}
+
+QToolButton* TAIAssistantQueryPanel::NewResultSaveButton(QWidget* parent)
+{
+  auto* button = new QToolButton(parent);
+  button->setText(Translate(u"Save AI Action"_s));
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  auto* menu = new QMenu(button);
+  menu->addAction(Translate(u"Save AI Action"_s), this, &TAIAssistantQueryPanel::SaveQuery);
+  menu->addAction(Translate(u"Save AI Action As"_s), this, &TAIAssistantQueryPanel::SaveQueryAs);
+  button->setMenu(menu);
+  return button;
 }

@@ -85,6 +85,8 @@ private:
   int FTag = 0;
 };
 
+class QToolButton;
+
 class TAIAssistantQueryPanel : public QFrame, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TAIAssistantQueryPanel)
@@ -168,6 +170,10 @@ protected:
   void DoApply() { emit Applied(); }
   void DoEdit() { emit EditRequested(); }
   void SetProgress(const QString& title, const QString& message);
+  // The result page's bottom bar buttons every kind shows: the checked toggle that hides or shows
+  // what the answer is compared with, and "Save AI Action" with its Save As menu.
+  QToolButton* NewResultCompareButton(QWidget* parent, const QString& toolTip);
+  QToolButton* NewResultSaveButton(QWidget* parent);
   bool event(QEvent* event) override;
 
   bool FCloseWithApply = false;
