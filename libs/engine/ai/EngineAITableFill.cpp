@@ -188,6 +188,11 @@ bool AnswerArray(const QString& answer, QJsonArray& array)
   return false;
 }
 
+bool IsBinary(TCMDatasetFieldType type)
+{
+  return type == DatasetFieldTypeBlob || type == DatasetFieldTypeBinary || type == DatasetFieldTypeFile;
+}
+
 QString SqliteType(TCMDatasetFieldType type)
 {
   switch (type) {
@@ -204,12 +209,8 @@ QString SqliteType(TCMDatasetFieldType type)
   case DatasetFieldTypeDateTime:
   case DatasetFieldTypeDateTimeWithTimeZone:
     return u"DATETIME"_s;
-  case DatasetFieldTypeBlob:
-  case DatasetFieldTypeBinary:
-  case DatasetFieldTypeFile:
-    return u"BLOB"_s;
   default:
-    return IsWhole(type) ? u"INTEGER"_s : u"TEXT"_s;
+    return IsBinary(type) ? u"BLOB"_s : IsWhole(type) ? u"INTEGER"_s : u"TEXT"_s;
   }
 }
 
@@ -507,7 +508,7 @@ TTableFillOutcome RunTableFill(const TTableFillRequest& request, const QString& 
       !TableFillColumns(columns, request.SourceFields, sources, outcome.Problem))
     return outcome;
   for (const int32_t column : targets)
-    if (SqliteType(columns.at(column).Type) == u"BLOB"_s) {
+    if (IsBinary(columns.at(column).Type)) {
       outcome.Problem = u"The field \"%1\" holds binary data, which the AI cannot fill."_s.arg(columns.at(column).Name);
       return outcome;
     }
