@@ -91,8 +91,7 @@ int LibraryFormatVersion(const TCipherApi& api)
   return version.split('.').value(0).toInt();
 }
 
-// Loads the library once: local to itself, and bound to its own functions first, so that neither
-// it nor the plain SQLite library Qt's driver uses takes the other's.
+// Binds the library's functions once.
 const TCipherApi* CipherApi(QString& error)
 {
   static QMutex lock;
@@ -102,7 +101,7 @@ const TCipherApi* CipherApi(QString& error)
   const QMutexLocker locker(&lock);
   if (!tried) {
     tried = true;
-    void* library = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    void* library = OpenCipherLibrary();
     const auto bind = [library](auto& function, const char* name) {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       return function != nullptr;
@@ -130,6 +129,24 @@ const TCipherApi* CipherApi(QString& error)
   error = failure;
   return failure.isEmpty() ? &api : nullptr;
 }
+
+} // namespace
+
+// Local to itself, so that neither it nor the plain SQLite library Qt's driver uses takes the
+// other's names. AddressSanitizer cannot follow a library that binds its own functions first; its
+// builds leave that to the lookup order, which still finds the library's own functions because
+// the plain library is only ever loaded local to Qt's driver, never into the global scope.
+void* OpenCipherLibrary()
+{
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int OwnFunctionsFirst = 0;
+#else
+  constexpr int OwnFunctionsFirst = RTLD_DEEPBIND;
+#endif
+  return dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL | OwnFunctionsFirst);
+}
+
+namespace {
 
 constexpr QStringView FormatOption = u"DEVERIR_CIPHER_FORMAT=", PageSizeOption = u"DEVERIR_CIPHER_PAGE_SIZE=";
 constexpr int OldestFormatVersion = 1;

@@ -18,6 +18,10 @@ inline constexpr const char16_t* CipherSqliteDriverName = u"DEVERIR_SQLCIPHER";
 // cannot. Safe to call from any thread, any number of times.
 bool RegisterCipherSqliteDriver(QString& error);
 
+// Loads the cipher library local to itself and bound to its own functions first (null when it is
+// not installed), for the driver and for anything that writes such files directly.
+void* OpenCipherLibrary();
+
 // The file formats the loaded library reads and writes, by the names a connection keeps: the
 // library's own format first, then the older ones, whose names say "legacy". Empty when the
 // library is not installed.

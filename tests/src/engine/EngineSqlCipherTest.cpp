@@ -29,7 +29,7 @@ class TCipherLibrary {
 public:
   TCipherLibrary()
   {
-    FLibrary = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    FLibrary = Engine::OpenCipherLibrary();
     if (!FLibrary)
       return;
     FOpen = reinterpret_cast<decltype(FOpen)>(dlsym(FLibrary, "sqlite3_open_v2"));
