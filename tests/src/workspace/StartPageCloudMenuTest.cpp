@@ -190,7 +190,10 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
     ASSERT_TRUE(Select(caption));
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Rename"_s));
-    auto* editor = View()->viewport()->findChild<QLineEdit*>();
+    // A closed editor is hidden at once but deleted a turn later: the open one is the shown one.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* child : View()->viewport()->findChildren<QLineEdit*>())
+      editor = child->isVisible() ? child : editor;
     ASSERT_TRUE(editor);
     editor->selectAll();
     editor->insert(name);
@@ -291,22 +294,15 @@ TEST_F(StartPageCloudMenu, RenameEditsTheCaptionInPlaceAndTheServiceTakesTheName
     {QString(255 + 1, u'x'), {u"Sales Crew"_s, u"Support"_s}, true},
     {u"Bad\u0007Name"_s, {u"Sales Crew"_s, u"Support"_s}, true},
   };
-  // The typed keys go to the editor that has the focus, as in the user's active window.
-  FWindow->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
   QString current = u"Sales Team"_s;
   for (const auto& rename : cases) {
     SCOPED_TRACE(rename.Typed.left(20).toStdString());
     QStringList boxes;
     SetMessagePresenter([&boxes](const QString& message, int) { boxes.append(message); });
-    ASSERT_TRUE(Select(current));
-    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Rename"_s));
-    auto* editor = View()->viewport()->findChild<QLineEdit*>();
-    ASSERT_TRUE(editor);
     // Pasted over the old caption: a control character cannot be typed.
-    editor->selectAll();
-    editor->insert(rename.Typed);
-    QTest::keyClick(editor, Qt::Key_Return);
+    RenameRow(current, rename.Typed);
+    if (HasFatalFailure())
+      return;
     if (rename.Refused)
       ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
     EXPECT_TRUE(WaitUntil([&] { return Rows() == rename.Listed; })) << Rows().join(u',').toStdString();
@@ -483,7 +479,8 @@ TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
       EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Archive"_s}; })) << Rows().join(u',').toStdString();
       EXPECT_FALSE(ServiceWorkspace());
       RefreshAndWait();
-      EXPECT_EQ(Rows(), QStringList{u"Archive"_s});
+      // The list read's answer lands on a later turn of the event loop.
+      EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Archive"_s}; })) << Rows().join(u',').toStdString();
       EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     }
     SetMessagePresenter({});
