@@ -18,17 +18,14 @@
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
 #include "forms/MainThreadSteps.h"
-#include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "model/ChartTypeNames.h"
-#include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "widgets/ChartsInfoStatusPanel.h"
 #include "widgets/FilterBuilderHost.h"
 #include "widgets/FilterNestedListFrame.h"
-#include "widgets/UIResponseErrorBar.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
@@ -116,8 +113,9 @@ void TChartsChartDesignForm::FormCreate()
 {
   resize(960, 640);
   CreateActions();
-  CreateCommands();
   CreateLayout();
+  CreatePanes();
+  CreateCommands();
   CreateInfoPane();
   SetStatusBar(TntStatusBar1);
 
@@ -129,17 +127,7 @@ void TChartsChartDesignForm::FormCreate()
   connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, &TChartsChartDesignForm::ApplyTheme);
 
   FRightClickMenu = new TChartsChartViewMenu(*this, this);
-
-  FNotificationBarNoData =
-    CreateDismissibleNotificationBar(plNotificationBarNoData, [this] { plNotificationBarNoData->hide(); });
-  FNotificationBarNoData->SetStyle(nbsInfo);
-  FNotificationBarCompatible =
-    CreateDismissibleNotificationBar(plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
-  FNotificationBarCompatible->SetStyle(nbsInfo);
-  for (QWidget* panel : {plNotificationBarNoData, plNotificationBarCompatible})
-    NewColumnLayout(panel);
-  plNotificationBarNoData->layout()->addWidget(FNotificationBarNoData);
-  plNotificationBarCompatible->layout()->addWidget(FNotificationBarCompatible);
+  FOverlay = new TChartsChartOverlay(this);
   SetLocalization();
 }
 
@@ -245,14 +233,7 @@ void TChartsChartDesignForm::CreateLayout()
   auto* bottom = NewColumnLayout(plBottom);
   plDiagram = NewNamedPanel(plBottom, u"plDiagram"_s);
   bottom->addWidget(plDiagram, 1);
-  // Bottom-aligned, from the top: error, compatibility, no data.
-  FErrorBar = new TUIResponseErrorBar(plBottom, [this] { return FWorkspaceDesignFormHandle; });
-  plNotificationBarCompatible = NewNamedPanel(plBottom, u"plNotificationBarCompatible"_s);
-  plNotificationBarNoData = NewNamedPanel(plBottom, u"plNotificationBarNoData"_s);
-  for (QWidget* bar : {static_cast<QWidget*>(FErrorBar), plNotificationBarCompatible, plNotificationBarNoData}) {
-    bottom->addWidget(bar);
-    bar->hide();
-  }
+  FNoticeBars = new TChartsChartNoticeBars(plBottom, plDiagram, [this] { return FWorkspaceDesignFormHandle; });
   client->addWidget(plHeaderView);
   client->addWidget(Border(plClient, u"plHeaderViewBorder"_s));
   client->addWidget(plFilter);
@@ -292,7 +273,6 @@ void TChartsChartDesignForm::CreateLayout()
   btStatusBarPresent->setDefaultAction(acPresent);
   btStatusBarPresent->setAutoRaise(true);
   TntStatusBar1->addPermanentWidget(btStatusBarPresent);
-  CreatePaneButtons();
   form->addWidget(TntStatusBar1);
 }
 
@@ -306,7 +286,7 @@ void TChartsChartDesignForm::SetLocalization()
   acZoomOut->setText(Translate(u"Zoom Out"_s));
   acZoomReset->setText(Translate(u"Actual Size"_s));
   FViewMenu->setTitle(Translate(u"View"_s));
-  FNotificationBarNoData->SetMessage(Translate(u"There is no data for this chart."_s));
+  FNoticeBars->SetLocalization();
 }
 
 void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle VFDiagramHandle,
@@ -332,7 +312,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   FWorkspaceDesignFormHandle = WorkspaceDesignFormHandle;
   FChart = std::make_unique<TCMChartsChart>();
   FChart->setCCHandle(FChartHandle);
-  FNotificationBarCompatible->SetMessage(
+  FNoticeBars->SetCompatibleMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
   PrepareFilterSortBars();
   FCriteriaBars->FetchFilterChoices();
@@ -531,9 +511,8 @@ void TChartsChartDesignForm::SetupControls()
       border->hide();
   plBottom->show();
   plRight->setMinimumWidth(240);
-  SetPaneWidths(FBodySplitter->sizes().value(0, 240), 240);
-  btLeftPanel->hide();
-  btTopPanel->hide();
+  FPaneToggles->SetPaneWidths(FBodySplitter->sizes().value(0, 240), 240);
+  FPaneToggles->HideDataSourceAndMetricButtons();
   btStatusBarPresent->show();
   RefreshGeneralInfo();
 }

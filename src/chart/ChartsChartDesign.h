@@ -20,6 +20,9 @@
 #include "chart/ChartsChartCriteriaBars.h"
 #include "chart/ChartsChartDataSourceList.h"
 #include "chart/ChartsChartDependencyTrees.h"
+#include "chart/ChartsChartNoticeBars.h"
+#include "chart/ChartsChartOverlay.h"
+#include "chart/ChartsChartPaneToggles.h"
 #include "chart/ChartsChartTypeStrip.h"
 #include "chart/ChartsChartViewMenu.h"
 #include "forms/DockableBaseForm.h"
@@ -58,7 +61,6 @@ class TFilterNestedListFrame;
 class TSortNestedListFrame;
 class TNotificationBar;
 class TOverlayDialogPanel;
-class TUIResponseErrorBar;
 class TVFContext;
 class TVFDiagram;
 class TVFView;
@@ -116,14 +118,14 @@ public:
   // source changes.
   TChartsFieldTree* FieldTree() const { return vtFields; }
   QWidget* LeftPane() const { return plLeft; }
-  TNotificationBar* NotificationBarError() const;
-  TNotificationBar* NotificationBarNoData() const { return FNotificationBarNoData; }
-  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
+  TNotificationBar* NotificationBarError() const { return FNoticeBars->ErrorBar(); }
+  TNotificationBar* NotificationBarNoData() const { return FNoticeBars->NoDataBar(); }
+  TNotificationBar* NotificationBarCompatible() const { return FNoticeBars->CompatibleBar(); }
   QWidget* DiagramPanel() const { return plDiagram; }
-  QWidget* ErrorBarPanel() const;
-  TOverlayDialogPanel* OverlayDialog() const { return FOverlayDialog; }
-  QWidget* NoDataBarPanel() const { return plNotificationBarNoData; }
-  QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
+  QWidget* ErrorBarPanel() const { return FNoticeBars->ErrorBarPanel(); }
+  TOverlayDialogPanel* OverlayDialog() const { return FOverlay->Panel(); }
+  QWidget* NoDataBarPanel() const { return FNoticeBars->NoDataBarPanel(); }
+  QWidget* CompatibleBarPanel() const { return FNoticeBars->CompatibleBarPanel(); }
   QAction* RefreshDataAction() const { return acRefreshData; }
   QAction* PresentAction() const { return acPresent; }
   // The Using and Used By trees of the info pane.
@@ -136,8 +138,8 @@ public:
   // Whether the open chain has ended (the chart design opened and the controls are enabled).
   bool IsOpened() const { return FOpened; }
   // The pane widths kept in the registry: saved when a splitter moved, loaded when prepared.
-  void SavePaneSizes();
-  void LoadPaneSizes();
+  void SavePaneSizes() { FPaneToggles->SavePaneSizes(); }
+  void LoadPaneSizes() { FPaneToggles->LoadPaneSizes(); }
   QWidget* RightPane() const { return plRight; }
   QWidget* HeaderStrip() const { return plHeaderView; }
   QWidget* InfoPane() const { return plInfoPageControl; }
@@ -147,7 +149,7 @@ public:
   QWidget* ChartPropertiesPanel() const { return plChartProperties; }
   // Sends the property panel's held edit now; before the chart is saved or applied.
   void PostPendingChanges();
-  QAction* ShowRightPanelAction() const { return acShowRightPanel; }
+  QAction* ShowRightPanelAction() const { return FPaneToggles->ShowRightPanelAction(); }
   QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
   // The data filter, display filter and sort bars in plFilter (ChartsChartDesignBars.cpp): the
   // chart's own lists, pending until applied. This program keeps plFilter and the strip's
@@ -243,17 +245,12 @@ private:
   void RefreshGeneralInfo();
   // Commands (ChartsChartDesignCommands.cpp).
   void CreateCommands();
-  void CreatePaneButtons();
+  void CreatePanes();
   void ForwardToHost(TWindowAction action);
   void HideTab();
-  void acShowLeftPanelExecute();
-  void acShowTopPanelExecute();
-  void acShowRightPanelExecute();
-  void SetPaneWidths(int left, int right);
   bool DataSourceIsArchived();
   // Offers Refresh Data, or shows the data as archived, by the mode of the chart's data source.
   void UpdateRefreshOffer();
-  void ShowBarBelowChart(QWidget* panel, bool show);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
   // The right-click menu's host side.
   TDeverirHandle ViewMenuService() const override { return FWorkspaceDesignFormHandle; }
@@ -313,8 +310,6 @@ private:
   QWidget* plSetting = nullptr;
   QWidget* plBottom = nullptr;
   QWidget* plDiagram = nullptr;
-  QWidget* plNotificationBarNoData = nullptr;
-  QWidget* plNotificationBarCompatible = nullptr;
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
   QWidget* plInfoPageControl = nullptr;
@@ -323,15 +318,8 @@ private:
   QToolButton* btStatusBarPresent = nullptr;
 
   QAction* acRefreshData = nullptr;
-  QAction* acShowLeftPanel = nullptr;
-  QAction* acShowTopPanel = nullptr;
-  QAction* acShowRightPanel = nullptr;
   QMenuBar* ActionMainMenuBar = nullptr;
   QSplitter* FBodySplitter = nullptr;
-  QWidget* plLayout = nullptr;
-  QToolButton* btLeftPanel = nullptr;
-  QToolButton* btTopPanel = nullptr;
-  QToolButton* btRightPanel = nullptr;
   QAction* acPresent = nullptr;
   QAction* acZoomIn = nullptr;
   QAction* acZoomOut = nullptr;
@@ -341,9 +329,8 @@ private:
 
   TChartsChartTypeStrip* FChartTypeStrip = nullptr;
   std::unique_ptr<TCollectionFrameMetricHost> FMetricHost;
-  TOverlayDialogPanel* FOverlayDialog = nullptr;
-  TNotificationBar* FNotificationBarNoData = nullptr;
-  TNotificationBar* FNotificationBarCompatible = nullptr;
-  TUIResponseErrorBar* FErrorBar = nullptr;
+  TChartsChartOverlay* FOverlay = nullptr;
+  TChartsChartNoticeBars* FNoticeBars = nullptr;
+  TChartsChartPaneToggles* FPaneToggles = nullptr;
   TChartsChartDependencyTrees* FDependencyTrees = nullptr;
 };

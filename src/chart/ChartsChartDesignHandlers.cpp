@@ -162,8 +162,7 @@ void TChartsChartDesignForm::OnChartsChartDataSourceChanged(void*, const QString
 void TChartsChartDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
   const auto rows = uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo));
-  QueueWhileAlive(
-    [rows](TChartsChartDesignForm* form) { form->ShowBarBelowChart(form->plNotificationBarNoData, rows == 0); });
+  QueueWhileAlive([rows](TChartsChartDesignForm* form) { form->FNoticeBars->ShowNoData(rows == 0); });
 }
 
 void TChartsChartDesignForm::OnChartsChartCompatibleStateChanged(void*, const QString&, TDeverirHandle,
@@ -171,7 +170,7 @@ void TChartsChartDesignForm::OnChartsChartCompatibleStateChanged(void*, const QS
 {
   const auto state = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
   QueueWhileAlive([state](TChartsChartDesignForm* form) {
-    form->ShowBarBelowChart(form->plNotificationBarCompatible, state == CompatibleStatePartiallyIncompatible);
+    form->FNoticeBars->ShowIncompatible(state == CompatibleStatePartiallyIncompatible);
   });
 }
 

@@ -1,6 +1,6 @@
-// The chart designer's panes and commands: the chart type sent, refresh, the
-// overlay and the error bar, the bars below the chart, the header strip, the info pane, the
-// view's right-click menu's place and commands and the theme.
+// The chart designer's panes and commands: the chart type sent, refresh, the core library's
+// overlay and bars handed to their controllers, the header strip, the info pane, the view's
+// right-click menu's place and commands and the theme.
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/CollectionPanel.h"
@@ -9,14 +9,11 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
-#include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/FilterNestedListFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "widgets/SortNestedListFrame.h"
-#include "widgets/UIResponseErrorBar.h"
-#include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
 #include <QComboBox>
@@ -29,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The system's error icon identifier of the core library's responses.
-constexpr int SystemErrorIcon = 32513;
 constexpr int RightClickContextMenu = 1;
 
 } // namespace
@@ -76,55 +71,26 @@ void TChartsChartDesignForm::RefreshData()
   });
 }
 
-// --- Overlay and error bar --------------------------------------------------------------------
+// --- Overlay and bars below the chart ---------------------------------------------------------
 
 void TChartsChartDesignForm::ShowOverlayDialog(const QString& title, const QString& msg, int iconName,
                                                const QString& AButtonCaption, std::function<void()> AButtonOnClick)
 {
-  if (!FOverlayDialog)
-    FOverlayDialog = new TOverlayDialogPanel(this);
-  FOverlayDialog->ShowMessage(iconName == SystemErrorIcon, title, msg, AButtonCaption, std::move(AButtonOnClick));
+  FOverlay->Show(title, msg, iconName, AButtonCaption, std::move(AButtonOnClick));
 }
 
-void TChartsChartDesignForm::CloseOverlayDialog()
-{
-  if (FOverlayDialog && FOverlayDialog->CanClose())
-    FOverlayDialog->hide();
-}
+void TChartsChartDesignForm::CloseOverlayDialog() { FOverlay->Close(); }
 
-bool TChartsChartDesignForm::IsShowingOverlayDialog() const
-{
-  // Shown is the overlay's own state: on a tab that is not the active one it is shown, though not
-  // on screen, and the core library's completion must still close it.
-  return FOverlayDialog && !FOverlayDialog->isHidden();
-}
+bool TChartsChartDesignForm::IsShowingOverlayDialog() const { return FOverlay->IsShowing(); }
 
 void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
                                                         const QString& AUrlCaption,
                                                         const QList<TErrorBarAction>* AActionList)
 {
-  FErrorBar->UpdateError(AMessage, AUrl, AUrlCaption, AActionList ? *AActionList : QList<TErrorBarAction>());
-  ShowBarBelowChart(FErrorBar, !AMessage.isEmpty());
-  // A read that failed fetched no rows, but the chart is not empty: the error says why nothing
-  // shows, and "no data" would tell the same failure a second time, wrongly.
-  if (!AMessage.isEmpty())
-    plNotificationBarNoData->hide();
+  FNoticeBars->UpdateError(AMessage, AUrl, AUrlCaption, AActionList ? *AActionList : QList<TErrorBarAction>());
 }
 
-void TChartsChartDesignForm::CloseNotificationBarError() { FErrorBar->CloseError(); }
-
-TNotificationBar* TChartsChartDesignForm::NotificationBarError() const { return FErrorBar->Bar(); }
-
-QWidget* TChartsChartDesignForm::ErrorBarPanel() const { return FErrorBar; }
-
-// A bar shown below the chart takes the first place below it.
-void TChartsChartDesignForm::ShowBarBelowChart(QWidget* panel, bool show)
-{
-  auto* layout = static_cast<QVBoxLayout*>(plBottom->layout());
-  layout->removeWidget(panel);
-  layout->insertWidget(layout->indexOf(plDiagram) + 1, panel);
-  panel->setVisible(show);
-}
+void TChartsChartDesignForm::CloseNotificationBarError() { FNoticeBars->CloseError(); }
 
 // --- Header strip, info pane, menus, presentation ---------------------------------------------
 
@@ -205,7 +171,6 @@ void TChartsChartDesignForm::ApplyTheme()
                          plInfoPageControl})
     BindThemeColor(panel, QPalette::Window, TThemeColor::DesignerPane);
   FChartTypeStrip->ApplyTheme();
-  for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FErrorBar->Bar()})
-    bar->ApplyTheme(dark);
+  FNoticeBars->ApplyTheme(dark);
   FCriteriaBars->ApplyTheme();
 }

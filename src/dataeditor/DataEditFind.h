@@ -13,7 +13,7 @@
 // comes back. The window stays usable meanwhile, and a new search or replace, or closing the bar,
 // drops the running one.
 //
-// The handler lives in this header alone: the frame's find bar is its one user.
+// The handler lives in this header alone: the frame's find bar (TDataEditFindBar) is its one user.
 //
 // Main thread only.
 #pragma once

@@ -3,8 +3,8 @@
 #include "dataeditor/DataEditJsonView.h"
 
 #include "core/DeverirOptions.h"
+#include "dataeditor/CachedUpdatesBar.h"
 #include "dataeditor/DataEditColumnList.h"
-#include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataeditor/SideEditorPane.h"
@@ -42,8 +42,6 @@
 #include <utility>
 
 DEVERIR_NOTIFICATION_TABLE(TDataEditFrame, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterExecuted),
-                           DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnCSDatasetPosterError),
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame, OnDataProfilingWritePasteboard),
                            DEVERIR_NOTIFICATION_HANDLER(TDataEditFrame,
                                                         OnDataProfilingColumnQualityAndDistributionDiagramLayoutChanged),
@@ -82,16 +80,18 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   connect(FJsonView, &TDataEditJsonView::RecordPicked, this, &TDataEditFrame::MoveToRow);
   SetupDocuments();
   SetupSidePane(layout);
+  SetupSaving();
+  layout->addWidget(FSaving->Bar());
   SetupEnumLists();
   SetupBottomBar();
   layout->addWidget(FBottom);
+  SetupFindBar();
   SetupZoom();
   FOverlay = new TFetchingOverlay(this);
   connect(FOverlay, &TFetchingOverlay::StopClicked, this, [this] {
     if (OnNavigatorStop)
       OnNavigatorStop();
   });
-  connect(FGrid, &TDeverirGrid::CUAfterDatasetDone, this, &TDataEditFrame::RunAfterDone);
   connect(FGrid, &TDeverirGrid::CUDisableUI, this, &TDataEditFrame::DisableControls);
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
   FNavigator->SetDataLink(this);
@@ -128,31 +128,23 @@ bool TDataEditFrame::event(QEvent* event)
 void TDataEditFrame::ViewFindKey(bool next)
 {
   // The bar searches what the view shows: the tree's keys and values, the JSON text, else the cells.
-  TSearchBar2Handler* handler = FViewMode == vmTree   ? FTreeSearchHandler.get()
-                                : FViewMode == vmJson ? FJsonSearchHandler.get()
-                                                      : SearchBar2Handler();
-  if (!handler)
-    return;
-  if (next)
-    handler->SearchNext();
-  else
-    handler->ShowFind();
+  FFindBar->FindKey(FViewMode == vmTree   ? FTreeSearchHandler.get()
+                    : FViewMode == vmJson ? FJsonSearchHandler.get()
+                                          : nullptr,
+                    next);
 }
 
 TDataEditFrame::~TDataEditFrame()
 {
-  // The host may be gone already: a search dropped now tells nobody.
-  if (FSearchHandler)
-    static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).OnSearchBarEvent = nullptr;
-  StopDatasetSearch();
+  FFindBar->ForgetFrame();
   FinalizeDataProfilingControls();
   FreeTree();
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
+  FSaving->RemovePosterObservers();
   FNavigator->SetDataLink(nullptr);
   FSidePane->SetDataset(nullptr);
-  if (FSearchBar)
-    FSearchBar->UpdateSearchBarHandler(nullptr);
+  FFindBar->ReleaseBar();
   if (FFormView) {
     FFormView->ForgetDataset();
     FNavigationGrid->SetDataset(nullptr);
@@ -362,7 +354,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
   // The layouts carry the user's columns over to the new rows.
   SaveColProps(FGrid, ObtainCurrentColProps());
   SaveColProps(FNavigationGrid, &FColPropsFormView);
-  RemovePosterObservers();
+  FSaving->DatasetLeaving();
   if (FViewMode == vmTree)
     SetIsFormView(false);
   LeaveTreeView();
@@ -371,7 +363,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     FNavigationGrid->SetDataset(nullptr);
   }
   FGrid->SetDataset(nullptr);
-  StopDatasetSearch();
+  FFindBar->StopDatasetSearch();
   if (FDataset)
     FDataset->Close();
   FDataset = std::move(dataset);
@@ -384,12 +376,10 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
         FFormView->ShowRecord(CurrentRow());
     });
     FDataset->SetDecimalSeparator(u'.');
-    connect(FDataset.get(), &TCCDataset::PostAllRequested, this, &TDataEditFrame::DatasetPostAll);
     connect(FDataset.get(), &TCCDataset::ModifiedChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FDataset.get(), &TCCDataset::ModifiedChanged, this, &TDataEditFrame::DatasetModifiedChanged);
     connect(FDataset.get(), &TCCDataset::ReadOnlyChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
-    connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDataEditFrame::RowLeft);
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsInserted, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsRemoved, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, FNavigator, &TKDBNavigator::EnableBtnsAll);
@@ -429,19 +419,6 @@ void TDataEditFrame::BindFormView()
   const int row = CurrentRow();
   if (row >= 0 && row < FNavigationGrid->model()->rowCount())
     FNavigationGrid->setCurrentIndex(FNavigationGrid->model()->index(row, 0));
-}
-
-void TDataEditFrame::RowLeft(const QModelIndex& current, const QModelIndex& previous)
-{
-  // With changes applied at once, a changed row posts when the user leaves it.
-  if (!DeverirOptions.AutoApplyChanges || !previous.isValid() || current.row() == previous.row() || !FDataset ||
-      previous.row() >= FDataset->RecordCount() || FDataset->RecordStatus(previous.row()) == drsUnchange ||
-      FDataset->PostAllThreadActive() || FDataset->DisablePostAll())
-    return;
-  QTimer::singleShot(0, this, [this] {
-    if (FDataset && !FDataset->PostAllThreadActive() && FDataset->CachedUpdateContentChanged())
-      SaveDataset(false, false);
-  });
 }
 
 TCCConnType TDataEditFrame::CCConnType() const { return FDataset ? FDataset->ConnType() : ccUnknown; }
@@ -577,7 +554,7 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
     FGrid->clearSelection();
     break;
   case nbPost:
-    FCanPostAll = true;
+    FSaving->AllowPostAll();
     break;
   default:
     break;

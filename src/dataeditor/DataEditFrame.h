@@ -15,10 +15,13 @@
 #include "dataeditor/ColumnLayout.h"
 #include "dataeditor/DataEditDocuments.h"
 #include "dataeditor/DataEditEnumLists.h"
+#include "dataeditor/DataEditFindBar.h"
 #include "dataeditor/DataEditJsonView.h"
 #include "dataeditor/DataEditPageBar.h"
 #include "dataeditor/DataEditZoomPanel.h"
 #include "dataeditor/DataEditRules.h"
+#include "dataeditor/DataEditSaving.h"
+#include "dataeditor/DataEditSide.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
 #include "engine/CMChartsTypes.h"
@@ -66,14 +69,10 @@ class TSideEditorPane;
 class THistoryPane;
 class TSearchBar2Handler;
 class TSearchBar2HandlerForMemoAndGrid;
-class TItemViewSearchGrid;
 class TPlainTextSearchMemo;
 struct TStringItem;
 
 enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
-
-// (Success, UsedDataset) of a save step.
-using TCUAfterDatasetDoneEvent = std::function<void(bool success, bool usedDataset)>;
 
 // The start and the end of a search of the find bar.
 enum TSearchBarEventType { stSearchStart = 0, stSearchEnd = 1 };
@@ -85,7 +84,8 @@ class TDataEditFrame : public QWidget,
                        private TDataEditPageBarHost,
                        private TDataEditZoomPanelHost,
                        private TDataEditJsonViewHost,
-                       private TDataEditDocumentsHost {
+                       private TDataEditDocumentsHost,
+                       private TDataEditSavingHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
 
@@ -106,9 +106,9 @@ public:
   TKDBNavigator* Navigator() const { return FNavigator; }
   // The find bar under the views and its handler of the grid, made when first asked for: most
   // frames never show it.
-  TSearchBar2Frame* SearchBar();
-  TSearchBar2HandlerForMemoAndGrid* SearchBar2Handler();
-  bool CanClose() const { return FCanClose; }
+  TSearchBar2Frame* SearchBar() { return FFindBar->Bar(); }
+  TSearchBar2HandlerForMemoAndGrid* SearchBar2Handler() { return FFindBar->GridHandler(); }
+  bool CanClose() const { return FFindBar->CanClose(); }
 
   // The bottom bar's groups, set before DrawPageRecordViewControls.
   bool CreatePageControls = false;
@@ -334,10 +334,10 @@ public:
   void UpdateFetchingOverlayFetchedValue(const QString& value);
   TFetchingOverlay* FetchingOverlay() const { return FOverlay; }
 
-  // Saving. SaveDataset hands pending editor input to the dataset, asks (with needAsk) whether
-  // to apply or discard the cached changes, and saves them through the grid; the grid's done
-  // event reports the end. closeAfterFinish closes the host when the save has ended.
-  void SaveDataset(bool closeAfterFinish, bool needAsk);
+  // Saving (TDataEditSaving). SaveDataset hands pending editor input to the dataset, asks (with
+  // needAsk) whether to apply or discard the cached changes, and saves them through the grid; the
+  // grid's done event reports the end. closeAfterFinish closes the host when the save has ended.
+  void SaveDataset(bool closeAfterFinish, bool needAsk) { FSaving->SaveDataset(closeAfterFinish, needAsk); }
   // The number of records with cached changes.
   int PendingRecordCount() const;
   // Values given to the cells of the grid's selection (whole rows: every shown column; whole
@@ -365,18 +365,18 @@ public:
   // the host asks (ShowHistory). The host hands over the core library's history list after each
   // read; a save ends with the list read again. The pane is made when first asked for or when
   // its tab is first offered; until then the frame keeps the list it was handed.
-  THistoryPane* HistoryPane();
-  void SetHistory(TDeverirHandle historyItems);
-  void ShowHistory(bool shown);
+  THistoryPane* HistoryPane() { return FSide->HistoryPane(); }
+  void SetHistory(TDeverirHandle historyItems) { FSide->SetHistory(historyItems); }
+  void ShowHistory(bool shown) { FSide->ShowHistory(shown); }
   // The cached-updates bar: it counts the pending records after every change (Apply/Discard, or
   // Commit/Rollback through the host within a transaction) and holds posting back while an
   // Apply/Discard bar shows. A host that clears PostAllNeedConfirm never sees it.
-  TCachedUpdatesBar* PostAllBar() const { return FPostAllBar; }
+  TCachedUpdatesBar* PostAllBar() const { return FSaving->Bar(); }
   bool PostAllNeedConfirm = true;
-  void ShowHidePostAllPanel();
-  bool IsWaitingForApplyCancel() const;
-  void PostAllApplyButtonClick();
-  void PostAllCancelButtonClick();
+  void ShowHidePostAllPanel() { FSaving->ShowHidePostAllPanel(); }
+  bool IsWaitingForApplyCancel() const { return FSaving->IsWaitingForApplyCancel(); }
+  void PostAllApplyButtonClick() { FSaving->PostAllApplyButtonClick(); }
+  void PostAllCancelButtonClick() { FSaving->PostAllCancelButtonClick(); }
   std::function<void()> OnCommitAction;
   std::function<void()> OnRollbackAction;
 
@@ -406,7 +406,7 @@ public:
   TCUAfterDatasetDoneEvent OnNoOfRowsClickDone;
 
   // The grid's done event: the continuation of the running save step, run once.
-  void SetAfterDone(TCUAfterDatasetDoneEvent continuation) { FAfterDone = std::move(continuation); }
+  void SetAfterDone(TCUAfterDatasetDoneEvent continuation) { FSaving->SetAfterDone(std::move(continuation)); }
 
   // A text typed into a cell while several cells are selected goes into all of them 100 ms after
   // the last key, when the editor is left or before a save, whichever comes first; the cells are
@@ -417,11 +417,6 @@ public:
   // Switches the frame's controls off while background work runs, and on again.
   void DisableControls();
   void EnableControls();
-
-  void OnCSDatasetPosterExecuted(void* observer, const QString& notificationName, TDeverirHandle subject,
-                                 void* ccUserInfo, void* uiUserInfo);
-  void OnCSDatasetPosterError(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
-                              void* uiUserInfo);
 
   void ApplyTheme();
 
@@ -560,21 +555,11 @@ private:
   void NavigatorAction(TKNavigateBtn button) override;
   bool NavigatorBeforeAction(TKNavigateBtn button);
   int CurrentRow() const;
-  void RowLeft(const QModelIndex& current, const QModelIndex& previous);
   void MoveToRow(int row);
-  void DatasetPostAll();
-  void RunAfterDone(bool success, bool usedDataset);
-  void TellNothingSaved();
   void SetupBottomBar();
   void SetupZoom();
-  void SetupSearchBar();
-  // Stops a Find Data search before its dataset is closed or replaced.
-  void StopDatasetSearch();
-  // While a search walks the dataset the navigator is off and the frame cannot close.
-  void SearchBarEventHandler(TSearchBarEventType eventType);
-  // The find bar's close button and Escape: after a replace-all the pending changes are saved
-  // or discarded as the user answers, and the bar closes unless the question was cancelled.
-  void SearchBarOnCustomCloseFind();
+  // While a search walks the dataset the navigator is off (TDataEditFindBar).
+  void SetupFindBar();
   // Makes the form's page once; BuildFormView makes it.
   void SetupFormView();
   void BuildFormView();
@@ -624,7 +609,22 @@ private:
   void ResetZoom() override;
   TCCDataset* JsonViewDataset() const override { return FDataset.get(); }
   int JsonViewCurrentRow() const override { return CurrentRow(); }
-  void RemovePosterObservers();
+  // The saving's host side (DataEditFrameSaving.cpp).
+  void SetupSaving();
+  // After a post-all: the tree and the JSON text read the rows as saved.
+  void ShowRowsSaved();
+  TCCDataset* SavingDataset() const override { return FDataset.get(); }
+  TDeverirGrid* SavingGrid() const override { return FGrid; }
+  uint32_t SavingFormID() const override { return FParentFormID; }
+  bool PostViewEdits() override;
+  TSearchBar2Handler* WaitingReplaceAll() const override;
+  void CancelCachedEdits() override;
+  std::function<void()> PostAllProcedure() const override { return OnActionPostAll; }
+  void ShowSaveCaption(TCCDataset* dataset, const QString& caption) override;
+  void ShowSaveError(TCCDataset* dataset, const QString& message) override;
+  bool NeedCommitRollback() const override { return ObtainNeedCommitRollback && ObtainNeedCommitRollback(); }
+  void CommitOrRollback(bool commit) override;
+  bool ConfirmsPendingChanges() const override { return PostAllNeedConfirm; }
   QList<QModelIndex> SelectedCells() const;
   QList<QModelIndex> FormViewCell() const;
   // Makes the form's record and that column the grid's current cell; invalid without one.
@@ -650,12 +650,6 @@ private:
   void RefreshCellColors(bool refreshUI);
   void RestoreColumnsPanelWidth(TDeverirRegistry& group);
   void RestoreColumnWidths(const QString& regKey);
-  // The side pane's height, its height ratio and its two toggle heights under the host's key.
-  void SaveSidePaneHeights(const QString& regKey);
-  void RestoreSidePaneHeights(const QString& regKey);
-  // The height the side pane shares with the views, and the pane's height within it.
-  int SidePaneParentHeight() const;
-  void SetSidePaneHeight(int height);
   void KeepGridTitlesInView();
   TCCDataset* EnumListsDataset() const override { return FDataset.get(); }
   TDeverirHandle EnumListsHolder() const override;
@@ -699,16 +693,12 @@ private:
   QWidget* FZoomIconPanel = nullptr;
   QToolButton* FZoomIcon = nullptr;
   TDataEditZoomPanel* FZoomPanel = nullptr;
-  TSearchBar2Frame* FSearchBar = nullptr;
-  std::unique_ptr<TItemViewSearchGrid> FSearchGrid;
-  std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FSearchHandler;
+  TDataEditFindBar* FFindBar = nullptr;
   TFetchingOverlay* FOverlay = nullptr;
+  // The side controller's pane, which the views' code speaks to directly.
   TSideEditorPane* FSidePane = nullptr;
-  THistoryPane* FHistoryPane = nullptr;
-  // The history list handed over before the pane was made.
-  TDeverirHandle FHistoryItems = 0;
-  TCachedUpdatesBar* FPostAllBar = nullptr;
-  QTimer FPostAllRecount;
+  TDataEditSide* FSide = nullptr;
+  TDataEditSaving* FSaving = nullptr;
   TDeverirHandle FCSDataProfiling = 0;
   bool FFirstSetupDataProfiling = true;
   std::unique_ptr<TQDPContext> FContext;
@@ -733,9 +723,8 @@ private:
   QString DocumentIdText(int row) const;
   // The name of the grid's current column; empty without one.
   QString CurrentColumnName() const;
-  // Drops every cached edit of the rows shown; a collection's root then shows as its file holds it.
-  // A replace-all waiting on the find bar ends with them.
-  void CancelCachedEdits();
+  // CancelCachedEdits drops every cached edit of the rows shown; a collection's root then shows as
+  // its file holds it. A replace-all waiting on the find bar ends with them.
   // A collection's row was saved from the tree: its document columns may have changed, so the
   // grid shows the rows anew when it shows again.
   bool FCollectionTreeSaved = false;
@@ -773,10 +762,6 @@ private:
   QWidget* FBreadCrumbRow = nullptr;
   int FSpotlightColIndex = -1;
   TViewMode FViewMode = vmGrid;
-  bool FCanClose = true;
-  bool FCanPostAll = true;
-  bool FPostHaveError = false;
-  TCUAfterDatasetDoneEvent FAfterDone;
   QTimer FUpdateSelectedCellsTimer;
   QList<QPersistentModelIndex> FPendingCells;
   QString FPendingText;

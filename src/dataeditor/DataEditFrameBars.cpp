@@ -1,7 +1,6 @@
 // The frame's bottom bar (navigator, paging controls, zoom icon), the zoom panel over the grid,
 // the find bar, the fetching overlay, and the breadcrumb bar over a collection's stacked datasets
 // with the document and array moves behind it.
-#include "dataeditor/DataEditFind.h"
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
@@ -192,7 +191,7 @@ bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FBreadCrumbScroll && event->type() == QEvent::Resize)
     UpdateBreadCrumbScrollButtons();
-  if (watched == FSidePane->parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+  if (watched == FSide->Splitter() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
     KeepGridTitlesInView();
   // The keys of both grids act on the main grid.
   if ((watched == FGrid || watched == FNavigationGrid) && event->type() == QEvent::KeyPress &&
@@ -213,99 +212,20 @@ void TDataEditFrame::SetupZoom()
 
 void TDataEditFrame::ResetZoom() { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); }
 
-TSearchBar2Frame* TDataEditFrame::SearchBar()
+void TDataEditFrame::SetupFindBar()
 {
-  if (!FSearchBar)
-    SetupSearchBar();
-  return FSearchBar;
-}
-
-TSearchBar2HandlerForMemoAndGrid* TDataEditFrame::SearchBar2Handler()
-{
-  if (!FSearchBar)
-    SetupSearchBar();
-  return FSearchHandler.get();
-}
-
-namespace {
-
-// The grid's find marks, which the form view shows too while every match is marked.
-class TFormMarkingSearchGrid final : public TItemViewSearchGrid {
-public:
-  TFormMarkingSearchGrid(QTableView* grid, TDataEditFrame& frame) : TItemViewSearchGrid(grid), FFrame(frame) {}
-
-  void SetFindHighlight(const TGridFindHighlight& Highlight) override
-  {
-    TItemViewSearchGrid::SetFindHighlight(Highlight);
-    const bool data = Highlight.Mode == hlDataWithCaseSensitive || Highlight.Mode == hlDataWithCaseInSensitive;
-    if (TDataEditFormView* form = FFrame.FormView())
-      form->SetFindHighlight(Highlight.HighlightAll && data ? Highlight.FindString : QString());
-  }
-
-private:
-  TDataEditFrame& FFrame;
-};
-
-} // namespace
-
-void TDataEditFrame::SetupSearchBar()
-{
-  FSearchBar = new TSearchBar2Frame(this);
-  FSearchBar->hide();
-  // Between the views and the bottom bar.
-  auto* layout = static_cast<QBoxLayout*>(this->layout());
-  layout->insertWidget(layout->indexOf(FBottom), FSearchBar);
-  FSearchGrid = std::make_unique<TFormMarkingSearchGrid>(FGrid, *this);
-  FSearchHandler = std::make_unique<TSearchBar2HandlerForDataEdit>(FSearchBar, *this);
-  FSearchHandler->SetNGrid(FSearchGrid.get());
-  FSearchHandler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
-  static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).OnSearchBarEvent =
-    [this](TSearchBarEventType eventType) { SearchBarEventHandler(eventType); };
-  FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
-}
-
-void TDataEditFrame::SearchBarEventHandler(TSearchBarEventType eventType)
-{
+  FFindBar = new TDataEditFindBar(*this, *FSaving, static_cast<QBoxLayout*>(layout()), FBottom);
   // The views stay on: the focus stays where the user searches from, and F3 goes on from there.
-  if (eventType == stSearchStart) {
-    FCanClose = false;
+  connect(FFindBar, &TDataEditFindBar::SearchStarted, this, [this] {
     FNavigator->DisableBtnsAll();
     if (OnDisableControls)
       OnDisableControls();
-    return;
-  }
-  FNavigator->EnableBtnsAll();
-  if (OnEnableControls)
-    OnEnableControls();
-  FCanClose = true;
-}
-
-void TDataEditFrame::StopDatasetSearch()
-{
-  // The handler made in SetupSearchBar is the data editor's own.
-  if (FSearchHandler)
-    static_cast<TSearchBar2HandlerForDataEdit&>(*FSearchHandler).StopSearch();
-}
-
-void TDataEditFrame::SearchBarOnCustomCloseFind()
-{
-  TSearchBar2Handler* search = FSearchBar->Handler();
-  if (!search)
-    return;
-  if (!search->ReplaceAllMode()) {
-    search->CloseFind(false);
-    return;
-  }
-  // The replaced values are still pending: the save asks whether to apply or discard them, and
-  // reports to a continuation waiting before it as well.
-  const TCUAfterDatasetDoneEvent waiting = std::exchange(FAfterDone, nullptr);
-  SetAfterDone([search, waiting](bool success, bool usedDataset) {
-    if (waiting)
-      waiting(success, usedDataset);
-    if (success)
-      search->CloseFind(false);
   });
-  SaveDataset(false, true);
+  connect(FFindBar, &TDataEditFindBar::SearchEnded, this, [this] {
+    FNavigator->EnableBtnsAll();
+    if (OnEnableControls)
+      OnEnableControls();
+  });
 }
 
 void TDataEditFrame::ShowFetchingOverlay(TFetchingOverlayType type, QWidget* cover)
@@ -684,7 +604,7 @@ void TDataEditFrame::CancelCachedEdits()
     return;
   // The replace-all ends before the edits go: its posting is let go, and nothing it remembered
   // is written back over what is dropped.
-  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode())
+  if (TSearchBar2Handler* search = FFindBar->WaitingReplaceAll())
     search->Cancel(false);
   if (!HasDocumentFields()) {
     FDataset->CancelAll();

@@ -179,7 +179,7 @@ void TDataEditFrame::SetDefaultColWidth()
 void TDataEditFrame::SaveColumns(const QString& regKey)
 {
   TDeverirRegistryUpdate update(TRegRoot::CurrentUser);
-  SaveSidePaneHeights(regKey);
+  FSide->SaveHeights(regKey);
   if (!FDataset)
     return;
   const double zoom = FGrid->ZoomRatio() > 0 ? FGrid->ZoomRatio() : 1.0;
@@ -246,68 +246,7 @@ void TDataEditFrame::SetClColumnsFromRegistry(const QString& regKey)
 void TDataEditFrame::RestoreColumns(const QString& regKey)
 {
   RestoreColumnWidths(regKey);
-  RestoreSidePaneHeights(regKey);
-}
-
-int TDataEditFrame::SidePaneParentHeight() const { return FSidePane->parentWidget()->height(); }
-
-void TDataEditFrame::SetSidePaneHeight(int height)
-{
-  auto* splitter = static_cast<QSplitter*>(FSidePane->parentWidget());
-  const QList<int> sizes = splitter->sizes();
-  const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-  if (total > height && height > 0)
-    splitter->setSizes({total - height, height});
-}
-
-void TDataEditFrame::SaveSidePaneHeights(const QString& regKey)
-{
-  TDeverirRegistry reg;
-  if (!reg.OpenKey(regKey, true))
-    return;
-  const double scale = FrameScale(this);
-  const int parent = SidePaneParentHeight();
-  const TSidePaneRatios& ratios = FSidePane->Ratios();
-  reg.WriteDword(QStringLiteral("AssistantEditorHeight"), uint32_t(FSidePane->height()));
-  reg.WriteDword(QStringLiteral("AssistantEditorHeightMilliPt"),
-                 uint32_t(ColumnWidthToMilliPt(FSidePane->height(), scale)));
-  reg.WriteDword(QStringLiteral("AssistantEditorHeightRatio"), uint32_t(std::lround(ratios.Ratio * 1000)));
-  reg.WriteDword(QStringLiteral("AssistantEditorExpandedHeightMilliPt"),
-                 uint32_t(ColumnWidthToMilliPt(int(std::lround(ratios.LastExpanded * parent)), scale)));
-  reg.WriteDword(QStringLiteral("AssistantEditorCollapsedHeightMilliPt"),
-                 uint32_t(ColumnWidthToMilliPt(int(std::lround(ratios.LastCollapsed * parent)), scale)));
-}
-
-void TDataEditFrame::RestoreSidePaneHeights(const QString& regKey)
-{
-  TDeverirRegistry reg;
-  if (!reg.OpenKeyReadOnly(regKey))
-    return;
-  const double scale = FrameScale(this);
-  const int parent = SidePaneParentHeight();
-  TSidePaneRatios& ratios = FSidePane->Ratios();
-  if (const std::optional<uint32_t> height = reg.ReadDword(QStringLiteral("AssistantEditorHeight")))
-    SetSidePaneHeight(int(*height));
-  if (const std::optional<uint32_t> milliPt = reg.ReadDword(QStringLiteral("AssistantEditorHeightMilliPt")))
-    SetSidePaneHeight(MilliPtToColumnWidth(int(*milliPt), scale));
-  if (const std::optional<uint32_t> ratio = reg.ReadDword(QStringLiteral("AssistantEditorHeightRatio"))) {
-    ratios.Ratio = *ratio / 1000.0;
-    SetSidePaneHeight(int(std::lround(parent * ratios.Ratio)));
-  }
-  if (parent <= 0)
-    return;
-  // The toggle's two heights, as ratios of the height there is now; kept only while the collapsed
-  // one lies below the expanded one.
-  const auto ratioOf = [&](const QString& name) {
-    const std::optional<uint32_t> milliPt = reg.ReadDword(name);
-    return milliPt ? std::lround(double(MilliPtToColumnWidth(int(*milliPt), scale)) / parent * 10000) : 0L;
-  };
-  const long expanded = ratioOf(QStringLiteral("AssistantEditorExpandedHeightMilliPt"));
-  const long collapsed = ratioOf(QStringLiteral("AssistantEditorCollapsedHeightMilliPt"));
-  if (collapsed > 0 && collapsed < expanded) {
-    ratios.LastExpanded = expanded / 10000.0;
-    ratios.LastCollapsed = collapsed / 10000.0;
-  }
+  FSide->RestoreHeights(regKey);
 }
 
 void TDataEditFrame::RestoreColumnWidths(const QString& regKey)

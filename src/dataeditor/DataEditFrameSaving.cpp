@@ -1,6 +1,6 @@
-// Saving the cached changes of the frame's dataset: the question before leaving them, the save
-// on a worker through the host, the poster notifications, deleting records, and the values given
-// to the selected cells. The frame's side of the document dialog (TDataEditDocuments): the rows
+// The frame's side of saving the cached changes of its dataset (TDataEditSaving): what the views
+// still hold handed over first, the host's procedures, and the views after a save; deleting
+// records, and the values given to the selected cells. The frame's side of the document dialog (TDataEditDocuments): the rows
 // shown again after a document's save, the grid keeping its place and the JSON text changing
 // only where the document stands.
 #include "dataeditor/DataEditFrame.h"
@@ -54,16 +54,57 @@ QString EditorText(const QWidget* editor)
 
 int TDataEditFrame::PendingRecordCount() const { return FDataset ? int(FDataset->ModifiedRecordCount()) : 0; }
 
-void TDataEditFrame::RunAfterDone(bool success, bool usedDataset)
+void TDataEditFrame::SetupSaving()
 {
-  // The continuation runs once: a later save reports to its own.
-  const TCUAfterDatasetDoneEvent continuation = std::exchange(FAfterDone, nullptr);
-  if (continuation)
-    continuation(success, usedDataset);
-  FNavigator->EnableBtnsAll();
+  FSaving = new TDataEditSaving(*this, this);
+  connect(FSaving, &TDataEditSaving::RowsSaved, this, &TDataEditFrame::ShowRowsSaved);
+  connect(FSaving, &TDataEditSaving::SaveEnded, FSide, &TDataEditSide::ReadHistoryAgain);
+  // The navigator is made after the saving; it follows the saving's state once it is there.
+  connect(FSaving, &TDataEditSaving::StateChanged, this, [this] { FNavigator->EnableBtnsAll(); });
+  connect(FSaving, &TDataEditSaving::EditsDiscarded, FSidePane, [this] { FSidePane->SetEditor(true); });
 }
 
-void TDataEditFrame::TellNothingSaved() { RunAfterDone(false, false); }
+void TDataEditFrame::ShowRowsSaved()
+{
+  // The tree reads the row as saved: the one it was built on is gone; the JSON text the same.
+  RefreshTreeView();
+  FJsonView->MarkForRefresh();
+  if (FViewMode == vmJson)
+    FJsonView->Refresh(false);
+  // A dataset shown after its edits were made may not have seen them come; it sees them go.
+  emit DatasetModifiedChanged();
+}
+
+bool TDataEditFrame::PostViewEdits()
+{
+  // The tree view's edits join the row's cached edits first; a refused one saves nothing.
+  if (FViewMode == vmTree && !SaveTreeView())
+    return false;
+  FlushPendingCellEdit();
+  FSidePane->FlushTextEdit();
+  // A text the grid's editor holds that its cell refuses stays there to be mended.
+  return FGrid->PostEditor();
+}
+
+TSearchBar2Handler* TDataEditFrame::WaitingReplaceAll() const { return FFindBar->WaitingReplaceAll(); }
+
+void TDataEditFrame::ShowSaveCaption(TCCDataset* dataset, const QString& caption)
+{
+  if (OnActionUpdateCaption)
+    OnActionUpdateCaption(dataset, caption);
+}
+
+void TDataEditFrame::ShowSaveError(TCCDataset* dataset, const QString& message)
+{
+  if (OnActionUpdateStatusBar)
+    OnActionUpdateStatusBar(dataset, message, true);
+}
+
+void TDataEditFrame::CommitOrRollback(bool commit)
+{
+  if (const std::function<void()>& action = commit ? OnCommitAction : OnRollbackAction)
+    action();
+}
 
 void TDataEditFrame::ArmCellEditRelay()
 {
@@ -123,136 +164,6 @@ void TDataEditFrame::CellEditorClosed(QWidget* editor, QAbstractItemDelegate::En
   FNavigator->EnableBtnsAll();
 }
 
-void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
-{
-  // The tree view's edits join the row's cached edits first; a refused one saves nothing.
-  if (FViewMode == vmTree && !SaveTreeView()) {
-    TellNothingSaved();
-    return;
-  }
-  FlushPendingCellEdit();
-  FSidePane->FlushTextEdit();
-  if (!FGrid->PostEditor()) {
-    // The editor's text was refused: it stays at its cell to be mended, and nothing is saved.
-    TellNothingSaved();
-    return;
-  }
-  if (needAsk && FDataset && FDataset->CachedUpdateContentChanged()) {
-    const bool commit = ObtainNeedCommitRollback && ObtainNeedCommitRollback();
-    const TPendingRecordsPrompt prompt = PendingRecordsPrompt(PendingRecordCount(), commit);
-    const int answer =
-      WAskCustomEx(prompt.Caption, prompt.Message, prompt.YesButton, prompt.NoButton, true, true, true);
-    if (answer == mrCancel) {
-      TellNothingSaved();
-      return;
-    }
-    if (answer == mrNo) {
-      CancelCachedEdits();
-      FGrid->viewport()->update();
-    }
-  }
-  // A replace-all waiting on the find bar is applied by its handler, which lets posting go and
-  // saves through here again.
-  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode()) {
-    search->Apply(closeAfterFinish);
-    return;
-  }
-  FCanPostAll = true;
-  FGrid->CUSaveDataset(closeAfterFinish);
-}
-
-void TDataEditFrame::DatasetPostAll()
-{
-  if (!FDataset || FDataset->PostAllThreadActive())
-    return;
-  if (!FCanPostAll || !FDataset->CachedUpdateContentChanged()) {
-    // Nothing goes to the database: the grid's controls come back and the save reports it.
-    FGrid->DatasetPostAllDoneHandler(!FDataset->CachedUpdateContentChanged());
-    return;
-  }
-  if (CONotificationCenter) {
-    CONotificationCenter->addObserver(this, this, QStringLiteral("OnCSDatasetPosterExecuted"),
-                                      QStringLiteral("CSDatasetPosterExecuted"), FDataset->CCHandle(), nullptr);
-    CONotificationCenter->addObserver(this, this, QStringLiteral("OnCSDatasetPosterError"),
-                                      QStringLiteral("CSDatasetPosterError"), FDataset->CCHandle(), nullptr);
-  }
-  FPostHaveError = false;
-  FDataset->SetPostAllThreadActive(true);
-  const uint32_t formID = FParentFormID;
-  const std::function<void()> post = OnActionPostAll;
-  TCCDataset* dataset = FDataset.get();
-  DeverirThreadCenter->StartThread([this, formID, post, dataset] {
-    if (post)
-      post();
-    DeverirThreadCenter->Synchronize([this, formID, dataset] {
-      if (!IsFormIDAlive(formID) || FDataset.get() != dataset)
-        return;
-      // The failure is read from the core library: its notice may not have come yet.
-      QString message;
-      const int32_t row = CCDeverir->obtainDatasetPostError(dataset->CCHandle(), message);
-      FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
-      dataset->AfterPostAll(!FPostHaveError);
-      dataset->SetPostAllThreadActive(false);
-      // The tree reads the row as saved: the one it was built on is gone; the JSON text the same.
-      RefreshTreeView();
-      FJsonView->MarkForRefresh();
-      if (FViewMode == vmJson)
-        FJsonView->Refresh(false);
-      // A dataset shown after its edits were made may not have seen them come; it sees them go.
-      emit DatasetModifiedChanged();
-      // The save has ended: no share of it is left to show. The failing row becomes current once
-      // the rows are read anew after the save.
-      if (OnActionUpdateCaption)
-        OnActionUpdateCaption(dataset, QString());
-      if (row >= 0 || !message.isEmpty()) {
-        FGrid->ShowPostFailure(row, message);
-        if (OnActionUpdateStatusBar)
-          OnActionUpdateStatusBar(dataset, message, true);
-      }
-      FGrid->DatasetPostAllDoneHandler(!FPostHaveError);
-      SetHistory(FHistoryItems);
-      RemovePosterObservers();
-      FNavigator->EnableBtnsAll();
-    });
-  });
-}
-
-void TDataEditFrame::RemovePosterObservers()
-{
-  if (!CONotificationCenter)
-    return;
-  CONotificationCenter->removeAllObserver(this, QStringLiteral("CSDatasetPosterExecuted"));
-  CONotificationCenter->removeAllObserver(this, QStringLiteral("CSDatasetPosterError"));
-}
-
-void TDataEditFrame::OnCSDatasetPosterExecuted(void*, const QString&, TDeverirHandle, void*, void*)
-{
-  // The core library posts once the whole save has run: every statement has executed.
-  const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->Queue([this, formID] {
-    // A notice that comes after the save has ended is dropped.
-    if (!IsFormIDAlive(formID) || !FDataset || !FDataset->PostAllThreadActive())
-      return;
-    if (OnActionUpdateCaption)
-      OnActionUpdateCaption(FDataset.get(), PostProgressCaption(1, 1));
-  });
-}
-
-void TDataEditFrame::OnCSDatasetPosterError(void*, const QString&, TDeverirHandle subject, void*, void*)
-{
-  QString message;
-  const int32_t row = CCDeverir->obtainDatasetPostError(subject, message);
-  const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->Queue([this, formID, row, message] {
-    if (!IsFormIDAlive(formID) || !FDataset || !FDataset->PostAllThreadActive())
-      return;
-    FPostHaveError = true;
-    FGrid->ShowPostFailure(row, message);
-    if (OnActionUpdateStatusBar)
-      OnActionUpdateStatusBar(FDataset.get(), message, true);
-  });
-}
-
 void TDataEditFrame::DeleteRecords()
 {
   if (!FDataset || FDataset->ReadOnly() || !FGrid->selectionModel())
@@ -268,7 +179,7 @@ void TDataEditFrame::DeleteRecords()
     return;
   // Several records are always confirmed; one only when changes apply at once.
   const bool applyAtOnce =
-    (!ObtainNeedCommitRollback || !ObtainNeedCommitRollback()) && DeverirOptions.AutoApplyChanges && FCanPostAll;
+    !NeedCommitRollback() && DeverirOptions.AutoApplyChanges && FSaving->CanPostAll();
   if (rows.size() > 1 || applyAtOnce) {
     const TDeleteRecordsConfirmation confirmation =
       DeleteRecordsConfirmation(int(rows.size()), ShownRowsKind(), DocumentIdText(*rows.begin()), DeletesByMetaField());

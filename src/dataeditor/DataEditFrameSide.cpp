@@ -1,21 +1,15 @@
-// TDataEditFrame: the side pane under the data view and the cached-updates bar under both.
-#include "dataeditor/CachedUpdatesBar.h"
+// TDataEditFrame: its side of the side pane under the data view (TDataEditSide): the column
+// statistics page kept in view beside the grid's titles.
 #include "dataeditor/DataEditFrame.h"
-#include "dataeditor/HistoryPane.h"
 #include "dataeditor/QDPControls.h"
 #include "dataeditor/SideEditorPane.h"
 
-#include "core/DeverirOptions.h"
-#include "dataset/CCDataset.h"
-#include "dataset/DatasetGridModel.h"
-#include "engine/CCDeverir.h"
 #include "engine/LibQDrawing.h"
 #include "engine/QDPContext.h"
 #include "grid/DeverirGrid.h"
-#include "widgets/SearchBar2.h"
 
 #include <QBoxLayout>
-#include <QScrollArea>
+#include <QLayout>
 #include <QSplitter>
 #include <QStackedWidget>
 
@@ -23,47 +17,24 @@
 
 void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
 {
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->setObjectName(QStringLiteral("spEditor"));
-  splitter->setChildrenCollapsible(false);
-  splitter->addWidget(FViews);
-  FSidePane = new TSideEditorPane(splitter);
-  splitter->addWidget(FSidePane);
-  splitter->setStretchFactor(0, 1);
-  // The history grows while the rows are read: choosing its tab shows what has come since.
-  connect(FSidePane, &TSideEditorPane::AssistantEditorChanged, this, [this](int kind) {
-    if (kind == aetHistory)
-      HistoryPane()->SetHistory(FHistoryItems);
-    if (kind == aetColumnStat) {
-      ShowDataStatForCurrentColumn();
-      KeepGridTitlesInView();
-    }
+  FSide = new TDataEditSide(this, FViews, layout);
+  FSidePane = FSide->Pane();
+  connect(FSide, &TDataEditSide::ColumnStatisticsChosen, this, [this] {
+    ShowDataStatForCurrentColumn();
+    KeepGridTitlesInView();
   });
+  connect(FSide, &TDataEditSide::CurrentColumnChanged, this, &TDataEditFrame::ShowDataStatForCurrentColumn);
   // The profiling diagrams in the title band grow and shrink with the grid.
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, [this] {
     UpdateGridHeaderDiagramsHeight();
     if (FContext)
       LibQDrawing::QDPSetContextZoomRatio(FContext->VFContextHandle(), GridZoomRatio());
   });
-  splitter->installEventFilter(this);
-  layout->addWidget(splitter, 1);
-  FPostAllBar = new TCachedUpdatesBar(this);
-  layout->addWidget(FPostAllBar);
-  connect(FSidePane, &TSideEditorPane::HeightRequested, this, &TDataEditFrame::SetSidePaneHeight);
-  // A height the user drags to is kept as the pane's share of the room.
-  connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
-    if (splitter->height() > 0)
-      FSidePane->Ratios().Ratio = double(FSidePane->height()) / splitter->height();
-  });
-  connect(FSidePane, &TSideEditorPane::Hidden, this, [this] {
+  FSide->Splitter()->installEventFilter(this);
+  connect(FSide, &TDataEditSide::Hidden, this, [this] {
     if (FDataset && FViewMode == vmGrid)
       FGrid->setFocus();
   });
-  connect(FPostAllBar, &TCachedUpdatesBar::ApplyClicked, this, &TDataEditFrame::PostAllApplyButtonClick);
-  connect(FPostAllBar, &TCachedUpdatesBar::DiscardClicked, this, &TDataEditFrame::PostAllCancelButtonClick);
-  FPostAllRecount.setSingleShot(true);
-  FPostAllRecount.setInterval(0);
-  connect(&FPostAllRecount, &QTimer::timeout, this, &TDataEditFrame::ShowHidePostAllPanel);
 }
 
 // The column statistics ask for the height of their lines, so that the panes around give it where
@@ -71,7 +42,7 @@ void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
 // in them) and a row, the statistics page asks for what is left, down to two lines, and scrolls.
 void TDataEditFrame::KeepGridTitlesInView()
 {
-  auto* splitter = static_cast<QSplitter*>(FSidePane->parentWidget());
+  QSplitter* splitter = FSide->Splitter();
   const QList<int> sizes = splitter->sizes();
   if (sizes.size() != 2 || FSidePane->isHidden() || !FViews->currentWidget()->isAncestorOf(FGrid))
     return;
@@ -102,114 +73,8 @@ void TDataEditFrame::KeepGridTitlesInView()
     splitter->setSizes({total - side, side});
 }
 
-THistoryPane* TDataEditFrame::HistoryPane()
-{
-  if (FHistoryPane)
-    return FHistoryPane;
-  // Most frames never offer their history: its pane is made on first use, in its page.
-  QWidget* page = FSidePane->Page(aetHistory);
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  FHistoryPane = new THistoryPane(page);
-  layout->addWidget(FHistoryPane);
-  FHistoryPane->SetHistory(FHistoryItems);
-  return FHistoryPane;
-}
-
-void TDataEditFrame::SetHistory(TDeverirHandle historyItems)
-{
-  if (historyItems)
-    FHistoryItems = historyItems;
-  if (FHistoryPane)
-    FHistoryPane->SetHistory(historyItems);
-}
-
-void TDataEditFrame::ShowHistory(bool shown)
-{
-  FSidePane->SetTabShown(aetHistory, shown);
-  if (shown)
-    HistoryPane()->ResizeColumns();
-}
-
 void TDataEditFrame::SidePaneDatasetShown()
 {
-  FSidePane->SetDataset(FDataset.get());
-  if (!FDataset) {
-    FPostAllBar->hide();
-    return;
-  }
-  connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, FSidePane,
-          [this](const QModelIndex& current, const QModelIndex& previous) {
-            FSidePane->SetCurrentCell(current.column(), current.row());
-            if (current.column() != previous.column())
-              ShowDataStatForCurrentColumn();
-          });
-  // Edits, saves and discards all change cells or rows: the bar counts again once they settle.
-  const auto recount = [this] { FPostAllRecount.start(); };
-  connect(FDataset.get(), &TCCDataset::ModifiedChanged, this, recount);
-  connect(FGrid->GridModel(), &QAbstractItemModel::dataChanged, this, recount);
-  connect(FGrid->GridModel(), &QAbstractItemModel::rowsInserted, this, recount);
-  connect(FGrid->GridModel(), &QAbstractItemModel::rowsRemoved, this, recount);
-  connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, this, recount);
-  const QModelIndex current = FGrid->currentIndex();
-  FSidePane->SetCurrentCell(current.column(), current.row());
-  ShowHidePostAllPanel();
-}
-
-void TDataEditFrame::ShowHidePostAllPanel()
-{
-  if (!FDataset || !FDataset->Active() || !FPostAllBar)
-    return;
-  if (!PostAllNeedConfirm) {
-    FPostAllBar->hide();
-    FCanPostAll = true;
-    return;
-  }
-  const bool commit = ObtainNeedCommitRollback && ObtainNeedCommitRollback();
-  const auto pending = [this](TCCDatasetRowStatusFlag status) {
-    return int(CCDeverir->obtainNumberOfPendingRecordsWithStatus(FDataset->CCHandle(), status));
-  };
-  const TPendingCounts counts{pending(drsInsert), pending(drsUpdate), pending(drsDelete)};
-  // Replacements waiting on the find bar always show the bar, however few records they changed.
-  const TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr;
-  FPostAllBar->ShowFor(counts, commit, DeverirOptions.AutoApplyChanges, search && search->ReplaceAllMode());
-  FCanPostAll = !FPostAllBar->HoldsPostingBack();
-}
-
-bool TDataEditFrame::IsWaitingForApplyCancel() const
-{
-  if (!FPostAllBar || FPostAllBar->isHidden())
-    return false;
-  return (ObtainNeedCommitRollback && ObtainNeedCommitRollback()) || (PostAllNeedConfirm && !FCanPostAll);
-}
-
-void TDataEditFrame::PostAllApplyButtonClick()
-{
-  if (ObtainNeedCommitRollback && ObtainNeedCommitRollback()) {
-    if (OnCommitAction)
-      OnCommitAction();
-    return;
-  }
-  SaveDataset(false, false);
-}
-
-void TDataEditFrame::PostAllCancelButtonClick()
-{
-  if (ObtainNeedCommitRollback && ObtainNeedCommitRollback()) {
-    if (OnRollbackAction)
-      OnRollbackAction();
-    return;
-  }
-  if (!FDataset)
-    return;
-  // While a replace-all waits, Discard takes back its replacements alone; the edits made before
-  // it stay pending for a later Apply or Discard.
-  if (TSearchBar2Handler* search = FSearchBar ? FSearchBar->Handler() : nullptr; search && search->ReplaceAllMode()) {
-    search->Cancel(true);
-    return;
-  }
-  CancelCachedEdits();
-  FGrid->viewport()->update();
-  FSidePane->SetEditor(true);
-  ShowHidePostAllPanel();
+  FSide->DatasetShown(FDataset.get(), FGrid);
+  FSaving->DatasetShown();
 }

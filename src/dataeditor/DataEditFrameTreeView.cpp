@@ -201,11 +201,10 @@ void TDataEditFrame::ShowTreeView()
   if (!FTreeSearchHandler) {
     auto handler = std::make_unique<TTreeSearchHandler>(SearchBar(), *this);
     handler->TreeViewFrame = FTreeViewFrame;
-    handler->OnCustomCloseFind = [this] { SearchBarOnCustomCloseFind(); };
+    handler->OnCustomCloseFind = [this] { FFindBar->CloseFind(); };
     FTreeSearchHandler = std::move(handler);
   }
-  FSearchBar->UpdateSearchBarHandler(nullptr);
-  FSearchBar->UpdateSearchBarHandler(FTreeSearchHandler.get());
+  FFindBar->Attach(FTreeSearchHandler.get());
   TSideEditorPane::TValueSource source;
   source.Bytes = [this] {
     const TTreeViewVirtualNestedListDataNode* node = FTreeViewFrame->SelectedDataNode();
@@ -224,10 +223,7 @@ void TDataEditFrame::ShowTreeView()
 void TDataEditFrame::LeaveTreeView()
 {
   FreeTree();
-  if (FTreeSearchHandler && FSearchBar->Handler() == FTreeSearchHandler.get()) {
-    FTreeSearchHandler->CloseFind(false);
-    FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
-  }
+  FFindBar->Detach(FTreeSearchHandler.get());
   if (FSidePane->HasValueSource())
     FSidePane->SetValueSource(std::nullopt);
 }
@@ -291,10 +287,7 @@ QPlainTextEdit* TDataEditFrame::JsonView() { return FJsonView->Memo(); }
 
 void TDataEditFrame::LeaveJsonView()
 {
-  if (FJsonSearchHandler && FSearchBar->Handler() == FJsonSearchHandler.get()) {
-    FJsonSearchHandler->CloseFind(false);
-    FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
-  }
+  FFindBar->Detach(FJsonSearchHandler.get());
 }
 
 void TDataEditFrame::ShowJsonView()
@@ -323,8 +316,7 @@ void TDataEditFrame::ShowJsonView()
     handler->EEMemo = FJsonSearchMemo.get();
     FJsonSearchHandler = std::move(handler);
   }
-  FSearchBar->UpdateSearchBarHandler(nullptr);
-  FSearchBar->UpdateSearchBarHandler(FJsonSearchHandler.get());
+  FFindBar->Attach(FJsonSearchHandler.get());
   CheckViewButton(vmJson);
   FJsonView->Refresh(true);
   UpdatePageRecordViewControls();

@@ -43,7 +43,6 @@ protected:
 
   void SetUp() override
   {
-    FSavedOptions = DeverirOptions;
     UseDefaultGridColours();
     FCenters.Start(FFacade.Handle());
     TableViewDataset::SetUp();
@@ -95,7 +94,9 @@ protected:
   // A box the frame shows that no test answers fails the test at once.
   const TStrayDialogGuard FStrayDialogs;
   TProgramCenters FCenters;
-  TDeverirOptions FSavedOptions;
+  // The options as the case found them, taken when the fixture is made: a fixture with a SetUp of
+  // its own still gives them back, never a copy that was not filled in.
+  TDeverirOptions FSavedOptions = DeverirOptions;
   std::unique_ptr<TDataEditFrame> FFrame;
   const uint32_t FFormID = RegisterNewFormID();
 };
