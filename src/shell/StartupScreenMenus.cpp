@@ -299,7 +299,8 @@ void TStartupScreenFrame::quitProjectMenuExecute()
                    Translate(u"The project \"%1\" could not be quit."_s).arg(project->FDisplayName_Cache));
 }
 
-// The core library names the group; its caption editing starts once a refresh lists it.
+// The core library names the group; its caption editing starts once a refresh lists it. A
+// refusal is told with the service's reason.
 void TStartupScreenFrame::newGroupMenuExecute()
 {
   auto* project = dynamic_cast<TCMProject*>(CurrentViewBase());
@@ -307,13 +308,16 @@ void TStartupScreenFrame::newGroupMenuExecute()
     return;
   const TDeverirHandle holder = project->CCHandle();
   const uint32_t formID = FParentFormID;
-  DeverirThreadCenter->StartThread([this, formID, holder, project] {
+  const QString failure = Translate(u"No group could be added to \"%1\"."_s).arg(project->FDisplayName_Cache);
+  DeverirThreadCenter->StartThread([this, formID, holder, project, failure] {
     const TDeverirHandle group = CCDeverir->addVirtualGroup(holder, VirtualGroupChartsWorkspace);
-    DeverirThreadCenter->Queue([this, formID, group, project] {
+    const QString reason =
+      group ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    DeverirThreadCenter->Queue([this, formID, group, project, failure, reason] {
       if (!IsFormIDAlive(formID))
         return;
       if (!group) {
-        WShowError(Translate(u"No group could be added to \"%1\"."_s).arg(project->FDisplayName_Cache));
+        WShowError(reason.isEmpty() ? failure : failure + u"\n\n"_s + reason);
         return;
       }
       FCMBaseHandleToBeRename_Main = group;

@@ -237,9 +237,18 @@ QJsonObject UserJson(const TCloudTestAccount& account)
 
 QJsonObject ObjectJson(const TCloudTestObject& object)
 {
-  return {{QStringLiteral("objectUuid"), object.ObjectUuid}, {QStringLiteral("kind"), object.Kind},
-          {QStringLiteral("name"), object.Name}, {QStringLiteral("revision"), object.Revision},
-          {QStringLiteral("updatedAt"), 1700000000}};
+  QJsonObject json{{QStringLiteral("objectUuid"), object.ObjectUuid}, {QStringLiteral("kind"), object.Kind},
+                   {QStringLiteral("name"), object.Name}, {QStringLiteral("revision"), object.Revision},
+                   {QStringLiteral("updatedAt"), 1700000000}};
+  if (!object.GroupUuid.isEmpty())
+    json.insert(QStringLiteral("groupUuid"), object.GroupUuid);
+  return json;
+}
+
+QJsonObject GroupJson(const TCloudTestGroup& group)
+{
+  return {{QStringLiteral("groupUuid"), group.GroupUuid}, {QStringLiteral("name"), group.Name},
+          {QStringLiteral("kind"), group.Kind}};
 }
 
 // One request's handling under the state's lock: the signed-in user (when the token names one)
@@ -456,8 +465,13 @@ private:
       QJsonArray objects;
       for (const TCloudTestObject& object : project->Objects)
         objects.append(ObjectJson(object));
-      return Json({{QStringLiteral("objects"), objects}});
+      QJsonArray groups;
+      for (const TCloudTestGroup& group : project->Groups)
+        groups.append(GroupJson(group));
+      return Json({{QStringLiteral("objects"), objects}, {QStringLiteral("groups"), groups}});
     }
+    if (what == u"groups" && Method == u"POST")
+      return GroupCall(*project);
     if (what == u"conflicts")
       return Conflicts(*project);
     if (what == u"objects" && Path.value(3) == u"upload")
@@ -474,6 +488,81 @@ private:
     if (what == u"activities" || Path.value(4) == u"activities")
       return Activities(*project, Path.value(4) == u"activities" ? Path.value(3) : QString());
     return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+  // The groups of the project's charts workspaces: new, moves into and out of them, a new name, a
+  // delete (the group's objects stay in the project). A member who may only read changes none.
+  TAnswer GroupCall(TCloudTestProject& project)
+  {
+    if (RightsIn(project) < 2)
+      return Error(403, QStringLiteral("forbidden"), QStringLiteral("A member who may only read cannot change groups."));
+    const QString which = Path.value(3);
+    if (Path.size() == 3)
+      return AddGroup(project);
+    if (which == u"move" && Path.size() == 4)
+      return MoveToGroup(project);
+    auto group = std::find_if(project.Groups.begin(), project.Groups.end(),
+                              [&](const TCloudTestGroup& g) { return g.GroupUuid == which; });
+    if (group == project.Groups.end())
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The group is no longer in the project."));
+    if (Path.value(4) == u"rename") {
+      const QString name = Body.value(u"name").toString();
+      if (const std::optional<TAnswer> refused = GroupNameRefusal(project, name, group->GroupUuid))
+        return *refused;
+      group->Name = name;
+      return Json({});
+    }
+    if (Path.value(4) == u"delete") {
+      for (TCloudTestObject& object : project.Objects)
+        if (object.GroupUuid == which)
+          object.GroupUuid.clear();
+      project.Groups.erase(group);
+      return Json({});
+    }
+    return Error(404, QStringLiteral("not_found"), QStringLiteral("No such call."));
+  }
+
+  static std::optional<TAnswer> GroupNameRefusal(const TCloudTestProject& project, const QString& name,
+                                                 const QString& except = QString())
+  {
+    if (name.trimmed().isEmpty() || name.size() > 255)
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("A group needs a name of 1 to 255 characters."));
+    for (const TCloudTestGroup& other : project.Groups)
+      if (other.GroupUuid != except && other.Name.compare(name, Qt::CaseInsensitive) == 0)
+        return Error(409, QStringLiteral("name_taken"),
+                     QStringLiteral("The project already has a group named \"%1\".").arg(name));
+    return std::nullopt;
+  }
+
+  TAnswer AddGroup(TCloudTestProject& project)
+  {
+    const QString name = Body.value(u"name").toString();
+    if (Body.value(u"kind").toString() != u"chartsWorkspace")
+      return Error(400, QStringLiteral("invalid_request"), QStringLiteral("Groups hold charts workspaces only."));
+    if (const std::optional<TAnswer> refused = GroupNameRefusal(project, name))
+      return *refused;
+    project.Groups.append({NewUuid(), name});
+    return Json({{QStringLiteral("group"), GroupJson(project.Groups.last())}});
+  }
+
+  // Every object named goes, or none does.
+  TAnswer MoveToGroup(TCloudTestProject& project)
+  {
+    const QString target = Body.value(u"groupUuid").toString();
+    if (!target.isEmpty() && std::none_of(project.Groups.begin(), project.Groups.end(),
+                                          [&](const TCloudTestGroup& g) { return g.GroupUuid == target; }))
+      return Error(404, QStringLiteral("not_found"), QStringLiteral("The group is no longer in the project."));
+    QList<TCloudTestObject*> moved;
+    for (const QJsonValue value : Body.value(u"objectUuids").toArray()) {
+      auto object = std::find_if(project.Objects.begin(), project.Objects.end(),
+                                 [&](const TCloudTestObject& o) { return o.ObjectUuid == value.toString(); });
+      if (object == project.Objects.end())
+        return Error(404, QStringLiteral("not_found"), QStringLiteral("The object is no longer in the project."));
+      moved.append(&*object);
+    }
+    for (TCloudTestObject* object : moved)
+      object->GroupUuid = target;
+    return Json({});
   }
 
   TAnswer AddProject()
@@ -1031,6 +1120,31 @@ void TCloudTestService::ChangeObject(const QString& projectUuid, const QString& 
         object.Content = content;
         ++object.Revision;
       }
+}
+
+QString TCloudTestService::AddGroup(const QString& projectUuid, const QString& name, const QStringList& objectUuids)
+{
+  QMutexLocker lock(&FState->Lock);
+  TCloudTestProject* project = FState->ProjectByUuid(projectUuid);
+  if (!project)
+    return QString();
+  project->Groups.append({NewUuid(), name});
+  for (TCloudTestObject& object : project->Objects)
+    if (objectUuids.contains(object.ObjectUuid))
+      object.GroupUuid = project->Groups.last().GroupUuid;
+  return project->Groups.last().GroupUuid;
+}
+
+void TCloudTestService::RemoveGroup(const QString& projectUuid, const QString& groupUuid)
+{
+  QMutexLocker lock(&FState->Lock);
+  TCloudTestProject* project = FState->ProjectByUuid(projectUuid);
+  if (!project)
+    return;
+  project->Groups.removeIf([&](const TCloudTestGroup& group) { return group.GroupUuid == groupUuid; });
+  for (TCloudTestObject& object : project->Objects)
+    if (object.GroupUuid == groupUuid)
+      object.GroupUuid.clear();
 }
 
 void TCloudTestService::RemoveObject(const QString& projectUuid, const QString& objectUuid)

@@ -58,6 +58,15 @@ struct TCloudTestObject {
   QString Name;
   int Revision = 1;
   QByteArray Content;
+  // The project's group the object is in; empty for none.
+  QString GroupUuid;
+};
+
+// A group of a project's objects of one kind.
+struct TCloudTestGroup {
+  QString GroupUuid;
+  QString Name;
+  QString Kind = QStringLiteral("chartsWorkspace");
 };
 
 struct TCloudTestProject {
@@ -67,6 +76,7 @@ struct TCloudTestProject {
   QList<TCloudTestMember> Members;
   QList<TCloudTestObject> Objects;
   QList<QJsonObject> Activities; // newest first
+  QList<TCloudTestGroup> Groups;
 };
 
 // What a request of the call a fault is set for meets.
@@ -125,6 +135,10 @@ public:
   void AddObjectAs(const QString& projectUuid, const TCloudTestObject& object);
   void ChangeObject(const QString& projectUuid, const QString& objectUuid, const QByteArray& content);
   void RemoveObject(const QString& projectUuid, const QString& objectUuid);
+  // A group of charts workspaces as another device makes it, holding those objects; its UUID.
+  QString AddGroup(const QString& projectUuid, const QString& name, const QStringList& objectUuids = {});
+  // The group goes as another device deletes it: its objects stay, in no group.
+  void RemoveGroup(const QString& projectUuid, const QString& groupUuid);
   // The activity templates a language is answered with (one "object-updated" template unless set).
   void SetActivityTemplates(const QString& language, const QJsonArray& templates);
   // A new activity of the project (an object of docs/cloud-protocol.md's activities): it heads the

@@ -1130,7 +1130,22 @@ bool RemoveCloudMembers(const QString& cloudInstanceUuid, const QString& project
 
 bool CloudRightsCanModifyMembers(int32_t rights) { return rights >= CloudRightsManage; }
 
-std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid)
+namespace {
+
+QString GroupPath(const QString& projectUuid, const QString& groupUuid, const QString& rest)
+{
+  return ProjectPath(projectUuid, u"/groups/"_s + QString::fromUtf8(QUrl::toPercentEncoding(groupUuid)) + rest);
+}
+
+TCloudGroup CloudGroupFromJson(const QJsonObject& json)
+{
+  return {json.value(u"groupUuid").toString(), json.value(u"name").toString(), json.value(u"kind").toString()};
+}
+
+} // namespace
+
+std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                     QList<TCloudGroup>* groups)
 {
   const TCloudAnswer answer = CallSignedIn(cloudInstanceUuid, Get(ProjectPath(projectUuid, u"/objects"_s)));
   if (!answer.Ok)
@@ -1139,9 +1154,43 @@ std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanc
   for (const QJsonValue value : answer.Json.value(u"objects").toArray()) {
     const QJsonObject json = value.toObject();
     objects.append({json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
-                    json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger()});
+                    json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger(),
+                    json.value(u"groupUuid").toString()});
   }
+  if (groups)
+    for (const QJsonValue value : answer.Json.value(u"groups").toArray())
+      groups->append(CloudGroupFromJson(value.toObject()));
   return objects;
+}
+
+std::optional<TCloudGroup> AddCloudGroup(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                         const QString& kind, const QString& name)
+{
+  const TCloudAnswer answer = CallSignedIn(
+    cloudInstanceUuid, Post(ProjectPath(projectUuid, u"/groups"_s), {{u"kind"_s, kind}, {u"name"_s, name}}));
+  if (!answer.Ok)
+    return std::nullopt;
+  return CloudGroupFromJson(answer.Json.value(u"group").toObject());
+}
+
+bool RenameCloudGroup(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& groupUuid,
+                      const QString& name)
+{
+  return CallSignedIn(cloudInstanceUuid, Post(GroupPath(projectUuid, groupUuid, u"/rename"_s), {{u"name"_s, name}})).Ok;
+}
+
+bool DeleteCloudGroup(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& groupUuid)
+{
+  return CallSignedIn(cloudInstanceUuid, Post(GroupPath(projectUuid, groupUuid, u"/delete"_s))).Ok;
+}
+
+bool MoveCloudObjectsToGroup(const QString& cloudInstanceUuid, const QString& projectUuid,
+                             const QStringList& objectUuids, const QString& groupUuid)
+{
+  return CallSignedIn(cloudInstanceUuid,
+                      Post(ProjectPath(projectUuid, u"/groups/move"_s),
+                           {{u"objectUuids"_s, QJsonArray::fromStringList(objectUuids)}, {u"groupUuid"_s, groupUuid}}))
+    .Ok;
 }
 
 std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
@@ -1223,7 +1272,7 @@ std::optional<QList<TCloudServerVersion>> FetchCloudServerVersions(const QString
 static TCloudObject CloudObjectFromJson(const QJsonObject& json)
 {
   return {json.value(u"objectUuid").toString(), json.value(u"kind").toString(), json.value(u"name").toString(),
-          json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger()};
+          json.value(u"revision").toInt(), json.value(u"updatedAt").toInteger(), json.value(u"groupUuid").toString()};
 }
 
 std::optional<TCloudResolution> ResolveCloudConflictOnService(const QString& cloudInstanceUuid,

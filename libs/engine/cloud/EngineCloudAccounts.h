@@ -88,6 +88,15 @@ struct TCloudObject {
   QString Name;
   int32_t Revision = 0;
   int64_t UpdatedAt = 0;
+  // The group of the project the object is in; empty for none.
+  QString GroupUuid;
+};
+
+// A group of a project's objects of one kind ("chartsWorkspace").
+struct TCloudGroup {
+  QString GroupUuid;
+  QString Name;
+  QString Kind;
 };
 
 // A local change waiting for upload: an object the service has (its UUID and the revision it was
@@ -218,7 +227,9 @@ bool RemoveCloudMembers(const QString& cloudInstanceUuid, const QString& project
 // Whether a member with these rights may change the members.
 bool CloudRightsCanModifyMembers(int32_t rights);
 
-std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid);
+// The project's objects; its groups too when asked.
+std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                     QList<TCloudGroup>* groups = nullptr);
 std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                   const QString& objectUuid);
 // A change without content renames its object and keeps the content the service holds.
@@ -229,6 +240,17 @@ std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloud
 // the one given (a change made since by someone else is refused as a conflict, never lost).
 bool DeleteCloudObject(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& objectUuid,
                        int32_t baseRevision);
+
+// A new group of the kind and name; a group's new name; a group that
+// goes (the objects in it stay in the project, out of any group); objects put into a group (an
+// empty group UUID takes them out of theirs). Each refusal is the thread's last cloud error.
+std::optional<TCloudGroup> AddCloudGroup(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                         const QString& kind, const QString& name);
+bool RenameCloudGroup(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& groupUuid,
+                      const QString& name);
+bool DeleteCloudGroup(const QString& cloudInstanceUuid, const QString& projectUuid, const QString& groupUuid);
+bool MoveCloudObjectsToGroup(const QString& cloudInstanceUuid, const QString& projectUuid,
+                             const QStringList& objectUuids, const QString& groupUuid);
 
 // The service's version of objects whose local copy was made from another revision
 // (GET /conflicts); an object whose revision is the local one is left out.

@@ -2,6 +2,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudErrors.h"
+#include "cloud/EngineCloudGroups.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
 #include "model/EngineChartsWorkspace.h"
@@ -110,7 +111,8 @@ void WriteProject(TDeverirHandle object, const TCloudProject& project, const QLi
 QJsonObject ObjectJson(const TCloudObject& object)
 {
   return {{u"objectUuid"_s, object.ObjectUuid}, {u"kind"_s, object.Kind}, {u"name"_s, object.Name},
-          {u"revision"_s, object.Revision},     {u"updatedAt"_s, qint64(object.UpdatedAt)}};
+          {u"revision"_s, object.Revision},     {u"updatedAt"_s, qint64(object.UpdatedAt)},
+          {u"groupUuid"_s, object.GroupUuid}};
 }
 
 // The charts workspaces of the project in step with the service's list; whether any changed.
@@ -311,7 +313,8 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
     RefuseSync(u"The project is no cloud project."_s);
     return false;
   }
-  const std::optional<QList<TCloudObject>> objects = FetchCloudObjects(uuid, projectUuid);
+  QList<TCloudGroup> groups;
+  const std::optional<QList<TCloudObject>> objects = FetchCloudObjects(uuid, projectUuid, &groups);
   if (!objects)
     return false;
   QJsonArray cached;
@@ -322,8 +325,12 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
   if (includeServers && (SyncConnections(context, hProject, uuid, projectUuid, *objects, failed) || tellUnchanged))
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject,
                               TypeInfo(ServerTypeOf(TServerKind(0))));
-  if (includeChartsWorkspaces && (SyncWorkspaces(context, hProject, *objects) || tellUnchanged))
-    NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
+  if (includeChartsWorkspaces) {
+    const bool workspacesChanged = SyncWorkspaces(context, hProject, *objects);
+    const bool groupsChanged = SyncCloudWorkspaceGroups(context, hProject, groups, *objects);
+    if (workspacesChanged || groupsChanged || tellUnchanged)
+      NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
+  }
   for (const TCloudSyncKind* kind : CloudSyncKinds())
     if (SyncToldKind(context, hProject, uuid, projectUuid, *kind, *objects, failed))
       NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(kind->ObjectType));

@@ -10,6 +10,7 @@
 #include "cloud/EngineCloudUserData.h"
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
+#include "model/EngineWorkspaceGroups.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
 #include "store/EngineContext.h"
@@ -780,6 +781,8 @@ uint8_t FetchCloudChildren(TDeverirHandle context, TDeverirHandle hCloud)
 
 uint8_t FetchChartWorkspaces(TDeverirHandle context, TDeverirHandle hProject)
 {
+  if (FetchLocalWorkspaceGroups(context, hProject))
+    return 1;
   const TExpiryWatch watch(context, CloudInstanceUuidOf(ParentOf(hProject)));
   return SyncCloudProjectObjects(context, hProject, false, true, true) ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 #include "store/EngineDataFiles.h"
 
 #include "model/EngineChartsWorkspace.h"
+#include "model/EngineWorkspaceGroups.h"
+#include "sql/EngineServers.h"
 #include "store/EngineContext.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -40,6 +42,7 @@ std::map<TDeverirHandle, TContextRecents> RecentsByContext;
 TDeverirHandle MakeWorkspaceObject(TDeverirHandle context, const QString& path)
 {
   RegisterChartsObjectTypes();
+  const TDeverirHandle group = LocalWorkspaceGroupOfFile(ContextLocalProjectOf(context), path);
   const TDeverirHandle object = CreateObject(TObjectType(ChartsType::Workspace), 0);
   const TDeverirHandle accessor = object ? BeginAccess(object, TAccessKind::ReadWrite) : 0;
   if (!accessor)
@@ -56,7 +59,12 @@ TDeverirHandle MakeWorkspaceObject(TDeverirHandle context, const QString& path)
                   FileTimeText(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime()), -1);
     WriteProperty(accessor, WorkspaceProp::ModifyTime, FileTimeText(file.lastModified()), -1);
   }
+  // A file that stands in a group of the workspace files names it.
+  if (group)
+    WriteProperty(accessor, WorkspaceProp::VirtualGroup, THandleRef{group}, -1);
   EndAccess(accessor);
+  if (group)
+    TObjectWriter(group).Add(VirtualGroupProp::Objects, THandleRef{object});
   return object;
 }
 

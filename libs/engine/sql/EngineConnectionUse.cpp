@@ -9,6 +9,7 @@
 #include "sql/EngineSavedQueries.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
+#include "sql/EngineTableOperations.h"
 #include "store/EngineTexts.h"
 
 #include "cc_engine.h"
@@ -409,10 +410,54 @@ uint8_t RegroupConnections(TDeverirHandle objectList, TDeverirHandle group)
   return all ? 1 : 0;
 }
 
+struct TGroupKeepers {
+  std::mutex Lock;
+  std::vector<TGroupKeeperOperations> All;
+};
+
+TGroupKeepers& GroupKeepers()
+{
+  static TGroupKeepers keepers;
+  return keepers;
+}
+
+// The first keeper's answer, asked outside the registry's lock (a keeper may call a service).
+template <typename TResult, typename TOperation, typename... TArgs>
+std::optional<TResult> KeptGroupResult(TOperation TGroupKeeperOperations::*operation, TArgs&&... args)
+{
+  std::vector<TGroupKeeperOperations> keepers;
+  {
+    const std::lock_guard lock(GroupKeepers().Lock);
+    keepers = GroupKeepers().All;
+  }
+  for (const TGroupKeeperOperations& keeper : keepers)
+    if (keeper.*operation)
+      if (std::optional<TResult> result = (keeper.*operation)(args...))
+        return result;
+  return std::nullopt;
+}
+
+std::vector<TDeverirHandle> ListedObjects(TDeverirHandle objectList)
+{
+  std::vector<TDeverirHandle> objects;
+  for (int64_t i = 0, count = objectList ? PtrVectorCount(objectList) : 0; i < count; ++i)
+    objects.push_back(PtrVectorItem(objectList, i));
+  return objects;
+}
+
 } // namespace
 
-TDeverirHandle AddVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle hHolder, int32_t vgroupType)
+void RegisterGroupKeeperOperations(TGroupKeeperOperations operations)
 {
+  const std::lock_guard lock(GroupKeepers().Lock);
+  GroupKeepers().All.push_back(std::move(operations));
+}
+
+TDeverirHandle AddVirtualGroup(TDeverirHandle context, TDeverirHandle hHolder, int32_t vgroupType)
+{
+  if (const std::optional<TDeverirHandle> kept =
+        KeptGroupResult<TDeverirHandle>(&TGroupKeeperOperations::Add, context, hHolder, vgroupType))
+    return *kept;
   // Only a project's connections are grouped here.
   constexpr int32_t ServerGroupType = 1;
   if (ObjectTypeOf(hHolder) != ObjectTypeNumber::Project || vgroupType != ServerGroupType)
@@ -438,13 +483,21 @@ TDeverirHandle AddVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle hHolde
   return group;
 }
 
-uint8_t AddObjectToVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle objectList, TDeverirHandle hVGroup)
+uint8_t AddObjectToVirtualGroup(TDeverirHandle context, TDeverirHandle objectList, TDeverirHandle hVGroup)
 {
-  return ObjectTypeOf(hVGroup) == ObjectTypeNumber::VirtualGroup ? RegroupConnections(objectList, hVGroup) : 0;
+  if (ObjectTypeOf(hVGroup) != ObjectTypeNumber::VirtualGroup)
+    return 0;
+  if (const std::optional<bool> kept =
+        KeptGroupResult<bool>(&TGroupKeeperOperations::Move, context, ListedObjects(objectList), hVGroup))
+    return *kept ? 1 : 0;
+  return RegroupConnections(objectList, hVGroup);
 }
 
-uint8_t RemoveObjectFromVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle objectList)
+uint8_t RemoveObjectFromVirtualGroup(TDeverirHandle context, TDeverirHandle objectList)
 {
+  if (const std::optional<bool> kept =
+        KeptGroupResult<bool>(&TGroupKeeperOperations::Move, context, ListedObjects(objectList), TDeverirHandle(0)))
+    return *kept ? 1 : 0;
   return RegroupConnections(objectList, 0);
 }
 

@@ -85,6 +85,7 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::CloudProjectMembersCount, {Int32}},
     {ProjectProp::CloudOwnerFullName, {Text}},
     {ProjectProp::ChartsWorkspaces, {Objects, TObjectType(ObjectTypeNumber::ChartsWorkspace)}},
+    {ProjectProp::ChartsWorkspaceVirtualGroups, {Objects, TObjectType(ObjectTypeNumber::VirtualGroup)}},
   };
 }
 
@@ -431,6 +432,7 @@ void RegisterServerTypes()
                                                         {VirtualGroupProp::Name, {Text}},
                                                         {VirtualGroupProp::DisplayName, {Text}},
                                                         {VirtualGroupProp::GroupType, {Int32}},
+                                                        {VirtualGroupProp::CloudObjectUUID, {Text}},
                                                         {VirtualGroupProp::Objects, {HandleList}}});
     for (int i = 0; i < ServerKindCount; ++i) {
       const auto kind = TServerKind(i);

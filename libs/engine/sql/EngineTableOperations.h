@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Engine {
 
@@ -24,6 +25,19 @@ struct TObjectKeeperOperations {
     Rename;
 };
 void RegisterObjectKeeperOperations(int32_t objectType, TObjectKeeperOperations operations);
+
+// Groups that are not a project's connection groups (the charts workspaces' groups, kept by a
+// wing above this one): the group entries ask the keepers, in the order they registered, before
+// their own handling of connections. A keeper answers nothing for a holder or objects that are
+// not its own. Add gives the new group, nil when refused; Move puts the objects into the group
+// (nil: out of their groups) and tells whether all of them went.
+struct TGroupKeeperOperations {
+  std::function<std::optional<TDeverirHandle>(TDeverirHandle context, TDeverirHandle holder, int32_t groupType)> Add;
+  std::function<std::optional<bool>(TDeverirHandle context, const std::vector<TDeverirHandle>& objects,
+                                    TDeverirHandle group)>
+    Move;
+};
+void RegisterGroupKeeperOperations(TGroupKeeperOperations operations);
 
 enum class TTableOperation { Drop, Empty, Truncate, Rename };
 

@@ -1,7 +1,7 @@
 // The start page as a workspace window hosts it: the recent workspaces in the stand-in's order,
 // opening one (the request reaches the workspace windows), "Open" + "..." through the file
-// chooser, the intro while nothing is listed, the search, the saved settings, and how it looks in
-// both themes.
+// chooser, the intro while nothing is listed, the search, the saved settings, a recent file in a
+// group of the files on this computer, and how it looks in both themes.
 #include "shell/StartupScreenFrame.h"
 
 #include "core/CustomDropSource.h"
@@ -10,6 +10,9 @@
 #include "model/CMBase.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
+#include "model/CMVirtualGroup.h"
+#include "engine/CCDeverir.h"
+#include "store/EngineContext.h"
 #include "platform/DeverirRegistry.h"
 #include "forms/FormPlacement.h"
 #include "shell/StartupScreenHost.h"
@@ -201,6 +204,31 @@ TEST_F(StartupScreen, FiltersBySearchTextAndOffersTheRecentCommands)
                                                                      {u"Open Containing Folder..."_s, false},
                                                                      {u"-"_s, true},
                                                                      {u"Clear All Recents"_s, true}}));
+}
+
+// A recent file that stands in a group of the workspace files on this computer is listed as any
+// other recent file, and the recent list offers no group entries.
+TEST_F(StartupScreen, ARecentFileInALocalGroupIsListedWithoutGroupEntries)
+{
+  OpenInOrder({WorkspaceFile(u"Budget.qbi"_s), WorkspaceFile(u"Sales.qbi"_s)});
+  const TDeverirHandle group =
+    CCDeverir->addVirtualGroup(Engine::ContextLocalProjectOf(CCDeverir->FCCHandle), VirtualGroupChartsWorkspace);
+  ASSERT_NE(group, 0u);
+  const QList<TDeverirHandle> recents = CCDeverir->obtainRecentChartsWorkspaces();
+  ASSERT_EQ(recents.size(), 2);
+  ASSERT_TRUE(CCDeverir->addObjectToVirtualGroup(QList<TDeverirHandle>{recents.first()}, group));
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  ASSERT_EQ(Names(*page), (QStringList{u"Sales"_s, u"Budget"_s}));
+  EXPECT_EQ(page->ObjectList()->first()->FVirtualGroupHandle_Cache, group);
+  page->SelectRow(0);
+  EXPECT_EQ(page->PopupMenuItems(), (QList<std::pair<QString, bool>>{{u"Open Workspace"_s, true},
+                                                                     {u"-"_s, true},
+                                                                     {u"Open Containing Folder..."_s, true},
+                                                                     {u"-"_s, true},
+                                                                     {u"Clear All Recents"_s, true}}));
+  page->SelectRow(-1);
+  EXPECT_EQ(page->PopupMenuItems(), (QList<std::pair<QString, bool>>{{u"Clear All Recents"_s, true}}));
 }
 
 // On a desktop with no file manager, "Open Containing Folder" says so in a box naming the folder.

@@ -40,11 +40,11 @@ protected:
     // Signed out as the program signs out, so that the account's projects leave the lists: the
     // next case's page would list them until its own sign-in's sync replaced them.
     for (const TDeverirHandle cloud : Engine::ListedCloudObjects())
-      if (Engine::CloudInstanceUuidOf(cloud) == u"public"_s && Engine::IsCloudSignedIn(u"public"_s))
+      if (Engine::CloudInstanceUuidOf(cloud) == QStringLiteral("public") && Engine::IsCloudSignedIn(QStringLiteral("public")))
         CCDeverir->deverirSyncSignOut(cloud, nullptr);
     QCoreApplication::sendPostedEvents();
     // The cached templates and pages would stand in for the next case's own service.
-    Engine::ClearCloudCache(u"public"_s);
+    Engine::ClearCloudCache(QStringLiteral("public"));
     Engine::StopCloudActivityWatches();
     CCDeverir->deverirSyncSetPublicCloudAddress(QString());
     FMainForm.reset();

@@ -3,7 +3,9 @@
 // the project commands as the user gives them (new, rename in place, delete after the question,
 // quit a project shared by another, the members dialog), the workspace commands (rename and
 // delete on the service, the upload of a rename the service could not take, the conflict box of
-// one it refused), each seen in the page's list and in what the service then holds.
+// one it refused), and the project's groups (new with its name typed in place, Move To, Exclude
+// From Group, rename, delete and their refusals), each seen in the page's list and in what the
+// service then holds.
 #include "CloudStartPageFixture.h"
 
 #include "cloud/CloudManagerForm.h"
@@ -35,6 +37,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -571,6 +574,195 @@ TEST_F(StartPageCloudMenu, TheCloudFileEntriesFollowTheWholeSelection)
   const TItems mixed = FPage->PopupMenuItems();
   ASSERT_FALSE(mixed.isEmpty());
   EXPECT_EQ(mixed.first().first, u"Open Workspace"_s);
+}
+
+// The groups of a cloud project as the page's menus make, fill, empty, rename and delete them,
+// each seen in the page's list and in what the service then holds.
+class StartPageCloudGroups : public StartPageCloudMenu {
+protected:
+  // The service's groups of the project by name, each with the names of its objects.
+  QMap<QString, QStringList> ServiceGroups() const
+  {
+    const TCloudTestProject project = FService.Project(FSales);
+    QMap<QString, QStringList> groups;
+    for (const TCloudTestGroup& group : project.Groups) {
+      QStringList members;
+      for (const TCloudTestObject& object : project.Objects)
+        if (object.GroupUuid == group.GroupUuid)
+          members.append(object.Name);
+      groups.insert(group.Name, members);
+    }
+    return groups;
+  }
+  // The submenu of the menu the page builds for its selection, by the captions that lead to it.
+  QMenu* SubMenu(const QStringList& path)
+  {
+    if (FPage->PopupMenuItems().isEmpty())
+      return nullptr;
+    QMenu* menu = FPage->PopupMenu();
+    for (const QString& caption : path) {
+      const QList<QAction*> actions = menu ? menu->actions() : QList<QAction*>();
+      const auto found = std::ranges::find_if(actions, [&](QAction* action) { return action->text() == caption; });
+      menu = found == actions.end() ? nullptr : (*found)->menu();
+    }
+    return menu;
+  }
+  static TItems ItemsOf(QMenu* menu)
+  {
+    TItems items;
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+      items.append({action->text(), action->isEnabled()});
+    return items;
+  }
+  static bool Trigger(QMenu* menu, const QString& caption)
+  {
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+      if (action->text() == caption && action->isEnabled()) {
+        action->trigger();
+        return true;
+      }
+    return false;
+  }
+  // Opens the group of that caption as a double click on it does.
+  void OpenGroup(const QString& caption, const QStringList& listed)
+  {
+    ASSERT_TRUE(Select(caption));
+    QTest::keyClick(View(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == listed; })) << Rows().join(u',').toStdString();
+  }
+  void CaptureBoxes()
+  {
+    FBoxes.clear();
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+  }
+  void TearDown() override
+  {
+    SetMessagePresenter({});
+    StartPageCloudMenu::TearDown();
+  }
+  QStringList FBoxes;
+};
+
+// "New Group" makes the group on the service under the name the engine gives it and opens the
+// new row's caption for the user's own name, which goes to the service too.
+TEST_F(StartPageCloudGroups, NewGroupIsMadeOnTheServiceAndItsCaptionOpensForItsName)
+{
+  OpenSalesTeam();
+  Settle();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
+  ClearSelection();
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"New Group"_s));
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    editor = View()->viewport()->findChild<QLineEdit*>();
+    return editor && editor->isVisible();
+  }));
+  EXPECT_EQ(editor->text(), u"New Group"_s);
+  EXPECT_EQ(ServiceGroups().keys(), QStringList{u"New Group"_s});
+  editor->selectAll();
+  editor->insert(u"Regions"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return ServiceGroups().keys() == QStringList{u"Regions"_s}; }))
+    << ServiceGroups().keys().join(u',').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Regional Sales"_s, u"Regions"_s}; }))
+    << Rows().join(u',').toStdString();
+}
+
+// "Move To" lists the project's groups in natural order, an ampersand as itself; the chosen group
+// takes the workspace off the project's level. Inside the group its own entry cannot be picked,
+// "New Group" is off, and "Exclude From Group" brings the workspace back.
+TEST_F(StartPageCloudGroups, MoveToPutsAWorkspaceIntoAGroupAndExcludeFromGroupTakesItOut)
+{
+  FService.AddGroup(FSales, u"Group 10"_s);
+  FService.AddGroup(FSales, u"Group 2"_s);
+  FService.AddGroup(FSales, u"R&D"_s);
+  OpenSalesTeam({u"Group 10"_s, u"Group 2"_s, u"R&D"_s, u"Regional Sales"_s});
+  ASSERT_TRUE(Select(u"Regional Sales"_s));
+  EXPECT_EQ(ItemsOf(SubMenu({u"Manage Group"_s})),
+            (TItems{{u"New Group"_s, true}, {u"Move To"_s, true}, {u"Exclude From Group"_s, false}}));
+  QMenu* moveTo = SubMenu({u"Manage Group"_s, u"Move To"_s});
+  EXPECT_EQ(ItemsOf(moveTo), (TItems{{u"Group 2"_s, true}, {u"Group 10"_s, true}, {u"R&&D"_s, true}}));
+  ASSERT_TRUE(Trigger(moveTo, u"Group 2"_s));
+  EXPECT_TRUE(WaitUntil([&] { return ServiceGroups().value(u"Group 2"_s) == QStringList{u"Regional Sales"_s}; }));
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Group 10"_s, u"Group 2"_s, u"R&D"_s}; }))
+    << Rows().join(u',').toStdString();
+
+  OpenGroup(u"Group 2"_s, {u"Regional Sales"_s});
+  ASSERT_TRUE(Select(u"Regional Sales"_s));
+  EXPECT_EQ(ItemsOf(SubMenu({u"Manage Group"_s})),
+            (TItems{{u"New Group"_s, false}, {u"Move To"_s, true}, {u"Exclude From Group"_s, true}}));
+  EXPECT_EQ(ItemsOf(SubMenu({u"Manage Group"_s, u"Move To"_s})),
+            (TItems{{u"Group 2"_s, false}, {u"Group 10"_s, true}, {u"R&&D"_s, true}}));
+  ClearSelection();
+  const TItems empty = FPage->PopupMenuItems();
+  EXPECT_TRUE(empty.contains(std::pair{u"New Group"_s, false}));
+  ASSERT_TRUE(Select(u"Regional Sales"_s));
+  ASSERT_TRUE(Trigger(SubMenu({u"Manage Group"_s}), u"Exclude From Group"_s));
+  EXPECT_TRUE(WaitUntil([&] { return ServiceGroups().value(u"Group 2"_s).isEmpty(); }));
+  EXPECT_TRUE(WaitUntil([&] { return Rows().isEmpty(); })) << Rows().join(u',').toStdString();
+  EXPECT_TRUE(FService.Project(FSales).Objects.value(0).GroupUuid.isEmpty());
+}
+
+// A group's menu; "Delete Group" asks first and leaves the group's workspaces in the project.
+TEST_F(StartPageCloudGroups, DeleteGroupAsksAndLeavesItsWorkspacesInTheProject)
+{
+  FService.AddGroup(FSales, u"Archive"_s, {FWorkspace});
+  OpenSalesTeam({u"Archive"_s});
+  ASSERT_TRUE(Select(u"Archive"_s));
+  EXPECT_EQ(FPage->PopupMenuItems(), (TItems{{u"New Group"_s, true},
+                                             {u"Delete Group"_s, true},
+                                             {u"Rename"_s, true},
+                                             {u"-"_s, true},
+                                             {u"Open Containing Folder..."_s, true},
+                                             {u"-"_s, true},
+                                             {u"Refresh"_s, true}}));
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+    ASSERT_TRUE(Select(u"Archive"_s));
+    OnModalDialog<TAskDeleteDialogForm>([confirm](TAskDeleteDialogForm& dialog) {
+      if (!confirm) {
+        dialog.reject();
+        return;
+      }
+      ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
+      if (!dialog.ckConfirm->isHidden())
+        Click(dialog.ckConfirm);
+      Click(dialog.btOK);
+    });
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Group"_s));
+    const QStringList listed = confirm ? QStringList{u"Regional Sales"_s} : QStringList{u"Archive"_s};
+    EXPECT_TRUE(WaitUntil([&] { return Rows() == listed; })) << Rows().join(u',').toStdString();
+    EXPECT_EQ(ServiceGroups().isEmpty(), confirm);
+  }
+  EXPECT_TRUE(ServiceWorkspace());
+}
+
+// A name another group has is refused with the reason, and so is a new group the service cannot
+// make now; the list stays as it was.
+TEST_F(StartPageCloudGroups, GroupRefusalsAreToldWithTheirReason)
+{
+  FService.AddGroup(FSales, u"Archive"_s);
+  FService.AddGroup(FSales, u"Regions"_s);
+  const QStringList listed = {u"Archive"_s, u"Regional Sales"_s, u"Regions"_s};
+  OpenSalesTeam(listed);
+  CaptureBoxes();
+  RenameRow(u"Regions"_s, u"archive"_s);
+  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
+  EXPECT_EQ(FBoxes.first(),
+            u"\"Regions\" could not be renamed.\n\n\"Sales Team\" already has a group named \"archive\"."_s);
+  Settle();
+  EXPECT_EQ(Rows(), listed);
+
+  CaptureBoxes();
+  FService.FailCall(TCloudFault::ServerError, u"POST"_s, u"/projects/%1/groups"_s.arg(FSales));
+  ClearSelection();
+  ASSERT_TRUE(FPage->RunPopupMenuItem(u"New Group"_s));
+  ASSERT_TRUE(WaitUntil([&] { return !FBoxes.isEmpty(); }));
+  EXPECT_EQ(FBoxes, QStringList{u"No group could be added to \"Sales Team\".\n\nThe project store is not reachable."_s});
+  Settle();
+  EXPECT_EQ(Rows(), listed);
+  EXPECT_EQ(ServiceGroups().keys(), (QStringList{u"Archive"_s, u"Regions"_s}));
 }
 
 } // namespace
