@@ -4,18 +4,23 @@
 #include "import/ImportWrappers.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/FormRoutines.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "core/NumberTexts.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibODBC.h"
 #include "forms/WDialogs.h"
+#include "model/CMImport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHash>
@@ -27,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QRadioButton>
@@ -222,6 +228,92 @@ void TImportQryForm::accept()
     return;
   }
   QDialog::accept();
+}
+
+namespace {
+
+QString AccessCaption(const QString& text) { return Translate(text) + u':'; }
+
+} // namespace
+
+TImportAccessSecurityForm::TImportAccessSecurityForm(QWidget* parent) : QDialog(parent)
+{
+  laSystemDBFile = new QLabel(AccessCaption(u"System Database File"_s), this);
+  edSystemDBFile = new QLineEdit(this);
+  btFileName = new QToolButton(this);
+  btFileName->setText(u"..."_s);
+  laDBPassword = new QLabel(AccessCaption(u"Database Password"_s), this);
+  edDBPassword = new QLineEdit(this);
+  laLogonName = new QLabel(AccessCaption(u"Logon Name"_s), this);
+  edLogonName = new QLineEdit(this);
+  laLogonPassword = new QLabel(AccessCaption(u"Logon Password"_s), this);
+  edLogonPassword = new QLineEdit(this);
+  for (QLineEdit* password : {edDBPassword, edLogonPassword})
+    SetupPasswordEdit(password);
+  btOk = new QPushButton(Translate(u"OK"_s), this);
+  btCancel = new QPushButton(Translate(u"Cancel"_s), this);
+  btOk->setDefault(true);
+  connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btFileName, &QToolButton::clicked, this, &TImportAccessSecurityForm::ChooseSystemDBFile);
+
+  auto* file = new QHBoxLayout;
+  file->setContentsMargins(0, 0, 0, 0);
+  file->addWidget(edSystemDBFile, 1);
+  file->addWidget(btFileName);
+  auto* form = new QFormLayout;
+  form->addRow(laSystemDBFile, file);
+  form->addRow(laDBPassword, edDBPassword);
+  form->addRow(laLogonName, edLogonName);
+  form->addRow(laLogonPassword, edLogonPassword);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btOk);
+  buttons->addWidget(btCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form, 1);
+  layout->addLayout(buttons);
+  setFixedSize(sizeHint().expandedTo(QSize(440, 145)));
+}
+
+void TImportAccessSecurityForm::Fill(TCMImport& import)
+{
+  const auto masked = [&](int32_t property) {
+    return import.readString(property, -1).isEmpty() ? QString() : PasswordMask.toString();
+  };
+  edSystemDBFile->setText(import.AccessSystemDBFile());
+  edDBPassword->setText(masked(TCMImport::ImportAccessDBPassword));
+  edLogonName->setText(import.AccessLogonName());
+  edLogonPassword->setText(masked(TCMImport::ImportAccessLogonPassword));
+}
+
+void TImportAccessSecurityForm::Save(TCMImport& import) const
+{
+  import.SetAccessSystemDBFile(edSystemDBFile->text().trimmed());
+  import.SetAccessLogonName(edLogonName->text());
+  if (edDBPassword->text() != PasswordMask)
+    import.SetAccessDBPassword(edDBPassword->text());
+  if (edLogonPassword->text() != PasswordMask)
+    import.SetAccessLogonPassword(edLogonPassword->text());
+}
+
+void TImportAccessSecurityForm::accept()
+{
+  const QString file = edSystemDBFile->text().trimmed();
+  if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+    WShowError(Translate(u"The system database file \"%1\" does not exist."_s).arg(file));
+    edSystemDBFile->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
+void TImportAccessSecurityForm::ChooseSystemDBFile()
+{
+  const QString chosen = QFileDialog::getOpenFileName(this, {}, edSystemDBFile->text(),
+                                                      Translate(u"Access System Database file"_s) + u" (*.mdw)"_s);
+  if (!chosen.isEmpty())
+    edSystemDBFile->setText(QDir::toNativeSeparators(chosen));
 }
 
 TImportConditionQryForm::TImportConditionQryForm(QWidget* parent) : QDialog(parent)

@@ -1,6 +1,6 @@
 // Small modal dialogs of the import wizard and its table picker: the query dialog that adds or
-// changes a user query of a source, the condition of a table's rows, and the advanced options of
-// the import. Each is made per use
+// changes a user query of a source, the security settings of an MS Access source, the condition
+// of a table's rows, and the advanced options of the import. Each is made per use
 // by its caller, filled, shown modally and read back; the callers run the core library's calls.
 //
 // Main thread only.
@@ -9,6 +9,7 @@
 #include "engine/CCDeverirConventions.h"
 
 #include <QDialog>
+#include <QStringView>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class TCMImport;
 class TCMImportWizardForm;
 
@@ -36,6 +38,41 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+};
+
+// The security settings an MS Access source is opened with: the system database (workgroup)
+// file, the database password and the logon. A stored password is never shown: its field holds
+// a mask, and a field left at the mask keeps the stored password. A system database file that is
+// named must exist.
+class TImportAccessSecurityForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit TImportAccessSecurityForm(QWidget* parent = nullptr);
+
+  // What a password field shows for a stored password.
+  static constexpr QStringView PasswordMask = u"********";
+
+  void Fill(TCMImport& import);
+  // After OK: writes the file and the logon name, and each password whose field no longer holds
+  // the mask (an emptied field clears it).
+  void Save(TCMImport& import) const;
+
+  void accept() override;
+
+  QLabel* laSystemDBFile;
+  QLineEdit* edSystemDBFile;
+  QToolButton* btFileName;
+  QLabel* laDBPassword;
+  QLineEdit* edDBPassword;
+  QLabel* laLogonName;
+  QLineEdit* edLogonName;
+  QLabel* laLogonPassword;
+  QLineEdit* edLogonPassword;
+  QPushButton* btOk;
+  QPushButton* btCancel;
+
+private:
+  void ChooseSystemDBFile();
 };
 
 // The condition a table mapping's rows are read with: "WHERE " and the user's condition.

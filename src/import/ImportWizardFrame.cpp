@@ -606,13 +606,15 @@ QWidget* TImportWizardFrame::MakeTableSelection(QWidget* page)
   btAddQry = new QPushButton(Translate(u"Add Query"_s), plTableSelection);
   btDelQry = new QPushButton(Translate(u"Delete Query"_s), plTableSelection);
   btModQry = new QPushButton(Translate(u"Modify Query"_s), plTableSelection);
+  btSecurity = new QPushButton(Translate(u"Security"_s), plTableSelection);
   connect(btSelectAll, &QPushButton::clicked, this, [this] { CheckAllTables(true); });
   connect(btUnselectAll, &QPushButton::clicked, this, [this] { CheckAllTables(false); });
   connect(btAddQry, &QPushButton::clicked, this, &TImportWizardFrame::btAddQryClick);
   connect(btDelQry, &QPushButton::clicked, this, &TImportWizardFrame::btDelQryClick);
   connect(btModQry, &QPushButton::clicked, this, &TImportWizardFrame::btModQryClick);
+  connect(btSecurity, &QPushButton::clicked, this, &TImportWizardFrame::btSecurityClick);
   auto* buttons = new QVBoxLayout;
-  for (QPushButton* button : {btSelectAll, btUnselectAll, btAddQry, btDelQry, btModQry}) {
+  for (QPushButton* button : {btSelectAll, btUnselectAll, btAddQry, btDelQry, btModQry, btSecurity}) {
     button->setMinimumWidth(logicalDpiX() * 100 / 96);
     buttons->addWidget(button);
   }
@@ -1304,6 +1306,7 @@ void TImportWizardFrame::ShowStep(TImportStep step)
     const bool queries = tables && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportTableQuery);
     for (QPushButton* button : {btAddQry, btDelQry, btModQry})
       button->setVisible(queries);
+    btSecurity->setVisible(tables && FCMForm.IsSupport(TCMImportWizardForm::ImportWizardFormIsSupportDatabaseSecurity));
     vtSourceFile->setFocus();
     break;
   }
@@ -1871,6 +1874,33 @@ void TImportWizardFrame::btDelQryClick()
   const TDeverirHandle mapping = item->data(HandleRole).value<TDeverirHandle>();
   PerformActionAsync([service, mapping] { CCDeverir->importFormDeleteQuery(service, mapping); },
                      [this] { ReloadAfterQuery(QString()); });
+}
+
+// The settings are written only after OK; the form service then hears of each of them and
+// prepares the tables of the sources again.
+void TImportWizardFrame::btSecurityClick()
+{
+  TImportAccessSecurityForm dialog(this);
+  dialog.setWindowTitle(Translate(u"Access Security"_s));
+  {
+    TOpened<TCMImport> import(FCMImport.FCCHandle);
+    dialog.Fill(*import.operator->());
+  }
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  {
+    TOpened<TCMImport> import(FCMImport.FCCHandle);
+    dialog.Save(*import.operator->());
+  }
+  const TDeverirHandle service = FCSFormHandle;
+  PerformActionAsync(
+    [service] {
+      for (const int32_t property : {TCMImport::ImportAccessSystemDBFile, TCMImport::ImportAccessDBPassword,
+                                     TCMImport::ImportAccessLogonName, TCMImport::ImportAccessLogonPassword})
+        CCDeverir->importFormNotifyPropertyChanged(service, property);
+      CCDeverir->importFormPrepareTableMappings(service);
+    },
+    [this] { LoadTableList(); });
 }
 
 void TImportWizardFrame::UpdateFilePreview()

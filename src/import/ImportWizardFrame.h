@@ -175,6 +175,8 @@ public:
   QPushButton* btAddQry;
   QPushButton* btDelQry;
   QPushButton* btModQry;
+  // The security settings of an MS Access source (TImportAccessSecurityForm).
+  QPushButton* btSecurity;
   // Under the list: the selected table's first rows as the source holds them, read only, under
   // "File Preview (name):"; for a source row a hint to pick one of its tables instead.
   QWidget* plFilePreview;
@@ -188,6 +190,7 @@ public:
   void btAddQryClick();
   void btModQryClick();
   void btDelQryClick();
+  void btSecurityClick();
   // Settings: the selected table mappings grouped by the source and formatting they read
   // ("Import Files"); a group's context menu copies, pastes and moves its settings, a mapping's
   // merges it into another group of its file, separates it, or moves it within its group.

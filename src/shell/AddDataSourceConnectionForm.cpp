@@ -26,6 +26,7 @@
 #include "model/CMShownName.h"
 #include "model/ConnectionKinds.h"
 #include "model/ConnectionTreeModel.h"
+#include "model/CONotificationCenter.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "widgets/WizardButtonBand.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
@@ -52,8 +54,13 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TChartsAddDataSourceConnectionForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsAddDataSourceConnectionForm, OnCloudObjectListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsAddDataSourceConnectionForm, OnProjectObjectListFetched))
 
 namespace {
 
@@ -65,6 +72,8 @@ constexpr int ImportTypeRole = Qt::UserRole + 5;
 constexpr int32_t MiscImportTypeList = 640;
 constexpr int NewDataSourceImageIndex = 146;
 constexpr int AddConnectionImageIndex = 128;
+constexpr int LoadingFrames = 20;
+constexpr int LoadingTickMs = 40;
 
 QString Colon(const QString& text) { return Translate(text) + u":"_s; }
 
@@ -113,6 +122,8 @@ TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnecti
 
 TChartsAddDataSourceConnectionForm::~TChartsAddDataSourceConnectionForm()
 {
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
   CloseConnectionForm();
   CloseFileImport();
 }
@@ -222,6 +233,13 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   FLinkFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
   vtLinkServers->setItemDelegate(new TConnectionPickerDelegate(vtLinkServers));
   vtLinkServers->setModel(FLinkFilter);
+  vtLinkServers->setContextMenuPolicy(Qt::CustomContextMenu);
+  PopupLinkServers = new QMenu(vtLinkServers);
+  PopupLinkServers->setObjectName(u"PopupLinkServers"_s);
+  acLinkServersRefresh = PopupLinkServers->addAction(QString());
+  acLinkServersRefresh->setObjectName(u"acLinkServersRefresh"_s);
+  tiLinkServersLoadingAnimation = new QTimer(this);
+  tiLinkServersLoadingAnimation->setInterval(LoadingTickMs);
   linkList->addWidget(edLinkServersFilter);
   linkList->addWidget(vtLinkServers, 1);
   link->addLayout(linkList, 1);
@@ -294,6 +312,18 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   });
   connect(vtLinkServers->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { UpdateObjectInformation(); });
+  connect(vtLinkServers, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (FHasLinkServersPopup)
+      PopupLinkServers->popup(vtLinkServers->viewport()->mapToGlobal(at));
+  });
+  connect(acLinkServersRefresh, &QAction::triggered, this, &TChartsAddDataSourceConnectionForm::SyncCloudInLinkServersTree);
+  connect(tiLinkServersLoadingAnimation, &QTimer::timeout, this,
+          &TChartsAddDataSourceConnectionForm::LinkServersLoadingAnimationTick);
+  // Rows a refresh brings show opened, as the filled tree does.
+  connect(FLinkFilter, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+    for (int row = first; row <= last; ++row)
+      vtLinkServers->expandRecursively(FLinkFilter->index(row, 0, parent));
+  });
   connect(vtLinkServers, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     const QModelIndex at = FLinkFilter->mapToSource(index);
     if (!FLinkChecks->IsConnection(at) || !(FLinkChecks->flags(at) & Qt::ItemIsEnabled))
@@ -344,6 +374,7 @@ void TChartsAddDataSourceConnectionForm::SetLocalization()
   btBack->setText(Translate(u"Back"_s));
   rbLinkServer->setText(Translate(u"Use connection from project"_s));
   rbNewServer->setText(Translate(u"New connection in workspace"_s));
+  acLinkServersRefresh->setText(Translate(u"Refresh"_s));
   for (const auto& panel : FInfoPanels) {
     panel->Title->setText(Translate(panel->TitleText));
     for (qsizetype row = 0; row < panel->Captions.size(); ++row)
@@ -364,6 +395,13 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
   FLinkProject = linkProject;
   FShowFullCloudConnectionsTree = !linkProject;
   FOldCheckedServersList.insert(checkedServers.begin(), checkedServers.end());
+  if (CONotificationCenter) {
+    CONotificationCenter->removeAllObserver(this);
+    CONotificationCenter->addObserver(this, this, u"OnCloudObjectListFetched"_s, u"CloudObjectListFetched"_s, 0,
+                                      nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnProjectObjectListFetched"_s, u"ProjectObjectListFetched"_s, 0,
+                                      nullptr);
+  }
   PrepareControls();
   // A data source's connection is edited on the connection page straight away.
   if (IsEditingServer())
@@ -672,6 +710,22 @@ void TChartsAddDataSourceConnectionForm::ShowConnectionEditor(TDeverirHandle ser
 
 void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, int32_t provider)
 {
+  StopLinkServersAnimations();
+  ReadLinkServers(type, provider);
+  FLinkChecks->SetLocked(FOldCheckedServersList);
+  FLinkChecks->SetOnlyProject(0);
+  FIsLinkServerListEmpty = FLinkChecks->HasNoConnections();
+  // Refresh asks a cloud; the local project's list has none behind it.
+  FHasLinkServersPopup = FShowFullCloudConnectionsTree || !FLinkChecks->FlatRoot().isValid();
+  vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->FlatRoot()));
+  vtLinkServers->expandAll();
+  FProjectBaseWarning.Filled(FShowFullCloudConnectionsTree, !FLinkChecks->Checked().isEmpty());
+  ShowProjectBaseWarning();
+  UpdateObjectInformation();
+}
+
+void TChartsAddDataSourceConnectionForm::ReadLinkServers(TCCConnType type, int32_t provider)
+{
   TConnectionTreeModel::TFilter filter;
   filter.ShowVirtualGroups = false;
   filter.ConnType = type;
@@ -686,14 +740,104 @@ void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, i
   } else {
     FLinkTree->RefreshUnderCloud(FLinkProject, filter);
   }
-  FLinkChecks->SetLocked(FOldCheckedServersList);
-  FLinkChecks->SetOnlyProject(0);
+}
+
+bool TChartsAddDataSourceConnectionForm::IsLinkServersListShown() const
+{
+  return plMain->currentWidget() == plServers && plLinkServers->isVisibleTo(plServers);
+}
+
+void TChartsAddDataSourceConnectionForm::OnCloudObjectListFetched(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  // Any thread: the tree is read on the window's thread, and not at all once the window is gone.
+  QMetaObject::invokeMethod(this, &TChartsAddDataSourceConnectionForm::RefreshLinkServersTree, Qt::QueuedConnection);
+}
+
+void TChartsAddDataSourceConnectionForm::OnProjectObjectListFetched(void*, const QString&, TDeverirHandle, void*,
+                                                                    void*)
+{
+  QMetaObject::invokeMethod(this, &TChartsAddDataSourceConnectionForm::RefreshLinkServersTree, Qt::QueuedConnection);
+}
+
+// The rows that stay keep their checks; in the tree of every cloud the first connection checked
+// still keeps the others to its project.
+void TChartsAddDataSourceConnectionForm::RefreshLinkServersTree()
+{
+  if (!IsLinkServersListShown())
+    return;
+  ReadLinkServers(FPreparedConnType, FPreparedServiceProvider);
+  if (FShowFullCloudConnectionsTree) {
+    const QList<TDeverirHandle> checked = FLinkChecks->Checked();
+    const TCMProject* project = checked.isEmpty() ? nullptr : FLinkTree->ProjectOf(FLinkTree->IndexOf(checked.first()));
+    FLinkChecks->SetOnlyProject(project ? project->FCCHandle : 0);
+  }
   FIsLinkServerListEmpty = FLinkChecks->HasNoConnections();
-  vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->FlatRoot()));
-  vtLinkServers->expandAll();
-  FProjectBaseWarning.Filled(FShowFullCloudConnectionsTree, !FLinkChecks->Checked().isEmpty());
-  ShowProjectBaseWarning();
   UpdateObjectInformation();
+}
+
+void TChartsAddDataSourceConnectionForm::SyncCloudInLinkServersTree()
+{
+  if (!IsLinkServersListShown())
+    return;
+  const QModelIndex picked = FLinkChecks->mapToSource(FLinkFilter->mapToSource(vtLinkServers->currentIndex()));
+  const TCMCloud* cloud = picked.isValid() ? FLinkTree->CloudOf(picked) : nullptr;
+  if (!cloud)
+    return;
+  const TDeverirHandle handle = cloud->FCCHandle;
+  StartNodeLoadingAnimation(handle);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([this, formID, handle] {
+    const bool synced = CCDeverir->deverirSyncBigSync(handle, true, false, false, nullptr);
+    const QString message =
+      synced ? QString() : CCDeverir->qwsRetrieveErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
+    // What the cloud sent arrives through its lists' notifications.
+    DeverirThreadCenter->Queue([this, formID, handle, message] {
+      if (!IsFormIDAlive(formID))
+        return;
+      StopNodeLoadingAnimation(handle);
+      if (!message.isEmpty())
+        ShowErrorBox(message);
+    });
+  });
+}
+
+void TChartsAddDataSourceConnectionForm::StartNodeLoadingAnimation(TDeverirHandle node)
+{
+  if (!FLinkServersLoadingAnimationNodes.contains(node))
+    FLinkServersLoadingAnimationNodes.append(node);
+  if (tiLinkServersLoadingAnimation->isActive())
+    return;
+  FLinkServersLoadingTicks = 0;
+  tiLinkServersLoadingAnimation->start();
+  LinkServersLoadingAnimationTick();
+}
+
+void TChartsAddDataSourceConnectionForm::StopNodeLoadingAnimation(TDeverirHandle node)
+{
+  if (!FLinkServersLoadingAnimationNodes.removeOne(node))
+    return;
+  FLinkChecks->SetLoadingFrame(node, -1);
+  if (FLinkServersLoadingAnimationNodes.isEmpty())
+    tiLinkServersLoadingAnimation->stop();
+}
+
+void TChartsAddDataSourceConnectionForm::StopLinkServersAnimations()
+{
+  tiLinkServersLoadingAnimation->stop();
+  for (const TDeverirHandle node : std::exchange(FLinkServersLoadingAnimationNodes, {}))
+    FLinkChecks->SetLoadingFrame(node, -1);
+}
+
+void TChartsAddDataSourceConnectionForm::LinkServersLoadingAnimationTick()
+{
+  ++FLinkServersLoadingTicks;
+  for (const TDeverirHandle node : std::as_const(FLinkServersLoadingAnimationNodes))
+    FLinkChecks->SetLoadingFrame(node, FLinkServersLoadingTicks % LoadingFrames);
+}
+
+bool TChartsAddDataSourceConnectionForm::IsLinkServersAnimating() const
+{
+  return tiLinkServersLoadingAnimation->isActive();
 }
 
 void TChartsAddDataSourceConnectionForm::ShowProjectBaseWarning()
@@ -729,6 +873,9 @@ void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
     FProjectBaseWarning.PageLeft();
     plBottom->setVisible(true);
   }
+  // Rows turn only while the tree shows; the sync itself runs on.
+  if (!IsLinkServersListShown())
+    StopLinkServersAnimations();
   UpdateButtons();
   UpdateTitle();
 }

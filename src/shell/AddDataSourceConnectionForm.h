@@ -15,6 +15,7 @@
 #include "DeverirAbi.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverirConventions.h"
+#include "model/NotificationHandlers.h"
 #include "shell/ProjectBaseWarning.h"
 
 #include <QPointer>
@@ -25,10 +26,12 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSortFilterProxyModel;
 class QStackedWidget;
+class QTimer;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -39,8 +42,9 @@ class TConnectionTreeModel;
 class TImportWizardFrame;
 class TNotificationBar;
 
-class TChartsAddDataSourceConnectionForm : public TBaseForm {
+class TChartsAddDataSourceConnectionForm : public TBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TChartsAddDataSourceConnectionForm)
 public:
   enum TNodeType { ntServiceProvider = 0, ntServer = 1 };
   // The rows of the category list, in order.
@@ -67,6 +71,12 @@ public:
   QRadioButton* rbLinkServer;
   QRadioButton* rbNewServer;
   QTreeView* vtLinkServers;
+  // The linking tree's right-click menu ("Refresh" synchronises the cloud of the row picked); the
+  // tree of the local project has none.
+  QMenu* PopupLinkServers;
+  QAction* acLinkServersRefresh;
+  bool HasLinkServersPopup() const { return FHasLinkServersPopup; }
+  bool IsLinkServersAnimating() const;
   QPushButton* btBack;
   QPushButton* btNext;
   QPushButton* btOK;
@@ -93,6 +103,12 @@ public:
   void OK();
   // Loads the settings of a saved connection into the connection the embedded dialog makes.
   void LoadSettingsFrom(TDeverirHandle reference);
+
+  // The clouds' and projects' lists that arrive refresh the linking tree in place while it shows.
+  void OnCloudObjectListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                void* uiUserInfo);
+  void OnProjectObjectListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                  void* uiUserInfo);
 
 signals:
   // A data source was made with the chosen connections, or they were added to it.
@@ -123,6 +139,16 @@ private:
   void ReadEditedServerKind();
   void ShowConnectionEditor(TDeverirHandle server, TCCConnType type, int32_t provider);
   void FillLinkServersTree(TCCConnType type, int32_t provider);
+  // Reads the linkable connections of the kind and provider into the tree, keeping its rows.
+  void ReadLinkServers(TCCConnType type, int32_t provider);
+  bool IsLinkServersListShown() const;
+  void RefreshLinkServersTree();
+  // Synchronises the cloud of the row picked on a worker, its row turning meanwhile.
+  void SyncCloudInLinkServersTree();
+  void StartNodeLoadingAnimation(TDeverirHandle node);
+  void StopNodeLoadingAnimation(TDeverirHandle node);
+  void StopLinkServersAnimations();
+  void LinkServersLoadingAnimationTick();
   void FillImportFileTree(const TStringItems& importTypes);
   void UpdateObjectInformation();
   void ClearObjectInformation();
@@ -169,6 +195,10 @@ private:
   bool FIsLinkServerListEmpty = true;
   // The linkable tree shows every cloud (the workspace has no owner), not one project's list.
   bool FShowFullCloudConnectionsTree = false;
+  bool FHasLinkServersPopup = false;
+  QList<TDeverirHandle> FLinkServersLoadingAnimationNodes;
+  QTimer* tiLinkServersLoadingAnimation;
+  int FLinkServersLoadingTicks = 0;
   TProjectBaseWarning FProjectBaseWarning;
   TNotificationBar* FNotificationBar = nullptr;
   void ShowProjectBaseWarning();

@@ -40,7 +40,10 @@ QVariant TCheckableConnectionsModel::data(const QModelIndex& index, int role) co
     const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
     TCMBase* object = tree ? tree->ObjectAt(mapToSource(index)) : nullptr;
     auto* server = dynamic_cast<TCMServer*>(object);
-    const int image = server ? server->ImageIndexOpened() : object ? object->GetImageIndex() : LocalProjectImageIndex;
+    int image = server ? server->ImageIndexOpened() : object ? object->GetImageIndex() : LocalProjectImageIndex;
+    if (const auto loading = object ? FLoadingFrames.find(object->FCCHandle) : FLoadingFrames.end();
+        loading != FLoadingFrames.end())
+      image = ImageIndex16x16::OV_Loading_Indicator_01 + loading->second;
     if (image >= 0 && image < ImageCollection16x16->Count())
       return ImageCollection16x16->Icon(image, IsDarkTheme());
     return {};
@@ -110,6 +113,23 @@ void TCheckableConnectionsModel::SetOnlyProject(TDeverirHandle project)
     return;
   FOnlyProject = project;
   TellFlagsChanged({});
+}
+
+void TCheckableConnectionsModel::SetLoadingFrame(TDeverirHandle handle, int frame)
+{
+  if (frame < 0 ? FLoadingFrames.erase(handle) == 0 : LoadingFrame(handle) == frame)
+    return;
+  if (frame >= 0)
+    FLoadingFrames[handle] = frame;
+  const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+  if (const QModelIndex row = tree ? mapFromSource(tree->IndexOf(handle)) : QModelIndex(); row.isValid())
+    emit dataChanged(row, row, {Qt::DecorationRole});
+}
+
+int TCheckableConnectionsModel::LoadingFrame(TDeverirHandle handle) const
+{
+  const auto found = FLoadingFrames.find(handle);
+  return found == FLoadingFrames.end() ? -1 : found->second;
 }
 
 void TCheckableConnectionsModel::TellFlagsChanged(const QModelIndex& parent)

@@ -1,7 +1,8 @@
 // The connection tree of the pickers with what the pickers add to it: each connection's icon, the
 // owner of a project others share, and, when asked, a check box on each connection row. Checks and the rows locked in their state
 // (connections a data source already uses: checked and disabled) are kept by handle, so they
-// survive a refresh of the tree below.
+// survive a refresh of the tree below. A row whose work runs shows a frame of the turning spinner
+// in place of its icon.
 //
 // Main thread only.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include <QIdentityProxyModel>
 
+#include <map>
 #include <set>
 
 class TCheckableConnectionsModel : public QIdentityProxyModel {
@@ -38,6 +40,10 @@ public:
   // Only the rows of this project and of its cloud stay enabled (nil: every row); connections the
   // data source already uses stay disabled either way.
   void SetOnlyProject(TDeverirHandle project);
+  // The spinner's frame (0 to 19) the row of the object shows in place of its icon; -1: its own
+  // icon again.
+  void SetLoadingFrame(TDeverirHandle handle, int frame);
+  int LoadingFrame(TDeverirHandle handle) const;
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -57,4 +63,5 @@ private:
   std::set<TDeverirHandle> FChecked;
   std::set<TDeverirHandle> FLocked;
   TDeverirHandle FOnlyProject = 0;
+  std::map<TDeverirHandle, int> FLoadingFrames;
 };

@@ -577,6 +577,7 @@ QWidget* TConnectionForm::CreateSslPage()
   ckSSLAuthen = AddCheck(form, u"ckSSLAuthen"_s, Translate(u"Use authentication"_s));
   edClientKey = AddFileEdit(form, u"edClientKey"_s, ConnFormColon(u"Client Key"_s));
   edClientKeyPassword = AddPasswordEdit(form, u"edClientKeyPassword"_s, ConnFormColon(u"Client Key Password"_s));
+  ckSaveClientKeyPassword = AddCheck(form, u"ckSaveClientKeyPassword"_s, Translate(u"Save password"_s));
   ckWeakCertValidation = AddCheck(form, u"ckWeakCertValidation"_s, Translate(u"Allow any server SSL certificates"_s));
   edClientCert = AddFileEdit(form, u"edClientCert"_s, ConnFormColon(u"Client Certificate"_s));
   edCACert = AddFileEdit(form, u"edCACert"_s, ConnFormColon(u"CA Certificate"_s));
@@ -584,9 +585,20 @@ QWidget* TConnectionForm::CreateSslPage()
   edPGSSLCRL = AddFileEdit(form, u"edPGSSLCRL"_s, ConnFormColon(u"Certificate Revocation List"_s));
   ckAllowInvalidHostNames = AddCheck(form, u"ckAllowInvalidHostNames"_s, Translate(u"Allow invalid host names"_s));
   ckVerifyCACert = AddCheck(form, u"ckVerifyCACert"_s, Translate(u"Verify server certificate against CA"_s));
+  edServerNameIndication = AddEdit(form, u"edServerNameIndication"_s, ConnFormColon(u"Server Name Indication"_s));
   edCipher = AddEdit(form, u"edCipher"_s, ConnFormColon(u"Specified Cipher"_s));
   connect(ckSSL, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
   connect(ckSSLAuthen, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
+  for (QCheckBox* check : {ckWeakCertValidation, ckVerifyCACert, ckAllowInvalidHostNames})
+    connect(check, &QCheckBox::clicked, this, &TConnectionForm::ResetConnStatus);
+  connect(ckWeakCertValidation, &QCheckBox::toggled, this, &TConnectionForm::UpdateSslRows);
+  // A client key password that is not saved is asked for when the key is used, never kept here.
+  connect(ckSaveClientKeyPassword, &QCheckBox::clicked, this, [this](bool save) {
+    ResetConnStatus();
+    if (!save)
+      ClearMask(edClientKeyPassword);
+  });
+  connect(ckSaveClientKeyPassword, &QCheckBox::toggled, this, &TConnectionForm::UpdateSslRows);
   return page;
 }
 
@@ -814,6 +826,8 @@ void TConnectionForm::SetupControls()
   SetRowShown(cbPGSSLMode, pg);
   SetRowShown(ckSSLAuthen, mysqlLike || pg || FConnType == ccMONGODB);
   SetRowShown(edClientKeyPassword, FConnType == ccMONGODB);
+  SetRowShown(ckSaveClientKeyPassword, FConnType == ccMONGODB);
+  SetRowShown(edServerNameIndication, FConnType == ccREDIS);
   SetRowShown(edClientCert, mysqlLike || pg || FConnType == ccREDIS);
   SetRowShown(edCACert, mysqlLike || FConnType == ccMONGODB || FConnType == ccREDIS);
   SetRowShown(edRootCertificate, pg);
@@ -932,9 +946,33 @@ void TConnectionForm::UpdateTunnelControls()
   ckSSL->setEnabled(ssl || !http);
   ckSSH->setEnabled(ssh || !http);
   FStatusStrip->SetTunnel(ssh || http, ssh ? Translate(u"SSH"_s) : Translate(u"HTTP"_s));
+  UpdateSslRows();
   // The arrows take the look of the new choice.
   FIsReseted = false;
   ResetConnStatus();
+}
+
+// The client key rows follow "Use authentication" (Redis, which has none, "Use SSL"); the
+// certificate rows follow the key, except for MongoDB, where they follow "Use SSL" and a CA
+// certificate is of no use once any server certificate is allowed. A box's own state counts, not
+// whether the dialog is disabled while it works.
+void TConnectionForm::UpdateSslRows()
+{
+  const auto on = [](QCheckBox* check) { return check->isChecked() && check->isEnabledTo(check->parentWidget()); };
+  const bool ssl = ckSSL->isChecked();
+  SetRowEnabled(cbPGSSLMode, ssl);
+  SetRowEnabled(ckSSLAuthen, ssl);
+  const bool key = FConnType == ccREDIS ? on(ckSSL) : on(ckSSLAuthen);
+  const bool certificates = FConnType == ccMONGODB ? ssl : key;
+  SetRowEnabled(edClientKey, key);
+  SetRowEnabled(ckSaveClientKeyPassword, key);
+  SetRowEnabled(edClientKeyPassword, key && ckSaveClientKeyPassword->isChecked());
+  SetRowEnabled(edCACert, certificates && !(FConnType == ccMONGODB && ckWeakCertValidation->isChecked()));
+  for (QWidget* field : {static_cast<QWidget*>(edClientCert), static_cast<QWidget*>(edCipher),
+                         static_cast<QWidget*>(edRootCertificate), static_cast<QWidget*>(edPGSSLCRL),
+                         static_cast<QWidget*>(edServerNameIndication), static_cast<QWidget*>(ckVerifyCACert),
+                         static_cast<QWidget*>(ckWeakCertValidation), static_cast<QWidget*>(ckAllowInvalidHostNames)})
+    SetRowEnabled(field, certificates);
 }
 
 // ---- Preparation ---------------------------------------------------------------------------

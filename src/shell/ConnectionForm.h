@@ -284,6 +284,7 @@ private:
   void LayoutSqliteFileMode();
   void UpdateSshAuthRows();
   void UpdateTunnelControls();
+  void UpdateSslRows();
 
   TCMServer* ProfilesServer() const override { return FCMServer.get(); }
   TDeverirHandle ProfilesFormService() const override { return FCSFormHandle; }
@@ -412,10 +413,11 @@ private:
   QLabel* laOverrideLowerCaseTableNamesDesc = nullptr;
   // SSL.
   QCheckBox *ckSSL = nullptr, *ckSSLAuthen = nullptr, *ckVerifyCACert = nullptr;
-  QCheckBox *ckWeakCertValidation = nullptr, *ckAllowInvalidHostNames = nullptr;
+  QCheckBox *ckWeakCertValidation = nullptr, *ckAllowInvalidHostNames = nullptr, *ckSaveClientKeyPassword = nullptr;
   QComboBox* cbPGSSLMode = nullptr;
   QLineEdit *edClientKey = nullptr, *edClientCert = nullptr, *edCACert = nullptr, *edRootCertificate = nullptr,
-            *edPGSSLCRL = nullptr, *edCipher = nullptr, *edClientKeyPassword = nullptr;
+            *edPGSSLCRL = nullptr, *edCipher = nullptr, *edClientKeyPassword = nullptr,
+            *edServerNameIndication = nullptr;
   // SSH.
   QCheckBox *ckSSH = nullptr, *ckSshSavePassword = nullptr, *ckSshSavePassphrase = nullptr;
   QLineEdit *edSshHost = nullptr, *edSshPort = nullptr, *edSshUsername = nullptr, *edSshPassword = nullptr,

@@ -253,6 +253,8 @@ void TConnectionForm::LoadSubObjects()
     const int mode = cbPGSSLMode->findText(ssl.readString(TCMSSL::pnMode, -1));
     // Without a stored mode the server's certificate and name are checked.
     cbPGSSLMode->setCurrentIndex(mode >= 0 ? mode : cbPGSSLMode->count() - 1);
+    edServerNameIndication->setText(ssl.readString(TCMSSL::pnServerNameIndication, -1));
+    ckSaveClientKeyPassword->setChecked(ssl.readBool(TCMSSL::pnSaveClientKeyPassword, -1));
     edClientKeyPassword->clear();
     ShowMask(edClientKeyPassword, ssl.readBool(TCMSSL::pnSaveClientKeyPassword, -1) &&
                                     !ssl.readString(TCMSSL::pnClientKeyPassword, -1).isEmpty());
@@ -316,6 +318,8 @@ void TConnectionForm::SaveSubObjects()
     ssl.writeBool(TCMSSL::pnAllowInvalidHostName, ckAllowInvalidHostNames->isChecked(), -1);
     if (FConnType == ccPGSQL)
       ssl.writeString(TCMSSL::pnMode, cbPGSSLMode->currentText(), -1);
+    ssl.writeString(TCMSSL::pnServerNameIndication, edServerNameIndication->text().trimmed(), -1);
+    ssl.writeBool(TCMSSL::pnSaveClientKeyPassword, ckSaveClientKeyPassword->isChecked(), -1);
     if (!IsMasked(edClientKeyPassword))
       ssl.SetClientKeyPassword(edClientKeyPassword->text());
   }

@@ -247,6 +247,9 @@ std::set<int32_t> SupportFlags(TImportType type)
     add({Form::IsSupportImportDeletedRecords});
   if (type == TImportType::ODBC)
     add({Form::IsSupportTableQuery, Form::IsSupportConditionalQuery});
+  // An Access database keeps its system database file, logon and passwords with the import.
+  if (type == TImportType::MSAccessDatabase)
+    add({Form::IsSupportDatabaseSecurity});
   return flags;
 }
 

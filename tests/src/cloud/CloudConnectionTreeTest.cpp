@@ -6,7 +6,8 @@
 // sync runs, a drag held over a collapsed row opening it; the manager's picture with the cloud in
 // both themes at 1x and 2x; and the connection pickers over two signed-in clouds: the settings
 // picker lists every cloud's projects beside the local connections without empty rows, and the
-// add-data-source wizard's linking tree keeps the user to one project once a connection is ticked.
+// add-data-source wizard's linking tree keeps the user to one project once a connection is ticked
+// and synchronises a cloud from its right-click menu.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "model/CMProject.h"
@@ -30,6 +31,8 @@
 #include "support/SampleWorkspace.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -664,6 +667,72 @@ TEST_F(CloudWizardLinks, TheInformationBesideTheLinkingTreeDescribesTheCloudProj
     for (const QString& caption : pick.Hidden)
       EXPECT_TRUE(wizard.InformationValue(caption).isEmpty()) << caption.toStdString();
   }
+}
+
+
+// The linking tree's right-click menu offers Refresh where a cloud stands behind the rows: the
+// cloud of the row picked turns while it synchronises (the wizard answering meanwhile), what the
+// cloud sent then shows with the ticks kept, and leaving the tree stops the turning. The local
+// project's tree has no menu.
+TEST_F(CloudWizardLinks, RefreshInTheLinkingTreesMenuSyncsThePickedRowsCloudWhileItTurns)
+{
+  SignInToBoth();
+  TChartsAddDataSourceConnectionForm& wizard = OpenOnMySql(ProjectNamed(u"Sales"_s));
+  wizard.show();
+  QTreeView& tree = *wizard.vtLinkServers;
+  TCheckableConnectionsModel& model = *wizard.LinkServersModel();
+  const auto handleOf = [&](const QString& name) { return model.HandleAt(Find(model, name)); };
+  const TDeverirHandle warehouse = handleOf(u"Team Warehouse"_s);
+  model.SetChecked(warehouse, true);
+  // A right click on a row picks it and opens the menu there.
+  const auto rightClick = [&](const QString& row) -> QMenu* {
+    const QModelIndex at = Find(*tree.model(), row);
+    EXPECT_TRUE(at.isValid()) << row.toStdString();
+    const QPoint place = tree.visualRect(at).center();
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, place);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, place, tree.viewport()->mapToGlobal(place));
+    QCoreApplication::sendEvent(tree.viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  QMenu* menu = rightClick(u"Team Warehouse"_s);
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  for (const QAction* entry : menu->actions())
+    entries.append(entry->text());
+  EXPECT_EQ(entries, QStringList{u"Refresh"_s});
+  EXPECT_EQ(tree.currentIndex(), Find(*tree.model(), u"Team Warehouse"_s));
+
+  FService.AddObject(FSales, {QString(), u"connection"_s, u"Night Batch"_s, 1, ConnectionContent(u"Night Batch"_s)});
+  FService.HoldCall(u"GET"_s, u"/projects"_s);
+  menu->actions().first()->trigger();
+  menu->close();
+  EXPECT_TRUE(wizard.IsLinkServersAnimating());
+  const int first = model.LoadingFrame(FCloud);
+  EXPECT_GE(first, 0) << "the cloud above the picked connection does not turn";
+  QTRY_VERIFY(model.LoadingFrame(FCloud) != first);
+  EXPECT_EQ(model.LoadingFrame(handleOf(u"Sales"_s)), -1) << "only the cloud's row turns";
+  EXPECT_FALSE(wizard.IsBusy()) << "the wizard waits for the sync";
+  EXPECT_TRUE(wizard.rbNewServer->isEnabled());
+  FService.ReleaseHeld();
+  QTRY_VERIFY(!wizard.IsLinkServersAnimating());
+  EXPECT_EQ(model.LoadingFrame(FCloud), -1);
+  QTRY_VERIFY(Shown(tree).contains(u"    Night Batch"_s));
+  EXPECT_EQ(Shown(tree), (QStringList{u"Deverir Cloud"_s, u"  Sales"_s, u"    Night Batch"_s, u"    Team Warehouse"_s}));
+  EXPECT_EQ(model.Checked(), QList<TDeverirHandle>{warehouse});
+
+  // Leaving the tree for a new connection stops the turning; the sync runs on unseen.
+  FService.HoldCall(u"GET"_s, u"/projects"_s);
+  tree.setCurrentIndex(Find(*tree.model(), u"Sales"_s));
+  wizard.acLinkServersRefresh->trigger();
+  ASSERT_TRUE(wizard.IsLinkServersAnimating());
+  wizard.rbNewServer->click();
+  EXPECT_FALSE(wizard.IsLinkServersAnimating());
+  EXPECT_EQ(model.LoadingFrame(FCloud), -1);
+  FService.ReleaseHeld();
+
+  TChartsAddDataSourceConnectionForm& local = OpenOnMySql(LocalProject());
+  local.show();
+  EXPECT_FALSE(local.HasLinkServersPopup());
 }
 
 } // namespace

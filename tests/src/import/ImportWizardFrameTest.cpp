@@ -21,8 +21,10 @@
 #include "forms/WDialogForm.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
+#include "startup/EngineCallbacks.h"
 
 #include "sql/EngineServers.h"
+#include "store/EngineCallbacks.h"
 #include "store/EngineContext.h"
 #include "store/EngineControls.h"
 #include "services/EngineImportForm.h"
@@ -49,6 +51,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSet>
 #include <QToolButton>
 #include <QDropEvent>
@@ -3004,6 +3007,118 @@ TEST_F(ImportWizardFrame, TheTableListsQueryButtonsRefuseWhatCannotBeAQuery)
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
   FFrame->btAddQry->click();
   EXPECT_EQ(shown.value(1), u"Please select import files before adding query."_s);
+}
+
+// The security button of a source that takes the MS Access security settings: the dialog shows a
+// stored password only as its mask, a field left at the mask keeps that password, an emptied one
+// clears it and any other text replaces it, enciphered; a system database file that is not there
+// keeps the dialog open, one chosen with "..." replaces the typed path, and Cancel writes nothing.
+TEST_F(ImportWizardFrame, TheAccessSecurityDialogKeepsAStoredPasswordBehindItsMask)
+{
+  const TCCCallbackSet saved = Engine::Callbacks();
+  Engine::RegisterCallbacks(&EngineCallbackSet());
+  const auto restore = qScopeGuard([&] { Engine::RegisterCallbacks(&saved); });
+  Prepare(WriteFile(u"members.csv"_s, "a\n1\n"));
+  SetSupport(7, true);
+  AndWait([&] { FFrame->btNext->click(); });
+  FFrame->btPrev->click();
+  EXPECT_FALSE(FFrame->btSecurity->isVisibleTo(FFrame)) << "shown for a source without security settings";
+  // The core library's flag, as it sets it for an MS Access source.
+  SetSupport(9, true);
+  AndWait([&] { FFrame->btNext->click(); });
+  FFrame->btPrev->click();
+  ASSERT_TRUE(FFrame->btSecurity->isVisibleTo(FFrame));
+  EXPECT_EQ(FFrame->btSecurity->text(), u"Security"_s);
+
+  const TDeverirHandle import = TOpened<TCMImportWizardForm>(CCDeverir->obtainFormServiceCMFormRef(FForm))->Import();
+  const auto stored = [&](int32_t property) {
+    const auto value = Engine::ReadObjectProperty(import, property);
+    return value ? std::get<QString>(*value) : QString();
+  };
+  const auto plain = [&](int32_t property) { return QString::fromUtf8(Engine::DecryptText(stored(property).toUtf8())); };
+  const QString systemFile = WriteFile(u"system.mdw"_s, "workgroup");
+  // Opens the dialog, checks what it shows, lets edit act on it and presses the button it names.
+  const auto openSecurity = [&](const QStringList& shown, const std::function<QPushButton*(TImportAccessSecurityForm&)>& edit,
+                                bool written = true) {
+    OnModalDialog<TImportAccessSecurityForm>([&](TImportAccessSecurityForm& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), u"Access Security"_s);
+      EXPECT_EQ((QStringList{dialog.edSystemDBFile->text(), dialog.edDBPassword->text(), dialog.edLogonName->text(),
+                             dialog.edLogonPassword->text()}),
+                shown);
+      EXPECT_EQ(dialog.edDBPassword->echoMode(), QLineEdit::Password);
+      EXPECT_EQ(dialog.edLogonPassword->echoMode(), QLineEdit::Password);
+      edit(dialog)->click();
+    });
+    if (written)
+      AndWait([&] { FFrame->btSecurity->click(); });
+    else
+      FFrame->btSecurity->click();
+  };
+
+  openSecurity({QString(), QString(), QString(), QString()}, [&](TImportAccessSecurityForm& dialog) {
+    EXPECT_EQ((QStringList{dialog.laSystemDBFile->text(), dialog.laDBPassword->text(), dialog.laLogonName->text(),
+                           dialog.laLogonPassword->text()}),
+              (QStringList{u"System Database File:"_s, u"Database Password:"_s, u"Logon Name:"_s, u"Logon Password:"_s}));
+    OnModalDialog<QFileDialog>([&](QFileDialog& chooser) {
+      EXPECT_TRUE(chooser.nameFilters().join(u'|').contains(u"Access System Database file (*.mdw)"_s));
+      chooser.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(systemFile);
+      static_cast<QDialog&>(chooser).done(QDialog::Accepted);
+    });
+    dialog.edSystemDBFile->setText(FFolder.filePath(u"typed.mdw"_s));
+    dialog.btFileName->click();
+    EXPECT_EQ(dialog.edSystemDBFile->text(), QDir::toNativeSeparators(systemFile));
+    dialog.edDBPassword->setText(u"db-secret"_s);
+    dialog.edLogonName->setText(u"user"_s);
+    dialog.edLogonPassword->setText(u"logon-secret"_s);
+    return dialog.btOk;
+  });
+  EXPECT_EQ(stored(TCMImport::ImportAccessSystemDBFile), QDir::toNativeSeparators(systemFile));
+  EXPECT_EQ(stored(TCMImport::ImportAccessLogonName), u"user"_s);
+  EXPECT_FALSE(stored(TCMImport::ImportAccessDBPassword).contains(u"db-secret"_s)) << "stored in clear";
+  EXPECT_EQ(plain(TCMImport::ImportAccessDBPassword), u"db-secret"_s);
+  EXPECT_EQ(plain(TCMImport::ImportAccessLogonPassword), u"logon-secret"_s);
+
+  const QString mask = u"********"_s;
+  const struct {
+    const char* Name;
+    std::optional<QString> Typed; // none: the field is left at its mask
+    QString Stored;               // the database password afterwards; empty: none
+  } cases[] = {
+    {"left at the mask", std::nullopt, u"db-secret"_s},
+    {"replaced", u"other-secret"_s, u"other-secret"_s},
+    {"emptied", QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString before = stored(TCMImport::ImportAccessDBPassword).isEmpty() ? QString() : mask;
+    openSecurity({QDir::toNativeSeparators(systemFile), before, u"user"_s, mask}, [&](TImportAccessSecurityForm& dialog) {
+      if (c.Typed)
+        dialog.edDBPassword->setText(*c.Typed);
+      return dialog.btOk;
+    });
+    EXPECT_EQ(c.Stored.isEmpty() ? stored(TCMImport::ImportAccessDBPassword) : plain(TCMImport::ImportAccessDBPassword),
+              c.Stored);
+    EXPECT_EQ(plain(TCMImport::ImportAccessLogonPassword), u"logon-secret"_s) << "the other password changed";
+  }
+
+  // A system database file that is not there is named and the dialog stays; Cancel then writes
+  // nothing of what was typed.
+  const QString missing = FFolder.filePath(u"missing.mdw"_s);
+  openSecurity({QDir::toNativeSeparators(systemFile), QString(), u"user"_s, mask}, [&](TImportAccessSecurityForm& dialog) {
+    QString told;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      told = box.laMessage->text();
+      box.btOK->click();
+    });
+    dialog.edSystemDBFile->setText(missing);
+    dialog.edLogonName->setText(u"someone"_s);
+    dialog.btOk->click();
+    EXPECT_TRUE(told.contains(missing)) << told.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    return dialog.btCancel;
+  }, false);
+  EXPECT_EQ(stored(TCMImport::ImportAccessSystemDBFile), QDir::toNativeSeparators(systemFile));
+  EXPECT_EQ(stored(TCMImport::ImportAccessLogonName), u"user"_s);
 }
 
 // Under the source list the selected table's first rows stand read only, named in the caption;

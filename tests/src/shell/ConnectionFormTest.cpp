@@ -1,8 +1,9 @@
 // The connection dialog over the form services: pages per kind, saving a connection that a new
 // run lists without its password on disk, the password mask, the checks before saving, the
-// host's veto, Test Connection with its status strip and notices, no close while a test runs,
-// URIs read before saving, and the dialog drawn in both themes. The rows that need a database
-// server run under scripts/with-test-servers.sh and skip without it.
+// host's veto, the SSL rows that follow its boxes, Test Connection with its status strip and
+// notices, no close while a test runs, URIs read before saving, and the dialog drawn in both
+// themes. The rows that need a database server run under scripts/with-test-servers.sh and skip
+// without it.
 #include "shell/AttachDatabaseForm.h"
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionForm.h"
@@ -281,6 +282,116 @@ TEST_F(ConnectionFormTest, TheHttpTunnelAndSslOrSshTurnEachOtherOff)
   ssh->click();
   EXPECT_FALSE(ssh->isChecked());
   EXPECT_FALSE(ssh->isEnabled()) << "HTTP is still on";
+}
+
+// The SSL page's rows as the user switches its boxes, per kind: the client key follows "Use
+// authentication" (Redis, which has none, "Use SSL"), the certificates follow the key except for
+// MongoDB, where they follow "Use SSL" and allowing any server certificate leaves the CA
+// certificate out; the key password of MongoDB opens only once it is to be saved. Each label
+// and "..." button goes with its field.
+TEST_F(ConnectionFormTest, TheSslRowsFollowTheBoxesTheUserSwitches)
+{
+  const QStringList fields{u"cbPGSSLMode"_s, u"ckSSLAuthen"_s, u"edClientKey"_s, u"ckSaveClientKeyPassword"_s,
+                           u"edClientKeyPassword"_s, u"ckWeakCertValidation"_s, u"edClientCert"_s, u"edCACert"_s,
+                           u"edRootCertificate"_s, u"edPGSSLCRL"_s, u"ckAllowInvalidHostNames"_s,
+                           u"ckVerifyCACert"_s, u"edServerNameIndication"_s, u"edCipher"_s};
+  const QString mysqlAll = u"ckSSLAuthen edClientKey edClientCert edCACert ckVerifyCACert edCipher"_s;
+  const QString mongoSsl = u"ckSSLAuthen ckWeakCertValidation edCACert edPGSSLCRL ckAllowInvalidHostNames"_s;
+  const struct {
+    TCCConnType Kind;
+    QString Clicks;  // the boxes clicked, in order
+    QString Enabled; // the shown rows enabled afterwards, in page order
+  } cases[] = {
+    {ccMYSQL, QString(), QString()},
+    {ccMYSQL, u"ckSSL"_s, u"ckSSLAuthen"_s},
+    {ccMYSQL, u"ckSSL ckSSLAuthen"_s, mysqlAll},
+    {ccMYSQL, u"ckSSL ckSSLAuthen ckSSL"_s, QString()},
+    {ccMARIADB, u"ckSSL ckSSLAuthen"_s, mysqlAll},
+    {ccPGSQL, u"ckSSL"_s, u"cbPGSSLMode ckSSLAuthen"_s},
+    {ccPGSQL, u"ckSSL ckSSLAuthen"_s, u"cbPGSSLMode ckSSLAuthen edClientKey edClientCert edRootCertificate edPGSSLCRL"_s},
+    {ccMONGODB, QString(), QString()},
+    {ccMONGODB, u"ckSSL"_s, mongoSsl},
+    {ccMONGODB, u"ckSSL ckSSLAuthen"_s,
+     u"ckSSLAuthen edClientKey ckSaveClientKeyPassword ckWeakCertValidation edCACert edPGSSLCRL ckAllowInvalidHostNames"_s},
+    {ccMONGODB, u"ckSSL ckSSLAuthen ckSaveClientKeyPassword"_s,
+     u"ckSSLAuthen edClientKey ckSaveClientKeyPassword edClientKeyPassword ckWeakCertValidation edCACert edPGSSLCRL "
+     u"ckAllowInvalidHostNames"_s},
+    {ccMONGODB, u"ckSSL ckWeakCertValidation"_s, u"ckSSLAuthen ckWeakCertValidation edPGSSLCRL ckAllowInvalidHostNames"_s},
+    {ccMONGODB, u"ckSSL ckWeakCertValidation ckWeakCertValidation"_s, mongoSsl},
+    {ccREDIS, QString(), QString()},
+    {ccREDIS, u"ckSSL"_s, u"edClientKey edClientCert edCACert ckVerifyCACert edServerNameIndication"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Kind) << " after " << c.Clicks.toStdString());
+    OpenNew(c.Kind);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::SSL);
+    for (const QString& name : c.Clicks.split(u' ', Qt::SkipEmptyParts))
+      Check(name)->click();
+    QStringList enabled;
+    for (const QString& name : fields) {
+      auto* field = FForm->findChild<QWidget*>(name);
+      ASSERT_NE(field, nullptr) << name.toStdString();
+      if (!field->isVisible())
+        continue;
+      if (field->isEnabled())
+        enabled.append(name);
+      // The row's caption and "..." button go with the field.
+      QWidget* parent = field->parentWidget();
+      const bool browsed = qobject_cast<QLineEdit*>(field) &&
+                           parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() == 2 &&
+                           parent->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+      const QWidget* row = browsed ? parent : field;
+      bool labelled = false;
+      for (auto* part : row->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* label = qobject_cast<QLabel*>(part); label && label->buddy() == row) {
+          labelled = true;
+          EXPECT_EQ(label->isEnabled(), field->isEnabled()) << label->text().toStdString();
+        }
+      EXPECT_EQ(labelled, !qobject_cast<QCheckBox*>(field)) << name.toStdString();
+      if (row != field)
+        EXPECT_EQ(row->findChild<QToolButton*>()->isEnabled(), field->isEnabled()) << name.toStdString();
+      EXPECT_EQ(browsed, name != u"edClientKeyPassword"_s && name != u"edServerNameIndication"_s &&
+                           name != u"edCipher"_s && qobject_cast<QLineEdit*>(field))
+        << name.toStdString();
+    }
+    EXPECT_EQ(enabled.join(u' '), c.Enabled);
+  }
+}
+
+// What the SSL page adds is kept with the connection: Redis's server name indication, and a
+// MongoDB client key password only when it is to be saved, shown again as the mask.
+TEST_F(ConnectionFormTest, TheSslServerNameAndTheSavedKeyPasswordComeBackWithTheConnection)
+{
+  OpenNew(ccREDIS);
+  Edit(u"edConnectionName"_s)->setText(u"Named Cache"_s);
+  Edit(u"edHost"_s)->setText(u"cache.example.com"_s);
+  Check(u"ckSSL"_s)->click();
+  Edit(u"edServerNameIndication"_s)->setText(u"cache.example.com"_s);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(Edit(u"edServerNameIndication"_s)->text(), u"cache.example.com"_s);
+  EXPECT_TRUE(Edit(u"edServerNameIndication"_s)->isEnabled());
+
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "saved" : "not saved");
+    OpenNew(ccMONGODB);
+    Edit(u"edConnectionName"_s)->setText(keep ? u"Keyed"_s : u"Asked"_s);
+    Edit(u"edHost"_s)->setText(u"db.example.com"_s);
+    Check(u"ckSSL"_s)->click();
+    Check(u"ckSSLAuthen"_s)->click();
+    Check(u"ckSaveClientKeyPassword"_s)->click();
+    Edit(u"edClientKeyPassword"_s)->setText(u"key-secret"_s);
+    if (!keep) {
+      Check(u"ckSaveClientKeyPassword"_s)->click();
+      EXPECT_TRUE(Edit(u"edClientKeyPassword"_s)->text().isEmpty()) << "a password not saved stayed in its field";
+    }
+    ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    EXPECT_EQ(Check(u"ckSaveClientKeyPassword"_s)->isChecked(), keep);
+    EXPECT_EQ(Edit(u"edClientKeyPassword"_s)->text(), keep ? u"********"_s : QString());
+    EXPECT_EQ(Edit(u"edClientKeyPassword"_s)->isEnabled(), keep);
+  }
 }
 
 TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByANewRunWithoutItsPassword)
