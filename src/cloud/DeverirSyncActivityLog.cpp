@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -340,19 +341,31 @@ void TDeverirSyncActivityLog::PrepareShow()
 {
   FPrepared = true;
   FAvatarPool.SetAvatarSize(28);
-  FDefaultUserIcon = DefaultUserPicture(palette(), 28, devicePixelRatioF());
-  FMemberFrame->ReloadAvatar();
+  RefreshPictures();
   RefreshPanels();
 }
 
-void TDeverirSyncActivityLog::ApplyTheme()
+void TDeverirSyncActivityLog::ApplyTheme() { RefreshPictures(); }
+
+void TDeverirSyncActivityLog::RefreshPictures()
 {
+  // A start page makes its logs hidden and applies its theme to them before its window shows.
+  FPicturesStale = !isVisible();
+  if (FPicturesStale)
+    return;
   ShowMessagePicture();
   FAvatarPool.SetAvatarSize(FAvatarPool.AvatarSize());
   FDefaultUserIcon = DefaultUserPicture(palette(), FAvatarPool.AvatarSize(), devicePixelRatioF());
   FMemberFrame->ReloadAvatar();
   FProjectActivityFrame->ReloadAvatar();
   FObjectActivityFrame->ReloadAvatar();
+}
+
+void TDeverirSyncActivityLog::showEvent(QShowEvent* event)
+{
+  QFrame::showEvent(event);
+  if (FPicturesStale)
+    RefreshPictures();
 }
 
 void TDeverirSyncActivityLog::changeEvent(QEvent* event)

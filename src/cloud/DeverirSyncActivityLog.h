@@ -167,6 +167,7 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -180,6 +181,9 @@ private:
   void ShowTitleReveal(TCMBase* shown);
   void ShowShareLink(TCMBase* shown);
   void ShowMessagePicture();
+  // Draws the pictures that follow the palette (avatars, the default user's, the add-member button's
+  // and the message's icon); a log that is not visible draws them when it is next shown.
+  void RefreshPictures();
   // The message is as high as its wrapped lines, four at most.
   void LayoutMessage();
   void FollowTitleMouse(QEvent* event);
@@ -199,6 +203,9 @@ private:
   bool FForProjectActivity = false;
   bool FShowTitleArea = true;
   bool FPrepared = false;
+  // The pictures wait for the log's next show: it was made, prepared or given a new palette while
+  // it was not visible.
+  bool FPicturesStale = true;
   TMode FMode = TMode::Empty;
   TCMCloud* FCMCloud = nullptr;
   QString FCloudInstanceUUID;

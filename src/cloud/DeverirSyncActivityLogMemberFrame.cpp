@@ -96,7 +96,6 @@ TDeverirSyncActivityLogMemberFrame::TDeverirSyncActivityLogMemberFrame(TDeverirS
     if (FActivityLogMain->AddMember && FActivityLogMain->CMProject())
       FActivityLogMain->AddMember(FActivityLogMain->CMProject()->CCHandle());
   });
-  ReloadAvatar();
 }
 
 void TDeverirSyncActivityLogMemberFrame::LoadMemberList(QList<STCloudProjectMemberInfo> members)
