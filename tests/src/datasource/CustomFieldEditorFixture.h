@@ -16,11 +16,7 @@ class TCustomFieldEditorFixture : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, QStringLiteral("Sales.qbi"), {}, true));
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSampleCopy(FFolder));
     for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
       const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
       if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == QStringLiteral("Orders"))
