@@ -124,23 +124,6 @@ protected:
             {u"tags"_s, QJsonArray{UserTag(userId), WorkspaceTag()}}};
   }
 
-  static QByteArray CloudSample()
-  {
-    QFile sample(SamplePath());
-    if (!sample.open(QIODevice::ReadOnly))
-      return {};
-    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
-    QJsonArray connections = document.value(u"connections"_s).toArray();
-    for (QJsonValueRef value : connections) {
-      QJsonObject connection = value.toObject();
-      if (connection.value(u"kind"_s).toString() == u"sqlite"_s)
-        connection.insert(u"database"_s, QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s));
-      value = connection;
-    }
-    document.insert(u"connections"_s, connections);
-    return QJsonDocument(document).toJson();
-  }
-
   // Signs in through the cloud manager as the user does, then opens the start page's cloud view.
   TStartupScreenFrame* SignInAndShowTheCloudView()
   {
@@ -150,16 +133,7 @@ protected:
     FWindow->resize(1200, 800);
     FWindow->show();
     QAction* open = FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace);
-    OnModalDialog<TCloudManagerForm>([](TCloudManagerForm& manager) {
-      manager.vtCloud->setCurrentRow(0);
-      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
-      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
-      RetypeText(login->edSignInID, LogUserId);
-      RetypeText(login->edSignInPassword, LogPassword);
-      ClickMiddle(login->btSignIn);
-      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
-      manager.close();
-    });
+    SignInInTheNextManager(LogUserId, LogPassword);
     open->trigger();
     open->trigger();
     TStartupScreenFrame* page = FWindow->StartPage();

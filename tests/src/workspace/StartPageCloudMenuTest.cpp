@@ -86,16 +86,7 @@ protected:
   // cloud view in its detail list with the account's projects.
   void SignIn()
   {
-    OnModalDialog<TCloudManagerForm>([](TCloudManagerForm& manager) {
-      manager.vtCloud->setCurrentRow(0);
-      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
-      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
-      RetypeText(login->edSignInID, UserId);
-      RetypeText(login->edSignInPassword, Password);
-      ClickMiddle(login->btSignIn);
-      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
-      manager.close();
-    });
+    SignInInTheNextManager(UserId, Password);
     FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
     ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(u"public"_s));
     FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
