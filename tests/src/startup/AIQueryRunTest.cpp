@@ -25,6 +25,7 @@
 
 #include "support/AIProviderTestService.h"
 #include "support/FacadeContext.h"
+#include "support/LocalSqliteConnection.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -395,22 +396,8 @@ TEST_F(AIQueryRun, AStoppedRunEndsWithoutResultOrFailure)
 // A SQLite connection of the local project with one table, and its schema as a panel attaches it.
 TDeverirHandle SqliteSchema(TDeverirHandle context, const QString& file)
 {
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-query-fixture"_s);
-    db.setDatabaseName(file);
-    EXPECT_TRUE(db.open());
-    QSqlQuery query(db);
-    EXPECT_TRUE(query.exec(u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s))
-      << query.lastError().text().toStdString();
-  }
-  QSqlDatabase::removeDatabase(u"ai-query-fixture"_s);
-  const TDeverirHandle server =
-    Engine::TObjectWriter(Engine::ContextLocalProjectOf(context))
-      .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
-  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Shop"_s);
-  const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
-  Engine::TObjectWriter(settings).Set(
-    Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
+  const TDeverirHandle server = AddLocalSqliteConnection(
+    context, u"Shop"_s, file, {u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s});
   EXPECT_TRUE(Engine::FetchServerChildren(context, server));
   const Engine::TObjectList databases = Engine::ReadChildren(server, Engine::ServerChildrenPropertyOf(server));
   return databases.empty() ? 0 : databases.front();
