@@ -25,6 +25,7 @@
 
 #include "support/AIProviderTestService.h"
 #include "support/FacadeContext.h"
+#include "support/LocalAIConfig.h"
 #include "support/LocalSqliteConnection.h"
 
 #include <QDeadlineTimer>
@@ -113,17 +114,8 @@ protected:
 
   TDeverirHandle AddConfig()
   {
-    using C = TCMAIAssistantConfig;
-    const TDeverirHandle config = Engine::TObjectWriter(Engine::ContextOptions(FFacade->Handle()))
-                                    .NewChild(TCMOptions::AIAssistantConfigCount, int32_t(TCMObjectType::AIAssistantConfig));
-    Engine::TObjectWriter writer(config);
-    writer.Set(C::UUID, u"uuid-local"_s);
-    writer.Set(C::Name, u"Local"_s);
-    writer.Set(C::Provider, int32_t(AIAssistantProviderOpenAI_Compatible));
-    writer.Set(C::APIHost, FService.Host());
-    writer.Set(C::APIKey, u"sk-test-0123456789abcdef"_s);
-    writer.Set(C::Model, u"test-model"_s);
-    writer.Set(C::UserInstructions, u"Answer in short sentences."_s);
+    const TDeverirHandle config = AddLocalAIConfig(FFacade->Handle(), FService.Host());
+    Engine::TObjectWriter(config).Set(TCMAIAssistantConfig::UserInstructions, u"Answer in short sentences."_s);
     return config;
   }
 
