@@ -42,32 +42,21 @@ constexpr const char* PeakOfTableOption = "--peak-of-table=";
 
 bool MakeOrders(const QString& path, long long rows, const QString& table)
 {
-  bool made = false;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-maker"_s);
-    database.setDatabaseName(path);
-    QSqlQuery query(database);
-    made = database.open() && database.transaction() &&
-           query.exec(u"CREATE TABLE %1 (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, "
-                      "customer TEXT, quantity INTEGER, amount REAL, note TEXT)"_s.arg(table)) &&
-           query.prepare(u"INSERT INTO %1 (order_date, region, product, customer, quantity, amount, note) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)"_s.arg(table));
-    for (long long i = 0; made && i < rows; ++i) {
-      query.addBindValue(
-        u"2024-%1-%2"_s.arg(int(i % 12 + 1), 2, 10, QLatin1Char('0')).arg(int(i % 28 + 1), 2, 10, QLatin1Char('0')));
-      query.addBindValue(u"Region %1"_s.arg(i % 6));
-      query.addBindValue(u"Product %1"_s.arg((i / 7) % 50));
-      query.addBindValue(u"user%1@example.com"_s.arg(i % 5000));
-      query.addBindValue(int(i % 9 + 1));
-      query.addBindValue(double((i * 7919) % 100000) / 100.0);
-      query.addBindValue(i % 3 == 0 ? QVariant() : QVariant(u"Delivered to the back door, order %1"_s.arg(i)));
-      made = query.exec();
-    }
-    query = QSqlQuery();
-    made = made && database.commit();
-  }
-  QSqlDatabase::removeDatabase(u"bench-maker"_s);
-  return made;
+  return MakeSqliteTable(
+    path,
+    u"CREATE TABLE %1 (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, customer TEXT, "
+    "quantity INTEGER, amount REAL, note TEXT)"_s.arg(table),
+    u"INSERT INTO %1 (order_date, region, product, customer, quantity, amount, note) VALUES (?, ?, ?, ?, ?, ?, ?)"_s
+      .arg(table),
+    rows, [](long long i) {
+      return QVariantList{BenchOrderDate(i),
+                          u"Region %1"_s.arg(i % 6),
+                          u"Product %1"_s.arg((i / 7) % 50),
+                          u"user%1@example.com"_s.arg(i % 5000),
+                          int(i % 9 + 1),
+                          double((i * 7919) % 100000) / 100.0,
+                          i % 3 == 0 ? QVariant() : QVariant(u"Delivered to the back door, order %1"_s.arg(i))};
+    });
 }
 
 // The data source over a table of the benchmark's database.

@@ -69,31 +69,16 @@ const char* const Products[] = {"Tea", "Coffee", "Cocoa", "Juice", "Water"};
 
 bool MakeDatabase(const QString& path, long long rows)
 {
-  bool made = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-maker"_s);
-    db.setDatabaseName(path);
-    if (db.open() && db.transaction()) {
-      QSqlQuery query(db);
-      query.exec(u"CREATE TABLE orders (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, "
-                 "quantity INTEGER, amount REAL)"_s);
-      query.prepare(u"INSERT INTO orders (order_date, region, product, quantity, amount) VALUES (?, ?, ?, ?, ?)"_s);
-      for (long long i = 0; i < rows; ++i) {
-        query.addBindValue(u"2024-%1-%2"_s.arg(static_cast<int>(i % 12 + 1), 2, 10, QLatin1Char('0'))
-                             .arg(static_cast<int>(i % 28 + 1), 2, 10, QLatin1Char('0')));
-        query.addBindValue(QString::fromLatin1(Regions[i % 6]));
-        query.addBindValue(QString::fromLatin1(Products[(i / 7) % 5]));
-        query.addBindValue(static_cast<int>(i % 9 + 1));
-        query.addBindValue(static_cast<double>((i * 7919) % 100000) / 100.0);
-        if (!query.exec())
-          break;
-      }
-      made = db.commit() && !query.lastError().isValid();
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(u"bench-maker"_s);
-  return made;
+  return MakeSqliteTable(
+    path,
+    u"CREATE TABLE orders (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, quantity INTEGER, "
+    "amount REAL)"_s,
+    u"INSERT INTO orders (order_date, region, product, quantity, amount) VALUES (?, ?, ?, ?, ?)"_s, rows,
+    [](long long i) {
+      return QVariantList{BenchOrderDate(i), QString::fromLatin1(Regions[i % 6]),
+                          QString::fromLatin1(Products[(i / 7) % 5]), static_cast<int>(i % 9 + 1),
+                          static_cast<double>((i * 7919) % 100000) / 100.0};
+    });
 }
 
 Engine::TChartQuery AmountByRegion()

@@ -12,6 +12,7 @@
 #include "documents/EnginePipeline.h"
 #include "InterleavedRounds.h"
 #include "PeakMemory.h"
+#include "SqliteBench.h"
 
 #include <bson/bson.h>
 
@@ -80,24 +81,8 @@ bool MakeCollection(const QString& path, long long count) {
 }
 
 bool MakeDatabase(const QString& path, long long count) {
-  bool made = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-maker"_s);
-    db.setDatabaseName(path);
-    if (db.open() && db.transaction()) {
-      QSqlQuery query(db);
-      made = query.exec(u"CREATE TABLE docs (doc TEXT NOT NULL)"_s) &&
-             query.prepare(u"INSERT INTO docs VALUES (?)"_s);
-      for (long long i = 0; made && i < count; ++i) {
-        query.addBindValue(QString::fromUtf8(Document(i)));
-        made = query.exec();
-      }
-      made = made && db.commit();
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(u"bench-maker"_s);
-  return made;
+  return MakeSqliteTable(path, u"CREATE TABLE docs (doc TEXT NOT NULL)"_s, u"INSERT INTO docs VALUES (?)"_s, count,
+                         [](long long i) { return QVariantList{QString::fromUtf8(Document(i))}; });
 }
 
 bson_t* PipelineStages() {

@@ -40,6 +40,36 @@ bool MakeSqliteDatabase(const QString& path, long long count,
   return made;
 }
 
+bool MakeSqliteTable(const QString& path, const QString& create, const QString& insert, long long rows,
+                     const std::function<QVariantList(long long)>& valuesOf)
+{
+  const QString connection = u"bench-make"_s;
+  bool made = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+    db.setDatabaseName(path);
+    QSqlQuery query(db);
+    made = db.open() && db.transaction() && query.exec(create) && query.prepare(insert);
+    for (long long i = 0; made && i < rows; ++i) {
+      for (const QVariant& value : valuesOf(i))
+        query.addBindValue(value);
+      made = query.exec();
+    }
+    if (!made)
+      std::fprintf(stderr, "%s\n", query.lastError().text().toUtf8().constData());
+    query = QSqlQuery();
+    made = made && db.commit();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return made;
+}
+
+QString BenchOrderDate(long long i)
+{
+  return u"2024-%1-%2"_s.arg(int(i % 12 + 1), 2, 10, QLatin1Char('0')).arg(int(i % 28 + 1), 2, 10, QLatin1Char('0'));
+}
+
 TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path)
 {
   const std::optional<Engine::TPropertyValue> held = Engine::ReadObjectProperty(Engine::ContextObject(context), 3);

@@ -5,6 +5,7 @@
 #include "DeverirAbi.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -15,6 +16,15 @@ class QTemporaryDir;
 // false (with the database's message on stderr) as soon as one fails.
 bool MakeSqliteDatabase(const QString& path, long long count,
                         const std::function<bool(QSqlQuery&, long long)>& statement);
+
+// A table made by create in a fresh database at path and filled with rows rows, in one
+// transaction: insert is prepared once and bound with valuesOf(i) for row i. False (with the
+// database's message on stderr) as soon as a statement fails.
+bool MakeSqliteTable(const QString& path, const QString& create, const QString& insert, long long rows,
+                     const std::function<QVariantList(long long)>& valuesOf);
+
+// The order date of row i of the benchmarks' orders tables: 2024, its month and day cycling.
+QString BenchOrderDate(long long i);
 
 // A new SQLite connection object over path in the context's project.
 TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path);

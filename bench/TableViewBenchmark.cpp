@@ -45,32 +45,15 @@ constexpr int JumpsPerRound = 40;
 
 bool MakeTableViewDatabase(const QString& path, long long rows, const QString& table)
 {
-  bool made = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-maker"_s);
-    db.setDatabaseName(path);
-    if (db.open() && db.transaction()) {
-      QSqlQuery query(db);
-      query.exec(u"CREATE TABLE %1 (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, "
-                 "quantity INTEGER, amount REAL)"_s.arg(table));
-      query.prepare(
-        u"INSERT INTO %1 (order_date, region, product, quantity, amount) VALUES (?, ?, ?, ?, ?)"_s.arg(table));
-      for (long long i = 0; i < rows; ++i) {
-        query.addBindValue(
-          u"2024-%1-%2"_s.arg(int(i % 12 + 1), 2, 10, QLatin1Char('0')).arg(int(i % 28 + 1), 2, 10, QLatin1Char('0')));
-        query.addBindValue(u"Region %1"_s.arg(i % 6));
-        query.addBindValue(u"Product %1"_s.arg((i / 7) % 5));
-        query.addBindValue(int(i % 9 + 1));
-        query.addBindValue(double((i * 7919) % 100000) / 100.0);
-        if (!query.exec())
-          break;
-      }
-      made = db.commit() && !query.lastError().isValid();
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(u"bench-maker"_s);
-  return made;
+  return MakeSqliteTable(
+    path,
+    u"CREATE TABLE %1 (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, quantity INTEGER, "
+    "amount REAL)"_s.arg(table),
+    u"INSERT INTO %1 (order_date, region, product, quantity, amount) VALUES (?, ?, ?, ?, ?)"_s.arg(table), rows,
+    [](long long i) {
+      return QVariantList{BenchOrderDate(i), u"Region %1"_s.arg(i % 6), u"Product %1"_s.arg((i / 7) % 5),
+                          int(i % 9 + 1), double((i * 7919) % 100000) / 100.0};
+    });
 }
 
 // The texts of a screen of the view, as the grid's cells show them; false when a row is missing.

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -464,14 +465,19 @@ bool UpdateAIQuery(TDeverirHandle context, TDeverirHandle query, const TAIQueryV
   return true;
 }
 
-bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& name, QString& error)
+namespace {
+
+// Changes the stored values of the query, keeps the change of a cloud action and tells the program
+// its list changed; false with error when it is no query or the store refused.
+bool ChangeAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error,
+                   const std::function<void(TAIQueryValues&)>& change)
 {
   {
     const std::lock_guard lock(StoreMutex());
     if (!IsQuery(query, error))
       return false;
     TAIQueryValues values = ReadAIQueryValues(query);
-    values.Name = name;
+    change(values);
     if (!StoreQuery(query, values, error))
       return false;
   }
@@ -481,21 +487,17 @@ bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& 
   return true;
 }
 
+} // namespace
+
+bool RenameAIQuery(TDeverirHandle context, TDeverirHandle query, const QString& name, QString& error)
+{
+  return ChangeAIQuery(context, query, error, [&name](TAIQueryValues& values) { values.Name = name; });
+}
+
+
 bool PinAIQuery(TDeverirHandle context, TDeverirHandle query, bool pinned, QString& error)
 {
-  {
-    const std::lock_guard lock(StoreMutex());
-    if (!IsQuery(query, error))
-      return false;
-    TAIQueryValues values = ReadAIQueryValues(query);
-    values.Pinned = pinned;
-    if (!StoreQuery(query, values, error))
-      return false;
-  }
-  if (IsCloudAction(query))
-    KeepCloudAction(context, query);
-  PostAIQueriesFetched(context, ParentOf(query));
-  return true;
+  return ChangeAIQuery(context, query, error, [pinned](TAIQueryValues& values) { values.Pinned = pinned; });
 }
 
 bool DeleteAIQuery(TDeverirHandle context, TDeverirHandle query, QString& error)

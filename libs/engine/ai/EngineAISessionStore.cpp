@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -196,6 +197,35 @@ TAIStoredMessage MessageOfRow(const QSqlQuery& query, int first = 0)
   return message;
 }
 
+// Each row the statement reads, as rowOf makes it, in one transaction; nothing when the store
+// cannot be read.
+template <class Item, class RowOf>
+std::optional<QList<Item>> ReadRows(const QString& fileName, const QByteArray& statement, const QVariantList& values,
+                                    RowOf rowOf)
+{
+  TStoreConnection connection(fileName);
+  if (!connection.IsOpen())
+    return std::nullopt;
+  std::optional<QSqlQuery> query = connection.Query(statement.constData(), values);
+  if (!query)
+    return std::nullopt;
+  QList<Item> items;
+  while (query->next())
+    items.append(rowOf(*query));
+  query.reset();
+  if (!connection.Commit())
+    return std::nullopt;
+  return items;
+}
+
+// The stored messages the statement reads, in its order.
+std::optional<QList<TAIStoredMessage>> ReadMessages(const QString& fileName, const QByteArray& statement,
+                                                    const QVariantList& values)
+{
+  return ReadRows<TAIStoredMessage>(fileName, statement, values,
+                                    [](const QSqlQuery& query) { return MessageOfRow(query); });
+}
+
 std::optional<int64_t> SessionId(TStoreConnection& connection, const QString& uuid)
 {
   std::optional<QSqlQuery> query = connection.Query("SELECT id FROM sessions WHERE uuid = ?", {uuid});
@@ -354,19 +384,9 @@ bool TAISessionStore::ClearSession(const QString& uuid)
 
 std::optional<QList<TAIStoredSession>> TAISessionStore::Sessions()
 {
-  TStoreConnection connection(FFileName);
-  if (!connection.IsOpen())
-    return std::nullopt;
-  std::optional<QSqlQuery> query =
-    connection.Query("SELECT uuid, name, config_uuid, modified, forked_from FROM sessions ORDER BY changed DESC");
-  if (!query)
-    return std::nullopt;
-  QList<TAIStoredSession> sessions;
-  while (query->next())
-    sessions.append(SessionOfRow(*query));
-  if (!connection.Commit())
-    return std::nullopt;
-  return sessions;
+  return ReadRows<TAIStoredSession>(
+    FFileName, "SELECT uuid, name, config_uuid, modified, forked_from FROM sessions ORDER BY changed DESC", {},
+    SessionOfRow);
 }
 
 std::optional<TAIStoredSession> TAISessionStore::Session(const QString& uuid)
@@ -413,67 +433,37 @@ bool TAISessionStore::UpdateMessage(int64_t id, const QString& text, TAIMessageS
 
 std::optional<QList<TAIStoredMessage>> TAISessionStore::Messages(const QString& sessionUuid)
 {
-  TStoreConnection connection(FFileName);
-  if (!connection.IsOpen())
-    return std::nullopt;
-  std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT ") + MessageColumns +
-     " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? ORDER BY m.id")
-      .constData(),
-    {sessionUuid});
-  if (!query)
-    return std::nullopt;
-  QList<TAIStoredMessage> messages;
-  while (query->next())
-    messages.append(MessageOfRow(*query));
-  query.reset();
-  if (!connection.Commit())
-    return std::nullopt;
-  return messages;
+  return ReadMessages(FFileName,
+                      QByteArray("SELECT ") + MessageColumns +
+                        " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? ORDER BY m.id",
+                      {sessionUuid});
 }
 
 std::optional<QList<TAIStoredMessage>> TAISessionStore::MessagesBefore(const QString& sessionUuid, int64_t beforeId,
                                                                       int count)
 {
-  TStoreConnection connection(FFileName);
-  if (!connection.IsOpen())
-    return std::nullopt;
-  std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT ") + MessageColumns +
-     " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? AND (? = 0 OR m.id < ?)"
-     " ORDER BY m.id DESC LIMIT ?")
-      .constData(),
+  std::optional<QList<TAIStoredMessage>> messages = ReadMessages(
+    FFileName,
+    QByteArray("SELECT ") + MessageColumns +
+      " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? AND (? = 0 OR m.id < ?)"
+      " ORDER BY m.id DESC LIMIT ?",
     {sessionUuid, qlonglong(beforeId), qlonglong(beforeId), count});
-  if (!query)
-    return std::nullopt;
-  QList<TAIStoredMessage> messages;
-  while (query->next())
-    messages.prepend(MessageOfRow(*query));
-  query.reset();
-  if (!connection.Commit())
-    return std::nullopt;
+  // Read newest first to take the last ones; the answer is oldest first.
+  if (messages)
+    std::reverse(messages->begin(), messages->end());
   return messages;
 }
 
 std::optional<std::optional<TAIStoredMessage>> TAISessionStore::LatestMessage(const QString& sessionUuid)
 {
-  TStoreConnection connection(FFileName);
-  if (!connection.IsOpen())
-    return std::nullopt;
-  std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT ") + MessageColumns +
-     " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? ORDER BY m.id DESC LIMIT 1")
-      .constData(),
+  const std::optional<QList<TAIStoredMessage>> latest = ReadMessages(
+    FFileName,
+    QByteArray("SELECT ") + MessageColumns +
+      " FROM messages m JOIN sessions s ON s.id = m.session_id WHERE s.uuid = ? ORDER BY m.id DESC LIMIT 1",
     {sessionUuid});
-  if (!query)
+  if (!latest)
     return std::nullopt;
-  std::optional<TAIStoredMessage> latest;
-  if (query->next())
-    latest = MessageOfRow(*query);
-  query.reset();
-  if (!connection.Commit())
-    return std::nullopt;
-  return latest;
+  return latest->isEmpty() ? std::optional<TAIStoredMessage>() : latest->first();
 }
 
 bool TAISessionStore::DeleteMessagesFrom(const QString& sessionUuid, int64_t id)
@@ -531,23 +521,13 @@ std::optional<QList<TAISearchHit>> TAISessionStore::SearchAll(const QString& tex
   const QString words = AIFullTextQuery(text);
   if (words.isEmpty())
     return QList<TAISearchHit>();
-  TStoreConnection connection(FFileName);
-  if (!connection.IsOpen())
-    return std::nullopt;
-  std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT s.uuid, s.name, ") + MessageColumns + MatchedMessages +
-     " WHERE message_words MATCH ? ORDER BY m.id DESC LIMIT ?")
-      .constData(),
-    {words, limit});
-  if (!query)
-    return std::nullopt;
-  QList<TAISearchHit> hits;
-  while (query->next())
-    hits.append({query->value(0).toString(), query->value(1).toString(), MessageOfRow(*query, 2)});
-  query.reset();
-  if (!connection.Commit())
-    return std::nullopt;
-  return hits;
+  return ReadRows<TAISearchHit>(
+    FFileName,
+    QByteArray("SELECT s.uuid, s.name, ") + MessageColumns + MatchedMessages +
+      " WHERE message_words MATCH ? ORDER BY m.id DESC LIMIT ?",
+    {words, limit}, [](const QSqlQuery& query) {
+      return TAISearchHit{query.value(0).toString(), query.value(1).toString(), MessageOfRow(query, 2)};
+    });
 }
 
 std::optional<QList<TAIStoredMessage>> TAISessionStore::SearchBefore(const QString& sessionUuid, int64_t messageId,
@@ -556,23 +536,10 @@ std::optional<QList<TAIStoredMessage>> TAISessionStore::SearchBefore(const QStri
   const QString words = AIFullTextQuery(text);
   if (words.isEmpty())
     return QList<TAIStoredMessage>();
-  TStoreConnection connection(FFileName);
-  if (!connection.IsOpen())
-    return std::nullopt;
-  std::optional<QSqlQuery> query = connection.Query(
-    (QByteArray("SELECT ") + MessageColumns + MatchedMessages +
-     " WHERE message_words MATCH ? AND s.uuid = ? AND (? = 0 OR m.id < ?) ORDER BY m.id DESC LIMIT ?")
-      .constData(),
-    {words, sessionUuid, qlonglong(messageId), qlonglong(messageId), limit});
-  if (!query)
-    return std::nullopt;
-  QList<TAIStoredMessage> messages;
-  while (query->next())
-    messages.append(MessageOfRow(*query));
-  query.reset();
-  if (!connection.Commit())
-    return std::nullopt;
-  return messages;
+  return ReadMessages(FFileName,
+                      QByteArray("SELECT ") + MessageColumns + MatchedMessages +
+                        " WHERE message_words MATCH ? AND s.uuid = ? AND (? = 0 OR m.id < ?) ORDER BY m.id DESC LIMIT ?",
+                      {words, sessionUuid, qlonglong(messageId), qlonglong(messageId), limit});
 }
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "query/EngineDataProfiling.h"
 
 #include "query/EngineChartQuery.h"
+#include "sql/EngineBoundStatements.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -15,16 +16,6 @@ using namespace Qt::StringLiterals;
 namespace Engine {
 
 namespace {
-
-QString RunProfileQuery(QSqlQuery& query, const QString& sql, const QVariantList& bindings)
-{
-  query.setForwardOnly(true);
-  if (!query.prepare(sql))
-    return DatabaseMessage(query.lastError());
-  for (const QVariant& value : bindings)
-    query.addBindValue(value);
-  return query.exec() ? QString() : DatabaseMessage(query.lastError());
-}
 
 // A bound number that PostgreSQL does not take for the column's own type.
 QString NumberMark(TConnectionKind kind)
@@ -60,7 +51,7 @@ QString Figures(QSqlDatabase& database, const QString& column, const TProfileSou
     select += u", AVG(%1)"_s.arg(column);
   QSqlQuery query(database);
   query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  if (QString error = RunProfileQuery(query, select + u" FROM "_s + from.From, from.Bindings); !error.isEmpty())
+  if (QString error = RunBoundStatement(query, select + u" FROM "_s + from.From, from.Bindings); !error.isEmpty())
     return error;
   if (!query.next())
     return DatabaseMessage(query.lastError());
@@ -107,7 +98,7 @@ QString NumberBins(QSqlDatabase& database, TConnectionKind kind, const QString& 
     u"SELECT %1 AS profile_bin, COUNT(*) FROM %2 WHERE %3 IS NOT NULL GROUP BY profile_bin"_s.arg(bin, from.From, column);
   QSqlQuery query(database);
   // The bin's bounds stand before the source in the text.
-  if (QString error = RunProfileQuery(query, sql, QVariantList{high, double(count - 1), low, width} + from.Bindings);
+  if (QString error = RunBoundStatement(query, sql, QVariantList{high, double(count - 1), low, width} + from.Bindings);
       !error.isEmpty())
     return error;
   while (query.next()) {
@@ -126,7 +117,7 @@ QString GroupBins(QSqlDatabase& database, const QString& group, const QString& c
                       "GROUP BY profile_value ORDER BY %4"_s.arg(group, from.From, column, order);
   QSqlQuery query(database);
   // The source stands before the order's own values in the text.
-  if (QString error = RunProfileQuery(query, sql, from.Bindings + bindings); !error.isEmpty())
+  if (QString error = RunBoundStatement(query, sql, from.Bindings + bindings); !error.isEmpty())
     return error;
   while (query.next())
     profile.Bins.append({query.value(0).toString(), query.value(0), query.value(0), query.value(1).toLongLong()});

@@ -1,6 +1,7 @@
 #include "query/EngineTableView.h"
 
 #include "query/EngineChartQuery.h"
+#include "sql/EngineBoundStatements.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -215,12 +216,7 @@ QString RunBoundQuery(QSqlDatabase& database, QSqlQuery& query, const QString& s
 {
   if (!database.isOpen())
     return u"The connection is not open."_s;
-  query.setForwardOnly(true);
-  if (!query.prepare(sql))
-    return DatabaseMessage(query.lastError());
-  for (const QVariant& value : bindings)
-    query.addBindValue(value);
-  return query.exec() ? QString() : DatabaseMessage(query.lastError());
+  return RunBoundStatement(query, sql, bindings);
 }
 
 // The byte length of a binary column's value, and the stretch of its bytes from a 1-based

@@ -11,84 +11,56 @@ namespace {
 
 constexpr int32_t NoLimit = 1000000;
 
+// The rows of each kind, as the table below writes them.
+constexpr TChartSettingRow ChartCheck(const char16_t* section, const char16_t* caption, bool TChartAppearance::*flag)
+{
+  return {.Section = section, .Caption = caption, .Kind = TControlKind::CheckBox, .Flag = flag};
+}
+constexpr TChartSettingRow ChartText(const char16_t* section, const char16_t* caption, QString TChartAppearance::*text,
+                                     const char16_t* placeholder, bool isBound = false)
+{
+  return {.Section = section,
+          .Caption = caption,
+          .Kind = TControlKind::Edit,
+          .Text = text,
+          .Placeholder = placeholder,
+          .IsBound = isBound};
+}
+constexpr TChartSettingRow ChartSpin(const char16_t* section, const char16_t* caption,
+                                     int32_t TChartAppearance::*number, int32_t minimum, int32_t maximum,
+                                     const char16_t* placeholder)
+{
+  return {.Section = section,
+          .Caption = caption,
+          .Kind = TControlKind::SpinEdit,
+          .Number = number,
+          .Minimum = minimum,
+          .Maximum = maximum,
+          .Placeholder = placeholder};
+}
+constexpr TChartSettingRow ChartCombo(const char16_t* section, const char16_t* caption,
+                                      int32_t TChartAppearance::*number, const char16_t* choices)
+{
+  return {.Section = section, .Caption = caption, .Kind = TControlKind::ComboBox, .Number = number, .Choices = choices};
+}
+
 const TChartSettingRow ChartSettings[] = {
-  {.Section = u"Title",
-   .Caption = u"Title text",
-   .Kind = TControlKind::Edit,
-   .Text = &TChartAppearance::TitleText,
-   .Placeholder = u"The chart's name"},
-  {.Section = u"Title",
-   .Caption = u"Show title",
-   .Kind = TControlKind::CheckBox,
-   .Flag = &TChartAppearance::TitleShown},
-  {.Section = u"Title",
-   .Caption = u"Title size",
-   .Kind = TControlKind::SpinEdit,
-   .Number = &TChartAppearance::TitleSize,
-   .Minimum = 0,
-   .Maximum = 72,
-   .Placeholder = u"0 for automatic"},
-  {.Section = u"Title",
-   .Caption = u"Title alignment",
-   .Kind = TControlKind::ComboBox,
-   .Number = &TChartAppearance::TitleAlignment,
-   .Choices = u"Left|Centre|Right"},
-  {.Section = u"Colours",
-   .Caption = u"Colour template",
-   .Kind = TControlKind::ComboBox,
-   .Number = &TChartAppearance::ColourTemplate,
-   .Choices = u"Theme colours|Bright|Soft|Deep"},
-  {.Section = u"Axes",
-   .Caption = u"Show horizontal axis",
-   .Kind = TControlKind::CheckBox,
-   .Flag = &TChartAppearance::XAxisShown},
-  {.Section = u"Axes",
-   .Caption = u"Horizontal axis title",
-   .Kind = TControlKind::Edit,
-   .Text = &TChartAppearance::XAxisTitle,
-   .Placeholder = u"The data's name"},
-  {.Section = u"Axes",
-   .Caption = u"Show vertical axis",
-   .Kind = TControlKind::CheckBox,
-   .Flag = &TChartAppearance::YAxisShown},
-  {.Section = u"Axes",
-   .Caption = u"Vertical axis title",
-   .Kind = TControlKind::Edit,
-   .Text = &TChartAppearance::YAxisTitle,
-   .Placeholder = u"The data's name"},
-  {.Section = u"Axes",
-   .Caption = u"Axis minimum",
-   .Kind = TControlKind::Edit,
-   .Text = &TChartAppearance::AxisMinimum,
-   .Placeholder = u"Automatic",
-   .IsBound = true},
-  {.Section = u"Axes",
-   .Caption = u"Axis maximum",
-   .Kind = TControlKind::Edit,
-   .Text = &TChartAppearance::AxisMaximum,
-   .Placeholder = u"Automatic",
-   .IsBound = true},
-  {.Section = u"Axes", .Caption = u"Grid lines", .Kind = TControlKind::CheckBox, .Flag = &TChartAppearance::GridLines},
-  {.Section = u"Axes",
-   .Caption = u"Axis decimals",
-   .Kind = TControlKind::SpinEdit,
-   .Number = &TChartAppearance::Decimals,
-   .Minimum = -1,
-   .Maximum = 6,
-   .Placeholder = u"-1 for automatic"},
-  {.Section = u"Data Labels",
-   .Caption = u"Show data labels",
-   .Kind = TControlKind::CheckBox,
-   .Flag = &TChartAppearance::DataLabels},
-  {.Section = u"Legend",
-   .Caption = u"Show legend",
-   .Kind = TControlKind::CheckBox,
-   .Flag = &TChartAppearance::LegendShown},
-  {.Section = u"Legend",
-   .Caption = u"Legend position",
-   .Kind = TControlKind::ComboBox,
-   .Number = &TChartAppearance::LegendPosition,
-   .Choices = u"Right|Top|Bottom|Left"},
+  ChartText(u"Title", u"Title text", &TChartAppearance::TitleText, u"The chart's name"),
+  ChartCheck(u"Title", u"Show title", &TChartAppearance::TitleShown),
+  ChartSpin(u"Title", u"Title size", &TChartAppearance::TitleSize, 0, 72, u"0 for automatic"),
+  ChartCombo(u"Title", u"Title alignment", &TChartAppearance::TitleAlignment, u"Left|Centre|Right"),
+  ChartCombo(u"Colours", u"Colour template", &TChartAppearance::ColourTemplate, u"Theme colours|Bright|Soft|Deep"),
+  ChartCheck(u"Axes", u"Show horizontal axis", &TChartAppearance::XAxisShown),
+  ChartText(u"Axes", u"Horizontal axis title", &TChartAppearance::XAxisTitle, u"The data's name"),
+  ChartCheck(u"Axes", u"Show vertical axis", &TChartAppearance::YAxisShown),
+  ChartText(u"Axes", u"Vertical axis title", &TChartAppearance::YAxisTitle, u"The data's name"),
+  ChartText(u"Axes", u"Axis minimum", &TChartAppearance::AxisMinimum, u"Automatic", true),
+  ChartText(u"Axes", u"Axis maximum", &TChartAppearance::AxisMaximum, u"Automatic", true),
+  ChartCheck(u"Axes", u"Grid lines", &TChartAppearance::GridLines),
+  ChartSpin(u"Axes", u"Axis decimals", &TChartAppearance::Decimals, -1, 6, u"-1 for automatic"),
+  ChartCheck(u"Data Labels", u"Show data labels", &TChartAppearance::DataLabels),
+  ChartCheck(u"Legend", u"Show legend", &TChartAppearance::LegendShown),
+  ChartCombo(u"Legend", u"Legend position", &TChartAppearance::LegendPosition, u"Right|Top|Bottom|Left"),
   {.Section = u"Data",
    .Caption = u"Group limit",
    .Kind = TControlKind::SpinEdit,
@@ -132,11 +104,6 @@ TValueMap ValueOf(const TChartSettingRow& row, const TChartPaneState& state)
   }
 }
 
-QString RangeMessage(const TChartSettingRow& row, int32_t minimum, int32_t maximum)
-{
-  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(RowCaption(row)).arg(minimum).arg(maximum);
-}
-
 } // namespace
 
 TChartPropertiesPane::TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host)
@@ -149,21 +116,11 @@ void TChartPropertiesPane::Build()
 {
   const std::optional<TChartPaneState> state = FHost->PaneState(FObject);
   BuildRoot(FObject, LocaliseText(u"Chart Properties"_s));
-  QString section;
-  TDeverirHandle sectionNode = 0;
-  for (size_t i = 0; i < std::size(ChartSettings); ++i) {
-    const TChartSettingRow& row = ChartSettings[i];
-    if (section != QString::fromUtf16(row.Section)) {
-      if (section == QString::fromUtf16(SeriesSectionAfter))
-        FSeriesSection = AddSection(LocaliseText(u"Series Colours"_s));
-      section = QString::fromUtf16(row.Section);
-      sectionNode = AddSection(LocaliseText(section));
-    }
-    TValueMap values = FixedValuesOf(row);
-    if (state)
-      values.merge(ValueOf(row, *state));
-    FRows.emplace(AddControl(sectionNode, row.Kind, values), i);
-  }
+  BuildRowsBySection([&state](const TChartSettingRow& row) { return state ? ValueOf(row, *state) : TValueMap(); },
+                     [this](const QString& section) {
+                       if (section == QString::fromUtf16(SeriesSectionAfter))
+                         FSeriesSection = AddSection(LocaliseText(u"Series Colours"_s));
+                     });
   if (state)
     BuildSeries(*state);
 }
@@ -227,7 +184,7 @@ QString TChartPropertiesPane::Apply(size_t index, TDeverirHandle node, const TCh
                                                              : NodeValue<int64_t>(node, ComboProp::IntValue, -1);
     const int32_t maximum = row.Kind == TControlKind::ComboBox ? int32_t(RowChoices(row).size() - 1) : row.Maximum;
     if (value < row.Minimum || value > maximum)
-      return RangeMessage(row, row.Minimum, maximum);
+      return RowRangeMessage(row, row.Minimum, maximum);
     if (row.Target == TSettingTarget::GroupLimit)
       return FHost->SetGroupLimit(FObject, value) ? QString() : LocaliseText(u"The chart is gone."_s);
     look.*row.Number = int32_t(value);
@@ -241,7 +198,8 @@ QString TChartPropertiesPane::Apply(size_t index, TDeverirHandle node, const TCh
     const std::optional<double> minimum = AppearanceNumber(look.AxisMinimum);
     const std::optional<double> maximum = AppearanceNumber(look.AxisMaximum);
     if (row.IsBound && minimum && maximum && !(*minimum < *maximum))
-      return LocaliseText(u"%1 must be below the axis maximum and the maximum above the minimum."_s).arg(RowCaption(row));
+      return LocaliseText(u"%1 must be below the axis maximum and the maximum above the minimum."_s)
+        .arg(RowCaption(row));
     break;
   }
   case TControlKind::Memo:
@@ -278,7 +236,7 @@ void TChartPropertiesPane::Changed(TDeverirHandle node)
     const std::optional<QRgb> colour = ColourNodeValue(node);
     message = !colour ? LocaliseText(u"The colour of %1 must have red, green and blue from 0 to 255."_s).arg(series)
               : FHost->SetSeriesColour(FObject, series, *colour) ? QString()
-                                                                : LocaliseText(u"The chart is gone."_s);
+                                                                 : LocaliseText(u"The chart is gone."_s);
   }
   // Refused: the node shows the value that stands again.
   if (!message.isEmpty())

@@ -5,6 +5,7 @@
 #include "store/EngineCallbacks.h"
 #include "services/EnginePipelineForm.h"
 #include "query/EnginePipelineJoins.h"
+#include "sql/EngineBoundStatements.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -183,13 +184,8 @@ QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& sour
         !error.isEmpty())
       return error;
     QSqlQuery read(database);
-    read.setForwardOnly(true);
-    if (!read.prepare(sql))
-      return DatabaseMessage(read.lastError());
-    for (const QVariant& value : bindings)
-      read.addBindValue(value);
-    if (!read.exec())
-      return DatabaseMessage(read.lastError());
+    if (const QString failed = RunBoundStatement(read, sql, bindings); !failed.isEmpty())
+      return failed;
     return ReplaceArchive(source, ReadRows(read), archivePath, refreshTime);
   });
 }

@@ -188,11 +188,6 @@ std::optional<QVariant> NodeSetting(const TDashboardSettingRow& row, TDeverirHan
   }
 }
 
-QString DashboardRangeMessage(const TDashboardSettingRow& row, int64_t minimum, int64_t maximum)
-{
-  return LocaliseText(u"%1 must be from %2 to %3."_s).arg(RowCaption(row)).arg(minimum).arg(maximum);
-}
-
 bool ShowsItem(const TDashboardSettingRow& row, const TDVObject& item)
 {
   return row.Target == TDashboardTarget::Item && (!row.OnlyFor || item.Kind == *row.OnlyFor);
@@ -218,10 +213,8 @@ void TDashboardPropertiesPane::Build()
     const TDashboardSettingRow& row = DashboardSettings[i];
     if (row.Target == TDashboardTarget::Item)
       continue;
-    TValueMap values = FixedValuesOf(row);
-    if (state)
-      values.merge(DashboardValueOf(row, *state));
-    FRows.emplace(AddControl(row.Target == TDashboardTarget::Page ? page : refresh, row.Kind, values), i);
+    AddRowNode(row.Target == TDashboardTarget::Page ? page : refresh, i,
+               state ? DashboardValueOf(row, *state) : TValueMap());
   }
   const std::lock_guard lock(FLock);
   BuildItem(state.value_or(TDashboardPaneState()));
@@ -244,9 +237,7 @@ void TDashboardPropertiesPane::BuildItem(const TDashboardPaneState& state)
     const TDashboardSettingRow& row = DashboardSettings[i];
     if (!ShowsItem(row, *state.Item))
       continue;
-    TValueMap values = FixedValuesOf(row);
-    values.merge(DashboardValueOf(row, state));
-    FRows.emplace(AddControl(FItemSection, row.Kind, values), i);
+    AddRowNode(FItemSection, i, DashboardValueOf(row, state));
   }
 }
 
@@ -281,7 +272,7 @@ QString TDashboardPropertiesPane::Apply(size_t index, TDeverirHandle node, const
   if (row.Kind == TControlKind::SpinEdit || row.Kind == TControlKind::ComboBox) {
     const int64_t maximum = row.Kind == TControlKind::ComboBox ? RowChoices(row).size() - 1 : row.Maximum;
     if (value->toLongLong() < row.Minimum || value->toLongLong() > maximum)
-      return DashboardRangeMessage(row, row.Minimum, maximum);
+      return RowRangeMessage(row, row.Minimum, maximum);
   }
   TDashboardPaneState changed = state;
   row.Write(changed, *value);

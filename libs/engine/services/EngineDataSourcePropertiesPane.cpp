@@ -84,19 +84,9 @@ void TDataSourcePropertiesPane::Build()
 {
   const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FObject);
   BuildRoot(FObject, LocaliseText(u"Data Source Properties"_s));
-  QString section;
-  TDeverirHandle sectionNode = 0;
-  for (size_t i = 0; i < std::size(SourceSettings); ++i) {
-    const TSourceSettingRow& row = SourceSettings[i];
-    if (section != QString::fromUtf16(row.Section)) {
-      section = QString::fromUtf16(row.Section);
-      sectionNode = AddSection(LocaliseText(section));
-    }
-    TValueMap values = FixedValuesOf(row);
-    if (state)
-      values.merge(SourceValueOf(row, *state));
-    FRows.emplace(AddControl(sectionNode, row.Kind, values), i);
-  }
+  BuildRowsBySection(
+    [&state](const TSourceSettingRow& row) { return state ? SourceValueOf(row, *state) : TValueMap(); },
+    [](const QString&) {});
 }
 
 void TDataSourcePropertiesPane::Refresh(const TDataSourcePaneState& state)
@@ -122,7 +112,7 @@ QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, cons
     const int64_t value = NodeValue<int64_t>(node, ComboProp::IntValue, -1);
     const int64_t last = RowChoices(row).size() - 1;
     if (value < 0 || value > last)
-      return LocaliseText(u"%1 must be from %2 to %3."_s).arg(RowCaption(row)).arg(0).arg(last);
+      return RowRangeMessage(row, 0, last);
     if (row.Setting == TSourceSetting::Mode)
       sampling.Mode = TSamplingMode(value);
     else

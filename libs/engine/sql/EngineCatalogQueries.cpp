@@ -1,6 +1,7 @@
 #include "sql/EngineCatalogQueries.h"
 
 #include "store/EngineNotifications.h"
+#include "sql/EngineBoundStatements.h"
 #include "sql/EngineServerConnections.h"
 
 #include <QSqlQuery>
@@ -14,13 +15,8 @@ bool RunCatalogQuery(TConnectionExecutor& executor, const QString& sql, const QV
   rows.clear();
   error = executor.Run([&](QSqlDatabase& database) -> QString {
     QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-      return DatabaseMessage(query.lastError());
-    for (const QVariant& value : values)
-      query.addBindValue(value);
-    if (!query.exec())
-      return DatabaseMessage(query.lastError());
+    if (const QString failed = RunBoundStatement(query, sql, values); !failed.isEmpty())
+      return failed;
     const int columns = query.record().count();
     while (query.next()) {
       TCatalogRow row;

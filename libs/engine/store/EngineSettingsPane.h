@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,12 @@ QStringList RowChoices(const Row& row)
 {
   return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
 }
+// The message of a number outside its range, naming the row.
+template <class Row>
+QString RowRangeMessage(const Row& row, int64_t minimum, int64_t maximum)
+{
+  return LocaliseText(QStringLiteral("%1 must be from %2 to %3.")).arg(RowCaption(row)).arg(minimum).arg(maximum);
+}
 
 // A pane whose settings are the rows of one table (each with a Caption, a Kind, Choices, a
 // Placeholder and, where it has a range, a Minimum and a Maximum), shown for one object and
@@ -130,11 +137,9 @@ public:
   TDeverirHandle DefaultFocusNode() override { return NodeOf(RowCaption(FTable[0])); }
 
 protected:
-  // table: the first of the pane's rows.
-  TTableSettingsPane(TDeverirHandle context, TDeverirHandle object, Host& host, const Row* table)
+  TTableSettingsPane(TDeverirHandle context, TDeverirHandle object, Host& host, std::span<const Row> table)
       : TSettingsPane(context), FObject(object), FHost(&host), FTable(table)
-  {
-  }
+  {}
 
   void ForgetHost() override { FHost = nullptr; }
 
@@ -150,6 +155,32 @@ protected:
     return SettingNodeValues(row.Kind, RowCaption(row),
                              row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), minimum,
                              maximum);
+  }
+  // Makes the node of the table's row index below section, with the row's fixed values and then
+  // shown, the values that follow the object.
+  void AddRowNode(TDeverirHandle section, size_t index, TValueMap shown)
+  {
+    TValueMap values = FixedValuesOf(FTable[index]);
+    values.merge(shown);
+    FRows.emplace(AddControl(section, FTable[index].Kind, values), index);
+  }
+  // Makes every row's node in the table's order, below a section for each run of rows with one
+  // Section; valueOf(row) gives the values that follow the object. leaving(section) runs as each
+  // run ends, before the next run's section is made (first with an empty name).
+  template <class ValueOf, class Leaving>
+  void BuildRowsBySection(ValueOf valueOf, Leaving leaving)
+  {
+    QString section;
+    TDeverirHandle sectionNode = 0;
+    for (size_t i = 0; i < FTable.size(); ++i) {
+      const QString name = QString::fromUtf16(FTable[i].Section);
+      if (name != section) {
+        leaving(section);
+        section = name;
+        sectionNode = AddSection(LocaliseText(section));
+      }
+      AddRowNode(sectionNode, i, valueOf(FTable[i]));
+    }
   }
   // Writes valueOf(row) into each row's node that shows another value (an empty map leaves the
   // node alone); the nodes written. Called under FLock.
@@ -171,7 +202,7 @@ protected:
 
   const TDeverirHandle FObject;
   Host* FHost;
-  const Row* const FTable;
+  const std::span<const Row> FTable;
 };
 
 } // namespace Engine

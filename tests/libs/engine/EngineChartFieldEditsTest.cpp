@@ -13,6 +13,8 @@
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
 
+#include "SampleChartsService.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,12 +78,7 @@ protected:
     RegisterCallbacks(&callbacks);
     Refusals.clear();
     MetricChanges = 0;
-    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
-    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
-    ASSERT_TRUE(FService);
-    FService->Open();
-    FService->PrepareExternalFileSource(SamplePath(), 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenSampleChartsService(FContext, FHandle, FService));
     FChart = Named(ChartsProp::Charts, u"Amount by Region"_s);
     FOrders = Named(ChartsProp::DataSources, u"Orders"_s);
     ASSERT_TRUE(FChart && FOrders);

@@ -13,6 +13,8 @@
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+
+#include "SampleChartsService.h"
 #include "support/TestServers.h"
 
 #include <QFile>
@@ -66,12 +68,7 @@ protected:
     callbacks.PopError = RecordImportError;
     RegisterCallbacks(&callbacks);
     ImportErrors.clear();
-    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
-    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
-    ASSERT_TRUE(FService);
-    FService->Open();
-    FService->PrepareExternalFileSource(SamplePath(), 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenSampleChartsService(FContext, FHandle, FService));
   }
   void TearDown() override
   {

@@ -17,6 +17,8 @@
 
 #include "support/SampleWorkspace.h"
 
+#include "SampleChartsService.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,12 +79,7 @@ protected:
     FCenter = NotificationCenterCreate(FContext, ReceiveControlNotice);
     for (const char* name : {"CMControlRefresh", "CMControlScroll", "ChartsObjectPropertyChanged"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
-    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
-    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
-    ASSERT_TRUE(FService);
-    FService->Open();
-    FService->PrepareExternalFileSource(SamplePath(), 0);
-    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenSampleChartsService(FContext, FHandle, FService));
     FChart = FService->Objects(ChartsProp::Charts).front();
     FControls = CreateControlService(FContext);
   }

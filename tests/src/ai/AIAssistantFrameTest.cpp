@@ -51,6 +51,7 @@
 #include "support/ContrastShots.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
+#include "support/LocalSqliteConnection.h"
 #include "support/GtestWaits.h"
 #include "support/ModalDialogs.h"
 #include "support/ProgramCenters.h"
@@ -958,25 +959,7 @@ protected:
 
   TDeverirHandle AddSqliteConnection(const QString& name, const QStringList& statements)
   {
-    const QString file = FFolder.filePath(name + u".sqlite"_s);
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-attach-fixture"_s);
-      db.setDatabaseName(file);
-      EXPECT_TRUE(db.open());
-      for (const QString& statement : statements) {
-        QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-      }
-    }
-    QSqlDatabase::removeDatabase(u"ai-attach-fixture"_s);
-    const TDeverirHandle server =
-      Engine::TObjectWriter(Engine::ContextLocalProjectOf(FFacade->Handle()))
-        .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
-    Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
-    const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
-    Engine::TObjectWriter(settings).Set(
-      Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
-    return server;
+    return AddLocalSqliteConnection(FFacade->Handle(), name, FFolder.filePath(name + u".sqlite"_s), statements);
   }
 
   // The wrappers of the connection's schema and of its tables and views, as the navigator has them.

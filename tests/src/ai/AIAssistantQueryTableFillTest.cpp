@@ -23,6 +23,7 @@
 
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
+#include "support/UserInput.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -153,14 +154,6 @@ protected:
     }
   }
 
-  void Retype(QLineEdit* edit, const QString& text)
-  {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
-
   // Names the records asked for after the id they carry; new records count up.
   void AnswerWithNames()
   {
@@ -180,7 +173,7 @@ protected:
     AnswerWithNames();
     Pick(Design()->btTarget, {u"name"_s});
     ChooseRecords(artCustom);
-    Retype(Design()->edCustom, u"2-3, 7"_s);
+    RetypeText(Design()->edCustom, u"2-3, 7"_s);
     Pick(Design()->btSource, {u"id"_s});
     QTest::keyClicks(Design()->meRequest, u"Give them names"_s);
     FPopover->btAskAI->click();
@@ -242,10 +235,10 @@ TEST_F(AIQueryTableFill, ThePageWritesItsFieldsAndRecordsIntoTheRequestMapAndWar
   EXPECT_EQ(Captions(design->SourceBubbles()), (QStringList{u"id"_s}));
   EXPECT_TRUE(design->edCustom->isVisible() && design->edCustom->isEnabled());
   EXPECT_TRUE(design->btSyncRecords->isVisible());
-  Retype(design->edCustom, u"1-3, 12"_s);
+  RetypeText(design->edCustom, u"1-3, 12"_s);
   EXPECT_TRUE(design->imgRecordsWarning->isVisible());
   EXPECT_EQ(design->imgRecordsWarning->toolTip(), u"Invalid Range"_s);
-  Retype(design->edCustom, u"2-3, 7"_s);
+  RetypeText(design->edCustom, u"2-3, 7"_s);
   EXPECT_FALSE(design->imgRecordsWarning->isVisible());
   QTest::keyClicks(design->meRequest, u"Give them names"_s);
   EXPECT_FALSE(design->imgInstructionsWarning->isVisible());
@@ -275,7 +268,7 @@ TEST_F(AIQueryTableFill, ThePageWritesItsFieldsAndRecordsIntoTheRequestMapAndWar
   map = requestMap();
   EXPECT_EQ(CCDeverir->variantMapGetString(map, u"records"_s), u"50"_s);
   EXPECT_TRUE(CCDeverir->variantMapGetBool(map, u"insert"_s));
-  Retype(design->edInsertRecords, u"0"_s);
+  RetypeText(design->edInsertRecords, u"0"_s);
   EXPECT_TRUE(design->imgRecordsWarning->isVisible());
   EXPECT_EQ(design->imgRecordsWarning->toolTip(), u"Invalid Value"_s);
   // Back to updating the whole page: no records text.
@@ -420,7 +413,7 @@ TEST_F(AIQueryTableFill, CancelLeavesTheTableAsItWasAndNewRecordsAreAppended)
   OpenFill();
   TAIAssistantQueryDesignForm_TableView* design = Design();
   QTest::mouseClick(design->rbInsertRecords, Qt::LeftButton);
-  Retype(design->edInsertRecords, u"2"_s);
+  RetypeText(design->edInsertRecords, u"2"_s);
   Pick(design->btTarget, {u"name"_s, u"amount"_s});
   QTest::keyClicks(design->meRequest, u"Two more"_s);
   ASSERT_EQ(Captions(design->TargetBubbles()), (QStringList{u"name"_s, u"amount"_s}));
@@ -447,7 +440,7 @@ TEST_F(AIQueryTableFill, AWrongAnswerShowsItsReasonOffersNothingAndAskingAgainBr
   FProvider.SetAnswer({u"```json\n[{\"row\":2,\"name\":\"Only one\"}]\n```"_s});
   Pick(Design()->btTarget, {u"name"_s});
   ChooseRecords(artCustom);
-  Retype(Design()->edCustom, u"2-3"_s);
+  RetypeText(Design()->edCustom, u"2-3"_s);
   QTest::keyClicks(Design()->meRequest, u"Give them names"_s);
   FPopover->btAskAI->click();
   QTRY_VERIFY_WITH_TIMEOUT(FPopover->nbError->isVisible() || (Panel() && Panel()->State() == aqsError), 20000);
@@ -549,7 +542,7 @@ TEST_F(AIQueryTableFill, TheDesignAndResultPagesReadInBothThemes)
 
   AnswerWithNames();
   ChooseRecords(artCustom);
-  Retype(design->edCustom, u"2-3, 7"_s);
+  RetypeText(design->edCustom, u"2-3, 7"_s);
   Pick(design->btSource, {u"id"_s});
   QTest::keyClicks(design->meRequest, u"Give them names"_s);
   FPopover->btAskAI->click();

@@ -18,6 +18,7 @@
 #include "store/EngineVariants.h"
 
 #include "support/AIProviderTestService.h"
+#include "support/LocalAIConfig.h"
 #include "support/TableViewDataset.h"
 #include "support/TestServers.h"
 
@@ -184,16 +185,7 @@ protected:
     FCenter = LibCC::notificationCenterCreate(FFacade.Handle(), Record);
     for (const char* name : {"TableViewAIFillProgressed", "CSAIAssistantCenterExecuteQueryFailed"})
       LibCC::notificationCenterAddObserver(FCenter, this, this, "On", name, 0, nullptr);
-    using C = TCMAIAssistantConfig;
-    FConfig = Engine::TObjectWriter(Engine::ContextOptions(FFacade.Handle()))
-                .NewChild(TCMOptions::AIAssistantConfigCount, int32_t(TCMObjectType::AIAssistantConfig));
-    Engine::TObjectWriter writer(FConfig);
-    writer.Set(C::UUID, u"uuid-local"_s);
-    writer.Set(C::Name, u"Local"_s);
-    writer.Set(C::Provider, int32_t(AIAssistantProviderOpenAI_Compatible));
-    writer.Set(C::APIHost, FService.Host());
-    writer.Set(C::APIKey, u"sk-test-0123456789abcdef"_s);
-    writer.Set(C::Model, u"test-model"_s);
+    FConfig = AddLocalAIConfig(FFacade.Handle(), FService.Host());
     const std::lock_guard guard(ProgressLock);
     Progress.clear();
     Failures.clear();

@@ -14,6 +14,9 @@
 #include "../workspace/WorkspaceWindowFixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
 
 class TChartTabFixture : public TWorkspaceWindowFixture {
 protected:
@@ -22,6 +25,26 @@ protected:
     TWorkspaceWindowFixture::SetUp();
     if (!HasFatalFailure())
       LoadViewLibraries();
+  }
+
+  // The fixture's set-up, then a window on the sample workspace.
+  void SetUpOnSample()
+  {
+    TChartTabFixture::SetUp();
+    if (!HasFatalFailure())
+      OpenWorkspace(SamplePath());
+  }
+  // The fixture's set-up, then a window on a writable copy of the sample, with its database, in
+  // folder; beforeOpen runs just before the window opens it.
+  void SetUpOnSampleCopy(const QTemporaryDir& folder, const std::function<void()>& beforeOpen = {})
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(folder.isValid());
+    if (beforeOpen)
+      beforeOpen();
+    OpenWorkspace(WriteSampleCopy(folder, QStringLiteral("Sales.qbi"), {}, true));
   }
 
   // The workspace window with the file open and its object list filled.

@@ -56,15 +56,10 @@ class ChartDataSourceChoice : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    OpenWorkspace(SamplePath());
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSample());
     FWorkspace = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
     ASSERT_TRUE(FWorkspace);
-    for (const TDeverirHandle chart : Charts())
-      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == u"Amount by Region"_s)
-        FChart = chart;
+    FChart = ChartNamed(u"Amount by Region"_s);
     FForm = OpenChart(FChart);
     ASSERT_TRUE(FForm);
     FFrame = FForm->MetricShelves()->MetricFrame();

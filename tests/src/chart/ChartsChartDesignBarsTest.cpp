@@ -66,13 +66,8 @@ class ChartBars : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    OpenWorkspace(SamplePath());
-    for (const TDeverirHandle chart : Charts())
-      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == u"Amount by Region"_s)
-        FForm = OpenChart(chart);
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSample());
+    FForm = OpenChart(ChartNamed(u"Amount by Region"_s));
     ASSERT_TRUE(FForm);
     FStrip = FForm->InfoStatusPanel();
   }

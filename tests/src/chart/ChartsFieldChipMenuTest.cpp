@@ -58,10 +58,7 @@ class ChipMenu : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    OpenWorkspace(SamplePath());
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSample());
     FForm = OpenChart(ChartNamed(u"Amount by Region"_s));
     ASSERT_TRUE(FForm);
     FFrame = FForm->MetricShelves()->MetricFrame();

@@ -1021,12 +1021,7 @@ TEST_F(CollectionFrame, ArrowsAndTabOfferTheMoveToTheKeyActionsAndOtherwiseSelec
 
 class MetricShelves : public TChartTabFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (!HasFatalFailure())
-      OpenWorkspace(SamplePath());
-  }
+  void SetUp() override { SetUpOnSample(); }
 
   std::shared_ptr<Engine::TChartsWorkspaceService> Workspace() const
   {

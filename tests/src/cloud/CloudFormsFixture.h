@@ -31,6 +31,7 @@
 #include "support/FacadeContext.h"
 #include "support/GtestWaits.h"
 #include "support/ModalDialogs.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,21 +131,12 @@ protected:
   TCloudLoginFrame* Login() const { return Panel()->LoginFrame(); }
   TCloudUsageFrame* Usage() const { return Panel()->UsageFrame(); }
 
-  static void Type(QLineEdit* edit, const QString& text)
-  {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
-  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
   // Types the user's ID and password on the sign-in page and presses "Sign In".
   void SignInAs(const QString& id, const QString& password)
   {
-    Type(Login()->edSignInID, id);
-    Type(Login()->edSignInPassword, password);
-    Click(Login()->btSignIn);
+    RetypeText(Login()->edSignInID, id);
+    RetypeText(Login()->edSignInPassword, password);
+    ClickMiddle(Login()->btSignIn);
   }
   bool SignedIn() const { return CCDeverir->deverirSyncIsSignedIn(QStringLiteral("public")); }
 

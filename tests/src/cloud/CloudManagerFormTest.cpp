@@ -33,10 +33,10 @@ protected:
   void AddPrivateCloud(const QString& host, quint16 port, bool verify)
   {
     OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
-      Type(dialog.edHost, host);
-      Type(dialog.edPort, QString::number(port));
+      RetypeText(dialog.edHost, host);
+      RetypeText(dialog.edPort, QString::number(port));
       dialog.ckVerifyServerCert->setChecked(verify);
-      Click(dialog.btOK);
+      ClickMiddle(dialog.btOK);
       QTRY_VERIFY(!dialog.isVisible());
     });
     FManager->PreparePopup(true);
@@ -85,7 +85,7 @@ TEST_F(CloudManager, ListsThePublicCloudFirstThenThePromotionOrThePrivateCloudsB
   FManager->acRemoveCloud->trigger();
   QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
 
-  Type(FManager->beTextFilter, u"127"_s);
+  RetypeText(FManager->beTextFilter, u"127"_s);
   EXPECT_TRUE(FManager->vtCloud->item(0)->isHidden());
   EXPECT_FALSE(FManager->vtCloud->item(1)->isHidden());
   QTest::keyClick(FManager->beTextFilter, Qt::Key_Escape);
@@ -171,7 +171,7 @@ TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithIts
   // Once signed out, the cache is cleared after the question.
   const QString cache = Engine::CloudCacheFolder(Usage()->CMCloud()->FCloudInstanceUUID_Cache);
   EXPECT_TRUE(QDir(cache).exists());
-  Click(Usage()->laSignOut);
+  ClickMiddle(Usage()->laSignOut);
   QTRY_VERIFY(Panel()->ShowsLoginFrame());
   FBoxes.clear();
   OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btOK->click(); });
@@ -205,14 +205,14 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
     OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
       title = dialog.windowTitle();
       EXPECT_TRUE(dialog.edHost->hasFocus() || !dialog.isActiveWindow());
-      Type(dialog.edHost, u"127.0.0.1"_s);
-      Type(dialog.edPort, QString::number(c.Port));
+      RetypeText(dialog.edHost, u"127.0.0.1"_s);
+      RetypeText(dialog.edPort, QString::number(c.Port));
       dialog.ckVerifyServerCert->setChecked(c.Verify);
-      Click(dialog.btTestConnection);
+      ClickMiddle(dialog.btTestConnection);
       EXPECT_FALSE(dialog.btOK->isEnabled());
       QTRY_VERIFY_WITH_TIMEOUT(dialog.btTestConnection->isEnabled(), 20000);
       message = dialog.laMessage->text();
-      Click(dialog.btCancel);
+      ClickMiddle(dialog.btCancel);
     });
     FManager->acNewCloud->trigger();
     EXPECT_EQ(title, u"New On-Prem Server"_s);
@@ -244,14 +244,14 @@ TEST_F(CloudManager, ThePrivateCloudDialogRefusesAHostOrPortItCannotUseAndKeepsT
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message.toStdString());
     OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
-      Type(dialog.edHost, c.Host);
-      Type(dialog.edPort, c.Port);
-      Click(dialog.btOK);
+      RetypeText(dialog.edHost, c.Host);
+      RetypeText(dialog.edPort, c.Port);
+      ClickMiddle(dialog.btOK);
       QTRY_VERIFY(dialog.btOK->isEnabled());
       EXPECT_EQ(dialog.laMessage->text(), c.Message);
       EXPECT_TRUE(dialog.isVisible());
       EXPECT_EQ(dialog.edHost->text(), c.Host);
-      Click(dialog.btCancel);
+      ClickMiddle(dialog.btCancel);
     });
     FManager->acNewCloud->trigger();
   }

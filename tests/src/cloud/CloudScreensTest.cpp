@@ -66,7 +66,7 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   SignInAs(account.UserId, CloudPassword);
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::TwoFactor);
   ShootAndCheck(u"sign-in-two-factor"_s);
-  Click(Login()->la2FABack);
+  ClickMiddle(Login()->la2FABack);
 
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
@@ -93,8 +93,8 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   });
 
   FService.SetMaintenance(true);
-  Type(Login()->edExpiredPassword, CloudPassword);
-  Click(Login()->btExpiredSignIn);
+  RetypeText(Login()->edExpiredPassword, CloudPassword);
+  ClickMiddle(Login()->btExpiredSignIn);
   QTRY_COMPARE(Login()->CurrentPage(), TCloudLoginFrame::TPage::Maintenance);
   ShootAndCheck(u"sign-in-maintenance"_s);
 }

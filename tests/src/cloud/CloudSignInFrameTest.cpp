@@ -52,15 +52,15 @@ TEST_F(CloudSignIn, AWrongCodeShowsItsMessageUnderTheCodeAndTheRightOneSignsInWh
   // The countdown goes on by itself, a second a step.
   QTRY_COMPARE_WITH_TIMEOUT(Login()->la2FAResendCode->text(), u"Send Code Again (28s)"_s, 5000);
 
-  Type(Login()->ed2FACode, u"111111"_s);
-  Click(Login()->bt2FAVerify);
+  RetypeText(Login()->ed2FACode, u"111111"_s);
+  ClickMiddle(Login()->bt2FAVerify);
   QTRY_COMPARE(Login()->la2FAErrorMessage->text(), u"The verification code is wrong."_s);
   EXPECT_EQ(Login()->CurrentPage(), TPage::TwoFactor);
   EXPECT_EQ(Login()->bt2FAVerify->text(), u"Verify"_s);
   EXPECT_TRUE(Login()->bt2FAVerify->isEnabled());
   EXPECT_FALSE(Login()->la2FAResendCode->isEnabled());
 
-  Type(Login()->ed2FACode, account.TwoFactorCode);
+  RetypeText(Login()->ed2FACode, account.TwoFactorCode);
   QTest::keyClick(FManager, Qt::Key_Return);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
   EXPECT_TRUE(SignedIn());
@@ -75,7 +75,7 @@ TEST_F(CloudSignIn, LeavingTheCodePageReturnsToTheSignInPageAndTellsTheManager)
   OpenManager();
   SignInAs(account.UserId, CloudPassword);
   QTRY_COMPARE(Login()->CurrentPage(), TPage::TwoFactor);
-  Click(Login()->la2FABack);
+  ClickMiddle(Login()->la2FABack);
   EXPECT_EQ(Login()->CurrentPage(), TPage::SignIn);
   EXPECT_FALSE(SignedIn());
   EXPECT_EQ(Login()->btSignIn->text(), u"Sign In"_s);
@@ -130,12 +130,12 @@ TEST_F(CloudSignIn, AnExpiredAccountAndMaintenanceTellTheirReasonAndTheRefreshRe
   QTRY_COMPARE(Login()->CurrentPage(), TPage::Maintenance);
   EXPECT_EQ(Login()->laMaintenanceMessage->text(), u"Server is under maintenance. Please try again later."_s);
   EXPECT_EQ(Login()->ObtainDefaultActiveControl(), nullptr);
-  Click(Login()->btMaintenanceRefresh);
+  ClickMiddle(Login()->btMaintenanceRefresh);
   QTRY_VERIFY(Login()->btMaintenanceRefresh->isEnabled());
   EXPECT_EQ(Login()->CurrentPage(), TPage::Maintenance);
 
   FService.SetMaintenance(false);
-  Click(Login()->btMaintenanceRefresh);
+  ClickMiddle(Login()->btMaintenanceRefresh);
   QTRY_COMPARE(Login()->CurrentPage(), TPage::SignIn);
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY(SignedIn());
@@ -165,8 +165,8 @@ TEST_F(CloudSignIn, ASessionTheServiceNoLongerAcceptsShowsTheExpiredPageOnceAndT
   EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size()) << paths.join(u", "_s).toStdString();
   EXPECT_TRUE(FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
 
-  Type(Login()->edExpiredPassword, CloudPassword);
-  Click(Login()->btExpiredSignIn);
+  RetypeText(Login()->edExpiredPassword, CloudPassword);
+  ClickMiddle(Login()->btExpiredSignIn);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
   EXPECT_TRUE(SignedIn());
   QTRY_VERIFY(!FManager->vtCloud->item(0)->data(TCloudManagerForm::BadgeRole).toBool());
@@ -235,7 +235,7 @@ TEST_F(CloudSignIn, TheIdentityProviderSignInShowsOnlyWhereOfferedAndAnswersThat
   OpenManager();
   QTRY_VERIFY(Login()->btSignInGoogle->isVisibleTo(Login()));
   EXPECT_TRUE(Login()->spSignIn->isVisibleTo(Login()));
-  Click(Login()->btSignInGoogle);
+  ClickMiddle(Login()->btSignInGoogle);
   QTRY_VERIFY(!Login()->laSignInErrorMessage->text().isEmpty());
   EXPECT_FALSE(SignedIn());
   EXPECT_TRUE(Login()->btSignIn->isEnabled());

@@ -74,7 +74,7 @@ protected:
     int32_t result = -1;
     const QMetaObject::Connection finished =
       QObject::connect(&form, &TSnippetDesignForm::SaveFinished, [&](int32_t answer) { result = answer; });
-    Click(form.btSave);
+    ClickMiddle(form.btSave);
     EXPECT_TRUE(ServeMainThreadUntil([&] { return result >= 0; }));
     QObject::disconnect(finished);
     return result;
@@ -86,7 +86,7 @@ protected:
     form.EEMemo_Code()->SetText(code);
     int32_t result = -1;
     QObject::connect(&form, &TSnippetDesignForm::SaveFinished, [&](int32_t answer) { result = answer; });
-    Click(form.btSave);
+    ClickMiddle(form.btSave);
     EXPECT_TRUE(ServeMainThreadUntil([&] { return result >= 0; }));
     return result;
   }
@@ -158,7 +158,7 @@ TEST_F(CloudSnippetDesign, ANewSnippetGoesToTheServiceAndAFullPlanOffersTheUpgra
   // With room again the same dialog saves: the service holds the snippet and the dialog closes.
   int32_t result = -1;
   QObject::connect(&form, &TSnippetDesignForm::SaveFinished, [&](int32_t answer) { result = answer; });
-  Click(form.btSave);
+  ClickMiddle(form.btSave);
   ASSERT_TRUE(ServeMainThreadUntil([&] { return result >= 0; }));
   EXPECT_EQ(result, CC_DESIGN_FORM_SAVE_OK);
   EXPECT_EQ(ServiceSnippets(), QStringList{u"Open orders"_s});

@@ -189,7 +189,7 @@ TEST_F(CloudUsage, AnAvatarIsTakenByItsBytesCroppedAndCappedAndAnyOtherFileIsRef
     FBoxes.clear();
     const int revision = FService.Account(CloudUserId).AvatarRevision;
     Usage()->ChooseAvatarFile = [&c](QWidget*) { return c.File; };
-    Click(Usage()->imgUserAvatar);
+    ClickMiddle(Usage()->imgUserAvatar);
     if (c.Expected.isEmpty()) {
       EXPECT_EQ(FBoxes, QStringList{u"Invalid File Type"_s});
       EXPECT_EQ(FService.Account(CloudUserId).AvatarRevision, revision);
@@ -221,13 +221,13 @@ TEST_F(CloudUsage, SigningOutShowsTheSignInPageAndAsksFirstWhileChangesWaitForUp
     question = box.laMessage->text();
     box.btCancel->click();
   });
-  Click(Usage()->laSignOut);
+  ClickMiddle(Usage()->laSignOut);
   EXPECT_TRUE(question.startsWith(u"3 changes have not been uploaded yet."_s)) << question.toStdString();
   EXPECT_TRUE(SignedIn());
   EXPECT_TRUE(Usage()->plBottom->isEnabled());
 
   Engine::WriteValue(cloud->CCHandle(), Engine::CloudProp::PendingCount, int64_t(0));
-  Click(Usage()->laSignOut);
+  ClickMiddle(Usage()->laSignOut);
   QTRY_VERIFY(Panel()->ShowsLoginFrame());
   EXPECT_FALSE(SignedIn());
   EXPECT_EQ(Login()->CurrentPage(), TCloudLoginFrame::TPage::SignIn);
@@ -260,7 +260,7 @@ TEST_F(CloudUsage, SigningOutDuringAnUploadWaitsInABoxThatCancels)
   std::thread change([&] { Engine::KeepCloudConnectionChange(FContext.Handle(), server); });
   ASSERT_TRUE(ServeMainThreadUntil([&] { return FService.FaultsLeft(u"POST"_s, upload) == 0; }));
   OnModalDialog<TWDialogForm>([&](TWDialogForm& box) { (box.btYes->isVisible() ? box.btYes : box.btOK)->click(); });
-  Click(Usage()->laSignOut);
+  ClickMiddle(Usage()->laSignOut);
   QTRY_VERIFY(Usage()->WaitingDialog() && Usage()->WaitingDialog()->isVisible());
   EXPECT_TRUE(Usage()->WaitingDialog()->windowTitle().startsWith(u"Signing Out"_s));
   EXPECT_EQ(Usage()->WaitingDialog()->laConnectingTo->text(), u"Waiting Sync to Complete..."_s);
@@ -294,7 +294,7 @@ TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsW
     first = toggles(dialog);
     Tick(dialog.imgTableProfile);
     Tick(dialog.imgStarredConnection);
-    Click(dialog.btOK);
+    ClickMiddle(dialog.btOK);
   });
   Usage()->btPersonalProfileTurnOnSync->click();
   EXPECT_EQ(first, (QList<bool>{false, false, false, false, false}));
@@ -311,7 +311,7 @@ TEST_F(CloudUsage, ManageSyncStartsWithEverythingOffAndOkSendsTheChosenSettingsW
   OnModalDialog<TPersonalProfileManageDialog>([&](TPersonalProfileManageDialog& dialog) {
     again = toggles(dialog);
     Tick(dialog.imgTableProfile);
-    Click(dialog.btCancel);
+    ClickMiddle(dialog.btCancel);
   });
   Usage()->ManageSyncPersonalProfile(false);
   EXPECT_EQ(again, (QList<bool>{false, true, false, true, false}));

@@ -88,10 +88,7 @@ class ControlFrame : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    OpenWorkspace(SamplePath());
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSample());
     FChart = Charts().first();
     FForm = OpenChart(FChart);
     ASSERT_TRUE(FForm);

@@ -211,13 +211,8 @@ class DataSourceDesigner : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
     // The source tree reads its connections through their wrappers, as the program registers them.
-    RegisterServerObjectTypeRows();
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    SetUpOnSampleCopy(FFolder, RegisterServerObjectTypeRows);
   }
   void TearDown() override
   {

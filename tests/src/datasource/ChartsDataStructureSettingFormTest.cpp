@@ -72,11 +72,7 @@ class DataStructureSettingForm : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSampleCopy(FFolder));
     Prepare(u"Orders with Customers"_s, u"customers"_s);
   }
   // Prepares a setting of the data source's node.

@@ -69,21 +69,7 @@ protected:
   // The first value of a hand-written SELECT on the sample database.
   QString HandWritten(const QString& sql, const QVariantList& values = {})
   {
-    QString value;
-    {
-      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"change-type-check"_s);
-      database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-      EXPECT_TRUE(database.open());
-      QSqlQuery query(database);
-      EXPECT_TRUE(query.prepare(sql)) << sql.toStdString();
-      for (const QVariant& each : values)
-        query.addBindValue(each);
-      EXPECT_TRUE(query.exec()) << sql.toStdString();
-      if (query.next())
-        value = query.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(u"change-type-check"_s);
-    return value;
+    return HandWrittenColumn(sql, values).value(0);
   }
 
 };

@@ -118,23 +118,6 @@ protected:
     return !answered.isEmpty() && answered.first().first().toBool();
   }
 
-  // The distinct values of a hand-written SELECT on the sample database.
-  QStringList HandWritten(const QString& sql)
-  {
-    QStringList values;
-    {
-      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"custom-field-check"_s);
-      database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
-      EXPECT_TRUE(database.open());
-      QSqlQuery query(database);
-      EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
-      while (query.next())
-        values << query.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(u"custom-field-check"_s);
-    return values;
-  }
-
 };
 
 // How an editor of a new field ends, and the calls the core library then has heard.
@@ -213,7 +196,7 @@ TEST_F(CustomExpressionFieldForm, ThePreviewShowsTheDatabasesValueOrTheErrorBesi
     if (failed)
       EXPECT_TRUE(shown.contains(each.Error)) << shown.toStdString();
     else
-      EXPECT_TRUE(HandWritten(each.HandWritten).contains(shown)) << shown.toStdString();
+      EXPECT_TRUE(HandWrittenColumn(each.HandWritten).contains(shown)) << shown.toStdString();
     // The value text stands beside the icon while it tells an error, under "Preview" otherwise.
     EXPECT_TRUE(WaitUntil([&] {
       return (editor->PreviewValue()->geometry().top() < editor->ErrorImage()->geometry().bottom()) == failed;
@@ -224,7 +207,7 @@ TEST_F(CustomExpressionFieldForm, ThePreviewShowsTheDatabasesValueOrTheErrorBesi
     EXPECT_TRUE(editor->PreviewCaption()->isVisible());
   }
   // The database is untouched by the literal.
-  EXPECT_FALSE(HandWritten(u"SELECT COUNT(*) FROM orders"_s).isEmpty());
+  EXPECT_FALSE(HandWrittenColumn(u"SELECT COUNT(*) FROM orders"_s).isEmpty());
 }
 
 TEST_F(CustomExpressionFieldForm, TypingArmsOnePreviewPerIntervalAndTheOptionPreviewsAtOnce)

@@ -8,7 +8,11 @@
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <memory>
 
@@ -16,11 +20,7 @@ class TCustomFieldEditorFixture : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, QStringLiteral("Sales.qbi"), {}, true));
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSampleCopy(FFolder));
     for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
       const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
       if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == QStringLiteral("Orders"))
@@ -34,6 +34,28 @@ protected:
   {
     DeverirThreadCenter->WaitThreadsTerminate();
     TChartTabFixture::TearDown();
+  }
+
+  // The first column of the rows a hand-written SELECT, with its values bound, reads from the copy
+  // of the sample database.
+  QStringList HandWrittenColumn(const QString& sql, const QVariantList& values = {})
+  {
+    const QString connection = QStringLiteral("custom-field-check");
+    QStringList column;
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+      database.setDatabaseName(FFolder.filePath(QStringLiteral("Sales.sqlite")));
+      EXPECT_TRUE(database.open());
+      QSqlQuery query(database);
+      EXPECT_TRUE(query.prepare(sql)) << sql.toStdString();
+      for (const QVariant& each : values)
+        query.addBindValue(each);
+      EXPECT_TRUE(query.exec()) << sql.toStdString();
+      while (query.next())
+        column << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return column;
   }
 
   QTemporaryDir FFolder;

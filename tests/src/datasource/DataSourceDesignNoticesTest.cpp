@@ -89,14 +89,7 @@ namespace {
 
 class DataSourceDesignNotices : public TChartTabFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
-  }
+  void SetUp() override { SetUpOnSampleCopy(FFolder); }
 
 
   // The window shown active at size with the designer of "Orders with Customers", profiled.
@@ -552,12 +545,7 @@ class DataSourceDesignKeysMenus : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    TChartTabFixture::SetUp();
-    if (HasFatalFailure())
-      return;
-    ASSERT_TRUE(FFolder.isValid());
-    RegisterServerObjectTypeRows();
-    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+    ASSERT_NO_FATAL_FAILURE(SetUpOnSampleCopy(FFolder, RegisterServerObjectTypeRows));
     FWindow->resize(1200, 800);
     FWindow->show();
   }

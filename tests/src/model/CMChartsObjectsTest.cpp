@@ -18,6 +18,7 @@
 
 #include "support/LocalTimeText.h"
 #include "support/QtPrinters.h"
+#include "support/LocaleFixture.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -226,16 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Under the en_US locale, whatever the machine's.
 class CMChartsInfoLines : public TChartsModelTest {
-protected:
-  void SetUp() override
-  {
-    TChartsModelTest::SetUp();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  }
-  void TearDown() override { QLocale::setDefault(FSaved); }
-
-private:
-  QLocale FSaved;
+  TLocaleScope FEnglish{QLocale(QLocale::English, QLocale::UnitedStates)};
 };
 
 TEST_F(CMChartsInfoLines, ADataSourceShowsItsCachedTimesAndRemarks)

@@ -14,6 +14,7 @@
 
 #include "support/LocalTimeText.h"
 #include "support/QtPrinters.h"
+#include "support/LocaleFixture.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -29,16 +30,7 @@ constexpr int64_t CloudModified = 1710000000;
 
 // Under the en_US locale, whatever the machine's.
 class CMFileObjectsTest : public TChartsModelTest {
-protected:
-  void SetUp() override
-  {
-    TChartsModelTest::SetUp();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  }
-  void TearDown() override { QLocale::setDefault(FSaved); }
-
-private:
-  QLocale FSaved;
+  TLocaleScope FEnglish{QLocale(QLocale::English, QLocale::UnitedStates)};
 };
 
 struct TCloudCase {

@@ -13,6 +13,7 @@
 #include "model/ConnectionTreeModel.h"
 #include "theme/ThemeStyle.h"
 
+#include "SavedConnectionsFixture.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
 #include "support/RecordingManageHost.h"
@@ -40,23 +41,12 @@ constexpr int StoreWaitMs = 10000;
 
 } // namespace
 
-class ManageConnectionsFormTest : public testing::Test {
+class ManageConnectionsFormTest : public TSavedConnectionsFixture {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(FFacade.IsOpen());
-    RegisterProjectObjectTypeRows();
-    RegisterServerObjectTypeRows();
-    FCenter = std::make_unique<TCONotificationCenter>(FConnections.Context());
-    CONotificationCenter = FCenter.get();
-  }
   void TearDown() override
   {
     FForm.reset();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    UnregisterServerObjectTypeRows();
-    UnregisterProjectObjectTypeRows();
+    TSavedConnectionsFixture::TearDown();
   }
 
   TManageConnectionsForm& Open(TDeverirHandle select = 0)
@@ -92,9 +82,6 @@ protected:
 
   void Select(TDeverirHandle handle) { FForm->SelectNodeByHandle(handle); }
 
-  TFacadeContext FFacade;
-  SavedConnections FConnections;
-  std::unique_ptr<TCONotificationCenter> FCenter;
   TRecordingManageHost FHost;
   std::unique_ptr<TManageConnectionsForm> FForm;
   std::unique_ptr<QAbstractItemModelTester> FTester;

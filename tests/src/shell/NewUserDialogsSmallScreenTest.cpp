@@ -16,6 +16,7 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 
+#include "SavedConnectionsFixture.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
@@ -62,27 +63,8 @@ struct TLogin {
   }
 };
 
-class NewUserDialogs : public testing::Test {
+class NewUserDialogs : public TSavedConnectionsFixture {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(FFacade.IsOpen());
-    RegisterProjectObjectTypeRows();
-    RegisterServerObjectTypeRows();
-    FCenter = std::make_unique<TCONotificationCenter>(FConnections.Context());
-    CONotificationCenter = FCenter.get();
-  }
-  void TearDown() override
-  {
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    UnregisterServerObjectTypeRows();
-    UnregisterProjectObjectTypeRows();
-  }
-
-  TFacadeContext FFacade;
-  SavedConnections FConnections;
-  std::unique_ptr<TCONotificationCenter> FCenter;
   TSilentManageHost FHost;
   TFakeEditorFactory FEditors;
 };

@@ -22,6 +22,7 @@
 
 #include "support/AIProviderTestService.h"
 #include "support/FacadeContext.h"
+#include "support/LocalSqliteConnection.h"
 #include "support/Waiting.h"
 
 #include <QSqlDatabase>
@@ -632,24 +633,7 @@ TEST_F(AIChat, TheMainThreadCallsTheEngineWhileAHandlerWaitsForIt)
 // A SQLite connection of the local project on a file made by statements.
 TDeverirHandle SqliteConnection(TDeverirHandle context, const QString& file, const QStringList& statements)
 {
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-chat-fixture"_s);
-    db.setDatabaseName(file);
-    EXPECT_TRUE(db.open());
-    for (const QString& statement : statements) {
-      QSqlQuery query(db);
-      EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-    }
-  }
-  QSqlDatabase::removeDatabase(u"ai-chat-fixture"_s);
-  const TDeverirHandle server =
-    Engine::TObjectWriter(Engine::ContextLocalProjectOf(context))
-      .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
-  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Shop"_s);
-  const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
-  Engine::TObjectWriter(settings).Set(
-    Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
-  return server;
+  return AddLocalSqliteConnection(context, u"Shop"_s, file, statements);
 }
 
 // The schema and its tables as the attach-schema dialog hands them over.

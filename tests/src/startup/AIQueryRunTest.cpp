@@ -25,6 +25,8 @@
 
 #include "support/AIProviderTestService.h"
 #include "support/FacadeContext.h"
+#include "support/LocalAIConfig.h"
+#include "support/LocalSqliteConnection.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -112,17 +114,8 @@ protected:
 
   TDeverirHandle AddConfig()
   {
-    using C = TCMAIAssistantConfig;
-    const TDeverirHandle config = Engine::TObjectWriter(Engine::ContextOptions(FFacade->Handle()))
-                                    .NewChild(TCMOptions::AIAssistantConfigCount, int32_t(TCMObjectType::AIAssistantConfig));
-    Engine::TObjectWriter writer(config);
-    writer.Set(C::UUID, u"uuid-local"_s);
-    writer.Set(C::Name, u"Local"_s);
-    writer.Set(C::Provider, int32_t(AIAssistantProviderOpenAI_Compatible));
-    writer.Set(C::APIHost, FService.Host());
-    writer.Set(C::APIKey, u"sk-test-0123456789abcdef"_s);
-    writer.Set(C::Model, u"test-model"_s);
-    writer.Set(C::UserInstructions, u"Answer in short sentences."_s);
+    const TDeverirHandle config = AddLocalAIConfig(FFacade->Handle(), FService.Host());
+    Engine::TObjectWriter(config).Set(TCMAIAssistantConfig::UserInstructions, u"Answer in short sentences."_s);
     return config;
   }
 
@@ -395,22 +388,8 @@ TEST_F(AIQueryRun, AStoppedRunEndsWithoutResultOrFailure)
 // A SQLite connection of the local project with one table, and its schema as a panel attaches it.
 TDeverirHandle SqliteSchema(TDeverirHandle context, const QString& file)
 {
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ai-query-fixture"_s);
-    db.setDatabaseName(file);
-    EXPECT_TRUE(db.open());
-    QSqlQuery query(db);
-    EXPECT_TRUE(query.exec(u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s))
-      << query.lastError().text().toStdString();
-  }
-  QSqlDatabase::removeDatabase(u"ai-query-fixture"_s);
-  const TDeverirHandle server =
-    Engine::TObjectWriter(Engine::ContextLocalProjectOf(context))
-      .NewChild(Engine::ProjectProp::Children, Engine::ServerTypeOf(Engine::TServerKind::Sqlite));
-  Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, u"Shop"_s);
-  const TDeverirHandle settings = Engine::ReadHandle(server, Engine::ServerProp::DefaultSettings);
-  Engine::TObjectWriter(settings).Set(
-    Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), file);
+  const TDeverirHandle server = AddLocalSqliteConnection(
+    context, u"Shop"_s, file, {u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"_s});
   EXPECT_TRUE(Engine::FetchServerChildren(context, server));
   const Engine::TObjectList databases = Engine::ReadChildren(server, Engine::ServerChildrenPropertyOf(server));
   return databases.empty() ? 0 : databases.front();

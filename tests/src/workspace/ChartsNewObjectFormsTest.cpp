@@ -38,12 +38,7 @@ TEST(NewChartDataSourceEntries, MarkPendingChangesWithoutCuttingTheName)
 
 class NewObjectForms : public TChartTabFixture {
 protected:
-  void SetUp() override
-  {
-    TChartTabFixture::SetUp();
-    if (!HasFatalFailure())
-      OpenWorkspace(SamplePath());
-  }
+  void SetUp() override { SetUpOnSample(); }
   static QStringList Entries(const QComboBox& box)
   {
     QStringList entries;

@@ -89,13 +89,8 @@ protected:
 
 TEST_F(WorkspaceNotificationHandlers, AQueryToApplyBringsItsDataSourceTabForwardAndAppliesTheEditorsText)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->resize(1400, 900);
-  window->show();
-  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
-  window->OpenDataSourceObject(source);
+  TDeverirHandle source = 0;
+  TChartsWorkspaceDesignForm* window = OpenSampleFirstDataSource(source);
   TChartsDataSourceDesignForm* designer = DataSourceDesignerOf(window, source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() != nullptr; }));
@@ -321,13 +316,8 @@ class WorkspaceSnippetLists : public TEditorLibrarySuiteOf<WorkspaceNotification
 // project's snippet list is cached anew, the editor's list follows.
 TEST_F(WorkspaceSnippetLists, ADataSourceTabsQueryEditorFollowsTheProjectsSnippetList)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->resize(1400, 900);
-  window->show();
-  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
-  window->OpenDataSourceObject(source);
+  TDeverirHandle source = 0;
+  TChartsWorkspaceDesignForm* window = OpenSampleFirstDataSource(source);
   TChartsDataSourceDesignForm* designer = DataSourceDesignerOf(window, source);
   ASSERT_TRUE(designer);
   ASSERT_TRUE(WaitUntil([designer] { return designer->DataEditFrame()->CCDatasetForDisplay() != nullptr; }));

@@ -546,13 +546,8 @@ TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsComp
 
 TEST_F(WorkspaceUIResponses, ADataSourceTabTakesTheOverlayAndTheErrorBarAsAChartTabDoes)
 {
-  LoadViewLibraries();
-  TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
-  window->resize(1400, 900);
-  window->show();
-  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
-  window->OpenDataSourceObject(source);
+  TDeverirHandle source = 0;
+  TChartsWorkspaceDesignForm* window = OpenSampleFirstDataSource(source);
   const int tab = window->FindTabIndexOfObject(source);
   ASSERT_GE(tab, 1);
   auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))

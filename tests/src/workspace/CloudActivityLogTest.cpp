@@ -28,6 +28,7 @@
 #include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -123,32 +124,6 @@ protected:
             {u"tags"_s, QJsonArray{UserTag(userId), WorkspaceTag()}}};
   }
 
-  static QByteArray CloudSample()
-  {
-    QFile sample(SamplePath());
-    if (!sample.open(QIODevice::ReadOnly))
-      return {};
-    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
-    QJsonArray connections = document.value(u"connections"_s).toArray();
-    for (QJsonValueRef value : connections) {
-      QJsonObject connection = value.toObject();
-      if (connection.value(u"kind"_s).toString() == u"sqlite"_s)
-        connection.insert(u"database"_s, QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s));
-      value = connection;
-    }
-    document.insert(u"connections"_s, connections);
-    return QJsonDocument(document).toJson();
-  }
-
-  static void Type(QLineEdit* edit, const QString& text)
-  {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
-  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
   // Signs in through the cloud manager as the user does, then opens the start page's cloud view.
   TStartupScreenFrame* SignInAndShowTheCloudView()
   {
@@ -158,16 +133,7 @@ protected:
     FWindow->resize(1200, 800);
     FWindow->show();
     QAction* open = FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace);
-    OnModalDialog<TCloudManagerForm>([](TCloudManagerForm& manager) {
-      manager.vtCloud->setCurrentRow(0);
-      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
-      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
-      Type(login->edSignInID, LogUserId);
-      Type(login->edSignInPassword, LogPassword);
-      Click(login->btSignIn);
-      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
-      manager.close();
-    });
+    SignInInTheNextManager(LogUserId, LogPassword);
     open->trigger();
     open->trigger();
     TStartupScreenFrame* page = FWindow->StartPage();
@@ -215,7 +181,7 @@ protected:
     if (!WaitUntil([&] { return RowNamed(page, u"Sales Team"_s) >= 0; }))
       return nullptr;
     ClickRow(page, RowNamed(page, u"Sales Team"_s));
-    Click(page->findChild<QToolButton*>(u"imInformationProject"_s));
+    ClickMiddle(page->findChild<QToolButton*>(u"imInformationProject"_s));
     return page->ProjectActivityLog();
   }
 
@@ -324,12 +290,12 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
       return !form.isVisible();
     }));
   });
-  Click(log->MemberFrame()->AddMemberButton());
+  ClickMiddle(log->MemberFrame()->AddMemberButton());
   EXPECT_TRUE(membersOpened);
 
   // Load More clicked twice quickly asks once; the next page follows the last shown entry.
   FService.ClearRequests();
-  Click(list->LoadMoreButton());
+  ClickMiddle(list->LoadMoreButton());
   list->DoLoadMore();
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 100; })) << list->EntryCount();
   EXPECT_EQ(Requests(u"/activities"_s), 1);
@@ -476,7 +442,7 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
   ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
   ClickRow(page, RowNamed(page, u"Regional Sales"_s));
-  Click(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
   TDeverirSyncActivityLog* general = page->GeneralActivityLog();
   TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
   // The workspace's own activities: only those naming it.
@@ -487,7 +453,7 @@ TEST_F(CloudActivityLog, BothLogsFillForAWorkspaceWhoseLinkOpensItAndDraws)
   // The project log keeps its project: the same entries, not fetched again.
   EXPECT_TRUE(project->IsShowingProjectLog(FProject));
   ShootAndCheck(page, u"start-page-object-activity"_s, list);
-  Click(page->findChild<QToolButton*>(u"imInformationProject"_s));
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationProject"_s));
   ShootAndCheck(page, u"start-page-project-activity"_s, project->ProjectActivityFrame());
 
   // The entry's link to the workspace opens it; it draws its charts.
@@ -533,19 +499,19 @@ TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOff
 
   // The next page meets a service error: the row offers to try again, which pages on.
   FService.FailCall(TCloudFault::ServerError, u"GET"_s, u"/projects/"_s + FProject + u"/activities"_s);
-  Click(list->LoadMoreButton());
+  ClickMiddle(list->LoadMoreButton());
   ASSERT_TRUE(WaitUntil([&] { return !list->IsLoadingMore(); }));
   EXPECT_EQ(list->EntryCount(), 50);
   EXPECT_EQ(list->LoadMoreButton()->text(), u"Retry"_s);
   EXPECT_TRUE(list->LoadMoreButton()->isVisibleTo(list));
-  Click(list->LoadMoreButton());
+  ClickMiddle(list->LoadMoreButton());
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 100; }));
 
   // A page asked for while the project showed, answered after the log moved to another project,
   // is dropped: the other project's list stays empty.
   FService.HoldCall(u"GET"_s, u"/projects/"_s + FProject + u"/activities"_s);
   FService.ClearRequests();
-  Click(list->LoadMoreButton());
+  ClickMiddle(list->LoadMoreButton());
   ASSERT_TRUE(WaitUntil([&] { return Requests(u"/activities"_s, FProject) == 1; }));
   ClickRow(page, RowNamed(page, u"Elsewhere"_s));
   ASSERT_TRUE(WaitUntil([&] { return log->IsShowingProjectLog(FOther) && Requests(u"/activities"_s, FOther) == 1; }));

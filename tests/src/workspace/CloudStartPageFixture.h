@@ -7,6 +7,9 @@
 
 #include "../chart/ChartTabFixture.h"
 
+#include "cloud/CloudManagerForm.h"
+#include "cloud/CloudPanel.h"
+#include "cloud/CloudSignInFrame.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "shell/VexmoreMainForm.h"
 
@@ -15,9 +18,20 @@
 #include "cloud/EngineCloudObjects.h"
 
 #include "support/CloudTestService.h"
+#include "support/ModalDialogs.h"
+#include "support/UserInput.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <memory>
 
@@ -51,6 +65,42 @@ protected:
     UnregisterCloudObjectTypeRows();
     TCCDeverir::registerCloudHttpTransport(nullptr);
     TChartTabFixture::TearDown();
+  }
+
+  // The sample workspace as another device uploaded it: its database named by its full path, since
+  // nothing lies beside the downloaded copy.
+  static QByteArray CloudSample()
+  {
+    QFile sample(SamplePath());
+    if (!sample.open(QIODevice::ReadOnly))
+      return {};
+    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+    QJsonArray connections = document.value(QStringLiteral("connections")).toArray();
+    for (QJsonValueRef value : connections) {
+      QJsonObject connection = value.toObject();
+      if (connection.value(QStringLiteral("kind")).toString() == QStringLiteral("sqlite"))
+        connection.insert(QStringLiteral("database"),
+                          QFileInfo(SamplePath()).dir().filePath(QStringLiteral("Sales.sqlite")));
+      value = connection;
+    }
+    document.insert(QStringLiteral("connections"), connections);
+    return QJsonDocument(document).toJson();
+  }
+
+  // The cloud manager that opens next signs in to the public cloud as id, as the user does, and
+  // closes once the sign-in page gave way.
+  static void SignInInTheNextManager(const QString& id, const QString& password)
+  {
+    OnModalDialog<TCloudManagerForm>([id, password](TCloudManagerForm& manager) {
+      manager.vtCloud->setCurrentRow(0);
+      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
+      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
+      RetypeText(login->edSignInID, id);
+      RetypeText(login->edSignInPassword, password);
+      ClickMiddle(login->btSignIn);
+      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
+      manager.close();
+    });
   }
 
   void UseCloudService()

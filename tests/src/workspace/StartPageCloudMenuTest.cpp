@@ -32,6 +32,7 @@
 #include "support/CloudTestService.h"
 #include "support/ContrastShots.h"
 #include "support/ModalDialogs.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -84,29 +85,11 @@ protected:
     CCDeverirFetchObjects = FSavedFetch;
   }
 
-  static void Type(QLineEdit* edit, const QString& text)
-  {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
-  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
   // Signed in through the cloud manager that File > Open > Cloud Workspace opens, then the page's
   // cloud view in its detail list with the account's projects.
   void SignIn()
   {
-    OnModalDialog<TCloudManagerForm>([](TCloudManagerForm& manager) {
-      manager.vtCloud->setCurrentRow(0);
-      auto* cloud = static_cast<TCMCloud*>(manager.vtCloud->item(0)->data(TCloudManagerForm::CloudRole).value<void*>());
-      TCloudLoginFrame* login = manager.PanelOf(cloud)->LoginFrame();
-      Type(login->edSignInID, UserId);
-      Type(login->edSignInPassword, Password);
-      Click(login->btSignIn);
-      EXPECT_TRUE(WaitUntil([&] { return !manager.PanelOf(cloud)->ShowsLoginFrame(); }));
-      manager.close();
-    });
+    SignInInTheNextManager(UserId, Password);
     FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
     ASSERT_TRUE(CCDeverir->deverirSyncIsSignedIn(u"public"_s));
     FindWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace)->trigger();
@@ -275,8 +258,8 @@ TEST_F(StartPageCloudMenu, NewProjectAsksItsNameAndTheListShowsIt)
 {
   ClearSelection();
   OnModalDialog<TDeverirSyncManageProjectForm>([](TDeverirSyncManageProjectForm& dialog) {
-    Type(dialog.edProjectName, u"Field Research"_s);
-    Click(dialog.btOK);
+    RetypeText(dialog.edProjectName, u"Field Research"_s);
+    ClickMiddle(dialog.btOK);
     EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
   });
   ASSERT_TRUE(FPage->RunPopupMenuItem(u"New Project"_s));
@@ -332,8 +315,8 @@ TEST_F(StartPageCloudMenu, DeleteProjectAsksOnceAndCancelKeepsIt)
       }
       ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
       if (!dialog.ckConfirm->isHidden())
-        Click(dialog.ckConfirm);
-      Click(dialog.btOK);
+        ClickMiddle(dialog.ckConfirm);
+      ClickMiddle(dialog.btOK);
     });
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Project"_s));
     const QStringList left = confirm ? QStringList{u"Support"_s} : QStringList{u"Sales Team"_s, u"Support"_s};
@@ -349,7 +332,7 @@ TEST_F(StartPageCloudMenu, QuitProjectAsksAndLeavesTheSharedProject)
     QString asked;
     OnModalDialog<TWDialogForm>([&asked, confirm](TWDialogForm& box) {
       asked = box.windowTitle() + u": "_s + box.laMessage->text() + u" ["_s + box.btOK->text() + u']';
-      Click(confirm ? box.btOK : box.btCancel);
+      ClickMiddle(confirm ? box.btOK : box.btCancel);
     });
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Quit Project..."_s));
     EXPECT_EQ(asked, u"Confirm Quit: Are you sure to quit the project? [Quit]"_s);
@@ -469,8 +452,8 @@ TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
     OnModalDialog<TAskDeleteDialogForm>([](TAskDeleteDialogForm& dialog) {
       ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
       if (!dialog.ckConfirm->isHidden())
-        Click(dialog.ckConfirm);
-      Click(dialog.btOK);
+        ClickMiddle(dialog.ckConfirm);
+      ClickMiddle(dialog.btOK);
     });
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Workspace"_s));
     if (refused) {

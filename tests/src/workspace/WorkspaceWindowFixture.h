@@ -197,6 +197,20 @@ protected:
     ASSERT_FALSE(window->IsStartPageShown());
   }
 
+  // The view libraries loaded and the sample open in a new shown window of 1400 x 900, its first
+  // data source (source) opened in a tab.
+  TChartsWorkspaceDesignForm* OpenSampleFirstDataSource(TDeverirHandle& source)
+  {
+    LoadViewLibraries();
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    OpenAndWait(window, SamplePath());
+    window->resize(1400, 900);
+    window->show();
+    source = CCDeverir->chartsWorkspaceFormObtainDataSource(window->CSFormHandle(), 0, false);
+    window->OpenDataSourceObject(source);
+    return window;
+  }
+
   // The view libraries loaded and the sample open in a new window of 1600 x 1000 that is the
   // active one, its first dashboard's designer in a tab, its page fitted to the view.
   void OpenSampleDashboard(TChartsWorkspaceDesignForm*& window, TChartsDashboardDesignForm*& designer)
