@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
@@ -94,9 +95,7 @@ std::array<TDeverirHandle, TChartsChartCriteriaBars::ccCount> CriteriaListsOf(TD
 TChartsChartCriteriaBars::TChartsChartCriteriaBars(TChartsChartCriteriaBarsHost& host, QWidget* panel)
     : QObject(panel), FHost(host), FPanel(panel)
 {
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(panel);
   const auto makeFilterBar = [&](const QString& name, TFilterMode mode, TCriteria criteria) {
     auto* bar = new TFilterNestedListFrame(panel);
     bar->setObjectName(name);

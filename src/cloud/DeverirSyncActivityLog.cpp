@@ -7,6 +7,7 @@
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCDeverir.h"
@@ -184,9 +185,7 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   setObjectName(u"DeverirSyncActivityLog"_s);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Base);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   plEmpty = new QLabel(Translate(u"No project activity available."_s), this);
   plEmpty->setObjectName(u"plEmpty"_s);
   plEmpty->setAlignment(Qt::AlignCenter);
@@ -195,11 +194,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   layout->addWidget(plEmpty);
 
   plActivity = new QWidget(this);
-  auto* activityLayout = new QVBoxLayout(plActivity);
-  activityLayout->setContentsMargins(0, 0, 0, 0);
-  activityLayout->setSpacing(0);
-  plTitle = new QWidget(plActivity);
-  plTitle->setObjectName(u"plTitle"_s);
+  auto* activityLayout = NewColumnLayout(plActivity);
+  plTitle = NewNamedPanel(plActivity, u"plTitle"_s);
   auto* titleLayout = new QGridLayout(plTitle);
   titleLayout->setContentsMargins(8, 8, 8, 8);
   titleLayout->setHorizontalSpacing(8);
@@ -283,15 +279,11 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   auto* content = new QWidget;
   content->setAutoFillBackground(true);
   content->setBackgroundRole(QPalette::Base);
-  auto* contentLayout = new QVBoxLayout(content);
-  contentLayout->setContentsMargins(0, 0, 0, 0);
-  contentLayout->setSpacing(0);
+  auto* contentLayout = NewColumnLayout(content);
   FObjectFrame = new TDeverirSyncActivityLogObjectFrame(this, content);
   contentLayout->addWidget(FObjectFrame);
   plProjectActivity = new QWidget(content);
-  auto* projectLayout = new QVBoxLayout(plProjectActivity);
-  projectLayout->setContentsMargins(0, 0, 0, 0);
-  projectLayout->setSpacing(0);
+  auto* projectLayout = NewColumnLayout(plProjectActivity);
   FMemberFrame = new TDeverirSyncActivityLogMemberFrame(this, plProjectActivity);
   FProjectActivityFrame = new TDeverirSyncActivityLogActivityFrame(this, plProjectActivity);
   FProjectActivityFrame->setObjectName(u"FProjectActivityFrame"_s);

@@ -5,6 +5,7 @@
 #include "cloud/DeverirSyncActivityLog.h"
 #include "core/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
@@ -50,13 +51,9 @@ TDeverirSyncActivityLogObjectFrame::TDeverirSyncActivityLogObjectFrame(TDeverirS
     : QFrame(parent), FLog(log)
 {
   setObjectName(u"DeverirSyncActivityLogObjectFrame"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  plContent = new QWidget(this);
-  plContent->setObjectName(u"plContent"_s);
-  plSeperatorBottom = new QWidget(this);
-  plSeperatorBottom->setObjectName(u"plSeperatorBottom"_s);
+  auto* layout = NewColumnLayout(this);
+  plContent = NewNamedPanel(this, u"plContent"_s);
+  plSeperatorBottom = NewNamedPanel(this, u"plSeperatorBottom"_s);
   plSeperatorBottom->setFixedHeight(1);
   plSeperatorBottom->setAutoFillBackground(true);
   BindThemeColor(plSeperatorBottom, QPalette::Window, TThemeColor::CloudSecondaryText);

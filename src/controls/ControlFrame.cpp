@@ -5,6 +5,7 @@
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "model/CONotificationCenter.h"
@@ -102,9 +103,7 @@ TControlFrame::TControlFrame(QWidget* parent)
     : QWidget(parent), FLivenessID(RegisterControlFrame(this)), FControlService(CCDeverir->createControlService())
 {
   setObjectName(QStringLiteral("ControlFrame"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  NewColumnLayout(this);
   FMinResizePadding = Scaled(17);
   FControlChangeTimer.setSingleShot(true);
   connect(&FControlChangeTimer, &QTimer::timeout, this, &TControlFrame::ControlChangeTimerElapsed);

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QStandardPaths>
 #include <QTimer>
@@ -106,6 +107,15 @@ private:
   QTimer* FTimer = new QTimer(this);
 };
 
+template <class Layout>
+Layout* NewTightLayout(QWidget* panel)
+{
+  auto* layout = new Layout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
 } // namespace
 
 bool CanFocusControlWithin(QWidget* container, QWidget* control)
@@ -171,10 +181,6 @@ QWidget* NewNamedPanel(QWidget* parent, const QString& name)
   return panel;
 }
 
-QVBoxLayout* NewColumnLayout(QWidget* panel)
-{
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  return layout;
-}
+QVBoxLayout* NewColumnLayout(QWidget* panel) { return NewTightLayout<QVBoxLayout>(panel); }
+
+QHBoxLayout* NewRowLayout(QWidget* panel) { return NewTightLayout<QHBoxLayout>(panel); }

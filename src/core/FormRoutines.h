@@ -10,6 +10,7 @@ class QAction;
 class QHeaderView;
 class QLineEdit;
 class QToolBar;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -29,6 +30,8 @@ QWidget* NewNamedPanel(QWidget* parent, const QString& name);
 // Gives the panel a vertical layout without margins or spacing: the panels it stacks draw their
 // own borders.
 QVBoxLayout* NewColumnLayout(QWidget* panel);
+// The same for a horizontal layout.
+QHBoxLayout* NewRowLayout(QWidget* panel);
 
 // The bar's widget for the action; none when the bar does not show it.
 QWidget* FindActionBarControl(QToolBar* bar, QAction* action);

@@ -1,5 +1,6 @@
 #include "datasource/CustomChangeTypeFieldForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageControl.h"
@@ -110,12 +111,9 @@ TChartsDataSourceCustomChangeTypeFieldForm::~TChartsDataSourceCustomChangeTypeFi
 
 void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
 
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMainClient"_s);
+  auto* main = NewNamedPanel(this, u"plMainClient"_s);
   QGridLayout* grid = MakeSettingsGrid(main, 0);
   FName = new QLineEdit(main);
   FName->setObjectName(u"edTargetFieldName"_s);
@@ -136,8 +134,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
   grid->setRowStretch(4, 1);
   layout->addWidget(main, 1);
 
-  auto* preview = new QWidget(this);
-  preview->setObjectName(u"plPreview"_s);
+  auto* preview = NewNamedPanel(this, u"plPreview"_s);
   preview->setFixedHeight(GetScaledValue(117));
   auto* previewLayout = new QGridLayout(preview);
   previewLayout->setContentsMargins(GetScaledValue(16), GetScaledValue(20), GetScaledValue(16), GetScaledValue(8));
@@ -178,8 +175,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
 
 QWidget* TChartsDataSourceCustomChangeTypeFieldForm::CreateFormatBlock(QWidget* parent)
 {
-  FFormatBlock = new QWidget(parent);
-  FFormatBlock->setObjectName(u"plSourceFieldDataFormat"_s);
+  FFormatBlock = NewNamedPanel(parent, u"plSourceFieldDataFormat"_s);
   auto* block = new QVBoxLayout(FFormatBlock);
   block->setContentsMargins(0, GetScaledValue(12), 0, 0);
   FDataFormatCaption = new QLabel(FFormatBlock);

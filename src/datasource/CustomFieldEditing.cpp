@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/CustomFieldEditorForm.h"
@@ -361,11 +362,8 @@ TChartsDataSourceChangeLinkedFilePathForm::TChartsDataSourceChangeLinkedFilePath
 {
   setObjectName(u"ChartsDataSourceChangeLinkedFilePathForm"_s);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMain"_s);
+  auto* layout = NewColumnLayout(this);
+  auto* main = NewNamedPanel(this, u"plMain"_s);
   auto* row = new QGridLayout(main);
   row->setContentsMargins(GetScaledValue(8), GetScaledValue(8), GetScaledValue(8), GetScaledValue(8));
   FLabel = new QLabel(main);

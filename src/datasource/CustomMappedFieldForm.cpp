@@ -1,5 +1,6 @@
 #include "datasource/CustomMappedFieldForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/CustomMappedRuleForm.h"
 #include "datasource/CustomMappedRulesModel.h"
@@ -79,9 +80,7 @@ TChartsDataSourceCustomMappedFieldForm::~TChartsDataSourceCustomMappedFieldForm(
 
 void TChartsDataSourceCustomMappedFieldForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   auto* top = new QWidget(this);
   QGridLayout* grid = MakeSettingsGrid(top, 4);
   FName = new QLineEdit(top);
@@ -97,8 +96,7 @@ void TChartsDataSourceCustomMappedFieldForm::CreateControls()
   grid->setColumnMinimumWidth(2, GetScaledValue(23));
   layout->addWidget(top);
 
-  FMainPanel = new QWidget(this);
-  FMainPanel->setObjectName(u"plMain"_s);
+  FMainPanel = NewNamedPanel(this, u"plMain"_s);
   auto* main = new QVBoxLayout(FMainPanel);
   main->setContentsMargins(GetScaledValue(16), GetScaledValue(4), GetScaledValue(16), GetScaledValue(8));
   main->addWidget(CreateRulesPanel(FMainPanel), 1);
@@ -114,8 +112,7 @@ QWidget* TChartsDataSourceCustomMappedFieldForm::CreateRulesPanel(QWidget* paren
   auto* panel = new QWidget(parent);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  FRulesFrame = new QWidget(panel);
-  FRulesFrame->setObjectName(u"plRules"_s);
+  FRulesFrame = NewNamedPanel(panel, u"plRules"_s);
   FRulesFrame->setAutoFillBackground(true);
   auto* frame = new QVBoxLayout(FRulesFrame);
   frame->setContentsMargins(1, 1, 1, 1);
@@ -183,8 +180,7 @@ QWidget* TChartsDataSourceCustomMappedFieldForm::CreateRulesPanel(QWidget* paren
 
 QWidget* TChartsDataSourceCustomMappedFieldForm::CreateOtherValuesPanel(QWidget* parent)
 {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(u"plOtherValues"_s);
+  auto* panel = NewNamedPanel(parent, u"plOtherValues"_s);
   auto* layout = new QHBoxLayout(panel);
   layout->setContentsMargins(0, GetScaledValue(8), 0, 0);
   layout->addWidget(new QLabel(Translate(u"Other Values"_s) + u':', panel));

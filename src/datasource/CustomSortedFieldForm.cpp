@@ -1,5 +1,6 @@
 #include "datasource/CustomSortedFieldForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/InputBox.h"
@@ -123,12 +124,9 @@ QWidget* TChartsDataSourceCustomSortedFieldForm::CreateListSide(QWidget* parent,
 
 void TChartsDataSourceCustomSortedFieldForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
 
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMain"_s);
+  auto* main = NewNamedPanel(this, u"plMain"_s);
   QGridLayout* grid = MakeSettingsGrid(main, 12);
   FName = new QLineEdit(main);
   FName->setObjectName(u"edName"_s);
@@ -157,8 +155,7 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
   grid->setColumnMinimumWidth(2, GetScaledValue(23));
   grid->addWidget(FCustomMode, 3, 0);
 
-  FCustomControls = new QWidget(main);
-  FCustomControls->setObjectName(u"plCustom"_s);
+  FCustomControls = NewNamedPanel(main, u"plCustom"_s);
   auto* lists = new QGridLayout(FCustomControls);
   lists->setContentsMargins(0, 0, 0, 0);
   lists->addWidget(CreateListSide(FCustomControls, u"SuggestedValues"_s, FSuggestedList, FSuggestedSearch,

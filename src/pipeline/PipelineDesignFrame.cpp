@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
@@ -285,8 +286,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   FMainSplitter = splitter;
   splitter->addWidget(CreateDiagram());
 
-  auto* bottom = new QWidget(splitter);
-  bottom->setObjectName(u"plBottom"_s);
+  auto* bottom = NewNamedPanel(splitter, u"plBottom"_s);
   FBottom = bottom;
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(6, 6, 6, 6);
@@ -311,8 +311,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
   main->addWidget(splitter);
-  FSnippetPanel = new QWidget(main);
-  FSnippetPanel->setObjectName(u"PanelSnippet"_s);
+  FSnippetPanel = NewNamedPanel(main, u"PanelSnippet"_s);
   (new QVBoxLayout(FSnippetPanel))->setContentsMargins(0, 0, 0, 0);
   FSnippetPanel->hide();
   main->addWidget(FSnippetPanel);
@@ -378,8 +377,7 @@ TAggregationPipelineDesignFrame::~TAggregationPipelineDesignFrame()
 
 QWidget* TAggregationPipelineDesignFrame::CreateDiagram()
 {
-  FDiagramPanel = new QWidget(this);
-  FDiagramPanel->setObjectName(u"plDiagramPanel"_s);
+  FDiagramPanel = NewNamedPanel(this, u"plDiagramPanel"_s);
   FDiagramPanel->setMinimumHeight(ScaleValue(this, DiagramLeastHeight) +
                                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
   FDiagramMenu = new QMenu(this);
@@ -647,8 +645,7 @@ void TAggregationPipelineDesignFrame::StageOrderChanged(int from, int to)
 
 QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
 {
-  auto* page = new QWidget(this);
-  page->setObjectName(u"plTutorial"_s);
+  auto* page = NewNamedPanel(this, u"plTutorial"_s);
   auto* layout = new QVBoxLayout(page);
   QLabel* title = GuideLabel(Translate(u"Follow these steps to get started"_s), page, GuideTitlePointSize);
   title->setObjectName(u"laGuidelineTitle"_s);
@@ -744,8 +741,7 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   page->setObjectName(u"plMainPanel"_s);
   FInputPreview = new TPipelinePreviewPane(Translate(u"Input Preview"_s), FParentFormID, page);
   FInputPreview->setObjectName(u"plStageInputPanel"_s);
-  auto* stage = new QWidget(page);
-  stage->setObjectName(u"plStagePanel"_s);
+  auto* stage = NewNamedPanel(page, u"plStagePanel"_s);
   // Room for a condition's field, operator, value and type beside its icons; the previews share
   // what is left.
   stage->setMinimumWidth(StageEditorLeastWidth);
@@ -814,8 +810,7 @@ QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)
   // The stage's pane asks for the room of the editor shown alone, so that a narrow pane between
   // the previews leaves them the width the other editors would need.
   FStageEditors = new TShownPageStack(parent);
-  FValuePanel = new QWidget(FStageEditors);
-  FValuePanel->setObjectName(u"plLabelEditMainPanel"_s);
+  FValuePanel = NewNamedPanel(FStageEditors, u"plLabelEditMainPanel"_s);
   auto* value = new QHBoxLayout(FValuePanel);
   FDescriptor = new QLabel(FValuePanel);
   FDescriptor->setObjectName(u"laDescriptor"_s);
