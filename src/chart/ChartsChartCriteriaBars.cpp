@@ -84,9 +84,7 @@ void MarkMissingFields(TList* list, const QStringList& offered, const QString& s
 // The chart's filters, display filters and sorts, read through its wrapper.
 std::array<TDeverirHandle, TChartsChartCriteriaBars::ccCount> CriteriaListsOf(TDeverirHandle chart)
 {
-  TCMChartsChart wrapper;
-  wrapper.setCCHandle(chart);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsChart> wrapper(chart);
   return {wrapper.Filters(), wrapper.HavingFilters(), wrapper.Sorts()};
 }
 

@@ -227,9 +227,7 @@ void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectio
   const bool filtered = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldIsFiltered(service, chart, field);
   const bool rangeSupported =
     CCDeverir->chartsWorkspaceFormCheckMetricChartFieldSupportRange(service, chart, viewIndex, itemIndex);
-  TCMChartsChartField wrapper;
-  wrapper.setCCHandle(field);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsChartField> wrapper(field);
   item->SetCaption(fullName);
   // Long names end in an ellipsis within the chip's largest width.
   item->getLabel()->EllipsisPosition = epEndEllipsis;

@@ -229,9 +229,7 @@ void TCloudUsageFrame::RefreshPersonalProfileSync()
   bool inForce = false;
   bool any = false;
   if (IsSignedIn() && FCMCloud->FCloudPersonalProfileSettings_Cache) {
-    TCMCloudPersonalProfileSettings settings;
-    settings.setCCHandle(FCMCloud->FCloudPersonalProfileSettings_Cache);
-    const TCMReadAccess access(settings);
+    TCMReading<TCMCloudPersonalProfileSettings> settings(FCMCloud->FCloudPersonalProfileSettings_Cache);
     inForce = settings.EnableSyncSetting();
     any = inForce && (settings.SyncServerProfile() || settings.SyncTableProfile() || settings.SyncServerIsStarred() ||
                       settings.SyncServerIsHidden() || settings.SyncServerColor());
@@ -246,9 +244,7 @@ void TCloudUsageFrame::ManageSyncPersonalProfile(bool notNow)
   if (!FCMCloud || !FCMCloud->FCloudPersonalProfileSettings_Cache)
     return;
   if (notNow) {
-    TCMCloudPersonalProfileSettings settings;
-    settings.setCCHandle(FCMCloud->FCloudPersonalProfileSettings_Cache);
-    const TCMReadWriteAccess access(settings);
+    TCMWriting<TCMCloudPersonalProfileSettings> settings(FCMCloud->FCloudPersonalProfileSettings_Cache);
     settings.SetEnableSyncSetting(true);
   } else {
     TPersonalProfileManageDialog dialog(FCMCloud, this);

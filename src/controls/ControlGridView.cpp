@@ -826,9 +826,7 @@ void TControlGridView::FetchRowChoices(int row, int column, bool refresh, bool w
   const auto& cells = record.Row->CellTexts_Cache;
   QList<QPair<TDeverirHandle, int>> order{{cells[size_t(column)].Handle, column}};
   {
-    TCMControlComboBox probe;
-    probe.setCCHandle(cells[size_t(column)].Handle);
-    const TCMReadAccess access(probe);
+    TCMReading<TCMControlComboBox> probe(cells[size_t(column)].Handle);
     if (!probe.NeedFetch())
       return;
   }

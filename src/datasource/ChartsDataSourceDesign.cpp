@@ -406,9 +406,7 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
 {
   setObjectName(u"ChartsDataSourceDesignForm"_s);
   {
-    TCMChartsDataSource source;
-    source.setCCHandle(FDataSourceHandle);
-    const TCMReadAccess access(source);
+    TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
     FPreviewInfo = source.PreviewInfo();
   }
   // The tab paints once, with its first page: painted before the page came, the whole tab would
@@ -1115,9 +1113,7 @@ void TChartsDataSourceDesignForm::PrepareBars()
 
 TChartsDataSourceDesignForm::TCriteriaLists TChartsDataSourceDesignForm::CriteriaListsOf(TDeverirHandle source)
 {
-  TCMChartsDataSource wrapper;
-  wrapper.setCCHandle(source);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsDataSource> wrapper(source);
   TCriteriaLists lists{};
   lists[cbFilter] = wrapper.Filters();
   lists[cbSort] = wrapper.Sorts();
@@ -2959,9 +2955,7 @@ void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
 {
   QString error;
   {
-    TCMChartsDataSource source;
-    source.setCCHandle(FDataSourceHandle);
-    const TCMReadAccess access(source);
+    TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
     error = source.RefreshErrorMsg();
   }
   FRefreshWarning->setToolTip(error);
@@ -3063,9 +3057,7 @@ void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
     ShowTotalRecords();
     return;
   }
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSourceHandle);
-  const TCMReadAccess access(source);
+  TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
   ShowCount(FTotalRecords,
             Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
               u"  "_s);
@@ -3226,9 +3218,7 @@ bool TChartsDataSourceDesignForm::IsOwnCriteria(TDeverirHandle subject) const
     return false;
   if (subject == FDataSourceHandle)
     return true;
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSourceHandle);
-  const TCMReadAccess access(source);
+  TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
   return subject == source.Filters() || subject == source.Sorts() || subject == source.Projections();
 }
 
@@ -3448,9 +3438,7 @@ bool TChartsDataSourceDesignForm::IsEditableNode(const QString& name) const
   const TDeverirHandle handle = JoinTreeNodeHandle(name);
   if (!handle)
     return false;
-  TCMChartsDataSourceJoinTreeNode wrapper;
-  wrapper.setCCHandle(handle);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsDataSourceJoinTreeNode> wrapper(handle);
   switch (wrapper.NodeType()) {
   case ChartsDataSourceJoinTreeNodeTypeQuery:
   case ChartsDataSourceJoinTreeNodeTypeAggregationPipeline:
@@ -3471,9 +3459,7 @@ TChartsDataStructureSettingForm* TChartsDataSourceDesignForm::StructureSettingFo
 TDeverirHandle TChartsDataSourceDesignForm::JoinTreeNodeHandle(const QString& node) const
 {
   for (const TDeverirHandle handle : JoinTreeNodesOfDataSource(FDataSourceHandle)) {
-    TCMChartsDataSourceJoinTreeNode wrapper;
-    wrapper.setCCHandle(handle);
-    const TCMReadAccess access(wrapper);
+    TCMReading<TCMChartsDataSourceJoinTreeNode> wrapper(handle);
     if (wrapper.DatasetUUID() == node)
       return handle;
   }

@@ -278,9 +278,7 @@ void TChartsDataStructureSettingForm::BuildTitleCaption()
   QString catalog;
   QString schema;
   if (FHolderHandle) {
-    TCMChartsDataSourceJoinTreeNode holder;
-    holder.setCCHandle(FHolderHandle);
-    const TCMReadAccess access(holder);
+    TCMReading<TCMChartsDataSourceJoinTreeNode> holder(FHolderHandle);
     catalog = holder.CatalogName();
     schema = holder.SchemaName();
   }
@@ -386,9 +384,7 @@ void TChartsDataStructureSettingForm::FillFieldTree()
     const TCMReadAccess access(*FCMDataStructureSetting);
     const uint32_t count = FCMDataStructureSetting->FieldsCount();
     for (uint32_t i = 0; i < count; ++i) {
-      TCMChartsDataStructureField field;
-      field.setCCHandle(FCMDataStructureSetting->GetField(i));
-      const TCMReadAccess fieldAccess(field);
+      TCMReading<TCMChartsDataStructureField> field(FCMDataStructureSetting->GetField(i));
       const QString name = field.FieldName();
       const auto [parentPath, displayName] = SplitFieldName(name);
       TCMChartsDataStructureFieldActionSetting action;
@@ -453,9 +449,7 @@ void TChartsDataStructureSettingForm::FieldChecked(QTreeWidgetItem* item)
   const QString name = item->data(0, FieldNameRole).toString();
   {
     const TCMReadAccess access(*FCMDataStructureSetting);
-    TCMChartsDataStructureField field;
-    field.setCCHandle(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
-    const TCMReadWriteAccess fieldAccess(field);
+    TCMWriting<TCMChartsDataStructureField> field(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
     field.SetEnabled(enabled);
   }
   FFrame->ShowHideColumn(name, enabled);
@@ -489,12 +483,8 @@ void TChartsDataStructureSettingForm::SetFieldAction(TCMChartsDataStructureField
     return;
   {
     const TCMReadAccess access(*FCMDataStructureSetting);
-    TCMChartsDataStructureField field;
-    field.setCCHandle(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
-    const TCMReadWriteAccess fieldAccess(field);
-    TCMChartsDataStructureFieldActionSetting setting;
-    setting.setCCHandle(field.FieldActionSetting());
-    const TCMReadWriteAccess settingAccess(setting);
+    TCMWriting<TCMChartsDataStructureField> field(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
+    TCMWriting<TCMChartsDataStructureFieldActionSetting> setting(field.FieldActionSetting());
     setting.SetActionType(action);
   }
   UpdateDataStructureSetting();

@@ -269,18 +269,14 @@ void TChartsDataSourceCustomChangeTypeFieldForm::Opened(TDeverirHandle working)
       QList<TDeverirHandle> fields;
       if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
         for (const TDeverirHandle handle : fields) {
-          TCMChartsChartField field;
-          field.setCCHandle(handle);
-          const TCMReadAccess access(field);
+          TCMReading<TCMChartsChartField> field(handle);
           lists->Fields.append(
             {CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, handle), field.FieldType()});
         }
       CCDeverir->obtainMiscList(0, ChangeTypeTargetTypes, nullptr, true, false, &lists->TargetTypes);
       CCDeverir->obtainMiscList(0, ChangeTypeDateOrders, nullptr, true, false, &lists->DateOrders);
       CCDeverir->obtainMiscList(0, ChangeTypeDateTimeOrders, nullptr, true, false, &lists->DateTimeOrders);
-      TCMChartsDataSourceCustomChangeTypeField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomChangeTypeField> field(working);
       values->Name = field.FieldDisplayName();
       values->FieldType = field.FieldType();
       values->Source = field.SrcFieldFullDisplayName();
@@ -381,9 +377,7 @@ namespace {
 void WriteChangeTypeField(TDeverirHandle working, const TChartsDataSourceCustomChangeTypeFieldForm::TValues& values,
                           bool withName)
 {
-  TCMChartsDataSourceCustomChangeTypeField field;
-  field.setCCHandle(working);
-  const TCMReadWriteAccess access(field);
+  TCMWriting<TCMChartsDataSourceCustomChangeTypeField> field(working);
   if (withName)
     field.SetFieldDisplayName(values.Name);
   if (values.FieldType)
@@ -462,9 +456,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::UpdatePreview()
   FSession->Preview(
     FormID(), {},
     [samples](TDeverirHandle working) {
-      TCMChartsDataSourceCustomChangeTypeField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomChangeTypeField> field(working);
       if (field.PreviewsCount() > 1)
         *samples = {field.GetPreview(0), field.GetPreview(1)};
     },

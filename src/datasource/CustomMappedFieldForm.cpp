@@ -225,9 +225,7 @@ namespace {
 
 TMappingRule ReadMappingRule(TDeverirHandle handle)
 {
-  TCMChartsDataSourceCustomMappedFieldRule rule;
-  rule.setCCHandle(handle);
-  const TCMReadAccess access(rule);
+  TCMReading<TCMChartsDataSourceCustomMappedFieldRule> rule(handle);
   TMappingRule read;
   read.Method = int32_t(rule.MappingMethod());
   for (uint32_t i = 0; i < rule.SourceValuesCount(); ++i)
@@ -252,15 +250,11 @@ void TChartsDataSourceCustomMappedFieldForm::Opened(TDeverirHandle working)
       QList<TDeverirHandle> fields;
       if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
         for (const TDeverirHandle handle : fields) {
-          TCMChartsChartField field;
-          field.setCCHandle(handle);
-          const TCMReadAccess access(field);
+          TCMReading<TCMChartsChartField> field(handle);
           loaded->Fields.append(
             {CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, handle), field.FieldType()});
         }
-      TCMChartsDataSourceCustomMappedField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomMappedField> field(working);
       loaded->Name = field.FieldDisplayName();
       loaded->Source = field.SrcFieldFullDisplayName();
       loaded->ErrorMsg = field.ErrorMsg();
@@ -339,9 +333,7 @@ void TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged()
   FSession->Run(
     FormID(),
     [source](TDeverirHandle working) {
-      TCMChartsDataSourceCustomMappedField field;
-      field.setCCHandle(working);
-      const TCMReadWriteAccess access(field);
+      TCMWriting<TCMChartsDataSourceCustomMappedField> field(working);
       field.SetSrcFieldFullDisplayName(source);
     },
     [this, source] { UpdateSourcePickList(source); });
@@ -519,9 +511,7 @@ namespace {
 
 void WriteMappedField(TDeverirHandle working, const TChartsDataSourceCustomMappedFieldForm::TValues& values)
 {
-  TCMChartsDataSourceCustomMappedField field;
-  field.setCCHandle(working);
-  const TCMReadWriteAccess access(field);
+  TCMWriting<TCMChartsDataSourceCustomMappedField> field(working);
   field.SetSrcFieldFullDisplayName(values.Source);
   field.SetFieldDisplayName(values.Name);
   field.SetCaseSensitiveCompare(values.CaseSensitive);
@@ -532,9 +522,7 @@ void WriteMappedField(TDeverirHandle working, const TChartsDataSourceCustomMappe
   for (size_t i = 0; i < values.Rules.size(); ++i) {
     const TMappingRule& written = values.Rules[i];
     field.addRule(-1);
-    TCMChartsDataSourceCustomMappedFieldRule rule;
-    rule.setCCHandle(field.GetRule(int64_t(i)));
-    const TCMReadWriteAccess ruleAccess(rule);
+    TCMWriting<TCMChartsDataSourceCustomMappedFieldRule> rule(field.GetRule(int64_t(i)));
     rule.SetMappingMethod(TCMChartsDataSourceCustomFieldMappingMethod(written.Method));
     for (const QString& value : written.SourceValues)
       rule.addSourceValue(value);

@@ -293,9 +293,7 @@ void TChartsDataSourceCustomSortedFieldForm::Opened(TDeverirHandle working)
       if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
         for (const TDeverirHandle field : fields)
           loaded->Fields << CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, field);
-      TCMChartsDataSourceCustomSortedField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomSortedField> field(working);
       loaded->Name = field.FieldDisplayName();
       loaded->Source = field.SrcFieldFullDisplayName();
       loaded->SortByField = field.SortByFieldName();
@@ -354,9 +352,7 @@ void TChartsDataSourceCustomSortedFieldForm::SourceFieldPicked()
   if (FLoading || !HoldsWorkingField() || BrokenEntrySelected(FSourceField, FIsSrcFieldBroken))
     return;
   FSession->Run(FormID(), [source = FSourceField->currentText()](TDeverirHandle working) {
-    TCMChartsDataSourceCustomSortedField field;
-    field.setCCHandle(working);
-    const TCMReadWriteAccess access(field);
+    TCMWriting<TCMChartsDataSourceCustomSortedField> field(working);
     field.SetSrcFieldFullDisplayName(source);
   });
   UpdateSourcePickList();
@@ -370,9 +366,7 @@ void TChartsDataSourceCustomSortedFieldForm::UpdateSourcePickList()
     FormID(),
     [ws = FSession->Workspace(), ds = FSession->DataSource(), sorted = FSorted, offered](TDeverirHandle working) {
       {
-        TCMChartsDataSourceCustomSortedField field;
-        field.setCCHandle(working);
-        const TCMReadWriteAccess access(field);
+        TCMWriting<TCMChartsDataSourceCustomSortedField> field(working);
         field.removeAllSortedValues();
         for (const QString& value : sorted)
           field.addSortedValue(value, -1);
@@ -549,9 +543,7 @@ void TChartsDataSourceCustomSortedFieldForm::Commit()
     BrokenEntrySelected(FSortByField, FIsSortByFieldBroken) ? FOrigSortByFieldName : FSortByField->currentText();
   CommitWith([source, sortBy, name = FName->text(), byField = FReferenceMode->isChecked(),
               sorted = FSorted](TDeverirHandle working) {
-    TCMChartsDataSourceCustomSortedField field;
-    field.setCCHandle(working);
-    const TCMReadWriteAccess access(field);
+    TCMWriting<TCMChartsDataSourceCustomSortedField> field(working);
     // Both orders are written; the mode tells which applies.
     field.SetSrcFieldFullDisplayName(source);
     field.SetFieldDisplayName(name);

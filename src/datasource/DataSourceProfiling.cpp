@@ -411,9 +411,7 @@ void TDataSourceProfiling::UpdateToggleImages()
 
 TDataSourceProfiling::TSampling TDataSourceProfiling::SourceSampling() const
 {
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSource);
-  const TCMReadAccess access(source);
+  TCMReading<TCMChartsDataSource> source(FDataSource);
   return {source.SampleMode(), source.SampleUnit(), source.SampleSize(), source.SampleRate()};
 }
 

@@ -247,9 +247,7 @@ QString BuilderRefusal(TCMAggregationPipelineStage_MONGODB& stage, int32_t type)
 template <class TStage>
 TDeverirHandle BuilderRows(TDeverirHandle stageHandle, TDeverirHandle (TStage::*rows)())
 {
-  TStage stage;
-  stage.setCCHandle(stageHandle);
-  const TCMReadAccess access(stage);
+  TCMReading<TStage> stage(stageHandle);
   return (stage.*rows)();
 }
 
@@ -884,9 +882,7 @@ void TAggregationPipelineDesignFrame::ObjectToControl()
 {
   FLoading = true;
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadAccess access(pipeline);
+    TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     FSampleMode = pipeline.GetSampleMode();
     FSampleSize = pipeline.GetSampleSize();
     FSampleSizeEdit->setText(QString::number(FSampleSize));
@@ -912,9 +908,7 @@ int32_t TAggregationPipelineDesignFrame::PipelineSampleMode() const
 {
   if (!FPipelineHandle)
     return 0;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   return int32_t(pipeline.GetSampleMode());
 }
 
@@ -922,9 +916,7 @@ void TAggregationPipelineDesignFrame::ShowCollection()
 {
   QString collection;
   if (FPipelineHandle) {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadAccess access(pipeline);
+    TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     collection = pipeline.GetCollection();
   }
   const QSignalBlocker blocker(FSourceColl);
@@ -1027,9 +1019,7 @@ int TAggregationPipelineDesignFrame::StageCount() const
 {
   if (!FPipelineHandle)
     return 0;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   return int(pipeline.GetStagesCount());
 }
 
@@ -1037,9 +1027,7 @@ TDeverirHandle TAggregationPipelineDesignFrame::StageHandle(int index) const
 {
   if (index < 0 || index >= StageCount())
     return 0;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   return pipeline.GetStage(index);
 }
 
@@ -1141,18 +1129,14 @@ void TAggregationPipelineDesignFrame::ShowSample(TPipelinePreviewPane* pane) con
   pane->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
   if (pane->Shown() != TPipelinePreviewPane::psNothing)
     return;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   if (pipeline.GetSourcePreviewStatus() == QAPPreviewStatusFail)
     pane->ShowMessage(pipeline.GetSourcePreviewMsg());
 }
 
 bool TAggregationPipelineDesignFrame::StageEnabled(int index) const
 {
-  TCMAggregationPipelineStage_MONGODB stage;
-  stage.setCCHandle(StageHandle(index));
-  const TCMReadAccess access(stage);
+  TCMReading<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
   return stage.GetEnabled();
 }
 
@@ -1250,16 +1234,12 @@ QStringList TAggregationPipelineDesignFrame::PipelineState() const
   // quotes; a stage switched off or that does not read is not in it and counts by its text.
   QStringList state{CCDeverir->aggregationPipelineFormObtainMQL(FCSFormHandle)};
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadAccess access(pipeline);
+    TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     state << pipeline.GetCollection() << QString::number(pipeline.GetSampleMode())
           << QString::number(pipeline.GetSampleSize());
   }
   for (int index = 0; index < StageCount(); ++index) {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     const bool scripted = stage.GetEnabled() && stage.GetParseMQLErrMsg().isEmpty();
     state << stage.GetOp() + (scripted ? QString() : u" off "_s + stage.GetMQL());
   }
@@ -1322,9 +1302,7 @@ void TAggregationPipelineDesignFrame::StageTextEdited()
   if (index < 0 || FLoading)
     return;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadWriteAccess access(stage);
+    TCMWriting<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     stage.SetMQL(FScriptEditor->Text());
   }
   CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
@@ -1338,9 +1316,7 @@ void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
   const TDeverirHandle handle = StageHandle(index);
   QString error, unwritten;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     error = stage.GetParseMQLErrMsg();
     if (HasBuilder(TCCDeverir::getObjectType(handle)))
       unwritten = stage.GetBuilderWriteMessage();
@@ -1357,9 +1333,7 @@ void TAggregationPipelineDesignFrame::ShowTypeNote(TDeverirHandle handle)
 {
   QString note;
   if (HasBuilder(TCCDeverir::getObjectType(handle))) {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     note = stage.GetTypeNote();
   }
   FTypeNote->setText(note);
@@ -1372,9 +1346,7 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
   const int32_t type = TCCDeverir::getObjectType(handle);
   QString op, text, unreadable;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     op = stage.GetOp();
     text = stage.GetMQL();
     unreadable = BuilderRefusal(stage, type);
@@ -1454,9 +1426,7 @@ void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
 
 QString TAggregationPipelineDesignFrame::StageText(TDeverirHandle handle)
 {
-  TCMAggregationPipelineStage_MONGODB stage;
-  stage.setCCHandle(handle);
-  const TCMReadAccess access(stage);
+  TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
   return stage.GetMQL();
 }
 
@@ -1534,9 +1504,7 @@ void TAggregationPipelineDesignFrame::StageValueEdited()
   if (FLoading || index < 0)
     return;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadWriteAccess access(stage);
+    TCMWriting<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     stage.SetMQL(FStageValue->text());
   }
   CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
@@ -1554,9 +1522,7 @@ void TAggregationPipelineDesignFrame::ShowBuilderExecute()
   QString reason;
   bool unreadable = false;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     reason = BuilderRefusal(stage, TCCDeverir::getObjectType(handle));
     unreadable = !stage.GetParseMQLErrMsg().isEmpty();
   }
@@ -1605,9 +1571,7 @@ void TAggregationPipelineDesignFrame::OperatorChosen()
     return;
   QString current;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     current = stage.GetOp();
   }
   if (current == op)
@@ -1624,9 +1588,7 @@ void TAggregationPipelineDesignFrame::SourceCollectionChanged(const QString& tex
     return;
   QString old;
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadWriteAccess access(pipeline);
+    TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     old = pipeline.GetCollection();
     pipeline.SetCollection(text);
   }
@@ -1641,9 +1603,7 @@ void TAggregationPipelineDesignFrame::SampleModeChosen()
 {
   const int mode = FSampleModeBox->currentIndex() >= 0 ? FSampleModeBox->currentData().toInt() : 0;
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadWriteAccess access(pipeline);
+    TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     pipeline.SetSampleMode(TCMAggregationPipelineSampleMode(mode));
   }
   FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
@@ -1655,9 +1615,7 @@ void TAggregationPipelineDesignFrame::SampleSizeEdited()
   bool ok = false;
   const int size = FSampleSizeEdit->text().toInt(&ok);
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadWriteAccess access(pipeline);
+    TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     pipeline.SetSampleSize(ok ? size : 0);
   }
   Changed();
@@ -1686,9 +1644,7 @@ bool TAggregationPipelineDesignFrame::ConfirmPreviewOptions()
   FSampleModeBox->setCurrentIndex(std::min(FSampleModeBox->findData(FSampleMode), FSampleModeBox->count() - 1));
   FSampleSizeEdit->setText(QString::number(FSampleSize));
   FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadWriteAccess access(pipeline);
+  TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   pipeline.SetSampleMode(TCMAggregationPipelineSampleMode(FSampleMode));
   pipeline.SetSampleSize(FSampleSize);
   return true;

@@ -75,9 +75,7 @@ void TProjectionNestedListFrame::PrepareShow(TDeverirHandle projectionHandle)
   bool exclude = false;
   bool excludeId = false;
   if (projectionHandle) {
-    TCMProjections projections;
-    projections.setCCHandle(projectionHandle);
-    const TCMReadAccess access(projections);
+    TCMReading<TCMProjections> projections(projectionHandle);
     exclude = projections.ProjectionType() == ProjectionTypeExclude;
     excludeId = projections.ExcludeUnderScoreID();
   }
@@ -89,9 +87,7 @@ void TProjectionNestedListFrame::PrepareShow(TDeverirHandle projectionHandle)
 void TProjectionNestedListFrame::SaveProjections(bool markFieldsProjected)
 {
   if (const TDeverirHandle handle = FProjectionNestedList->ProjectionHandle) {
-    TCMProjections projections;
-    projections.setCCHandle(handle);
-    const TCMReadWriteAccess access(projections);
+    TCMWriting<TCMProjections> projections(handle);
     if (rbInclude->isChecked() || rbExclude->isChecked())
       projections.SetProjectionType(rbInclude->isChecked() ? ProjectionTypeInclude : ProjectionTypeExclude);
     projections.SetExcludeUnderScoreID(cbExcludeUnderScoreID->isChecked());

@@ -93,9 +93,7 @@ void TChartsParameterForm::PrepareShow(TDeverirHandle CSFormHandle, TDeverirHand
     FControlFrame->prepareShow(panel);
   QString name;
   if (FNewParameterHandle) {
-    TCMChartsParameter copy;
-    copy.setCCHandle(FNewParameterHandle);
-    const TCMReadAccess access(copy);
+    TCMReading<TCMChartsParameter> copy(FNewParameterHandle);
     name = copy.GetName();
   }
   if (!ParameterHandle)
