@@ -71,17 +71,7 @@ QStringList TDeverirSyncActivityLogObjectFrame::Captions() const
   return captions;
 }
 
-QStringList TDeverirSyncActivityLogObjectFrame::Values() const
-{
-  QStringList values;
-  for (const QWidget* value : FValues) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(value))
-      values.append(edit->text());
-    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(value))
-      values.append(memo->toPlainText());
-  }
-  return values;
-}
+QStringList TDeverirSyncActivityLogObjectFrame::Values() const { return EditTexts(FValues); }
 
 QToolButton* TDeverirSyncActivityLogObjectFrame::CopyButtonOf(QWidget* valueBox) const
 {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QStandardPaths>
@@ -172,6 +173,18 @@ void SetListViewSortArrow(QHeaderView* header, int column, int order)
   } else if (header->sortIndicatorSection() == column) {
     header->setSortIndicator(-1, header->sortIndicatorOrder());
   }
+}
+
+QStringList EditTexts(const QList<QWidget*>& boxes)
+{
+  QStringList texts;
+  for (const QWidget* box : boxes) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(box))
+      texts.append(edit->text());
+    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(box))
+      texts.append(memo->toPlainText());
+  }
+  return texts;
 }
 
 QWidget* NewNamedPanel(QWidget* parent, const QString& name)

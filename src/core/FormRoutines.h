@@ -3,8 +3,10 @@
 // header sort arrows. Main thread.
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QHeaderView;
@@ -32,6 +34,10 @@ QWidget* NewNamedPanel(QWidget* parent, const QString& name);
 QVBoxLayout* NewColumnLayout(QWidget* panel);
 // The same for a horizontal layout.
 QHBoxLayout* NewRowLayout(QWidget* panel);
+
+// The texts of the line and plain-text edits among the boxes, in their order; other boxes give
+// none.
+QStringList EditTexts(const QList<QWidget*>& boxes);
 
 // The bar's widget for the action; none when the bar does not show it.
 QWidget* FindActionBarControl(QToolBar* bar, QAction* action);

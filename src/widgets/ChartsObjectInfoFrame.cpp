@@ -553,17 +553,7 @@ QStringList TChartsObjectInfoFrame::Captions() const
   return captions;
 }
 
-QStringList TChartsObjectInfoFrame::Values() const
-{
-  QStringList values;
-  for (const QWidget* value : FValues) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(value))
-      values.append(edit->text());
-    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(value))
-      values.append(memo->toPlainText());
-  }
-  return values;
-}
+QStringList TChartsObjectInfoFrame::Values() const { return EditTexts(FValues); }
 
 int TChartsObjectInfoFrame::RowsHeight() const
 {
