@@ -33,9 +33,6 @@ constexpr int32_t ChangeTypeStringBlobType = 8;
 // The choice lists of the target type, the date order and the date-time order.
 constexpr TCMMiscInfo ChangeTypeTargetTypes = 643, ChangeTypeDateOrders = 624, ChangeTypeDateTimeOrders = 625;
 
-// The red of a source field the data source no longer has.
-const QColor ChangeTypeBrokenItemColor(237, 28, 36);
-
 void FillChangeTypeChoices(QComboBox* box, const TStringItems& items)
 {
   const QSignalBlocker blocker(box);
@@ -315,10 +312,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::Load(const TLists& lists, const
   if (source >= 0 && sourceType == 0)
     sourceType = int32_t(FSourceField->itemData(source).toLongLong());
   if (FIsBroken) {
-    FSourceField->addItem(values.Source, qint64(values.SourceType));
-    const int last = FSourceField->count() - 1;
-    FSourceField->setItemData(last, ChangeTypeBrokenItemColor, Qt::ForegroundRole);
-    FSourceField->setCurrentIndex(last);
+    AddLostItem(FSourceField, values.Source, qint64(values.SourceType));
     FErrorImage->setToolTip(values.ErrorMsg);
     FErrorImage->show();
   }
@@ -330,16 +324,12 @@ void TChartsDataSourceCustomChangeTypeFieldForm::Load(const TLists& lists, const
   UpdateSourceDataFormatControls(sourceType);
   UpdateTargetPreviewTitle();
   UpdatePreview();
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
-  emit Loaded();
+  EndLoad();
 }
 
 bool TChartsDataSourceCustomChangeTypeFieldForm::BrokenItemSelected() const
 {
-  return FIsBroken && FSourceField->currentIndex() >= 0 && FSourceField->currentIndex() == FSourceField->count() - 1;
+  return FIsBroken && LastItemSelected(FSourceField);
 }
 
 int32_t TChartsDataSourceCustomChangeTypeFieldForm::SelectedSourceType() const

@@ -353,8 +353,7 @@ void TChartsDataSourceCustomExpressionFieldForm::Opened(TDeverirHandle working)
   FetchFields(true);
   UpdatePreview();
   setWindowTitle(Caption(FKind, FEditedField != 0));
-  FocusNameEdit();
-  emit Loaded();
+  EndLoad();
 }
 
 namespace {
@@ -427,14 +426,6 @@ void TChartsDataSourceCustomExpressionFieldForm::FetchFields(bool completion)
                                   *parameters + FieldCompletionWords(*fields));
       emit FieldsShown();
     });
-}
-
-void TChartsDataSourceCustomExpressionFieldForm::FocusNameEdit()
-{
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::BodyModified()

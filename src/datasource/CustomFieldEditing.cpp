@@ -16,6 +16,8 @@
 #include "theme/ThemePalette.h"
 
 #include <QBoxLayout>
+#include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -301,6 +303,33 @@ void TCustomFieldEditorForm::OpenWorkingField(TDeverirHandle workspaceDesignForm
   FSession = std::make_unique<TCustomFieldSession>(FCalls, workspaceDesignForm, dataSource);
   SetEditing(false);
   FSession->Open(FormID(), kind, field, appending, depending, [this](TDeverirHandle working) { Opened(working); });
+}
+
+void TCustomFieldEditorForm::FocusNameEdit()
+{
+  if (FName->isEnabled()) {
+    FName->setFocus();
+    FName->selectAll();
+  }
+}
+
+void TCustomFieldEditorForm::EndLoad()
+{
+  FocusNameEdit();
+  emit Loaded();
+}
+
+bool TCustomFieldEditorForm::LastItemSelected(const QComboBox* box)
+{
+  return box->currentIndex() >= 0 && box->currentIndex() == box->count() - 1;
+}
+
+void TCustomFieldEditorForm::AddLostItem(QComboBox* box, const QString& text, const QVariant& data)
+{
+  box->addItem(text, data);
+  const int last = box->count() - 1;
+  box->setItemData(last, QColor(237, 28, 36), Qt::ForegroundRole);
+  box->setCurrentIndex(last);
 }
 
 bool TCustomFieldEditorForm::OpenedWithoutField(TDeverirHandle working)

@@ -35,9 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The red of a source field the data source no longer has.
-const QColor MappedBrokenItemColor(237, 28, 36);
-
 } // namespace
 
 // What the editor reads from the working field.
@@ -279,10 +276,7 @@ void TChartsDataSourceCustomMappedFieldForm::Load(const TLoaded& loaded)
     FSourceField->addItem(item.Text, qint64(item.Object));
   FSourceField->setCurrentIndex(FSourceField->findText(loaded.Source, Qt::MatchFixedString));
   if (FIsBroken) {
-    FSourceField->addItem(loaded.Source, qint64(0));
-    const int last = FSourceField->count() - 1;
-    FSourceField->setItemData(last, MappedBrokenItemColor, Qt::ForegroundRole);
-    FSourceField->setCurrentIndex(last);
+    AddLostItem(FSourceField, loaded.Source, qint64(0));
     FErrorImage->setToolTip(loaded.ErrorMsg);
   }
   FSourceFieldType = FSourceField->currentIndex() >= 0 ? int32_t(FSourceField->currentData().toLongLong()) : 0;
@@ -302,16 +296,12 @@ void TChartsDataSourceCustomMappedFieldForm::Load(const TLoaded& loaded)
   FErrorImage->setVisible(BrokenItemSelected());
   if (!FIsBroken && !FOrigSourceFieldName.isEmpty())
     UpdateSourcePickList(FOrigSourceFieldName);
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
-  emit Loaded();
+  EndLoad();
 }
 
 bool TChartsDataSourceCustomMappedFieldForm::BrokenItemSelected() const
 {
-  return FIsBroken && FSourceField->currentIndex() >= 0 && FSourceField->currentIndex() == FSourceField->count() - 1;
+  return FIsBroken && LastItemSelected(FSourceField);
 }
 
 void TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged()

@@ -34,7 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int SortedSearchInterval = 300;
-const QColor SortedBrokenEntryColor(237, 28, 36);
 
 // Only a-z change case; every other character stays as it is.
 QString SortedUpperAscii(const QString& text)
@@ -61,11 +60,8 @@ void FillSortedFieldBox(QComboBox* box, const QStringList& fields, const QString
   box->clear();
   box->addItems(fields);
   box->setCurrentIndex(fields.indexOf(stored));
-  if (broken) {
-    box->addItem(stored);
-    box->setItemData(box->count() - 1, SortedBrokenEntryColor, Qt::ForegroundRole);
-    box->setCurrentIndex(box->count() - 1);
-  }
+  if (broken)
+    TCustomFieldEditorForm::AddLostItem(box, stored);
 }
 
 } // namespace
@@ -327,16 +323,12 @@ void TChartsDataSourceCustomSortedFieldForm::Load(const TLoaded& loaded)
   UpdateErrorImages();
   if (!FIsSrcFieldBroken)
     UpdateSourcePickList();
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
-  emit Loaded();
+  EndLoad();
 }
 
 bool TChartsDataSourceCustomSortedFieldForm::BrokenEntrySelected(const QComboBox* box, bool broken) const
 {
-  return broken && box->currentIndex() >= 0 && box->currentIndex() == box->count() - 1;
+  return broken && LastItemSelected(box);
 }
 
 void TChartsDataSourceCustomSortedFieldForm::UpdateErrorImages()
