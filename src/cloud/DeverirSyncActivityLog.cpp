@@ -9,6 +9,7 @@
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
+#include "icons/ImageRoutines.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
@@ -76,9 +77,7 @@ int WrappedLineCount(const QString& text, const QFont& font, int width)
 // The default user picture: a head and shoulders in the palette's placeholder colour.
 QPixmap DefaultUserPicture(const QPalette& palette, int size, qreal ratio)
 {
-  QPixmap picture(QSize(size, size) * ratio);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QPixmap picture = ClearPixmap(QSize(size, size), ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -93,9 +92,7 @@ QPixmap DefaultUserPicture(const QPalette& palette, int size, qreal ratio)
 // A picture cut to a circle, as avatars show.
 QPixmap RoundAvatar(const QImage& image, int size, qreal ratio)
 {
-  QPixmap picture(QSize(size, size) * ratio);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QPixmap picture = ClearPixmap(QSize(size, size), ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

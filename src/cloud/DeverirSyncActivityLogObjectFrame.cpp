@@ -9,6 +9,7 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
+#include "icons/ImageRoutines.h"
 #include "model/CMCloud.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
@@ -148,9 +149,7 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
     side = 25;
     const qreal ratio = devicePixelRatioF();
     TCloudAvatarCache cache;
-    QPixmap round(QSize(side, side) * ratio);
-    round.setDevicePixelRatio(ratio);
-    round.fill(Qt::transparent);
+    QPixmap round = ClearPixmap(QSize(side, side), ratio);
     QPainter painter(&round);
     DrawCloudAvatar(painter, QRect(0, 0, side, side), cache.Avatar(imagePath, side, ratio), false);
     painter.end();
