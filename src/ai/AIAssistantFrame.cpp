@@ -3,6 +3,7 @@
 #include "ai/AIChatListDelegate.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
+#include "core/FormRoutines.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
@@ -42,9 +43,7 @@ constexpr int Zooms[] = {100, 110, 125, 150};
 TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) : QWidget(parent), FService(service)
 {
   setObjectName(u"AIAssistantFrame"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   FFindTimer = new QTimer(this);
   FFindTimer->setSingleShot(true);
   FFindTimer->setInterval(300);
@@ -58,8 +57,7 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   layout->addWidget(FSearchBar);
   FClient = new QStackedWidget(this);
   FChats = new QStackedWidget(FClient);
-  FEmptyPanel = new QWidget(FClient);
-  FEmptyPanel->setObjectName(u"plEmpty"_s);
+  FEmptyPanel = NewNamedPanel(FClient, u"plEmpty"_s);
   auto* empty = new QVBoxLayout(FEmptyPanel);
   empty->addStretch(2);
   FEmptyImage = new QLabel(FEmptyPanel);
@@ -126,8 +124,7 @@ TAIAssistantFrame::~TAIAssistantFrame()
 
 void TAIAssistantFrame::BuildTopBar()
 {
-  FChatBar = new QWidget(this);
-  FChatBar->setObjectName(u"plChatBar"_s);
+  FChatBar = NewNamedPanel(this, u"plChatBar"_s);
   FChatBar->setFixedHeight(40);
   auto* bar = new QHBoxLayout(FChatBar);
   bar->setContentsMargins(8, 4, 8, 4);
@@ -157,8 +154,7 @@ void TAIAssistantFrame::BuildTopBar()
     FMoreMenu->popup(FMoreButton->mapToGlobal(FMoreButton->rect().bottomLeft()));
   });
 
-  FFindBar = new QWidget(this);
-  FFindBar->setObjectName(u"plChatFindBar"_s);
+  FFindBar = NewNamedPanel(this, u"plChatFindBar"_s);
   FFindBar->setFixedHeight(40);
   auto* find = new QHBoxLayout(FFindBar);
   find->setContentsMargins(8, 4, 8, 4);
@@ -184,8 +180,7 @@ void TAIAssistantFrame::BuildTopBar()
 
 void TAIAssistantFrame::BuildSearchBar()
 {
-  FSearchBar = new QWidget(this);
-  FSearchBar->setObjectName(u"plChatSearchBar"_s);
+  FSearchBar = NewNamedPanel(this, u"plChatSearchBar"_s);
   FSearchBar->setFixedHeight(40);
   auto* bar = new QHBoxLayout(FSearchBar);
   bar->setContentsMargins(8, 4, 8, 4);
@@ -212,13 +207,9 @@ void TAIAssistantFrame::BuildSearchBar()
 
 void TAIAssistantFrame::BuildChatListTop()
 {
-  FChatListPage = new QWidget(FClient);
-  FChatListPage->setObjectName(u"plChatList"_s);
-  auto* page = new QVBoxLayout(FChatListPage);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  FChatListTop = new QWidget(FChatListPage);
-  FChatListTop->setObjectName(u"plChatListTop"_s);
+  FChatListPage = NewNamedPanel(FClient, u"plChatList"_s);
+  auto* page = NewColumnLayout(FChatListPage);
+  FChatListTop = NewNamedPanel(FChatListPage, u"plChatListTop"_s);
   auto* top = new QHBoxLayout(FChatListTop);
   top->setContentsMargins(8, 2, 8, 2);
   top->setSpacing(8);

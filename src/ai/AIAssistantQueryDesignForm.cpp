@@ -145,9 +145,7 @@ void TAIAssistantQueryDesignForm::EditDirtyQuery(const std::function<void(TCMAIA
   if (!FDirtyQuery)
     return;
   // The page's own bracket on the copy reads; a write takes a bracket of its own.
-  TCMAIAssistantQuery writer;
-  writer.setCCHandle(FDirtyQuery->FCCHandle);
-  const TCMReadWriteAccess access(writer);
+  TCMWriting<TCMAIAssistantQuery> writer(FDirtyQuery->FCCHandle);
   edit(writer);
 }
 

@@ -5,6 +5,7 @@
 #include "ai/AIAssistantQueryWidgets.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "editor/EEPairMemo.h"
 #include "editor/EditorSetup.h"
@@ -492,9 +493,7 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultPage()
   for (QWidget* button : std::initializer_list<QWidget*>{
          btResultBottomBack, btResultBottomNewQuery, btResultBottomApply, btResultBottomContinue, btResultBottomClose})
     bar->addWidget(button);
-  auto* layout = new QVBoxLayout(plResult);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(plResult);
   layout->addWidget(top);
   layout->addWidget(plResultCompare, 1);
   layout->addWidget(plResultPreview, 1);

@@ -9,6 +9,7 @@
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
@@ -117,9 +118,7 @@ TAIAssistantQueryManagerForm::TAIAssistantQueryManagerForm(QWidget* owner)
   middle->addWidget(plLeft);
   middle->addWidget(NewLine(plMain, true));
   middle->addWidget(plClient, 1);
-  auto* mainLayout = new QVBoxLayout(plMain);
-  mainLayout->setContentsMargins(0, 0, 0, 0);
-  mainLayout->setSpacing(0);
+  auto* mainLayout = NewColumnLayout(plMain);
   mainLayout->addLayout(middle, 1);
   mainLayout->addWidget(NewLine(plMain, false));
   mainLayout->addWidget(plBottom);
@@ -231,9 +230,7 @@ void TAIAssistantQueryManagerForm::CreateList()
   newLayout->setContentsMargins(ScaleValue(this, 14), ScaleValue(this, 4), 0, ScaleValue(this, 4));
   newLayout->addWidget(btNew);
   newLayout->addStretch();
-  auto* leftLayout = new QVBoxLayout(plLeft);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->setSpacing(0);
+  auto* leftLayout = NewColumnLayout(plLeft);
   leftLayout->addWidget(vtQuery, 1);
   leftLayout->addWidget(plNew);
 }

@@ -1,6 +1,7 @@
 #include "ai/AIAssistantQueryPanel_TableView.h"
 
 #include "ai/AIAssistantQueryWidgets.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
@@ -195,9 +196,7 @@ void TAIAssistantQueryPanel_TableView::CreateResultPage()
   bar->addStretch();
   for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomBack, btResultBottomApply, btResultBottomClose})
     bar->addWidget(button);
-  auto* layout = new QVBoxLayout(plResult);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(plResult);
   layout->addWidget(top);
   layout->addWidget(plResultCompare, 1);
   layout->addWidget(bottom);

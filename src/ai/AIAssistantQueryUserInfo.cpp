@@ -104,9 +104,7 @@ QString ObtainFirstCodeBlock(TDeverirHandle session)
         values.append(message.GetMessageValue(i));
     }
     for (const TDeverirHandle valueHandle : values) {
-      TCMAIAssistantChatMessageValue value;
-      value.setCCHandle(valueHandle);
-      const TCMReadAccess access(value);
+      TCMReading<TCMAIAssistantChatMessageValue> value(valueHandle);
       if (value.GetValueType() == AIAssistantChatMessageValueTypeCodeBlock) {
         return CrLfLineBreaks(CCDeverir->variantAsString(value.GetValue()));
       }

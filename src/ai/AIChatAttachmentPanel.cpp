@@ -3,6 +3,7 @@
 #include "ai/AIChatRoutines.h"
 #include "core/DeverirTheme.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
@@ -164,8 +165,7 @@ TAIAssistantChatAttachmentPanel::TAIAssistantChatAttachmentPanel(QWidget* parent
   FActiveFormBubble->setObjectName(u"bbActiveForm"_s);
   FActiveSchemaBubble = NewBubble(false);
   FActiveSchemaBubble->setObjectName(u"bbActiveSchema"_s);
-  FSeparator = new QWidget(this);
-  FSeparator->setObjectName(u"plSeparator"_s);
+  FSeparator = NewNamedPanel(this, u"plSeparator"_s);
   BindThemeColor(FSeparator, QPalette::Window, TThemeColor::ChatSeparator);
   FSeparator->setFixedWidth(1);
   FSeparator->hide();

@@ -20,9 +20,7 @@ const char* const ObservedNotifications[] = {
 
 TAIChatSession ReadSession(TDeverirHandle handle)
 {
-  TCMAIAssistantChatSession wrapper;
-  wrapper.setCCHandle(handle);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMAIAssistantChatSession> wrapper(handle);
   return {wrapper.GetUUID(), wrapper.GetName(), wrapper.GetConfigUUID(), wrapper.GetModifiedUnixTimestamp()};
 }
 
@@ -30,9 +28,7 @@ QString SessionUuidOf(TDeverirHandle session)
 {
   if (!session)
     return {};
-  TCMAIAssistantChatSession wrapper;
-  wrapper.setCCHandle(session);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMAIAssistantChatSession> wrapper(session);
   return wrapper.GetUUID();
 }
 
@@ -52,9 +48,7 @@ QString DestinationOf(TDeverirHandle value)
 
 QString AttachmentText(TDeverirHandle value)
 {
-  TCMAIAssistantChatMessageValue wrapper;
-  wrapper.setCCHandle(value);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMAIAssistantChatMessageValue> wrapper(value);
   return CCDeverir->variantAsString(wrapper.GetValue());
 }
 
@@ -62,9 +56,7 @@ QString AttachmentText(TDeverirHandle value)
 // cut, followed by the failure.
 QList<TAIChatMessage> ReadMessage(TDeverirHandle handle)
 {
-  TCMAIAssistantChatMessage wrapper;
-  wrapper.setCCHandle(handle);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMAIAssistantChatMessage> wrapper(handle);
   TAIChatMessage message;
   message.Id = int64_t(handle);
   message.Type = wrapper.GetMessageType();
@@ -244,9 +236,7 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::Messages(const QStrin
   if (!session)
     return std::nullopt;
   const auto loaded = [session] {
-    TCMAIAssistantChatSession wrapper;
-    wrapper.setCCHandle(session);
-    const TCMReadAccess access(wrapper);
+    TCMReading<TCMAIAssistantChatSession> wrapper(session);
     QList<TDeverirHandle> handles;
     for (uint32_t i = 0; i < wrapper.GetChatHistoryCount(); ++i)
       handles.append(wrapper.GetChatHistory(i));

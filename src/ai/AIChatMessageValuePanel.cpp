@@ -3,6 +3,7 @@
 #include "ai/AIChatRoutines.h"
 #include "ai/MarkdownText.h"
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "editor/EEMemo.h"
 #include "editor/EditorSetup.h"
 #include "theme/ThemePalette.h"
@@ -45,8 +46,7 @@ TAIAssistantChatMessageValuePanel::TAIAssistantChatMessageValuePanel(QWidget* pa
 {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  FCodeBlockButtons = new QWidget(this);
-  FCodeBlockButtons->setObjectName(u"plCodeBlockButtons"_s);
+  FCodeBlockButtons = NewNamedPanel(this, u"plCodeBlockButtons"_s);
   FCodeBlockButtons->setAutoFillBackground(true);
   FCodeBlockButtons->hide();
   FValueMenu = new QMenu(this);
@@ -306,8 +306,7 @@ void TAIAssistantChatMessageValuePanel::ShowCodeBlockEditor()
 {
   const bool created = !FEditor;
   if (created) {
-    FEditorHolder = new QWidget(this);
-    FEditorHolder->setObjectName(u"meValueHolder"_s);
+    FEditorHolder = NewNamedPanel(this, u"meValueHolder"_s);
     FEditor = AIAssistantChatControlPool().AcquireEEMemo();
     FEditor->setObjectName(u"meValue"_s);
     FEditor->InitEditor(FEditorHolder);

@@ -9,6 +9,7 @@
 #include "ai/AIChatOptionPanel.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIInstructionsDialog.h"
+#include "core/FormRoutines.h"
 #include "forms/MainThreadSteps.h"
 #include "model/AIAssistantOptions.h"
 #include "theme/NotificationBar.h"
@@ -59,9 +60,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
                                                            QWidget* parent)
     : QWidget(parent), FService(service), FSession(session), FPanelID(NewChatPanelID()), FAhead(ShowAhead)
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   FOutput = new QScrollArea(this);
   FOutput->setObjectName(u"sbOutput"_s);
   FOutput->setFrameShape(QFrame::NoFrame);
@@ -85,8 +84,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   BuildInput();
   layout->addWidget(FInputPanel);
   // Over the transcript while the chat is empty.
-  FSamplePanel = new QWidget(this);
-  FSamplePanel->setObjectName(u"plSample"_s);
+  FSamplePanel = NewNamedPanel(this, u"plSample"_s);
   FSamplePanel->setAutoFillBackground(true);
   FSamplePanel->hide();
   FSampleLabel = new QLabel(u"Here are some questions you can try:"_s, FSamplePanel);

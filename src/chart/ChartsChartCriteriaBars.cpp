@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
@@ -83,9 +84,7 @@ void MarkMissingFields(TList* list, const QStringList& offered, const QString& s
 // The chart's filters, display filters and sorts, read through its wrapper.
 std::array<TDeverirHandle, TChartsChartCriteriaBars::ccCount> CriteriaListsOf(TDeverirHandle chart)
 {
-  TCMChartsChart wrapper;
-  wrapper.setCCHandle(chart);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsChart> wrapper(chart);
   return {wrapper.Filters(), wrapper.HavingFilters(), wrapper.Sorts()};
 }
 
@@ -94,9 +93,7 @@ std::array<TDeverirHandle, TChartsChartCriteriaBars::ccCount> CriteriaListsOf(TD
 TChartsChartCriteriaBars::TChartsChartCriteriaBars(TChartsChartCriteriaBarsHost& host, QWidget* panel)
     : QObject(panel), FHost(host), FPanel(panel)
 {
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(panel);
   const auto makeFilterBar = [&](const QString& name, TFilterMode mode, TCriteria criteria) {
     auto* bar = new TFilterNestedListFrame(panel);
     bar->setObjectName(name);

@@ -326,9 +326,7 @@ void TChartsChartFieldRangeForm::PrepareShow(TDeverirHandle WorkspaceDesignFormH
     int32_t fieldType = 0;
     int32_t aggregateType = 0;
     if (field) {
-      TCMChartsChartField wrapper;
-      wrapper.setCCHandle(field);
-      const TCMReadAccess access(wrapper);
+      TCMReading<TCMChartsChartField> wrapper(field);
       fieldType = int32_t(wrapper.FieldType());
       aggregateType = int32_t(wrapper.AggregateType());
     }
@@ -493,9 +491,7 @@ void TChartsChartFieldRangeForm::btOKClick()
   const int32_t field = FFieldIndex;
   DeverirThreadCenter->StartThread([=, this] {
     if (copy) {
-      TCMChartsChartFieldRangeInfo wrapper;
-      wrapper.setCCHandle(copy);
-      const TCMReadWriteAccess access(wrapper);
+      TCMWriting<TCMChartsChartFieldRangeInfo> wrapper(copy);
       wrapper.SetBinSize(binSize);
       wrapper.SetIsFieldRangeCustomized(customized);
       wrapper.removeAllCustomRanges();
@@ -662,9 +658,7 @@ void TChartsChartFieldRangeForm::UpdatePreview(bool rebuild)
   if (!FChartFieldRangeInfoHandle)
     return;
   if (rebuild) {
-    TCMChartsChartFieldRangeInfo wrapper;
-    wrapper.setCCHandle(FChartFieldRangeInfoHandle);
-    const TCMReadWriteAccess access(wrapper);
+    TCMWriting<TCMChartsChartFieldRangeInfo> wrapper(FChartFieldRangeInfoHandle);
     wrapper.removeAllCustomRanges();
     for (const QString& stop : StopValues())
       wrapper.addCustomRange(stop, -1);

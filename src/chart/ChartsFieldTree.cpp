@@ -133,9 +133,7 @@ void TChartsFieldTree::Fetch(TDeverirHandle service, TDeverirHandle dataSource)
       CCDeverir->chartsWorkspaceFormFetchDataSourceFields(service, dataSource, TCMChartsFieldSortType(order), handles);
     QList<TField> fields;
     for (const TDeverirHandle handle : handles) {
-      TCMChartsChartField wrapper;
-      wrapper.setCCHandle(handle);
-      const TCMReadAccess access(wrapper);
+      TCMReading<TCMChartsChartField> wrapper(handle);
       fields.append(
         {handle, wrapper.GetName(), wrapper.TableName(), int(wrapper.DatasetType()), int(wrapper.FieldType())});
     }

@@ -369,6 +369,9 @@ private:
   void Refocus(int v, TDeverirCollectionItem*& focused);
   void UpdateNoItemMessage(int v);
   void ReportSelection(TDeverirCollectionItem* item);
+  // Draws the view again at its old scroll position after its items changed and reports the
+  // item that had the focus, if any.
+  void EndRebuild(TDeverirCollectionScrollBox* scrollBox, int scrollPosition, TDeverirCollectionItem* refocused);
   bool HasActivationHandler() const;
   void ActivateVisibleItems(int v);
   bool IsInActiveBand(int v, const TDeverirCollectionItem* item) const;

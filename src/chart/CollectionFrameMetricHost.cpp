@@ -227,9 +227,7 @@ void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectio
   const bool filtered = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldIsFiltered(service, chart, field);
   const bool rangeSupported =
     CCDeverir->chartsWorkspaceFormCheckMetricChartFieldSupportRange(service, chart, viewIndex, itemIndex);
-  TCMChartsChartField wrapper;
-  wrapper.setCCHandle(field);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsChartField> wrapper(field);
   item->SetCaption(fullName);
   // Long names end in an ellipsis within the chip's largest width.
   item->getLabel()->EllipsisPosition = epEndEllipsis;
@@ -313,30 +311,31 @@ void TCollectionFrameMetricHost::MetricActionInThread(std::function<bool()> Acti
   });
 }
 
-void TCollectionFrameMetricHost::CopyAndInsertMetricChartField(void* tmpFieldPointer, int targetMetricIndex,
-                                                               int targetFieldIndex)
+void TCollectionFrameMetricHost::CopyMetricChartField(void* tmpFieldPointer, int targetMetricIndex,
+                                                      int targetFieldIndex, bool replace)
 {
   FMetricFrame->ClearSelection();
   const TDeverirHandle service = Service();
   const TDeverirHandle chart = Chart();
   const auto field = reinterpret_cast<TDeverirHandle>(tmpFieldPointer);
-  MetricActionInThread([service, chart, field, targetMetricIndex, targetFieldIndex] {
-    return CCDeverir->chartsWorkspaceFormCopyAndInsertMetricChartField(service, chart, field, targetMetricIndex,
-                                                                       targetFieldIndex);
+  MetricActionInThread([service, chart, field, targetMetricIndex, targetFieldIndex, replace] {
+    return replace ? CCDeverir->chartsWorkspaceFormCopyAndReplaceMetricChartField(service, chart, field,
+                                                                                  targetMetricIndex, targetFieldIndex)
+                   : CCDeverir->chartsWorkspaceFormCopyAndInsertMetricChartField(service, chart, field,
+                                                                                 targetMetricIndex, targetFieldIndex);
   });
+}
+
+void TCollectionFrameMetricHost::CopyAndInsertMetricChartField(void* tmpFieldPointer, int targetMetricIndex,
+                                                               int targetFieldIndex)
+{
+  CopyMetricChartField(tmpFieldPointer, targetMetricIndex, targetFieldIndex, false);
 }
 
 void TCollectionFrameMetricHost::CopyAndReplaceMetricChartField(void* tmpFieldPointer, int targetMetricIndex,
                                                                 int targetFieldIndex)
 {
-  FMetricFrame->ClearSelection();
-  const TDeverirHandle service = Service();
-  const TDeverirHandle chart = Chart();
-  const auto field = reinterpret_cast<TDeverirHandle>(tmpFieldPointer);
-  MetricActionInThread([service, chart, field, targetMetricIndex, targetFieldIndex] {
-    return CCDeverir->chartsWorkspaceFormCopyAndReplaceMetricChartField(service, chart, field, targetMetricIndex,
-                                                                        targetFieldIndex);
-  });
+  CopyMetricChartField(tmpFieldPointer, targetMetricIndex, targetFieldIndex, true);
 }
 
 void TCollectionFrameMetricHost::MoveMetricChartField(int sourceMetricIndex, int sourceFieldIndex,
@@ -575,22 +574,26 @@ void TCollectionFrameMetricHost::RemoveMetricChartFieldFilter()
   });
 }
 
-void TCollectionFrameMetricHost::RemoveAllMetricChartFieldFilters()
+void TCollectionFrameMetricHost::WholeChartAction(void (*action)(TDeverirHandle service, TDeverirHandle chart))
 {
   const TDeverirHandle service = Service();
   const TDeverirHandle chart = Chart();
-  MetricActionInThread([service, chart] {
-    CCDeverir->chartsWorkspaceFormRemoveAllMetricChartFieldFilters(service, chart);
+  MetricActionInThread([service, chart, action] {
+    action(service, chart);
     return true;
+  });
+}
+
+void TCollectionFrameMetricHost::RemoveAllMetricChartFieldFilters()
+{
+  WholeChartAction([](TDeverirHandle service, TDeverirHandle chart) {
+    CCDeverir->chartsWorkspaceFormRemoveAllMetricChartFieldFilters(service, chart);
   });
 }
 
 void TCollectionFrameMetricHost::RemoveAllMetricChartFieldSorts()
 {
-  const TDeverirHandle service = Service();
-  const TDeverirHandle chart = Chart();
-  MetricActionInThread([service, chart] {
+  WholeChartAction([](TDeverirHandle service, TDeverirHandle chart) {
     CCDeverir->chartsWorkspaceFormRemoveAllMetricChartFieldSorts(service, chart);
-    return true;
   });
 }

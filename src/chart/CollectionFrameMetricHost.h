@@ -76,6 +76,11 @@ private:
   void MetricFrameSizeChanged(int newHeight);
   // Runs one edit on a worker; Action's result is not used (the notifications tell).
   void MetricActionInThread(std::function<bool()> Action);
+  // An action on the chart's whole shelves, run as MetricActionInThread runs it.
+  // Copies the field into the shelf at the place, inserting it there or replacing the field
+  // there.
+  void CopyMetricChartField(void* tmpFieldPointer, int targetMetricIndex, int targetFieldIndex, bool replace);
+  void WholeChartAction(void (*action)(TDeverirHandle service, TDeverirHandle chart));
   // The place of the one selected chip; false when not exactly one is selected.
   bool SelectedPlace(int& metricIndex, int& fieldIndex) const;
   // Runs an edit of the one selected chip on a worker.

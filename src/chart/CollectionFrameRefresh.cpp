@@ -321,6 +321,18 @@ void TDeverirCollectionFrame::PrepareCollectionItem(TDeverirCollectionItem* item
 
 // --- One view ---------------------------------------------------------------------------------
 
+void TDeverirCollectionFrame::EndRebuild(TDeverirCollectionScrollBox* scrollBox, int scrollPosition,
+                                         TDeverirCollectionItem* refocused)
+{
+  scrollBox->setUpdatesEnabled(true);
+  scrollBox->update();
+  scrollBox->SetScrollPosition(scrollPosition);
+  if (scrollBox->OnScroll)
+    scrollBox->OnScroll();
+  if (refocused)
+    ReportSelection(refocused);
+}
+
 void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefocus)
 {
   CheckViewIndex(index, FScrollBoxList.size());
@@ -338,13 +350,7 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
   const bool hadItems = !FCollectionItems.at(index).isEmpty();
   scrollBox->setUpdatesEnabled(false);
   const TFinally done([&] {
-    scrollBox->setUpdatesEnabled(true);
-    scrollBox->update();
-    scrollBox->SetScrollPosition(scrollPosition);
-    if (scrollBox->OnScroll)
-      scrollBox->OnScroll();
-    if (refocus && focused)
-      ReportSelection(focused);
+    EndRebuild(scrollBox, scrollPosition, refocus ? focused : nullptr);
     UpdateNoItemMessage(index);
     FIsReconstructing = wasReconstructing;
     if (hadItems)
@@ -476,13 +482,7 @@ void TDeverirCollectionFrame::UpdateVisibleInCollectionItemList(int index, bool 
   bool refocus = false;
   scrollBox->setUpdatesEnabled(false);
   const TFinally done([&] {
-    scrollBox->setUpdatesEnabled(true);
-    scrollBox->update();
-    scrollBox->SetScrollPosition(scrollPosition);
-    if (scrollBox->OnScroll)
-      scrollBox->OnScroll();
-    if (refocus && focused)
-      ReportSelection(focused);
+    EndRebuild(scrollBox, scrollPosition, refocus ? focused : nullptr);
     LayoutCollectionView(index);
   });
   const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(index);

@@ -6,6 +6,7 @@
 #include "cloud/PrivateCloudDialog.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
@@ -87,9 +88,7 @@ bool NeedsBadge(TCMCloud* cloud) { return cloud && cloud->NeedsAttention(); }
 TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"CloudManagerForm"_s);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* row = NewRowLayout(this);
   auto* plLeft = new QWidget(this);
   plLeft->setFixedWidth(ScaleValue(this, 240));
   auto* left = new QVBoxLayout(plLeft);
@@ -114,8 +113,7 @@ TCloudManagerForm::TCloudManagerForm(QWidget* owner) : TBaseForm(owner)
   row->addWidget(plLine);
   plRight = new QStackedWidget(this);
   plRight->setObjectName(u"plRight"_s);
-  plPrivateCloudAd = new QWidget(plRight);
-  plPrivateCloudAd->setObjectName(u"plPrivateCloudAd"_s);
+  plPrivateCloudAd = NewNamedPanel(plRight, u"plPrivateCloudAd"_s);
   auto* ad = new QVBoxLayout(plPrivateCloudAd);
   laPrivateCloudAdMessage = new QLabel(plPrivateCloudAd);
   laPrivateCloudAdMessage->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "cloud/CloudLinks.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
@@ -119,8 +120,7 @@ TCloudLoginFrame::TCloudLoginFrame(QWidget* parent) : QWidget(parent)
   BuildSignInPage();
   BuildExpiredPage();
   Build2FAPage();
-  plSignUp = new QWidget(this);
-  plSignUp->setObjectName(u"plSignUp"_s);
+  plSignUp = NewNamedPanel(this, u"plSignUp"_s);
   FPages->addWidget(plSignUp);
   BuildMaintenancePage();
   tiSigningIn.setInterval(500);
@@ -139,8 +139,7 @@ TCloudLoginFrame::~TCloudLoginFrame()
 
 void TCloudLoginFrame::BuildSignInPage()
 {
-  plSignIn = new QWidget(this);
-  plSignIn->setObjectName(u"plSignIn"_s);
+  plSignIn = NewNamedPanel(this, u"plSignIn"_s);
   QVBoxLayout* column = NewColumn(plSignIn);
   laSignInServerName = NewLabel(plSignIn, u"laSignInServerName"_s, 11);
   edSignInID = NewEdit(plSignIn, u"edSignInID"_s, false);
@@ -166,8 +165,7 @@ void TCloudLoginFrame::BuildSignInPage()
 
 void TCloudLoginFrame::BuildExpiredPage()
 {
-  plSignInExpired = new QWidget(this);
-  plSignInExpired->setObjectName(u"plSignInExpired"_s);
+  plSignInExpired = NewNamedPanel(this, u"plSignInExpired"_s);
   QVBoxLayout* column = NewColumn(plSignInExpired);
   laExpiredLoginID = NewLabel(plSignInExpired, u"laExpiredLoginID"_s, 11);
   edExpiredPassword = NewEdit(plSignInExpired, u"edExpiredPassword"_s, true);
@@ -185,8 +183,7 @@ void TCloudLoginFrame::BuildExpiredPage()
 
 void TCloudLoginFrame::Build2FAPage()
 {
-  plSignIn2FA = new QWidget(this);
-  plSignIn2FA->setObjectName(u"plSignIn2FA"_s);
+  plSignIn2FA = NewNamedPanel(this, u"plSignIn2FA"_s);
   QVBoxLayout* column = NewColumn(plSignIn2FA);
   la2FABack = NewLink(plSignIn2FA, u"la2FABack"_s, [this] { Leave2FA(); });
   column->insertWidget(0, la2FABack, 0, Qt::AlignLeft);
@@ -207,8 +204,7 @@ void TCloudLoginFrame::Build2FAPage()
 
 void TCloudLoginFrame::BuildMaintenancePage()
 {
-  plMaintenance = new QWidget(this);
-  plMaintenance->setObjectName(u"plMaintenance"_s);
+  plMaintenance = NewNamedPanel(this, u"plMaintenance"_s);
   QVBoxLayout* column = NewColumn(plMaintenance);
   laMaintenanceMessage = NewLabel(plMaintenance, u"laMaintenanceMessage"_s);
   btMaintenanceRefresh = NewButton(plMaintenance, u"btMaintenanceRefresh"_s);

@@ -7,6 +7,7 @@
 #include "cloud/WaitingDialogForm.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
@@ -153,8 +154,7 @@ TCloudUsageFrame::~TCloudUsageFrame()
 
 void TCloudUsageFrame::BuildHeader()
 {
-  plUserInfo = new QWidget(this);
-  plUserInfo->setObjectName(u"plUserInfo"_s);
+  plUserInfo = NewNamedPanel(this, u"plUserInfo"_s);
   auto* row = new QHBoxLayout(plUserInfo);
   row->setContentsMargins(0, 0, 0, 0);
   imgUserAvatar = NewText(plUserInfo, u"imgUserAvatar"_s);
@@ -190,12 +190,10 @@ void TCloudUsageFrame::BuildSummary()
   laPlanType = NewText(this, u"laPlanType"_s, 13);
   laExpiryDate = NewText(this, u"laExpiryDate"_s);
   laExpiryDate->setAlignment(Qt::AlignRight);
-  plTotalUnit = new QWidget(this);
-  plTotalUnit->setObjectName(u"plTotalUnit"_s);
+  plTotalUnit = NewNamedPanel(this, u"plTotalUnit"_s);
   plTotalUnit->setFixedHeight(ScaleValue(this, 5));
   BindThemeColor(plTotalUnit, QPalette::Window, TThemeColor::CloudUsageTrack);
-  plUsedUnit = new QWidget(plTotalUnit);
-  plUsedUnit->setObjectName(u"plUsedUnit"_s);
+  plUsedUnit = NewNamedPanel(plTotalUnit, u"plUsedUnit"_s);
   BindThemeColor(plUsedUnit, QPalette::Window, TThemeColor::CloudUsageBar);
   laUnitDescription = NewText(this, u"laUnitDescription"_s);
   laUnitDescription->setAlignment(Qt::AlignRight);
@@ -207,8 +205,7 @@ void TCloudUsageFrame::BuildSummary()
 
 void TCloudUsageFrame::BuildPersonalProfile()
 {
-  plUsagePersonalProfile = new QWidget(this);
-  plUsagePersonalProfile->setObjectName(u"plUsagePersonalProfile"_s);
+  plUsagePersonalProfile = NewNamedPanel(this, u"plUsagePersonalProfile"_s);
   auto* column = new QVBoxLayout(plUsagePersonalProfile);
   laPersonalProfileSync = NewText(plUsagePersonalProfile, u"laPersonalProfileSync"_s);
   btPersonalProfileManage = new QPushButton(plUsagePersonalProfile);
@@ -232,9 +229,7 @@ void TCloudUsageFrame::RefreshPersonalProfileSync()
   bool inForce = false;
   bool any = false;
   if (IsSignedIn() && FCMCloud->FCloudPersonalProfileSettings_Cache) {
-    TCMCloudPersonalProfileSettings settings;
-    settings.setCCHandle(FCMCloud->FCloudPersonalProfileSettings_Cache);
-    const TCMReadAccess access(settings);
+    TCMReading<TCMCloudPersonalProfileSettings> settings(FCMCloud->FCloudPersonalProfileSettings_Cache);
     inForce = settings.EnableSyncSetting();
     any = inForce && (settings.SyncServerProfile() || settings.SyncTableProfile() || settings.SyncServerIsStarred() ||
                       settings.SyncServerIsHidden() || settings.SyncServerColor());
@@ -249,9 +244,7 @@ void TCloudUsageFrame::ManageSyncPersonalProfile(bool notNow)
   if (!FCMCloud || !FCMCloud->FCloudPersonalProfileSettings_Cache)
     return;
   if (notNow) {
-    TCMCloudPersonalProfileSettings settings;
-    settings.setCCHandle(FCMCloud->FCloudPersonalProfileSettings_Cache);
-    const TCMReadWriteAccess access(settings);
+    TCMWriting<TCMCloudPersonalProfileSettings> settings(FCMCloud->FCloudPersonalProfileSettings_Cache);
     settings.SetEnableSyncSetting(true);
   } else {
     TPersonalProfileManageDialog dialog(FCMCloud, this);

@@ -55,9 +55,7 @@ TPersonalProfileManageDialog::TPersonalProfileManageDialog(TCMCloud* cloud, QWid
 
 void TPersonalProfileManageDialog::PrepareShow()
 {
-  TCMCloudPersonalProfileSettings settings;
-  settings.setCCHandle(FCloud->FCloudPersonalProfileSettings_Cache);
-  const TCMReadAccess access(settings);
+  TCMReading<TCMCloudPersonalProfileSettings> settings(FCloud->FCloudPersonalProfileSettings_Cache);
   const bool inForce = settings.EnableSyncSetting();
   imgConnectionProfile->setChecked(inForce && settings.SyncServerProfile());
   imgTableProfile->setChecked(inForce && settings.SyncTableProfile());
@@ -70,9 +68,7 @@ void TPersonalProfileManageDialog::PrepareShow()
 void TPersonalProfileManageDialog::WriteSettings()
 {
   {
-    TCMCloudPersonalProfileSettings settings;
-    settings.setCCHandle(FCloud->FCloudPersonalProfileSettings_Cache);
-    const TCMReadWriteAccess access(settings);
+    TCMWriting<TCMCloudPersonalProfileSettings> settings(FCloud->FCloudPersonalProfileSettings_Cache);
     settings.SetEnableSyncSetting(true);
     settings.SetSyncServerProfile(imgConnectionProfile->isChecked());
     settings.SetSyncTableProfile(imgTableProfile->isChecked());

@@ -7,7 +7,9 @@
 #include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
+#include "icons/ImageRoutines.h"
 #include "theme/ThemePalette.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
@@ -76,9 +78,7 @@ int WrappedLineCount(const QString& text, const QFont& font, int width)
 // The default user picture: a head and shoulders in the palette's placeholder colour.
 QPixmap DefaultUserPicture(const QPalette& palette, int size, qreal ratio)
 {
-  QPixmap picture(QSize(size, size) * ratio);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QPixmap picture = ClearPixmap(QSize(size, size), ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -93,9 +93,7 @@ QPixmap DefaultUserPicture(const QPalette& palette, int size, qreal ratio)
 // A picture cut to a circle, as avatars show.
 QPixmap RoundAvatar(const QImage& image, int size, qreal ratio)
 {
-  QPixmap picture(QSize(size, size) * ratio);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QPixmap picture = ClearPixmap(QSize(size, size), ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -185,9 +183,7 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   setObjectName(u"DeverirSyncActivityLog"_s);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Base);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   plEmpty = new QLabel(Translate(u"No project activity available."_s), this);
   plEmpty->setObjectName(u"plEmpty"_s);
   plEmpty->setAlignment(Qt::AlignCenter);
@@ -196,11 +192,8 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   layout->addWidget(plEmpty);
 
   plActivity = new QWidget(this);
-  auto* activityLayout = new QVBoxLayout(plActivity);
-  activityLayout->setContentsMargins(0, 0, 0, 0);
-  activityLayout->setSpacing(0);
-  plTitle = new QWidget(plActivity);
-  plTitle->setObjectName(u"plTitle"_s);
+  auto* activityLayout = NewColumnLayout(plActivity);
+  plTitle = NewNamedPanel(plActivity, u"plTitle"_s);
   auto* titleLayout = new QGridLayout(plTitle);
   titleLayout->setContentsMargins(8, 8, 8, 8);
   titleLayout->setHorizontalSpacing(8);
@@ -284,15 +277,11 @@ TDeverirSyncActivityLog::TDeverirSyncActivityLog(QWidget* parent) : QFrame(paren
   auto* content = new QWidget;
   content->setAutoFillBackground(true);
   content->setBackgroundRole(QPalette::Base);
-  auto* contentLayout = new QVBoxLayout(content);
-  contentLayout->setContentsMargins(0, 0, 0, 0);
-  contentLayout->setSpacing(0);
+  auto* contentLayout = NewColumnLayout(content);
   FObjectFrame = new TDeverirSyncActivityLogObjectFrame(this, content);
   contentLayout->addWidget(FObjectFrame);
   plProjectActivity = new QWidget(content);
-  auto* projectLayout = new QVBoxLayout(plProjectActivity);
-  projectLayout->setContentsMargins(0, 0, 0, 0);
-  projectLayout->setSpacing(0);
+  auto* projectLayout = NewColumnLayout(plProjectActivity);
   FMemberFrame = new TDeverirSyncActivityLogMemberFrame(this, plProjectActivity);
   FProjectActivityFrame = new TDeverirSyncActivityLogActivityFrame(this, plProjectActivity);
   FProjectActivityFrame->setObjectName(u"FProjectActivityFrame"_s);

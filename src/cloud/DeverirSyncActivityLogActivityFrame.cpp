@@ -2,6 +2,7 @@
 
 #include "cloud/CloudProjectRights.h"
 #include "cloud/DeverirSyncActivityLog.h"
+#include "core/FormRoutines.h"
 #include "core/SizeDateTexts.h"
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
@@ -511,9 +512,7 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   setObjectName(u"ActivityList"_s);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Base);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   laTitle = new QLabel(Translate(u"Activities"_s), this);
   laTitle->setObjectName(u"laActivityTitle"_s);
   BindThemeColor(laTitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
@@ -523,8 +522,7 @@ TDeverirSyncActivityLogActivityFrame::TDeverirSyncActivityLogActivityFrame(TDeve
   laTitle->setContentsMargins(EntryMargin, EntryMargin, EntryMargin, 4);
   layout->addWidget(laTitle);
   // The entries' panels stand where their rows lie; the content is as high as all rows.
-  plContent = new QWidget(this);
-  plContent->setObjectName(u"plContent"_s);
+  plContent = NewNamedPanel(this, u"plContent"_s);
   plContent->setFixedHeight(0);
   plContent->installEventFilter(this);
   setAttribute(Qt::WA_StaticContents);

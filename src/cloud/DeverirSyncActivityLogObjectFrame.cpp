@@ -5,9 +5,11 @@
 #include "cloud/DeverirSyncActivityLog.h"
 #include "core/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
+#include "icons/ImageRoutines.h"
 #include "model/CMCloud.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
@@ -50,13 +52,9 @@ TDeverirSyncActivityLogObjectFrame::TDeverirSyncActivityLogObjectFrame(TDeverirS
     : QFrame(parent), FLog(log)
 {
   setObjectName(u"DeverirSyncActivityLogObjectFrame"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  plContent = new QWidget(this);
-  plContent->setObjectName(u"plContent"_s);
-  plSeperatorBottom = new QWidget(this);
-  plSeperatorBottom->setObjectName(u"plSeperatorBottom"_s);
+  auto* layout = NewColumnLayout(this);
+  plContent = NewNamedPanel(this, u"plContent"_s);
+  plSeperatorBottom = NewNamedPanel(this, u"plSeperatorBottom"_s);
   plSeperatorBottom->setFixedHeight(1);
   plSeperatorBottom->setAutoFillBackground(true);
   BindThemeColor(plSeperatorBottom, QPalette::Window, TThemeColor::CloudSecondaryText);
@@ -74,17 +72,7 @@ QStringList TDeverirSyncActivityLogObjectFrame::Captions() const
   return captions;
 }
 
-QStringList TDeverirSyncActivityLogObjectFrame::Values() const
-{
-  QStringList values;
-  for (const QWidget* value : FValues) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(value))
-      values.append(edit->text());
-    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(value))
-      values.append(memo->toPlainText());
-  }
-  return values;
-}
+QStringList TDeverirSyncActivityLogObjectFrame::Values() const { return EditTexts(FValues); }
 
 QToolButton* TDeverirSyncActivityLogObjectFrame::CopyButtonOf(QWidget* valueBox) const
 {
@@ -161,9 +149,7 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
     side = 25;
     const qreal ratio = devicePixelRatioF();
     TCloudAvatarCache cache;
-    QPixmap round(QSize(side, side) * ratio);
-    round.setDevicePixelRatio(ratio);
-    round.fill(Qt::transparent);
+    QPixmap round = ClearPixmap(QSize(side, side), ratio);
     QPainter painter(&round);
     DrawCloudAvatar(painter, QRect(0, 0, side, side), cache.Avatar(imagePath, side, ratio), false);
     painter.end();

@@ -8,6 +8,7 @@
 #include "core/SizeDateTexts.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageRoutines.h"
 #include "model/CMCloud.h"
 #include "model/CMFile.h"
 #include "model/CMServer.h"
@@ -387,9 +388,7 @@ void TResolveConflictDialogForm::LoadAvatar(QLabel* image, const QString& path)
 {
   const qreal ratio = devicePixelRatioF();
   const QPixmap avatar = FAvatars.Avatar(path, image->width(), ratio);
-  QPixmap round(image->size() * ratio);
-  round.setDevicePixelRatio(ratio);
-  round.fill(Qt::transparent);
+  QPixmap round = ClearPixmap(image->size(), ratio);
   QPainter painter(&round);
   DrawCloudAvatar(painter, QRect(QPoint(0, 0), image->size()), avatar, false);
   painter.end();

@@ -114,9 +114,7 @@ QMenu* TControlWidget::PopupNodeMenu(QWidget* owner, const QPoint& screenPoint, 
   CCDeverir->controlPrepareMenuItems(service, CCHandle());
   std::vector<TDeverirHandle> items;
   {
-    TCMControlContainer node;
-    node.setCCHandle(CCHandle());
-    const TCMReadAccess access(node);
+    TCMReading<TCMControlContainer> node(CCHandle());
     const uint32_t count = node.readListCount(menuItemsProperty);
     for (uint32_t i = 0; i < count; ++i)
       items.push_back(node.readObject(menuItemsProperty, int32_t(i)));

@@ -5,6 +5,7 @@
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "model/CONotificationCenter.h"
@@ -102,9 +103,7 @@ TControlFrame::TControlFrame(QWidget* parent)
     : QWidget(parent), FLivenessID(RegisterControlFrame(this)), FControlService(CCDeverir->createControlService())
 {
   setObjectName(QStringLiteral("ControlFrame"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  NewColumnLayout(this);
   FMinResizePadding = Scaled(17);
   FControlChangeTimer.setSingleShot(true);
   connect(&FControlChangeTimer, &QTimer::timeout, this, &TControlFrame::ControlChangeTimerElapsed);
@@ -180,102 +179,80 @@ void TControlFrame::HoldControl(TDeverirHandle handle)
     CCDeverir->controlBeginUse(FControlService, handle);
 }
 
+template <class T>
+QWidget* TControlFrame::MakeControl(TDeverirHandle handle, QWidget* parent)
+{
+  return new T(*this, handle, parent);
+}
+
+template <class T>
+QWidget* TControlFrame::MakeTextControl(TDeverirHandle handle, QWidget* parent)
+{
+  auto* made = new T(*this, handle, parent);
+  made->EnableUndo = EnableTextUndo;
+  return made;
+}
+
+QWidget* TControlFrame::MakeRadioButton(TDeverirHandle handle, QWidget* parent)
+{
+  return new TControlCheckBox(*this, handle, parent, true);
+}
+
+QWidget* TControlFrame::MakeImage(TDeverirHandle handle, QWidget* parent)
+{
+  auto* image = new TControlImage(*this, handle, parent);
+  image->ImageCaches = &FImageCache;
+  image->OnLoadPicture = [this](TControlImage* shown, const QString& path, int largest) {
+    LoadPicture(shown->CCHandle(), path, largest);
+  };
+  image->resize(Scaled(50), Scaled(50));
+  return image;
+}
+
+QWidget* TControlFrame::MakeColorPicker(TDeverirHandle handle, QWidget* parent)
+{
+  auto* picker = new TControlColorPicker(*this, handle, parent);
+  picker->OnGetColorSeriesTemplateCount = OnColorPickerGetColorSeriesTemplateCount;
+  picker->OnGetColorSeriesValues = OnColorPickerGetColorSeriesValues;
+  return picker;
+}
+
 QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
 {
   if (QWidget* existing = FHandleControlMap.value(handle))
     return existing;
-  QWidget* made = nullptr;
-  switch (TCMControlBase::KindOf(handle)) {
-  case ControlKindPanel:
-    made = new TControlPanel(*this, handle, parent);
-    break;
-  case ControlKindSection:
-    made = new TControlSection(*this, handle, parent);
-    break;
-  case ControlKindScrollBox:
-    made = new TControlScrollBox(*this, handle, parent);
-    break;
-  case ControlKindSpace:
-    made = new TControlSpace(*this, handle, parent);
-    break;
-  case ControlKindLabel:
-    made = new TControlLabel(*this, handle, parent);
-    break;
-  case ControlKindComboBox:
-    made = new TControlComboBox(*this, handle, parent);
-    static_cast<TControlComboBox*>(made)->EnableUndo = EnableTextUndo;
-    break;
-  case ControlKindAdvancedComboBox:
-    made = new TControlAdvancedComboBox(*this, handle, parent);
-    break;
-  case ControlKindEdit:
-    made = new TControlEdit(*this, handle, parent);
-    static_cast<TControlEdit*>(made)->EnableUndo = EnableTextUndo;
-    break;
-  case ControlKindPasswordEdit:
-    made = new TControlPasswordEdit(*this, handle, parent);
-    break;
-  case ControlKindMemo:
-    made = new TControlMemo(*this, handle, parent);
-    static_cast<TControlMemo*>(made)->EnableUndo = EnableTextUndo;
-    break;
-  case ControlKindListBox:
-    made = new TControlListBox(*this, handle, parent);
-    break;
-  case ControlKindSpeedButton:
-    made = new TControlSpeedButton(*this, handle, parent);
-    break;
-  case ControlKindPngSpeedButton:
-    made = new TControlPngSpeedButton(*this, handle, parent);
-    break;
-  case ControlKindButton:
-    made = new TControlButton(*this, handle, parent);
-    break;
-  case ControlKindTextLink:
-    made = new TControlTextLink(*this, handle, parent);
-    break;
-  case ControlKindItemPicker:
-    made = new TControlItemPicker(*this, handle, parent);
-    break;
-  case ControlKindCheckBox:
-    made = new TControlCheckBox(*this, handle, parent);
-    break;
-  case ControlKindRadioButton:
-    made = new TControlCheckBox(*this, handle, parent, true);
-    break;
-  case ControlKindSpinEdit:
-    made = new TControlSpinEdit(*this, handle, parent);
-    break;
-  case ControlKindSlider:
-    made = new TControlSlider(*this, handle, parent);
-    break;
-  case ControlKindImage: {
-    auto* image = new TControlImage(*this, handle, parent);
-    image->ImageCaches = &FImageCache;
-    image->OnLoadPicture = [this](TControlImage* shown, const QString& path, int largest) {
-      LoadPicture(shown->CCHandle(), path, largest);
-    };
-    image->resize(Scaled(50), Scaled(50));
-    made = image;
-    break;
-  }
-  case ControlKindTabularView:
-    made = new TControlTabularView(*this, handle, parent);
-    break;
-  case ControlKindGridView:
-    made = new TControlGridView(*this, handle, parent);
-    break;
-  case ControlKindColorPicker: {
-    auto* picker = new TControlColorPicker(*this, handle, parent);
-    picker->OnGetColorSeriesTemplateCount = OnColorPickerGetColorSeriesTemplateCount;
-    picker->OnGetColorSeriesValues = OnColorPickerGetColorSeriesValues;
-    made = picker;
-    break;
-  }
-  default:
-    // Kinds this frame has no widget for are not shown; their siblings are.
+  using TMaker = QWidget* (TControlFrame::*)(TDeverirHandle, QWidget*);
+  static const QHash<int32_t, TMaker> makers{
+      {ControlKindPanel, &TControlFrame::MakeControl<TControlPanel>},
+      {ControlKindSection, &TControlFrame::MakeControl<TControlSection>},
+      {ControlKindScrollBox, &TControlFrame::MakeControl<TControlScrollBox>},
+      {ControlKindSpace, &TControlFrame::MakeControl<TControlSpace>},
+      {ControlKindLabel, &TControlFrame::MakeControl<TControlLabel>},
+      {ControlKindComboBox, &TControlFrame::MakeTextControl<TControlComboBox>},
+      {ControlKindAdvancedComboBox, &TControlFrame::MakeControl<TControlAdvancedComboBox>},
+      {ControlKindEdit, &TControlFrame::MakeTextControl<TControlEdit>},
+      {ControlKindPasswordEdit, &TControlFrame::MakeControl<TControlPasswordEdit>},
+      {ControlKindMemo, &TControlFrame::MakeTextControl<TControlMemo>},
+      {ControlKindListBox, &TControlFrame::MakeControl<TControlListBox>},
+      {ControlKindSpeedButton, &TControlFrame::MakeControl<TControlSpeedButton>},
+      {ControlKindPngSpeedButton, &TControlFrame::MakeControl<TControlPngSpeedButton>},
+      {ControlKindButton, &TControlFrame::MakeControl<TControlButton>},
+      {ControlKindTextLink, &TControlFrame::MakeControl<TControlTextLink>},
+      {ControlKindItemPicker, &TControlFrame::MakeControl<TControlItemPicker>},
+      {ControlKindCheckBox, &TControlFrame::MakeControl<TControlCheckBox>},
+      {ControlKindRadioButton, &TControlFrame::MakeRadioButton},
+      {ControlKindSpinEdit, &TControlFrame::MakeControl<TControlSpinEdit>},
+      {ControlKindSlider, &TControlFrame::MakeControl<TControlSlider>},
+      {ControlKindImage, &TControlFrame::MakeImage},
+      {ControlKindTabularView, &TControlFrame::MakeControl<TControlTabularView>},
+      {ControlKindGridView, &TControlFrame::MakeControl<TControlGridView>},
+      {ControlKindColorPicker, &TControlFrame::MakeColorPicker},
+  };
+  const TMaker maker = makers.value(TCMControlBase::KindOf(handle));
+  // Kinds this frame has no widget for are not shown; their siblings are.
+  if (!maker)
     return nullptr;
-  }
+  QWidget* made = (this->*maker)(handle, parent);
   if (auto* input = dynamic_cast<TControlInputWidget*>(made)) {
     input->ChangeHandler().OnActivate = [this](QWidget* control, std::function<void()> change, uint32_t interval) {
       ActivateControlChange(control, std::move(change), interval);

@@ -130,6 +130,14 @@ private:
   // Queues the work for the main thread, where it runs while the form and the frame live.
   void OnMainThread(std::function<void(TControlFrame& frame)> work);
   void LoadPicture(TDeverirHandle node, const QString& path, int largest);
+  // The widget of each control kind, made for its handle.
+  template <class T>
+  QWidget* MakeControl(TDeverirHandle handle, QWidget* parent);
+  template <class T>
+  QWidget* MakeTextControl(TDeverirHandle handle, QWidget* parent);
+  QWidget* MakeRadioButton(TDeverirHandle handle, QWidget* parent);
+  QWidget* MakeImage(TDeverirHandle handle, QWidget* parent);
+  QWidget* MakeColorPicker(TDeverirHandle handle, QWidget* parent);
   void ControlChangeTimerElapsed();
   void LayoutTreeForExtraWidth();
   // The width a label has from where it stands to the frame's right edge.

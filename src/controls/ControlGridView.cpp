@@ -1,6 +1,7 @@
 #include "controls/ControlGridView.h"
 
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
@@ -355,9 +356,7 @@ TControlGridView::TControlGridView(TControlFrameServices& frame, TDeverirHandle 
   connect(FDeleteButton, &QToolButton::clicked, this, &TControlGridView::Delete);
   connect(FMoveUpButton, &QToolButton::clicked, this, [this] { MoveRow(-1); });
   connect(FMoveDownButton, &QToolButton::clicked, this, [this] { MoveRow(+1); });
-  auto* buttons = new QHBoxLayout(FButtonPanel);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(0);
+  auto* buttons = NewRowLayout(FButtonPanel);
   for (QToolButton* button : {FAddButton, FDeleteButton, FMoveUpButton, FMoveDownButton})
     buttons->addWidget(button);
   buttons->addStretch(1);
@@ -374,9 +373,7 @@ TControlGridView::TControlGridView(TControlFrameServices& frame, TDeverirHandle 
   FPopupMenu->addAction(Translate(QStringLiteral("Duplicate")), this, &TControlGridView::Duplicate)
     ->setObjectName(QStringLiteral("GridDuplicate"));
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   layout->addWidget(FDescriptionLabel);
   layout->addWidget(FGrid, 1);
   layout->addWidget(FButtonPanel);
@@ -829,9 +826,7 @@ void TControlGridView::FetchRowChoices(int row, int column, bool refresh, bool w
   const auto& cells = record.Row->CellTexts_Cache;
   QList<QPair<TDeverirHandle, int>> order{{cells[size_t(column)].Handle, column}};
   {
-    TCMControlComboBox probe;
-    probe.setCCHandle(cells[size_t(column)].Handle);
-    const TCMReadAccess access(probe);
+    TCMReading<TCMControlComboBox> probe(cells[size_t(column)].Handle);
     if (!probe.NeedFetch())
       return;
   }

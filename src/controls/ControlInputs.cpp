@@ -4,6 +4,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "engine/CCDeverir.h"
 #include "core/SizeDateTexts.h"
@@ -724,8 +725,7 @@ void TControlEdit::CreateInsideToolPanel()
 {
   // A panel in the edit's colour over its right end, holding the picture in its middle; the
   // mouse over it counts as over the edit, and a click on it is the tool's click.
-  FInsideToolButtonPanelOuter = new QWidget(this);
-  FInsideToolButtonPanelOuter->setObjectName(u"InsideToolButtonPanelOuter"_s);
+  FInsideToolButtonPanelOuter = NewNamedPanel(this, u"InsideToolButtonPanelOuter"_s);
   FInsideToolButtonPanelOuter->setCursor(Qt::PointingHandCursor);
   FInsideToolButtonPanelInner = new QWidget(FInsideToolButtonPanelOuter);
   FInsideToolButtonImage = new QLabel(FInsideToolButtonPanelInner);

@@ -1,5 +1,6 @@
 #include "controls/ControlTabularView.h"
 
+#include "core/FormRoutines.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 
@@ -138,9 +139,7 @@ TControlTabularView::TControlTabularView(TControlFrameServices& frame, TDeverirH
     FDelegate->Highlight = text;
     FTree->viewport()->update();
   });
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   layout->addWidget(FDescriptionLabel);
   layout->addWidget(FSearchBox);
   layout->addWidget(FTree, 1);

@@ -27,9 +27,7 @@ TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle da
 {
   TDeverirHandle root = 0;
   {
-    TCMChartsDataSource source;
-    source.setCCHandle(dataSource);
-    const TCMReadAccess access(source);
+    TCMReading<TCMChartsDataSource> source(dataSource);
     root = source.PropertiesScrollBox();
   }
   return root ? CreatePropertyPaneFrame(panel, root, parentFormID, hints) : nullptr;

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QStandardPaths>
 #include <QTimer>
@@ -106,6 +108,15 @@ private:
   QTimer* FTimer = new QTimer(this);
 };
 
+template <class Layout>
+Layout* NewTightLayout(QWidget* panel)
+{
+  auto* layout = new Layout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
 } // namespace
 
 bool CanFocusControlWithin(QWidget* container, QWidget* control)
@@ -164,6 +175,18 @@ void SetListViewSortArrow(QHeaderView* header, int column, int order)
   }
 }
 
+QStringList EditTexts(const QList<QWidget*>& boxes)
+{
+  QStringList texts;
+  for (const QWidget* box : boxes) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(box))
+      texts.append(edit->text());
+    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(box))
+      texts.append(memo->toPlainText());
+  }
+  return texts;
+}
+
 QWidget* NewNamedPanel(QWidget* parent, const QString& name)
 {
   auto* panel = new QWidget(parent);
@@ -171,10 +194,6 @@ QWidget* NewNamedPanel(QWidget* parent, const QString& name)
   return panel;
 }
 
-QVBoxLayout* NewColumnLayout(QWidget* panel)
-{
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  return layout;
-}
+QVBoxLayout* NewColumnLayout(QWidget* panel) { return NewTightLayout<QVBoxLayout>(panel); }
+
+QHBoxLayout* NewRowLayout(QWidget* panel) { return NewTightLayout<QHBoxLayout>(panel); }

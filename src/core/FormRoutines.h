@@ -3,13 +3,16 @@
 // header sort arrows. Main thread.
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QHeaderView;
 class QLineEdit;
 class QToolBar;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -29,6 +32,12 @@ QWidget* NewNamedPanel(QWidget* parent, const QString& name);
 // Gives the panel a vertical layout without margins or spacing: the panels it stacks draw their
 // own borders.
 QVBoxLayout* NewColumnLayout(QWidget* panel);
+// The same for a horizontal layout.
+QHBoxLayout* NewRowLayout(QWidget* panel);
+
+// The texts of the line and plain-text edits among the boxes, in their order; other boxes give
+// none.
+QStringList EditTexts(const QList<QWidget*>& boxes);
 
 // The bar's widget for the action; none when the bar does not show it.
 QWidget* FindActionBarControl(QToolBar* bar, QAction* action);

@@ -406,9 +406,7 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
 {
   setObjectName(u"ChartsDataSourceDesignForm"_s);
   {
-    TCMChartsDataSource source;
-    source.setCCHandle(FDataSourceHandle);
-    const TCMReadAccess access(source);
+    TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
     FPreviewInfo = source.PreviewInfo();
   }
   // The tab paints once, with its first page: painted before the page came, the whole tab would
@@ -522,8 +520,7 @@ void TChartsDataSourceDesignForm::CreateInfoPages()
   FInfoPages->setObjectName(u"plInfoPageControl"_s);
   NewColumnLayout(FRightPane)->addWidget(FInfoPages);
   const auto host = [this](const QString& name) {
-    auto* panel = new QWidget(FInfoPages);
-    panel->setObjectName(name);
+    auto* panel = NewNamedPanel(FInfoPages, name);
     NewColumnLayout(panel);
     return panel;
   };
@@ -846,9 +843,7 @@ TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
 
 void TChartsDataSourceDesignForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   FErrorBar = new TNotificationBar(this);
   FErrorBar->setObjectName(u"NotificationBarError"_s);
   FErrorBar->SetStyle(nbsError);
@@ -862,13 +857,9 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSplitter->setObjectName(u"spLeft"_s);
   FSplitter->setChildrenCollapsible(false);
   layout->addWidget(FSplitter, 1);
-  auto* left = new QWidget(FSplitter);
-  left->setObjectName(u"plLeft"_s);
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->setSpacing(0);
-  auto* addConnection = new QWidget(left);
-  addConnection->setObjectName(u"plAddConnection"_s);
+  auto* left = NewNamedPanel(FSplitter, u"plLeft"_s);
+  auto* leftLayout = NewColumnLayout(left);
+  auto* addConnection = NewNamedPanel(left, u"plAddConnection"_s);
   auto* addConnectionLayout = new QHBoxLayout(addConnection);
   addConnectionLayout->setContentsMargins(4, 2, 2, 2);
   auto* connectionLabel = new QLabel(Translate(u"Connections"_s), addConnection);
@@ -918,11 +909,8 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSourceTreeMenu = new QMenu(this);
   FSourceTreeMenu->setObjectName(u"PopupMenuVTree"_s);
 
-  auto* centre = new QWidget(FSplitter);
-  centre->setObjectName(u"plClient"_s);
-  auto* centreLayout = new QVBoxLayout(centre);
-  centreLayout->setContentsMargins(0, 0, 0, 0);
-  centreLayout->setSpacing(0);
+  auto* centre = NewNamedPanel(FSplitter, u"plClient"_s);
+  auto* centreLayout = NewColumnLayout(centre);
   FInfoStatusPanel = new TChartsInfoStatusPanel(centre);
   FInfoStatusPanel->SetupControls();
   // Set up first: setting up clears the events.
@@ -962,15 +950,13 @@ void TChartsDataSourceDesignForm::CreateControls()
   filterSplitter->setStretchFactor(1, 1);
   // The normal view: the diagram over the preview, and over their bottom the error and
   // compatibility bars.
-  FGeneral = new QWidget(FCentre);
-  FGeneral->setObjectName(u"plGeneral"_s);
+  FGeneral = NewNamedPanel(FCentre, u"plGeneral"_s);
   FCentre->addWidget(FGeneral);
   FGridSplitter = new QSplitter(Qt::Vertical, FGeneral);
   NewColumnLayout(FGeneral)->addWidget(FGridSplitter);
   FGridSplitter->setObjectName(u"spGrid"_s);
   FGridSplitter->setChildrenCollapsible(false);
-  auto* diagramHolder = new QWidget(FGridSplitter);
-  diagramHolder->setObjectName(u"plDiagramHolderPanel"_s);
+  auto* diagramHolder = NewNamedPanel(FGridSplitter, u"plDiagramHolderPanel"_s);
   auto* diagramLayout = new QGridLayout(diagramHolder);
   diagramLayout->setContentsMargins(0, 0, 0, 0);
   auto* diagramArea = new QScrollArea(diagramHolder);
@@ -1016,8 +1002,7 @@ void TChartsDataSourceDesignForm::CreateControls()
   CreateNotificationBars();
 
   // The slot of the data source's property pane.
-  FRightPane = new QWidget(FSplitter);
-  FRightPane->setObjectName(u"plRight"_s);
+  FRightPane = NewNamedPanel(FSplitter, u"plRight"_s);
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 600, 220});
   FGridSplitter->setSizes({200, 300});
@@ -1039,11 +1024,8 @@ void TChartsDataSourceDesignForm::CreateControls()
 
 QWidget* TChartsDataSourceDesignForm::CreateFilterSortBars(QWidget* parent)
 {
-  FFilterPanel = new QWidget(parent);
-  FFilterPanel->setObjectName(u"plFilter"_s);
-  auto* layout = new QVBoxLayout(FFilterPanel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  FFilterPanel = NewNamedPanel(parent, u"plFilter"_s);
+  NewColumnLayout(FFilterPanel);
   FFilterPanel->hide();
   return FFilterPanel;
 }
@@ -1131,9 +1113,7 @@ void TChartsDataSourceDesignForm::PrepareBars()
 
 TChartsDataSourceDesignForm::TCriteriaLists TChartsDataSourceDesignForm::CriteriaListsOf(TDeverirHandle source)
 {
-  TCMChartsDataSource wrapper;
-  wrapper.setCCHandle(source);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsDataSource> wrapper(source);
   TCriteriaLists lists{};
   lists[cbFilter] = wrapper.Filters();
   lists[cbSort] = wrapper.Sorts();
@@ -1523,8 +1503,7 @@ int TChartsDataSourceDesignForm::SourceTreeRowsWidth() const
 
 void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
 {
-  FLoadingPanel = new QWidget(parent);
-  FLoadingPanel->setObjectName(u"plLoading"_s);
+  FLoadingPanel = NewNamedPanel(parent, u"plLoading"_s);
   FLoadingPanel->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(FLoadingPanel);
   layout->addStretch();
@@ -1556,11 +1535,8 @@ void TChartsDataSourceDesignForm::CreateLoadingPanel(QWidget* parent)
 
 void TChartsDataSourceDesignForm::CreatePreview()
 {
-  auto* bottom = new QWidget(FGridSplitter);
-  bottom->setObjectName(u"plBottom"_s);
-  auto* layout = new QVBoxLayout(bottom);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* bottom = NewNamedPanel(FGridSplitter, u"plBottom"_s);
+  auto* layout = NewColumnLayout(bottom);
   FColumnsSplitter = new QSplitter(Qt::Horizontal, bottom);
   FColumnsSplitter->setObjectName(u"spColumns"_s);
   FColumnsSplitter->setChildrenCollapsible(false);
@@ -2979,9 +2955,7 @@ void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
 {
   QString error;
   {
-    TCMChartsDataSource source;
-    source.setCCHandle(FDataSourceHandle);
-    const TCMReadAccess access(source);
+    TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
     error = source.RefreshErrorMsg();
   }
   FRefreshWarning->setToolTip(error);
@@ -3083,9 +3057,7 @@ void TChartsDataSourceDesignForm::UpdateRecordCountStatus()
     ShowTotalRecords();
     return;
   }
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSourceHandle);
-  const TCMReadAccess access(source);
+  TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
   ShowCount(FTotalRecords,
             Translate(u"%s records fetched"_s).replace(u"%s"_s, QString::number(source.DatasetFetchedRowsInOperation())) +
               u"  "_s);
@@ -3246,9 +3218,7 @@ bool TChartsDataSourceDesignForm::IsOwnCriteria(TDeverirHandle subject) const
     return false;
   if (subject == FDataSourceHandle)
     return true;
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSourceHandle);
-  const TCMReadAccess access(source);
+  TCMReading<TCMChartsDataSource> source(FDataSourceHandle);
   return subject == source.Filters() || subject == source.Sorts() || subject == source.Projections();
 }
 
@@ -3468,9 +3438,7 @@ bool TChartsDataSourceDesignForm::IsEditableNode(const QString& name) const
   const TDeverirHandle handle = JoinTreeNodeHandle(name);
   if (!handle)
     return false;
-  TCMChartsDataSourceJoinTreeNode wrapper;
-  wrapper.setCCHandle(handle);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsDataSourceJoinTreeNode> wrapper(handle);
   switch (wrapper.NodeType()) {
   case ChartsDataSourceJoinTreeNodeTypeQuery:
   case ChartsDataSourceJoinTreeNodeTypeAggregationPipeline:
@@ -3491,9 +3459,7 @@ TChartsDataStructureSettingForm* TChartsDataSourceDesignForm::StructureSettingFo
 TDeverirHandle TChartsDataSourceDesignForm::JoinTreeNodeHandle(const QString& node) const
 {
   for (const TDeverirHandle handle : JoinTreeNodesOfDataSource(FDataSourceHandle)) {
-    TCMChartsDataSourceJoinTreeNode wrapper;
-    wrapper.setCCHandle(handle);
-    const TCMReadAccess access(wrapper);
+    TCMReading<TCMChartsDataSourceJoinTreeNode> wrapper(handle);
     if (wrapper.DatasetUUID() == node)
       return handle;
   }

@@ -293,9 +293,7 @@ void TChartsDataSourceDesignForm::GridUpdateStatusBar(const QString& message)
 
 QString TChartsDataSourceDesignForm::JoinTreeNodeName(TDeverirHandle node)
 {
-  TCMChartsDataSourceJoinTreeNode wrapper;
-  wrapper.setCCHandle(node);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMChartsDataSourceJoinTreeNode> wrapper(node);
   return wrapper.DatasetUUID();
 }
 
@@ -310,9 +308,7 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceEditRelationPopWindow(void*,
     // Only a node with a join (not the root) has one to edit.
     TDeverirHandle join = 0;
     {
-      TCMChartsDataSourceJoinTreeNode wrapper;
-      wrapper.setCCHandle(node);
-      const TCMReadAccess access(wrapper);
+      TCMReading<TCMChartsDataSourceJoinTreeNode> wrapper(node);
       join = wrapper.Join();
     }
     const QString name = join ? JoinTreeNodeName(node) : QString();

@@ -72,9 +72,7 @@ constexpr qint64 SqlFileLargest = 16 * 1024 * 1024;
 TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsDesignerHost& host) : QWidget(parent)
 {
   setObjectName(u"ChartsDataSourceQueryForm"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   FQueryPath = new QLabel(this);
   FQueryPath->setObjectName(u"laQueryPath"_s);
   FQueryPath->setContentsMargins(12, 8, 12, 8);
@@ -95,8 +93,7 @@ TChartsDataSourceQueryForm::TChartsDataSourceQueryForm(QWidget* parent, TChartsD
   auto* body = new QSplitter(Qt::Horizontal, this);
   body->setObjectName(u"spParameters"_s);
   body->setChildrenCollapsible(false);
-  auto* memo = new QWidget(body);
-  memo->setObjectName(u"plMemo"_s);
+  auto* memo = NewNamedPanel(body, u"plMemo"_s);
   // The editor keeps room for a line of a query beside the parameters, where they stand here.
   memo->setMinimumWidth(ScaleValue(this, MemoLeastWidth));
   auto* editorHost = new QWidget(memo);

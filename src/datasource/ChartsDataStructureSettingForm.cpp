@@ -1,5 +1,6 @@
 #include "datasource/ChartsDataStructureSettingForm.h"
 
+#include "core/FormRoutines.h"
 #include "datasource/FilterSortFrame.h"
 
 #include "core/DeverirTheme.h"
@@ -107,16 +108,13 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   resize(GetScaledValue(1080), GetScaledValue(720));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   FVerticalSplitter = new QSplitter(Qt::Vertical, this);
   QSplitter* vertical = FVerticalSplitter;
   vertical->setHandleWidth(3);
   layout->addWidget(vertical, 1);
 
-  FTopPanel = new QWidget(vertical);
-  FTopPanel->setObjectName(u"plTop"_s);
+  FTopPanel = NewNamedPanel(vertical, u"plTop"_s);
   auto* topLayout = new QVBoxLayout(FTopPanel);
   topLayout->setContentsMargins(0, 0, 0, 0);
   // The filter-and-sort bar as a collapsible filter bar: no sorts, no records limit.
@@ -139,8 +137,7 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
 
   auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
   horizontal->setHandleWidth(3);
-  FLeftPanel = new QWidget(horizontal);
-  FLeftPanel->setObjectName(u"plLeft"_s);
+  FLeftPanel = NewNamedPanel(horizontal, u"plLeft"_s);
   auto* leftLayout = new QVBoxLayout(FLeftPanel);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   FSearch = new QLineEdit(FLeftPanel);
@@ -176,8 +173,7 @@ TChartsDataStructureSettingForm::TChartsDataStructureSettingForm(QWidget* owner)
   vertical->setSizes({FUnfoldedTopHeight, GetScaledValue(520)});
   FollowFilterBarFolding();
 
-  auto* bottom = new QWidget(this);
-  bottom->setObjectName(u"plBottom"_s);
+  auto* bottom = NewNamedPanel(this, u"plBottom"_s);
   bottom->setFixedHeight(GetScaledValue(41));
   auto* buttons = new QHBoxLayout(bottom);
   buttons->addStretch(1);
@@ -282,9 +278,7 @@ void TChartsDataStructureSettingForm::BuildTitleCaption()
   QString catalog;
   QString schema;
   if (FHolderHandle) {
-    TCMChartsDataSourceJoinTreeNode holder;
-    holder.setCCHandle(FHolderHandle);
-    const TCMReadAccess access(holder);
+    TCMReading<TCMChartsDataSourceJoinTreeNode> holder(FHolderHandle);
     catalog = holder.CatalogName();
     schema = holder.SchemaName();
   }
@@ -390,9 +384,7 @@ void TChartsDataStructureSettingForm::FillFieldTree()
     const TCMReadAccess access(*FCMDataStructureSetting);
     const uint32_t count = FCMDataStructureSetting->FieldsCount();
     for (uint32_t i = 0; i < count; ++i) {
-      TCMChartsDataStructureField field;
-      field.setCCHandle(FCMDataStructureSetting->GetField(i));
-      const TCMReadAccess fieldAccess(field);
+      TCMReading<TCMChartsDataStructureField> field(FCMDataStructureSetting->GetField(i));
       const QString name = field.FieldName();
       const auto [parentPath, displayName] = SplitFieldName(name);
       TCMChartsDataStructureFieldActionSetting action;
@@ -457,9 +449,7 @@ void TChartsDataStructureSettingForm::FieldChecked(QTreeWidgetItem* item)
   const QString name = item->data(0, FieldNameRole).toString();
   {
     const TCMReadAccess access(*FCMDataStructureSetting);
-    TCMChartsDataStructureField field;
-    field.setCCHandle(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
-    const TCMReadWriteAccess fieldAccess(field);
+    TCMWriting<TCMChartsDataStructureField> field(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
     field.SetEnabled(enabled);
   }
   FFrame->ShowHideColumn(name, enabled);
@@ -493,12 +483,8 @@ void TChartsDataStructureSettingForm::SetFieldAction(TCMChartsDataStructureField
     return;
   {
     const TCMReadAccess access(*FCMDataStructureSetting);
-    TCMChartsDataStructureField field;
-    field.setCCHandle(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
-    const TCMReadWriteAccess fieldAccess(field);
-    TCMChartsDataStructureFieldActionSetting setting;
-    setting.setCCHandle(field.FieldActionSetting());
-    const TCMReadWriteAccess settingAccess(setting);
+    TCMWriting<TCMChartsDataStructureField> field(FCMDataStructureSetting->GetField(item->data(0, FieldIndexRole).toInt()));
+    TCMWriting<TCMChartsDataStructureFieldActionSetting> setting(field.FieldActionSetting());
     setting.SetActionType(action);
   }
   UpdateDataStructureSetting();

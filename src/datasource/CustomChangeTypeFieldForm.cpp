@@ -1,5 +1,6 @@
 #include "datasource/CustomChangeTypeFieldForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageControl.h"
@@ -31,9 +32,6 @@ constexpr int32_t ChangeTypeStringType = 7;
 constexpr int32_t ChangeTypeStringBlobType = 8;
 // The choice lists of the target type, the date order and the date-time order.
 constexpr TCMMiscInfo ChangeTypeTargetTypes = 643, ChangeTypeDateOrders = 624, ChangeTypeDateTimeOrders = 625;
-
-// The red of a source field the data source no longer has.
-const QColor ChangeTypeBrokenItemColor(237, 28, 36);
 
 void FillChangeTypeChoices(QComboBox* box, const TStringItems& items)
 {
@@ -110,12 +108,9 @@ TChartsDataSourceCustomChangeTypeFieldForm::~TChartsDataSourceCustomChangeTypeFi
 
 void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
 
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMainClient"_s);
+  auto* main = NewNamedPanel(this, u"plMainClient"_s);
   QGridLayout* grid = MakeSettingsGrid(main, 0);
   FName = new QLineEdit(main);
   FName->setObjectName(u"edTargetFieldName"_s);
@@ -136,8 +131,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
   grid->setRowStretch(4, 1);
   layout->addWidget(main, 1);
 
-  auto* preview = new QWidget(this);
-  preview->setObjectName(u"plPreview"_s);
+  auto* preview = NewNamedPanel(this, u"plPreview"_s);
   preview->setFixedHeight(GetScaledValue(117));
   auto* previewLayout = new QGridLayout(preview);
   previewLayout->setContentsMargins(GetScaledValue(16), GetScaledValue(20), GetScaledValue(16), GetScaledValue(8));
@@ -178,8 +172,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::CreateControls()
 
 QWidget* TChartsDataSourceCustomChangeTypeFieldForm::CreateFormatBlock(QWidget* parent)
 {
-  FFormatBlock = new QWidget(parent);
-  FFormatBlock->setObjectName(u"plSourceFieldDataFormat"_s);
+  FFormatBlock = NewNamedPanel(parent, u"plSourceFieldDataFormat"_s);
   auto* block = new QVBoxLayout(FFormatBlock);
   block->setContentsMargins(0, GetScaledValue(12), 0, 0);
   FDataFormatCaption = new QLabel(FFormatBlock);
@@ -273,18 +266,14 @@ void TChartsDataSourceCustomChangeTypeFieldForm::Opened(TDeverirHandle working)
       QList<TDeverirHandle> fields;
       if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
         for (const TDeverirHandle handle : fields) {
-          TCMChartsChartField field;
-          field.setCCHandle(handle);
-          const TCMReadAccess access(field);
+          TCMReading<TCMChartsChartField> field(handle);
           lists->Fields.append(
             {CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, handle), field.FieldType()});
         }
       CCDeverir->obtainMiscList(0, ChangeTypeTargetTypes, nullptr, true, false, &lists->TargetTypes);
       CCDeverir->obtainMiscList(0, ChangeTypeDateOrders, nullptr, true, false, &lists->DateOrders);
       CCDeverir->obtainMiscList(0, ChangeTypeDateTimeOrders, nullptr, true, false, &lists->DateTimeOrders);
-      TCMChartsDataSourceCustomChangeTypeField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomChangeTypeField> field(working);
       values->Name = field.FieldDisplayName();
       values->FieldType = field.FieldType();
       values->Source = field.SrcFieldFullDisplayName();
@@ -323,10 +312,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::Load(const TLists& lists, const
   if (source >= 0 && sourceType == 0)
     sourceType = int32_t(FSourceField->itemData(source).toLongLong());
   if (FIsBroken) {
-    FSourceField->addItem(values.Source, qint64(values.SourceType));
-    const int last = FSourceField->count() - 1;
-    FSourceField->setItemData(last, ChangeTypeBrokenItemColor, Qt::ForegroundRole);
-    FSourceField->setCurrentIndex(last);
+    AddLostItem(FSourceField, values.Source, qint64(values.SourceType));
     FErrorImage->setToolTip(values.ErrorMsg);
     FErrorImage->show();
   }
@@ -338,16 +324,12 @@ void TChartsDataSourceCustomChangeTypeFieldForm::Load(const TLists& lists, const
   UpdateSourceDataFormatControls(sourceType);
   UpdateTargetPreviewTitle();
   UpdatePreview();
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
-  emit Loaded();
+  EndLoad();
 }
 
 bool TChartsDataSourceCustomChangeTypeFieldForm::BrokenItemSelected() const
 {
-  return FIsBroken && FSourceField->currentIndex() >= 0 && FSourceField->currentIndex() == FSourceField->count() - 1;
+  return FIsBroken && LastItemSelected(FSourceField);
 }
 
 int32_t TChartsDataSourceCustomChangeTypeFieldForm::SelectedSourceType() const
@@ -385,9 +367,7 @@ namespace {
 void WriteChangeTypeField(TDeverirHandle working, const TChartsDataSourceCustomChangeTypeFieldForm::TValues& values,
                           bool withName)
 {
-  TCMChartsDataSourceCustomChangeTypeField field;
-  field.setCCHandle(working);
-  const TCMReadWriteAccess access(field);
+  TCMWriting<TCMChartsDataSourceCustomChangeTypeField> field(working);
   if (withName)
     field.SetFieldDisplayName(values.Name);
   if (values.FieldType)
@@ -466,9 +446,7 @@ void TChartsDataSourceCustomChangeTypeFieldForm::UpdatePreview()
   FSession->Preview(
     FormID(), {},
     [samples](TDeverirHandle working) {
-      TCMChartsDataSourceCustomChangeTypeField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomChangeTypeField> field(working);
       if (field.PreviewsCount() > 1)
         *samples = {field.GetPreview(0), field.GetPreview(1)};
     },

@@ -38,7 +38,6 @@ public:
   // or "Text".
   static QString FieldTypeCategoryName(int32_t fieldType);
 
-  QLineEdit* NameEdit() const { return FName; }
   QComboBox* TargetTypeBox() const { return FTargetType; }
   QComboBox* SourceFieldBox() const { return FSourceField; }
   QComboBox* DateOrderBox() const { return FDateOrder; }
@@ -84,7 +83,6 @@ private:
   bool FLoading = false;
   QString FOrigSourceFieldName;
   int32_t FOrigSourceFieldType = 7;
-  QLineEdit* FName = nullptr;
   QComboBox* FTargetType = nullptr;
   QComboBox* FSourceField = nullptr;
   TImage* FErrorImage = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/CustomFieldEditing.h"
 #include "datasource/CustomFieldTree.h"
@@ -156,12 +157,9 @@ TChartsDataSourceCustomExpressionFieldForm::~TChartsDataSourceCustomExpressionFi
 void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEditorFactory& bodyEditor,
                                                                 const TParameterPaneFactory& parameterPane)
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
 
-  auto* top = new QWidget(this);
-  top->setObjectName(u"plTop"_s);
+  auto* top = NewNamedPanel(this, u"plTop"_s);
   auto* topLayout = new QHBoxLayout(top);
   topLayout->setContentsMargins(GetScaledValue(16), GetScaledValue(13), GetScaledValue(16), 0);
   auto* nameLabel = new QLabel(top);
@@ -182,8 +180,7 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   split->setObjectName(u"spRight"_s);
   split->setChildrenCollapsible(false);
   split->setContentsMargins(GetScaledValue(16), 0, GetScaledValue(16), 0);
-  auto* body = new QWidget(split);
-  body->setObjectName(u"plBodyInner"_s);
+  auto* body = NewNamedPanel(split, u"plBodyInner"_s);
   FBody = bodyEditor ? bodyEditor(body) : CreatePlainQueryTextEditor(body);
   FBody->Widget()->setObjectName(u"FEEMemo_Body"_s);
   // The concatenated field without parameters shows its field tree alone.
@@ -216,8 +213,7 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
     connect(FSetNull, &QCheckBox::clicked, this, &TChartsDataSourceCustomExpressionFieldForm::UpdatePreview);
   }
 
-  auto* preview = new QWidget(this);
-  preview->setObjectName(u"plPreview"_s);
+  auto* preview = NewNamedPanel(this, u"plPreview"_s);
   preview->setFixedHeight(GetScaledValue(106));
   auto* previewLayout = new QGridLayout(preview);
   previewLayout->setContentsMargins(GetScaledValue(16), GetScaledValue(20), GetScaledValue(16), GetScaledValue(8));
@@ -242,17 +238,11 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
 QWidget* TChartsDataSourceCustomExpressionFieldForm::CreateSidePane(QWidget* parent,
                                                                    const TParameterPaneFactory& parameterPane)
 {
-  auto* side = new QWidget(parent);
-  side->setObjectName(u"plRight"_s);
+  auto* side = NewNamedPanel(parent, u"plRight"_s);
   side->setMinimumWidth(GetScaledValue(160));
-  auto* layout = new QVBoxLayout(side);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* tabs = new QWidget(side);
-  tabs->setObjectName(u"plRightTop"_s);
-  auto* tabLayout = new QHBoxLayout(tabs);
-  tabLayout->setContentsMargins(0, 0, 0, 0);
-  tabLayout->setSpacing(0);
+  auto* layout = NewColumnLayout(side);
+  auto* tabs = NewNamedPanel(side, u"plRightTop"_s);
+  auto* tabLayout = NewRowLayout(tabs);
   tabLayout->addStretch(1);
   FSideStack = new QStackedWidget(side);
   const auto addPage = [&](QWidget* page, const QString& tabName, const QString& hint) {
@@ -363,8 +353,7 @@ void TChartsDataSourceCustomExpressionFieldForm::Opened(TDeverirHandle working)
   FetchFields(true);
   UpdatePreview();
   setWindowTitle(Caption(FKind, FEditedField != 0));
-  FocusNameEdit();
-  emit Loaded();
+  EndLoad();
 }
 
 namespace {
@@ -437,14 +426,6 @@ void TChartsDataSourceCustomExpressionFieldForm::FetchFields(bool completion)
                                   *parameters + FieldCompletionWords(*fields));
       emit FieldsShown();
     });
-}
-
-void TChartsDataSourceCustomExpressionFieldForm::FocusNameEdit()
-{
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
 }
 
 void TChartsDataSourceCustomExpressionFieldForm::BodyModified()
@@ -616,11 +597,8 @@ TCustomFunctionPane::TCustomFunctionPane(QWidget* parent, std::shared_ptr<TCusto
     : QWidget(parent), FCalls(std::move(calls)), FOwnerFormID(ownerFormID)
 {
   setObjectName(u"plFunctions"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* top = new QWidget(this);
-  top->setObjectName(u"plFunctionsTop"_s);
+  auto* layout = NewColumnLayout(this);
+  auto* top = NewNamedPanel(this, u"plFunctionsTop"_s);
   top->setFixedHeight(ScaleValue(this, 41));
   auto* topLayout = new QHBoxLayout(top);
   topLayout->setContentsMargins(ScaleValue(this, 10), ScaleValue(this, 8), ScaleValue(this, 10), ScaleValue(this, 8));
@@ -683,8 +661,7 @@ TCustomFunctionPane::TCustomFunctionPane(QWidget* parent, std::shared_ptr<TCusto
   connect(tree, &QWidget::customContextMenuRequested, this,
           [menu, tree](const QPoint& pos) { menu->popup(tree->viewport()->mapToGlobal(pos)); });
 
-  auto* bottom = new QWidget(split);
-  bottom->setObjectName(u"plFunctionBottom"_s);
+  auto* bottom = NewNamedPanel(split, u"plFunctionBottom"_s);
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(0, 0, 0, 0);
   FInfo = new TChartsObjectInfoFrame(bottom);

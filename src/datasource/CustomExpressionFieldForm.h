@@ -48,7 +48,6 @@ public:
   void UpdatePreview();
 
   TCustomFieldKind Kind() const { return FKind; }
-  QLineEdit* NameEdit() const { return FName; }
   TQueryTextEditor* BodyEditor() const { return FBody.get(); }
   // The concatenated field's "Set null if all field values are null or empty"; nil otherwise.
   QCheckBox* NullCheckBox() const { return FSetNull; }
@@ -100,14 +99,12 @@ private:
   void PaintPreviewText();
   void BodyModified();
   void Commit() override;
-  void FocusNameEdit();
   // Reads the fields the working field may use on the queue and shows them; with completion
   // they also become the body editor's words.
   void FetchFields(bool completion);
 
   const TCustomFieldKind FKind;
   TDeverirHandle FEditedField = 0;
-  QLineEdit* FName = nullptr;
   std::unique_ptr<TQueryTextEditor> FBody;
   TCustomFieldTree* FFields = nullptr;
   TCustomFunctionPane* FFunctions = nullptr;

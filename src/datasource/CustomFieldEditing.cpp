@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/ChartsDataSourceChangeLinkedFilePath.h"
 #include "datasource/CustomFieldEditorForm.h"
@@ -15,6 +16,8 @@
 #include "theme/ThemePalette.h"
 
 #include <QBoxLayout>
+#include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -302,6 +305,33 @@ void TCustomFieldEditorForm::OpenWorkingField(TDeverirHandle workspaceDesignForm
   FSession->Open(FormID(), kind, field, appending, depending, [this](TDeverirHandle working) { Opened(working); });
 }
 
+void TCustomFieldEditorForm::FocusNameEdit()
+{
+  if (FName->isEnabled()) {
+    FName->setFocus();
+    FName->selectAll();
+  }
+}
+
+void TCustomFieldEditorForm::EndLoad()
+{
+  FocusNameEdit();
+  emit Loaded();
+}
+
+bool TCustomFieldEditorForm::LastItemSelected(const QComboBox* box)
+{
+  return box->currentIndex() >= 0 && box->currentIndex() == box->count() - 1;
+}
+
+void TCustomFieldEditorForm::AddLostItem(QComboBox* box, const QString& text, const QVariant& data)
+{
+  box->addItem(text, data);
+  const int last = box->count() - 1;
+  box->setItemData(last, QColor(237, 28, 36), Qt::ForegroundRole);
+  box->setCurrentIndex(last);
+}
+
 bool TCustomFieldEditorForm::OpenedWithoutField(TDeverirHandle working)
 {
   if (working)
@@ -361,11 +391,8 @@ TChartsDataSourceChangeLinkedFilePathForm::TChartsDataSourceChangeLinkedFilePath
 {
   setObjectName(u"ChartsDataSourceChangeLinkedFilePathForm"_s);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMain"_s);
+  auto* layout = NewColumnLayout(this);
+  auto* main = NewNamedPanel(this, u"plMain"_s);
   auto* row = new QGridLayout(main);
   row->setContentsMargins(GetScaledValue(8), GetScaledValue(8), GetScaledValue(8), GetScaledValue(8));
   FLabel = new QLabel(main);

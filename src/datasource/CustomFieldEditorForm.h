@@ -9,11 +9,15 @@
 #include "datasource/CustomFieldEditing.h"
 #include "forms/BaseForm.h"
 
+#include <QVariant>
+
 #include <functional>
 #include <memory>
 
 class QGridLayout;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TImage;
@@ -25,10 +29,16 @@ public:
   ~TCustomFieldEditorForm() override;
 
   TDeverirHandle WorkingField() const { return FSession ? FSession->Working() : 0; }
+  QLineEdit* NameEdit() const { return FName; }
   QPushButton* OKButton() const { return FOK; }
   QPushButton* CancelButton() const { return FCancel; }
 
   void ApplyTheme() override;
+
+  // Whether the box's last item is the current one (where an editor lists a source it lost).
+  static bool LastItemSelected(const QComboBox* box);
+  // Lists a source the data source lost last in the box, in red, and selects it.
+  static void AddLostItem(QComboBox* box, const QString& text, const QVariant& data = {});
 
 signals:
   // The working field was loaded into the controls (or none came).
@@ -57,10 +67,13 @@ protected:
   // true: nothing can be loaded, previewed or committed.
   bool OpenedWithoutField(TDeverirHandle working);
   bool HoldsWorkingField() const { return FSession && FSession->Working(); }
+  // The name edit takes the focus with its text selected, when it is enabled.
+  void FocusNameEdit();
+  // The end of every load: the name edit takes the focus and Loaded goes out.
+  void EndLoad();
   // Disables the editor, writes with write and commits on the queue; the answer enables it again
   // and closes it when the field was taken.
   void CommitWith(std::function<void(TDeverirHandle)> write);
-
 
   virtual void SetEditing(bool enabled) = 0;
   virtual void Opened(TDeverirHandle working) = 0;
@@ -68,6 +81,7 @@ protected:
 
   const std::shared_ptr<TCustomFieldCalls> FCalls;
   std::unique_ptr<TCustomFieldSession> FSession;
+  QLineEdit* FName = nullptr;
   QWidget* FSeparator = nullptr;
   QWidget* FBottom = nullptr;
   QPushButton* FOK = nullptr;

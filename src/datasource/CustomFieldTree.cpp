@@ -44,9 +44,7 @@ QList<TCustomFieldTreeField> ReadCustomFieldTreeFields(TDeverirHandle formServic
   for (const TDeverirHandle handle : handles) {
     TCustomFieldTreeField field;
     {
-      TCMChartsChartField wrapper;
-      wrapper.setCCHandle(handle);
-      const TCMReadAccess access(wrapper);
+      TCMReading<TCMChartsChartField> wrapper(handle);
       field.Name = wrapper.GetName();
       field.TableName = wrapper.TableName();
       field.DatasetType = wrapper.DatasetType();

@@ -1,5 +1,6 @@
 #include "datasource/CustomMappedFieldForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/CustomMappedRuleForm.h"
 #include "datasource/CustomMappedRulesModel.h"
@@ -33,9 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The red of a source field the data source no longer has.
-const QColor MappedBrokenItemColor(237, 28, 36);
 
 } // namespace
 
@@ -79,9 +77,7 @@ TChartsDataSourceCustomMappedFieldForm::~TChartsDataSourceCustomMappedFieldForm(
 
 void TChartsDataSourceCustomMappedFieldForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   auto* top = new QWidget(this);
   QGridLayout* grid = MakeSettingsGrid(top, 4);
   FName = new QLineEdit(top);
@@ -97,8 +93,7 @@ void TChartsDataSourceCustomMappedFieldForm::CreateControls()
   grid->setColumnMinimumWidth(2, GetScaledValue(23));
   layout->addWidget(top);
 
-  FMainPanel = new QWidget(this);
-  FMainPanel->setObjectName(u"plMain"_s);
+  FMainPanel = NewNamedPanel(this, u"plMain"_s);
   auto* main = new QVBoxLayout(FMainPanel);
   main->setContentsMargins(GetScaledValue(16), GetScaledValue(4), GetScaledValue(16), GetScaledValue(8));
   main->addWidget(CreateRulesPanel(FMainPanel), 1);
@@ -114,8 +109,7 @@ QWidget* TChartsDataSourceCustomMappedFieldForm::CreateRulesPanel(QWidget* paren
   auto* panel = new QWidget(parent);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  FRulesFrame = new QWidget(panel);
-  FRulesFrame->setObjectName(u"plRules"_s);
+  FRulesFrame = NewNamedPanel(panel, u"plRules"_s);
   FRulesFrame->setAutoFillBackground(true);
   auto* frame = new QVBoxLayout(FRulesFrame);
   frame->setContentsMargins(1, 1, 1, 1);
@@ -183,8 +177,7 @@ QWidget* TChartsDataSourceCustomMappedFieldForm::CreateRulesPanel(QWidget* paren
 
 QWidget* TChartsDataSourceCustomMappedFieldForm::CreateOtherValuesPanel(QWidget* parent)
 {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(u"plOtherValues"_s);
+  auto* panel = NewNamedPanel(parent, u"plOtherValues"_s);
   auto* layout = new QHBoxLayout(panel);
   layout->setContentsMargins(0, GetScaledValue(8), 0, 0);
   layout->addWidget(new QLabel(Translate(u"Other Values"_s) + u':', panel));
@@ -229,9 +222,7 @@ namespace {
 
 TMappingRule ReadMappingRule(TDeverirHandle handle)
 {
-  TCMChartsDataSourceCustomMappedFieldRule rule;
-  rule.setCCHandle(handle);
-  const TCMReadAccess access(rule);
+  TCMReading<TCMChartsDataSourceCustomMappedFieldRule> rule(handle);
   TMappingRule read;
   read.Method = int32_t(rule.MappingMethod());
   for (uint32_t i = 0; i < rule.SourceValuesCount(); ++i)
@@ -256,15 +247,11 @@ void TChartsDataSourceCustomMappedFieldForm::Opened(TDeverirHandle working)
       QList<TDeverirHandle> fields;
       if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
         for (const TDeverirHandle handle : fields) {
-          TCMChartsChartField field;
-          field.setCCHandle(handle);
-          const TCMReadAccess access(field);
+          TCMReading<TCMChartsChartField> field(handle);
           loaded->Fields.append(
             {CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, handle), field.FieldType()});
         }
-      TCMChartsDataSourceCustomMappedField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomMappedField> field(working);
       loaded->Name = field.FieldDisplayName();
       loaded->Source = field.SrcFieldFullDisplayName();
       loaded->ErrorMsg = field.ErrorMsg();
@@ -289,10 +276,7 @@ void TChartsDataSourceCustomMappedFieldForm::Load(const TLoaded& loaded)
     FSourceField->addItem(item.Text, qint64(item.Object));
   FSourceField->setCurrentIndex(FSourceField->findText(loaded.Source, Qt::MatchFixedString));
   if (FIsBroken) {
-    FSourceField->addItem(loaded.Source, qint64(0));
-    const int last = FSourceField->count() - 1;
-    FSourceField->setItemData(last, MappedBrokenItemColor, Qt::ForegroundRole);
-    FSourceField->setCurrentIndex(last);
+    AddLostItem(FSourceField, loaded.Source, qint64(0));
     FErrorImage->setToolTip(loaded.ErrorMsg);
   }
   FSourceFieldType = FSourceField->currentIndex() >= 0 ? int32_t(FSourceField->currentData().toLongLong()) : 0;
@@ -312,16 +296,12 @@ void TChartsDataSourceCustomMappedFieldForm::Load(const TLoaded& loaded)
   FErrorImage->setVisible(BrokenItemSelected());
   if (!FIsBroken && !FOrigSourceFieldName.isEmpty())
     UpdateSourcePickList(FOrigSourceFieldName);
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
-  emit Loaded();
+  EndLoad();
 }
 
 bool TChartsDataSourceCustomMappedFieldForm::BrokenItemSelected() const
 {
-  return FIsBroken && FSourceField->currentIndex() >= 0 && FSourceField->currentIndex() == FSourceField->count() - 1;
+  return FIsBroken && LastItemSelected(FSourceField);
 }
 
 void TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged()
@@ -343,9 +323,7 @@ void TChartsDataSourceCustomMappedFieldForm::SourceFieldChanged()
   FSession->Run(
     FormID(),
     [source](TDeverirHandle working) {
-      TCMChartsDataSourceCustomMappedField field;
-      field.setCCHandle(working);
-      const TCMReadWriteAccess access(field);
+      TCMWriting<TCMChartsDataSourceCustomMappedField> field(working);
       field.SetSrcFieldFullDisplayName(source);
     },
     [this, source] { UpdateSourcePickList(source); });
@@ -523,9 +501,7 @@ namespace {
 
 void WriteMappedField(TDeverirHandle working, const TChartsDataSourceCustomMappedFieldForm::TValues& values)
 {
-  TCMChartsDataSourceCustomMappedField field;
-  field.setCCHandle(working);
-  const TCMReadWriteAccess access(field);
+  TCMWriting<TCMChartsDataSourceCustomMappedField> field(working);
   field.SetSrcFieldFullDisplayName(values.Source);
   field.SetFieldDisplayName(values.Name);
   field.SetCaseSensitiveCompare(values.CaseSensitive);
@@ -536,9 +512,7 @@ void WriteMappedField(TDeverirHandle working, const TChartsDataSourceCustomMappe
   for (size_t i = 0; i < values.Rules.size(); ++i) {
     const TMappingRule& written = values.Rules[i];
     field.addRule(-1);
-    TCMChartsDataSourceCustomMappedFieldRule rule;
-    rule.setCCHandle(field.GetRule(int64_t(i)));
-    const TCMReadWriteAccess ruleAccess(rule);
+    TCMWriting<TCMChartsDataSourceCustomMappedFieldRule> rule(field.GetRule(int64_t(i)));
     rule.SetMappingMethod(TCMChartsDataSourceCustomFieldMappingMethod(written.Method));
     for (const QString& value : written.SourceValues)
       rule.addSourceValue(value);

@@ -61,7 +61,6 @@ public:
   // The source field's distinct values, then "(NULL)"; empty until they arrive.
   const QStringList& SourceValuesPickList() const { return FSourceValuesPickList; }
   int32_t SourceFieldType() const { return FSourceFieldType; }
-  QLineEdit* NameEdit() const { return FName; }
   QComboBox* SourceFieldBox() const { return FSourceField; }
   TImage* ErrorImage() const { return FErrorImage; }
   QTableView* RulesGrid() const { return FGrid; }
@@ -115,7 +114,6 @@ private:
   QString FPreFilledLowerBound;
   bool FPreFilledLowerBoundInclusive = true;
 
-  QLineEdit* FName = nullptr;
   QComboBox* FSourceField = nullptr;
   TImage* FErrorImage = nullptr;
   QWidget* FMainPanel = nullptr;

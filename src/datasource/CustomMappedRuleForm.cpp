@@ -1,5 +1,6 @@
 #include "datasource/CustomMappedRuleForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/CustomFieldEditing.h"
 #include "datasource/CustomMappingBounds.h"
@@ -36,16 +37,12 @@ TChartsDataSourceCustomMappedFieldAddRuleForm::TChartsDataSourceCustomMappedFiel
 
 void TChartsDataSourceCustomMappedFieldAddRuleForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMain"_s);
+  auto* layout = NewColumnLayout(this);
+  auto* main = NewNamedPanel(this, u"plMain"_s);
   auto* mainLayout = new QVBoxLayout(main);
   mainLayout->setContentsMargins(GetScaledValue(12), GetScaledValue(10), GetScaledValue(12), GetScaledValue(6));
 
-  FTreePanel = new QWidget(main);
-  FTreePanel->setObjectName(u"plTree"_s);
+  FTreePanel = NewNamedPanel(main, u"plTree"_s);
   auto* tree = new QVBoxLayout(FTreePanel);
   tree->setContentsMargins(0, 0, 0, 0);
   tree->addWidget(new QLabel(Translate(u"Source Values"_s), FTreePanel));
@@ -64,8 +61,7 @@ void TChartsDataSourceCustomMappedFieldAddRuleForm::CreateControls()
   FBounds = new TMappingBoundsPanel(this, main, false);
   mainLayout->addWidget(FBounds, 1);
 
-  auto* mapped = new QWidget(main);
-  mapped->setObjectName(u"plMappedValue"_s);
+  auto* mapped = NewNamedPanel(main, u"plMappedValue"_s);
   auto* mappedLayout = new QGridLayout(mapped);
   mappedLayout->setContentsMargins(0, GetScaledValue(8), 0, 0);
   mappedLayout->addWidget(new QLabel(Translate(u"Mapped Value"_s), mapped), 0, 0, 1, 2);

@@ -1,5 +1,6 @@
 #include "datasource/CustomMappedValuesPopup.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "datasource/CustomFieldEditing.h"
 #include "datasource/CustomMappedRulesModel.h"
@@ -32,9 +33,7 @@ TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm::TChartsDataSourceCu
 
 void TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   auto* main = new QWidget(this);
   auto* mainLayout = new QVBoxLayout(main);
   mainLayout->setContentsMargins(GetScaledValue(8), GetScaledValue(8), GetScaledValue(8), GetScaledValue(4));
@@ -53,8 +52,7 @@ void TChartsDataSourceCustomMappedFieldEditSourceValuesPopupForm::CreateControls
   FGrid->setItemDelegate(new TMappingPickDelegate(&FPickList, FGrid));
   FGrid->installEventFilter(this);
   setLayout->addWidget(FGrid, 1);
-  auto* buttons = new QWidget(FSetPanel);
-  buttons->setObjectName(u"PanelButton2"_s);
+  auto* buttons = NewNamedPanel(FSetPanel, u"PanelButton2"_s);
   auto* buttonLayout = new QHBoxLayout(buttons);
   buttonLayout->setContentsMargins(0, GetScaledValue(2), 0, 0);
   buttonLayout->setSpacing(GetScaledValue(2));

@@ -1,5 +1,6 @@
 #include "datasource/CustomSortedFieldForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/InputBox.h"
@@ -33,7 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int SortedSearchInterval = 300;
-const QColor SortedBrokenEntryColor(237, 28, 36);
 
 // Only a-z change case; every other character stays as it is.
 QString SortedUpperAscii(const QString& text)
@@ -60,11 +60,8 @@ void FillSortedFieldBox(QComboBox* box, const QStringList& fields, const QString
   box->clear();
   box->addItems(fields);
   box->setCurrentIndex(fields.indexOf(stored));
-  if (broken) {
-    box->addItem(stored);
-    box->setItemData(box->count() - 1, SortedBrokenEntryColor, Qt::ForegroundRole);
-    box->setCurrentIndex(box->count() - 1);
-  }
+  if (broken)
+    TCustomFieldEditorForm::AddLostItem(box, stored);
 }
 
 } // namespace
@@ -123,12 +120,9 @@ QWidget* TChartsDataSourceCustomSortedFieldForm::CreateListSide(QWidget* parent,
 
 void TChartsDataSourceCustomSortedFieldForm::CreateControls()
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
 
-  auto* main = new QWidget(this);
-  main->setObjectName(u"plMain"_s);
+  auto* main = NewNamedPanel(this, u"plMain"_s);
   QGridLayout* grid = MakeSettingsGrid(main, 12);
   FName = new QLineEdit(main);
   FName->setObjectName(u"edName"_s);
@@ -157,8 +151,7 @@ void TChartsDataSourceCustomSortedFieldForm::CreateControls()
   grid->setColumnMinimumWidth(2, GetScaledValue(23));
   grid->addWidget(FCustomMode, 3, 0);
 
-  FCustomControls = new QWidget(main);
-  FCustomControls->setObjectName(u"plCustom"_s);
+  FCustomControls = NewNamedPanel(main, u"plCustom"_s);
   auto* lists = new QGridLayout(FCustomControls);
   lists->setContentsMargins(0, 0, 0, 0);
   lists->addWidget(CreateListSide(FCustomControls, u"SuggestedValues"_s, FSuggestedList, FSuggestedSearch,
@@ -296,9 +289,7 @@ void TChartsDataSourceCustomSortedFieldForm::Opened(TDeverirHandle working)
       if (CCDeverir->chartsWorkspaceFormObtainAllDataSourceFields(ws, ds, working, ChartsFieldSortTypeDefault, fields))
         for (const TDeverirHandle field : fields)
           loaded->Fields << CCDeverir->chartsWorkspaceFormObtainChartFieldFullDisplayName(ws, ds, field);
-      TCMChartsDataSourceCustomSortedField field;
-      field.setCCHandle(working);
-      const TCMReadAccess access(field);
+      TCMReading<TCMChartsDataSourceCustomSortedField> field(working);
       loaded->Name = field.FieldDisplayName();
       loaded->Source = field.SrcFieldFullDisplayName();
       loaded->SortByField = field.SortByFieldName();
@@ -332,16 +323,12 @@ void TChartsDataSourceCustomSortedFieldForm::Load(const TLoaded& loaded)
   UpdateErrorImages();
   if (!FIsSrcFieldBroken)
     UpdateSourcePickList();
-  if (FName->isEnabled()) {
-    FName->setFocus();
-    FName->selectAll();
-  }
-  emit Loaded();
+  EndLoad();
 }
 
 bool TChartsDataSourceCustomSortedFieldForm::BrokenEntrySelected(const QComboBox* box, bool broken) const
 {
-  return broken && box->currentIndex() >= 0 && box->currentIndex() == box->count() - 1;
+  return broken && LastItemSelected(box);
 }
 
 void TChartsDataSourceCustomSortedFieldForm::UpdateErrorImages()
@@ -357,9 +344,7 @@ void TChartsDataSourceCustomSortedFieldForm::SourceFieldPicked()
   if (FLoading || !HoldsWorkingField() || BrokenEntrySelected(FSourceField, FIsSrcFieldBroken))
     return;
   FSession->Run(FormID(), [source = FSourceField->currentText()](TDeverirHandle working) {
-    TCMChartsDataSourceCustomSortedField field;
-    field.setCCHandle(working);
-    const TCMReadWriteAccess access(field);
+    TCMWriting<TCMChartsDataSourceCustomSortedField> field(working);
     field.SetSrcFieldFullDisplayName(source);
   });
   UpdateSourcePickList();
@@ -373,9 +358,7 @@ void TChartsDataSourceCustomSortedFieldForm::UpdateSourcePickList()
     FormID(),
     [ws = FSession->Workspace(), ds = FSession->DataSource(), sorted = FSorted, offered](TDeverirHandle working) {
       {
-        TCMChartsDataSourceCustomSortedField field;
-        field.setCCHandle(working);
-        const TCMReadWriteAccess access(field);
+        TCMWriting<TCMChartsDataSourceCustomSortedField> field(working);
         field.removeAllSortedValues();
         for (const QString& value : sorted)
           field.addSortedValue(value, -1);
@@ -552,9 +535,7 @@ void TChartsDataSourceCustomSortedFieldForm::Commit()
     BrokenEntrySelected(FSortByField, FIsSortByFieldBroken) ? FOrigSortByFieldName : FSortByField->currentText();
   CommitWith([source, sortBy, name = FName->text(), byField = FReferenceMode->isChecked(),
               sorted = FSorted](TDeverirHandle working) {
-    TCMChartsDataSourceCustomSortedField field;
-    field.setCCHandle(working);
-    const TCMReadWriteAccess access(field);
+    TCMWriting<TCMChartsDataSourceCustomSortedField> field(working);
     // Both orders are written; the mode tells which applies.
     field.SetSrcFieldFullDisplayName(source);
     field.SetFieldDisplayName(name);

@@ -53,7 +53,6 @@ public:
 
   const QStringList& SuggestedValues() const { return FSuggested; }
   const QStringList& SortedValues() const { return FSorted; }
-  QLineEdit* NameEdit() const { return FName; }
   QComboBox* SourceFieldBox() const { return FSourceField; }
   QComboBox* SortByFieldBox() const { return FSortByField; }
   QRadioButton* ReferenceFieldButton() const { return FReferenceMode; }
@@ -117,7 +116,6 @@ private:
   QString FOrigSourceFieldName;
   QString FOrigSortByFieldName;
   QString FLastAdded;
-  QLineEdit* FName = nullptr;
   QComboBox* FSourceField = nullptr;
   TImage* FErrorImage = nullptr;
   QRadioButton* FReferenceMode = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/SideEditorPane.h"
@@ -163,8 +164,7 @@ void TDataSourceProfiling::CreateStrip()
 {
   if (FStrip)
     return;
-  FStrip = new QWidget(FParent);
-  FStrip->setObjectName(u"PanelDataProfilingSetting"_s);
+  FStrip = NewNamedPanel(FParent, u"PanelDataProfilingSetting"_s);
   FStrip->hide();
   auto* layout = new QHBoxLayout(FStrip);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -202,8 +202,7 @@ void TDataSourceProfiling::CreateStrip()
   for (QComboBox* box : {FSampleMode, FSampleUnit})
     box->setMinimumContentsLength(6);
   layout->addStretch(1);
-  FSubToolBar = new QWidget(FStrip);
-  FSubToolBar->setObjectName(u"PanelSubToolBar"_s);
+  FSubToolBar = NewNamedPanel(FStrip, u"PanelSubToolBar"_s);
   FSubToolBar->hide();
   auto* sub = new QHBoxLayout(FSubToolBar);
   sub->setContentsMargins(0, 0, 0, 0);
@@ -269,8 +268,7 @@ void TDataSourceProfiling::FitStripToItsWidth()
 
 void TDataSourceProfiling::CreateSpotlightPanel(QWidget* parent)
 {
-  FSpotlightPanel = new QWidget(parent);
-  FSpotlightPanel->setObjectName(u"PanelSpotlightUpDown"_s);
+  FSpotlightPanel = NewNamedPanel(parent, u"PanelSpotlightUpDown"_s);
   FSpotlightPanel->hide();
   auto* layout = new QHBoxLayout(FSpotlightPanel);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -413,9 +411,7 @@ void TDataSourceProfiling::UpdateToggleImages()
 
 TDataSourceProfiling::TSampling TDataSourceProfiling::SourceSampling() const
 {
-  TCMChartsDataSource source;
-  source.setCCHandle(FDataSource);
-  const TCMReadAccess access(source);
+  TCMReading<TCMChartsDataSource> source(FDataSource);
   return {source.SampleMode(), source.SampleUnit(), source.SampleSize(), source.SampleRate()};
 }
 

@@ -1,6 +1,7 @@
 #include "datasource/FilterSortFrame.h"
 
 #include "chart/CollectionFrame.h"
+#include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
@@ -36,8 +37,7 @@ constexpr int BottomHeight = 40;
 
 QWidget* MakePanel(QWidget* parent, const QString& name)
 {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(name);
+  auto* panel = NewNamedPanel(parent, name);
   return panel;
 }
 
@@ -58,9 +58,7 @@ STSortItem AsStored(const TSortCollectionItem& item) { return {item.FieldName, i
 TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
 {
   setObjectName(u"FilterSortFrame"_s);
-  auto* root = new QHBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
+  auto* root = NewRowLayout(this);
 
   // The tab strip of the two-tab layout.
   PanelLeft = MakePanel(this, u"PanelLeft"_s);
@@ -86,9 +84,7 @@ TFilterSortFrame::TFilterSortFrame(QWidget* parent) : QFrame(parent)
   root->addWidget(PanelLeft);
 
   auto* client = MakePanel(this, u"PanelClient"_s);
-  auto* rows = new QVBoxLayout(client);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
+  auto* rows = NewColumnLayout(client);
   root->addWidget(client, 1);
 
   PanelFilter = MakePanel(client, u"PanelFilter"_s);

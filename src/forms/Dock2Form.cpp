@@ -1,6 +1,7 @@
 #include "forms/Dock2Form.h"
 
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/DataDockableBaseForm.h"
@@ -80,11 +81,8 @@ void TDock2Form::FormCreate()
   resize(GetScaledValue(600), GetScaledValue(440));
   FIconIndex = -1;
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  plTabs = new QWidget(this);
-  plTabs->setObjectName(u"plTabs"_s);
+  auto* layout = NewColumnLayout(this);
+  plTabs = NewNamedPanel(this, u"plTabs"_s);
   plTabs->setFixedHeight(GetScaledValue(30));
   SetPanelColor(plTabs, TabContrastColor(clBtnFace, false));
   auto* tabsLayout = new QVBoxLayout(plTabs);
@@ -94,8 +92,7 @@ void TDock2Form::FormCreate()
   DeverirRkSmartTabs->IsForm = IsBaseForm;
   tabsLayout->addWidget(DeverirRkSmartTabs);
   layout->addWidget(plTabs);
-  PanelDockHost = new QWidget(this);
-  PanelDockHost->setObjectName(u"PanelDockHost"_s);
+  PanelDockHost = NewNamedPanel(this, u"PanelDockHost"_s);
   auto* dockLayout = new QGridLayout(PanelDockHost);
   dockLayout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PanelDockHost, 1);

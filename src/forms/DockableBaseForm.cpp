@@ -3,6 +3,7 @@
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/ResourceLibraries.h"
 #include "forms/Dock2Form.h"
@@ -347,9 +348,7 @@ void TDockableBaseForm::PlaceToolBarPanel(QWidget*& Panel)
   Panel->setAutoFillBackground(true);
   if (QLayout* layout = oldParent ? oldParent->layout() : nullptr)
     delete layout->replaceWidget(toolBar, Panel);
-  auto* panelLayout = new QHBoxLayout(Panel);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  panelLayout->setSpacing(0);
+  auto* panelLayout = NewRowLayout(Panel);
   toolBar->setParent(Panel);
   panelLayout->addWidget(toolBar, 1);
   toolBar->show();
@@ -371,13 +370,11 @@ void TDockableBaseForm::AddFocusModeButtonIfToolBar()
 void TDockableBaseForm::AddFocusModeButton()
 {
   if (!FToolBarPanel) {
-    FToolBarPanel = new QWidget(this);
-    FToolBarPanel->setObjectName(u"ToolBarPanel"_s);
+    FToolBarPanel = NewNamedPanel(this, u"ToolBarPanel"_s);
     PlaceToolBarPanel(FToolBarPanel);
   }
   delete FBtFocusModePanel;
-  FBtFocusModePanel = new QWidget(FToolBarPanel);
-  FBtFocusModePanel->setObjectName(u"BtFocusModePanel"_s);
+  FBtFocusModePanel = NewNamedPanel(FToolBarPanel, u"BtFocusModePanel"_s);
   FBtFocusModePanel->setFixedWidth(GetScaledValue(24));
   FBtFocusModePanel->setAutoFillBackground(true);
   auto* panelLayout = new QVBoxLayout(FBtFocusModePanel);

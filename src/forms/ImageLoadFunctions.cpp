@@ -2,6 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/KestrUtils.h"
+#include "core/MessageBoxes.h"
 #include "forms/BaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
@@ -72,23 +73,23 @@ std::optional<QImage> ResourceAtScale(const QString& name, float scale, bool siz
 
 int ListSize(TImageListType type) { return type == il32x32 ? 32 : 16; }
 
-QStyle::StandardPixmap StockPixmapOf(int iconName)
+} // namespace
+
+std::optional<QStyle::StandardPixmap> StockIconPixmap(int iconId)
 {
-  switch (iconName) {
+  switch (iconId) {
   case StockIconError:
     return QStyle::SP_MessageBoxCritical;
   case StockIconQuestion:
     return QStyle::SP_MessageBoxQuestion;
   case StockIconWarning:
     return QStyle::SP_MessageBoxWarning;
-  default:
+  case StockIconInformation:
     return QStyle::SP_MessageBoxInformation;
+  default:
+    return std::nullopt;
   }
 }
-
-bool IsStockIcon(int iconName) { return iconName >= StockIconError && iconName <= StockIconInformation; }
-
-} // namespace
 
 void TImageLoadFunctions::TImageSourceInfo::Init(const QString& AName)
 {
@@ -250,10 +251,11 @@ void TImageLoadFunctions::LoadStockIcon(QWidget* SourceControl, TImage* AControl
                                         bool BindImageToControlForDPIChange)
 {
   TImageCollector* collector = ObtainImageCollector(SourceControl);
-  if (!collector || !AControl || !IsStockIcon(AIconName))
+  const auto pixmap = StockIconPixmap(AIconName);
+  if (!collector || !AControl || !pixmap)
     return;
   const int side = ScaleValue(AControl, 32);
-  const QIcon icon = AControl->style()->standardIcon(StockPixmapOf(AIconName));
+  const QIcon icon = AControl->style()->standardIcon(*pixmap);
   const QImage picture = icon.pixmap(QSize(side, side), AControl->devicePixelRatioF()).toImage();
   if (picture.isNull())
     return;

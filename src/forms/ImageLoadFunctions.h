@@ -14,6 +14,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStyle>
+
+#include <optional>
 
 class QIcon;
 class QImage;
@@ -100,6 +103,9 @@ public:
   static TImageCollector* ObtainImageCollector(QWidget* SourceControl);
   static void ReloadBindingImages(QWidget* SourceControl);
 };
+
+// The style's picture of a stock icon (core/MessageBoxes.h); none for another id.
+std::optional<QStyle::StandardPixmap> StockIconPixmap(int iconId);
 
 // The plain routines of the binding, for callers that name them without the class.
 inline void LoadImageFromResourceName(QWidget* SourceControl, QWidget* AControl, const QString& AName, bool SizeToFit,

@@ -2,6 +2,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "theme/ColorButton.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
@@ -34,8 +35,7 @@ TOverlayDialogPanel::TOverlayDialogPanel(QWidget* owner) : TOverlayPanel(owner)
 {
   const QColor face = QApplication::palette().color(QPalette::Button);
   SetColor(face);
-  FPanel = new QWidget(this);
-  FPanel->setObjectName(QStringLiteral("OverlayDialogInnerPanel"));
+  FPanel = NewNamedPanel(this, QStringLiteral("OverlayDialogInnerPanel"));
   SetBackground(FPanel, face);
   FImgError = new QLabel(FPanel);
   FImgError->resize(ScaleValue(this, 32), ScaleValue(this, 32));

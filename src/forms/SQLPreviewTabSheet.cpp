@@ -2,6 +2,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/SQLPreviewView.h"
@@ -39,9 +40,7 @@ TPanel* NewPanel(QWidget* parent, const QColor& colour)
 
 QVBoxLayout* NewColumn(QWidget* parent)
 {
-  auto* layout = new QVBoxLayout(parent);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(parent);
   return layout;
 }
 
@@ -108,9 +107,7 @@ void TSQLPreviewTabSheet::SetupControls()
 {
   auto* pageLayout = NewColumn(this);
   FEEMainPanel = NewPanel(this, PanelColor());
-  auto* sides = new QHBoxLayout(FEEMainPanel);
-  sides->setContentsMargins(0, 0, 0, 0);
-  sides->setSpacing(0);
+  auto* sides = NewRowLayout(FEEMainPanel);
   FEELeftPanel = NewPanel(FEEMainPanel, PanelColor());
   FEERightPanel = NewPanel(FEEMainPanel, PanelColor());
   // The left side takes half the width while the right one shows, else all of it.

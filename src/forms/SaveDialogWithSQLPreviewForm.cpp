@@ -2,6 +2,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/SQLPreviewView.h"
@@ -59,9 +60,7 @@ TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner) : T
   auto* formLayout = new QVBoxLayout(this);
   formLayout->setContentsMargins(0, 0, 0, 0);
   formLayout->addWidget(plClient);
-  auto* clientLayout = new QVBoxLayout(plClient);
-  clientLayout->setContentsMargins(0, 0, 0, 0);
-  clientLayout->setSpacing(0);
+  auto* clientLayout = NewColumnLayout(plClient);
   plClientTop = ColouredPanel(plClient, "plClientTop");
   plClientTop->setFixedHeight(S(84));
   plClientSQLPreView = ColouredPanel(plClient, "plClientSQLPreView");
@@ -71,9 +70,7 @@ TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner) : T
   clientLayout->addWidget(plClientSQLPreView, 1);
   clientLayout->addWidget(plClientBottom);
 
-  auto* previewLayout = new QVBoxLayout(plClientSQLPreView);
-  previewLayout->setContentsMargins(0, 0, 0, 0);
-  previewLayout->setSpacing(0);
+  auto* previewLayout = NewColumnLayout(plClientSQLPreView);
   plClientSQLPreViewTop = ColouredPanel(plClientSQLPreView, "plClientSQLPreViewTop");
   plClientSQLPreViewTop->setFixedHeight(S(32));
   plClientSQLPreViewTopRight = ColouredPanel(plClientSQLPreViewTop, "plClientSQLPreViewTopRight");

@@ -2,6 +2,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "forms/BaseForm.h"
 #include "theme/ThemePalette.h"
@@ -63,8 +64,7 @@ void TShortCutOverlay::Build()
   const int M = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const TColor header = ThemeColor(TThemeColor::ShortCutCard);
 
-  FCard = new QWidget(this);
-  FCard->setObjectName(QStringLiteral("ShortCutContentPanel"));
+  FCard = NewNamedPanel(this, QStringLiteral("ShortCutContentPanel"));
   Fill(FCard, header);
   auto* head = new QWidget(FCard);
   Fill(head, header);

@@ -1,5 +1,6 @@
 #include "forms/VTFilterFrame.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "theme/TextHighlight.h"
 #include "theme/ThemePictureBinding.h"
@@ -64,9 +65,7 @@ TVTFilterFrame::TVTFilterFrame(QWidget* owner) : QFrame(owner)
   plFilterControl->setObjectName(u"plFilterControl"_s);
   plFilterControl->setFixedHeight(ScaleValue(this, 30));
   plFilterControl->hide();
-  auto* bar = new QHBoxLayout(plFilterControl);
-  bar->setContentsMargins(0, 0, 0, 0);
-  bar->setSpacing(0);
+  auto* bar = NewRowLayout(plFilterControl);
   plLeft = new TPanel(plFilterControl);
   plLeft->setFixedWidth(ScaleValue(this, 30));
   plLeft->hide();
@@ -91,9 +90,7 @@ TVTFilterFrame::TVTFilterFrame(QWidget* owner) : QFrame(owner)
   bar->addWidget(beTextFilter, 1);
   bar->addWidget(FCustomButtonPanel);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   layout->addWidget(VTree, 1);
   layout->addWidget(plFilterControl);
 

@@ -1,6 +1,7 @@
 #include "forms/WDialogForm.h"
 
 #include "core/CopyToClipboardButton.h"
+#include "forms/ImageLoadFunctions.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
 #include "theme/NotificationBarLinks.h"
@@ -37,22 +38,6 @@ constexpr int ButtonRowTop = 136;
 constexpr int CheckBoxLineHeight = 17;
 constexpr int BottomMargin = 16;
 constexpr int OptionSpacing = 8;
-
-std::optional<QStyle::StandardPixmap> StockPixmap(int iconId)
-{
-  switch (iconId) {
-  case StockIconError:
-    return QStyle::SP_MessageBoxCritical;
-  case StockIconQuestion:
-    return QStyle::SP_MessageBoxQuestion;
-  case StockIconWarning:
-    return QStyle::SP_MessageBoxWarning;
-  case StockIconInformation:
-    return QStyle::SP_MessageBoxInformation;
-  default:
-    return std::nullopt;
-  }
-}
 
 // Callers write line ends as CR LF, CR or LF; Qt breaks lines at LF only.
 QString WithLineFeeds(QString text)
@@ -224,7 +209,7 @@ QPushButton* TWDialogForm::AddButton(const QString& name, const QString& caption
 
 void TWDialogForm::LoadStockIcon(int iconId)
 {
-  const auto pixmap = StockPixmap(iconId);
+  const auto pixmap = StockIconPixmap(iconId);
   Image1->setPixmap(pixmap ? style()->standardIcon(*pixmap).pixmap(Image1->size(), devicePixelRatio()) : QPixmap());
 }
 

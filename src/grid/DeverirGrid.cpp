@@ -4,6 +4,7 @@
 
 #include "core/ColorRoutines.h"
 #include "core/KestrUtils.h"
+#include "icons/ImageRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
@@ -50,9 +51,7 @@ QIcon EditButtonIcon(const QWidget* editor)
 {
   const int size = editor->fontMetrics().height();
   const qreal ratio = editor->devicePixelRatioF();
-  QPixmap picture(QSize(size, size) * ratio);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QPixmap picture = ClearPixmap(QSize(size, size), ratio);
   QPainter painter(&picture);
   painter.setPen(editor->palette().color(QPalette::Text));
   painter.setFont(editor->font());

@@ -183,6 +183,22 @@ bool IsFileInUse(const QString& path)
   return locked;
 }
 
+QPixmap ClearPixmap(QSize size, qreal ratio)
+{
+  QPixmap picture(size * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  return picture;
+}
+
+QImage ClearImage(QSize size, qreal ratio)
+{
+  QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  return picture;
+}
+
 QImage DarkCheckBoxGlyph(bool checked, bool enabled, int pixelsPerInch)
 {
   const int size = MulDiv(16, pixelsPerInch, 96);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include <stdexcept>
@@ -36,6 +37,10 @@ void ResizePngSmooth(QImage& png, int width, int height);
 // Whether another holder keeps the file from being opened for reading and writing on its own;
 // false when it does not exist.
 bool IsFileInUse(const QString& path);
+
+// A transparent picture of the logical size at the device-pixel ratio, to paint on.
+QPixmap ClearPixmap(QSize size, qreal ratio);
+QImage ClearImage(QSize size, qreal ratio);
 
 // The dark theme's check-box picture for pixelsPerInch: 16 pixels at 96, from the resource of
 // that density, with its device-pixel ratio set so that it covers 16 logical pixels.

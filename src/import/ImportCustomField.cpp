@@ -1,6 +1,7 @@
 #include "import/ImportCustomField.h"
 
 #include "controls/ControlFrame.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "import/ImportWrappers.h"
@@ -34,9 +35,7 @@ TImportCustomField::TImportCustomField(QWidget* owner) : TBaseForm(owner)
   buttons->addStretch(1);
   buttons->addWidget(btOK);
   buttons->addWidget(btCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   layout->addWidget(FControlFrame, 1);
   layout->addWidget(plSeparator);
   layout->addWidget(bottom);

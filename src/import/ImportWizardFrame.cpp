@@ -3559,9 +3559,7 @@ void TImportWizardFrame::OnCSImportFormCompleted(void*, const QString&, TDeverir
 {
   bool success = false;
   {
-    TCMImportProgressInfo progress;
-    progress.setCCHandle(FCMProgressInfo.FCCHandle);
-    const TCMReadAccess access(progress);
+    TCMReading<TCMImportProgressInfo> progress(FCMProgressInfo.FCCHandle);
     success = progress.GetImportSuccess();
   }
   OnMainThread(AliveCheck(), [this, success] {

@@ -2,15 +2,7 @@
 
 #include "model/ChartTypeNames.h"
 
-TCMChartsChart::TCMChartsChart()
-    : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
-                           .UsedByObjects = pnUsedByObjects,
-                           .CreateTime = pnCreateTime,
-                           .ModifyTime = pnModifyTime,
-                           .Remarks = pnRemarks})
-{
-  FNamePropertyIndex = pnName;
-}
+TCMChartsChart::TCMChartsChart() : TCMChartsUsedObject(NumbersOf<TCMChartsChart>(), pnName) {}
 
 TDeverirHandle TCMChartsChart::addDimension(int64_t index)
 {

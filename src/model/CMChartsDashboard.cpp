@@ -2,15 +2,7 @@
 
 #include "core/Localization.h"
 
-TCMChartsDashboard::TCMChartsDashboard()
-    : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
-                           .UsedByObjects = pnUsedByObjects,
-                           .CreateTime = pnCreateTime,
-                           .ModifyTime = pnModifyTime,
-                           .Remarks = pnRemarks})
-{
-  FNamePropertyIndex = pnName;
-}
+TCMChartsDashboard::TCMChartsDashboard() : TCMChartsUsedObject(NumbersOf<TCMChartsDashboard>(), pnName) {}
 
 void TCMChartsDashboard::fetchProperties()
 {

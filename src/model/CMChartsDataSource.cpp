@@ -4,15 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-TCMChartsDataSource::TCMChartsDataSource()
-    : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
-                           .UsedByObjects = pnUsedByObjects,
-                           .CreateTime = pnCreateTime,
-                           .ModifyTime = pnModifyTime,
-                           .Remarks = pnRemarks})
-{
-  FNamePropertyIndex = pnName;
-}
+TCMChartsDataSource::TCMChartsDataSource() : TCMChartsUsedObject(NumbersOf<TCMChartsDataSource>(), pnName) {}
 
 void TCMChartsDataSource::fetchProperties()
 {

@@ -33,7 +33,16 @@ protected:
     int32_t ModifyTime;
     int32_t Remarks;
   };
-  explicit TCMChartsUsedObject(const TUsageNumbers& numbers) : FNumbers(numbers) {}
+  // A kind names these numbers, and its name's, as its property table does.
+  template <class Kind>
+  static TUsageNumbers NumbersOf()
+  {
+    return {Kind::pnUsingObjects, Kind::pnUsedByObjects, Kind::pnCreateTime, Kind::pnModifyTime, Kind::pnRemarks};
+  }
+  explicit TCMChartsUsedObject(const TUsageNumbers& numbers, int32_t nameNumber) : FNumbers(numbers)
+  {
+    FNamePropertyIndex = nameNumber;
+  }
 
   // Fills the caches of the using and used-by names, then of the times.
   void FetchUsageAndTimes();

@@ -283,3 +283,22 @@ private:
 using TCMReadAccess = TCMAccessScope<&TCMObject::beginReadAccess>;
 using TCMReadWriteAccess = TCMAccessScope<&TCMObject::beginReadWriteAccess>;
 using TCMUnsafeAccess = TCMAccessScope<&TCMObject::beginUnsafeAccess>;
+
+// A wrapper of the kind over a handle, inside a bracket for the span of a scope:
+//   const TCMReading<TCMProjections> projections(handle);
+template <class Wrapper, void (TCMObject::*Begin)()>
+class TCMScopedWrapper : public Wrapper {
+public:
+  explicit TCMScopedWrapper(TDeverirHandle handle)
+  {
+    this->setCCHandle(handle);
+    (this->*Begin)();
+  }
+  ~TCMScopedWrapper() { this->endAccess(); }
+  TCMScopedWrapper(const TCMScopedWrapper&) = delete;
+  TCMScopedWrapper& operator=(const TCMScopedWrapper&) = delete;
+};
+template <class Wrapper>
+using TCMReading = TCMScopedWrapper<Wrapper, &TCMObject::beginReadAccess>;
+template <class Wrapper>
+using TCMWriting = TCMScopedWrapper<Wrapper, &TCMObject::beginReadWriteAccess>;

@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
@@ -246,9 +247,7 @@ QString BuilderRefusal(TCMAggregationPipelineStage_MONGODB& stage, int32_t type)
 template <class TStage>
 TDeverirHandle BuilderRows(TDeverirHandle stageHandle, TDeverirHandle (TStage::*rows)())
 {
-  TStage stage;
-  stage.setCCHandle(stageHandle);
-  const TCMReadAccess access(stage);
+  TCMReading<TStage> stage(stageHandle);
   return (stage.*rows)();
 }
 
@@ -285,8 +284,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   FMainSplitter = splitter;
   splitter->addWidget(CreateDiagram());
 
-  auto* bottom = new QWidget(splitter);
-  bottom->setObjectName(u"plBottom"_s);
+  auto* bottom = NewNamedPanel(splitter, u"plBottom"_s);
   FBottom = bottom;
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(6, 6, 6, 6);
@@ -311,8 +309,7 @@ TAggregationPipelineDesignFrame::TAggregationPipelineDesignFrame(uint32_t parent
   splitter->addWidget(bottom);
   splitter->setStretchFactor(1, 3);
   main->addWidget(splitter);
-  FSnippetPanel = new QWidget(main);
-  FSnippetPanel->setObjectName(u"PanelSnippet"_s);
+  FSnippetPanel = NewNamedPanel(main, u"PanelSnippet"_s);
   (new QVBoxLayout(FSnippetPanel))->setContentsMargins(0, 0, 0, 0);
   FSnippetPanel->hide();
   main->addWidget(FSnippetPanel);
@@ -378,8 +375,7 @@ TAggregationPipelineDesignFrame::~TAggregationPipelineDesignFrame()
 
 QWidget* TAggregationPipelineDesignFrame::CreateDiagram()
 {
-  FDiagramPanel = new QWidget(this);
-  FDiagramPanel->setObjectName(u"plDiagramPanel"_s);
+  FDiagramPanel = NewNamedPanel(this, u"plDiagramPanel"_s);
   FDiagramPanel->setMinimumHeight(ScaleValue(this, DiagramLeastHeight) +
                                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
   FDiagramMenu = new QMenu(this);
@@ -647,8 +643,7 @@ void TAggregationPipelineDesignFrame::StageOrderChanged(int from, int to)
 
 QWidget* TAggregationPipelineDesignFrame::CreateGuidePage()
 {
-  auto* page = new QWidget(this);
-  page->setObjectName(u"plTutorial"_s);
+  auto* page = NewNamedPanel(this, u"plTutorial"_s);
   auto* layout = new QVBoxLayout(page);
   QLabel* title = GuideLabel(Translate(u"Follow these steps to get started"_s), page, GuideTitlePointSize);
   title->setObjectName(u"laGuidelineTitle"_s);
@@ -744,8 +739,7 @@ QWidget* TAggregationPipelineDesignFrame::CreateStagePage()
   page->setObjectName(u"plMainPanel"_s);
   FInputPreview = new TPipelinePreviewPane(Translate(u"Input Preview"_s), FParentFormID, page);
   FInputPreview->setObjectName(u"plStageInputPanel"_s);
-  auto* stage = new QWidget(page);
-  stage->setObjectName(u"plStagePanel"_s);
+  auto* stage = NewNamedPanel(page, u"plStagePanel"_s);
   // Room for a condition's field, operator, value and type beside its icons; the previews share
   // what is left.
   stage->setMinimumWidth(StageEditorLeastWidth);
@@ -814,8 +808,7 @@ QWidget* TAggregationPipelineDesignFrame::CreateStageEditors(QWidget* parent)
   // The stage's pane asks for the room of the editor shown alone, so that a narrow pane between
   // the previews leaves them the width the other editors would need.
   FStageEditors = new TShownPageStack(parent);
-  FValuePanel = new QWidget(FStageEditors);
-  FValuePanel->setObjectName(u"plLabelEditMainPanel"_s);
+  FValuePanel = NewNamedPanel(FStageEditors, u"plLabelEditMainPanel"_s);
   auto* value = new QHBoxLayout(FValuePanel);
   FDescriptor = new QLabel(FValuePanel);
   FDescriptor->setObjectName(u"laDescriptor"_s);
@@ -889,9 +882,7 @@ void TAggregationPipelineDesignFrame::ObjectToControl()
 {
   FLoading = true;
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadAccess access(pipeline);
+    TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     FSampleMode = pipeline.GetSampleMode();
     FSampleSize = pipeline.GetSampleSize();
     FSampleSizeEdit->setText(QString::number(FSampleSize));
@@ -917,9 +908,7 @@ int32_t TAggregationPipelineDesignFrame::PipelineSampleMode() const
 {
   if (!FPipelineHandle)
     return 0;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   return int32_t(pipeline.GetSampleMode());
 }
 
@@ -927,9 +916,7 @@ void TAggregationPipelineDesignFrame::ShowCollection()
 {
   QString collection;
   if (FPipelineHandle) {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadAccess access(pipeline);
+    TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     collection = pipeline.GetCollection();
   }
   const QSignalBlocker blocker(FSourceColl);
@@ -1032,9 +1019,7 @@ int TAggregationPipelineDesignFrame::StageCount() const
 {
   if (!FPipelineHandle)
     return 0;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   return int(pipeline.GetStagesCount());
 }
 
@@ -1042,9 +1027,7 @@ TDeverirHandle TAggregationPipelineDesignFrame::StageHandle(int index) const
 {
   if (index < 0 || index >= StageCount())
     return 0;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   return pipeline.GetStage(index);
 }
 
@@ -1146,18 +1129,14 @@ void TAggregationPipelineDesignFrame::ShowSample(TPipelinePreviewPane* pane) con
   pane->ShowDataset(FCSFormHandle, CCDeverir->aggregationPipelineFormGetStagePreviewDataset(FCSFormHandle, -1));
   if (pane->Shown() != TPipelinePreviewPane::psNothing)
     return;
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadAccess access(pipeline);
+  TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   if (pipeline.GetSourcePreviewStatus() == QAPPreviewStatusFail)
     pane->ShowMessage(pipeline.GetSourcePreviewMsg());
 }
 
 bool TAggregationPipelineDesignFrame::StageEnabled(int index) const
 {
-  TCMAggregationPipelineStage_MONGODB stage;
-  stage.setCCHandle(StageHandle(index));
-  const TCMReadAccess access(stage);
+  TCMReading<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
   return stage.GetEnabled();
 }
 
@@ -1255,16 +1234,12 @@ QStringList TAggregationPipelineDesignFrame::PipelineState() const
   // quotes; a stage switched off or that does not read is not in it and counts by its text.
   QStringList state{CCDeverir->aggregationPipelineFormObtainMQL(FCSFormHandle)};
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadAccess access(pipeline);
+    TCMReading<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     state << pipeline.GetCollection() << QString::number(pipeline.GetSampleMode())
           << QString::number(pipeline.GetSampleSize());
   }
   for (int index = 0; index < StageCount(); ++index) {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     const bool scripted = stage.GetEnabled() && stage.GetParseMQLErrMsg().isEmpty();
     state << stage.GetOp() + (scripted ? QString() : u" off "_s + stage.GetMQL());
   }
@@ -1327,9 +1302,7 @@ void TAggregationPipelineDesignFrame::StageTextEdited()
   if (index < 0 || FLoading)
     return;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadWriteAccess access(stage);
+    TCMWriting<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     stage.SetMQL(FScriptEditor->Text());
   }
   CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
@@ -1343,9 +1316,7 @@ void TAggregationPipelineDesignFrame::UpdateStageMarks(int index)
   const TDeverirHandle handle = StageHandle(index);
   QString error, unwritten;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     error = stage.GetParseMQLErrMsg();
     if (HasBuilder(TCCDeverir::getObjectType(handle)))
       unwritten = stage.GetBuilderWriteMessage();
@@ -1362,9 +1333,7 @@ void TAggregationPipelineDesignFrame::ShowTypeNote(TDeverirHandle handle)
 {
   QString note;
   if (HasBuilder(TCCDeverir::getObjectType(handle))) {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     note = stage.GetTypeNote();
   }
   FTypeNote->setText(note);
@@ -1377,9 +1346,7 @@ void TAggregationPipelineDesignFrame::ShowStageEditor(int index)
   const int32_t type = TCCDeverir::getObjectType(handle);
   QString op, text, unreadable;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     op = stage.GetOp();
     text = stage.GetMQL();
     unreadable = BuilderRefusal(stage, type);
@@ -1459,9 +1426,7 @@ void TAggregationPipelineDesignFrame::PrepareBuilder(int index)
 
 QString TAggregationPipelineDesignFrame::StageText(TDeverirHandle handle)
 {
-  TCMAggregationPipelineStage_MONGODB stage;
-  stage.setCCHandle(handle);
-  const TCMReadAccess access(stage);
+  TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
   return stage.GetMQL();
 }
 
@@ -1539,9 +1504,7 @@ void TAggregationPipelineDesignFrame::StageValueEdited()
   if (FLoading || index < 0)
     return;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadWriteAccess access(stage);
+    TCMWriting<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     stage.SetMQL(FStageValue->text());
   }
   CCDeverir->aggregationPipelineFormUpdateStageControlFromMQL(FCSFormHandle, index);
@@ -1559,9 +1522,7 @@ void TAggregationPipelineDesignFrame::ShowBuilderExecute()
   QString reason;
   bool unreadable = false;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(handle);
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(handle);
     reason = BuilderRefusal(stage, TCCDeverir::getObjectType(handle));
     unreadable = !stage.GetParseMQLErrMsg().isEmpty();
   }
@@ -1610,9 +1571,7 @@ void TAggregationPipelineDesignFrame::OperatorChosen()
     return;
   QString current;
   {
-    TCMAggregationPipelineStage_MONGODB stage;
-    stage.setCCHandle(StageHandle(index));
-    const TCMReadAccess access(stage);
+    TCMReading<TCMAggregationPipelineStage_MONGODB> stage(StageHandle(index));
     current = stage.GetOp();
   }
   if (current == op)
@@ -1629,9 +1588,7 @@ void TAggregationPipelineDesignFrame::SourceCollectionChanged(const QString& tex
     return;
   QString old;
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadWriteAccess access(pipeline);
+    TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     old = pipeline.GetCollection();
     pipeline.SetCollection(text);
   }
@@ -1646,9 +1603,7 @@ void TAggregationPipelineDesignFrame::SampleModeChosen()
 {
   const int mode = FSampleModeBox->currentIndex() >= 0 ? FSampleModeBox->currentData().toInt() : 0;
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadWriteAccess access(pipeline);
+    TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     pipeline.SetSampleMode(TCMAggregationPipelineSampleMode(mode));
   }
   FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
@@ -1660,9 +1615,7 @@ void TAggregationPipelineDesignFrame::SampleSizeEdited()
   bool ok = false;
   const int size = FSampleSizeEdit->text().toInt(&ok);
   {
-    TCMAggregationPipeline_MONGODB pipeline;
-    pipeline.setCCHandle(FPipelineHandle);
-    const TCMReadWriteAccess access(pipeline);
+    TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
     pipeline.SetSampleSize(ok ? size : 0);
   }
   Changed();
@@ -1691,9 +1644,7 @@ bool TAggregationPipelineDesignFrame::ConfirmPreviewOptions()
   FSampleModeBox->setCurrentIndex(std::min(FSampleModeBox->findData(FSampleMode), FSampleModeBox->count() - 1));
   FSampleSizeEdit->setText(QString::number(FSampleSize));
   FSampleSizeEdit->setEnabled(FSampleModeBox->currentIndex() > 0);
-  TCMAggregationPipeline_MONGODB pipeline;
-  pipeline.setCCHandle(FPipelineHandle);
-  const TCMReadWriteAccess access(pipeline);
+  TCMWriting<TCMAggregationPipeline_MONGODB> pipeline(FPipelineHandle);
   pipeline.SetSampleMode(TCMAggregationPipelineSampleMode(FSampleMode));
   pipeline.SetSampleSize(FSampleSize);
   return true;

@@ -1,5 +1,6 @@
 #include "pipeline/PipelinePreviewPane.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditMenus.h"
@@ -138,11 +139,8 @@ QWidget* TPipelinePreviewPane::CreateViewButtons()
     {dvTree, u"btTreeView", u"BB2_TREE_VIEW", u"Tree View"},
     {dvJson, u"btJsonView", u"BB2_JSON_VIEW", u"JSON View"},
   };
-  auto* bar = new QWidget(this);
-  bar->setObjectName(u"plViewButtons"_s);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* bar = NewNamedPanel(this, u"plViewButtons"_s);
+  auto* row = NewRowLayout(bar);
   FViewButtons = new QButtonGroup(this);
   for (const TViewButton& each : buttons) {
     auto* button = new QToolButton(bar);

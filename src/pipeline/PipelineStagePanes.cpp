@@ -1,5 +1,6 @@
 #include "pipeline/PipelineStagePanes.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "theme/ThemePictureBinding.h"
 
@@ -44,11 +45,8 @@ constexpr int PaneLeastHeight = 170;
 TPipelineStagePanes::TPipelineStagePanes(QSplitter* stages, QWidget* sourcePreview, QWidget* buttonParent)
   : QObject(stages), FStages(stages), FSourcePreview(sourcePreview)
 {
-  FButtonBar = new QWidget(buttonParent);
-  FButtonBar->setObjectName(u"plExpandLayout"_s);
-  auto* layout = new QHBoxLayout(FButtonBar);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  FButtonBar = NewNamedPanel(buttonParent, u"plExpandLayout"_s);
+  auto* layout = NewRowLayout(FButtonBar);
   static constexpr std::array<const char16_t*, 3> actionNames{u"acShowLeftPanel", u"acShowBottomPanel",
                                                               u"acShowRightPanel"};
   static constexpr std::array<const char16_t*, 3> buttonNames{u"btLeftPanel", u"btBottomPanel", u"btRightPanel"};

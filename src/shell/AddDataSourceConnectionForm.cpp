@@ -1223,9 +1223,7 @@ void TChartsAddDataSourceConnectionForm::StartFileImport()
         const TCMReadWriteAccess access(wrapper);
         // The lists show the connection with the icon of the file it holds.
         wrapper.SetImportFileType(type);
-        TCMServerSettings_SQLITE settings;
-        settings.setCCHandle(wrapper.getServerSettings());
-        const TCMReadWriteAccess settingsAccess(settings);
+        TCMWriting<TCMServerSettings_SQLITE> settings(wrapper.getServerSettings());
         settings.SetString(skDatabaseFile, target);
       }
       *form = CCDeverir->createFormService(TCMFormType(65));
@@ -1252,9 +1250,7 @@ void TChartsAddDataSourceConnectionForm::FinishFileImport()
   // made up to be unique.
   if (const QString name = FImportFrame ? FImportFrame->FirstSourceName() : QString();
       !name.isEmpty() && FImportFileServer) {
-    TCMServer_SQLITE wrapper;
-    wrapper.setCCHandle(FImportFileServer);
-    const TCMReadWriteAccess access(wrapper);
+    TCMWriting<TCMServer_SQLITE> wrapper(FImportFileServer);
     wrapper.SetName(name);
   }
   AddImportedServer(FImportFileServer, [this] {

@@ -234,9 +234,7 @@ void TConnectionFormDatabases::LoadCustomList()
   TCMServerSettings& settings = *FHost.DatabasesSettings();
   const TCMReadAccess access(settings);
   for (uint32_t i = 0; i < settings.GetCustomDatabaseCount(); ++i) {
-    TCMServerSettingsCustomDbEntry entry;
-    entry.setCCHandle(settings.GetCustomDatabases(i));
-    const TCMReadAccess entryAccess(entry);
+    TCMReading<TCMServerSettingsCustomDbEntry> entry(settings.GetCustomDatabases(i));
     AddCustomDatabase(entry.GetName(), entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1)
                                          ? TCustomDbState::AutoOpen
                                          : TCustomDbState::Listed);
@@ -248,9 +246,7 @@ void TConnectionFormDatabases::LoadAttachedList()
   TCMServerSettings& settings = *FHost.DatabasesSettings();
   const TCMReadAccess access(settings);
   for (uint32_t i = 0; i < settings.GetAttachedDatabaseCount(); ++i) {
-    TCMServerSettingsAttachedDbEntry entry;
-    entry.setCCHandle(settings.GetAttachedDatabases(i));
-    const TCMReadAccess entryAccess(entry);
+    TCMReading<TCMServerSettingsAttachedDbEntry> entry(settings.GetAttachedDatabases(i));
     auto* row = new QTreeWidgetItem(FAttachedList);
     row->setText(0, entry.GetName());
     row->setText(1, entry.readString(TCMServerSettingsAttachedDbEntry::pnPath, -1));
@@ -302,9 +298,7 @@ void TConnectionFormDatabases::SaveAttachedList()
     QTreeWidgetItem* row = FAttachedList->topLevelItem(i);
     if (row->data(0, AttachedEntryRole).isValid())
       continue;
-    TCMServerSettingsAttachedDbEntry entry;
-    entry.setCCHandle(settings.AddAttachedDatabase());
-    const TCMReadWriteAccess entryAccess(entry);
+    TCMWriting<TCMServerSettingsAttachedDbEntry> entry(settings.AddAttachedDatabase());
     entry.SetName(row->text(0));
     entry.writeString(TCMServerSettingsAttachedDbEntry::pnPath, row->text(1), -1);
     if (!row->text(2).isEmpty()) {
@@ -330,9 +324,7 @@ void TConnectionFormDatabases::SaveCustomList()
     const TCustomDbState state = CustomDatabaseState(item);
     if (name.isEmpty() || state == TCustomDbState::Known)
       continue;
-    TCMServerSettingsCustomDbEntry entry;
-    entry.setCCHandle(settings.AddCustomDatabase());
-    const TCMReadWriteAccess entryAccess(entry);
+    TCMWriting<TCMServerSettingsCustomDbEntry> entry(settings.AddCustomDatabase());
     entry.SetName(name);
     entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, state == TCustomDbState::AutoOpen, -1);
   }

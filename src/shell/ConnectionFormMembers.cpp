@@ -206,9 +206,7 @@ void TConnectionFormMembers::Load(TCMServerSettings& settings)
   const QSignalBlocker blocker(FList);
   FList->setRowCount(0);
   for (uint32_t i = 0; i < settings.GetMemberListCount(); ++i) {
-    TCMServerSettingsMemberEntry entry;
-    entry.setCCHandle(settings.GetMemberEntry(i));
-    const TCMReadAccess entryAccess(entry);
+    TCMReading<TCMServerSettingsMemberEntry> entry(settings.GetMemberEntry(i));
     const uint32_t port = entry.readUInt(TCMServerSettingsMemberEntry::pnPort, -1);
     FList->insertRow(int(i));
     FList->setItem(int(i), MemberHostColumn,
@@ -227,9 +225,7 @@ void TConnectionFormMembers::Save(TCMServerSettings& settings, bool several)
     const QTableWidgetItem* port = FList->item(row, MemberPortColumn);
     if (!host || host->text().trimmed().isEmpty())
       continue;
-    TCMServerSettingsMemberEntry entry;
-    entry.setCCHandle(settings.AddMemberEntry());
-    const TCMReadWriteAccess entryAccess(entry);
+    TCMWriting<TCMServerSettingsMemberEntry> entry(settings.AddMemberEntry());
     entry.writeString(TCMServerSettingsMemberEntry::pnHostname, host->text().trimmed(), -1);
     entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port ? port->text().toUInt() : 0, -1);
   }

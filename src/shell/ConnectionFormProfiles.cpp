@@ -123,9 +123,7 @@ QString TConnectionFormProfiles::ProfileName(TDeverirHandle settings) const
     return {};
   if (MainSettings() == settings)
     return Translate(u"Main Profile"_s);
-  TCMServerSettings wrapper;
-  wrapper.setCCHandle(settings);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TCMServerSettings> wrapper(settings);
   return wrapper.GetName();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ConnectionURIPanel.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "editor/EEMemo.h"
 
@@ -45,8 +46,7 @@ QWidget* NewOverlayCard(TOverlayPanel* panel, const QString& name)
   panel->setObjectName(name);
   panel->SetAlpha(128);
   panel->SetColor(QApplication::palette().color(QPalette::Shadow));
-  auto* card = new QWidget(panel);
-  card->setObjectName(u"plMain"_s);
+  auto* card = NewNamedPanel(panel, u"plMain"_s);
   card->setAutoFillBackground(true);
   card->setBackgroundRole(QPalette::Base);
   return card;

@@ -171,9 +171,7 @@ void TConnectivityDiagnosis::WriteSettings(TDeverirHandle settings) const
   const TConnectivityTestSettings page = FReadSettings();
   bool portIsNumber = false;
   const uint32_t port = page.ProxyPort.trimmed().toUInt(&portIsNumber);
-  TCMQwsConnectivitySettings wrapper;
-  wrapper.setCCHandle(settings);
-  const TCMReadWriteAccess access(wrapper);
+  TCMWriting<TCMQwsConnectivitySettings> wrapper(settings);
   wrapper.SetUseProxy(page.UseProxy);
   wrapper.SetProxyType(page.Socks5 ? 1 : 0);
   wrapper.SetProxyHost(page.ProxyHost);

@@ -1,5 +1,6 @@
 #include "shell/ManageConnectionsForm.h"
 
+#include "core/FormRoutines.h"
 #include "shell/ManageConnectionsHost.h"
 
 #include "core/DeverirTheme.h"
@@ -163,9 +164,7 @@ void TManageConnectionsForm::BuildLayout()
   resize(680, 490);
   SetFitsScreenOnShow(true);
   setAutoFillBackground(true);
-  auto* formLayout = new QVBoxLayout(this);
-  formLayout->setContentsMargins(0, 0, 0, 0);
-  formLayout->setSpacing(0);
+  auto* formLayout = NewColumnLayout(this);
 
   plMain = new QWidget(this);
   Splitter1 = new QSplitter(Qt::Horizontal, plMain);
@@ -235,8 +234,7 @@ void TManageConnectionsForm::BuildLayout()
   Splitter1->setSizes({258, 422});
   Splitter1->setStretchFactor(1, 1);
 
-  plBottom = new QWidget(this);
-  plBottom->setObjectName(u"plBottom"_s);
+  plBottom = NewNamedPanel(this, u"plBottom"_s);
   plBottom->setFixedHeight(41);
   plBottom->setAutoFillBackground(true);
   PanelSeparator = new QWidget(plBottom);

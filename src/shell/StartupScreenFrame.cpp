@@ -4,6 +4,7 @@
 #include "core/CustomDropTarget.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
@@ -377,9 +378,7 @@ TStartupScreenFrame::~TStartupScreenFrame() = default;
 void TStartupScreenFrame::BuildControls()
 {
   resize(936, 679);
-  auto* frameLayout = new QVBoxLayout(this);
-  frameLayout->setContentsMargins(0, 0, 0, 0);
-  frameLayout->setSpacing(0);
+  auto* frameLayout = NewColumnLayout(this);
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setChildrenCollapsible(false);
   frameLayout->addWidget(splitter, 1);
@@ -508,9 +507,7 @@ void TStartupScreenFrame::BuildControls()
   rightLayout->addLayout(tabRow);
   plRightPages = new QStackedWidget(plRight);
   auto* plRightGeneral = new QWidget(plRightPages);
-  auto* generalLayout = new QVBoxLayout(plRightGeneral);
-  generalLayout->setContentsMargins(0, 0, 0, 0);
-  generalLayout->setSpacing(0);
+  auto* generalLayout = NewColumnLayout(plRightGeneral);
   FGeneralInfo = new TChartsObjectInfoFrame(plRightGeneral);
   FGeneralActivityLog = new TDeverirSyncActivityLog(plRightGeneral);
   FGeneralActivityLog->setObjectName(u"FGeneralActivityLog"_s);
@@ -1100,9 +1097,7 @@ void TStartupScreenFrame::NavigateBack()
 void TStartupScreenFrame::RefreshPath()
 {
   auto* bar = new QWidget;
-  auto* layout = new QHBoxLayout(bar);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewRowLayout(bar);
   const QList<TCMBase*>* path = GetCurrentViewPath();
   QStringList names;
   if (path)

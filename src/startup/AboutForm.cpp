@@ -1,6 +1,7 @@
 #include "startup/AboutForm.h"
 
 #include "icons/ImageControl.h"
+#include "icons/ImageRoutines.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include <QApplication>
@@ -16,9 +17,7 @@ namespace {
 // The credits button: a round badge in the picture's colours.
 QImage CreditsPicture(QSize size, qreal ratio)
 {
-  QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QImage picture = ClearImage(size, ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(QColor(0xF0, 0xF0, 0xF0));

@@ -1,6 +1,7 @@
 #include "theme/NotificationBar.h"
 
 #include "core/CopyToClipboardButton.h"
+#include "icons/ImageRoutines.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
@@ -55,9 +56,7 @@ TColor ThemeTextColor() { return ThemeColor(TThemeColor::Text); }
 // One frame of the loading indicator: a ring of twelve dots, brightest at the frame's angle.
 QPixmap LoadingFrame(int frame, int size, qreal ratio)
 {
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = ClearPixmap(QSize(size, size), ratio);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(size / 2.0, size / 2.0);

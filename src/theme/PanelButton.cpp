@@ -223,6 +223,20 @@ void TPanelButton::paintEvent(QPaintEvent* event)
   }
 }
 
+void TPanelButton::PaintOptionsFace(QPainter& painter, QRect r, const QColor& text)
+{
+  int iconWidth = 0;
+  if (!Bitmap.isNull()) {
+    const QRect icon(r.left() + 1, r.top() + 1, r.height() - 2, r.height() - 2);
+    painter.drawPixmap(icon, Bitmap);
+    iconWidth = icon.width();
+  }
+  if (!FCaption.isEmpty())
+    FitWidth(r.left() + iconWidth + fontMetrics().horizontalAdvance(FCaption) + 8);
+  PaintCaption(painter, QRect(r.left() + iconWidth, r.top(), r.width() - iconWidth - 2, r.height()), Qt::AlignRight,
+               text);
+}
+
 void TPanelButton::PaintDark(QPainter& painter, QRect r)
 {
   const QColor text = ColorRefToQColor(isEnabled() ? clDarkText : clDarkDisabledText);
@@ -230,16 +244,7 @@ void TPanelButton::PaintDark(QPainter& painter, QRect r)
   case pbtOptions: {
     const TColor face = FButtonState == pbsHot ? clDarkHover : FWarning ? WarningDark : clDarkWindow;
     painter.fillRect(r, ColorRefToQColor(face));
-    int iconWidth = 0;
-    if (!Bitmap.isNull()) {
-      const QRect icon(r.left() + 1, r.top() + 1, r.height() - 2, r.height() - 2);
-      painter.drawPixmap(icon, Bitmap);
-      iconWidth = icon.width();
-    }
-    if (!FCaption.isEmpty())
-      FitWidth(r.left() + iconWidth + fontMetrics().horizontalAdvance(FCaption) + 8);
-    PaintCaption(painter, QRect(r.left() + iconWidth, r.top(), r.width() - iconWidth - 2, r.height()), Qt::AlignRight,
-                 text);
+    PaintOptionsFace(painter, r, text);
     break;
   }
   case pbtComboBoxDown:
@@ -286,16 +291,7 @@ void TPanelButton::PaintLight(QPainter& painter, QRect r)
       pushBackground();
     else
       painter.fillRect(r, ColorRefToQColor(FWarning ? WarningLight : ColorToRGB(clWindow)));
-    int iconWidth = 0;
-    if (!Bitmap.isNull()) {
-      const QRect icon(r.left() + 1, r.top() + 1, r.height() - 2, r.height() - 2);
-      painter.drawPixmap(icon, Bitmap);
-      iconWidth = icon.width();
-    }
-    if (!FCaption.isEmpty())
-      FitWidth(r.left() + iconWidth + fontMetrics().horizontalAdvance(FCaption) + 8);
-    PaintCaption(painter, QRect(r.left() + iconWidth, r.top(), r.width() - iconWidth - 2, r.height()), Qt::AlignRight,
-                 text);
+    PaintOptionsFace(painter, r, text);
     break;
   }
   case pbtComboBoxDown: {

@@ -73,6 +73,8 @@ private:
   void PaintDark(QPainter& painter, QRect r);
   void PaintLight(QPainter& painter, QRect r);
   void PaintCaption(QPainter& painter, const QRect& r, int alignment, const QColor& color);
+  // The options face: the icon at the left, then the caption at the right; the button widens to fit it.
+  void PaintOptionsFace(QPainter& painter, QRect r, const QColor& text);
   void FitWidth(int width);
 
   QString FCaption;

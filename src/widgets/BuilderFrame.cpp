@@ -1,6 +1,7 @@
 #include "widgets/BuilderFrame.h"
 
 #include "core/ColorRoutines.h"
+#include "core/FormRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
 #include "theme/ThemedControls.h"
@@ -15,8 +16,7 @@ TBuilderFrame::TBuilderFrame(QWidget* parent) : QFrame(parent) {}
 
 QWidget* TBuilderFrame::MakeBottomBar(TNestedList* list)
 {
-  FPanelBottom = new QWidget(this);
-  FPanelBottom->setObjectName(u"PanelBottom"_s);
+  FPanelBottom = NewNamedPanel(this, u"PanelBottom"_s);
   FPanelBottom->setFixedHeight(ScaleValue(this, 30));
   auto* bottom = new QHBoxLayout(FPanelBottom);
   bottom->setContentsMargins(ScaleValue(this, 10), 0, ScaleValue(this, 6), 0);

@@ -1,5 +1,6 @@
 #include "widgets/ChartsInfoStatusPanel.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
@@ -54,9 +55,7 @@ TChartsInfoStatusPanel::TChartsInfoStatusPanel(QWidget* owner) : QWidget(owner) 
 QWidget* TChartsInfoStatusPanel::NewPanel(QWidget* parent)
 {
   auto* panel = new QWidget(parent);
-  auto* layout = new QHBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  NewRowLayout(panel);
   return panel;
 }
 
@@ -77,9 +76,7 @@ QToolButton* TChartsInfoStatusPanel::NewTool(QWidget* parent, const QString& cap
 
 void TChartsInfoStatusPanel::SetupControls()
 {
-  FLayout = new QHBoxLayout(this);
-  FLayout->setContentsMargins(0, 0, 0, 0);
-  FLayout->setSpacing(0);
+  FLayout = NewRowLayout(this);
   FLeftPaddingPanel = NewPanel(this);
   FLeftPaddingPanel->setFixedWidth(8);
   FWarningPanel = NewPanel(this);

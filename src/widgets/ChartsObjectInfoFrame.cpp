@@ -1,5 +1,6 @@
 #include "widgets/ChartsObjectInfoFrame.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
@@ -66,9 +67,7 @@ TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
   sbContent->setWidgetResizable(true);
   sbContent->verticalScrollBar()->setSingleStep(80);
   sbContent->viewport()->installEventFilter(this);
-  auto* contentLayout = new QVBoxLayout(plContent);
-  contentLayout->setContentsMargins(0, 0, 0, 0);
-  contentLayout->setSpacing(0);
+  auto* contentLayout = NewColumnLayout(plContent);
   contentLayout->addWidget(plMargin);
   contentLayout->addWidget(plObjectInfo);
   contentLayout->addStretch();
@@ -554,17 +553,7 @@ QStringList TChartsObjectInfoFrame::Captions() const
   return captions;
 }
 
-QStringList TChartsObjectInfoFrame::Values() const
-{
-  QStringList values;
-  for (const QWidget* value : FValues) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(value))
-      values.append(edit->text());
-    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(value))
-      values.append(memo->toPlainText());
-  }
-  return values;
-}
+QStringList TChartsObjectInfoFrame::Values() const { return EditTexts(FValues); }
 
 int TChartsObjectInfoFrame::RowsHeight() const
 {

@@ -37,15 +37,11 @@ struct TRightClickEntry {
 
 QList<TRightClickEntry> ReadRightClickEntries(TDeverirHandle context)
 {
-  TCMChartsRightClickMenuContext menu;
-  menu.setCCHandle(context);
-  const TCMReadAccess access(menu);
+  TCMReading<TCMChartsRightClickMenuContext> menu(context);
   QList<TRightClickEntry> entries;
   const uint32_t count = menu.ActionsCount();
   for (uint32_t index = 0; index < count; ++index) {
-    TCMChartsRightClickMenuAction action;
-    action.setCCHandle(menu.GetAction(index));
-    const TCMReadAccess actionAccess(action);
+    TCMReading<TCMChartsRightClickMenuAction> action(menu.GetAction(index));
     entries.append({action.CCHandle(), action.Description(), action.Indent(), action.Checked()});
   }
   return entries;

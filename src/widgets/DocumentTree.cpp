@@ -4,6 +4,7 @@
 #include "DateTimeFormat.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/MessageBoxes.h"
 #include "core/SizeDateTexts.h"
@@ -515,9 +516,7 @@ TTreeViewEditor::TTreeViewEditor(QWidget* parent)
 {
   setObjectName(u"TreeViewEditorPanel"_s);
   FMemo->setObjectName(u"TreeViewEditor"_s);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewRowLayout(this);
   layout->addWidget(FMemo, 1);
   layout->addWidget(FExternalEditButtonPanel);
   FExternalEditButtonPanel->setObjectName(u"ExternalEditButtonPanel"_s);

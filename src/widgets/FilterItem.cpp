@@ -73,9 +73,7 @@ void TFilterItem::ConvertOperands(QString (*convert)(const QString&))
 
 void TFilterItem::LoadFromHandle(TDeverirHandle filterHandle)
 {
-  TCMFilter filter;
-  filter.setCCHandle(filterHandle);
-  const TCMReadAccess access(filter);
+  TCMReading<TCMFilter> filter(filterHandle);
   Value1 = filter.readString(TCMFilter::pnValue1, -1);
   Value2 = filter.readString(TCMFilter::pnValue2, -1);
   FilterCriteria = filter.readInt(TCMFilter::pnCriteria, -1);
@@ -100,9 +98,7 @@ void TFilterItem::LoadFromHandle(TDeverirHandle filterHandle)
 
 void TFilterItem::SaveToHandle(TDeverirHandle filterHandle)
 {
-  TCMFilter filter;
-  filter.setCCHandle(filterHandle);
-  const TCMReadWriteAccess access(filter);
+  TCMWriting<TCMFilter> filter(filterHandle);
   ConvertOperands(&DelocalizeNumberText);
   filter.writeString(TCMFilter::pnValue1, Value1, -1);
   filter.writeString(TCMFilter::pnValue2, Value2, -1);

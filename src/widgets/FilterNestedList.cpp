@@ -230,9 +230,7 @@ void TFilterNestedList::LoadListDataFromHandle(TDeverirHandle filtersHandle)
 {
   TFilterItems items;
   if (filtersHandle) {
-    TCMFilters filters;
-    filters.setCCHandle(filtersHandle);
-    const TCMReadAccess access(filters);
+    TCMReading<TCMFilters> filters(filtersHandle);
     const uint32_t count = filters.FiltersCount();
     for (uint32_t i = 0; i < count; ++i) {
       auto item = std::make_unique<TFilterItem>();
@@ -273,9 +271,7 @@ void TFilterNestedList::SaveListDataToHandle(TDeverirHandle filtersHandle)
 {
   if (!filtersHandle)
     return;
-  TCMFilters filters;
-  filters.setCCHandle(filtersHandle);
-  const TCMReadWriteAccess access(filters);
+  TCMWriting<TCMFilters> filters(filtersHandle);
   filters.removeAllFilters();
   FAppliedFilteredFields.clear();
   for (int i = 0; i < RootNode()->ChildNodesCount(); ++i) {

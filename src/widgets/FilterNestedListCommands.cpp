@@ -331,9 +331,7 @@ void TFilterNestedList::WithTemporaryFilters(const std::vector<const TFilterNest
   if (!instance)
     return;
   {
-    TCMFilters filters;
-    filters.setCCHandle(instance);
-    const TCMReadWriteAccess access(filters);
+    TCMWriting<TCMFilters> filters(instance);
     for (const TFilterNestedListDataNode* node : nodes) {
       TFilterItem item;
       item.LoadFromDataNode(*node);

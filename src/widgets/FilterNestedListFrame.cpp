@@ -2,6 +2,7 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
@@ -49,9 +50,7 @@ QWidget* MakeBar(QWidget* parent, int height)
 TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(parent)
 {
   setObjectName(u"FilterNestedListFrame"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
 
   FPanelTop = MakeBar(this, 30);
   FPanelTop->hide();
@@ -94,8 +93,7 @@ TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(
   FFilterNestedList->ParentFrame = this;
   FFilterNestedList->ObtainParentFormID = [this] { return ParentFormID; };
   layout->addWidget(FFilterNestedList, 1);
-  FEEPanel = new QWidget(this);
-  FEEPanel->setObjectName(u"FEEPanel"_s);
+  FEEPanel = NewNamedPanel(this, u"FEEPanel"_s);
   FEEPanel->hide();
   layout->addWidget(FEEPanel, 1);
 

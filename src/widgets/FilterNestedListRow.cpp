@@ -557,9 +557,7 @@ QString TFilterNestedListRow::ObtainConditionScript() const
     return {};
   QString script;
   {
-    TCMFilters filters;
-    filters.setCCHandle(instance);
-    const TCMReadWriteAccess access(filters);
+    TCMWriting<TCMFilters> filters(instance);
     TFilterItem item;
     item.LoadFromDataNode(*FilterNode());
     const TDeverirHandle filter = filters.addNewFilter();
@@ -581,9 +579,7 @@ bool TFilterNestedListRow::LoadConditionFromScript(const QString& script)
   TFilterItem item;
   bool single = false;
   {
-    TCMFilters filters;
-    filters.setCCHandle(instance);
-    const TCMReadAccess access(filters);
+    TCMReading<TCMFilters> filters(instance);
     single = filters.FiltersCount() == 1;
     if (single)
       item.LoadFromHandle(filters.GetFilter(0));

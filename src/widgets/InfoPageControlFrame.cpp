@@ -2,6 +2,7 @@
 
 #include "core/CopyToClipboardButton.h"
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
@@ -86,9 +87,7 @@ TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
       PanelSectionHeader(new QWidget(this)), SectionHeaderLabel(new QLabel(PanelSectionHeader)),
       FPageHost(new QWidget(this))
 {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   auto* tabs = new QHBoxLayout(PanelTop);
   tabs->setContentsMargins(0, 4, 0, 4);
   tabs->addStretch(1);

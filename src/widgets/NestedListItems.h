@@ -14,14 +14,10 @@ QList<TItem> ReadNestedItems(TDeverirHandle listHandle, uint32_t (TListObject::*
   QList<TItem> items;
   if (!listHandle)
     return items;
-  TListObject list;
-  list.setCCHandle(listHandle);
-  const TCMReadAccess access(list);
+  TCMReading<TListObject> list(listHandle);
   const uint32_t total = (list.*count)();
   for (uint32_t i = 0; i < total; ++i) {
-    TItemObject object;
-    object.setCCHandle((list.*itemAt)(int32_t(i)));
-    const TCMReadAccess itemAccess(object);
+    TCMReading<TItemObject> object((list.*itemAt)(int32_t(i)));
     items.append(read(object));
   }
   return items;
@@ -32,14 +28,10 @@ template <class TListObject, class TItemObject, class TItem, class TWrite>
 void WriteNestedItems(TDeverirHandle listHandle, const QList<TItem>& items, void (TListObject::*clear)(),
                       TDeverirHandle (TListObject::*append)(int32_t), TWrite write)
 {
-  TListObject list;
-  list.setCCHandle(listHandle);
-  const TCMReadWriteAccess access(list);
+  TCMWriting<TListObject> list(listHandle);
   (list.*clear)();
   for (const TItem& item : items) {
-    TItemObject object;
-    object.setCCHandle((list.*append)(-1));
-    const TCMReadWriteAccess itemAccess(object);
+    TCMWriting<TItemObject> object((list.*append)(-1));
     write(object, item);
   }
 }

@@ -1,6 +1,7 @@
 #include "widgets/OrvantaGeneralInfoFrame.h"
 
 #include "core/ColorRoutines.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "icons/ResourceImages.h"
 #include "widgets/ChartsObjectInfoFrame.h"
@@ -71,9 +72,7 @@ TOrvantaGeneralInfoFrame::TOrvantaGeneralInfoFrame(QWidget* parent)
       plGeneralClient(MakePanel(this, 0)), FGeneralRefreshDataButton(new QToolButton(plGeneralTitle))
 {
   resize(280, 400);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   plGeneralTop->setObjectName(u"plGeneralTop"_s);
   plGeneralBorder->setObjectName(u"plGeneralBorder"_s);
   plGeneralTitle->setObjectName(u"plGeneralTitle"_s);

@@ -1,5 +1,6 @@
 #include "widgets/PopupEdit.h"
 
+#include "core/FormRoutines.h"
 #include "forms/VTFilterFrame.h"
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
@@ -48,9 +49,7 @@ TPopupEditForm::TPopupEditForm(QWidget* owner) : TPopupForm(owner)
   buttons->setContentsMargins(GetScaledValue(3), GetScaledValue(7), GetScaledValue(6), GetScaledValue(8));
   buttons->setSpacing(GetScaledValue(6));
   FPanelButton2 = new QWidget(FPanelBottom);
-  auto* moves = new QHBoxLayout(FPanelButton2);
-  moves->setContentsMargins(0, 0, 0, 0);
-  moves->setSpacing(0);
+  auto* moves = NewRowLayout(FPanelButton2);
   btUp = new QToolButton(FPanelButton2);
   btUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
   btDown = new QToolButton(FPanelButton2);

@@ -1,5 +1,6 @@
 #include "widgets/ProjectionNestedListFrame.h"
 
+#include "core/FormRoutines.h"
 #include "model/CMProjections.h"
 #include "theme/ThemePalette.h"
 
@@ -13,11 +14,8 @@ using namespace Qt::StringLiterals;
 TProjectionNestedListFrame::TProjectionNestedListFrame(QWidget* parent) : TBuilderFrame(parent)
 {
   setObjectName(u"ProjectionNestedListFrame"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  FPanelTop = new QWidget(this);
-  FPanelTop->setObjectName(u"PanelTop"_s);
+  auto* layout = NewColumnLayout(this);
+  FPanelTop = NewNamedPanel(this, u"PanelTop"_s);
   FPanelTop->setFixedHeight(ScaleValue(this, 26));
   auto* top = new QHBoxLayout(FPanelTop);
   top->setContentsMargins(ScaleValue(this, 14), ScaleValue(this, 3), 0, 0);
@@ -77,9 +75,7 @@ void TProjectionNestedListFrame::PrepareShow(TDeverirHandle projectionHandle)
   bool exclude = false;
   bool excludeId = false;
   if (projectionHandle) {
-    TCMProjections projections;
-    projections.setCCHandle(projectionHandle);
-    const TCMReadAccess access(projections);
+    TCMReading<TCMProjections> projections(projectionHandle);
     exclude = projections.ProjectionType() == ProjectionTypeExclude;
     excludeId = projections.ExcludeUnderScoreID();
   }
@@ -91,9 +87,7 @@ void TProjectionNestedListFrame::PrepareShow(TDeverirHandle projectionHandle)
 void TProjectionNestedListFrame::SaveProjections(bool markFieldsProjected)
 {
   if (const TDeverirHandle handle = FProjectionNestedList->ProjectionHandle) {
-    TCMProjections projections;
-    projections.setCCHandle(handle);
-    const TCMReadWriteAccess access(projections);
+    TCMWriting<TCMProjections> projections(handle);
     if (rbInclude->isChecked() || rbExclude->isChecked())
       projections.SetProjectionType(rbInclude->isChecked() ? ProjectionTypeInclude : ProjectionTypeExclude);
     projections.SetExcludeUnderScoreID(cbExcludeUnderScoreID->isChecked());

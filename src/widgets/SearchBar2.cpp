@@ -1,6 +1,7 @@
 #include "widgets/SearchBar2.h"
 
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/BaseForm.h"
@@ -227,9 +228,7 @@ void TSearchBar2Frame::SetupLayout()
 {
   const int h = ScaleValue(this, SearchBarRowHeight);
   const int g = ScaleValue(this, SearchBarGap);
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
-  frame->setSpacing(0);
+  auto* frame = NewColumnLayout(this);
   PanelSeparator->setFixedHeight(1);
   frame->addWidget(PanelSeparator);
   frame->addWidget(PanelFind);

@@ -1,6 +1,7 @@
 #include "widgets/SearchBarMini.h"
 
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/ImageLoadFunctions.h"
@@ -28,9 +29,7 @@ TSearchBarMiniFrame::TSearchBarMiniFrame(QWidget* parent) : QFrame(parent)
   btFindNext->setToolTip(Translate(QStringLiteral("Next")));
   btClose->setToolTip(Translate(QStringLiteral("Close")));
 
-  auto* frame = new QVBoxLayout(this);
-  frame->setContentsMargins(0, 0, 0, 0);
-  frame->setSpacing(0);
+  auto* frame = NewColumnLayout(this);
   frame->addWidget(PanelSeparator);
   frame->addWidget(PanelFindMini);
   auto* row = new QHBoxLayout(PanelFindMini);

@@ -1,5 +1,6 @@
 #include "widgets/SortNestedListFrame.h"
 
+#include "core/FormRoutines.h"
 #include "theme/ThemePalette.h"
 
 #include <QVBoxLayout>
@@ -9,9 +10,7 @@ using namespace Qt::StringLiterals;
 TSortNestedListFrame::TSortNestedListFrame(QWidget* parent) : TBuilderFrame(parent)
 {
   setObjectName(u"SortNestedListFrame"_s);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   FSortNestedList = new TSortNestedList(this);
   FSortNestedList->ParentFrame = this;
   layout->addWidget(FSortNestedList, 1);

@@ -226,9 +226,7 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FDashboardHandle));
   PreparePropertyPanel();
   {
-    TCMChartsDashboard shown;
-    shown.setCCHandle(FDashboardHandle);
-    const TCMReadAccess access(shown);
+    TCMReading<TCMChartsDashboard> shown(FDashboardHandle);
     // Nothing to read again: no refresh offered.
     FRefreshOffered = shown.HasLiveDataSources();
     btRefresh->setVisible(FRefreshOffered);
@@ -270,9 +268,7 @@ void TChartsDashboardDesignForm::PreparePropertyPanel()
 {
   TDeverirHandle root = 0;
   {
-    TCMChartsDashboard dashboard;
-    dashboard.setCCHandle(FDashboardHandle);
-    const TCMReadAccess access(dashboard);
+    TCMReading<TCMChartsDashboard> dashboard(FDashboardHandle);
     root = dashboard.PropertiesScrollBox();
   }
   if (!root)
@@ -832,9 +828,7 @@ QString TChartsDashboardDesignForm::RefreshTimeHint(int64_t updateTime, const QD
 
 TDeverirHandle TChartsDashboardDesignForm::GetShortCutVariant()
 {
-  TCMChartsDashboard dashboard;
-  dashboard.setCCHandle(FDashboardHandle);
-  const TCMReadAccess access(dashboard);
+  TCMReading<TCMChartsDashboard> dashboard(FDashboardHandle);
   return dashboard.ShortCutVariant();
 }
 

@@ -430,9 +430,7 @@ void TChartsDashboardDesignForm::FillAutoRefreshMenu(const TStringItems& types)
 
 void TChartsDashboardDesignForm::LoadIntervalRefreshConfig()
 {
-  TCMChartsDashboard dashboard;
-  dashboard.setCCHandle(FDashboardHandle);
-  const TCMReadAccess access(dashboard);
+  TCMReading<TCMChartsDashboard> dashboard(FDashboardHandle);
   TCMChartsIntervalRefreshConfig config;
   config.setCCHandle(dashboard.IntervalRefreshConfig());
   if (config.CCHandle() == 0)

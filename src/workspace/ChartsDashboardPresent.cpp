@@ -42,9 +42,7 @@ void StartWorker(std::function<void()> work)
 // The keyboard-shortcut sheet the core library keeps with a presented dashboard.
 TDeverirHandle PresentedShortCutVariant(TDeverirHandle dashboardHandle)
 {
-  TCMChartsDashboard dashboard;
-  dashboard.setCCHandle(dashboardHandle);
-  const TCMReadAccess access(dashboard);
+  TCMReading<TCMChartsDashboard> dashboard(dashboardHandle);
   return dashboard.ShortCutVariant();
 }
 

@@ -3,6 +3,7 @@
 #include "controls/ControlFrame.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/MainThreadSteps.h"
@@ -20,15 +21,13 @@ using namespace Qt::StringLiterals;
 TChartsParameterForm::TChartsParameterForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"ChartsParameterForm"_s);
-  plClient = new QWidget(this);
-  plClient->setObjectName(u"plClient"_s);
+  plClient = NewNamedPanel(this, u"plClient"_s);
   FControlFrame = new TControlFrame(plClient);
   FControlFrame->ParentFormID = FormID();
   auto* client = new QVBoxLayout(plClient);
   client->setContentsMargins(0, 0, 0, 0);
   client->addWidget(FControlFrame);
-  plBottom = new QWidget(this);
-  plBottom->setObjectName(u"plBottom"_s);
+  plBottom = NewNamedPanel(this, u"plBottom"_s);
   plBottom->setFixedHeight(GetScaledValue(41));
   btOK = new QPushButton(Translate(u"OK"_s), plBottom);
   btOK->setDefault(true);
@@ -39,9 +38,7 @@ TChartsParameterForm::TChartsParameterForm(QWidget* owner) : TBaseForm(owner)
   bottom->addStretch(1);
   bottom->addWidget(btOK);
   bottom->addWidget(btCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   layout->addWidget(plClient, 1);
   layout->addWidget(plBottom);
   resize(GetScaledValue(500), GetScaledValue(50) + plBottom->height());
@@ -96,9 +93,7 @@ void TChartsParameterForm::PrepareShow(TDeverirHandle CSFormHandle, TDeverirHand
     FControlFrame->prepareShow(panel);
   QString name;
   if (FNewParameterHandle) {
-    TCMChartsParameter copy;
-    copy.setCCHandle(FNewParameterHandle);
-    const TCMReadAccess access(copy);
+    TCMReading<TCMChartsParameter> copy(FNewParameterHandle);
     name = copy.GetName();
   }
   if (!ParameterHandle)

@@ -186,9 +186,7 @@ private:
 template <typename TWrapper, typename TRead>
 void ReadWrapper(TDeverirHandle handle, TRead read)
 {
-  TWrapper wrapper;
-  wrapper.setCCHandle(handle);
-  const TCMReadAccess access(wrapper);
+  TCMReading<TWrapper> wrapper(handle);
   read(wrapper);
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceBottomBars.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "platform/DeverirRegistryStore.h"
@@ -16,9 +17,7 @@ TChartsWorkspaceBottomBars::TChartsWorkspaceBottomBars(QWidget* container)
       plNotificationBarFileGone(new QWidget(container)), plNotificationBarCompatibleForViewer(new QWidget(container)),
       plNotificationBarSettings(new QWidget(container))
 {
-  auto* layout = new QVBoxLayout(container);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(container);
   plNotificationBarReload->setObjectName(u"plNotificationBarReload"_s);
   plNotificationBarFileGone->setObjectName(u"plNotificationBarFileGone"_s);
   plNotificationBarCompatibleForViewer->setObjectName(u"plNotificationBarCompatibleForViewer"_s);

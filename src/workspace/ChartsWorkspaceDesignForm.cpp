@@ -1,4 +1,5 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "core/FormRoutines.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "core/CommandLineRoutines.h"
@@ -141,13 +142,10 @@ void TChartsWorkspaceDesignForm::FormCreate()
   FIconIndex = 42;
   ClearAskTexts();
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewColumnLayout(this);
   CreateActions();
 
-  plLoading = new QWidget(this);
-  plLoading->setObjectName(u"plLoading"_s);
+  plLoading = NewNamedPanel(this, u"plLoading"_s);
   laLoading = new QLabel(plLoading);
   laLoading->setAlignment(Qt::AlignCenter);
   auto* imgLoading = new QLabel(plLoading);
@@ -164,8 +162,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   plLoading->hide();
   layout->addWidget(plLoading, 1);
 
-  plStartup = new QWidget(this);
-  plStartup->setObjectName(u"plStartup"_s);
+  plStartup = NewNamedPanel(this, u"plStartup"_s);
   layout->addWidget(plStartup, 1);
   CreateStartupScreen();
 
@@ -177,8 +174,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   layout->setMenuBar(FMenus->MenuBar());
   FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 
-  auto* plNotificationBarContainer = new QWidget(this);
-  plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
+  auto* plNotificationBarContainer = NewNamedPanel(this, u"plNotificationBarContainer"_s);
   FBottomBars = new TChartsWorkspaceBottomBars(plNotificationBarContainer);
   connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, FOpening, &TChartsWorkspaceOpening::Reload);
   // The file bars speak of the workspace that is open: they go when it is closed or read again.
@@ -781,11 +777,8 @@ QAction* TChartsWorkspaceDesignForm::Action(TWindowAction action) const { return
 
 void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 {
-  plMain = new QWidget(this);
-  plMain->setObjectName(u"plMain"_s);
-  auto* mainLayout = new QVBoxLayout(plMain);
-  mainLayout->setContentsMargins(0, 0, 0, 0);
-  mainLayout->setSpacing(0);
+  plMain = NewNamedPanel(this, u"plMain"_s);
+  auto* mainLayout = NewColumnLayout(plMain);
   spRight = new TChartsNarrowSplitter(Qt::Horizontal, plMain);
   spRight->setObjectName(u"spRight"_s);
   FTabs = new TChartsWorkspaceTabs(this, plMain, spRight, FDesignerHost);
@@ -812,8 +805,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
       laStatus->setText(text);
   });
 
-  plRight = new QWidget(spRight);
-  plRight->setObjectName(u"plRight"_s);
+  plRight = NewNamedPanel(spRight, u"plRight"_s);
   plRight->setMinimumWidth(GetScaledValue(RightPaneMinimumWidth));
   CreateInfoPane();
   spRight->addWidget(FTabs->DockHost());

@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceGuideline.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "theme/ColorButton.h"
 #include "theme/ThemePalette.h"
@@ -103,11 +104,8 @@ QWidget* TChartsWorkspaceGuideline::CreateSteps()
 // The sample's picture with its Open button centred under it, touching its bottom edge.
 QWidget* TChartsWorkspaceGuideline::CreateSample()
 {
-  auto* sample = new QWidget(this);
-  sample->setObjectName(u"plGuideline2"_s);
-  auto* column = new QVBoxLayout(sample);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* sample = NewNamedPanel(this, u"plGuideline2"_s);
+  auto* column = NewColumnLayout(sample);
   QLabel* title =
     GuideLabel(u"laViewSampleWorkspaceTitle"_s, Translate(u"Or view our sample workspace"_s), sample, TitlePointSize);
   QuietTitle(title);

@@ -1,4 +1,5 @@
 #include "workspace/ChartsWorkspaceObjectList.h"
+#include "core/FormRoutines.h"
 #include "workspace/ChartsWorkspaceParts.h"
 
 #include "core/DeverirThreadCenter.h"
@@ -117,11 +118,8 @@ TChartsWorkspaceObjectList::TChartsWorkspaceObjectList(QWidget* container, TLibc
     : QObject(container), FWindow(window), FService([window] { return window->CSFormHandle(); }),
       FLvMainColumnItems(BuildLvMainColumnItems())
 {
-  auto* layout = new QVBoxLayout(container);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* header = new QWidget(container);
-  header->setObjectName(u"plHeaderView"_s);
+  auto* layout = NewColumnLayout(container);
+  auto* header = NewNamedPanel(container, u"plHeaderView"_s);
   layout->addWidget(header);
   CreateHeader(header);
   CreateViews(container);

@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
+#include "core/FormRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "forms/Dock2Form.h"
@@ -52,17 +53,14 @@ QString CloudBadgeImageName(int badgeNumber)
 TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window) : QWidget(window)
 {
   setObjectName(u"plQSYUserInfo"_s);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = NewRowLayout(this);
   laCloudDesc = new QLabel(this);
   laCloudDesc->setObjectName(u"laCloudDesc"_s);
   laCloudDesc->setTextFormat(Qt::PlainText);
   laCloudDesc->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
   layout->addWidget(laCloudDesc);
   layout->addSpacing(SpaceWidth);
-  plUserAvator = new QWidget(this);
-  plUserAvator->setObjectName(u"plUserAvator"_s);
+  plUserAvator = NewNamedPanel(this, u"plUserAvator"_s);
   plUserAvator->setFixedSize(AvatarSize + SpaceWidth, AvatarSize + SpaceWidth);
   imgUserAvatar = new QLabel(plUserAvator);
   imgUserAvatar->setObjectName(u"imgUserAvatar"_s);

@@ -1,5 +1,6 @@
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "theme/ThemedButton.h"
@@ -23,8 +24,7 @@ TCustomIntervalRefreshPopupEditForm::TCustomIntervalRefreshPopupEditForm(QWidget
   cbCustomIntervalUnit = new TComboBox(this);
   cbCustomIntervalUnit->setObjectName(u"cbCustomIntervalUnit"_s);
   cbCustomIntervalUnit->setEditable(false);
-  PanelBottom = new QWidget(this);
-  PanelBottom->setObjectName(u"PanelBottom"_s);
+  PanelBottom = NewNamedPanel(this, u"PanelBottom"_s);
   btOK = new TButton(Translate(u"OK"_s), PanelBottom);
   btOK->setObjectName(u"btOK"_s);
   btOK->setDefault(true);

@@ -2,6 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
@@ -64,12 +65,9 @@ TCMChartsDashboardSortType StoredSortType()
 
 TDashboardChartListPane::TDashboardChartListPane(QWidget* parent) : QWidget(parent), FSortType(StoredSortType())
 {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = NewColumnLayout(this);
 
-  plFilter = new QWidget(this);
-  plFilter->setObjectName(u"plChartListFilter"_s);
+  plFilter = NewNamedPanel(this, u"plChartListFilter"_s);
   auto* bar = new QHBoxLayout(plFilter);
   bar->setContentsMargins(8, 2, 8, 2);
   btChartKind = NewFilterButton(u"btChartKind"_s);

@@ -4,6 +4,7 @@
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "icons/ImageControl.h"
+#include "icons/ImageRoutines.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/UsageDataTermsForm.h"
 #include "theme/ThemeStyle.h"
@@ -87,9 +88,7 @@ void PaintWindowPreview(QPainter& painter, const QRect& area, bool dark)
 // "usage" and "finish".
 QImage WelcomePicture(const QString& name, bool dark, QSize size, qreal ratio)
 {
-  QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  QImage picture = ClearImage(size, ratio);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect area(QPoint(0, 0), size);
