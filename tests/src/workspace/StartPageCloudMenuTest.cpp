@@ -710,8 +710,8 @@ TEST_F(StartPageCloudGroups, DeleteGroupAsksAndLeavesItsWorkspacesInTheProject)
       }
       ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
       if (!dialog.ckConfirm->isHidden())
-        Click(dialog.ckConfirm);
-      Click(dialog.btOK);
+        ClickMiddle(dialog.ckConfirm);
+      ClickMiddle(dialog.btOK);
     });
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Group"_s));
     const QStringList listed = confirm ? QStringList{u"Regional Sales"_s} : QStringList{u"Archive"_s};
