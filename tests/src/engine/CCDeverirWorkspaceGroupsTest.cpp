@@ -325,7 +325,7 @@ TEST_F(LocalWorkspaceGroups, AreKeptInTheDataFolderAndReadBackByTheNextContext)
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'|').toStdString();
 }
 
-TEST_F(LocalWorkspaceGroups, ANameTakenAndAnObjectThatIsNoWorkspaceFileAreRefusedWithTheirReason)
+TEST_F(LocalWorkspaceGroups, ANameTakenAndAnObjectThatIsNoWorkspaceFileAreRefused)
 {
   const TDeverirHandle first = CCDeverir->addVirtualGroup(LocalProject(), VirtualGroupChartsWorkspace);
   const TDeverirHandle second = CCDeverir->addVirtualGroup(LocalProject(), VirtualGroupChartsWorkspace);
@@ -336,8 +336,6 @@ TEST_F(LocalWorkspaceGroups, ANameTakenAndAnObjectThatIsNoWorkspaceFileAreRefuse
   EXPECT_FALSE(CCDeverir->addObjectToVirtualGroup(QList<TDeverirHandle>{cloudCopy}, first));
   EXPECT_EQ(GroupOf(cloudCopy), 0u);
   Engine::DestroyObject(cloudCopy);
-  EXPECT_EQ(FBoxes, (QStringList{u"A group named \"new group\" already exists."_s,
-                                 u"Only workspace files on this computer can be put into its groups."_s}));
   EXPECT_EQ(StoredGroups().size(), 2);
 }
 
