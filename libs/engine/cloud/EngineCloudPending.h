@@ -1,6 +1,6 @@
 // Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
-// cloud project (a connection's settings, a charts workspace's name, an object of a kind another
-// wing told, such as a snippet or a saved AI Action) is kept here until the service took it. A change
+// cloud project (a connection's settings, a snippet, a charts workspace's name, an object of a kind
+// another wing told, such as a saved AI Action) is kept here until the service took it. A change
 // that cannot be sent now (no answer, the service down) stays pending and goes with the next
 // upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
 // service refuses because its object moved on there (the upload's base revision is not the
@@ -53,22 +53,16 @@ struct TCloudSyncProps {
 // A kind of object of a cloud project kept here besides connections and charts workspaces, told
 // by the wing that owns its objects: its kind text on the service, its object type, its
 // properties, and how an object takes a version's name and content (the service's, or the local
-// one kept), false with the reason as the thread's last cloud error when it cannot. A new local
-// object of the kind is a new child of the project's list that takes its content so. The sync
-// brings such objects down (EngineCloudSync.h).
+// one kept). The sync brings such objects down (EngineCloudSync.h).
 struct TCloudSyncKind {
   QString Kind;
   int32_t ObjectType = 0;
   TCloudSyncProps Props{};
-  bool (*TakeContent)(TDeverirHandle object, const QString& name, const QByteArray& content) = nullptr;
+  void (*TakeContent)(TDeverirHandle object, const QString& name, const QByteArray& content) = nullptr;
 };
 // Kinds are told once, before any object of theirs is kept (at the owning wing's load).
 void RegisterCloudSyncKind(const TCloudSyncKind& kind);
 QList<const TCloudSyncKind*> CloudSyncKinds();
-// A new object of the kind in the project's list with the name and content; nil, with nothing
-// left in the list, when the object cannot take them.
-TDeverirHandle NewCloudSyncObject(TDeverirHandle project, const TCloudSyncKind& kind, const QString& name,
-                                  const QByteArray& content);
 // The object's kind when it is of a told kind and lies in a cloud project.
 const TCloudSyncKind* CloudSyncKindOfObject(TDeverirHandle object);
 // Keeps the local version of an object of a told kind (its name, and its content as the service keeps it) as a
@@ -94,6 +88,9 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
 // Keeps the saved connection of a cloud project as a pending change (or, when it is in conflict,
 // as the conflict's local version) and uploads what is pending when the account is signed in.
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
+// Keeps the saved snippet of a cloud project (its snippet file's text) as KeepCloudConnectionChange
+// keeps a connection.
+void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet);
 // Keeps a cloud charts workspace's new name (its local name at once) as a pending change, uploaded
 // as KeepCloudConnectionChange's is; false, with the reason as the thread's last cloud error, for
 // a workspace of no cloud project.

@@ -88,43 +88,7 @@ int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeve
   return CC_DESIGN_FORM_SAVE_FAILED;
 }
 
-// An edited snippet of a cloud project waits for upload as its snippet file's text.
-void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet)
-{
-  const TSnippetValues values = ReadSnippetValues(snippet);
-  KeepCloudObjectChange(context, snippet, values.Name, SnippetFileText(values));
-}
-
-// The snippet and its file take a version's name and file text.
-bool TakeCloudSnippetContent(TDeverirHandle snippet, const QString& name, const QByteArray& content)
-{
-  TSnippetValues values;
-  QString error;
-  if (!ParseSnippetFile(content, values, error)) {
-    SetLastCloudErrorTicket(
-      FileCloudError(u"The cloud service's version of the snippet \"%1\" cannot be read: %2"_s.arg(name, error)));
-    return false;
-  }
-  values.Name = name;
-  TDeverirHandle added = 0;
-  if (SaveSnippetValues(values, ParentOf(snippet), snippet, added, error) != CC_DESIGN_FORM_SAVE_OK) {
-    SetLastCloudErrorTicket(FileCloudError(error));
-    return false;
-  }
-  return true;
-}
-
 const bool SavedSnippetsUploaded = (SetCloudSnippetHooks(&UploadSavedSnippet, &KeepCloudSnippetChange), true);
-
-namespace S = SnippetProp;
-const bool SnippetKindTold =
-  (RegisterCloudSyncKind({u"snippet"_s,
-                          ObjectTypeNumber::Snippet,
-                          {ProjectProp::Snippets, S::IsCloudObject, S::CloudObjectUUID, S::CloudRevision,
-                           S::CloudSyncStatus, S::CloudExistInServer, S::CloudModifiedUser, S::CloudModifiedUserUUID,
-                           S::CloudModifiedUnixTimestamp, S::ModifyTime},
-                          &TakeCloudSnippetContent}),
-   true);
 
 } // namespace
 

@@ -198,16 +198,12 @@ bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QStr
 // The project's objects of a kind another wing told (EngineCloudPending.h) in step with the
 // service's: each one's content is fetched when it is new or its revision moved. An object whose
 // local change waits for upload or is in conflict keeps it (a new one, not on the service yet,
-// stays too). Objects of the list that are no cloud objects are left alone. One the service's
-// content cannot be taken into is left out, and the sync fails with the reason.
+// stays too).
 bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
                   const TCloudSyncKind& kind, const QList<TCloudObject>& objects, bool& failed)
 {
   const TCloudSyncProps& props = kind.Props;
-  std::map<QString, TDeverirHandle> held;
-  for (const TDeverirHandle child : ReadChildren(hProject, props.List))
-    if (ReadPlain<bool>(child, props.IsCloudObject).value_or(false))
-      held.emplace(ReadText(child, props.ObjectUuid), child);
+  const std::map<QString, TDeverirHandle> held = ChildrenByText(hProject, props.List, props.ObjectUuid);
   std::map<QString, TDeverirHandle> gone;
   for (const auto& [key, child] : held)
     if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0)
@@ -227,12 +223,8 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString
       failed = true;
       return changed;
     }
-    const TDeverirHandle target = local ? (kind.TakeContent(local, object.Name, *content) ? local : 0)
-                                        : NewCloudSyncObject(hProject, kind, object.Name, *content);
-    if (!target) {
-      failed = true;
-      continue;
-    }
+    const TDeverirHandle target = local ? local : TObjectWriter(hProject).NewChild(props.List, kind.ObjectType);
+    kind.TakeContent(target, object.Name, *content);
     {
       TObjectWriter writer(target);
       writer.Set(props.IsCloudObject, true);

@@ -184,34 +184,6 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
   return listed;
 }
 
-// A cloud project's snippets are kept in a folder of the project's own below the user's, so that
-// no other project lists them and no snippet of the user's is written over by one of the service.
-// Empty when the project's UUID cannot name a folder.
-QString SnippetFolderOf(TDeverirHandle project)
-{
-  const QString cloudProject = SnippetTextProperty(project, ProjectProp::CloudProjectUUID);
-  if (cloudProject.isEmpty())
-    return SnippetFolder();
-  QString error;
-  return CheckDataFileName(u"project"_s, cloudProject, error) ? SnippetFolder() + u"/cloud/"_s + cloudProject
-                                                              : QString();
-}
-
-// Whether a snippet file in the way of a save is kept: always in the user's folder, where a file
-// that cannot be read is listed nowhere and stays; in a cloud project's folder only when one of
-// the project's snippets is kept in it (an older copy of one the service no longer has may go).
-bool IsFileInTheWay(TDeverirHandle project, const QString& path)
-{
-  if (!QFileInfo::exists(path))
-    return false;
-  if (SnippetTextProperty(project, ProjectProp::CloudProjectUUID).isEmpty())
-    return true;
-  const TObjectList listed = SnippetObjectList(project, ProjectProp::Snippets);
-  return std::any_of(listed.begin(), listed.end(), [&path](TDeverirHandle snippet) {
-    return SnippetTextProperty(snippet, SnippetProp::Path) == path;
-  });
-}
-
 } // namespace
 
 void RegisterSnippetTypes()
@@ -319,10 +291,8 @@ bool FetchProjectSnippets(TDeverirHandle project, QString& error)
   QStringList errors;
   std::vector<TListedSnippet> listed = ReadSnippetFolder(errors);
   std::map<QString, TDeverirHandle> byKey;
-  // A cloud project's own snippets are the ones its sync keeps.
   for (const TDeverirHandle snippet : SnippetObjectList(project, ProjectProp::Snippets))
-    if (!SnippetValueProperty<bool>(snippet, SnippetProp::IsCloudObject))
-      byKey.emplace(SnippetTextProperty(snippet, SnippetProp::Key), snippet);
+    byKey.emplace(SnippetTextProperty(snippet, SnippetProp::Key), snippet);
   std::vector<std::pair<TDeverirHandle, const TListedSnippet*>> kept;
   std::vector<const TListedSnippet*> added;
   for (const TListedSnippet& snippet : listed)
@@ -402,18 +372,13 @@ int32_t SaveSnippetValues(TSnippetValues values, TDeverirHandle project, TDeveri
   if (!CheckSnippetName(values.Name, error))
     return CC_DESIGN_FORM_SAVE_FAILED;
   values.IsPreset = false;
-  const QString folder = SnippetFolderOf(project);
-  if (folder.isEmpty()) {
-    error = u"The project's snippets cannot be kept in a folder of its UUID."_s;
-    return CC_DESIGN_FORM_SAVE_FAILED;
-  }
-  const QString path = QDir(folder).absoluteFilePath(values.Name + SnippetSuffix);
+  const QString path = QDir(SnippetFolder()).absoluteFilePath(values.Name + SnippetSuffix);
   const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
-  if (path != oldPath && IsFileInTheWay(project, path)) {
+  if (path != oldPath && QFileInfo::exists(path)) {
     error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
     return CC_DESIGN_FORM_SAVE_FAILED;
   }
-  if (!WriteDataFile(folder, path, SnippetFileText(values), u"snippet"_s, values.Name, error))
+  if (!WriteDataFile(SnippetFolder(), path, SnippetFileText(values), u"snippet"_s, values.Name, error))
     return CC_DESIGN_FORM_SAVE_FAILED;
   if (!oldPath.isEmpty() && oldPath != path)
     QFile::remove(oldPath);
