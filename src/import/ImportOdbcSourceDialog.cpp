@@ -44,6 +44,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The dialog's fields over a row of its OK and Cancel buttons at the right.
+void LayOutFieldsAboveButtons(QDialog* dialog, QFormLayout* form, QPushButton* ok, QPushButton* cancel)
+{
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addLayout(form, 1);
+  layout->addLayout(buttons);
+}
+
 // "KEY=value", the value braced when it holds a separator, a brace or space at either end.
 QString OdbcMember(const QString& key, const QString& value)
 {
@@ -205,13 +217,7 @@ TImportQryForm::TImportQryForm(QWidget* parent) : QDialog(parent)
   form->addRow(Translate(u"Import File"_s) + u':', cbSourceFile);
   form->addRow(Translate(u"Query Name"_s) + u':', edTableName);
   form->addRow(Translate(u"Query"_s) + u':', meQry);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOk);
-  buttons->addWidget(btCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form, 1);
-  layout->addLayout(buttons);
+  LayOutFieldsAboveButtons(this, form, btOk, btCancel);
   resize(440, 360);
 }
 
@@ -266,13 +272,7 @@ TImportAccessSecurityForm::TImportAccessSecurityForm(QWidget* parent) : QDialog(
   form->addRow(laDBPassword, edDBPassword);
   form->addRow(laLogonName, edLogonName);
   form->addRow(laLogonPassword, edLogonPassword);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btOk);
-  buttons->addWidget(btCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form, 1);
-  layout->addLayout(buttons);
+  LayOutFieldsAboveButtons(this, form, btOk, btCancel);
   setFixedSize(sizeHint().expandedTo(QSize(440, 145)));
 }
 

@@ -56,6 +56,21 @@ const QString Password = u"correct horse battery"_s;
 
 using TItems = QList<std::pair<QString, bool>>;
 
+// Answers the next delete box: cancelled, or confirmed, ticking its confirm box where it shows one.
+void AnswerNextDeleteBox(bool confirm)
+{
+  OnModalDialog<TAskDeleteDialogForm>([confirm](TAskDeleteDialogForm& dialog) {
+    if (!confirm) {
+      dialog.reject();
+      return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }, 20000));
+    if (!dialog.ckConfirm->isHidden())
+      ClickMiddle(dialog.ckConfirm);
+    ClickMiddle(dialog.btOK);
+  });
+}
+
 class StartPageCloudMenu : public TCloudStartPageFixture {
 protected:
   void SetUp() override
@@ -308,16 +323,7 @@ TEST_F(StartPageCloudMenu, DeleteProjectAsksOnceAndCancelKeepsIt)
 {
   for (const bool confirm : {false, true}) {
     ASSERT_TRUE(Select(u"Sales Team"_s));
-    OnModalDialog<TAskDeleteDialogForm>([confirm](TAskDeleteDialogForm& dialog) {
-      if (!confirm) {
-        dialog.reject();
-        return;
-      }
-      ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
-      if (!dialog.ckConfirm->isHidden())
-        ClickMiddle(dialog.ckConfirm);
-      ClickMiddle(dialog.btOK);
-    });
+    AnswerNextDeleteBox(confirm);
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Project"_s));
     const QStringList left = confirm ? QStringList{u"Support"_s} : QStringList{u"Sales Team"_s, u"Support"_s};
     EXPECT_TRUE(WaitUntil([&] { return Rows() == left && ServiceProjects() == left; }))
@@ -449,12 +455,7 @@ TEST_F(StartPageCloudMenu, DeleteWorkspaceRemovesItFromTheServiceOrTellsWhyNot)
     if (refused)
       FService.FailCall(TCloudFault::ServerError, u"POST"_s, path);
     ASSERT_TRUE(Select(u"Regional Sales"_s));
-    OnModalDialog<TAskDeleteDialogForm>([](TAskDeleteDialogForm& dialog) {
-      ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
-      if (!dialog.ckConfirm->isHidden())
-        ClickMiddle(dialog.ckConfirm);
-      ClickMiddle(dialog.btOK);
-    });
+    AnswerNextDeleteBox(true);
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Workspace"_s));
     if (refused) {
       ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
@@ -703,16 +704,7 @@ TEST_F(StartPageCloudGroups, DeleteGroupAsksAndLeavesItsWorkspacesInTheProject)
   for (const bool confirm : {false, true}) {
     SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
     ASSERT_TRUE(Select(u"Archive"_s));
-    OnModalDialog<TAskDeleteDialogForm>([confirm](TAskDeleteDialogForm& dialog) {
-      if (!confirm) {
-        dialog.reject();
-        return;
-      }
-      ASSERT_TRUE(WaitUntil([&] { return dialog.windowTitle() == u"Confirm Delete"_s; }));
-      if (!dialog.ckConfirm->isHidden())
-        ClickMiddle(dialog.ckConfirm);
-      ClickMiddle(dialog.btOK);
-    });
+    AnswerNextDeleteBox(confirm);
     ASSERT_TRUE(FPage->RunPopupMenuItem(u"Delete Group"_s));
     const QStringList listed = confirm ? QStringList{u"Regional Sales"_s} : QStringList{u"Archive"_s};
     EXPECT_TRUE(WaitUntil([&] { return Rows() == listed; })) << Rows().join(u',').toStdString();
