@@ -164,7 +164,8 @@ int32_t ConflictNumber(const QString& word)
 TSqliteColumnClauses ColumnClauses(const QString& sql, const std::vector<TSqlToken>& tokens, size_t first,
                                    size_t end)
 {
-  TSqliteColumnClauses column{tokens[first].Text};
+  TSqliteColumnClauses column;
+  column.Name = tokens[first].Text;
   const auto at = [&](size_t i) -> const TSqlToken* { return i < end ? &tokens[i] : nullptr; };
   for (size_t i = first + 1; i < end; ++i) {
     const TSqlToken& token = tokens[i];

@@ -340,20 +340,20 @@ TEST_F(CMDbObjectsSqliteTest, ColumnsTablesAndTriggersReadTheClausesOfTheirState
 {
   RunOnFile([](QSqlDatabase& db) {
     for (const char* statement : {
-           R"(CREATE TABLE "notes ""(x)""" (id INTEGER PRIMARY KEY AUTOINCREMENT,
+           R"sql(CREATE TABLE "notes ""(x)""" (id INTEGER PRIMARY KEY AUTOINCREMENT,
                 title TEXT NOT NULL ON CONFLICT REPLACE COLLATE NOCASE, -- NOT NULL ON CONFLICT FAIL
                 "Body" TEXT CONSTRAINT "nn" NOT NULL /* COLLATE x */,
                 slug TEXT COLLATE "RTRIM" NOT NULL ON CONFLICT IGNORE,
                 size INT GENERATED ALWAYS AS (length("Body") + CAST('1' AS INT)) STORED,
                 loud TEXT AS (upper(title)) VIRTUAL,
                 note TEXT DEFAULT 'NOT NULL ON CONFLICT FAIL' CHECK (note IS NOT NULL),
-                UNIQUE (slug) ON CONFLICT ROLLBACK))",
+                UNIQUE (slug) ON CONFLICT ROLLBACK))sql",
            "INSERT INTO \"notes \"\"(x)\"\"\" (title, \"Body\", slug) VALUES ('a', 'b', 'c'), ('d', 'e', 'f')",
            "INSERT INTO \"notes \"\"(x)\"\"\" (title, \"Body\", slug) VALUES ('g', 'h', 'i')",
            "DELETE FROM \"notes \"\"(x)\"\"\" WHERE title = 'g'",
-           R"(CREATE TRIGGER "retitle" BEFORE UPDATE OF title, "Body" ON "notes ""(x)"""
+           R"sql(CREATE TRIGGER "retitle" BEFORE UPDATE OF title, "Body" ON "notes ""(x)"""
                 WHEN new.title <> old.title AND (SELECT count(*) FROM "order lines") > 0
-                BEGIN SELECT CASE WHEN 1 THEN 1 END; END)",
+                BEGIN SELECT CASE WHEN 1 THEN 1 END; END)sql",
          }) {
       QSqlQuery query(db);
       ASSERT_TRUE(query.exec(QString::fromUtf8(statement))) << query.lastError().text().toStdString();
