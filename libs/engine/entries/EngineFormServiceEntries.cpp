@@ -185,13 +185,11 @@ void DesignFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const char* i
                                            int32_t version)
 {
   // Only a list of texts takes the names; any other property is left as it is.
-  if (!ReadPlain<TTextList>(hCMBase, prop))
-    return;
   TTextList names;
   for (const QString& name : QString::fromUtf8(inputStr ? inputStr : "").split(u','))
     if (const QString trimmed = name.trimmed(); !trimmed.isEmpty())
       names.push_back(trimmed);
-  WriteValue(hCMBase, prop, names);
+  ReplaceTexts(hCMBase, prop, names);
 }
 
 } // namespace Engine
