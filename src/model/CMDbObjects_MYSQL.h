@@ -101,19 +101,15 @@ private:
 
 class TCMTable_MYSQL : public TCMMySqlFamilyTable {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MySqlTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTable_MYSQL();
 };
 
 class TCMTable_MARIADB : public TCMMySqlFamilyTable {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mysql/MariaDbTable.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTable_MARIADB();
 };
 

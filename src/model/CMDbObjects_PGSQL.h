@@ -16,6 +16,20 @@ enum TCMCompatibleDatabaseType_PGSQL : int32_t {
   CompatibleDatabaseTypeMCompatibility_PGSQL = 5,
 };
 
+enum TCMTablePartitioningStrategy : int32_t {
+  TablePartitioningStrategyNone = 0,
+  TablePartitioningStrategyList = 1,
+  TablePartitioningStrategyRange = 2,
+  TablePartitioningStrategyHash = 3,
+};
+
+enum TCMIdentityGeneration_PGSQL : int32_t {
+  IdentityGenerationNone_PGSQL = 0,
+  IdentityGenerationGeneratedAlwaysAsIdentity_PGSQL = 1,
+  IdentityGenerationGeneratedByDefaultAsIdentity_PGSQL = 2,
+  IdentityGenerationGeneratedAlwaysAsStored_PGSQL = 3,
+};
+
 class TCMCatalog_PGSQL : public TCMCatalog {
 public:
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgCatalog.tbl"
@@ -179,10 +193,8 @@ public:
 
 class TCMIndexField_PGSQL : public TCMIndexField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/postgresql/PgIndexField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMIndexField_PGSQL();
 };
 

@@ -1,5 +1,7 @@
 #include "model/CMDbObjects_SQLITE.h"
 
+#include "engine/CCDeverir.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -183,6 +185,16 @@ QString TCMTrigger_SQLITE::enumToString(int32_t objectEnum, int32_t convertEnum)
   if (objectEnum == pnEvent && convertEnum >= 0 && convertEnum <= 3)
     return QString::fromLatin1(events[convertEnum]);
   return QString();
+}
+
+QString TCMTrigger_SQLITE::Columns()
+{
+  return CCDeverir->designFormObtainConcatedPropertiesString(FCCHandle, pnColumns, GetServerVersion());
+}
+
+void TCMTrigger_SQLITE::SetColumns(const QString& value)
+{
+  CCDeverir->designFormSetConcatedPropertiesString(FCCHandle, value, pnColumns, GetServerVersion());
 }
 
 void TCMTrigger_SQLITE::fetchProperties()

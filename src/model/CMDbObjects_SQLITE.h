@@ -51,6 +51,15 @@ enum TCMSQLiteTriStateBool : int32_t {
   SQLiteTriStateBoolNo = 2,
 };
 
+enum TCMIndexOnConflict_SQLITE : int32_t {
+  IndexOnConflictNone_SQLITE = 0,
+  IndexOnConflictAbort_SQLITE = 1,
+  IndexOnConflictFail_SQLITE = 2,
+  IndexOnConflictIgnore_SQLITE = 3,
+  IndexOnConflictReplace_SQLITE = 4,
+  IndexOnConflictRollback_SQLITE = 5,
+};
+
 enum TCMFieldGeneratedType_SQLITE : int32_t {
   FieldGeneratedTypeNone_SQLITE = 0,
   FieldGeneratedTypeStored_SQLITE = 1,
@@ -104,6 +113,10 @@ public:
   QString FObjectName_Cache;
   TCMTriggerFire_SQLITE FTriggerFire_Cache = TriggerFireNone_SQLITE;
   TCMTriggerEvent_SQLITE FTriggerEvent_Cache = TriggerEventNone_SQLITE;
+
+  // The columns of an UPDATE OF trigger as one text, the names between commas.
+  QString Columns();
+  void SetColumns(const QString& value);
 
   // The words of the type, fire and event values.
   static QString enumToString(int32_t objectEnum, int32_t convertEnum);

@@ -1,12 +1,14 @@
 // Form services over the engine's registry of kinds (EngineFormServices.h). An entry given a
 // handle that is no live form service does nothing and answers nil, false or no text. What no
 // kind of this engine does yet is not available: recovery files, statements parsed into objects,
-// texts built from properties, profiles and form actions.
+// query scripts built from properties, profiles and form actions.
 #include "services/EngineFormServices.h"
+#include "store/EngineObjectStore.h"
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Engine {
 
@@ -170,6 +172,24 @@ void DesignFormObtainMiscList(TDeverirHandle context, TDeverirHandle hCMFormServ
 {
   HandOutTextOrNil(text, WithService(hCMFormService, QString(),
                             [&](auto& s) { return s.MiscList(miscEnum, refresh != 0, miscParams); }));
+}
+
+// A list of names held as texts, shown and edited as one text with the names between commas.
+void DesignFormObtainConcatedPropertiesString(TDeverirHandle hCMBase, int32_t prop, int32_t version, char** text)
+{
+  const std::optional<TTextList> names = ReadPlain<TTextList>(hCMBase, prop);
+  HandOutTextOrNil(text, names ? QStringList(names->begin(), names->end()).join(u", ") : QString());
+}
+
+void DesignFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const char* inputStr, int32_t prop,
+                                           int32_t version)
+{
+  // Only a list of texts takes the names; any other property is left as it is.
+  TTextList names;
+  for (const QString& name : QString::fromUtf8(inputStr ? inputStr : "").split(u','))
+    if (const QString trimmed = name.trimmed(); !trimmed.isEmpty())
+      names.push_back(trimmed);
+  ReplaceTexts(hCMBase, prop, names);
 }
 
 } // namespace Engine

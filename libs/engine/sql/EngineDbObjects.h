@@ -141,6 +141,11 @@ struct TMySqlNumbers {
     TableMaxDataLength, TableDataFree, TableCheckTime, TableCreateOptions;
   int32_t FieldCharset, FieldCollation, FieldIsVirtual, FieldVirtualExpression;
   int32_t TriggerTime, TriggerEvent, TriggerTableName, TriggerBody;
+  int32_t TableDelayKeyWrite, TableKeyBlockSize, TableMaxRows, TableMinRows, TablePackKeys, TableStatsAutoRecalc,
+    TableStatsPersistent, TableStatsSamplePages;
+  int32_t TablePartitionBy, TablePartitionByExpr, TablePartitions, TableSubPartitionBy, TableSubPartitionByExpr,
+    TableSubPartitions;
+  int32_t FieldIsGeneratedAlways, FieldVirtualType;
 };
 // The numbers of one kind's own namespace.
 #define DEVERIR_MYSQL_NUMBERS(Own)                                                                                     \
@@ -149,7 +154,11 @@ struct TMySqlNumbers {
     Own::SchemaTables, Own::SchemaViews, Own::TableRowFormat, Own::TableCreateTime, Own::TableUpdateTime,              \
       Own::TableIndexLength, Own::TableDataLength, Own::TableRows, Own::TableMaxDataLength, Own::TableDataFree,        \
       Own::TableCheckTime, Own::TableCreateOptions, Own::FieldCharset, Own::FieldCollation, Own::FieldIsVirtual,       \
-      Own::FieldVirtualExpression, Own::TriggerTime, Own::TriggerEvent, Own::TriggerTableName, Own::TriggerBody        \
+      Own::FieldVirtualExpression, Own::TriggerTime, Own::TriggerEvent, Own::TriggerTableName, Own::TriggerBody,       \
+      Own::TableDelayKeyWrite, Own::TableKeyBlockSize, Own::TableMaxRows, Own::TableMinRows, Own::TablePackKeys,       \
+      Own::TableStatsAutoRecalc, Own::TableStatsPersistent, Own::TableStatsSamplePages, Own::TablePartitionBy,         \
+      Own::TablePartitionByExpr, Own::TablePartitions, Own::TableSubPartitionBy, Own::TableSubPartitionByExpr,         \
+      Own::TableSubPartitions, Own::FieldIsGeneratedAlways, Own::FieldVirtualType                                      \
   }
 inline constexpr TMySqlNumbers MySqlNumbers = DEVERIR_MYSQL_NUMBERS(MySqlOwnProp);
 inline constexpr TMySqlNumbers MariaDbNumbers = DEVERIR_MYSQL_NUMBERS(MariaDbOwnProp);

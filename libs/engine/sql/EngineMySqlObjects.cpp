@@ -53,6 +53,25 @@ std::pair<TFieldDefault, QString> MySqlDefault(const QVariant& value, bool maria
   return {FieldDefaultOthers, text};
 }
 
+// The table options CREATE_OPTIONS lists ("max_rows=10 pack_keys=1 partitioned"), by name in
+// lower case; an option without a value stands for itself.
+std::map<QString, QString> CreateOptionsOf(const QString& text)
+{
+  std::map<QString, QString> options;
+  for (const QString& option : text.split(u' ', Qt::SkipEmptyParts)) {
+    const qsizetype equals = option.indexOf(u'=');
+    options[option.left(equals).toLower()] = equals < 0 ? option : option.mid(equals + 1);
+  }
+  return options;
+}
+
+// The partitioning of one table: its method and expression, and those of its subpartitions,
+// with how many there are of each.
+struct TMySqlPartitioning {
+  QString By, ByExpr, SubBy, SubByExpr;
+  uint32_t Partitions = 0, SubPartitions = 0;
+};
+
 } // namespace
 
 bool FetchMySqlDatabases(TDeverirHandle context, TDeverirHandle server, QString& error)
@@ -77,7 +96,7 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
 {
   const DbType::TMySqlTypes& types = TypesOf(schema);
   const TMySqlNumbers& numbers = NumbersOf(schema);
-  TCatalogRows tableRows, viewRows;
+  TCatalogRows tableRows, viewRows, partitionRows, collationRows;
   if (!MySqlCatalogQuery(
         schema,
         u"SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_ROWS, AVG_ROW_LENGTH, DATA_LENGTH, MAX_DATA_LENGTH, "
@@ -88,8 +107,29 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
       !MySqlCatalogQuery(schema,
                          u"SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, IS_UPDATABLE, DEFINER, SECURITY_TYPE "
                          "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"_s,
-                         {ObjectNameOf(schema)}, viewRows, error))
+                         {ObjectNameOf(schema)}, viewRows, error) ||
+      !MySqlCatalogQuery(schema,
+                         u"SELECT TABLE_NAME, PARTITION_METHOD, PARTITION_EXPRESSION, SUBPARTITION_METHOD, "
+                         "SUBPARTITION_EXPRESSION, COUNT(DISTINCT PARTITION_NAME), COUNT(SUBPARTITION_NAME) "
+                         "FROM information_schema.PARTITIONS WHERE TABLE_SCHEMA = ? AND PARTITION_NAME IS NOT NULL "
+                         "GROUP BY TABLE_NAME, PARTITION_METHOD, PARTITION_EXPRESSION, SUBPARTITION_METHOD, "
+                         "SUBPARTITION_EXPRESSION"_s,
+                         {ObjectNameOf(schema)}, partitionRows, error) ||
+      !MySqlCatalogQuery(schema,
+                         u"SELECT COLLATION_NAME, CHARACTER_SET_NAME FROM information_schema.COLLATIONS"_s, {},
+                         collationRows, error))
     return false;
+  std::map<QString, TMySqlPartitioning> partitioning;
+  for (const TCatalogRow& row : partitionRows) {
+    // Subpartitions are counted per partition: the count over all of them divides by the partitions.
+    const uint32_t partitions = row[5].toUInt();
+    partitioning[MyText(row[0])] = {MyText(row[1]), MyText(row[2]).trimmed(), MyText(row[3]),
+                                    MyText(row[4]).trimmed(), partitions,
+                                    partitions == 0 ? 0 : row[6].toUInt() / partitions};
+  }
+  std::map<QString, QString> charsetOf;
+  for (const TCatalogRow& row : collationRows)
+    charsetOf[MyText(row[0])] = MyText(row[1]);
   const auto time = [](const QVariant& value) {
     return value.isNull() ? QString() : value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
   };
@@ -97,6 +137,12 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
   for (const TCatalogRow& row : tableRows) {
     if (MyText(row[1]) != u"BASE TABLE"_s && MyText(row[1]) != u"SYSTEM VERSIONED"_s)
       continue;
+    const std::map<QString, QString> options = CreateOptionsOf(MyText(row[14]));
+    const auto option = [&](const char* name) {
+      const auto found = options.find(QString::fromLatin1(name));
+      return found == options.end() ? QString() : found->second;
+    };
+    const TMySqlPartitioning parts = partitioning[MyText(row[0])];
     tables.push_back({MyText(row[0]),
                       types.Table,
                       {{My::TableEngine, MyText(row[2])},
@@ -113,7 +159,23 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
                        {My::TableCollation, MyText(row[13])},
                        {numbers.TableCreateOptions, MyText(row[14])},
                        {My::TableComment, MyText(row[15])},
-                       {numbers.TableRowFormat, MyText(row[16])}}});
+                       {numbers.TableRowFormat, MyText(row[16])},
+                       {My::TableCharacterSet, charsetOf[MyText(row[13])]},
+                       {My::TableChecksum, option("checksum") == u"1"_s},
+                       {numbers.TableDelayKeyWrite, option("delay_key_write") == u"1"_s},
+                       {numbers.TableKeyBlockSize, uint64_t(option("key_block_size").toULongLong())},
+                       {numbers.TableMaxRows, uint64_t(option("max_rows").toULongLong())},
+                       {numbers.TableMinRows, uint64_t(option("min_rows").toULongLong())},
+                       {numbers.TablePackKeys, option("pack_keys")},
+                       {numbers.TableStatsAutoRecalc, option("stats_auto_recalc")},
+                       {numbers.TableStatsPersistent, option("stats_persistent")},
+                       {numbers.TableStatsSamplePages, uint32_t(option("stats_sample_pages").toUInt())},
+                       {numbers.TablePartitionBy, parts.By},
+                       {numbers.TablePartitionByExpr, parts.ByExpr},
+                       {numbers.TablePartitions, parts.Partitions},
+                       {numbers.TableSubPartitionBy, parts.SubBy},
+                       {numbers.TableSubPartitionByExpr, parts.SubByExpr},
+                       {numbers.TableSubPartitions, parts.SubPartitions}}});
   }
   for (const TCatalogRow& row : viewRows)
     views.push_back({MyText(row[0]),
@@ -214,6 +276,13 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
                                             : row[4].toInt()},
         {My::FieldDecimals, row[5].isNull() ? -1 : row[5].toInt()},
         {My::FieldIsUnsigned, columnType.contains(u"unsigned"_s)},
+        {My::FieldIsZeroFill, columnType.contains(u"zerofill"_s)},
+        {My::FieldIsOnUpdateCurrentTimestamp, extra.contains(u"on update current_timestamp"_s, Qt::CaseInsensitive)},
+        {My::FieldIsInvisible, extra.contains(u"INVISIBLE"_s, Qt::CaseInsensitive)},
+        {numbers.FieldIsGeneratedAlways, isVirtual},
+        {numbers.FieldVirtualType, !isVirtual                                              ? QString()
+                                   : extra.contains(u"STORED"_s, Qt::CaseInsensitive) ? u"STORED"_s
+                                                                                      : u"VIRTUAL"_s},
         {My::FieldIsNullable, MyText(row[6]) == u"YES"_s},
         {My::FieldDefaultType, int32_t(defaultType)},
         {My::FieldDefault, defaultValue},

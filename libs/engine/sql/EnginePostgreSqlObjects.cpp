@@ -7,7 +7,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
+#include <limits>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +53,112 @@ std::pair<int32_t, int32_t> LengthAndDecimals(const QString& typeName, int typmo
   if (typeName == u"varchar"_s || typeName == u"bpchar"_s)
     return {typmod - 4, -1};
   return {typmod, -1};
+}
+
+// The parenthesised group that opens at the index: its inner text and the index past its end;
+// parentheses inside quotes do not count.
+std::pair<QString, qsizetype> ParenthesisedGroup(const QString& text, qsizetype open)
+{
+  int depth = 0;
+  QChar quote;
+  for (qsizetype i = open; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+    } else if (c == u'\'' || c == u'"')
+      quote = c;
+    else if (c == u'(')
+      ++depth;
+    else if (c == u')' && --depth == 0)
+      return {text.mid(open + 1, i - open - 1), i + 1};
+  }
+  return {QString(), text.size()};
+}
+
+// Items between commas outside parentheses and quotes.
+TTextList TopLevelItems(const QString& text)
+{
+  TTextList items;
+  int depth = 0;
+  QChar quote;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    const QChar c = i < text.size() ? text[i] : u',';
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+    } else if (c == u'\'' || c == u'"')
+      quote = c;
+    else if (c == u'(')
+      ++depth;
+    else if (c == u')')
+      --depth;
+    else if (c == u',' && depth == 0) {
+      if (const QString item = text.mid(start, i - start).trimmed(); !item.isEmpty())
+        items.push_back(item);
+      start = i + 1;
+    }
+  }
+  return items;
+}
+
+// A partitioned table's keys from its key definition ("RANGE (a, lower(b))").
+TTextList PartitionKeysOf(const QString& definition)
+{
+  const qsizetype open = definition.indexOf(u'(');
+  return open < 0 ? TTextList{} : TopLevelItems(ParenthesisedGroup(definition, open).first);
+}
+
+// A partition's bound as PostgreSQL writes it: the values of a list partition ("FOR VALUES IN
+// (...)"), or the lower and upper values of a range one ("FOR VALUES FROM (...) TO (...)").
+struct TPartitionBound {
+  TTextList List, From, To;
+};
+TPartitionBound PartitionBoundOf(const QString& bound)
+{
+  static const QString list = u"FOR VALUES IN "_s, from = u"FOR VALUES FROM "_s, to = u" TO "_s;
+  TPartitionBound values;
+  if (bound.startsWith(list))
+    values.List = TopLevelItems(ParenthesisedGroup(bound, list.size()).first);
+  else if (bound.startsWith(from)) {
+    const auto [lower, end] = ParenthesisedGroup(bound, from.size());
+    values.From = TopLevelItems(lower);
+    if (QStringView(bound).mid(end).startsWith(to))
+      values.To = TopLevelItems(ParenthesisedGroup(bound, end + to.size()).first);
+  }
+  return values;
+}
+
+// A partitioning strategy's letter as its number: 1 list, 2 range, 3 hash.
+int32_t PartitioningStrategyOf(const QString& letter)
+{
+  return letter == u"l"_s ? 1 : letter == u"r"_s ? 2 : letter == u"h"_s ? 3 : 0;
+}
+
+// A foreign table's options, given as "key=value" texts, shown as "key 'value'" between commas.
+QString ForeignOptionText(const TTextList& options)
+{
+  QStringList shown;
+  for (const QString& option : options) {
+    const qsizetype equals = option.indexOf(u'=');
+    shown.append(equals < 0 ? option
+                            : u"%1 '%2'"_s.arg(option.left(equals), option.mid(equals + 1).replace(u"'"_s, u"''"_s)));
+  }
+  return shown.join(u", "_s);
+}
+
+// Whether a sequence's bound is the one it takes when none is given, by its type's range and
+// its direction.
+bool IsDefaultSequenceBound(const QString& type, qlonglong increment, qlonglong value, bool minimum)
+{
+  const qlonglong typeMax = type == u"smallint"_s  ? 32767
+                            : type == u"integer"_s ? 2147483647
+                                                   : std::numeric_limits<qlonglong>::max();
+  const qlonglong typeMin = type == u"bigint"_s ? std::numeric_limits<qlonglong>::min() : -typeMax - 1;
+  if (minimum)
+    return value == (increment > 0 ? 1 : typeMin);
+  return value == (increment > 0 ? typeMax : -1);
 }
 
 QString ReferentialAction(const QString& code)
@@ -180,9 +288,16 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
         "CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END, c.relispopulated, "
         "CAST(array_to_json(ARRAY(SELECT p.relname FROM pg_inherits i JOIN pg_class p ON p.oid = i.inhparent "
         "WHERE i.inhrelid = c.oid ORDER BY i.inhseqno)) AS text), "
-        "CAST(substring(array_to_string(c.reloptions, ',') FROM 'fillfactor=([0-9]+)') AS int) "
+        "CAST(substring(array_to_string(c.reloptions, ',') FROM 'fillfactor=([0-9]+)') AS int), "
+        "pt.partstrat, pg_get_partkeydef(c.oid), pp.nspname, pp.relname, pg_get_expr(c.relpartbound, c.oid), "
+        "CAST(c.relacl AS text), fs.srvname, CAST(array_to_json(ft.ftoptions) AS text), "
+        "(SELECT ci.relname FROM pg_index x JOIN pg_class ci ON ci.oid = x.indexrelid "
+        "WHERE x.indrelid = c.oid AND x.indisclustered) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_tablespace t ON t.oid = "
-        "c.reltablespace "
+        "c.reltablespace LEFT JOIN pg_partitioned_table pt ON pt.partrelid = c.oid "
+        "LEFT JOIN LATERAL (SELECT pn.nspname, p.relname FROM pg_inherits i JOIN pg_class p ON p.oid = i.inhparent "
+        "JOIN pg_namespace pn ON pn.oid = p.relnamespace WHERE c.relispartition AND i.inhrelid = c.oid) pp ON true "
+        "LEFT JOIN pg_foreign_table ft ON ft.ftrelid = c.oid LEFT JOIN pg_foreign_server fs ON fs.oid = ft.ftserver "
         "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'f', 'v', 'm') ORDER BY c.relname"_s,
         {schemaName}, relations, error) ||
       !PgCatalogQuery(
@@ -192,7 +307,18 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
         "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.num "
         "WHERE k.ord <= x.indnkeyatts ORDER BY k.ord)) AS text), "
         "CAST(array_to_json(ARRAY(SELECT (o.opt & 1) = 1 FROM unnest(CAST(x.indoption AS int2[])) WITH ORDINALITY "
-        "o(opt, ord) WHERE o.ord <= x.indnkeyatts ORDER BY o.ord)) AS text) "
+        "o(opt, ord) WHERE o.ord <= x.indnkeyatts ORDER BY o.ord)) AS text), "
+        "CAST(array_to_json(ARRAY(SELECT json_build_object('desc', (k.opt & 1) = 1, 'nullsFirst', (k.opt & 2) = 2, "
+        "'opClass', CASE WHEN NOT oc.opcdefault THEN oc.opcname END, "
+        "'opClassSchema', CASE WHEN NOT oc.opcdefault THEN ocn.nspname END, "
+        "'collation', CASE WHEN k.coll <> a.attcollation THEN co.collname END, "
+        "'collationSchema', CASE WHEN k.coll <> a.attcollation THEN con.nspname END) "
+        "FROM unnest(CAST(x.indkey AS int2[]), CAST(x.indclass AS oid[]), CAST(x.indcollation AS oid[]), "
+        "CAST(x.indoption AS int2[])) WITH ORDINALITY k(num, cls, coll, opt, ord) "
+        "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.num "
+        "LEFT JOIN pg_opclass oc ON oc.oid = k.cls LEFT JOIN pg_namespace ocn ON ocn.oid = oc.opcnamespace "
+        "LEFT JOIN pg_collation co ON co.oid = k.coll LEFT JOIN pg_namespace con ON con.oid = co.collnamespace "
+        "WHERE k.ord <= x.indnkeyatts ORDER BY k.ord)) AS text) "
         "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
         "JOIN pg_namespace n ON n.oid = i.relnamespace WHERE n.nspname = ? ORDER BY i.relname"_s,
         {schemaName}, indexRows, error) ||
@@ -230,6 +356,7 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
       (kind == u"v"_s ? views : materialized).push_back(std::move(view));
       continue;
     }
+    const TPartitionBound bound = PartitionBoundOf(PgText(row[17]));
     tables.push_back({name,
                       TableTypeOf(kind),
                       {{Pg::TableDisplayName, name},
@@ -242,18 +369,42 @@ bool FetchPostgreSqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema,
                        {Pg::TableIsPartition, row[8].toBool()},
                        {Pg::TableFillFactor, row[12].isNull() ? 0 : row[12].toInt()},
                        {Pg::TableInheritFrom, PgTextList(row[11])},
+                       {Pg::TableIsInheritTables, !row[8].toBool() && !PgTextList(row[11]).empty()},
+                       {Pg::TablePartitioningStrategy, PartitioningStrategyOf(PgText(row[13]))},
+                       {Pg::TablePartitionKeys, PartitionKeysOf(PgText(row[14]))},
+                       {Pg::TablePartitionOfSchema, PgText(row[15])},
+                       {Pg::TablePartitionOfTable, PgText(row[16])},
+                       {Pg::TablePartitionListValues, bound.List},
+                       {Pg::TablePartitionRangeFrom, bound.From},
+                       {Pg::TablePartitionRangeTo, bound.To},
+                       {Pg::TableACL, PgText(row[18])},
+                       {Pg::TableForeignServer, PgText(row[19])},
+                       {Pg::TableForeignOptionText, ForeignOptionText(PgTextList(row[20]))},
+                       {Pg::TableCluster, PgText(row[21])},
                        {Pg::TableIsSystem, false}}});
   }
   TFetchedList indexes;
   std::map<QString, TFetchedList> indexFields;
   for (const TCatalogRow& row : indexRows) {
     const TTextList columns = PgTextList(row[4]);
-    const QJsonArray descending = QJsonDocument::fromJson(row[5].toString().toUtf8()).array();
+    // Each key column's order, NULLs' place, operator class and collation, in the order of the names.
+    const QJsonArray keys = QJsonDocument::fromJson(row[6].toString().toUtf8()).array();
     TFetchedList& fields = indexFields[PgText(row[0])];
-    for (size_t i = 0; i < columns.size(); ++i)
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const QJsonObject key = keys.at(qsizetype(i)).toObject();
+      const bool descending = key[u"desc"_s].toBool();
+      const bool nullsFirst = key[u"nullsFirst"_s].toBool();
       fields.push_back({columns[i],
                         ObjectTypeNumber::IndexField_PGSQL,
-                        {{Pg::IndexFieldOrder, descending.at(qsizetype(i)).toBool() ? 2 : 1}}});
+                        {{Pg::IndexFieldOrder, descending ? 2 : 1},
+                         {Pg::IndexFieldNullSort, nullsFirst == descending ? QString()
+                                                  : nullsFirst             ? u"NULLS FIRST"_s
+                                                                           : u"NULLS LAST"_s},
+                         {Pg::IndexFieldOpClass, key[u"opClass"_s].toString()},
+                         {Pg::IndexFieldOpClassSchema, key[u"opClassSchema"_s].toString()},
+                         {Pg::IndexFieldCollation, key[u"collation"_s].toString()},
+                         {Pg::IndexFieldCollationSchema, key[u"collationSchema"_s].toString()}}});
+    }
     indexes.push_back({PgText(row[0]),
                        ObjectTypeNumber::Index_PGSQL,
                        {{DbProp::KeyTable, PgText(row[1])},
@@ -328,10 +479,17 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
         schema,
         u"SELECT c.relname, a.attname, a.atttypid, t.typname, format_type(a.atttypid, NULL), a.atttypmod, "
         "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), col_description(c.oid, a.attnum), "
-        "a.attidentity, co.collname, a.attndims, format_type(a.atttypid, a.atttypmod) "
+        "a.attidentity, co.collname, a.attndims, format_type(a.atttypid, a.atttypmod), "
+        "a.attgenerated, t.typname, tn.nspname, t.typtype = 'd', con.nspname, "
+        "s.seqstart, s.seqincrement, s.seqmin, s.seqmax, s.seqcycle, s.seqcache, format_type(s.seqtypid, NULL) "
         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "JOIN pg_type t ON t.oid = a.atttypid LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
         "LEFT JOIN pg_collation co ON co.oid = a.attcollation AND a.attcollation <> t.typcollation "
+        "LEFT JOIN pg_namespace con ON con.oid = co.collnamespace "
+        "LEFT JOIN pg_depend dep ON a.attidentity <> '' AND dep.refobjid = c.oid AND dep.refobjsubid = a.attnum "
+        "AND dep.classid = CAST('pg_class' AS regclass) AND dep.deptype = 'i' "
+        "LEFT JOIN pg_sequence s ON s.seqrelid = dep.objid "
         "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'f', 'm') AND a.attnum > 0 AND NOT a.attisdropped%1 "
         "ORDER BY c.relname, a.attnum"_s.arg(only),
         values, fieldRows, error) ||
@@ -373,12 +531,19 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
     if (!owners.contains(PgText(row[0])))
       continue;
     const auto [length, decimals] = LengthAndDecimals(PgText(row[3]), row[5].toInt());
-    const QVariant fallback = row[7];
+    // A stored generated column's expression is no default.
+    const bool generated = PgText(row[13]) == u"s"_s;
+    const QVariant fallback = generated ? QVariant() : row[7];
     const TFieldDefault defaultType = fallback.isNull()                           ? FieldDefaultNone
                                       : fallback.toString().startsWith(u"NULL"_s) ? FieldDefaultNull
                                       : fallback.toString().startsWith(u"''::"_s) ? FieldDefaultEmpty
                                                                                   : FieldDefaultOthers;
     const QString identity = PgText(row[9]);
+    const int32_t generation = generated ? 3 : identity == u"a"_s ? 1 : identity == u"d"_s ? 2 : 0;
+    const qlonglong increment = row[19].toLongLong();
+    const QString sequenceType = PgText(row[24]);
+    // A type of the database's own (a domain, an enumeration, a composite) by name and schema.
+    const bool ownType = PgText(row[15]) != u"pg_catalog"_s;
     details[PgText(row[0])].Fields.push_back(
       {PgText(row[1]),
        ObjectTypeNumber::TableField_PGSQL,
@@ -391,9 +556,23 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
         {Pg::FieldDefault, defaultType == FieldDefaultOthers ? fallback.toString() : QString()},
         {Pg::FieldDefaultType, int32_t(defaultType)},
         {Pg::FieldComment, PgText(row[8])},
-        {Pg::FieldIdentity, identity == u"a"_s   ? 1
-                            : identity == u"d"_s ? 2
-                                                 : 0},
+        {Pg::FieldIdentity, generation},
+        {Pg::FieldIdentityOld, generation},
+        {Pg::FieldGeneratedExpression, generated ? PgText(row[7]) : QString()},
+        {Pg::FieldObjectType, ownType ? PgText(row[14]) : QString()},
+        {Pg::FieldObjectTypeSchema, ownType ? PgText(row[15]) : QString()},
+        {Pg::FieldIsDomainType, row[16].toBool()},
+        {Pg::FieldCollationSchema, PgText(row[17])},
+        {Pg::FieldIdentityStart, row[18].toLongLong()},
+        {Pg::FieldIdentityIncrement, increment},
+        {Pg::FieldIdentityMinimum, row[20].toLongLong()},
+        {Pg::FieldHasNoIdentityMinValue,
+         !row[20].isNull() && IsDefaultSequenceBound(sequenceType, increment, row[20].toLongLong(), true)},
+        {Pg::FieldIdentityMaximum, row[21].toLongLong()},
+        {Pg::FieldHasNoIdentityMaxValue,
+         !row[21].isNull() && IsDefaultSequenceBound(sequenceType, increment, row[21].toLongLong(), false)},
+        {Pg::FieldIsIdentityCycle, row[22].toBool()},
+        {Pg::FieldIdentityCache, row[23].toLongLong()},
         {Pg::FieldCollation, PgText(row[10])},
         {Pg::FieldDimensions, row[11].toInt()}}});
   }

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 
@@ -74,6 +76,119 @@ std::pair<int32_t, int32_t> TriggerTiming(const QString& sql)
   const int32_t fireValue = fire.startsWith(u"BEFORE"_s) ? 1 : fire.startsWith(u"AFTER"_s) ? 2 : fire.isEmpty() ? 1 : 3;
   const int32_t eventValue = event == u"DELETE"_s ? 1 : event == u"INSERT"_s ? 2 : 3;
   return {fireValue, eventValue};
+}
+
+// A statement as words, quoted names, texts and punctuation, each with where it stands and how
+// deep in parentheses; comments are left out.
+struct TSqlToken {
+  enum TKind { Word, Quoted, Literal, Punctuation } Kind = Word;
+  QString Text; // a quoted name without its quotes
+  qsizetype Start = 0, End = 0;
+  int Depth = 0; // the depth of the parentheses around it; a parenthesis has the outer depth
+};
+
+std::vector<TSqlToken> SqlTokens(const QString& sql)
+{
+  std::vector<TSqlToken> tokens;
+  int depth = 0;
+  const qsizetype size = sql.size();
+  for (qsizetype i = 0; i < size;) {
+    const QChar c = sql[i];
+    if (c.isSpace()) {
+      ++i;
+      continue;
+    }
+    if (c == u'-' && i + 1 < size && sql[i + 1] == u'-') {
+      while (i < size && sql[i] != u'\n')
+        ++i;
+      continue;
+    }
+    if (c == u'/' && i + 1 < size && sql[i + 1] == u'*') {
+      const qsizetype close = sql.indexOf(u"*/"_s, i + 2);
+      i = close < 0 ? size : close + 2;
+      continue;
+    }
+    TSqlToken token{TSqlToken::Word, {}, i, i, depth};
+    if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+      const QChar close = c == u'[' ? u']' : c;
+      qsizetype at = i + 1;
+      for (; at < size; ++at) {
+        if (sql[at] != close)
+          token.Text += sql[at];
+        else if (close != u']' && at + 1 < size && sql[at + 1] == close)
+          token.Text += sql[++at];
+        else
+          break;
+      }
+      token.Kind = c == u'\'' ? TSqlToken::Literal : TSqlToken::Quoted;
+      token.End = std::min(at + 1, size);
+    } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+      qsizetype at = i;
+      while (at < size && (sql[at].isLetterOrNumber() || sql[at] == u'_' || sql[at] == u'$' || sql[at] == u'.'))
+        ++at;
+      token.Text = sql.mid(i, at - i);
+      token.End = at;
+    } else {
+      token.Kind = TSqlToken::Punctuation;
+      token.Text = c;
+      token.End = i + 1;
+      if (c == u'(')
+        ++depth;
+      else if (c == u')')
+        token.Depth = depth = std::max(0, depth - 1);
+    }
+    i = token.End;
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+bool IsWord(const TSqlToken& token, QStringView word)
+{
+  return token.Kind == TSqlToken::Word && token.Text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool IsPunctuation(const TSqlToken& token, QChar c)
+{
+  return token.Kind == TSqlToken::Punctuation && token.Text == c;
+}
+
+// A NOT NULL's conflict clause as its number, 0 where the word is none of them.
+int32_t ConflictNumber(const QString& word)
+{
+  static const QStringList words{u"ABORT"_s, u"FAIL"_s, u"IGNORE"_s, u"REPLACE"_s, u"ROLLBACK"_s};
+  return int32_t(words.indexOf(word.toUpper()) + 1);
+}
+
+// The clauses of one column definition, its tokens at the depth of the column list.
+TSqliteColumnClauses ColumnClauses(const QString& sql, const std::vector<TSqlToken>& tokens, size_t first,
+                                   size_t end)
+{
+  TSqliteColumnClauses column;
+  column.Name = tokens[first].Text;
+  const auto at = [&](size_t i) -> const TSqlToken* { return i < end ? &tokens[i] : nullptr; };
+  for (size_t i = first + 1; i < end; ++i) {
+    const TSqlToken& token = tokens[i];
+    if (token.Depth != 1)
+      continue;
+    if (IsWord(token, u"COLLATE") && at(i + 1))
+      column.Collate = tokens[++i].Text;
+    else if (IsWord(token, u"NOT") && at(i + 1) && IsWord(tokens[i + 1], u"NULL")) {
+      ++i;
+      if (at(i + 3) && IsWord(tokens[i + 1], u"ON") && IsWord(tokens[i + 2], u"CONFLICT")) {
+        column.NotNullOnConflict = ConflictNumber(tokens[i + 3].Text);
+        i += 3;
+      }
+    } else if (IsWord(token, u"AS") && at(i + 1) && IsPunctuation(tokens[i + 1], u'(')) {
+      size_t close = i + 2;
+      while (close < end && !(tokens[close].Depth == 1 && IsPunctuation(tokens[close], u')')))
+        ++close;
+      if (close < end)
+        column.GeneratedExpression = sql.mid(tokens[i + 1].End, tokens[close].Start - tokens[i + 1].End).trimmed();
+      i = close;
+    }
+  }
+  return column;
 }
 
 struct TSchemaRow {
@@ -180,6 +295,56 @@ std::vector<TCheckConstraint> ParseSqliteChecks(const QString& createTable)
   return checks;
 }
 
+std::vector<TSqliteColumnClauses> ParseSqliteColumnClauses(const QString& createTable)
+{
+  // The column list is the first parenthesis of the statement; a table made AS SELECT has none.
+  const std::vector<TSqlToken> tokens = SqlTokens(createTable);
+  size_t open = 0;
+  for (; open < tokens.size() && !IsPunctuation(tokens[open], u'('); ++open)
+    if (IsWord(tokens[open], u"AS"))
+      return {};
+  static const QStringList tableConstraints{u"CONSTRAINT"_s, u"PRIMARY"_s, u"UNIQUE"_s, u"CHECK"_s, u"FOREIGN"_s};
+  std::vector<TSqliteColumnClauses> columns;
+  size_t first = open + 1;
+  for (size_t i = first; i < tokens.size(); ++i) {
+    const TSqlToken& token = tokens[i];
+    const bool closes = token.Depth == 0 && IsPunctuation(token, u')');
+    if (!closes && !(token.Depth == 1 && IsPunctuation(token, u',')))
+      continue;
+    if (first < i && !(tokens[first].Kind == TSqlToken::Word &&
+                       tableConstraints.contains(tokens[first].Text, Qt::CaseInsensitive)))
+      columns.push_back(ColumnClauses(createTable, tokens, first, i));
+    if (closes)
+      break;
+    first = i + 1;
+  }
+  return columns;
+}
+
+TSqliteTriggerClauses ParseSqliteTriggerClauses(const QString& createTrigger)
+{
+  // Both clauses stand before the body, outside any parenthesis.
+  const std::vector<TSqlToken> tokens = SqlTokens(createTrigger);
+  TSqliteTriggerClauses clauses;
+  for (size_t i = 0; i < tokens.size() && !IsWord(tokens[i], u"BEGIN"); ++i) {
+    if (tokens[i].Depth != 0)
+      continue;
+    if (IsWord(tokens[i], u"UPDATE") && i + 1 < tokens.size() && IsWord(tokens[i + 1], u"OF")) {
+      for (i += 2; i < tokens.size() && !IsWord(tokens[i], u"ON"); ++i)
+        if (!IsPunctuation(tokens[i], u','))
+          clauses.Columns.append(tokens[i].Text);
+    } else if (IsWord(tokens[i], u"WHEN")) {
+      size_t body = i + 1;
+      while (body < tokens.size() && !(tokens[body].Depth == 0 && IsWord(tokens[body], u"BEGIN")))
+        ++body;
+      const qsizetype end = body < tokens.size() ? tokens[body].Start : createTrigger.size();
+      clauses.Condition = createTrigger.mid(tokens[i].End, end - tokens[i].End).trimmed();
+      i = body - 1;
+    }
+  }
+  return clauses;
+}
+
 bool FetchSqliteDatabases(TDeverirHandle context, TDeverirHandle server, QString& error)
 {
   TCatalogRows rows;
@@ -218,6 +383,18 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
     else if (object.Type == u"trigger"_s)
       triggered.insert(object.Table);
   }
+  // The counters of AUTOINCREMENT tables, kept in the database's sequence table once it exists.
+  std::map<QString, qlonglong> sequences;
+  if (std::any_of(objects.begin(), objects.end(),
+                  [](const TSchemaRow& object) { return object.Name == u"sqlite_sequence"_s; })) {
+    TCatalogRows sequenceRows;
+    const QString schemaName = QuoteIdentifier(ObjectNameOf(schema), TConnectionKind::Sqlite);
+    if (!SqliteCatalogQuery(schema, u"SELECT name, seq FROM %1.sqlite_sequence"_s.arg(schemaName), {}, sequenceRows,
+                            error))
+      return false;
+    for (const TCatalogRow& row : sequenceRows)
+      sequences[CellText(row[0])] = row[1].toLongLong();
+  }
   static const QRegularExpression withoutRowID(u"\\bWITHOUT\\s+ROWID\\s*;?\\s*$"_s,
                                                QRegularExpression::CaseInsensitiveOption);
   TFetchedList tables, viewList, indexes, triggers;
@@ -232,6 +409,11 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
                          {Sq::TableHasIndexes, indexed.contains(object.Name)},
                          {Sq::TableHasTriggers, triggered.contains(object.Name)},
                          {Sq::TableIsWithoutRowID, withoutRowID.match(object.Sql).hasMatch()}}});
+      const auto sequence = sequences.find(object.Name);
+      tables.back().Values.insert({Sq::TableHasAutoIncrementInDB, sequence != sequences.end()});
+      tables.back().Values.insert(
+        {Sq::TableAutoIncrement,
+         int32_t(sequence == sequences.end() ? 0 : std::clamp<qlonglong>(sequence->second, 0, INT32_MAX))});
     } else if (object.Type == u"view"_s)
       viewList.push_back({object.Name, ObjectTypeNumber::View_SQLITE, {{Sq::ViewDefinition, object.Sql}}});
     else if (object.Type == u"index"_s)
@@ -240,12 +422,15 @@ bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QSt
                          {{DbProp::KeyTable, object.Table}, {DbProp::KeyDefinition, object.Sql}}});
     else {
       const auto [fire, event] = TriggerTiming(object.Sql);
+      const TSqliteTriggerClauses clauses = ParseSqliteTriggerClauses(object.Sql);
       triggers.push_back({object.Name,
                           ObjectTypeNumber::Trigger_SQLITE,
                           {{Sq::TriggerType, views.contains(object.Table) ? 2 : 1},
                            {Sq::TriggerObjectName, object.Table},
                            {Sq::TriggerFire, fire},
                            {Sq::TriggerEvent, event},
+                           {Sq::TriggerCondition, clauses.Condition},
+                           {Sq::TriggerColumns, TTextList(clauses.Columns.begin(), clauses.Columns.end())},
                            {Sq::TriggerDefinition, object.Sql},
                            {Sq::TriggerIsForEachRow, true}}});
     }
@@ -316,6 +501,8 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     std::vector<std::pair<int, QString>> PrimaryKey;
     QString Sql;
     bool AutoIncrements = false;
+    // The statement's own clauses of each column, by its name folded.
+    std::map<QString, TSqliteColumnClauses> Clauses;
   };
   std::map<QString, TTableDetails> details;
   for (const auto& [name, table] : tables) {
@@ -323,6 +510,8 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     TTableDetails& of = details[name];
     of.Sql = sql ? std::get<QString>(*sql) : QString();
     of.AutoIncrements = autoIncrement.match(of.Sql).hasMatch();
+    for (TSqliteColumnClauses& column : ParseSqliteColumnClauses(of.Sql))
+      of.Clauses[column.Name.toCaseFolded()] = std::move(column);
   }
 
   for (const TCatalogRow& row : fieldRows) {
@@ -336,6 +525,8 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     const int pk = row[5].toInt();
     const bool isAutoIncrement =
       pk == 1 && of.AutoIncrements && type.Name.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+    const auto clausesOf = of.Clauses.find(CellText(row[1]).toCaseFolded());
+    const TSqliteColumnClauses clauses = clausesOf == of.Clauses.end() ? TSqliteColumnClauses{} : clausesOf->second;
     of.Fields.push_back({CellText(row[1]),
                          ObjectTypeNumber::TableField_SQLITE,
                          {{Sq::FieldType, type.Name},
@@ -346,6 +537,9 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
                           {Sq::FieldDefault, defaultValue},
                           {Sq::FieldDefaultType, int32_t(defaultType)},
                           {Sq::FieldIsAutoIncrement, isAutoIncrement},
+                          {Sq::FieldCollate, clauses.Collate},
+                          {Sq::FieldNotNullOnConflict, clauses.NotNullOnConflict},
+                          {Sq::FieldGeneratedAlwaysAsValue, clauses.GeneratedExpression},
                           {Sq::FieldGeneratedType, hidden == 2   ? 2
                                                    : hidden == 3 ? 1
                                                                  : 0}}});
@@ -388,7 +582,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
       fields.push_back(
         {CellText(indexRows[next][4]),
          ObjectTypeNumber::IndexField_SQLITE,
-         {{3, CellText(indexRows[next][6])}, {Sq::IndexFieldOrder, indexRows[next][5].toInt() != 0 ? 2 : 1}}});
+         {{Sq::IndexFieldCollate, CellText(indexRows[next][6])}, {Sq::IndexFieldOrder, indexRows[next][5].toInt() != 0 ? 2 : 1}}});
     }
     const QString origin = CellText(first[3]);
     if (origin == u"u"_s && tables.contains(CellText(first[0])))

@@ -27,4 +27,22 @@ struct TCheckConstraint {
 };
 std::vector<TCheckConstraint> ParseSqliteChecks(const QString& createTable);
 
+// What a CREATE TABLE statement says of one column beyond the table pragmas: its collation, the
+// conflict clause of its NOT NULL (0 none, 1 abort, 2 fail, 3 ignore, 4 replace, 5 rollback) and
+// the expression a generated column is computed from.
+struct TSqliteColumnClauses {
+  QString Name;
+  QString Collate;
+  int32_t NotNullOnConflict = 0;
+  QString GeneratedExpression;
+};
+std::vector<TSqliteColumnClauses> ParseSqliteColumnClauses(const QString& createTable);
+
+// The columns of an UPDATE OF trigger and the condition of its WHEN clause.
+struct TSqliteTriggerClauses {
+  QStringList Columns;
+  QString Condition;
+};
+TSqliteTriggerClauses ParseSqliteTriggerClauses(const QString& createTrigger);
+
 } // namespace Engine

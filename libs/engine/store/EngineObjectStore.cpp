@@ -131,6 +131,13 @@ public:
     FChanged.notify_all();
   }
 
+  // Whether the thread holds the read-write bracket now; no other thread can change that answer.
+  bool WrittenBy(std::thread::id thread)
+  {
+    const std::lock_guard lock(FLock);
+    return FWriter && FWriterThread == thread;
+  }
+
 private:
   std::mutex FLock;
   std::condition_variable FChanged;
@@ -847,6 +854,27 @@ void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& v
 {
   TObjectWriter writer(object);
   writer.Set(property, value);
+}
+
+void ReplaceTexts(TDeverirHandle object, int32_t property, const TTextList& texts)
+{
+  const std::shared_ptr<TEngineObject> found = Find<TEngineObject>(object);
+  if (!found)
+    return;
+  const TPropertyDef* def = found->Def(property);
+  if (!def || def->Kind != TPropertyKind::TextList)
+    return;
+  // The calling thread's own read-write bracket covers the write; else it takes one of its own.
+  const bool held = found->FData.WrittenBy(std::this_thread::get_id());
+  const TDeverirHandle own = held ? 0 : BeginAccess(object, TAccessKind::ReadWrite);
+  if (!held && !own)
+    return;
+  {
+    const std::lock_guard lock(found->FValuesLock);
+    found->FValues[property] = texts;
+  }
+  if (own)
+    EndAccess(own);
 }
 
 } // namespace Engine

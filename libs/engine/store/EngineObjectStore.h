@@ -208,5 +208,9 @@ TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property);
 TObjectList ReadChildren(TDeverirHandle object, int32_t property);
 // A write in a read-write bracket of its own.
 void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value);
+// Puts texts in place of all elements of a text list. The write runs inside the read-write
+// bracket the calling thread holds on the object, or else in one of its own; it is refused
+// while the calling thread holds only a read bracket there.
+void ReplaceTexts(TDeverirHandle object, int32_t property, const TTextList& texts);
 
 } // namespace Engine

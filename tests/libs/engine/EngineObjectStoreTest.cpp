@@ -196,4 +196,41 @@ TEST_F(EngineObjectStore, ReadersShareAnObjectButNotWithAWriter)
   Engine::EndAccess(writer.get());
 }
 
+TEST_F(EngineObjectStore, ATextListIsReplacedWholeInsideTheCallersOwnBracket)
+{
+  static const Engine::TPropertyDefs defs{{9, {Engine::TPropertyKind::TextList}}, {8, {Engine::TPropertyKind::Text}}};
+  const TDeverirHandle object =
+    Engine::CreateObjectWithProperties(TObjectType::Options, Engine::ContextObject(FContext), defs);
+  ASSERT_NE(object, 0u);
+  const auto texts = [&] { return Engine::ReadPlain<Engine::TTextList>(object, 9).value_or(Engine::TTextList()); };
+
+  // Without a bracket of the caller's the write takes one of its own.
+  Engine::ReplaceTexts(object, 9, {u"a"_s, u"b"_s});
+  EXPECT_EQ(texts(), (Engine::TTextList{u"a"_s, u"b"_s}));
+
+  // Inside the caller's read-write bracket the write goes through that bracket instead of waiting on it.
+  const TDeverirHandle writer = Engine::BeginAccess(object, TAccessKind::ReadWrite);
+  ASSERT_NE(writer, 0u);
+  Engine::ReplaceTexts(object, 9, {u"c"_s});
+  EXPECT_EQ(texts(), Engine::TTextList{u"c"_s});
+  Engine::EndAccess(writer);
+
+  // A read bracket of the caller's refuses it, and so does a property that is no text list.
+  const TDeverirHandle reader = Engine::BeginAccess(object, TAccessKind::Read);
+  ASSERT_NE(reader, 0u);
+  Engine::ReplaceTexts(object, 9, {u"d"_s});
+  Engine::EndAccess(reader);
+  EXPECT_EQ(texts(), Engine::TTextList{u"c"_s});
+  Engine::ReplaceTexts(object, 8, {u"e"_s});
+  EXPECT_EQ(Engine::ReadPlain<QString>(object, 8), std::nullopt);
+
+  // After the caller's bracket closed, another thread's bracket can open: none was left behind.
+  std::future<TDeverirHandle> later =
+    std::async(std::launch::async, [object] { return Engine::BeginAccess(object, TAccessKind::ReadWrite); });
+  const TDeverirHandle opened = later.get();
+  EXPECT_NE(opened, 0u);
+  Engine::EndAccess(opened);
+  Engine::DestroyObject(object);
+}
+
 } // namespace

@@ -327,4 +327,31 @@ TEST(SqliteChecks, AreReadFromTheColumnListOnly)
   }
 }
 
+// Statements whose names, comments and nesting could be taken for clauses.
+TEST(SqliteStatementClauses, AreReadFromTheirOwnPlaceOnly)
+{
+  const std::vector<Engine::TSqliteColumnClauses> columns = Engine::ParseSqliteColumnClauses(
+    u"CREATE TABLE [not (null)] ([x y] TEXT COLLATE [my coll], `z` INT NOT NULL ON CONFLICT ABORT, "
+    "w DEFAULT (1 IS NOT NULL), v AS (CAST(w AS TEXT)), PRIMARY KEY (z) ON CONFLICT FAIL)"_s);
+  ASSERT_EQ(columns.size(), 4u);
+  EXPECT_EQ(columns[0].Name, u"x y"_s);
+  EXPECT_EQ(columns[0].Collate, u"my coll"_s);
+  EXPECT_EQ(columns[1].Name, u"z"_s);
+  EXPECT_EQ(columns[1].NotNullOnConflict, 1);
+  EXPECT_EQ(columns[2].NotNullOnConflict, 0);
+  EXPECT_TRUE(columns[2].GeneratedExpression.isEmpty());
+  EXPECT_EQ(columns[3].GeneratedExpression, u"CAST(w AS TEXT)"_s);
+  EXPECT_TRUE(Engine::ParseSqliteColumnClauses(u"CREATE TABLE t AS SELECT (1) AS a"_s).empty());
+
+  const Engine::TSqliteTriggerClauses instead = Engine::ParseSqliteTriggerClauses(
+    u"CREATE TRIGGER \"when\" INSTEAD OF UPDATE OF [a b], c ON v FOR EACH ROW WHEN (1) BEGIN "
+    "UPDATE t SET c = 1 WHERE c IN (SELECT 2); END"_s);
+  EXPECT_EQ(instead.Columns, (QStringList{u"a b"_s, u"c"_s}));
+  EXPECT_EQ(instead.Condition, u"(1)"_s);
+  const Engine::TSqliteTriggerClauses plain =
+    Engine::ParseSqliteTriggerClauses(u"CREATE TRIGGER t AFTER UPDATE ON x BEGIN SELECT CASE WHEN 1 THEN 2 END; END"_s);
+  EXPECT_TRUE(plain.Columns.isEmpty());
+  EXPECT_TRUE(plain.Condition.isEmpty());
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -320,4 +321,123 @@ TEST_F(CMDbObjectsSqliteTest, EveryHandleOfTheTreeHasItsGroupAndKind)
   ExpectObjectKinds(cases, {"field", "check", "index", "foreign key"});
   EXPECT_EQ(GetObjectKindOfHandle(0), otServer);
   EXPECT_EQ(GetObjectKindOfHandle(FServer), otServer);
+}
+
+namespace {
+
+// A column's clauses as its wrapper must read them from the table's statement.
+struct TSqliteColumnCase {
+  const char* Name;
+  const char* Collate;
+  TCMIndexOnConflict_SQLITE OnConflict;
+  const char* Generated;
+  TCMFieldGeneratedType_SQLITE GeneratedType;
+};
+
+} // namespace
+
+TEST_F(CMDbObjectsSqliteTest, ColumnsTablesAndTriggersReadTheClausesOfTheirStatements)
+{
+  RunOnFile([](QSqlDatabase& db) {
+    for (const char* statement : {
+           R"sql(CREATE TABLE "notes ""(x)""" (id INTEGER PRIMARY KEY AUTOINCREMENT,
+                title TEXT NOT NULL ON CONFLICT REPLACE COLLATE NOCASE, -- NOT NULL ON CONFLICT FAIL
+                "Body" TEXT CONSTRAINT "nn" NOT NULL /* COLLATE x */,
+                slug TEXT COLLATE "RTRIM" NOT NULL ON CONFLICT IGNORE,
+                size INT GENERATED ALWAYS AS (length("Body") + CAST('1' AS INT)) STORED,
+                loud TEXT AS (upper(title)) VIRTUAL,
+                note TEXT DEFAULT 'NOT NULL ON CONFLICT FAIL' CHECK (note IS NOT NULL),
+                UNIQUE (slug) ON CONFLICT ROLLBACK))sql",
+           "INSERT INTO \"notes \"\"(x)\"\"\" (title, \"Body\", slug) VALUES ('a', 'b', 'c'), ('d', 'e', 'f')",
+           "INSERT INTO \"notes \"\"(x)\"\"\" (title, \"Body\", slug) VALUES ('g', 'h', 'i')",
+           "DELETE FROM \"notes \"\"(x)\"\"\" WHERE title = 'g'",
+           R"sql(CREATE TRIGGER "retitle" BEFORE UPDATE OF title, "Body" ON "notes ""(x)"""
+                WHEN new.title <> old.title AND (SELECT count(*) FROM "order lines") > 0
+                BEGIN SELECT CASE WHEN 1 THEN 1 END; END)sql",
+         }) {
+      QSqlQuery query(db);
+      ASSERT_TRUE(query.exec(QString::fromUtf8(statement))) << query.lastError().text().toStdString();
+    }
+  });
+  TCMSchema_SQLITE* main = FetchedMainDatabase();
+  ASSERT_NE(main, nullptr);
+
+  // Every table's counter and whether the database keeps one, against its sequence table.
+  std::map<QString, int> sequences;
+  RunOnFile([&](QSqlDatabase& db) {
+    QSqlQuery query(u"SELECT name, seq FROM sqlite_sequence"_s, db);
+    while (query.next())
+      sequences[query.value(0).toString()] = query.value(1).toInt();
+  });
+  ASSERT_EQ(sequences[u"notes \"(x)\""_s], 3); // the deleted row's number stays taken
+  TCMTable_SQLITE* notes = nullptr;
+  TCMTrigger_SQLITE* retitle = nullptr;
+  TCMTrigger_SQLITE* onInsert = nullptr;
+  {
+    const TCMReadAccess access(*main);
+    for (uint32_t i = 0; i < main->getTableCount(); ++i) {
+      TCMTable_SQLITE* table = FetchedWrapper<TCMTable_SQLITE>(main->getTableAtIndex(i));
+      const TCMReadAccess tableAccess(*table);
+      SCOPED_TRACE(table->FName_Cache.toStdString());
+      const auto sequence = sequences.find(table->FName_Cache);
+      EXPECT_EQ(table->HasAutoIncrementInDB(), sequence != sequences.end());
+      EXPECT_EQ(table->AutoIncrement(), sequence != sequences.end() ? sequence->second : 0);
+      if (table->FName_Cache == u"notes \"(x)\""_s)
+        notes = table;
+    }
+    for (uint32_t i = 0; i < main->getTriggerCount(); ++i) {
+      TCMTrigger_SQLITE* trigger = FetchedWrapper<TCMTrigger_SQLITE>(main->getTriggerAtIndex(i));
+      (trigger->FName_Cache == u"retitle"_s ? retitle : onInsert) = trigger;
+    }
+  }
+  ASSERT_NE(notes, nullptr);
+
+  const TSqliteColumnCase cases[] = {
+    {"id", "", IndexOnConflictNone_SQLITE, "", FieldGeneratedTypeNone_SQLITE},
+    {"title", "NOCASE", IndexOnConflictReplace_SQLITE, "", FieldGeneratedTypeNone_SQLITE},
+    {"Body", "", IndexOnConflictNone_SQLITE, "", FieldGeneratedTypeNone_SQLITE},
+    {"slug", "RTRIM", IndexOnConflictIgnore_SQLITE, "", FieldGeneratedTypeNone_SQLITE},
+    {"size", "", IndexOnConflictNone_SQLITE, "length(\"Body\") + CAST('1' AS INT)", FieldGeneratedTypeStored_SQLITE},
+    {"loud", "", IndexOnConflictNone_SQLITE, "upper(title)", FieldGeneratedTypeVirtual_SQLITE},
+    {"note", "", IndexOnConflictNone_SQLITE, "", FieldGeneratedTypeNone_SQLITE},
+  };
+  const TCMReadAccess access(*notes);
+  ASSERT_EQ(notes->getFieldsCount(), std::size(cases));
+  for (uint32_t i = 0; i < notes->getFieldsCount(); ++i) {
+    TCMTableField_SQLITE* field = FetchedWrapper<TCMTableField_SQLITE>(notes->getFieldAtIndex(i));
+    const TCMReadAccess fieldAccess(*field);
+    const TSqliteColumnCase& test = cases[i];
+    SCOPED_TRACE(test.Name);
+    EXPECT_EQ(field->FName_Cache, QString::fromUtf8(test.Name));
+    EXPECT_EQ(field->Collate(), QString::fromUtf8(test.Collate));
+    EXPECT_EQ(field->NotNullOnConflict(), test.OnConflict);
+    EXPECT_EQ(field->GeneratedAlwaysAsValue(), QString::fromUtf8(test.Generated));
+    EXPECT_EQ(field->GeneratedType(), test.GeneratedType);
+  }
+
+  // An UPDATE OF trigger lists its columns and keeps its condition; another trigger has neither.
+  ASSERT_NE(retitle, nullptr);
+  ASSERT_NE(onInsert, nullptr);
+  {
+    const TCMReadAccess triggerAccess(*retitle);
+    EXPECT_EQ(retitle->Columns(), u"title, Body"_s);
+    EXPECT_EQ(retitle->getColumnsCount(), 2u);
+    EXPECT_EQ(retitle->getColumnAtIndex(1), u"Body"_s);
+    EXPECT_EQ(retitle->Condition(), u"new.title <> old.title AND (SELECT count(*) FROM \"order lines\") > 0"_s);
+    EXPECT_EQ(retitle->FTriggerFire_Cache, TriggerFireBefore_SQLITE);
+    EXPECT_EQ(retitle->FTriggerEvent_Cache, TriggerEventUpdate_SQLITE);
+  }
+  {
+    const TCMReadAccess triggerAccess(*onInsert);
+    EXPECT_EQ(onInsert->Columns(), QString());
+    EXPECT_EQ(onInsert->Condition(), QString());
+  }
+  // The text of the columns is edited as one: names between commas, blanks dropped.
+  {
+    const TCMReadWriteAccess triggerAccess(*retitle);
+    retitle->SetColumns(u" slug ,, note,"_s);
+  }
+  const TCMReadAccess triggerAccess(*retitle);
+  EXPECT_EQ(retitle->getColumnsCount(), 2u);
+  EXPECT_EQ(retitle->Columns(), u"slug, note"_s);
 }

@@ -47,6 +47,7 @@ protected:
   }
   void TearDown() override
   {
+    using namespace Qt::StringLiterals;
     for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
       delete window;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
