@@ -55,20 +55,39 @@ std::pair<int32_t, int32_t> LengthAndDecimals(const QString& typeName, int typmo
   return {typmod, -1};
 }
 
+// Follows single and double quotes through a text one character at a time.
+class TQuoteScan {
+public:
+  // False for a quote character and for everything it encloses.
+  bool Outside(QChar c)
+  {
+    if (!FQuote.isNull()) {
+      if (c == FQuote)
+        FQuote = QChar();
+      return false;
+    }
+    if (c == u'\'' || c == u'"') {
+      FQuote = c;
+      return false;
+    }
+    return true;
+  }
+
+private:
+  QChar FQuote;
+};
+
 // The parenthesised group that opens at the index: its inner text and the index past its end;
 // parentheses inside quotes do not count.
 std::pair<QString, qsizetype> ParenthesisedGroup(const QString& text, qsizetype open)
 {
   int depth = 0;
-  QChar quote;
+  TQuoteScan quotes;
   for (qsizetype i = open; i < text.size(); ++i) {
     const QChar c = text[i];
-    if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-    } else if (c == u'\'' || c == u'"')
-      quote = c;
-    else if (c == u'(')
+    if (!quotes.Outside(c))
+      continue;
+    if (c == u'(')
       ++depth;
     else if (c == u')' && --depth == 0)
       return {text.mid(open + 1, i - open - 1), i + 1};
@@ -81,16 +100,13 @@ TTextList TopLevelItems(const QString& text)
 {
   TTextList items;
   int depth = 0;
-  QChar quote;
+  TQuoteScan quotes;
   qsizetype start = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     const QChar c = i < text.size() ? text[i] : u',';
-    if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-    } else if (c == u'\'' || c == u'"')
-      quote = c;
-    else if (c == u'(')
+    if (!quotes.Outside(c))
+      continue;
+    if (c == u'(')
       ++depth;
     else if (c == u')')
       --depth;
