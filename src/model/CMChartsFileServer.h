@@ -10,6 +10,7 @@
 // close the access and free the wrapper. The form service belongs to the core library.
 #pragma once
 
+#include "PropertyNumbers.h"
 #include "model/CMImport.h"
 #include "model/CMServer.h"
 
@@ -34,9 +35,6 @@ public:
 
 class TCMChartsDataSourceImportFileSession : public TCMBase {
 public:
-  enum TProperty : int32_t { pnFileServer = 0, pnImportFormService = 1 };
-
-  TDeverirHandle FileServer() { return readObject(pnFileServer, -1); }
-  // Nil when the session has no import form service.
-  TDeverirHandle ImportFormService() { return readInterface(pnImportFormService, -1); }
+#define DEVERIR_PROPERTY_TABLE "properties/charts/ChartsDataSourceImportFileSession.tbl"
+#include "model/PropertyMembers.inc"
 };

@@ -122,7 +122,7 @@ bool CheckFreeCloudName(TDeverirHandle project, const QString& name, TDeverirHan
 
 // The values of the version the cloud service keeps (the file's text) under its name; a text that
 // is no action leaves the values as they were and takes the name only.
-void TakeCloudActionContent(TDeverirHandle query, const QString& name, const QByteArray& content)
+bool TakeCloudActionContent(TDeverirHandle query, const QString& name, const QByteArray& content)
 {
   TAIQueryValues values = ReadAIQueryValues(query);
   QString error;
@@ -131,6 +131,7 @@ void TakeCloudActionContent(TDeverirHandle query, const QString& name, const QBy
   values.Name = name;
   TObjectWriter writer(query);
   WriteValues(writer.Accessor(), QueryValueMap(values));
+  return true;
 }
 
 // Hands a cloud project's action to the pending uploads, which send it when they can.

@@ -7,7 +7,6 @@
 #include "services/EngineConnForms.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
-#include "sql/EngineSnippets.h"
 #include "store/EngineDataFiles.h"
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
@@ -195,14 +194,7 @@ const TCloudSyncKind* ToldKindNamed(const QString& name)
   return nullptr;
 }
 
-constexpr TSyncProps SnippetSyncProps{
-  ProjectProp::Snippets,          SnippetProp::IsCloudObject,         SnippetProp::CloudObjectUUID,
-  SnippetProp::CloudRevision,     SnippetProp::CloudSyncStatus,       SnippetProp::CloudExistInServer,
-  SnippetProp::CloudModifiedUser, SnippetProp::CloudModifiedUserUUID, SnippetProp::CloudModifiedUnixTimestamp,
-  SnippetProp::ModifyTime};
-
 bool IsChartsWorkspaceObject(TDeverirHandle object) { return ObjectTypeOf(object) == ChartsType::Workspace; }
-bool IsSnippetObject(TDeverirHandle object) { return ObjectTypeOf(object) == ObjectTypeNumber::Snippet; }
 
 // Nothing for an object of a kind the store keeps no changes of.
 const TSyncProps* SyncPropsOf(TDeverirHandle object)
@@ -212,8 +204,6 @@ const TSyncProps* SyncPropsOf(TDeverirHandle object)
     return &ConnectionSyncProps;
   if (IsChartsWorkspaceObject(object))
     return &WorkspaceSyncProps;
-  if (IsSnippetObject(object))
-    return &SnippetSyncProps;
   const TCloudSyncKind* kind = ToldKindOfType(type);
   return kind ? &kind->Props : nullptr;
 }
@@ -222,8 +212,6 @@ const TSyncProps& SyncPropsOfKind(const QString& kind)
 {
   if (const TCloudSyncKind* told = ToldKindNamed(kind))
     return told->Props;
-  if (kind == u"snippet"_s)
-    return SnippetSyncProps;
   return kind == u"chartsWorkspace"_s ? WorkspaceSyncProps : ConnectionSyncProps;
 }
 
@@ -295,26 +283,6 @@ QByteArray LocalSyncContent(TDeverirHandle object)
 
 void RefuseSyncStep(const QString& message) { SetLastCloudErrorTicket(FileCloudError(message)); }
 
-// The snippet and its file take the service's version of it.
-bool TakeSnippetVersion(TDeverirHandle snippet, const QByteArray& content, const TCloudObject& version)
-{
-  TSnippetValues values;
-  QString error;
-  if (!ParseSnippetFile(content, values, error)) {
-    RefuseSyncStep(u"The cloud service's version of the snippet \"%1\" cannot be read: %2"_s.arg(version.Name, error));
-    return false;
-  }
-  values.Name = version.Name;
-  TDeverirHandle added = 0;
-  if (SaveSnippetValues(values, ParentOf(snippet), snippet, added, error) != CC_DESIGN_FORM_SAVE_OK) {
-    RefuseSyncStep(error);
-    return false;
-  }
-  MarkCloudSnippet(snippet, version.ObjectUuid, version.Revision);
-  TObjectWriter(snippet).Set(SnippetProp::CloudModifiedUnixTimestamp, int64_t(version.UpdatedAt));
-  return true;
-}
-
 // The object takes the service's version: its settings, name and revision. A workspace's content
 // is read from the service when it is opened at that revision.
 bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCloudObject& version)
@@ -322,9 +290,8 @@ bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCl
   if (const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(object))) {
     const std::optional<QByteArray> content =
       FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
-    if (!content)
+    if (!content || !kind->TakeContent(object, version.Name, *content))
       return false;
-    kind->TakeContent(object, version.Name, *content);
     TObjectWriter writer(object);
     writer.Set(kind->Props.Revision, version.Revision);
     writer.Set(kind->Props.ModifiedTime, int64_t(version.UpdatedAt));
@@ -344,8 +311,6 @@ bool TakeServerVersion(const TSyncPlace& place, TDeverirHandle object, const TCl
   const std::optional<QByteArray> content = FetchCloudObjectContent(place.Uuid, place.ProjectUuid, version.ObjectUuid);
   if (!content)
     return false;
-  if (IsSnippetObject(object))
-    return TakeSnippetVersion(object, *content, version);
   FillConnectionFromJson(object, QJsonDocument::fromJson(*content).object());
   TObjectWriter writer(object);
   writer.Set(ServerProp::Name, version.Name);
@@ -388,25 +353,16 @@ int32_t ServerRevisionNow(const TSyncPlace& place, const TKeptChange& kept)
 TDeverirHandle AddKeptCopy(const TKeptChange& kept, TDeverirHandle project, const TCloudObject& made)
 {
   if (const TCloudSyncKind* kind = ToldKindNamed(kept.Change.Kind)) {
-    const TDeverirHandle copy = TObjectWriter(project).NewChild(kind->Props.List, kind->ObjectType);
-    kind->TakeContent(copy, made.Name, kept.Change.Content);
+    const TDeverirHandle copy = NewCloudSyncObject(project, *kind, made.ObjectUuid, made.Name, kept.Change.Content);
+    if (!copy)
+      return 0;
     TObjectWriter writer(copy);
     writer.Set(kind->Props.IsCloudObject, true);
     writer.Set(kind->Props.ObjectUuid, made.ObjectUuid);
     writer.Set(kind->Props.Revision, made.Revision);
     writer.Set(kind->Props.ModifiedTime, int64_t(made.UpdatedAt));
-    return copy;
-  }
-  if (kept.Change.Kind == u"snippet"_s) {
-    TSnippetValues values;
-    QString error;
-    TDeverirHandle copy = 0;
-    if (!ParseSnippetFile(kept.Change.Content, values, error))
-      return 0;
-    values.Name = made.Name;
-    if (SaveSnippetValues(values, project, 0, copy, error) != CC_DESIGN_FORM_SAVE_OK)
-      return 0;
-    MarkCloudSnippet(copy, made.ObjectUuid, made.Revision);
+    writer.Set(kind->Props.SyncStatus, SyncStatusReady);
+    writer.Set(kind->Props.ExistInServer, true);
     return copy;
   }
   if (kept.Change.Kind == u"chartsWorkspace"_s) {
@@ -437,13 +393,11 @@ const bool ConnectionChangesKept = (SetCloudConnectionKeeper(&KeepCloudConnectio
 // The project's list of the object's kind changed.
 void PostObjectListChanged(TDeverirHandle context, TDeverirHandle object)
 {
-  if (IsSnippetObject(object)) {
-    PostSnippetsFetched(context, ParentOf(object));
+  if (const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(object))) {
+    PostCloudSyncListChanged(context, ParentOf(object), *kind);
     return;
   }
-  const int32_t objectType = ObjectTypeOf(object);
-  const int32_t type = IsChartsWorkspaceObject(object) || ToldKindOfType(objectType) ? objectType
-                                                                                    : ServerTypeOf(TServerKind(0));
+  const int32_t type = IsChartsWorkspaceObject(object) ? ObjectTypeOf(object) : ServerTypeOf(TServerKind(0));
   NotificationPostToContext(context, "ProjectObjectListFetched", ParentOf(object),
                             reinterpret_cast<void*>(static_cast<intptr_t>(type)));
 }
@@ -644,6 +598,28 @@ QList<const TCloudSyncKind*> CloudSyncKinds()
   return kinds;
 }
 
+TDeverirHandle NewCloudSyncObject(TDeverirHandle project, const TCloudSyncKind& kind, const QString& objectUuid,
+                                  const QString& name, const QByteArray& content)
+{
+  if (kind.NewObject)
+    return kind.NewObject(project, objectUuid, name, content);
+  const TDeverirHandle object = TObjectWriter(project).NewChild(kind.Props.List, kind.ObjectType);
+  if (kind.TakeContent(object, name, content))
+    return object;
+  TObjectWriter writer(project);
+  RemoveObject(0, writer.Accessor(), kind.Props.List, object, false);
+  return 0;
+}
+
+void PostCloudSyncListChanged(TDeverirHandle context, TDeverirHandle project, const TCloudSyncKind& kind)
+{
+  if (kind.ListChanged)
+    kind.ListChanged(context, project);
+  else
+    NotificationPostToContext(context, "ProjectObjectListFetched", project,
+                              reinterpret_cast<void*>(static_cast<intptr_t>(kind.ObjectType)));
+}
+
 const TCloudSyncKind* CloudSyncKindOfObject(TDeverirHandle object)
 {
   const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(object));
@@ -688,17 +664,6 @@ void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server)
   KeepSyncChange(context, server, place,
                  {place.ObjectUuid, u"connection"_s, ReadText(server, ServerProp::Name),
                   ReadPlain<int32_t>(server, ServerProp::CloudRevision).value_or(0), LocalSyncContent(server)});
-}
-
-void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet)
-{
-  const TSyncPlace place = IsSnippetObject(snippet) ? SyncPlaceOf(snippet) : TSyncPlace{};
-  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty())
-    return;
-  const TSnippetValues values = ReadSnippetValues(snippet);
-  KeepSyncChange(context, snippet, place,
-                 {place.ObjectUuid, u"snippet"_s, values.Name,
-                  ReadPlain<int32_t>(snippet, SnippetProp::CloudRevision).value_or(0), SnippetFileText(values)});
 }
 
 bool KeepCloudWorkspaceRename(TDeverirHandle context, TDeverirHandle workspace, const QString& name)
@@ -853,7 +818,8 @@ bool ApplyKeptCloudChange(TDeverirHandle server)
   if (!kept)
     return false;
   if (const TCloudSyncKind* kind = ToldKindOfType(ObjectTypeOf(server))) {
-    kind->TakeContent(server, kept->Change.Name, kept->Change.Content);
+    if (!kind->TakeContent(server, kept->Change.Name, kept->Change.Content))
+      return false;
   } else {
     FillConnectionFromJson(server, QJsonDocument::fromJson(kept->Change.Content).object());
     TObjectWriter(server).Set(ServerProp::Name, kept->Change.Name);

@@ -1,6 +1,6 @@
 // Pending uploads and conflicts of the cloud accounts: a change the program made to an object of a
-// cloud project (a connection's settings, a snippet, a charts workspace's name, an object of a kind
-// another wing told, such as a saved AI Action) is kept here until the service took it. A change
+// cloud project (a connection's settings, a charts workspace's name, an object of a kind another
+// wing told, such as a snippet or a saved AI Action) is kept here until the service took it. A change
 // that cannot be sent now (no answer, the service down) stays pending and goes with the next
 // upload: "Upload Now", the sync at sign-in, and the account's watch every poll. A change the
 // service refuses because its object moved on there (the upload's base revision is not the
@@ -53,16 +53,33 @@ struct TCloudSyncProps {
 // A kind of object of a cloud project kept here besides connections and charts workspaces, told
 // by the wing that owns its objects: its kind text on the service, its object type, its
 // properties, and how an object takes a version's name and content (the service's, or the local
-// one kept). The sync brings such objects down (EngineCloudSync.h).
+// one kept), false with the reason as the thread's last cloud error when it cannot. The sync
+// brings such objects down (EngineCloudSync.h).
+//
+// A wing whose objects are more than a child of the list may tell two hooks more. NewObject makes
+// the project's local copy of the service's object of that UUID (nil, with the reason, when the
+// content cannot be taken), so that one copy is kept when the sync and a save of the same new
+// object meet; without it the copy is a new child of the list that takes the content. ListChanged
+// tells that the project's list of the kind changed; without it "ProjectObjectListFetched" is
+// posted with the kind's object type as user information.
 struct TCloudSyncKind {
   QString Kind;
   int32_t ObjectType = 0;
   TCloudSyncProps Props{};
-  void (*TakeContent)(TDeverirHandle object, const QString& name, const QByteArray& content) = nullptr;
+  bool (*TakeContent)(TDeverirHandle object, const QString& name, const QByteArray& content) = nullptr;
+  TDeverirHandle (*NewObject)(TDeverirHandle project, const QString& objectUuid, const QString& name,
+                              const QByteArray& content) = nullptr;
+  void (*ListChanged)(TDeverirHandle context, TDeverirHandle project) = nullptr;
 };
 // Kinds are told once, before any object of theirs is kept (at the owning wing's load).
 void RegisterCloudSyncKind(const TCloudSyncKind& kind);
 QList<const TCloudSyncKind*> CloudSyncKinds();
+// The project's local copy of the service's object of the kind, through the kind's hook: nil, with
+// nothing left in the list, when the copy cannot take the name and content.
+TDeverirHandle NewCloudSyncObject(TDeverirHandle project, const TCloudSyncKind& kind, const QString& objectUuid,
+                                  const QString& name, const QByteArray& content);
+// Tells the context's observers that the project's list of the kind changed, through the kind's hook.
+void PostCloudSyncListChanged(TDeverirHandle context, TDeverirHandle project, const TCloudSyncKind& kind);
 // The object's kind when it is of a told kind and lies in a cloud project.
 const TCloudSyncKind* CloudSyncKindOfObject(TDeverirHandle object);
 // Keeps the local version of an object of a told kind (its name, and its content as the service keeps it) as a
@@ -88,9 +105,6 @@ std::optional<QString> FetchCloudConflictDetails(const QString& cloudInstanceUui
 // Keeps the saved connection of a cloud project as a pending change (or, when it is in conflict,
 // as the conflict's local version) and uploads what is pending when the account is signed in.
 void KeepCloudConnectionChange(TDeverirHandle context, TDeverirHandle server);
-// Keeps the saved snippet of a cloud project (its snippet file's text) as KeepCloudConnectionChange
-// keeps a connection.
-void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet);
 // Keeps a cloud charts workspace's new name (its local name at once) as a pending change, uploaded
 // as KeepCloudConnectionChange's is; false, with the reason as the thread's last cloud error, for
 // a workspace of no cloud project.

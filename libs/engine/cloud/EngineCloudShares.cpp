@@ -88,7 +88,71 @@ int32_t UploadSavedSnippet(TDeverirHandle context, TDeverirHandle snippet, TDeve
   return CC_DESIGN_FORM_SAVE_FAILED;
 }
 
+// An edited snippet of a cloud project waits for upload as its snippet file's text.
+void KeepCloudSnippetChange(TDeverirHandle context, TDeverirHandle snippet)
+{
+  const TSnippetValues values = ReadSnippetValues(snippet);
+  KeepCloudObjectChange(context, snippet, values.Name, SnippetFileText(values));
+}
+
+// The snippet values of a version's name and file text; false, with the reason as the thread's
+// last cloud error, for a text that is no snippet.
+bool CloudSnippetValues(const QString& name, const QByteArray& content, TSnippetValues& values)
+{
+  QString error;
+  if (!ParseSnippetFile(content, values, error)) {
+    SetLastCloudErrorTicket(
+      FileCloudError(u"The cloud service's version of the snippet \"%1\" cannot be read: %2"_s.arg(name, error)));
+    return false;
+  }
+  values.Name = name;
+  return true;
+}
+
+// A save's result; a failed one leaves its reason as the thread's last cloud error.
+bool CloudSnippetSaved(int32_t result, const QString& error)
+{
+  if (result == CC_DESIGN_FORM_SAVE_OK)
+    return true;
+  SetLastCloudErrorTicket(FileCloudError(error));
+  return false;
+}
+
+// The snippet and its file take a version's name and file text.
+bool TakeCloudSnippetContent(TDeverirHandle snippet, const QString& name, const QByteArray& content)
+{
+  TSnippetValues values;
+  QString error;
+  TDeverirHandle added = 0;
+  return CloudSnippetValues(name, content, values) &&
+         CloudSnippetSaved(SaveSnippetValues(values, ParentOf(snippet), snippet, added, error), error);
+}
+
+// The project's snippet of the service's object, its file in the project's folder; the one the
+// project lists under the UUID when a save brought it first.
+TDeverirHandle NewCloudSnippet(TDeverirHandle project, const QString& objectUuid, const QString& name,
+                               const QByteArray& content)
+{
+  TSnippetValues values;
+  QString error;
+  TDeverirHandle saved = 0;
+  return CloudSnippetValues(name, content, values) &&
+             CloudSnippetSaved(SaveCloudSnippetValues(values, project, objectUuid, 0, saved, error), error)
+           ? saved
+           : 0;
+}
+
 const bool SavedSnippetsUploaded = (SetCloudSnippetHooks(&UploadSavedSnippet, &KeepCloudSnippetChange), true);
+
+namespace S = SnippetProp;
+const bool SnippetKindTold =
+  (RegisterCloudSyncKind({u"snippet"_s,
+                          ObjectTypeNumber::Snippet,
+                          {ProjectProp::Snippets, S::IsCloudObject, S::CloudObjectUUID, S::CloudRevision,
+                           S::CloudSyncStatus, S::CloudExistInServer, S::CloudModifiedUser, S::CloudModifiedUserUUID,
+                           S::CloudModifiedUnixTimestamp, S::ModifyTime},
+                          &TakeCloudSnippetContent, &NewCloudSnippet, &PostSnippetsFetched}),
+   true);
 
 } // namespace
 

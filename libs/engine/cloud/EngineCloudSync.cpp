@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -195,18 +196,49 @@ bool SyncConnections(TDeverirHandle context, TDeverirHandle hProject, const QStr
   return RemoveChildrenNotKept(context, hProject, ProjectProp::Children, gone) || changed;
 }
 
-// The project's objects of a kind another wing told (EngineCloudPending.h) in step with the
-// service's: each one's content is fetched when it is new or its revision moved. An object whose
-// local change waits for upload or is in conflict keeps it (a new one, not on the service yet,
-// stays too).
-bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
-                  const TCloudSyncKind& kind, const QList<TCloudObject>& objects, bool& failed)
+// The cloud objects of the kind's list by their UUID; the list's other objects are not the sync's.
+std::map<QString, TDeverirHandle> ToldCloudObjects(TDeverirHandle hProject, const TCloudSyncProps& props)
 {
+  std::map<QString, TDeverirHandle> held;
+  for (const TDeverirHandle child : ReadChildren(hProject, props.List))
+    if (ReadPlain<bool>(child, props.IsCloudObject).value_or(false))
+      held.emplace(ReadText(child, props.ObjectUuid), child);
+  return held;
+}
+
+// The project's objects of the told kinds as they were before the service's list was asked for.
+using TToldObjectsBefore = std::map<const TCloudSyncKind*, std::map<QString, TDeverirHandle>>;
+
+TToldObjectsBefore ToldObjectsBefore(TDeverirHandle hProject)
+{
+  TToldObjectsBefore before;
+  for (const TCloudSyncKind* kind : CloudSyncKinds())
+    before.emplace(kind, ToldCloudObjects(hProject, kind->Props));
+  return before;
+}
+
+// The project's objects of a kind another wing told (EngineCloudPending.h) in step with the
+// service's: each one's content is fetched when it is new or the service's revision is newer. An
+// object whose local change waits for upload or is in conflict keeps it (a new one, not on the
+// service yet, stays too). Objects of the list that are no cloud objects are left alone. One the
+// service's content cannot be taken into is left out, and the sync fails with the reason.
+//
+// The list may be older than the project's objects: a save made while it was on its way has its
+// object, or its newer revision, here and not in the list. Only the objects held before the list
+// was asked for (before) may leave, and no revision goes back. Syncs of the kinds run one at a
+// time, so that two of them meeting a new object keep one copy.
+bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
+                  const TCloudSyncKind& kind, const std::map<QString, TDeverirHandle>& before,
+                  const QList<TCloudObject>& objects, bool& failed)
+{
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
   const TCloudSyncProps& props = kind.Props;
-  const std::map<QString, TDeverirHandle> held = ChildrenByText(hProject, props.List, props.ObjectUuid);
+  const std::map<QString, TDeverirHandle> held = ToldCloudObjects(hProject, props);
   std::map<QString, TDeverirHandle> gone;
   for (const auto& [key, child] : held)
-    if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0)
+    if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0 && before.contains(key) &&
+        before.at(key) == child)
       gone.emplace(key, child);
   bool changed = false;
   for (const TCloudObject& object : objects) {
@@ -216,15 +248,19 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString
     const TDeverirHandle local = found != held.end() ? found->second : 0;
     gone.erase(object.ObjectUuid);
     if (local && (ReadPlain<int32_t>(local, props.SyncStatus).value_or(0) != 0 ||
-                  ReadPlain<int32_t>(local, props.Revision) == object.Revision))
+                  ReadPlain<int32_t>(local, props.Revision).value_or(0) >= object.Revision))
       continue;
     const std::optional<QByteArray> content = FetchCloudObjectContent(uuid, projectUuid, object.ObjectUuid);
     if (!content) {
       failed = true;
       return changed;
     }
-    const TDeverirHandle target = local ? local : TObjectWriter(hProject).NewChild(props.List, kind.ObjectType);
-    kind.TakeContent(target, object.Name, *content);
+    const TDeverirHandle target = local ? (kind.TakeContent(local, object.Name, *content) ? local : 0)
+                                        : NewCloudSyncObject(hProject, kind, object.ObjectUuid, object.Name, *content);
+    if (!target) {
+      failed = true;
+      continue;
+    }
     {
       TObjectWriter writer(target);
       writer.Set(props.IsCloudObject, true);
@@ -313,6 +349,7 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
     RefuseSync(u"The project is no cloud project."_s);
     return false;
   }
+  const TToldObjectsBefore toldBefore = ToldObjectsBefore(hProject);
   QList<TCloudGroup> groups;
   const std::optional<QList<TCloudObject>> objects = FetchCloudObjects(uuid, projectUuid, &groups);
   if (!objects)
@@ -331,9 +368,9 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
     if (workspacesChanged || groupsChanged || tellUnchanged)
       NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));
   }
-  for (const TCloudSyncKind* kind : CloudSyncKinds())
-    if (SyncToldKind(context, hProject, uuid, projectUuid, *kind, *objects, failed))
-      NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(kind->ObjectType));
+  for (const auto& [kind, before] : toldBefore)
+    if (SyncToldKind(context, hProject, uuid, projectUuid, *kind, before, *objects, failed))
+      PostCloudSyncListChanged(context, hProject, *kind);
   return !failed;
 }
 

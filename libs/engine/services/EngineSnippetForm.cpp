@@ -74,15 +74,15 @@ int32_t TSnippetFormService::Save(bool saveAs)
     }
   }
   TDeverirHandle added = 0;
-  const int32_t result = SaveSnippetCopy(dirty, project, target, added, error);
+  const int32_t result = made ? SaveCloudSnippetValues(ReadSnippetValues(dirty), project, made->ObjectUuid,
+                                                       made->Revision, added, error)
+                              : SaveSnippetCopy(dirty, project, target, added, error);
   if (added)
     SetSavedObject(added);
   if (result == CC_DESIGN_FORM_SAVE_FAILED)
     ReportSnippetError(error);
   if (result != CC_DESIGN_FORM_SAVE_OK)
     return result;
-  if (added && made)
-    MarkCloudSnippet(added, made->ObjectUuid, made->Revision);
   // The edit is kept here first, so that a service out of reach or in conflict loses nothing.
   if (target && IsCloudSnippet(target) && cloud.Change)
     cloud.Change(Context(), target);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -184,6 +185,78 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
   return listed;
 }
 
+// A cloud project's snippets are kept in a folder of the project's own below the user's, so that
+// no other project lists them and no snippet of the user's is written over by one of the service.
+// Empty when the project's UUID cannot name a folder.
+QString SnippetFolderOf(TDeverirHandle project)
+{
+  const QString cloudProject = SnippetTextProperty(project, ProjectProp::CloudProjectUUID);
+  if (cloudProject.isEmpty())
+    return SnippetFolder();
+  QString error;
+  return CheckDataFileName(u"project"_s, cloudProject, error) ? SnippetFolder() + u"/cloud/"_s + cloudProject
+                                                              : QString();
+}
+
+// Whether a snippet file in the way of a save is kept: always in the user's folder, where a file
+// that cannot be read is listed nowhere and stays; in a cloud project's folder only when one of
+// the project's snippets is kept in it (an older copy of one the service no longer has may go).
+bool IsFileInTheWay(TDeverirHandle project, const QString& path)
+{
+  if (!QFileInfo::exists(path))
+    return false;
+  if (SnippetTextProperty(project, ProjectProp::CloudProjectUUID).isEmpty())
+    return true;
+  const TObjectList listed = SnippetObjectList(project, ProjectProp::Snippets);
+  return std::any_of(listed.begin(), listed.end(), [&path](TDeverirHandle snippet) {
+    return SnippetTextProperty(snippet, SnippetProp::Path) == path;
+  });
+}
+
+// Writes the snippet's file and then the listed snippet: target, or a new snippet of the project
+// (added) that is listed with its key and the marks given at once, so that no list read meanwhile
+// takes it for one whose file is gone.
+int32_t SaveSnippetFile(TSnippetValues values, TDeverirHandle project, TDeverirHandle target, const TValueMap& marks,
+                        TDeverirHandle& added, QString& error)
+{
+  if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
+    error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
+      SnippetTextProperty(target, SnippetProp::Name));
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  if (!CheckSnippetName(values.Name, error))
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  values.IsPreset = false;
+  const QString folder = SnippetFolderOf(project);
+  if (folder.isEmpty()) {
+    error = u"The project's snippets cannot be kept in a folder of its UUID."_s;
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  const QString path = QDir(folder).absoluteFilePath(values.Name + SnippetSuffix);
+  const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
+  if (path != oldPath && IsFileInTheWay(project, path)) {
+    error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  }
+  if (!WriteDataFile(folder, path, SnippetFileText(values), u"snippet"_s, values.Name, error))
+    return CC_DESIGN_FORM_SAVE_FAILED;
+  if (!oldPath.isEmpty() && oldPath != path)
+    QFile::remove(oldPath);
+  TValueMap extra = SnippetFileInfo(path);
+  extra.emplace(SnippetProp::Key, QFileInfo(path).absoluteFilePath());
+  extra.insert(marks.begin(), marks.end());
+  if (target)
+    return WriteSnippet(target, values, extra) ? CC_DESIGN_FORM_SAVE_OK : CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+  const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
+  const TDeverirHandle child =
+    accessor ? InsertNewObjectWith(accessor, ProjectProp::Snippets, ObjectTypeNumber::Snippet, -1, extra) : 0;
+  EndAccess(accessor);
+  if (!child || !WriteSnippet(child, values, {}))
+    return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
+  added = child;
+  return CC_DESIGN_FORM_SAVE_OK;
+}
+
 } // namespace
 
 void RegisterSnippetTypes()
@@ -288,11 +361,15 @@ bool FetchProjectSnippets(TDeverirHandle project, QString& error)
 {
   if (ObjectTypeOf(project) != ObjectTypeNumber::Project)
     return false;
-  QStringList errors;
-  std::vector<TListedSnippet> listed = ReadSnippetFolder(errors);
+  // The listed snippets are read before the folder, so that one saved meanwhile, whose file is
+  // written before it is listed, is never taken for one whose file is gone. A cloud project's own
+  // snippets are the ones its sync keeps.
   std::map<QString, TDeverirHandle> byKey;
   for (const TDeverirHandle snippet : SnippetObjectList(project, ProjectProp::Snippets))
-    byKey.emplace(SnippetTextProperty(snippet, SnippetProp::Key), snippet);
+    if (!SnippetValueProperty<bool>(snippet, SnippetProp::IsCloudObject))
+      byKey.emplace(SnippetTextProperty(snippet, SnippetProp::Key), snippet);
+  QStringList errors;
+  std::vector<TListedSnippet> listed = ReadSnippetFolder(errors);
   std::vector<std::pair<TDeverirHandle, const TListedSnippet*>> kept;
   std::vector<const TListedSnippet*> added;
   for (const TListedSnippet& snippet : listed)
@@ -364,46 +441,28 @@ int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHa
 int32_t SaveSnippetValues(TSnippetValues values, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
                           QString& error)
 {
-  if (target && SnippetValueProperty<bool>(target, SnippetProp::IsPreset)) {
-    error = u"The preset snippet \"%1\" is read-only: save a copy of it instead."_s.arg(
-      SnippetTextProperty(target, SnippetProp::Name));
-    return CC_DESIGN_FORM_SAVE_FAILED;
-  }
-  if (!CheckSnippetName(values.Name, error))
-    return CC_DESIGN_FORM_SAVE_FAILED;
-  values.IsPreset = false;
-  const QString path = QDir(SnippetFolder()).absoluteFilePath(values.Name + SnippetSuffix);
-  const QString oldPath = target ? SnippetTextProperty(target, SnippetProp::Path) : QString();
-  if (path != oldPath && QFileInfo::exists(path)) {
-    error = u"A snippet named \"%1\" exists already (%2)."_s.arg(values.Name, path);
-    return CC_DESIGN_FORM_SAVE_FAILED;
-  }
-  if (!WriteDataFile(SnippetFolder(), path, SnippetFileText(values), u"snippet"_s, values.Name, error))
-    return CC_DESIGN_FORM_SAVE_FAILED;
-  if (!oldPath.isEmpty() && oldPath != path)
-    QFile::remove(oldPath);
-  TValueMap extra = SnippetFileInfo(path);
-  extra.emplace(SnippetProp::Key, QFileInfo(path).absoluteFilePath());
-  if (target)
-    return WriteSnippet(target, values, extra) ? CC_DESIGN_FORM_SAVE_OK : CC_DESIGN_FORM_SAVE_OBJECT_GONE;
-  const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite);
-  const TDeverirHandle child =
-    accessor ? InsertNewObject(accessor, ProjectProp::Snippets, ObjectTypeNumber::Snippet, -1) : 0;
-  EndAccess(accessor);
-  if (!child || !WriteSnippet(child, values, extra))
-    return CC_DESIGN_FORM_SAVE_OBJECT_GONE;
-  added = child;
-  return CC_DESIGN_FORM_SAVE_OK;
+  return SaveSnippetFile(std::move(values), project, target, {}, added, error);
 }
 
-void MarkCloudSnippet(TDeverirHandle snippet, const QString& objectUuid, int32_t revision)
+int32_t SaveCloudSnippetValues(TSnippetValues values, TDeverirHandle project, const QString& objectUuid,
+                               int32_t revision, TDeverirHandle& saved, QString& error)
 {
-  TObjectWriter writer(snippet);
-  writer.Set(SnippetProp::IsCloudObject, true);
-  writer.Set(SnippetProp::CloudObjectUUID, objectUuid);
-  writer.Set(SnippetProp::CloudRevision, revision);
-  writer.Set(SnippetProp::CloudSyncStatus, int32_t(0));
-  writer.Set(SnippetProp::CloudExistInServer, true);
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
+  TDeverirHandle held = 0;
+  for (const TDeverirHandle snippet : SnippetObjectList(project, ProjectProp::Snippets))
+    if (SnippetValueProperty<bool>(snippet, SnippetProp::IsCloudObject) &&
+        SnippetTextProperty(snippet, SnippetProp::CloudObjectUUID) == objectUuid)
+      held = snippet;
+  const TValueMap marks{{SnippetProp::IsCloudObject, true},
+                        {SnippetProp::CloudObjectUUID, objectUuid},
+                        {SnippetProp::CloudRevision, revision},
+                        {SnippetProp::CloudSyncStatus, int32_t(0)},
+                        {SnippetProp::CloudExistInServer, true}};
+  TDeverirHandle added = 0;
+  const int32_t result = SaveSnippetFile(std::move(values), project, held, marks, added, error);
+  saved = held ? held : added;
+  return result;
 }
 
 bool TakeSnippetPlaceholders(TDeverirHandle copy, TDeverirHandle original)

@@ -7,6 +7,11 @@
 // (file and place) and left as it is: no snippet of that name may be saved over it. Beside them
 // the project lists the engine's presets, which are read-only.
 //
+// A cloud project's own snippets are kept apart, in a folder of the project's
+// (snippets/cloud/<project UUID>/), so that no other project lists them and none is written over
+// a snippet of the user's of the same name; the project's sync lists them, the folder read leaves
+// them as they are.
+//
 // The snippet designer edits a snippet through form services of kind FormTypeSnippetForm
 // (EngineSnippetForm.h).
 //
@@ -87,8 +92,12 @@ int32_t SaveSnippetCopy(TDeverirHandle dirty, TDeverirHandle project, TDeverirHa
 // SaveSnippetCopy with the values given (their name names the file).
 int32_t SaveSnippetValues(TSnippetValues values, TDeverirHandle project, TDeverirHandle target, TDeverirHandle& added,
                           QString& error);
-// The snippet is the cloud object of that UUID at that revision, in step with its service.
-void MarkCloudSnippet(TDeverirHandle snippet, const QString& objectUuid, int32_t revision);
+// SaveSnippetValues for the snippet the cloud service keeps in the project under that UUID, at that
+// revision and in step with it: the project's snippet of that UUID takes the values, or a new one
+// is listed with its cloud marks at once (saved), so that a sync and a save bringing the same new
+// snippet keep one.
+int32_t SaveCloudSnippetValues(TSnippetValues values, TDeverirHandle project, const QString& objectUuid,
+                               int32_t revision, TDeverirHandle& saved, QString& error);
 // Gives a designer's copy the placeholders of the original, which a plain copy leaves with it.
 bool TakeSnippetPlaceholders(TDeverirHandle copy, TDeverirHandle original);
 

@@ -4,11 +4,18 @@
 // edited snippet with the service's version shows the conflict box and closes the dialog as saved;
 // an edited snippet goes to the service as its next revision, meets the version another device
 // made as a conflict the user resolves, and waits as a pending change while the service is out of
-// reach or the account signed out.
+// reach or the account signed out. The sync lists the project's snippets the service holds, their
+// files kept apart from the user's own, and lists them again when the program starts anew, where
+// the user's own projects list none of them; a sync whose list is older than a save keeps what the
+// save made.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "cloud/ResolveConflictDialogForm.h"
+#include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudPending.h"
+#include "engine/LibCC.h"
+#include "startup/DeverirInitialization.h"
+#include "store/EngineContext.h"
 #include "editor/EEMemo.h"
 #include "editor/SnippetDesignForm.h"
 #include "forms/WDialogForm.h"
@@ -20,9 +27,15 @@
 #include "support/EditorLibrarySuite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRadioButton>
+#include <QScopeGuard>
+
+#include <functional>
+#include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +56,8 @@ protected:
       if (Engine::ReadText(project, Engine::ProjectProp::CloudProjectUUID) == FSales)
         FProject = project;
     ASSERT_NE(FProject, 0u);
+    // The sign-in's own sync is over, so that none lands on a case's change of the service.
+    FThreads.WaitThreadsTerminate();
   }
   void TearDown() override
   {
@@ -128,6 +143,44 @@ protected:
       if (Engine::ReadText(snippet, Engine::SnippetProp::Name) == name)
         return snippet;
     return 0;
+  }
+  // The project's snippets of the name: the cloud one, the others.
+  std::pair<TDeverirHandle, QList<TDeverirHandle>> ProjectSnippets(const QString& name) const
+  {
+    std::pair<TDeverirHandle, QList<TDeverirHandle>> found{0, {}};
+    for (const TDeverirHandle snippet : Engine::ReadChildren(FProject, Engine::ProjectProp::Snippets))
+      if (Engine::ReadText(snippet, Engine::SnippetProp::Name) != name)
+        continue;
+      else if (Engine::ReadPlain<bool>(snippet, Engine::SnippetProp::IsCloudObject).value_or(false))
+        found.first = snippet;
+      else
+        found.second.append(snippet);
+    return found;
+  }
+  static QByteArray SnippetFile(const QString& code)
+  {
+    return Engine::SnippetFileText({QString(), ccMYSQL, u"Reports"_s, QString(), code, {}, false});
+  }
+  static QString FileCode(const QString& path)
+  {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? CodeOf(file.readAll()) : u"(no file %1)"_s.arg(path);
+  }
+  // Signs out and in again as the program does when it starts anew: nothing of the session is
+  // left but what the data folder keeps.
+  void StartAnew()
+  {
+    CCDeverir->deverirSyncSignOut(FCloud, nullptr);
+    ASSERT_TRUE(Engine::ReadChildren(FCloud, Engine::CloudProp::Children).empty());
+    Engine::ReloadCloudSyncStates();
+    CCDeverir->deverirSyncSignIn(FCloud, CloudUserId, CloudPassword, nullptr);
+    ASSERT_TRUE(SignedIn());
+    ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+    FProject = 0;
+    for (const TDeverirHandle project : Engine::ReadChildren(FCloud, Engine::CloudProp::Children))
+      if (Engine::ReadText(project, Engine::ProjectProp::CloudProjectUUID) == FSales)
+        FProject = project;
+    ASSERT_NE(FProject, 0u);
   }
 
   QString FSales;
@@ -312,6 +365,172 @@ TEST_F(CloudSnippetDesign, AnEditWaitsWhileTheServiceIsOutOfReachAndTheNextUploa
   EXPECT_EQ(CodeOf(ServiceSnippet().Content), u"SELECT 3"_s);
   EXPECT_TRUE(Engine::CloudPendingItems(u"public"_s).isEmpty());
   EXPECT_EQ(SyncStatus(snippet), 0);
+}
+
+// The sync lists the snippets the service holds for the project and keeps each one's file apart
+// from the user's own snippets: one of the same name of the user's is neither written over nor
+// taken for the project's. A change on the service comes down into the same snippet, one the
+// service no longer has leaves the list, and one the service holds that is no snippet is told.
+TEST_F(CloudSnippetDesign, TheSyncListsTheProjectsSnippetsApartFromTheUsersOwn)
+{
+  QDir().mkpath(Engine::SnippetFolder());
+  const QString ownPath = Engine::SnippetFolder() + u"/Open orders.json"_s;
+  {
+    QFile own(ownPath);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(SnippetFile(u"SELECT 'mine'"_s));
+  }
+  const QString uuid =
+    FService.AddObject(FSales, {QString(), u"snippet"_s, u"Open orders"_s, 1, SnippetFile(u"SELECT id FROM orders"_s)});
+  const QString broken = FService.AddObject(FSales, {QString(), u"snippet"_s, u"Broken"_s, 1, "no snippet"});
+  EXPECT_FALSE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  EXPECT_TRUE(Engine::PeekCloudError(Engine::LastCloudErrorTicket()).contains(u"\"Broken\" cannot be read"_s))
+    << Engine::PeekCloudError(Engine::LastCloudErrorTicket()).toStdString();
+  EXPECT_EQ(ProjectSnippet(u"Broken"_s), 0u);
+  FService.RemoveObject(FSales, broken);
+
+  // The snippet panel lists the user's own snippets beside the project's.
+  QString error;
+  ASSERT_TRUE(Engine::FetchProjectSnippets(FProject, error)) << error.toStdString();
+  const auto [snippet, others] = ProjectSnippets(u"Open orders"_s);
+  ASSERT_NE(snippet, 0u);
+  EXPECT_EQ(others.size(), 1) << "the user's own snippet of that name";
+  EXPECT_EQ(Engine::ReadText(snippet, Engine::SnippetProp::CloudObjectUUID), uuid);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(snippet, Engine::SnippetProp::CloudRevision), 1);
+  EXPECT_EQ(Engine::ReadSnippetValues(snippet).Code, u"SELECT id FROM orders"_s);
+  EXPECT_EQ(Engine::ReadSnippetValues(snippet).Label, u"Reports"_s);
+  const QString path = Engine::ReadText(snippet, Engine::SnippetProp::Path);
+  EXPECT_NE(path, ownPath);
+  EXPECT_EQ(FileCode(path), u"SELECT id FROM orders"_s);
+  EXPECT_EQ(FileCode(ownPath), u"SELECT 'mine'"_s);
+
+  FService.ChangeObject(FSales, uuid, SnippetFile(u"SELECT id, total FROM orders"_s));
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  ASSERT_TRUE(Engine::FetchProjectSnippets(FProject, error)) << error.toStdString();
+  EXPECT_EQ(ProjectSnippets(u"Open orders"_s).first, snippet) << "the same snippet, changed";
+  EXPECT_EQ(Engine::ReadSnippetValues(snippet).Code, u"SELECT id, total FROM orders"_s);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(snippet, Engine::SnippetProp::CloudRevision), 2);
+  EXPECT_EQ(FileCode(path), u"SELECT id, total FROM orders"_s);
+
+  FService.RemoveObject(FSales, uuid);
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  EXPECT_EQ(ProjectSnippets(u"Open orders"_s).first, 0u);
+  EXPECT_EQ(ProjectSnippets(u"Open orders"_s).second.size(), 1);
+  EXPECT_EQ(FileCode(ownPath), u"SELECT 'mine'"_s);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
+// The project's snippets are listed again when the program starts anew, one whose edit waited for
+// upload with that edit, which then goes up.
+TEST_F(CloudSnippetDesign, TheProjectsSnippetsAreListedAgainWhenTheProgramStartsAnew)
+{
+  ASSERT_NE(SaveNewSnippet(), 0u);
+  FService.AddObject(FSales, {QString(), u"snippet"_s, u"Closed orders"_s, 1, SnippetFile(u"SELECT 0"_s)});
+  FService.FailCall(TCloudFault::Dropped, u"POST"_s, u"/projects/"_s + FSales + u"/objects/upload"_s);
+  ASSERT_EQ(EditAndSave(ProjectSnippet(u"Open orders"_s), "SELECT 2"), CC_DESIGN_FORM_SAVE_OK);
+  FForm.reset();
+  ASSERT_EQ(Engine::CloudPendingItems(u"public"_s).size(), 1);
+
+  FService.FailCall(TCloudFault::Dropped, u"POST"_s, u"/projects/"_s + FSales + u"/objects/upload"_s);
+  StartAnew();
+  EXPECT_EQ(FService.FaultsLeft(u"POST"_s, u"/projects/"_s + FSales + u"/objects/upload"_s), 0)
+    << "the sync tried the upload first";
+  const TDeverirHandle open = ProjectSnippet(u"Open orders"_s);
+  const TDeverirHandle closed = ProjectSnippet(u"Closed orders"_s);
+  ASSERT_NE(open, 0u);
+  ASSERT_NE(closed, 0u);
+  EXPECT_EQ(Engine::ReadSnippetValues(closed).Code, u"SELECT 0"_s);
+  EXPECT_EQ(FileCode(Engine::ReadText(closed, Engine::SnippetProp::Path)), u"SELECT 0"_s);
+  EXPECT_EQ(Engine::ReadSnippetValues(open).Code, u"SELECT 2"_s) << "the edit waiting for upload";
+  EXPECT_EQ(SyncStatus(open), 1);
+  EXPECT_EQ(CodeOf(ServiceSnippet().Content), u"SELECT id FROM orders WHERE open = 1"_s);
+
+  bool warning = true;
+  EXPECT_TRUE(Engine::UploadPendingCloudChanges(FContext.Handle(), FCloud, warning));
+  EXPECT_FALSE(warning);
+  EXPECT_EQ(SyncStatus(open), 0);
+  for (const TCloudTestObject& object : FService.Project(FSales).Objects)
+    if (object.Name == u"Open orders"_s)
+      EXPECT_EQ(CodeOf(object.Content), u"SELECT 2"_s);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
+// A sync whose list of the project's objects the service gave before a save reached it keeps what
+// the save made: a new snippet stays listed, and an edited one keeps its edit and its revision.
+// The sync is held at a connection's content, which it reads after the list and before the
+// snippets.
+TEST_F(CloudSnippetDesign, ASyncWhoseListIsOlderThanASaveKeepsWhatTheSaveMade)
+{
+  const auto heldSync = [this](const std::function<void()>& save) {
+    const QString connection = FService.AddObject(FSales, {QString(), u"connection"_s, u"Warehouse"_s, 1, "{}"});
+    FService.HoldCall(u"GET"_s, u"/projects/%1/objects/%2"_s.arg(FSales, connection));
+    std::thread sync([this] { CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr); });
+    const bool held = ServeMainThreadUntil([&] { return FService.HeldRequests() == 1; });
+    if (held)
+      save();
+    FService.ReleaseHeld();
+    sync.join();
+    ASSERT_TRUE(held);
+  };
+  heldSync([this] { ASSERT_NE(SaveNewSnippet(), 0u); });
+  const TDeverirHandle snippet = ProjectSnippet(u"Open orders"_s);
+  ASSERT_NE(snippet, 0u) << "the new snippet left the list";
+  EXPECT_EQ(ProjectSnippets(u"Open orders"_s).second.size(), 0) << "a second copy of it";
+  EXPECT_EQ(Engine::ReadText(snippet, Engine::SnippetProp::CloudObjectUUID), ServiceSnippet().ObjectUuid);
+
+  heldSync([&] {
+    ASSERT_EQ(EditAndSave(snippet, "SELECT 2"), CC_DESIGN_FORM_SAVE_OK);
+    FForm.reset();
+  });
+  EXPECT_EQ(ProjectSnippet(u"Open orders"_s), snippet);
+  EXPECT_EQ(Engine::ReadPlain<int32_t>(snippet, Engine::SnippetProp::CloudRevision), 2);
+  EXPECT_EQ(Engine::ReadSnippetValues(snippet).Code, u"SELECT 2"_s);
+  EXPECT_EQ(FileCode(Engine::ReadText(snippet, Engine::SnippetProp::Path)), u"SELECT 2"_s);
+  // The next edit goes up over the revision the service holds, as no conflict.
+  ASSERT_EQ(EditAndSave(snippet, "SELECT 3"), CC_DESIGN_FORM_SAVE_OK);
+  EXPECT_EQ(ServiceSnippet().Revision, 3);
+  EXPECT_EQ(SyncStatus(snippet), 0);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u" | "_s).toStdString();
+}
+
+// After a restart (a new engine context over the same data folder) the user's own project lists
+// the user's snippets only: none of a cloud project's, neither in place of the user's one of the
+// same name, which keeps its text; a new one of the user's may take the name of a project's.
+TEST_F(CloudSnippetDesign, AfterARestartTheUsersOwnProjectListsNoneOfTheCloudProjectsSnippets)
+{
+  QDir().mkpath(Engine::SnippetFolder());
+  {
+    QFile own(Engine::SnippetFolder() + u"/Open orders.json"_s);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(SnippetFile(u"SELECT 'mine'"_s));
+  }
+  for (const QString& name : {u"Open orders"_s, u"Closed orders"_s})
+    FService.AddObject(FSales, {QString(), u"snippet"_s, name, 1, SnippetFile(u"SELECT 'theirs'"_s)});
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, false, nullptr));
+  const QString closedPath = Engine::ReadText(ProjectSnippets(u"Closed orders"_s).first, Engine::SnippetProp::Path);
+  ASSERT_EQ(FileCode(closedPath), u"SELECT 'theirs'"_s);
+
+  const TDeverirHandle restarted = LibCC::contextCreate(DeverirApplicationCode);
+  ASSERT_NE(restarted, 0u);
+  const auto release = qScopeGuard([restarted] { LibCC::contextRelease(restarted); });
+  const std::optional<Engine::TPropertyValue> local = Engine::ReadObjectProperty(Engine::ContextObject(restarted), 3);
+  ASSERT_TRUE(local);
+  const TDeverirHandle project = std::get<Engine::THandleRef>(*local).Handle;
+  QString error;
+  ASSERT_TRUE(Engine::FetchProjectSnippets(project, error)) << error.toStdString();
+  QStringList own;
+  for (const TDeverirHandle snippet : Engine::ReadChildren(project, Engine::ProjectProp::Snippets))
+    if (const Engine::TSnippetValues values = Engine::ReadSnippetValues(snippet); !values.IsPreset)
+      own.append(values.Name + u": "_s + values.Code);
+  EXPECT_EQ(own, QStringList{u"Open orders: SELECT 'mine'"_s});
+
+  TDeverirHandle added = 0;
+  ASSERT_EQ(Engine::SaveSnippetValues({u"Closed orders"_s, ccMYSQL, QString(), QString(), u"SELECT 'also mine'"_s, {}, false},
+                                      project, 0, added, error),
+            CC_DESIGN_FORM_SAVE_OK)
+    << error.toStdString();
+  EXPECT_EQ(FileCode(Engine::ReadText(added, Engine::SnippetProp::Path)), u"SELECT 'also mine'"_s);
+  EXPECT_EQ(FileCode(closedPath), u"SELECT 'theirs'"_s);
 }
 
 } // namespace
