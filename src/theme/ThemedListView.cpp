@@ -3,8 +3,28 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Leaves an editor's text alone once the user changed it: the views hand the model's data to an
+// open editor each time the row is told changed.
+class TTypedTextDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override
+  {
+    if (const auto* line = qobject_cast<QLineEdit*>(editor); line && line->isModified())
+      return;
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+};
+
+} // namespace
 
 TListViewHeader::TListViewHeader(TListView* view) : QHeaderView(Qt::Horizontal, view), FView(view)
 {
@@ -86,4 +106,5 @@ TListView::TListView(QWidget* parent) : QTableView(parent)
   verticalHeader()->hide();
   setShowGrid(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
+  setItemDelegate(new TTypedTextDelegate(this));
 }

@@ -1,6 +1,8 @@
 // The list view of the themed control set: a table of rows over a model. While dark it paints its
 // column header itself (flat cells, hover and press colours, sort carets, separators); a disabled
-// dark list keeps its background and shows its rows in the palette's disabled text colour.
+// dark list keeps its background and shows its rows in the palette's disabled text colour. A
+// cell's editor the user typed in keeps the typed text when the row's data is told changed under
+// it (a list read again while a caption is renamed), so that nothing typed is lost.
 #pragma once
 
 #include <QHeaderView>

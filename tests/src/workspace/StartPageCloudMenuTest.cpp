@@ -28,6 +28,9 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
+#include "cloud/EngineCloudObjects.h"
+#include "sql/EngineServers.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/CloudTestService.h"
 #include "support/ContrastShots.h"
@@ -182,19 +185,27 @@ protected:
     const TItems items = MenuOf(caption);
     return items.isEmpty() ? QString() : items.first().first;
   }
-  // Renames the row as the user does: the menu's Rename, the name typed over the caption, Enter.
-  void RenameRow(const QString& caption, const QString& name)
+  // The row's caption editor as the menu's Rename opens it; nil when none opened.
+  QLineEdit* StartRename(const QString& caption)
   {
-    // A list read still under way would reset the list under the open editor.
     Settle();
     FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
-    ASSERT_TRUE(Select(caption));
-    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Rename"_s));
-    // A closed editor is hidden at once but deleted a turn later: the open one is the shown one.
+    if (!QTest::qWaitForWindowActive(FWindow) || !Select(caption) || !FPage->RunPopupMenuItem(u"Rename"_s))
+      return nullptr;
+    return OpenEditor();
+  }
+  // A closed editor is hidden at once but deleted a turn later: the open one is the shown one.
+  QLineEdit* OpenEditor() const
+  {
     QLineEdit* editor = nullptr;
     for (QLineEdit* child : View()->viewport()->findChildren<QLineEdit*>())
       editor = child->isVisible() ? child : editor;
+    return editor;
+  }
+  // Renames the row as the user does: the menu's Rename, the name typed over the caption, Enter.
+  void RenameRow(const QString& caption, const QString& name)
+  {
+    QLineEdit* editor = StartRename(caption);
     ASSERT_TRUE(editor);
     editor->selectAll();
     editor->insert(name);
@@ -399,6 +410,37 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
     EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{}"));
     EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(to) == u"Open Workspace"_s; })) << FirstEntryOf(to).toStdString();
   }
+}
+
+// A refresh of the project's list that lands while a row's caption is typed, bringing a workspace
+// made on another device, keeps the editor and what was typed; Enter then renames as before.
+TEST_F(StartPageCloudMenu, AListRefreshLandingWhileARowIsRenamedKeepsTheEditorAndItsText)
+{
+  OpenSalesTeam();
+  QLineEdit* editor = StartRename(u"Regional Sales"_s);
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, u"North"_s);
+  FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Archive"_s, 1, QByteArray("{}")});
+  TDeverirHandle project = 0;
+  for (const TDeverirHandle cloud : Engine::ListedCloudObjects())
+    for (const TDeverirHandle child : Engine::ReadChildren(cloud, Engine::CloudProp::Children))
+      if (Engine::ReadText(child, Engine::ProjectProp::CloudProjectUUID) == FSales)
+        project = child;
+  ASSERT_NE(project, 0u);
+  DeverirThreadCenter->StartThread([this, project] { FFetch.fetchChartWorkspaces(project); });
+  ASSERT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Archive"_s, u"Regional Sales"_s}; }))
+    << Rows().join(u',').toStdString();
+  Settle();
+  ASSERT_EQ(OpenEditor(), editor) << "the refresh closed the editor";
+  EXPECT_EQ(editor->text(), u"North"_s);
+  EXPECT_TRUE(editor->hasFocus());
+  QTest::keyClicks(editor, u" Sales"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == u"North Sales"_s; }))
+    << ServiceWorkspace()->Name.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Rows() == QStringList{u"Archive"_s, u"North Sales"_s}; }))
+    << Rows().join(u',').toStdString();
 }
 
 // A new name of a workspace that changed on the service meanwhile is not sent over that change:
