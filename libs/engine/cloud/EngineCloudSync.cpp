@@ -116,22 +116,47 @@ QJsonObject ObjectJson(const TCloudObject& object)
           {u"groupUuid"_s, object.GroupUuid}};
 }
 
-// The charts workspaces of the project in step with the service's list; whether any changed.
-bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const QList<TCloudObject>& objects)
+// A list of the service's objects may be older than the project's objects: one saved or removed
+// here while the list was on its way. Of the objects held now (by UUID), those that may leave as
+// the list no longer names them are the ones held before the list was asked for (before); one the
+// list names that was held before and is not now was removed meanwhile, and stays away.
+std::map<QString, TDeverirHandle> MayLeave(const std::map<QString, TDeverirHandle>& held,
+                                           const std::map<QString, TDeverirHandle>& before)
+{
+  std::map<QString, TDeverirHandle> mayLeave;
+  for (const auto& [key, child] : held)
+    if (const auto found = before.find(key); found != before.end() && found->second == child)
+      mayLeave.emplace(key, child);
+  return mayLeave;
+}
+
+bool RemovedMeanwhile(const std::map<QString, TDeverirHandle>& held, const std::map<QString, TDeverirHandle>& before,
+                      const QString& key)
+{
+  return before.contains(key) && !held.contains(key);
+}
+
+// The charts workspaces of the project in step with the service's list (MayLeave; no revision goes
+// back); whether any changed.
+bool SyncWorkspaces(TDeverirHandle context, TDeverirHandle hProject, const std::map<QString, TDeverirHandle>& before,
+                    const QList<TCloudObject>& objects)
 {
   RegisterChartsObjectTypes();
-  std::map<QString, TDeverirHandle> gone =
+  const std::map<QString, TDeverirHandle> held =
     ChildrenByText(hProject, ProjectProp::ChartsWorkspaces, WorkspaceProp::CloudObjectUUID);
+  std::map<QString, TDeverirHandle> gone = MayLeave(held, before);
   bool changed = false;
   for (const TCloudObject& object : objects) {
-    if (object.Kind != u"chartsWorkspace"_s || !IsSafeUuid(object.ObjectUuid))
+    if (object.Kind != u"chartsWorkspace"_s || !IsSafeUuid(object.ObjectUuid) ||
+        RemovedMeanwhile(held, before, object.ObjectUuid))
       continue;
     TDeverirHandle workspace = 0;
-    if (const auto kept = gone.find(object.ObjectUuid); kept != gone.end()) {
+    if (const auto kept = held.find(object.ObjectUuid); kept != held.end()) {
       workspace = kept->second;
-      gone.erase(kept);
+      gone.erase(object.ObjectUuid);
       // A local change waiting for upload or in conflict stays until it is uploaded or resolved.
-      if (ReadPlain<int32_t>(workspace, WorkspaceProp::CloudSyncStatus).value_or(0) != 0)
+      if (ReadPlain<int32_t>(workspace, WorkspaceProp::CloudSyncStatus).value_or(0) != 0 ||
+          ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0) > object.Revision)
         continue;
       if (ReadText(workspace, WorkspaceProp::Name) == object.Name &&
           ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision) == object.Revision)
@@ -223,10 +248,9 @@ TToldObjectsBefore ToldObjectsBefore(TDeverirHandle hProject)
 // service yet, stays too). Objects of the list that are no cloud objects are left alone. One the
 // service's content cannot be taken into is left out, and the sync fails with the reason.
 //
-// The list may be older than the project's objects: a save made while it was on its way has its
-// object, or its newer revision, here and not in the list. Only the objects held before the list
-// was asked for (before) may leave, and no revision goes back. Syncs of the kinds run one at a
-// time, so that two of them meeting a new object keep one copy.
+// The list may be older than the project's objects (MayLeave), and no revision goes back to an
+// older one it names. Syncs of the kinds run one at a time, so that two of them meeting a new
+// object keep one copy.
 bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString& uuid, const QString& projectUuid,
                   const TCloudSyncKind& kind, const std::map<QString, TDeverirHandle>& before,
                   const QList<TCloudObject>& objects, bool& failed)
@@ -236,13 +260,12 @@ bool SyncToldKind(TDeverirHandle context, TDeverirHandle hProject, const QString
   const TCloudSyncProps& props = kind.Props;
   const std::map<QString, TDeverirHandle> held = ToldCloudObjects(hProject, props);
   std::map<QString, TDeverirHandle> gone;
-  for (const auto& [key, child] : held)
-    if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0 && before.contains(key) &&
-        before.at(key) == child)
+  for (const auto& [key, child] : MayLeave(held, before))
+    if (ReadPlain<int32_t>(child, props.SyncStatus).value_or(0) == 0)
       gone.emplace(key, child);
   bool changed = false;
   for (const TCloudObject& object : objects) {
-    if (object.Kind != kind.Kind || !IsSafeUuid(object.ObjectUuid))
+    if (object.Kind != kind.Kind || !IsSafeUuid(object.ObjectUuid) || RemovedMeanwhile(held, before, object.ObjectUuid))
       continue;
     const auto found = held.find(object.ObjectUuid);
     const TDeverirHandle local = found != held.end() ? found->second : 0;
@@ -350,6 +373,8 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
     return false;
   }
   const TToldObjectsBefore toldBefore = ToldObjectsBefore(hProject);
+  const std::map<QString, TDeverirHandle> workspacesBefore =
+    ChildrenByText(hProject, ProjectProp::ChartsWorkspaces, WorkspaceProp::CloudObjectUUID);
   QList<TCloudGroup> groups;
   const std::optional<QList<TCloudObject>> objects = FetchCloudObjects(uuid, projectUuid, &groups);
   if (!objects)
@@ -363,7 +388,7 @@ bool SyncCloudProjectObjects(TDeverirHandle context, TDeverirHandle hProject, bo
     NotificationPostToContext(context, "ProjectObjectListFetched", hProject,
                               TypeInfo(ServerTypeOf(TServerKind(0))));
   if (includeChartsWorkspaces) {
-    const bool workspacesChanged = SyncWorkspaces(context, hProject, *objects);
+    const bool workspacesChanged = SyncWorkspaces(context, hProject, workspacesBefore, *objects);
     const bool groupsChanged = SyncCloudWorkspaceGroups(context, hProject, groups, *objects);
     if (workspacesChanged || groupsChanged || tellUnchanged)
       NotificationPostToContext(context, "ProjectObjectListFetched", hProject, TypeInfo(ChartsType::Workspace));

@@ -2,7 +2,8 @@
 // loopback: the projects become project objects below the cloud object, their connections and
 // charts workspaces objects of the project (kept in place from one sync to the next), the lists are
 // cached per instance, a workspace's content is downloaded once per revision, a failed request
-// leaves the lists as they were, and signing out takes the projects away.
+// leaves the lists as they were, a list older than a delete made meanwhile does not bring the
+// object back, and signing out takes the projects away.
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "startup/EngineCallbacks.h"
@@ -10,6 +11,7 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudSync.h"
+#include "cloud/EngineCloudWorkspaceEdits.h"
 #include "model/EngineChartsWorkspace.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
@@ -23,12 +25,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +193,26 @@ TEST_F(CCDeverirCloudSync, AnotherSyncKeepsWhatStayedInPlaceAndFollowsChangesAnd
                              {u"ProjectObjectListFetched"_s, intptr_t(Engine::ChartsType::Workspace)}}));
   ASSERT_TRUE(LibCC::fetchCloudChildren(FFacade.Handle(), FCloud));
   EXPECT_EQ(OnlyProject(), project);
+}
+
+// A sync whose list the service gave before a workspace was deleted here does not bring it back.
+// The sync is held at a connection's content, which it reads after the list and before the
+// workspaces.
+TEST_F(CCDeverirCloudSync, AListOlderThanADeleteDoesNotBringTheWorkspaceBack)
+{
+  ASSERT_TRUE(CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr));
+  ASSERT_EQ(Workspaces().size(), 1u);
+  FService.ChangeObject(FProject, FConnection, ConnectionContent());
+  FService.HoldCall(u"GET"_s, u"/projects/%1/objects/%2"_s.arg(FProject, FConnection));
+  std::thread sync([this] { CCDeverir->deverirSyncBigSync(FCloud, true, false, true, nullptr); });
+  const bool held = QTest::qWaitFor([&] { return FService.HeldRequests() == 1; }, 20000);
+  const std::optional<bool> deleted = held ? Engine::DeleteCloudWorkspace(FFacade.Handle(), Workspaces().front())
+                                           : std::nullopt;
+  FService.ReleaseHeld();
+  sync.join();
+  ASSERT_TRUE(held);
+  ASSERT_EQ(deleted, true);
+  EXPECT_TRUE(Workspaces().empty());
 }
 
 TEST_F(CCDeverirCloudSync, AWorkspaceIsDownloadedOncePerRevisionIntoTheCache)
