@@ -2,12 +2,18 @@
 // cloud object, each project's connections and charts workspaces (with their revisions) objects
 // of that project, kept in step in place so that handles of what stayed stay valid. The lists
 // are also kept in the instance's cache folder; a charts workspace's content is downloaded into
-// that folder when it is opened and the cache holds no copy of its revision.
+// that folder when it is opened and the cache holds no copy of its revision. The objects of the
+// kinds other wings told (EngineCloudPending.h: snippets, saved AI Actions) come down too.
+//
+// A list the service gave may be older than the project's objects (a save, rename or delete made
+// here while it was on its way): it never undoes them. Only the objects held before the list was
+// asked for may leave, one removed meanwhile stays away, and no revision goes back.
 //
 // Every request runs on the calling thread and waits for the service: callers use workers. A
 // failed request leaves the lists as they were and its ticket as the thread's last cloud error.
 // Each list that changed is told to the context ("CloudObjectListFetched" with the project type,
-// "ProjectObjectListFetched" with the workspace or connection type as user information).
+// "ProjectObjectListFetched" with the workspace, connection or told kind's type as user
+// information, or as the told kind tells its list).
 #pragma once
 
 #include "cc_engine.h"
