@@ -16,6 +16,8 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
 #include "cloud/EngineCloudObjects.h"
+#include "cloud/EngineCloudPending.h"
+#include "store/EngineDataFiles.h"
 
 #include "support/CloudTestService.h"
 #include "support/ModalDialogs.h"
@@ -60,6 +62,9 @@ protected:
     QCoreApplication::sendPostedEvents();
     // The cached templates and pages would stand in for the next case's own service.
     Engine::ClearCloudCache(QStringLiteral("public"));
+    // What the account left waiting to upload would be the next case's, in any suite after this one.
+    QFile::remove(Engine::EngineDataFolder() + QStringLiteral("/cloud-sync/public.json"));
+    Engine::ReloadCloudSyncStates();
     Engine::StopCloudActivityWatches();
     CCDeverir->deverirSyncSetPublicCloudAddress(QString());
     FMainForm.reset();
