@@ -7,6 +7,7 @@
 // of the lists they have.
 #pragma once
 
+#include "model/CMHandleList.h"
 #include "model/CMHolder.h"
 #include "model/CMKindNumbers.h"
 
@@ -84,21 +85,6 @@ enum class TCMSchemaList : int32_t {
   ViewVGroup,
   XMLSchema,
   Count
-};
-
-// Numbers and cache lists by list, the count/at-index pair that every list shares.
-template <class TList>
-class TCMChildLists {
-public:
-  static constexpr size_t Size = static_cast<size_t>(TList::Count);
-
-  TCMChildLists() { FNumbers.fill(-1); }
-  int32_t& Number(TList list) { return FNumbers[static_cast<size_t>(list)]; }
-  TCMHandleList& Cache(TList list) { return FCaches[static_cast<size_t>(list)]; }
-
-private:
-  std::array<int32_t, Size> FNumbers;
-  std::array<TCMHandleList, Size> FCaches;
 };
 
 // A kind's numbers of its catalogs: names, whether they keep saved queries (under the numbers

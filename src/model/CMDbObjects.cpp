@@ -104,13 +104,32 @@ QString TCMTable::enumToString(TCMModelWorkspaceModelModelingMethodType method, 
   return QString();
 }
 
+void TCMTable::fetchProperties()
+{
+  TCMBase::fetchProperties();
+  FetchModelingInfo();
+}
+
+void TCMTable::FetchModelingInfo()
+{
+  if (!GetIsStructureObjectInModel())
+    return;
+  FModelingMethodType_Cache = ModelingMethod();
+  FDimensionalRoleType_Cache = TCMModelWorkspaceModelTableDimensionalRoleType(DimensionalRoleType());
+  FDataVaultComponentType_Cache = TCMModelWorkspaceModelTableDataVaultComponentType(DataVaultComponentType());
+  FDimensionalRoleTypeString_Cache =
+    enumToString(ModelWorkspaceModelModelingMethodTypeDimensional, FDimensionalRoleType_Cache);
+  FDataVaultComponentTypeString_Cache =
+    enumToString(ModelWorkspaceModelModelingMethodTypeDataVault, FDataVaultComponentType_Cache);
+  FModelMethodInfoDict.insert(ModelWorkspaceModelModelingMethodTypeDataVault, &FDataVaultComponentTypeString_Cache);
+  FModelMethodInfoDict.insert(ModelWorkspaceModelModelingMethodTypeDimensional, &FDimensionalRoleTypeString_Cache);
+}
+
 bool TCMTable::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString)
 {
   TCMBase::SubObjectPropertyHandle(objectEnum, SubObjectIdentifer, HandledString);
-  if (SubObjectIdentifer == 582 && objectEnum == ModelWorkspaceModelModelingMethodTypeDimensional)
-    HandledString = enumToString(ModelWorkspaceModelModelingMethodTypeDimensional, FDimensionalRoleType_Cache);
-  else if (SubObjectIdentifer == 582 && objectEnum == ModelWorkspaceModelModelingMethodTypeDataVault)
-    HandledString = enumToString(ModelWorkspaceModelModelingMethodTypeDataVault, FDataVaultComponentType_Cache);
+  if (SubObjectIdentifer == 582 && FModelMethodInfoDict.contains(objectEnum))
+    HandledString = *FModelMethodInfoDict.value(objectEnum);
   return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/TextRoutines.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <optional>
@@ -142,6 +143,14 @@ public:
   // Point In Time, Reference; empty for anything else.
   static QString enumToString(TCMModelWorkspaceModelModelingMethodType method, int32_t value);
 
+  // The base caches, then the modelling roles.
+  void fetchProperties() override;
+  // A table of a model caches its modelling method, its roles and their names, and gives the
+  // information pane their lines; any other table keeps them as they were. The caller holds
+  // read access.
+  void FetchModelingInfo();
+
+  // The role line of a method the table was modelled with; every other line keeps its text.
   bool SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString) override;
   int32_t GetImageIndex() override;
   QString GetImage64Str() override;
@@ -155,6 +164,9 @@ protected:
 private:
   TCMHandleList FFieldList, FIndexList, FForeignKeyList, FUniqueList, FCheckList, FExcludeList, FRuleList, FTriggerList,
     FProfileList;
+  // The modelling method (1 dimensional, 2 data vault) to the cached name of the table's role
+  // under it; empty until a model's table is fetched.
+  QHash<int32_t, const QString*> FModelMethodInfoDict;
 };
 
 // The keys of a view's properties.

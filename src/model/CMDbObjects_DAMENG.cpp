@@ -90,7 +90,7 @@ TCMTable_DAMENG::TCMTable_DAMENG()
 
 void TCMTable_DAMENG::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
   FOwner_Cache = readString(pnOwner, -1);
   FTablespaceName_Cache = readString(pnTablespaceName, -1);

@@ -7,6 +7,7 @@
 #include "model/CMCatalogSchema.h"
 #include "model/CMDbObjects.h"
 #include "model/CMFile.h"
+#include "model/CMTable_MONGODB.h"
 
 // An average time to live of milliseconds as the information pane shows it: "90 s (90,000)",
 // "60 mins (3,600,000)", "2 hrs (7,200,000)", "3 days (259,200,000)"; empty for 0. Whole
@@ -35,10 +36,8 @@ public:
 
 class TCMTableField_MONGODB : public TCMTableField {
 public:
-  enum TProperty : int32_t {
 #define DEVERIR_PROPERTY_TABLE "properties/mongodb/MongoDbField.tbl"
-#include "PropertyEnumerators.inc"
-  };
+#include "model/PropertyMembers.inc"
   TCMTableField_MONGODB();
 
   // A validator field is required unless it allows null.
@@ -54,6 +53,9 @@ public:
   TCMView_MONGODB();
 
   QString FViewOn_Cache;
+
+  // Puts a stage into the pipeline at the index (-1 appends); the caller holds read-write access.
+  void setPipelineStageAtIndex(TDeverirHandle value, int64_t index) { insertObject(pnPipelineStages, value, index); }
 
   bool GetCanRename() override { return true; }
   void fetchProperties() override;

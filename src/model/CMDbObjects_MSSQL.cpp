@@ -198,7 +198,7 @@ TCMTable_MSSQL::TCMTable_MSSQL()
 
 void TCMTable_MSSQL::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FIsSystemItem_Cache = readBool(pnIsSystemTable, -1);
   FRows_Cache = readInt(pnNumberOfRows, -1);
   FOID_Cache = readInt64(pnObjectID, -1);

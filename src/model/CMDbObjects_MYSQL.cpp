@@ -182,7 +182,7 @@ bool TCMMySqlFamilyTable::RowsAreEstimated() const
 
 void TCMMySqlFamilyTable::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FEngine_Cache = Engine();
   FAutoIncrement_Cache = AutoIncrement();
   FRowFormat_Cache = readString(FKind.RowFormat, -1);

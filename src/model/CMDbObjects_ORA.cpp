@@ -215,7 +215,7 @@ void TCMTable_ORA::FetchPhysicalAttributes()
 
 void TCMTable_ORA::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FTableType_Cache = static_cast<TCMTableType_ORA>(readInt(pnTableType, -1));
   FStatus_Cache = static_cast<TCMOracleStatus>(readInt(pnStatus, -1));
   FNumRows_Cache = readInt64(pnNumRows, -1);

@@ -246,7 +246,7 @@ QString TCMTable_PGSQL::GetObjectTypeString()
 
 void TCMTable_PGSQL::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FOID_Cache = OID();
   FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
   FOwner_Cache = Owner();

@@ -105,6 +105,7 @@ void TCMTable_ODBC::fetchProperties()
   FDisplayName_Cache = GetDisplayName();
   FVirtualGroupHandle_Cache = GetVirtualGroupHandle();
   FComment_Cache = Comment();
+  FetchModelingInfo();
 }
 
 TCMView_ODBC::TCMView_ODBC() : TCMView(OdbcViewNumbers) {}

@@ -78,7 +78,7 @@ bool TCMTable_SQLITE::GetCanRename() { return GetServerVersion() >= SqliteRename
 
 void TCMTable_SQLITE::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FDBName_Cache = FetchNameOfHandle(GetCCParent());
   FRootPage_Cache = readInt(pnRootPage, -1);
   FHasIndexes_Cache = readBool(pnHasIndexes, -1);

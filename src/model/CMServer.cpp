@@ -176,7 +176,7 @@ void AssignCommonServerNumbers(TCMServer& server, int32_t children, int32_t sett
   server.FQueriesVGroupsPropertyIndex = TCMServer::pnQueriesVGroups;
   server.FServerSettingsPropertyIndex = TCMServer::pnServerSettings;
   server.FDefaultServerSettingsPropertyIndex = TCMServer::pnDefaultServerSettings;
-  server.FServerSettingProfilePropertyIndex = TCMServer::pnServerSettingProfiles;
+  server.ListPropertyIndex(TCMServerList::ServerSettingProfiles) = TCMServer::pnServerSettingProfiles;
   server.FServerSettingIndex = settingsType;
   server.FKeyPropertyIndex[svkServerVersionStr] = TCMServer::pnServerVersionStr;
   server.FKeyPropertyIndex[svkCloudExistInServer] = TCMServer::pnCloudExistInServer;
@@ -266,14 +266,27 @@ QString TCMServer::GetImagePaneStr() { return GetServerImagePaneStr(GetConnType(
 
 QString TCMServer::GetImagePaneSubStr() { return GetImagePaneStr(); }
 
+uint32_t TCMServer::getCount(TCMServerList list)
+{
+  const int32_t number = ListPropertyIndex(list);
+  return number < 0 ? 0 : readListCount(number);
+}
+
+TDeverirHandle TCMServer::getAtIndex(TCMServerList list, int64_t index)
+{
+  const int32_t number = ListPropertyIndex(list);
+  return number < 0 ? 0 : readObject(number, index);
+}
+
 TDeverirHandle TCMServer::addServerSettingProfile()
 {
-  return insertNewObject(FServerSettingProfilePropertyIndex, static_cast<TCMObjectType>(FServerSettingIndex), -1);
+  return insertNewObject(ListPropertyIndex(TCMServerList::ServerSettingProfiles),
+                         static_cast<TCMObjectType>(FServerSettingIndex), -1);
 }
 
 void TCMServer::removeServerSettingProfile(TDeverirHandle AObject)
 {
-  removeObject(FServerSettingProfilePropertyIndex, AObject, true);
+  removeObject(ListPropertyIndex(TCMServerList::ServerSettingProfiles), AObject, true);
 }
 
 int32_t TCMServer::ImageIndexOpened()
@@ -355,9 +368,12 @@ void TCMServer::fetchServerSettingsCache()
     FDatabaseFile_Cache = settings->GetString(skDatabaseFile);
     FDataSourceName_Cache = settings->GetString(skDataSourceName);
     FDocumentFolder_Cache = GetConnType() == ccMONGODB ? settings->readString(pnDocumentFolder, -1) : QString();
-    if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache) || GetConnType() == ccMONGODB)
-      FMemberList_Cache = MemberListText(*settings);
     fetchKindSettingsCache(*settings);
+    // A standalone MongoDB connection and every other kind keep the member list they had.
+    const bool mongoMembers = GetConnType() == ccMONGODB && (FMongoConnMethod_Cache == ConnMethodShardCluster_MONGODB ||
+                                                             FMongoConnMethod_Cache == ConnMethodReplicaSet_MONGODB);
+    if (mongoMembers || IsGaussDBFamily(GetConnType(), FServiceProvider_Cache))
+      FMemberList_Cache = MemberListText(*settings);
   }
   const auto tunnelText = [](TDeverirHandle tunnel, int32_t property, QString& cache) {
     if (TCMBase* wrapper = tunnel ? ObtainCMBase(tunnel, true) : nullptr) {
@@ -367,6 +383,7 @@ void TCMServer::fetchServerSettingsCache()
   };
   tunnelText(sshTunnel, TCMSSHTunnel::pnHost, FSSHHost_Cache);
   tunnelText(httpTunnel, TCMHTTPTunnel::pnURL, FHTTPURL_Cache);
+  FCloudProfileSyncStatus_Cache = FetchProfileSyncStatus();
   addObjectInfoDict(pnServerVersionStr, &FServerVersionStr_Cache);
   addObjectInfoDict(pnSessionsCount, &FSessionsCount_Cache);
   addObjectInfoDict(pnHTTPTunnelVersionStr, &FHTTPTunnelVersionStr_Cache);
@@ -395,14 +412,32 @@ void TCMServer::fetchKindSettingsCache(TCMServerSettings& settings)
   FRedisSentinelPortMain_Cache = settings.GetUInt(skSentinelPortMain);
   FRedisSentinelUsername_Cache = settings.GetString(skSentinelUsername);
   FRedisSentinelMasterName_Cache = settings.GetString(skSentinelMasterName);
+  FRedisSentinelAddressCount_Cache = settings.GetSentinelAddressCount();
   QStringList sentinels;
-  for (uint32_t i = 0; i < settings.GetSentinelAddressCount(); ++i) {
+  for (uint32_t i = 0; i < FRedisSentinelAddressCount_Cache; ++i) {
     const auto [host, port] = settings.GetSentinelAddressAtIndex(i);
     sentinels.append(host + u':' + QString::number(port));
   }
   FRedisSentinelAddressList_Cache = sentinels.join(u"\r\n"_s);
   FWarehouseName_Cache = settings.GetString(skWarehouseName);
   FSnowflakeConnectionRole_Cache = settings.GetString(skConnectionRole_SNOWFLAKE);
+}
+
+TCMCloudSyncStatus TCMServer::FetchProfileSyncStatus()
+{
+  TCMCloudSyncStatus worst = CloudSyncStatusReady;
+  if (!GetIsCloudObject())
+    return worst;
+  for (uint32_t i = 0, n = getServerSettingProfileCount(); i < n && worst != CloudSyncStatusConflict; ++i) {
+    TCMServerSettings* profile = SettingsWrapper(getServerSettingProfileAtIndex(i));
+    if (!profile)
+      continue;
+    const TCMReadAccess access(*profile);
+    const TCMCloudSyncStatus state = profile->GetCloudSyncStatus();
+    if (state == CloudSyncStatusConflict || state == CloudSyncStatusPending)
+      worst = state;
+  }
+  return worst;
 }
 
 TDeverirHandle TCMServer::fetchModelHandle()
@@ -421,6 +456,7 @@ void TCMServer::fetchServerProperties()
   fetchServerSettingsCache();
   fetchModelHandle();
   FEdition_Cache = GetMappedIntProperty(svkEdition);
+  FEngineEdition_Cache = GetMappedIntProperty(svkEngineEdition);
   FDatabaseMode_Cache = GetMappedIntProperty(svkDatabaseMode);
   FServerVersionStr_Cache = GetMappedStringProperty(svkServerVersionStr);
   FHTTPTunnelVersionStr_Cache = GetMappedStringProperty(svkHTTPTunnelVersionStr);
@@ -436,6 +472,7 @@ void TCMServer::fetchServerProperties()
   FCloudCreatedUnixTimestamp_Cache = readInt64(pnCloudCreatedUnixTimestamp, -1);
   FCloudModifiedUnixTimestamp_Cache = readInt64(pnCloudModifiedUnixTimestamp, -1);
   FCloudFileSizeInByte_Cache = readInt64(pnCloudFileSizeInByte, -1);
+  FDefaultDirectory_Cache = readObject(FKeyPropertyIndex[svkDefaultDirectory], -1);
   FCloudExistInServer_Cache =
     FKeyPropertyIndex[svkCloudExistInServer] < 0 || GetMappedBoolProperty(svkCloudExistInServer);
   FCloudObjectUUID_Cache = GetMappedStringProperty(svkCloudObjectUUID);
@@ -518,8 +555,8 @@ TCMServer_MYSQL::TCMServer_MYSQL()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_MYSQL));
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FTablespacePropertyIndex = pnTablespaces;
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
   FKeyPropertyIndex[svkLowerCaseTableNames] = pnLowerCaseTableNames;
@@ -529,8 +566,8 @@ TCMServer_MARIADB::TCMServer_MARIADB()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_MARIADB));
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FRolePropertyIndex = pnRoles;
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
   FKeyPropertyIndex[svkLowerCaseTableNames] = pnLowerCaseTableNames;
@@ -540,10 +577,10 @@ TCMServer_PGSQL::TCMServer_PGSQL()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_PGSQL));
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FGroupPropertyIndex = pnGroups;
-  FTablespacePropertyIndex = pnTablespaces;
-  FRolePropertyIndex = pnRoles;
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Groups) = pnGroups;
+  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
+  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkDatabaseMode] = pnDatabaseMode;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
@@ -552,7 +589,7 @@ TCMServer_PGSQL::TCMServer_PGSQL()
 TCMServer_SQLITE::TCMServer_SQLITE()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_SQLITE));
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
 }
@@ -622,9 +659,13 @@ QString SignInText(int32_t mode) { return ListedText({rsSignInNone, rsSignInPass
 TCMServer_ORA::TCMServer_ORA() : TCMServer(pnSchemas, TCMObjectType::ServerSettings_ORA)
 {
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FTablespacePropertyIndex = pnTablespaces;
-  FRolePropertyIndex = pnRoles;
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
+  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  ListPropertyIndex(TCMServerList::Directories) = pnDirectories;
+  ListPropertyIndex(TCMServerList::PublicDatabaseLinks) = pnPublicDatabaseLinks;
+  ListPropertyIndex(TCMServerList::PublicSynonyms) = pnPublicSynonyms;
+  ListPropertyIndex(TCMServerList::DataPumpExportProfiles) = pnDataPumpExportProfiles;
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkDefaultDirectory] = pnDefaultDirectory;
 }
@@ -656,7 +697,12 @@ QString TCMServer_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
 TCMServer_MSSQL::TCMServer_MSSQL() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_MSSQL)
 {
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FRolePropertyIndex = pnRoles;
+  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
+  ListPropertyIndex(TCMServerList::FirewallRules) = pnFirewallRules;
+  ListPropertyIndex(TCMServerList::LinkedServers) = pnLinkedServers;
+  ListPropertyIndex(TCMServerList::Logins) = pnLogins;
+  ListPropertyIndex(TCMServerList::ServerTriggers) = pnServerTriggers;
+  ListPropertyIndex(TCMServerList::BackupDevices) = pnBackupDevices;
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkEngineEdition] = pnEngineEdition;
 }
@@ -689,6 +735,7 @@ QString TCMServer_MSSQL::enumToString(int32_t objectEnum, int32_t convertEnum)
 TCMServer_MONGODB::TCMServer_MONGODB() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_MONGODB)
 {
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
+  ListPropertyIndex(TCMServerList::Documents) = pnDocuments;
 }
 
 void TCMServer_MONGODB::fetchProperties()
@@ -714,7 +761,10 @@ QString TCMServer_MONGODB::enumToString(int32_t objectEnum, int32_t convertEnum)
 
 TCMServer_REDIS::TCMServer_REDIS() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_REDIS)
 {
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  ListPropertyIndex(TCMServerList::RedisPubSubProfiles) = pnRedisPubSubProfiles;
+  ListPropertyIndex(TCMServerList::RedisPubSubArchives) = pnRedisPubSubArchives;
+  ListPropertyIndex(TCMServerList::RedisPubSubVGroups) = pnRedisPubSubVGroups;
 }
 
 void TCMServer_REDIS::fetchProperties()
@@ -767,7 +817,17 @@ TStringItems TCMServer_REDIS::RedisClusterNodeList() const
   return FRedisClusterNodeList;
 }
 
-TCMServer_ODBC::TCMServer_ODBC() : TCMServer(pnCatalogs, TCMObjectType::ServerSettings_ODBC) {}
+// A plain ODBC connection keeps no profiles, queries or cloud state: only its names, catalogs,
+// settings and default catalog.
+TCMServer_ODBC::TCMServer_ODBC()
+{
+  AssignNameNumbers(*this);
+  FChildrenPropertyIndex = pnCatalogs;
+  FServerSettingsPropertyIndex = pnServerSettings;
+  FDefaultServerSettingsPropertyIndex = pnDefaultServerSettings;
+  FServerSettingIndex = int32_t(TCMObjectType::ServerSettings_ODBC);
+  FDefaultCatalogPropertyIndex = pnDefaultCatalog;
+}
 
 void TCMServer_ODBC::fetchProperties()
 {
@@ -780,9 +840,10 @@ void TCMServer_ODBC::fetchProperties()
 
 TCMServer_SNOWFLAKE::TCMServer_SNOWFLAKE() : TCMServer_ODBC(pnDatabases, TCMObjectType::ServerSettings_SNOWFLAKE)
 {
+  FDefaultCatalogPropertyIndex = pnDefaultCatalog;
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FRolePropertyIndex = pnRoles;
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
   FKeyPropertyIndex[svkCurrentWarehouse] = pnCurrentWarehouse;
   FKeyPropertyIndex[svkCurrentRole] = pnCurrentRole;
 }
@@ -812,10 +873,11 @@ void TCMServer_SNOWFLAKE::getResourceIconSubInfo(TCMInfoLines& AInfo)
 
 TCMServer_DAMENG::TCMServer_DAMENG() : TCMServer_ODBC(pnSchemas, TCMObjectType::ServerSettings_DAMENG)
 {
+  FDefaultCatalogPropertyIndex = pnDefaultCatalog;
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  FTablespacePropertyIndex = pnTablespaces;
-  FRolePropertyIndex = pnRoles;
-  FUserPropertyIndex = pnUsers;
+  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
+  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
+  ListPropertyIndex(TCMServerList::Users) = pnUsers;
 }
 
 void TCMServer_DAMENG::fetchProperties()

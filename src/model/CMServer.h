@@ -6,6 +6,7 @@
 #pragma once
 
 #include "PropertyNumbers.h"
+#include "model/CMHandleList.h"
 #include "model/CMHolder.h"
 #include "model/CMServerSettings.h"
 
@@ -49,6 +50,32 @@ enum TCMServerKey : int32_t {
   svkKeyCount = 14,
 };
 
+// The child lists of a connection: each with the kind's number (-1 where the kind has none) and
+// the cache list the group object-list routines fill. Data-pump files have a cache only: no kind
+// numbers a list of them.
+enum class TCMServerList : int32_t {
+  BackupDevices,
+  DataPumpExportProfiles,
+  DataPumpFiles,
+  Directories,
+  Documents,
+  FirewallRules,
+  Groups,
+  LinkedServers,
+  Logins,
+  PublicDatabaseLinks,
+  PublicSynonyms,
+  RedisPubSubArchives,
+  RedisPubSubProfiles,
+  RedisPubSubVGroups,
+  Roles,
+  ServerSettingProfiles,
+  ServerTriggers,
+  Tablespaces,
+  Users,
+  Count
+};
+
 class TCMServer : public TCMHolder {
 public:
 #define DEVERIR_PROPERTY_TABLE "properties/servers/Server.tbl"
@@ -63,6 +90,7 @@ public:
   int32_t FServiceProvider_Cache = 0;
   int32_t FImportFileType_Cache = -1;
   int32_t FEdition_Cache = 0;
+  int32_t FEngineEdition_Cache = 0;
   int32_t FDatabaseMode_Cache = 0;
   QString FServerVersionStr_Cache;
   QString FHTTPTunnelVersionStr_Cache;
@@ -91,6 +119,8 @@ public:
   // The member hosts of a cluster connection, one "host:port" line each.
   QString FMemberList_Cache;
   int32_t FLowerCaseTableNames_Cache = 0;
+  // An Oracle connection's default directory.
+  TDeverirHandle FDefaultDirectory_Cache = 0;
   // The kinds' own settings the information pane shows.
   int32_t FConnectionMode_Cache = 0, FConnectionRole_Cache = 0;
   QString FServiceName_Cache;
@@ -102,6 +132,7 @@ public:
   int32_t FRedisConnectionType_Cache = 0, FRedisConnectionRole_Cache = 0;
   int32_t FRedisAuthenticationMode_Cache = 0, FRedisSentinelAuthenticationMode_Cache = 0;
   // The sentinels of a Redis connection, one "host:port" line each.
+  uint32_t FRedisSentinelAddressCount_Cache = 0;
   QString FRedisSentinelAddressList_Cache;
   QString FRedisSentinelHostnameMain_Cache, FRedisSentinelUsername_Cache, FRedisSentinelMasterName_Cache;
   uint32_t FRedisSentinelPortMain_Cache = 0;
@@ -111,20 +142,17 @@ public:
   // Property numbers; -1 where the kind has none.
   int32_t FServerSettingsPropertyIndex = -1;
   int32_t FDefaultServerSettingsPropertyIndex = -1;
-  int32_t FServerSettingProfilePropertyIndex = -1;
   int32_t FServerSettingIndex = -1; // the object type of the kind's settings
+  int32_t FDefaultCatalogPropertyIndex = -1;
   int32_t FPrivilegeCollectionPropertyIndex = -1;
-  int32_t FGroupPropertyIndex = -1;
-  int32_t FTablespacePropertyIndex = -1;
-  int32_t FRolePropertyIndex = -1;
-  int32_t FUserPropertyIndex = -1;
   int32_t FKeyPropertyIndex[svkKeyCount];
 
-  // The cached users, roles, groups and tablespaces that the group object-list routines fill.
-  TCMHandleList& UserList() { return FUserList; }
-  TCMHandleList& RoleList() { return FRoleList; }
-  TCMHandleList& GroupList() { return FGroupList; }
-  TCMHandleList& TablespaceList() { return FTablespaceList; }
+  // The list's number, -1 where the kind has none; its cache list.
+  int32_t& ListPropertyIndex(TCMServerList list) { return FLists.Number(list); }
+  TCMHandleList& CacheList(TCMServerList list) { return FLists.Cache(list); }
+  // Inside the caller's bracket: 0 and nil for a list the kind lacks, without a library call.
+  uint32_t getCount(TCMServerList list);
+  TDeverirHandle getAtIndex(TCMServerList list, int64_t index);
 
   int32_t GetPropertyIndex(int32_t key) override;
 
@@ -136,22 +164,15 @@ public:
   TDeverirHandle getServerSettings() { return readObject(FServerSettingsPropertyIndex, -1); }
   void setActiveServerSettings(TDeverirHandle value) { writeObject(FServerSettingsPropertyIndex, value, -1); }
   TDeverirHandle getDefaultServerSettings() { return readObject(FDefaultServerSettingsPropertyIndex, -1); }
-  uint32_t getServerSettingProfileCount() { return readListCount(FServerSettingProfilePropertyIndex); }
+  uint32_t getServerSettingProfileCount() { return getCount(TCMServerList::ServerSettingProfiles); }
   TDeverirHandle getServerSettingProfileAtIndex(int64_t index)
   {
-    return readObject(FServerSettingProfilePropertyIndex, index);
+    return getAtIndex(TCMServerList::ServerSettingProfiles, index);
   }
   TDeverirHandle addServerSettingProfile();
   void removeServerSettingProfile(TDeverirHandle AObject);
-  uint32_t getRoleCount() { return readListCount(FRolePropertyIndex); }
-  TDeverirHandle getRoleAtIndex(int64_t index) { return readObject(FRolePropertyIndex, index); }
-  uint32_t getUserCount() { return readListCount(FUserPropertyIndex); }
-  TDeverirHandle getUserAtIndex(int64_t index) { return readObject(FUserPropertyIndex, index); }
-  uint32_t getTablespaceCount() { return readListCount(FTablespacePropertyIndex); }
-  TDeverirHandle getTablespaceAtIndex(int64_t index) { return readObject(FTablespacePropertyIndex, index); }
-  uint32_t getGroupCount() { return readListCount(FGroupPropertyIndex); }
-  TDeverirHandle getGroupAtIndex(int64_t index) { return readObject(FGroupPropertyIndex, index); }
   TDeverirHandle getPrivilegeCollection() { return readObject(FPrivilegeCollectionPropertyIndex, -1); }
+  TDeverirHandle getDefaultCatalog() { return readObject(FDefaultCatalogPropertyIndex, -1); }
 
   // The icons of the connection's kind and provider; a connection made by importing a file has
   // the icon of the file's kind, open or closed.
@@ -169,6 +190,9 @@ public:
   void fetchServerSettingsCache();
   void fetchKindSettingsCache(TCMServerSettings& settings);
   static QString MemberListText(TCMServerSettings& settings);
+  // The worst sync state of the setting profiles of a cloud connection: a conflict before a
+  // pending change before ready; ready for a connection that is not a cloud object.
+  TCMCloudSyncStatus FetchProfileSyncStatus();
   TDeverirHandle fetchModelHandle();
   // The whole sequence that every kind runs.
   void fetchServerProperties();
@@ -196,7 +220,7 @@ protected:
   void RegisterPgSqlSettingLines();
 
 private:
-  TCMHandleList FUserList, FRoleList, FGroupList, FTablespaceList;
+  TCMChildLists<TCMServerList> FLists;
 };
 
 // The place of a connection of the kind and provider among the others.

@@ -4,6 +4,8 @@
 
 #include "core/TextRoutines.h"
 
+#include <iterator>
+
 namespace {
 
 namespace Numbers = ServerSettingsNumbers;
@@ -118,4 +120,66 @@ int32_t TCMServerSettings::compareWith(TCMBase* AObject, TLvMainColumn /*ASortCo
 {
   auto* other = dynamic_cast<TCMServerSettings*>(AObject);
   return other ? CompareTextNatural(GetName(), other->GetName()) : 0;
+}
+
+namespace {
+
+namespace MySqlCompatibility {
+enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/MySqlCompatibility.tbl"
+#include "PropertyEnumerators.inc"
+};
+} // namespace MySqlCompatibility
+
+namespace RedisCompatibility {
+enum TProperty : int32_t {
+#define DEVERIR_PROPERTY_TABLE "properties/connections/RedisCompatibility.tbl"
+#include "PropertyEnumerators.inc"
+};
+} // namespace RedisCompatibility
+
+} // namespace
+
+int32_t TCMServerCompatibility_MYSQL::GetPropertyIndex(int32_t key)
+{
+  namespace M = MySqlCompatibility;
+  // In key order.
+  static constexpr int32_t numbers[] = {
+    M::pnOverrideLowerCaseTableNames,
+    M::pnLowerCaseTableNames,
+    M::pnOverrideSQLMode,
+    M::pnSQLMode,
+    M::pnOverrideIsSupportNDB,
+    M::pnIsSupportNDB,
+    M::pnOverrideDatabaseListingMethod,
+    M::pnDatabaseListingMethod,
+    M::pnOverrideViewListingMethod,
+    M::pnViewListingMethod,
+  };
+  return key >= 0 && size_t(key) < std::size(numbers) ? numbers[key] : -1;
+}
+
+int32_t TCMServerCompatibility_REDIS::GetPropertyIndex(int32_t key)
+{
+  switch (key) {
+  case ckOverrideServerVersion:
+    return RedisCompatibility::pnOverrideServerVersion;
+  case ckServerVersion:
+    return RedisCompatibility::pnServerVersion;
+  default:
+    return -1;
+  }
+}
+
+std::unique_ptr<TCMServerCompatibility> NewServerCompatibility(TCCConnType kind, TDeverirHandle compatibility)
+{
+  std::unique_ptr<TCMServerCompatibility> wrapper;
+  if (kind == ccMYSQL)
+    wrapper = std::make_unique<TCMServerCompatibility_MYSQL>();
+  else if (kind == ccREDIS)
+    wrapper = std::make_unique<TCMServerCompatibility_REDIS>();
+  else
+    wrapper = std::make_unique<TCMServerCompatibility>();
+  wrapper->setCCHandle(compatibility);
+  return wrapper;
 }

@@ -13,7 +13,9 @@
 #include "model/CMBase.h"
 
 #include "ServerSettingsNumbers.h"
+#include "engine/CCConnType.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -497,3 +499,93 @@ public:
 #include "model/PropertyMembers.inc"
   void SetClientKeyPassword(const QString& value) { writeEncryptedString(pnClientKeyPassword, value, -1); }
 };
+
+// How a MySQL connection lists databases and views when the user overrides what the server
+// suggests.
+enum TCMServerDatabaseListingMethod_MYSQL : int32_t {
+  ServerDatabaseListingMethodDefault_MYSQL = 0,
+  ServerDatabaseListingMethodShowDatabasesStatement_MYSQL = 1,
+  ServerDatabaseListingMethodInformationSchema_MYSQL = 2
+};
+enum TCMServerViewListingMethod_MYSQL : int32_t {
+  ServerViewListingMethodDefault_MYSQL = 0,
+  ServerViewListingMethodShowFullTablesStatement_MYSQL = 1,
+  ServerViewListingMethodInformationSchema_MYSQL = 2
+};
+
+// The keys of the compatibility options: each value follows the flag that overrides it.
+enum TCMServerCompatibilityKey : int32_t {
+  ckOverrideLowerCaseTableNames = 0,
+  ckLowerCaseTableNames = 1,
+  ckOverrideSQLMode = 2,
+  ckSQLMode = 3,
+  ckOverrideIsSupportNDB = 4,
+  ckIsSupportNDB = 5,
+  ckOverrideDatabaseListingMethod = 6,
+  ckDatabaseListingMethod = 7,
+  ckOverrideViewListingMethod = 8,
+  ckViewListingMethod = 9,
+  ckOverrideServerVersion = 10,
+  ckServerVersion = 11,
+};
+
+// The compatibility sub-object of a connection's settings: options that override what the
+// server reports. This class has none of them (every value reads False, 0 or empty and a write
+// does nothing); the MySQL and Redis kinds map the ones they keep. Like the other sub-objects it
+// is made for a moment on the handle the settings give (NewServerCompatibility) and never
+// registered.
+class TCMServerCompatibility : public TCMBase {
+public:
+  bool OverrideLowerCaseTableNames() { return GetMappedBoolProperty(ckOverrideLowerCaseTableNames); }
+  void SetOverrideLowerCaseTableNames(bool value) { SetMappedBoolProperty(ckOverrideLowerCaseTableNames, value); }
+  int32_t LowerCaseTableNames() { return GetMappedIntProperty(ckLowerCaseTableNames); }
+  void SetLowerCaseTableNames(int32_t value) { SetMappedIntProperty(ckLowerCaseTableNames, value); }
+  bool OverrideSQLMode() { return GetMappedBoolProperty(ckOverrideSQLMode); }
+  void SetOverrideSQLMode(bool value) { SetMappedBoolProperty(ckOverrideSQLMode, value); }
+  QString SQLMode() { return GetMappedStringProperty(ckSQLMode); }
+  void SetSQLMode(const QString& value) { SetMappedStringProperty(ckSQLMode, value); }
+  bool OverrideIsSupportNDB() { return GetMappedBoolProperty(ckOverrideIsSupportNDB); }
+  void SetOverrideIsSupportNDB(bool value) { SetMappedBoolProperty(ckOverrideIsSupportNDB, value); }
+  bool IsSupportNDB() { return GetMappedBoolProperty(ckIsSupportNDB); }
+  void SetIsSupportNDB(bool value) { SetMappedBoolProperty(ckIsSupportNDB, value); }
+  bool OverrideDatabaseListingMethod() { return GetMappedBoolProperty(ckOverrideDatabaseListingMethod); }
+  void SetOverrideDatabaseListingMethod(bool value) { SetMappedBoolProperty(ckOverrideDatabaseListingMethod, value); }
+  TCMServerDatabaseListingMethod_MYSQL DatabaseListingMethod()
+  {
+    return TCMServerDatabaseListingMethod_MYSQL(GetMappedIntProperty(ckDatabaseListingMethod));
+  }
+  void SetDatabaseListingMethod(TCMServerDatabaseListingMethod_MYSQL value)
+  {
+    SetMappedIntProperty(ckDatabaseListingMethod, value);
+  }
+  bool OverrideViewListingMethod() { return GetMappedBoolProperty(ckOverrideViewListingMethod); }
+  void SetOverrideViewListingMethod(bool value) { SetMappedBoolProperty(ckOverrideViewListingMethod, value); }
+  TCMServerViewListingMethod_MYSQL ViewListingMethod()
+  {
+    return TCMServerViewListingMethod_MYSQL(GetMappedIntProperty(ckViewListingMethod));
+  }
+  void SetViewListingMethod(TCMServerViewListingMethod_MYSQL value)
+  {
+    SetMappedIntProperty(ckViewListingMethod, value);
+  }
+  bool OverrideServerVersion() { return GetMappedBoolProperty(ckOverrideServerVersion); }
+  void SetOverrideServerVersion(bool value) { SetMappedBoolProperty(ckOverrideServerVersion, value); }
+  int32_t ServerVersion() { return GetMappedIntProperty(ckServerVersion); }
+  void SetServerVersion(int32_t value) { SetMappedIntProperty(ckServerVersion, value); }
+};
+
+class TCMServerCompatibility_MYSQL : public TCMServerCompatibility {
+public:
+  // Every option but the server-version pair.
+  int32_t GetPropertyIndex(int32_t key) override;
+};
+
+class TCMServerCompatibility_REDIS : public TCMServerCompatibility {
+public:
+  // Only the server-version pair.
+  int32_t GetPropertyIndex(int32_t key) override;
+};
+
+// The compatibility wrapper of a connection kind, on the settings' sub-object handle: MySQL's
+// or Redis's; the empty one for a kind that keeps none.
+std::unique_ptr<TCMServerCompatibility> NewServerCompatibility(TCCConnType kind, TDeverirHandle compatibility);

@@ -14,7 +14,7 @@ TCMTable_MONGODB::TCMTable_MONGODB()
 
 void TCMTable_MONGODB::fetchProperties()
 {
-  TCMBase::fetchProperties();
+  TCMTable::fetchProperties();
   FIsSystemItem_Cache = readBool(pnIsSystemItem, -1);
   FCount_Cache = readInt64(pnCount, -1);
   FSize_Cache = readInt64(pnSize, -1);

@@ -175,23 +175,49 @@ TOptionalRoute ProjectChildRoute(TCMProject* project, TGroupName group)
   }
 }
 
+TGroupListRoute ServerRoute(TCMServer* server, TCMServerList list, TCMServerList cache)
+{
+  return {[=] { return server->getCount(list); }, [=](int64_t i) { return server->getAtIndex(list, i); },
+          &server->CacheList(cache)};
+}
+
+TGroupListRoute ServerRoute(TCMServer* server, TCMServerList list) { return ServerRoute(server, list, list); }
+
 TOptionalRoute ServerChildRoute(TCMServer* server, TGroupName group)
 {
+  using enum TCMServerList;
   switch (group) {
   case gnCatalog:
   case gnSchema:
     return ChildrenRoute(server);
   case gnServerUser:
-    // The kinds that list logins have no client here: every kind lists its users.
-    return PropertyRoute(server, server->FUserPropertyIndex, server->UserList());
+    // A SQL Server connection lists its logins where the other kinds list their users.
+    return ServerRoute(server, server->GetConnType() == ccMSSQL ? Logins : Users, Users);
   case gnServerRole:
-    return PropertyRoute(server, server->FRolePropertyIndex, server->RoleList());
+    return ServerRoute(server, Roles);
   case gnServerGroup:
-    return PropertyRoute(server, server->FGroupPropertyIndex, server->GroupList());
-  case gnTableSpace:
-    return PropertyRoute(server, server->FTablespacePropertyIndex, server->TablespaceList());
+    return ServerRoute(server, Groups);
   case gnQuery:
     return QueriesRoute(server);
+  case gnOracleDataPump:
+    // No kind lists its data-pump files: the cache stays empty, the export profiles refresh.
+    return TGroupListRoute{{}, {}, &server->CacheList(DataPumpFiles)};
+  case gnTableSpace:
+    return ServerRoute(server, Tablespaces);
+  case gnServerTrigger:
+    return ServerRoute(server, ServerTriggers);
+  case gnBackupDevice:
+    return ServerRoute(server, BackupDevices);
+  case gnLinkedServer:
+    return ServerRoute(server, LinkedServers);
+  case gnPublicSynonym:
+    return ServerRoute(server, PublicSynonyms);
+  case gnPublicDatabaseLink:
+    return ServerRoute(server, PublicDatabaseLinks);
+  case gnDirectory:
+    return ServerRoute(server, Directories);
+  case gnPubSub:
+    return ServerRoute(server, RedisPubSubArchives);
   default:
     return {};
   }
@@ -284,8 +310,11 @@ TOptionalRoute VirtualGroupRoute(TCMBase* holder, TGroupName group)
       return {};
     }
   }
-  if (auto* server = dynamic_cast<TCMServer*>(holder))
-    return group == gnQuery ? TOptionalRoute(QueryVGroupsRoute(server)) : std::nullopt;
+  if (auto* server = dynamic_cast<TCMServer*>(holder)) {
+    if (group == gnQuery)
+      return QueryVGroupsRoute(server);
+    return group == gnPubSub ? TOptionalRoute(ServerRoute(server, TCMServerList::RedisPubSubVGroups)) : std::nullopt;
+  }
   if (auto* catalog = dynamic_cast<TCMCatalog*>(holder)) {
     if (group == gnQuery)
       return QueryVGroupsRoute(catalog);
@@ -314,6 +343,13 @@ TOptionalRoute ProfileRoute(TCMBase* holder, TCMObjectType profileType)
     return TGroupListRoute{[=] { return asHolder->getQueryExportProfileCount(); },
                            [=](int64_t i) { return asHolder->getQueryExportProfileAtIndex(i); },
                            &asHolder->QueryExportProfileList()};
+  if (auto* server = dynamic_cast<TCMServer*>(holder)) {
+    if (profileType == TCMObjectType::ProfileDataPumpExport_ORA)
+      return ServerRoute(server, TCMServerList::DataPumpExportProfiles);
+    if (profileType == TCMObjectType::ProfileRedisPubSub)
+      return ServerRoute(server, TCMServerList::RedisPubSubProfiles);
+    return {};
+  }
   if (auto* catalog = dynamic_cast<TCMCatalog*>(holder))
     return profileType == TCMObjectType::ProfileSQLServerBackup
              ? TOptionalRoute(CatalogRoute(catalog, TCMCatalogList::SQLServerBackupProfiles))

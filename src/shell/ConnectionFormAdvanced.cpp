@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,16 +48,6 @@ QString CharacterSetName(const QComboBox* combo)
 {
   return combo->currentIndex() > AutoCharacterSetIndex ? combo->currentText() : QString();
 }
-
-// Property numbers of the Compatibility sub-object: MySQL's overrides, and Redis's server version.
-enum TMySqlCompatibilityProperty : int32_t {
-#define DEVERIR_PROPERTY_TABLE "properties/connections/MySqlCompatibility.tbl"
-#include "PropertyEnumerators.inc"
-};
-enum TRedisCompatibilityProperty : int32_t {
-#define DEVERIR_PROPERTY_TABLE "properties/connections/RedisCompatibility.tbl"
-#include "PropertyEnumerators.inc"
-};
 
 // Selects the item holding the value; the first item when none does.
 void SelectCompatibilityChoice(QComboBox* combo, int64_t value)
@@ -172,25 +164,25 @@ void TConnectionForm::LoadCompatibility()
     FCompatibilityShown = true;
     ShowPages();
   }
-  TCMBase compatibility;
-  compatibility.setCCHandle(settings.GetCompatibility());
-  if (!compatibility.FCCHandle)
+  const TDeverirHandle handle = settings.GetCompatibility();
+  if (!handle)
     return;
-  const TCMReadAccess access(compatibility);
-  if (FConnType == ccMYSQL) {
-    ckOverrideLowerCaseTableNames->setChecked(compatibility.readBool(pnOverrideLowerCaseTableNames, -1));
-    SelectCompatibilityChoice(cbLowerCaseTableNames, compatibility.readInt(pnLowerCaseTableNames, -1));
-    ckOverrideSQLMode->setChecked(compatibility.readBool(pnOverrideSQLMode, -1));
-    edSQLMode->setText(compatibility.readString(pnSQLMode, -1));
-    ckOverrideIsSupportNDB->setChecked(compatibility.readBool(pnOverrideIsSupportNDB, -1));
-    SelectCompatibilityChoice(cbIsSupportNDB, compatibility.readBool(pnIsSupportNDB, -1) ? 1 : 0);
-    ckOverrideDatabaseListingMethod->setChecked(compatibility.readBool(pnOverrideDatabaseListingMethod, -1));
-    SelectCompatibilityChoice(cbDatabaseListingMethod, compatibility.readInt(pnDatabaseListingMethod, -1));
-    ckOverrideViewListingMethod->setChecked(compatibility.readBool(pnOverrideViewListingMethod, -1));
-    SelectCompatibilityChoice(cbViewListingMethod, compatibility.readInt(pnViewListingMethod, -1));
-  } else if (FConnType == ccREDIS) {
-    ckOverrideServerVersion->setChecked(compatibility.readBool(pnOverrideServerVersion, -1));
-    edServerVersion->setText(QString::number(compatibility.readInt(pnServerVersion, -1)));
+  const std::unique_ptr<TCMServerCompatibility> compatibility = NewServerCompatibility(FConnType, handle);
+  const TCMReadAccess access(*compatibility);
+  ckOverrideLowerCaseTableNames->setChecked(compatibility->OverrideLowerCaseTableNames());
+  SelectCompatibilityChoice(cbLowerCaseTableNames, compatibility->LowerCaseTableNames());
+  ckOverrideSQLMode->setChecked(compatibility->OverrideSQLMode());
+  edSQLMode->setText(compatibility->SQLMode());
+  ckOverrideIsSupportNDB->setChecked(compatibility->OverrideIsSupportNDB());
+  SelectCompatibilityChoice(cbIsSupportNDB, compatibility->IsSupportNDB() ? 1 : 0);
+  ckOverrideDatabaseListingMethod->setChecked(compatibility->OverrideDatabaseListingMethod());
+  SelectCompatibilityChoice(cbDatabaseListingMethod, compatibility->DatabaseListingMethod());
+  ckOverrideViewListingMethod->setChecked(compatibility->OverrideViewListingMethod());
+  SelectCompatibilityChoice(cbViewListingMethod, compatibility->ViewListingMethod());
+  // The version box stays as it is for a kind that keeps no server version.
+  if (FConnType == ccREDIS) {
+    ckOverrideServerVersion->setChecked(compatibility->OverrideServerVersion());
+    edServerVersion->setText(QString::number(compatibility->ServerVersion()));
   }
   LayoutCompatibilityRows();
 }
@@ -199,26 +191,25 @@ void TConnectionForm::SaveCompatibility()
 {
   TCMServerSettings& settings = *FCMServerSettings;
   settings.SetBool(skUseCompatibilityMode, ckCompatibilityMode->isChecked());
-  TCMBase compatibility;
-  compatibility.setCCHandle(settings.GetCompatibility());
-  if (!compatibility.FCCHandle)
+  const TDeverirHandle handle = settings.GetCompatibility();
+  if (!handle)
     return;
-  const TCMReadWriteAccess access(compatibility);
-  if (FConnType == ccMYSQL) {
-    compatibility.writeBool(pnOverrideLowerCaseTableNames, ckOverrideLowerCaseTableNames->isChecked(), -1);
-    compatibility.writeInt(pnLowerCaseTableNames, CompatibilityChoice(cbLowerCaseTableNames), -1);
-    compatibility.writeBool(pnOverrideSQLMode, ckOverrideSQLMode->isChecked(), -1);
-    compatibility.writeString(pnSQLMode, edSQLMode->text().trimmed(), -1);
-    compatibility.writeBool(pnOverrideIsSupportNDB, ckOverrideIsSupportNDB->isChecked(), -1);
-    compatibility.writeBool(pnIsSupportNDB, CompatibilityChoice(cbIsSupportNDB) != 0, -1);
-    compatibility.writeBool(pnOverrideDatabaseListingMethod, ckOverrideDatabaseListingMethod->isChecked(), -1);
-    compatibility.writeInt(pnDatabaseListingMethod, CompatibilityChoice(cbDatabaseListingMethod), -1);
-    compatibility.writeBool(pnOverrideViewListingMethod, ckOverrideViewListingMethod->isChecked(), -1);
-    compatibility.writeInt(pnViewListingMethod, CompatibilityChoice(cbViewListingMethod), -1);
-  } else if (FConnType == ccREDIS) {
-    compatibility.writeBool(pnOverrideServerVersion, ckOverrideServerVersion->isChecked(), -1);
-    compatibility.writeInt(pnServerVersion, edServerVersion->text().toInt(), -1);
-  }
+  // Each kind's wrapper writes the options it keeps and ignores the others.
+  const std::unique_ptr<TCMServerCompatibility> compatibility = NewServerCompatibility(FConnType, handle);
+  const TCMReadWriteAccess access(*compatibility);
+  compatibility->SetOverrideLowerCaseTableNames(ckOverrideLowerCaseTableNames->isChecked());
+  compatibility->SetLowerCaseTableNames(CompatibilityChoice(cbLowerCaseTableNames));
+  compatibility->SetOverrideSQLMode(ckOverrideSQLMode->isChecked());
+  compatibility->SetSQLMode(edSQLMode->text().trimmed());
+  compatibility->SetOverrideIsSupportNDB(ckOverrideIsSupportNDB->isChecked());
+  compatibility->SetIsSupportNDB(CompatibilityChoice(cbIsSupportNDB) != 0);
+  compatibility->SetOverrideDatabaseListingMethod(ckOverrideDatabaseListingMethod->isChecked());
+  compatibility->SetDatabaseListingMethod(
+    TCMServerDatabaseListingMethod_MYSQL(CompatibilityChoice(cbDatabaseListingMethod)));
+  compatibility->SetOverrideViewListingMethod(ckOverrideViewListingMethod->isChecked());
+  compatibility->SetViewListingMethod(TCMServerViewListingMethod_MYSQL(CompatibilityChoice(cbViewListingMethod)));
+  compatibility->SetOverrideServerVersion(ckOverrideServerVersion->isChecked());
+  compatibility->SetServerVersion(edServerVersion->text().toInt());
 }
 
 void TConnectionForm::CreateEncodingRows(QFormLayout* form)

@@ -13,8 +13,10 @@
 #include "model/CMRange.h"
 #include "model/CMTable_MONGODB.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEntry.h"
 
 #include "core/SizeDateTexts.h"
+#include "engine/LibCC.h"
 
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineMongoDbObjects.h"
@@ -685,4 +687,46 @@ TEST(CMDbObjectsTableParts, EachKindsTableAnswersItsPartsFromItsOwnTable)
                                      My::pnForeignKeys, None, None, My::pnChecks, None}));
   EXPECT_NE(parts[10], None);
   EXPECT_NE(parts[11], None);
+}
+
+// A table of a model caches its roles and gives the information pane their names; a table outside
+// a model, as every table here is, leaves the role lines as the pane gives them.
+TEST_F(CMDbObjectsKindsTest, OnlyATableOfAModelShowsItsModellingRoles)
+{
+  struct TCase {
+    bool InModel;
+    const char16_t* Dimensional;
+    const char16_t* DataVault;
+  };
+  for (const TCase& test : {TCase{true, u"Fact", u"Bridge"}, TCase{false, u"given", u"given"}}) {
+    TCMTable_PGSQL* table = Made<TCMTable_PGSQL>(ObjectTypeNumber::TableNormal_PGSQL, [](TCMObject&) {});
+    ASSERT_NE(table, nullptr);
+    {
+      // The model's answer and the roles it keeps: Fact (2) and Bridge (4).
+      const TScopedEntry<decltype(LibCC::isStructureObjectInModel)> inModel(
+        LibCC::isStructureObjectInModel, test.InModel ? +[](TDeverirHandle, TDeverirHandle) { return uint8_t(1); }
+                                                      : +[](TDeverirHandle, TDeverirHandle) { return uint8_t(0); });
+      const TScopedEntry<decltype(LibCC::readInt)> roles(
+        LibCC::readInt, +[](TDeverirHandle, int32_t property, int64_t) {
+          return property == TCMTable_PGSQL::pnDimensionalRoleType      ? 2
+                 : property == TCMTable_PGSQL::pnDataVaultComponentType ? 4
+                                                                        : 0;
+        });
+      const TCMReadAccess access(*table);
+      table->fetchProperties();
+    }
+    EXPECT_EQ(table->FDimensionalRoleType_Cache, test.InModel ? ModelWorkspaceModelTableDimensionalRoleTypeFact
+                                                              : ModelWorkspaceModelTableDimensionalRoleTypeUnknown);
+    const auto line = [&](int32_t method) {
+      QString text = u"given"_s;
+      EXPECT_TRUE(table->SubObjectPropertyHandle(method, 582, text));
+      return text;
+    };
+    EXPECT_EQ(line(ModelWorkspaceModelModelingMethodTypeDimensional), QString::fromUtf16(test.Dimensional));
+    EXPECT_EQ(line(ModelWorkspaceModelModelingMethodTypeDataVault), QString::fromUtf16(test.DataVault));
+    EXPECT_EQ(line(ModelWorkspaceModelModelingMethodTypeRelational), u"given"_s);
+    QString other = u"given"_s;
+    EXPECT_TRUE(table->SubObjectPropertyHandle(ModelWorkspaceModelModelingMethodTypeDimensional, 583, other));
+    EXPECT_EQ(other, u"given"_s);
+  }
 }

@@ -476,3 +476,50 @@ TEST_F(CMDbObjectsOtherKindsTest, MongoDbViewsAndFieldsShowTheirSourceAndWhether
     EXPECT_EQ(InfoLineValue(*field, u"Required"_s), nullable ? u"No"_s : u"Yes"_s);
   }
 }
+
+// A MongoDB view keeps its collation and its pipeline's stages in order; a validator field its
+// bounds, its array flag and its place among the fields.
+TEST_F(CMDbObjectsOtherKindsTest, MongoDbViewsAndFieldsKeepWhatIsWrittenThroughTheirProperties)
+{
+  TCMView_MONGODB* view = Made<TCMView_MONGODB>(TCMObjectType::View_MONGODB, [](TCMObject&) {});
+  TCMTableField_MONGODB* parent = Made<TCMTableField_MONGODB>(TCMObjectType::TableField_MONGODB, [](TCMObject&) {});
+  TCMTableField_MONGODB* field = Made<TCMTableField_MONGODB>(TCMObjectType::TableField_MONGODB, [](TCMObject&) {});
+  ASSERT_TRUE(view && parent && field);
+  {
+    const TCMReadWriteAccess access(*view);
+    view->SetLocale(u"de"_s);
+    view->SetCaseLevel(CollationCaseLevelOn_MONGODB);
+    view->SetStrength(2);
+    view->SetNormalization(CollationNormalizationOff_MONGODB);
+    view->SetMaxVariable(u"punct"_s);
+    // Stages go in at the index given: the second one in front of the first.
+    view->setPipelineStageAtIndex(field->CCHandle(), -1);
+    view->setPipelineStageAtIndex(parent->CCHandle(), 0);
+    EXPECT_EQ(view->Locale(), u"de"_s);
+    EXPECT_EQ(view->CaseLevel(), CollationCaseLevelOn_MONGODB);
+    EXPECT_EQ(view->NumericOrdering(), CollationNumericOrderingDefault_MONGODB);
+    EXPECT_EQ(view->Strength(), 2);
+    EXPECT_EQ(view->Normalization(), CollationNormalizationOff_MONGODB);
+    EXPECT_EQ(view->MaxVariable(), u"punct"_s);
+    EXPECT_EQ(view->AggregationPipeline(), 0u);
+    ASSERT_EQ(view->PipelineStagesCount(), 2u);
+    EXPECT_EQ(view->GetPipelineStage(0), parent->CCHandle());
+    EXPECT_EQ(view->GetPipelineStage(1), field->CCHandle());
+  }
+  const TCMReadWriteAccess access(*field);
+  field->SetIsArray(true);
+  field->SetMinimum(u"0"_s);
+  field->SetMaxLength(u"64"_s);
+  field->SetPattern(u"^[a-z]+$"_s);
+  field->SetLevel(1);
+  field->SetParentField(parent->CCHandle());
+  EXPECT_TRUE(field->IsArray());
+  EXPECT_FALSE(field->ExclusiveMinimum());
+  EXPECT_EQ(field->Minimum(), u"0"_s);
+  EXPECT_EQ(field->Maximum(), QString());
+  EXPECT_EQ(field->MaxLength(), u"64"_s);
+  EXPECT_EQ(field->Pattern(), u"^[a-z]+$"_s);
+  EXPECT_EQ(field->Level(), 1);
+  EXPECT_EQ(field->ParentField(), parent->CCHandle());
+  EXPECT_EQ(field->UserDefinedType(), 0u);
+}

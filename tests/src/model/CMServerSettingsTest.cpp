@@ -9,6 +9,9 @@
 #include "store/EngineCallbacks.h"
 #include "sql/EngineServers.h"
 
+#include <functional>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace ChartsTest;
 
@@ -287,4 +290,69 @@ TEST_F(CMServerSettingsTest, SettingsSortByNameInNaturalOrder)
     EXPECT_LT(a2.compareWith(&a10, TLvMainColumn(0)), 0);
     EXPECT_EQ(a2.compareWith(&other, TLvMainColumn(0)), 0);
   }
+}
+
+// The compatibility options of a connection: MySQL keeps every override but the server version,
+// Redis only the server version, and a kind without any reads defaults and keeps no write.
+TEST_F(CMServerSettingsTest, CompatibilityOptionsFollowTheKind)
+{
+  struct TCase {
+    const char* Name;
+    std::function<TCMServerSettings*()> Make;
+    TServerKind Kind;
+    TCCConnType ConnType;
+    bool KeepsMySqlOptions, KeepsServerVersion;
+  };
+  const TCase cases[] = {
+    {"MySQL", [] { return new TCMServerSettings_MYSQL; }, TServerKind::MySql, ccMYSQL, true, false},
+    {"Redis", [] { return new TCMServerSettings_REDIS; }, TServerKind::Redis, ccREDIS, false, true},
+    // The sub-object of a MySQL connection under the wrapper of a kind that keeps nothing.
+    {"another kind", [] { return new TCMServerSettings_MYSQL; }, TServerKind::MySql, ccPGSQL, false, false},
+  };
+  for (const TCase& test : cases) {
+    const std::unique_ptr<TCMServerSettings> settings(test.Make());
+    NewSettings(*settings, test.Kind);
+    TDeverirHandle compatibilityHandle = 0;
+    {
+      const TCMReadAccess access(*settings);
+      compatibilityHandle = settings->GetCompatibility();
+    }
+    ASSERT_NE(compatibilityHandle, 0u) << test.Name;
+    const std::unique_ptr<TCMServerCompatibility> compatibility =
+      NewServerCompatibility(test.ConnType, compatibilityHandle);
+    const bool mysql = test.KeepsMySqlOptions;
+    {
+      const TCMReadWriteAccess access(*compatibility);
+      compatibility->SetOverrideSQLMode(true);
+      compatibility->SetSQLMode(u"ANSI_QUOTES"_s);
+      compatibility->SetLowerCaseTableNames(2);
+      compatibility->SetIsSupportNDB(true);
+      compatibility->SetDatabaseListingMethod(ServerDatabaseListingMethodInformationSchema_MYSQL);
+      compatibility->SetViewListingMethod(ServerViewListingMethodShowFullTablesStatement_MYSQL);
+      compatibility->SetOverrideServerVersion(true);
+      compatibility->SetServerVersion(70200);
+      EXPECT_EQ(compatibility->OverrideSQLMode(), mysql) << test.Name;
+      EXPECT_EQ(compatibility->SQLMode(), mysql ? u"ANSI_QUOTES"_s : QString()) << test.Name;
+      EXPECT_EQ(compatibility->LowerCaseTableNames(), mysql ? 2 : 0) << test.Name;
+      EXPECT_EQ(compatibility->IsSupportNDB(), mysql) << test.Name;
+      EXPECT_FALSE(compatibility->OverrideIsSupportNDB()) << test.Name;
+      EXPECT_EQ(compatibility->DatabaseListingMethod(),
+                mysql ? ServerDatabaseListingMethodInformationSchema_MYSQL : ServerDatabaseListingMethodDefault_MYSQL)
+        << test.Name;
+      EXPECT_EQ(compatibility->ViewListingMethod(),
+                mysql ? ServerViewListingMethodShowFullTablesStatement_MYSQL : ServerViewListingMethodDefault_MYSQL)
+        << test.Name;
+      EXPECT_EQ(compatibility->OverrideServerVersion(), test.KeepsServerVersion) << test.Name;
+      EXPECT_EQ(compatibility->ServerVersion(), test.KeepsServerVersion ? 70200 : 0) << test.Name;
+    }
+    // What a wrapper does not keep it never wrote: the MySQL reading of the same object.
+    const std::unique_ptr<TCMServerCompatibility> asMySql = NewServerCompatibility(ccMYSQL, compatibilityHandle);
+    const TCMReadAccess mysqlAccess(*asMySql);
+    EXPECT_EQ(asMySql->SQLMode(), mysql ? u"ANSI_QUOTES"_s : QString()) << test.Name;
+  }
+  // MariaDB settings have no compatibility sub-object.
+  TCMServerSettings_MARIADB mariadb;
+  NewSettings(mariadb, TServerKind::MariaDb);
+  const TCMReadAccess access(mariadb);
+  EXPECT_EQ(mariadb.GetCompatibility(), 0u);
 }

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -573,4 +574,88 @@ TEST_F(CMServerTest, ASnowflakeConnectionAddsItsWarehouseAndRoleLines)
   EXPECT_EQ(lines[1].Text, u"-INFO_PANE_ROLE|Role=--"_s);
   EXPECT_EQ(server->FServiceProvider_Cache, 0);
   EXPECT_EQ(server->GetImagePaneStr(), u"INFO_PANE_CONN_SNOWFLAKE"_s);
+}
+
+// A cloud connection carries the worst state of its setting profiles: a conflict wins over a
+// pending change, which wins over ready; the overlay shows it while the connection itself is ready.
+TEST_F(CMServerTest, ACloudConnectionShowsTheWorstStateOfItsProfiles)
+{
+  using enum TCMCloudSyncStatus;
+  struct TCase {
+    bool Cloud;
+    std::vector<TCMCloudSyncStatus> Profiles;
+    TCMCloudSyncStatus Expected;
+    int32_t Overlay;
+  };
+  const TCase cases[] = {
+    {true, {CloudSyncStatusPending, CloudSyncStatusConflict, CloudSyncStatusPending}, CloudSyncStatusConflict, 127},
+    {true, {CloudSyncStatusPending, CloudSyncStatusReady}, CloudSyncStatusPending, 372},
+    {true, {CloudSyncStatusOutdated}, CloudSyncStatusReady, 411},
+    {false, {CloudSyncStatusConflict}, CloudSyncStatusReady, -1},
+  };
+  for (const TCase& test : cases) {
+    const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::PostgreSql, u"Shared"_s, {});
+    Engine::TObjectWriter(handle).Set(Engine::ServerProp::IsCloudObject, test.Cloud);
+    auto* server = dynamic_cast<TCMServer_PGSQL*>(ObtainCMBase(handle, true));
+    ASSERT_NE(server, nullptr);
+    for (const TCMCloudSyncStatus state : test.Profiles) {
+      TDeverirHandle profile = 0;
+      {
+        const TCMReadWriteAccess access(*server);
+        profile = server->addServerSettingProfile();
+      }
+      ASSERT_NE(profile, 0u);
+      Engine::TObjectWriter(profile).Set(Engine::SettingsProp::CloudSyncStatus, int32_t(state));
+    }
+    ASSERT_EQ(FetchedWrapper<TCMServer_PGSQL>(handle), server);
+    EXPECT_EQ(server->FCloudProfileSyncStatus_Cache, test.Expected) << test.Profiles.size();
+    EXPECT_EQ(server->GetImageOverlayIndex(), test.Overlay) << test.Profiles.size();
+  }
+}
+
+// A MongoDB connection lists its member hosts only while it connects to a replica set or a
+// sharded cluster; a standalone connection keeps the text it had.
+TEST_F(CMServerTest, AMongoDbConnectionListsMembersOnlyForClusterMethods)
+{
+  const TDeverirHandle handle =
+    FConnections.Add(Engine::TServerKind::MongoDb, u"Docs"_s,
+                     {.Host = u"db1"_s, .Port = 27017, .User = {}, .Password = {}, .Database = {}});
+  TCMServer_MONGODB* server = FetchedWrapper<TCMServer_MONGODB>(handle);
+  ASSERT_NE(server, nullptr);
+  WriteSettings(*server, [](TCMServerSettings& s) {
+    TCMServerSettingsMemberEntry entry;
+    entry.setCCHandle(s.AddMemberEntry());
+    const TCMReadWriteAccess entryAccess(entry);
+    entry.writeString(TCMServerSettingsMemberEntry::pnHostname, u"node-1"_s, -1);
+    entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, 27017, -1);
+  });
+  const std::pair<TCMConnMethod_MONGODB, const char16_t*> steps[] = {
+    {ConnMethodStandalone_MONGODB, u""},
+    {ConnMethodShardCluster_MONGODB, u"node-1:27017"},
+    {ConnMethodStandalone_MONGODB, u"node-1:27017"},
+    {ConnMethodReplicaSet_MONGODB, u""},
+  };
+  for (const auto& [method, expected] : steps) {
+    WriteSettings(*server, [&](TCMServerSettings& s) {
+      s.SetConnMethod(method);
+      // The last step lists a set whose members were all removed.
+      if (method == ConnMethodReplicaSet_MONGODB)
+        while (s.GetMemberListCount() > 0)
+          s.RemoveMemberEntry(s.GetMemberEntry(0));
+    });
+    ASSERT_EQ(FetchedWrapper<TCMServer_MONGODB>(handle), server);
+    EXPECT_EQ(server->FMemberList_Cache, QString::fromUtf16(expected)) << int(method);
+  }
+}
+
+// A plain ODBC connection keeps no setting profiles: adding one gives nothing.
+TEST_F(CMServerTest, AnOdbcConnectionKeepsNoProfiles)
+{
+  const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Odbc, u"Legacy"_s, {});
+  TCMServer_ODBC* server = FetchedWrapper<TCMServer_ODBC>(handle);
+  ASSERT_NE(server, nullptr);
+  const TCMReadWriteAccess access(*server);
+  EXPECT_EQ(server->addServerSettingProfile(), 0u);
+  EXPECT_EQ(server->getServerSettingProfileCount(), 0u);
+  EXPECT_NE(server->getServerSettings(), 0u);
 }

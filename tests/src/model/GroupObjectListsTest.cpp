@@ -6,11 +6,14 @@
 #include "core/DeverirOptions.h"
 #include "model/CMCatalogSchema.h"
 #include "model/CMHandleList.h"
+#include "model/CMServer.h"
 
 #include "ModelTestObjects.h"
 
 #include <QMimeData>
 #include <QUrl>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -31,15 +34,30 @@ public:
 
 const TCMObjectTypeRow ListingSchemaRow[] = {{TCMObjectType(ttSchema), TCMBaseClass::Of<TListingSchema>()}};
 
+// A connection whose lists the test points, one at a time, at the test types' handle list.
+class TListingServer : public TCMServer {
+public:
+  TListingServer() { FNamePropertyIndex = tpName; }
+  void ListOnly(std::optional<TCMServerList> listed)
+  {
+    for (int32_t i = 0; i < int32_t(TCMServerList::Count); ++i)
+      ListPropertyIndex(TCMServerList(i)) = listed && int32_t(*listed) == i ? tpHandles : -1;
+  }
+};
+
+const TCMObjectTypeRow ListingServerRow[] = {{TCMObjectType(ttServer), TCMBaseClass::Of<TListingServer>()}};
+
 class GroupObjectListsTest : public TModelTest {
 protected:
   void SetUp() override
   {
     TModelTest::SetUp();
     RegisterCMObjectTypeRows(ListingSchemaRow);
+    RegisterCMObjectTypeRows(ListingServerRow);
   }
   void TearDown() override
   {
+    UnregisterCMObjectTypeRows(ListingServerRow);
     UnregisterCMObjectTypeRows(ListingSchemaRow);
     TModelTest::TearDown();
   }
@@ -114,6 +132,66 @@ TEST_F(GroupObjectListsTest, AGroupTheHolderDoesNotListTouchesNothing)
   EXPECT_EQ(GetProfileList(schema, TCMObjectType::ProfileTableExport),
             &schema->CacheList(TCMSchemaList::TableExportProfile));
   EXPECT_EQ(GetProfileList(schema, TCMObjectType::ProfileRedisPubSub), nullptr);
+}
+
+// Each group of a connection reads its own list into its own cache: its objects, its virtual
+// groups or its saved profiles; a SQL Server connection lists its logins as its users, and the
+// data-pump files have a cache that nothing fills.
+TEST_F(GroupObjectListsTest, AConnectionsGroupsReadTheirOwnLists)
+{
+  using enum TCMServerList;
+  enum TWhere { Items, VirtualGroups, Profiles };
+  struct TCase {
+    TGroupName Group;
+    TCCConnType Kind;
+    std::optional<TCMServerList> Read;
+    TCMServerList Cache;
+    TWhere Where;
+    TCMObjectType ProfileType = TCMObjectType(0);
+  };
+  const TCase cases[] = {
+    {gnServerUser, ccMYSQL, Users, Users, Items},
+    {gnServerUser, ccMSSQL, Logins, Users, Items},
+    {gnServerRole, ccPGSQL, Roles, Roles, Items},
+    {gnServerGroup, ccPGSQL, Groups, Groups, Items},
+    {gnTableSpace, ccORA, Tablespaces, Tablespaces, Items},
+    {gnServerTrigger, ccMSSQL, ServerTriggers, ServerTriggers, Items},
+    {gnBackupDevice, ccMSSQL, BackupDevices, BackupDevices, Items},
+    {gnLinkedServer, ccMSSQL, LinkedServers, LinkedServers, Items},
+    {gnPublicSynonym, ccORA, PublicSynonyms, PublicSynonyms, Items},
+    {gnPublicDatabaseLink, ccORA, PublicDatabaseLinks, PublicDatabaseLinks, Items},
+    {gnDirectory, ccORA, Directories, Directories, Items},
+    {gnPubSub, ccREDIS, RedisPubSubArchives, RedisPubSubArchives, Items},
+    {gnPubSub, ccREDIS, RedisPubSubVGroups, RedisPubSubVGroups, VirtualGroups},
+    {gnPubSub, ccREDIS, RedisPubSubProfiles, RedisPubSubProfiles, Profiles, TCMObjectType::ProfileRedisPubSub},
+    {gnOracleDataPump, ccORA, DataPumpExportProfiles, DataPumpExportProfiles, Profiles,
+     TCMObjectType::ProfileDataPumpExport_ORA},
+    {gnOracleDataPump, ccORA, std::nullopt, DataPumpFiles, Items},
+  };
+  const TDeverirHandle serverHandle = NewObject(ttServer);
+  auto* server = dynamic_cast<TListingServer*>(ObtainCMBase(serverHandle, true));
+  ASSERT_NE(server, nullptr);
+  const TDeverirHandle a = NamedTable(u"a"_s), b = NamedTable(u"b"_s);
+  ListTables(serverHandle, {a, b});
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(testing::Message() << "group " << test.Group << ", list " << int(test.Cache));
+    server->ListOnly(test.Read);
+    Write(serverHandle, [&](TCMObject& o) { o.writeInt(tpInt, test.Kind, -1); });
+    UpdateGroupObjectLists(server, test.Group);
+    const QList<TDeverirHandle> expected = test.Read ? QList<TDeverirHandle>{a, b} : QList<TDeverirHandle>{};
+    EXPECT_EQ(server->CacheList(test.Cache).Items(), expected);
+    TCMHandleList* const list = test.Where == Items           ? GetGroupObjectList(server, test.Group)
+                                : test.Where == VirtualGroups ? GetGroupVirtualGroupList(server, test.Group)
+                                                              : GetProfileList(server, test.ProfileType);
+    EXPECT_EQ(list, &server->CacheList(test.Cache));
+    server->CacheList(test.Cache).Clear();
+  }
+  // A list the kind does not number counts nothing, without asking the core library.
+  server->ListOnly(std::nullopt);
+  const TCMReadAccess access(*server);
+  EXPECT_EQ(GetGroupChildCount(server, gnDirectory), 0u);
+  EXPECT_EQ(GetGroupChildAtIndex(server, gnDirectory, 0), 0u);
+  EXPECT_EQ(GetProfileList(server, TCMObjectType::ProfileTable), nullptr);
 }
 
 TEST_F(GroupObjectListsTest, NamesOfHandlesWithAndWithoutARegisteredWrapper)

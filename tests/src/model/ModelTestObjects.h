@@ -22,15 +22,18 @@
 
 namespace ModelTest {
 
+// Numbers the object-type table leaves free: the engine keeps the first registration of a number
+// for the whole run, so a test type on a real type's number would change that type for every
+// test that follows (and the real type would change the test type).
 enum TTestType : int32_t {
-  ttCloud = 20,
-  ttProject = 21,
-  ttServer = 22,
-  ttCatalog = 23,
-  ttSchema = 24,
-  ttTable = 25,
-  ttView = 26,
-  ttUnwrapped = 27, // a type with objects but no wrapper class
+  ttCloud = 32,
+  ttProject = 33,
+  ttServer = 34,
+  ttCatalog = 35,
+  ttSchema = 36,
+  ttTable = 37,
+  ttView = 38,
+  ttUnwrapped = 39, // a type with objects but no wrapper class
 };
 
 // Every test type has these properties.
