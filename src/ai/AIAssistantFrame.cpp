@@ -1,6 +1,7 @@
 #include "ai/AIAssistantFrame.h"
 
 #include "ai/AIChatListDelegate.h"
+#include "ai/AIChatMessagePanel.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/FormRoutines.h"
@@ -88,8 +89,12 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
     }
     if (uuid.isEmpty())
       return;
-    CloseSearch();
-    SelectSession(uuid);
+    if (item->data(TAIChatListDelegate::HitRowRole).toBool())
+      GoToSearchHit(item);
+    else {
+      CloseSearch();
+      SelectSession(uuid);
+    }
   });
   connect(FSearchList, &QListWidget::itemChanged, this, [this] { UpdateChatListBar(); });
   FSearchList->installEventFilter(this);
@@ -466,11 +471,29 @@ void TAIAssistantFrame::ShowSearchHits(uint64_t generation, const QString& text,
     item->setData(TAIChatListDelegate::HitRowRole, true);
     item->setData(TAIChatListDelegate::HitTextRole, line.left(200));
     item->setData(TAIChatListDelegate::MessageTypeRole, int(hit.Message.Type));
+    item->setData(TAIChatListDelegate::HitRawRole, hit.Message.RawMessage);
+    item->setData(TAIChatListDelegate::HitFoundIndexRole, hit.FoundIndex);
     item->setData(TAIChatListDelegate::ProviderRole, int(hit.Message.ConfigProvider));
     item->setData(TAIChatListDelegate::ModifiedRole, qlonglong(hit.Message.UnixTimestamp));
   }
   if (FSearchList->count() == 0)
     new QListWidgetItem(u"No items found"_s, FSearchList);
+}
+
+void TAIAssistantFrame::GoToSearchHit(const QListWidgetItem* hit)
+{
+  const QString searchText = FSearchBox->text();
+  CloseSearch();
+  SelectSession(hit->data(TAIChatListDelegate::SessionRole).toString());
+  if (!FSessionPanel || FSessionPanel->Session().Uuid != hit->data(TAIChatListDelegate::SessionRole).toString())
+    return;
+  FSessionPanel->FindMessage(hit->data(TAIChatListDelegate::HitRawRole).toString(),
+                             hit->data(TAIChatListDelegate::ModifiedRole).toLongLong(), searchText.trimmed(),
+                             hit->data(TAIChatListDelegate::HitFoundIndexRole).toInt());
+  if (const TAIAssistantChatMessagePanel* found = FSessionPanel->ActiveMessagePanel())
+    if (const TAIAssistantChatMessageValuePanel* value = found->ActiveValuePanel())
+      if (QWidget* control = value->ValueControl(); control && control->focusPolicy() != Qt::NoFocus)
+        control->setFocus();
 }
 
 void TAIAssistantFrame::AddSearchHeader(const QString& name, int row)

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -152,6 +153,8 @@ private:
   void RunSearch();
   // A title over the found chats or messages, not selectable, at row.
   void AddSearchHeader(const QString& name, int row);
+  // Shows the found message's chat, scrolled to the message with the search text marked in it.
+  void GoToSearchHit(const QListWidgetItem* hit);
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;

@@ -66,7 +66,7 @@ TAIAssistantChatMessageValuePanel::TAIAssistantChatMessageValuePanel(QWidget* pa
   connect(selectAll, &QAction::triggered, this, [this] {
     if (FRichEdit)
       FRichEdit->selectAll();
-    else if (FEditor && FEditor->isVisible())
+    else if (FEditor && FEditorHolder && !FEditorHolder->isHidden())
       FEditor->SelectAll();
   });
   connect(copyRaw, &QAction::triggered, this, &TAIAssistantChatMessageValuePanel::CopyRawMessageClicked);
@@ -265,7 +265,7 @@ QWidget* TAIAssistantChatMessageValuePanel::ValueControl() const
 {
   if (FRichEdit)
     return FRichEdit.data();
-  if (FEditor && FEditorHolder && FEditorHolder->isVisible())
+  if (FEditor && FEditorHolder && !FEditorHolder->isHidden())
     return FEditor;
   return nullptr;
 }
@@ -521,7 +521,7 @@ void TAIAssistantChatMessageValuePanel::ClearSelection()
     QTextCursor cursor = FRichEdit->textCursor();
     cursor.clearSelection();
     FRichEdit->setTextCursor(cursor);
-  } else if (FEditor && FEditorHolder && FEditorHolder->isVisible()) {
+  } else if (FEditor && FEditorHolder && !FEditorHolder->isHidden()) {
     FEditor->SetSelectionEnd(0, FEditor->GetSelectionStart(0));
   }
 }
@@ -530,7 +530,7 @@ QString TAIAssistantChatMessageValuePanel::ObtainSelectedText() const
 {
   if (FRichEdit)
     return FRichEdit->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
-  if (FEditor && FEditorHolder && FEditorHolder->isVisible())
+  if (FEditor && FEditorHolder && !FEditorHolder->isHidden())
     return QString::fromUtf8(FEditor->GetSelectedText(0));
   return {};
 }

@@ -838,6 +838,63 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   return false;
 }
 
+int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const
+{
+  for (qsizetype i = FMessages.size() - 1; i >= 0; --i)
+    if (FMessages[i].UnixTimestamp == unixTimestamp && FMessages[i].RawMessage == rawMessage)
+      return int(i);
+  return -1;
+}
+
+bool TAIAssistantChatSessionPanel::FindMessage(const QString& rawMessage, int64_t unixTimestamp,
+                                               const QString& searchText, int searchTextIndex)
+{
+  int index = MessageIndexOf(rawMessage, unixTimestamp);
+  while (index < 0 && !FChatHistoryFetched && !FChatHistoryFetching) {
+    FetchChatHistory();
+    index = MessageIndexOf(rawMessage, unixTimestamp);
+  }
+  if (index < 0)
+    return false;
+  FindText({}, false, false);
+  FFindText = searchText;
+  for (TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
+    if (panel)
+      panel->FindText(searchText, false, true, false);
+  if (!FMessagePanels[index])
+    SetupMessagePanel(MakeMessagePanel(index), FOutput->viewport()->width());
+  UpdateMessagePanels();
+  TAIAssistantChatMessagePanel* panel = FMessagePanels[index];
+  FFindPanel = index;
+  ScrollPanelIntoView(panel);
+  // The occurrence the search found: the first, stepped on as often as the index says; a long
+  // message scrolls on to it.
+  bool selected = panel->FindText(searchText, true, true, true);
+  for (int step = 0; selected && step < searchTextIndex; ++step)
+    selected = panel->FindText(searchText, true, true, false);
+  return true;
+}
+
+TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::ActiveMessagePanel() const
+{
+  return FFindPanel >= 0 && FFindPanel < FMessagePanels.size() ? FMessagePanels[FFindPanel] : nullptr;
+}
+
+void TAIAssistantChatSessionPanel::ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel)
+{
+  // Scrolling makes the panels that come near at their own heights, which moves the ones below
+  // them: a few rounds settle the panel in view.
+  QScrollBar* bar = FOutput->verticalScrollBar();
+  for (int round = 0; round < LayoutRounds; ++round) {
+    const int view = FOutput->viewport()->height();
+    const int top = panel->y() - MessageGap;
+    const int bottom = panel->y() + std::min(panel->height(), view - 2 * MessageGap) + MessageGap;
+    if (top >= bar->value() && bottom <= bar->value() + view)
+      return;
+    bar->setValue(top < bar->value() ? top : bottom - view);
+  }
+}
+
 QString TAIAssistantChatSessionPanel::ObtainSelectedText() const
 {
   for (TAIAssistantChatMessagePanel* panel : FMessagePanels)

@@ -71,6 +71,12 @@ public:
 
   // Marks the matches in the transcript and, with a text, selects the next one in the direction.
   bool FindText(const QString& text, bool forward, bool restart);
+  // Goes to the message of the time and text (loading older parts until it is there), scrolls it
+  // into view, marks searchText across the transcript and selects its occurrence of that index
+  // inside the message; false when the chat holds no such message.
+  bool FindMessage(const QString& rawMessage, int64_t unixTimestamp, const QString& searchText, int searchTextIndex);
+  // The message panel of the last match found or gone to; nil for none.
+  TAIAssistantChatMessagePanel* ActiveMessagePanel() const;
   QString ObtainSelectedText() const;
 
   QPlainTextEdit* InputBox() const { return FInput; }
@@ -139,6 +145,9 @@ private:
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
+  // Scrolls until the whole panel is in view, or its top when it is taller than the view.
+  void ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel);
+  int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
   void UpdateOverlayButtons();

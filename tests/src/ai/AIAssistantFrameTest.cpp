@@ -1732,6 +1732,38 @@ TEST(AIAttachSchemaDialog, CloudsProjectsAndConnectionsStandInTheirRanks)
     EXPECT_EQ(SortedNames(c.Given), c.Expected) << c.Where;
 }
 
+// A project others shared names its owner in grey after its name: a grey that reads on the tree
+// in both themes.
+TEST(AIAttachSchemaDialog, TheOwnerOfASharedProjectReadsInBothThemes)
+{
+  TAIAssistantAttachSchemaDialog dialog(nullptr, nullptr);
+  dialog.PrepareShow();
+  dialog.Model()->appendRow(new QStandardItem(u"Sales"_s));
+  auto* shared = new QStandardItem(u"Support"_s);
+  shared->setData(u"(Other User)"_s, TAIAssistantAttachSchemaDialog::OwnerRole);
+  dialog.Model()->appendRow(shared);
+  dialog.resize(480, 360);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTreeView* tree = dialog.SchemaTree()->VTree;
+  tree->selectionModel()->clear();
+  const std::vector<TMendShot> shots =
+    ShootMend(&dialog, u"ai-attach-schema-owner"_s, [&](bool) { tree->viewport()->update(); }, true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  const QFontMetrics metrics(tree->font());
+  const QRect row = tree->visualRect(shared->index());
+  // Past the name and the blank after it (and the style's margin before the name).
+  const QRect owner(row.left() + metrics.horizontalAdvance(u"Support "_s) + 8, row.top(),
+                    metrics.horizontalAdvance(u"(Other User)"_s) - 8, row.height());
+  const QRect place(tree->viewport()->mapTo(&dialog, owner.topLeft()), owner.size());
+  for (const TMendShot& shot : shots) {
+    const QRect device = DeviceArea(shot.Image, place);
+    const QColor back = DominantColor(shot.Image, device);
+    EXPECT_GT(InkBox(shot.Image, device, back).width(), device.width() / 2) << ShotName(shot) << ": the owner is drawn";
+    EXPECT_GE(AreaContrast(shot.Image, place), TextContrastMinimum) << ShotName(shot) << ": the owner's name";
+  }
+}
+
 } // namespace
 
 namespace {
@@ -1831,8 +1863,16 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
   QListWidgetItem* asked = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
   ASSERT_NE(asked, nullptr);
   QTRY_VERIFY(!asked->data(TAIChatListDelegate::PreviewRole).toString().isEmpty());
-  list->setCurrentItem(nullptr);
-  list->clearSelection();
+  // The other chat checked: its row shows the check as the selection; the clicked row is
+  // current, which shows nothing of its own while the list has check boxes.
+  QListWidgetItem* checked = list->findItems(u"Chat 2"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(checked, nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(checked).center());
+  ASSERT_EQ(checked->checkState(), Qt::Checked);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(asked).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(asked).center());
+  ASSERT_EQ(asked->checkState(), Qt::Unchecked);
+  ASSERT_TRUE(asked->isSelected());
   const std::vector<TMendShot> shots = ShootMend(
     FWindow.get(), u"ai-chat-list-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
   ASSERT_EQ(shots.size(), 4u);
@@ -1850,6 +1890,19 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
     EXPECT_GE(AreaContrast(shot.Image, place(preview)), TextContrastMinimum) << ShotName(shot) << ": the preview";
     const QRect time(row.right() - 12 - 40, row.top() + 8, 40, metrics.height());
     EXPECT_GE(AreaContrast(shot.Image, place(time)), TextContrastMinimum) << ShotName(shot) << ": the time";
+    const QColor listBack = DominantColor(shot.Image, DeviceArea(shot.Image, place(QRect(0, list->viewport()->height() - 40, 40, 30))));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, place(row.adjusted(0, 0, 0, -1)))), listBack)
+      << ShotName(shot) << ": an unchecked row, current or not, is not drawn as selected";
+    const QRect checkedRow = list->visualItemRect(checked);
+    const QColor selection = DominantColor(shot.Image, DeviceArea(shot.Image, place(checkedRow.adjusted(0, 0, 0, -1))));
+    EXPECT_GE(ContrastRatio(selection, listBack), 1.2) << ShotName(shot) << ": the checked row stands out";
+    const QRect checkedName(checkedRow.left() + 80, checkedRow.top() + 8, 40, metrics.height());
+    const QRect checkedTime(checkedRow.right() - 12 - 40, checkedRow.top() + 8, 40, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(checkedName)), TextContrastMinimum) << ShotName(shot) << ": a checked name";
+    EXPECT_GE(AreaContrast(shot.Image, place(checkedTime)), TextContrastMinimum) << ShotName(shot) << ": a checked time";
+    // A line under each row, across it.
+    const QRect line = DeviceArea(shot.Image, place(QRect(row.left() + 4, row.bottom(), row.width() - 8, 1)));
+    EXPECT_NE(DominantColor(shot.Image, line), listBack) << ShotName(shot) << ": the line under the row";
   }
 }
 
@@ -1949,6 +2002,77 @@ TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndD
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(answer).center());
   EXPECT_EQ(FFrame->Mode(), afmChat);
   EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A found message far back in a long chat (older than the part the chat opens with): a click on
+// its row opens the chat scrolled to it, with the search text marked inside it where the user
+// sees it.
+TEST_F(AIAssistantFrameTest, AClickOnAFoundMessageScrollsItsChatToItAndMarksTheText)
+{
+  QString longChat;
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    longChat = session->Uuid;
+    for (int i = 0; i < 120; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = i == 11 ? u"The walrus of the north eats the orders of the south."_s
+                             : u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+    ASSERT_TRUE(store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache));
+  }
+  OpenFrame();
+  ASSERT_EQ(FFrame->SessionList().size(), 2);
+  for (const TAIChatSession& session : FFrame->SessionList())
+    if (session.Uuid != longChat)
+      FFrame->SelectSession(session.Uuid);
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  QTest::keyClicks(FFrame->SearchBox(), u"walrus"_s);
+  QListWidget* list = FFrame->SearchList();
+  const auto hitRow = [list]() -> QListWidgetItem* {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->data(TAIChatListDelegate::HitRowRole).toBool())
+        return list->item(i);
+    return nullptr;
+  };
+  QTRY_VERIFY(hitRow() != nullptr);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(hitRow()).center());
+
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  ASSERT_EQ(FFrame->CurrentSession()->Uuid, longChat);
+  const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+  ASSERT_NE(found, nullptr);
+  ASSERT_TRUE(found->Message());
+  EXPECT_EQ(found->Message()->UnixTimestamp, 1011) << "the message that was clicked";
+  QWidget* viewport = Panel()->Transcript()->viewport();
+  const QRect shown(found->mapTo(viewport, QPoint(0, 0)), found->size());
+  EXPECT_TRUE(viewport->rect().contains(shown)) << "the message stands whole in the view";
+  // The view as the user sees it: the mark is there, inside the message.
+  const TAIAssistantChatMessageValuePanel* value = found->ActiveValuePanel();
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(value->ValueControl(), nullptr);
+  EXPECT_TRUE(value->ValueControl()->hasFocus()) << "the message's text takes the focus";
+  // The view as the user sees it: the match stands selected inside the message, and nothing
+  // else in view is marked.
+  const QImage view = viewport->grab().toImage();
+  const QColor selected = value->ValueControl()->palette().color(QPalette::Highlight);
+  const QColor mark = ThemeQColor(TThemeColor::ChatFindHighlight, themeWindows);
+  const QRect inMessage = DeviceArea(view, shown & viewport->rect());
+  EXPECT_GT(PixelsNear(view, inMessage, selected), 100) << "the found text is selected in the message";
+  const QRect outside = DeviceArea(view, QRect(0, shown.bottom() + 1, viewport->width(), viewport->height()));
+  EXPECT_EQ(PixelsNear(view, outside, selected) + PixelsNear(view, outside, mark), 0) << "and nothing below it";
 }
 
 } // namespace
