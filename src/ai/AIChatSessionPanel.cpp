@@ -71,16 +71,6 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FTranscript->setAutoFillBackground(true);
   FOutput->setWidget(FTranscript);
   layout->addWidget(FOutput, 1);
-  FDeletedBar = new TNotificationBar(this);
-  FDeletedBar->setObjectName(u"nbDeletedConfig"_s);
-  FDeletedBar->SetStyle(nbsInfo);
-  FDeletedBar->SetMessage(
-    u"AI Assistant associated with this chat is deleted. Sending message in this chat is disabled."_s);
-  FDeletedBar->SetShowCopyButton(false);
-  FDeletedBar->SetShowDismissButton(false);
-  FDeletedBar->SetWordWrap(true);
-  FDeletedBar->hide();
-  layout->addWidget(FDeletedBar);
   BuildInput();
   layout->addWidget(FInputPanel);
   // Over the transcript while the chat is empty.
@@ -95,7 +85,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FScrollToBottom->hide();
   connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (FLayingOut)
+    if (FLayingOut || FLayoutOnShow)
       return;
     if (FPrepareShowDone && BandLacksPanels()) {
       UpdateMessagePanels();
@@ -227,11 +217,27 @@ void TAIAssistantChatSessionPanel::PrepareShow()
   LoadChatHistory();
   FPrepareShowDone = true;
   FWaiting = FService.IsRequestRunning(FSession.Uuid);
-  // The transcript's first layout makes the panels of what is in view: at its real size.
-  layout()->activate();
   // What is in view comes first; the messages near it follow once it is painted.
   FAhead = 0;
   FOutput->viewport()->installEventFilter(this);
+  // The transcript's first layout makes the panels of what is in view, at the view's real size:
+  // a panel not yet shown has none, and lays it out as it shows.
+  FLayoutOnShow = !isVisible();
+  if (FLayoutOnShow) {
+    UpdateInputControls();
+    return;
+  }
+  layout()->activate();
+  UpdateControls();
+  ScrollToLastMessage();
+}
+
+void TAIAssistantChatSessionPanel::showEvent(QShowEvent* event)
+{
+  QWidget::showEvent(event);
+  if (!FLayoutOnShow)
+    return;
+  FLayoutOnShow = false;
   UpdateControls();
   ScrollToLastMessage();
 }
@@ -343,11 +349,30 @@ void TAIAssistantChatSessionPanel::LayoutSampleQuestions()
   FSampleLabel->move(width - FSampleLabel->width() - 16, y - FSampleLabel->height() - 8);
 }
 
+void TAIAssistantChatSessionPanel::ShowDeletedConfigBar(bool shown)
+{
+  if (!FDeletedBar && !shown)
+    return;
+  if (!FDeletedBar) {
+    FDeletedBar = new TNotificationBar(this);
+    FDeletedBar->setObjectName(u"nbDeletedConfig"_s);
+    FDeletedBar->SetStyle(nbsInfo);
+    FDeletedBar->SetMessage(
+      u"AI Assistant associated with this chat is deleted. Sending message in this chat is disabled."_s);
+    FDeletedBar->SetShowCopyButton(false);
+    FDeletedBar->SetShowDismissButton(false);
+    FDeletedBar->SetWordWrap(true);
+    // Just below the transcript, above the input area.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(FOutput) + 1, FDeletedBar);
+  }
+  FDeletedBar->setVisible(shown);
+}
+
 void TAIAssistantChatSessionPanel::UpdateInputControls()
 {
   const TCMAIAssistantConfig* config = Config();
   const bool usable = config && !config->FIsHidden_Cache;
-  FDeletedBar->setVisible(!config && FPrepareShowDone);
+  ShowDeletedConfigBar(!config && FPrepareShowDone);
   FConfigBox->setEnabled(!FWaiting);
   FAttachButton->setEnabled(usable && !FWaiting);
   FSendButton->setEnabled(usable && !FWaiting && !FInput->toPlainText().trimmed().isEmpty());
@@ -583,7 +608,7 @@ void TAIAssistantChatSessionPanel::ScrollToLastMessage()
 void TAIAssistantChatSessionPanel::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
-  if (FPrepareShowDone)
+  if (FPrepareShowDone && !FLayoutOnShow)
     UpdateControls();
 }
 

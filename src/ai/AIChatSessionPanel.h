@@ -84,6 +84,7 @@ public:
   QToolButton* StopButton() const { return FStopButton; }
   TAIAssistantComboBox* ConfigBox() const { return FConfigBox; }
   QScrollArea* Transcript() const { return FOutput; }
+  // The bar that says the chat's configuration was deleted; made the first time it is needed.
   TNotificationBar* DeletedConfigBar() const { return FDeletedBar; }
   QToolButton* AttachButton() const { return FAttachButton; }
   QMenu* AttachMenu() const { return FAttachMenu; }
@@ -117,6 +118,7 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void BuildInput();
@@ -124,6 +126,7 @@ private:
   void InsertLineBreak();
   void StepHistory(bool back);
   void UpdateInputControls();
+  void ShowDeletedConfigBar(bool shown);
   void UpdateMessagePanels();
   // Where a panel in view stood before a layout, so that the view stays on it.
   struct TViewAnchor {
@@ -179,6 +182,8 @@ private:
   TAIAssistantChatMessagePanel* FArriving = nullptr;
   bool FWaiting = false;
   bool FPrepareShowDone = false;
+  // Prepared while hidden: the transcript is laid out when the panel shows.
+  bool FLayoutOnShow = false;
   bool FChatHistoryFetched = false;
   bool FChatHistoryFetching = false;
   int FLaidOutWidth = -1;
