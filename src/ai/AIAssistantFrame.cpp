@@ -942,8 +942,7 @@ void TAIAssistantFrame::UpdateControls()
   const bool enabled = ChatEnabled();
   FNewButton->setEnabled(enabled);
   FChatList->setEnabled(enabled && FChatList->count() > 0);
-  FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
-  FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
+  UpdatePickerWidth();
   const bool searching = FMode == afmChatList || FMode == afmChatSearch || FMode == afmChatListManage;
   FChatBar->setVisible(FMode == afmChat);
   FFindBar->setVisible(FMode == afmChatFind);
@@ -959,6 +958,19 @@ void TAIAssistantFrame::UpdateControls()
     UpdateEmptyPanel();
   const bool foundOrEmpty = FFindText.isEmpty() || FFindTextFound;
   BindThemeColor(FFindBox, QPalette::Base, foundOrEmpty ? TThemeColor::Window : TThemeColor::ChatFindNotFound);
+}
+
+void TAIAssistantFrame::UpdatePickerWidth()
+{
+  FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
+  FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
+}
+
+void TAIAssistantFrame::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  // The picker's room follows the frame's width.
+  UpdatePickerWidth();
 }
 
 void TAIAssistantFrame::UpdateEmptyPanel()

@@ -122,6 +122,7 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -137,6 +138,7 @@ private:
   void UpdateChatCombo();
   void UpdateControls();
   void UpdateEmptyPanel();
+  void UpdatePickerWidth();
   void UpdateMoreMenu();
   void SaveLastSession();
   void RestoreLastSession();

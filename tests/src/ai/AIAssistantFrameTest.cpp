@@ -5,6 +5,7 @@
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
+#include "ai/AIAssistantComboBox.h"
 #include "ai/AIAttachFormsDialog.h"
 #include "ai/AIAttachSchemaDialog.h"
 #include "ai/AIChatAttachmentPanel.h"
@@ -2073,6 +2074,91 @@ TEST_F(AIAssistantFrameTest, AClickOnAFoundMessageScrollsItsChatToItAndMarksTheT
   EXPECT_GT(PixelsNear(view, inMessage, selected), 100) << "the found text is selected in the message";
   const QRect outside = DeviceArea(view, QRect(0, shown.bottom() + 1, viewport->width(), viewport->height()));
   EXPECT_EQ(PixelsNear(view, outside, selected) + PixelsNear(view, outside, mark), 0) << "and nothing below it";
+}
+
+} // namespace
+
+namespace {
+
+// Every text of a chat reads on its background in both themes at 1x and 2x: the answering
+// configuration and time over an answer, a request in its bubble, an answer, its "Stopped", an
+// error, a system note, and the configuration with its model under the input box.
+TEST_F(AIAssistantFrameTest, EveryTextOfAChatReadsInBothThemes)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    const struct {
+      Engine::TAIMessageKind Kind;
+      QString Text;
+      Engine::TAIMessageState State;
+    } messages[] = {
+      {Engine::TAIMessageKind::Request, u"Which orders are large?"_s, Engine::TAIMessageState::Complete},
+      {Engine::TAIMessageKind::Response, u"These orders are large."_s, Engine::TAIMessageState::Stopped},
+      {Engine::TAIMessageKind::Request, u"And the small ones?"_s, Engine::TAIMessageState::Complete},
+      {Engine::TAIMessageKind::Error, u"The provider refused the request."_s, Engine::TAIMessageState::Complete},
+      {Engine::TAIMessageKind::SystemMessage, u"This chat was forked."_s, Engine::TAIMessageState::Complete},
+    };
+    int created = 1000;
+    for (const auto& given : messages) {
+      Engine::TAIStoredMessage message;
+      message.Kind = given.Kind;
+      message.Text = given.Text;
+      message.State = given.State;
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Model = u"test-model"_s;
+      message.Created = created++;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 5);
+  EXPECT_GE(FFrame->ChatList()->width(), FFrame->ChatList()->ObtainFitWidth())
+    << "the picker shows the chat's whole name, made before the frame had its width";
+  QWidget* window = FWindow.get();
+  const auto places = [&] {
+    QList<TContrastPlace> found = LabelPlaces(Panel()->Transcript()->widget(), window);
+    for (const TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
+      for (const TAIAssistantChatMessageValuePanel* value : message ? message->ValuePanels() : QList<TAIAssistantChatMessageValuePanel*>())
+        if (const QWidget* control = value->ValueControl())
+          found.append({"text \"" + message->Message()->RawMessage.toStdString() + '"',
+                        QRect(control->mapTo(window, QPoint(0, 0)), control->size()) & window->rect()});
+    const TAIAssistantComboBox* configs = Panel()->ConfigBox();
+    const QFontMetrics metrics(configs->font());
+    const int modelLeft = 4 + 16 + 4 + metrics.horizontalAdvance(u"Local"_s) + 4 + metrics.horizontalAdvance(u"("_s);
+    found.append({"the model of the configuration",
+                  QRect(configs->mapTo(window, QPoint(modelLeft, 2)),
+                        QSize(metrics.horizontalAdvance(u"test-model"_s), configs->height() - 4))});
+    return found;
+  };
+  ExpectContrastInShots(window, u"ai-chat-texts"_s, places, [&](bool) {
+    FFrame->ApplyTheme();
+    Panel()->UpdateControls();
+  }, u"ai"_s);
+
+  // A chat whose configuration is hidden shows its requests in grey bubbles: their text reads too.
+  AIAssistantConfigs.front()->FIsHidden_Cache = true;
+  const auto requests = [&] {
+    QList<TContrastPlace> found;
+    for (const TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
+      if (message && message->IsRequest())
+        for (const TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+          if (const QWidget* control = value->ValueControl())
+            found.append({"request \"" + message->Message()->RawMessage.toStdString() + '"',
+                          QRect(control->mapTo(window, QPoint(0, 0)), control->size())});
+    return found;
+  };
+  const std::vector<TMendShot> grey = ExpectContrastInShots(window, u"ai-chat-grey-requests"_s, requests, [&](bool dark) {
+    FFrame->ApplyTheme();
+    Panel()->UpdateControls();
+    EXPECT_EQ(Panel()->MessagePanels()[0]->ValuePanels()[0]->PanelColor(),
+              ThemeQColor(TThemeColor::ChatRequestGreyBack, dark ? themeDark : themeWindows));
+  }, u"ai"_s);
+  EXPECT_EQ(grey.size(), 4u);
 }
 
 } // namespace
