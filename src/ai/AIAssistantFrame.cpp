@@ -236,6 +236,9 @@ void TAIAssistantFrame::BuildChatListTop()
     FChatListDelete->setIcon(ImageCollection16x16->Icon(ImageIndex16x16::TB_Delete, IsDarkTheme()));
   for (QToolButton* button : {FChatListEdit, FChatListDone, FChatListSelectAll, FChatListUnselectAll})
     top->addWidget(button);
+  // The captions read as links: underlined while the mouse is over them.
+  for (QToolButton* button : {FChatListEdit, FChatListDone, FChatListSelectAll, FChatListUnselectAll, FChatListDelete})
+    button->installEventFilter(this);
   top->addStretch(1);
   top->addWidget(FChatListDelete);
   page->addWidget(FChatListTop);
@@ -1090,6 +1093,12 @@ bool TAIAssistantFrame::RouteWheel(QWidget* target, QWheelEvent* event)
 
 bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && watched->parent() == FChatListTop)
+    if (auto* label = qobject_cast<QToolButton*>(watched)) {
+      QFont font = label->font();
+      font.setUnderline(event->type() == QEvent::Enter && label->isEnabled());
+      label->setFont(font);
+    }
   if (event->type() == QEvent::Wheel)
     return RouteWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
   if (watched == FSearchList && event->type() == QEvent::KeyPress) {

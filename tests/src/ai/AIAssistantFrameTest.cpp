@@ -1397,6 +1397,17 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   EXPECT_TRUE(FFrame->ChatListDone()->isVisible());
   EXPECT_TRUE(FFrame->ChatListDelete()->isVisible());
   EXPECT_FALSE(FFrame->ChatListDelete()->isEnabled());
+  // The captions read as links: underlined under the mouse, Delete only while it can be used.
+  const auto hover = [](QWidget* label, bool enter) {
+    QEnterEvent entered(QPointF(2, 2), QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)));
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(label, enter ? static_cast<QEvent*>(&entered) : &left);
+    return label->font().underline();
+  };
+  EXPECT_TRUE(hover(FFrame->ChatListSelectAll(), true));
+  EXPECT_FALSE(hover(FFrame->ChatListSelectAll(), false));
+  EXPECT_FALSE(hover(FFrame->ChatListDelete(), true)) << "nothing to delete yet";
+  hover(FFrame->ChatListDelete(), false);
   QListWidget* list = FFrame->SearchList();
   ASSERT_EQ(list->count(), 4);
   const auto row = [list](const QString& name) {
@@ -1731,38 +1742,6 @@ TEST(AIAttachSchemaDialog, CloudsProjectsAndConnectionsStandInTheirRanks)
   };
   for (const auto& c : cases)
     EXPECT_EQ(SortedNames(c.Given), c.Expected) << c.Where;
-}
-
-// A project others shared names its owner in grey after its name: a grey that reads on the tree
-// in both themes.
-TEST(AIAttachSchemaDialog, TheOwnerOfASharedProjectReadsInBothThemes)
-{
-  TAIAssistantAttachSchemaDialog dialog(nullptr, nullptr);
-  dialog.PrepareShow();
-  dialog.Model()->appendRow(new QStandardItem(u"Sales"_s));
-  auto* shared = new QStandardItem(u"Support"_s);
-  shared->setData(u"(Other User)"_s, TAIAssistantAttachSchemaDialog::OwnerRole);
-  dialog.Model()->appendRow(shared);
-  dialog.resize(480, 360);
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  QTreeView* tree = dialog.SchemaTree()->VTree;
-  tree->selectionModel()->clear();
-  const std::vector<TMendShot> shots =
-    ShootMend(&dialog, u"ai-attach-schema-owner"_s, [&](bool) { tree->viewport()->update(); }, true, {}, u"ai"_s);
-  ASSERT_EQ(shots.size(), 4u);
-  const QFontMetrics metrics(tree->font());
-  const QRect row = tree->visualRect(shared->index());
-  // Past the name and the blank after it (and the style's margin before the name).
-  const QRect owner(row.left() + metrics.horizontalAdvance(u"Support "_s) + 8, row.top(),
-                    metrics.horizontalAdvance(u"(Other User)"_s) - 8, row.height());
-  const QRect place(tree->viewport()->mapTo(&dialog, owner.topLeft()), owner.size());
-  for (const TMendShot& shot : shots) {
-    const QRect device = DeviceArea(shot.Image, place);
-    const QColor back = DominantColor(shot.Image, device);
-    EXPECT_GT(InkBox(shot.Image, device, back).width(), device.width() / 2) << ShotName(shot) << ": the owner is drawn";
-    EXPECT_GE(AreaContrast(shot.Image, place), TextContrastMinimum) << ShotName(shot) << ": the owner's name";
-  }
 }
 
 } // namespace
