@@ -2036,6 +2036,10 @@ TEST_F(AIAssistantFrameTest, AClickOnAFoundMessageScrollsItsChatToItAndMarksTheT
   ASSERT_NE(found, nullptr);
   ASSERT_TRUE(found->Message());
   EXPECT_EQ(found->Message()->UnixTimestamp, 1011) << "the message that was clicked";
+  // Made as it came near the view, the answer still shows who answered, above its text.
+  ASSERT_FALSE(found->ValuePanels().isEmpty());
+  EXPECT_TRUE(found->HeaderLabel()->isVisible());
+  EXPECT_LT(found->HeaderLabel()->geometry().bottom(), found->ValuePanels().front()->y());
   QWidget* viewport = Panel()->Transcript()->viewport();
   const QRect shown(found->mapTo(viewport, QPoint(0, 0)), found->size());
   EXPECT_TRUE(viewport->rect().contains(shown)) << "the message stands whole in the view";
