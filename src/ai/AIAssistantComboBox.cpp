@@ -50,7 +50,6 @@ private:
 
 TAIAssistantComboBox::TAIAssistantComboBox(QWidget* parent) : QComboBox(parent)
 {
-  setItemDelegate(new TAIAssistantComboDelegate(this));
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
@@ -259,6 +258,9 @@ void TAIAssistantComboBox::leaveEvent(QEvent* event)
 
 void TAIAssistantComboBox::showPopup()
 {
+  // The list and its delegate are made when the list first drops down, not with the box.
+  if (!dynamic_cast<TAIAssistantComboDelegate*>(itemDelegate()))
+    setItemDelegate(new TAIAssistantComboDelegate(this));
   if (FDropDownWidth > 0)
     view()->setMinimumWidth(FDropDownWidth);
   QComboBox::showPopup();

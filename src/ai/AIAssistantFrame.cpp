@@ -1,6 +1,7 @@
 #include "ai/AIAssistantFrame.h"
 
 #include "ai/AIChatListDelegate.h"
+#include "ai/AIChatMessagePanel.h"
 #include "ai/AIChatRoutines.h"
 #include "ai/AIChatSessionPanel.h"
 #include "core/FormRoutines.h"
@@ -88,8 +89,12 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
     }
     if (uuid.isEmpty())
       return;
-    CloseSearch();
-    SelectSession(uuid);
+    if (item->data(TAIChatListDelegate::HitRowRole).toBool())
+      GoToSearchHit(item);
+    else {
+      CloseSearch();
+      SelectSession(uuid);
+    }
   });
   connect(FSearchList, &QListWidget::itemChanged, this, [this] { UpdateChatListBar(); });
   FSearchList->installEventFilter(this);
@@ -231,6 +236,9 @@ void TAIAssistantFrame::BuildChatListTop()
     FChatListDelete->setIcon(ImageCollection16x16->Icon(ImageIndex16x16::TB_Delete, IsDarkTheme()));
   for (QToolButton* button : {FChatListEdit, FChatListDone, FChatListSelectAll, FChatListUnselectAll})
     top->addWidget(button);
+  // The captions read as links: underlined while the mouse is over them.
+  for (QToolButton* button : {FChatListEdit, FChatListDone, FChatListSelectAll, FChatListUnselectAll, FChatListDelete})
+    button->installEventFilter(this);
   top->addStretch(1);
   top->addWidget(FChatListDelete);
   page->addWidget(FChatListTop);
@@ -466,11 +474,29 @@ void TAIAssistantFrame::ShowSearchHits(uint64_t generation, const QString& text,
     item->setData(TAIChatListDelegate::HitRowRole, true);
     item->setData(TAIChatListDelegate::HitTextRole, line.left(200));
     item->setData(TAIChatListDelegate::MessageTypeRole, int(hit.Message.Type));
+    item->setData(TAIChatListDelegate::HitRawRole, hit.Message.RawMessage);
+    item->setData(TAIChatListDelegate::HitFoundIndexRole, hit.FoundIndex);
     item->setData(TAIChatListDelegate::ProviderRole, int(hit.Message.ConfigProvider));
     item->setData(TAIChatListDelegate::ModifiedRole, qlonglong(hit.Message.UnixTimestamp));
   }
   if (FSearchList->count() == 0)
     new QListWidgetItem(u"No items found"_s, FSearchList);
+}
+
+void TAIAssistantFrame::GoToSearchHit(const QListWidgetItem* hit)
+{
+  const QString searchText = FSearchBox->text();
+  CloseSearch();
+  SelectSession(hit->data(TAIChatListDelegate::SessionRole).toString());
+  if (!FSessionPanel || FSessionPanel->Session().Uuid != hit->data(TAIChatListDelegate::SessionRole).toString())
+    return;
+  FSessionPanel->FindMessage(hit->data(TAIChatListDelegate::HitRawRole).toString(),
+                             hit->data(TAIChatListDelegate::ModifiedRole).toLongLong(), searchText.trimmed(),
+                             hit->data(TAIChatListDelegate::HitFoundIndexRole).toInt());
+  if (const TAIAssistantChatMessagePanel* found = FSessionPanel->ActiveMessagePanel())
+    if (const TAIAssistantChatMessageValuePanel* value = found->ActiveValuePanel())
+      if (QWidget* control = value->ValueControl(); control && control->focusPolicy() != Qt::NoFocus)
+        control->setFocus();
 }
 
 void TAIAssistantFrame::AddSearchHeader(const QString& name, int row)
@@ -919,8 +945,7 @@ void TAIAssistantFrame::UpdateControls()
   const bool enabled = ChatEnabled();
   FNewButton->setEnabled(enabled);
   FChatList->setEnabled(enabled && FChatList->count() > 0);
-  FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
-  FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
+  UpdatePickerWidth();
   const bool searching = FMode == afmChatList || FMode == afmChatSearch || FMode == afmChatListManage;
   FChatBar->setVisible(FMode == afmChat);
   FFindBar->setVisible(FMode == afmChatFind);
@@ -936,6 +961,19 @@ void TAIAssistantFrame::UpdateControls()
     UpdateEmptyPanel();
   const bool foundOrEmpty = FFindText.isEmpty() || FFindTextFound;
   BindThemeColor(FFindBox, QPalette::Base, foundOrEmpty ? TThemeColor::Window : TThemeColor::ChatFindNotFound);
+}
+
+void TAIAssistantFrame::UpdatePickerWidth()
+{
+  FChatList->setFixedWidth(std::min(FChatList->ObtainFitWidth(), std::max(width() - 80, 60)));
+  FChatList->SetDropDownWidth(FChatList->ObtainFitDropDownWidth());
+}
+
+void TAIAssistantFrame::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  // The picker's room follows the frame's width.
+  UpdatePickerWidth();
 }
 
 void TAIAssistantFrame::UpdateEmptyPanel()
@@ -1055,6 +1093,12 @@ bool TAIAssistantFrame::RouteWheel(QWidget* target, QWheelEvent* event)
 
 bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && watched->parent() == FChatListTop)
+    if (auto* label = qobject_cast<QToolButton*>(watched)) {
+      QFont font = label->font();
+      font.setUnderline(event->type() == QEvent::Enter && label->isEnabled());
+      label->setFont(font);
+    }
   if (event->type() == QEvent::Wheel)
     return RouteWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
   if (watched == FSearchList && event->type() == QEvent::KeyPress) {

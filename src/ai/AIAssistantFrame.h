@@ -23,6 +23,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -121,6 +122,7 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -136,6 +138,7 @@ private:
   void UpdateChatCombo();
   void UpdateControls();
   void UpdateEmptyPanel();
+  void UpdatePickerWidth();
   void UpdateMoreMenu();
   void SaveLastSession();
   void RestoreLastSession();
@@ -152,6 +155,8 @@ private:
   void RunSearch();
   // A title over the found chats or messages, not selectable, at row.
   void AddSearchHeader(const QString& name, int row);
+  // Shows the found message's chat, scrolled to the message with the search text marked in it.
+  void GoToSearchHit(const QListWidgetItem* hit);
   void ShowSearchHits(uint64_t generation, const QString& text, const std::optional<QList<TAIChatSearchHit>>& hits);
 
   TAIChatService& FService;

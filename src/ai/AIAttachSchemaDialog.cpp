@@ -18,6 +18,7 @@
 #include "model/GroupObjectLists.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/TextHighlight.h"
+#include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,11 +109,8 @@ public:
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int used = margin + metrics.horizontalAdvance(item.text + u' ');
     const bool selected = item.state & QStyle::State_Selected;
-    QColor grey = item.palette.color(QPalette::Disabled, QPalette::Text);
-    if (selected) {
-      grey = item.palette.color(QPalette::HighlightedText);
-      grey.setAlpha(170);
-    }
+    // A grey that still reads on the tree; on a selected row the selection's own ink.
+    const QColor grey = selected ? item.palette.color(QPalette::HighlightedText) : ThemeQColor(TThemeColor::ChatOwnerText);
     painter->save();
     painter->setFont(item.font);
     painter->setPen(grey);

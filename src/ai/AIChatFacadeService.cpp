@@ -289,6 +289,7 @@ std::optional<QList<TAIChatSearchHit>> TAIChatFacadeService::SearchAllSessions(c
     hit.Message.RawMessage = CCDeverir->variantMapGetString(map, u"raw_message"_s);
     hit.Message.Type = TCMAIAssistantChatMessageType(CCDeverir->variantMapGetInt(map, u"message_type_id"_s));
     hit.Message.ConfigProvider = CCDeverir->variantMapGetInt(map, u"config_provider"_s);
+    hit.FoundIndex = CCDeverir->variantMapGetInt(map, u"found_idx"_s);
     CCDeverir->variantDelete(result);
     // The core library lists a message once per occurrence of the text; the frame lists it once.
     if (session && (hits.isEmpty() || hits.back().SessionUuid != hit.SessionUuid ||

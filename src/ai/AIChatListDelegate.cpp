@@ -60,14 +60,18 @@ void DrawMarkedLine(QPainter* painter, const QRect& rect, const QString& text, c
   drawPart(done, shown.size() - done, ink);
 }
 
-// The grey of a row's secondary texts, or the selection's ink made fainter on a selected row.
+// The grey of a row's secondary texts; on a selected row the selection's own ink, which alone
+// reads on the selection in both themes.
 QColor SecondaryInk(const QStyleOptionViewItem& item)
 {
-  if (!(item.state & QStyle::State_Selected))
-    return ThemeQColor(TThemeColor::ChatListSecondaryText);
-  QColor grey = item.palette.color(QPalette::HighlightedText);
-  grey.setAlpha(170);
-  return grey;
+  return item.state & QStyle::State_Selected ? item.palette.color(QPalette::HighlightedText)
+                                             : ThemeQColor(TThemeColor::ChatListSecondaryText);
+}
+
+// The line under a chat's or a found message's row, across the whole row.
+void DrawRowLine(QPainter* painter, const QRect& row)
+{
+  painter->fillRect(QRect(0, row.bottom(), row.right() + 1, 1), ThemeQColor(TThemeColor::TreeGridLine));
 }
 
 QColor PrimaryInk(const QStyleOptionViewItem& item)
@@ -130,6 +134,11 @@ QStyleOptionViewItem TAIChatListDelegate::DrawFace(QPainter* painter, const QSty
 {
   QStyleOptionViewItem item = option;
   initStyleOption(&item, index);
+  // A row with a check box (the list while managing it) shows its check as the selection.
+  if (item.features & QStyleOptionViewItem::HasCheckIndicator) {
+    item.state.setFlag(QStyle::State_Selected, item.checkState == Qt::Checked);
+    item.state &= ~QStyle::State_HasFocus;
+  }
   item.text.clear();
   item.icon = QIcon();
   item.features &= ~QStyleOptionViewItem::HasDisplay;
@@ -168,6 +177,7 @@ void TAIChatListDelegate::PaintChat(QPainter* painter, const QStyleOptionViewIte
                       metrics.elidedText(preview, Qt::ElideRight, bottom.width()));
   }
   painter->restore();
+  DrawRowLine(painter, option.rect);
 }
 
 void TAIChatListDelegate::PaintHit(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -197,6 +207,7 @@ void TAIChatListDelegate::PaintHit(QPainter* painter, const QStyleOptionViewItem
   DrawMarkedLine(painter, bottom, index.data(HitTextRole).toString(), FSearchText ? FSearchText() : QString(), grey,
                  ThemeQColor(TThemeColor::ChatSearchHitText));
   painter->restore();
+  DrawRowLine(painter, option.rect);
 }
 
 void TAIChatListDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -4,7 +4,8 @@
 // chat's name a point larger and its time on the top line, and the message in grey on the bottom
 // line, after the picture of the answering provider, with the search text marked. A header (the
 // titles over the found chats and messages) is its name two points larger on the list's colour.
-// Any other row (a note) is drawn as the list draws it.
+// A line runs under each chat's and found message's row; while the list has check boxes, a checked
+// row is drawn as selected and no other is. Any other row (a note) is drawn as the list draws it.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -25,6 +26,8 @@ public:
     HitTextRole,                    // the part of the found message shown
     MessageTypeRole,                // the found message's type (a request, an answer, ...)
     HeaderRowRole,                  // true on a header's row (its name is the display role)
+    HitRawRole,                     // the found message's whole text (with its time, it names the message)
+    HitFoundIndexRole,              // which occurrence of the search text in it was found, from 0
   };
 
   // searchText gives the text to mark in the names.

@@ -171,7 +171,7 @@ void TAIAssistantChatMessagePanel::SetupControls(int width)
   const QFont font = QApplication::font();
   FHeader->setFont(font);
   int y = 0;
-  if (FHeader->isVisible()) {
+  if (!FHeader->isHidden()) {
     FHeader->setGeometry(0, 0, width, FHeader->sizeHint().height());
     y = FHeader->height() + HeaderGap;
   }
@@ -186,7 +186,7 @@ void TAIAssistantChatMessagePanel::SetupControls(int width)
     panel->show();
     y += panel->height() + Gap;
   }
-  if (FStopped->isVisible()) {
+  if (!FStopped->isHidden()) {
     FStopped->setGeometry(0, y, width, FStopped->sizeHint().height());
     y += FStopped->height() + Gap;
   }
@@ -294,8 +294,13 @@ void TAIAssistantChatMessagePanel::UpdateNeedShow(const QRect& visible)
 bool TAIAssistantChatMessagePanel::FindText(const QString& text, bool selection, bool forward, bool restart)
 {
   bool found = false;
-  for (TAIAssistantChatMessageValuePanel* panel : FValuePanels)
-    found = panel->FindText(text, selection && !found, forward, restart) || found;
+  for (TAIAssistantChatMessageValuePanel* panel : FValuePanels) {
+    const bool selects = selection && !found;
+    const bool hit = panel->FindText(text, selects, forward, restart);
+    if (selects && hit)
+      FActiveValuePanel = panel;
+    found = hit || found;
+  }
   return found;
 }
 

@@ -49,34 +49,6 @@ TAIAssistantChatMessageValuePanel::TAIAssistantChatMessageValuePanel(QWidget* pa
   FCodeBlockButtons = NewNamedPanel(this, u"plCodeBlockButtons"_s);
   FCodeBlockButtons->setAutoFillBackground(true);
   FCodeBlockButtons->hide();
-  FValueMenu = new QMenu(this);
-  QAction* copy = FValueMenu->addAction(u"Copy"_s);
-  copy->setObjectName(u"miCopy"_s);
-  QAction* selectAll = FValueMenu->addAction(u"Select All"_s);
-  selectAll->setObjectName(u"miSelectAll"_s);
-  QAction* separator = FValueMenu->addSeparator();
-  separator->setObjectName(u"miSeparator"_s);
-  QAction* copyRaw = FValueMenu->addAction(u"Copy Raw Message"_s);
-  copyRaw->setObjectName(u"miCopyRawMessage"_s);
-  connect(copy, &QAction::triggered, this, [this] {
-    const QString text = ObtainSelectedText();
-    if (!text.isEmpty())
-      QGuiApplication::clipboard()->setText(text);
-  });
-  connect(selectAll, &QAction::triggered, this, [this] {
-    if (FRichEdit)
-      FRichEdit->selectAll();
-    else if (FEditor && FEditor->isVisible())
-      FEditor->SelectAll();
-  });
-  connect(copyRaw, &QAction::triggered, this, &TAIAssistantChatMessageValuePanel::CopyRawMessageClicked);
-  connect(FValueMenu, &QMenu::aboutToShow, this, [this, copy, separator, copyRaw] {
-    copy->setEnabled(!ObtainSelectedText().isEmpty());
-    const bool raw = FMessageType == AIAssistantChatMessageTypeError || FMessageType == AIAssistantChatMessageTypeRequest ||
-                     FMessageType == AIAssistantChatMessageTypeResponse;
-    separator->setVisible(raw);
-    copyRaw->setVisible(raw);
-  });
 }
 
 TAIAssistantChatMessageValuePanel::~TAIAssistantChatMessageValuePanel()
@@ -265,7 +237,7 @@ QWidget* TAIAssistantChatMessageValuePanel::ValueControl() const
 {
   if (FRichEdit)
     return FRichEdit.data();
-  if (FEditor && FEditorHolder && FEditorHolder->isVisible())
+  if (FEditor && FEditorHolder && !FEditorHolder->isHidden())
     return FEditor;
   return nullptr;
 }
@@ -513,7 +485,42 @@ void TAIAssistantChatMessageValuePanel::ShowMoreMenu()
   menu.exec(FMoreButton->mapToGlobal(FMoreButton->rect().bottomLeft()));
 }
 
-void TAIAssistantChatMessageValuePanel::ShowValueMenu(const QPoint& at) { FValueMenu->popup(at); }
+void TAIAssistantChatMessageValuePanel::ShowValueMenu(const QPoint& at) { ValueMenu()->popup(at); }
+
+QMenu* TAIAssistantChatMessageValuePanel::ValueMenu()
+{
+  if (FValueMenu)
+    return FValueMenu;
+  FValueMenu = new QMenu(this);
+  QAction* copy = FValueMenu->addAction(u"Copy"_s);
+  copy->setObjectName(u"miCopy"_s);
+  QAction* selectAll = FValueMenu->addAction(u"Select All"_s);
+  selectAll->setObjectName(u"miSelectAll"_s);
+  QAction* separator = FValueMenu->addSeparator();
+  separator->setObjectName(u"miSeparator"_s);
+  QAction* copyRaw = FValueMenu->addAction(u"Copy Raw Message"_s);
+  copyRaw->setObjectName(u"miCopyRawMessage"_s);
+  connect(copy, &QAction::triggered, this, [this] {
+    const QString text = ObtainSelectedText();
+    if (!text.isEmpty())
+      QGuiApplication::clipboard()->setText(text);
+  });
+  connect(selectAll, &QAction::triggered, this, [this] {
+    if (FRichEdit)
+      FRichEdit->selectAll();
+    else if (FEditor && FEditorHolder && !FEditorHolder->isHidden())
+      FEditor->SelectAll();
+  });
+  connect(copyRaw, &QAction::triggered, this, &TAIAssistantChatMessageValuePanel::CopyRawMessageClicked);
+  connect(FValueMenu, &QMenu::aboutToShow, this, [this, copy, separator, copyRaw] {
+    copy->setEnabled(!ObtainSelectedText().isEmpty());
+    const bool raw = FMessageType == AIAssistantChatMessageTypeError || FMessageType == AIAssistantChatMessageTypeRequest ||
+                     FMessageType == AIAssistantChatMessageTypeResponse;
+    separator->setVisible(raw);
+    copyRaw->setVisible(raw);
+  });
+  return FValueMenu;
+}
 
 void TAIAssistantChatMessageValuePanel::ClearSelection()
 {
@@ -521,7 +528,7 @@ void TAIAssistantChatMessageValuePanel::ClearSelection()
     QTextCursor cursor = FRichEdit->textCursor();
     cursor.clearSelection();
     FRichEdit->setTextCursor(cursor);
-  } else if (FEditor && FEditorHolder && FEditorHolder->isVisible()) {
+  } else if (FEditor && FEditorHolder && !FEditorHolder->isHidden()) {
     FEditor->SetSelectionEnd(0, FEditor->GetSelectionStart(0));
   }
 }
@@ -530,7 +537,7 @@ QString TAIAssistantChatMessageValuePanel::ObtainSelectedText() const
 {
   if (FRichEdit)
     return FRichEdit->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
-  if (FEditor && FEditorHolder && FEditorHolder->isVisible())
+  if (FEditor && FEditorHolder && !FEditorHolder->isHidden())
     return QString::fromUtf8(FEditor->GetSelectedText(0));
   return {};
 }

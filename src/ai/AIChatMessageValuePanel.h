@@ -71,7 +71,8 @@ public:
   QRect MetaRect() const { return FMetaRect; }
   QRect MemoRect() const { return FMemoRect; }
   QColor PanelColor() const { return FPanelColor; }
-  QMenu* ValueMenu() const { return FValueMenu; }
+  // The menu of the value's text (Copy, Select All, Copy Raw Message), made on first use.
+  QMenu* ValueMenu();
 
 signals:
   void Entered();

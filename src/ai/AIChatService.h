@@ -50,6 +50,8 @@ struct TAIChatSearchHit {
   QString SessionUuid;
   QString SessionName;
   TAIChatMessage Message;
+  // Which occurrence of the search text inside the message was found, from 0.
+  int FoundIndex = 0;
 };
 
 // What a session's requests carry: the form services of attached tabs, the database objects

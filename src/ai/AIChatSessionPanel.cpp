@@ -71,16 +71,6 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FTranscript->setAutoFillBackground(true);
   FOutput->setWidget(FTranscript);
   layout->addWidget(FOutput, 1);
-  FDeletedBar = new TNotificationBar(this);
-  FDeletedBar->setObjectName(u"nbDeletedConfig"_s);
-  FDeletedBar->SetStyle(nbsInfo);
-  FDeletedBar->SetMessage(
-    u"AI Assistant associated with this chat is deleted. Sending message in this chat is disabled."_s);
-  FDeletedBar->SetShowCopyButton(false);
-  FDeletedBar->SetShowDismissButton(false);
-  FDeletedBar->SetWordWrap(true);
-  FDeletedBar->hide();
-  layout->addWidget(FDeletedBar);
   BuildInput();
   layout->addWidget(FInputPanel);
   // Over the transcript while the chat is empty.
@@ -95,7 +85,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FScrollToBottom->hide();
   connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (FLayingOut)
+    if (FLayingOut || FLayoutOnShow)
       return;
     if (FPrepareShowDone && BandLacksPanels()) {
       UpdateMessagePanels();
@@ -227,11 +217,27 @@ void TAIAssistantChatSessionPanel::PrepareShow()
   LoadChatHistory();
   FPrepareShowDone = true;
   FWaiting = FService.IsRequestRunning(FSession.Uuid);
-  // The transcript's first layout makes the panels of what is in view: at its real size.
-  layout()->activate();
   // What is in view comes first; the messages near it follow once it is painted.
   FAhead = 0;
   FOutput->viewport()->installEventFilter(this);
+  // The transcript's first layout makes the panels of what is in view, at the view's real size:
+  // a panel not yet shown has none, and lays it out as it shows.
+  FLayoutOnShow = !isVisible();
+  if (FLayoutOnShow) {
+    UpdateInputControls();
+    return;
+  }
+  layout()->activate();
+  UpdateControls();
+  ScrollToLastMessage();
+}
+
+void TAIAssistantChatSessionPanel::showEvent(QShowEvent* event)
+{
+  QWidget::showEvent(event);
+  if (!FLayoutOnShow)
+    return;
+  FLayoutOnShow = false;
   UpdateControls();
   ScrollToLastMessage();
 }
@@ -343,11 +349,30 @@ void TAIAssistantChatSessionPanel::LayoutSampleQuestions()
   FSampleLabel->move(width - FSampleLabel->width() - 16, y - FSampleLabel->height() - 8);
 }
 
+void TAIAssistantChatSessionPanel::ShowDeletedConfigBar(bool shown)
+{
+  if (!FDeletedBar && !shown)
+    return;
+  if (!FDeletedBar) {
+    FDeletedBar = new TNotificationBar(this);
+    FDeletedBar->setObjectName(u"nbDeletedConfig"_s);
+    FDeletedBar->SetStyle(nbsInfo);
+    FDeletedBar->SetMessage(
+      u"AI Assistant associated with this chat is deleted. Sending message in this chat is disabled."_s);
+    FDeletedBar->SetShowCopyButton(false);
+    FDeletedBar->SetShowDismissButton(false);
+    FDeletedBar->SetWordWrap(true);
+    // Just below the transcript, above the input area.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(FOutput) + 1, FDeletedBar);
+  }
+  FDeletedBar->setVisible(shown);
+}
+
 void TAIAssistantChatSessionPanel::UpdateInputControls()
 {
   const TCMAIAssistantConfig* config = Config();
   const bool usable = config && !config->FIsHidden_Cache;
-  FDeletedBar->setVisible(!config && FPrepareShowDone);
+  ShowDeletedConfigBar(!config && FPrepareShowDone);
   FConfigBox->setEnabled(!FWaiting);
   FAttachButton->setEnabled(usable && !FWaiting);
   FSendButton->setEnabled(usable && !FWaiting && !FInput->toPlainText().trimmed().isEmpty());
@@ -583,7 +608,7 @@ void TAIAssistantChatSessionPanel::ScrollToLastMessage()
 void TAIAssistantChatSessionPanel::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
-  if (FPrepareShowDone)
+  if (FPrepareShowDone && !FLayoutOnShow)
     UpdateControls();
 }
 
@@ -836,6 +861,63 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   }
   FFindPanel = -1;
   return false;
+}
+
+int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const
+{
+  for (qsizetype i = FMessages.size() - 1; i >= 0; --i)
+    if (FMessages[i].UnixTimestamp == unixTimestamp && FMessages[i].RawMessage == rawMessage)
+      return int(i);
+  return -1;
+}
+
+bool TAIAssistantChatSessionPanel::FindMessage(const QString& rawMessage, int64_t unixTimestamp,
+                                               const QString& searchText, int searchTextIndex)
+{
+  int index = MessageIndexOf(rawMessage, unixTimestamp);
+  while (index < 0 && !FChatHistoryFetched && !FChatHistoryFetching) {
+    FetchChatHistory();
+    index = MessageIndexOf(rawMessage, unixTimestamp);
+  }
+  if (index < 0)
+    return false;
+  FindText({}, false, false);
+  FFindText = searchText;
+  for (TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
+    if (panel)
+      panel->FindText(searchText, false, true, false);
+  if (!FMessagePanels[index])
+    SetupMessagePanel(MakeMessagePanel(index), FOutput->viewport()->width());
+  UpdateMessagePanels();
+  TAIAssistantChatMessagePanel* panel = FMessagePanels[index];
+  FFindPanel = index;
+  ScrollPanelIntoView(panel);
+  // The occurrence the search found: the first, stepped on as often as the index says; a long
+  // message scrolls on to it.
+  bool selected = panel->FindText(searchText, true, true, true);
+  for (int step = 0; selected && step < searchTextIndex; ++step)
+    selected = panel->FindText(searchText, true, true, false);
+  return true;
+}
+
+TAIAssistantChatMessagePanel* TAIAssistantChatSessionPanel::ActiveMessagePanel() const
+{
+  return FFindPanel >= 0 && FFindPanel < FMessagePanels.size() ? FMessagePanels[FFindPanel] : nullptr;
+}
+
+void TAIAssistantChatSessionPanel::ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel)
+{
+  // Scrolling makes the panels that come near at their own heights, which moves the ones below
+  // them: a few rounds settle the panel in view.
+  QScrollBar* bar = FOutput->verticalScrollBar();
+  for (int round = 0; round < LayoutRounds; ++round) {
+    const int view = FOutput->viewport()->height();
+    const int top = panel->y() - MessageGap;
+    const int bottom = panel->y() + std::min(panel->height(), view - 2 * MessageGap) + MessageGap;
+    if (top >= bar->value() && bottom <= bar->value() + view)
+      return;
+    bar->setValue(top < bar->value() ? top : bottom - view);
+  }
 }
 
 QString TAIAssistantChatSessionPanel::ObtainSelectedText() const

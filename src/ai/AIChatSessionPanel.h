@@ -71,6 +71,12 @@ public:
 
   // Marks the matches in the transcript and, with a text, selects the next one in the direction.
   bool FindText(const QString& text, bool forward, bool restart);
+  // Goes to the message of the time and text (loading older parts until it is there), scrolls it
+  // into view, marks searchText across the transcript and selects its occurrence of that index
+  // inside the message; false when the chat holds no such message.
+  bool FindMessage(const QString& rawMessage, int64_t unixTimestamp, const QString& searchText, int searchTextIndex);
+  // The message panel of the last match found or gone to; nil for none.
+  TAIAssistantChatMessagePanel* ActiveMessagePanel() const;
   QString ObtainSelectedText() const;
 
   QPlainTextEdit* InputBox() const { return FInput; }
@@ -78,6 +84,7 @@ public:
   QToolButton* StopButton() const { return FStopButton; }
   TAIAssistantComboBox* ConfigBox() const { return FConfigBox; }
   QScrollArea* Transcript() const { return FOutput; }
+  // The bar that says the chat's configuration was deleted; made the first time it is needed.
   TNotificationBar* DeletedConfigBar() const { return FDeletedBar; }
   QToolButton* AttachButton() const { return FAttachButton; }
   QMenu* AttachMenu() const { return FAttachMenu; }
@@ -111,6 +118,7 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void BuildInput();
@@ -118,6 +126,7 @@ private:
   void InsertLineBreak();
   void StepHistory(bool back);
   void UpdateInputControls();
+  void ShowDeletedConfigBar(bool shown);
   void UpdateMessagePanels();
   // Where a panel in view stood before a layout, so that the view stays on it.
   struct TViewAnchor {
@@ -139,6 +148,9 @@ private:
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
+  // Scrolls until the whole panel is in view, or its top when it is taller than the view.
+  void ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel);
+  int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
   void UpdateOverlayButtons();
@@ -170,6 +182,8 @@ private:
   TAIAssistantChatMessagePanel* FArriving = nullptr;
   bool FWaiting = false;
   bool FPrepareShowDone = false;
+  // Prepared while hidden: the transcript is laid out when the panel shows.
+  bool FLayoutOnShow = false;
   bool FChatHistoryFetched = false;
   bool FChatHistoryFetching = false;
   int FLaidOutWidth = -1;

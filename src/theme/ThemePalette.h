@@ -347,6 +347,7 @@ enum class TThemeColor {
   ChatSampleBorder,        // the frame of a sample question
   ChatListSecondaryText,   // a chat's time and latest message in the list of chats
   ChatSearchHitText,       // a found message's match of the search text, on its mark
+  ChatOwnerText,           // the owner named after a project others shared, in the attach-schema tree
   // The side pane's picture is viewed on a dark backdrop in either theme, as photos are.
   PictureBackdrop,         // around the picture
   PictureButtons,          // the column of its Load, Save and Clear buttons

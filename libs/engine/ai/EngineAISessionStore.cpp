@@ -203,7 +203,9 @@ template <class Item, class RowOf>
 std::optional<QList<Item>> ReadRows(const QString& fileName, const QByteArray& statement, const QVariantList& values,
                                     RowOf rowOf)
 {
-  TStoreConnection connection(fileName);
+  // One statement reads a consistent state by itself: no transaction, so no write lock that
+  // would keep a writer waiting while the rows are read.
+  TStoreConnection connection(fileName, false);
   if (!connection.IsOpen())
     return std::nullopt;
   std::optional<QSqlQuery> query = connection.Query(statement.constData(), values);
@@ -212,9 +214,7 @@ std::optional<QList<Item>> ReadRows(const QString& fileName, const QByteArray& s
   QList<Item> items;
   while (query->next())
     items.append(rowOf(*query));
-  query.reset();
-  if (!connection.Commit())
-    return std::nullopt;
+  SetError(connection.File(), {});
   return items;
 }
 

@@ -5,6 +5,7 @@
 // last session across a restart, the deleted configuration's bar, zoom, and pictures of a chat
 // with a streamed code block in both themes.
 #include "ai/AIAssistantFrame.h"
+#include "ai/AIAssistantComboBox.h"
 #include "ai/AIAttachFormsDialog.h"
 #include "ai/AIAttachSchemaDialog.h"
 #include "ai/AIChatAttachmentPanel.h"
@@ -1396,6 +1397,17 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   EXPECT_TRUE(FFrame->ChatListDone()->isVisible());
   EXPECT_TRUE(FFrame->ChatListDelete()->isVisible());
   EXPECT_FALSE(FFrame->ChatListDelete()->isEnabled());
+  // The captions read as links: underlined under the mouse, Delete only while it can be used.
+  const auto hover = [](QWidget* label, bool enter) {
+    QEnterEvent entered(QPointF(2, 2), QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)));
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(label, enter ? static_cast<QEvent*>(&entered) : &left);
+    return label->font().underline();
+  };
+  EXPECT_TRUE(hover(FFrame->ChatListSelectAll(), true));
+  EXPECT_FALSE(hover(FFrame->ChatListSelectAll(), false));
+  EXPECT_FALSE(hover(FFrame->ChatListDelete(), true)) << "nothing to delete yet";
+  hover(FFrame->ChatListDelete(), false);
   QListWidget* list = FFrame->SearchList();
   ASSERT_EQ(list->count(), 4);
   const auto row = [list](const QString& name) {
@@ -1831,8 +1843,16 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
   QListWidgetItem* asked = list->findItems(u"Chat 1"_s, Qt::MatchExactly).value(0);
   ASSERT_NE(asked, nullptr);
   QTRY_VERIFY(!asked->data(TAIChatListDelegate::PreviewRole).toString().isEmpty());
-  list->setCurrentItem(nullptr);
-  list->clearSelection();
+  // The other chat checked: its row shows the check as the selection; the clicked row is
+  // current, which shows nothing of its own while the list has check boxes.
+  QListWidgetItem* checked = list->findItems(u"Chat 2"_s, Qt::MatchExactly).value(0);
+  ASSERT_NE(checked, nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(checked).center());
+  ASSERT_EQ(checked->checkState(), Qt::Checked);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(asked).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(asked).center());
+  ASSERT_EQ(asked->checkState(), Qt::Unchecked);
+  ASSERT_TRUE(asked->isSelected());
   const std::vector<TMendShot> shots = ShootMend(
     FWindow.get(), u"ai-chat-list-rows"_s, [&](bool) { FFrame->ApplyTheme(); }, true, {}, u"ai"_s);
   ASSERT_EQ(shots.size(), 4u);
@@ -1850,6 +1870,19 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
     EXPECT_GE(AreaContrast(shot.Image, place(preview)), TextContrastMinimum) << ShotName(shot) << ": the preview";
     const QRect time(row.right() - 12 - 40, row.top() + 8, 40, metrics.height());
     EXPECT_GE(AreaContrast(shot.Image, place(time)), TextContrastMinimum) << ShotName(shot) << ": the time";
+    const QColor listBack = DominantColor(shot.Image, DeviceArea(shot.Image, place(QRect(0, list->viewport()->height() - 40, 40, 30))));
+    EXPECT_EQ(DominantColor(shot.Image, DeviceArea(shot.Image, place(row.adjusted(0, 0, 0, -1)))), listBack)
+      << ShotName(shot) << ": an unchecked row, current or not, is not drawn as selected";
+    const QRect checkedRow = list->visualItemRect(checked);
+    const QColor selection = DominantColor(shot.Image, DeviceArea(shot.Image, place(checkedRow.adjusted(0, 0, 0, -1))));
+    EXPECT_GE(ContrastRatio(selection, listBack), 1.2) << ShotName(shot) << ": the checked row stands out";
+    const QRect checkedName(checkedRow.left() + 80, checkedRow.top() + 8, 40, metrics.height());
+    const QRect checkedTime(checkedRow.right() - 12 - 40, checkedRow.top() + 8, 40, metrics.height());
+    EXPECT_GE(AreaContrast(shot.Image, place(checkedName)), TextContrastMinimum) << ShotName(shot) << ": a checked name";
+    EXPECT_GE(AreaContrast(shot.Image, place(checkedTime)), TextContrastMinimum) << ShotName(shot) << ": a checked time";
+    // A line under each row, across it.
+    const QRect line = DeviceArea(shot.Image, place(QRect(row.left() + 4, row.bottom(), row.width() - 8, 1)));
+    EXPECT_NE(DominantColor(shot.Image, line), listBack) << ShotName(shot) << ": the line under the row";
   }
 }
 
@@ -1949,6 +1982,166 @@ TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndD
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(answer).center());
   EXPECT_EQ(FFrame->Mode(), afmChat);
   EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A found message far back in a long chat (older than the part the chat opens with): a click on
+// its row opens the chat scrolled to it, with the search text marked inside it where the user
+// sees it.
+TEST_F(AIAssistantFrameTest, AClickOnAFoundMessageScrollsItsChatToItAndMarksTheText)
+{
+  QString longChat;
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    longChat = session->Uuid;
+    for (int i = 0; i < 120; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = i == 11 ? u"The walrus of the north eats the orders of the south."_s
+                             : u"Message %1 with a few words to wrap onto its lines."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+    ASSERT_TRUE(store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache));
+  }
+  OpenFrame();
+  ASSERT_EQ(FFrame->SessionList().size(), 2);
+  for (const TAIChatSession& session : FFrame->SessionList())
+    if (session.Uuid != longChat)
+      FFrame->SelectSession(session.Uuid);
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  QTest::keyClicks(FFrame->SearchBox(), u"walrus"_s);
+  QListWidget* list = FFrame->SearchList();
+  const auto hitRow = [list]() -> QListWidgetItem* {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->data(TAIChatListDelegate::HitRowRole).toBool())
+        return list->item(i);
+    return nullptr;
+  };
+  QTRY_VERIFY(hitRow() != nullptr);
+  QTRY_COMPARE(FFrame->SearchesRunning(), 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(hitRow()).center());
+
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  ASSERT_EQ(FFrame->CurrentSession()->Uuid, longChat);
+  const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+  ASSERT_NE(found, nullptr);
+  ASSERT_TRUE(found->Message());
+  EXPECT_EQ(found->Message()->UnixTimestamp, 1011) << "the message that was clicked";
+  // Made as it came near the view, the answer still shows who answered, above its text.
+  ASSERT_FALSE(found->ValuePanels().isEmpty());
+  EXPECT_TRUE(found->HeaderLabel()->isVisible());
+  EXPECT_LT(found->HeaderLabel()->geometry().bottom(), found->ValuePanels().front()->y());
+  QWidget* viewport = Panel()->Transcript()->viewport();
+  const QRect shown(found->mapTo(viewport, QPoint(0, 0)), found->size());
+  EXPECT_TRUE(viewport->rect().contains(shown)) << "the message stands whole in the view";
+  // The view as the user sees it: the mark is there, inside the message.
+  const TAIAssistantChatMessageValuePanel* value = found->ActiveValuePanel();
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(value->ValueControl(), nullptr);
+  EXPECT_TRUE(value->ValueControl()->hasFocus()) << "the message's text takes the focus";
+  // The view as the user sees it: the match stands selected inside the message, and nothing
+  // else in view is marked.
+  const QImage view = viewport->grab().toImage();
+  const QColor selected = value->ValueControl()->palette().color(QPalette::Highlight);
+  const QColor mark = ThemeQColor(TThemeColor::ChatFindHighlight, themeWindows);
+  const QRect inMessage = DeviceArea(view, shown & viewport->rect());
+  EXPECT_GT(PixelsNear(view, inMessage, selected), 100) << "the found text is selected in the message";
+  const QRect outside = DeviceArea(view, QRect(0, shown.bottom() + 1, viewport->width(), viewport->height()));
+  EXPECT_EQ(PixelsNear(view, outside, selected) + PixelsNear(view, outside, mark), 0) << "and nothing below it";
+}
+
+} // namespace
+
+namespace {
+
+// Every text of a chat reads on its background in both themes at 1x and 2x: the answering
+// configuration and time over an answer, a request in its bubble, an answer, its "Stopped", an
+// error, a system note, and the configuration with its model under the input box.
+TEST_F(AIAssistantFrameTest, EveryTextOfAChatReadsInBothThemes)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    const struct {
+      Engine::TAIMessageKind Kind;
+      QString Text;
+      Engine::TAIMessageState State;
+    } messages[] = {
+      {Engine::TAIMessageKind::Request, u"Which orders are large?"_s, Engine::TAIMessageState::Complete},
+      {Engine::TAIMessageKind::Response, u"These orders are large."_s, Engine::TAIMessageState::Stopped},
+      {Engine::TAIMessageKind::Request, u"And the small ones?"_s, Engine::TAIMessageState::Complete},
+      {Engine::TAIMessageKind::Error, u"The provider refused the request."_s, Engine::TAIMessageState::Complete},
+      {Engine::TAIMessageKind::SystemMessage, u"This chat was forked."_s, Engine::TAIMessageState::Complete},
+    };
+    int created = 1000;
+    for (const auto& given : messages) {
+      Engine::TAIStoredMessage message;
+      message.Kind = given.Kind;
+      message.Text = given.Text;
+      message.State = given.State;
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Model = u"test-model"_s;
+      message.Created = created++;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->MessagePanels().size(), 5);
+  EXPECT_GE(FFrame->ChatList()->width(), FFrame->ChatList()->ObtainFitWidth())
+    << "the picker shows the chat's whole name, made before the frame had its width";
+  QWidget* window = FWindow.get();
+  const auto places = [&] {
+    QList<TContrastPlace> found = LabelPlaces(Panel()->Transcript()->widget(), window);
+    for (const TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
+      for (const TAIAssistantChatMessageValuePanel* value : message ? message->ValuePanels() : QList<TAIAssistantChatMessageValuePanel*>())
+        if (const QWidget* control = value->ValueControl())
+          found.append({"text \"" + message->Message()->RawMessage.toStdString() + '"',
+                        QRect(control->mapTo(window, QPoint(0, 0)), control->size()) & window->rect()});
+    const TAIAssistantComboBox* configs = Panel()->ConfigBox();
+    const QFontMetrics metrics(configs->font());
+    const int modelLeft = 4 + 16 + 4 + metrics.horizontalAdvance(u"Local"_s) + 4 + metrics.horizontalAdvance(u"("_s);
+    found.append({"the model of the configuration",
+                  QRect(configs->mapTo(window, QPoint(modelLeft, 2)),
+                        QSize(metrics.horizontalAdvance(u"test-model"_s), configs->height() - 4))});
+    return found;
+  };
+  ExpectContrastInShots(window, u"ai-chat-texts"_s, places, [&](bool) {
+    FFrame->ApplyTheme();
+    Panel()->UpdateControls();
+  }, u"ai"_s);
+
+  // A chat whose configuration is hidden shows its requests in grey bubbles: their text reads too.
+  AIAssistantConfigs.front()->FIsHidden_Cache = true;
+  const auto requests = [&] {
+    QList<TContrastPlace> found;
+    for (const TAIAssistantChatMessagePanel* message : Panel()->MessagePanels())
+      if (message && message->IsRequest())
+        for (const TAIAssistantChatMessageValuePanel* value : message->ValuePanels())
+          if (const QWidget* control = value->ValueControl())
+            found.append({"request \"" + message->Message()->RawMessage.toStdString() + '"',
+                          QRect(control->mapTo(window, QPoint(0, 0)), control->size())});
+    return found;
+  };
+  const std::vector<TMendShot> grey = ExpectContrastInShots(window, u"ai-chat-grey-requests"_s, requests, [&](bool dark) {
+    FFrame->ApplyTheme();
+    Panel()->UpdateControls();
+    EXPECT_EQ(Panel()->MessagePanels()[0]->ValuePanels()[0]->PanelColor(),
+              ThemeQColor(TThemeColor::ChatRequestGreyBack, dark ? themeDark : themeWindows));
+  }, u"ai"_s);
+  EXPECT_EQ(grey.size(), 4u);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The attach-schema dialog over a signed-in cloud account, against the tests' cloud service
 // through the real client: a project another user shares with the account names its owner in
-// grey after its name; the account's own projects name nobody.
+// grey after its name, a grey that reads in both themes; the account's own projects name nobody.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "ai/AIAttachSchemaDialog.h"
 #include "forms/VTFilterFrame.h"
+
+#include "theme/ThemePalette.h"
 
 #include "support/ContrastShots.h"
 #include "support/ModelRows.h"
@@ -64,7 +66,8 @@ TEST_F(CloudAttachSchemaOwner, AProjectSharedByAnotherUserNamesItsOwnerAfterItsN
   std::map<bool, QColor> greys;
   const std::vector<TMendShot> shots = ShootMend(
     tree->viewport(), u"ai-attach-schema-owner"_s,
-    [&](bool dark) { greys[dark] = tree->palette().color(QPalette::Disabled, QPalette::Text); }, true, {}, u"ai"_s);
+    [&](bool dark) { greys[dark] = ThemeQColor(TThemeColor::ChatOwnerText, dark ? themeDark : themeWindows); }, true,
+    {}, u"ai"_s);
   ASSERT_EQ(shots.size(), 4u);
   for (const TMendShot& shot : shots) {
     const auto besideName = [&](const QModelIndex& index, const QString& name) {
@@ -73,7 +76,7 @@ TEST_F(CloudAttachSchemaOwner, AProjectSharedByAnotherUserNamesItsOwnerAfterItsN
       return QRect(nameEnd + 8, row.top() + 2, metrics.horizontalAdvance(u"(Casey"_s), row.height() - 4);
     };
     const QRect owner = besideName(shared, u"Support"_s);
-    EXPECT_GE(AreaContrast(shot.Image, owner), 2.0) << ShotName(shot) << ": the owner";
+    EXPECT_GE(AreaContrast(shot.Image, owner), TextContrastMinimum) << ShotName(shot) << ": the owner reads";
     EXPECT_GT(PixelsNear(shot.Image, DeviceArea(shot.Image, owner), greys[shot.Dark]), 0) << ShotName(shot) << ": grey";
     EXPECT_LT(AreaContrast(shot.Image, besideName(own, u"Sales"_s)), 1.5)
       << ShotName(shot) << ": nothing after the own project's name";
