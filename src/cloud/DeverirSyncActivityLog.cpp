@@ -765,8 +765,8 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   FFetchQueue.Run([=] {
     QJsonArray entries;
     bool noMore = false;
-    const TCloudActivityPageKind asked = kind == TActivityPageKind::Newer ? TCloudActivityPageKind::Newer
-                                                                          : TCloudActivityPageKind::Older;
+    const TCloudActivityPageKind asked =
+      kind == TActivityPageKind::Newer ? TCloudActivityPageKind::Newer : TCloudActivityPageKind::Older;
     // A newer page holds all that came since; an older one a page's worth.
     const bool done = CCDeverir->deverirSyncActivityFetchEntries(
       hCloud, projectUUID, objectUUID, asked, timestamp, asked == TCloudActivityPageKind::Newer ? -1 : ActivityPageSize,

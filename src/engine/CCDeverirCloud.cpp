@@ -542,21 +542,24 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesOlder(TDeve
                                                                            int64_t limit, QString& outJsonString,
                                                                            bool& noMoreActivity)
 {
-  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Older, unixTime, limit, outJsonString, &noMoreActivity);
+  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Older, unixTime, limit, outJsonString,
+                         &noMoreActivity);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesNewer(TDeverirHandle hCloud,
                                                                            const QString& projectUUID, int64_t unixTime,
                                                                            int64_t limit, QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Newer, unixTime, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Newer, unixTime, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesNewest(TDeverirHandle hCloud,
                                                                             const QString& projectUUID, int64_t limit,
                                                                             QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Newest, 0, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Newest, 0, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesOlder(TDeverirHandle hCloud,
@@ -565,7 +568,8 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesOlder(TDever
                                                                           int64_t limit, QString& outJsonString,
                                                                           bool& noMoreActivity)
 {
-  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Older, unixTime, limit, outJsonString, &noMoreActivity);
+  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Older, unixTime, limit, outJsonString,
+                         &noMoreActivity);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewer(TDeverirHandle hCloud,
@@ -573,7 +577,8 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewer(TDever
                                                                           const QString& objectUUID, int64_t unixTime,
                                                                           int64_t limit, QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Newer, unixTime, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Newer, unixTime, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewest(TDeverirHandle hCloud,
@@ -581,7 +586,8 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewest(TDeve
                                                                            const QString& objectUUID, int64_t limit,
                                                                            QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Newest, 0, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Newest, 0, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncFetchTermsDocument(const QString& cloudInstanceUUID, QByteArray& outDocument)
