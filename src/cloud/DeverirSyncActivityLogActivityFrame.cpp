@@ -779,6 +779,9 @@ void TDeverirSyncActivityLogActivityFrame::DoLoadMore()
   FLoadingIndex = 0;
   LoadingTimerTimer();
   FLoadingTimer.start();
+  // The Loading row takes the button's height: a row that kept its size changes nothing the
+  // list's layouts see, so the entries in view are not painted again at each page.
+  plLoadMoreLoading->setMinimumHeight(plLoadMoreButton->sizeHint().height());
   plLoadMoreLoading->show();
   plLoadMoreButton->hide();
   FActivityLogMain->LoadMoreActivities();
