@@ -1,8 +1,8 @@
 // The activity log of a cloud project of 10,000 activities paged to its end, page by page as Load
 // More asks: the time from the ask until the page's entries stand laid out in the list, beside the
-// raw fetch of the same page from the tests' cloud service through the same client on the calling
-// thread (ratio printed). Then the process's memory with 10,000 entries in the list against with
-// 500: entries that recycle their controls keep it flat.
+// raw fetch of the same page from the tests' cloud service through the same client call on the
+// calling thread (ratio printed). Then the process's memory with 10,000 entries in the list
+// against with 500: entries that recycle their controls keep it flat.
 //
 // Run pinned: taskset -c 12-14 deverir-bench-cloud-activity-log
 #include "InterleavedRounds.h"
@@ -166,12 +166,11 @@ void ActivityLogPagesBesideRawFetch(benchmark::State& state)
   const auto rawSide = [&] {
     QElapsedTimer clock;
     clock.start();
-    QString json;
+    QJsonArray page;
     bool noMore = false;
-    const bool fetched = CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(setup.Cloud, setup.ProjectUuid,
-                                                                                   rawStamp, PageSize, json, noMore);
+    const bool fetched = CCDeverir->deverirSyncActivityFetchEntries(
+      setup.Cloud, setup.ProjectUuid, QString(), TCloudActivityPageKind::Older, rawStamp, PageSize, page, &noMore);
     const double seconds = SecondsSince(clock);
-    const QJsonArray page = QJsonDocument::fromJson(json.toUtf8()).array();
     if (!fetched || page.isEmpty()) {
       state.SkipWithError("the raw fetch failed");
       return -1.0;

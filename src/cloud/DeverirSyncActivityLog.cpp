@@ -763,26 +763,20 @@ void TDeverirSyncActivityLog::FetchActivities(TActivityPageKind kind, int64_t ti
   const QList<STCloudActivityTemplate> templates = Templates();
   const QPointer<TDeverirSyncActivityLog> self(this);
   FFetchQueue.Run([=] {
-    QString json;
+    QJsonArray entries;
     bool noMore = false;
-    bool done = false;
-    if (kind == TActivityPageKind::Newer && objectUUID.isEmpty())
-      done = CCDeverir->deverirSyncActivityFetchProjectActivitiesNewer(hCloud, projectUUID, timestamp, -1, json);
-    else if (kind == TActivityPageKind::Newer)
-      done = CCDeverir->deverirSyncActivityFetchObjectActivitiesNewer(hCloud, projectUUID, objectUUID, timestamp, -1,
-                                                                       json);
-    else if (objectUUID.isEmpty())
-      done = CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(hCloud, projectUUID, timestamp, ActivityPageSize, json,
-                                                                        noMore);
-    else
-      done = CCDeverir->deverirSyncActivityFetchObjectActivitiesOlder(hCloud, projectUUID, objectUUID, timestamp,
-                                                                       ActivityPageSize, json, noMore);
-    qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << objectUUID << "fetched" << done << "size"
-                        << json.size()
+    const TCloudActivityPageKind asked =
+      kind == TActivityPageKind::Newer ? TCloudActivityPageKind::Newer : TCloudActivityPageKind::Older;
+    // A newer page holds all that came since; an older one a page's worth.
+    const bool done = CCDeverir->deverirSyncActivityFetchEntries(
+      hCloud, projectUUID, objectUUID, asked, timestamp, asked == TCloudActivityPageKind::Newer ? -1 : ActivityPageSize,
+      entries, asked == TCloudActivityPageKind::Older ? &noMore : nullptr);
+    qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << objectUUID << "fetched" << done << "entries"
+                        << entries.size()
                         << (done ? QString()
                                  : CCDeverir->qwsPeekErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket()));
     // Read and filled here: the main thread only keeps the rows.
-    const TActivityPage page = done ? ReadActivityPage(json, templates) : TActivityPage();
+    const TActivityPage page = done ? ReadActivityPage(entries, templates) : TActivityPage();
     DeverirThreadCenter->Queue([=] {
       if (!IsFormIDAlive(formID) || !self || self->FShownGeneration != generation) {
         qCDebug(lcActivity) << "page" << int(kind) << "of" << projectUUID << "dropped: form alive"

@@ -255,16 +255,21 @@ QString ActivityElapsedText(const QDateTime& timestamp)
 
 TActivityPage ReadActivityPage(const QString& json, const QList<STCloudActivityTemplate>& templates)
 {
-  TActivityPage page;
   const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-  if (json.isEmpty() || templates.isEmpty() || !document.isArray())
+  return document.isArray() ? ReadActivityPage(document.array(), templates) : TActivityPage();
+}
+
+TActivityPage ReadActivityPage(const QJsonArray& activities, const QList<STCloudActivityTemplate>& templates)
+{
+  TActivityPage page;
+  if (templates.isEmpty())
     return page;
   page.Read = true;
   QHash<QString, TActivityTemplate> contents;
   for (const STCloudActivityTemplate& entry : templates)
     if (!entry.templateID.isEmpty() && !contents.contains(entry.templateID) && !entry.templateContent.isEmpty())
       contents.insert(entry.templateID, SplitActivityTemplate(entry.templateContent));
-  for (const QJsonValue value : document.array()) {
+  for (const QJsonValue value : activities) {
     const QJsonObject activity = value.toObject();
     const auto stamp = [&](const QString& name) {
       bool ok = false;
@@ -774,6 +779,9 @@ void TDeverirSyncActivityLogActivityFrame::DoLoadMore()
   FLoadingIndex = 0;
   LoadingTimerTimer();
   FLoadingTimer.start();
+  // The Loading row takes the button's height: a row that kept its size changes nothing the
+  // list's layouts see, so the entries in view are not painted again at each page.
+  plLoadMoreLoading->setMinimumHeight(plLoadMoreButton->sizeHint().height());
   plLoadMoreLoading->show();
   plLoadMoreButton->hide();
   FActivityLogMain->LoadMoreActivities();

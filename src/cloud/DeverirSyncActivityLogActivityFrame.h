@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QHash>
+#include <QJsonArray>
 #include <QPointer>
 #include <QSet>
 #include <QJsonObject>
@@ -66,6 +67,7 @@ struct TActivityPage {
   int64_t MostNewest = -1;
 };
 TActivityPage ReadActivityPage(const QString& json, const QList<STCloudActivityTemplate>& templates);
+TActivityPage ReadActivityPage(const QJsonArray& activities, const QList<STCloudActivityTemplate>& templates);
 
 // The activities of one list, newest first: a row per entry that LoadJson kept. Rows go in at the
 // top (newer entries), at the bottom (older pages) or replace all (a first page).

@@ -477,19 +477,32 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchActivityTemplates(TDeverirHa
   return true;
 }
 
-bool TCCDeverirCloudFamily::FetchActivities(TDeverirHandle hCloud, const QString& projectUUID,
-                                            const QString& objectUUID, int32_t page, int64_t unixTime, int64_t limit,
-                                            QString& outJsonString, bool* noMoreActivity)
+bool TCCDeverirCloudFamily::deverirSyncActivityFetchEntries(TDeverirHandle hCloud, const QString& projectUUID,
+                                                            const QString& objectUUID, TCloudActivityPageKind kind,
+                                                            int64_t unixTime, int64_t limit, QJsonArray& outEntries,
+                                                            bool* noMoreActivity)
 {
-  outJsonString.clear();
+  outEntries = QJsonArray();
   TCCTextResult json;
   if (!LibCC::deverirSyncActivityFetchActivities(FCCHandle, hCloud, TCCTextArg(projectUUID), TCCTextArg(objectUUID),
-                                                 page, unixTime, limit, json.Out()))
+                                                 int32_t(kind), unixTime, limit, json.Out()))
     return false;
   const QJsonObject answer = ObjectOf(json);
-  outJsonString = QString::fromUtf8(QJsonDocument(answer.value(u"activities").toArray()).toJson(QJsonDocument::Compact));
+  outEntries = answer.value(u"activities").toArray();
   if (noMoreActivity)
     *noMoreActivity = answer.value(u"noMore").toBool();
+  return true;
+}
+
+bool TCCDeverirCloudFamily::FetchActivities(TDeverirHandle hCloud, const QString& projectUUID,
+                                            const QString& objectUUID, TCloudActivityPageKind kind, int64_t unixTime,
+                                            int64_t limit, QString& outJsonString, bool* noMoreActivity)
+{
+  outJsonString.clear();
+  QJsonArray entries;
+  if (!deverirSyncActivityFetchEntries(hCloud, projectUUID, objectUUID, kind, unixTime, limit, entries, noMoreActivity))
+    return false;
+  outJsonString = QString::fromUtf8(JsonText(entries));
   return true;
 }
 
@@ -529,21 +542,24 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesOlder(TDeve
                                                                            int64_t limit, QString& outJsonString,
                                                                            bool& noMoreActivity)
 {
-  return FetchActivities(hCloud, projectUUID, QString(), 1, unixTime, limit, outJsonString, &noMoreActivity);
+  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Older, unixTime, limit, outJsonString,
+                         &noMoreActivity);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesNewer(TDeverirHandle hCloud,
                                                                            const QString& projectUUID, int64_t unixTime,
                                                                            int64_t limit, QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, QString(), 2, unixTime, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Newer, unixTime, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchProjectActivitiesNewest(TDeverirHandle hCloud,
                                                                             const QString& projectUUID, int64_t limit,
                                                                             QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, QString(), 0, 0, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, QString(), TCloudActivityPageKind::Newest, 0, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesOlder(TDeverirHandle hCloud,
@@ -552,7 +568,8 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesOlder(TDever
                                                                           int64_t limit, QString& outJsonString,
                                                                           bool& noMoreActivity)
 {
-  return FetchActivities(hCloud, projectUUID, objectUUID, 1, unixTime, limit, outJsonString, &noMoreActivity);
+  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Older, unixTime, limit, outJsonString,
+                         &noMoreActivity);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewer(TDeverirHandle hCloud,
@@ -560,7 +577,8 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewer(TDever
                                                                           const QString& objectUUID, int64_t unixTime,
                                                                           int64_t limit, QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, objectUUID, 2, unixTime, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Newer, unixTime, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewest(TDeverirHandle hCloud,
@@ -568,7 +586,8 @@ bool TCCDeverirCloudFamily::deverirSyncActivityFetchObjectActivitiesNewest(TDeve
                                                                            const QString& objectUUID, int64_t limit,
                                                                            QString& outJsonString)
 {
-  return FetchActivities(hCloud, projectUUID, objectUUID, 0, 0, limit, outJsonString, nullptr);
+  return FetchActivities(hCloud, projectUUID, objectUUID, TCloudActivityPageKind::Newest, 0, limit, outJsonString,
+                         nullptr);
 }
 
 bool TCCDeverirCloudFamily::deverirSyncFetchTermsDocument(const QString& cloudInstanceUUID, QByteArray& outDocument)

@@ -6,6 +6,7 @@
 
 #include "engine/CCDeverirFamily.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ enum TCMCloudProjectRights : uint8_t {
   CloudProjectRightsManage = 3,
   CloudProjectRightsFull = 4
 };
+
+// Which page of activities a fetch asks for: the newest, those older or those newer than a time.
+enum class TCloudActivityPageKind : int32_t { Newest = 0, Older = 1, Newer = 2 };
 
 // The languages of the activity templates.
 enum TCMCloudLanguage : int32_t {
@@ -262,6 +266,11 @@ public:
   bool deverirSyncActivityFetchObjectActivitiesNewest(TDeverirHandle hCloud, const QString& projectUUID,
                                                       const QString& objectUUID, int64_t limit,
                                                       QString& outJsonString);
+  // One page of a project's activities (objectUUID empty) or an object's as its array of entries,
+  // for a reader that goes through the entries at once: the members above without their text.
+  bool deverirSyncActivityFetchEntries(TDeverirHandle hCloud, const QString& projectUUID, const QString& objectUUID,
+                                       TCloudActivityPageKind kind, int64_t unixTime, int64_t limit,
+                                       QJsonArray& outEntries, bool* noMoreActivity = nullptr);
 
   // The activity logs' cached reads, without a request: the templates last fetched (false when
   // none are kept) and the last newest page of a project's or an object's activities as a JSON
@@ -296,7 +305,8 @@ protected:
   using TCCDeverirFamily::TCCDeverirFamily;
 
 private:
-  // One page of activities (0 newest, 1 older, 2 newer).
-  bool FetchActivities(TDeverirHandle hCloud, const QString& projectUUID, const QString& objectUUID, int32_t page,
-                       int64_t unixTime, int64_t limit, QString& outJsonString, bool* noMoreActivity);
+  // One page of activities as the JSON text of its entries.
+  bool FetchActivities(TDeverirHandle hCloud, const QString& projectUUID, const QString& objectUUID,
+                       TCloudActivityPageKind kind, int64_t unixTime, int64_t limit, QString& outJsonString,
+                       bool* noMoreActivity);
 };

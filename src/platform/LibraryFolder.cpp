@@ -10,7 +10,12 @@ QString& OverriddenFolder()
   return folder;
 }
 
-QString ExecutableFolder() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath(); }
+// The executable stays where it started: its folder is resolved once, not at every cloud request.
+const QString& ExecutableFolder()
+{
+  static const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+  return folder;
+}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -1317,8 +1318,11 @@ std::optional<QByteArray> FetchCloudActivities(const QString& cloudInstanceUuid,
   const TCloudAnswer answer = Call(*account, Get(path, query));
   if (!answer.Ok)
     return std::nullopt;
+  // The entries of a page name the same few users: each one's avatar is looked for once.
+  QHash<QString, QString> avatars;
   const QJsonArray entries = CloudActivityEntries(answer.Json.value(u"activities").toArray(), [&](const QString& user) {
-    return CachedCloudAvatar(cloudInstanceUuid, user);
+    const auto known = avatars.constFind(user);
+    return known != avatars.cend() ? *known : *avatars.insert(user, CachedCloudAvatar(cloudInstanceUuid, user));
   });
   if (page == TCloudActivityPage::Older && unixTime < 0)
     if (const QString name = ActivitiesCacheName(projectUuid, objectUuid); !name.isEmpty())

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 #include <QUuid>
@@ -189,6 +191,45 @@ TEST_F(CCDeverirCloudActivities, OlderPagesWalkToTheEndAndNewerOnesHoldOnlyWhatC
     CCDeverir->deverirSyncActivityFetchObjectActivitiesOlder(FCloud, FProject, u"o-1"_s, -1, 50, objectPage, noMore));
   ASSERT_EQ(PageEntries(objectPage).size(), 1);
   EXPECT_EQ(PageEntries(objectPage)[0][u"ts"].toInteger(), 123000);
+}
+
+// The entries of a page alternate between two users: each entry carries its own user's avatar
+// (one kept in the cache, one not), and the array a reader takes is the page its text holds.
+TEST_F(CCDeverirCloudActivities, EachEntryCarriesItsOwnUsersAvatarInTheArrayAsInTheText)
+{
+  FService.AddAccount({u"editor@example.com"_s, ActivityPassword, u"Eda"_s, u"Editor"_s});
+  const QString user = FService.Account(ActivityUserId).UserUuid;
+  const QString editor = FService.Account(u"editor@example.com"_s).UserUuid;
+  const QString avatar = Engine::CloudCacheFolder(FUuid) + u"/avatar-%1.png"_s.arg(editor);
+  ASSERT_TRUE(QDir().mkpath(Engine::CloudCacheFolder(FUuid)));
+  QFile file(avatar);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("png") == 3);
+  file.close();
+  QList<QJsonObject> activities;
+  for (qint64 time = 4; time >= 1; --time)
+    activities.append(ServiceActivity(
+      time * 1000, {QJsonObject{{u"type"_s, u"ui"_s}, {u"name"_s, u"u"_s}, {u"value"_s, time % 2 ? editor : user}}}));
+  FService.SetActivities(FProject, activities);
+
+  QJsonArray entries;
+  bool noMore = false;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchEntries(FCloud, FProject, QString(), TCloudActivityPageKind::Older, -1,
+                                                         50, entries, &noMore));
+  EXPECT_TRUE(noMore);
+  ASSERT_EQ(entries.size(), 4);
+  for (const QJsonValue entry : entries) {
+    const QJsonObject tag = entry[u"tg"][0].toObject();
+    EXPECT_EQ(tag[u"avatar_image_path"].toString(), tag[u"v"].toString() == editor ? avatar : QString())
+      << entry[u"ts"].toInteger();
+  }
+  QString page;
+  ASSERT_TRUE(CCDeverir->deverirSyncActivityFetchProjectActivitiesOlder(FCloud, FProject, -1, 50, page, noMore));
+  EXPECT_EQ(PageEntries(page), entries);
+  // A refused page leaves nothing behind from an earlier one.
+  Engine::CloudSignOut(FUuid);
+  EXPECT_FALSE(CCDeverir->deverirSyncActivityFetchEntries(FCloud, FProject, QString(), TCloudActivityPageKind::Older,
+                                                          -1, 50, entries));
+  EXPECT_TRUE(entries.isEmpty());
 }
 
 TEST_F(CCDeverirCloudActivities, TheCacheAnswersTheLastNewestPageAndTemplatesWithoutARequest)

@@ -32,6 +32,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -395,6 +396,34 @@ TEST_F(CloudActivityLog, AScrolledLogGivesPanelsToTheEntriesInViewOnly)
   EXPECT_EQ(SentenceText(list->ShownEntry(0)->Sentence()->text()), u"Eda Editor edited Regional Sales"_s);
   EXPECT_EQ(list->ShownEntry(0)->Content().ActionJsons, list->Entry(0).ActionJsons);
   expectPanelsOfTheRowsInView("after a new entry");
+}
+
+// The Load More row turns into the Loading row and back at the same height, so the list's
+// layouts see no change while an older page is asked for (a row that shrank and grew again had
+// the entries in view painted again at every page).
+TEST_F(CloudActivityLog, TheLoadingRowKeepsTheLoadMoreRowsHeight)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->LoadMoreButton()->isVisibleTo(list); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QWidget* row = list->LoadMoreButton()->parentWidget();
+  const auto* loading = row->findChild<QLabel*>(u"plLoadMoreLoading"_s);
+  ASSERT_TRUE(loading);
+  const int height = row->height();
+  list->DoLoadMore();
+  ASSERT_TRUE(list->IsLoadingMore());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_TRUE(loading->isVisibleTo(list));
+  EXPECT_FALSE(list->LoadMoreButton()->isVisibleTo(list));
+  EXPECT_EQ(row->height(), height);
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 100 && !list->IsLoadingMore(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_TRUE(list->LoadMoreButton()->isVisibleTo(list));
+  EXPECT_EQ(row->height(), height);
 }
 
 // A saved AI Action of the project goes up to the project's service when it is saved, and the
