@@ -7,15 +7,16 @@ void TAIAssistantQueryEEMemo::InitEditor(QWidget* parent)
 {
   TEEPairMemo::InitEditor(parent);
   // The rows that differ are tinted, the characters that differ within a changed row more
-  // strongly; the text keeps the editor's colours over both.
+  // strongly; the text keeps the editor's colours over both. On a dark background both stay dark
+  // enough for the editor's light text to read at 4.5:1 over them.
   const struct {
     const char* Name;
     QColor Color;
   } colors[] = {
     {"srcChar", QColor(147, 227, 212)},  {"trgChar", QColor(147, 227, 212)},
     {"srcRow", QColor(214, 240, 234)},   {"trgRow", QColor(214, 240, 234)},
-    {"srcCharDark", QColor(55, 120, 105)}, {"trgCharDark", QColor(55, 120, 105)},
-    {"srcRowDark", QColor(60, 75, 70)},  {"trgRowDark", QColor(60, 75, 70)},
+    {"srcCharDark", QColor(36, 92, 80)}, {"trgCharDark", QColor(36, 92, 80)},
+    {"srcRowDark", QColor(44, 58, 54)},  {"trgRowDark", QColor(44, 58, 54)},
   };
   for (const auto& [name, color] : colors)
     SetCompareColor(name, color);

@@ -101,13 +101,13 @@ TAskAIVersionNavArrow::TAskAIVersionNavArrow(QWidget* parent, TAskAINavArrowKind
             dark ? QColor(0x60, 0x60, 0x60) : QColor(0xB8, 0xB8, 0xB8));
 }
 
+// Kept apart from the widget's enabled state, which the form's disabling while a popover is open
+// saves and restores.
 void TAskAIVersionNavArrow::SetNavInteractive(bool value)
 {
-  if (value != isEnabled()) {
-    setEnabled(value);
-    if (!value)
-      FHover = false;
-  }
+  FInteractive = value;
+  if (!value)
+    FHover = false;
   update();
 }
 
@@ -123,20 +123,21 @@ void TAskAIVersionNavArrow::paintEvent(QPaintEvent*)
 {
   QPainter painter(this);
   painter.fillRect(rect(), FPanelBgColor);
-  if (isEnabled() && FHover) {
+  const bool interactive = FInteractive && isEnabled();
+  if (interactive && FHover) {
     const int r = std::max(1, ScaleValue(this, 4));
     painter.setPen(IsDarkTheme() ? QColor(0x68, 0x68, 0x68) : QColor(0xD4, 0xD4, 0xD4));
     painter.drawRoundedRect(QRect(1, 1, width() - 2, height() - 2), r, r);
   }
   painter.setFont(font());
-  painter.setPen(isEnabled() ? FArrowColor : FArrowDisabledColor);
+  painter.setPen(interactive ? FArrowColor : FArrowDisabledColor);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, ArrowText);
 }
 
 void TAskAIVersionNavArrow::enterEvent(QEnterEvent* event)
 {
   QWidget::enterEvent(event);
-  if (isEnabled() && !FHover) {
+  if (FInteractive && !FHover) {
     FHover = true;
     update();
   }
@@ -154,14 +155,14 @@ void TAskAIVersionNavArrow::leaveEvent(QEvent* event)
 void TAskAIVersionNavArrow::mouseReleaseEvent(QMouseEvent* event)
 {
   QWidget::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+  if (FInteractive && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
     emit Clicked();
 }
 
 void TAskAIVersionNavArrow::mouseDoubleClickEvent(QMouseEvent* event)
 {
   QWidget::mouseDoubleClickEvent(event);
-  if (event->button() == Qt::LeftButton)
+  if (FInteractive && event->button() == Qt::LeftButton)
     emit Clicked();
 }
 
@@ -186,10 +187,14 @@ void TDesignWithAIDockableBaseForm::SetupAskAI(IAskAIDesigner* designer, QToolBu
     FAskAIActionClientItem = item;
     acAIAssistantAskAI = new QAction(Translate(u"Ask AI"_s), this);
     acAIAssistantAskAI->setObjectName(u"actAIAssistantAskAI"_s);
+    // Ctrl+I asks wherever the focus is in the designer, while the AI button shows.
     acAIAssistantAskAI->setShortcut(QKeySequence(u"Ctrl+I"_s));
-    // Ctrl+I reaches the form's key handling; the menu only shows the key.
-    acAIAssistantAskAI->setShortcutContext(Qt::WidgetShortcut);
-    connect(acAIAssistantAskAI, &QAction::triggered, this, &TDesignWithAIDockableBaseForm::OpenAskAI);
+    acAIAssistantAskAI->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(acAIAssistantAskAI);
+    connect(acAIAssistantAskAI, &QAction::triggered, this, [this] {
+      if (FItemVisible)
+        OpenAskAI();
+    });
     acAIAssistantConfig = new QAction(Translate(u"Change AI Assistant"_s), this);
     acAIAssistantConfig->setObjectName(u"actAIAssistantConfig"_s);
     FConfigMenu = new QMenu(this);
@@ -217,6 +222,7 @@ void TDesignWithAIDockableBaseForm::SetupAskAI(IAskAIDesigner* designer, QToolBu
 // A button on a tool bar shows and hides through its action there.
 void TDesignWithAIDockableBaseForm::SetItemVisible(bool visible)
 {
+  FItemVisible = visible;
   QToolButton* item = FAskAIActionClientItem;
   if (auto* bar = qobject_cast<QToolBar*>(item->parentWidget()))
     for (QAction* action : bar->actions())
@@ -270,14 +276,6 @@ void TDesignWithAIDockableBaseForm::ChooseAIConfig(const QString& uuid)
   FAIConfigUUID = uuid;
   SetDefaultAIAssistantConfig(uuid);
   SetupAIQueryActions();
-}
-
-void TDesignWithAIDockableBaseForm::keyPressEvent(QKeyEvent* event)
-{
-  if (event->key() == Qt::Key_I && event->modifiers() == Qt::ControlModifier && FAskAIActionClientItem &&
-      AIAssistantOptions.AIAssistantShow && acAIAssistantAskAI->isVisible())
-    acAIAssistantAskAI->trigger();
-  TDesignDockableBaseForm::keyPressEvent(event);
 }
 
 // ---- The popover ----
@@ -455,6 +453,9 @@ void TDesignWithAIDockableBaseForm::AIQueryManagerClose(TAIAssistantQueryManager
       return;
     }
   EnableUIOwn();
+  // The designer's window takes the keyboard back from the popover that was on top of it.
+  if (isVisible() && QApplication::activeWindow() != window())
+    window()->activateWindow();
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
     return;
   if (ToolBar() && ToolBar()->focusPolicy() != Qt::NoFocus)

@@ -64,6 +64,7 @@ public:
 
   TAskAINavArrowKind NavKind() const { return FNavKind; }
   bool Hover() const { return FHover; }
+  bool Interactive() const { return FInteractive; }
   QString ArrowText;
   void SetNavInteractive(bool value);
   void SetColors(const QColor& panelBg, const QColor& arrow, const QColor& arrowDisabled);
@@ -80,6 +81,7 @@ protected:
 
 private:
   bool FHover = false;
+  bool FInteractive = true;
   TAskAINavArrowKind FNavKind;
   QColor FPanelBgColor, FArrowColor, FArrowDisabledColor;
 };
@@ -141,6 +143,9 @@ public:
   void SetForceAskAICreateMode(bool value) { FForceAskAICreateMode = value; }
   bool ForceAskAICreateMode() const { return FForceAskAICreateMode; }
 
+  // Closes the popover first; a popover that stays keeps the designer open.
+  void CanCloseHook(bool& canClose) override;
+
   void OnProjectObjectListCached(void* observer, const QString& notificationName, TDeverirHandle subject,
                                  void* ccUserInfo, void* uiUserInfo);
   void OnAIFeatureVisibleChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
@@ -150,8 +155,6 @@ public:
 
 protected:
   void PrepareShowCompleted() override;
-  void CanCloseHook(bool& canClose) override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The popover's answer taken into the designer.
   virtual void ApplyAIQueryResult(TAIAssistantQueryManagerForm* popover);
@@ -184,6 +187,7 @@ private:
 
   IAskAIDesigner* FDesigner = nullptr;
   QPointer<QToolButton> FAskAIActionClientItem;
+  bool FItemVisible = false;
   QMenu* FAskAIMenu = nullptr;
   QMenu* FConfigMenu = nullptr;
   // Holds the actions made for each build of the menu.
