@@ -30,9 +30,8 @@ constexpr int FirstStyleIndicator = 24;
 constexpr int LastIndicator = 31;
 constexpr int MatchedIdentifierIndicator = 5;
 constexpr int SelectedIdentifierIndicator = 6;
-constexpr int AddedMarker = 20;
-constexpr int DeletedMarker = 21;
-constexpr int ChangedMarker = 22;
+constexpr int CompareCharIndicator = 4;
+constexpr int CompareRowMarker = 20;
 // How long the mouse rests before the library reports what lies under it; the program adds its
 // own delay before it shows anything.
 constexpr int HoverDwellMs = 100;
@@ -378,6 +377,9 @@ void TEditor::SetBackground(const QColor& color)
 {
   FBackground = color;
   ApplyColors();
+  // A switch between a light and a dark background changes the comparison's colours.
+  if (FComparePartner)
+    RefreshCompare();
 }
 
 void TEditor::SetFont(const QString& family, int pointSize)
@@ -757,6 +759,7 @@ enum class TLineMark { Same, Added, Deleted, Changed };
 struct TSideMarks {
   std::vector<TLineMark> Marks;
   std::vector<int> FillersAfter; // per line: blank lines shown under it to keep both sides level
+  std::vector<qsizetype> Partner; // per changed line: the other side's line it pairs with
 };
 
 // Lines of the two texts matched by their longest common subsequence; a run of lines that
@@ -791,8 +794,8 @@ std::pair<TSideMarks, TSideMarks> CompareLines(const QList<QByteArray>& left, co
     }
   }
   matches.emplace_back(a, b);
-  TSideMarks l{std::vector<TLineMark>(n, TLineMark::Same), std::vector<int>(n, 0)};
-  TSideMarks r{std::vector<TLineMark>(m, TLineMark::Same), std::vector<int>(m, 0)};
+  TSideMarks l{std::vector<TLineMark>(n, TLineMark::Same), std::vector<int>(n, 0), std::vector<qsizetype>(n, -1)};
+  TSideMarks r{std::vector<TLineMark>(m, TLineMark::Same), std::vector<int>(m, 0), std::vector<qsizetype>(m, -1)};
   qsizetype i = 0, j = 0;
   for (const auto& [mi, mj] : matches) {
     const qsizetype dl = mi - i, dr = mj - j, paired = std::min(dl, dr);
@@ -800,6 +803,10 @@ std::pair<TSideMarks, TSideMarks> CompareLines(const QList<QByteArray>& left, co
       l.Marks[prefix + i + k] = k < paired ? TLineMark::Changed : TLineMark::Deleted;
     for (qsizetype k = 0; k < dr; ++k)
       r.Marks[prefix + j + k] = k < paired ? TLineMark::Changed : TLineMark::Added;
+    for (qsizetype k = 0; k < paired; ++k) {
+      l.Partner[prefix + i + k] = prefix + j + k;
+      r.Partner[prefix + j + k] = prefix + i + k;
+    }
     // The shorter side shows filler lines under its last line before the block.
     TSideMarks& shorter = dl < dr ? l : r;
     const qsizetype at = (dl < dr ? prefix + i + dl : prefix + j + dr) - 1;
@@ -819,30 +826,49 @@ QList<QByteArray> LinesOf(const QByteArray& text)
   return lines;
 }
 
-void ApplyMarks(TScintilla* sci, const TSideMarks& side, const TCompareColors& colors)
+// The bytes of line that differ from other: what lies between their common start and end, cut
+// back to whole UTF-8 characters.
+TRange DifferingBytes(const QByteArray& line, const QByteArray& other)
 {
-  sci->Send(QsciScintillaBase::SCI_MARKERDEFINE, AddedMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-  sci->Send(QsciScintillaBase::SCI_MARKERDEFINE, DeletedMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-  sci->Send(QsciScintillaBase::SCI_MARKERDEFINE, ChangedMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-  sci->Send(QsciScintillaBase::SCI_MARKERSETBACK, AddedMarker, ScintillaColor(colors.Added));
-  sci->Send(QsciScintillaBase::SCI_MARKERSETBACK, DeletedMarker, ScintillaColor(colors.Deleted));
-  sci->Send(QsciScintillaBase::SCI_MARKERSETBACK, ChangedMarker, ScintillaColor(colors.Changed));
+  qsizetype head = 0;
+  while (head < line.size() && head < other.size() && line[head] == other[head])
+    ++head;
+  while (head > 0 && head < line.size() && (static_cast<uchar>(line[head]) & 0xC0) == 0x80)
+    --head;
+  qsizetype tail = 0;
+  while (tail < line.size() - head && tail < other.size() - head &&
+         line[line.size() - 1 - tail] == other[other.size() - 1 - tail])
+    ++tail;
+  while (tail > 0 && (static_cast<uchar>(line[line.size() - tail]) & 0xC0) == 0x80)
+    --tail;
+  return {head, line.size() - head - tail};
+}
+
+// One side's marks: its differing rows in the side's row colour, within each changed row the
+// differing characters in its character colour, and the filler lines.
+void ApplyMarks(TScintilla* sci, const TSideMarks& side, const QList<QByteArray>& lines,
+                const QList<QByteArray>& otherLines, const QColor& rowColor, const QColor& charColor)
+{
+  sci->Send(QsciScintillaBase::SCI_MARKERDEFINE, CompareRowMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
+  sci->Send(QsciScintillaBase::SCI_MARKERSETBACK, CompareRowMarker, ScintillaColor(rowColor));
+  sci->Send(QsciScintillaBase::SCI_INDICSETSTYLE, CompareCharIndicator, QsciScintillaBase::INDIC_FULLBOX);
+  sci->Send(QsciScintillaBase::SCI_INDICSETFORE, CompareCharIndicator, ScintillaColor(charColor));
+  sci->Send(QsciScintillaBase::SCI_INDICSETALPHA, CompareCharIndicator, 255);
+  sci->Send(QsciScintillaBase::SCI_INDICSETOUTLINEALPHA, CompareCharIndicator, 255);
+  sci->Send(QsciScintillaBase::SCI_INDICSETUNDER, CompareCharIndicator, 1);
+  sci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, CompareCharIndicator);
+  sci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, sci->Send(QsciScintillaBase::SCI_GETLENGTH));
   sci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
   sci->Send(QsciScintillaBase::SCI_ANNOTATIONCLEARALL);
   sci->Send(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
   for (size_t line = 0; line < side.Marks.size(); ++line) {
-    switch (side.Marks[line]) {
-    case TLineMark::Added:
-      sci->Send(QsciScintillaBase::SCI_MARKERADD, line, AddedMarker);
-      break;
-    case TLineMark::Deleted:
-      sci->Send(QsciScintillaBase::SCI_MARKERADD, line, DeletedMarker);
-      break;
-    case TLineMark::Changed:
-      sci->Send(QsciScintillaBase::SCI_MARKERADD, line, ChangedMarker);
-      break;
-    case TLineMark::Same:
-      break;
+    if (side.Marks[line] != TLineMark::Same)
+      sci->Send(QsciScintillaBase::SCI_MARKERADD, line, CompareRowMarker);
+    if (const qsizetype partner = side.Partner[line]; partner >= 0) {
+      const TRange differing = DifferingBytes(lines[qsizetype(line)], otherLines[partner]);
+      if (differing.Length > 0)
+        sci->Send(QsciScintillaBase::SCI_INDICATORFILLRANGE,
+                  sci->Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line) + differing.Start, differing.Length);
     }
     if (side.FillersAfter[line] > 0) {
       const QByteArray blank(side.FillersAfter[line] - 1, '\n');
@@ -854,6 +880,31 @@ void ApplyMarks(TScintilla* sci, const TSideMarks& side, const TCompareColors& c
 
 } // namespace
 
+bool TCompareColors::SetNamed(const QByteArray& name, const QColor& color)
+{
+  const std::pair<const char*, QColor TCompareColors::*> names[] = {
+    {"srcRow", &TCompareColors::SrcRow},         {"trgRow", &TCompareColors::TrgRow},
+    {"srcChar", &TCompareColors::SrcChar},       {"trgChar", &TCompareColors::TrgChar},
+    {"srcRowDark", &TCompareColors::SrcRowDark}, {"trgRowDark", &TCompareColors::TrgRowDark},
+    {"srcCharDark", &TCompareColors::SrcCharDark}, {"trgCharDark", &TCompareColors::TrgCharDark},
+  };
+  for (const auto& [named, member] : names)
+    if (name == named) {
+      this->*member = color;
+      return true;
+    }
+  return false;
+}
+
+void TEditor::SetCompareColor(const QByteArray& name, const QColor& color)
+{
+  if (!FCompareColors.SetNamed(name, color))
+    return;
+  FOwnCompareColors = true;
+  if (FComparePartner)
+    RefreshCompare();
+}
+
 void TEditor::CompareWith(TDeverirHandle other, const TCompareColors& colors)
 {
   const std::shared_ptr<TEditor> partner = FindEditor(other);
@@ -861,8 +912,9 @@ void TEditor::CompareWith(TDeverirHandle other, const TCompareColors& colors)
     return;
   FComparePartner = other;
   partner->FComparePartner = EditorHandleOf(this);
-  FCompareColors = colors;
-  partner->FCompareColors = colors;
+  for (TEditor* side : {this, partner.get()})
+    if (!side->FOwnCompareColors)
+      side->FCompareColors = colors;
   RefreshCompare();
 }
 
@@ -870,16 +922,22 @@ void TEditor::RefreshCompare()
 {
   FCompareQueued = false;
   const std::shared_ptr<TEditor> partner = FindEditor(FComparePartner);
-  if (!FSci || !partner)
+  if (!FSci || !partner || !partner->FSci)
     return;
   partner->FCompareQueued = false;
   // The lead's text is the left side.
   TEditor* left = FCompareLead || !partner->FCompareLead ? this : partner.get();
   TEditor* right = left == this ? partner.get() : this;
-  const auto [leftMarks, rightMarks] =
-    CompareLines(LinesOf(left->Bytes(0, left->Length())), LinesOf(right->Bytes(0, right->Length())));
-  ApplyMarks(left->FSci, leftMarks, FCompareColors);
-  ApplyMarks(right->FSci, rightMarks, FCompareColors);
+  const QList<QByteArray> leftLines = LinesOf(left->Bytes(0, left->Length()));
+  const QList<QByteArray> rightLines = LinesOf(right->Bytes(0, right->Length()));
+  const auto [leftMarks, rightMarks] = CompareLines(leftLines, rightLines);
+  const TCompareColors& lc = left->FCompareColors;
+  const TCompareColors& rc = right->FCompareColors;
+  const bool leftDark = left->FBackground.lightness() < 128, rightDark = right->FBackground.lightness() < 128;
+  ApplyMarks(left->FSci, leftMarks, leftLines, rightLines, leftDark ? lc.SrcRowDark : lc.SrcRow,
+             leftDark ? lc.SrcCharDark : lc.SrcChar);
+  ApplyMarks(right->FSci, rightMarks, rightLines, leftLines, rightDark ? rc.TrgRowDark : rc.TrgRow,
+             rightDark ? rc.TrgCharDark : rc.TrgChar);
 }
 
 void TEditor::ClearCompareMarks()
@@ -888,6 +946,8 @@ void TEditor::ClearCompareMarks()
     return;
   FSci->Send(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
   FSci->Send(QsciScintillaBase::SCI_ANNOTATIONCLEARALL);
+  FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, CompareCharIndicator);
+  FSci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, Length());
 }
 
 void TEditor::StopCompare()

@@ -63,11 +63,20 @@ struct TRange {
   int64_t Length = 0;
 };
 
+// The colours of a comparison: the rows of the source (left) side that the target lacks or
+// changed, the target's rows that are new or changed, and within a changed row the characters
+// that differ. An editor whose background is dark takes the dark ones.
 struct TCompareColors {
-  QColor Added{0xd4, 0xf4, 0xd4};
-  QColor Deleted{0xf8, 0xd0, 0xd0};
-  QColor Changed{0xf8, 0xf0, 0xc0};
-  QColor Filler{0xe8, 0xe8, 0xe8};
+  QColor SrcRow{0xf8, 0xd8, 0xd8};
+  QColor TrgRow{0xd8, 0xf2, 0xd8};
+  QColor SrcChar{0xf0, 0xb0, 0xb0};
+  QColor TrgChar{0xa8, 0xe0, 0xa8};
+  QColor SrcRowDark{0x4a, 0x30, 0x30};
+  QColor TrgRowDark{0x2c, 0x44, 0x2c};
+  QColor SrcCharDark{0x70, 0x38, 0x38};
+  QColor TrgCharDark{0x2e, 0x5c, 0x2e};
+  // Sets the colour the program names ("srcChar", "trgRowDark", ...); false for another name.
+  bool SetNamed(const QByteArray& name, const QColor& color);
 };
 
 struct TRangeStyle {
@@ -147,6 +156,9 @@ public:
   // Side-by-side comparison with another editor.
   void SetCompareLead(bool lead) { FCompareLead = lead; }
   void CompareWith(TDeverirHandle other, const TCompareColors& colors);
+  // One comparison colour of this editor by its name; its own colours then stand in for those
+  // a comparison hands it.
+  void SetCompareColor(const QByteArray& name, const QColor& color);
   void StopCompare();
   bool Comparing() const { return FComparePartner != 0; }
   void RefreshCompare();
@@ -235,6 +247,7 @@ private:
   TDeverirHandle FComparePartner = 0;
   bool FCompareLead = false;
   TCompareColors FCompareColors;
+  bool FOwnCompareColors = false;
   bool FCompareQueued = false;
   std::map<int64_t, std::vector<TKeyword>> FDynamicLists;
   // Dynamic list identifier to the lexer keyword set its names join.

@@ -789,6 +789,13 @@ void EeDisableCompareText(TDeverirHandle editor, TDeverirHandle other)
   OnEditor(editor, [](TEditor& e, TScintilla&) { e.StopCompare(); });
 }
 
+void EeSetCompareColor(TDeverirHandle editor, const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t flag)
+{
+  if (!name || !flag)
+    return;
+  OnEditor(editor, [&](TEditor& e, TScintilla&) { e.SetCompareColor(QByteArray(name), QColor(r, g, b)); });
+}
+
 uint8_t EeTextComparatorIsActive(TDeverirHandle editor)
 {
   return OnEditor<uint8_t>(editor, 0, [](TEditor& e, TScintilla&) { return e.Comparing(); });

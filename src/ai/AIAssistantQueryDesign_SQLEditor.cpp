@@ -7,7 +7,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
-#include "editor/EEPairMemo.h"
+#include "ai/AIAssistantQueryEEMemo.h"
 #include "editor/EditorSetup.h"
 #include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
@@ -17,6 +17,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -354,11 +355,41 @@ TAIAssistantQueryPanel_SQLEditor::TAIAssistantQueryPanel_SQLEditor(QWidget* pare
 {
   CreateQueryPage();
   CreateResultPage();
+  CreateEditorMenu();
+}
+
+void TAIAssistantQueryPanel_SQLEditor::CreateEditorMenu()
+{
+  pmEEMemo = new QMenu(this);
+  miEEMemoCopy = pmEEMemo->addAction(Translate(u"Copy"_s), this, [this] {
+    if (FMenuEditor)
+      FMenuEditor->Copy();
+  });
+  miEEMemoSelectAll = pmEEMemo->addAction(Translate(u"Select All"_s), this, [this] {
+    if (FMenuEditor)
+      FMenuEditor->SelectAll();
+  });
+  miEEMemoDiff = pmEEMemo->addAction(Translate(u"Show Diff"_s));
+  miEEMemoDiff->setCheckable(true);
+  connect(miEEMemoDiff, &QAction::triggered, this, &TAIAssistantQueryPanel_SQLEditor::SetDiff);
+  miEEMemoWordWrap = pmEEMemo->addAction(Translate(u"Word Wrap"_s));
+  miEEMemoWordWrap->setCheckable(true);
+  connect(miEEMemoWordWrap, &QAction::triggered, this, &TAIAssistantQueryPanel_SQLEditor::SetWordWrap);
+}
+
+void TAIAssistantQueryPanel_SQLEditor::pmEEMemoPopup(TEEMemo* editor)
+{
+  FMenuEditor = editor;
+  const int last = editor->GetSelectionCount() - 1;
+  miEEMemoCopy->setEnabled(last >= 0 && editor->GetSelectionLength(last) > 0);
+  miEEMemoDiff->setChecked(FDiff);
+  miEEMemoDiff->setVisible(editor == FCompareLeft || editor == FCompareRight);
+  miEEMemoWordWrap->setChecked(editor->WordWrap());
 }
 
 TAIAssistantQueryPanel_SQLEditor::~TAIAssistantQueryPanel_SQLEditor()
 {
-  for (TEEPairMemo* editor : {FCompareLeft, FCompareRight, FPreview})
+  for (TEEMemo* editor : std::initializer_list<TEEMemo*>{FCompareLeft, FCompareRight, FPreview})
     delete editor;
 }
 
@@ -721,9 +752,9 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
     LayoutText();
 }
 
-TEEPairMemo* TAIAssistantQueryPanel_SQLEditor::CreateEditor(QWidget* holder, TCCConnType connType)
+TAIAssistantQueryEEMemo* TAIAssistantQueryPanel_SQLEditor::CreateEditor(QWidget* holder, TCCConnType connType)
 {
-  auto* editor = new TEEPairMemo;
+  auto* editor = new TAIAssistantQueryEEMemo;
   editor->InitEditor(holder);
   auto* layout = holder->layout() ? holder->layout() : new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -733,6 +764,12 @@ TEEPairMemo* TAIAssistantQueryPanel_SQLEditor::CreateEditor(QWidget* holder, TCC
   editor->SetShowLineNumber(true);
   editor->SetUseFolding(false);
   editor->SetWordWrap(FWordWrap);
+  QWidget* view = editor->EditorWidget();
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this, [this, editor, view](const QPoint& at) {
+    pmEEMemoPopup(editor);
+    pmEEMemo->popup(view->mapToGlobal(at));
+  });
   return editor;
 }
 
@@ -835,7 +872,7 @@ void TAIAssistantQueryPanel_SQLEditor::SetWordWrap(bool value)
 {
   FWordWrap = value;
   SaveSettings();
-  for (TEEPairMemo* editor : {FCompareLeft, FCompareRight, FPreview})
+  for (TEEMemo* editor : std::initializer_list<TEEMemo*>{FCompareLeft, FCompareRight, FPreview})
     if (editor)
       editor->SetWordWrap(FWordWrap);
   if (FDiff && FCompareLeft && FCompareRight)

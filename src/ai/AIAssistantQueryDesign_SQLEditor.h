@@ -18,8 +18,9 @@ class QPushButton;
 class QTextBrowser;
 class QToolButton;
 class TAIAssistantQueryAttachButton;
+class QAction;
+class TAIAssistantQueryEEMemo;
 class TEEMemo;
-class TEEPairMemo;
 
 // How the host puts the answer's code into its editor.
 enum TAIAssistantQueryApplyType {
@@ -117,10 +118,16 @@ public:
   QPushButton* btResultBottomContinue;
   QPushButton* btResultBottomClose;
   QMenu* pmApply;
+  // The result editors' right-click menu.
+  QMenu* pmEEMemo;
+  QAction* miEEMemoCopy;
+  QAction* miEEMemoSelectAll;
+  QAction* miEEMemoDiff;
+  QAction* miEEMemoWordWrap;
 
-  TEEPairMemo* CompareLeft() const { return FCompareLeft; }
-  TEEPairMemo* CompareRight() const { return FCompareRight; }
-  TEEPairMemo* Preview() const { return FPreview; }
+  TAIAssistantQueryEEMemo* CompareLeft() const { return FCompareLeft; }
+  TAIAssistantQueryEEMemo* CompareRight() const { return FCompareRight; }
+  TAIAssistantQueryEEMemo* Preview() const { return FPreview; }
   QList<QWidget*> AttachmentChips() const { return FAttachmentPanelList; }
 
   TAIAssistantQueryApplyType ResultApplyType() const { return FResultApplyType; }
@@ -163,7 +170,10 @@ private:
   void LayoutCompare();
   void LayoutPreview();
   void LayoutText();
-  TEEPairMemo* CreateEditor(QWidget* holder, TCCConnType connType);
+  TAIAssistantQueryEEMemo* CreateEditor(QWidget* holder, TCCConnType connType);
+  void CreateEditorMenu();
+  // The menu's entries as they apply to the editor it opens on.
+  void pmEEMemoPopup(TEEMemo* editor);
   bool IsConvert() const;
   bool IsCustom() const;
   bool ShowsCode() const;
@@ -184,8 +194,10 @@ private:
   TAIAssistantQueryUserInfo_SQLEditor* FUserInfo_SQLEditor = nullptr;
   bool FDiff = true;
   bool FWordWrap = true;
-  TEEPairMemo* FCompareLeft = nullptr;
-  TEEPairMemo* FCompareRight = nullptr;
-  TEEPairMemo* FPreview = nullptr;
+  TAIAssistantQueryEEMemo* FCompareLeft = nullptr;
+  TAIAssistantQueryEEMemo* FCompareRight = nullptr;
+  TAIAssistantQueryEEMemo* FPreview = nullptr;
+  // The editor the menu was last opened on.
+  QPointer<TEEMemo> FMenuEditor;
   QString FShownLeft, FShownRight, FShownPreview;
 };

@@ -647,6 +647,12 @@ void TEEMemo::DisableCompareText(TEEMemo* other)
 
 bool TEEMemo::TextComparatorIsActive() { return LibEE::eeTextComparatorIsActive(Handle()); }
 
+void TEEMemo::SetCompareColor(const QByteArray& name, QColor color)
+{
+  LibEE::eeSetCompareColor(Handle(), name.constData(), uint8_t(color.red()), uint8_t(color.green()),
+                           uint8_t(color.blue()), 1);
+}
+
 // ---- Reformatting and quoted copy ----
 
 void TEEMemo::Beautify(int shortBraceLength, bool shouldUppercaseKeyword)

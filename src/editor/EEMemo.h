@@ -260,6 +260,10 @@ public:
   void CompareText(TEEMemo* other);
   void DisableCompareText(TEEMemo* other);
   bool TextComparatorIsActive();
+  // One of this editor's comparison colours by name: "srcRow" and "trgRow" for the rows that
+  // differ on the compared (left) and the comparing side, "srcChar" and "trgChar" for the
+  // characters that differ within a changed row, each also with "Dark" for a dark background.
+  void SetCompareColor(const QByteArray& name, QColor color);
 
   // Reformatting and quoted copy.
   void Beautify(int shortBraceLength, bool shouldUppercaseKeyword);

@@ -3,10 +3,12 @@
 // action saved under the name asked for, runs from the design page (the answer beside the
 // editor's text, Stop, a failure's bar, the last result) and what each apply does to an editor.
 #include "AIQueryPopoverFixture.h"
+#include "support/GtestWaits.h"
 
 #include "ai/AIAssistantQueryDesign_GeneralDesign.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryDesignForm.h"
+#include "ai/AIAssistantQueryEEMemo.h"
 #include "ai/AIAssistantQueryWidgets.h"
 #include "editor/EEMemo.h"
 #include "editor/EEPairMemo.h"

@@ -14,6 +14,7 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 #include "model/CMCloudObjectTypeRows.h"
+#include "model/CMProject.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/WorkspaceWindowActions.h"
