@@ -351,11 +351,13 @@ void TAIAssistantChatMessageValuePanel::ShowTextEditor()
 void TAIAssistantChatMessageValuePanel::HandOverMeasuredDocument()
 {
   QTextDocument* previous = FRichEdit->document();
+  // The edit deletes a document it made itself when it takes another; one handed over earlier
+  // belongs to the edit as its child and is deleted here. Asked before, as the edit's own is gone after.
+  const bool handedOverEarlier = previous->parent() == FRichEdit;
   TChatTextDocument* document = FMeasuredDocument.release();
   document->setParent(FRichEdit);
   FRichEdit->setDocument(document);
-  // The edit deletes only a document it made itself.
-  if (previous->parent() == FRichEdit)
+  if (handedOverEarlier)
     delete previous;
 }
 

@@ -3006,11 +3006,13 @@ void TChartsDataSourceDesignForm::OnChartsObjectRefreshingStatusChanged(void*, c
   FLastNoticeRefreshing = refreshing;
   const uint32_t formID = FFormID;
   DeverirThreadCenter->Queue([this, formID, refreshing] {
+    if (!IsFormIDAlive(formID))
+      return;
     // The first page's start, when its end or its first rows were told meanwhile, is passed
     // over: the page was read while the tab was built and follows at once, so the design is
     // neither covered nor disabled for it before its first paint.
     const bool passOver = refreshing && !FPreviewShownOnce && (!FLastNoticeRefreshing || FFirstRowsTold);
-    if (IsFormIDAlive(formID) && !passOver)
+    if (!passOver)
       SetRefreshing(refreshing);
   });
 }

@@ -23,7 +23,9 @@ TEST(AIChatControlPool, HandsBackTheLastReleasedControlOfItsKindAndKeepsNoOther)
   pool.ReleaseControl(second);
   EXPECT_EQ(pool.AcquireRichEdit(), second);
   EXPECT_EQ(pool.AcquireRichEdit(), first);
-  EXPECT_NE(pool.AcquireRichEdit(), first) << "an empty pool makes a new control";
+  TAIAssistantChatRichEdit* third = pool.AcquireRichEdit();
+  EXPECT_NE(third, first) << "an empty pool makes a new control";
+  delete third;
 
   QToolButton* button = pool.AcquirePngSpeedButton();
   QLabel* label = pool.AcquireLabel();

@@ -23,6 +23,7 @@
 #include "store/EngineContext.h"
 
 #include "support/AIProviderTestService.h"
+#include "support/GtestWaits.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ProgramCenters.h"

@@ -18,6 +18,7 @@
 #include "store/EngineVariants.h"
 
 #include "support/AIProviderTestService.h"
+#include "support/GtestWaits.h"
 #include "support/LocalAIConfig.h"
 #include "support/TableViewDataset.h"
 #include "support/TestServers.h"

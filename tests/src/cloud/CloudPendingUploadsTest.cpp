@@ -556,7 +556,12 @@ TEST_F(CloudPendingUploads, TheLogsTitleRevealsSharesAndCopiesWhatItShows)
     EXPECT_FALSE(log.TitleCopyButton()->isVisible());
     EXPECT_FALSE(title->font().underline());
     QTest::mouseClick(title, Qt::LeftButton);
-    EXPECT_EQ(revealed, c.Events ? QList<TDeverirHandle>{c.Shown->CCHandle()} : QList<TDeverirHandle>{});
+    // An empty list is asked as such: Qt compares two empty lists of unlike storage through a
+    // null pointer, which the undefined-behaviour sanitizer stops at.
+    if (c.Events)
+      EXPECT_EQ(revealed, QList<TDeverirHandle>{c.Shown->CCHandle()});
+    else
+      EXPECT_TRUE(revealed.isEmpty());
     EXPECT_EQ(log.ShareLink()->isVisibleTo(&log), c.ShareShown);
     if (c.ShareShown) {
       EXPECT_FALSE(log.ShareImage()->pixmap().isNull());

@@ -13,6 +13,7 @@
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
 
+#include <QDeadlineTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -381,8 +382,15 @@ TEST_F(CCDeverirCloud, ALateStepOfAnEarlierSignInLeavesTheNewerSignInAlone)
   EXPECT_EQ(CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(first), FUuid);
   FService.HoldCall(u"POST"_s, u"/sign-in/agreement"_s);
   std::thread declining([&] { CCDeverir->deverirSyncSignInAcceptAgreement(FCloud, first, false, nullptr); });
-  while (FService.HeldRequests() == 0)
+  // Bounded: a decline that never reaches the service fails the case instead of hanging the run.
+  const QDeadlineTimer held(30000);
+  while (FService.HeldRequests() == 0 && !held.hasExpired())
     std::this_thread::yield();
+  if (FService.HeldRequests() == 0) {
+    FService.ReleaseHeld();
+    declining.join();
+    FAIL() << "the decline never reached the service";
+  }
   void* const second = signIn();
   ASSERT_NE(second, first);
   FService.ReleaseHeld();

@@ -1120,7 +1120,9 @@ TEST_F(ChartsDashboardDesigner, TheStatusBarShowsTheDashboardsOwnRefreshTime)
     << designer.RefreshTimeText().toStdString();
 
   TDeverirHandle chart = 0;
-  for (const Engine::TDVObject& object : Engine::DVPageState(Page(0))->Objects)
+  const std::optional<Engine::TDVPage> page = Engine::DVPageState(Page(0));
+  ASSERT_TRUE(page.has_value());
+  for (const Engine::TDVObject& object : page->Objects)
     if (object.Kind == TDashboardItemKind::Chart && !chart)
       chart = object.Chart;
   ASSERT_NE(chart, 0u);
