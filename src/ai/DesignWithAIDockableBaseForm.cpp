@@ -95,10 +95,8 @@ TAskAIVersionNavArrow::TAskAIVersionNavArrow(QWidget* parent, TAskAINavArrowKind
   : QWidget(parent), FNavKind(kind)
 {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  const bool dark = IsDarkTheme();
-  SetColors(dark ? QColor(0x30, 0x30, 0x30) : QColor(0xF9, 0xF9, 0xF9),
-            dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x68, 0x68, 0x68),
-            dark ? QColor(0x60, 0x60, 0x60) : QColor(0xB8, 0xB8, 0xB8));
+  SetColors(ThemeQColor(TThemeColor::AIQueryPanel), ThemeQColor(TThemeColor::AskAIVersionArrow),
+            ThemeQColor(TThemeColor::AskAIVersionArrowDisabled));
 }
 
 // Kept apart from the widget's enabled state, which the form's disabling while a popover is open
@@ -126,7 +124,7 @@ void TAskAIVersionNavArrow::paintEvent(QPaintEvent*)
   const bool interactive = FInteractive && isEnabled();
   if (interactive && FHover) {
     const int r = std::max(1, ScaleValue(this, 4));
-    painter.setPen(IsDarkTheme() ? QColor(0x68, 0x68, 0x68) : QColor(0xD4, 0xD4, 0xD4));
+    painter.setPen(ThemeQColor(TThemeColor::AskAIVersionArrowHover));
     painter.drawRoundedRect(QRect(1, 1, width() - 2, height() - 2), r, r);
   }
   painter.setFont(font());
@@ -565,12 +563,11 @@ TAskAIFillButton* TDesignWithAIDockableBaseForm::AddAskAIButtonToMemo(QPlainText
 void TDesignWithAIDockableBaseForm::BuildNavigator(TAskAIMemoHookInfo& hook)
 {
   const int h = ScaleValue(this, 24), a = ScaleValue(this, 22), g = ScaleValue(this, 4);
-  const bool dark = IsDarkTheme();
   auto* panel = new QWidget(hook.Memo->parentWidget());
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, dark ? QColor(0x30, 0x30, 0x30) : QColor(0xF9, 0xF9, 0xF9));
-  palette.setColor(QPalette::WindowText, dark ? QColor(0xF0, 0xF0, 0xF0) : this->palette().color(QPalette::WindowText));
+  palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::AIQueryPanel));
+  palette.setColor(QPalette::WindowText, ThemeQColor(TThemeColor::AskAIVersionText));
   panel->setPalette(palette);
   QFont font = panel->font();
   font.setPointSize(9);

@@ -316,6 +316,10 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::AIQueryTagBack, 0x725F50, 0xE8DBD0},
   {TThemeColor::AIQueryLoadingText, RGB(126, 194, 255), RGB(28, 121, 249)},
   {TThemeColor::AIQueryResultCaption, 0x8EAB03, RGB(0, 120, 96)},
+  {TThemeColor::AskAIVersionText, clDarkText, clWindowText},
+  {TThemeColor::AskAIVersionArrow, 0xF0F0F0, 0x686868},
+  {TThemeColor::AskAIVersionArrowDisabled, 0x606060, 0xB8B8B8},
+  {TThemeColor::AskAIVersionArrowHover, 0x686868, 0xD4D4D4},
 };
 
 constexpr bool RowsFollowTheEnumeration()

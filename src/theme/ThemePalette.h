@@ -365,6 +365,10 @@ enum class TThemeColor {
   AIQueryTagBack,           // a result's chip naming an attached input
   AIQueryLoadingText,       // "Asking AI..." while a run lasts
   AIQueryResultCaption,     // the captions over a result's editors
+  AskAIVersionText,         // the version count of an Ask-AI memo's navigator
+  AskAIVersionArrow,        // its arrows
+  AskAIVersionArrowDisabled, // an arrow with no version to go to
+  AskAIVersionArrowHover,   // the frame of the arrow under the mouse
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
