@@ -159,7 +159,7 @@ private:
     }
     const QStringView token = FText.mid(start, FPos - start);
     bool ok = false;
-    token.toDouble(&ok);
+    (void)token.toDouble(&ok);
     if (!ok)
       return false;
     node.Text = token.toString();

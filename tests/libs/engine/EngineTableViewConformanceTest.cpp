@@ -76,7 +76,7 @@ protected:
       return QStringLiteral("BYTEA");
     case Engine::TConnectionKind::MySql:
       return QStringLiteral("LONGBLOB");
-    case Engine::TConnectionKind::Sqlite:
+    default:
       break;
     }
     return QStringLiteral("BLOB");

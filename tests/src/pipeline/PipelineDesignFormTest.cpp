@@ -2411,7 +2411,7 @@ QPointer<TFilterValuePopupEditForm> OpenValuePopup(TFilterNestedList* list)
   TFilterNestedListRow* row = list->FilterRow(0);
   QTest::mouseClick(row->Value1Label(), Qt::LeftButton, {}, row->Value1Label()->rect().center());
   QPointer<TFilterValuePopupEditForm> popup;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
     [&] {
       popup = list->ValuePopup();
       return popup && popup->isVisible();
