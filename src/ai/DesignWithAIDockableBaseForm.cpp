@@ -394,8 +394,8 @@ void TDesignWithAIDockableBaseForm::AIQueryManagerExecuteEnd(TAIAssistantQueryMa
   if (auto* sqlPanel = dynamic_cast<TAIAssistantQueryPanel_SQLEditor*>(panel);
       sqlPanel && !dynamic_cast<TAIAssistantQueryPanel_GeneralDesign*>(panel))
     sqlPanel->SetResultApplyTypeDefault(aqatReplaceSelected);
-  // A generated comment goes in without Apply.
-  applyNow = success && IsCommentGeneration(panel->Query());
+  // Nothing an answer suggests goes in before the user reads it and presses Apply.
+  applyNow = false;
 }
 
 void TDesignWithAIDockableBaseForm::ApplyAIQueryResult(TAIAssistantQueryManagerForm* popover)
@@ -409,6 +409,8 @@ void TDesignWithAIDockableBaseForm::ApplyAIQueryResult(TAIAssistantQueryManagerF
     }
     if (!FDesigner || !FDesigner->ApplyAIDefinition(result, FForceAskAICreateMode))
       return;
+    // The suggested definition reaches the database only once the user has read its statements.
+    RequireSQLReviewOnSave();
     AfterObjectRelatedProperties();
     if (DirtyObject())
       SetEnteredObjectName(DirtyObject()->FName_Cache);

@@ -249,7 +249,7 @@ bool TDesignDockableBaseForm::AskSaveName(bool asNew, bool askName)
   if (FDirtyObject->FCCHandle && FDirtyObject->GetIsStructureObjectInModel())
     return true;
   const bool needName = asNew && askName;
-  if (DeverirOptions.ShowSQLPreviewOnSave && !FIsFileBaseObjectDesignForm) {
+  if ((DeverirOptions.ShowSQLPreviewOnSave || FSQLReviewOnSave) && !FIsFileBaseObjectDesignForm) {
     const bool hasSQL = !CCDeverir->designFormObtainSQLForPreviewType(FCSFormHandle, 0).isEmpty();
     if (hasSQL || needName) {
       TSaveDialogWithSQLPreviewForm dialog(this);
@@ -309,6 +309,7 @@ void TDesignDockableBaseForm::SaveObject(bool asNew, bool askName)
       }
       if (result == 0) {
         FCanClose = true;
+        FSQLReviewOnSave = false;
         RefreshCaption();
       }
       BuildTitleCaption();

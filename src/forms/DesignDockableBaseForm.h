@@ -48,6 +48,10 @@ public:
   // Keeps the window position under the designed object's folder ("\Pos"); designers call it
   // when they close. Preparing an existing object restores it.
   void SaveObjectFormPosition();
+  // The next save shows its statements for the user to confirm, whatever the preview option
+  // says: set when the definition was written by someone other than the user (an AI answer).
+  void RequireSQLReviewOnSave() { FSQLReviewOnSave = true; }
+  bool SQLReviewOnSave() const { return FSQLReviewOnSave; }
 
 protected:
   bool CloseQuery() override;
@@ -59,6 +63,7 @@ private:
 
   bool FIsPrepareShowLibCCWaitingForSingleObject = false;
   bool FIsFileBaseObjectDesignForm = false;
+  bool FSQLReviewOnSave = false;
 };
 
 // The form type a tab's form is recorded with to be continued at the next start: the design

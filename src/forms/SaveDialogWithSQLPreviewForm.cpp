@@ -154,6 +154,9 @@ void TSaveDialogWithSQLPreviewForm::SetupControls()
 
   ckPreviewOption->setText(connType == ccMONGODB ? Translate(u"Don't show script preview again"_s)
                                                  : Translate(u"Don't show SQL preview again"_s));
+  // The box tells the option as it stands: a preview shown with the option off (a definition
+  // the user did not write) leaves the option off unless the user unticks it.
+  ckPreviewOption->setChecked(!DeverirOptions.ShowSQLPreviewOnSave);
   plClientTop->setVisible(FAsNew);
   if (FAsNew)
     edObjectName->setFocus();

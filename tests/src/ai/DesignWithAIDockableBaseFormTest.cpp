@@ -197,6 +197,8 @@ TEST_F(DesignWithAIBase, CtrlIOpensThePopoverWhoseAppliedDefinitionBecomesTheDes
     EXPECT_EQ(FDesigner->Applied.size(), accept ? 2 : 1);
     EXPECT_EQ(FDesigner->Applied.last(), suggested);
     EXPECT_EQ(FDesigner->CanClose(), !accept);
+    // A taken definition is saved only after the user has read its statements.
+    EXPECT_EQ(FDesigner->SQLReviewOnSave(), accept);
   }
   // The same popover comes back on the next ask.
   QTest::keyClick(FDesigner->meComment, Qt::Key_I, Qt::ControlModifier);
@@ -237,10 +239,17 @@ TEST_F(DesignWithAIBase, FillWithAIKeepsEveryAnswerAndWhatTheUserTypedAsVersions
     FProvider.SetAnswer({u"```\n"_s + answer + u"\n```\n"_s});
     QTest::mouseMove(memo, memo->rect().center());
     QTRY_VERIFY(button->isVisible());
+    const QString before = memo->toPlainText();
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(memo->toPlainText(), answer, 20000);
+    TAIAssistantQueryManagerForm* popover = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((popover = OpenedPopover()) && popover->Page() == aqmpResult, 20000);
+    // The answer waits for the user: the box keeps its text until Apply is pressed.
+    EXPECT_EQ(memo->toPlainText(), before);
+    auto* panel = dynamic_cast<TAIAssistantQueryPanel_SQLEditor*>(popover->QueryPanel());
+    ASSERT_NE(panel, nullptr);
+    panel->btResultBottomApply->click();
+    QTRY_COMPARE(memo->toPlainText(), answer);
     QTRY_VERIFY(OpenedPopover() == nullptr);
-    // The generated text goes in without Apply; the form is usable again.
     QTRY_VERIFY(memo->isEnabled());
   }
   EXPECT_EQ(hook->VersionHistory, (QStringList{u"typed first"_s, answers[0], answers[1]}));

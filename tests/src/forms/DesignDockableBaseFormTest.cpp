@@ -7,6 +7,7 @@
 #include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "forms/SaveDialogWithSQLPreviewForm.h"
 #include "forms/WDialogForm.h"
 #include "model/CMObjectType.h"
 
@@ -46,6 +47,7 @@ QStringList TakeLog()
 
 bool FetchSucceeds = true;
 TDeverirHandle SheetVariant = 0;
+QByteArray PreviewSQL;
 
 class TRecordingFormService final : public Engine::TFormService {
 public:
@@ -75,6 +77,7 @@ public:
     RecordEntry(u"shortcut sheet"_s);
     return SheetVariant;
   }
+  QByteArray PreviewStatements(int32_t) override { return PreviewSQL; }
 };
 
 class TTestDesigner : public TDesignDockableBaseForm {
@@ -117,6 +120,7 @@ protected:
     FOptions = CCDeverir->getOptions();
     FetchSucceeds = true;
     SheetVariant = 0;
+    PreviewSQL.clear();
   }
   void TearDown() override
   {
@@ -285,6 +289,41 @@ TEST_F(DesignDockableBaseFormTest, ASaveRunsOnAWorkerWithTheControlsDisabled)
   EXPECT_EQ(designer.Captions.first(), u"* Saving - "_s + designer.TitleCap());
   EXPECT_EQ(designer.Captions.last(), designer.TitleCap());
   EXPECT_TRUE(TakeLog().contains(u"properties related (main)"_s)) << "the saved object's properties are read again";
+  DeverirOptions.ShowSQLPreviewOnSave = preview;
+}
+
+// A definition the user did not write (an AI answer) is saved only through the statements'
+// preview, also with the preview option off: Cancel there saves nothing and keeps the review
+// for the next try; OK saves, and the save after it asks no more.
+TEST_F(DesignDockableBaseFormTest, ADefinitionTheUserDidNotWriteIsSavedOnlyAfterItsStatementsWereShown)
+{
+  const bool preview = std::exchange(DeverirOptions.ShowSQLPreviewOnSave, false);
+  PreviewSQL = "ALTER TABLE orders ADD note text;";
+  const TDeverirHandle saved = SavedConfig();
+  TTestDesigner designer;
+  PrepareReady(designer, saved);
+  designer.SetCanClose(false);
+  designer.RequireSQLReviewOnSave();
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "OK" : "Cancel");
+    QString shown;
+    OnModalDialog<TSaveDialogWithSQLPreviewForm>([&](TSaveDialogWithSQLPreviewForm& dialog) {
+      shown = dialog.windowTitle();
+      EXPECT_TRUE(dialog.ckPreviewOption->isChecked()) << "the box tells the option as it stands";
+      (accept ? dialog.btOK : dialog.btCancel)->click();
+    });
+    designer.SaveObject(false, true);
+    EXPECT_FALSE(shown.isNull()) << "the statements were shown before the save";
+    ASSERT_TRUE(WaitUntil([&] { return !designer.ThreadOpened(); }));
+    EXPECT_EQ(designer.SaveResults, accept ? QList<int32_t>{CC_DESIGN_FORM_SAVE_OK} : QList<int32_t>{});
+    EXPECT_EQ(designer.SQLReviewOnSave(), !accept);
+  }
+  // The user's own next change saves as the option says, without the preview.
+  designer.SetCanClose(false);
+  designer.SaveObject(false, true);
+  ASSERT_TRUE(WaitUntil([&] { return !designer.ThreadOpened(); }));
+  EXPECT_EQ(designer.SaveResults.size(), 2);
+  EXPECT_FALSE(DeverirOptions.ShowSQLPreviewOnSave) << "the review left the user's option as it was";
   DeverirOptions.ShowSQLPreviewOnSave = preview;
 }
 
