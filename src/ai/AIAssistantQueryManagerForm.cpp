@@ -282,18 +282,25 @@ void TAIAssistantQueryManagerForm::CreateBottomBar()
 
 void TAIAssistantQueryManagerForm::SetUserInfo(const TAIAssistantQueryUserInfo* value)
 {
-  if (!value) {
-    // Every page lets go of the copy before it goes.
-    for (TAIAssistantQueryDesignForm* form : std::as_const(FQueryDesignDict))
-      if (form)
-        form->SetUserInfo(nullptr);
-    FUserInfo.reset();
+  // The design forms borrow the copy: each of them, the hidden one of a direct run included,
+  // lets go of the old copy before it goes and takes the new one.
+  const QList<TAIAssistantQueryDesignForm*> forms = BorrowingDesignForms();
+  for (TAIAssistantQueryDesignForm* form : forms)
+    form->SetUserInfo(nullptr);
+  FUserInfo = value ? value->Clone() : nullptr;
+  if (!FUserInfo)
     return;
-  }
-  FUserInfo = value->Clone();
+  for (TAIAssistantQueryDesignForm* form : forms)
+    form->SetUserInfo(FUserInfo.get());
+}
+
+QList<TAIAssistantQueryDesignForm*> TAIAssistantQueryManagerForm::BorrowingDesignForms() const
+{
+  QList<TAIAssistantQueryDesignForm*> forms = plHidden->findChildren<TAIAssistantQueryDesignForm*>(Qt::FindDirectChildrenOnly);
   for (TAIAssistantQueryDesignForm* form : std::as_const(FQueryDesignDict))
-    if (form)
-      form->SetUserInfo(FUserInfo.get());
+    if (form && !forms.contains(form))
+      forms << form;
+  return forms;
 }
 
 TCMAIAssistantQuery* TAIAssistantQueryManagerForm::SelectedQuery() const

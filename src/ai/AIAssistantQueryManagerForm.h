@@ -137,6 +137,8 @@ private:
   void KeepInsideWorkArea();
   TAIAssistantQueryDesignForm* CreateQueryDesign();
   void FreeQueryDesign(TAIAssistantQueryDesignForm* form);
+  // Every design form holding a pointer to the popover's copy of the user info.
+  QList<TAIAssistantQueryDesignForm*> BorrowingDesignForms() const;
   void ShowSelectedQueryDesign();
   TAIAssistantQueryPanel* CreateQueryPanel();
   void FreeQueryPanel(TAIAssistantQueryPanel* panel);

@@ -351,6 +351,34 @@ TEST_F(AIAssistantQueryPopover, AStoppedRunLeavesNothingBehindAndAFailureShowsIt
   Select(u"Untitled"_s);
 }
 
+// The host may hand the popover new user info, or none, while a saved action runs at once: the
+// run's hidden design form then reads the popover's new copy, or none, never the one let go.
+TEST_F(AIAssistantQueryPopover, TheHiddenFormOfADirectRunFollowsTheUserInfoTheHostSetsAgain)
+{
+  const TDeverirHandle saved = SaveAction(u"Explain the query"_s, 9, 1u << 1, u"Explain it"_s, 1);
+  Relist();
+  FProvider.FailNext(TAIProviderFault::Stalled);
+  FPopover = std::make_unique<TAIAssistantQueryManagerForm>(nullptr);
+  FPopover->SetUseCase(SQLEditor);
+  const TAIAssistantQueryUserInfo_SQLEditor info = EditorInfo();
+  FPopover->SetUserInfo(&info);
+  FPopover->PrepareShow();
+  FPopover->ResetLastResult();
+  FPopover->AskAIWithoutDesign(saved);
+  ASSERT_NE(Panel(), nullptr);
+  TAIAssistantQueryDesignForm* hidden = Panel()->QueryDesignHidden();
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->UserInfo(), FPopover->UserInfo());
+
+  TAIAssistantQueryUserInfo_SQLEditor other = EditorInfo();
+  other.SelectedText = u"SELECT 2"_s;
+  FPopover->SetUserInfo(&other);
+  ASSERT_NE(FPopover->UserInfo(), nullptr);
+  EXPECT_EQ(hidden->UserInfo(), FPopover->UserInfo());
+  FPopover->SetUserInfo(nullptr);
+  EXPECT_EQ(hidden->UserInfo(), nullptr);
+}
+
 class AIQueryApply : public TEditorLibrarySuite {};
 
 TEST_F(AIQueryApply, EachKindPutsTheCodeWhereItSaysAndSelectsIt)
