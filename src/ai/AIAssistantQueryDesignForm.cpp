@@ -95,7 +95,7 @@ TAIAssistantQueryDesignForm::TAIAssistantQueryDesignForm(QWidget* owner)
   BindThemeColor(this, QPalette::Window, TThemeColor::AIQueryPanel);
   cbConfig->SetNoItemString(Translate(u"No AI Assistant"_s));
   cbConfig->SetNoItemSelectedString(Translate(u"Choose AI Assistant"_s));
-  meRequest->setPlaceholderText(Translate(u"Write your instructions for the AI here, Ctrl+Enter asks it."_s));
+  meRequest->setPlaceholderText(Translate(u"You can ask AI a question..."_s));
   meRequest->installEventFilter(this);
   connect(cbConfig, &QComboBox::activated, this, [this] { cbConfigChange(true); });
   connect(meRequest, &QPlainTextEdit::textChanged, this, &TAIAssistantQueryDesignForm::meRequestChange);
