@@ -22,6 +22,7 @@
 #include "import/ImportTablePicker.h"
 #include "import/ImportWrappers.h"
 #include "model/CONotificationCenter.h"
+#include "model/ConnectionKinds.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ElidedTextTips.h"
 #include "theme/ThemePalette.h"
@@ -128,10 +129,49 @@ constexpr int SourceTypeRole = Qt::UserRole + 8;
 constexpr int SourceRole = Qt::UserRole + 9;
 constexpr int MappingRowRole = Qt::UserRole + 10;
 constexpr int ErrorRole = Qt::UserRole + 11;
+// The picture a row of either tree shows beside its name: an index of the shared 16-pixel
+// collection, kept so that a theme change draws the row's picture in the new theme.
+constexpr int PictureRole = Qt::UserRole + 12;
 // The space between a source's name and its badge, and the badge's own margin.
 constexpr int BadgeGap = 4;
 // The placeholder of the format cell of a field without a format of its own.
 const QString DefaultFormatText = u"(Default)"_s;
+
+QIcon CollectionIcon(int index)
+{
+  if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
+    return {};
+  return ImageCollection16x16->Icon(index, IsDarkTheme());
+}
+
+void SetRowPicture(QTreeWidgetItem* item, int column, int picture)
+{
+  item->setData(0, PictureRole, picture);
+  item->setIcon(column, CollectionIcon(picture));
+}
+
+// The rows' pictures drawn again in the theme now on.
+void RedrawRowPictures(QTreeWidget* tree, int column)
+{
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if (const QVariant picture = (*it)->data(0, PictureRole); picture.isValid())
+      (*it)->setIcon(column, CollectionIcon(picture.toInt()));
+}
+
+// A source that cannot be read says why where its target would stand.
+void ShowSourceError(QTreeWidgetItem* item)
+{
+  if (const QString error = item->data(0, ErrorRole).toString(); !error.isEmpty() && !item->data(0, MappingRowRole).toBool()) {
+    item->setText(TImportWizardFrame::scTarget, error);
+    item->setForeground(TImportWizardFrame::scTarget, ThemeQColor(TThemeColor::ControlErrorText));
+  }
+}
+
+// A table read by a query the user wrote, or a sheet or table of the file.
+int TablePicture(bool userQuery)
+{
+  return userQuery ? ImageIndex16x16::OV_Query : ImageIndex16x16::OV_File_Sheet;
+}
 
 QString NewTableChoice() { return u"("_s + Translate(u"New Table"_s) + u")"_s; }
 
@@ -414,6 +454,13 @@ TImportWizardFrame::TImportWizardFrame(QWidget* owner, const TPreviewEditorFacto
   SetupControls(makePreviewEditor);
   ttProgress->setInterval(50);
   connect(ttProgress, &QTimer::timeout, this, &TImportWizardFrame::RefreshImportProgress);
+  connect(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged, this, [this] {
+    RedrawRowPictures(vtSourceFile, scSource);
+    RedrawRowPictures(vtObjects, 0);
+    for (int i = 0; i < vtSourceFile->topLevelItemCount(); ++i)
+      ShowSourceError(vtSourceFile->topLevelItem(i));
+    MarkDuplicateMappings();
+  });
 }
 
 TImportWizardFrame::~TImportWizardFrame()
@@ -1630,10 +1677,8 @@ QTreeWidgetItem* TImportWizardFrame::AddSourceRow(TDeverirHandle source)
   item->setData(0, HandleRole, QVariant::fromValue(source));
   item->setData(0, MultiTableRole, IsMultiTableType(TCMImportType(item->data(0, SourceTypeRole).toInt())));
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  if (const QString error = item->data(0, ErrorRole).toString(); !error.isEmpty()) {
-    item->setText(scTarget, error);
-    item->setForeground(scTarget, Qt::red);
-  }
+  SetRowPicture(item, scSource, GetFileTypeImageIndex(item->data(0, SourceTypeRole).toInt()));
+  ShowSourceError(item);
   return item;
 }
 
@@ -1650,6 +1695,9 @@ QTreeWidgetItem* TImportWizardFrame::AddMappingRow(QTreeWidgetItem* parent, TDev
   TOpened<TCMImportTableMapping> mapping(handle);
   if (parent)
     item->setText(scSource, mapping->GetDisplayName());
+  SetRowPicture(item, scSource,
+                parent ? TablePicture(mapping->IsUserDefinedQuery())
+                       : GetFileTypeImageIndex(item->data(0, SourceTypeRole).toInt()));
   item->setData(0, HandleRole, QVariant::fromValue(handle));
   item->setData(0, MappingRowRole, true);
   item->setCheckState(scSource, mapping->IsSelected() ? Qt::Checked : Qt::Unchecked);
@@ -1986,7 +2034,7 @@ void TImportWizardFrame::MarkDuplicateMappings()
 {
   const QSignalBlocker block(vtSourceFile);
   QList<QTreeWidgetItem*> mappings;
-  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  const QIcon warning = CollectionIcon(ImageIndex16x16::OV_Warning);
   const auto warn = [&](QTreeWidgetItem* item, const QString& hint) {
     item->setIcon(scWarning, hint.isEmpty() ? QIcon() : warning);
     item->setToolTip(scWarning, hint);
@@ -2698,8 +2746,10 @@ void TImportWizardFrame::RebuildDataMappingTree()
   TDeverirHandle topSource = 0;
   int32_t groupID = -1;
   const auto node = [](QTreeWidgetItem* parent, QTreeWidget* tree, const QString& name, TDataMappingNodeType type,
-                       TDeverirHandle handle, TDeverirHandle mapping, const QString& path, bool multiTable) {
+                       TDeverirHandle handle, TDeverirHandle mapping, const QString& path, bool multiTable,
+                       int picture) {
     auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(tree, {name});
+    SetRowPicture(item, 0, picture);
     item->setData(0, NodeTypeRole, int(type));
     item->setData(0, HandleRole, QVariant::fromValue(handle));
     item->setData(0, TableMappingRole, QVariant::fromValue(mapping));
@@ -2717,16 +2767,18 @@ void TImportWizardFrame::RebuildDataMappingTree()
     const QString path = source->GetSourceFileLocation();
     if (!top || sourceHandle != topSource) {
       top = node(nullptr, vtObjects, ShownSourceName(source), multiTable ? dntUnknown : dntSource, sourceHandle,
-                 handle, path, multiTable);
+                 handle, path, multiTable, GetFileTypeImageIndex(int32_t(source->GetFileType())));
       topSource = sourceHandle;
       group = top;
       groupID = -1;
     }
     if (multiTable && mapping->GroupID() != groupID) {
-      group = node(top, nullptr, mapping->SourceTableName(), dntSource, sourceHandle, handle, path, true);
+      group = node(top, nullptr, mapping->SourceTableName(), dntSource, sourceHandle, handle, path, true,
+                   TablePicture(mapping->IsUserDefinedQuery()));
       groupID = mapping->GroupID();
     }
-    node(group, nullptr, mapping->TargetTableName(), dntTarget, handle, handle, path, multiTable);
+    node(group, nullptr, mapping->TargetTableName(), dntTarget, handle, handle, path, multiTable,
+         mapping->IsNewTable() ? ImageIndex16x16::OV_Table_New : ImageIndex16x16::OV_Table);
   }
   vtObjects->expandAll();
   for (int i = 0; i < vtObjects->topLevelItemCount(); ++i)

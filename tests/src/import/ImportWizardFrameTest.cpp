@@ -39,6 +39,8 @@
 #include "support/ParadoxTables.h"
 #include "support/TestServers.h"
 #include "support/ThemePictures.h"
+#include "support/ImageCollectionsInUse.h"
+#include "theme/ThemePalette.h"
 #include "support/Waiting.h"
 
 #include <QAbstractButton>
@@ -251,6 +253,16 @@ protected:
     return groups;
   }
 
+  // A row's picture as the user sees it, and a picture of the shared collection in a theme.
+  static QImage Picture(const QTreeWidgetItem* item, int column)
+  {
+    return item->icon(column).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  }
+  static QImage CollectionPicture(int index, bool dark = IsDarkTheme())
+  {
+    return ImageCollection16x16->Icon(index, dark).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  }
+
   QTreeWidgetItem* SettingsNode(const QString& text) const
   {
     const QList<QTreeWidgetItem*> found = FFrame->vtObjects->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -421,6 +433,7 @@ protected:
     return DirectRows(u"import-wizard-read"_s, target, sql);
   }
 
+  TImageCollectionsInUse FImages;
   TFacadeContext FContext;
   QTemporaryDir FFolder;
   std::unique_ptr<TDeverirThreadCenter> FThreads;
@@ -751,7 +764,11 @@ TEST_F(ImportWizardFrame, AFileThatCannotBeReadIsNamedInTheError)
   // The whole sentence: the file, the place in it, and what is wrong there.
   EXPECT_EQ(shown, QStringList{u"bad.json: line 1, column 18: the file ends where a value should follow"_s});
   ASSERT_NE(FFrame->vtSourceFile->topLevelItem(0), nullptr);
-  EXPECT_FALSE(FFrame->vtSourceFile->topLevelItem(0)->text(TImportWizardFrame::scTarget).isEmpty());
+  const QTreeWidgetItem* row = FFrame->vtSourceFile->topLevelItem(0);
+  EXPECT_FALSE(row->text(TImportWizardFrame::scTarget).isEmpty());
+  // The row says why in the theme's error colour, with the warning mark in front.
+  EXPECT_EQ(row->foreground(TImportWizardFrame::scTarget).color(), ThemeQColor(TThemeColor::ControlErrorText));
+  EXPECT_EQ(Picture(row, TImportWizardFrame::scWarning), CollectionPicture(ImageIndex16x16::OV_Warning));
   EXPECT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isFile);
 }
 
@@ -931,6 +948,9 @@ TEST_F(ImportWizardFrame, AnOdbcSourcesTablesAndQueriesArePickedAndImported)
   ASSERT_EQ(top->childCount(), 2);
   EXPECT_EQ(MappingItem(0, 0)->text(TImportWizardFrame::scSource), u"items"_s);
   EXPECT_EQ(MappingItem(0, 1)->text(TImportWizardFrame::scSource), u"cheap"_s);
+  // The connection shows its kind's picture, a table read by the user's query the query's.
+  EXPECT_EQ(Picture(top, TImportWizardFrame::scSource), CollectionPicture(ImageIndex16x16::OV_ODBC_On));
+  EXPECT_EQ(Picture(MappingItem(0, 1), TImportWizardFrame::scSource), CollectionPicture(ImageIndex16x16::OV_Query));
   MappingItem(0, 0)->setText(TImportWizardFrame::scTarget, u"goods"_s);
 
   AndWait([&] { FFrame->btNext->click(); });
@@ -1604,6 +1624,46 @@ TEST_F(ImportWizardFrame, TheSettingsTreeRegroupsTableMappings)
   ASSERT_TRUE(Run()) << FFrame->meProgressMsg->toPlainText().toStdString();
   EXPECT_EQ(TargetRows(u"SELECT x, y FROM first"_s), QStringList{u"1|2"_s});
   EXPECT_EQ(TargetRows(u"SELECT x, y FROM second"_s), QStringList{u"1|2"_s});
+}
+
+// Every row of both trees shows the picture of its kind: the file's type beside a source, a new
+// or an existing table beside a target, each drawn anew in the theme the user switches to.
+TEST_F(ImportWizardFrame, EachRowShowsThePictureOfItsKindInTheThemeOn)
+{
+  const TRunningThemeKept theme;
+  UseTheme(false);
+  TargetRows(u"CREATE TABLE \"Stock\" (sku TEXT, qty INTEGER)"_s);
+  const QString path = WriteFile(u"stock.csv"_s, "sku,qty\nb2,2\n");
+  Prepare(path);
+  AndWait([&] { FFrame->AddImportSource(path); });
+  ASSERT_NE(MappingItem(1, 0), nullptr);
+  MappingItem(1, 0)->setText(TImportWizardFrame::scTarget, u"fresh"_s);
+  for (const int source : {0, 1})
+    EXPECT_EQ(Picture(MappingItem(source), TImportWizardFrame::scSource),
+              CollectionPicture(ImageIndex16x16::OV_File_CSV, false))
+      << source;
+
+  AndWait([&] { FFrame->btNext->click(); });
+  ASSERT_EQ(FFrame->CurrentStep(), TImportWizardFrame::isDataMapping);
+  const struct {
+    const char* Node;
+    int Picture;
+  } nodes[] = {{"stock.csv", ImageIndex16x16::OV_File_CSV},
+               {"Stock", ImageIndex16x16::OV_Table},
+               {"fresh", ImageIndex16x16::OV_Table_New}};
+  for (const bool dark : {false, true}) {
+    UseTheme(dark);
+    for (const auto& node : nodes) {
+      SCOPED_TRACE(std::string(node.Node) + (dark ? ", dark" : ", light"));
+      QTreeWidgetItem* item = SettingsNode(QString::fromUtf8(node.Node));
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(Picture(item, 0), CollectionPicture(node.Picture, dark));
+      EXPECT_FALSE(Picture(item, 0).isNull());
+    }
+    EXPECT_EQ(Picture(MappingItem(0), TImportWizardFrame::scSource), CollectionPicture(ImageIndex16x16::OV_File_CSV, dark));
+  }
+  EXPECT_NE(CollectionPicture(ImageIndex16x16::OV_Table, false), CollectionPicture(ImageIndex16x16::OV_Table_New, false))
+    << "a new table is told from an existing one";
 }
 
 // Cells committed one after another reach the import at once; the grid is loaded again once for
