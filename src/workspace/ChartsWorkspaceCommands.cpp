@@ -16,7 +16,6 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
-#include "model/CMChartsParameter.h"
 #include "model/CMObject.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
