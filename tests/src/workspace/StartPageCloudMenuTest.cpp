@@ -521,7 +521,7 @@ TEST_F(StartPageCloudMenu, AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInThe
     RefreshAndWait();
     ASSERT_TRUE(Select(u"Regional Sales"_s)) << Rows().join(u',').toStdString();
     QTest::keyClick(View(), Qt::Key_Return);
-    ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && FWindow->OpenWorkspace() &&
+    ASSERT_TRUE(WaitUntil([&] { return !FWindow->IsStartPageShown() && FWindow->GetContextObjectHandle() &&
                                        !FWindow->IsPreparingWorkspace(); }));
     Settle();
     const TDeverirHandle workspace = FWindow->GetContextObjectHandle();
@@ -573,7 +573,7 @@ TEST_F(StartPageCloudMenu, AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInThe
       EndCriticalThreadOpen(FWindow);
     }
     if (reopens)
-      ASSERT_TRUE(WaitUntil([&] { return reopened.count() == 1 && FWindow->OpenWorkspace() &&
+      ASSERT_TRUE(WaitUntil([&] { return reopened.count() == 1 && FWindow->GetContextObjectHandle() &&
                                          !FWindow->IsPreparingWorkspace(); }));
     Settle();
     EXPECT_EQ(reopened.count(), reopens ? 1 : 0);
