@@ -89,7 +89,7 @@ protected:
     FService.AddAccount({ColleagueId, Password});
     FSales = FService.AddProject(UserId, u"Sales Team"_s);
     FWorkspace =
-      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudSample()});
     FShared = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
     FFetch.FCCHandle = CCDeverir->FCCHandle;
@@ -492,8 +492,7 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
 // and the choice decides what the service keeps and what the window shows. Keeping the server's
 // version shows it again, keeping both shows the copy; a window busy with its own work shows it
 // once that work ended.
-// Off for now: the cloud workspace the test service holds never finishes opening in the window
-// (the window stays on its start page), so the conflict cannot be reached from here yet.
+// Off for now: keeping the server's version does not reopen the workspace in its window yet.
 TEST_F(StartPageCloudMenu, DISABLED_AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInTheBoxOverIt)
 {
   enum class TChoice { Mine, Server, Both, Upload };
@@ -516,7 +515,7 @@ TEST_F(StartPageCloudMenu, DISABLED_AConflictOfTheWorkspaceOpenInItsWindowIsReso
     for (const TCloudTestObject& object : FService.Project(FSales).Objects)
       FService.RemoveObject(FSales, object.ObjectUuid);
     FWorkspace =
-      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudSample()});
     if (!FWindow->IsStartPageShown())
       FWindow->Opening()->CloseWorkspace();
     ASSERT_TRUE(WaitUntil([&] { return FWindow->IsStartPageShown(); }));
