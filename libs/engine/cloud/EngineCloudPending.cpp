@@ -3,6 +3,7 @@
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudShares.h"
+#include "cloud/EngineCloudSync.h"
 #include "model/EngineChartsWorkspace.h"
 #include "services/EngineConnForms.h"
 #include "sql/EngineConnectionStore.h"
@@ -907,12 +908,17 @@ bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
     RefuseSyncStep(u"The object is still on the cloud service."_s);
     return false;
   }
-  if (kept->Change.Content.isEmpty()) {
+  TCloudChange change = kept->Change;
+  // A renamed workspace kept no content of its own: it goes up as the cache holds the revision it
+  // was renamed from.
+  if (change.Content.isEmpty() && IsChartsWorkspaceObject(object))
+    change.Content = CachedCloudWorkspaceContent(place.Uuid, place.ProjectUuid, place.ObjectUuid, change.BaseRevision)
+                       .value_or(QByteArray());
+  if (change.Content.isEmpty()) {
     RefuseSyncStep(u"\"%1\" is no longer on the cloud service, and its content is not kept here to upload again."_s.arg(
       kept->Change.Name));
     return false;
   }
-  TCloudChange change = kept->Change;
   change.ObjectUuid.clear();
   change.BaseRevision = 0;
   const std::optional<QList<TCloudUploadResult>> results = UploadCloudChanges(place.Uuid, place.ProjectUuid, {change});

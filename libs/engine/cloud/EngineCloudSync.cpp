@@ -320,6 +320,21 @@ bool WriteCachedWorkspace(const QString& uuid, const QString& file, const QByteA
   return true;
 }
 
+} // namespace
+
+std::optional<QByteArray> CachedCloudWorkspaceContent(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                      const QString& objectUuid, int32_t revision)
+{
+  if (CloudCacheFolder(cloudInstanceUuid).isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid))
+    return std::nullopt;
+  QFile file(CloudCacheFolder(cloudInstanceUuid) + u'/' + CachedWorkspaceFile(projectUuid, objectUuid, revision));
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  return file.readAll();
+}
+
+namespace {
+
 // The cloud finds a workspace object's file for the charts form service.
 const bool WorkspaceFilesFound = (SetCloudWorkspaceFileFinder(&CloudWorkspaceFile), true);
 

@@ -18,6 +18,7 @@
 
 #include "cc_engine.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -39,5 +40,9 @@ void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
 // The file of a cloud charts workspace object in the cache, downloaded when the cache holds no
 // copy of the object's revision; nothing, with the reason in error, when it cannot be had.
 std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& error);
+// The content of a revision of a cloud charts workspace as the cache holds it; nothing when the
+// cache holds no copy of that revision.
+std::optional<QByteArray> CachedCloudWorkspaceContent(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                      const QString& objectUuid, int32_t revision);
 
 } // namespace Engine

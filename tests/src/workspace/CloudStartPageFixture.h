@@ -92,6 +92,29 @@ protected:
     document.insert(QStringLiteral("connections"), connections);
     return QJsonDocument(document).toJson();
   }
+  // The sample as another device saved it again: its dashboard under a new name.
+  static QByteArray CloudSampleWithDashboard(const QString& name)
+  {
+    QJsonObject document = QJsonDocument::fromJson(CloudSample()).object();
+    QJsonArray dashboards = document.value(QStringLiteral("dashboards")).toArray();
+    for (QJsonValueRef value : dashboards) {
+      QJsonObject dashboard = value.toObject();
+      dashboard.insert(QStringLiteral("name"), name);
+      value = dashboard;
+    }
+    document.insert(QStringLiteral("dashboards"), dashboards);
+    return QJsonDocument(document).toJson();
+  }
+  // The names the window's object list shows, sorted.
+  static QStringList ListedObjects(TChartsWorkspaceDesignForm* window)
+  {
+    QStringList names;
+    const QAbstractItemModel* model = window->ObjectListModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+      names.append(model->index(row, 0).data().toString());
+    names.sort();
+    return names;
+  }
 
   // The cloud manager that opens next signs in to the public cloud as id, as the user does, and
   // closes once the sign-in page gave way.

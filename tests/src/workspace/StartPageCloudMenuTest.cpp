@@ -411,7 +411,8 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
       ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
     }
     EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == to; })) << ServiceWorkspace()->Name.toStdString();
-    EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{}"));
+    // A rename sends no content: the service keeps its own.
+    EXPECT_TRUE(ServiceWorkspace()->Content == CloudSample());
     EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(to) == u"Open Workspace"_s; })) << FirstEntryOf(to).toStdString();
   }
 }
@@ -492,8 +493,7 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
 // and the choice decides what the service keeps and what the window shows. Keeping the server's
 // version shows it again, keeping both shows the copy; a window busy with its own work shows it
 // once that work ended.
-// Off for now: keeping the server's version does not reopen the workspace in its window yet.
-TEST_F(StartPageCloudMenu, DISABLED_AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInTheBoxOverIt)
+TEST_F(StartPageCloudMenu, AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInTheBoxOverIt)
 {
   enum class TChoice { Mine, Server, Both, Upload };
   const struct {
@@ -508,6 +508,7 @@ TEST_F(StartPageCloudMenu, DISABLED_AConflictOfTheWorkspaceOpenInItsWindowIsReso
                {"keep the server's while the window works", TChoice::Server, false, true}};
   const QString renamed = u"North Sales"_s;
   const QString copyName = u"North Sales (mine)"_s;
+  const QString theirDashboard = u"Northern Overview"_s;
   OpenSalesTeam();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -537,7 +538,7 @@ TEST_F(StartPageCloudMenu, DISABLED_AConflictOfTheWorkspaceOpenInItsWindowIsReso
     if (c.Gone)
       FService.RemoveObject(FSales, FWorkspace);
     else
-      FService.ChangeObject(FSales, FWorkspace, QByteArray("{\"charts\": []}"));
+      FService.ChangeObject(FSales, FWorkspace, CloudSampleWithDashboard(theirDashboard));
     const QSignalSpy reopened(window->Opening(), &TChartsWorkspaceOpening::PreparationStarted);
     if (c.WindowBusy)
       BeginCriticalThreadOpen(window);
@@ -596,10 +597,12 @@ TEST_F(StartPageCloudMenu, DISABLED_AConflictOfTheWorkspaceOpenInItsWindowIsReso
     case TChoice::Mine:
       EXPECT_EQ(onService, QStringList{renamed});
       EXPECT_EQ(ServiceWorkspace()->Name, renamed);
+      EXPECT_TRUE(ListedObjects(window).contains(u"Sales Overview"_s)) << "the window shows what it read";
       break;
     case TChoice::Server:
       EXPECT_EQ(onService, QStringList{u"Regional Sales"_s});
       EXPECT_TRUE(window->windowTitle().contains(u"Regional Sales"_s)) << window->windowTitle().toStdString();
+      EXPECT_TRUE(ListedObjects(window).contains(theirDashboard)) << ListedObjects(window).join(u',').toStdString();
       break;
     case TChoice::Both:
       EXPECT_EQ(onService, (QStringList{copyName, u"Regional Sales"_s}));
