@@ -19,6 +19,7 @@
 #include "cloud/EngineCloudPending.h"
 #include "store/EngineDataFiles.h"
 
+#include "support/CloudSyncStates.h"
 #include "support/CloudTestService.h"
 #include "support/ModalDialogs.h"
 #include "support/UserInput.h"
@@ -63,8 +64,7 @@ protected:
     // The cached templates and pages would stand in for the next case's own service.
     Engine::ClearCloudCache(QStringLiteral("public"));
     // What the account left waiting to upload would be the next case's, in any suite after this one.
-    QFile::remove(Engine::EngineDataFolder() + QStringLiteral("/cloud-sync/public.json"));
-    Engine::ReloadCloudSyncStates();
+    ForgetCloudSyncStates({QStringLiteral("public")});
     Engine::StopCloudActivityWatches();
     CCDeverir->deverirSyncSetPublicCloudAddress(QString());
     FMainForm.reset();
