@@ -7,12 +7,14 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "core/DeverirTheme.h"
 #include "icons/ImageCollections.h"
+#include "model/CMCloudObjectTypeRows.h"
 
 #include "support/ImageCollectionsInUse.h"
 #include "support/Waiting.h"
 
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +100,9 @@ TEST_F(CloudMessageForm, ConflictDetailsAreFetchedWhileTheWindowRefusesToClose)
 TEST_F(CloudMessageForm, TheWindowShowsThePictureOfItsAccountsKind)
 {
   const TImageCollectionsInUse images;
+  // The program knows its cloud wrappers' kinds from the start.
+  RegisterCloudObjectTypeRows();
+  const auto unregister = qScopeGuard([] { UnregisterCloudObjectTypeRows(); });
   CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
   const TDeverirHandle publicCloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);
   const struct {

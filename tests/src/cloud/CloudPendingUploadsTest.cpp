@@ -512,7 +512,7 @@ TEST_F(CloudPendingUploads, TheDetailsTakeTheirControlsAgainAtEachLoad)
   TBaseForm host;
   TDeverirSyncActivityLog log(&host);
   log.SetParentFormID(host.FormID());
-  log.RevealObject = [](TDeverirHandle) {};
+  log.RevealObject = [](TDeverirHandle) { return true; };
   log.PrepareShow();
   host.resize(360, 640);
   log.resize(360, 640);
