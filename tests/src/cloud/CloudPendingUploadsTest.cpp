@@ -498,7 +498,7 @@ TEST_F(CloudPendingUploads, TheCloudsDetailsOfferItsUploadAndConflictsAsTheyStan
 }
 
 // A load of the details takes the controls of the one before again: the same object reloaded
-// makes and frees none; an object with fewer rows frees what is left over but its reveal labels,
+// makes and frees none; an object with fewer rows frees what is left over but the reveal labels,
 // kept hidden for a later load that takes them again; clearing the details leaves nothing behind.
 TEST_F(CloudPendingUploads, TheDetailsTakeTheirControlsAgainAtEachLoad)
 {
@@ -532,28 +532,29 @@ TEST_F(CloudPendingUploads, TheDetailsTakeTheirControlsAgainAtEachLoad)
     return std::ranges::count_if(made, [](const QPointer<QWidget>& control) { return control.isNull(); });
   };
 
-  log.SetObject(server);
+  frame->LoadObject(server);
   const QStringList captions = frame->Captions();
   const QList<QLabel*> reveals = frame->RevealLabels();
   ASSERT_FALSE(reveals.isEmpty()) << "a connection names where it lives";
   const QList<QPointer<QWidget>> first = controls();
-  log.SetObject(server);
+  frame->LoadObject(server);
   EXPECT_EQ(freedOnes(first), 0);
   EXPECT_EQ(controls(), first) << "the same controls, none made";
   EXPECT_EQ(frame->Captions(), captions);
 
-  log.SetObject(cloud);
-  EXPECT_GT(freedOnes(first), 0) << "the cloud has fewer rows";
+  frame->LoadObject(cloud);
   EXPECT_TRUE(frame->RevealLabels().isEmpty());
   for (QLabel* reveal : reveals) {
     ASSERT_TRUE(QPointer<QLabel>(reveal)) << "a reveal label is kept";
-    EXPECT_FALSE(reveal->isVisible());
+    EXPECT_TRUE(reveal->isHidden());
   }
-  log.SetObject(server);
+  const QList<QPointer<QWidget>> cloudRows = controls();
+  frame->LoadObject(server);
+  EXPECT_GT(freedOnes(cloudRows), 0) << "the connection has fewer rows than the cloud: the rest go";
   EXPECT_EQ(frame->RevealLabels(), reveals);
   EXPECT_EQ(frame->Captions(), captions);
   for (QLabel* reveal : reveals)
-    EXPECT_TRUE(reveal->isVisible());
+    EXPECT_TRUE(reveal->isVisibleTo(frame));
 
   const QList<QPointer<QWidget>> last = controls();
   frame->Clear();
