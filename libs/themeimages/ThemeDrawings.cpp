@@ -220,6 +220,20 @@ constexpr char JoinFullSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBo
 <circle cx="21" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
 </svg>)";
 
+// A cloud account of the public service: a cloud of the body colour with the accent's lit band.
+constexpr char CloudAccountSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<path d="M9 25 C4.5 25 3 21.5 3 19.5 C3 16.5 5.5 14 8.5 14.2 C9.5 9.5 13 7 16.5 7 C21 7 24 10.5 24.3 14.3 C27.3 14.5 29 17 29 19.7 C29 22.5 27 25 24 25 Z" fill="{body}" stroke="{line}" stroke-width="2" stroke-linejoin="round"/>
+<path d="M10 20 H22" stroke="{accent}" stroke-width="2.5" stroke-linecap="round"/>
+</svg>)";
+
+// A private cloud account: a cloud above the server that holds it.
+constexpr char PrivateCloudAccountSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<path d="M9 16 C5.5 16 4 13.5 4 12 C4 9.8 5.9 8 8.2 8.1 C9 4.8 11.6 3 14.3 3 C17.7 3 20 5.5 20.2 8.3 C22.5 8.4 24 10.2 24 12.1 C24 14.2 22.5 16 20.2 16 Z" fill="{body}" stroke="{line}" stroke-width="2" stroke-linejoin="round"/>
+<rect x="6" y="19" width="24" height="10" rx="2" fill="{body}" stroke="{line}" stroke-width="2"/>
+<line x1="10" y1="24" x2="19" y2="24" stroke="{line}" stroke-width="2"/>
+<circle cx="25" cy="24" r="2" fill="{accent}"/>
+</svg>)";
+
 // The usage items of a cloud account: each kind of cloud object on a rounded tile of the body
 // colour, its marks in the line and accent colours.
 
@@ -371,6 +385,10 @@ const char* SvgOf(std::string_view key)
     return CloudVirtualGroupSvg;
   if (key == "PERSONAL_PROFILE")
     return PersonalProfileSvg;
+  if (key == "OV_DeverirCloud")
+    return CloudAccountSvg;
+  if (key == "OV_OnPrem")
+    return PrivateCloudAccountSvg;
   return ChartTypeSvg(key);
 }
 

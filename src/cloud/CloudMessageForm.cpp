@@ -1,11 +1,14 @@
 #include "cloud/CloudMessageForm.h"
 
 #include "cloud/CloudProjectRights.h"
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
+#include "icons/ImageCollections.h"
+#include "model/CMCloud.h"
 #include "core/DeverirOptions.h"
 
 #include <QCloseEvent>
@@ -40,8 +43,17 @@ void TCloudMessageForm::Place()
     resize(GetScaledValue(800), GetScaledValue(480));
 }
 
+// The window shows the picture of its cloud account's kind: a private cloud's or the public one's.
+void TCloudMessageForm::UseIconOf(TDeverirHandle hCloud)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(hCloud, true));
+  if (cloud && ImageCollection16x16)
+    setWindowIcon(ImageCollection16x16->Icon(cloud->GetImageIndex(), IsDarkTheme()));
+}
+
 void TCloudMessageForm::PrepareShowConflictDetails(TDeverirHandle hCloud, const QString& displayName)
 {
+  UseIconOf(hCloud);
   FCaptionStr = displayName + u" - "_s + Translate(u"Conflict Files"_s);
   Place();
   FThreadActive = true;
@@ -64,6 +76,7 @@ void TCloudMessageForm::PrepareShowConflictDetails(TDeverirHandle hCloud, const 
 void TCloudMessageForm::PrepareShowPendingResult(TDeverirHandle hCloud, const QString& displayName)
 {
   FForPendingResult = true;
+  UseIconOf(hCloud);
   FCaptionStr = displayName + u" - "_s + Translate(u"Last Upload Result"_s);
   Place();
   setWindowTitle(FCaptionStr);

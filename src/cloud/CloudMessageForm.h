@@ -29,6 +29,7 @@ protected:
 private:
   QString PositionKey() const;
   void Place();
+  void UseIconOf(TDeverirHandle hCloud);
 
   bool FThreadActive = false;
   QString FCaptionStr;

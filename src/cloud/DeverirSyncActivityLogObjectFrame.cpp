@@ -26,6 +26,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,19 +81,27 @@ QToolButton* TDeverirSyncActivityLogObjectFrame::CopyButtonOf(QWidget* valueBox)
   return FCopyButtonOf.value(valueBox);
 }
 
-void TDeverirSyncActivityLogObjectFrame::RemoveRows()
+void TDeverirSyncActivityLogObjectFrame::RecycleRows()
 {
-  // Freed once control is back in the event loop: a load may run inside a resize.
-  for (QWidget* control : plContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* control : plContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     control->hide();
-    control->setParent(nullptr);
-    control->deleteLater();
-  }
+  FSpare.Images.append(FImages);
+  FSpare.Labels.append(FLabels);
+  FSpare.StatusIcons.append(FLabelImages);
+  FSpare.Links.append(FLinks);
+  FSpare.Reveals.append(FRevealLabels);
+  FSpare.CopyButtons.append(FCopyPanels);
+  for (QWidget* value : FValues)
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(value))
+      FSpare.Memos.append(memo);
+    else
+      FSpare.Edits.append(static_cast<QLineEdit*>(value));
   FImages.clear();
   FLabels.clear();
   FLabelImages.clear();
   FValues.clear();
   FLinks.clear();
+  FLinkActions.clear();
   FRevealLabels.clear();
   FCopyPanels.clear();
   FCopyButtonOf.clear();
@@ -101,18 +111,57 @@ void TDeverirSyncActivityLogObjectFrame::RemoveRows()
   FObject = nullptr;
 }
 
+void TDeverirSyncActivityLogObjectFrame::FreeSpareControls(bool revealsToo)
+{
+  // An image leaves the theme's pictures first.
+  for (QLabel* image : FSpare.Images)
+    BindThemePicture(image, QString());
+  QList<QWidget*> spare;
+  spare << QList<QWidget*>(FSpare.Images.begin(), FSpare.Images.end())
+        << QList<QWidget*>(FSpare.Labels.begin(), FSpare.Labels.end())
+        << QList<QWidget*>(FSpare.StatusIcons.begin(), FSpare.StatusIcons.end())
+        << QList<QWidget*>(FSpare.Links.begin(), FSpare.Links.end())
+        << QList<QWidget*>(FSpare.Edits.begin(), FSpare.Edits.end())
+        << QList<QWidget*>(FSpare.Memos.begin(), FSpare.Memos.end())
+        << QList<QWidget*>(FSpare.CopyButtons.begin(), FSpare.CopyButtons.end());
+  if (revealsToo)
+    spare << QList<QWidget*>(FSpare.Reveals.begin(), FSpare.Reveals.end());
+  const QList<QLabel*> reveals = revealsToo ? QList<QLabel*>() : FSpare.Reveals;
+  FSpare = {};
+  FSpare.Reveals = reveals;
+  // Freed once control is back in the event loop: a load may run inside a resize.
+  for (QWidget* control : spare) {
+    control->setParent(nullptr);
+    control->deleteLater();
+  }
+}
+
 void TDeverirSyncActivityLogObjectFrame::Clear()
 {
-  RemoveRows();
+  RecycleRows();
+  FreeSpareControls(true);
   setFixedHeight(0);
 }
 
-// The rows are built anew for each load, drawing suspended meanwhile; the frame then takes the
-// height they need.
+// A spare label reset to plain text, or a new one.
+QLabel* TDeverirSyncActivityLogObjectFrame::TakeLabel(QList<QLabel*>& spare)
+{
+  if (spare.isEmpty())
+    return new QLabel(plContent);
+  QLabel* label = spare.takeFirst();
+  label->setObjectName(QString());
+  // Back to the font it inherits.
+  label->setFont(QFont());
+  label->setToolTip(QString());
+  return label;
+}
+
+// The rows take the last load's controls again, drawing suspended meanwhile; the frame then takes
+// the height they need.
 void TDeverirSyncActivityLogObjectFrame::LoadObject(TCMBase* object)
 {
   plContent->setUpdatesEnabled(false);
-  RemoveRows();
+  RecycleRows();
   FLaidOutWidth = width();
   int y = 8;
   TCMInfoLines avatars, locations, properties;
@@ -132,8 +181,9 @@ void TDeverirSyncActivityLogObjectFrame::LoadObject(TCMBase* object)
   FObject = object;
   for (const TCMInfoLine& line : properties)
     y = AddPropertyRow(y, line.Name(), line.Value());
+  FreeSpareControls(false);
   for (QWidget* control : plContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    control->setVisible(!qobject_cast<TCopyToClipboardButton*>(control));
+    control->setVisible(!qobject_cast<TCopyToClipboardButton*>(control) && !FSpare.Reveals.contains(qobject_cast<QLabel*>(control)));
   plContent->setUpdatesEnabled(true);
   plSeperatorBottom->setVisible(FLog->ObjectActivityFrame() && FLog->HasObjectActivity(object));
   setFixedHeight(y + (plSeperatorBottom->isVisibleTo(this) ? plSeperatorBottom->height() : 0));
@@ -143,7 +193,10 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
                                                      const QString& text, int64_t object, bool avatar)
 {
   int x = 16;
-  auto* image = new QLabel(plContent);
+  QLabel* image = TakeLabel(FSpare.Images);
+  BindThemePicture(image, QString());
+  image->setPixmap(QPixmap());
+  image->setScaledContents(false);
   int side = 16;
   if (avatar) {
     side = 25;
@@ -171,9 +224,12 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
   const int textY = avatar ? y + 4 : y;
   QWidget* textControl = nullptr;
   if (object) {
-    auto* reveal = new QLabel(text, plContent);
+    QLabel* reveal = TakeLabel(FSpare.Reveals);
+    reveal->setText(text);
     reveal->setTextFormat(Qt::PlainText);
     reveal->setObjectName(u"RevealLabel"_s);
+    reveal->unsetCursor();
+    reveal->setProperty("deverirRevealObject", QVariant());
     if (FLog->RevealObject) {
       reveal->setCursor(Qt::PointingHandCursor);
       reveal->setToolTip(Translate(u"Reveal in Navigation Pane"_s));
@@ -196,7 +252,10 @@ int TDeverirSyncActivityLogObjectFrame::AddHeaderRow(int y, const QString& image
 
 QLineEdit* TDeverirSyncActivityLogObjectFrame::NewValueEdit(const QString& text)
 {
-  auto* edit = new QLineEdit(text, plContent);
+  QLineEdit* edit = FSpare.Edits.isEmpty() ? new QLineEdit(plContent) : FSpare.Edits.takeFirst();
+  edit->setText(text);
+  edit->setMinimumWidth(0);
+  edit->setMaximumWidth(QWIDGETSIZE_MAX);
   edit->setReadOnly(true);
   edit->setFrame(false);
   edit->setFocusPolicy(Qt::ClickFocus);
@@ -209,7 +268,8 @@ QLineEdit* TDeverirSyncActivityLogObjectFrame::NewValueEdit(const QString& text)
 int TDeverirSyncActivityLogObjectFrame::AddPropertyRow(int y, const QString& caption, const QString& value)
 {
   const int x = 16;
-  auto* label = new QLabel(caption, plContent);
+  QLabel* label = TakeLabel(FSpare.Labels);
+  label->setText(caption);
   label->setTextFormat(Qt::PlainText);
   UseCaptionFont(label);
   label->adjustSize();
@@ -231,7 +291,8 @@ int TDeverirSyncActivityLogObjectFrame::AddPropertyRow(int y, const QString& cap
     }
     return y + edit->height() + 10;
   }
-  auto* memo = new QPlainTextEdit(value, plContent);
+  QPlainTextEdit* memo = FSpare.Memos.isEmpty() ? new QPlainTextEdit(plContent) : FSpare.Memos.takeFirst();
+  memo->setPlainText(value);
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
   memo->setFocusPolicy(Qt::ClickFocus);
@@ -279,7 +340,8 @@ void TDeverirSyncActivityLogObjectFrame::AddCloudLinks(int y, QLineEdit* edit, Q
       AddLink(x, y, Translate(u"Last Upload Result"_s), &TDeverirSyncActivityLogObjectFrame::RaiseShowLastUploadResult);
     return;
   }
-  FUploading = new QLabel(Translate(u"Uploading"_s) + u"..."_s, plContent);
+  FUploading = TakeLabel(FSpare.Labels);
+  FUploading->setText(Translate(u"Uploading"_s) + u"..."_s);
   FUploading->setObjectName(u"laUploading"_s);
   BindThemeColor(FUploading, QPalette::WindowText, TThemeColor::CloudSecondaryText);
   FUploading->adjustSize();
@@ -289,7 +351,7 @@ void TDeverirSyncActivityLogObjectFrame::AddCloudLinks(int y, QLineEdit* edit, Q
 
 QLabel* TDeverirSyncActivityLogObjectFrame::AddStatusIcon(QLabel* caption, int imageIndex)
 {
-  auto* icon = new QLabel(plContent);
+  QLabel* icon = TakeLabel(FSpare.StatusIcons);
   const int side = 16;
   icon->setPixmap(ImageCollection16x16->Icon(imageIndex, IsDarkTheme()).pixmap(side, side));
   icon->setGeometry(caption->geometry().right() + 1 + 4,
@@ -301,7 +363,17 @@ QLabel* TDeverirSyncActivityLogObjectFrame::AddStatusIcon(QLabel* caption, int i
 QLabel* TDeverirSyncActivityLogObjectFrame::AddLink(int x, int y, const QString& text,
                                                     void (TDeverirSyncActivityLogObjectFrame::*raise)())
 {
-  QLabel* link = NewLink(plContent, text, [this, raise] { (this->*raise)(); });
+  QLabel* link = nullptr;
+  if (FSpare.Links.isEmpty()) {
+    // The link raises what the row it stands in asks for now.
+    auto made = std::make_shared<QLabel*>(nullptr);
+    link = NewLink(plContent, text, [this, made] { RaiseLink(*made); });
+    *made = link;
+  } else {
+    link = FSpare.Links.takeFirst();
+  }
+  link->setObjectName(text);
+  FLinkActions.insert(link, raise);
   link->setText(text);
   link->adjustSize();
   link->move(x, y + std::max(0, (FValues.last()->height() - link->height()) / 2));
@@ -311,7 +383,8 @@ QLabel* TDeverirSyncActivityLogObjectFrame::AddLink(int x, int y, const QString&
 
 void TDeverirSyncActivityLogObjectFrame::AddCopyButton(QWidget* valueBox, std::function<QString()> text)
 {
-  auto* button = new TCopyToClipboardButton(plContent);
+  TCopyToClipboardButton* button =
+    FSpare.CopyButtons.isEmpty() ? new TCopyToClipboardButton(plContent) : FSpare.CopyButtons.takeFirst();
   button->SetRefControl(valueBox, std::move(text));
   button->hide();
   FCopyPanels.append(button);
@@ -319,6 +392,12 @@ void TDeverirSyncActivityLogObjectFrame::AddCopyButton(QWidget* valueBox, std::f
 }
 
 void TDeverirSyncActivityLogObjectFrame::Stretch(QWidget* control) { FStretched.append(control); }
+
+void TDeverirSyncActivityLogObjectFrame::RaiseLink(QLabel* link)
+{
+  if (const auto action = FLinkActions.value(link))
+    (this->*action)();
+}
 
 void TDeverirSyncActivityLogObjectFrame::RaisePendingSyncNow()
 {

@@ -4,7 +4,9 @@
 // can be copied with a button shown on hover. A cloud's "Pending File Upload" and "Conflict
 // Files" rows carry its live actions: "Upload Now" and "Last Upload Result", or "Uploading..."
 // while its upload runs, and "Details" of its conflicts; each raises the host's event. The rows
-// come from the object's wrapper; the frame changes no data. Main thread only.
+// come from the object's wrapper; the frame changes no data. A load takes the controls of the one
+// before again, kind by kind in the order they were made, and frees only those left over (a hidden
+// reveal label stays for a later load). Main thread only.
 #pragma once
 
 #include <QFrame>
@@ -45,7 +47,19 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  void RemoveRows();
+  // The controls of the last load, by kind, ready to be taken again in the order they were made.
+  struct TSpareControls {
+    QList<QLabel*> Images, Labels, StatusIcons, Links, Reveals;
+    QList<QLineEdit*> Edits;
+    QList<QPlainTextEdit*> Memos;
+    QList<TCopyToClipboardButton*> CopyButtons;
+  };
+  // The shown rows' controls become spare, hidden.
+  void RecycleRows();
+  // The spare controls no row took go, but for the reveal labels.
+  void FreeSpareControls(bool revealsToo);
+  QLabel* TakeLabel(QList<QLabel*>& spare);
+  void RaiseLink(QLabel* link);
   int AddHeaderRow(int y, const QString& imagePath, const QString& iconLine, const QString& text, int64_t object,
                    bool avatar);
   int AddPropertyRow(int y, const QString& caption, const QString& value);
@@ -74,6 +88,9 @@ private:
   // The controls that reach to the right edge, stretched on a resize.
   QList<QWidget*> FStretched;
   QLabel* FUploading = nullptr;
+  TSpareControls FSpare;
+  // What each link shown now raises.
+  QHash<QLabel*, void (TDeverirSyncActivityLogObjectFrame::*)()> FLinkActions;
   bool FHasMemo = false;
   int FLaidOutWidth = -1;
 };

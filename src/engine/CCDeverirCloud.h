@@ -300,6 +300,8 @@ public:
   bool deverirSyncConflictKeepBoth(TDeverirHandle hObject, const QString& newName, TDeverirHandle& hNewObject,
                                    void* clientContext);
   bool deverirSyncConflictReUpload(TDeverirHandle hObject, void* clientContext);
+  // The object takes the service's version as it is now (the workspace window's reload).
+  bool deverirSyncConflictReload(TDeverirHandle hObject, void* clientContext);
   bool deverirSyncConflictKeepServerMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
   bool deverirSyncConflictKeepLocalMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);
   bool deverirSyncConflictUploadMultiple(const QList<TDeverirHandle>& objectList, void* clientContext);

@@ -51,6 +51,11 @@ bool TCCDeverirCloudFamily::deverirSyncConflictReUpload(TDeverirHandle hObject, 
   return LibCC::deverirSyncConflictReUpload(FCCHandle, hObject, clientContext) != 0;
 }
 
+bool TCCDeverirCloudFamily::deverirSyncConflictReload(TDeverirHandle hObject, void* clientContext)
+{
+  return LibCC::deverirSyncConflictReload(FCCHandle, hObject, clientContext) != 0;
+}
+
 bool TCCDeverirCloudFamily::deverirSyncConflictKeepServerMultiple(const QList<TDeverirHandle>& objectList,
                                                                   void* clientContext)
 {

@@ -499,6 +499,9 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
     if (TCMChartsWorkspace* workspace = OpenWorkspace(); workspace && !IsStartPageShown())
       FBottomBars->ShowFileChange(change, workspace->Path());
   });
+  connect(FNotifications, &TNotifications::CloudSaveFileConflict, FCloudConflict,
+          &TChartsWorkspaceCloudConflict::Resolve);
+  connect(FCloudConflict, &TChartsWorkspaceCloudConflict::ReopenRequested, FOpening, &TChartsWorkspaceOpening::Reopen);
   connect(FNotifications, &TNotifications::DataSourceQueryApplyRequired, this,
           &TChartsWorkspaceDesignForm::ApplyDataSourceQuery);
   connect(FNotifications, &TNotifications::EditParameterCurrentValue, this,
@@ -731,6 +734,7 @@ void TChartsWorkspaceDesignForm::CreateActions()
   NewWindowAction(TWindowAction::acSaveAs, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
   FOpening = new TChartsWorkspaceOpening(this, *this);
   FNotifications = new TChartsWorkspaceNotifications(this, [this] { return FCSFormHandle; });
+  FCloudConflict = new TChartsWorkspaceCloudConflict(this, [this] { return GetContextObjectHandle(); });
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
   // No menu of this program offers it.

@@ -19,6 +19,7 @@
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
+#include "workspace/ChartsWorkspaceCloudConflict.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
@@ -185,6 +186,7 @@ public:
 
   // The core library's notifications about the workspace.
   TChartsWorkspaceNotifications* Notifications() const { return FNotifications; }
+  TChartsWorkspaceCloudConflict* CloudConflict() const { return FCloudConflict; }
 
   // The core library's UI responses, and the open UI-response dialog (at most one; nil when none).
   TChartsWorkspaceUIResponses* UIResponses() const { return FUIResponses; }
@@ -344,6 +346,7 @@ private:
   TChartsWorkspaceOpening* FOpening = nullptr;
   TChartsWorkspaceEditing* FEditing = nullptr;
   TChartsWorkspaceNotifications* FNotifications = nullptr;
+  TChartsWorkspaceCloudConflict* FCloudConflict = nullptr;
   TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceHelp* FHelp = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;

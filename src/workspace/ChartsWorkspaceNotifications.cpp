@@ -45,6 +45,9 @@ const QStringList FetchedChartsObservers = {
   u"ChartsEditParameterCurrentValue"_s,
 };
 const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
+// Followed once the workspace was read, on the workspace object: the core library names the object
+// whose upload met a newer version on the service.
+const QStringList FetchedObjectObservers = {u"DeverirCloudSaveFileConflict"_s};
 const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s,
                                          u"ChartsDataSourceQueryApplyRequired"_s, u"ProjectObjectListCached"_s,
                                          u"ChartsChartTypeChanged"_s};
@@ -129,6 +132,8 @@ void TChartsWorkspaceNotifications::ObserveFetched(TDeverirHandle service, TDeve
   Observe(FetchedChartsObservers, charts);
   Observe(FetchedAnyObservers, 0);
   Observe(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(service));
+  if (const TDeverirHandle workspace = CCDeverir->designFormGetContextObjectRef(service))
+    Observe(FetchedObjectObservers, workspace);
 }
 
 void TChartsWorkspaceNotifications::StopObservingWorkspace()
@@ -136,7 +141,7 @@ void TChartsWorkspaceNotifications::StopObservingWorkspace()
   if (!CONotificationCenter)
     return;
   for (const QStringList* names : {&PreparedChartsObservers, &PreparedServiceObservers, &FetchedChartsObservers,
-                                   &FetchedFormObservers, &FetchedAnyObservers})
+                                   &FetchedFormObservers, &FetchedObjectObservers, &FetchedAnyObservers})
     for (const QString& name : *names)
       if (!KeptObservers.contains(name))
         CONotificationCenter->removeAllObserver(this, name);
@@ -309,6 +314,12 @@ void TChartsWorkspaceNotifications::OnDeverirCloudFileUpdated(void*, const QStri
   QueueIfAlive([this, change] { emit CloudFileUpdated(change); });
 }
 
+void TChartsWorkspaceNotifications::OnDeverirCloudSaveFileConflict(void*, const QString&, TDeverirHandle object, void*,
+                                                                   void*)
+{
+  QueueIfAlive([this, object] { emit CloudSaveFileConflict(object); });
+}
+
 void TChartsWorkspaceNotifications::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
                                                                   void* ccUserInfo, void*)
 {
@@ -365,6 +376,7 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsUIResponseRequired),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsUIResponseCompleted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnDeverirCloudFileUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnDeverirCloudSaveFileConflict),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectRelationFetched),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
                                                         OnChartsDataSourceQueryApplyRequired),

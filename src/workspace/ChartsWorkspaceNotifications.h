@@ -1,9 +1,10 @@
 // The core library's notifications about the workspace window's workspace: what changed in its
-// charts, dashboards and undo history, the UI responses it asks for, and the workspace's file
-// changing where it is kept. The controller registers the window's observers once the form service
-// is prepared and once the workspace was read, copies what each notification carries while the
-// notification is posted, and tells the window on the main thread with a signal; the window hands
-// each on to the controller that owns what changed.
+// charts, dashboards and undo history, the UI responses it asks for, the workspace's file changing
+// where it is kept, and an upload of the cloud workspace meeting a conflict. The controller
+// registers the window's observers once the form service is prepared and once the workspace was
+// read, copies what each notification carries while the notification is posted, and tells the
+// window on the main thread with a signal; the window hands each on to the controller that owns
+// what changed.
 //
 // Threads: the handlers run on the posting thread and touch nothing but what they copy and the
 // core library; their signals are emitted on the main thread, only while the window lives. Where
@@ -84,6 +85,7 @@ public:
   void OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
   void OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnDeverirCloudSaveFileConflict(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceQueryApplyRequired(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsEditParameterCurrentValue(void*, const QString&, TDeverirHandle, void*, void*);
@@ -121,6 +123,9 @@ signals:
   void UIResponseCompleted(TDeverirHandle object, int32_t flags);
   // The workspace's file changed where it is kept: what it became.
   void CloudFileUpdated(TCMWorkspaceFileChange change);
+  // An upload of the workspace object (its new name, say) met a newer version on the service, or
+  // found it gone there.
+  void CloudSaveFileConflict(TDeverirHandle object);
   // The relations of object were computed.
   void RelationFetched(TDeverirHandle relation, TDeverirHandle object);
   // The data source's designer is to apply the query its editor holds.

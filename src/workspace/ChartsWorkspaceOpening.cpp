@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceOpening.h"
 
+#include "cloud/CloudProjectRights.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormWorkerMarks.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -246,8 +248,8 @@ void TChartsWorkspaceOpening::Reopen(TDeverirHandle objectHandle)
   PrepareShow(objectHandle, QString(), 0, 0, false, false);
 }
 
-// The workspace is read again from its file; this build keeps no workspace on a server, so the
-// reload opens the external file anew in this window.
+// The workspace is read again where it is kept: an external file (or the sample) opens anew in
+// this window; a workspace object of a cloud project takes the service's version first.
 void TChartsWorkspaceOpening::Reload()
 {
   if (IsCriticalThreadOpen(FWindow))
@@ -259,11 +261,41 @@ void TChartsWorkspaceOpening::Reload()
   emit ReloadConfirmed();
   const QString path = ExternalFilePath();
   const bool sample = IsSampleWorkspace();
-  if (path.isEmpty() && !sample)
+  if (path.isEmpty() && !sample) {
+    if (const TDeverirHandle workspace = FWindow->GetContextObjectHandle())
+      ReloadFromService(workspace);
     return;
+  }
   ReleaseWorkspace();
   FReopeningWorkspace = true;
   PrepareShow(0, sample ? QString() : path, 0, 0, sample, false);
+}
+
+// The window stays locked while the service's version is read; the workspace stays as it was when
+// that fails, and the user is told why.
+void TChartsWorkspaceOpening::ReloadFromService(TDeverirHandle workspace)
+{
+  const uint32_t formID = FWindow->FormID();
+  FHost.SetCaptionStatus(PreparingStatusCap());
+  auto bookmark = std::make_shared<TEnableDisableBookmark>();
+  FWindow->DisableUI(*bookmark);
+  BeginCriticalThreadOpen(FWindow);
+  DeverirThreadCenter->StartThread([this, formID, workspace, bookmark] {
+    const bool reloaded = CCDeverir->deverirSyncConflictReload(workspace, nullptr);
+    const QString reason = reloaded ? QString() : TakeLastCloudError();
+    DeverirThreadCenter->Synchronize([this, formID, workspace, bookmark, reloaded, reason] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EndCriticalThreadOpen(FWindow);
+      FHost.SetCaptionStatus(QString());
+      FWindow->EnableUI(*bookmark);
+      if (reloaded)
+        Reopen(workspace);
+      else
+        WShowMessage(Translate(u"The BI workspace could not be reloaded from the server: %1"_s).arg(reason),
+                     StockIconWarning);
+    });
+  });
 }
 
 QString TChartsWorkspaceOpening::ExternalFilePath() const

@@ -75,8 +75,8 @@ public:
                    TDeverirHandle hJumpFollowUpInfo, bool isOpenSample, bool closeFormIfFetchError);
   // Resets the window and prepares it again on the workspace object (after a cloud conflict).
   void Reopen(TDeverirHandle objectHandle);
-  // Reads the workspace's file (or the sample) again in this window, once the user agreed to lose
-  // what is not saved.
+  // Reads the workspace again in this window, once the user agreed to lose what is not saved: its
+  // file (or the sample), or the cloud service's version of its workspace object.
   void Reload();
   // A recent workspace file opens as any workspace file does; one that is gone is named in a box.
   void OpenRecent(const QString& path);
@@ -136,6 +136,8 @@ private:
   void ConfirmDiscardAndClose();
   void CloseWhenWorkEnds(bool closeAll);
   void ClearWorkspace();
+  // The cloud service's version of the workspace object, read on a worker, then shown anew.
+  void ReloadFromService(TDeverirHandle workspace);
   // Records the open tabs, clears the workspace and lets its form service go.
   void ReleaseWorkspace();
   void OpenLocalWorkspace();

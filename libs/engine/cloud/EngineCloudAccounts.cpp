@@ -1209,8 +1209,10 @@ bool MoveCloudObjectsToGroup(const QString& cloudInstanceUuid, const QString& pr
     .Ok;
 }
 
+static TCloudObject CloudObjectFromJson(const QJsonObject& json);
+
 std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
-                                                  const QString& objectUuid)
+                                                  const QString& objectUuid, TCloudObject* version)
 {
   TAccount* account = SignedInAccount(cloudInstanceUuid);
   if (!account)
@@ -1219,6 +1221,8 @@ std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUu
     *account, Get(ProjectPath(projectUuid, u"/objects/"_s + QString::fromUtf8(QUrl::toPercentEncoding(objectUuid)))));
   if (!answer.Ok)
     return std::nullopt;
+  if (version)
+    *version = CloudObjectFromJson(answer.Json.value(u"object").toObject());
   return QByteArray::fromBase64(answer.Json.value(u"content").toString().toLatin1());
 }
 

@@ -233,8 +233,9 @@ bool CloudRightsCanModifyMembers(int32_t rights);
 // The project's objects; its groups too when asked.
 std::optional<QList<TCloudObject>> FetchCloudObjects(const QString& cloudInstanceUuid, const QString& projectUuid,
                                                      QList<TCloudGroup>* groups = nullptr);
+// The object's content; its record too when version is given.
 std::optional<QByteArray> FetchCloudObjectContent(const QString& cloudInstanceUuid, const QString& projectUuid,
-                                                  const QString& objectUuid);
+                                                  const QString& objectUuid, TCloudObject* version = nullptr);
 // A change without content renames its object and keeps the content the service holds.
 std::optional<QList<TCloudUploadResult>> UploadCloudChanges(const QString& cloudInstanceUuid,
                                                             const QString& projectUuid,

@@ -2,6 +2,7 @@
 
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudPending.h"
+#include "cloud/EngineCloudSync.h"
 #include "store/EngineNotifications.h"
 
 #include "ccrecords.h"
@@ -81,6 +82,13 @@ void PostChange(TDeverirHandle context, TDeverirHandle hCloud, const TCloudActiv
   NotificationPostToContext(context, "DeverirCloudActivityLogChanged", hCloud, &info);
 }
 
+// A workspace changed on the service: the windows that show an older version of it offer to reload.
+void TellChangedObject(TDeverirHandle context, const QString& cloudInstanceUuid, const TCloudActivityChange& change)
+{
+  if (change.ObjectKind == u"chartsWorkspace"_s && !change.ObjectUuid.isEmpty())
+    TellOpenCloudWorkspacesOfChange(context, cloudInstanceUuid, change.ProjectUuid, change.ObjectUuid);
+}
+
 std::atomic<int32_t> PollMilliseconds = 15000;
 
 // One account's watch: polls while the session it began under lasts and nobody stopped it.
@@ -125,8 +133,10 @@ private:
       if (!changes)
         continue;
       if (sequence >= 0)
-        for (const TCloudActivityChange& change : changes->Changes)
+        for (const TCloudActivityChange& change : changes->Changes) {
           PostChange(FContext, FCloud, change);
+          TellChangedObject(FContext, FUuid, change);
+        }
       sequence = changes->Sequence;
       UploadPendingOnPoll();
     } while (Wait());

@@ -3,6 +3,7 @@
 #include "cloud/EngineCloudErrors.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudShares.h"
+#include "cloud/EngineCloudSync.h"
 #include "model/EngineChartsWorkspace.h"
 #include "services/EngineConnForms.h"
 #include "sql/EngineConnectionStore.h"
@@ -749,9 +750,12 @@ bool UploadPendingCloudChanges(TDeverirHandle context, TDeverirHandle hCloud, bo
       const TDeverirHandle object = LocalCloudObject(hCloud, project, changes[i].Kind, changes[i].ObjectUuid);
       if (!object)
         continue;
-      if (result.Ok)
+      if (result.Ok) {
         MarkSyncStatus(object, SyncStatusReady, result.Revision, true);
-      else if (result.Conflict || result.Gone) {
+        // A new name alone leaves what an open window of the workspace shows as the service has it.
+        if (IsChartsWorkspaceObject(object) && changes[i].Content.isEmpty())
+          AdvanceOpenCloudWorkspaces(context, object, changes[i].BaseRevision, result.Revision);
+      } else if (result.Conflict || result.Gone) {
         MarkSyncStatus(object, SyncStatusConflict, std::nullopt, !result.Gone);
         NotificationPostToContext(context, "DeverirCloudSaveFileConflict", object, SyncObjectInfo(object));
       }
@@ -907,12 +911,17 @@ bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
     RefuseSyncStep(u"The object is still on the cloud service."_s);
     return false;
   }
-  if (kept->Change.Content.isEmpty()) {
+  TCloudChange change = kept->Change;
+  // A renamed workspace kept no content of its own: it goes up as the cache holds the revision it
+  // was renamed from.
+  if (change.Content.isEmpty() && IsChartsWorkspaceObject(object))
+    change.Content = CachedCloudWorkspaceContent(place.Uuid, place.ProjectUuid, place.ObjectUuid, change.BaseRevision)
+                       .value_or(QByteArray());
+  if (change.Content.isEmpty()) {
     RefuseSyncStep(u"\"%1\" is no longer on the cloud service, and its content is not kept here to upload again."_s.arg(
       kept->Change.Name));
     return false;
   }
-  TCloudChange change = kept->Change;
   change.ObjectUuid.clear();
   change.BaseRevision = 0;
   const std::optional<QList<TCloudUploadResult>> results = UploadCloudChanges(place.Uuid, place.ProjectUuid, {change});
@@ -925,8 +934,32 @@ bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object)
   }
   TObjectWriter(object).Set(SyncPropsOf(object)->ObjectUuid, result.ObjectUuid);
   MarkSyncStatus(object, SyncStatusReady, result.Revision, true);
+  // What went up is what an open window of the workspace shows.
+  if (IsChartsWorkspaceObject(object))
+    AdvanceOpenCloudWorkspaces(context, object, kept->Change.BaseRevision, result.Revision);
   DropKeptConflict(place);
   PublishCloudSyncState(context, place.Cloud);
+  return true;
+}
+
+bool ReloadCloudObject(TDeverirHandle context, TDeverirHandle object)
+{
+  const TSyncPlace place = SyncPlaceOf(object);
+  if (place.Uuid.isEmpty() || place.ProjectUuid.isEmpty() || place.ObjectUuid.isEmpty()) {
+    RefuseSyncStep(u"The object belongs to no cloud project."_s);
+    return false;
+  }
+  if (ReadPlain<int32_t>(object, SyncPropsOf(object)->SyncStatus).value_or(SyncStatusReady) != SyncStatusReady) {
+    RefuseSyncStep(u"A change made here waits for upload or is in conflict with the service's version: upload or "
+                   u"resolve it first."_s);
+    return false;
+  }
+  TCloudObject version;
+  if (!FetchCloudObjectContent(place.Uuid, place.ProjectUuid, place.ObjectUuid, &version))
+    return false;
+  if (!TakeServerVersion(place, object, version))
+    return false;
+  PostObjectListChanged(context, object);
   return true;
 }
 

@@ -142,6 +142,11 @@ bool ResolveCloudConflict(TDeverirHandle context, TDeverirHandle object, TCloudK
                           TDeverirHandle* newObject);
 // Uploads an object the service no longer has as a new object of its project.
 bool ReuploadCloudObject(TDeverirHandle context, TDeverirHandle object);
+// The object takes the service's version as it is now (a charts workspace its name and revision,
+// its content read at that revision when it is opened next). Refused, with the reason as the
+// thread's last cloud error, for an object of no cloud project, one gone from the service, and
+// one whose own change waits for upload or is in conflict: that change is the user's to resolve.
+bool ReloadCloudObject(TDeverirHandle context, TDeverirHandle object);
 // Uploads each object as its state was when the call began: a pending one with the rest of its
 // account's pending changes (false when it is still not taken), one gone from the service again,
 // one in conflict keeping the local version; one with nothing to upload is left as it is. An

@@ -7,6 +7,7 @@
 #include "cloud/EngineCloudPending.h"
 #include "model/EngineChartsWorkspace.h"
 #include "services/EngineChartsFormService.h"
+#include "services/EngineFormServices.h"
 #include "sql/EngineConnectionStore.h"
 #include "sql/EngineServers.h"
 #include "store/EngineNotifications.h"
@@ -21,7 +22,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -319,6 +323,56 @@ bool WriteCachedWorkspace(const QString& uuid, const QString& file, const QByteA
       QFile::remove(old.absoluteFilePath());
   return true;
 }
+
+// The open workspace forms of the context that read a cloud workspace, with the revision each read.
+std::vector<std::pair<std::shared_ptr<TChartsWorkspaceService>, int32_t>> OpenCloudForms(TDeverirHandle context)
+{
+  std::vector<std::pair<std::shared_ptr<TChartsWorkspaceService>, int32_t>> forms;
+  for (std::shared_ptr<TFormService>& service : FormServicesOf(context)) {
+    auto charts = std::dynamic_pointer_cast<TChartsWorkspaceService>(std::move(service));
+    if (const std::optional<int32_t> read = charts ? charts->CloudRevisionRead() : std::nullopt)
+      forms.emplace_back(std::move(charts), *read);
+  }
+  return forms;
+}
+
+} // namespace
+
+void TellOpenCloudWorkspacesOfChange(TDeverirHandle context, const QString& cloudInstanceUuid,
+                                     const QString& projectUuid, const QString& objectUuid)
+{
+  for (const auto& [form, read] : OpenCloudForms(context)) {
+    const TDeverirHandle workspace = form->ContextObject();
+    const TDeverirHandle project = ParentOf(workspace);
+    if (ReadText(workspace, WorkspaceProp::CloudObjectUUID) != objectUuid || ProjectUuidOf(project) != projectUuid ||
+        CloudInstanceUuidOf(ParentOf(project)) != cloudInstanceUuid)
+      continue;
+    const std::optional<QList<TCloudServerVersion>> versions =
+      FetchCloudServerVersions(cloudInstanceUuid, projectUuid, {{objectUuid, read}});
+    if (versions && !versions->isEmpty() && versions->first().Revision > read)
+      form->TellWorkspaceChanged(WorkspaceFileChanged);
+  }
+}
+
+void AdvanceOpenCloudWorkspaces(TDeverirHandle context, TDeverirHandle workspace, int32_t from, int32_t to)
+{
+  for (const auto& [form, read] : OpenCloudForms(context))
+    if (form->ContextObject() == workspace)
+      form->AdvanceCloudRevisionRead(from, to);
+}
+
+std::optional<QByteArray> CachedCloudWorkspaceContent(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                      const QString& objectUuid, int32_t revision)
+{
+  if (CloudCacheFolder(cloudInstanceUuid).isEmpty() || !IsSafeUuid(projectUuid) || !IsSafeUuid(objectUuid))
+    return std::nullopt;
+  QFile file(CloudCacheFolder(cloudInstanceUuid) + u'/' + CachedWorkspaceFile(projectUuid, objectUuid, revision));
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  return file.readAll();
+}
+
+namespace {
 
 // The cloud finds a workspace object's file for the charts form service.
 const bool WorkspaceFilesFound = (SetCloudWorkspaceFileFinder(&CloudWorkspaceFile), true);

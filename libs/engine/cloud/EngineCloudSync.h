@@ -18,6 +18,7 @@
 
 #include "cc_engine.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -39,5 +40,17 @@ void DropCloudProjects(TDeverirHandle context, TDeverirHandle hCloud);
 // The file of a cloud charts workspace object in the cache, downloaded when the cache holds no
 // copy of the object's revision; nothing, with the reason in error, when it cannot be had.
 std::optional<QString> CloudWorkspaceFile(TDeverirHandle workspace, QString& error);
+// The service told of a change of a charts workspace object (the account's activity watch): each
+// open workspace form that read that object at an older revision than the service's now is told
+// that its workspace changed there. A request per such form; none when no form shows the object.
+void TellOpenCloudWorkspacesOfChange(TDeverirHandle context, const QString& cloudInstanceUuid,
+                                     const QString& projectUuid, const QString& objectUuid);
+// An upload of the program's own moved the workspace object from one revision to the next and
+// left its content as it was (a new name): the open forms that read the old revision hold the new.
+void AdvanceOpenCloudWorkspaces(TDeverirHandle context, TDeverirHandle workspace, int32_t from, int32_t to);
+// The content of a revision of a cloud charts workspace as the cache holds it; nothing when the
+// cache holds no copy of that revision.
+std::optional<QByteArray> CachedCloudWorkspaceContent(const QString& cloudInstanceUuid, const QString& projectUuid,
+                                                      const QString& objectUuid, int32_t revision);
 
 } // namespace Engine

@@ -886,6 +886,12 @@ uint8_t DeverirSyncConflictReUpload(TDeverirHandle context, TDeverirHandle hObje
   return ReuploadCloudObject(context, hObject) ? 1 : 0;
 }
 
+uint8_t DeverirSyncConflictReload(TDeverirHandle context, TDeverirHandle hObject, void*)
+{
+  const TExpiryWatch watch(context, InstanceOfObject(hObject));
+  return ReloadCloudObject(context, hObject) ? 1 : 0;
+}
+
 uint8_t DeverirSyncConflictKeepServerMultiple(TDeverirHandle context, TDeverirHandle objectList, void*)
 {
   return ResolveEach(context, objectList, [&](TDeverirHandle object) {

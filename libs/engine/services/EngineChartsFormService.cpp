@@ -347,6 +347,25 @@ void TChartsWorkspaceService::WatchFile(const QString& path)
   }
 }
 
+void TChartsWorkspaceService::TellWorkspaceChanged(TWorkspaceFileChange change)
+{
+  NotificationPostToContext(Context(), "DeverirCloudFileUpdated", FormRef(),
+                            reinterpret_cast<void*>(static_cast<quintptr>(change)));
+}
+
+std::optional<int32_t> TChartsWorkspaceService::CloudRevisionRead()
+{
+  const std::lock_guard lock(FChartsLock);
+  return FCloudRevisionRead;
+}
+
+void TChartsWorkspaceService::AdvanceCloudRevisionRead(int32_t from, int32_t to)
+{
+  const std::lock_guard lock(FChartsLock);
+  if (FCloudRevisionRead == from)
+    FCloudRevisionRead = to;
+}
+
 void TChartsWorkspaceService::JoinWorkers()
 {
   FWorkers.waitForDone();
@@ -541,9 +560,16 @@ bool TChartsWorkspaceService::FetchCloudWorkspace(TDeverirHandle workspace)
 {
   QString error = u"This build has no cloud client to read the workspace from."_s;
   const TCloudWorkspaceFileFinder finder = CloudWorkspaceFileFinder;
+  // The revision the finder reads: a newer one on the service is told to the program later.
+  const int32_t revision = ReadPlain<int32_t>(workspace, WorkspaceProp::CloudRevision).value_or(0);
   const std::optional<QString> path = finder ? finder(workspace, error) : std::nullopt;
+  if (path && Build(*path, false, true)) {
+    const std::lock_guard lock(FChartsLock);
+    FCloudRevisionRead = revision;
+    return true;
+  }
   if (path)
-    return Build(*path, false, true);
+    return false;
   {
     const std::lock_guard lock(FChartsLock);
     FError = error;

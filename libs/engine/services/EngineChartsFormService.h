@@ -176,6 +176,15 @@ public:
   TDeverirHandle Charts() const { return FCharts; }
   TDeverirHandle NotificationContext() override { return Context(); }
   QString LastError();
+  // The revision of the cloud workspace object that the service read last; nothing while it shows
+  // no cloud workspace.
+  std::optional<int32_t> CloudRevisionRead();
+  // An upload of the program's own moved the cloud workspace from revision from to to without
+  // changing its content (a new name): a service that read from holds to.
+  void AdvanceCloudRevisionRead(int32_t from, int32_t to);
+  // Tells the program that the workspace the service shows changed where it is kept
+  // ("DeverirCloudFileUpdated" on the form object).
+  void TellWorkspaceChanged(TWorkspaceFileChange change);
 
   // Objects of one kind (a list of the charts object, ChartsProp) in list order.
   TObjectList Objects(int32_t list) override;
@@ -1290,6 +1299,8 @@ private:
   std::mutex FFileWatchLock;
   std::unique_ptr<TWorkspaceFileWatch> FFileWatch;
   void WatchFile(const QString& path);
+  // Guarded by FChartsLock.
+  std::optional<int32_t> FCloudRevisionRead;
 };
 
 // The charts-workspace service of the handle; nil when the handle names no service or one of

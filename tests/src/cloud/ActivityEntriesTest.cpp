@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -225,6 +226,61 @@ TEST_F(ActivityLog, BadEntriesAreLeftOutAndTheRestOfThePageShows)
                                         {Page({Named(u"x"_s)}), QList<STCloudActivityTemplate>()}}) {
     List()->LoadJson(json, templates, TActivityTime::atCurrent);
     EXPECT_EQ(Sentences(), sentences);
+  }
+}
+
+// Each link of an entry, clicked as the user clicks it: an object's link raises the host's event of
+// its kind with what names the object; the user's link and the kinds no window of this program
+// opens (snippets, table profiles, unknown ones) raise nothing.
+TEST_F(ActivityLog, ALinksClickRaisesTheEventOfItsKind)
+{
+  QStringList raised;
+  const auto note = [&raised](const QString& what) { raised.append(what); };
+  FLog.OpenChartsWorkspace = [&](const QString&, const QString&, const QString& w) { note(u"workspace "_s + w); };
+  FLog.JumpToServer = [&](const QString&, const QString&, const QString& c) { note(u"connection "_s + c); };
+  FLog.OpenModel = [&](const QString&, const QString&, const QString& m) { note(u"model "_s + m); };
+  FLog.OpenPipeline = [&](const QString&, const QString&, const QString& c, const QString& sn, const QString& p) {
+    note(u"pipeline %1 %2 %3"_s.arg(c, sn, p));
+  };
+  FLog.OpenQuery = [&](const QString&, const QString&, const QString& c, const QString& dn, const QString& sn,
+                       const QString& q) { note(u"query %1 %2 %3 %4"_s.arg(c, dn, sn, q)); };
+  const QJsonObject names{{u"wi"_s, u"W1"_s}, {u"ci"_s, u"C1"_s}, {u"mi"_s, u"M1"_s}, {u"pi"_s, u"P1"_s},
+                          {u"qi"_s, u"Q1"_s}, {u"cn"_s, u"Sales"_s}, {u"dn"_s, u"db"_s}, {u"sn"_s, u"public"_s}};
+  const struct {
+    int ActionType;
+    QString Raised;
+  } cases[] = {{1, u"workspace W1"_s},
+               {2, u"connection C1"_s},
+               {3, u"connection C1"_s},
+               {4, u"model M1"_s},
+               {5, u"pipeline C1 public P1"_s},
+               {6, u"query C1 db public Q1"_s},
+               {7, QString()},
+               {8, QString()},
+               {42, QString()}};
+  const QList<STCloudActivityTemplate> templates{{u"t"_s, u"[u] changed [w]"_s}};
+  const QJsonObject user{{u"t"_s, u"ui"_s},           {u"tn"_s, u"u"_s},         {u"v"_s, u"user-uuid"_s},
+                         {u"user_id"_s, u"user@example.com"_s}, {u"first_name"_s, u"Test"_s}, {u"last_name"_s, u"User"_s}};
+  const QRegularExpression href(u"href=\"(\\d+)\""_s);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ActionType);
+    raised.clear();
+    QJsonObject action = names;
+    action.insert(u"action_type"_s, c.ActionType);
+    List()->Clear();
+    List()->LoadJson(Page({QJsonObject{{u"ti"_s, u"t"_s},
+                                       {u"ts"_s, 1000},
+                                       {u"tg"_s, QJsonArray{user, EntryObjectTag(u"w"_s, u"Orders"_s, action)}}}}),
+                     templates, TActivityTime::atCurrent);
+    ASSERT_TRUE(List()->ShownEntry(0));
+    QLabel* sentence = List()->ShownEntry(0)->Sentence();
+    QStringList links;
+    for (const QRegularExpressionMatch& match : href.globalMatch(sentence->text()))
+      links.append(match.captured(1));
+    ASSERT_EQ(links.size(), 2) << sentence->text().toStdString();
+    for (const QString& link : links)
+      emit sentence->linkActivated(link);
+    EXPECT_EQ(raised, c.Raised.isEmpty() ? QStringList() : QStringList{c.Raised});
   }
 }
 

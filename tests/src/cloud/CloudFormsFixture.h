@@ -24,9 +24,9 @@
 #include "cloud/EngineCloudClient.h"
 #include "cloud/EngineCloudObjects.h"
 #include "cloud/EngineCloudPending.h"
-#include "store/EngineDataFiles.h"
 
 #include "src/platform/TemporaryRegistry.h"
+#include "support/CloudSyncStates.h"
 #include "support/CloudTestService.h"
 #include "support/FacadeContext.h"
 #include "support/GtestWaits.h"
@@ -34,11 +34,11 @@
 #include "support/UserInput.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,16 +75,17 @@ protected:
     FThreads.WaitThreadsTerminate();
     // Signed out, the private clouds and the accounts' kept uploads removed, so that the next test
     // starts as a new user.
+    QStringList accounts;
     for (const TDeverirHandle cloud : Engine::ListedCloudObjects()) {
       const QString uuid = Engine::CloudInstanceUuidOf(cloud);
       if (CCDeverir->deverirSyncIsSignedIn(uuid))
         Engine::CloudSignOut(uuid);
-      // What the account uploaded (its last result) would be the next case's.
-      QFile::remove(Engine::EngineDataFolder() + QStringLiteral("/cloud-sync/") + uuid + QStringLiteral(".json"));
+      accounts.append(uuid);
       if (uuid != QStringLiteral("public"))
         CCDeverir->deverirSyncRemovePrivateCloud(cloud);
     }
-    Engine::ReloadCloudSyncStates();
+    // What the accounts uploaded (their last results) would be the next case's.
+    ForgetCloudSyncStates(accounts);
     Engine::SetCloudStallSeconds(60);
     FThreads.WaitThreadsTerminate();
     FMainForm.reset();

@@ -5,10 +5,16 @@
 
 #include "cloud/CloudMessageForm.h"
 #include "cloud/EngineCloudAccounts.h"
+#include "core/DeverirTheme.h"
+#include "icons/ImageCollections.h"
+#include "model/CMCloudObjectTypeRows.h"
 
+#include "support/ImageCollectionsInUse.h"
 #include "support/Waiting.h"
 
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -89,4 +95,40 @@ TEST_F(CloudMessageForm, ConflictDetailsAreFetchedWhileTheWindowRefusesToClose)
   }
 }
 
+// The window shows the picture of its account's kind, a private cloud's or the public cloud's, in
+// the theme that runs; the two differ.
+TEST_F(CloudMessageForm, TheWindowShowsThePictureOfItsAccountsKind)
+{
+  const TImageCollectionsInUse images;
+  // The program knows its cloud wrappers' kinds from the start.
+  RegisterCloudObjectTypeRows();
+  const auto unregister = qScopeGuard([] { UnregisterCloudObjectTypeRows(); });
+  CCDeverir->deverirSyncSetPublicCloudAddress(FService.Address());
+  const TDeverirHandle publicCloud = CCDeverir->deverirSyncDefineCloudInstance(u"public"_s, FService.Address(), true);
+  const struct {
+    const char* Name;
+    TDeverirHandle Cloud;
+    int Picture;
+  } cases[] = {{"private cloud", FCloud, 352}, {"public cloud", publicCloud, 336}};
+  QList<QImage> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCloudMessageForm form;
+    form.PrepareShowPendingResult(c.Cloud, u"Team Cloud"_s);
+    const QImage icon = form.windowIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, ImageCollection16x16->Icon(c.Picture, IsDarkTheme()).pixmap(16, 16).toImage());
+    int inked = 0;
+    const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+      for (int x = 0; x < argb.width(); ++x)
+        inked += qAlpha(argb.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the picture is drawn";
+    shown.append(icon);
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  CCDeverir->deverirSyncSetPublicCloudAddress(QString());
+}
+
 } // namespace
+

@@ -39,12 +39,14 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -493,6 +495,71 @@ TEST_F(CloudPendingUploads, TheCloudsDetailsOfferItsUploadAndConflictsAsTheyStan
   }
   log.SetMultipleObject({cloud, cloud});
   EXPECT_EQ(frame->height(), 0);
+}
+
+// A load of the details takes the controls of the one before again: the same object reloaded
+// makes and frees none; an object with fewer rows frees what is left over but the reveal labels,
+// kept hidden for a later load that takes them again; clearing the details leaves nothing behind.
+TEST_F(CloudPendingUploads, TheDetailsTakeTheirControlsAgainAtEachLoad)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(FCloud, true));
+  TCMBase* server = ObtainCMBase(FServer, true);
+  ASSERT_TRUE(cloud && server);
+  for (TCMBase* object : {static_cast<TCMBase*>(cloud), server}) {
+    const TCMReadAccess access(*object);
+    object->fetchProperties();
+  }
+  TBaseForm host;
+  TDeverirSyncActivityLog log(&host);
+  log.SetParentFormID(host.FormID());
+  log.RevealObject = [](TDeverirHandle) { return true; };
+  log.PrepareShow();
+  host.resize(360, 640);
+  log.resize(360, 640);
+  host.show();
+  TDeverirSyncActivityLogObjectFrame* frame = log.ObjectFrame();
+  // The rows' controls, as the details' content panel holds them.
+  auto* content = frame->findChild<QWidget*>(u"plContent"_s);
+  ASSERT_TRUE(content);
+  const auto controls = [content] {
+    QList<QPointer<QWidget>> made;
+    for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      made.append(control);
+    return made;
+  };
+  const auto freedOnes = [](const QList<QPointer<QWidget>>& made) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return std::ranges::count_if(made, [](const QPointer<QWidget>& control) { return control.isNull(); });
+  };
+
+  frame->LoadObject(server);
+  const QStringList captions = frame->Captions();
+  const QList<QLabel*> reveals = frame->RevealLabels();
+  ASSERT_FALSE(reveals.isEmpty()) << "a connection names where it lives";
+  const QList<QPointer<QWidget>> first = controls();
+  frame->LoadObject(server);
+  EXPECT_EQ(freedOnes(first), 0);
+  EXPECT_EQ(controls(), first) << "the same controls, none made";
+  EXPECT_EQ(frame->Captions(), captions);
+
+  frame->LoadObject(cloud);
+  EXPECT_TRUE(frame->RevealLabels().isEmpty());
+  for (QLabel* reveal : reveals) {
+    ASSERT_TRUE(QPointer<QLabel>(reveal)) << "a reveal label is kept";
+    EXPECT_TRUE(reveal->isHidden());
+  }
+  const QList<QPointer<QWidget>> cloudRows = controls();
+  frame->LoadObject(server);
+  EXPECT_GT(freedOnes(cloudRows), 0) << "the connection has fewer rows than the cloud: the rest go";
+  EXPECT_EQ(frame->RevealLabels(), reveals);
+  EXPECT_EQ(frame->Captions(), captions);
+  for (QLabel* reveal : reveals)
+    EXPECT_TRUE(reveal->isVisibleTo(frame));
+
+  const QList<QPointer<QWidget>> last = controls();
+  frame->Clear();
+  EXPECT_EQ(freedOnes(last), last.size()) << "cleared, hidden reveal labels too";
+  EXPECT_TRUE(controls().isEmpty());
 }
 
 // The log's title names what it shows: with the host's events a click reveals it and "Share"

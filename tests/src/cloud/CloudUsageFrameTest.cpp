@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
 #include <QMenu>
 #include <QImage>
 #include <QJsonDocument>

@@ -7,6 +7,7 @@
 #include "CloudStartPageFixture.h"
 
 #include "ObjectTypes.h"
+#include "ccrecords.h"
 
 #include "cloud/CloudManagerForm.h"
 #include "cloud/CloudMembersForm.h"
@@ -16,6 +17,7 @@
 #include "cloud/DeverirSyncActivityLogActivityFrame.h"
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 #include "model/CMCloudObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
 #include "model/CMProject.h"
 #include "model/CMServer.h"
 #include "core/MessageBoxes.h"
@@ -685,4 +687,106 @@ TEST_F(CloudActivityLog, APageForAProjectNoLongerShownIsDroppedAndAFailedPageOff
   EXPECT_FALSE(list->IsLoadingMore());
 }
 
+// A change the core library tells refreshes the logs it concerns and no other: the project log by
+// the project's UUID, the workspace's log by its object UUID or, when the change names no object,
+// by the kind flags of its project's objects; a change of another cloud account concerns none.
+TEST_F(CloudActivityLog, AToldChangeRefreshesOnlyTheLogsItConcerns)
+{
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* project = ShowProjectLog(page);
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(WaitUntil([&] { return project->ProjectActivityFrame()->EntryCount() == 50; }));
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  TDeverirSyncActivityLog* general = page->GeneralActivityLog();
+  ASSERT_TRUE(WaitUntil([&] { return general->ObjectActivityFrame()->EntryCount() == 50; }));
+  ASSERT_TRUE(project->IsShowingProjectLog(FProject));
+  const TDeverirHandle cloud = Engine::CloudObjectOf(u"public"_s);
+  const QString objectLog = u"/objects/%1/activities"_s.arg(FWorkspace);
+  const QString projectLog = u"/projects/%1/activities"_s.arg(FProject);
+  const auto settle = [&] {
+    QCoreApplication::sendPostedEvents();
+    FThreads->WaitThreadsTerminate();
+    QCoreApplication::sendPostedEvents();
+  };
+
+  enum TFlag { fNone, fWorkspace, fConnection };
+  const struct {
+    const char* Name;
+    QString Project;
+    QString Object;
+    TFlag Flag;
+    bool OtherCloud;
+    bool ProjectLogFetches;
+    bool ObjectLogFetches;
+  } cases[] = {
+    {"the workspace by its UUID", FProject, FWorkspace, fWorkspace, false, true, true},
+    {"another object of the project", FProject, u"another-object"_s, fWorkspace, false, true, false},
+    {"the workspace's UUID in another project", FOther, FWorkspace, fWorkspace, false, false, false},
+    {"the project's workspaces", FProject, QString(), fWorkspace, false, true, true},
+    {"the project's connections", FProject, QString(), fConnection, false, true, false},
+    {"the project with no kind", FProject, QString(), fNone, false, true, false},
+    {"another project's workspaces", FOther, QString(), fWorkspace, false, false, false},
+    {"another cloud account", FProject, FWorkspace, fWorkspace, true, false, false},
+  };
+  const TDeverirHandle otherCloud =
+    CCDeverir->deverirSyncDefineCloudInstance(u"other-instance"_s, FService.Address(), true);
+  ASSERT_NE(otherCloud, 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    settle();
+    FService.ClearRequests();
+    const QByteArray projectUuid = c.Project.toUtf8();
+    const QByteArray objectUuid = c.Object.toUtf8();
+    STCloudActivityLogChangedInfo info{};
+    info.projectUUID = projectUuid.constData();
+    info.objectUUID = objectUuid.constData();
+    info.affectedChartsWorkspace = c.Flag == fWorkspace;
+    info.affectedServer = c.Flag == fConnection;
+    CONotificationCenter->postNotification(u"DeverirCloudActivityLogChanged"_s, c.OtherCloud ? otherCloud : cloud,
+                                           &info);
+    settle();
+    EXPECT_EQ(Requests(u"/activities"_s, projectLog) > 0, c.ProjectLogFetches);
+    EXPECT_EQ(Requests(objectLog) > 0, c.ObjectLogFetches);
+  }
+  CCDeverir->deverirSyncRemovePrivateCloud(otherCloud);
+}
+
+// An object's log that asked for newer entries and moved on to another object before the answer
+// came drops the late answer.
+TEST_F(CloudActivityLog, ALateAnswerForAnObjectNoLongerShownIsDropped)
+{
+  FService.AddActivity(FProject, Edited(FNow, u"editor@example.com"_s, FWorkspace));
+  const QString archive =
+    FService.AddObject(FProject, {QString(), u"chartsWorkspace"_s, u"Archive"_s, 1, CloudSample()});
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* project = ShowProjectLog(page);
+  ASSERT_TRUE(project);
+  ClickRow(page, RowNamed(page, u"Sales Team"_s), true);
+  ASSERT_TRUE(WaitUntil([&] { return RowNamed(page, u"Regional Sales"_s) >= 0 && RowNamed(page, u"Archive"_s) >= 0; }));
+  ClickRow(page, RowNamed(page, u"Regional Sales"_s));
+  ClickMiddle(page->findChild<QToolButton*>(u"imInformationGeneral"_s));
+  TDeverirSyncActivityLog* general = page->GeneralActivityLog();
+  TDeverirSyncActivityLogActivityFrame* list = general->ObjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50; }));
+
+  // Newer entries are asked for; the answer waits while the user picks the other workspace.
+  const QString objectLog = u"/projects/%1/objects/%2/activities"_s.arg(FProject, FWorkspace);
+  FService.HoldCall(u"GET"_s, objectLog);
+  FService.ClearRequests();
+  FService.AddActivity(FProject, Edited(FNow + 1, u"editor@example.com"_s, FWorkspace), {u"chartsWorkspace"_s});
+  ASSERT_TRUE(WaitUntil([&] { return FService.HeldRequests() == 1; }));
+  ClickRow(page, RowNamed(page, u"Archive"_s));
+  ASSERT_TRUE(WaitUntil([&] { return Requests(u"/objects/%1/activities"_s.arg(archive)) > 0; }));
+  FService.ReleaseHeld();
+  FThreads->WaitThreadsTerminate();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(list->EntryCount(), 0) << Sentences(list).join(u'|').toStdString();
+}
+
 } // namespace
+

@@ -19,6 +19,7 @@
 #include "cloud/EngineCloudPending.h"
 #include "store/EngineDataFiles.h"
 
+#include "support/CloudSyncStates.h"
 #include "support/CloudTestService.h"
 #include "support/ModalDialogs.h"
 #include "support/UserInput.h"
@@ -63,8 +64,7 @@ protected:
     // The cached templates and pages would stand in for the next case's own service.
     Engine::ClearCloudCache(QStringLiteral("public"));
     // What the account left waiting to upload would be the next case's, in any suite after this one.
-    QFile::remove(Engine::EngineDataFolder() + QStringLiteral("/cloud-sync/public.json"));
-    Engine::ReloadCloudSyncStates();
+    ForgetCloudSyncStates({QStringLiteral("public")});
     Engine::StopCloudActivityWatches();
     CCDeverir->deverirSyncSetPublicCloudAddress(QString());
     FMainForm.reset();
@@ -91,6 +91,29 @@ protected:
     }
     document.insert(QStringLiteral("connections"), connections);
     return QJsonDocument(document).toJson();
+  }
+  // The sample as another device saved it again: its dashboard under a new name.
+  static QByteArray CloudSampleWithDashboard(const QString& name)
+  {
+    QJsonObject document = QJsonDocument::fromJson(CloudSample()).object();
+    QJsonArray dashboards = document.value(QStringLiteral("dashboards")).toArray();
+    for (QJsonValueRef value : dashboards) {
+      QJsonObject dashboard = value.toObject();
+      dashboard.insert(QStringLiteral("name"), name);
+      value = dashboard;
+    }
+    document.insert(QStringLiteral("dashboards"), dashboards);
+    return QJsonDocument(document).toJson();
+  }
+  // The names the window's object list shows, sorted.
+  static QStringList ListedObjects(TChartsWorkspaceDesignForm* window)
+  {
+    QStringList names;
+    const QAbstractItemModel* model = window->ObjectListModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+      names.append(model->index(row, 0).data().toString());
+    names.sort();
+    return names;
   }
 
   // The cloud manager that opens next signs in to the public cloud as id, as the user does, and

@@ -14,6 +14,8 @@
 #include "cloud/CloudProjectForm.h"
 #include "cloud/CloudSignInFrame.h"
 #include "cloud/ResolveConflictDialogForm.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormWorkerMarks.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverirFetchObjects.h"
 #include "forms/AskDeleteDialogForm.h"
@@ -24,6 +26,7 @@
 #include "theme/CardGridView.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include "cloud/EngineCloudAccounts.h"
@@ -46,6 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -85,7 +89,7 @@ protected:
     FService.AddAccount({ColleagueId, Password});
     FSales = FService.AddProject(UserId, u"Sales Team"_s);
     FWorkspace =
-      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, QByteArray("{}")});
+      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudSample()});
     FShared = FService.AddProject(ColleagueId, u"Support"_s);
     FService.AddMember(FShared, {FService.Account(UserId).UserUuid, UserId, 2, true});
     FFetch.FCCHandle = CCDeverir->FCCHandle;
@@ -407,7 +411,8 @@ TEST_F(StartPageCloudMenu, AWorkspacesNewNameReachesTheServiceOrWaitsForUploadNo
       ASSERT_TRUE(FPage->RunPopupMenuItem(u"Upload Pending Workspace"_s));
     }
     EXPECT_TRUE(WaitUntil([&] { return ServiceWorkspace()->Name == to; })) << ServiceWorkspace()->Name.toStdString();
-    EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{}"));
+    // A rename sends no content: the service keeps its own.
+    EXPECT_TRUE(ServiceWorkspace()->Content == CloudSample());
     EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(to) == u"Open Workspace"_s; })) << FirstEntryOf(to).toStdString();
   }
 }
@@ -480,6 +485,136 @@ TEST_F(StartPageCloudMenu, AWorkspaceRenamedOverAChangeOnTheServiceIsResolvedInT
     EXPECT_EQ(ServiceWorkspace()->Content, QByteArray("{\"charts\": []}"));
     EXPECT_TRUE(WaitUntil([&] { return FirstEntryOf(kept) == u"Open Workspace"_s; }))
       << FirstEntryOf(kept).toStdString();
+  }
+}
+
+// A workspace open in its window whose new name (given by the start page of another window) meets a
+// newer version on the service, or finds it gone there: the conflict box shows over the window,
+// and the choice decides what the service keeps and what the window shows. Keeping the server's
+// version shows it again, keeping both shows the copy; a window busy with its own work shows it
+// once that work ended.
+TEST_F(StartPageCloudMenu, AConflictOfTheWorkspaceOpenInItsWindowIsResolvedInTheBoxOverIt)
+{
+  enum class TChoice { Mine, Server, Both, Upload };
+  const struct {
+    const char* Name;
+    TChoice Choice;
+    bool Gone = false;
+    bool WindowBusy = false;
+  } cases[] = {{"keep mine", TChoice::Mine},
+               {"keep the server's", TChoice::Server},
+               {"keep both", TChoice::Both},
+               {"gone, upload it again", TChoice::Upload, true},
+               {"keep the server's while the window works", TChoice::Server, false, true}};
+  const QString renamed = u"North Sales"_s;
+  const QString copyName = u"North Sales (mine)"_s;
+  const QString theirDashboard = u"Northern Overview"_s;
+  OpenSalesTeam();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Each case starts from the service's workspace open in the window.
+    for (const TCloudTestObject& object : FService.Project(FSales).Objects)
+      FService.RemoveObject(FSales, object.ObjectUuid);
+    FWorkspace =
+      FService.AddObject(FSales, {QString(), u"chartsWorkspace"_s, u"Regional Sales"_s, 1, CloudSample()});
+    if (!FWindow->IsStartPageShown())
+      FWindow->Opening()->CloseWorkspace();
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->IsStartPageShown(); }));
+    RefreshAndWait();
+    ASSERT_TRUE(Select(u"Regional Sales"_s)) << Rows().join(u',').toStdString();
+    ASSERT_TRUE(FPage->RunPopupMenuItem(u"Open Workspace"_s));
+    // The workspace opens in this window or, when the program sends it there, in a new one.
+    TChartsWorkspaceDesignForm* window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(widget);
+            form && !form->IsStartPageShown() && form->GetContextObjectHandle() && !form->IsPreparingWorkspace())
+          window = form;
+      return window != nullptr;
+    }));
+    Settle();
+    const TDeverirHandle workspace = window->GetContextObjectHandle();
+    ASSERT_NE(workspace, 0u);
+    if (c.Gone)
+      FService.RemoveObject(FSales, FWorkspace);
+    else
+      FService.ChangeObject(FSales, FWorkspace, CloudSampleWithDashboard(theirDashboard));
+    const QSignalSpy reopened(window->Opening(), &TChartsWorkspaceOpening::PreparationStarted);
+    if (c.WindowBusy)
+      BeginCriticalThreadOpen(window);
+
+    bool answered = false;
+    QString description;
+    TDeverirHandle made = 0;
+    OnModalDialog<TResolveConflictDialogForm>([&](TResolveConflictDialogForm& box) {
+      answered = true;
+      EXPECT_EQ(box.parentWidget(), window);
+      ASSERT_TRUE(WaitUntil([&] { return !box.Busy(); }));
+      description = box.laDescription->text();
+      QRadioButton* choice = c.Choice == TChoice::Mine     ? box.rbKeepLocal
+                             : c.Choice == TChoice::Server ? box.rbKeepServer
+                             : c.Choice == TChoice::Both   ? box.rbKeepBoth
+                                                           : nullptr;
+      EXPECT_EQ(box.btResolveNow->text(), c.Gone ? u"Upload Now"_s : u"Resolve Now"_s);
+      if (choice)
+        QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+      if (c.Choice == TChoice::Both) {
+        box.edNewName->selectAll();
+        QTest::keyClicks(box.edNewName, copyName);
+      }
+      QTest::mouseClick(box.btResolveNow, Qt::LeftButton);
+      EXPECT_TRUE(WaitUntil([&] { return !box.isVisible(); }));
+      EXPECT_EQ(box.result(), QDialog::Accepted);
+      made = box.NewObjectHandle();
+    });
+    DeverirThreadCenter->StartThread([workspace, renamed] { CCDeverir->renameObject(workspace, renamed); });
+    ASSERT_TRUE(WaitUntil([&] { return answered; }));
+    EXPECT_EQ(description, c.Gone ? u"Your file \"%1\" does not exist in server anymore. Do you want to upload your "
+                                    u"version?"_s.arg(renamed)
+                                  : u"Your local file \"%1\" conflicts with the one stored in the server. Choose the "
+                                    u"way you want to resolve it."_s.arg(renamed));
+
+    const bool reopens = c.Choice == TChoice::Server || c.Choice == TChoice::Both;
+    if (c.WindowBusy) {
+      Settle();
+      EXPECT_EQ(reopened.count(), 0) << "nothing opens while the window works";
+      EXPECT_EQ(window->CloudConflict()->WaitingReopen(), workspace);
+      EndCriticalThreadOpen(window);
+    }
+    if (reopens)
+      ASSERT_TRUE(WaitUntil([&] { return reopened.count() == 1 && window->GetContextObjectHandle() &&
+                                         !window->IsPreparingWorkspace(); }));
+    Settle();
+    EXPECT_EQ(reopened.count(), reopens ? 1 : 0);
+    EXPECT_EQ(window->CloudConflict()->WaitingReopen(), 0u);
+    EXPECT_EQ(window->GetContextObjectHandle(), c.Choice == TChoice::Both ? made : workspace);
+
+    QStringList onService;
+    for (const TCloudTestObject& object : FService.Project(FSales).Objects)
+      onService.append(object.Name);
+    onService.sort();
+    switch (c.Choice) {
+    case TChoice::Mine:
+      EXPECT_EQ(onService, QStringList{renamed});
+      EXPECT_EQ(ServiceWorkspace()->Name, renamed);
+      EXPECT_TRUE(ListedObjects(window).contains(u"Sales Overview"_s)) << "the window shows what it read";
+      break;
+    case TChoice::Server:
+      EXPECT_EQ(onService, QStringList{u"Regional Sales"_s});
+      EXPECT_TRUE(window->windowTitle().contains(u"Regional Sales"_s)) << window->windowTitle().toStdString();
+      EXPECT_TRUE(ListedObjects(window).contains(theirDashboard)) << ListedObjects(window).join(u',').toStdString();
+      break;
+    case TChoice::Both:
+      EXPECT_EQ(onService, (QStringList{copyName, u"Regional Sales"_s}));
+      ASSERT_NE(made, 0u);
+      EXPECT_NE(made, workspace);
+      EXPECT_TRUE(window->windowTitle().contains(copyName)) << window->windowTitle().toStdString();
+      break;
+    case TChoice::Upload:
+      EXPECT_EQ(onService, QStringList{renamed});
+      EXPECT_FALSE(ServiceWorkspace()) << "it went up as a new object";
+      break;
+    }
   }
 }
 
