@@ -8,8 +8,8 @@ function(deverir_target_defaults target)
 endfunction()
 
 # Reads an entry table, following its #include lines in order, into a list of rows
-# "ordinal|name|return type|parameter list|served": served is 1 for a row the engine serves and
-# 0 for an UNAVAILABLE row.
+# "ordinal|name|return type|parameter list|served|facade": served is 1 for a row the engine serves
+# and 0 for an UNAVAILABLE row; facade is what the row's FACADE(...) column holds, or empty.
 function(_deverir_read_table file out)
   get_filename_component(dir ${file} DIRECTORY)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
@@ -20,13 +20,13 @@ function(_deverir_read_table file out)
       _deverir_read_table(${dir}/${CMAKE_MATCH_1} inner)
       list(APPEND rows ${inner})
     elseif(line MATCHES
-           "^DEVERIR_(OWN_)?(UNAVAILABLE_)?ENTRY\\(([0-9]+), ([A-Za-z_][A-Za-z0-9_]*), ([^,]+), (\\(.*\\))\\)$")
+           "^DEVERIR_(OWN_)?(UNAVAILABLE_)?ENTRY\\(([0-9]+), ([A-Za-z_][A-Za-z0-9_]*), ([^,]+), (\\([^()]*\\))(, FACADE\\(([^()]+)\\))?\\)$")
       set(served 1)
       if(CMAKE_MATCH_2)
         set(served 0)
       endif()
       string(REPLACE ";" "\\;" params "${CMAKE_MATCH_6}")
-      list(APPEND rows "${CMAKE_MATCH_3}|${CMAKE_MATCH_4}|${CMAKE_MATCH_5}|${params}|${served}")
+      list(APPEND rows "${CMAKE_MATCH_3}|${CMAKE_MATCH_4}|${CMAKE_MATCH_5}|${params}|${served}|${CMAKE_MATCH_8}")
     elseif(line MATCHES "^DEVERIR_")
       message(FATAL_ERROR "${file}: a row that does not follow the table format:\n${line}")
     endif()
@@ -44,8 +44,8 @@ function(_deverir_export_symbol prefix ordinal name out)
   endif()
 endfunction()
 
-# Sets ordinal, name, ret, params and served from a row of _deverir_read_table, and symbol to the
-# row's export.
+# Sets ordinal, name, ret, params, served and facade from a row of _deverir_read_table, and symbol
+# to the row's export.
 macro(_deverir_unpack_row prefix row)
   string(REPLACE "|" ";" _deverir_fields "${row}")
   list(GET _deverir_fields 0 ordinal)
@@ -53,6 +53,7 @@ macro(_deverir_unpack_row prefix row)
   list(GET _deverir_fields 2 ret)
   list(GET _deverir_fields 3 params)
   list(GET _deverir_fields 4 served)
+  list(GET _deverir_fields 5 facade)
   _deverir_export_symbol(${prefix} ${ordinal} ${name} symbol)
 endmacro()
 

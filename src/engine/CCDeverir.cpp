@@ -37,7 +37,6 @@ TCCDeverir::TCCDeverir()
 }
 
 namespace {
-
 // The program's arguments as the platform parsed them, its path left out.
 QStringList ArgumentsAfterProgramName() { return QCoreApplication::arguments().mid(1); }
 
@@ -86,42 +85,6 @@ bool TCCDeverir::setupContext(bool isBackgroundCommand, bool isFirstInstance)
   return LibCC::setupContext(FCCHandle, isBackgroundCommand, isFirstInstance, arguments.Handle()) != 0;
 }
 
-void TCCDeverir::fetchContext(bool isBackgroundCommand) { LibCC::fetchContext(FCCHandle, isBackgroundCommand); }
-
-void TCCDeverir::openStartupForms() { LibCC::openStartupForms(FCCHandle); }
-
-void TCCDeverir::openAutoConnections() { LibCC::openAutoConnections(FCCHandle); }
-
-TDeverirHandle TCCDeverir::getDeverirContext() { return LibCC::getDeverirContext(FCCHandle); }
-
-QString TCCDeverir::obtainFilePath(TDeverirHandle hCMHolder)
-{
-  TCCTextResult path;
-  LibCC::obtainFilePath(FCCHandle, hCMHolder, path.Out());
-  return path.Text();
-}
-
-QString TCCDeverir::obtainRegKey(TDeverirHandle hCMBase)
-{
-  TCCTextResult key;
-  LibCC::obtainRegKey(FCCHandle, hCMBase, key.Out());
-  return key.Text();
-}
-
-QString TCCDeverir::obtainSnapshotPath(TDeverirHandle hCMBase, TCMFileSnapshotType snapshotType)
-{
-  TCCTextResult path;
-  LibCC::obtainSnapshotPath(FCCHandle, hCMBase, snapshotType, path.Out());
-  return path.Text();
-}
-
-QString TCCDeverir::obtainDDL(TDeverirHandle hCMBase, bool queryOperation)
-{
-  TCCTextResult ddl;
-  LibCC::obtainDDL(FCCHandle, hCMBase, queryOperation, ddl.Out());
-  return ddl.Text();
-}
-
 QString TCCDeverir::obtainDDLWithErrorMessage(TDeverirHandle hCMBase, QString& errMsg)
 {
   TCCTextResult ddl;
@@ -142,8 +105,6 @@ QString TCCDeverir::obtainDDLOfNamedObject(TDeverirHandle hHolder, const QString
   return ddl.Text();
 }
 
-void TCCDeverir::obtainPrivileges(TDeverirHandle hCMBase) { LibCC::obtainPrivileges(FCCHandle, hCMBase); }
-
 TDeverirHandle TCCDeverir::obtainUsing(TDeverirHandle hCMBase, const void* dependencyParams)
 {
   return LibCC::obtainUsing(FCCHandle, hCMBase, dependencyParams);
@@ -152,26 +113,6 @@ TDeverirHandle TCCDeverir::obtainUsing(TDeverirHandle hCMBase, const void* depen
 TDeverirHandle TCCDeverir::obtainUsedBy(TDeverirHandle hCMBase, const void* dependencyParams)
 {
   return LibCC::obtainUsedBy(FCCHandle, hCMBase, dependencyParams);
-}
-
-TDeverirHandle TCCDeverir::obtainTablespaceObjects(TDeverirHandle hCMBase)
-{
-  return LibCC::obtainTablespaceObjects(FCCHandle, hCMBase);
-}
-
-TDeverirHandle TCCDeverir::obtainInitialDatabase(TDeverirHandle hCMServer)
-{
-  return LibCC::obtainInitialDatabase(FCCHandle, hCMServer);
-}
-
-bool TCCDeverir::isStructureObjectInModel(TDeverirHandle hCMBase)
-{
-  return LibCC::isStructureObjectInModel(FCCHandle, hCMBase) != 0;
-}
-
-bool TCCDeverir::setFunctionBasicInfoWithFullDefinition(TDeverirHandle hCMBase)
-{
-  return LibCC::setFunctionBasicInfoWithFullDefinition(FCCHandle, hCMBase) != 0;
 }
 
 // The library may put a text of its own in place of ours; only that one is its to release.
@@ -215,13 +156,6 @@ bool TCCDeverir::commandManagerExecuteCommand(const QStringList* argsList)
   return LibCC::commandManagerExecuteCommand(FCCHandle, CommandText(argsList)) != 0;
 }
 
-QString TCCDeverir::commandManagerGenerateCommand(int32_t value, TDeverirHandle handle)
-{
-  TCCTextResult command;
-  LibCC::commandManagerGenerateCommand(FCCHandle, value, handle, command.Out());
-  return command.Text();
-}
-
 // Recent workspace files and object URIs.
 
 QList<TDeverirHandle> TCCDeverir::obtainRecentChartsWorkspaces()
@@ -232,18 +166,6 @@ QList<TDeverirHandle> TCCDeverir::obtainRecentChartsWorkspaces()
   PourPtrVector(workspaces.Handle(), list, TCCNilHandle::Skip);
   return list;
 }
-
-bool TCCDeverir::addRecentChartsWorkspace(const QString& path)
-{
-  return LibCC::addRecentChartsWorkspace(FCCHandle, TCCTextArg(path)) != 0;
-}
-
-bool TCCDeverir::removeRecentChartsWorkspace(const QString& path)
-{
-  return LibCC::removeRecentChartsWorkspace(FCCHandle, TCCTextArg(path)) != 0;
-}
-
-void TCCDeverir::removeAllRecents() { LibCC::removeAllRecents(FCCHandle); }
 
 bool TCCDeverir::isSupportDeverirURI(TDeverirHandle Info) { return LibCC::isSupportDeverirURI(FCCHandle, Info) != 0; }
 
@@ -293,38 +215,6 @@ void TCCDeverir::obtainURIServerDisplayProperties(TDeverirHandle selectedServerR
 
 // Automation form.
 
-QString TCCDeverir::automationFormCopyMailSettings(TDeverirHandle hCMFormService)
-{
-  TCCTextResult settings;
-  LibCC::automationFormCopyMailSettings(FCCHandle, hCMFormService, settings.Out());
-  return settings.Text();
-}
-
-void TCCDeverir::automationFormPasteMailSettings(TDeverirHandle hCMFormService, const QString& src)
-{
-  LibCC::automationFormPasteMailSettings(FCCHandle, hCMFormService, TCCTextArg(src));
-}
-
-bool TCCDeverir::automationFormSendTestMail(TDeverirHandle hCMFormService)
-{
-  return LibCC::automationFormSendTestMail(FCCHandle, hCMFormService) != 0;
-}
-
-bool TCCDeverir::automationFormStartBatchJob(TDeverirHandle hCMFormService)
-{
-  return LibCC::automationFormStartBatchJob(FCCHandle, hCMFormService) != 0;
-}
-
-bool TCCDeverir::automationFormSetTaskSchedule(TDeverirHandle hCMFormService)
-{
-  return LibCC::automationFormSetTaskSchedule(FCCHandle, hCMFormService) != 0;
-}
-
-bool TCCDeverir::automationFormDeleteTaskSchedule(TDeverirHandle hCMFormService)
-{
-  return LibCC::automationFormDeleteTaskSchedule(FCCHandle, hCMFormService) != 0;
-}
-
 bool TCCDeverir::automationFormPrepareBatchJobBeforeStart(TDeverirHandle hCMFormService,
                                                           QList<TDeverirHandle>& notificationSubjects)
 {
@@ -357,35 +247,6 @@ void TCCDeverir::automationFormObtainAvailableConnTypes(int32_t value1, int32_t 
   PourValues(connTypes.Handle(), list);
 }
 
-TDeverirHandle TCCDeverir::automationFormAddJobToSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                              int32_t index)
-{
-  return LibCC::automationFormAddJobToSelectedJobs(FCCHandle, hCMFormService, jobInfo, index);
-}
-
-void TCCDeverir::automationFormDeleteJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
-{
-  LibCC::automationFormDeleteJobInSelectedJobs(FCCHandle, hCMFormService, jobInfo);
-}
-
-void TCCDeverir::automationFormReorderJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                        int32_t direction)
-{
-  LibCC::automationFormReorderJobInSelectedJobs(FCCHandle, hCMFormService, jobInfo, direction);
-}
-
-void TCCDeverir::automationFormSetJobExtraParam(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                const QString& paramKey, const QString& paramValue)
-{
-  LibCC::automationFormSetJobExtraParam(FCCHandle, hCMFormService, jobInfo, TCCTextArg(paramKey),
-                                        TCCTextArg(paramValue));
-}
-
-void TCCDeverir::automationFormClearJobExtraParams(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
-{
-  LibCC::automationFormClearJobExtraParams(FCCHandle, hCMFormService, jobInfo);
-}
-
 void TCCDeverir::automationFormGetJobExtraParamsKeys(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
                                                      QStringList& keys)
 {
@@ -395,55 +256,7 @@ void TCCDeverir::automationFormGetJobExtraParamsKeys(TDeverirHandle hCMFormServi
   PourStrVector(names.Handle(), keys, TCCNilText::Skip);
 }
 
-QString TCCDeverir::automationFormGetJobExtraParamValueByKey(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                             const QString& paramKey)
-{
-  TCCTextResult value;
-  LibCC::automationFormGetJobExtraParamValueByKey(FCCHandle, hCMFormService, jobInfo, TCCTextArg(paramKey),
-                                                  value.Out());
-  return value.Text();
-}
-
-bool TCCDeverir::automationFormShouldSetupJobParameterControls(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
-{
-  return LibCC::automationFormShouldSetupJobParameterControls(FCCHandle, hCMFormService, jobInfo) != 0;
-}
-
-bool TCCDeverir::automationFormApplyJobParameterControlsToJobInfo(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
-{
-  return LibCC::automationFormApplyJobParameterControlsToJobInfo(FCCHandle, hCMFormService, jobInfo) != 0;
-}
-
-TDeverirHandle TCCDeverir::automationFormObtainJobParameterControls(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle jobInfo)
-{
-  return LibCC::automationFormObtainJobParameterControls(FCCHandle, hCMFormService, jobInfo);
-}
-
-bool TCCDeverir::automationFormIsSupportUseAttachment(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
-{
-  return LibCC::automationFormIsSupportUseAttachment(FCCHandle, hCMFormService, jobInfo) != 0;
-}
-
-void TCCDeverir::automationFormUpdateUseAttachment(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                   bool useAttachment)
-{
-  LibCC::automationFormUpdateUseAttachment(FCCHandle, hCMFormService, jobInfo, useAttachment);
-}
-
-void TCCDeverir::automationFormToggleUseAttachment(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
-{
-  LibCC::automationFormToggleUseAttachment(FCCHandle, hCMFormService, jobInfo);
-}
-
-void TCCDeverir::automationFormEnableHistory(TDeverirHandle hCMFormService)
-{
-  LibCC::automationFormEnableHistory(FCCHandle, hCMFormService);
-}
-
 // Options and access brackets.
-
-TDeverirHandle TCCDeverir::getOptions() { return LibCC::getOptions(FCCHandle); }
 
 bool TCCDeverir::loggingExportLogs(const QString& targetPath)
 {
@@ -514,23 +327,6 @@ QByteArray TCCDeverir::encryptStr(const QByteArray& plainStr)
 
 QString TCCDeverir::encryptStr(const QString& plainStr) { return QString::fromUtf8(encryptStr(plainStr.toUtf8())); }
 
-// Features.
-
-bool TCCDeverir::featureIsSupported(TCMAppFeature appFeature)
-{
-  return LibCC::featureIsSupported(FCCHandle, appFeature) != 0;
-}
-
-bool TCCDeverir::featureIsVisible(TCMAppFeature appFeature)
-{
-  return LibCC::featureIsVisible(FCCHandle, appFeature) != 0;
-}
-
-bool TCCDeverir::connectionIsSupported(int32_t connType, int32_t serviceProvider, TCMAppFeatureConnUseCase connUseCase)
-{
-  return LibCC::connectionIsSupported(FCCHandle, connType, serviceProvider, connUseCase) != 0;
-}
-
 // JSON.
 
 QString TCCDeverir::jsonBeautify(const QString& jsonStr)
@@ -566,7 +362,6 @@ bool TCCDeverir::jsonBeautify(const char* data, int64_t dataLength, QString& bea
 // Escaping and identifiers: each string form is its byte form over UTF-8.
 
 namespace {
-
 // Calls an entry of the (context, text, length, ..., out) shape and hands its bytes back.
 template <class Entry, class... Args>
 QByteArray TextFormBytes(Entry entry, TDeverirHandle context, const QByteArray& text, Args... args)
@@ -651,7 +446,6 @@ QString TCCDeverir::smartFormatIdentifierWithHolder(const QString& identifier, T
 // Variant values, maps and lists.
 
 namespace {
-
 // The bytes of a string value exactly as long as the entry reports, released at once.
 QByteArray VariantBytes(TDeverirHandle context, TDeverirHandle vRef)
 {
@@ -664,25 +458,12 @@ QByteArray VariantBytes(TDeverirHandle context, TDeverirHandle vRef)
 
 } // namespace
 
-TDeverirHandle TCCDeverir::variantCreateString(const QString& value)
-{
-  return LibCC::variantCreateString(FCCHandle, TCCTextArg(value));
-}
-
 TDeverirHandle TCCDeverir::variantCreateAnsiString(const QByteArray& value)
 {
   return LibCC::variantCreateString(FCCHandle, value.constData());
 }
 
 TDeverirHandle TCCDeverir::variantCreateBool(bool value) { return LibCC::variantCreateBool(FCCHandle, value ? 1 : 0); }
-
-TDeverirHandle TCCDeverir::variantCreateInt(int32_t value) { return LibCC::variantCreateInt(FCCHandle, value); }
-
-TDeverirHandle TCCDeverir::variantCreateInt64(int64_t value) { return LibCC::variantCreateInt64(FCCHandle, value); }
-
-TDeverirHandle TCCDeverir::variantCreateFloat(float value) { return LibCC::variantCreateFloat(FCCHandle, value); }
-
-TDeverirHandle TCCDeverir::variantCreateDouble(double value) { return LibCC::variantCreateDouble(FCCHandle, value); }
 
 TDeverirHandle TCCDeverir::variantCreateWeakPointer(void* value)
 {
@@ -696,13 +477,6 @@ TDeverirHandle TCCDeverir::variantCreateList(TDeverirHandle value)
   return LibCC::variantCreateList(FCCHandle, value);
 }
 
-void TCCDeverir::variantSetValue(TDeverirHandle vRef, TDeverirHandle vRefNewValue)
-{
-  LibCC::variantSetValue(FCCHandle, vRef, vRefNewValue);
-}
-
-void TCCDeverir::variantDelete(TDeverirHandle vRef) { LibCC::variantDelete(FCCHandle, vRef); }
-
 QString TCCDeverir::variantAsString(TDeverirHandle vRef)
 {
   TCCTextResult text;
@@ -712,65 +486,7 @@ QString TCCDeverir::variantAsString(TDeverirHandle vRef)
 
 QByteArray TCCDeverir::variantAsAnsiString(TDeverirHandle vRef) { return VariantBytes(FCCHandle, vRef); }
 
-int32_t TCCDeverir::variantAsInt(TDeverirHandle vRef) { return LibCC::variantAsInt(FCCHandle, vRef); }
-
-bool TCCDeverir::variantAsBool(TDeverirHandle vRef) { return LibCC::variantAsBool(FCCHandle, vRef) != 0; }
-
-int64_t TCCDeverir::variantAsInt64(TDeverirHandle vRef) { return LibCC::variantAsInt64(FCCHandle, vRef); }
-
-float TCCDeverir::variantAsFloat(TDeverirHandle vRef) { return LibCC::variantAsFloat(FCCHandle, vRef); }
-
-double TCCDeverir::variantAsDouble(TDeverirHandle vRef) { return LibCC::variantAsDouble(FCCHandle, vRef); }
-
 void* TCCDeverir::variantAsWeakPointer(TDeverirHandle vRef) { return LibCC::variantAsWeakPointer(FCCHandle, vRef); }
-
-TDeverirHandle TCCDeverir::variantAsMap(TDeverirHandle vRef) { return LibCC::variantAsMap(FCCHandle, vRef); }
-
-TDeverirHandle TCCDeverir::variantAsList(TDeverirHandle vRef) { return LibCC::variantAsList(FCCHandle, vRef); }
-
-TDeverirHandle TCCDeverir::variantMapCreate() { return LibCC::variantMapCreate(FCCHandle); }
-
-void TCCDeverir::variantMapDelete(TDeverirHandle map) { LibCC::variantMapDelete(FCCHandle, map); }
-
-void TCCDeverir::variantMapSet(TDeverirHandle map, const QString& key, TDeverirHandle value)
-{
-  LibCC::variantMapSet(FCCHandle, map, TCCTextArg(key), value);
-}
-
-TDeverirHandle TCCDeverir::variantMapGet(TDeverirHandle map, const QString& key)
-{
-  return LibCC::variantMapGet(FCCHandle, map, TCCTextArg(key));
-}
-
-int64_t TCCDeverir::variantMapSize(TDeverirHandle map) { return LibCC::variantMapSize(FCCHandle, map); }
-
-QString TCCDeverir::variantMapKey(TDeverirHandle map, int64_t index)
-{
-  TCCTextResult key;
-  LibCC::variantMapKey(FCCHandle, map, index, key.Out());
-  return key.Text();
-}
-
-TDeverirHandle TCCDeverir::variantListCreate() { return LibCC::variantListCreate(FCCHandle); }
-
-void TCCDeverir::variantListDelete(TDeverirHandle list) { LibCC::variantListDelete(FCCHandle, list); }
-
-void TCCDeverir::variantListAdd(TDeverirHandle list, TDeverirHandle value, int64_t index)
-{
-  LibCC::variantListAdd(FCCHandle, list, value, index);
-}
-
-void TCCDeverir::variantListSet(TDeverirHandle list, TDeverirHandle value, int64_t index)
-{
-  LibCC::variantListSet(FCCHandle, list, value, index);
-}
-
-TDeverirHandle TCCDeverir::variantListGet(TDeverirHandle list, int64_t index)
-{
-  return LibCC::variantListGet(FCCHandle, list, index);
-}
-
-int64_t TCCDeverir::variantListSize(TDeverirHandle list) { return LibCC::variantListSize(FCCHandle, list); }
 
 QString TCCDeverir::variantMapGetString(TDeverirHandle map, const QString& key)
 {
@@ -870,37 +586,6 @@ bool TCCDeverir::obtainMiscListForEnumGroup(TDeverirHandle hCMBase, TCMMiscInfoG
 
 // Form services.
 
-TDeverirHandle TCCDeverir::createFormService(TCMFormType formTypeIndex)
-{
-  return LibCC::createFormService(FCCHandle, formTypeIndex);
-}
-
-void TCCDeverir::openFormService(TDeverirHandle hFormService) { LibCC::openFormService(FCCHandle, hFormService); }
-
-void TCCDeverir::closeFormService(TDeverirHandle hFormService) { LibCC::closeFormService(FCCHandle, hFormService); }
-
-void TCCDeverir::deleteFormService(TDeverirHandle hFormService) { LibCC::deleteFormService(FCCHandle, hFormService); }
-
-TDeverirHandle TCCDeverir::getFormServiceUsingHolder(TDeverirHandle hFormService)
-{
-  return LibCC::getFormServiceUsingHolder(FCCHandle, hFormService);
-}
-
-void TCCDeverir::setFormServiceUsingHolder(TDeverirHandle hFormService, TDeverirHandle hUsingHolder)
-{
-  LibCC::setFormServiceUsingHolder(FCCHandle, hFormService, hUsingHolder);
-}
-
-TDeverirHandle TCCDeverir::obtainFormServiceCMFormRef(TDeverirHandle hCMFormService)
-{
-  return LibCC::obtainFormServiceCMFormRef(FCCHandle, hCMFormService);
-}
-
-bool TCCDeverir::obtainFormServiceIsUsingUnderHolder(TDeverirHandle hFormService, TDeverirHandle hHolder)
-{
-  return LibCC::obtainFormServiceIsUsingUnderHolder(FCCHandle, hFormService, hHolder) != 0;
-}
-
 // Preparing and fetching the designed object.
 
 void TCCDeverir::designFormSetDirtyObjectUpdatedCallback(TDeverirHandle hFormService,
@@ -929,74 +614,6 @@ void TCCDeverir::designFormRecoverableSetIsFormModifiedCallback(TDeverirHandle h
   LibCC::designFormRecoverableSetIsFormModifiedCallback(FCCHandle, hFormService, handle, formID, callback);
 }
 
-void TCCDeverir::designFormPrepareNewObject(TDeverirHandle hFormService, TDeverirHandle hParentObject,
-                                            int32_t objectTypeIndex)
-{
-  LibCC::designFormPrepareNewObject(FCCHandle, hFormService, hParentObject, objectTypeIndex);
-}
-
-void TCCDeverir::designFormPrepareExistingObject(TDeverirHandle hFormService, TDeverirHandle hObject)
-{
-  LibCC::designFormPrepareExistingObject(FCCHandle, hFormService, hObject);
-}
-
-void TCCDeverir::designFormPrepareDuplicateObject(TDeverirHandle hFormService, TDeverirHandle hObject)
-{
-  LibCC::designFormPrepareDuplicateObject(FCCHandle, hFormService, hObject);
-}
-
-void TCCDeverir::designFormPrepareExternalFileSource(TDeverirHandle hFormService, const QString& filePath,
-                                                     TDeverirHandle hParent)
-{
-  LibCC::designFormPrepareExternalFileSource(FCCHandle, hFormService, TCCTextArg(filePath), hParent);
-}
-
-bool TCCDeverir::designFormFetch(TDeverirHandle hFormService)
-{
-  return LibCC::designFormFetch(FCCHandle, hFormService) != 0;
-}
-
-bool TCCDeverir::designFormIsNew(TDeverirHandle hFormService)
-{
-  return LibCC::designFormIsNew(FCCHandle, hFormService) != 0;
-}
-
-bool TCCDeverir::designFormIsUsingExternalFileSource(TDeverirHandle hFormService)
-{
-  return LibCC::designFormIsUsingExternalFileSource(FCCHandle, hFormService) != 0;
-}
-
-TCMDesignFormMode TCCDeverir::designFormObtainDesignFormMode(TDeverirHandle hFormService)
-{
-  return static_cast<TCMDesignFormMode>(LibCC::designFormObtainDesignFormMode(FCCHandle, hFormService));
-}
-
-TDeverirHandle TCCDeverir::designFormGetContextObjectRef(TDeverirHandle hFormService)
-{
-  return LibCC::designFormGetContextObjectRef(FCCHandle, hFormService);
-}
-
-TDeverirHandle TCCDeverir::designFormGetDirtyObjectRef(TDeverirHandle hFormService)
-{
-  return LibCC::designFormGetDirtyObjectRef(FCCHandle, hFormService);
-}
-
-TDeverirHandle TCCDeverir::designFormGetControlService(TDeverirHandle hFormService,
-                                                       TCMObjectDesignControlServiceKey controlServiceKey)
-{
-  return LibCC::designFormGetControlService(FCCHandle, hFormService, controlServiceKey);
-}
-
-TDeverirHandle TCCDeverir::designFormGetShortcutVariant(TDeverirHandle hFormService)
-{
-  return LibCC::designFormGetShortcutVariant(FCCHandle, hFormService);
-}
-
-void TCCDeverir::designFormChangeDirtyObjectParentHolder(TDeverirHandle hCMFormService, TDeverirHandle hCMHolder)
-{
-  LibCC::designFormChangeDirtyObjectParentHolder(FCCHandle, hCMFormService, hCMHolder);
-}
-
 // Property sets.
 
 TCCSet TCCDeverir::designFormObtainProperties_General(TDeverirHandle hFormService, int32_t value)
@@ -1022,11 +639,6 @@ TCCSet TCCDeverir::designFormObtainJSONSchemaPropertySupport(TDeverirHandle hand
 
 // Saving and the designer's questions.
 
-int32_t TCCDeverir::designFormSave(TDeverirHandle hFormService, bool saveAs)
-{
-  return LibCC::designFormSave(FCCHandle, hFormService, saveAs);
-}
-
 QByteArray TCCDeverir::designFormObtainSQL(TDeverirHandle hFormService, bool saveAs, const QString& newName)
 {
   TCCTextResult sql;
@@ -1041,25 +653,9 @@ QByteArray TCCDeverir::designFormObtainSQLForPreviewType(TDeverirHandle hFormSer
   return sql.Bytes();
 }
 
-bool TCCDeverir::designFormSQLtoDirtyObject(TDeverirHandle hFormService, const QString& sql,
-                                            bool uniquifyConflictingName)
-{
-  return LibCC::designFormSQLtoDirtyObject(FCCHandle, hFormService, TCCTextArg(sql), uniquifyConflictingName) != 0;
-}
-
 bool TCCDeverir::designFormValidateJSON(TDeverirHandle hFormService, const QString& JSON)
 {
   return LibCC::designFormValidateJSON(FCCHandle, hFormService, TCCTextArg(JSON)) != 0;
-}
-
-bool TCCDeverir::designFormIsNameAvailable(TDeverirHandle hFormService, const QString& name)
-{
-  return LibCC::designFormIsNameAvailable(FCCHandle, hFormService, TCCTextArg(name)) != 0;
-}
-
-bool TCCDeverir::designFormSchemaCreate(TDeverirHandle hCMServer, const QString& name)
-{
-  return LibCC::designFormSchemaCreate(FCCHandle, hCMServer, TCCTextArg(name)) != 0;
 }
 
 // Texts built from properties.
@@ -1115,26 +711,6 @@ void TCCDeverir::designFormObtainMiscList(TDeverirHandle hCMFormService, TCMMisc
 }
 
 // Profiles and actions.
-
-bool TCCDeverir::formLoadProfile(TDeverirHandle hCMFormService, TDeverirHandle hCMProfile, const QString& filePath)
-{
-  return LibCC::formLoadProfile(FCCHandle, hCMFormService, hCMProfile, TCCTextArg(filePath)) != 0;
-}
-
-bool TCCDeverir::formSaveProfile(TDeverirHandle hCMFormService)
-{
-  return LibCC::formSaveProfile(FCCHandle, hCMFormService) != 0;
-}
-
-bool TCCDeverir::formSaveAsNewProfile(TDeverirHandle hCMFormService, const QString& newName)
-{
-  return LibCC::formSaveAsNewProfile(FCCHandle, hCMFormService, TCCTextArg(newName)) != 0;
-}
-
-void TCCDeverir::formPerformActionWithMap(TDeverirHandle hCMFormService, TDeverirHandle map, const QString& usageMeta)
-{
-  LibCC::formPerformActionWithMap(FCCHandle, hCMFormService, map, TCCTextArg(usageMeta));
-}
 
 TDeverirHandle TCCDeverir::beginSplitter(TCCConnType connType, const char* sql, int64_t length)
 {
@@ -1202,8 +778,6 @@ void TCCDeverir::clearAllIdentifiersCache(TDeverirHandle hCMContext)
   LibCC::clearAllIdentifiersCache(FCCHandle, hCMContext);
 }
 
-TDeverirHandle TCCDeverir::qp2Create(TCCConnType connType) { return LibCC::qp2Create(FCCHandle, connType); }
-
 void TCCDeverir::qp2Delete(TDeverirHandle qp2Handle) { LibCC::qp2Delete(FCCHandle, qp2Handle); }
 
 ISharedObject<const TParseResultView*> TCCDeverir::qp2ParseQuery(TDeverirHandle qp2Handle, const char* sql,
@@ -1233,9 +807,4 @@ const TCompletionSuggestionList* TCCDeverir::qp2AutoCompleteSuggestionList(TDeve
 {
   return LibCC::qp2AutoCompleteSuggestionList(FCCHandle, qp2Handle, query, queryLength, caretPos, currentTargetRef,
                                               parseResult, needsFetch);
-}
-
-bool TCCDeverir::qp2ContainCreateSQL(TCCConnType connType, const QString& importSQL)
-{
-  return LibCC::qp2ContainCreateSQL(FCCHandle, connType, TCCTextArg(importSQL)) != 0;
 }

@@ -13,7 +13,9 @@
 //
 // The declaration is composed of one header per family of members (CCDeverirCharts.h,
 // CCDeverirDatasets.h, ...); the members of no family (context, objects, variants, texts) are the
-// facade's own.
+// facade's own. A member that does no more than those conventions is not written by hand: its
+// entry's row in libs/abi/cc says FACADE(family), and the build declares it in the family's class
+// (<family header>Forwarders.inc) and defines it.
 #pragma once
 
 #include "engine/CCDeverirAIAssistant.h"
@@ -62,6 +64,10 @@ class TCCDeverir final : public TCCDeverirAIAssistantFamily,
                          public TCCDeverirTableViewFamily,
                          public TCCDeverirVirtualGroupsFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Deverir).
+#include "CCDeverirForwarders.inc"
+
   TCCDeverir();
 
   // The engine context handle: set once by start-up before any member runs, never changed.
@@ -74,28 +80,13 @@ public:
   // Hands every argument of the program (its path aside) to the core library, one UTF-8 text
   // each, and sets the context up; false ends the start-up. Main thread, once.
   bool setupContext(bool isBackgroundCommand, bool isFirstInstance);
-  // Loads the context's contents; the worker of a background command calls it first.
-  void fetchContext(bool isBackgroundCommand);
-  void openStartupForms();
-  void openAutoConnections();
-  // The second context object of the core library; nil when it has none.
-  TDeverirHandle getDeverirContext();
-  QString obtainFilePath(TDeverirHandle hCMHolder);
-  QString obtainRegKey(TDeverirHandle hCMBase);
-  QString obtainSnapshotPath(TDeverirHandle hCMBase, TCMFileSnapshotType snapshotType);
-  QString obtainDDL(TDeverirHandle hCMBase, bool queryOperation);
   // errMsg is always assigned: empty when the core library gives no error text.
   QString obtainDDLWithErrorMessage(TDeverirHandle hCMBase, QString& errMsg);
   // The script of a table or view a script names, read in the scope of hHolder.
   QString obtainDDLOfNamedObject(TDeverirHandle hHolder, const QString& schemaName, const QString& objectName,
                                  bool isView, QString& errMsg);
-  void obtainPrivileges(TDeverirHandle hCMBase);
   TDeverirHandle obtainUsing(TDeverirHandle hCMBase, const void* dependencyParams);
   TDeverirHandle obtainUsedBy(TDeverirHandle hCMBase, const void* dependencyParams);
-  TDeverirHandle obtainTablespaceObjects(TDeverirHandle hCMBase);
-  TDeverirHandle obtainInitialDatabase(TDeverirHandle hCMServer);
-  bool isStructureObjectInModel(TDeverirHandle hCMBase);
-  bool setFunctionBasicInfoWithFullDefinition(TDeverirHandle hCMBase);
 
   // True when the URI belongs to another program; URI then holds the core library's form of
   // it, to be opened through the shell.
@@ -111,16 +102,11 @@ public:
   bool commandManagerShouldRunJobWithNewInstance(const QStringList* argsList = nullptr);
   // Whether the command ran; no caller looks at it.
   bool commandManagerExecuteCommand(const QStringList* argsList = nullptr);
-  QString commandManagerGenerateCommand(int32_t value, TDeverirHandle handle);
 
   // Recent workspace files and object URIs.
   // The workspace objects of the context's recent list, most recent first.
   QList<TDeverirHandle> obtainRecentChartsWorkspaces();
-  // Puts a workspace file in front of the recent list; false for an empty path.
-  bool addRecentChartsWorkspace(const QString& path);
   // Takes one workspace file out of the recent list; false when it was not listed.
-  bool removeRecentChartsWorkspace(const QString& path);
-  void removeAllRecents();
   bool isSupportDeverirURI(TDeverirHandle Info);
   QString generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,
                       const QString& Scheme);
@@ -138,15 +124,6 @@ public:
                                         void* icmProvideURIInfo, QStringList& outKeys,
                                         QStringList& outSelectedServerValues, QStringList& outURIServerValues);
 
-  // Automation form: batch jobs with their job list, extra parameters, parameter controls,
-  // attachments, mail settings, schedules and history. Lists are appended to, never cleared,
-  // unless a member says so.
-  QString automationFormCopyMailSettings(TDeverirHandle hCMFormService);
-  void automationFormPasteMailSettings(TDeverirHandle hCMFormService, const QString& src);
-  bool automationFormSendTestMail(TDeverirHandle hCMFormService);
-  bool automationFormStartBatchJob(TDeverirHandle hCMFormService);
-  bool automationFormSetTaskSchedule(TDeverirHandle hCMFormService);
-  bool automationFormDeleteTaskSchedule(TDeverirHandle hCMFormService);
   // Appends the batch job's notification subjects, nil handles left out.
   bool automationFormPrepareBatchJobBeforeStart(TDeverirHandle hCMFormService,
                                                 QList<TDeverirHandle>& notificationSubjects);
@@ -155,28 +132,9 @@ public:
   // Every item, nil ones as 0.
   void automationFormObtainAvailableJobTypes(TDeverirHandle hCMFormService, QList<TCMJobType>& availableJobTypes);
   void automationFormObtainAvailableConnTypes(int32_t value1, int32_t value2, QList<int32_t>& list);
-  TDeverirHandle automationFormAddJobToSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                    int32_t index);
-  void automationFormDeleteJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  void automationFormReorderJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo, int32_t direction);
-  void automationFormSetJobExtraParam(TDeverirHandle hCMFormService, TDeverirHandle jobInfo, const QString& paramKey,
-                                      const QString& paramValue);
-  void automationFormClearJobExtraParams(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
   // Replaces keys with the job's parameter names, nil texts left out.
   void automationFormGetJobExtraParamsKeys(TDeverirHandle hCMFormService, TDeverirHandle jobInfo, QStringList& keys);
-  QString automationFormGetJobExtraParamValueByKey(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                                   const QString& paramKey);
-  bool automationFormShouldSetupJobParameterControls(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  bool automationFormApplyJobParameterControlsToJobInfo(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  TDeverirHandle automationFormObtainJobParameterControls(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  bool automationFormIsSupportUseAttachment(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  void automationFormUpdateUseAttachment(TDeverirHandle hCMFormService, TDeverirHandle jobInfo, bool useAttachment);
-  void automationFormToggleUseAttachment(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  void automationFormEnableHistory(TDeverirHandle hCMFormService);
 
-  // Options and access brackets.
-  // The core library's options object, one per context: callers wrap it in a TCMOptions.
-  TDeverirHandle getOptions();
   // Writes the history and diagnostic logs into one tar archive at targetPath; true when it was
   // written.
   bool loggingExportLogs(const QString& targetPath);
@@ -204,12 +162,6 @@ public:
   // The secret in the core library's enciphered form, byte for byte; empty when none comes back.
   QByteArray encryptStr(const QByteArray& plainStr);
   QString encryptStr(const QString& plainStr);
-
-  // Features: whether the core library offers one, and whether the user interface shows it;
-  // whether a connection kind (TCCConnType) of a service provider may be used for a use case.
-  bool featureIsSupported(TCMAppFeature appFeature);
-  bool featureIsVisible(TCMAppFeature appFeature);
-  bool connectionIsSupported(int32_t connType, int32_t serviceProvider, TCMAppFeatureConnUseCase connUseCase);
 
   // Indented JSON. The string forms answer the text, empty when none came back; the Boolean forms
   // empty beautifiedStr, fill it only when a text came back and answer whether the text was
@@ -243,51 +195,17 @@ public:
   // container from then on: deleting the outermost one releases all within. Handles read from a
   // container are borrowed and never deleted. Texts cross as NUL-terminated UTF-8; byte strings
   // (AnsiString) unchanged.
-  TDeverirHandle variantCreateString(const QString& value);
   TDeverirHandle variantCreateAnsiString(const QByteArray& value);
   TDeverirHandle variantCreateBool(bool value);
-  TDeverirHandle variantCreateInt(int32_t value);
-  TDeverirHandle variantCreateInt64(int64_t value);
-  TDeverirHandle variantCreateFloat(float value);
-  TDeverirHandle variantCreateDouble(double value);
   // A pointer-sized value that the core library keeps but neither owns nor follows.
   TDeverirHandle variantCreateWeakPointer(void* value);
   // Wrap a map or list into a value, so that it can be stored in another map or list.
   TDeverirHandle variantCreateMap(TDeverirHandle value);
   TDeverirHandle variantCreateList(TDeverirHandle value);
-  // The core library takes vRefNewValue over; the program does not delete it afterwards.
-  void variantSetValue(TDeverirHandle vRef, TDeverirHandle vRefNewValue);
-  // Only for a value that is in no container.
-  void variantDelete(TDeverirHandle vRef);
   // The whole text, NUL characters included.
   QString variantAsString(TDeverirHandle vRef);
   QByteArray variantAsAnsiString(TDeverirHandle vRef);
-  int32_t variantAsInt(TDeverirHandle vRef);
-  bool variantAsBool(TDeverirHandle vRef);
-  int64_t variantAsInt64(TDeverirHandle vRef);
-  float variantAsFloat(TDeverirHandle vRef);
-  double variantAsDouble(TDeverirHandle vRef);
   void* variantAsWeakPointer(TDeverirHandle vRef);
-  TDeverirHandle variantAsMap(TDeverirHandle vRef);
-  TDeverirHandle variantAsList(TDeverirHandle vRef);
-
-  TDeverirHandle variantMapCreate();
-  void variantMapDelete(TDeverirHandle map);
-  void variantMapSet(TDeverirHandle map, const QString& key, TDeverirHandle value);
-  // Nil when the map holds no value under the key.
-  TDeverirHandle variantMapGet(TDeverirHandle map, const QString& key);
-  int64_t variantMapSize(TDeverirHandle map);
-  // The key at a 0-based position.
-  QString variantMapKey(TDeverirHandle map, int64_t index);
-
-  TDeverirHandle variantListCreate();
-  void variantListDelete(TDeverirHandle list);
-  // Inserts at index; -1 appends.
-  void variantListAdd(TDeverirHandle list, TDeverirHandle value, int64_t index);
-  // Replaces the value at index.
-  void variantListSet(TDeverirHandle list, TDeverirHandle value, int64_t index);
-  TDeverirHandle variantListGet(TDeverirHandle list, int64_t index);
-  int64_t variantListSize(TDeverirHandle list);
 
   // The value under a key read as one type; empty, 0, false or nil when the key is absent.
   QString variantMapGetString(TDeverirHandle map, const QString& key);
@@ -312,18 +230,6 @@ public:
   bool obtainMiscListForEnumGroup(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup, const void* miscParams,
                                   bool refresh, bool muteError, TStringItems* optionsStrings);
 
-  // Form services: the core library's side of a designer window. Nil for a kind the core
-  // library does not serve. Close and delete report nothing; after delete the handle is dead.
-  TDeverirHandle createFormService(TCMFormType formTypeIndex);
-  void openFormService(TDeverirHandle hFormService);
-  void closeFormService(TDeverirHandle hFormService);
-  void deleteFormService(TDeverirHandle hFormService);
-  TDeverirHandle getFormServiceUsingHolder(TDeverirHandle hFormService);
-  void setFormServiceUsingHolder(TDeverirHandle hFormService, TDeverirHandle hUsingHolder);
-  // The subject under which the form observes "CMDesignFormModified".
-  TDeverirHandle obtainFormServiceCMFormRef(TDeverirHandle hCMFormService);
-  bool obtainFormServiceIsUsingUnderHolder(TDeverirHandle hFormService, TDeverirHandle hHolder);
-
   // Preparing and fetching the designed object. The pointers of the recovery members are the
   // program's own, handed back to its callbacks as they are.
   void designFormSetDirtyObjectUpdatedCallback(TDeverirHandle hFormService, TCCDirtyObjectUpdatedCallback callback);
@@ -333,25 +239,6 @@ public:
                                                    void* autoSaveCallback, void* recoverCallback, void* Jump);
   void designFormRecoverableSetIsFormModifiedCallback(TDeverirHandle hFormService, void* handle, int64_t formID,
                                                       void* callback);
-  void designFormPrepareNewObject(TDeverirHandle hFormService, TDeverirHandle hParentObject, int32_t objectTypeIndex);
-  void designFormPrepareExistingObject(TDeverirHandle hFormService, TDeverirHandle hObject);
-  void designFormPrepareDuplicateObject(TDeverirHandle hFormService, TDeverirHandle hObject);
-  void designFormPrepareExternalFileSource(TDeverirHandle hFormService, const QString& filePath,
-                                           TDeverirHandle hParent);
-  // Loads the existing object's full definition; false ends the form's preparation.
-  bool designFormFetch(TDeverirHandle hFormService);
-  bool designFormIsNew(TDeverirHandle hFormService);
-  bool designFormIsUsingExternalFileSource(TDeverirHandle hFormService);
-  TCMDesignFormMode designFormObtainDesignFormMode(TDeverirHandle hFormService);
-  // The object being designed; after a save, the saved object.
-  TDeverirHandle designFormGetContextObjectRef(TDeverirHandle hFormService);
-  // The editable copy.
-  TDeverirHandle designFormGetDirtyObjectRef(TDeverirHandle hFormService);
-  TDeverirHandle designFormGetControlService(TDeverirHandle hFormService,
-                                             TCMObjectDesignControlServiceKey controlServiceKey);
-  // A variant map with the string "Title" and the list "Sections".
-  TDeverirHandle designFormGetShortcutVariant(TDeverirHandle hFormService);
-  void designFormChangeDirtyObjectParentHolder(TDeverirHandle hCMFormService, TDeverirHandle hCMHolder);
 
   // Property sets, read from the core library's comma text.
   TCCSet designFormObtainProperties_General(TDeverirHandle hFormService, int32_t value);
@@ -359,16 +246,10 @@ public:
   // Items as they stand: an empty item is member 0.
   TCCSet designFormObtainJSONSchemaPropertySupport(TDeverirHandle handle, bool value);
 
-  // Saving: 0 when saved, otherwise one of the core library's failure codes (CC_DESIGN_FORM_SAVE_).
-  // Forms call it on a worker.
-  int32_t designFormSave(TDeverirHandle hFormService, bool saveAs);
   // The statements a save would run, as the core library's UTF-8 bytes, unconverted.
   QByteArray designFormObtainSQL(TDeverirHandle hFormService, bool saveAs, const QString& newName);
   QByteArray designFormObtainSQLForPreviewType(TDeverirHandle hFormService, int32_t previewTypeInt);
-  bool designFormSQLtoDirtyObject(TDeverirHandle hFormService, const QString& sql, bool uniquifyConflictingName);
   bool designFormValidateJSON(TDeverirHandle hFormService, const QString& JSON);
-  bool designFormIsNameAvailable(TDeverirHandle hFormService, const QString& name);
-  bool designFormSchemaCreate(TDeverirHandle hCMServer, const QString& name);
 
   // A list property kept as one joined text; these two take no context handle.
   void designFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const QString& inputStr, int32_t prop,
@@ -384,12 +265,6 @@ public:
   // Replaces optionsStrings with the form service's named values of the list.
   void designFormObtainMiscList(TDeverirHandle hCMFormService, TCMMiscInfo miscEnum, bool refresh,
                                 const void* miscParams, TStringItems& optionsStrings);
-
-  // Profiles and actions. usageMeta is a usage-statistics text passed through.
-  bool formLoadProfile(TDeverirHandle hCMFormService, TDeverirHandle hCMProfile, const QString& filePath);
-  bool formSaveProfile(TDeverirHandle hCMFormService);
-  bool formSaveAsNewProfile(TDeverirHandle hCMFormService, const QString& newName);
-  void formPerformActionWithMap(TDeverirHandle hCMFormService, TDeverirHandle map, const QString& usageMeta);
 
   // The statement splitter over a script's own bytes: the statement that holds a position
   // (startPosition below 0 or length 0 or less: none there), from begin to end.
@@ -418,7 +293,6 @@ public:
 
   // The SQL parser of code completion: one per editor. A parse given the previous result parses
   // again from incrParsePos only and answers that very result when nothing changed.
-  TDeverirHandle qp2Create(TCCConnType connType);
   void qp2Delete(TDeverirHandle qp2Handle);
   ISharedObject<const TParseResultView*> qp2ParseQuery(TDeverirHandle qp2Handle, const char* sql, int64_t length,
                                                        TDeverirHandle currentTargetRef, int64_t incrParsePos,
@@ -429,7 +303,6 @@ public:
                                                                  int64_t queryLength, int64_t caretPos,
                                                                  TDeverirHandle currentTargetRef,
                                                                  const TParseResultView* parseResult, bool needsFetch);
-  bool qp2ContainCreateSQL(TCCConnType connType, const QString& importSQL);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -6,7 +6,6 @@
 #include "engine/CCDeverirChartsLists.h"
 
 namespace {
-
 // Field names with their types, read row by row with the count of the names. A nil name leaves
 // its row out of the list but not its sub-information text; nil sub-information texts are left
 // out.
@@ -36,70 +35,6 @@ TStringItems TypedFieldList(const TCCStrVector& names, const TCCIntVector& types
 
 } // namespace
 
-bool TCCDeverirChartsFamily::chartsWorkspaceFormOpenChartDesign(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart)
-{
-  return LibCC::chartsWorkspaceFormOpenChartDesign(FCCHandle, hCMFormService, hChartsChart) != 0;
-}
-
-int32_t TCCDeverirChartsFamily::chartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle hCMFormService)
-{
-  return LibCC::chartsWorkspaceFormObtainNumberOfCharts(FCCHandle, hCMFormService);
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormAddChart(TDeverirHandle hCMFormService, const QString& name,
-                                                         TDeverirHandle hChartsDataSource, TDeverirHandle& hChartsChart,
-                                                         TDeverirHandle& hDiagram)
-{
-  return LibCC::chartsWorkspaceFormAddChart(FCCHandle, hCMFormService, TCCTextArg(name), hChartsDataSource,
-                                            &hChartsChart, &hDiagram) != 0;
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormDuplicateChart(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsChart, bool openAfterDuplicated)
-{
-  return LibCC::chartsWorkspaceFormDuplicateChart(FCCHandle, hCMFormService, hChartsChart, openAfterDuplicated) != 0;
-}
-
-TDeverirHandle TCCDeverirChartsFamily::chartsWorkspaceFormObtainChart(TDeverirHandle hCMFormService, int32_t index)
-{
-  return LibCC::chartsWorkspaceFormObtainChart(FCCHandle, hCMFormService, index);
-}
-
-QString TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartName(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart)
-{
-  TCCTextResult text;
-  LibCC::chartsWorkspaceFormObtainChartName(FCCHandle, hCMFormService, hChartsChart, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirChartsFamily::chartsWorkspaceFormObtainNewChartName(TDeverirHandle hCMFormService)
-{
-  TCCTextResult text;
-  LibCC::chartsWorkspaceFormObtainNewChartName(FCCHandle, hCMFormService, text.Out());
-  return text.Text();
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormSetChartName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
-                                                             const QString& name)
-{
-  return LibCC::chartsWorkspaceFormSetChartName(FCCHandle, hCMFormService, hChartsChart, TCCTextArg(name)) != 0;
-}
-
-TDeverirHandle TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartDataSource(TDeverirHandle hCMFormService,
-                                                                                TDeverirHandle hChartsChart)
-{
-  return LibCC::chartsWorkspaceFormObtainChartDataSource(FCCHandle, hCMFormService, hChartsChart);
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormSetChartDataSource(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart,
-                                                                   TDeverirHandle hChartsDataSource)
-{
-  LibCC::chartsWorkspaceFormSetChartDataSource(FCCHandle, hCMFormService, hChartsChart, hChartsDataSource);
-}
-
 void TCCDeverirChartsFamily::chartsWorkspaceFormSetChartsDataSource(TDeverirHandle hCMFormService,
                                                                     const QList<TDeverirHandle>& hChartsCharts,
                                                                     TDeverirHandle hChartsDataSource)
@@ -119,12 +54,6 @@ bool TCCDeverirChartsFamily::chartsWorkspaceFormFetchDataSourceFields(TDeverirHa
                                                                       fieldSortType, fieldListVector.Out()) != 0;
   PourPtrVector(fieldListVector.Handle(), fieldList, TCCNilHandle::Skip);
   return result;
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormRefreshDataSourcePropertyControl(TDeverirHandle hCMFormService,
-                                                                                 TDeverirHandle hChartsDataSource)
-{
-  LibCC::chartsWorkspaceFormRefreshDataSourcePropertyControl(FCCHandle, hCMFormService, hChartsDataSource);
 }
 
 TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle hCMFormService,
@@ -181,23 +110,6 @@ TStringItems TCCDeverirChartsFamily::chartsWorkspaceFormObtainAllAggregateFields
   return TypedFieldList(names, types, subInfos, fieldSubInfoList);
 }
 
-QString TCCDeverirChartsFamily::chartsWorkspaceFormObtainFilterHint(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsObject, const QString& str,
-                                                                    bool obtainHintInValueList)
-{
-  TCCTextResult text;
-  LibCC::chartsWorkspaceFormObtainFilterHint(FCCHandle, hCMFormService, hChartsObject, TCCTextArg(str),
-                                             obtainHintInValueList, text.Out());
-  return text.Text();
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormUpdateChartType(TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart,
-                                                                TCMChartsChartType chartType)
-{
-  LibCC::chartsWorkspaceFormUpdateChartType(FCCHandle, hCMFormService, hChartsChart, chartType);
-}
-
 std::optional<QList<TCMChartsChartType>>
 TCCDeverirChartsFamily::chartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle hCMFormService,
                                                                    TDeverirHandle hChartsChart)
@@ -209,46 +121,6 @@ TCCDeverirChartsFamily::chartsWorkspaceFormObtainSupportChartTypes(TDeverirHandl
   return IntVectorItemsAs<TCMChartsChartType>(chartTypes.Handle());
 }
 
-void TCCDeverirChartsFamily::chartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle hCMFormService,
-                                                                            TDeverirHandle hChartsChart)
-{
-  LibCC::chartsWorkspaceFormRefreshChartPropertyControl(FCCHandle, hCMFormService, hChartsChart);
-}
-
-uint32_t
-TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(TDeverirHandle hCMFormService,
-                                                                                          TDeverirHandle hChartsChart)
-{
-  return LibCC::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(FCCHandle, hCMFormService,
-                                                                                  hChartsChart);
-}
-
-TCMChartsColorSeriesTemplate TCCDeverirChartsFamily::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(
-  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, uint32_t index)
-{
-  return static_cast<TCMChartsColorSeriesTemplate>(
-    LibCC::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(FCCHandle, hCMFormService, hChartsChart,
-                                                                            index));
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(
-  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, TCMChartsColorSeriesTemplate tmplateEnum)
-{
-  LibCC::chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(FCCHandle, hCMFormService, hChartsChart,
-                                                                     tmplateEnum);
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormResetChartsPropertiesColorSeriesValues(TDeverirHandle hCMFormService,
-                                                                                       TDeverirHandle hChartsChart)
-{
-  LibCC::chartsWorkspaceFormResetChartsPropertiesColorSeriesValues(FCCHandle, hCMFormService, hChartsChart);
-}
-
-uint32_t TCCDeverirChartsFamily::chartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle hCMFormService)
-{
-  return LibCC::chartsWorkspaceFormObtainColorSeriesTemplateCount(FCCHandle, hCMFormService);
-}
-
 QList<TColor> TCCDeverirChartsFamily::chartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle hCMFormService,
                                                                                  uint32_t index)
 {
@@ -258,76 +130,6 @@ QList<TColor> TCCDeverirChartsFamily::chartsWorkspaceFormObtainColorSeriesValues
   for (const int32_t rgb : IntVectorItemsAs<int32_t>(values.Handle()))
     colours.append(CCColorToColor(rgb));
   return colours;
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormChartSaveFilters(TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsChart)
-{
-  LibCC::chartsWorkspaceFormChartSaveFilters(FCCHandle, hCMFormService, hChartsChart);
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsChart)
-{
-  LibCC::chartsWorkspaceFormChartSaveHavingFilters(FCCHandle, hCMFormService, hChartsChart);
-}
-
-void TCCDeverirChartsFamily::chartsWorkspaceFormChartSaveSorts(TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsChart)
-{
-  LibCC::chartsWorkspaceFormChartSaveSorts(FCCHandle, hCMFormService, hChartsChart);
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormDeleteChartCheckInUse(TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsChart)
-{
-  return LibCC::chartsWorkspaceFormDeleteChartCheckInUse(FCCHandle, hCMFormService, hChartsChart) != 0;
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormDeleteChartDataSourceInUse(TDeverirHandle hCMFormService,
-                                                                           TDeverirHandle hChartsChart,
-                                                                           TDeverirHandle hChartsDataSource)
-{
-  return LibCC::chartsWorkspaceFormDeleteChartDataSourceInUse(FCCHandle, hCMFormService, hChartsChart,
-                                                              hChartsDataSource) != 0;
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormValidateChart(TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsChart, bool forceSilence)
-{
-  return LibCC::chartsWorkspaceFormValidateChart(FCCHandle, hCMFormService, hChartsChart, forceSilence) != 0;
-}
-
-QString TCCDeverirChartsFamily::chartsWorkspaceFormConvertToRawData(TDeverirHandle hCMFormService,
-                                                                    TDeverirHandle hChartsChart,
-                                                                    const QString& fieldFullDisplayName,
-                                                                    const QString& displayData)
-{
-  TCCTextResult text;
-  LibCC::chartsWorkspaceFormConvertToRawData(FCCHandle, hCMFormService, hChartsChart, TCCTextArg(fieldFullDisplayName),
-                                             TCCTextArg(displayData), text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirChartsFamily::chartsWorkspaceFormConvertToDisplayData(TDeverirHandle hCMFormService,
-                                                                        TDeverirHandle hChartsChart,
-                                                                        const QString& fieldFullDisplayName,
-                                                                        const QString& rawData)
-{
-  TCCTextResult text;
-  LibCC::chartsWorkspaceFormConvertToDisplayData(FCCHandle, hCMFormService, hChartsChart,
-                                                 TCCTextArg(fieldFullDisplayName), TCCTextArg(rawData), text.Out());
-  return text.Text();
-}
-
-bool TCCDeverirChartsFamily::chartsWorkspaceFormIsValidDisplayData(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hChartsChart,
-                                                                   const QString& fieldFullDisplayName,
-                                                                   const QString& displayData, bool isList)
-{
-  return LibCC::chartsWorkspaceFormIsValidDisplayData(FCCHandle, hCMFormService, hChartsChart,
-                                                      TCCTextArg(fieldFullDisplayName), TCCTextArg(displayData),
-                                                      isList) != 0;
 }
 
 STChartsTimeStructure* TCCDeverirChartsFamily::chartsWorkspaceFormObtainNewSTChartsTimeStructure()

@@ -6,7 +6,6 @@
 #include "engine/LibCC.h"
 
 namespace {
-
 // A text the library hands out as its result, released once read.
 QString TakeConnFormText(char* text)
 {
@@ -32,11 +31,6 @@ void TCCDeverirConnFormsFamily::connFormSetSshHostKeyQuestionCallback(TCCSshHost
   LibCC::connFormSetSshHostKeyQuestionCallback(FCCHandle, callback);
 }
 
-void TCCDeverirConnFormsFamily::connFormCancelTestConnection(TDeverirHandle hCMFormService)
-{
-  LibCC::connFormCancelTestConnection(FCCHandle, hCMFormService);
-}
-
 bool TCCDeverirConnFormsFamily::connFormObtainDatabaseList(TDeverirHandle hCMFormService,
                                                            TCCChartsAskPasswordCallback callback,
                                                            TDeverirHandle hProfile, QStringList& names, QString& error)
@@ -52,23 +46,6 @@ bool TCCDeverirConnFormsFamily::connFormObtainDatabaseList(TDeverirHandle hCMFor
   return read;
 }
 
-bool TCCDeverirConnFormsFamily::connFormDiscoverMembers(TDeverirHandle hCMFormService)
-{
-  return LibCC::connFormDiscoverMembers(FCCHandle, hCMFormService) != 0;
-}
-
-bool TCCDeverirConnFormsFamily::connFormImportFromURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
-                                                      const QString& uri)
-{
-  return LibCC::connFormImportFromURI(FCCHandle, hCMFormService, hProfile, TCCTextArg(uri)) != 0;
-}
-
-bool TCCDeverirConnFormsFamily::connFormImportFromDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
-                                                             const QString& uri)
-{
-  return LibCC::connFormImportFromDeverirURI(FCCHandle, hCMFormService, hProfile, TCCTextArg(uri)) != 0;
-}
-
 QString TCCDeverirConnFormsFamily::connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
 {
   return TakeConnFormText(LibCC::connFormExportToURI(FCCHandle, hCMFormService, hProfile));
@@ -77,28 +54,6 @@ QString TCCDeverirConnFormsFamily::connFormExportToURI(TDeverirHandle hCMFormSer
 QString TCCDeverirConnFormsFamily::connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile)
 {
   return TakeConnFormText(LibCC::connFormExportToDeverirURI(FCCHandle, hCMFormService, hProfile));
-}
-
-void TCCDeverirConnFormsFamily::connFormUpdateParent(TDeverirHandle hCMFormService, TDeverirHandle hCMBase)
-{
-  LibCC::connFormUpdateParent(FCCHandle, hCMFormService, hCMBase);
-}
-
-TDeverirHandle TCCDeverirConnFormsFamily::connFormAddProfile(TDeverirHandle hCMFormService)
-{
-  return LibCC::connFormAddProfile(FCCHandle, hCMFormService);
-}
-
-TDeverirHandle TCCDeverirConnFormsFamily::connFormDuplicateProfile(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle hProfile)
-{
-  return LibCC::connFormDuplicateProfile(FCCHandle, hCMFormService, hProfile);
-}
-
-bool TCCDeverirConnFormsFamily::connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile,
-                                                      const QString& newName)
-{
-  return LibCC::connFormRenameProfile(FCCHandle, hCMFormService, hProfile, TCCTextArg(newName)) != 0;
 }
 
 TDeverirHandle TCCDeverirConnFormsFamily::redisConnFormDiscoverSentinelMasters(TDeverirHandle hCMFormService,

@@ -6,6 +6,10 @@
 
 class TCCDeverirConnFormsFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(ConnForms).
+#include "CCDeverirConnFormsForwarders.inc"
+
   // The connection dialog's form services (form types 13 to 23). connFormTestConnnection
   // connects for real on the calling worker and answers a TCMTestConnectionStatus; a cancel from
   // the main thread ends it. Its progress and failure reach the form service's observers
@@ -14,23 +18,15 @@ public:
   // none.
   TCMTestConnectionStatus connFormTestConnnection(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
                                                   TDeverirHandle hProfile);
-  void connFormCancelTestConnection(TDeverirHandle hCMFormService);
   // The server's databases, read over a connection made like a test's on the calling worker;
   // false with the reason (the database's own text, or "not available" for the kind) in error.
   bool connFormObtainDatabaseList(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
                                   TDeverirHandle hProfile, QStringList& names, QString& error);
-  bool connFormDiscoverMembers(TDeverirHandle hCMFormService);
-  bool connFormImportFromURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri);
-  bool connFormImportFromDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri);
   QString connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
   QString connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
-  void connFormUpdateParent(TDeverirHandle hCMFormService, TDeverirHandle hCMBase);
   // Who answers, for every test of the process, whether a new SSH host key is trusted; nil
   // refuses such keys.
   void connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback);
-  TDeverirHandle connFormAddProfile(TDeverirHandle hCMFormService);
-  TDeverirHandle connFormDuplicateProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
-  bool connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& newName);
 
   // The Redis sentinel discovery of the connection dialog: the masters a sentinel knows and the
   // sentinels of one master, as a pointer vector.

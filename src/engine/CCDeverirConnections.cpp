@@ -19,11 +19,6 @@ bool TCCDeverirConnectionsFamily::openConnectionWithJumpFollowUp(TDeverirHandle 
   return LibCC::openConnectionWithJumpFollowUp(FCCHandle, hServer, callback, hJumpFollowUpInfo) != 0;
 }
 
-bool TCCDeverirConnectionsFamily::closeConnection(TDeverirHandle hServer)
-{
-  return LibCC::closeConnection(FCCHandle, hServer) != 0;
-}
-
 bool TCCDeverirConnectionsFamily::beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo,
                                                      TCCChartsAskPasswordCallback callback)
 {
@@ -34,43 +29,6 @@ bool TCCDeverirConnectionsFamily::beginUseConnectionSilent(TDeverirHandle hServe
                                                            TCCChartsAskPasswordCallback callback)
 {
   return LibCC::beginUseConnectionSilent(FCCHandle, hServer, needFetchServerInfo, callback) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::endUseConnection(TDeverirHandle hServer)
-{
-  return LibCC::endUseConnection(FCCHandle, hServer) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::switchConnectionProfile(TDeverirHandle hServer, TDeverirHandle hProfile)
-{
-  return LibCC::switchConnectionProfile(FCCHandle, hServer, hProfile) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::openCatalog(TDeverirHandle hCatalog, bool fetchIDCache,
-                                              bool idCacheFetchSystemObjects)
-{
-  return LibCC::openCatalog(FCCHandle, hCatalog, fetchIDCache, idCacheFetchSystemObjects) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::closeCatalog(TDeverirHandle hCatalog)
-{
-  return LibCC::closeCatalog(FCCHandle, hCatalog) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::openSchema(TDeverirHandle hSchema, bool fetchIDCache, bool idCacheFetchSystemObjects)
-{
-  return LibCC::openSchema(FCCHandle, hSchema, fetchIDCache, idCacheFetchSystemObjects) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::closeSchema(TDeverirHandle hSchema)
-{
-  return LibCC::closeSchema(FCCHandle, hSchema) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove,
-                                             bool includeSubobject)
-{
-  return LibCC::copyServer(FCCHandle, hSourceServer, hTargetPlace, isMove, includeSubobject) != 0;
 }
 
 bool TCCDeverirConnectionsFamily::attachDatabase(TDeverirHandle hServer, const QString& fileName,
@@ -117,11 +75,6 @@ bool TCCDeverirConnectionsFamily::undropMultipleObjects(const QList<TDeverirHand
   return LibCC::undropMultipleObjects(FCCHandle, objects.Handle()) != 0;
 }
 
-bool TCCDeverirConnectionsFamily::flushServer(TDeverirHandle hServer, int32_t flushOption)
-{
-  return LibCC::flushServer(FCCHandle, hServer, flushOption) != 0;
-}
-
 bool TCCDeverirConnectionsFamily::flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
 {
   const TCCPtrVector objects = objectList ? TCCPtrVector::Of(*objectList) : TCCPtrVector::Create();
@@ -153,16 +106,6 @@ bool TCCDeverirConnectionsFamily::scheduleActionSetTask(TDeverirHandle hCMBase, 
 void TCCDeverirConnectionsFamily::scheduleActionFinalizeTask(void* systemTask)
 {
   LibCC::scheduleActionFinalizeTask(FCCHandle, systemTask);
-}
-
-bool TCCDeverirConnectionsFamily::scheduleActionSetTaskSchedule(TDeverirHandle hCMBase)
-{
-  return LibCC::scheduleActionSetTaskSchedule(FCCHandle, hCMBase) != 0;
-}
-
-bool TCCDeverirConnectionsFamily::scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase)
-{
-  return LibCC::scheduleActionDeleteTaskSchedule(FCCHandle, hCMBase) != 0;
 }
 
 bool TCCDeverirConnectionsFamily::markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage)

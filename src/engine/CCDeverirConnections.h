@@ -6,6 +6,10 @@
 
 class TCCDeverirConnectionsFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Connections).
+#include "CCDeverirConnectionsForwarders.inc"
+
   // Deleting, emptying and truncating several objects (TCCDeverir::deleteObject and its kin for
   // one); true when every one was done. A delete of objects of different types is refused unless
   // allowMultipleObjectTypes.
@@ -16,7 +20,6 @@ public:
   bool truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
   bool undropObject(TDeverirHandle hCMBase);
   bool undropMultipleObjects(const QList<TDeverirHandle>& objectList);
-  bool flushServer(TDeverirHandle hServer, int32_t flushOption);
   // A nil list passes an empty vector.
   bool flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
   bool purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
@@ -25,8 +28,6 @@ public:
   bool scheduleActionPrepareTask(TDeverirHandle hCMBase, void* systemTask);
   bool scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask, bool cancelCredentials);
   void scheduleActionFinalizeTask(void* systemTask);
-  bool scheduleActionSetTaskSchedule(TDeverirHandle hCMBase);
-  bool scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase);
 
   // Saved connections at work (worker threads). callback asks the user for a password that the
   // settings do not save; without one such a connection fails. Every beginUseConnection is
@@ -34,19 +35,9 @@ public:
   bool openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback);
   bool openConnectionWithJumpFollowUp(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback,
                                       TDeverirHandle hJumpFollowUpInfo);
-  bool closeConnection(TDeverirHandle hServer);
   bool beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo, TCCChartsAskPasswordCallback callback);
   bool beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
                                 TCCChartsAskPasswordCallback callback);
-  bool endUseConnection(TDeverirHandle hServer);
-  bool switchConnectionProfile(TDeverirHandle hServer, TDeverirHandle hProfile);
-  bool openCatalog(TDeverirHandle hCatalog, bool fetchIDCache, bool idCacheFetchSystemObjects);
-  bool closeCatalog(TDeverirHandle hCatalog);
-  bool openSchema(TDeverirHandle hSchema, bool fetchIDCache, bool idCacheFetchSystemObjects);
-  bool closeSchema(TDeverirHandle hSchema);
-  // Copies or moves a connection into a project or a group; the copy keeps the source's name,
-  // with its queries only when includeSubobject.
-  bool copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove, bool includeSubobject);
   // Attaches a further SQLite database file to an open SQLite connection under a schema name, on
   // the calling worker; false, the reason shown through the error callback, when refused.
   bool attachDatabase(TDeverirHandle hServer, const QString& fileName, const QString& databaseName, bool isEncrypted,

@@ -3,33 +3,6 @@
 
 #include "engine/LibCC.h"
 
-TDeverirHandle TCCDeverirControlsFamily::createControlService() { return LibCC::createControlService(FCCHandle); }
-
-void TCCDeverirControlsFamily::deleteControlService(TDeverirHandle hCMControlService)
-{
-  LibCC::deleteControlService(FCCHandle, hCMControlService);
-}
-
-void TCCDeverirControlsFamily::controlBeginUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlBeginUse(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlEndUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlEndUse(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlChanged(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlClicked(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlClicked(FCCHandle, hCMControlService, hCMObject);
-}
-
 void TCCDeverirControlsFamily::controlFetch(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
                                             TStringItems* optionsStrings)
 {
@@ -37,68 +10,6 @@ void TCCDeverirControlsFamily::controlFetch(TDeverirHandle hCMControlService, TD
     return;
   optionsStrings->clear();
   LibCC::controlFetch(FCCHandle, hCMControlService, hCMObject, optionsStrings, AddItemToStrings);
-}
-
-void TCCDeverirControlsFamily::controlPrepareMenuItems(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlPrepareMenuItems(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlMenuItemExecute(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlMenuItemExecute(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle hCMControlService,
-                                                                               TDeverirHandle hCMObject)
-{
-  LibCC::controlScrollToRootScrollBoxDefaultFocusControl(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlRowFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                      int32_t rowIndex)
-{
-  LibCC::controlRowFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex);
-}
-
-void TCCDeverirControlsFamily::controlCellFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                       int32_t rowIndex, int32_t columnIndex)
-{
-  LibCC::controlCellFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex, columnIndex);
-}
-
-TDeverirHandle TCCDeverirControlsFamily::controlRowAdd(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                       int32_t index)
-{
-  return LibCC::controlRowAdd(FCCHandle, hCMControlService, hCMObject, index);
-}
-
-void TCCDeverirControlsFamily::controlRowBeginRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlRowBeginRemove(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlRowRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                int32_t index)
-{
-  LibCC::controlRowRemove(FCCHandle, hCMControlService, hCMObject, index);
-}
-
-void TCCDeverirControlsFamily::controlRowEndRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
-{
-  LibCC::controlRowEndRemove(FCCHandle, hCMControlService, hCMObject);
-}
-
-void TCCDeverirControlsFamily::controlRowMoveUp(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                int32_t index)
-{
-  LibCC::controlRowMoveUp(FCCHandle, hCMControlService, hCMObject, index);
-}
-
-void TCCDeverirControlsFamily::controlRowMoveDown(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
-                                                  int32_t index)
-{
-  LibCC::controlRowMoveDown(FCCHandle, hCMControlService, hCMObject, index);
 }
 
 void TCCDeverirControlsFamily::controlDuplicateGridViewRows(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
@@ -119,14 +30,6 @@ bool TCCDeverirControlsFamily::controlObtainGridViewClipboardText(TDeverirHandle
     LibCC::controlObtainGridViewClipboardText(FCCHandle, hCMControlService, hCMObject, vector.Handle(), text.Out());
   clipboardStr = text.Text();
   return produced;
-}
-
-QString TCCDeverirControlsFamily::controlObtainGridViewClipboardHandleName(TDeverirHandle hCMControlService,
-                                                                           TDeverirHandle hCMObject)
-{
-  TCCTextResult name;
-  LibCC::controlObtainGridViewClipboardHandleName(FCCHandle, hCMControlService, hCMObject, name.Out());
-  return name.Text();
 }
 
 bool TCCDeverirControlsFamily::controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService,

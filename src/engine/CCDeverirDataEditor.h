@@ -6,15 +6,9 @@
 
 class TCCDeverirDataEditorFamily : protected TCCDeverirFamily {
 public:
-  // A model workspace's view of an object stored by a newer version: its state and the message
-  // that says what cannot be shown (empty when there is none).
-  TCMJsonForwardCompatibleState modelWorkspaceFormObtainForwardCompatibleState(TDeverirHandle hCMFormService,
-                                                                               TDeverirHandle hModelWorkspaceObject);
-  QString modelWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hCMObject);
-
-  // The 0-based page shown; -1 without paging.
-  int64_t obtainPageTableViewForm(TDeverirHandle hFormService);
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(DataEditor).
+#include "CCDeverirDataEditorForwarders.inc"
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

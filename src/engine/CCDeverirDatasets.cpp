@@ -13,7 +13,6 @@
 #include <functional>
 
 namespace {
-
 constexpr uint32_t CodePageUtf8 = 65001;
 constexpr uint32_t CodePageWindows1252 = 1252;
 constexpr uint32_t CodePageLatin1 = 28591;
@@ -107,42 +106,6 @@ QByteArray SizedRead(const std::function<int32_t(char*, int32_t)>& entry)
 
 } // namespace
 
-TDeverirHandle TCCDeverirDatasetsFamily::obtainDatasetForDisplay(TDeverirHandle hDataset)
-{
-  return LibCC::obtainDatasetForDisplay(FCCHandle, hDataset);
-}
-
-TCCConnType TCCDeverirDatasetsFamily::obtainDatasetConnType(TDeverirHandle hDataset)
-{
-  return TCCConnType(LibCC::obtainDatasetConnType(FCCHandle, hDataset));
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainNumberOfColumns(TDeverirHandle hDataset)
-{
-  return LibCC::obtainNumberOfColumns(FCCHandle, hDataset);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainNumberOfRows(TDeverirHandle hDataset)
-{
-  return LibCC::obtainNumberOfRows(FCCHandle, hDataset);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainNumberOfRowsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status)
-{
-  return LibCC::obtainNumberOfRowsWithStatus(FCCHandle, hDataset, status);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainNumberOfPendingRecordsWithStatus(TDeverirHandle hDataset,
-                                                                         TCCDatasetRowStatusFlag status)
-{
-  return LibCC::obtainNumberOfPendingRecordsWithStatus(FCCHandle, hDataset, status);
-}
-
-bool TCCDeverirDatasetsFamily::obtainFieldIsEditable(TDeverirHandle hDataset, int32_t index)
-{
-  return LibCC::obtainFieldIsEditable(FCCHandle, hDataset, index) != 0;
-}
-
 QString TCCDeverirDatasetsFamily::obtainFieldNameAtIndex(TDeverirHandle hDataset, int32_t index)
 {
   return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
@@ -157,22 +120,6 @@ QString TCCDeverirDatasetsFamily::obtainFieldDisplayNameAtIndex(TDeverirHandle h
   }));
 }
 
-TCMDatasetFieldType TCCDeverirDatasetsFamily::obtainFieldTypeAtIndex(TDeverirHandle hDataset, int32_t index)
-{
-  return TCMDatasetFieldType(LibCC::obtainFieldTypeAtIndex(FCCHandle, hDataset, index));
-}
-
-TCMDatasetValueType TCCDeverirDatasetsFamily::obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex,
-                                                                     int32_t rowIndex)
-{
-  return TCMDatasetValueType(LibCC::obtainValueTypeAtIndex(FCCHandle, hDataset, columnIndex, rowIndex));
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainFieldLength(TDeverirHandle hDataset, int32_t index)
-{
-  return LibCC::obtainFieldLength(FCCHandle, hDataset, index);
-}
-
 QString TCCDeverirDatasetsFamily::obtainFormattedFieldTypeString(TDeverirHandle hCMBase)
 {
   TCCTextResult text;
@@ -183,11 +130,6 @@ QString TCCDeverirDatasetsFamily::obtainFormattedFieldTypeString(TDeverirHandle 
 TCMFieldTypeCategory TCCDeverirDatasetsFamily::obtainFieldTypeCategory(TCMDatasetFieldType fieldType)
 {
   return TCMFieldTypeCategory(LibCC::obtainFieldTypeCategory(fieldType));
-}
-
-uint32_t TCCDeverirDatasetsFamily::obtainDisplayDataEncoding(TDeverirHandle hDataset)
-{
-  return LibCC::obtainDisplayDataEncoding(FCCHandle, hDataset);
 }
 
 QString TCCDeverirDatasetsFamily::obtainDisplayData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
@@ -221,32 +163,12 @@ QString TCCDeverirDatasetsFamily::obtainMinifiedStringData(TDeverirHandle hDatas
                           codePage);
 }
 
-bool TCCDeverirDatasetsFamily::obtainDataIsNull(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
-{
-  return LibCC::obtainDataIsNull(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
-}
-
-bool TCCDeverirDatasetsFamily::obtainDataIsExist(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
-{
-  return LibCC::obtainDataIsExist(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
-}
-
-bool TCCDeverirDatasetsFamily::obtainDataIsValid(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
-{
-  return LibCC::obtainDataIsValid(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
-}
-
 void TCCDeverirDatasetsFamily::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
                                              const char*& displayData, int64_t& size)
 {
   displayData = nullptr;
   size = 0;
   LibCC::obtainRawData(FCCHandle, hDataset, columnIndex, rowIndex, &displayData, &size);
-}
-
-int64_t TCCDeverirDatasetsFamily::obtainRawDataSize(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
-{
-  return LibCC::obtainRawDataSize(FCCHandle, hDataset, columnIndex, rowIndex);
 }
 
 bool TCCDeverirDatasetsFamily::readRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
@@ -257,12 +179,6 @@ bool TCCDeverirDatasetsFamily::readRawData(TDeverirHandle hDataset, int32_t colu
     LibCC::readRawData(FCCHandle, hDataset, columnIndex, rowIndex, offset, bytes.data(), bytes.size());
   bytes.resize(std::max<int64_t>(0, read));
   return read >= 0;
-}
-
-void TCCDeverirDatasetsFamily::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
-                                         int32_t rowIndex)
-{
-  LibCC::fetchBlob(FCCHandle, hDataset, hFormService, columnIndex, rowIndex);
 }
 
 void TCCDeverirDatasetsFamily::fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService,
@@ -345,107 +261,12 @@ void TCCDeverirDatasetsFamily::searchAndReplaceDataset(TDeverirHandle hDataset, 
   LibCC::searchAndReplaceDataset(FCCHandle, hDataset, searchDatasetInfo, isReplaceAll);
 }
 
-void TCCDeverirDatasetsFamily::expandDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
-{
-  LibCC::expandDocumentField(FCCHandle, hDataset, columnIndex);
-}
-
-void TCCDeverirDatasetsFamily::collapseDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
-{
-  LibCC::collapseDocumentField(FCCHandle, hDataset, columnIndex);
-}
-
-void TCCDeverirDatasetsFamily::collapseAllDocumentFields(TDeverirHandle hDataset)
-{
-  LibCC::collapseAllDocumentFields(FCCHandle, hDataset);
-}
-
-bool TCCDeverirDatasetsFamily::obtainDocumentFieldIsExpanded(TDeverirHandle hDataset, int32_t columnIndex)
-{
-  return LibCC::obtainDocumentFieldIsExpanded(FCCHandle, hDataset, columnIndex) != 0;
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex,
-                                                                       int32_t rowIndex, bool muteError)
-{
-  return LibCC::expandArrayCellAsArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, muteError);
-}
-
-void TCCDeverirDatasetsFamily::collapseArrayDatasetAt(TDeverirHandle hCMBase, TDeverirHandle hTargetDataset)
-{
-  LibCC::collapseArrayDatasetAt(FCCHandle, hCMBase, hTargetDataset);
-}
-
 QString TCCDeverirDatasetsFamily::obtainFullPathForArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex,
                                                                 int32_t rowIndex)
 {
   return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
     return LibCC::obtainFullPathForArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, buffer, capacity);
   }));
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainStackedDatasetsCount(TDeverirHandle hCMBase)
-{
-  return LibCC::obtainStackedDatasetsCount(FCCHandle, hCMBase);
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::obtainStackedDatasetAtIndex(TDeverirHandle hCMBase, int32_t index)
-{
-  return LibCC::obtainStackedDatasetAtIndex(FCCHandle, hCMBase, index);
-}
-
-QString TCCDeverirDatasetsFamily::obtainStackedDatasetDescription(TDeverirHandle hCMBase)
-{
-  TCCTextResult text;
-  LibCC::obtainStackedDatasetDescription(FCCHandle, hCMBase, text.Out());
-  return text.Text();
-}
-
-bool TCCDeverirDatasetsFamily::obtainStackedDatasetIsRoot(TDeverirHandle hCMBase)
-{
-  return LibCC::obtainStackedDatasetIsRoot(FCCHandle, hCMBase) != 0;
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainRootColumnFromStackedDataset(TDeverirHandle hCMBase, int32_t currentColumnIndex)
-{
-  return LibCC::obtainRootColumnFromStackedDataset(FCCHandle, hCMBase, currentColumnIndex);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainRootRowFromStackedDataset(TDeverirHandle hCMBase, int32_t currentRowIndex)
-{
-  return LibCC::obtainRootRowFromStackedDataset(FCCHandle, hCMBase, currentRowIndex);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainColumnAtDatasetFromStackedDataset(TDeverirHandle hCMBase,
-                                                                          TDeverirHandle hAtCMBase)
-{
-  return LibCC::obtainColumnAtDatasetFromStackedDataset(FCCHandle, hCMBase, hAtCMBase);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainRowAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
-{
-  return LibCC::obtainRowAtDatasetFromStackedDataset(FCCHandle, hCMBase, hAtCMBase);
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::restoreAsRootDataset(TDeverirHandle hCMBase)
-{
-  return LibCC::restoreAsRootDataset(FCCHandle, hCMBase);
-}
-
-QString TCCDeverirDatasetsFamily::obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                                               int32_t rowIndex)
-{
-  TCCTextResult text;
-  LibCC::obtainInsertStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirDatasetsFamily::obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                                               int32_t rowIndex)
-{
-  TCCTextResult text;
-  LibCC::obtainUpdateStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
-  return text.Text();
 }
 
 QString TCCDeverirDatasetsFamily::obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
@@ -471,28 +292,11 @@ QString TCCDeverirDatasetsFamily::obtainCopyAsData(TDeverirHandle hDataset, TCMD
   return text.Text();
 }
 
-QString TCCDeverirDatasetsFamily::obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex)
-{
-  TCCTextResult text;
-  LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
-  return text.Text();
-}
-
 QByteArray TCCDeverirDatasetsFamily::obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDataset, int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
   return text.Bytes();
-}
-
-void TCCDeverirDatasetsFamily::addRowToDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
-{
-  LibCC::addRowToDataset(FCCHandle, hDataset, hCMHolder);
-}
-
-void TCCDeverirDatasetsFamily::deleteRowInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t index)
-{
-  LibCC::deleteRowInDataset(FCCHandle, hDataset, hCMHolder, index);
 }
 
 void TCCDeverirDatasetsFamily::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
@@ -511,53 +315,11 @@ void TCCDeverirDatasetsFamily::updateCellInDataset(TDeverirHandle hDataset, TDev
                              bytes.constData() ? bytes.constData() : "", bytes.size());
 }
 
-void TCCDeverirDatasetsFamily::cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
-                                                   int32_t columnIndex, int32_t rowIndex)
-{
-  LibCC::cancelCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex);
-}
-
-void TCCDeverirDatasetsFamily::cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
-{
-  LibCC::cancelAllInDataset(FCCHandle, hDataset, hCMHolder);
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::constructDatasetTreeFromRow(TDeverirHandle hDataset, int32_t rowIndex)
-{
-  return LibCC::constructDatasetTreeFromRow(FCCHandle, hDataset, rowIndex);
-}
-
 bool TCCDeverirDatasetsFamily::saveDatasetTreeToRow(TDeverirHandle hDataset, int32_t rowIndex,
                                                     TDeverirHandle hDatasetTree, TDeverirHandle& errorNode)
 {
   errorNode = 0;
   return LibCC::saveDatasetTreeToRow(FCCHandle, hDataset, rowIndex, hDatasetTree, &errorNode, nullptr) != 0;
-}
-
-void TCCDeverirDatasetsFamily::freeDatasetTree(TDeverirHandle hDatasetTree)
-{
-  LibCC::freeDatasetTree(FCCHandle, hDatasetTree);
-}
-
-QString TCCDeverirDatasetsFamily::obtainKeyFromDatasetNode(TDeverirHandle hDatasetNode)
-{
-  TCCTextResult text;
-  LibCC::obtainKeyFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirDatasetsFamily::obtainDisplayValueFromDatasetNode(TDeverirHandle hDatasetNode)
-{
-  TCCTextResult text;
-  LibCC::obtainDisplayValueFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirDatasetsFamily::obtainStringValueFromDatasetNode(TDeverirHandle hDatasetNode)
-{
-  TCCTextResult text;
-  LibCC::obtainStringValueFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
-  return text.Text();
 }
 
 void TCCDeverirDatasetsFamily::obtainRawValueFromDatasetNode(TDeverirHandle hDatasetNode, const char*& rawValue,
@@ -566,21 +328,6 @@ void TCCDeverirDatasetsFamily::obtainRawValueFromDatasetNode(TDeverirHandle hDat
   rawValue = nullptr;
   size = 0;
   LibCC::obtainRawValueFromDatasetNode(FCCHandle, hDatasetNode, &rawValue, &size);
-}
-
-TCMDatasetValueType TCCDeverirDatasetsFamily::obtainValueTypeFromDatasetNode(TDeverirHandle hDatasetNode)
-{
-  return TCMDatasetValueType(LibCC::obtainValueTypeFromDatasetNode(FCCHandle, hDatasetNode));
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::obtainParentNodeFromDatasetNode(TDeverirHandle hDatasetNode)
-{
-  return LibCC::obtainParentNodeFromDatasetNode(FCCHandle, hDatasetNode);
-}
-
-int32_t TCCDeverirDatasetsFamily::obtainIndexFromDatasetNode(TDeverirHandle hDatasetNode)
-{
-  return LibCC::obtainIndexFromDatasetNode(FCCHandle, hDatasetNode);
 }
 
 void TCCDeverirDatasetsFamily::setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value)
@@ -593,50 +340,9 @@ void TCCDeverirDatasetsFamily::setRawValueToDatasetNode(TDeverirHandle hDatasetN
   LibCC::setRawValueToDatasetNode(FCCHandle, hDatasetNode, rawValue, size);
 }
 
-int32_t TCCDeverirDatasetsFamily::obtainChildNodesCountFromDatasetNode(TDeverirHandle hParentNode)
-{
-  return LibCC::obtainChildNodesCountFromDatasetNode(FCCHandle, hParentNode);
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::obtainChildNodeFromDatasetNode(TDeverirHandle hParentNode, int32_t index)
-{
-  return LibCC::obtainChildNodeFromDatasetNode(FCCHandle, hParentNode, index);
-}
-
 void TCCDeverirDatasetsFamily::setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key)
 {
   LibCC::setKeyToDatasetNode(FCCHandle, hDatasetNode, key.toUtf8().constData());
-}
-
-void TCCDeverirDatasetsFamily::changeTypeForDatasetNode(TDeverirHandle hDatasetNode, TCMDatasetValueType valueType)
-{
-  LibCC::changeTypeForDatasetNode(FCCHandle, hDatasetNode, valueType);
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::addChildNodeToDatasetNode(TDeverirHandle hParentNode)
-{
-  return LibCC::addChildNodeToDatasetNode(FCCHandle, hParentNode);
-}
-
-TDeverirHandle TCCDeverirDatasetsFamily::insertChildNodeToDatasetNode(TDeverirHandle hParentNode, int32_t index)
-{
-  return LibCC::insertChildNodeToDatasetNode(FCCHandle, hParentNode, index);
-}
-
-void TCCDeverirDatasetsFamily::deleteChildNodeAtDatasetNode(TDeverirHandle hParentNode, TDeverirHandle hChildNode)
-{
-  LibCC::deleteChildNodeAtDatasetNode(FCCHandle, hParentNode, hChildNode);
-}
-
-void TCCDeverirDatasetsFamily::deleteAllChildNodesAtDatasetNode(TDeverirHandle hParentNode)
-{
-  LibCC::deleteAllChildNodesAtDatasetNode(FCCHandle, hParentNode);
-}
-
-void TCCDeverirDatasetsFamily::deleteCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
-                                                   int32_t columnIndex, int32_t rowIndex)
-{
-  LibCC::deleteCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex);
 }
 
 uint8_t TCCDeverirDatasetsFamily::deleteDocumentInDataset(TDeverirHandle hDataset, int32_t rowIndex, char** error)
@@ -652,12 +358,6 @@ uint8_t TCCDeverirDatasetsFamily::insertDocumentInDataset(TDeverirHandle hDatase
 uint8_t TCCDeverirDatasetsFamily::saveCollectionDataset(TDeverirHandle hDataset, char** error)
 {
   return LibCC::saveCollectionDataset(FCCHandle, hDataset, error);
-}
-
-void TCCDeverirDatasetsFamily::setCellTypeInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,
-                                                    int32_t columnIndex, int32_t rowIndex, int32_t valueType)
-{
-  LibCC::setCellTypeInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, valueType);
 }
 
 void TCCDeverirDatasetsFamily::setCellValueInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder,

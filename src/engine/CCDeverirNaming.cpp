@@ -13,13 +13,6 @@ QString TCCDeverirNamingFamily::dbTypeNameFromCMConnType(TCCConnType ConnType)
   return text.Text();
 }
 
-QString TCCDeverirNamingFamily::modelingMethodNameFromEnum(int32_t modelingMethod)
-{
-  TCCTextResult text;
-  LibCC::modelingMethodNameFromEnum(FCCHandle, modelingMethod, text.Out());
-  return text.Text();
-}
-
 QString TCCDeverirNamingFamily::databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider)
 {
   TCCTextResult text;
@@ -76,11 +69,6 @@ QByteArray TCCDeverirNamingFamily::translateCCJumpActionName(TCMObjectTypeValue 
   return bytes;
 }
 
-uint32_t TCCDeverirNamingFamily::obtainColorSeriesTemplateCount()
-{
-  return LibCC::obtainColorSeriesTemplateCount(FCCHandle);
-}
-
 QList<TColor> TCCDeverirNamingFamily::obtainColorSeriesValues(uint32_t index, bool haveTransparent)
 {
   TCCIntVector values;
@@ -105,40 +93,6 @@ void TCCDeverirNamingFamily::convertFeaturedDynamicDateTime(TCMFilterFeaturedDyn
   dynamicDateTimeValue = value.Text();
 }
 
-bool TCCDeverirNamingFamily::validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime,
-                                                     const QString& dynamicDateTimeValue,
-                                                     TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
-{
-  return LibCC::validateDynamicDateTime(FCCHandle, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
-                                        dynamicDateTimeUnit) != 0;
-}
-
-QString TCCDeverirNamingFamily::obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
-                                                                   const QString& dynamicDateTimeValue,
-                                                                   TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
-{
-  TCCTextResult text;
-  LibCC::obtainFilterDynamicDateTimeDisplay(FCCHandle, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
-                                            dynamicDateTimeUnit, text.Out());
-  return text.Text();
-}
-
-QString TCCDeverirNamingFamily::obtainFilterDynamicDateTimeSampleValue(int32_t fieldType,
-                                                                       TCMFilterDynamicDateTime dynamicDateTime,
-                                                                       const QString& dynamicDateTimeValue,
-                                                                       TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
-{
-  TCCTextResult text;
-  LibCC::obtainFilterDynamicDateTimeSampleValue(FCCHandle, fieldType, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
-                                                dynamicDateTimeUnit, text.Out());
-  return text.Text();
-}
-
 void TCCDeverirNamingFamily::useCountWaiterBeginUse(void* waiter) { LibCC::useCountWaiterBeginUse(FCCHandle, waiter); }
 
 void TCCDeverirNamingFamily::useCountWaiterEndUse(void* waiter) { LibCC::useCountWaiterEndUse(FCCHandle, waiter); }
-
-bool TCCDeverirNamingFamily::obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum)
-{
-  return LibCC::obtainPropertyIsSupported(FCCHandle, hCMBase, objectType, propertyEnum) != 0;
-}

@@ -7,9 +7,12 @@
 
 class TCCDeverirNamingFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Naming).
+#include "CCDeverirNamingForwarders.inc"
+
   // Texts for the core library's values: database kinds and brands, server versions.
   QString dbTypeNameFromCMConnType(TCCConnType ConnType);
-  QString modelingMethodNameFromEnum(int32_t modelingMethod);
   QString databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider);
   QString versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum);
   QString versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum);
@@ -21,7 +24,6 @@ public:
   QByteArray translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType, TCMJumpType JumpType);
   // The default colour series of control panels: how many templates, and the colours of one
   // (program colours, red in the low byte); a new list, never nil.
-  uint32_t obtainColorSeriesTemplateCount();
   QList<TColor> obtainColorSeriesValues(uint32_t index, bool haveTransparent);
   // Dynamic date expressions of filters: a featured choice as an expression (a nil value text
   // leaves the value empty), whether an expression holds, its display text and a sample value
@@ -29,18 +31,9 @@ public:
   void convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
                                       TCMFilterDynamicDateTime& dynamicDateTime, QString& dynamicDateTimeValue,
                                       TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit);
-  bool validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime, const QString& dynamicDateTimeValue,
-                               TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
-  QString obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
-                                             const QString& dynamicDateTimeValue,
-                                             TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
-  QString obtainFilterDynamicDateTimeSampleValue(int32_t fieldType, TCMFilterDynamicDateTime dynamicDateTime,
-                                                 const QString& dynamicDateTimeValue,
-                                                 TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
   // A notification's waiter held while its work is queued to the main thread.
   void useCountWaiterBeginUse(void* waiter);
   void useCountWaiterEndUse(void* waiter);
-  bool obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

@@ -8,22 +8,9 @@
 
 class TCCDeverirNotificationsFamily : protected TCCDeverirFamily {
 public:
-  static TDeverirHandle notificationCenterCreate(TDeverirHandle context, TCCNotificationCallback callback);
-  static void notificationCenterFree(TDeverirHandle center);
-  static int32_t notificationCenterAddObserver(TDeverirHandle center, void* observer, void* target,
-                                               const char* methodName, const char* notificationName,
-                                               TDeverirHandle subject, void* userInfo);
-  static void notificationCenterPost(TDeverirHandle center, const char* notificationName, TDeverirHandle subject,
-                                     void* userInfo);
-  static void notificationCenterRemoveAllObserver(TDeverirHandle center, void* observer);
-  static void notificationCenterRemoveAllObserverForName(TDeverirHandle center, void* observer,
-                                                         const char* notificationName);
-  static void notificationCenterRemoveAllObserverForNameAndSubject(TDeverirHandle center, void* observer,
-                                                                   const char* notificationName,
-                                                                   TDeverirHandle subject);
-  static void notificationCenterRemoveAllObserverWithTarget(TDeverirHandle center, void* target);
-  static void notificationCenterRemoveObserver(TDeverirHandle center, int32_t observerId);
-  static uint8_t notificationCenterWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs);
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Notifications).
+#include "CCDeverirNotificationsForwarders.inc"
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

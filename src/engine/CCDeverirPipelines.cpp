@@ -7,7 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
 int32_t AskImport(void* context, int32_t stageCount)
 {
   const auto* ask = static_cast<const std::function<int32_t(int32_t)>*>(context);
@@ -24,68 +23,16 @@ TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormAddStage(TDever
                                                 stageEnabled ? 1 : 0);
 }
 
-void TCCDeverirPipelinesFamily::aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex)
-{
-  LibCC::aggregationPipelineFormDeleteStage(FCCHandle, hCMFormService, stageIndex);
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormReplaceCMAggregationPipeline(TDeverirHandle hCMFormService,
-                                                                                    TDeverirHandle pipelineObject)
-{
-  LibCC::aggregationPipelineFormReplaceCMAggregationPipeline(FCCHandle, hCMFormService, pipelineObject);
-}
-
-bool TCCDeverirPipelinesFamily::aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex,
-                                                                 int32_t toIndex)
-{
-  return LibCC::aggregationPipelineFormMoveStage(FCCHandle, hCMFormService, fromIndex, toIndex) != 0;
-}
-
 bool TCCDeverirPipelinesFamily::aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService,
                                                                        int32_t stageIndex, bool enabled)
 {
   return LibCC::aggregationPipelineFormSetStageEnabled(FCCHandle, hCMFormService, stageIndex, enabled ? 1 : 0) != 0;
 }
 
-void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex,
-                                                                     const QString& stageOp)
-{
-  LibCC::aggregationPipelineFormUpdateStageOp(FCCHandle, hCMFormService, stageIndex, TCCTextArg(stageOp));
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle hCMFormService,
-                                                                                 int32_t stageIndex)
-{
-  LibCC::aggregationPipelineFormUpdateStageControlFromMQL(FCCHandle, hCMFormService, stageIndex);
-}
-
 void TCCDeverirPipelinesFamily::aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource,
                                                                int32_t upToStage)
 {
   LibCC::aggregationPipelineFormPreview(FCCHandle, hCMFormService, refreshSource ? 1 : 0, upToStage);
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormPreviewStop(TDeverirHandle hCMFormService)
-{
-  LibCC::aggregationPipelineFormPreviewStop(FCCHandle, hCMFormService);
-}
-
-TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetStagePreviewDataset(TDeverirHandle hCMFormService,
-                                                                                        int32_t stageIndex)
-{
-  return LibCC::aggregationPipelineFormGetStagePreviewDataset(FCCHandle, hCMFormService, stageIndex);
-}
-
-TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService)
-{
-  return LibCC::aggregationPipelineFormGetOutputPreviewDataset(FCCHandle, hCMFormService);
-}
-
-QString TCCDeverirPipelinesFamily::aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService)
-{
-  TCCTextResult text;
-  LibCC::aggregationPipelineFormObtainMQL(FCCHandle, hCMFormService, text.Out());
-  return text.Text();
 }
 
 bool TCCDeverirPipelinesFamily::aggregationPipelineFormImportScript(TDeverirHandle hCMFormService,
@@ -132,16 +79,6 @@ bool TCCDeverirPipelinesFamily::aggregationPipelineFormSaveDataSource(TDeverirHa
   return saved;
 }
 
-TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetQAPContext(TDeverirHandle hCMFormService)
-{
-  return LibCC::aggregationPipelineFormGetQAPContext(FCCHandle, hCMFormService);
-}
-
-TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormGetQAPDiagram(TDeverirHandle hCMFormService)
-{
-  return LibCC::aggregationPipelineFormGetQAPDiagram(FCCHandle, hCMFormService);
-}
-
 TDeverirHandle TCCDeverirPipelinesFamily::aggregationPipelineFormInsertStage(TDeverirHandle hCMFormService,
                                                                              int32_t stageIndex, const char* stageOp,
                                                                              const char* stageMQL)
@@ -153,28 +90,4 @@ void TCCDeverirPipelinesFamily::aggregationPipelineFormObtainFields(TDeverirHand
                                                                     const char* collection, char** names)
 {
   LibCC::aggregationPipelineFormObtainFields(FCCHandle, hCMFormService, collection, names);
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle hCMFormService,
-                                                                                 int32_t stageIndex)
-{
-  LibCC::aggregationPipelineFormSelectDiagramStageAtIndex(FCCHandle, hCMFormService, stageIndex);
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(
-  TDeverirHandle hCMFormService)
-{
-  LibCC::aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(FCCHandle, hCMFormService);
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(
-  TDeverirHandle hCMFormService)
-{
-  LibCC::aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(FCCHandle, hCMFormService);
-}
-
-void TCCDeverirPipelinesFamily::aggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle hCMFormService,
-                                                                                 int32_t stageIndex)
-{
-  LibCC::aggregationPipelineFormUpdateStageMQLFromControl(FCCHandle, hCMFormService, stageIndex);
 }

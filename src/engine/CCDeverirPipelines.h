@@ -5,6 +5,10 @@
 
 class TCCDeverirPipelinesFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Pipelines).
+#include "CCDeverirPipelinesForwarders.inc"
+
   // The pipeline designer's form service (form type 3): stages added, deleted, moved, switched
   // on and off and retyped, a stage's text read again, previews (on a worker) and their
   // datasets (-1 the sample), the script, a script read in (ask answers 1 insert, 0 replace,
@@ -12,20 +16,10 @@ public:
   // the form edits.
   TDeverirHandle aggregationPipelineFormAddStage(TDeverirHandle hCMFormService, const QString& stageOp,
                                                  const QString& stageMQL, bool stageEnabled);
-  void aggregationPipelineFormDeleteStage(TDeverirHandle hCMFormService, int32_t stageIndex);
   // The form's pipeline takes over the collection, sample options and stages of another
   // pipeline object; nothing changes for a handle that is no pipeline or while a preview runs.
-  void aggregationPipelineFormReplaceCMAggregationPipeline(TDeverirHandle hCMFormService,
-                                                           TDeverirHandle pipelineObject);
-  bool aggregationPipelineFormMoveStage(TDeverirHandle hCMFormService, int32_t fromIndex, int32_t toIndex);
   bool aggregationPipelineFormSetStageEnabled(TDeverirHandle hCMFormService, int32_t stageIndex, bool enabled);
-  void aggregationPipelineFormUpdateStageOp(TDeverirHandle hCMFormService, int32_t stageIndex, const QString& stageOp);
-  void aggregationPipelineFormUpdateStageControlFromMQL(TDeverirHandle hCMFormService, int32_t stageIndex);
   void aggregationPipelineFormPreview(TDeverirHandle hCMFormService, bool refreshSource, int32_t upToStage);
-  void aggregationPipelineFormPreviewStop(TDeverirHandle hCMFormService);
-  TDeverirHandle aggregationPipelineFormGetStagePreviewDataset(TDeverirHandle hCMFormService, int32_t stageIndex);
-  TDeverirHandle aggregationPipelineFormGetOutputPreviewDataset(TDeverirHandle hCMFormService);
-  QString aggregationPipelineFormObtainMQL(TDeverirHandle hCMFormService);
   bool aggregationPipelineFormImportScript(TDeverirHandle hCMFormService, const QString& script,
                                            const QString& sourceName, const std::function<int32_t(int32_t)>& ask,
                                            QString& error);
@@ -40,15 +34,9 @@ public:
 
   // The stage diagram of the pipeline designer, a stage inserted or rewritten from its builder, and
   // the fields of a collection (names, a text list released with freeString).
-  TDeverirHandle aggregationPipelineFormGetQAPContext(TDeverirHandle hCMFormService);
-  TDeverirHandle aggregationPipelineFormGetQAPDiagram(TDeverirHandle hCMFormService);
   TDeverirHandle aggregationPipelineFormInsertStage(TDeverirHandle hCMFormService, int32_t stageIndex,
                                                     const char* stageOp, const char* stageMQL);
   void aggregationPipelineFormObtainFields(TDeverirHandle hCMFormService, const char* collection, char** names);
-  void aggregationPipelineFormSelectDiagramStageAtIndex(TDeverirHandle hCMFormService, int32_t stageIndex);
-  void aggregationPipelineFormStartDiagramPreviewStatusAnimationTimer(TDeverirHandle hCMFormService);
-  void aggregationPipelineFormStopDiagramPreviewStatusAnimationTimer(TDeverirHandle hCMFormService);
-  void aggregationPipelineFormUpdateStageMQLFromControl(TDeverirHandle hCMFormService, int32_t stageIndex);
 
 protected:
   using TCCDeverirFamily::TCCDeverirFamily;

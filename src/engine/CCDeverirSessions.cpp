@@ -5,7 +5,6 @@
 #include "engine/LibCC.h"
 
 namespace {
-
 // The initialisation commands as a vector, or none for a nil or empty list.
 TCCStrVector InitVector(const QStringList* initCommands)
 {
@@ -63,46 +62,4 @@ TDeverirHandle TCCDeverirSessions::runSQLAndGetLastDatasetResult(TDeverirHandle 
   const TCCStrVector commands = InitVector(initCommands);
   return LibCC::runSQLAndGetLastDatasetResult(FCCHandle, hCMBase, TCCTextArg(sql), commands.Handle(), requireLogging,
                                               muteError);
-}
-
-TDeverirHandle TCCDeverirSessions::obtainDatasetForResult(TDeverirHandle hSQLResult)
-{
-  return LibCC::obtainDatasetForResult(FCCHandle, hSQLResult);
-}
-
-void TCCDeverirSessions::freeDatasetResult(TDeverirHandle hSQLResult)
-{
-  LibCC::freeDatasetResult(FCCHandle, hSQLResult);
-}
-
-TDeverirHandle TCCDeverirSessions::acquireConnectedSession(TDeverirHandle hCMBase)
-{
-  return LibCC::acquireConnectedSession(FCCHandle, hCMBase);
-}
-
-void TCCDeverirSessions::releaseConnectedSession(TDeverirHandle hCMBase, TDeverirHandle hConnSession,
-                                                 bool isDirtySession)
-{
-  LibCC::releaseConnectedSession(FCCHandle, hCMBase, hConnSession, isDirtySession);
-}
-
-int32_t TCCDeverirSessions::beginOperation() { return LibCC::beginOperation(FCCHandle); }
-
-int32_t TCCDeverirSessions::beginNamedOperation(const QString& operationName, TDeverirHandle operationSubject)
-{
-  return LibCC::beginNamedOperation(FCCHandle, TCCTextArg(operationName), operationSubject);
-}
-
-void TCCDeverirSessions::endOperation(int32_t operationID) { LibCC::endOperation(FCCHandle, operationID); }
-
-bool TCCDeverirSessions::isOperationCancelled(int32_t operationID)
-{
-  return LibCC::isOperationCancelled(FCCHandle, operationID) != 0;
-}
-
-void TCCDeverirSessions::cancelOperation(int32_t operationID) { LibCC::cancelOperation(FCCHandle, operationID); }
-
-void TCCDeverirSessions::cancelAllOperation(TDeverirHandle operationSubject)
-{
-  LibCC::cancelAllOperation(FCCHandle, operationSubject);
 }

@@ -14,6 +14,10 @@ class TCCDeverir;
 
 class TCCDeverirSessions {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(Sessions).
+#include "CCDeverirSessionsForwarders.inc"
+
   explicit TCCDeverirSessions(const TCCDeverir& facade);
 
   // Running SQL. initCommands run first, in order; nil and an empty list pass no vector. errMsg
@@ -30,18 +34,6 @@ public:
                                                 const QStringList* initCommands, bool requireLogging);
   TDeverirHandle runSQLAndGetLastDatasetResult(TDeverirHandle hCMBase, const QString& sql,
                                                const QStringList* initCommands, bool requireLogging, bool muteError);
-  TDeverirHandle obtainDatasetForResult(TDeverirHandle hSQLResult);
-  void freeDatasetResult(TDeverirHandle hSQLResult);
-  TDeverirHandle acquireConnectedSession(TDeverirHandle hCMBase);
-  void releaseConnectedSession(TDeverirHandle hCMBase, TDeverirHandle hConnSession, bool isDirtySession);
-
-  // Operations: identifiers above 0; 0 and below mean none.
-  int32_t beginOperation();
-  int32_t beginNamedOperation(const QString& operationName, TDeverirHandle operationSubject);
-  void endOperation(int32_t operationID);
-  bool isOperationCancelled(int32_t operationID);
-  void cancelOperation(int32_t operationID);
-  void cancelAllOperation(TDeverirHandle operationSubject);
 
 private:
   const TDeverirHandle FCCHandle;

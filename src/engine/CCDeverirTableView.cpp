@@ -5,51 +5,12 @@
 #include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
 
-bool TCCDeverirTableViewFamily::loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount)
-{
-  return LibCC::loadRowsInDataset(FCCHandle, hDataset, firstRow, rowCount) != 0;
-}
-
-int32_t TCCDeverirTableViewFamily::obtainDatasetRowCountState(TDeverirHandle hDataset)
-{
-  return LibCC::obtainDatasetRowCountState(FCCHandle, hDataset);
-}
-
-bool TCCDeverirTableViewFamily::obtainDatasetRowsFollow(TDeverirHandle hDataset)
-{
-  return LibCC::obtainDatasetRowsFollow(FCCHandle, hDataset) != 0;
-}
-
-int64_t TCCDeverirTableViewFamily::obtainDatasetGeneration(TDeverirHandle hDataset)
-{
-  return LibCC::obtainDatasetGeneration(FCCHandle, hDataset);
-}
-
-QString TCCDeverirTableViewFamily::obtainDatasetReadOnlyReason(TDeverirHandle hDataset)
-{
-  TCCTextResult text;
-  LibCC::obtainDatasetReadOnlyReason(FCCHandle, hDataset, text.Out());
-  return text.Text();
-}
-
 int32_t TCCDeverirTableViewFamily::obtainDatasetPostError(TDeverirHandle hDataset, QString& message)
 {
   TCCTextResult text;
   const int32_t row = LibCC::obtainDatasetPostError(FCCHandle, hDataset, text.Out());
   message = text.Text();
   return row;
-}
-
-QString TCCDeverirTableViewFamily::obtainDatasetEditError(TDeverirHandle hDataset)
-{
-  TCCTextResult text;
-  LibCC::obtainDatasetEditError(FCCHandle, hDataset, text.Out());
-  return text.Text();
-}
-
-void TCCDeverirTableViewFamily::prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject)
-{
-  LibCC::prepareTableViewForm(FCCHandle, hFormService, hObject);
 }
 
 void TCCDeverirTableViewFamily::prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer,
@@ -66,76 +27,6 @@ void TCCDeverirTableViewFamily::prepareNamedTableViewForm(TDeverirHandle hFormSe
                                    name.toUtf8().constData());
 }
 
-bool TCCDeverirTableViewFamily::fetchTableViewForm(TDeverirHandle hFormService, bool quickMode)
-{
-  return LibCC::fetchTableViewForm(FCCHandle, hFormService, quickMode) != 0;
-}
-
-void TCCDeverirTableViewFamily::refreshTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::refreshTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::stopTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::stopTableViewForm(FCCHandle, hFormService);
-}
-
-TDeverirHandle TCCDeverirTableViewFamily::obtainTableViewFormDataset(TDeverirHandle hFormService)
-{
-  return LibCC::obtainTableViewFormDataset(FCCHandle, hFormService);
-}
-
-bool TCCDeverirTableViewFamily::allowPaginationTableViewForm(TDeverirHandle hFormService)
-{
-  return LibCC::allowPaginationTableViewForm(FCCHandle, hFormService) != 0;
-}
-
-void TCCDeverirTableViewFamily::firstPageTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::firstPageTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::lastPageTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::lastPageTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::nextPageTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::nextPageTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::previousPageTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::previousPageTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::updatePageTableViewForm(TDeverirHandle hFormService, int32_t page)
-{
-  LibCC::updatePageTableViewForm(FCCHandle, hFormService, page);
-}
-
-void TCCDeverirTableViewFamily::updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit)
-{
-  LibCC::updateUseLimitTableViewForm(FCCHandle, hFormService, useLimit, limit);
-}
-
-void TCCDeverirTableViewFamily::updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit)
-{
-  LibCC::updateLimitNumberTableViewForm(FCCHandle, hFormService, limit);
-}
-
-void TCCDeverirTableViewFamily::addRowTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::addRowTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::deleteRowTableViewForm(TDeverirHandle hFormService, int32_t index)
-{
-  LibCC::deleteRowTableViewForm(FCCHandle, hFormService, index);
-}
-
 void TCCDeverirTableViewFamily::updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex,
                                                         int32_t rowIndex, const QString& data)
 {
@@ -148,22 +39,6 @@ void TCCDeverirTableViewFamily::setNullCellTableViewForm(TDeverirHandle hFormSer
                                                          int32_t rowIndex)
 {
   LibCC::updateCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex, nullptr, 0);
-}
-
-void TCCDeverirTableViewFamily::cancelCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex,
-                                                        int32_t rowIndex)
-{
-  LibCC::cancelCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex);
-}
-
-void TCCDeverirTableViewFamily::cancelAllTableViewForm(TDeverirHandle hFormService)
-{
-  LibCC::cancelAllTableViewForm(FCCHandle, hFormService);
-}
-
-void TCCDeverirTableViewFamily::postAllTableViewForm(TDeverirHandle hFormService, bool syncRecordsToRelatedServices)
-{
-  LibCC::postAllTableViewForm(FCCHandle, hFormService, syncRecordsToRelatedServices);
 }
 
 bool TCCDeverirTableViewFamily::sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
@@ -182,26 +57,6 @@ bool TCCDeverirTableViewFamily::appendFilterTableViewForm(TDeverirHandle hFormSe
 bool TCCDeverirTableViewFamily::removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName)
 {
   return LibCC::removeFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()) != 0;
-}
-
-void TCCDeverirTableViewFamily::clearFilter(TDeverirHandle hFormService)
-{
-  LibCC::clearFilter(FCCHandle, hFormService);
-}
-
-bool TCCDeverirTableViewFamily::applyFilter(TDeverirHandle hFormService)
-{
-  return LibCC::applyFilter(FCCHandle, hFormService) != 0;
-}
-
-bool TCCDeverirTableViewFamily::isAppliedFilterTableViewForm(TDeverirHandle hFormService)
-{
-  return LibCC::isAppliedFilterTableViewForm(FCCHandle, hFormService) != 0;
-}
-
-bool TCCDeverirTableViewFamily::isAppliedSortTableViewForm(TDeverirHandle hFormService)
-{
-  return LibCC::isAppliedSortTableViewForm(FCCHandle, hFormService) != 0;
 }
 
 TCMTableColumnSortType TCCDeverirTableViewFamily::obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService,
@@ -226,49 +81,15 @@ bool TCCDeverirTableViewFamily::deleteFilterProfile(TDeverirHandle hFormService,
   return LibCC::deleteFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
 }
 
-QString TCCDeverirTableViewFamily::obtainFilterScriptTableViewForm(TDeverirHandle hCMFormService)
-{
-  TCCTextResult text;
-  LibCC::obtainFilterScriptTableViewForm(FCCHandle, hCMFormService, text.Out());
-  return text.Text();
-}
-
 bool TCCDeverirTableViewFamily::createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService,
                                                                           const QString& script)
 {
   return LibCC::createFilterFromFilterScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
 }
 
-QString TCCDeverirTableViewFamily::obtainSortScriptTableViewForm(TDeverirHandle hCMFormService)
-{
-  TCCTextResult text;
-  LibCC::obtainSortScriptTableViewForm(FCCHandle, hCMFormService, text.Out());
-  return text.Text();
-}
-
 bool TCCDeverirTableViewFamily::applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
 {
   return LibCC::applySortScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
-}
-
-void TCCDeverirTableViewFamily::restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService)
-{
-  LibCC::restructureFilterToScriptTableViewForm(FCCHandle, hCMFormService);
-}
-
-void TCCDeverirTableViewFamily::restructureSortToScriptTableViewForm(TDeverirHandle hCMFormService)
-{
-  LibCC::restructureSortToScriptTableViewForm(FCCHandle, hCMFormService);
-}
-
-void TCCDeverirTableViewFamily::restructureFilterFromScriptTableViewForm(TDeverirHandle hCMFormService)
-{
-  LibCC::restructureFilterFromScriptTableViewForm(FCCHandle, hCMFormService);
-}
-
-void TCCDeverirTableViewFamily::restructureSortFromScriptTableViewForm(TDeverirHandle hCMFormService)
-{
-  LibCC::restructureSortFromScriptTableViewForm(FCCHandle, hCMFormService);
 }
 
 void TCCDeverirTableViewFamily::obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject,
@@ -278,28 +99,6 @@ void TCCDeverirTableViewFamily::obtainFilterSampleValueList(TDeverirHandle hForm
   TCCStrVector values;
   LibCC::obtainFilterSampleValueList(FCCHandle, hFormService, hCMObject, fieldName.toUtf8().constData(), values.Out());
   PourStrVector(values.Handle(), sampleValueList, TCCNilText::Skip);
-}
-
-void TCCDeverirTableViewFamily::cancelFilterSampleValueList(TDeverirHandle hFormService)
-{
-  LibCC::cancelFilterSampleValueList(FCCHandle, hFormService);
-}
-
-TDeverirHandle TCCDeverirTableViewFamily::createInstanceForLoadingExistingFilterSort(int32_t objType)
-{
-  return LibCC::createInstanceForLoadingExistingFilterSort(FCCHandle, objType);
-}
-
-void TCCDeverirTableViewFamily::freeFilterSortInstance(TDeverirHandle instance)
-{
-  LibCC::freeFilterSortInstance(FCCHandle, instance);
-}
-
-QString TCCDeverirTableViewFamily::copyAsClipboardStringFromExistingFilterSort(TDeverirHandle existingInstance)
-{
-  TCCTextResult text;
-  LibCC::copyAsClipboardStringFromExistingFilterSort(FCCHandle, existingInstance, text.Out());
-  return text.Text();
 }
 
 bool TCCDeverirTableViewFamily::pasteClipboardStringToExistingFilterSort(const QString& clipboardString,

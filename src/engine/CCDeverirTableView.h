@@ -6,56 +6,32 @@
 
 class TCCDeverirTableViewFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(TableView).
+#include "CCDeverirTableViewForwarders.inc"
+
   // The rows of a table view's dataset arrive in chunks: loadRowsInDataset reads those not read
   // yet and waits (call it on a worker); a cell not read does not exist (obtainDataIsExist).
   // The generation changes whenever rows change under their numbers. The count state is
   // TCCRowCountState. Rows follow a dataset's rows unless they are known to end the result (a
   // page with no row after it). The last refused edit and the last failed save are kept for the
   // program to name; the save's row is -1 when no row failed.
-  bool loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount);
-  int32_t obtainDatasetRowCountState(TDeverirHandle hDataset);
-  bool obtainDatasetRowsFollow(TDeverirHandle hDataset);
-  int64_t obtainDatasetGeneration(TDeverirHandle hDataset);
-  QString obtainDatasetReadOnlyReason(TDeverirHandle hDataset);
   int32_t obtainDatasetPostError(TDeverirHandle hDataset, QString& message);
-  QString obtainDatasetEditError(TDeverirHandle hDataset);
 
   // Table view forms (form type 131): prepare what is shown, fetch it ("CMFormFetchCompleted"
   // follows on the form object), page, sort, filter, edit and save ("CSDatasetPosterExecuted"
   // or "CSDatasetPosterError" on the dataset).
-  void prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject);
   void prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& database,
                                  const QString& sql);
   void prepareNamedTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& schema,
                                  const QString& name);
-  bool fetchTableViewForm(TDeverirHandle hFormService, bool quickMode);
-  void refreshTableViewForm(TDeverirHandle hFormService);
-  void stopTableViewForm(TDeverirHandle hFormService);
-  TDeverirHandle obtainTableViewFormDataset(TDeverirHandle hFormService);
-  bool allowPaginationTableViewForm(TDeverirHandle hFormService);
-  void firstPageTableViewForm(TDeverirHandle hFormService);
-  void lastPageTableViewForm(TDeverirHandle hFormService);
-  void nextPageTableViewForm(TDeverirHandle hFormService);
-  void previousPageTableViewForm(TDeverirHandle hFormService);
-  void updatePageTableViewForm(TDeverirHandle hFormService, int32_t page);
-  void updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit);
-  void updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit);
-  void addRowTableViewForm(TDeverirHandle hFormService);
-  void deleteRowTableViewForm(TDeverirHandle hFormService, int32_t index);
   void updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex, const QString& data);
   void setNullCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
-  void cancelCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
-  void cancelAllTableViewForm(TDeverirHandle hFormService);
-  void postAllTableViewForm(TDeverirHandle hFormService, bool syncRecordsToRelatedServices);
   bool sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
                                 TCMTableColumnSortType sortType);
   bool appendFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName, int32_t comparison,
                                  const QString& value);
   bool removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName);
-  void clearFilter(TDeverirHandle hFormService);
-  bool applyFilter(TDeverirHandle hFormService);
-  bool isAppliedFilterTableViewForm(TDeverirHandle hFormService);
-  bool isAppliedSortTableViewForm(TDeverirHandle hFormService);
   TCMTableColumnSortType obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService, const QString& fieldName);
   // Filter profiles of the form's table, and its filter and sort as scripts: a filter script
   // replaces the pending filter (applyFilter applies it), a sort script sorts at once. A script
@@ -63,28 +39,15 @@ public:
   bool saveFilterProfile(TDeverirHandle hFormService, bool saveAs, const QString& profileName);
   bool loadFilterProfile(TDeverirHandle hFormService, const QString& profileName);
   bool deleteFilterProfile(TDeverirHandle hFormService, const QString& profileName);
-  QString obtainFilterScriptTableViewForm(TDeverirHandle hCMFormService);
   bool createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
-  QString obtainSortScriptTableViewForm(TDeverirHandle hCMFormService);
   bool applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
-  // The pending filter and the sort to the form object's script texts (FiltersScript,
-  // SortsScript), and back; a script text that does not read is reported and changes nothing.
-  void restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService);
-  void restructureSortToScriptTableViewForm(TDeverirHandle hCMFormService);
-  void restructureFilterFromScriptTableViewForm(TDeverirHandle hCMFormService);
-  void restructureSortFromScriptTableViewForm(TDeverirHandle hCMFormService);
   // Empties the list and fills it with sample values of the field for a pick list; nil items are
   // left out, empty ones kept.
   void obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject, const QString& fieldName,
                                    QStringList& sampleValueList);
-  // Stops the sample value reads running for the form service; each answers no values.
-  void cancelFilterSampleValueList(TDeverirHandle hFormService);
   // Detached filter and sort lists (object types Filters and Sorts) for copying and pasting, and
   // their clipboard text; nil for another type. A paste that is not a copy of a list of the same
   // type answers false and changes nothing.
-  TDeverirHandle createInstanceForLoadingExistingFilterSort(int32_t objType);
-  void freeFilterSortInstance(TDeverirHandle instance);
-  QString copyAsClipboardStringFromExistingFilterSort(TDeverirHandle existingInstance);
   bool pasteClipboardStringToExistingFilterSort(const QString& clipboardString, TDeverirHandle existingInstance);
 
 protected:

@@ -6,7 +6,6 @@
 #include "engine/LibCC.h"
 
 namespace {
-
 // A list argument that may be absent: a null list is an empty vector.
 TCCPtrVector VectorOf(const QList<TDeverirHandle>* list)
 {
@@ -14,11 +13,6 @@ TCCPtrVector VectorOf(const QList<TDeverirHandle>* list)
 }
 
 } // namespace
-
-TDeverirHandle TCCDeverirVirtualGroupsFamily::addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType)
-{
-  return LibCC::addVirtualGroup(FCCHandle, hHolder, static_cast<int32_t>(vgroupType));
-}
 
 bool TCCDeverirVirtualGroupsFamily::addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList,
                                                             TDeverirHandle hVGroup)
@@ -41,62 +35,6 @@ bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(const QList<TDe
 bool TCCDeverirVirtualGroupsFamily::removeObjectFromVirtualGroup(TDeverirHandle hCMBase)
 {
   return removeObjectFromVirtualGroup(QList<TDeverirHandle>{hCMBase});
-}
-
-QString TCCDeverirVirtualGroupsFamily::obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType)
-{
-  TCCTextResult text;
-  LibCC::obtainDefaultFavoriteName(FCCHandle, hCMObject, formType, text.Out());
-  return text.Text();
-}
-
-void TCCDeverirVirtualGroupsFamily::addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject,
-                                                int32_t formType, int32_t formLevel)
-{
-  LibCC::addFavorite(FCCHandle, index, TCCTextArg(name), hCMObject, formType, formLevel);
-}
-
-void TCCDeverirVirtualGroupsFamily::removeFavorite(int32_t index) { LibCC::removeFavorite(FCCHandle, index); }
-
-void TCCDeverirVirtualGroupsFamily::addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType,
-                                                int32_t formLevel)
-{
-  LibCC::addContinue(FCCHandle, TCCTextArg(name), hCMObject, formType, formLevel);
-}
-
-void TCCDeverirVirtualGroupsFamily::removeAllContinues() { LibCC::removeAllContinues(FCCHandle); }
-
-void TCCDeverirVirtualGroupsFamily::saveContinues() { LibCC::saveContinues(FCCHandle); }
-
-void TCCDeverirVirtualGroupsFamily::addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject,
-                                                           int32_t formType, int32_t formLevel)
-{
-  LibCC::addStartupByJumpParams(FCCHandle, TCCTextArg(name), hCMObject, formType, formLevel);
-}
-
-void TCCDeverirVirtualGroupsFamily::addStartupByJumpHandle(TDeverirHandle hCMJump)
-{
-  LibCC::addStartupByJumpHandle(FCCHandle, hCMJump);
-}
-
-void TCCDeverirVirtualGroupsFamily::removeStartup(int32_t index) { LibCC::removeStartup(FCCHandle, index); }
-
-void TCCDeverirVirtualGroupsFamily::loadStartups() { LibCC::loadStartups(FCCHandle); }
-
-void TCCDeverirVirtualGroupsFamily::saveStartups() { LibCC::saveStartups(FCCHandle); }
-
-QString TCCDeverirVirtualGroupsFamily::jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump)
-{
-  TCCTextResult text;
-  LibCC::jumpObtainFormLocalizedDescription(FCCHandle, hCMJump, text.Out());
-  return text.Text();
-}
-
-void TCCDeverirVirtualGroupsFamily::jumpTo(TDeverirHandle hJump) { LibCC::jumpTo(FCCHandle, hJump); }
-
-void TCCDeverirVirtualGroupsFamily::freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo)
-{
-  LibCC::freeJumpFollowUpInfo(FCCHandle, hJumpFollowUpInfo);
 }
 
 void TCCDeverirVirtualGroupsFamily::saveServersToLocal(const QList<TDeverirHandle>* serverList)
@@ -178,7 +116,6 @@ bool TCCDeverirVirtualGroupsFamily::copyFiles(const QList<TDeverirHandle>& sourc
 }
 
 namespace {
-
 // A group as the core library hands it out: the name, and the addresses one per line.
 STQwsConnectivityTestingURLs ConnectivityGroup(TCCTextResult& name, TCCTextResult& urls)
 {
@@ -218,11 +155,6 @@ STQwsConnectivityTestingURLs TCCDeverirVirtualGroupsFamily::qwsObtainConnectivit
   return ConnectivityGroup(name, urls);
 }
 
-TDeverirHandle TCCDeverirVirtualGroupsFamily::qwsCreateConnectivitySettings()
-{
-  return LibCC::qwsCreateConnectivitySettings(FCCHandle);
-}
-
 bool TCCDeverirVirtualGroupsFamily::qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL,
                                                         QString& diagnosticInfo)
 {
@@ -230,9 +162,4 @@ bool TCCDeverirVirtualGroupsFamily::qwsTestConnectivity(TDeverirHandle settings,
   const bool reached = LibCC::qwsTestConnectivity(FCCHandle, settings, TCCTextArg(serviceURL), diagnosis.Out()) != 0;
   diagnosticInfo = diagnosis.Text();
   return reached;
-}
-
-void TCCDeverirVirtualGroupsFamily::qwsFreeConnectivitySettings(TDeverirHandle settings)
-{
-  LibCC::qwsFreeConnectivitySettings(FCCHandle, settings);
 }

@@ -7,28 +7,17 @@
 
 class TCCDeverirVirtualGroupsFamily : protected TCCDeverirFamily {
 public:
+  // The members that only pass their arguments on to their entries, declared from the
+  // entry tables' rows marked FACADE(VirtualGroups).
+#include "CCDeverirVirtualGroupsForwarders.inc"
+
   // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
   // Object lists cross as pointer vectors in list order, nil handles included; a null list is an
   // empty vector.
-  TDeverirHandle addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType);
   bool addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList, TDeverirHandle hVGroup);
   bool addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup);
   bool removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList);
   bool removeObjectFromVirtualGroup(TDeverirHandle hCMBase);
-  QString obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType);
-  void addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
-  void removeFavorite(int32_t index);
-  void addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
-  void removeAllContinues();
-  void saveContinues();
-  void addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
-  void addStartupByJumpHandle(TDeverirHandle hCMJump);
-  void removeStartup(int32_t index);
-  void loadStartups();
-  void saveStartups();
-  QString jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump);
-  void jumpTo(TDeverirHandle hJump);
-  void freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo);
   void saveServersToLocal(const QList<TDeverirHandle>* serverList);
   bool exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
                                bool exportPassword);
@@ -56,9 +45,7 @@ public:
   STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_PublicWebsite(bool isLanguageCS);
   STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebsite();
   STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebService();
-  TDeverirHandle qwsCreateConnectivitySettings();
   bool qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL, QString& diagnosticInfo);
-  void qwsFreeConnectivitySettings(TDeverirHandle settings);
   // The identifier of the operation of that name running on the subject; 0 or less for none.
   int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
   // Copies or moves objects and files onto a project or virtual group; either list may be empty.

@@ -111,15 +111,15 @@ struct TFirstUseEntry<Slot, TResult (*)(TArgs...)> {
 // header declares the variables, and its source defines them with LibraryBinding.inc:
 //   #define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY
 // A binding binds every kind of row alike; only the table checks tell rows of our own ordinals
-// apart.
+// apart. The rows' FACADE column (the facade's forwarders) is the build's, so the macros pass it by.
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
 #define DEVERIR_UNAVAILABLE_ENTRY DEVERIR_ENTRY
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_OWN_ENTRY
-#define DEVERIR_DECLARE_ENTRY(ordinal, name, ret, params) extern ret(*name) params;
-#define DEVERIR_DEFINE_ENTRY(ordinal, name, ret, params) ret(*name) params = nullptr;
-#define DEVERIR_ENTRY_SLOT(ordinal, name, ret, params)                                                                 \
+#define DEVERIR_DECLARE_ENTRY(ordinal, name, ret, params, ...) extern ret(*name) params;
+#define DEVERIR_DEFINE_ENTRY(ordinal, name, ret, params, ...) ret(*name) params = nullptr;
+#define DEVERIR_ENTRY_SLOT(ordinal, name, ret, params, ...)                                                            \
   TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&name),                                                       \
                 reinterpret_cast<void (*)()>(TFirstUseEntry<&name>::Function)},
 // Rows for the compile-time checks of an ordinal table (libs/abi/EntryTableChecks.h).
-#define DEVERIR_CHECK_ROW(ordinal, name, ret, params) DeverirAbiChecks::TRow{ordinal, false},
-#define DEVERIR_CHECK_OWN_ROW(ordinal, name, ret, params) DeverirAbiChecks::TRow{ordinal, true},
+#define DEVERIR_CHECK_ROW(ordinal, name, ret, params, ...) DeverirAbiChecks::TRow{ordinal, false},
+#define DEVERIR_CHECK_OWN_ROW(ordinal, name, ret, params, ...) DeverirAbiChecks::TRow{ordinal, true},

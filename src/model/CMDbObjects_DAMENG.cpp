@@ -1,10 +1,10 @@
 #include "model/CMDbObjects_DAMENG.h"
 
+#include "model/CMColumnValues.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TCMColumnValue DmText(const QString& text) { return {text, text}; }
 
 QString DamengStatusText(int32_t status)
 {
@@ -128,14 +128,14 @@ std::optional<TCMColumnValue> TCMTable_DAMENG::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTableGroupDAMENG:
-    return DmText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loTableRowsDAMENG:
     return TCMColumnValue{FLastAnalyzeTime_Cache.isEmpty() ? QString() : QString::number(FRows_Cache),
                           qlonglong(FRows_Cache)};
   case loTableTablespaceNameDAMENG:
-    return DmText(FTablespaceName_Cache);
+    return TextColumnValue(FTablespaceName_Cache);
   case loTableCommentDAMENG:
-    return DmText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }
@@ -184,11 +184,11 @@ std::optional<TCMColumnValue> TCMView_DAMENG::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loViewGroupDAMENG:
-    return DmText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loViewDamengStatusDAMENG:
-    return DmText(DamengStatusText(FDamengStatus_Cache));
+    return TextColumnValue(DamengStatusText(FDamengStatus_Cache));
   case loViewCommentDAMENG:
-    return DmText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }
@@ -288,19 +288,19 @@ std::optional<TCMColumnValue> TCMTrigger_DAMENG::ColumnValue(TLvMainColumn colum
 {
   switch (column) {
   case loTriggerTypeDAMENG:
-    return DmText(enumToString(pnTriggerType, FTriggerType_Cache));
+    return TextColumnValue(enumToString(pnTriggerType, FTriggerType_Cache));
   case loTriggerTargetDAMENG:
-    return DmText(TargetText(FTriggerType_Cache, FTableOwner_Cache, FTableName_Cache));
+    return TextColumnValue(TargetText(FTriggerType_Cache, FTableOwner_Cache, FTableName_Cache));
   case loTriggerFireTimeDAMENG:
-    return DmText(enumToString(pnFireTime, FFireTime_Cache));
+    return TextColumnValue(enumToString(pnFireTime, FFireTime_Cache));
   case loTriggerTableSchemadameng:
-    return DmText(FTableOwner_Cache);
+    return TextColumnValue(FTableOwner_Cache);
   case loTriggerTableNameDAMENG:
-    return DmText(FTableName_Cache);
+    return TextColumnValue(FTableName_Cache);
   case loTriggerReferencingOldDAMENG:
-    return DmText(FReferencingOld_Cache);
+    return TextColumnValue(FReferencingOld_Cache);
   case loTriggerReferencingNewDAMENG:
-    return DmText(FReferencingNew_Cache);
+    return TextColumnValue(FReferencingNew_Cache);
   default:
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "model/CMDbObjects_MSSQL.h"
 
+#include "model/CMColumnValues.h"
 #include "model/CMObjectType.h"
 #include "model/CMTimeTexts.h"
 
@@ -9,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TCMColumnValue MsText(const QString& text) { return {text, text}; }
-TCMColumnValue MsFlag(bool value) { return {YesNoText(value), value}; }
 TCMColumnValue MsNumber(int64_t value) { return {QString::number(value), qlonglong(value)}; }
 TCMColumnValue MsKiloBytes(int64_t value) { return {FormatKiloBytes(value), qlonglong(value)}; }
 TCMColumnValue MsTime(TDateTime value) { return {ObjectTimeText(value), value}; }
@@ -247,15 +246,15 @@ std::optional<TCMColumnValue> TCMTable_MSSQL::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTableGroupMSSQL:
-    return MsText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loTableRowsMSSQL:
     return MsNumber(FRows_Cache);
   case loTableOIDMSSQL:
     return MsNumber(FOID_Cache);
   case loTableCreateDateMSSQL:
-    return MsText(FCreatedData_Cache);
+    return TextColumnValue(FCreatedData_Cache);
   case loTableModifyDateMSSQL:
-    return MsText(FModifiedData_Cache);
+    return TextColumnValue(FModifiedData_Cache);
   case loTableReservedSpaceMSSQL:
     return MsKiloBytes(FTotalSpace_Cache);
   case loTableDataSpaceMSSQL:
@@ -265,7 +264,7 @@ std::optional<TCMColumnValue> TCMTable_MSSQL::ColumnValue(TLvMainColumn column)
   case loTableUnusedSpaceMSSQL:
     return MsKiloBytes(FUnusedSpace_Cache);
   case loTableCommentMSSQL:
-    return MsText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }
@@ -352,33 +351,33 @@ std::optional<TCMColumnValue> TCMView_MSSQL::ColumnValue(TLvMainColumn column)
   case loViewOIDMSSQL:
     return MsNumber(FOID_Cache);
   case loViewCreateDateMSSQL:
-    return MsText(FCreateTime_Cache);
+    return TextColumnValue(FCreateTime_Cache);
   case loViewModifyDateMSSQL:
-    return MsText(FModifyTime_Cache);
+    return TextColumnValue(FModifyTime_Cache);
   case loViewCommentMSSQL:
-    return MsText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   case loViewSystemViewMSSQL:
-    return MsFlag(FIsSystemView_Cache);
+    return FlagColumnValue(FIsSystemView_Cache);
   case loViewEncryptedMSSQL:
-    return MsFlag(FEncrypted_Cache);
+    return FlagColumnValue(FEncrypted_Cache);
   case loViewHasIndexMSSQL:
-    return MsFlag(FHasIndex_Cache);
+    return FlagColumnValue(FHasIndex_Cache);
   case loViewIndexableMSSQL:
-    return MsFlag(FIndexable_Cache);
+    return FlagColumnValue(FIndexable_Cache);
   case loViewSchemaBoundMSSQL:
-    return MsFlag(FSchemaBound_Cache);
+    return FlagColumnValue(FSchemaBound_Cache);
   case loViewUsesQuotedIdentifierMSSQL:
-    return MsFlag(FUsesQuotedIdentifier_Cache);
+    return FlagColumnValue(FUsesQuotedIdentifier_Cache);
   case loViewUsesAnsiNullsMSSQL:
-    return MsFlag(FUsesAnsiNulls_Cache);
+    return FlagColumnValue(FUsesAnsiNulls_Cache);
   case loViewReplicatedMSSQL:
-    return MsFlag(FReplicated_Cache);
+    return FlagColumnValue(FReplicated_Cache);
   case loViewHasReplicationFilterMSSQL:
-    return MsFlag(FHasReplicationFilter_Cache);
+    return FlagColumnValue(FHasReplicationFilter_Cache);
   case loViewViewMetadataMSSQL:
-    return MsFlag(FViewMetadata_Cache);
+    return FlagColumnValue(FViewMetadata_Cache);
   case loViewWithCheckOptionMSSQL:
-    return MsFlag(FWithCheckOption_Cache);
+    return FlagColumnValue(FWithCheckOption_Cache);
   default:
     return std::nullopt;
   }
@@ -504,10 +503,10 @@ std::optional<TCMColumnValue> TCMTrigger_MSSQL::ColumnValue(TLvMainColumn column
     return TCMColumnValue{SQLServerTriggerTypeText(FTriggerType_Cache), int32_t(FTriggerType_Cache)};
   case loTriggerTableSchemaMSSQL: {
     const QString schema = FetchNameOfHandle(GetCCSchema());
-    return MsText(schema);
+    return TextColumnValue(schema);
   }
   case loTriggerTableNameMSSQL:
-    return MsText(FObjectName_Cache);
+    return TextColumnValue(FObjectName_Cache);
   case loTriggerFireMSSQL:
     return TCMColumnValue{SQLServerTriggerFireText(FFires_Cache), int32_t(FFires_Cache)};
   case loTriggerDefinitionTypeMSSQL:
@@ -517,11 +516,11 @@ std::optional<TCMColumnValue> TCMTrigger_MSSQL::ColumnValue(TLvMainColumn column
     return TCMColumnValue{SQLServerTriggerExecuteAsText(FExecuteAs_Cache, FExecuteAsUser_Cache),
                           QString::number(int32_t(FExecuteAs_Cache)) + u'\t' + FExecuteAsUser_Cache};
   case loTriggerEncryptedMSSQL:
-    return MsFlag(FIsEncrypted_Cache);
+    return FlagColumnValue(FIsEncrypted_Cache);
   case loTriggerNotForReplMSSQL:
-    return MsFlag(FIsNotForReplication_Cache);
+    return FlagColumnValue(FIsNotForReplication_Cache);
   case loTriggerWithAppendMSSQL:
-    return MsFlag(FIsWithAppend_Cache);
+    return FlagColumnValue(FIsWithAppend_Cache);
   case loTriggerEnabledMSSQL:
     return TCMColumnValue{EnabledDisabledText(FIsEnabled_Cache), FIsEnabled_Cache};
   case loTriggerCreateTimeMSSQL:
@@ -529,7 +528,7 @@ std::optional<TCMColumnValue> TCMTrigger_MSSQL::ColumnValue(TLvMainColumn column
   case loTriggerModifyTimeMSSQL:
     return MsTime(FModifyTime_Cache);
   case loTriggerCommentMSSQL:
-    return MsText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }

@@ -1,5 +1,7 @@
 #include "model/CMDbObjects_MYSQL.h"
 
+#include "model/CMColumnValues.h"
+
 #include "core/SizeDateTexts.h"
 
 using namespace Qt::StringLiterals;
@@ -89,7 +91,6 @@ QString ViewRowsText(uint64_t rows, TDateTime lastUpdate)
   return lastUpdate == 0 ? QString() : RowCountText(rows, lastUpdate, false);
 }
 
-TCMColumnValue TextColumn(const QString& text) { return {text, text}; }
 TCMColumnValue SizeColumn(uint64_t bytes) { return {FormatKiloBytes(int64_t(bytes)), QVariant::fromValue(bytes)}; }
 TCMColumnValue NumberColumn(uint64_t value) { return {QString::number(value), QVariant::fromValue(value)}; }
 
@@ -239,7 +240,7 @@ void TCMMySqlFamilyTable::getObjectInfo(TCMInfoLines& AInfo)
 std::optional<TCMColumnValue> TCMMySqlFamilyTable::ColumnValue(TLvMainColumn column)
 {
   if (column == FKind.Group)
-    return TextColumn(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   if (column == FKind.RowsColumn)
     return NumberColumn(FRows_Cache);
   if (column == FKind.DataLengthColumn)
@@ -264,7 +265,7 @@ std::optional<TCMColumnValue> TCMMySqlFamilyTable::ColumnValue(TLvMainColumn col
   };
   for (const auto& [textColumn, text] : texts)
     if (column == textColumn)
-      return TextColumn(*text);
+      return TextColumnValue(*text);
   return std::nullopt;
 }
 
@@ -305,13 +306,13 @@ void TCMMySqlFamilyView::getObjectInfo(TCMInfoLines& AInfo)
 std::optional<TCMColumnValue> TCMMySqlFamilyView::ColumnValue(TLvMainColumn column)
 {
   if (column == FColumns.Group)
-    return TextColumn(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   if (column == FColumns.CheckOption)
-    return TextColumn(FCheckOption_Cache);
+    return TextColumnValue(FCheckOption_Cache);
   if (column == FColumns.Definer)
-    return TextColumn(FDefiner_Cache);
+    return TextColumnValue(FDefiner_Cache);
   if (column == FColumns.SecurityType)
-    return TextColumn(FSQLSecurity_Cache);
+    return TextColumnValue(FSQLSecurity_Cache);
   if (column == FColumns.IsUpdatable)
     return TCMColumnValue{YesNoText(FIsUpdatable_Cache), FIsUpdatable_Cache};
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "model/CMDbObjects_ORA.h"
 
+#include "model/CMColumnValues.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObjectType.h"
 #include "model/CMServer.h"
@@ -12,8 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TCMColumnValue OraText(const QString& text) { return {text, text}; }
 
 bool IsTriStateYes(TCMOracleTriStateBool value) { return value == OracleTriStateBoolYes; }
 
@@ -386,59 +385,59 @@ std::optional<TCMColumnValue> TCMTable_ORA::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTableGroupORA:
-    return OraText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loTableRowsORA:
-    return OraText(QString::number(FNumRows_Cache));
+    return TextColumnValue(QString::number(FNumRows_Cache));
   case loTableTypeORA:
-    return OraText(OracleTableTypeText(FTableType_Cache));
+    return TextColumnValue(OracleTableTypeText(FTableType_Cache));
   case loTableOraStatusORA:
-    return OraText(OracleStatusText(FStatus_Cache));
+    return TextColumnValue(OracleStatusText(FStatus_Cache));
   case loTableLoggingORA:
-    return OraText(YesNoText(IsTriStateYes(FHasLogging_Cache)));
+    return TextColumnValue(YesNoText(IsTriStateYes(FHasLogging_Cache)));
   case loTableTableLockORA:
-    return OraText(EnabledDisabledText(FHasTableLock_Cache));
+    return TextColumnValue(EnabledDisabledText(FHasTableLock_Cache));
   case loTableRowMovementORA:
-    return OraText(EnabledDisabledText(IsTriStateYes(FHasRowMovement_Cache)));
+    return TextColumnValue(EnabledDisabledText(IsTriStateYes(FHasRowMovement_Cache)));
   case loTableCompressionORA:
-    return OraText(FCompression_Cache);
+    return TextColumnValue(FCompression_Cache);
   case loTableTablespaceNameORA:
-    return OraText(FTablespaceName_Cache);
+    return TextColumnValue(FTablespaceName_Cache);
   case loTableClusterNameORA:
-    return OraText(FClusterName_Cache);
+    return TextColumnValue(FClusterName_Cache);
   case loTableIOTNameORA:
-    return OraText(FIOTName_Cache);
+    return TextColumnValue(FIOTName_Cache);
   case loTableLastAnalyzedORA:
-    return OraText(FLastAnalyzeTime_Cache);
+    return TextColumnValue(FLastAnalyzeTime_Cache);
   case loTableIOTTypeORA:
-    return OraText(FIOTType_Cache);
+    return TextColumnValue(FIOTType_Cache);
   case loTableBufferPoolORA:
-    return OraText(FBufferPool_Cache);
+    return TextColumnValue(FBufferPool_Cache);
   case loTableClusterOwnerORA:
-    return OraText(FClusterOwner_Cache);
+    return TextColumnValue(FClusterOwner_Cache);
   case loTableCommentORA:
-    return OraText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   case loTableBackedUpORA:
-    return OraText(YesNoText(FIsBackedup_Cache));
+    return TextColumnValue(YesNoText(FIsBackedup_Cache));
   case loTablePartitionedORA:
-    return OraText(YesNoText(FIsPartitioned_Cache));
+    return TextColumnValue(YesNoText(FIsPartitioned_Cache));
   case loTableTemporaryORA:
-    return OraText(YesNoText(FIsTemporary_Cache));
+    return TextColumnValue(YesNoText(FIsTemporary_Cache));
   case loTableGeneratedORA:
-    return OraText(YesNoText(FIsGenerated_Cache));
+    return TextColumnValue(YesNoText(FIsGenerated_Cache));
   case loTableSecondaryORA:
-    return OraText(YesNoText(FIsSecondary_Cache));
+    return TextColumnValue(YesNoText(FIsSecondary_Cache));
   case loTableNestedORA:
-    return OraText(YesNoText(FIsNested_Cache));
+    return TextColumnValue(YesNoText(FIsNested_Cache));
   case loTableMonitoringORA:
-    return OraText(YesNoText(FIsMonitoring_Cache));
+    return TextColumnValue(YesNoText(FIsMonitoring_Cache));
   case loTableDegreeORA:
-    return OraText(QString::number(FDegree_Cache));
+    return TextColumnValue(QString::number(FDegree_Cache));
   case loTableInstancesORA:
-    return OraText(QString::number(FInstances_Cache));
+    return TextColumnValue(QString::number(FInstances_Cache));
   case loTableCacheORA:
-    return OraText(YesNoText(IsTriStateYes(FHasCache_Cache)));
+    return TextColumnValue(YesNoText(IsTriStateYes(FHasCache_Cache)));
   case loTableDependenciesORA:
-    return OraText(EnabledDisabledText(FHasDependencies_Cache));
+    return TextColumnValue(EnabledDisabledText(FHasDependencies_Cache));
   default:
     return std::nullopt;
   }
@@ -496,19 +495,19 @@ std::optional<TCMColumnValue> TCMView_ORA::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loViewOraStatusORA:
-    return OraText(OracleStatusText(FStatus_Cache));
+    return TextColumnValue(OracleStatusText(FStatus_Cache));
   case loViewSuperviewNameORA:
-    return OraText(FSuperviewName_Cache);
+    return TextColumnValue(FSuperviewName_Cache);
   case loViewTypeTextORA:
-    return OraText(F_Type_Cache);
+    return TextColumnValue(F_Type_Cache);
   case loViewOIDTextORA:
-    return OraText(FOIDText_Cache);
+    return TextColumnValue(FOIDText_Cache);
   case loViewViewTypeOwnerORA:
-    return OraText(FViewTypeOwner_Cache);
+    return TextColumnValue(FViewTypeOwner_Cache);
   case loViewViewTypeORA:
-    return OraText(FViewType_Cache);
+    return TextColumnValue(FViewType_Cache);
   case loViewCommentORA:
-    return OraText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   case loViewTypeTextLengthORA:
     return TCMColumnValue{QString::number(FTypeLength_Cache), qlonglong(FTypeLength_Cache)};
   case loViewOIDTextLengthORA:
@@ -700,31 +699,31 @@ std::optional<TCMColumnValue> TCMTrigger_ORA::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTriggerTypeORA:
-    return OraText(enumToString(pnTriggerType, FType_Cache));
+    return TextColumnValue(enumToString(pnTriggerType, FType_Cache));
   case loTriggerOraStatusORA:
-    return OraText(enumToString(pnStatus, FStatus_Cache));
+    return TextColumnValue(enumToString(pnStatus, FStatus_Cache));
   case loTriggerDebugORA:
-    return OraText(YesNoText(FDebug_Cache));
+    return TextColumnValue(YesNoText(FDebug_Cache));
   case loTriggerTargetORA:
-    return OraText(OracleTriggerTargetText(FType_Cache, FTableOwner_Cache, FTableName_Cache));
+    return TextColumnValue(OracleTriggerTargetText(FType_Cache, FTableOwner_Cache, FTableName_Cache));
   case loTriggerFireORA:
-    return OraText(FFireDisplay_Cache);
+    return TextColumnValue(FFireDisplay_Cache);
   case loTriggerActionTypeORA:
-    return OraText(FActionType_Cache);
+    return TextColumnValue(FActionType_Cache);
   case loTriggerEnabledORA:
-    return OraText(EnabledDisabledText(FIsEnable_Cache));
+    return TextColumnValue(EnabledDisabledText(FIsEnable_Cache));
   case loTriggerTableSchemaORA:
-    return OraText(FTableOwner_Cache);
+    return TextColumnValue(FTableOwner_Cache);
   case loTriggerTableNameORA:
-    return OraText(FTableName_Cache);
+    return TextColumnValue(FTableName_Cache);
   case loTriggerNestedColumnORA:
-    return OraText(FNestedColumnName_Cache);
+    return TextColumnValue(FNestedColumnName_Cache);
   case loTriggerRefOldORA:
-    return OraText(FReferencingOld_Cache);
+    return TextColumnValue(FReferencingOld_Cache);
   case loTriggerRefNewORA:
-    return OraText(FReferencingNew_Cache);
+    return TextColumnValue(FReferencingNew_Cache);
   case loTriggerRefParentORA:
-    return OraText(FReferencingParent_Cache);
+    return TextColumnValue(FReferencingParent_Cache);
   default:
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "model/CMDbObjects_PGSQL.h"
 
+#include "model/CMColumnValues.h"
 #include "model/CMObjectType.h"
 
 using namespace Qt::StringLiterals;
@@ -53,8 +54,6 @@ TPgTableType PgTableType(TCMObjectType type)
 
 QString PgFillFactorText(int32_t value) { return value > 0 ? QString::number(value) : QString(); }
 
-TCMColumnValue PgText(const QString& text) { return {text, text}; }
-TCMColumnValue PgFlag(bool value) { return {YesNoText(value), value}; }
 template <class TNumber>
 TCMColumnValue PgNumber(TNumber value)
 {
@@ -323,29 +322,29 @@ std::optional<TCMColumnValue> TCMTable_PGSQL::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTableGroupPGSQL:
-    return PgText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loTableRowsPGSQL:
     return PgNumber(FRows_Cache);
   case loTableInheritsTablesPGSQL:
-    return PgFlag(FIsInheritTables_Cache);
+    return FlagColumnValue(FIsInheritTables_Cache);
   case loTableInheritedCountPGSQL:
     return PgNumber(FInheritFromTablesCount_Cache);
   case loTableHasOIDPGSQL:
-    return PgFlag(FHasOIDs_Cache);
+    return FlagColumnValue(FHasOIDs_Cache);
   case loTableSystemTablePGSQL:
-    return PgFlag(FIsSystemItem_Cache);
+    return FlagColumnValue(FIsSystemItem_Cache);
   case loTableFillFactorPGSQL:
     return TCMColumnValue{PgFillFactorText(FFillFactor_Cache), FFillFactor_Cache};
   case loTableOwnerPGSQL:
-    return PgText(FOwner_Cache);
+    return TextColumnValue(FOwner_Cache);
   case loTableOIDPGSQL:
     return PgNumber(FOID_Cache);
   case loTableTypePGSQL:
     return TCMColumnValue{FTableTypeStr_Cache, int32_t(GetObjectType())};
   case loTablePartitionOfPGSQL:
-    return PgText(FPartitionOfTable_Cache);
+    return TextColumnValue(FPartitionOfTable_Cache);
   case loTableCommentPGSQL:
-    return PgText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }
@@ -411,13 +410,13 @@ std::optional<TCMColumnValue> TCMView_PGSQL::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loViewGroupPGSQL:
-    return PgText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loViewOwnerPGSQL:
-    return PgText(FOwner_Cache);
+    return TextColumnValue(FOwner_Cache);
   case loViewOIDPGSQL:
     return PgNumber(FOID_Cache);
   case loViewCommentPGSQL:
-    return PgText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }
@@ -518,23 +517,23 @@ std::optional<TCMColumnValue> TCMTrigger_PGSQL::ColumnValue(TLvMainColumn column
 {
   switch (column) {
   case loTriggerTypePGSQL:
-    return PgText(PgTriggerTypeName(FTriggerType_Cache));
+    return TextColumnValue(PgTriggerTypeName(FTriggerType_Cache));
   case loTriggerTableNamePGSQL:
-    return PgText(FTableName_Cache);
+    return TextColumnValue(FTableName_Cache);
   case loTriggerFirePGSQL:
-    return PgText(FFireTime_Cache);
+    return TextColumnValue(FFireTime_Cache);
   case loTriggerIsConstraintPGSQL:
-    return PgFlag(FIsConstraint_Cache);
+    return FlagColumnValue(FIsConstraint_Cache);
   case loTriggerFunctionNamePGSQL:
-    return PgText(FFunctionName_Cache);
+    return TextColumnValue(FFunctionName_Cache);
   case loTriggerFunctionArgumentsPGSQL:
-    return PgText(FFunctionArgument_Cache);
+    return TextColumnValue(FFunctionArgument_Cache);
   case loTriggerForEachPGSQL:
-    return PgText(FForeach_Cache);
+    return TextColumnValue(FForeach_Cache);
   case loTriggerDeferrablePGSQL:
-    return PgFlag(FIsDeferrable_Cache);
+    return FlagColumnValue(FIsDeferrable_Cache);
   case loTriggerCommentPGSQL:
-    return PgText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "model/CMDbObjects_SNOWFLAKE.h"
 
+#include "model/CMColumnValues.h"
 #include "model/CMObjectType.h"
 
 #include "core/SizeDateTexts.h"
@@ -8,8 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TCMColumnValue SfText(const QString& text) { return {text, text}; }
-TCMColumnValue SfFlag(bool value) { return {YesNoText(value), value}; }
 QString OnOffText(bool value) { return value ? u"On"_s : u"Off"_s; }
 
 QStringList ReadTexts(TCMObject& object, int32_t list)
@@ -302,13 +301,13 @@ std::optional<TCMColumnValue> TCMTable_SNOWFLAKE::ColumnValue(TLvMainColumn colu
   case loTableBytesSNOWFLAKE:
     return TCMColumnValue{FormatByteSize(int64_t(FBytes_Cache)), qulonglong(FBytes_Cache)};
   case loTableTypeSNOWFLAKE:
-    return SfText(FTableType_Cache);
+    return TextColumnValue(FTableType_Cache);
   case loTableDurationSNOWFLAKE:
-    return SfText(FDurationStr_Cache);
+    return TextColumnValue(FDurationStr_Cache);
   case loTableRetentionTimeSNOWFLAKE:
-    return SfText(FRetentionTime_Cache);
+    return TextColumnValue(FRetentionTime_Cache);
   case loTableCommentSNOWFLAKE:
-    return SfText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }
@@ -364,21 +363,21 @@ std::optional<TCMColumnValue> TCMView_SNOWFLAKE::ColumnValue(TLvMainColumn colum
 {
   switch (column) {
   case loViewGroupSNOWFLAKE:
-    return SfText(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loViewIsSecureSNOWFLAKE:
-    return SfFlag(FIsSecure_Cache);
+    return FlagColumnValue(FIsSecure_Cache);
   case loViewIsRecursiveSNOWFLAKE:
-    return SfFlag(FIsRecursive_Cache);
+    return FlagColumnValue(FIsRecursive_Cache);
   case loViewChangeTrackingSNOWFLAKE:
-    return SfFlag(FChangeTracking_Cache);
+    return FlagColumnValue(FChangeTracking_Cache);
   case loViewOwnerSNOWFLAKE:
-    return SfText(FOwner_Cache);
+    return TextColumnValue(FOwner_Cache);
   case loViewOwnerRoleTypeSNOWFLAKE:
-    return SfText(FOwnerRoleType_Cache);
+    return TextColumnValue(FOwnerRoleType_Cache);
   case loViewCreateDateSNOWFLAKE:
-    return SfText(FCreatedOn_Cache);
+    return TextColumnValue(FCreatedOn_Cache);
   case loViewCommentSNOWFLAKE:
-    return SfText(FComment_Cache);
+    return TextColumnValue(FComment_Cache);
   default:
     return std::nullopt;
   }

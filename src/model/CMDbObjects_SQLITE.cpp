@@ -1,5 +1,7 @@
 #include "model/CMDbObjects_SQLITE.h"
 
+#include "model/CMColumnValues.h"
+
 #include "engine/CCDeverir.h"
 
 using namespace Qt::StringLiterals;
@@ -8,8 +10,6 @@ namespace {
 
 // The first SQLite version (3.0.0) that renames tables and views.
 constexpr int32_t SqliteRenameVersion = 30000;
-
-TCMColumnValue SqliteTextColumn(const QString& text) { return {text, text}; }
 
 // The kind's property numbers.
 
@@ -109,11 +109,11 @@ std::optional<TCMColumnValue> TCMTable_SQLITE::ColumnValue(TLvMainColumn column)
 {
   switch (column) {
   case loTableGroupSQLITE:
-    return SqliteTextColumn(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+    return TextColumnValue(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
   case loTableHasIndexesSQLITE:
-    return SqliteTextColumn(YesNoText(FHasIndexes_Cache));
+    return TextColumnValue(YesNoText(FHasIndexes_Cache));
   case loTableHasTriggersSQLITE:
-    return SqliteTextColumn(YesNoText(FHasTriggers_Cache));
+    return TextColumnValue(YesNoText(FHasTriggers_Cache));
   case loTableRootPageSQLITE:
     return TCMColumnValue{QString::number(FRootPage_Cache), FRootPage_Cache};
   default:
@@ -231,9 +231,9 @@ std::optional<TCMColumnValue> TCMTrigger_SQLITE::ColumnValue(TLvMainColumn colum
 {
   switch (column) {
   case loTriggerTypeSQLITE:
-    return SqliteTextColumn(enumToString(pnTriggerType, FTriggerType_Cache));
+    return TextColumnValue(enumToString(pnTriggerType, FTriggerType_Cache));
   case loTriggerTableNameSQLITE:
-    return SqliteTextColumn(FObjectName_Cache);
+    return TextColumnValue(FObjectName_Cache);
   default:
     return std::nullopt;
   }

@@ -74,9 +74,9 @@ struct TRow {
   bool (*AnswersNotAvailable)(void* symbol);
 };
 
-#define DEVERIR_ENTRY(ordinal, name, ret, params) TRow{#name, ordinal, nullptr},
+#define DEVERIR_ENTRY(ordinal, name, ret, params, ...) TRow{#name, ordinal, nullptr},
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
-#define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params)                                                          \
+#define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params, ...)                                                     \
   TRow{#name, ordinal, &TProbe<ret params>::AnswersNotAvailable},
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_UNAVAILABLE_ENTRY
 

@@ -108,9 +108,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Entries this port cannot give a behaviour, whichever entry of the program reaches them.
-#define DEVERIR_ENTRY(ordinal, name, ret, params)
+#define DEVERIR_ENTRY(ordinal, name, ret, params, ...)
 #define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
-#define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params) "cc:" #name,
+#define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params, ...) "cc:" #name,
 #define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_UNAVAILABLE_ENTRY
 // The cloud calls that have no behaviour yet.
 const char* const CloudEntries[] = {
@@ -119,7 +119,7 @@ const char* const CloudEntries[] = {
 };
 #undef DEVERIR_UNAVAILABLE_ENTRY
 // The updater: there is no update server to ask.
-#define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params) "updater:" #name,
+#define DEVERIR_UNAVAILABLE_ENTRY(ordinal, name, ret, params, ...) "updater:" #name,
 const char* const UpdaterEntries[] = {
 #include "updater.tbl"
 };

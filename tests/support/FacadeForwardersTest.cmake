@@ -1,0 +1,89 @@
+# The facade's forwarders written from entry rows: each row of the table below gives the member
+# declared and defined, and each refused row stops the generation with its message.
+#   cmake -DSOURCE_DIR=<repository> -P FacadeForwardersTest.cmake
+# A refused row runs in a cmake of its own (-DREFUSED=<n>), since the refusal ends it.
+cmake_minimum_required(VERSION 3.25)
+include(${SOURCE_DIR}/cmake/DeverirTargets.cmake)
+include(${SOURCE_DIR}/cmake/DeverirFacade.cmake)
+
+set(failures "")
+
+# name|return|parameters|options|declaration|definition's body (@ stands for a semicolon, \n for a
+# line's end)
+set(cases
+  "setName|uint8_t|(TDeverirHandle context, TDeverirHandle hObject, const char* name, uint8_t quoted)||  bool setName(TDeverirHandle hObject, const QString& name, bool quoted)@|  return LibCC::setName(FCCHandle, hObject, TCCTextArg(name), quoted) != 0@"
+  "obtainName|void|(TDeverirHandle context, TDeverirHandle hObject, char** result)||  QString obtainName(TDeverirHandle hObject)@|  TCCTextResult text@\n  LibCC::obtainName(FCCHandle, hObject, text.Out())@\n  return text.Text()@"
+  "addChart|uint8_t|(TDeverirHandle context, TDeverirHandle hService, TDeverirHandle* hChart)||  bool addChart(TDeverirHandle hService, TDeverirHandle& hChart)@|  return LibCC::addChart(FCCHandle, hService, &hChart) != 0@"
+  "setType|void|(TDeverirHandle context, TDeverirHandle hChart, int32_t chartType)|chartType: TCMChartsChartType|  void setType(TDeverirHandle hChart, TCMChartsChartType chartType)@|  LibCC::setType(FCCHandle, hChart, static_cast<int32_t>(chartType))@"
+  "obtainState|int32_t|(TDeverirHandle context, TDeverirHandle hObject)|return: TCMState|  TCMState obtainState(TDeverirHandle hObject)@|  return static_cast<TCMState>(LibCC::obtainState(FCCHandle, hObject))@"
+  "countRows|int64_t|(TDeverirHandle context, TDeverirHandle hView, double scale, uint32_t index)||  int64_t countRows(TDeverirHandle hView, double scale, uint32_t index)@|  return LibCC::countRows(FCCHandle, hView, scale, index)@"
+  "readFlag|uint8_t|(TDeverirHandle accessor, int32_t property, const char* key)|static|  static uint8_t readFlag(TDeverirHandle accessor, int32_t property, const char* key)@|  return LibCC::readFlag(accessor, property, key)@"
+  "freeList|void|(TDeverirHandle list)|static|  static void freeList(TDeverirHandle list)@|  LibCC::freeList(list)@")
+
+# name|return|parameters|options|what the refusal says
+set(refused
+  "pourList|void|(TDeverirHandle context, double* values)||its parameter \"double* values\" needs a member of its own"
+  "newStructure|STChartsTimeStructure*|(TDeverirHandle context)||its result STChartsTimeStructure* needs a member of its own"
+  "contextCreate|TDeverirHandle|(int32_t appCode)||its first parameter is not the engine context")
+
+if(DEFINED REFUSED)
+  list(GET refused ${REFUSED} row)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 ret)
+  list(GET fields 2 params)
+  list(GET fields 3 options)
+  _deverir_facade_member(${name} "${ret}" "${params}" "${options}" TFamily decl def)
+  return()
+endif()
+
+foreach(row IN LISTS cases)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 ret)
+  list(GET fields 2 params)
+  list(GET fields 3 options)
+  list(GET fields 4 expected_decl)
+  list(GET fields 5 expected_body)
+  string(REPLACE "@" ";" expected_decl "${expected_decl}")
+  string(REPLACE "@" ";" expected_body "${expected_body}")
+  string(REPLACE "\\n" "\n" expected_body "${expected_body}")
+  string(REPLACE ", " ";" options "${options}")
+  _deverir_facade_member(${name} "${ret}" "${params}" "${options}" TFamily decl def)
+  if(NOT decl STREQUAL "${expected_decl}\n")
+    string(APPEND failures "${name}: declared as\n${decl}instead of\n${expected_decl}\n\n")
+  endif()
+  string(REGEX REPLACE "^[^\n]*\n{\n(.*)\n}\n\n$" "\\1" body "${def}")
+  if(NOT body STREQUAL expected_body)
+    string(APPEND failures "${name}: defined as\n${def}with a body other than\n${expected_body}\n\n")
+  endif()
+  if(NOT def MATCHES "^[^\n]* TFamily::${name}\\(")
+    string(APPEND failures "${name}: not defined in its class:\n${def}\n\n")
+  endif()
+endforeach()
+
+list(LENGTH refused refused_count)
+math(EXPR last "${refused_count} - 1")
+foreach(index RANGE ${last})
+  list(GET refused ${index} row)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 4 message)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DREFUSED=${index} -P ${CMAKE_CURRENT_LIST_FILE}
+                  RESULT_VARIABLE result ERROR_VARIABLE output OUTPUT_QUIET)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  if(result EQUAL 0)
+    string(APPEND failures "${name}: generated although the facade cannot forward it\n\n")
+  elseif(NOT output MATCHES "forward ${name}: ")
+    string(APPEND failures "${name}: refused without naming the entry:\n${output}\n\n")
+  else()
+    string(FIND "${output}" "${message}" at)
+    if(at LESS 0)
+      string(APPEND failures "${name}: refused without saying \"${message}\":\n${output}\n\n")
+    endif()
+  endif()
+endforeach()
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "${failures}")
+endif()
