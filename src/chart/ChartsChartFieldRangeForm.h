@@ -21,13 +21,13 @@
 
 class QAction;
 class QLabel;
-class TChartsFormSessionInfoSaveLoadManager;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QToolButton;
+class TChartsFormSessionInfoSaveLoadManager;
 class TExEditorForm;
 
 class TChartsChartFieldRangeForm : public TBaseForm, public TNotificationTarget {

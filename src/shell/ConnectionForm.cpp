@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -323,11 +324,17 @@ QLineEdit* TConnectionForm::AddFileEdit(QFormLayout* form, const QString& name, 
   QToolButton* browse = row.second;
   browse->setObjectName(u"bt"_s + name.mid(2));
   connect(edit, &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
+  // A cancelled picker leaves the edit as it was; a chosen file resets the status as typing does.
   connect(browse, &QToolButton::clicked, this, [this, edit] {
     const QString chosen = QFileDialog::getOpenFileName(this, {}, edit->text());
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && chosen != edit->text()) {
       edit->setText(chosen);
+      ResetConnStatus();
+    }
   });
+  // A double click on the edit opens the same picker.
+  edit->setProperty("pickerButton", QVariant::fromValue<QObject*>(browse));
+  edit->installEventFilter(this);
   return edit;
 }
 
@@ -1445,12 +1452,17 @@ void TConnectionForm::reject()
 // A key in a masked password edit replaces the stored password: the mask goes first.
 bool TConnectionForm::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::MouseButtonDblClick)
+  if (event->type() == QEvent::MouseButtonDblClick) {
     for (QPlainTextEdit* memo : {edConnectionParameters, edInitialQueries})
       if (memo && watched == memo->viewport()) {
         OpenMemoPanel(memo);
         return true;
       }
+    if (auto* picker = qobject_cast<QToolButton*>(watched->property("pickerButton").value<QObject*>())) {
+      picker->click();
+      return true;
+    }
+  }
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && event->type() == QEvent::KeyPress && IsMasked(edit)) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -52,6 +52,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHash>
@@ -687,6 +688,58 @@ TEST_F(ConnectionFormTest, TheTunnelAndLogInRowsFollowWhatTheUserSwitches)
     }
     TConnStatusStrip* strip = FForm->StatusStrip();
     EXPECT_EQ(strip->TunnelVisible() ? strip->TunnelCaption() : QString(), c.Tunnel);
+  }
+}
+
+// Every key and certificate row picks its file through its "..." button or a double click on
+// the edit: a chosen file goes into the edit, a cancelled picker leaves the edit as it was.
+TEST_F(ConnectionFormTest, KeyAndCertificateFilesArePickedByTheButtonOrADoubleClick)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString chosen = folder.filePath(u"picked.pem"_s);
+  QFile file(chosen);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const struct {
+    TConnFormPage Page;
+    QStringList Switches;
+    int SshMethod; // -1: left as it is
+    QString Edit;
+  } cases[] = {
+    {TConnFormPage::SSL, {u"ckSSL"_s, u"ckSSLAuthen"_s}, -1, u"edClientKey"_s},
+    {TConnFormPage::SSH, {u"ckSSH"_s}, 1, u"edSshPrivateKey"_s},
+    {TConnFormPage::HTTP, {u"ckHTTP"_s, u"ckCertAuth"_s}, -1, u"edHTTPCACert"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Edit.toStdString());
+    OpenNew(ccPGSQL);
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    FForm->ShowPage(c.Page);
+    for (const QString& name : c.Switches)
+      Check(name)->click();
+    if (c.SshMethod >= 0)
+      Child<QComboBox>(u"cbSshAuthenMethod"_s)->setCurrentIndex(c.SshMethod);
+    QLineEdit* edit = Edit(c.Edit);
+    edit->setText(u"/home/user/old.pem"_s);
+    for (const bool pick : {false, true}) {
+      OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+        if (!pick) {
+          dialog.reject();
+          return;
+        }
+        auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+      });
+      if (pick)
+        QTest::mouseDClick(edit, Qt::LeftButton);
+      else
+        Child<QToolButton>(u"bt"_s + c.Edit.mid(2))->click();
+      EXPECT_EQ(edit->text(), pick ? chosen : u"/home/user/old.pem"_s) << (pick ? "picked" : "cancelled");
+    }
   }
 }
 
