@@ -109,6 +109,11 @@ public:
   void RefreshData();
 
   TDeverirHandle ChartHandle() const { return FChartHandle; }
+  // The window's memory of the dialogs the tab opens.
+  TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager() const
+  {
+    return FHost->ChartsFormSessionInfoSaveLoadManager();
+  }
   int CurrentChartType() const { return FChartTypeStrip->Current(); }
   TVFView* VFView() const { return FVFView; }
   TCollectionPanel* ChartTypePanel() const { return FChartTypeStrip->Panel(); }

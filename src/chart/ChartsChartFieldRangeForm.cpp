@@ -1,5 +1,7 @@
 #include "chart/ChartsChartFieldRangeForm.h"
 
+#include "forms/ChartsFormSessionInfo.h"
+
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/KestrUtils.h"
@@ -306,6 +308,7 @@ void TChartsChartFieldRangeForm::PrepareShow(TDeverirHandle WorkspaceDesignFormH
   for (QTableWidget* grid : Grids())
     grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + GetScaledValue(4));
   ngCustomRangesDateTime->setColumnWidth(0, GetScaledValue(180));
+  LoadLayout();
   FIsAddRange = IsAddRange;
   FDisableCount = IsAddRange ? 2 : 1;
   UpdateCaption();
@@ -342,6 +345,26 @@ void TChartsChartFieldRangeForm::PrepareShow(TDeverirHandle WorkspaceDesignFormH
           AnswerArrived();
       });
   });
+}
+
+// The dialog keeps its place in the middle of the screen; only its size comes back.
+void TChartsChartFieldRangeForm::LoadLayout()
+{
+  if (!FChartsFormSessionInfoSaveLoadManager)
+    return;
+  setProperty("Position", int(poScreenCenter));
+  FChartsFormSessionInfoSaveLoadManager->LoadRect(this);
+  for (QTableWidget* grid : Grids())
+    FChartsFormSessionInfoSaveLoadManager->LoadGridColumnWidth(this, u"Value"_s, grid->horizontalHeader(), 0);
+}
+
+void TChartsChartFieldRangeForm::done(int result)
+{
+  if (FChartsFormSessionInfoSaveLoadManager) {
+    FChartsFormSessionInfoSaveLoadManager->SaveRect(this);
+    FChartsFormSessionInfoSaveLoadManager->SaveGridColumnWidth(this, u"Value"_s, CurrentGrid()->horizontalHeader(), 0);
+  }
+  TBaseForm::done(result);
 }
 
 void TChartsChartFieldRangeForm::LoadStep(TDeverirHandle copy, int32_t fieldType, int32_t aggregateType)

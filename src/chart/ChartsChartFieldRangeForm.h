@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QToolButton;
+class TChartsFormSessionInfoSaveLoadManager;
 class TExEditorForm;
 
 class TChartsChartFieldRangeForm : public TBaseForm, public TNotificationTarget {
@@ -36,7 +37,12 @@ public:
   explicit TChartsChartFieldRangeForm(QWidget* owner = nullptr);
   ~TChartsChartFieldRangeForm() override;
 
-  // Fills the dialog for the chip at the place and starts its preparation.
+  // The memory of the dialog's size and stop list column, set by the caller before PrepareShow;
+  // nil remembers nothing.
+  TChartsFormSessionInfoSaveLoadManager* FChartsFormSessionInfoSaveLoadManager = nullptr;
+
+  // Fills the dialog for the chip at the place and starts its preparation; the remembered size
+  // and column width come back.
   void PrepareShow(TDeverirHandle WorkspaceDesignFormHandle, TDeverirHandle ChartHandle,
                    TDeverirHandle DataSourceHandle, int MetricIndex, int FieldIndex, const QString& FieldName,
                    bool IsAddRange);
@@ -86,12 +92,16 @@ public:
   void btDeleteClick();
   void acInsertExecute();
 
+  // Closed in any way: the size and the shown list's column width are remembered.
+  void done(int result) override;
+
 protected:
   void ApplyTheme() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void SetLocalization();
+  void LoadLayout();
   void rbFixedClick();
   void rbCustomClick();
   void UpdateCaption();

@@ -440,6 +440,7 @@ void TCollectionFrameMetricHost::OpenRangeDialog(bool isAddRange)
   QApplication::setOverrideCursor(Qt::WaitCursor);
   {
     TChartsChartFieldRangeForm dialog(FForm);
+    dialog.FChartsFormSessionInfoSaveLoadManager = &FForm->ChartsFormSessionInfoSaveLoadManager();
     dialog.PrepareShow(Service(), Chart(), dataSource, metricIndex, fieldIndex, fieldName, isAddRange);
     QApplication::restoreOverrideCursor();
     dialog.exec();

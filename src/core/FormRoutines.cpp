@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,6 +18,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,11 +57,44 @@ bool CanFocus(const QWidget* control)
 // The tool bar names its extension button so; it is no public class of its own.
 const QString ToolBarExtensionName = u"qt_toolbar_ext_button"_s;
 
+// A symbolic picture drawn in the text colour of the palette in use when it is drawn, so that it
+// reads in either theme: the desktop's symbolic pictures come in one dark ink.
+class TTextInkIconEngine final : public QIconEngine {
+public:
+  explicit TTextInkIconEngine(QIcon shape) : FShape(std::move(shape)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+  {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap inked = scaledPixmap(rect.size(), mode, state, ratio);
+    painter->drawPixmap(rect, inked);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+  {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+  {
+    QPixmap inked = FShape.pixmap(size, scale, QIcon::Normal, state);
+    if (inked.isNull())
+      return inked;
+    QPainter painter(&inked);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+    painter.fillRect(QRect(QPoint(0, 0), inked.size()), QGuiApplication::palette().color(group, QPalette::Text));
+    return inked;
+  }
+  QIconEngine* clone() const override { return new TTextInkIconEngine(FShape); }
+
+private:
+  QIcon FShape;
+};
+
 QIcon RevealIcon(const QString& name)
 {
   const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                               u"icons/Adwaita/scalable/actions/"_s + name + u".svg"_s);
-  return QIcon::fromTheme(name, QIcon(file));
+  return QIcon(new TTextInkIconEngine(QIcon::fromTheme(name, QIcon(file))));
 }
 
 constexpr int RevealMilliseconds = 15000;

@@ -863,7 +863,8 @@ QStringList TDeverirGrid::SetCellsText(const QList<QPersistentModelIndex>& cells
     if (!index.isValid() || index.model() != FModel.get() || !FModel->flags(index).testFlag(Qt::ItemIsEditable))
       continue;
     const TCCCellState before = FDataset->CellState(index.column(), index.row());
-    const QString refused = FDataset->SetCellTextForMultiEdit(index.column(), index.row(), text);
+    const QString refused =
+      FDataset->SetCellTextForMultiEdit(index.column(), index.row(), ColumnWrittenText(index.column(), text));
     if (!refused.isEmpty()) {
       refusal = u"Row %1, %2: %3 Nothing was changed."_s.arg(index.row() + 1)
                   .arg(FDataset->FieldInfos().at(index.column()).FieldName, refused);

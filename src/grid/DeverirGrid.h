@@ -270,6 +270,9 @@ public:
   bool AcceptsTextForSelection(const QString& text) const;
   // The same rule for one column.
   bool ColumnAcceptsText(int column, const QString& text) const;
+  // The text a cell of the column is given: a number being typed is finished first
+  // (GridCompletedNumber).
+  QString ColumnWrittenText(int column, const QString& text) const;
 
   // Gives every selected editable cell the text (a multi-cell edit), all of them or none: a value
   // one cell refuses leaves every cell as it was and is answered, naming that cell.
@@ -336,6 +339,13 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // How a number column takes text: whole numbers or fractions, and its decimal separator.
+  struct TNumberColumn {
+    bool Integer = false;
+    bool Fractions = false;
+    QChar Separator = u'.';
+  };
+  TNumberColumn NumberColumn(int column) const;
   // Makes the frozen columns' view once, with the title row, markers, menu, font and row
   // heights the grid's own have.
   void SetupFrozenView();

@@ -54,6 +54,17 @@ bool TDeverirGrid::AcceptsTextForSelection(const QString& text) const
   return std::all_of(columns.begin(), columns.end(), [&](int column) { return ColumnAcceptsText(column, text); });
 }
 
+TDeverirGrid::TNumberColumn TDeverirGrid::NumberColumn(int column) const
+{
+  const TCMDatasetFieldType type = FDataset->FieldInfos().at(column).FieldType;
+  TNumberColumn number;
+  number.Integer = type == DatasetFieldTypeInt || type == DatasetFieldTypeUInt || type == DatasetFieldTypeInt64 ||
+                   type == DatasetFieldTypeUInt64;
+  number.Fractions = type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
+  number.Separator = FDataset->IsFloatCell(column) ? FDataset->DecimalSeparator() : QChar(u'.');
+  return number;
+}
+
 bool TDeverirGrid::ColumnAcceptsText(int column, const QString& text) const
 {
   if (!FDataset || column < 0 || column >= FDataset->FieldCount())
@@ -61,12 +72,16 @@ bool TDeverirGrid::ColumnAcceptsText(int column, const QString& text) const
   const TFieldKind kind = FDataset->FieldInfos().at(column).Kind;
   if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
     return false;
-  const TCMDatasetFieldType type = FDataset->FieldInfos().at(column).FieldType;
-  const bool integer = type == DatasetFieldTypeInt || type == DatasetFieldTypeUInt || type == DatasetFieldTypeInt64 ||
-                       type == DatasetFieldTypeUInt64;
-  const bool fractions = type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
-  const QChar separator = FDataset->IsFloatCell(column) ? FDataset->DecimalSeparator() : QChar(u'.');
-  return !(integer || fractions) || GridTextFitsNumber(text, fractions, separator);
+  const TNumberColumn number = NumberColumn(column);
+  return !(number.Integer || number.Fractions) || GridTextFitsNumber(text, number.Fractions, number.Separator);
+}
+
+QString TDeverirGrid::ColumnWrittenText(int column, const QString& text) const
+{
+  if (!FDataset || column < 0 || column >= FDataset->FieldCount())
+    return text;
+  const TNumberColumn number = NumberColumn(column);
+  return number.Integer || number.Fractions ? GridCompletedNumber(text, number.Fractions, number.Separator) : text;
 }
 
 bool TDeverirGrid::PostEditor()

@@ -199,13 +199,18 @@ QString GridToggledBooleanText(const std::optional<QString>& text)
   return wasTrue ? u"False"_s : u"True"_s;
 }
 
+QString GridCompletedNumber(const QString& text, bool fractions, QChar decimalSeparator)
+{
+  if (text == u"-"_s || (fractions && !text.isEmpty() && text.endsWith(decimalSeparator)))
+    return text + u'0';
+  return text;
+}
+
 bool GridTextFitsNumber(const QString& text, bool fractions, QChar decimalSeparator)
 {
   if (text.isEmpty() || text == u"(NULL)"_s)
     return true;
-  QString number = text;
-  if (number == u"-"_s || (fractions && number.endsWith(decimalSeparator)))
-    number += u'0';
+  QString number = GridCompletedNumber(text, fractions, decimalSeparator);
   if (!fractions) {
     static const QRegularExpression integer(u"^[+-]?[0-9]+$"_s);
     return integer.match(number).hasMatch();

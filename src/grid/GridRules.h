@@ -73,6 +73,10 @@ QColor GridMarkerColor(TGridMarker marker, const QColor& base, const QColor& hig
 // a × (1 - x) + b × x per channel, rounded.
 QColor GridBlendColors(const QColor& a, const QColor& b, double x);
 
+// A number being typed, finished so that it can be written: "-" becomes "-0" and, in a column of
+// fractions, a text ending in the decimal separator gets a "0" ("12." becomes "12.0"). Any other
+// text is returned as it is.
+QString GridCompletedNumber(const QString& text, bool fractions, QChar decimalSeparator);
 // Whether a text typed into a number cell reads as a number: "-" and, in a column of fractions, a
 // text ending in the decimal separator are numbers being typed ("-0", "12.0"); digits with a sign,
 // and for fractions the separator and an exponent; empty and "(NULL)" stand for NULL.

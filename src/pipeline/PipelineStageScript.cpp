@@ -1,6 +1,7 @@
 #include "pipeline/PipelineStageScript.h"
 
 #include "core/Localization.h"
+#include "model/UsageStatistics.h"
 #include "widgets/SearchBar2.h"
 #include "widgets/SearchBar2Handlers.h"
 
@@ -142,8 +143,11 @@ void TPipelineStageScript::CreatePopup()
   AddCommand(quoted, u"acCopyQuotedObjC"_s, u"Obj-C"_s, TQueryEditorCommand::CopyQuotedObjC);
   AddCommand(FPopup, u"acPasteM"_s, u"Paste"_s, TQueryEditorCommand::Paste);
   FPopup->addSeparator();
-  AddCommand(FPopup, u"acSelectCurrentStatementM"_s, u"Select Current Statement"_s,
-             TQueryEditorCommand::SelectCurrentStatement);
+  QAction* selectStatement = AddCommand(FPopup, u"acSelectCurrentStatementM"_s, u"Select Current Statement"_s,
+                                        TQueryEditorCommand::SelectCurrentStatement);
+  // The popup's own item counts its use; the command run another way does not.
+  connect(selectStatement, &QAction::triggered, this,
+          [] { SendUsageEvent(u"Event:QueryForm:SelectCurrentStatement"_s); });
   AddCommand(FPopup, u"acSelectAllM"_s, u"Select All"_s, TQueryEditorCommand::SelectAll);
   // A command of the editor's without an item of its popup.
   AddCommand(nullptr, u"acPasteFromClipboardStack"_s, u"Paste from Clipboard Stack"_s,

@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -321,12 +322,19 @@ QLineEdit* TConnectionForm::AddFileEdit(QFormLayout* form, const QString& name, 
   const std::pair<QLineEdit*, QToolButton*> row = AddBrowseEdit(form, name, caption);
   QLineEdit* edit = row.first;
   QToolButton* browse = row.second;
+  browse->setObjectName(u"bt"_s + name.mid(2));
   connect(edit, &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
+  // A cancelled picker leaves the edit as it was; a chosen file resets the status as typing does.
   connect(browse, &QToolButton::clicked, this, [this, edit] {
     const QString chosen = QFileDialog::getOpenFileName(this, {}, edit->text());
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && chosen != edit->text()) {
       edit->setText(chosen);
+      ResetConnStatus();
+    }
   });
+  // A double click on the edit opens the same picker.
+  edit->setProperty("pickerButton", QVariant::fromValue<QObject*>(browse));
+  edit->installEventFilter(this);
   return edit;
 }
 
@@ -495,8 +503,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   edPassword = AddPasswordEdit(form, u"edPassword"_s, ConnFormColon(u"Password"_s));
   ckSavePassword = AddCheck(form, u"ckSavePassword"_s, Translate(u"Save password"_s));
   ckSavePassword->setChecked(true);
-  connect(ckSavePassword, &QCheckBox::toggled, this,
-          [this](bool save) { edPassword->setEnabled(save || FConnType != ccSQLITE || rbExisting->isChecked()); });
+  ConnectSaveBox(ckSavePassword, edPassword, &TConnectionForm::UpdateLogInRows);
   ckUseMFAPasscode = AddCheck(form, u"ckUseMFAPasscode"_s, Translate(u"Use MFA passcode"_s));
   return page;
 }
@@ -512,6 +519,8 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   cbRole = AddChoice(form, u"cbRole"_s, ConnFormColon(u"Role"_s));
   cbRole->addItems({u"Default"_s, u"SYSDBA"_s, u"SYSOPER"_s});
   ckOSAuthentication = AddCheck(form, u"ckOSAuthentication"_s, Translate(u"OS authentication"_s));
+  connect(ckOSAuthentication, &QCheckBox::clicked, this, &TConnectionForm::ResetConnStatus);
+  connect(ckOSAuthentication, &QCheckBox::toggled, this, &TConnectionForm::UpdateLogInRows);
   ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
   const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
     check = new QCheckBox(ConnFormColon(caption));
@@ -592,74 +601,7 @@ QWidget* TConnectionForm::CreateSslPage()
   for (QCheckBox* check : {ckWeakCertValidation, ckVerifyCACert, ckAllowInvalidHostNames})
     connect(check, &QCheckBox::clicked, this, &TConnectionForm::ResetConnStatus);
   connect(ckWeakCertValidation, &QCheckBox::toggled, this, &TConnectionForm::UpdateSslRows);
-  // A client key password that is not saved is asked for when the key is used, never kept here.
-  connect(ckSaveClientKeyPassword, &QCheckBox::clicked, this, [this](bool save) {
-    ResetConnStatus();
-    if (!save)
-      ClearMask(edClientKeyPassword);
-  });
-  connect(ckSaveClientKeyPassword, &QCheckBox::toggled, this, &TConnectionForm::UpdateSslRows);
-  return page;
-}
-
-QWidget* TConnectionForm::CreateSshPage()
-{
-  QFormLayout* form = nullptr;
-  QWidget* page = FormPage(form);
-  page->setObjectName(u"plSSH"_s);
-  ckSSH = AddCheck(form, u"ckSSH"_s, Translate(u"Use SSH tunnel"_s));
-  edSshHost = AddEdit(form, u"edSshHost"_s, ConnFormColon(u"Host"_s));
-  edSshPort = AddEdit(form, u"edSshPort"_s, ConnFormColon(u"Port"_s));
-  edSshPort->setText(u"22"_s);
-  edSshUsername = AddEdit(form, u"edSshUsername"_s, ConnFormColon(u"User Name"_s));
-  cbSshAuthenMethod = new QComboBox;
-  cbSshAuthenMethod->setObjectName(u"cbSshAuthenMethod"_s);
-  cbSshAuthenMethod->addItems(
-    {Translate(u"Password"_s), Translate(u"Public Key"_s), Translate(u"Password and Public Key"_s)});
-  form->addRow(ConnFormColon(u"Authentication Method"_s), cbSshAuthenMethod);
-  FRowLayouts.insert(cbSshAuthenMethod, form);
-  edSshPassword = AddPasswordEdit(form, u"edSshPassword"_s, ConnFormColon(u"Password"_s));
-  ckSshSavePassword = AddCheck(form, u"ckSshSavePassword"_s, Translate(u"Save password"_s));
-  edSshPrivateKey = AddFileEdit(form, u"edSshPrivateKey"_s, ConnFormColon(u"Private Key"_s));
-  edSshPassphrase = AddPasswordEdit(form, u"edSshPassphrase"_s, ConnFormColon(u"Passphrase"_s));
-  ckSshSavePassphrase = AddCheck(form, u"ckSshSavePassphrase"_s, Translate(u"Save passphrase"_s));
-  connect(ckSSH, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
-  connect(cbSshAuthenMethod, &QComboBox::currentIndexChanged, this, &TConnectionForm::UpdateSshAuthRows);
-  return page;
-}
-
-QWidget* TConnectionForm::CreateHttpPage()
-{
-  QFormLayout* form = nullptr;
-  QWidget* page = FormPage(form);
-  page->setObjectName(u"plHTTP"_s);
-  ckHTTP = AddCheck(form, u"ckHTTP"_s, Translate(u"Use HTTP tunnel"_s));
-  edHttpURL = AddEdit(form, u"edHttpURL"_s, ConnFormColon(u"Tunnel URL"_s));
-  ckEncodeBase64 = AddCheck(form, u"ckEncodeBase64"_s, Translate(u"Encode outgoing query with base64"_s));
-  ckPasswordAuth = AddCheck(form, u"ckPasswordAuth"_s, Translate(u"Use password authentication"_s));
-  edAuthenUsername = AddEdit(form, u"edAuthenUsername"_s, ConnFormColon(u"User Name"_s));
-  edAuthenPassword = AddPasswordEdit(form, u"edAuthenPassword"_s, ConnFormColon(u"Password"_s));
-  ckSaveAuthenPass = AddCheck(form, u"ckSaveAuthenPass"_s, Translate(u"Save password"_s));
-  ckCertAuth = AddCheck(form, u"ckCertAuth"_s, Translate(u"Use certificate authentication"_s));
-  edHTTPClientKey = AddFileEdit(form, u"edHTTPClientKey"_s, Translate(u"Client Key"_s));
-  edHTTPClientCert = AddFileEdit(form, u"edHTTPClientCert"_s, Translate(u"Client Certificate"_s));
-  ckHTTPProxy = AddCheck(form, u"ckHTTPProxy"_s, Translate(u"Use proxy"_s));
-  edProxyHost = AddEdit(form, u"edProxyHost"_s, ConnFormColon(u"Host"_s));
-  edProxyPort = AddEdit(form, u"edProxyPort"_s, ConnFormColon(u"Port"_s));
-  connect(ckHTTP, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
-  // The HTTP tunnel carries the connection alone: turning it on turns SSL and SSH off, and
-  // turning either of those on turns it off.
-  connect(ckHTTP, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) {
-      ckSSL->setChecked(false);
-      ckSSH->setChecked(false);
-    }
-  });
-  for (QCheckBox* other : {ckSSL, ckSSH})
-    connect(other, &QCheckBox::clicked, this, [this](bool on) {
-      if (on)
-        ckHTTP->setChecked(false);
-    });
+  ConnectSaveBox(ckSaveClientKeyPassword, edClientKeyPassword, &TConnectionForm::UpdateSslRows);
   return page;
 }
 
@@ -900,6 +842,7 @@ void TConnectionForm::LayoutGeneralRows()
   if (rows.SqliteFileMode)
     LayoutSqliteFileMode();
   ApplySocketChoice();
+  UpdateLogInRows();
 }
 
 // An existing SQLite file may need a user and password; a new one is made unencrypted or with
@@ -919,37 +862,7 @@ void TConnectionForm::LayoutSqliteFileMode()
   ckSQLiteEncrypted->setEnabled(!sqlite2);
   SetRowShown(edEncryptedPasswordConfirm, rbSQLite3->isChecked());
   LayoutEncryptionRows();
-}
-
-void TConnectionForm::UpdateSshAuthRows()
-{
-  const int method = cbSshAuthenMethod->currentIndex();
-  const bool password = method != 1, key = method != 0;
-  SetRowShown(edSshPassword, password);
-  SetRowShown(ckSshSavePassword, password);
-  SetRowShown(edSshPrivateKey, key);
-  SetRowShown(edSshPassphrase, key);
-  SetRowShown(ckSshSavePassphrase, key);
-  edSshPassword->setEnabled(password && ckSSH->isChecked());
-}
-
-void TConnectionForm::UpdateTunnelControls()
-{
-  const bool ssh = ckSSH->isChecked(), http = ckHTTP->isChecked();
-  for (QWidget* edit : {static_cast<QWidget*>(edSshHost), static_cast<QWidget*>(edSshPort),
-                        static_cast<QWidget*>(edSshUsername), static_cast<QWidget*>(cbSshAuthenMethod)})
-    edit->setEnabled(ssh);
-  edHttpURL->setEnabled(http);
-  // A box that is on stays enabled so that a stored combination of both can still be undone.
-  const bool ssl = ckSSL->isChecked();
-  ckHTTP->setEnabled(http || (!ssl && !ssh));
-  ckSSL->setEnabled(ssl || !http);
-  ckSSH->setEnabled(ssh || !http);
-  FStatusStrip->SetTunnel(ssh || http, ssh ? Translate(u"SSH"_s) : Translate(u"HTTP"_s));
-  UpdateSslRows();
-  // The arrows take the look of the new choice.
-  FIsReseted = false;
-  ResetConnStatus();
+  UpdateLogInRows();
 }
 
 // The client key rows follow "Use authentication" (Redis, which has none, "Use SSL"); the
@@ -1539,12 +1452,17 @@ void TConnectionForm::reject()
 // A key in a masked password edit replaces the stored password: the mask goes first.
 bool TConnectionForm::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::MouseButtonDblClick)
+  if (event->type() == QEvent::MouseButtonDblClick) {
     for (QPlainTextEdit* memo : {edConnectionParameters, edInitialQueries})
       if (memo && watched == memo->viewport()) {
         OpenMemoPanel(memo);
         return true;
       }
+    if (auto* picker = qobject_cast<QToolButton*>(watched->property("pickerButton").value<QObject*>())) {
+      picker->click();
+      return true;
+    }
+  }
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && event->type() == QEvent::KeyPress && IsMasked(edit)) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -283,7 +283,17 @@ private:
   void SaveKindChoices();
   void LayoutSqliteFileMode();
   void UpdateSshAuthRows();
+  void cbSshAuthenMethodChange();
   void UpdateTunnelControls();
+  void UpdateSshRows();
+  void UpdateHttpRows();
+  // The user name and password rows: off under the system's own log-in, the password typed only
+  // while it is to be saved.
+  void UpdateLogInRows();
+  // A password row's "Save password" box: unticking it empties the password, which is then asked
+  // for when it is needed; layout enables the row again.
+  void ConnectSaveBox(QCheckBox* box, QLineEdit* password, void (TConnectionForm::*layout)());
+  bool IsRowShown(QWidget* field) const;
   void UpdateSslRows();
 
   TCMServer* ProfilesServer() const override { return FCMServer.get(); }
@@ -426,8 +436,10 @@ private:
   // HTTP.
   QCheckBox *ckHTTP = nullptr, *ckEncodeBase64 = nullptr, *ckPasswordAuth = nullptr, *ckSaveAuthenPass = nullptr,
             *ckCertAuth = nullptr, *ckHTTPProxy = nullptr;
+  QCheckBox* ckSaveProxyPass = nullptr;
   QLineEdit *edHttpURL = nullptr, *edAuthenUsername = nullptr, *edAuthenPassword = nullptr, *edHTTPClientKey = nullptr,
-            *edHTTPClientCert = nullptr, *edProxyHost = nullptr, *edProxyPort = nullptr;
+            *edHTTPClientCert = nullptr, *edHTTPCACert = nullptr, *edHTTPPassphrase = nullptr, *edProxyHost = nullptr,
+            *edProxyPort = nullptr, *edProxyUsername = nullptr, *edProxyPassword = nullptr;
   // Redis sentinels.
   QCheckBox* ckSentinelSSL = nullptr;
   QLineEdit *edSentinelClientKey = nullptr, *edSentinelClientCert = nullptr, *edSentinelCACert = nullptr,

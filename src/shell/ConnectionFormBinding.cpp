@@ -292,9 +292,18 @@ void TConnectionForm::LoadSubObjects()
     ckCertAuth->setChecked(http.readBool(TCMHTTPTunnel::pnUseCA, -1));
     edHTTPClientKey->setText(http.readString(TCMHTTPTunnel::pnClientKey, -1));
     edHTTPClientCert->setText(http.readString(TCMHTTPTunnel::pnClientCert, -1));
+    edHTTPCACert->setText(http.readString(TCMHTTPTunnel::pnCACert, -1));
+    edHTTPPassphrase->clear();
+    ShowMask(edHTTPPassphrase, !http.readString(TCMHTTPTunnel::pnPassphrase, -1).isEmpty());
     ckHTTPProxy->setChecked(http.readBool(TCMHTTPTunnel::pnUseProxy, -1));
     edProxyHost->setText(http.readString(TCMHTTPTunnel::pnHost, -1));
     edProxyPort->setText(BindingNumberText(http.readUInt(TCMHTTPTunnel::pnPort, -1)));
+    edProxyUsername->setText(http.readString(TCMHTTPTunnel::pnProxyUsername, -1));
+    edProxyPassword->clear();
+    const bool saveProxyPassword = http.readBool(TCMHTTPTunnel::pnSaveProxyPassword, -1);
+    ShowMask(edProxyPassword,
+             saveProxyPassword && !http.readString(TCMHTTPTunnel::pnProxyPassword, -1).isEmpty());
+    ckSaveProxyPass->setChecked(saveProxyPassword);
   }
   UpdateSshAuthRows();
   UpdateTunnelControls();
@@ -351,9 +360,16 @@ void TConnectionForm::SaveSubObjects()
     http.writeBool(TCMHTTPTunnel::pnUseCA, ckCertAuth->isChecked(), -1);
     http.writeString(TCMHTTPTunnel::pnClientKey, edHTTPClientKey->text(), -1);
     http.writeString(TCMHTTPTunnel::pnClientCert, edHTTPClientCert->text(), -1);
+    http.writeString(TCMHTTPTunnel::pnCACert, edHTTPCACert->text(), -1);
+    if (!IsMasked(edHTTPPassphrase))
+      http.SetPassphrase(edHTTPPassphrase->text());
     http.writeBool(TCMHTTPTunnel::pnUseProxy, ckHTTPProxy->isChecked(), -1);
     http.writeString(TCMHTTPTunnel::pnHost, edProxyHost->text().trimmed(), -1);
     http.writeUInt(TCMHTTPTunnel::pnPort, BindingNumber(edProxyPort), -1);
+    http.writeString(TCMHTTPTunnel::pnProxyUsername, edProxyUsername->text(), -1);
+    if (!IsMasked(edProxyPassword))
+      http.SetProxyPassword(edProxyPassword->text());
+    http.writeBool(TCMHTTPTunnel::pnSaveProxyPassword, ckSaveProxyPass->isChecked(), -1);
   }
 }
 

@@ -19,6 +19,7 @@ public:
   // The tunnel box shows while a tunnel is on; its caption names it ("SSH", "HTTP").
   void SetTunnel(bool visible, const QString& caption);
   bool TunnelVisible() const { return FTunnelVisible; }
+  QString TunnelCaption() const { return FTunnelCaption; }
   void SetArrows(const TConnStatusArrows& arrows);
   const TConnStatusArrows& Arrows() const { return FArrows; }
   // The pictures of the arrows shown now, by name ("Diagram_ShortLine_Success").

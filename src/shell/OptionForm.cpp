@@ -3,6 +3,7 @@
 #include "forms/FormPlacement.h"
 
 #include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "core/OracleClientLocator.h"
 #include "core/ShellRegistration.h"
@@ -495,7 +496,7 @@ void TOptionForm::SetupConnectivityPage()
   edProxyPort = AddEditRow(page, QStringLiteral("edProxyPort"), OptionText("Port") + QStringLiteral(":"));
   edProxyUsername = AddEditRow(page, QStringLiteral("edProxyUsername"), OptionText("User Name") + QStringLiteral(":"));
   edProxyPassword = AddEditRow(page, QStringLiteral("edProxyPassword"), OptionText("Password") + QStringLiteral(":"));
-  edProxyPassword->setEchoMode(QLineEdit::Password);
+  SetupPasswordEdit(edProxyPassword);
   edProxyPassword->installEventFilter(this);
   FProxyFields = {typeRow, edProxyHost->parentWidget(), edProxyPort->parentWidget(), edProxyUsername->parentWidget(),
                   edProxyPassword->parentWidget()};

@@ -30,6 +30,11 @@ bool TChartsDesignerHost::IsFlattenTree() const { return FIsFlattenTree; }
 
 void TChartsDesignerHost::SetIsFlattenTree(bool value) { FIsFlattenTree = value; }
 
+TChartsFormSessionInfoSaveLoadManager& TChartsDesignerHost::ChartsFormSessionInfoSaveLoadManager()
+{
+  return FFormSessionInfo;
+}
+
 bool TChartsDesignerHost::AddDataSourceConnections(QWidget*, TDeverirHandle, TDeverirHandle, const QList<TDeverirHandle>&)
 {
   return false;

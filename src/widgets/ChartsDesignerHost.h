@@ -7,6 +7,8 @@
 // Main thread only.
 #pragma once
 
+#include "forms/ChartsFormSessionInfo.h"
+
 #include "DeverirAbi.h"
 #include "dv.h"
 
@@ -149,7 +151,11 @@ public:
   // order, which the window is told of (it keeps its own order for the tabs it opens later).
   virtual TDVDashboardObjectListSortBy DashboardObjectListSortBy() const;
   virtual void SetDashboardObjectListSortBy(TDVDashboardObjectListSortBy sortBy);
+  // The memory of the sizes and grid columns of the dialogs a designer opens, kept while the
+  // window lives. A host without a window keeps its own.
+  virtual TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager();
 
 private:
   bool FIsFlattenTree = true;
+  TChartsFormSessionInfoSaveLoadManager FFormSessionInfo;
 };

@@ -16,7 +16,7 @@
 
 #include "forms/WindowBaseForm.h"
 #include "shell/ConnectionDialogs.h"
-#include "workspace/ChartsFormSessionInfo.h"
+#include "forms/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceCloudConflict.h"

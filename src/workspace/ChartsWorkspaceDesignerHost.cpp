@@ -33,6 +33,11 @@ bool TChartsWorkspaceDesignerHost::IsFlattenTree() const { return FWindow.IsFlat
 
 void TChartsWorkspaceDesignerHost::SetIsFlattenTree(bool value) { FWindow.SetIsFlattenTree(value); }
 
+TChartsFormSessionInfoSaveLoadManager& TChartsWorkspaceDesignerHost::ChartsFormSessionInfoSaveLoadManager()
+{
+  return FWindow.ChartsFormSessionInfoSaveLoadManager();
+}
+
 void TChartsWorkspaceDesignerHost::CloseObjectDesigner(TDeverirHandle object)
 {
   TChartsWorkspaceDesignForm* window = &FWindow;

@@ -40,6 +40,8 @@ public:
                                TDeverirHandle& chosen) override;
   // The dashboard presentation window, over the window's dashboard workspace.
   QWidget* CreateChartPresentation(QWidget* owner, const TChartDashboardPresentation& presentation) override;
+  // The window's memory of its editor windows.
+  TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager() override;
 
 private:
   TChartsWorkspaceDesignForm& FWindow;

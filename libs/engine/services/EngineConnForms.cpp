@@ -8,6 +8,7 @@
 #include "store/EngineNotifications.h"
 #include "store/EngineObjectStore.h"
 #include "sql/EngineServerConnections.h"
+#include "sql/EngineServers.h"
 #include "store/EngineTexts.h"
 
 #include "ccrecords.h"
@@ -184,7 +185,8 @@ TDeverirHandle SettingsSubObjectAt(TDeverirHandle settings, int8_t number)
   return number < 0 ? 0 : SettingsHeldValue<THandleRef>(settings, number).Handle;
 }
 
-// New settings save their password and the HTTP tunnel's (the boxes the dialog shows checked),
+// New settings save their password and the HTTP tunnel's and its proxy's (the boxes the dialog
+// shows checked),
 // and verification stays on unless the user turns it off: the SSL options check the server's
 // certificate and name.
 void NewSettingsDefaults(TServerKind kind, TDeverirHandle settings)
@@ -196,8 +198,8 @@ void NewSettingsDefaults(TServerKind kind, TDeverirHandle settings)
     TObjectWriter(ssl).Set(VerifyCAName, true);
   }
   if (const TDeverirHandle http = SettingsSubObjectAt(settings, Numbers::Structure.HTTPTunnel[size_t(kind)])) {
-    constexpr int32_t HttpSavePassword = 5;
-    TObjectWriter(http).Set(HttpSavePassword, true);
+    TObjectWriter(http).Set(HttpTunnelProp::SavePassword, true);
+    TObjectWriter(http).Set(HttpTunnelProp::SaveProxyPassword, true);
   }
 }
 

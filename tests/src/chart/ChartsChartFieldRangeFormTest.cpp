@@ -10,6 +10,8 @@
 #include "widgets/ExEditor.h"
 
 #include "ChartTabFixture.h"
+#include "forms/ChartsFormSessionInfo.h"
+#include "support/ModalDialogs.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -232,6 +234,45 @@ TEST_F(RangeDialog, ARefusedRangeKeepsTheDialogOpenAndCancelChangesNothing)
   ASSERT_TRUE(WaitUntil([&] { return Ready(*again); }));
   EXPECT_TRUE(again->edBinSize->text().isEmpty());
   EXPECT_TRUE(HeldRange().isEmpty());
+}
+
+// Opened from the chip, the dialog comes back at the size the user left it and with the stop
+// list's column as wide, for as long as the window lives; a dialog without that memory opens at
+// its own size.
+TEST_F(RangeDialog, TheDialogComesBackAtTheSizeAndColumnWidthItWasLeftAt)
+{
+  FForm->MetricShelves()->MetricFrame()->SetSelections({{0, 0}});
+  const QSize left(600, 540);
+  QSize closedAt;
+  int columnAt = 0;
+  OnModalDialog<TChartsChartFieldRangeForm>([&](TChartsChartFieldRangeForm& dialog) {
+    EXPECT_EQ(dialog.size(), QSize(520, 480)) << "nothing remembered yet";
+    ASSERT_TRUE(WaitUntil([&] { return Ready(dialog); }));
+    dialog.resize(left);
+    ASSERT_TRUE(WaitUntil([&] { return dialog.CurrentGrid()->columnWidth(0) > 0 && dialog.size() == left; }));
+    closedAt = dialog.size();
+    columnAt = dialog.CurrentGrid()->columnWidth(0);
+    dialog.btCancel->click();
+  });
+  FForm->MetricShelves()->OpenRangeDialog(true);
+  ASSERT_EQ(closedAt, left);
+  const TChartsFormSessionInfoSaveLoad* kept =
+    FForm->ChartsFormSessionInfoSaveLoadManager().Find(u"TChartsChartFieldRangeForm"_s);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(kept->GridColumnWidths.contains(u"Value"_s));
+
+  QSize reopenedAt;
+  int reopenedColumn = 0;
+  OnModalDialog<TChartsChartFieldRangeForm>([&](TChartsChartFieldRangeForm& dialog) {
+    ASSERT_TRUE(WaitUntil([&] { return Ready(dialog); }));
+    reopenedAt = dialog.size();
+    reopenedColumn = dialog.CurrentGrid()->columnWidth(0);
+    dialog.btCancel->click();
+  });
+  FForm->MetricShelves()->OpenRangeDialog(false);
+  EXPECT_EQ(reopenedAt, closedAt);
+  EXPECT_EQ(reopenedColumn, columnAt);
+  EXPECT_EQ(Open(false)->size(), QSize(520, 480));
 }
 
 TEST_F(RangeDialog, ADateFieldListsDatesSortedRefusesWhatIsNoDateAndCommitsItsRanges)

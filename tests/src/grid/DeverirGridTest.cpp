@@ -253,6 +253,29 @@ TEST_F(DeverirGridTest, AFailingRowIsMadeCurrentAndTheEditsStay)
   EXPECT_TRUE(closeSpy.last().at(0).toBool());
 }
 
+// A number being typed is finished before a multi-cell edit writes it: the cells of a "-" hold
+// what "-0" gives them and those of "12." what "12.0" gives, as the check before writing read it.
+TEST_F(DeverirGridTest, AMultiCellEditFinishesANumberBeingTyped)
+{
+  const struct {
+    QString Typed;
+    QString Finished;
+  } cases[] = {{u"-"_s, u"-0"_s}, {u"12."_s, u"12.0"_s}, {u"7"_s, u"7"_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString());
+    SelectRange(3, 2, 3, 2);
+    ASSERT_TRUE(FGrid->SetSelectedCellsText(c.Finished).isEmpty());
+    const QString expected = FDataset->StringData(2, 3);
+    SelectRange(0, 2, 1, 2);
+    ASSERT_TRUE(FGrid->AcceptsTextForSelection(c.Typed));
+    EXPECT_TRUE(FGrid->SetSelectedCellsText(c.Typed).isEmpty());
+    for (int row = 0; row < 2; ++row) {
+      EXPECT_EQ(FDataset->StringData(2, row), expected) << row;
+      EXPECT_TRUE(FDataset->CellIsValid(2, row)) << row;
+    }
+  }
+}
+
 TEST_F(DeverirGridTest, AMultiCellEditWritesEverySelectedCellAndBlobTextAsUtf8)
 {
   SelectRange(0, 1, 2, 1);

@@ -542,6 +542,22 @@ TEST(GridTextFitsNumber, ReadsNumbersBeingTyped)
     EXPECT_EQ(GridTextFitsNumber(c.Text, c.Fractions, c.Separator), c.Fits) << c.Text.toStdString();
 }
 
+TEST(GridCompletedNumber, FinishesOnlyNumbersBeingTyped)
+{
+  const struct {
+    QString Text;
+    bool Fractions;
+    QChar Separator;
+    QString Finished;
+  } cases[] = {
+    {u"-"_s, false, u'.', u"-0"_s},   {u"-"_s, true, u'.', u"-0"_s},     {u"12."_s, true, u'.', u"12.0"_s},
+    {u"12,"_s, true, u',', u"12,0"_s}, {u"12."_s, false, u'.', u"12."_s}, {u"12,"_s, true, u'.', u"12,"_s},
+    {u""_s, true, u'.', u""_s},       {u"12.5"_s, true, u'.', u"12.5"_s}, {u"(NULL)"_s, true, u'.', u"(NULL)"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GridCompletedNumber(c.Text, c.Fractions, c.Separator), c.Finished) << c.Text.toStdString();
+}
+
 TEST_F(DeverirGridTitlesTest, ThePickListButtonPaintsItsDarkFaceAndTriangle)
 {
   FGrid->SetColumnPickList(1, {u"Alpha"_s, u"Abc"_s});

@@ -21,6 +21,7 @@
 #include "editor/SnippetDesignForm.h"
 #include "forms/WDialogForm.h"
 #include "engine/CCDeverir.h"
+#include "engine/LibStat.h"
 #include "model/CMAggregationPipeline.h"
 #include "engine/VFView.h"
 #include "pipeline/PipelineDesignForm.h"
@@ -39,6 +40,7 @@
 #include "PipelineTestSupport.h"
 #include "support/DesignerInfoPages.h"
 #include "support/EditorLibrarySuite.h"
+#include "support/ScopedEntry.h"
 #include "support/MenuItems.h"
 #include "support/ModalDialogs.h"
 #include "support/SnippetPaneSteps.h"
@@ -470,6 +472,33 @@ TEST_F(PipelineStageEditing, PopupCommandsAreEnabledOnlyWhenTheyCanAct)
   script->EditorAction(u"acUndoM"_s)->trigger();
   EXPECT_FALSE(StageMQL(*Frame(), 2).isEmpty());
   EXPECT_EQ(StageMQL(*Frame(), 2), script->Text());
+}
+
+// The popup's "Select Current Statement" counts its use with the statistics library and selects
+// the statement around the caret; the same command run otherwise counts nothing.
+TEST_F(PipelineStageEditing, SelectCurrentStatementFromThePopupIsCountedOnce)
+{
+  static QStringList events;
+  events.clear();
+  LoadLibStat();
+  ASSERT_EQ(LibStatLoadState(), lsLoaded);
+  const auto unload = qScopeGuard([] { UnloadLibStat(); });
+  const TScopedEntry<decltype(LibStat::statSendEvent)> record(
+    LibStat::statSendEvent, [](void*, const char* event, int32_t, int32_t) { events.append(QString::fromUtf8(event)); });
+  Open(true);
+  ShowStageText(2);
+  TPipelineStageScript* script = Frame()->ScriptEditor();
+  auto* memo = script->findChild<TEEAutoCompleteMemo*>();
+  ASSERT_TRUE(memo);
+  memo->SetCurrentPosition(1);
+  script->RunCommand(TQueryEditorCommand::SelectCurrentStatement);
+  EXPECT_TRUE(events.isEmpty()) << events.join(u", "_s).toStdString();
+  memo->SetCurrentPosition(1);
+  memo->SetSelectionStart(0, 1);
+  memo->SetSelectionEnd(0, 1);
+  script->EditorAction(u"acSelectCurrentStatementM"_s)->trigger();
+  EXPECT_EQ(events, QStringList{u"Event:QueryForm:SelectCurrentStatement"_s});
+  EXPECT_EQ(QString::fromUtf8(memo->GetSelectedText()).trimmed(), script->Text().trimmed());
 }
 
 TEST_F(PipelineStageEditing, ZoomActsOnTheStageTextWhileItShowsAndTheWindowsZoomOnTheScriptPreviewPage)

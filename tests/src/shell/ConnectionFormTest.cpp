@@ -52,8 +52,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHostAddress>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +67,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSet>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -459,9 +462,10 @@ TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByA
   Engine::ContextRelease(context);
 }
 
-// A password whose "Save password" box is unticked serves this session but never reaches the
-// connections' file, neither for a new connection nor for an edited one that had saved it.
-TEST_F(ConnectionFormTest, AnUnsavedPasswordIsKeptForTheSessionOnly)
+// Unticking "Save password" empties the password at once, so that it is asked for when the
+// connection opens: it is kept neither for the session nor in the connections' file, for a new
+// connection as for an edited one that had saved it.
+TEST_F(ConnectionFormTest, AnUnsavedPasswordIsEmptiedAndAskedForLater)
 {
   OpenNew(ccPGSQL);
   Edit(u"edConnectionName"_s)->setText(u"Typed"_s);
@@ -469,16 +473,19 @@ TEST_F(ConnectionFormTest, AnUnsavedPasswordIsKeptForTheSessionOnly)
   Edit(u"edUserName"_s)->setText(u"user"_s);
   Edit(u"edPassword"_s)->setText(u"Typed-pw-1"_s);
   Check(u"ckSavePassword"_s)->click();
+  EXPECT_TRUE(Edit(u"edPassword"_s)->text().isEmpty());
   ASSERT_TRUE(Save());
   const TDeverirHandle typed = FForm->SavedServerHandle();
-  EXPECT_EQ(PasswordOf(typed), u"Typed-pw-1"_s);
+  EXPECT_TRUE(PasswordOf(typed).isEmpty());
+  EXPECT_TRUE(Engine::NeedsSessionPassword(typed));
 
   const TDeverirHandle edited =
     AddSaved(Engine::TServerKind::PostgreSql, u"Edited"_s, {u"127.0.0.1"_s, 5432, u"user"_s, u"Kept-pw-2"_s, u"shop"_s});
   OpenSaved(edited, TConnectionDialogMode::Edit);
   Check(u"ckSavePassword"_s)->click();
+  EXPECT_TRUE(Edit(u"edPassword"_s)->text().isEmpty()) << "the mask of the saved password goes too";
   ASSERT_TRUE(Save());
-  EXPECT_EQ(PasswordOf(edited), u"Kept-pw-2"_s);
+  EXPECT_TRUE(PasswordOf(edited).isEmpty());
 
   // A new run reads the file: neither password is there, so both are asked for.
   const TDeverirHandle context = Engine::ContextCreate(112);
@@ -524,6 +531,316 @@ QJsonObject StoredConnectionNamed(const QString& name)
 }
 
 } // namespace
+
+namespace {
+
+// The caption in front of a row's field (a file edit's row is the edit with its "..." button);
+// nil for a check box, which has none.
+QLabel* RowLabel(QWidget* field)
+{
+  QWidget* parent = field->parentWidget();
+  const bool browsed = qobject_cast<QLineEdit*>(field) && parent->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+  const QWidget* row = browsed ? parent : field;
+  for (auto* part : row->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (part->buddy() == row)
+      return part;
+  return nullptr;
+}
+
+} // namespace
+
+// The SSH, HTTP and log-in rows as the user switches their boxes, picks an SSH method and types:
+// each row follows its switch, a password is typed only while its "Save password" box is ticked
+// and unticking the box empties it for good, another SSH method starts from empty secrets, and
+// the system's own log-in turns the user name and password off. A row's caption and "..." button
+// go with its field; a password's caption goes with its save box, which stays usable while the
+// password is not to be saved.
+TEST_F(ConnectionFormTest, TheTunnelAndLogInRowsFollowWhatTheUserSwitches)
+{
+  const QStringList sshFields{u"edSshHost"_s,      u"edSshPort"_s,       u"edSshUsername"_s,
+                              u"cbSshAuthenMethod"_s, u"edSshPassword"_s, u"ckSshSavePassword"_s,
+                              u"edSshPrivateKey"_s, u"edSshPassphrase"_s, u"ckSshSavePassphrase"_s};
+  const QStringList httpFields{u"edHttpURL"_s,       u"ckEncodeBase64"_s,  u"ckPasswordAuth"_s,  u"edAuthenUsername"_s,
+                               u"edAuthenPassword"_s, u"ckSaveAuthenPass"_s, u"ckCertAuth"_s,     u"edHTTPClientKey"_s,
+                               u"edHTTPClientCert"_s, u"edHTTPCACert"_s,    u"edHTTPPassphrase"_s, u"ckHTTPProxy"_s,
+                               u"edProxyHost"_s,      u"edProxyPort"_s,     u"edProxyUsername"_s, u"edProxyPassword"_s,
+                               u"ckSaveProxyPass"_s};
+  const QStringList logInFields{u"edUserName"_s, u"edPassword"_s, u"ckSavePassword"_s};
+  // The password edits and the save box each caption goes with.
+  const QHash<QString, QString> saveBoxes{
+    {u"edSshPassword"_s, u"ckSshSavePassword"_s},  {u"edSshPassphrase"_s, u"ckSshSavePassphrase"_s},
+    {u"edAuthenPassword"_s, u"ckSaveAuthenPass"_s}, {u"edProxyPassword"_s, u"ckSaveProxyPass"_s},
+    {u"edPassword"_s, u"ckSavePassword"_s}};
+  const QString sshRows = u"edSshHost edSshPort edSshUsername cbSshAuthenMethod"_s;
+  const QString sshPasswordRows = sshRows + u" edSshPassword ckSshSavePassword"_s;
+  const QString sshKeyRows = sshRows + u" edSshPrivateKey edSshPassphrase ckSshSavePassphrase"_s;
+  const QString sshAllRows = sshPasswordRows + u" edSshPrivateKey edSshPassphrase ckSshSavePassphrase"_s;
+  const QString httpSwitches = u"edHttpURL ckEncodeBase64 ckPasswordAuth ckCertAuth ckHTTPProxy"_s;
+  const QString allLogIn = u"edUserName edPassword ckSavePassword"_s;
+  const struct {
+    TCCConnType Kind;
+    TConnFormPage Page;
+    QString Steps;   // boxes clicked, "combo=index" picked, "edit:text" typed, in order
+    QString Shown;   // the page's rows shown afterwards, in page order
+    QString Enabled; // those of them enabled
+    QString Texts;   // "edit=text" of the edits that matter
+    QString Tunnel;  // the status strip's tunnel caption; empty without a tunnel
+  } cases[] = {
+    {ccMYSQL, TConnFormPage::SSH, QString(), sshPasswordRows, QString(), QString(), QString()},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH"_s, sshPasswordRows, sshRows + u" ckSshSavePassword"_s, QString(),
+     u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH edSshPassword:pw"_s, sshPasswordRows, sshRows + u" ckSshSavePassword"_s,
+     u"edSshPassword="_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH ckSshSavePassword edSshPassword:pw"_s, sshPasswordRows, sshPasswordRows,
+     u"edSshPassword=pw"_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH ckSshSavePassword edSshPassword:pw ckSshSavePassword"_s, sshPasswordRows,
+     sshRows + u" ckSshSavePassword"_s, u"edSshPassword="_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH ckSshSavePassword edSshPassword:pw ckSshSavePassword ckSshSavePassword"_s,
+     sshPasswordRows, sshPasswordRows, u"edSshPassword="_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH cbSshAuthenMethod=1"_s, sshKeyRows,
+     sshRows + u" edSshPrivateKey ckSshSavePassphrase"_s, QString(), u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH cbSshAuthenMethod=1 ckSshSavePassphrase edSshPassphrase:pp"_s, sshKeyRows,
+     sshKeyRows, u"edSshPassphrase=pp"_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH cbSshAuthenMethod=1 ckSshSavePassphrase edSshPassphrase:pp ckSshSavePassphrase"_s,
+     sshKeyRows, sshRows + u" edSshPrivateKey ckSshSavePassphrase"_s, u"edSshPassphrase="_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH,
+     u"ckSSH ckSshSavePassword edSshPassword:pw cbSshAuthenMethod=2 ckSshSavePassphrase edSshPassphrase:pp "
+     u"edSshPrivateKey:/home/user/key"_s,
+     sshAllRows, sshAllRows, u"edSshPassword= edSshPassphrase=pp edSshPrivateKey=/home/user/key"_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH,
+     u"ckSSH cbSshAuthenMethod=2 ckSshSavePassword edSshPassword:pw ckSshSavePassphrase edSshPassphrase:pp "
+     u"edSshPrivateKey:/home/user/key cbSshAuthenMethod=0"_s,
+     sshPasswordRows, sshPasswordRows, u"edSshPassword= edSshPassphrase= edSshPrivateKey="_s, u"SSH Server"_s},
+    {ccMYSQL, TConnFormPage::SSH, u"ckSSH ckSshSavePassword cbSshAuthenMethod=2 ckSSH"_s, sshAllRows, QString(),
+     QString(), QString()},
+    {ccPGSQL, TConnFormPage::HTTP, QString(), httpFields.join(u' '), QString(), QString(), QString()},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP"_s, httpFields.join(u' '), httpSwitches, QString(), u"HTTP Server"_s},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP ckPasswordAuth edAuthenPassword:pw"_s, httpFields.join(u' '),
+     u"edHttpURL ckEncodeBase64 ckPasswordAuth edAuthenUsername edAuthenPassword ckSaveAuthenPass ckCertAuth "
+     u"ckHTTPProxy"_s,
+     u"edAuthenPassword=pw"_s, u"HTTP Server"_s},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP ckPasswordAuth edAuthenPassword:pw ckSaveAuthenPass"_s,
+     httpFields.join(u' '),
+     u"edHttpURL ckEncodeBase64 ckPasswordAuth edAuthenUsername ckSaveAuthenPass ckCertAuth ckHTTPProxy"_s,
+     u"edAuthenPassword="_s, u"HTTP Server"_s},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP ckCertAuth edHTTPPassphrase:pp"_s, httpFields.join(u' '),
+     u"edHttpURL ckEncodeBase64 ckPasswordAuth ckCertAuth edHTTPClientKey edHTTPClientCert edHTTPCACert "
+     u"edHTTPPassphrase ckHTTPProxy"_s,
+     u"edHTTPPassphrase=pp"_s, u"HTTP Server"_s},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP ckHTTPProxy edProxyUsername:user edProxyPassword:pw"_s,
+     httpFields.join(u' '),
+     httpSwitches + u" edProxyHost edProxyPort edProxyUsername edProxyPassword ckSaveProxyPass"_s,
+     u"edProxyUsername=user edProxyPassword=pw"_s, u"HTTP Server"_s},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP ckHTTPProxy edProxyPassword:pw ckSaveProxyPass edProxyPassword:again"_s,
+     httpFields.join(u' '), httpSwitches + u" edProxyHost edProxyPort edProxyUsername ckSaveProxyPass"_s,
+     u"edProxyPassword="_s, u"HTTP Server"_s},
+    {ccPGSQL, TConnFormPage::HTTP, u"ckHTTP ckPasswordAuth ckCertAuth ckHTTPProxy ckHTTP"_s, httpFields.join(u' '),
+     QString(), QString(), QString()},
+    {ccMYSQL, TConnFormPage::General, QString(), allLogIn, allLogIn, QString(), QString()},
+    {ccMYSQL, TConnFormPage::General, u"edPassword:pw ckSavePassword edPassword:again"_s, allLogIn,
+     u"edUserName ckSavePassword"_s, u"edPassword="_s, QString()},
+    {ccORA, TConnFormPage::General, u"ckOSAuthentication"_s, allLogIn, QString(), QString(), QString()},
+    {ccORA, TConnFormPage::General, u"ckOSAuthentication ckOSAuthentication"_s, allLogIn, allLogIn, QString(),
+     QString()},
+    {ccORA, TConnFormPage::General, u"ckSavePassword ckOSAuthentication ckOSAuthentication"_s, allLogIn,
+     u"edUserName ckSavePassword"_s, QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Kind) << " after " << c.Steps.toStdString());
+    OpenNew(c.Kind);
+    FForm->show();
+    FForm->ShowPage(c.Page);
+    for (const QString& step : c.Steps.split(u' ', Qt::SkipEmptyParts)) {
+      if (const qsizetype typed = step.indexOf(u':'); typed > 0) {
+        QLineEdit* edit = Edit(step.left(typed));
+        edit->setFocus();
+        QTest::keyClicks(edit, step.mid(typed + 1));
+      } else if (const qsizetype picked = step.indexOf(u'='); picked > 0) {
+        Child<QComboBox>(step.left(picked))->setCurrentIndex(step.mid(picked + 1).toInt());
+      } else {
+        Check(step)->click();
+      }
+    }
+    const QStringList& fields =
+      c.Page == TConnFormPage::SSH ? sshFields : c.Page == TConnFormPage::HTTP ? httpFields : logInFields;
+    QStringList shown, enabled;
+    for (const QString& name : fields) {
+      auto* field = FForm->findChild<QWidget*>(name);
+      ASSERT_NE(field, nullptr) << name.toStdString();
+      if (!field->isVisible())
+        continue;
+      shown.append(name);
+      if (field->isEnabled())
+        enabled.append(name);
+      if (QLabel* label = RowLabel(field)) {
+        const QWidget* leader = saveBoxes.contains(name) ? Check(saveBoxes.value(name)) : field;
+        EXPECT_EQ(label->isEnabled(), leader->isEnabled()) << label->text().toStdString();
+      }
+      if (auto* browse = FForm->findChild<QToolButton*>(u"bt"_s + name.mid(2))) {
+        EXPECT_EQ(browse->isEnabled(), field->isEnabled()) << name.toStdString();
+      }
+    }
+    EXPECT_EQ(shown.join(u' '), c.Shown);
+    EXPECT_EQ(enabled.join(u' '), c.Enabled);
+    for (const QString& text : c.Texts.split(u' ', Qt::SkipEmptyParts)) {
+      const qsizetype at = text.indexOf(u'=');
+      EXPECT_EQ(Edit(text.left(at))->text(), text.mid(at + 1)) << text.left(at).toStdString();
+    }
+    TConnStatusStrip* strip = FForm->StatusStrip();
+    EXPECT_EQ(strip->TunnelVisible() ? strip->TunnelCaption() : QString(), c.Tunnel);
+  }
+}
+
+// Every key and certificate row picks its file through its "..." button or a double click on
+// the edit: a chosen file goes into the edit, a cancelled picker leaves the edit as it was.
+TEST_F(ConnectionFormTest, KeyAndCertificateFilesArePickedByTheButtonOrADoubleClick)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString chosen = folder.filePath(u"picked.pem"_s);
+  QFile file(chosen);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const struct {
+    TConnFormPage Page;
+    QStringList Switches;
+    int SshMethod; // -1: left as it is
+    QString Edit;
+  } cases[] = {
+    {TConnFormPage::SSL, {u"ckSSL"_s, u"ckSSLAuthen"_s}, -1, u"edClientKey"_s},
+    {TConnFormPage::SSH, {u"ckSSH"_s}, 1, u"edSshPrivateKey"_s},
+    {TConnFormPage::HTTP, {u"ckHTTP"_s, u"ckCertAuth"_s}, -1, u"edHTTPCACert"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Edit.toStdString());
+    OpenNew(ccPGSQL);
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    FForm->ShowPage(c.Page);
+    for (const QString& name : c.Switches)
+      Check(name)->click();
+    if (c.SshMethod >= 0)
+      Child<QComboBox>(u"cbSshAuthenMethod"_s)->setCurrentIndex(c.SshMethod);
+    QLineEdit* edit = Edit(c.Edit);
+    edit->setText(u"/home/user/old.pem"_s);
+    for (const bool pick : {false, true}) {
+      OnModalDialog<QFileDialog>([&](QFileDialog& dialog) {
+        if (!pick) {
+          dialog.reject();
+          return;
+        }
+        auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+      });
+      if (pick)
+        QTest::mouseDClick(edit, Qt::LeftButton);
+      else
+        Child<QToolButton>(u"bt"_s + c.Edit.mid(2))->click();
+      EXPECT_EQ(edit->text(), pick ? chosen : u"/home/user/old.pem"_s) << (pick ? "picked" : "cancelled");
+    }
+  }
+}
+
+// The HTTP page with every row on reads in both themes: each caption in view stands out from
+// the page, the proxy's and the certificate's new rows among them. Pictures in
+// test-output/completion.
+TEST_F(ConnectionFormTest, TheHttpPageWithItsProxyAndCertificateRowsReadsInBothThemes)
+{
+  OpenNew(ccPGSQL);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  FForm->ShowPage(TConnFormPage::HTTP);
+  for (const QString& name : {u"ckHTTP"_s, u"ckPasswordAuth"_s, u"ckCertAuth"_s, u"ckHTTPProxy"_s})
+    Check(name)->click();
+  QWidget* page = FForm->findChild<QWidget*>(u"plHTTP"_s);
+  ASSERT_NE(page, nullptr);
+  const auto* scroll = FForm->findChild<QScrollArea*>(u"sbContent"_s);
+  ASSERT_NE(scroll, nullptr);
+  ExpectContrastInShots(
+    FForm.get(), u"connection-http-page"_s,
+    [&] {
+      const QRect inView(scroll->viewport()->mapTo(FForm.get(), QPoint(0, 0)), scroll->viewport()->size());
+      QList<TContrastPlace> places;
+      QStringList captions;
+      for (const TContrastPlace& place : LabelPlaces(page, FForm.get()))
+        if (inView.contains(place.Area)) {
+          places.append(place);
+          captions.append(QString::fromStdString(place.Name));
+        }
+      EXPECT_TRUE(captions.filter(u"Passphrase"_s).size() == 1 && captions.filter(u"CA Certificate"_s).size() == 1)
+        << captions.join(u", "_s).toStdString();
+      return places;
+    },
+    [&](bool) { FForm->ShowPage(TConnFormPage::HTTP); }, u"completion"_s);
+}
+
+// The HTTP tunnel's certificate and proxy rows are kept with the connection: the proxy password
+// and the certificate passphrase enciphered, shown again as the mask; a proxy password whose box
+// is unticked is emptied and kept nowhere.
+TEST_F(ConnectionFormTest, TheHttpCertificateAndProxyRowsComeBackWithTheConnection)
+{
+  const QString proxySecret = u"Proxy-pw-5"_s, passphrase = u"Cert-phrase-6"_s;
+  OpenNew(ccPGSQL);
+  Edit(u"edConnectionName"_s)->setText(u"Tunnelled"_s);
+  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edUserName"_s)->setText(u"user"_s);
+  FForm->show();
+  FForm->ShowPage(TConnFormPage::HTTP);
+  Check(u"ckHTTP"_s)->click();
+  Edit(u"edHttpURL"_s)->setText(u"https://example.com/tunnel.php"_s);
+  Check(u"ckCertAuth"_s)->click();
+  Edit(u"edHTTPClientKey"_s)->setText(u"/home/user/client.key"_s);
+  Edit(u"edHTTPClientCert"_s)->setText(u"/home/user/client.pem"_s);
+  Edit(u"edHTTPCACert"_s)->setText(u"/home/user/ca.pem"_s);
+  QTest::keyClicks(Edit(u"edHTTPPassphrase"_s), passphrase);
+  Check(u"ckHTTPProxy"_s)->click();
+  Edit(u"edProxyHost"_s)->setText(u"proxy.example.com"_s);
+  Edit(u"edProxyPort"_s)->setText(u"3128"_s);
+  QTest::keyClicks(Edit(u"edProxyUsername"_s), u"user"_s);
+  EXPECT_TRUE(Check(u"ckSaveProxyPass"_s)->isChecked()) << "a proxy password is saved unless the user says not";
+  QTest::keyClicks(Edit(u"edProxyPassword"_s), proxySecret);
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const TDeverirHandle saved = FForm->SavedServerHandle();
+
+  const QJsonObject stored = StoredConnectionNamed(u"Tunnelled"_s);
+  ASSERT_FALSE(stored.isEmpty());
+  const QString storedText = QString::fromUtf8(QJsonDocument(stored).toJson());
+  for (const QString& secret : {proxySecret, passphrase})
+    EXPECT_FALSE(storedText.contains(secret)) << secret.toStdString() << " kept in clear";
+  const QJsonObject http = StoredPropertiesOfType(stored, ObjectTypeNumber::HTTPTunnel);
+  const auto value = [&http](int32_t property) { return http.value(QString::number(property)); };
+  EXPECT_EQ(value(Engine::HttpTunnelProp::CACert).toString(), u"/home/user/ca.pem"_s);
+  EXPECT_EQ(value(Engine::HttpTunnelProp::ProxyUsername).toString(), u"user"_s);
+  EXPECT_FALSE(value(Engine::HttpTunnelProp::ProxyPassword).toString().isEmpty());
+  EXPECT_FALSE(value(Engine::HttpTunnelProp::Passphrase).toString().isEmpty());
+
+  OpenSaved(saved, TConnectionDialogMode::Edit);
+  EXPECT_EQ(Edit(u"edHTTPCACert"_s)->text(), u"/home/user/ca.pem"_s);
+  EXPECT_EQ(Edit(u"edProxyUsername"_s)->text(), u"user"_s);
+  EXPECT_EQ(Edit(u"edProxyPassword"_s)->text(), u"********"_s);
+  EXPECT_EQ(Edit(u"edHTTPPassphrase"_s)->text(), u"********"_s);
+  EXPECT_TRUE(Edit(u"edProxyPassword"_s)->isEnabled());
+  EXPECT_TRUE(Check(u"ckSaveProxyPass"_s)->isChecked());
+  // Saved again untouched, the masks keep the secrets.
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const QJsonObject again = StoredPropertiesOfType(StoredConnectionNamed(u"Tunnelled"_s), ObjectTypeNumber::HTTPTunnel);
+  EXPECT_EQ(again.value(QString::number(Engine::HttpTunnelProp::ProxyPassword)), value(Engine::HttpTunnelProp::ProxyPassword));
+  EXPECT_EQ(again.value(QString::number(Engine::HttpTunnelProp::Passphrase)), value(Engine::HttpTunnelProp::Passphrase));
+
+  OpenSaved(saved, TConnectionDialogMode::Edit);
+  Check(u"ckSaveProxyPass"_s)->click();
+  EXPECT_TRUE(Edit(u"edProxyPassword"_s)->text().isEmpty());
+  EXPECT_FALSE(Edit(u"edProxyPassword"_s)->isEnabled());
+  ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+  const QJsonObject unsaved = StoredPropertiesOfType(StoredConnectionNamed(u"Tunnelled"_s), ObjectTypeNumber::HTTPTunnel);
+  EXPECT_TRUE(unsaved.value(QString::number(Engine::HttpTunnelProp::ProxyPassword)).toString().isEmpty());
+  const QJsonObject session = StoredPropertiesOfType(Engine::ConnectionToJson(saved), ObjectTypeNumber::HTTPTunnel);
+  EXPECT_TRUE(session.value(QString::number(Engine::HttpTunnelProp::ProxyPassword)).toString().isEmpty())
+    << "an unsaved proxy password is kept for the session neither";
+  EXPECT_FALSE(session.value(QString::number(Engine::HttpTunnelProp::Passphrase)).toString().isEmpty());
+}
 
 // An encrypted SQLite file's key is saved, enciphered, only when its "Save password" box is
 // ticked; unticked, the dialog takes no key and the connection asks for it when it opens.
@@ -598,8 +915,9 @@ TEST_F(ConnectionFormTest, AnEncryptedSqliteKeyIsSavedOnlyWhenItsBoxIsTicked)
   Engine::ForgetSessionPassword(asked);
 }
 
-// A tunnel's password whose own "Save password" box is unticked serves this session but never
-// reaches the connections' file; ticked, it is saved as the connection's password is.
+// A tunnel's password whose own "Save password" box is unticked is emptied and reaches neither
+// the session nor the connections' file; ticked, it is saved enciphered as the connection's
+// password is.
 TEST_F(ConnectionFormTest, TunnelPasswordsAreSavedOnlyWhenTheirOwnBoxIsTicked)
 {
   struct TCase {
@@ -631,18 +949,24 @@ TEST_F(ConnectionFormTest, TunnelPasswordsAreSavedOnlyWhenTheirOwnBoxIsTicked)
         Edit(u"edSshHost"_s)->setText(u"127.0.0.1"_s);
         Edit(u"edSshUsername"_s)->setText(u"user"_s);
       }
-      Edit(QString::fromUtf8(c.Password))->setText(u"Tunnel-pw-9"_s);
       QCheckBox* box = Check(QString::fromUtf8(c.SaveBox));
       EXPECT_EQ(box->isChecked(), c.SavedByDefault) << c.Tunnel;
-      if (box->isChecked() != save)
+      if (!box->isChecked())
         box->click();
+      QLineEdit* edit = Edit(QString::fromUtf8(c.Password));
+      QTest::keyClicks(edit, u"Tunnel-pw-9"_s);
+      ASSERT_EQ(edit->text(), u"Tunnel-pw-9"_s);
+      if (!save)
+        box->click();
+      EXPECT_EQ(edit->text().isEmpty(), !save) << name.toStdString();
       ASSERT_TRUE(Save()) << name.toStdString();
 
       const QJsonObject session = StoredPropertiesOfType(Engine::ConnectionToJson(FForm->SavedServerHandle()), c.Type);
-      EXPECT_FALSE(session.value(password).toString().isEmpty()) << name.toStdString() << ": kept for the session";
+      EXPECT_EQ(session.value(password).toString().isEmpty(), !save) << name.toStdString() << ": the session";
       const QJsonObject stored = StoredConnectionNamed(name);
       ASSERT_FALSE(stored.isEmpty()) << name.toStdString();
       EXPECT_EQ(StoredPropertiesOfType(stored, c.Type).contains(password), save) << name.toStdString();
+      EXPECT_FALSE(QJsonDocument(stored).toJson().contains("Tunnel-pw-9")) << name.toStdString() << ": in clear";
     }
 }
 

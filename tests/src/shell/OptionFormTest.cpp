@@ -15,6 +15,7 @@
 #include "theme/ThemeStyle.h"
 
 #include "src/model/AIAssistantFixture.h"
+#include "support/ContrastShots.h"
 #include "support/EngineObjectProperties.h"
 #include "support/FileDialogFilters.h"
 #include "support/FacadeContext.h"
@@ -312,6 +313,36 @@ TEST_F(OptionFormTest, WithNoStoredPasswordThePasswordFieldIsEmpty)
     EXPECT_EQ(StoredText(ProductKey, u"DeverirProxyPassword"_s).value_or(QString()), QString());
     EXPECT_EQ(DeverirOptions.DeverirProxyPassword, QString());
   }
+}
+
+// The proxy password has the reveal button of every password edit: the stored password's
+// placeholder is never revealed, and a password typed over it shows in plain text on a click.
+TEST_F(OptionFormTest, TheProxyPasswordIsRevealedOnlyOnceTyped)
+{
+  Store(ProductKey, u"DeverirProxyPassword"_s, EncryptStoredString(u"old secret"_s));
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  form->SetNode(TOptionPage::Connectivity);
+  Control<QCheckBox>(*form, u"ckDeverirProxy"_s)->setChecked(true);
+  QLineEdit* password = Control<QLineEdit>(*form, u"edProxyPassword"_s);
+  ASSERT_EQ(password->actions().size(), 1);
+  QAction* reveal = password->actions().first();
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(reveal->isVisible()) << "the stored password's placeholder offers no reveal";
+  password->setFocus();
+  QTest::keyClicks(password, u"typed"_s);
+  EXPECT_EQ(password->text(), u"typed"_s);
+  ASSERT_TRUE(reveal->isVisible());
+  // The button's picture stands out from the edit in both themes. Pictures in
+  // test-output/completion.
+  ExpectContrastInShots(
+    form.get(), u"options-proxy-password-reveal"_s,
+    [&] { return ToolButtonIconPlaces(password->findChildren<QToolButton*>(), form.get()); }, {}, u"completion"_s);
+  reveal->trigger();
+  EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(password->text(), u"typed"_s);
+  reveal->trigger();
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
 
 // OK hands the proxy to the core library: SOCKS5 as 1, the password in plain form.

@@ -3,7 +3,7 @@
 // grid, the tab strip's menu, the application keys and the cloud account area; and, without a
 // window, the editor windows' session memory and the small routines of the window.
 #include "widgets/ChartsFieldSortType.h"
-#include "workspace/ChartsFormSessionInfo.h"
+#include "forms/ChartsFormSessionInfo.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
 #include "widgets/ChartsLoadingAnimation.h"
 #include "widgets/ChartsObjectImages.h"

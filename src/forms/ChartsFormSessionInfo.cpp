@@ -1,4 +1,4 @@
-#include "workspace/ChartsFormSessionInfo.h"
+#include "forms/ChartsFormSessionInfo.h"
 
 #include "forms/BaseForm.h"
 
