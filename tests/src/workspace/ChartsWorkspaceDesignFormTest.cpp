@@ -1284,9 +1284,10 @@ TEST_F(WorkspaceWindow, TheObjectListsBarShowsOnlyWithTheWorkspace)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   const auto listButtonsShown = [window] {
     QStringList shown;
-    auto* startPage = window->findChild<TStartupScreenFrame*>();
+    // The start page may not have been made yet, or be gone with the workspace opened.
+    const auto* startPage = window->findChild<TStartupScreenFrame*>();
     for (QToolButton* button : window->findChildren<QToolButton*>())
-      if (button->isVisible() && !startPage->isAncestorOf(button) &&
+      if (button->isVisible() && !(startPage && startPage->isAncestorOf(button)) &&
           QStringList{u"Detail"_s, u"Icon"_s, u"Show Properties"_s}.contains(button->text()))
         shown << button->text();
     return shown;
