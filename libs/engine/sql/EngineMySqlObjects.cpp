@@ -143,6 +143,15 @@ bool DefinitionSaysMore(const QString& tableType, const QString& engine, const Q
          engine.startsWith(u"ndb"_s, Qt::CaseInsensitive);
 }
 
+// The hash function of a KEY partitioning: the one its definition states, else the server's
+// default, 2; none for another method.
+QString KeyAlgorithm(const QString& method, const QString& stated)
+{
+  if (!method.contains(u"KEY"_s))
+    return QString();
+  return stated.isEmpty() ? u"2"_s : stated;
+}
+
 // A column type as MariaDB writes it, its attributes in version comments ("varchar(10)
 // /*M!100301 COMPRESSED*/") written plainly.
 QString PlainColumnType(QString type)
@@ -295,8 +304,8 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
                        {numbers.TableSubPartitionBy, parts.SubBy},
                        {numbers.TableSubPartitionByExpr, parts.SubByExpr},
                        {numbers.TableSubPartitions, parts.SubPartitions},
-                       {numbers.TablePartitionKeyAlgorithm, definition.KeyAlgorithm},
-                       {numbers.TableSubPartitionKeyAlgorithm, definition.SubKeyAlgorithm}}});
+                       {numbers.TablePartitionKeyAlgorithm, KeyAlgorithm(parts.By, definition.KeyAlgorithm)},
+                       {numbers.TableSubPartitionKeyAlgorithm, KeyAlgorithm(parts.SubBy, definition.SubKeyAlgorithm)}}});
     const TMySqlNumbers::TOwn& only = numbers.Only;
     std::map<int32_t, TPropertyValue>& values = tables.back().Values;
     const auto own = [&](int32_t number, const TPropertyValue& value) {

@@ -414,8 +414,8 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
   QSqlDatabase::removeDatabase(connection);
 }
 
-// What only a MariaDB table's definition says, read through the wrappers: the hash function its
-// KEY partitioning or subpartitioning states, its system versioning and the columns of its history
+// What only a MariaDB table's definition says, read through the wrappers: the hash function of its
+// KEY partitioning or subpartitioning (the default one where it states none), its system versioning and the columns of its history
 // period (which are no generated columns of an expression), the columns left out of the history,
 // a compressed column's type written plainly, and the spatial reference of each spatial column.
 // A connection of the MySQL kind to the same server reads the tables too; the spatial references
@@ -437,7 +437,7 @@ TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndS
          "CREATE TABLE `Versioned ü`.`implicit` (id INT) WITH SYSTEM VERSIONING",
          "CREATE TABLE `Versioned ü`.`keyed` (id INT) PARTITION BY LINEAR KEY (id) PARTITIONS 2",
          "CREATE TABLE `Versioned ü`.`ranged` (id INT, day INT) PARTITION BY RANGE (day) SUBPARTITION BY KEY "
-         "ALGORITHM = 2 (id) SUBPARTITIONS 2 (PARTITION early VALUES LESS THAN (10), PARTITION late VALUES LESS "
+         "ALGORITHM = 1 (id) SUBPARTITIONS 2 (PARTITION early VALUES LESS THAN (10), PARTITION late VALUES LESS "
          "THAN MAXVALUE)",
          "CREATE TABLE `Versioned ü`.`places` (id INT, spot POINT REF_SYSTEM_ID = 4326, area POLYGON)",
        })
@@ -474,8 +474,8 @@ TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndS
   } tableCases[] = {
     {u"history"_s, u"1"_s, QString(), true, u"from `t`"_s, u"to"_s},
     {u"implicit"_s, QString(), QString(), true, QString(), QString()},
-    {u"keyed"_s, QString(), QString(), false, QString(), QString()},
-    {u"ranged"_s, QString(), u"2"_s, false, QString(), QString()},
+    {u"keyed"_s, u"2"_s, QString(), false, QString(), QString()},
+    {u"ranged"_s, QString(), u"1"_s, false, QString(), QString()},
     {u"places"_s, QString(), QString(), false, QString(), QString()},
   };
   for (const auto& c : tableCases) {
@@ -533,8 +533,8 @@ TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndS
                         table->SubPartitionKeyAlgorithm() + u'|' + table->Compression() + u'|' + srids.join(u','));
     }
   }
-  EXPECT_EQ(mySqlShown, (QStringList{u"history|1|||-1,-1,-1,-1,-1"_s, u"implicit||||-1"_s, u"keyed||||-1"_s,
-                                     u"places||||-1,-1,-1"_s, u"ranged||2||-1,-1"_s}));
+  EXPECT_EQ(mySqlShown, (QStringList{u"history|1|||-1,-1,-1,-1,-1"_s, u"implicit||||-1"_s, u"keyed|2|||-1"_s,
+                                     u"places||||-1,-1,-1"_s, u"ranged||1||-1,-1"_s}));
   EXPECT_TRUE(FShown.Messages.empty()) << FShown.Text();
   direct(u"DROP DATABASE IF EXISTS `Versioned ü`"_s);
   QSqlDatabase::removeDatabase(connection);

@@ -110,7 +110,7 @@ TEST_F(CMServerUsersTest, PostgreSqlListsItsLoginRolesAsUsersAndTheOthersAsRoles
   EXPECT_EQ(InfoLineValue(*login, u"Member Of"_s), u"Readers ü"_s);
   EXPECT_EQ(InfoLineValue(*readers, u"Comment"_s), u"may read"_s);
   EXPECT_EQ(InfoLineValue(*readers, u"Can Create Database"_s), u"Yes"_s);
-  EXPECT_EQ(InfoLineValue(*readers, u"Member Of"_s), QString());
+  EXPECT_EQ(InfoLineValue(*readers, u"Member Of"_s), u"--"_s);
 
   // Fetched again after a role went, the lists follow the server.
   direct(u"DROP ROLE \"Login \"\"Äbc\"\"\""_s);
