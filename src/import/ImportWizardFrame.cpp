@@ -1940,6 +1940,7 @@ void TImportWizardFrame::btSecurityClick()
     TOpened<TCMImport> import(FCMImport.FCCHandle);
     dialog.Save(*import.operator->());
   }
+  SaveSourceFiles();
   const TDeverirHandle service = FCSFormHandle;
   PerformActionAsync(
     [service] {
@@ -1949,6 +1950,14 @@ void TImportWizardFrame::btSecurityClick()
       CCDeverir->importFormPrepareTableMappings(service);
     },
     [this] { LoadTableList(); });
+}
+
+void TImportWizardFrame::SaveSourceFiles()
+{
+  TOpened<TCMImport> import(FCMImport.FCCHandle);
+  import->removeAllSourceFiles();
+  for (int i = 0; i < vtSourceFile->topLevelItemCount(); ++i)
+    import->addSourceFile(vtSourceFile->topLevelItem(i)->data(0, FilePathRole).toString(), -1);
 }
 
 void TImportWizardFrame::UpdateFilePreview()

@@ -426,6 +426,9 @@ private:
   void LoadTableList();
   // The table list's ticks into the table mappings.
   void SaveTableSelection();
+  // The import's source list rewritten from the source tree: the location of each top-level row,
+  // in the tree's order.
+  void SaveSourceFiles();
   // A tick set in the table list: written and announced, and the source list shows it.
   void TableSelectionChanged();
   void CheckAllTables(bool checked);

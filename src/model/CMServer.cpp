@@ -262,9 +262,13 @@ QString TCMServer::GetImage64StrOpened() { return GetServerImage64Str(GetConnTyp
 
 QString TCMServer::GetImage64StrClosed() { return GetServerImage64Str(GetConnType(), FServiceProvider_Cache, false); }
 
-QString TCMServer::GetImagePaneStr() { return GetServerImagePaneStr(GetConnType(), FServiceProvider_Cache); }
+QString TCMServer::GetImagePaneStr()
+{
+  const QString pane = GetImagePaneSubStr();
+  return GetIsStructureObjectInModel() ? getImagePaneStrForModel(pane) : pane;
+}
 
-QString TCMServer::GetImagePaneSubStr() { return GetImagePaneStr(); }
+QString TCMServer::GetImagePaneSubStr() { return GetServerImagePaneStr(GetConnType(), FServiceProvider_Cache); }
 
 uint32_t TCMServer::getCount(TCMServerList list)
 {

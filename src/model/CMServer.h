@@ -159,9 +159,17 @@ public:
 
   virtual QString GetImage64StrOpened();
   virtual QString GetImage64StrClosed();
-  // The information pane's picture by kind and provider; ODBC connections have none.
+  // The information pane's picture by kind and provider; ODBC connections have none. A connection
+  // that stands inside a model passes it through getImagePaneStrForModel.
   QString GetImagePaneStr() override;
+  // The same picture without the model's say.
   QString GetImagePaneSubStr() override;
+  // The pictures of a connection inside a model, given the one already chosen: the same picture
+  // unless a kind draws its modelled connections apart.
+  virtual QString getImagePaneStrForModel(const QString& current) { return current; }
+  virtual QString getOutlineImagePaneStrForModel(const QString& current) { return current; }
+  // The picture of the connection in a model's outline.
+  QString OutlineImagePaneStrForModel() { return getOutlineImagePaneStrForModel(GetImagePaneSubStr()); }
   TDeverirHandle getServerSettings() { return readObject(FServerSettingsPropertyIndex, -1); }
   void setActiveServerSettings(TDeverirHandle value) { writeObject(FServerSettingsPropertyIndex, value, -1); }
   TDeverirHandle getDefaultServerSettings() { return readObject(FDefaultServerSettingsPropertyIndex, -1); }

@@ -3,6 +3,7 @@
 #include "model/CMQuery.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
+#include "model/CMServerUsers.h"
 
 std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
 {
@@ -29,6 +30,21 @@ std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
     {TCMObjectType::Server_ODBC, TCMBaseClass::Of<TCMServer_ODBC>()},
     {TCMObjectType::Server_SNOWFLAKE, TCMBaseClass::Of<TCMServer_SNOWFLAKE>()},
     {TCMObjectType::Server_DAMENG, TCMBaseClass::Of<TCMServer_DAMENG>()},
+    {TCMObjectType::User_MYSQL, TCMBaseClass::Of<TCMUser_MYSQL>()},
+    {TCMObjectType::User_MARIADB, TCMBaseClass::Of<TCMUser_MARIADB>()},
+    {TCMObjectType::Role_MARIADB, TCMBaseClass::Of<TCMServerRole>()},
+    {TCMObjectType::User_PGSQL, TCMBaseClass::Of<TCMUser_PGSQL>()},
+    {TCMObjectType::Role_PGSQL, TCMBaseClass::Of<TCMRole_PGSQL>()},
+    {TCMObjectType::User_REDIS, TCMBaseClass::Of<TCMUser_REDIS>()},
+    {TCMObjectType::User_SQLITE, TCMBaseClass::Of<TCMServerUser>()},
+    {TCMObjectType::User_ORA, TCMBaseClass::Of<TCMServerUser>()},
+    {TCMObjectType::Role_ORA, TCMBaseClass::Of<TCMServerRole>()},
+    {TCMObjectType::Login_MSSQL, TCMBaseClass::Of<TCMLogin_MSSQL>()},
+    {TCMObjectType::Role_MSSQL, TCMBaseClass::Of<TCMServerRole>()},
+    {TCMObjectType::User_SNOWFLAKE, TCMBaseClass::Of<TCMServerUser>()},
+    {TCMObjectType::Role_SNOWFLAKE, TCMBaseClass::Of<TCMServerRole>()},
+    {TCMObjectType::User_DAMENG, TCMBaseClass::Of<TCMServerUser>()},
+    {TCMObjectType::Role_DAMENG, TCMBaseClass::Of<TCMServerRole>()},
     {TCMObjectType::SSHTunnel, TCMBaseClass::Of<TCMSSHTunnel>()},
     {TCMObjectType::HTTPTunnel, TCMBaseClass::Of<TCMHTTPTunnel>()},
     {TCMObjectType::Query, TCMBaseClass::Of<TCMQuery>()},

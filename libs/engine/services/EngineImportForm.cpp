@@ -827,7 +827,8 @@ bool TImportFormService::AddQuery(const QString& sourceLocation, const QString& 
 {
   TDeverirHandle source = 0;
   for (const TDeverirHandle each : Children(FImport, Prop::ImportSources))
-    if (!source && Value<QString>(each, SourceProp::SourceFileLocation) == sourceLocation)
+    if (!source && (Value<QString>(each, SourceProp::SourceFileLocation) == sourceLocation ||
+                    Value<QString>(each, SourceProp::SourceFile) == sourceLocation))
       source = each;
   if (!IsSupported(source, Form::IsSupportTableQuery))
     return Tell(u"The source %1 takes no queries."_s.arg(sourceLocation));
@@ -1021,8 +1022,15 @@ void TImportFormService::RemoveSource(TDeverirHandle source)
   for (const TDeverirHandle mapping : Children(FImport, Prop::TableMappings))
     if (HandleValue(mapping, MappingProp::ImportSource) == source)
       RemoveTableMapping(mapping);
+  // The wizard rewrites the list in the order of its source tree, by location: the source's entry
+  // is the one that names it, wherever it stands.
+  const TTextList files = Value<TTextList>(FImport, Prop::SourceFiles);
+  auto entry = std::find(files.begin(), files.end(), Value<QString>(source, SourceProp::SourceFileLocation));
+  if (entry == files.end())
+    entry = std::find(files.begin(), files.end(), Value<QString>(source, SourceProp::SourceFile));
   const TDeverirHandle accessor = BeginAccess(FImport, TAccessKind::ReadWrite);
-  RemoveValueAt(accessor, Prop::SourceFiles, TPropertyKind::TextList, at - sources.begin());
+  if (entry != files.end())
+    RemoveValueAt(accessor, Prop::SourceFiles, TPropertyKind::TextList, entry - files.begin());
   RemoveObject(Context(), accessor, Prop::ImportSources, source, false);
   EndAccess(accessor);
   const std::lock_guard lock(FLock);

@@ -355,10 +355,20 @@ void RegisterPostgreSqlTypes()
     RegisterObjectType(type, key);
 }
 
+// The properties only one kind of the two has, of those numbers its other leaves at -1.
+TPropertyDefs WithOwn(TPropertyDefs defs, std::initializer_list<std::pair<int32_t, TPropertyKind>> own)
+{
+  for (const auto& [number, kind] : own)
+    if (number >= 0)
+      defs[number] = {kind};
+  return defs;
+}
+
 void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& numbers)
 {
   using enum TPropertyKind;
   using namespace MySqlProp;
+  const TMySqlNumbers::TOwn& only = numbers.Only;
   RegisterObjectType(types.Schema,
                      WithNames({{SchemaCharset, {Text}},
                                 {SchemaCollation, {Text}},
@@ -367,7 +377,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                      {TAncestorKind::Schema},
                      {{"Character Set", SchemaCharset, -1, 2}, {"Collation", SchemaCollation, -1, 2}});
   RegisterObjectType(types.Table,
-                     WithNames({{TableVirtualGroup, {Handle}},
+                     WithOwn(WithNames({{TableVirtualGroup, {Handle}},
                                 {TableFields, {Objects, TObjectType(types.TableField)}},
                                 {TableIndexes, {Objects, TObjectType(types.Index)}},
                                 {TableForeignKeys, {Objects, TObjectType(types.ForeignKey)}},
@@ -405,7 +415,14 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                                 {numbers.TableDataFree, {UInt64}},
                                 {numbers.TableCheckTime, {Text}},
                                 {numbers.TableCreateOptions, {Text}},
+                                {numbers.TablePartitionKeyAlgorithm, {Text}},
+                                {numbers.TableSubPartitionKeyAlgorithm, {Text}},
                                 {TableOwned, {Objects, TObjectType(types.PrimaryKey)}}}),
+                               {{only.TableCompression, Text},
+                                {only.TableStorage, Text},
+                                {only.TableSystemVersioningEnabled, Bool},
+                                {only.TableSystemVersioningStartColumn, Text},
+                                {only.TableSystemVersioningEndColumn, Text}}),
                      {},
                      {{"Rows", numbers.TableRows, -1, 4},
                       {"Engine", TableEngine, -1, 2},
@@ -437,7 +454,7 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                       {"Security", ViewSecurity, -1, 2},
                       {"Check Option", ViewCheckOption, -1, 2}});
   RegisterObjectType(types.TableField,
-                     WithNames({{FieldType, {Text}},
+                     WithOwn(WithNames({{FieldType, {Text}},
                                 {FieldLength, {Int32}},
                                 {FieldDecimals, {Int32}},
                                 {FieldIsUnsigned, {Bool}},
@@ -456,7 +473,13 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                                 {numbers.FieldCollation, {Text}},
                                 {numbers.FieldIsVirtual, {Bool}},
                                 {numbers.FieldVirtualExpression, {Text}},
+                                {numbers.FieldSRID, {Int64}},
                                 {DbProp::FormattedType, {Text}}}),
+                               {{only.FieldColumnFormat, Text},
+                                {only.FieldStorage, Text},
+                                {only.FieldIsSystemVersioningStartColumn, Bool},
+                                {only.FieldIsSystemVersioningEndColumn, Bool},
+                                {only.FieldIsWithoutSystemVersioning, Bool}}),
                      {},
                      {{"Type", FieldType, -1, 2},
                       {"Not Null", FieldIsNullable, -1, 1},

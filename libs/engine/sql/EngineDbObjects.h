@@ -146,9 +146,18 @@ struct TMySqlNumbers {
   int32_t TablePartitionBy, TablePartitionByExpr, TablePartitions, TableSubPartitionBy, TableSubPartitionByExpr,
     TableSubPartitions;
   int32_t FieldIsGeneratedAlways, FieldVirtualType;
+  int32_t TablePartitionKeyAlgorithm, TableSubPartitionKeyAlgorithm, FieldSRID;
+  // What only one of the two kinds has: -1 in the other.
+  struct TOwn {
+    int32_t TableCompression = -1, TableStorage = -1, FieldColumnFormat = -1, FieldStorage = -1;
+    int32_t TableSystemVersioningEnabled = -1, TableSystemVersioningStartColumn = -1,
+            TableSystemVersioningEndColumn = -1;
+    int32_t FieldIsSystemVersioningStartColumn = -1, FieldIsSystemVersioningEndColumn = -1,
+            FieldIsWithoutSystemVersioning = -1;
+  } Only;
 };
 // The numbers of one kind's own namespace.
-#define DEVERIR_MYSQL_NUMBERS(Own)                                                                                     \
+#define DEVERIR_MYSQL_NUMBERS(Own, only)                                                                               \
   TMySqlNumbers                                                                                                        \
   {                                                                                                                    \
     Own::SchemaTables, Own::SchemaViews, Own::TableRowFormat, Own::TableCreateTime, Own::TableUpdateTime,              \
@@ -158,10 +167,22 @@ struct TMySqlNumbers {
       Own::TableDelayKeyWrite, Own::TableKeyBlockSize, Own::TableMaxRows, Own::TableMinRows, Own::TablePackKeys,       \
       Own::TableStatsAutoRecalc, Own::TableStatsPersistent, Own::TableStatsSamplePages, Own::TablePartitionBy,         \
       Own::TablePartitionByExpr, Own::TablePartitions, Own::TableSubPartitionBy, Own::TableSubPartitionByExpr,         \
-      Own::TableSubPartitions, Own::FieldIsGeneratedAlways, Own::FieldVirtualType                                      \
+      Own::TableSubPartitions, Own::FieldIsGeneratedAlways, Own::FieldVirtualType, Own::TablePartitionKeyAlgorithm,    \
+      Own::TableSubPartitionKeyAlgorithm, Own::FieldSRID, only                                                         \
   }
-inline constexpr TMySqlNumbers MySqlNumbers = DEVERIR_MYSQL_NUMBERS(MySqlOwnProp);
-inline constexpr TMySqlNumbers MariaDbNumbers = DEVERIR_MYSQL_NUMBERS(MariaDbOwnProp);
+inline constexpr TMySqlNumbers MySqlNumbers =
+  DEVERIR_MYSQL_NUMBERS(MySqlOwnProp, (TMySqlNumbers::TOwn{.TableCompression = MySqlOwnProp::TableCompression,
+                                                           .TableStorage = MySqlOwnProp::TableStorage,
+                                                           .FieldColumnFormat = MySqlOwnProp::FieldColumnFormat,
+                                                           .FieldStorage = MySqlOwnProp::FieldStorage}));
+inline constexpr TMySqlNumbers MariaDbNumbers = DEVERIR_MYSQL_NUMBERS(
+  MariaDbOwnProp,
+  (TMySqlNumbers::TOwn{.TableSystemVersioningEnabled = MariaDbOwnProp::TableSystemVersioningEnabled,
+                       .TableSystemVersioningStartColumn = MariaDbOwnProp::TableSystemVersioningStartColumn,
+                       .TableSystemVersioningEndColumn = MariaDbOwnProp::TableSystemVersioningEndColumn,
+                       .FieldIsSystemVersioningStartColumn = MariaDbOwnProp::FieldIsSystemVersioningStartColumn,
+                       .FieldIsSystemVersioningEndColumn = MariaDbOwnProp::FieldIsSystemVersioningEndColumn,
+                       .FieldIsWithoutSystemVersioning = MariaDbOwnProp::FieldIsWithoutSystemVersioning}));
 #undef DEVERIR_MYSQL_NUMBERS
 
 // TCMFieldDefaultEnum

@@ -9,6 +9,7 @@
 #include "sql/EngineOdbcObjects.h"
 #include "sql/EnginePostgreSqlObjects.h"
 #include "sql/EngineRedisKeyspace.h"
+#include "sql/EngineServerUsers.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
 #include "sql/EngineSqliteObjects.h"
@@ -167,6 +168,22 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
 uint8_t FetchServerChildren(TDeverirHandle context, TDeverirHandle hServer)
 {
   return IsServerType(ObjectTypeOf(hServer)) ? FetchList(context, hServer, TFetchList::Children) : 0;
+}
+
+uint8_t FetchUsers(TDeverirHandle context, TDeverirHandle hServer)
+{
+  if (!IsServerType(ObjectTypeOf(hServer)))
+    return 0;
+  QString error;
+  return FetchServerUsers(context, hServer, error) ? 1 : FetchFailed(error);
+}
+
+uint8_t FetchRoles(TDeverirHandle context, TDeverirHandle hServer)
+{
+  if (!IsServerType(ObjectTypeOf(hServer)))
+    return 0;
+  QString error;
+  return FetchServerRoles(context, hServer, error) ? 1 : FetchFailed(error);
 }
 
 // Saved queries belong to a connection as a whole, not to its databases or schemas.

@@ -1,11 +1,13 @@
 #include "sql/EngineMySqlObjects.h"
 
 #include "sql/EngineCatalogQueries.h"
+#include "sql/EngineConnections.h"
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineServerConnections.h"
 #include "sql/EngineServers.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -63,6 +65,127 @@ std::map<QString, QString> CreateOptionsOf(const QString& text)
     options[option.left(equals).toLower()] = equals < 0 ? option : option.mid(equals + 1);
   }
   return options;
+}
+
+// What only a table's definition (SHOW CREATE TABLE) says of it: the hash function its KEY
+// partitioning and subpartitioning state, the columns a system-versioned table's history period
+// runs between, and where an NDB table and each of its columns keep their values.
+struct TTableDefinition {
+  QString KeyAlgorithm, SubKeyAlgorithm, PeriodStart, PeriodEnd, Storage;
+  // By column: its COLUMN_FORMAT and STORAGE.
+  std::map<QString, std::pair<QString, QString>> Columns;
+};
+
+// A backquoted name as the server writes it, its doubled backquotes single again.
+QString Unquoted(const QString& quoted) { return quoted.mid(1, quoted.size() - 2).replace(u"``"_s, u"`"_s); }
+
+// A table option's value without the quotes the server may write around it.
+QString Dequoted(const QString& value)
+{
+  const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+  return quoted ? value.mid(1, value.size() - 2) : value;
+}
+
+// A text property of a fetched object as it stands.
+QString StoredText(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = property < 0 ? std::nullopt : ReadObjectProperty(object, property);
+  const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
+  return text ? *text : QString();
+}
+
+TTableDefinition ParseTableDefinition(const QString& ddl)
+{
+  static const QRegularExpression key(uR"((?<!SUB)PARTITION BY (?:LINEAR )?KEY ALGORITHM\s*=\s*(\d))"_s);
+  static const QRegularExpression subKey(uR"(SUBPARTITION BY (?:LINEAR )?KEY ALGORITHM\s*=\s*(\d))"_s);
+  static const QRegularExpression period(uR"(PERIOD FOR SYSTEM_TIME \((`(?:[^`]|``)+`), (`(?:[^`]|``)+`)\))"_s);
+  static const QRegularExpression column(uR"(^\s*(`(?:[^`]|``)+`) )"_s);
+  static const QRegularExpression format(uR"(\bCOLUMN_FORMAT (FIXED|DYNAMIC|DEFAULT)\b)"_s);
+  static const QRegularExpression storage(uR"(\bSTORAGE (DISK|MEMORY|DEFAULT)\b)"_s);
+  TTableDefinition definition;
+  definition.KeyAlgorithm = key.match(ddl).captured(1);
+  definition.SubKeyAlgorithm = subKey.match(ddl).captured(1);
+  if (const QRegularExpressionMatch found = period.match(ddl); found.hasMatch()) {
+    definition.PeriodStart = Unquoted(found.captured(1));
+    definition.PeriodEnd = Unquoted(found.captured(2));
+  }
+  // The column lines stand between the first line and the one that closes the list, ") ENGINE=...".
+  const QStringList lines = ddl.split(u'\n');
+  for (const QString& line : lines.mid(1)) {
+    if (line.startsWith(u')')) {
+      definition.Storage = storage.match(line).captured(1);
+      break;
+    }
+    if (const QRegularExpressionMatch name = column.match(line); name.hasMatch())
+      definition.Columns[Unquoted(name.captured(1))] = {format.match(line).captured(1),
+                                                        storage.match(line).captured(1)};
+  }
+  return definition;
+}
+
+bool ShowCreateTable(TDeverirHandle schema, const QString& table, TTableDefinition& definition, QString& error)
+{
+  TCatalogRows rows;
+  if (!MySqlCatalogQuery(schema,
+                         u"SHOW CREATE TABLE %1.%2"_s.arg(QuoteIdentifier(ObjectNameOf(schema), TConnectionKind::MySql),
+                                                          QuoteIdentifier(table, TConnectionKind::MySql)),
+                         {}, rows, error))
+    return false;
+  definition = rows.empty() || rows.front().size() < 2 ? TTableDefinition{} : ParseTableDefinition(MyText(rows.front()[1]));
+  return true;
+}
+
+// Only a table partitioned by KEY, a system-versioned one and an NDB one say more in their
+// definition than the catalog's tables do.
+bool DefinitionSaysMore(const QString& tableType, const QString& engine, const QString& by, const QString& subBy)
+{
+  return tableType == u"SYSTEM VERSIONED"_s || by.contains(u"KEY"_s) || subBy.contains(u"KEY"_s) ||
+         engine.startsWith(u"ndb"_s, Qt::CaseInsensitive);
+}
+
+// The hash function of a KEY partitioning: the one its definition states, else the server's
+// default, 2; none for another method.
+QString KeyAlgorithm(const QString& method, const QString& stated)
+{
+  if (!method.contains(u"KEY"_s))
+    return QString();
+  return stated.isEmpty() ? u"2"_s : stated;
+}
+
+// A column type as MariaDB writes it, its attributes in version comments ("varchar(10)
+// /*M!100301 COMPRESSED*/") written plainly.
+QString PlainColumnType(QString type)
+{
+  static const QRegularExpression versioned(uR"(/\*M?!\d+ (.*?)\s*\*/)"_s);
+  return type.replace(versioned, u"\\1"_s);
+}
+
+// The spatial reference system of each spatial column of the schema, by table and column: MySQL
+// gives it with the column (SRS_ID, where the server has it), MariaDB in its list of geometry
+// columns.
+bool SpatialReferences(TDeverirHandle schema, bool mariaDb, const QVariantList& values, const QString& only,
+                       std::map<std::pair<QString, QString>, int64_t>& srids, QString& error)
+{
+  TCatalogRows rows;
+  if (!mariaDb) {
+    if (!MySqlCatalogQuery(schema,
+                           u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'information_schema' "
+                           "AND TABLE_NAME = 'COLUMNS' AND COLUMN_NAME = 'SRS_ID'"_s,
+                           {}, rows, error))
+      return false;
+    if (rows.empty() || rows.front()[0].toInt() == 0)
+      return true;
+  }
+  const QString sql =
+    mariaDb ? u"SELECT G_TABLE_NAME, G_GEOMETRY_COLUMN, SRID FROM information_schema.GEOMETRY_COLUMNS "
+              "WHERE G_TABLE_SCHEMA = ?%1"_s.arg(only.isEmpty() ? QString() : u" AND G_TABLE_NAME = ?"_s)
+            : u"SELECT TABLE_NAME, COLUMN_NAME, SRS_ID FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+              "AND SRS_ID IS NOT NULL%1"_s.arg(only.isEmpty() ? QString() : u" AND TABLE_NAME = ?"_s);
+  if (!MySqlCatalogQuery(schema, sql, values, rows, error))
+    return false;
+  for (const TCatalogRow& row : rows)
+    srids[{MyText(row[0]), MyText(row[1])}] = row[2].toLongLong();
+  return true;
 }
 
 // The partitioning of one table: its method and expression, and those of its subpartitions,
@@ -143,6 +266,11 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
       return found == options.end() ? QString() : found->second;
     };
     const TMySqlPartitioning parts = partitioning[MyText(row[0])];
+    TTableDefinition definition;
+    if (DefinitionSaysMore(MyText(row[1]), MyText(row[2]), parts.By, parts.SubBy) &&
+        !ShowCreateTable(schema, MyText(row[0]), definition, error))
+      return false;
+    const bool versioned = MyText(row[1]) == u"SYSTEM VERSIONED"_s;
     tables.push_back({MyText(row[0]),
                       types.Table,
                       {{My::TableEngine, MyText(row[2])},
@@ -175,7 +303,20 @@ bool FetchMySqlSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QStr
                        {numbers.TablePartitions, parts.Partitions},
                        {numbers.TableSubPartitionBy, parts.SubBy},
                        {numbers.TableSubPartitionByExpr, parts.SubByExpr},
-                       {numbers.TableSubPartitions, parts.SubPartitions}}});
+                       {numbers.TableSubPartitions, parts.SubPartitions},
+                       {numbers.TablePartitionKeyAlgorithm, KeyAlgorithm(parts.By, definition.KeyAlgorithm)},
+                       {numbers.TableSubPartitionKeyAlgorithm, KeyAlgorithm(parts.SubBy, definition.SubKeyAlgorithm)}}});
+    const TMySqlNumbers::TOwn& only = numbers.Only;
+    std::map<int32_t, TPropertyValue>& values = tables.back().Values;
+    const auto own = [&](int32_t number, const TPropertyValue& value) {
+      if (number >= 0)
+        values[number] = value;
+    };
+    own(only.TableCompression, Dequoted(option("compression")));
+    own(only.TableStorage, definition.Storage);
+    own(only.TableSystemVersioningEnabled, versioned);
+    own(only.TableSystemVersioningStartColumn, definition.PeriodStart);
+    own(only.TableSystemVersioningEndColumn, definition.PeriodEnd);
   }
   for (const TCatalogRow& row : viewRows)
     views.push_back({MyText(row[0]),
@@ -240,6 +381,10 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
         values, triggerRows, error))
     return false;
 
+  std::map<std::pair<QString, QString>, int64_t> srids;
+  if (!SpatialReferences(schema, mariaDb, values, onlyTable ? ObjectNameOf(onlyTable) : QString(), srids, error))
+    return false;
+
   std::map<QString, TDeverirHandle> tables;
   for (const TDeverirHandle table : ChildrenOf(schema, numbers.SchemaTables))
     if (!onlyTable || table == onlyTable)
@@ -247,10 +392,20 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
   struct TDetails {
     TFetchedList Fields, Indexes, ForeignKeys, Checks, Triggers, PrimaryKey;
     std::map<QString, TFetchedList> IndexFields;
+    // The columns of the history period, and what an NDB table's definition says of its columns.
+    QString PeriodStart, PeriodEnd;
+    TTableDefinition Definition;
   };
   std::map<QString, TDetails> details;
-  for (const auto& [name, table] : tables)
-    details[name];
+  const TMySqlNumbers::TOwn& kindOnly = numbers.Only;
+  for (const auto& [name, table] : tables) {
+    TDetails& of = details[name];
+    of.PeriodStart = StoredText(table, kindOnly.TableSystemVersioningStartColumn);
+    of.PeriodEnd = StoredText(table, kindOnly.TableSystemVersioningEndColumn);
+    if (kindOnly.FieldColumnFormat >= 0 && StoredText(table, My::TableEngine).startsWith(u"ndb"_s, Qt::CaseInsensitive) &&
+        !ShowCreateTable(schema, name, of.Definition, error))
+      return false;
+  }
   const auto detailsOf = [&](const QVariant& table) -> TDetails* {
     const auto it = details.find(MyText(table));
     return it == details.end() ? nullptr : &it->second;
@@ -261,11 +416,16 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
     if (!of)
       continue;
     const auto [defaultType, defaultValue] = MySqlDefault(row[7], mariaDb);
-    const QString columnType = MyText(row[9]);
+    const QString columnType = PlainColumnType(MyText(row[9]));
     const QString extra = MyText(row[10]);
     const bool isText = !row[3].isNull();
-    const bool isVirtual =
-      extra.contains(u"VIRTUAL"_s, Qt::CaseInsensitive) || extra.contains(u"STORED"_s, Qt::CaseInsensitive);
+    const QString name = MyText(row[1]);
+    // The columns of a history period are generated by the server as rows change, not from an
+    // expression of the row.
+    const bool periodStart = name == of->PeriodStart, periodEnd = name == of->PeriodEnd;
+    const bool isVirtual = !periodStart && !periodEnd &&
+                           (extra.contains(u"VIRTUAL"_s, Qt::CaseInsensitive) ||
+                            extra.contains(u"STORED"_s, Qt::CaseInsensitive));
     of->Fields.push_back(
       {MyText(row[1]),
        types.TableField,
@@ -294,7 +454,20 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
         {numbers.FieldCharset, MyText(row[11])},
         {numbers.FieldCollation, MyText(row[12])},
         {numbers.FieldIsVirtual, isVirtual},
-        {numbers.FieldVirtualExpression, MyText(row[13])}}});
+        {numbers.FieldVirtualExpression, isVirtual ? MyText(row[13]) : QString()}}});
+    std::map<int32_t, TPropertyValue>& fieldValues = of->Fields.back().Values;
+    const auto srid = srids.find({MyText(row[0]), name});
+    fieldValues[numbers.FieldSRID] = srid == srids.end() ? int64_t(-1) : srid->second;
+    const auto own = [&](int32_t number, const TPropertyValue& value) {
+      if (number >= 0)
+        fieldValues[number] = value;
+    };
+    const std::pair<QString, QString> kept = of->Definition.Columns[name];
+    own(kindOnly.FieldColumnFormat, kept.first);
+    own(kindOnly.FieldStorage, kept.second);
+    own(kindOnly.FieldIsSystemVersioningStartColumn, periodStart);
+    own(kindOnly.FieldIsSystemVersioningEndColumn, periodEnd);
+    own(kindOnly.FieldIsWithoutSystemVersioning, extra.contains(u"WITHOUT SYSTEM VERSIONING"_s, Qt::CaseInsensitive));
   }
   for (size_t i = 0; i < indexRows.size();) {
     const TCatalogRow& first = indexRows[i];

@@ -28,6 +28,13 @@ public:
       FDefs[number] = {kind};
     return *this;
   }
+  // A handle that may hold its object's UUID as text instead.
+  TDefs& HandleOrText(int32_t number)
+  {
+    FDefs[number] = {Handle};
+    FDefs[number].OrText = true;
+    return *this;
+  }
   TDefs& Children(int32_t number, int32_t type)
   {
     FDefs[number] = {Objects, TObjectType(type)};
@@ -474,7 +481,8 @@ void RegisterMongoDbTypes()
       .Add(Bool, {FieldIsNullable, FieldIsArray, FieldExclusiveMaximum, FieldExclusiveMinimum, FieldUniqueItems,
                   FieldIsExpanded})
       .Add(Int32, {FieldLevel})
-      .Add(Handle, {FieldUserDefinedType, FieldParentField, FieldUserDefinedTypeParentField}),
+      .Add(Handle, {FieldUserDefinedType, FieldParentField})
+      .HandleOrText(FieldUserDefinedTypeParentField),
     {}, {{"Required", FieldIsNullable, -1, InfoBool}, {"Comment", FieldComment, -1, InfoText}});
   RegisterObjectType(ObjectTypeNumber::View_MONGODB,
                      TDefs()

@@ -167,6 +167,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
   default:
     break;
   }
+  AddServerUserLists(kind, defs);
   return defs;
 }
 
@@ -422,6 +423,7 @@ void RegisterServerTypes()
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterDbObjectTypes();
+    RegisterServerUserTypes();
     RegisterSubObjectTypes();
     RegisterSnippetTypes();
     RegisterFilterSortTypes();

@@ -399,7 +399,8 @@ void WritePlain(TDeverirHandle accessor, int32_t property, const TPropertyValue&
     return;
   TEngineObject& object = *writer->FObject;
   const TPropertyDef* def = object.Def(property);
-  if (!def || size_t(def->Kind) != value.index() || IsList(def->Kind))
+  const bool text = def && def->OrText && std::holds_alternative<QString>(value);
+  if (!def || (size_t(def->Kind) != value.index() && !text) || IsList(def->Kind))
     return;
   TDeverirHandle released = 0;
   {

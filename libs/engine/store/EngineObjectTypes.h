@@ -49,6 +49,9 @@ struct TPropertyDef {
   // For an Objects list whose children differ in type (the connections of a project): which
   // types it takes; ItemType is then unused.
   bool (*AcceptsItem)(int32_t type) = nullptr;
+  // A handle property that holds the text of its object's UUID instead while no object stands
+  // for it: one value, read as the kind it was last written as.
+  bool OrText = false;
 };
 
 using TPropertyDefs = std::map<int32_t, TPropertyDef>;

@@ -1,10 +1,11 @@
 // The property tables both sides read: each row stands in the table of the object it names, names
-// the property on at least one side, and no two rows of an object share a number.
+// the property on at least one side, and no two rows of an object share a number, but for one
+// value that two accessors read as two different types (a handle, or the text naming it).
 #include "PropertyNumbers.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct TPropertyRow {
   std::string Program;
   std::string Engine;
   int32_t Number;
+  std::string Type; // the accessors' value type; empty for a row without accessors
 };
 
 struct TPropertyTable {
@@ -29,11 +31,12 @@ const std::vector<TPropertyTable>& PropertyTables()
 #define DEVERIR_PROPERTY(object, program, engine, number) {#object, #program, #engine, number},
 #define DEVERIR_PROGRAM_PROPERTY(object, program, number) {#object, #program, "", number},
 #define DEVERIR_ENGINE_PROPERTY(object, engine, number) {#object, "", #engine, number},
-#define DEVERIR_PROPERTY_GET(object, program, engine, number, type, getter) {#object, #program, #engine, number},
+#define DEVERIR_PROPERTY_GET(object, program, engine, number, type, getter) {#object, #program, #engine, number, #type},
 #define DEVERIR_PROPERTY_GET_SET(object, program, engine, number, type, getter, setter)                                \
-  {#object, #program, #engine, number},
-#define DEVERIR_PROGRAM_PROPERTY_GET(object, program, number, type, getter) {#object, #program, "", number},
-#define DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program, number, type, getter, setter) {#object, #program, "", number},
+  {#object, #program, #engine, number, #type},
+#define DEVERIR_PROGRAM_PROPERTY_GET(object, program, number, type, getter) {#object, #program, "", number, #type},
+#define DEVERIR_PROGRAM_PROPERTY_GET_SET(object, program, number, type, getter, setter)                                \
+  {#object, #program, "", number, #type},
 #define DEVERIR_PROPERTY_LIST(object, program, engine, number, type, counter, element)                                 \
   {#object, #program, #engine, number},
 #define DEVERIR_PROGRAM_PROPERTY_LIST(object, program, number, type, counter, element) {#object, #program, "", number},
@@ -56,11 +59,14 @@ TEST(PropertyTables, EachRowNamesItsTablesObjectAndNoNumberTwice)
   ASSERT_FALSE(PropertyTables().empty());
   for (const TPropertyTable& table : PropertyTables()) {
     EXPECT_FALSE(table.Rows.empty()) << table.File;
-    std::set<int32_t> numbers;
+    std::map<int32_t, const TPropertyRow*> numbers;
     for (const TPropertyRow& row : table.Rows) {
       EXPECT_EQ(row.Object, table.Object) << table.File << ": " << row.Program << row.Engine;
       EXPECT_FALSE(row.Program.empty() && row.Engine.empty()) << table.File;
-      EXPECT_TRUE(numbers.insert(row.Number).second) << table.File << ": " << row.Number << " twice";
+      const auto [first, added] = numbers.emplace(row.Number, &row);
+      const bool otherReading = !added && !row.Type.empty() && !first->second->Type.empty() &&
+                                row.Type != first->second->Type;
+      EXPECT_TRUE(added || otherReading) << table.File << ": " << row.Number << " twice";
     }
   }
 }

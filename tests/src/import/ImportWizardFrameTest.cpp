@@ -3181,6 +3181,48 @@ TEST_F(ImportWizardFrame, TheAccessSecurityDialogKeepsAStoredPasswordBehindItsMa
   EXPECT_EQ(stored(TCMImport::ImportAccessLogonName), u"user"_s);
 }
 
+// Confirming the MS Access security settings rewrites the import's source list from the source
+// list as it stands, moved rows included; a source taken out afterwards takes its own entry with
+// it, wherever the rewrite put it.
+TEST_F(ImportWizardFrame, TheAccessSecuritySettingsRewriteTheSourceListInItsShownOrder)
+{
+  Prepare(WriteFile(u"first.csv"_s, "a\n1\n"));
+  AndWait([&] { FFrame->AddImportSources({WriteFile(u"second.csv"_s, "b\n2\n"), WriteFile(u"third.csv"_s, "c\n3\n")}); });
+  SetSupport(9, true);
+  SetSupport(7, true);
+  AndWait([&] { FFrame->btNext->click(); });
+  FFrame->btPrev->click();
+  ASSERT_TRUE(FFrame->btSecurity->isVisibleTo(FFrame));
+  QTreeWidget* list = FFrame->vtSourceFile;
+  list->setCurrentItem(list->topLevelItem(2));
+  FFrame->btOrderMoveUp->click();
+  ASSERT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"third.csv"_s, u"second.csv"_s}));
+
+  const TDeverirHandle import = TOpened<TCMImportWizardForm>(CCDeverir->obtainFormServiceCMFormRef(FForm))->Import();
+  const auto sourceFiles = [&] {
+    TOpened<TCMImport> opened(import);
+    QStringList files;
+    for (uint32_t i = 0; i < opened->SourceFilesCount(); ++i)
+      files.append(QFileInfo(opened->GetSourceFile(int32_t(i))).fileName());
+    return files;
+  };
+  OnModalDialog<TImportAccessSecurityForm>([](TImportAccessSecurityForm& dialog) { dialog.btOk->click(); });
+  AndWait([&] { FFrame->btSecurity->click(); });
+  EXPECT_EQ(sourceFiles(), (QStringList{u"first.csv"_s, u"third.csv"_s, u"second.csv"_s}));
+
+  list->setCurrentItem(list->topLevelItem(1));
+  AndWait([&] { FFrame->btRemoveSource->click(); });
+  ASSERT_EQ(SourceRows(), (QStringList{u"first.csv"_s, u"second.csv"_s}));
+  EXPECT_EQ(sourceFiles(), (QStringList{u"first.csv"_s, u"second.csv"_s}));
+
+  // Cancelled, the dialog rewrites nothing.
+  list->setCurrentItem(list->topLevelItem(1));
+  FFrame->btOrderMoveUp->click();
+  OnModalDialog<TImportAccessSecurityForm>([](TImportAccessSecurityForm& dialog) { dialog.btCancel->click(); });
+  FFrame->btSecurity->click();
+  EXPECT_EQ(sourceFiles(), (QStringList{u"first.csv"_s, u"second.csv"_s}));
+}
+
 // Under the source list the selected table's first rows stand read only, named in the caption;
 // a source row shows a hint instead of rows.
 TEST_F(ImportWizardFrame, TheSourceStepPreviewsTheSelectedTable)

@@ -523,3 +523,28 @@ TEST_F(CMDbObjectsOtherKindsTest, MongoDbViewsAndFieldsKeepWhatIsWrittenThroughT
   EXPECT_EQ(field->ParentField(), parent->CCHandle());
   EXPECT_EQ(field->UserDefinedType(), 0u);
 }
+
+// The parent field of a user-defined type is one value: the field's handle, or its UUID as text
+// while no field stands for it; each write replaces the other reading.
+TEST_F(CMDbObjectsOtherKindsTest, AMongoDbFieldNamesItsTypesParentByHandleOrByUuid)
+{
+  TCMTableField_MONGODB* parent = Made<TCMTableField_MONGODB>(TCMObjectType::TableField_MONGODB, [](TCMObject&) {});
+  TCMTableField_MONGODB* field = Made<TCMTableField_MONGODB>(TCMObjectType::TableField_MONGODB, [](TCMObject&) {});
+  ASSERT_TRUE(parent && field);
+  const QString uuid = u"6f1c2e0a-54b7-4d0e-9a3e-2b8c1f7d9e41"_s;
+  const TCMReadWriteAccess access(*field);
+  EXPECT_EQ(field->UserDefinedTypeUUID(), QString());
+  field->SetUserDefinedTypeUUID(uuid);
+  EXPECT_EQ(field->UserDefinedTypeUUID(), uuid);
+  EXPECT_EQ(field->UserDefinedTypeParentField(), 0u);
+  field->SetUserDefinedTypeParentField(parent->CCHandle());
+  EXPECT_EQ(field->UserDefinedTypeParentField(), parent->CCHandle());
+  EXPECT_EQ(field->UserDefinedTypeUUID(), QString());
+  field->SetUserDefinedTypeUUID(uuid);
+  EXPECT_EQ(field->UserDefinedTypeParentField(), 0u);
+  EXPECT_EQ(field->UserDefinedTypeUUID(), uuid);
+  // The other numbers of the field keep their one kind: a text does not replace a handle there.
+  field->SetParentField(parent->CCHandle());
+  field->writeString(TCMTableField_MONGODB::pnParentField, uuid, -1);
+  EXPECT_EQ(field->ParentField(), parent->CCHandle());
+}

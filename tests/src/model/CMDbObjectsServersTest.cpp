@@ -413,3 +413,129 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
   direct(u"DROP DATABASE IF EXISTS `Wrapped \"EU\" ü`"_s);
   QSqlDatabase::removeDatabase(connection);
 }
+
+// What only a MariaDB table's definition says, read through the wrappers: the hash function of its
+// KEY partitioning or subpartitioning (the default one where it states none), its system versioning and the columns of its history
+// period (which are no generated columns of an expression), the columns left out of the history,
+// a compressed column's type written plainly, and the spatial reference of each spatial column.
+// A connection of the MySQL kind to the same server reads the tables too; the spatial references
+// are MySQL's column attribute there, which a MariaDB server does not have.
+TEST_F(CMDbObjectsServersTest, MariaDbTablesShowTheirVersioningKeyAlgorithmsAndSpatialReferences)
+{
+  Engine::TConnectionSettings settings;
+  if (!TestServerSettings(Engine::TConnectionKind::MySql, settings))
+    GTEST_SKIP() << "no MariaDB server: set " << TestServerVariable(Engine::TConnectionKind::MySql);
+  const QString connection = u"mariadb-definitions-direct"_s;
+  const auto direct = [&](const QString& sql) { return DirectRows(connection, settings, sql); };
+  direct(u"DROP DATABASE IF EXISTS `Versioned ü`"_s);
+  for (const char* statement : {
+         "CREATE DATABASE `Versioned ü`",
+         "CREATE TABLE `Versioned ü`.`history` (id INT, note VARCHAR(10) COMPRESSED, "
+         "`from ``t``` TIMESTAMP(6) GENERATED ALWAYS AS ROW START, `to` TIMESTAMP(6) GENERATED ALWAYS AS ROW END, "
+         "kept INT WITHOUT SYSTEM VERSIONING, PERIOD FOR SYSTEM_TIME(`from ``t```, `to`)) WITH SYSTEM VERSIONING "
+         "PARTITION BY KEY ALGORITHM = 1 (id) PARTITIONS 2",
+         "CREATE TABLE `Versioned ü`.`implicit` (id INT) WITH SYSTEM VERSIONING",
+         "CREATE TABLE `Versioned ü`.`keyed` (id INT) PARTITION BY LINEAR KEY (id) PARTITIONS 2",
+         "CREATE TABLE `Versioned ü`.`ranged` (id INT, day INT) PARTITION BY RANGE (day) SUBPARTITION BY KEY "
+         "ALGORITHM = 1 (id) SUBPARTITIONS 2 (PARTITION early VALUES LESS THAN (10), PARTITION late VALUES LESS "
+         "THAN MAXVALUE)",
+         "CREATE TABLE `Versioned ü`.`places` (id INT, spot POINT REF_SYSTEM_ID = 4326, area POLYGON)",
+       })
+    direct(QString::fromUtf8(statement));
+  const SavedConnections::TSettings row{settings.Host, uint32_t(settings.Port), settings.User, settings.Password,
+                                        settings.Database};
+  const TDeverirHandle context = FConnections.Context();
+  // The database's tables and each one's fields, through a connection of the kind.
+  const auto tablesOf = [&](Engine::TServerKind kind, const QString& name) {
+    const TDeverirHandle server = FConnections.Add(kind, name, row);
+    EXPECT_TRUE(Engine::FetchServerChildren(context, server)) << FShown.Text();
+    TDeverirHandle schema = 0;
+    for (const TDeverirHandle handle : HeldValue<Engine::TObjectList>(server, Engine::ServerChildrenPropertyOf(server)))
+      if (NameOf(handle) == u"Versioned ü"_s)
+        schema = handle;
+    EXPECT_NE(schema, 0u);
+    EXPECT_TRUE(Engine::FetchTables(context, schema, 1)) << FShown.Text();
+    EXPECT_TRUE(Engine::FetchTableFieldsComplete(context, schema, 1)) << FShown.Text();
+    return schema;
+  };
+  TCMSchema_MARIADB* schema = FetchedWrapper<TCMSchema_MARIADB>(tablesOf(Engine::TServerKind::MariaDb, u"Shop"_s));
+  ASSERT_NE(schema, nullptr);
+  std::map<QString, TCMTable_MARIADB*> tables;
+  {
+    const TCMReadAccess access(*schema);
+    for (uint32_t i = 0; i < schema->getTableCount(); ++i)
+      if (TCMTable_MARIADB* table = FetchedWrapper<TCMTable_MARIADB>(schema->getTableAtIndex(i)))
+        tables[table->FName_Cache] = table;
+  }
+  const struct {
+    QString Table, KeyAlgorithm, SubKeyAlgorithm;
+    bool Versioned;
+    QString Start, End;
+  } tableCases[] = {
+    {u"history"_s, u"1"_s, QString(), true, u"from `t`"_s, u"to"_s},
+    {u"implicit"_s, QString(), QString(), true, QString(), QString()},
+    {u"keyed"_s, u"2"_s, QString(), false, QString(), QString()},
+    {u"ranged"_s, QString(), u"1"_s, false, QString(), QString()},
+    {u"places"_s, QString(), QString(), false, QString(), QString()},
+  };
+  for (const auto& c : tableCases) {
+    SCOPED_TRACE(c.Table.toStdString());
+    TCMTable_MARIADB* table = tables[c.Table];
+    ASSERT_NE(table, nullptr);
+    const TCMReadAccess access(*table);
+    EXPECT_EQ(QStringList({table->PartitionKeyAlgorithm(), table->SubPartitionKeyAlgorithm(),
+                           YesNoText(table->SystemVersioningEnabled()), table->SystemVersioningStartColumn(),
+                           table->SystemVersioningEndColumn()}),
+              QStringList({c.KeyAlgorithm, c.SubKeyAlgorithm, YesNoText(c.Versioned), c.Start, c.End}));
+  }
+
+  // Each field as name|type|start|end|without versioning|virtual|SRID.
+  const auto fieldsOf = [](TCMTable* table) {
+    QStringList shown;
+    const TCMReadAccess access(*table);
+    for (uint32_t i = 0; i < table->getFieldsCount(); ++i) {
+      auto* field = FetchedWrapper<TCMTableField_MARIADB>(table->getFieldAtIndex(i));
+      const TCMReadAccess fieldAccess(*field);
+      shown.append(QStringList{field->FName_Cache, field->FFormattedFieldType_Cache,
+                               YesNoText(field->IsSystemVersioningStartColumn()),
+                               YesNoText(field->IsSystemVersioningEndColumn()),
+                               YesNoText(field->IsWithoutSystemVersioning()), YesNoText(field->IsVirtual()),
+                               QString::number(field->SRID())}
+                     .join(u'|'));
+    }
+    return shown;
+  };
+  ASSERT_TRUE(tables[u"history"_s] && tables[u"places"_s]);
+  EXPECT_EQ(fieldsOf(tables[u"history"_s]),
+            (QStringList{u"id|int(11)|No|No|No|No|-1"_s, u"note|varchar(10) COMPRESSED|No|No|No|No|-1"_s,
+                         u"from `t`|timestamp(6)|Yes|No|No|No|-1"_s, u"to|timestamp(6)|No|Yes|No|No|-1"_s,
+                         u"kept|int(11)|No|No|Yes|No|-1"_s}));
+  EXPECT_EQ(fieldsOf(tables[u"places"_s]),
+            (QStringList{u"id|int(11)|No|No|No|No|-1"_s, u"spot|point|No|No|No|No|4326"_s,
+                         u"area|polygon|No|No|No|No|0"_s}));
+
+  // Through the MySQL kind: the same partitioning, no spatial references from this server.
+  TCMSchema_MYSQL* asMySql = FetchedWrapper<TCMSchema_MYSQL>(tablesOf(Engine::TServerKind::MySql, u"Shop as MySQL"_s));
+  ASSERT_NE(asMySql, nullptr);
+  QStringList mySqlShown;
+  {
+    const TCMReadAccess access(*asMySql);
+    for (uint32_t i = 0; i < asMySql->getTableCount(); ++i) {
+      TCMTable_MYSQL* table = FetchedWrapper<TCMTable_MYSQL>(asMySql->getTableAtIndex(i));
+      const TCMReadAccess tableAccess(*table);
+      QStringList srids;
+      for (uint32_t f = 0; f < table->getFieldsCount(); ++f) {
+        auto* field = FetchedWrapper<TCMTableField_MYSQL>(table->getFieldAtIndex(f));
+        const TCMReadAccess fieldAccess(*field);
+        srids.append(QString::number(field->SRID()) + field->ColumnFormat() + field->Storage());
+      }
+      mySqlShown.append(table->FName_Cache + u'|' + table->PartitionKeyAlgorithm() + u'|' +
+                        table->SubPartitionKeyAlgorithm() + u'|' + table->Compression() + u'|' + srids.join(u','));
+    }
+  }
+  EXPECT_EQ(mySqlShown, (QStringList{u"history|1|||-1,-1,-1,-1,-1"_s, u"implicit||||-1"_s, u"keyed|2|||-1"_s,
+                                     u"places||||-1,-1,-1"_s, u"ranged||1||-1,-1"_s}));
+  EXPECT_TRUE(FShown.Messages.empty()) << FShown.Text();
+  direct(u"DROP DATABASE IF EXISTS `Versioned ü`"_s);
+  QSqlDatabase::removeDatabase(connection);
+}

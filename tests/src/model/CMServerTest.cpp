@@ -659,3 +659,52 @@ TEST_F(CMServerTest, AnOdbcConnectionKeepsNoProfiles)
   EXPECT_EQ(server->getServerSettingProfileCount(), 0u);
   EXPECT_NE(server->getServerSettings(), 0u);
 }
+
+namespace {
+
+// A kind that draws its connections apart inside a model.
+class TModelDrawnServer : public TCMServer_MYSQL {
+public:
+  QString getImagePaneStrForModel(const QString& current) override { return u"MODEL_"_s + current; }
+  QString getOutlineImagePaneStrForModel(const QString& current) override { return u"OUTLINE_"_s + current; }
+};
+
+} // namespace
+
+// A connection's pane picture is its kind's and provider's, the outline picture of a model the
+// same; a kind's model hook is asked for the outline, and for the pane only of a connection that
+// stands inside a model, which no connection outside one does.
+TEST_F(CMServerTest, PanePicturesPassThroughTheModelHooks)
+{
+  const struct {
+    Engine::TServerKind Kind;
+    int32_t Provider;
+    QString Pane;
+  } cases[] = {
+    {Engine::TServerKind::MySql, 0, u"INFO_PANE_CONN_MYSQL"_s},
+    {Engine::TServerKind::MySql, 14, u"INFO_PANE_CONN_TIDB"_s},
+    {Engine::TServerKind::PostgreSql, 13, u"INFO_PANE_CONN_OPENGAUSS"_s},
+    {Engine::TServerKind::MariaDb, 3, u"INFO_PANE_CONN_AZURE"_s},
+    {Engine::TServerKind::Redis, 8, u"INFO_PANE_CONN_GARNET"_s},
+    {Engine::TServerKind::Odbc, 0, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pane.toStdString());
+    auto* server = FetchedWrapper<TCMServer>(FConnections.Add(c.Kind, u"Pictured"_s, {}));
+    ASSERT_NE(server, nullptr);
+    server->FServiceProvider_Cache = c.Provider;
+    EXPECT_EQ(server->GetImagePaneStr(), c.Pane);
+    EXPECT_EQ(server->GetImagePaneSubStr(), c.Pane);
+    EXPECT_EQ(server->OutlineImagePaneStrForModel(), c.Pane);
+    EXPECT_EQ(server->getImagePaneStrForModel(u"CHOSEN"_s), u"CHOSEN"_s);
+  }
+  TModelDrawnServer drawn;
+  drawn.setCCHandle(FConnections.Add(Engine::TServerKind::MySql, u"Drawn"_s, {}));
+  {
+    const TCMReadAccess access(drawn);
+    drawn.fetchProperties();
+  }
+  EXPECT_FALSE(drawn.GetIsStructureObjectInModel());
+  EXPECT_EQ(drawn.GetImagePaneStr(), u"INFO_PANE_CONN_MYSQL"_s);
+  EXPECT_EQ(drawn.OutlineImagePaneStrForModel(), u"OUTLINE_INFO_PANE_CONN_MYSQL"_s);
+}
