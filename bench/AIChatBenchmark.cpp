@@ -74,6 +74,10 @@ public:
   bool ClearSession(const QString&) override { return false; }
   std::optional<QList<TAIChatMessage>> Messages(const QString&) override { return FStored; }
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
+  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString&, const QString&) override
+  {
+    return QList<TAIChatMessage>();
+  }
   std::optional<TAIChatSession> ForkSession(const QString&, int64_t) override { return std::nullopt; }
   QString LastError() const override { return {}; }
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return std::nullopt; }

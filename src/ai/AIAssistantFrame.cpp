@@ -51,6 +51,10 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   FSearchTimer = new QTimer(this);
   FSearchTimer->setSingleShot(true);
   FSearchTimer->setInterval(300);
+  FElapsedTimer = new QTimer(this);
+  FElapsedTimer->setInterval(15000);
+  connect(FElapsedTimer, &QTimer::timeout, this, &TAIAssistantFrame::RefreshElapsedTime);
+  FElapsedTimer->start();
   BuildTopBar();
   BuildSearchBar();
   layout->addWidget(FChatBar);
@@ -114,6 +118,11 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   connect(&FService, &TAIChatService::RequestStarted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::SessionsChanged, this, [this] { UpdateSessionList(); });
+  connect(&FService, &TAIChatService::OptionsChanged, this, &TAIAssistantFrame::FollowOptionsChanged);
+  connect(&FService, &TAIChatService::ContinuedInNewChat, this, [this](const QString& uuid) {
+    UpdateSessionList();
+    JumpToSession(uuid);
+  });
   connect(FFindTimer, &QTimer::timeout, this, &TAIAssistantFrame::FindPrevious);
   // The wheel goes to whatever child is under the mouse (a code block's editor zooms its own
   // text with Ctrl); the frame sees it first.
@@ -125,6 +134,26 @@ TAIAssistantFrame::~TAIAssistantFrame()
 {
   for (std::thread& search : FSearchThreads)
     search.join();
+}
+
+void TAIAssistantFrame::FollowOptionsChanged()
+{
+  UpdateSessionList();
+  // Turned off, the assistant leaves its lists and finds: the chat's place shows why it is empty.
+  if (!AIAssistantOptions.AIAssistantEnable && FMode != afmChat) {
+    if (FMode == afmChatFind)
+      CloseFind();
+    else
+      CloseSearch();
+  }
+  UpdateControls();
+}
+
+void TAIAssistantFrame::RefreshElapsedTime()
+{
+  if (FSessionPanel)
+    FSessionPanel->RefreshElapsedTime();
+  FSearchList->viewport()->update();
 }
 
 void TAIAssistantFrame::BuildTopBar()

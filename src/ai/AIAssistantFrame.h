@@ -70,6 +70,10 @@ public:
   TCMHolder* ActiveHolder() const { return FActiveHolder; }
   // The host closed the tab: no chat keeps it attached.
   void RemoveAttachedForm(TBaseForm* form);
+  // Writes the relative times of the chat, the list of chats and the found messages again; the
+  // elapsed timer does it every 15 seconds.
+  void RefreshElapsedTime();
+  QTimer* ElapsedTimer() const { return FElapsedTimer; }
   void SetChatZoom(int zoom);
   void ZoomIn();
   void ZoomOut();
@@ -127,6 +131,8 @@ protected:
 
 private:
   void BuildTopBar();
+  // The options changed: the sessions are read again and the pane follows the assistant's switch.
+  void FollowOptionsChanged();
   void BuildMoreMenu();
   bool HandleKey(QKeyEvent* event);
   // The wheel anywhere over the frame: over the chat it scrolls the chat, or zooms with Ctrl held;
@@ -208,6 +214,7 @@ private:
   QMenu* FMoreMenu = nullptr;
   QLineEdit* FFindBox = nullptr;
   QTimer* FFindTimer = nullptr;
+  QTimer* FElapsedTimer = nullptr;
   QStackedWidget* FClient = nullptr;
   QStackedWidget* FChats = nullptr;
   QWidget* FEmptyPanel = nullptr;

@@ -16,7 +16,8 @@ namespace {
 const char* const ObservedNotifications[] = {
   "CSAIAssistantCenterRequestStarted",   "CSAIAssistantCenterRetryStarted",   "CSAIAssistantCenterMessageUpdated",
   "CSAIAssistantCenterRequestCompleted", "CSAIAssistantCenterRetryCompleted", "CSAIAssistantCenterSessionForked",    "CSAIAssistantCenterChatSessionTitleChanged",
-  "CSAIAssistantCenterSaveLoadError"};
+  "CSAIAssistantCenterSaveLoadError", "CSAIAssistantCenterContinueQuerySessionInNewChat",
+  "CMOptionsChanged"};
 
 TAIChatSession ReadSession(TDeverirHandle handle)
 {
@@ -103,7 +104,10 @@ DEVERIR_NOTIFICATION_TABLE(TAIChatFacadeService, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSessionForked),
                            DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService,
                                                         OnCSAIAssistantCenterChatSessionTitleChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSaveLoadError))
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSaveLoadError),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService,
+                                                        OnCSAIAssistantCenterContinueQuerySessionInNewChat),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCMOptionsChanged))
 
 TAIChatFacadeService::TAIChatFacadeService(QObject* parent) : TAIChatService(parent)
 {
@@ -258,6 +262,17 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::OlderMessages(const Q
   if (!session || !WithoutStoreError([&] { CCDeverir->aiAssistantFetchChatHistoryCached(session, part); }))
     return std::nullopt;
   return MessagesOf(part);
+}
+
+std::optional<QList<TAIChatMessage>> TAIChatFacadeService::SearchOlderMessages(const QString& sessionUuid,
+                                                                               const QString& text)
+{
+  const TDeverirHandle session = SessionHandle(sessionUuid);
+  QList<TDeverirHandle> loaded;
+  // No message given: the search starts before the oldest loaded one.
+  if (!session || !WithoutStoreError([&] { CCDeverir->aiAssistantSearchBeforeMessage(session, 0, text, true, loaded); }))
+    return std::nullopt;
+  return MessagesOf(loaded);
 }
 
 std::optional<TAIChatSession> TAIChatFacadeService::ForkSession(const QString& sessionUuid, int64_t messageId)
@@ -455,6 +470,20 @@ void TAIChatFacadeService::OnCSAIAssistantCenterSessionForked(void*, const QStri
 {
   const QString uuid = SessionUuidOf(subject);
   ToMainThread([this, uuid] { emit MessagesChanged(uuid); });
+}
+
+void TAIChatFacadeService::OnCMOptionsChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  ToMainThread([this] { emit OptionsChanged(); });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterContinueQuerySessionInNewChat(void*, const QString&, TDeverirHandle,
+                                                                              void* ccUserInfo, void*)
+{
+  // The session is read here, while the post runs and its handle is sure to be live.
+  const QString uuid = SessionUuidOf(TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo)));
+  if (!uuid.isEmpty())
+    ToMainThread([this, uuid] { emit ContinuedInNewChat(uuid); });
 }
 
 void TAIChatFacadeService::OnCSAIAssistantCenterChatSessionTitleChanged(void*, const QString&, TDeverirHandle, void*,

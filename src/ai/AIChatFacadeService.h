@@ -30,6 +30,7 @@ public:
   bool ClearSession(const QString& uuid) override;
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) override;
+  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) override;
   std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
   QString LastError() const override;
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
@@ -46,6 +47,9 @@ public:
   void Join();
 
   void OnCSAIAssistantCenterRequestStarted(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCMOptionsChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnCSAIAssistantCenterContinueQuerySessionInNewChat(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                          void*);
   void OnCSAIAssistantCenterRetryStarted(void*, const QString&, TDeverirHandle subject, void*, void*);
   void OnCSAIAssistantCenterMessageUpdated(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
   void OnCSAIAssistantCenterRequestCompleted(void*, const QString&, TDeverirHandle subject, void*, void*);

@@ -81,6 +81,10 @@ public:
   // Loads the next older part of the history and returns it, oldest first; empty once the start
   // of the history was reached.
   virtual std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) = 0;
+  // Looks in the history not loaded yet for the newest older message holding the text (without
+  // regard to case); when there is one, loads the messages from it up to the oldest loaded one
+  // and returns them, oldest first. Empty when no older message holds the text.
+  virtual std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) = 0;
   // A new session with the messages up to and including messageId.
   virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
   virtual QString LastError() const = 0;
@@ -116,6 +120,11 @@ signals:
   void MessagesChanged(const QString& sessionUuid);
   // A session was renamed.
   void SessionsChanged();
+  // The user changed the options: the assistant was turned on or off, configurations were
+  // added, edited or deleted.
+  void OptionsChanged();
+  // An AI query's conversation goes on as the new chat of the UUID; the frame opens it.
+  void ContinuedInNewChat(const QString& sessionUuid);
   void InstructionsRead(uint64_t number, const QString& text);
   void PreviewsRead(const QHash<QString, QString>& previews);
   // The session store could not be read or written; the text says what and why.

@@ -33,7 +33,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int TranscriptMargin = 16;
-constexpr int MessageGap = 12;
+// Room kept above and below a message scrolled into view.
+constexpr int ViewMargin = 12;
+// A request under an answer starts a new turn of the conversation: it stands further down than
+// a message under a request or a note.
+constexpr int TurnGap = 20;
+constexpr int MessageGap = 4;
 // Values this far above and below the visible band are shown too, so that scrolling finds them
 // ready; messages this far away get their panels.
 constexpr int ShowAhead = 400;
@@ -98,6 +103,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
   connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
+  connect(&FService, &TAIChatService::OptionsChanged, this, &TAIAssistantChatSessionPanel::FollowOptionsChanged);
   connect(&FService, &TAIChatService::MessagesChanged, this, [this](const QString& sessionUuid) {
     if (sessionUuid != FSession.Uuid || !FPrepareShowDone)
       return;
@@ -419,6 +425,24 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
   FetchWhenNearTop();
 }
 
+void TAIAssistantChatSessionPanel::FollowOptionsChanged()
+{
+  if (!FPrepareShowDone)
+    return;
+  // The configurations offered, the bar of a deleted one, the grey of a hidden one's requests,
+  // Retry of the errors and the configurations to compare with all follow the options.
+  LoadConfigs();
+  FLaidOutWidth = -1;
+  UpdateControls();
+}
+
+void TAIAssistantChatSessionPanel::RefreshElapsedTime()
+{
+  for (TAIAssistantChatMessagePanel* panel : FMessagePanels)
+    if (panel)
+      panel->RefreshElapsedTime();
+}
+
 void TAIAssistantChatSessionPanel::SetupMessagePanel(TAIAssistantChatMessagePanel* panel, int width)
 {
   const TCMAIAssistantConfig* config = Config();
@@ -444,9 +468,12 @@ int TAIAssistantChatSessionPanel::GuessedHeight() const
 void TAIAssistantChatSessionPanel::PlaceMessagePanels(int width)
 {
   const int guess = GuessedHeight();
-  int y = TranscriptMargin;
+  int y = TranscriptMargin - MessageGap;
   FMessageTops.resize(FMessages.size());
   for (qsizetype i = 0; i < FMessagePanels.size(); ++i) {
+    const bool turn = i > 0 && FMessages[i].Type == AIAssistantChatMessageTypeRequest &&
+                      FMessages[i - 1].Type == AIAssistantChatMessageTypeResponse;
+    y += turn ? TurnGap : MessageGap;
     FMessageTops[i] = y;
     TAIAssistantChatMessagePanel* panel = FMessagePanels[i];
     if (panel) {
@@ -454,16 +481,17 @@ void TAIAssistantChatSessionPanel::PlaceMessagePanels(int width)
       panel->show();
       FUnplaced.remove(panel);
     }
-    y += (panel ? panel->height() : guess) + MessageGap;
+    y += panel ? panel->height() : guess;
   }
   if (FArriving) {
+    y += MessageGap;
     FArriving->move(TranscriptMargin, y);
     FArriving->show();
     FUnplaced.remove(FArriving);
-    y += FArriving->height() + MessageGap;
+    y += FArriving->height();
   }
-  y += UpdateComparePanel(y - MessageGap, width);
-  FTranscript->resize(width, y + TranscriptMargin - MessageGap);
+  y += UpdateComparePanel(y, width);
+  FTranscript->resize(width, y + MessageGap);
 }
 
 QList<qsizetype> TAIAssistantChatSessionPanel::MessagesInBandWithoutPanel() const
@@ -841,11 +869,18 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   }
   if (text.isEmpty() || FMessages.isEmpty())
     return false;
-  const int count = int(FMessages.size());
+  int count = int(FMessages.size());
   // A fresh find starts at the newest message and walks towards older ones.
   int start = FFindPanel < 0 || restart ? (forward ? 0 : count - 1) : FFindPanel;
   for (int step = 0; step < count; ++step) {
-    const int i = forward ? (start + step) % count : (start - step + count) % count;
+    // Searching back past the oldest loaded message, the history not loaded yet comes before the
+    // walk goes round to the newest message again.
+    if (!forward && start - step < 0)
+      if (const int loaded = LoadOlderHistoryHolding(text); loaded > 0) {
+        start += loaded;
+        count += loaded;
+      }
+    const int i = forward ? (start + step) % count : ((start - step) % count + count) % count;
     if (!FMessagePanels[i]) {
       // A message far from the view gets its panel only when it holds the text.
       if (!FMessages[i].RawMessage.contains(text, Qt::CaseInsensitive))
@@ -861,6 +896,22 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   }
   FFindPanel = -1;
   return false;
+}
+
+int TAIAssistantChatSessionPanel::LoadOlderHistoryHolding(const QString& text)
+{
+  if (FChatHistoryFetched || FChatHistoryFetching)
+    return 0;
+  std::optional<QList<TAIChatMessage>> older = FService.SearchOlderMessages(FSession.Uuid, text);
+  if (!older || older->isEmpty())
+    return 0;
+  older = Shown(*older);
+  // The messages in view keep their place; the loaded ones above get panels as they come near,
+  // marked as they are made.
+  FMessages = *older + FMessages;
+  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older->size(), nullptr) + FMessagePanels;
+  UpdateMessagePanels();
+  return int(older->size());
 }
 
 int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const
@@ -912,8 +963,8 @@ void TAIAssistantChatSessionPanel::ScrollPanelIntoView(const TAIAssistantChatMes
   QScrollBar* bar = FOutput->verticalScrollBar();
   for (int round = 0; round < LayoutRounds; ++round) {
     const int view = FOutput->viewport()->height();
-    const int top = panel->y() - MessageGap;
-    const int bottom = panel->y() + std::min(panel->height(), view - 2 * MessageGap) + MessageGap;
+    const int top = panel->y() - ViewMargin;
+    const int bottom = panel->y() + std::min(panel->height(), view - 2 * ViewMargin) + ViewMargin;
     if (top >= bar->value() && bottom <= bar->value() + view)
       return;
     bar->setValue(top < bar->value() ? top : bottom - view);

@@ -46,6 +46,8 @@ public:
   void PrepareShow();
   // Lays the transcript out again (after a zoom or a change of the configurations).
   void UpdateControls();
+  // Writes the relative times over the answers again.
+  void RefreshElapsedTime();
   void LoadChatHistory();
   // Loads the next older part of the history in front of the transcript, keeping the view on
   // the messages it showed; nothing once the start was reached.
@@ -151,11 +153,15 @@ private:
   // Scrolls until the whole panel is in view, or its top when it is taller than the view.
   void ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel);
   int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
+  // Loads the older history from the newest message not loaded that holds the text; how many
+  // messages it put in front of the transcript.
+  int LoadOlderHistoryHolding(const QString& text);
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
   void UpdateOverlayButtons();
   bool AtBottom() const;
   void LoadConfigs();
+  void FollowOptionsChanged();
   void FollowRequestStarted(const QString& sessionUuid);
   void FollowAnswer(const QString& sessionUuid, const QString& answer);
   void FollowRequestCompleted(const QString& sessionUuid);

@@ -41,6 +41,7 @@
 
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
+#include "ai/EngineAIQueries.h"
 #include "ai/EngineAISessionStore.h"
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineServers.h"
@@ -60,6 +61,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +90,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -2142,6 +2146,263 @@ TEST_F(AIAssistantFrameTest, EveryTextOfAChatReadsInBothThemes)
               ThemeQColor(TThemeColor::ChatRequestGreyBack, dark ? themeDark : themeWindows));
   }, u"ai"_s);
   EXPECT_EQ(grey.size(), 4u);
+}
+
+// How a conversation looks: a request is a rounded bubble at the right, a request under an
+// answer starts a new turn further down than a message under a request, a note is a rounded
+// pill in the middle, and an answer's header shows the provider's picture, the configuration and
+// how long ago it came, the model only while the mouse is over it; the times move on.
+TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnsweredAndWhen)
+{
+  const qint64 answered = QDateTime::currentSecsSinceEpoch() - 57;
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    const std::pair<Engine::TAIMessageKind, QString> messages[] = {
+      {Engine::TAIMessageKind::Request, u"Which orders are large?"_s},
+      {Engine::TAIMessageKind::Response, u"These orders are large."_s},
+      {Engine::TAIMessageKind::Request, u"And the small ones?"_s},
+      {Engine::TAIMessageKind::Request, u"Any at all?"_s},
+      {Engine::TAIMessageKind::SystemMessage, u"This chat was forked."_s},
+    };
+    for (const auto& [kind, text] : messages) {
+      Engine::TAIStoredMessage message;
+      message.Kind = kind;
+      message.Text = text;
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Provider = AIAssistantProviderOpenAI_Compatible;
+      message.Model = u"test-model"_s;
+      message.Created = answered;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  const QList<TAIAssistantChatMessagePanel*>& panels = Panel()->MessagePanels();
+  ASSERT_EQ(panels.size(), 5);
+  for (const TAIAssistantChatMessagePanel* panel : panels)
+    ASSERT_NE(panel, nullptr);
+  TAIAssistantChatMessagePanel* answer = panels[1];
+
+  const auto gapAbove = [&](int i) { return panels[i]->y() - (panels[i - 1]->geometry().bottom() + 1); };
+  EXPECT_EQ(gapAbove(1), 4) << "an answer under its request";
+  EXPECT_EQ(gapAbove(2), 20) << "a request under an answer starts a new turn";
+  EXPECT_EQ(gapAbove(3), 4) << "a request under a request";
+  for (const int i : {0, 2, 3})
+    EXPECT_EQ(panels[i]->FrameRect().right() + 1, panels[i]->width()) << "request " << i << " hugs the right edge";
+  const QRect note = panels[4]->FrameRect();
+  EXPECT_LE(std::abs(note.center().x() - panels[4]->width() / 2), 1) << "the note stands in the middle";
+  EXPECT_EQ(panels[4]->FrameDiameter(), 24);
+  EXPECT_EQ(panels[0]->FrameDiameter(), 10);
+
+  // The header: the provider's picture, then the configuration, then the time.
+  EXPECT_FALSE(answer->ProviderIcon()->pixmap().isNull());
+  EXPECT_EQ(answer->HeaderLabel()->text(), u"Local"_s);
+  EXPECT_LT(answer->ProviderIcon()->geometry().right(), answer->HeaderLabel()->x());
+  EXPECT_LT(answer->HeaderLabel()->geometry().right(), answer->TimeLabel()->x());
+  EXPECT_LT(answer->TimeLabel()->geometry().bottom(), answer->FrameRect().top());
+  if (QDateTime::currentSecsSinceEpoch() - answered < 59)
+    EXPECT_EQ(answer->TimeLabel()->text(), u"Just now  "_s);
+  for (const int i : {0, 4})
+    EXPECT_TRUE(panels[i]->TimeLabel()->isHidden()) << "requests and notes have no header";
+  QCursor::setPos(answer->mapToGlobal(QPoint(5, 5)));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), answer->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(answer, &enter);
+  QTRY_VERIFY(answer->TimeLabel()->text().endsWith(u"  test-model"_s));
+  QCursor::setPos(FWindow->mapToGlobal(QPoint(FWindow->width() - 2, 2)));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(answer, &leave);
+  QTRY_VERIFY(!answer->TimeLabel()->text().contains(u"test-model"_s));
+  EXPECT_EQ(FFrame->ElapsedTimer()->interval(), 15000);
+  EXPECT_TRUE(FFrame->ElapsedTimer()->isActive());
+  QTRY_COMPARE_WITH_TIMEOUT((FFrame->RefreshElapsedTime(), answer->TimeLabel()->text()), u"1 minute ago  "_s, 10000);
+
+  QWidget* window = FWindow.get();
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(window, area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(window, u"ai-chat-message-frames"_s, [&](bool) {
+    FFrame->ApplyTheme();
+    Panel()->UpdateControls();
+  }, true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    const QColor back = ThemeQColor(TThemeColor::ChatBack, theme);
+    const auto pixel = [&](const QWidget* widget, QPoint at) {
+      const QRect device = DeviceArea(shot.Image, place(widget, QRect(at, QSize(1, 1))));
+      return QColor(shot.Image.pixel(device.topLeft()));
+    };
+    for (const auto& [panel, fill] : {std::pair{panels[0], TThemeColor::ChatRequestBack},
+                                      std::pair{panels[4], TThemeColor::ChatSystemBack}}) {
+      const QRect frame = panel->FrameRect();
+      EXPECT_EQ(pixel(panel, QPoint(frame.left() + 4, frame.center().y())), ThemeQColor(fill, theme))
+        << ShotName(shot) << ": inside the frame at its left";
+      EXPECT_EQ(pixel(panel, frame.topLeft()), back) << ShotName(shot) << ": the frame's corner is round";
+      EXPECT_EQ(pixel(panel, frame.bottomRight()), back) << ShotName(shot) << ": and so is the opposite one";
+    }
+    const QRect icon = place(answer->ProviderIcon(), answer->ProviderIcon()->rect());
+    EXPECT_GE(AreaContrast(shot.Image, icon), MarkContrastMinimum) << ShotName(shot) << ": the provider's picture";
+    EXPECT_GE(AreaContrast(shot.Image, place(answer->TimeLabel(), answer->TimeLabel()->rect())), TextContrastMinimum)
+      << ShotName(shot) << ": the time";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A saved AI action's conversation continued in a new chat: the frame leaves the list of chats
+// and shows the new chat, which holds the action's request and its answer.
+TEST_F(AIAssistantFrameTest, AnAIQueryContinuedInANewChatOpensThatChatWithItsConversation)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  const QString first = FFrame->CurrentSession()->Uuid;
+  FFrame->EnterSearchMode();
+  ASSERT_NE(FFrame->Mode(), afmChat);
+
+  Engine::TAIQueryValues values;
+  values.Name = u"Customers"_s;
+  values.QueryType = 9;
+  values.ResultType = 2;
+  values.Request = u"List the customers."_s;
+  QString error;
+  const TDeverirHandle query =
+    Engine::AddAIQuery(FFacade->Handle(), Engine::ContextLocalProjectOf(FFacade->Handle()), values, error);
+  ASSERT_NE(query, 0u) << error.toStdString();
+  const TDeverirHandle config = AIAssistantConfigs.front()->FCCHandle;
+  ASSERT_NE(config, 0u);
+  // The run and the continue go on workers, as the action's panel does them.
+  const auto onWorker = [](const std::function<void()>& work) {
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      work();
+      done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    worker.join();
+  };
+  TDeverirHandle result = 0;
+  onWorker([&] {
+    QMap<int32_t, TDeverirHandle> inputs{{2, CCDeverir->variantCreateString(u"SELECT 1"_s)}};
+    result = CCDeverir->aiAssistantExecuteQuery(0, query, config, inputs);
+    for (const TDeverirHandle input : inputs)
+      CCDeverir->variantDelete(input);
+  });
+  ASSERT_NE(result, 0u);
+  onWorker([&] { CCDeverir->aiAssistantContinueQuerySession(result); });
+
+  QTRY_VERIFY(FFrame->CurrentSession() && FFrame->CurrentSession()->Uuid != first);
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_TRUE(FFrame->SearchBox()->text().isEmpty());
+  EXPECT_EQ(FFrame->SessionList().size(), 2);
+  ASSERT_NE(Panel(), nullptr);
+  EXPECT_TRUE(Panel()->isVisible());
+  QTRY_COMPARE(Panel()->Messages().size(), 2);
+  EXPECT_EQ(Panel()->Messages()[0].Type, AIAssistantChatMessageTypeRequest);
+  EXPECT_TRUE(Panel()->Messages()[0].RawMessage.startsWith(u"List the customers."_s));
+  EXPECT_EQ(Panel()->Messages()[1].Type, AIAssistantChatMessageTypeResponse);
+  EXPECT_EQ(Panel()->Messages()[1].RawMessage, TAIProviderTestService::DefaultAnswer().join(QString()));
+  CCDeverir->aiAssistantFreeQueryResult(result);
+}
+
+} // namespace
+
+namespace {
+
+// The pane follows the options as the options dialog's OK hands them over: turned off, the
+// assistant leaves the list of chats for the panel that asks to enable it; a configuration added
+// is offered by the open chat, and the chat whose configuration went says so.
+TEST_F(AIAssistantFrameTest, ThePaneFollowsTheOptionsWhenTheDialogChangesThem)
+{
+  OpenFrame();
+  FFrame->NewChat();
+  ASSERT_NE(Panel(), nullptr);
+  FFrame->EnterSearchMode();
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+
+  AIAssistantOptions.AIAssistantEnable = false;
+  UpdateOptionsToLibCC();
+  QTRY_VERIFY(FFrame->EmptyPanel()->isVisible());
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"enable AI Assistant in Options first"_s));
+  EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+
+  AIAssistantOptions.AIAssistantEnable = true;
+  UpdateOptionsToLibCC();
+  QTRY_VERIFY(Panel() && Panel()->isVisible());
+  EXPECT_TRUE(FFrame->NewButton()->isEnabled());
+
+  TCMAIAssistantConfig* chatConfig = AIAssistantConfigs.front().get();
+  AddConfig(AIAssistantProviderOllama, u"Other"_s);
+  UpdateOptionsToLibCC();
+  QTRY_COMPARE(Panel()->ConfigBox()->count(), 2);
+  EXPECT_FALSE(Panel()->DeletedConfigBar() && Panel()->DeletedConfigBar()->isVisible());
+
+  std::erase(VisibleAIAssistantConfigs, chatConfig);
+  if (DefaultAIAssistantConfig == chatConfig)
+    DefaultAIAssistantConfig = nullptr;
+  std::erase_if(AIAssistantConfigs, [&](const auto& config) { return config.get() == chatConfig; });
+  UpdateOptionsToLibCC();
+  QTRY_VERIFY(Panel()->DeletedConfigBar() && Panel()->DeletedConfigBar()->isVisible());
+  EXPECT_EQ(Panel()->ConfigBox()->count(), 1);
+  EXPECT_FALSE(Panel()->SendButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Find in a long chat goes back into the history not loaded yet: the newest match first, then
+// the one in the older history, which is loaded in front of the transcript and brought into view.
+TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 160; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = i == 5     ? u"The first WALRUS came early."_s
+                     : i == 150 ? u"A late walrus."_s
+                                : u"Message %1 with a few words."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
+  const auto foundText = [&] {
+    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+    return found && found->Message() ? found->Message()->RawMessage : QString();
+  };
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  // Typing finds back from the newest message.
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+  EXPECT_EQ(Panel()->Messages().size(), 50) << "the newest match is loaded already";
+
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
+  QTRY_COMPARE(foundText(), u"The first WALRUS came early."_s);
+  EXPECT_GE(Panel()->Messages().size(), 155) << "the history from the match on came in front";
+  EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 159 with a few words."_s);
+  const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+  const QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  QTRY_VERIFY(found->y() - bar->value() < Panel()->Transcript()->viewport()->height() &&
+              found->y() + found->height() - bar->value() > 0);
+
+  // Round again: back at the newest match, nothing more to load.
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
+  QTRY_COMPARE(foundText(), u"A late walrus."_s);
 }
 
 } // namespace
