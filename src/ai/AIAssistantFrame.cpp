@@ -119,6 +119,7 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::SessionsChanged, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::OptionsChanged, this, &TAIAssistantFrame::FollowOptionsChanged);
+  connect(&FService, &TAIChatService::SessionOperationDone, this, &TAIAssistantFrame::FinishSessionOperation);
   connect(&FService, &TAIChatService::ContinuedInNewChat, this, [this](const QString& uuid) {
     UpdateSessionList();
     JumpToSession(uuid);
@@ -384,16 +385,19 @@ void TAIAssistantFrame::DeleteCheckedChats()
         question = u"Are you sure you want to delete \"%1\"?"_s.arg(session.Name);
   if (WConfirmDelete(question) != mrOk)
     return;
-  bool failed = false;
+  // One operation per chat; the list is read again after the last.
+  auto left = std::make_shared<qsizetype>(uuids.size());
   for (const QString& uuid : uuids)
-    failed = !FService.DeleteSession(uuid) || failed;
-  if (failed)
-    ShowStoreError();
-  FMode = afmChatList;
-  UpdateSessionList();
-  SaveLastSession();
-  RunSearch();
-  UpdateControls();
+    RunSessionOperation({TAISessionOperationKind::Delete, uuid}, [this, left](bool, const TAIChatSession&) {
+      if (--*left > 0)
+        return;
+      if (FMode == afmChatListManage)
+        FMode = afmChatList;
+      UpdateSessionList();
+      SaveLastSession();
+      if (FMode != afmChat)
+        RunSearch();
+    });
 }
 
 void TAIAssistantFrame::UpdateChatListBar()
@@ -642,8 +646,6 @@ void TAIAssistantFrame::UpdateSessionList()
   UpdateControls();
 }
 
-void TAIAssistantFrame::ShowStoreError() { WShowError(FService.LastError()); }
-
 void TAIAssistantFrame::UpdateChatCombo()
 {
   const QSignalBlocker blocker(FChatList);
@@ -678,9 +680,8 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     panel = new TAIAssistantChatSessionPanel(FService, *found, FChats);
     connect(panel, &TAIAssistantChatSessionPanel::ConfigChosen, this, [this, uuid](const QString& config) {
       if (const TAIChatSession* session = CurrentSession(); session && session->Uuid == uuid)
-        if (!FService.EditSession(uuid, session->Name, config))
-          ShowStoreError();
-      UpdateSessionList();
+        RunSessionOperation({TAISessionOperationKind::Edit, uuid, session->Name, config},
+                            [this](bool, const TAIChatSession&) { UpdateSessionList(); });
     });
     connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
     connect(panel, &TAIAssistantChatSessionPanel::JumpRequested, this, &TAIAssistantFrame::JumpToSession);
@@ -742,12 +743,17 @@ void TAIAssistantFrame::AddDefaultSession()
 {
   if (!FSessionList.isEmpty() || !ChatEnabled())
     return;
-  if (const auto session = FService.AddSession(u"Chat 1"_s, VisibleAIAssistantConfigs.front()->FUUID_Cache)) {
+  AddSession(u"Chat 1"_s, VisibleAIAssistantConfigs.front()->FUUID_Cache);
+}
+
+void TAIAssistantFrame::AddSession(const QString& name, const QString& configUuid)
+{
+  RunSessionOperation({TAISessionOperationKind::Add, {}, name, configUuid}, [this](bool done, const TAIChatSession& made) {
+    if (!done)
+      return;
     UpdateSessionList();
-    SelectSession(session->Uuid);
-  } else {
-    ShowStoreError();
-  }
+    JumpToSession(made.Uuid);
+  });
 }
 
 void TAIAssistantFrame::NewChat()
@@ -764,13 +770,7 @@ void TAIAssistantFrame::NewChat()
                      [&](const TAIChatSession& s) { return s.Name.compare(name, Qt::CaseInsensitive) == 0; }))
       break;
   }
-  const auto session = FService.AddSession(name, config);
-  if (!session) {
-    ShowStoreError();
-    return;
-  }
-  UpdateSessionList();
-  SelectSession(session->Uuid);
+  AddSession(name, config);
 }
 
 void TAIAssistantFrame::RenameSession()
@@ -796,11 +796,12 @@ void TAIAssistantFrame::RenameSessionOf(const QString& uuid)
   session = listed();
   if (!session || name == session->Name || name.trimmed().isEmpty())
     return;
-  if (!FService.EditSession(session->Uuid, name, session->ConfigUuid))
-    ShowStoreError();
-  UpdateSessionList();
-  if (FMode == afmChatList || FMode == afmChatSearch)
-    RunSearch();
+  RunSessionOperation({TAISessionOperationKind::Edit, session->Uuid, name, session->ConfigUuid},
+                      [this](bool, const TAIChatSession&) {
+                        UpdateSessionList();
+                        if (FMode == afmChatList || FMode == afmChatSearch)
+                          RunSearch();
+                      });
 }
 
 void TAIAssistantFrame::ClearSession()
@@ -810,13 +811,14 @@ void TAIAssistantFrame::ClearSession()
       WConfirmWarning(u"Confirm"_s, u"Clear"_s, u"Are you sure you want to clear all messages in \"%1\"?"_s.arg(session->Name),
                       true) != mrOk)
     return;
-  if (!FService.ClearSession(session->Uuid))
-    ShowStoreError();
-  if (FSessionPanel) {
-    FSessionPanel->LoadChatHistory();
-    FSessionPanel->UpdateControls();
-  }
-  UpdateSessionList();
+  const QString uuid = session->Uuid;
+  RunSessionOperation({TAISessionOperationKind::Clear, uuid}, [this, uuid](bool, const TAIChatSession&) {
+    if (TAIAssistantChatSessionPanel* panel = FSessionPanels.value(uuid)) {
+      panel->LoadChatHistory();
+      panel->UpdateControls();
+    }
+    UpdateSessionList();
+  });
 }
 
 void TAIAssistantFrame::DeleteSession()
@@ -832,12 +834,12 @@ void TAIAssistantFrame::DeleteSessionOf(const QString& uuid)
   if (session == FSessionList.cend() ||
       WConfirmDelete(u"Are you sure you want to delete \"%1\"?"_s.arg(session->Name)) != mrOk)
     return;
-  if (!FService.DeleteSession(uuid))
-    ShowStoreError();
-  UpdateSessionList();
-  SaveLastSession();
-  if (FMode == afmChatList || FMode == afmChatSearch)
-    RunSearch();
+  RunSessionOperation({TAISessionOperationKind::Delete, uuid}, [this](bool, const TAIChatSession&) {
+    UpdateSessionList();
+    SaveLastSession();
+    if (FMode == afmChatList || FMode == afmChatSearch)
+      RunSearch();
+  });
 }
 
 void TAIAssistantFrame::ForkSession(int64_t messageId)
@@ -850,13 +852,33 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
     FForkHint->SetAlreadyShow(true);
     FForkHint->close();
   }
-  const auto forked = FService.ForkSession(session->Uuid, messageId);
-  if (!forked) {
-    ShowStoreError();
+  RunSessionOperation({TAISessionOperationKind::Fork, session->Uuid, {}, {}, messageId},
+                      [this](bool done, const TAIChatSession& made) {
+                        if (!done)
+                          return;
+                        UpdateSessionList();
+                        JumpToSession(made.Uuid);
+                      });
+}
+
+void TAIAssistantFrame::RunSessionOperation(const TAISessionOperation& operation, TOperationDone done)
+{
+  ++FOperationsRunning;
+  UpdateControls();
+  FOperations.insert(FService.StartSessionOperation(operation), std::move(done));
+}
+
+void TAIAssistantFrame::FinishSessionOperation(uint64_t number, bool succeeded, const TAIChatSession& made,
+                                               const QString& error)
+{
+  const TOperationDone done = FOperations.take(number);
+  if (!done)
     return;
-  }
-  UpdateSessionList();
-  SelectSession(forked->Uuid);
+  --FOperationsRunning;
+  if (!succeeded && !error.isEmpty())
+    WShowError(error);
+  done(succeeded, made);
+  UpdateControls();
 }
 
 void TAIAssistantFrame::JumpToSession(const QString& uuid)
@@ -972,8 +994,8 @@ void TAIAssistantFrame::UpdateControls()
     FMode = afmChat;
   UpdateChatCombo();
   const bool enabled = ChatEnabled();
-  FNewButton->setEnabled(enabled);
-  FChatList->setEnabled(enabled && FChatList->count() > 0);
+  FNewButton->setEnabled(enabled && !Preparing());
+  FChatList->setEnabled(enabled && !Preparing() && FChatList->count() > 0);
   UpdatePickerWidth();
   const bool searching = FMode == afmChatList || FMode == afmChatSearch || FMode == afmChatListManage;
   FChatBar->setVisible(FMode == afmChat);
@@ -1013,8 +1035,9 @@ void TAIAssistantFrame::UpdateEmptyPanel()
     FEmptyButton->hide();
   } else if (ChatEnabled()) {
     BindThemePicture(FEmptyImage, u"AI_NO_ITEM_2"_s);
-    FEmptyLabel->setText(FPrepareShowDone ? u"Welcome to AI Assistant!\r\nClick New Chat above to start asking your question."_s
-                                          : u"Preparing..."_s);
+    FEmptyLabel->setText(FPrepareShowDone && !Preparing()
+                           ? u"Welcome to AI Assistant!\r\nClick New Chat above to start asking your question."_s
+                           : u"Preparing..."_s);
     FEmptyButton->hide();
   } else {
     BindThemePicture(FEmptyImage, u"AI_NO_ITEM"_s);

@@ -119,6 +119,8 @@ public:
   QToolButton* ChatListDelete() const { return FChatListDelete; }
   // Searches that have not yet come back.
   int SearchesRunning() const { return FSearchesRunning; }
+  // A session operation runs on its worker: New and the picker wait, the empty pane says so.
+  bool Preparing() const { return FOperationsRunning > 0; }
 
 signals:
   // The user asked for the AI assistant's options.
@@ -131,6 +133,11 @@ protected:
 
 private:
   void BuildTopBar();
+  void AddSession(const QString& name, const QString& configUuid);
+  // Starts the operation on the service's worker; done runs on its result while the frame lives.
+  using TOperationDone = std::function<void(bool succeeded, const TAIChatSession& made)>;
+  void RunSessionOperation(const TAISessionOperation& operation, TOperationDone done);
+  void FinishSessionOperation(uint64_t number, bool succeeded, const TAIChatSession& made, const QString& error);
   // The options changed: the sessions are read again and the pane follows the assistant's switch.
   void FollowOptionsChanged();
   void BuildMoreMenu();
@@ -150,7 +157,6 @@ private:
   void RestoreLastSession();
   bool ChatEnabled() const;
   void RunFind(bool forward);
-  void ShowStoreError();
   void BuildSearchBar();
   void BuildChatListTop();
   void BuildChatListMenu();
@@ -183,6 +189,8 @@ private:
   // Why the session store cannot be read; the empty panel says it while it is set.
   QString FStoreProblem;
   uint64_t FSearchGeneration = 0;
+  QHash<uint64_t, TOperationDone> FOperations;
+  int FOperationsRunning = 0;
   int FSearchesRunning = 0;
   std::vector<std::thread> FSearchThreads;
 

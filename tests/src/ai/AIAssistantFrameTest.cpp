@@ -202,6 +202,14 @@ protected:
 
   TAIAssistantChatSessionPanel* Panel() const { return FFrame->SessionPanel(); }
 
+  // Session operations run on a worker: waits until the frame has the result.
+  void WaitForSessionOperations() { QTRY_VERIFY_WITH_TIMEOUT(!FFrame->Preparing(), 10000); }
+  void NewChat()
+  {
+    FFrame->NewChat();
+    WaitForSessionOperations();
+  }
+
   // Types the request and sends it with Enter, as the user does.
   void Ask(const QString& text)
   {
@@ -250,6 +258,7 @@ TEST_F(AIAssistantFrameTest, TheEmptyPanelAsksToEnableTheAssistantThenWelcomesAn
   ASSERT_TRUE(FFrame->NewButton()->isEnabled());
   for (const QString& name : {u"Chat 1"_s, u"Chat 2"_s, u"Chat 3"_s}) {
     QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    WaitForSessionOperations();
     ASSERT_NE(FFrame->CurrentSession(), nullptr);
     EXPECT_EQ(FFrame->CurrentSession()->Name, name);
     EXPECT_EQ(FFrame->ChatList()->currentText(), name);
@@ -266,10 +275,12 @@ TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOr
   for (TCMAIAssistantProvider provider : providers) {
     TCMAIAssistantConfig* config = provider == AIAssistantProviderOpenAI_Compatible ? AIAssistantConfigs.front().get()
                                                                                     : AddConfig(provider, u"Other"_s);
-    FFrame->NewChat();
+    NewChat();
     ASSERT_NE(Panel(), nullptr);
-    ASSERT_TRUE(FService->EditSession(Panel()->Session().Uuid, Panel()->Session().Name, config->FUUID_Cache));
-    Panel()->SetSession({Panel()->Session().Uuid, Panel()->Session().Name, config->FUUID_Cache, 0});
+    // As the configuration picker under the input box chooses it.
+    emit Panel()->ConfigChosen(config->FUUID_Cache);
+    WaitForSessionOperations();
+    ASSERT_EQ(Panel()->Session().ConfigUuid, config->FUUID_Cache);
 
     QStringList grown;
     QObject::connect(FService.get(), &TAIChatService::AnswerGrew, FFrame,
@@ -307,7 +318,7 @@ TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOr
 TEST_F(AIAssistantFrameTest, StopEndsTheAnswerAtOnceAndKeepsThePartThatArrivedMarked)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   FProvider.FailNext(TAIProviderFault::Stalled);
   Ask(u"Tell me more"_s);
   QTRY_VERIFY_WITH_TIMEOUT(Panel()->StopButton()->isVisible() && Panel()->StopButton()->isEnabled(), 10000);
@@ -336,7 +347,7 @@ TEST_F(AIAssistantFrameTest, AFailureShowsItsTextAsAnErrorAndRetryAnswersAgain)
   Engine::SetAIStallSeconds(1);
   OpenFrame();
   for (const Case& c : cases) {
-    FFrame->NewChat();
+    NewChat();
     FProvider.FailNext(c.Fault);
     Ask(u"Count the orders"_s);
     WaitForAnswer();
@@ -364,7 +375,7 @@ TEST_F(AIAssistantFrameTest, AFailureShowsItsTextAsAnErrorAndRetryAnswersAgain)
 TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpToIt)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   const QString original = FFrame->CurrentSession()->Uuid;
   for (const QString& request : {u"first"_s, u"second"_s}) {
     Ask(request);
@@ -389,6 +400,7 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
   EXPECT_EQ(FFrame->ForkHint()->HintInfo()->Target, answer->ForkButton());
   EXPECT_EQ(answer->height(), height) << "the buttons take no room of the transcript's own";
   QTest::mouseClick(answer->ForkButton(), Qt::LeftButton);
+  WaitForSessionOperations();
 
   ASSERT_NE(FFrame->CurrentSession(), nullptr);
   EXPECT_NE(FFrame->CurrentSession()->Uuid, original);
@@ -446,7 +458,7 @@ TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
     {1, Qt::ControlModifier, true, false}, {1, Qt::AltModifier, false, false},
   };
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   for (const Case& c : cases) {
     AIAssistantOptions.AIAssistantEnterKeyAction = c.Action;
     QPlainTextEdit* input = Panel()->InputBox();
@@ -469,7 +481,7 @@ TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
 TEST_F(AIAssistantFrameTest, CtrlUpAndDownStepThroughEarlierRequestsAndBringTheTypedTextBack)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   for (const QString& request : {u"first question"_s, u"second question"_s}) {
     Ask(request);
     WaitForAnswer();
@@ -493,7 +505,7 @@ TEST_F(AIAssistantFrameTest, ThePickerShowsFiveSessionsTheCurrentOneAndMore)
 {
   OpenFrame();
   for (int i = 0; i < 7; ++i)
-    FFrame->NewChat();
+    NewChat();
   const QList<TAIChatSession> sessions = FFrame->SessionList();
   ASSERT_EQ(sessions.size(), 7);
   struct Case {
@@ -517,11 +529,11 @@ TEST_F(AIAssistantFrameTest, ThePickerShowsFiveSessionsTheCurrentOneAndMore)
 TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   const QString first = FFrame->CurrentSession()->Uuid;
   Ask(u"remember me"_s);
   WaitForAnswer();
-  FFrame->NewChat();
+  NewChat();
   FFrame->SelectSession(first);
   Restart();
   OpenFrame();
@@ -542,7 +554,7 @@ TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
 TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNothing)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   // The options drop the chat's configuration.
   VisibleAIAssistantConfigs.clear();
   AIAssistantConfigs.clear();
@@ -561,7 +573,7 @@ TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNoth
 TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Zoom me"_s);
   WaitForAnswer();
   struct Case {
@@ -661,7 +673,7 @@ TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
   OpenFrame();
   QAction* view = FFrame->MoreMenu()->findChild<QAction*>(u"miViewInstructions"_s);
   ASSERT_NE(view, nullptr);
-  FFrame->NewChat();
+  NewChat();
   QTest::mouseClick(FFrame->MoreButton(), Qt::LeftButton);
   QTRY_VERIFY(FFrame->MoreMenu()->isVisible());
   ASSERT_TRUE(view->isEnabled());
@@ -688,7 +700,7 @@ TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
 TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTopBarAlone)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   for (const QString& request : {u"first"_s, u"second"_s, u"third"_s}) {
     Ask(request);
     WaitForAnswer();
@@ -738,7 +750,7 @@ TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTo
 TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelection)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
@@ -755,7 +767,7 @@ TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelect
 TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
@@ -812,7 +824,7 @@ TEST_F(AIAssistantFrameTest, ADamagedChatFileIsNamedInThePaneAndNothingElseIsTou
   EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"chats.sqlite"_s)) << FFrame->EmptyLabel()->text().toStdString();
   EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"damaged"_s)) << FFrame->EmptyLabel()->text().toStdString();
   EXPECT_FALSE(FFrame->NewButton()->isEnabled());
-  FFrame->NewChat();
+  NewChat();
   EXPECT_EQ(FFrame->SessionPanel(), nullptr);
   QFile read(file);
   ASSERT_TRUE(read.open(QIODevice::ReadOnly));
@@ -875,7 +887,7 @@ TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLa
   OpenFrame();
   const QStringList requests = {u"orders by region"_s, u"customers of the north"_s, u"orders in total"_s};
   for (const QString& request : requests) {
-    FFrame->NewChat();
+    NewChat();
     Ask(request);
     WaitForAnswer();
   }
@@ -996,7 +1008,7 @@ protected:
   {
     OpenFrame();
     FFrame->SetCMContext(&FContext);
-    FFrame->NewChat();
+    NewChat();
   }
 
   TAIAssistantChatAttachmentPanel* Strip() const { return Panel()->AttachmentPanel(); }
@@ -1296,7 +1308,7 @@ TEST_F(AIAssistantFrameTest, TheComparePanelAsksOtherConfigurationsTheSameReques
   const TScopedEntry<TCMAIAssistantConfig*> defaultConfig(DefaultAIAssistantConfig, AIAssistantConfigs.back().get());
   PushOptionsToLibcc();
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   EXPECT_EQ(Panel()->ComparePanel(), nullptr) << "nothing asked yet";
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
@@ -1390,7 +1402,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
 {
   OpenFrame();
   for (int i = 0; i < 4; ++i)
-    FFrame->NewChat();
+    NewChat();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
   ASSERT_EQ(FFrame->Mode(), afmChatList);
   EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
@@ -1453,6 +1465,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   });
   QTest::mouseClick(FFrame->ChatListDelete(), Qt::LeftButton);
   QTRY_VERIFY(!asked.isEmpty());
+  WaitForSessionOperations();
   EXPECT_EQ(asked, u"Are you sure you want to delete \"Chat 3\"?"_s);
   EXPECT_EQ(FFrame->SessionList().size(), 4);
   EXPECT_EQ(FFrame->Mode(), afmChatListManage);
@@ -1466,6 +1479,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Delete);
   QTRY_VERIFY(!asked.isEmpty());
+  WaitForSessionOperations();
   EXPECT_EQ(asked, u"Are you sure you want to delete the 2 selected items?"_s);
   EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Chat 4"_s, u"Chat 2"_s}));
   EXPECT_EQ(FFrame->Mode(), afmChatList);
@@ -1490,7 +1504,7 @@ namespace {
 TEST_F(AIAssistantFrameTest, AnEmptyChatOffersSampleQuestionsAndAClickAsksOne)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   ASSERT_NE(Panel(), nullptr);
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
   const QStringList questions = Engine::AIChatSampleQuestions();
@@ -1539,7 +1553,7 @@ TEST_F(AIAssistantFrameTest, AnEmptyChatOffersSampleQuestionsAndAClickAsksOne)
 TEST_F(AIAssistantFrameTest, AChatWithoutItsConfigurationOffersNoSampleQuestions)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
   VisibleAIAssistantConfigs.clear();
   AIAssistantConfigs.clear();
@@ -1552,7 +1566,7 @@ TEST_F(AIAssistantFrameTest, AChatWithoutItsConfigurationOffersNoSampleQuestions
 TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
   const auto place = [&](const QWidget* widget, const QRect& area) {
     return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
@@ -1655,7 +1669,7 @@ TEST_F(AIAssistantFrameTest, AttachTabsListsTheOfferedTabsAndAttachesTheCheckedO
   auto stock = std::make_unique<TOfferedTab>(u"Stock Report"_s, true);
   OpenFrame();
   FFrame->SetOpenTabs([&] { return QList<TBaseForm*>{sales.get(), plain.get(), stock.get()}; });
-  FFrame->NewChat();
+  NewChat();
   QAction* attachTabs = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachForms"_s);
   ASSERT_NE(attachTabs, nullptr);
   QTest::mouseClick(Panel()->AttachButton(), Qt::LeftButton);
@@ -1760,7 +1774,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
 {
   OpenFrame();
   for (int i = 0; i < 3; ++i)
-    FFrame->NewChat();
+    NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
@@ -1810,6 +1824,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
   });
   FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListDelete"_s)->trigger();
   QTRY_VERIFY(!question.isEmpty());
+  WaitForSessionOperations();
   EXPECT_EQ(question, u"Are you sure you want to delete \"Chat 1\"?"_s);
   EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Customers"_s, u"Chat 2"_s}));
   EXPECT_EQ(list->count(), 2);
@@ -1836,10 +1851,10 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
 TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
-  FFrame->NewChat();
+  NewChat();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
   QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
   ASSERT_EQ(FFrame->Mode(), afmChatListManage);
@@ -1911,7 +1926,7 @@ QString SearchRowText(const QListWidgetItem* row)
 TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndDrawsTheirMarks)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   FProvider.SetAnswer({u"This chat "_s, u"answers it."_s});
   Ask(u"Which chat is the longest?"_s);
   WaitForAnswer();
@@ -2260,7 +2275,7 @@ namespace {
 TEST_F(AIAssistantFrameTest, AnAIQueryContinuedInANewChatOpensThatChatWithItsConversation)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   const QString first = FFrame->CurrentSession()->Uuid;
   FFrame->EnterSearchMode();
   ASSERT_NE(FFrame->Mode(), afmChat);
@@ -2320,7 +2335,7 @@ namespace {
 TEST_F(AIAssistantFrameTest, ThePaneFollowsTheOptionsWhenTheDialogChangesThem)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   ASSERT_NE(Panel(), nullptr);
   FFrame->EnterSearchMode();
   ASSERT_EQ(FFrame->Mode(), afmChatList);
@@ -2403,6 +2418,61 @@ TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
   // Round again: back at the newest match, nothing more to load.
   QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
   QTRY_COMPARE(foundText(), u"A late walrus."_s);
+}
+
+} // namespace
+
+namespace {
+
+// A new chat is made on a worker: while another program holds the chat file locked the window
+// goes on (its timers run), New and the picker wait and the pane says it is preparing; the chat
+// comes once the file is free, and a lock that outlasts the store's patience is named in a box.
+TEST_F(AIAssistantFrameTest, ALockedChatFileNeverFreezesTheWindow)
+{
+  OpenFrame();
+  ASSERT_EQ(FFrame->CurrentSession(), nullptr);
+  const QString connection = u"other-program"_s;
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+    other.setDatabaseName(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    ASSERT_TRUE(lock.exec(u"BEGIN EXCLUSIVE"_s));
+    QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    EXPECT_TRUE(FFrame->Preparing());
+    EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+    EXPECT_FALSE(FFrame->ChatList()->isEnabled());
+    EXPECT_EQ(FFrame->EmptyLabel()->text(), u"Preparing..."_s);
+    QTRY_VERIFY(ticks >= 5);
+    EXPECT_TRUE(FFrame->Preparing()) << "the store still waits for the file";
+    lock.exec(u"ROLLBACK"_s);
+    WaitForSessionOperations();
+    ASSERT_NE(FFrame->CurrentSession(), nullptr);
+    EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+    EXPECT_TRUE(FFrame->NewButton()->isEnabled());
+
+    ASSERT_TRUE(lock.exec(u"BEGIN EXCLUSIVE"_s));
+    QString told;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      told = box.laMessage->text();
+      box.btOK->click();
+    });
+    QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
+    EXPECT_TRUE(told.contains(u"is locked by another program"_s)) << told.toStdString();
+    WaitForSessionOperations();
+    EXPECT_EQ(FFrame->SessionList().size(), 1) << "no chat was made";
+    EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+    lock.exec(u"ROLLBACK"_s);
+    lock.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace
