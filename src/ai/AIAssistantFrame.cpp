@@ -1117,6 +1117,26 @@ bool TAIAssistantFrame::HandleKey(QKeyEvent* event)
   }
 }
 
+bool TAIAssistantFrame::TypeIntoSearchBox(const QKeyEvent& key)
+{
+  if (!FSearchBox->isEnabled() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return false;
+  if (key.key() == Qt::Key_Backspace) {
+    FSearchBox->setFocus();
+    FSearchBox->end(false);
+    FSearchBox->backspace();
+    return true;
+  }
+  // The list's own keys for opening and closing rows stay with it.
+  const QString typed = key.text();
+  if (typed.size() != 1 || typed.front() <= u' ' || u"*+-/"_s.contains(typed.front()))
+    return false;
+  FSearchBox->setFocus();
+  FSearchBox->setText(typed);
+  FSearchBox->end(false);
+  return true;
+}
+
 void TAIAssistantFrame::keyPressEvent(QKeyEvent* event)
 {
   if (!HandleKey(event))
@@ -1161,6 +1181,19 @@ bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() == Qt::Key_Delete && FMode == afmChatListManage && FChatListDelete->isEnabled()) {
       DeleteCheckedChats();
+      return true;
+    }
+    if (TypeIntoSearchBox(*key))
+      return true;
+  }
+  if (watched == FSearchBox && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      // The text goes first; an empty box leaves the list (managing it, Done).
+      if (!FSearchBox->text().isEmpty())
+        FSearchBox->clear();
+      else
+        FMode == afmChatListManage ? LeaveManageMode() : CloseSearch();
       return true;
     }
   }

@@ -142,6 +142,9 @@ private:
   void FollowOptionsChanged();
   void BuildMoreMenu();
   bool HandleKey(QKeyEvent* event);
+  // A key typed in the list of chats goes on in the search box: Backspace takes its last
+  // character, a character replaces its text. Whether the key was taken.
+  bool TypeIntoSearchBox(const QKeyEvent& key);
   // The wheel anywhere over the frame: over the chat it scrolls the chat, or zooms with Ctrl held;
   // over the bars it does nothing. The lists of chats and hits scroll as lists do.
   bool RouteWheel(QWidget* target, QWheelEvent* event);

@@ -12,6 +12,7 @@
 #include "core/FormRoutines.h"
 #include "forms/MainThreadSteps.h"
 #include "model/AIAssistantOptions.h"
+#include "model/UsageStatistics.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +86,10 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FSamplePanel->hide();
   FSampleLabel = new QLabel(u"Here are some questions you can try:"_s, FSamplePanel);
   FSampleLabel->setObjectName(u"laSample"_s);
+  FResizeTimer = new QTimer(this);
+  FResizeTimer->setSingleShot(true);
+  FResizeTimer->setInterval(40);
+  connect(FResizeTimer, &QTimer::timeout, this, &TAIAssistantChatSessionPanel::UpdateControls);
   FScrollToBottom = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
   FScrollToBottom->setFixedSize(20, 20);
   FScrollToBottom->setCursor(Qt::PointingHandCursor);
@@ -173,7 +179,7 @@ void TAIAssistantChatSessionPanel::BuildInput()
   bottom->addWidget(FStopButton);
   layout->addLayout(bottom);
   connect(FInput, &QPlainTextEdit::textChanged, this, &TAIAssistantChatSessionPanel::UpdateInputControls);
-  connect(FSendButton, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::SendRequest);
+  connect(FSendButton, &QToolButton::clicked, this, [this] { SendTypedRequest(u"Trigger:SendAIMessage:Button"_s); });
   connect(FStopButton, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::CancelRequest);
   connect(FConfigBox, &QComboBox::activated, this, [this](int index) {
     if (const TCMAIAssistantConfig* config = FConfigBox->ConfigAt(index); config && config->FUUID_Cache != FSession.ConfigUuid)
@@ -636,8 +642,18 @@ void TAIAssistantChatSessionPanel::ScrollToLastMessage()
 void TAIAssistantChatSessionPanel::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
-  if (FPrepareShowDone && !FLayoutOnShow)
-    UpdateControls();
+  if (!FPrepareShowDone || FLayoutOnShow)
+    return;
+  // Dragging the pane's edge sends many sizes: the floating buttons follow each, the transcript
+  // is laid out once the sizes settle.
+  UpdateOverlayButtons();
+  FResizeTimer->start();
+}
+
+void TAIAssistantChatSessionPanel::SendTypedRequest(const QString& usageEvent)
+{
+  SendUsageEvent(usageEvent);
+  SendRequest();
 }
 
 void TAIAssistantChatSessionPanel::SendRequest()
@@ -814,12 +830,13 @@ bool TAIAssistantChatSessionPanel::InputKey(QKeyEvent* event)
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     const bool submitOnEnter = AIAssistantOptions.AIAssistantEnterKeyAction == 0;
+    const auto send = [this] { SendTypedRequest(u"Trigger:SendAIMessage:Keydown"_s); };
     if (modifiers == Qt::NoModifier)
-      submitOnEnter ? SendRequest() : InsertLineBreak();
+      submitOnEnter ? send() : InsertLineBreak();
     else if (modifiers == Qt::ShiftModifier)
       InsertLineBreak();
     else if (modifiers == Qt::ControlModifier)
-      submitOnEnter ? InsertLineBreak() : SendRequest();
+      submitOnEnter ? InsertLineBreak() : send();
     return true;
   }
   if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::ControlModifier) {

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class TAIAssistantChatAttachmentPanel;
 class TAIAssistantChatComparePanel;
@@ -124,6 +125,8 @@ protected:
 
 private:
   void BuildInput();
+  // Sends what the user typed, telling the usage statistics how (the button or the Enter key).
+  void SendTypedRequest(const QString& usageEvent);
   bool InputKey(QKeyEvent* event);
   void InsertLineBreak();
   void StepHistory(bool back);
@@ -214,6 +217,7 @@ private:
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;
+  QTimer* FResizeTimer = nullptr;
   QWidget* FSamplePanel = nullptr;
   QLabel* FSampleLabel = nullptr;
   QList<TAIAssistantChatOptionPanel*> FSampleBubbles;

@@ -2476,3 +2476,85 @@ TEST_F(AIAssistantFrameTest, ALockedChatFileNeverFreezesTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The keys of the list of chats and its search box: a character typed in the list goes on in the
+// search box as its whole text (the list's own "+" stays with it), Backspace takes the box's last
+// character; Escape in the box clears its text, then leaves the list, and managing, is Done.
+TEST_F(AIAssistantFrameTest, KeysTypedInTheListOfChatsGoOnInItsSearchBox)
+{
+  OpenFrame();
+  NewChat();
+  NewChat();
+  FFrame->EnterSearchMode();
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  QListWidget* list = FFrame->SearchList();
+  QLineEdit* box = FFrame->SearchBox();
+  const struct {
+    const char* Name;
+    QString Before;
+    Qt::Key Key;
+    QString Typed;
+    QString After;
+  } cases[] = {
+    {"a letter replaces the text", u"old"_s, Qt::Key_W, u"w"_s, u"w"_s},
+    {"a digit too", {}, Qt::Key_2, u"2"_s, u"2"_s},
+    {"the list's plus stays with it", u"old"_s, Qt::Key_Plus, u"+"_s, u"old"_s},
+    {"Backspace takes the last character", u"chat"_s, Qt::Key_Backspace, {}, u"cha"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      const QSignalBlocker quiet(box);
+      box->setText(c.Before);
+    }
+    list->setFocus();
+    QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier, c.Typed);
+    QApplication::sendEvent(list, &press);
+    EXPECT_EQ(box->text(), c.After);
+    EXPECT_EQ(box->hasFocus(), c.After != c.Before);
+  }
+  QTRY_COMPARE(FFrame->Mode(), afmChatSearch);
+
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(box->text().isEmpty());
+  QTRY_COMPARE(FFrame->Mode(), afmChatList);
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+
+  FFrame->EnterSearchMode();
+  FFrame->EnterManageMode();
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChatList) << "Escape is Done";
+}
+
+} // namespace
+
+namespace {
+
+// Dragging the pane's edge sends a run of sizes: the transcript is laid out once, at the last
+// one, after they settle; the floating button follows each size at once.
+TEST_F(AIAssistantFrameTest, AResizedPaneLaysItsTranscriptOutOnceTheSizesSettle)
+{
+  OpenFrame();
+  NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  const TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels().value(1);
+  ASSERT_NE(answer, nullptr);
+  const int before = answer->width();
+  const QToolButton* bottom = Panel()->ScrollToBottomButton();
+  for (const int width : {400, 380, 360, 340})
+    FWindow->resize(width, FWindow->height());
+  EXPECT_EQ(answer->width(), before) << "not laid out at each size";
+  EXPECT_EQ(bottom->geometry().right() + 1 + 12, Panel()->Transcript()->viewport()->geometry().right() + 1)
+    << "the floating button follows at once";
+  QTRY_VERIFY(answer->width() < before);
+  EXPECT_EQ(answer->width(), Panel()->Transcript()->viewport()->width() - 2 * 16);
+}
+
+} // namespace
