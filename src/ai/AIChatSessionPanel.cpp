@@ -95,6 +95,11 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FScrollToBottom->setCursor(Qt::PointingHandCursor);
   FScrollToBottom->hide();
   connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
+  FScrollToAbove = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToAboveMessage"_s, {}, u"TB_JUMP"_s);
+  FScrollToAbove->setFixedSize(20, 20);
+  FScrollToAbove->setCursor(Qt::PointingHandCursor);
+  FScrollToAbove->hide();
+  connect(FScrollToAbove, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToAboveMessage);
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (FLayingOut || FLayoutOnShow)
       return;
@@ -610,8 +615,12 @@ void TAIAssistantChatSessionPanel::UpdateOverlayButtons()
   const QRect client = FOutput->viewport()->geometry();
   FScrollToBottom->move(client.right() + 1 - FScrollToBottom->width() - 12,
                         client.bottom() + 1 - FScrollToBottom->height() - 8);
-  FScrollToBottom->setVisible(FOutput->verticalScrollBar()->maximum() > 0 && !AtBottom());
+  const QScrollBar* bar = FOutput->verticalScrollBar();
+  FScrollToBottom->setVisible(bar->maximum() > 0 && !AtBottom());
   FScrollToBottom->raise();
+  FScrollToAbove->move(FScrollToBottom->x() - FScrollToAbove->width() - 12, FScrollToBottom->y());
+  FScrollToAbove->setVisible(bar->maximum() > 0 && bar->value() != 0 && !AtBottom());
+  FScrollToAbove->raise();
 }
 
 void TAIAssistantChatSessionPanel::UpdateNeedShow()
@@ -986,6 +995,17 @@ void TAIAssistantChatSessionPanel::ScrollPanelIntoView(const TAIAssistantChatMes
       return;
     bar->setValue(top < bar->value() ? top : bottom - view);
   }
+}
+
+void TAIAssistantChatSessionPanel::ScrollToAboveMessage()
+{
+  // The message cut by the view's top edge comes into view from its start.
+  const int top = FOutput->verticalScrollBar()->value();
+  for (const TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
+    if (panel && panel->y() < top && panel->y() + panel->height() >= top) {
+      ScrollPanelIntoView(panel);
+      return;
+    }
 }
 
 QString TAIAssistantChatSessionPanel::ObtainSelectedText() const

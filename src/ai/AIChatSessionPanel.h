@@ -95,6 +95,8 @@ public:
   // The offer under the last answer to ask other configurations too; nil while there is none.
   TAIAssistantChatComparePanel* ComparePanel() const { return FComparePanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
+  // The floating button left of it that brings the message cut by the view's top edge into view.
+  QToolButton* ScrollToAboveButton() const { return FScrollToAbove; }
   // The questions offered over an empty chat, the first lowest, and the caption above them.
   QWidget* SamplePanel() const { return FSamplePanel; }
   QLabel* SampleLabel() const { return FSampleLabel; }
@@ -153,6 +155,7 @@ private:
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
+  void ScrollToAboveMessage();
   // Scrolls until the whole panel is in view, or its top when it is taller than the view.
   void ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel);
   int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
@@ -217,6 +220,7 @@ private:
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;
+  QToolButton* FScrollToAbove = nullptr;
   QTimer* FResizeTimer = nullptr;
   QWidget* FSamplePanel = nullptr;
   QLabel* FSampleLabel = nullptr;

@@ -2558,3 +2558,54 @@ TEST_F(AIAssistantFrameTest, AResizedPaneLaysItsTranscriptOutOnceTheSizesSettle)
 }
 
 } // namespace
+
+namespace {
+
+// Scrolled into the middle of a chat, a floating button left of the one to the newest message
+// brings the message cut by the view's top edge into view from its start; at the top or the
+// bottom of the chat it is not offered.
+TEST_F(AIAssistantFrameTest, TheJumpButtonBringsTheMessageCutByTheTopIntoView)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 30; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = u"Message %1.\n\nWith a second paragraph.\n\nAnd a third one."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  QToolButton* jump = Panel()->ScrollToAboveButton();
+  QTRY_VERIFY(bar->maximum() > 0);
+  EXPECT_FALSE(jump->isVisible()) << "at the bottom";
+  bar->setValue(0);
+  EXPECT_FALSE(jump->isVisible()) << "at the top";
+
+  // A place where a message stands across the top edge.
+  const TAIAssistantChatMessagePanel* cut = nullptr;
+  for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
+    if (panel && panel->y() > bar->maximum() / 3 && panel->height() > 20) {
+      cut = panel;
+      break;
+    }
+  ASSERT_NE(cut, nullptr);
+  bar->setValue(cut->y() + cut->height() / 2);
+  ASSERT_TRUE(jump->isVisible());
+  EXPECT_TRUE(Panel()->ScrollToBottomButton()->isVisible());
+  EXPECT_EQ(jump->geometry().right() + 1 + 12, Panel()->ScrollToBottomButton()->x());
+  EXPECT_EQ(jump->y(), Panel()->ScrollToBottomButton()->y());
+  QTest::mouseClick(jump, Qt::LeftButton);
+  EXPECT_GE(cut->y(), bar->value()) << "its start is in view";
+  EXPECT_LT(cut->y(), bar->value() + Panel()->Transcript()->viewport()->height());
+}
+
+} // namespace
