@@ -176,6 +176,12 @@ void TAIAssistantFrame::BuildTopBar()
   bar->addWidget(FChatList, 1);
   bar->addWidget(FNewButton);
   bar->addWidget(FMoreButton);
+  FExpandButton = SetUpChatButton(new QToolButton(FChatBar), u"btExpandCollapse"_s, {}, {});
+  FExpandButton->setFixedSize(25, 25);
+  bar->addWidget(FExpandButton);
+  // Widening or narrowing the pane is the host's: the frame only says which the button offers.
+  connect(FExpandButton, &QToolButton::clicked, this, &TAIAssistantFrame::ExpandCollapseClicked);
+  UpdateExpandButton();
   connect(FChatList, &QComboBox::activated, this, [this](int index) {
     if (const TAIComboSessionItem* item = FChatList->SessionAt(index))
       for (const auto& held : FComboItems)
@@ -1025,6 +1031,14 @@ void TAIAssistantFrame::resizeEvent(QResizeEvent* event)
   QWidget::resizeEvent(event);
   // The picker's room follows the frame's width.
   UpdatePickerWidth();
+  UpdateExpandButton();
+}
+
+void TAIAssistantFrame::UpdateExpandButton()
+{
+  const bool narrow = width() < 600;
+  FExpandButton->setToolTip(narrow ? u"Expand"_s : u"Collapse"_s);
+  BindThemePicture(FExpandButton, narrow ? u"TB_EXPAND"_s : u"TB_COLLAPSE"_s);
 }
 
 void TAIAssistantFrame::UpdateEmptyPanel()

@@ -100,6 +100,8 @@ public:
   QToolButton* NewButton() const { return FNewButton; }
   QMenu* MoreMenu() const { return FMoreMenu; }
   QToolButton* MoreButton() const { return FMoreButton; }
+  // Offers to widen the pane while it is narrower than 600 pixels, else to narrow it.
+  QToolButton* ExpandButton() const { return FExpandButton; }
   // The one-time hint at an answer's fork button; nil once it was closed for good.
   THintPopover* ForkHint() const { return FForkHint.data(); }
   QLabel* EmptyLabel() const { return FEmptyLabel; }
@@ -125,6 +127,8 @@ public:
 signals:
   // The user asked for the AI assistant's options.
   void OptionsRequested();
+  // The user asked to widen or narrow the pane (ExpandButton's hint says which); the host does it.
+  void ExpandCollapseClicked();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -155,6 +159,7 @@ private:
   void UpdateControls();
   void UpdateEmptyPanel();
   void UpdatePickerWidth();
+  void UpdateExpandButton();
   void UpdateMoreMenu();
   void SaveLastSession();
   void RestoreLastSession();
@@ -223,6 +228,7 @@ private:
   QToolButton* FNewButton = nullptr;
   QToolButton* FMoreButton = nullptr;
   QMenu* FMoreMenu = nullptr;
+  QToolButton* FExpandButton = nullptr;
   QLineEdit* FFindBox = nullptr;
   QTimer* FFindTimer = nullptr;
   QTimer* FElapsedTimer = nullptr;

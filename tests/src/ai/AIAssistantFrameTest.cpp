@@ -2609,3 +2609,32 @@ TEST_F(AIAssistantFrameTest, TheJumpButtonBringsTheMessageCutByTheTopIntoView)
 }
 
 } // namespace
+
+namespace {
+
+// The top bar's last button offers to widen the pane while it is narrower than 600 pixels and
+// to narrow it from 600 on; what it does is the host's, told by the frame's signal.
+TEST_F(AIAssistantFrameTest, TheExpandButtonOffersWhatTheWidthCalls)
+{
+  OpenFrame();
+  NewChat();
+  QToolButton* button = FFrame->ExpandButton();
+  const struct {
+    int Width;
+    QString Hint;
+  } cases[] = {{420, u"Expand"_s}, {599, u"Expand"_s}, {600, u"Collapse"_s}, {800, u"Collapse"_s}, {599, u"Expand"_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    FWindow->resize(c.Width, FWindow->height());
+    QTRY_COMPARE(FFrame->width(), c.Width);
+    EXPECT_EQ(button->toolTip(), c.Hint);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->isVisible());
+  }
+  int asked = 0;
+  QObject::connect(FFrame, &TAIAssistantFrame::ExpandCollapseClicked, [&] { ++asked; });
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+}
+
+} // namespace
