@@ -68,13 +68,13 @@ QStringList AnswerPieces()
 class TPacedChatService : public TAIChatService {
 public:
   std::optional<QList<TAIChatSession>> Sessions() override { return QList<TAIChatSession>{Session}; }
-  std::optional<TAIChatSession> AddSession(const QString&, const QString&) override { return std::nullopt; }
-  bool EditSession(const QString&, const QString&, const QString&) override { return false; }
-  bool DeleteSession(const QString&) override { return false; }
-  bool ClearSession(const QString&) override { return false; }
   std::optional<QList<TAIChatMessage>> Messages(const QString&) override { return FStored; }
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString&) override { return QList<TAIChatMessage>(); }
-  std::optional<TAIChatSession> ForkSession(const QString&, int64_t) override { return std::nullopt; }
+  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString&, const QString&) override
+  {
+    return QList<TAIChatMessage>();
+  }
+  uint64_t StartSessionOperation(const TAISessionOperation&) override { return 0; }
   QString LastError() const override { return {}; }
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString&) override { return std::nullopt; }
   QStringList SampleQuestions() override { return {}; }

@@ -310,6 +310,20 @@ constexpr char PersonalProfileSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg"
 <line x1="20" y1="17" x2="26" y2="17" stroke="{line}" stroke-width="2"/>
 </svg>)";
 
+// An AI provider reached over the network: a speech bubble holding a four-pointed spark.
+constexpr char AIHostedProviderSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<path d="M6 4 H26 C28 4 29.5 5.5 29.5 7.5 V20.5 C29.5 22.5 28 24 26 24 H14 L8 29 V24 H6 C4 24 2.5 22.5 2.5 20.5 V7.5 C2.5 5.5 4 4 6 4 Z" fill="{body}" stroke="{line}" stroke-width="2" stroke-linejoin="round"/>
+<path d="M16 7.5 C16.8 11.5 18.5 13.2 22.5 14 C18.5 14.8 16.8 16.5 16 20.5 C15.2 16.5 13.5 14.8 9.5 14 C13.5 13.2 15.2 11.5 16 7.5 Z" fill="{accent}"/>
+</svg>)";
+
+// An AI provider running on the user's own computer: a screen on its stand, the spark on it.
+constexpr char AILocalProviderSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="4" width="26" height="18" rx="2" fill="{body}" stroke="{line}" stroke-width="2"/>
+<line x1="16" y1="22" x2="16" y2="27" stroke="{line}" stroke-width="2"/>
+<line x1="10" y1="27.5" x2="22" y2="27.5" stroke="{line}" stroke-width="2" stroke-linecap="round"/>
+<path d="M16 7 C16.6 10.2 17.8 11.4 21 12 C17.8 12.6 16.6 13.8 16 17 C15.4 13.8 14.2 12.6 11 12 C14.2 11.4 15.4 10.2 16 7 Z" fill="{accent}"/>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -389,6 +403,10 @@ const char* SvgOf(std::string_view key)
     return CloudAccountSvg;
   if (key == "OV_OnPrem")
     return PrivateCloudAccountSvg;
+  if (key.starts_with("AI_PROFILE_OLLAMA") || key.starts_with("AI_PROFILE_LM_STUDIO"))
+    return AILocalProviderSvg;
+  if (key.starts_with("AI_PROFILE_"))
+    return AIHostedProviderSvg;
   return ChartTypeSvg(key);
 }
 

@@ -51,6 +51,10 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   FSearchTimer = new QTimer(this);
   FSearchTimer->setSingleShot(true);
   FSearchTimer->setInterval(300);
+  FElapsedTimer = new QTimer(this);
+  FElapsedTimer->setInterval(15000);
+  connect(FElapsedTimer, &QTimer::timeout, this, &TAIAssistantFrame::RefreshElapsedTime);
+  FElapsedTimer->start();
   BuildTopBar();
   BuildSearchBar();
   layout->addWidget(FChatBar);
@@ -114,6 +118,12 @@ TAIAssistantFrame::TAIAssistantFrame(TAIChatService& service, QWidget* parent) :
   connect(&FService, &TAIChatService::RequestStarted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::RequestCompleted, this, [this] { UpdateSessionList(); });
   connect(&FService, &TAIChatService::SessionsChanged, this, [this] { UpdateSessionList(); });
+  connect(&FService, &TAIChatService::OptionsChanged, this, &TAIAssistantFrame::FollowOptionsChanged);
+  connect(&FService, &TAIChatService::SessionOperationDone, this, &TAIAssistantFrame::FinishSessionOperation);
+  connect(&FService, &TAIChatService::ContinuedInNewChat, this, [this](const QString& uuid) {
+    UpdateSessionList();
+    JumpToSession(uuid);
+  });
   connect(FFindTimer, &QTimer::timeout, this, &TAIAssistantFrame::FindPrevious);
   // The wheel goes to whatever child is under the mouse (a code block's editor zooms its own
   // text with Ctrl); the frame sees it first.
@@ -125,6 +135,26 @@ TAIAssistantFrame::~TAIAssistantFrame()
 {
   for (std::thread& search : FSearchThreads)
     search.join();
+}
+
+void TAIAssistantFrame::FollowOptionsChanged()
+{
+  UpdateSessionList();
+  // Turned off, the assistant leaves its lists and finds: the chat's place shows why it is empty.
+  if (!AIAssistantOptions.AIAssistantEnable && FMode != afmChat) {
+    if (FMode == afmChatFind)
+      CloseFind();
+    else
+      CloseSearch();
+  }
+  UpdateControls();
+}
+
+void TAIAssistantFrame::RefreshElapsedTime()
+{
+  if (FSessionPanel)
+    FSessionPanel->RefreshElapsedTime();
+  FSearchList->viewport()->update();
 }
 
 void TAIAssistantFrame::BuildTopBar()
@@ -146,6 +176,12 @@ void TAIAssistantFrame::BuildTopBar()
   bar->addWidget(FChatList, 1);
   bar->addWidget(FNewButton);
   bar->addWidget(FMoreButton);
+  FExpandButton = SetUpChatButton(new QToolButton(FChatBar), u"btExpandCollapse"_s, {}, {});
+  FExpandButton->setFixedSize(25, 25);
+  bar->addWidget(FExpandButton);
+  // Widening or narrowing the pane is the host's: the frame only says which the button offers.
+  connect(FExpandButton, &QToolButton::clicked, this, &TAIAssistantFrame::ExpandCollapseClicked);
+  UpdateExpandButton();
   connect(FChatList, &QComboBox::activated, this, [this](int index) {
     if (const TAIComboSessionItem* item = FChatList->SessionAt(index))
       for (const auto& held : FComboItems)
@@ -355,16 +391,19 @@ void TAIAssistantFrame::DeleteCheckedChats()
         question = u"Are you sure you want to delete \"%1\"?"_s.arg(session.Name);
   if (WConfirmDelete(question) != mrOk)
     return;
-  bool failed = false;
+  // One operation per chat; the list is read again after the last.
+  auto left = std::make_shared<qsizetype>(uuids.size());
   for (const QString& uuid : uuids)
-    failed = !FService.DeleteSession(uuid) || failed;
-  if (failed)
-    ShowStoreError();
-  FMode = afmChatList;
-  UpdateSessionList();
-  SaveLastSession();
-  RunSearch();
-  UpdateControls();
+    RunSessionOperation({TAISessionOperationKind::Delete, uuid}, [this, left](bool, const TAIChatSession&) {
+      if (--*left > 0)
+        return;
+      if (FMode == afmChatListManage)
+        FMode = afmChatList;
+      UpdateSessionList();
+      SaveLastSession();
+      if (FMode != afmChat)
+        RunSearch();
+    });
 }
 
 void TAIAssistantFrame::UpdateChatListBar()
@@ -613,8 +652,6 @@ void TAIAssistantFrame::UpdateSessionList()
   UpdateControls();
 }
 
-void TAIAssistantFrame::ShowStoreError() { WShowError(FService.LastError()); }
-
 void TAIAssistantFrame::UpdateChatCombo()
 {
   const QSignalBlocker blocker(FChatList);
@@ -649,9 +686,8 @@ void TAIAssistantFrame::SelectSession(const QString& uuid)
     panel = new TAIAssistantChatSessionPanel(FService, *found, FChats);
     connect(panel, &TAIAssistantChatSessionPanel::ConfigChosen, this, [this, uuid](const QString& config) {
       if (const TAIChatSession* session = CurrentSession(); session && session->Uuid == uuid)
-        if (!FService.EditSession(uuid, session->Name, config))
-          ShowStoreError();
-      UpdateSessionList();
+        RunSessionOperation({TAISessionOperationKind::Edit, uuid, session->Name, config},
+                            [this](bool, const TAIChatSession&) { UpdateSessionList(); });
     });
     connect(panel, &TAIAssistantChatSessionPanel::ForkRequested, this, &TAIAssistantFrame::ForkSession);
     connect(panel, &TAIAssistantChatSessionPanel::JumpRequested, this, &TAIAssistantFrame::JumpToSession);
@@ -713,12 +749,17 @@ void TAIAssistantFrame::AddDefaultSession()
 {
   if (!FSessionList.isEmpty() || !ChatEnabled())
     return;
-  if (const auto session = FService.AddSession(u"Chat 1"_s, VisibleAIAssistantConfigs.front()->FUUID_Cache)) {
+  AddSession(u"Chat 1"_s, VisibleAIAssistantConfigs.front()->FUUID_Cache);
+}
+
+void TAIAssistantFrame::AddSession(const QString& name, const QString& configUuid)
+{
+  RunSessionOperation({TAISessionOperationKind::Add, {}, name, configUuid}, [this](bool done, const TAIChatSession& made) {
+    if (!done)
+      return;
     UpdateSessionList();
-    SelectSession(session->Uuid);
-  } else {
-    ShowStoreError();
-  }
+    JumpToSession(made.Uuid);
+  });
 }
 
 void TAIAssistantFrame::NewChat()
@@ -735,13 +776,7 @@ void TAIAssistantFrame::NewChat()
                      [&](const TAIChatSession& s) { return s.Name.compare(name, Qt::CaseInsensitive) == 0; }))
       break;
   }
-  const auto session = FService.AddSession(name, config);
-  if (!session) {
-    ShowStoreError();
-    return;
-  }
-  UpdateSessionList();
-  SelectSession(session->Uuid);
+  AddSession(name, config);
 }
 
 void TAIAssistantFrame::RenameSession()
@@ -767,11 +802,12 @@ void TAIAssistantFrame::RenameSessionOf(const QString& uuid)
   session = listed();
   if (!session || name == session->Name || name.trimmed().isEmpty())
     return;
-  if (!FService.EditSession(session->Uuid, name, session->ConfigUuid))
-    ShowStoreError();
-  UpdateSessionList();
-  if (FMode == afmChatList || FMode == afmChatSearch)
-    RunSearch();
+  RunSessionOperation({TAISessionOperationKind::Edit, session->Uuid, name, session->ConfigUuid},
+                      [this](bool, const TAIChatSession&) {
+                        UpdateSessionList();
+                        if (FMode == afmChatList || FMode == afmChatSearch)
+                          RunSearch();
+                      });
 }
 
 void TAIAssistantFrame::ClearSession()
@@ -781,13 +817,14 @@ void TAIAssistantFrame::ClearSession()
       WConfirmWarning(u"Confirm"_s, u"Clear"_s, u"Are you sure you want to clear all messages in \"%1\"?"_s.arg(session->Name),
                       true) != mrOk)
     return;
-  if (!FService.ClearSession(session->Uuid))
-    ShowStoreError();
-  if (FSessionPanel) {
-    FSessionPanel->LoadChatHistory();
-    FSessionPanel->UpdateControls();
-  }
-  UpdateSessionList();
+  const QString uuid = session->Uuid;
+  RunSessionOperation({TAISessionOperationKind::Clear, uuid}, [this, uuid](bool, const TAIChatSession&) {
+    if (TAIAssistantChatSessionPanel* panel = FSessionPanels.value(uuid)) {
+      panel->LoadChatHistory();
+      panel->UpdateControls();
+    }
+    UpdateSessionList();
+  });
 }
 
 void TAIAssistantFrame::DeleteSession()
@@ -803,12 +840,12 @@ void TAIAssistantFrame::DeleteSessionOf(const QString& uuid)
   if (session == FSessionList.cend() ||
       WConfirmDelete(u"Are you sure you want to delete \"%1\"?"_s.arg(session->Name)) != mrOk)
     return;
-  if (!FService.DeleteSession(uuid))
-    ShowStoreError();
-  UpdateSessionList();
-  SaveLastSession();
-  if (FMode == afmChatList || FMode == afmChatSearch)
-    RunSearch();
+  RunSessionOperation({TAISessionOperationKind::Delete, uuid}, [this](bool, const TAIChatSession&) {
+    UpdateSessionList();
+    SaveLastSession();
+    if (FMode == afmChatList || FMode == afmChatSearch)
+      RunSearch();
+  });
 }
 
 void TAIAssistantFrame::ForkSession(int64_t messageId)
@@ -821,13 +858,33 @@ void TAIAssistantFrame::ForkSession(int64_t messageId)
     FForkHint->SetAlreadyShow(true);
     FForkHint->close();
   }
-  const auto forked = FService.ForkSession(session->Uuid, messageId);
-  if (!forked) {
-    ShowStoreError();
+  RunSessionOperation({TAISessionOperationKind::Fork, session->Uuid, {}, {}, messageId},
+                      [this](bool done, const TAIChatSession& made) {
+                        if (!done)
+                          return;
+                        UpdateSessionList();
+                        JumpToSession(made.Uuid);
+                      });
+}
+
+void TAIAssistantFrame::RunSessionOperation(const TAISessionOperation& operation, TOperationDone done)
+{
+  ++FOperationsRunning;
+  UpdateControls();
+  FOperations.insert(FService.StartSessionOperation(operation), std::move(done));
+}
+
+void TAIAssistantFrame::FinishSessionOperation(uint64_t number, bool succeeded, const TAIChatSession& made,
+                                               const QString& error)
+{
+  const TOperationDone done = FOperations.take(number);
+  if (!done)
     return;
-  }
-  UpdateSessionList();
-  SelectSession(forked->Uuid);
+  --FOperationsRunning;
+  if (!succeeded && !error.isEmpty())
+    WShowError(error);
+  done(succeeded, made);
+  UpdateControls();
 }
 
 void TAIAssistantFrame::JumpToSession(const QString& uuid)
@@ -943,8 +1000,8 @@ void TAIAssistantFrame::UpdateControls()
     FMode = afmChat;
   UpdateChatCombo();
   const bool enabled = ChatEnabled();
-  FNewButton->setEnabled(enabled);
-  FChatList->setEnabled(enabled && FChatList->count() > 0);
+  FNewButton->setEnabled(enabled && !Preparing());
+  FChatList->setEnabled(enabled && !Preparing() && FChatList->count() > 0);
   UpdatePickerWidth();
   const bool searching = FMode == afmChatList || FMode == afmChatSearch || FMode == afmChatListManage;
   FChatBar->setVisible(FMode == afmChat);
@@ -974,6 +1031,14 @@ void TAIAssistantFrame::resizeEvent(QResizeEvent* event)
   QWidget::resizeEvent(event);
   // The picker's room follows the frame's width.
   UpdatePickerWidth();
+  UpdateExpandButton();
+}
+
+void TAIAssistantFrame::UpdateExpandButton()
+{
+  const bool narrow = width() < 600;
+  FExpandButton->setToolTip(narrow ? u"Expand"_s : u"Collapse"_s);
+  BindThemePicture(FExpandButton, narrow ? u"TB_EXPAND"_s : u"TB_COLLAPSE"_s);
 }
 
 void TAIAssistantFrame::UpdateEmptyPanel()
@@ -984,8 +1049,9 @@ void TAIAssistantFrame::UpdateEmptyPanel()
     FEmptyButton->hide();
   } else if (ChatEnabled()) {
     BindThemePicture(FEmptyImage, u"AI_NO_ITEM_2"_s);
-    FEmptyLabel->setText(FPrepareShowDone ? u"Welcome to AI Assistant!\r\nClick New Chat above to start asking your question."_s
-                                          : u"Preparing..."_s);
+    FEmptyLabel->setText(FPrepareShowDone && !Preparing()
+                           ? u"Welcome to AI Assistant!\r\nClick New Chat above to start asking your question."_s
+                           : u"Preparing..."_s);
     FEmptyButton->hide();
   } else {
     BindThemePicture(FEmptyImage, u"AI_NO_ITEM"_s);
@@ -1065,6 +1131,26 @@ bool TAIAssistantFrame::HandleKey(QKeyEvent* event)
   }
 }
 
+bool TAIAssistantFrame::TypeIntoSearchBox(const QKeyEvent& key)
+{
+  if (!FSearchBox->isEnabled() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return false;
+  if (key.key() == Qt::Key_Backspace) {
+    FSearchBox->setFocus();
+    FSearchBox->end(false);
+    FSearchBox->backspace();
+    return true;
+  }
+  // The list's own keys for opening and closing rows stay with it.
+  const QString typed = key.text();
+  if (typed.size() != 1 || typed.front() <= u' ' || u"*+-/"_s.contains(typed.front()))
+    return false;
+  FSearchBox->setFocus();
+  FSearchBox->setText(typed);
+  FSearchBox->end(false);
+  return true;
+}
+
 void TAIAssistantFrame::keyPressEvent(QKeyEvent* event)
 {
   if (!HandleKey(event))
@@ -1109,6 +1195,19 @@ bool TAIAssistantFrame::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() == Qt::Key_Delete && FMode == afmChatListManage && FChatListDelete->isEnabled()) {
       DeleteCheckedChats();
+      return true;
+    }
+    if (TypeIntoSearchBox(*key))
+      return true;
+  }
+  if (watched == FSearchBox && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      // The text goes first; an empty box leaves the list (managing it, Done).
+      if (!FSearchBox->text().isEmpty())
+        FSearchBox->clear();
+      else
+        FMode == afmChatListManage ? LeaveManageMode() : CloseSearch();
       return true;
     }
   }

@@ -70,6 +70,10 @@ public:
   TCMHolder* ActiveHolder() const { return FActiveHolder; }
   // The host closed the tab: no chat keeps it attached.
   void RemoveAttachedForm(TBaseForm* form);
+  // Writes the relative times of the chat, the list of chats and the found messages again; the
+  // elapsed timer does it every 15 seconds.
+  void RefreshElapsedTime();
+  QTimer* ElapsedTimer() const { return FElapsedTimer; }
   void SetChatZoom(int zoom);
   void ZoomIn();
   void ZoomOut();
@@ -96,6 +100,8 @@ public:
   QToolButton* NewButton() const { return FNewButton; }
   QMenu* MoreMenu() const { return FMoreMenu; }
   QToolButton* MoreButton() const { return FMoreButton; }
+  // Offers to widen the pane while it is narrower than 600 pixels, else to narrow it.
+  QToolButton* ExpandButton() const { return FExpandButton; }
   // The one-time hint at an answer's fork button; nil once it was closed for good.
   THintPopover* ForkHint() const { return FForkHint.data(); }
   QLabel* EmptyLabel() const { return FEmptyLabel; }
@@ -115,10 +121,14 @@ public:
   QToolButton* ChatListDelete() const { return FChatListDelete; }
   // Searches that have not yet come back.
   int SearchesRunning() const { return FSearchesRunning; }
+  // A session operation runs on its worker: New and the picker wait, the empty pane says so.
+  bool Preparing() const { return FOperationsRunning > 0; }
 
 signals:
   // The user asked for the AI assistant's options.
   void OptionsRequested();
+  // The user asked to widen or narrow the pane (ExpandButton's hint says which); the host does it.
+  void ExpandCollapseClicked();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -127,8 +137,18 @@ protected:
 
 private:
   void BuildTopBar();
+  void AddSession(const QString& name, const QString& configUuid);
+  // Starts the operation on the service's worker; done runs on its result while the frame lives.
+  using TOperationDone = std::function<void(bool succeeded, const TAIChatSession& made)>;
+  void RunSessionOperation(const TAISessionOperation& operation, TOperationDone done);
+  void FinishSessionOperation(uint64_t number, bool succeeded, const TAIChatSession& made, const QString& error);
+  // The options changed: the sessions are read again and the pane follows the assistant's switch.
+  void FollowOptionsChanged();
   void BuildMoreMenu();
   bool HandleKey(QKeyEvent* event);
+  // A key typed in the list of chats goes on in the search box: Backspace takes its last
+  // character, a character replaces its text. Whether the key was taken.
+  bool TypeIntoSearchBox(const QKeyEvent& key);
   // The wheel anywhere over the frame: over the chat it scrolls the chat, or zooms with Ctrl held;
   // over the bars it does nothing. The lists of chats and hits scroll as lists do.
   bool RouteWheel(QWidget* target, QWheelEvent* event);
@@ -139,12 +159,12 @@ private:
   void UpdateControls();
   void UpdateEmptyPanel();
   void UpdatePickerWidth();
+  void UpdateExpandButton();
   void UpdateMoreMenu();
   void SaveLastSession();
   void RestoreLastSession();
   bool ChatEnabled() const;
   void RunFind(bool forward);
-  void ShowStoreError();
   void BuildSearchBar();
   void BuildChatListTop();
   void BuildChatListMenu();
@@ -177,6 +197,8 @@ private:
   // Why the session store cannot be read; the empty panel says it while it is set.
   QString FStoreProblem;
   uint64_t FSearchGeneration = 0;
+  QHash<uint64_t, TOperationDone> FOperations;
+  int FOperationsRunning = 0;
   int FSearchesRunning = 0;
   std::vector<std::thread> FSearchThreads;
 
@@ -206,8 +228,10 @@ private:
   QToolButton* FNewButton = nullptr;
   QToolButton* FMoreButton = nullptr;
   QMenu* FMoreMenu = nullptr;
+  QToolButton* FExpandButton = nullptr;
   QLineEdit* FFindBox = nullptr;
   QTimer* FFindTimer = nullptr;
+  QTimer* FElapsedTimer = nullptr;
   QStackedWidget* FClient = nullptr;
   QStackedWidget* FChats = nullptr;
   QWidget* FEmptyPanel = nullptr;

@@ -7,7 +7,9 @@
 #include "model/CONotificationCenter.h"
 
 #include <QMetaObject>
-#include <QThread>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +18,8 @@ namespace {
 const char* const ObservedNotifications[] = {
   "CSAIAssistantCenterRequestStarted",   "CSAIAssistantCenterRetryStarted",   "CSAIAssistantCenterMessageUpdated",
   "CSAIAssistantCenterRequestCompleted", "CSAIAssistantCenterRetryCompleted", "CSAIAssistantCenterSessionForked",    "CSAIAssistantCenterChatSessionTitleChanged",
-  "CSAIAssistantCenterSaveLoadError"};
+  "CSAIAssistantCenterSaveLoadError", "CSAIAssistantCenterContinueQuerySessionInNewChat",
+  "CMOptionsChanged"};
 
 TAIChatSession ReadSession(TDeverirHandle handle)
 {
@@ -92,6 +95,10 @@ QList<TAIChatMessage> MessagesOf(const QList<TDeverirHandle>& handles)
   return messages;
 }
 
+// The failure the session store reported while this thread is inside one of the service's calls;
+// nil outside them. The store reports on the calling thread, so the call takes it as its result.
+thread_local std::optional<QString>* CallFailure = nullptr;
+
 } // namespace
 
 DEVERIR_NOTIFICATION_TABLE(TAIChatFacadeService, TNotificationTarget,
@@ -103,7 +110,10 @@ DEVERIR_NOTIFICATION_TABLE(TAIChatFacadeService, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSessionForked),
                            DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService,
                                                         OnCSAIAssistantCenterChatSessionTitleChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSaveLoadError))
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCSAIAssistantCenterSaveLoadError),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService,
+                                                        OnCSAIAssistantCenterContinueQuerySessionInNewChat),
+                           DEVERIR_NOTIFICATION_HANDLER(TAIChatFacadeService, OnCMOptionsChanged))
 
 TAIChatFacadeService::TAIChatFacadeService(QObject* parent) : TAIChatService(parent)
 {
@@ -139,17 +149,15 @@ void TAIChatFacadeService::Join()
 }
 
 template <class Call>
-bool TAIChatFacadeService::WithoutStoreError(Call&& call)
+bool TAIChatFacadeService::WithoutStoreError(Call&& call, QString* failureText)
 {
-  {
-    const std::lock_guard guard(FLock);
-    FInCall = true;
-    FCallFailed = false;
-  }
+  std::optional<QString> failure;
+  std::optional<QString>* outer = std::exchange(CallFailure, &failure);
   call();
-  const std::lock_guard guard(FLock);
-  FInCall = false;
-  return !FCallFailed;
+  CallFailure = outer;
+  if (failure && failureText)
+    *failureText = *failure;
+  return !failure;
 }
 
 QString TAIChatFacadeService::LastError() const
@@ -197,39 +205,6 @@ std::optional<QList<TAIChatSession>> TAIChatFacadeService::Sessions()
   return sessions;
 }
 
-std::optional<TAIChatSession> TAIChatFacadeService::AddSession(const QString& name, const QString& configUuid)
-{
-  TDeverirHandle session = 0;
-  WithoutStoreError([&] { session = CCDeverir->aiAssistantAddSession(name, ConfigHandle(configUuid)); });
-  return Remember(session);
-}
-
-bool TAIChatFacadeService::EditSession(const QString& uuid, const QString& name, const QString& configUuid)
-{
-  const TDeverirHandle session = SessionHandle(uuid);
-  bool done = false;
-  WithoutStoreError([&] { done = CCDeverir->aiAssistantUpdateSession(session, name, ConfigHandle(configUuid)); });
-  return session && done;
-}
-
-bool TAIChatFacadeService::DeleteSession(const QString& uuid)
-{
-  const TDeverirHandle session = SessionHandle(uuid);
-  bool done = false;
-  WithoutStoreError([&] { done = CCDeverir->aiAssistantDeleteSession(session); });
-  if (done)
-    FSessionHandles.remove(uuid);
-  return session && done;
-}
-
-bool TAIChatFacadeService::ClearSession(const QString& uuid)
-{
-  const TDeverirHandle session = SessionHandle(uuid);
-  bool done = false;
-  WithoutStoreError([&] { done = CCDeverir->aiAssistantClearSession(session); });
-  return session && done;
-}
-
 std::optional<QList<TAIChatMessage>> TAIChatFacadeService::Messages(const QString& sessionUuid)
 {
   const TDeverirHandle session = SessionHandle(sessionUuid);
@@ -260,12 +235,64 @@ std::optional<QList<TAIChatMessage>> TAIChatFacadeService::OlderMessages(const Q
   return MessagesOf(part);
 }
 
-std::optional<TAIChatSession> TAIChatFacadeService::ForkSession(const QString& sessionUuid, int64_t messageId)
+std::optional<QList<TAIChatMessage>> TAIChatFacadeService::SearchOlderMessages(const QString& sessionUuid,
+                                                                               const QString& text)
 {
   const TDeverirHandle session = SessionHandle(sessionUuid);
-  TDeverirHandle fork = 0;
-  WithoutStoreError([&] { fork = CCDeverir->aiAssistantFork(session, TDeverirHandle(messageId)); });
-  return Remember(fork);
+  QList<TDeverirHandle> loaded;
+  // No message given: the search starts before the oldest loaded one.
+  if (!session || !WithoutStoreError([&] { CCDeverir->aiAssistantSearchBeforeMessage(session, 0, text, true, loaded); }))
+    return std::nullopt;
+  return MessagesOf(loaded);
+}
+
+TDeverirHandle TAIChatFacadeService::RunSessionOperation(const TAISessionOperation& operation, TDeverirHandle session,
+                                                         TDeverirHandle config, bool& done)
+{
+  switch (operation.Kind) {
+  case TAISessionOperationKind::Add:
+    done = (session = CCDeverir->aiAssistantAddSession(operation.Name, config)) != 0;
+    return session;
+  case TAISessionOperationKind::Edit:
+    done = session && CCDeverir->aiAssistantUpdateSession(session, operation.Name, config);
+    return 0;
+  case TAISessionOperationKind::Clear:
+    done = session && CCDeverir->aiAssistantClearSession(session);
+    return 0;
+  case TAISessionOperationKind::Delete:
+    done = session && CCDeverir->aiAssistantDeleteSession(session);
+    return 0;
+  case TAISessionOperationKind::Fork: {
+    const TDeverirHandle fork = session ? CCDeverir->aiAssistantFork(session, TDeverirHandle(operation.MessageId)) : 0;
+    done = fork != 0;
+    return fork;
+  }
+  }
+  return 0;
+}
+
+uint64_t TAIChatFacadeService::StartSessionOperation(const TAISessionOperation& operation)
+{
+  const uint64_t number = ++FSessionOperations;
+  const TDeverirHandle session =
+    operation.Kind == TAISessionOperationKind::Add ? 0 : SessionHandle(operation.SessionUuid);
+  const TDeverirHandle config = ConfigHandle(operation.ConfigUuid);
+  RunOnWorker([this, number, operation, session, config] {
+    bool done = false;
+    TDeverirHandle made = 0;
+    QString failure;
+    const bool clean = WithoutStoreError([&] { made = RunSessionOperation(operation, session, config, done); }, &failure);
+    // The new session is read here, on the worker, as the store may still be slow.
+    const TAIChatSession read = made ? ReadSession(made) : TAIChatSession{};
+    ToMainThread([this, number, operation, made, read, done, clean, failure] {
+      if (made)
+        FSessionHandles.insert(read.Uuid, made);
+      if (done && operation.Kind == TAISessionOperationKind::Delete)
+        FSessionHandles.remove(operation.SessionUuid);
+      emit SessionOperationDone(number, done && clean, read, failure);
+    });
+  });
+  return number;
 }
 
 std::optional<QList<TAIChatSearchHit>> TAIChatFacadeService::SearchAllSessions(const QString& text)
@@ -457,6 +484,20 @@ void TAIChatFacadeService::OnCSAIAssistantCenterSessionForked(void*, const QStri
   ToMainThread([this, uuid] { emit MessagesChanged(uuid); });
 }
 
+void TAIChatFacadeService::OnCMOptionsChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  ToMainThread([this] { emit OptionsChanged(); });
+}
+
+void TAIChatFacadeService::OnCSAIAssistantCenterContinueQuerySessionInNewChat(void*, const QString&, TDeverirHandle,
+                                                                              void* ccUserInfo, void*)
+{
+  // The session is read here, while the post runs and its handle is sure to be live.
+  const QString uuid = SessionUuidOf(TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo)));
+  if (!uuid.isEmpty())
+    ToMainThread([this, uuid] { emit ContinuedInNewChat(uuid); });
+}
+
 void TAIChatFacadeService::OnCSAIAssistantCenterChatSessionTitleChanged(void*, const QString&, TDeverirHandle, void*,
                                                                         void*)
 {
@@ -468,14 +509,13 @@ void TAIChatFacadeService::OnCSAIAssistantCenterSaveLoadError(void*, const QStri
 {
   // The text lives only while the post runs.
   const QString text = ccUserInfo ? QString::fromUtf8(static_cast<const char*>(ccUserInfo)) : QString();
-  bool reportedByCall = false;
   {
     const std::lock_guard guard(FLock);
     FLastError = text;
-    // A failure of the main thread's own call comes back as that call's result.
-    reportedByCall = FInCall && QThread::currentThread() == thread();
-    FCallFailed = FCallFailed || reportedByCall;
   }
-  if (!reportedByCall)
+  // A failure inside one of this service's calls comes back as that call's result.
+  if (CallFailure)
+    *CallFailure = text;
+  else
     ToMainThread([this, text] { emit SaveLoadError(text); });
 }

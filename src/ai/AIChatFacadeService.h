@@ -24,13 +24,10 @@ public:
   ~TAIChatFacadeService() override;
 
   std::optional<QList<TAIChatSession>> Sessions() override;
-  std::optional<TAIChatSession> AddSession(const QString& name, const QString& configUuid) override;
-  bool EditSession(const QString& uuid, const QString& name, const QString& configUuid) override;
-  bool DeleteSession(const QString& uuid) override;
-  bool ClearSession(const QString& uuid) override;
   std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) override;
   std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) override;
-  std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) override;
+  std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) override;
+  uint64_t StartSessionOperation(const TAISessionOperation& operation) override;
   QString LastError() const override;
   std::optional<QList<TAIChatSearchHit>> SearchAllSessions(const QString& text) override;
   QStringList SampleQuestions() override;
@@ -46,6 +43,9 @@ public:
   void Join();
 
   void OnCSAIAssistantCenterRequestStarted(void*, const QString&, TDeverirHandle subject, void*, void*);
+  void OnCMOptionsChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnCSAIAssistantCenterContinueQuerySessionInNewChat(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                          void*);
   void OnCSAIAssistantCenterRetryStarted(void*, const QString&, TDeverirHandle subject, void*, void*);
   void OnCSAIAssistantCenterMessageUpdated(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*);
   void OnCSAIAssistantCenterRequestCompleted(void*, const QString&, TDeverirHandle subject, void*, void*);
@@ -55,9 +55,13 @@ public:
   void OnCSAIAssistantCenterSaveLoadError(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
 
 private:
-  // Runs a synchronous facade call and tells whether the session store reported a failure meanwhile.
+  // Runs a facade call and tells whether the session store reported a failure meanwhile, whose
+  // text goes to failureText; on any thread.
   template <class Call>
-  bool WithoutStoreError(Call&& call);
+  bool WithoutStoreError(Call&& call, QString* failureText = nullptr);
+  // The one facade call of the operation (worker); a new or forked session's handle.
+  static TDeverirHandle RunSessionOperation(const TAISessionOperation& operation, TDeverirHandle session,
+                                            TDeverirHandle config, bool& done);
   TDeverirHandle SessionHandle(const QString& uuid);
   TDeverirHandle ConfigHandle(const QString& uuid) const;
   std::optional<TAIChatSession> Remember(TDeverirHandle session);
@@ -75,7 +79,6 @@ private:
   std::condition_variable FWorkersDone;
   int FWorkers = 0;
   QString FLastError;
-  bool FInCall = false;
-  bool FCallFailed = false;
+  uint64_t FSessionOperations = 0;
   uint64_t FInstructionsRead = 0;
 };

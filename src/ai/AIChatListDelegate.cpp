@@ -1,17 +1,12 @@
 #include "ai/AIChatListDelegate.h"
 
 #include "ai/AIChatRoutines.h"
-#include "core/SizeDateTexts.h"
 #include "icons/ResourceImages.h"
 #include "model/CMAIAssistantChat.h"
 #include "theme/ThemePalette.h"
 
-#include "DateTimeFormat.h"
-
 #include <QApplication>
-#include <QDateTime>
 #include <QPainter>
-#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -22,13 +17,6 @@ constexpr int RightPad = 12;
 constexpr int IconSide = 32;
 constexpr int SmallIconSide = 16;
 constexpr int HeaderHeight = 36;
-
-QString RelativeTime(qint64 seconds)
-{
-  const QDateTime then = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
-  return FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(then)),
-                            UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())));
-}
 
 // Draws the text on one line, every occurrence of marked (compared without case, from the left,
 // not overlapping) on the find colour, in markInk when it is valid, else in ink.
@@ -91,7 +79,7 @@ QFont LargerFont(QFont font, qreal points)
 // Draws the time at the right of the top line and returns the left edge it leaves to the name.
 int DrawTime(QPainter* painter, const QRect& top, qint64 seconds, const QColor& ink)
 {
-  const QString time = RelativeTime(seconds);
+  const QString time = ObtainChatRelativeTime(seconds);
   const int timeLeft = std::max(top.right() + 1 - QFontMetrics(painter->font()).horizontalAdvance(time), top.left());
   painter->setPen(ink);
   painter->drawText(QRect(timeLeft, top.top(), top.right() + 1 - timeLeft, top.height()),

@@ -7,25 +7,32 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QLabel>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Between the values inside the frame, and from the frame's edges to them.
 constexpr int Gap = 6;
-constexpr int HeaderGap = 4;
-constexpr int ActionRow = 2 + 22;
-
-QString AnsweredBy(const QString& configName, const QString& model)
-{
-  return model.isEmpty() ? configName : configName + u" ("_s + model + u")"_s;
-}
+constexpr int FramePad = 8;
+// The header's top, and from the header to the frame.
+constexpr int HeaderTop = 4;
+constexpr int HeaderGap = 6;
+// Between the provider's picture, the configuration's name and the time.
+constexpr int IconGap = 6;
+constexpr int NameGap = 8;
+constexpr int HeaderIconSide = 16;
+// Under the frame: room for the copy and fork buttons, whether they show or not.
+constexpr int ActionRow = 24;
+constexpr int FrameCornerDiameter = 10;
+constexpr int NoteCornerDiameter = 24;
 
 } // namespace
 
@@ -33,6 +40,14 @@ TAIAssistantChatMessagePanel::TAIAssistantChatMessagePanel(QWidget* parent) : QW
 {
   FHeader = new QLabel(this);
   FHeader->setObjectName(u"laHeader"_s);
+  FHeader->setTextFormat(Qt::PlainText);
+  FProviderIcon = new QLabel(this);
+  FProviderIcon->setObjectName(u"laProviderIcon"_s);
+  FProviderIcon->setScaledContents(true);
+  FTime = new QLabel(this);
+  FTime->setObjectName(u"laTime"_s);
+  FTime->setTextFormat(Qt::PlainText);
+  BindThemeColor(FTime, QPalette::WindowText, TThemeColor::ChatListSecondaryText);
   FStopped = new QLabel(u"Stopped"_s, this);
   FStopped->setObjectName(u"laStopped"_s);
   FStopped->hide();
@@ -48,9 +63,9 @@ void TAIAssistantChatMessagePanel::SetMessage(const std::optional<TAIChatMessage
   SetupWaitingTimer(false);
   FType = message->Type;
   const bool answer = FType == AIAssistantChatMessageTypeResponse || FType == AIAssistantChatMessageTypeError;
-  FHeader->setVisible(answer);
-  FHeader->setText(AnsweredBy(message->ConfigName, message->ConfigModel) + u"  "_s +
-                   QDateTime::fromSecsSinceEpoch(message->UnixTimestamp).toString(u"HH:mm"_s));
+  for (QWidget* header : {static_cast<QWidget*>(FHeader), static_cast<QWidget*>(FProviderIcon), static_cast<QWidget*>(FTime)})
+    header->setVisible(answer);
+  SetHeader(message->ConfigName, message->ConfigProvider, message->ConfigModel, message->UnixTimestamp);
   FStopped->setVisible(FType == AIAssistantChatMessageTypeResponse && message->State == TAIChatAnswerState::Stopped);
   const bool attached = FType == AIAssistantChatMessageTypeRequest && !message->Attachment.isEmpty();
   if (attached && !FAttachmentButton) {
@@ -75,15 +90,36 @@ void TAIAssistantChatMessagePanel::ShowAttachment()
 void TAIAssistantChatMessagePanel::SetArrivingAnswer(const QString& text, const QString& configName, int32_t provider,
                                                      const QString& model)
 {
-  Q_UNUSED(provider);
   FMessage.reset();
   FType = AIAssistantChatMessageTypeResponse;
-  FHeader->setVisible(true);
-  FHeader->setText(AnsweredBy(configName, model));
+  for (QWidget* header : {static_cast<QWidget*>(FHeader), static_cast<QWidget*>(FProviderIcon), static_cast<QWidget*>(FTime)})
+    header->setVisible(true);
+  SetHeader(configName, provider, model, 0);
   FStopped->hide();
   delete FAttachmentButton;
   SetupWaitingTimer(text.isEmpty());
   RebuildValues(text.isEmpty() ? QString(FWaitingDots, u'.') : text);
+}
+
+void TAIAssistantChatMessagePanel::SetHeader(const QString& configName, int32_t provider, const QString& model,
+                                             int64_t unixTimestamp)
+{
+  FHeader->setText(configName);
+  BindThemePicture(FProviderIcon, ObtainAIProviderImageName(provider));
+  FConfigModel = model;
+  FUnixTimestamp = unixTimestamp;
+  RefreshElapsedTime();
+}
+
+void TAIAssistantChatMessagePanel::RefreshElapsedTime()
+{
+  QString text = ObtainChatRelativeTime(FUnixTimestamp);
+  if (!text.isEmpty())
+    text += u"  "_s;
+  if (underMouse())
+    text += FConfigModel;
+  FTime->setText(text);
+  FTime->resize(FTime->sizeHint().width(), FTime->height());
 }
 
 void TAIAssistantChatMessagePanel::SetupWaitingTimer(bool waiting)
@@ -168,33 +204,96 @@ void TAIAssistantChatMessagePanel::RebuildValues(const QString& raw)
 
 void TAIAssistantChatMessagePanel::SetupControls(int width)
 {
-  const QFont font = QApplication::font();
-  FHeader->setFont(font);
-  int y = 0;
-  if (!FHeader->isHidden()) {
-    FHeader->setGeometry(0, 0, width, FHeader->sizeHint().height());
-    y = FHeader->height() + HeaderGap;
-  }
-  const bool request = IsRequest();
-  const int valueWidth = request ? width * 4 / 5 : width;
   for (TAIAssistantChatMessageValuePanel* panel : FValuePanels) {
     panel->SetZoom(FZoom);
     panel->SetConfigMissing(FConfigMissing);
-    panel->resize(valueWidth, panel->height());
+  }
+  int bottom = 0;
+  if (FType == AIAssistantChatMessageTypeSystemMessage)
+    bottom = LayoutSystemMessage(width);
+  else
+    bottom = LayoutValues(LayoutHeader(width), width);
+  resize(width, FValuePanels.isEmpty() ? 0 : bottom + ActionRow);
+  UpdateActionButtons();
+  update();
+}
+
+int TAIAssistantChatMessagePanel::LayoutHeader(int width)
+{
+  if (FHeader->isHidden())
+    return 0;
+  const QFont font = QApplication::font();
+  FHeader->setFont(font);
+  FTime->setFont(font);
+  const int icon = FZoom == 100 ? HeaderIconSide : int(std::lround(HeaderIconSide * FZoom / 100.0));
+  const int height = std::max(QFontMetrics(font).boundingRect(u"Wp"_s).height(), icon);
+  FProviderIcon->setGeometry(0, HeaderTop + (height - icon) / 2, icon, icon);
+  const int nameLeft = icon + IconGap;
+  const int nameWidth = std::min(FHeader->sizeHint().width(), std::max(width - nameLeft, 0));
+  FHeader->setGeometry(nameLeft, HeaderTop, nameWidth, height);
+  FTime->setGeometry(nameLeft + nameWidth + NameGap, HeaderTop, FTime->sizeHint().width(), height);
+  return HeaderTop + height + HeaderGap;
+}
+
+int TAIAssistantChatMessagePanel::LayoutValues(int top, int width)
+{
+  const bool request = IsRequest();
+  // A request's bubble hugs the right edge and leaves at least a fifth of the width free.
+  const int frameLeft = request ? width / 5 : 0;
+  const int available = std::max(width - frameLeft - 2 * FramePad, 1);
+  int widest = 0;
+  for (TAIAssistantChatMessageValuePanel* panel : FValuePanels) {
+    panel->resize(available, panel->height());
     panel->SetupControls(request, false);
-    panel->move(request ? width - panel->width() : 0, y);
+    widest = std::max(widest, panel->width());
+  }
+  const int frameWidth = request ? std::min(widest, available) + 2 * FramePad : width;
+  const int left = request ? std::max(width - frameWidth, frameLeft) : 0;
+  int y = top + Gap;
+  for (TAIAssistantChatMessageValuePanel* panel : FValuePanels) {
+    if (request && panel->width() != widest) {
+      panel->resize(widest, panel->height());
+      panel->SetupControls(false, false);
+    }
+    panel->move(left + FramePad, y);
     panel->show();
     y += panel->height() + Gap;
   }
   if (!FStopped->isHidden()) {
-    FStopped->setGeometry(0, y, width, FStopped->sizeHint().height());
+    FStopped->setGeometry(left + FramePad, y, width - left - 2 * FramePad, FStopped->sizeHint().height());
     y += FStopped->height() + Gap;
   }
-  FFrameRect = QRect(0, 0, width, std::max(y - Gap, 0));
-  // The row of the copy and fork buttons under the message keeps its room, so that hovering does
-  // not move the transcript.
-  resize(width, FFrameRect.height() + (HasActions() ? ActionRow : 0));
-  UpdateActionButtons();
+  FFrameRect = QRect(left, top, frameWidth, y - top);
+  return FFrameRect.bottom() + 1;
+}
+
+int TAIAssistantChatMessagePanel::LayoutSystemMessage(int width)
+{
+  FFrameRect = QRect();
+  if (FValuePanels.isEmpty())
+    return 0;
+  TAIAssistantChatMessageValuePanel* panel = FValuePanels.front();
+  panel->resize(std::max(width - 2 * FramePad, 1), panel->height());
+  panel->SetupControls(true, false);
+  const int left = std::max((width - panel->width()) / 2, FramePad);
+  panel->move(left, HeaderTop + 4);
+  panel->show();
+  FFrameRect = panel->geometry().adjusted(-FramePad, -4, FramePad, 4);
+  return FFrameRect.bottom() + 1;
+}
+
+int TAIAssistantChatMessagePanel::FrameDiameter() const
+{
+  return FType == AIAssistantChatMessageTypeSystemMessage ? NoteCornerDiameter : FrameCornerDiameter;
+}
+
+QColor TAIAssistantChatMessagePanel::FrameColor() const
+{
+  if (FType == AIAssistantChatMessageTypeSystemMessage)
+    return ThemeQColor(TThemeColor::ChatSystemBack);
+  if (IsRequest())
+    return ThemeQColor(FConfigMissing ? TThemeColor::ChatRequestGreyBack : TThemeColor::ChatRequestBack);
+  return ThemeQColor(TThemeColor::ChatBack);
 }
 
 bool TAIAssistantChatMessagePanel::HasActions() const
@@ -259,7 +358,7 @@ void TAIAssistantChatMessagePanel::UpdateHoverButtons()
     const int right = FAttachmentButton ? FAttachmentButton->x() - 4 : FFrameRect.right() + 1;
     FCopyRawButton->move(right - FCopyRawButton->width(), top);
   } else {
-    FForkButton->move(0, top);
+    FForkButton->move(FFrameRect.left(), top);
     FCopyRawButton->move(FForkButton->geometry().right() + 1 + 4, top);
   }
   for (QToolButton* button : {FForkButton.data(), FCopyRawButton.data()})
@@ -271,12 +370,14 @@ void TAIAssistantChatMessagePanel::enterEvent(QEnterEvent* event)
 {
   QWidget::enterEvent(event);
   UpdateActionButtons();
+  RefreshElapsedTime();
 }
 
 void TAIAssistantChatMessagePanel::leaveEvent(QEvent* event)
 {
   QWidget::leaveEvent(event);
   UpdateActionButtons();
+  RefreshElapsedTime();
 }
 
 void TAIAssistantChatMessagePanel::UpdateNeedShow(const QRect& visible)
@@ -329,4 +430,13 @@ void TAIAssistantChatMessagePanel::paintEvent(QPaintEvent*)
 {
   QPainter painter(this);
   painter.fillRect(rect(), ThemeQColor(TThemeColor::ChatBack));
+  if (FFrameRect.isEmpty())
+    return;
+  // Filled on the half pixel, so that the anti-aliased edge sits on the frame's outline.
+  const qreal radius = FrameDiameter() / 2.0;
+  const QColor color = FrameColor();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawRoundedRect(QRectF(FFrameRect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }

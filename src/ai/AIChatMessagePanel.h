@@ -1,7 +1,9 @@
 // One request or answer of the transcript: a header (the provider's picture, the configuration
-// and model that answered, when) over one value panel per value of the message. A request stands
-// at the right as a bubble at most four fifths of the width; an answer fills the width. An
-// answer still arriving shows what came so far; an answer the user stopped says so under it.
+// that answered, how long ago, and the model while the mouse is over the message) over a rounded
+// frame holding one value panel per value of the message. A request stands at the right as a
+// bubble at most four fifths of the width; an answer fills the width; a system note is a pill in
+// the middle. An answer still arriving shows what came so far; an answer the user stopped says
+// so under it. Under the frame a row keeps room for the copy and fork buttons.
 #pragma once
 
 #include "ai/AIChatMessageValuePanel.h"
@@ -30,6 +32,8 @@ public:
   void SetConfigMissing(bool missing) { FConfigMissing = missing; }
   void SetRetryEnabled(bool enabled);
   void SetZoom(int zoom) { FZoom = zoom; }
+  // Writes the header's relative time again ("Just now" turns into "1 minute ago").
+  void RefreshElapsedTime();
   void SetCodeBlockActions(std::function<QList<STAICodeBlockAction>()> actions) { FActions = std::move(actions); }
 
   // Lays the values out at the width; the panel's height follows.
@@ -43,6 +47,13 @@ public:
   const QList<TAIAssistantChatMessageValuePanel*>& ValuePanels() const { return FValuePanels; }
   TAIAssistantChatMessageValuePanel* ActiveValuePanel() const { return FActiveValuePanel; }
   QLabel* HeaderLabel() const { return FHeader; }
+  // The provider's picture left of the configuration's name, and the time (and model) after it.
+  QLabel* ProviderIcon() const { return FProviderIcon; }
+  QLabel* TimeLabel() const { return FTime; }
+  // The rounded frame around the values, and its corner's diameter.
+  QRect FrameRect() const { return FFrameRect; }
+  int FrameDiameter() const;
+  QColor FrameColor() const;
   QLabel* StoppedLabel() const { return FStopped; }
   // The buttons under the message while the mouse is over it; nil while they are not shown.
   QToolButton* ForkButton() const { return FForkButton; }
@@ -70,6 +81,10 @@ private:
   bool HasActions() const;
   void UpdateActionButtons();
   void UpdateHoverButtons();
+  void SetHeader(const QString& configName, int32_t provider, const QString& model, int64_t unixTimestamp);
+  int LayoutHeader(int width);
+  int LayoutValues(int top, int width);
+  int LayoutSystemMessage(int width);
   void RebuildValues(const QString& raw);
   void CopyRawMessage();
   void ShowAttachment();
@@ -87,6 +102,10 @@ private:
   int FZoom = 100;
   std::function<QList<STAICodeBlockAction>()> FActions;
   QLabel* FHeader = nullptr;
+  QLabel* FProviderIcon = nullptr;
+  QLabel* FTime = nullptr;
+  QString FConfigModel;
+  int64_t FUnixTimestamp = 0;
   QLabel* FStopped = nullptr;
   QList<TAIAssistantChatMessageValuePanel*> FValuePanels;
   TAIAssistantChatMessageValuePanel* FActiveValuePanel = nullptr;

@@ -1,17 +1,22 @@
 #include "ai/AIChatRoutines.h"
 
 #include "core/DeverirOptions.h"
+#include "core/SizeDateTexts.h"
 #include "editor/EEMemo.h"
 #include "model/AIAssistantOptions.h"
 #include "theme/ThemePictureBinding.h"
 
+#include "DateTimeFormat.h"
+
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimeZone>
 #include <QToolButton>
 
 #include <algorithm>
@@ -252,6 +257,15 @@ QRect MeasureTextHintMemo(const QPlainTextEdit& memo, int minLines, int maxLines
     widest = std::max(widest, metrics.horizontalAdvance(line));
   const int lines = ObtainTextHintMemoLineCount(memo, minLines, maxLines);
   return {0, 0, widest, lines * metrics.boundingRect(u"Wp"_s).height()};
+}
+
+QString ObtainChatRelativeTime(int64_t unixTimestamp)
+{
+  if (unixTimestamp <= 0)
+    return {};
+  const QDateTime then = QDateTime::fromSecsSinceEpoch(unixTimestamp, QTimeZone::utc());
+  return FormatRelativeTime(UtcToLocalDateTime(QDateTimeToDateTime(then)),
+                            UtcToLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc())));
 }
 
 QToolButton* SetUpChatButton(QToolButton* button, const QString& name, const QString& hint, const QString& picture)

@@ -85,6 +85,10 @@ QString ObtainAIAssistantRegistryKey();
 QString ObtainAIProviderImageName(int32_t provider);
 QString ObtainAIProviderImageName32(int32_t provider);
 
+// The time of the message or chat (seconds since 1970, UTC) relative to now, in local time:
+// "Just now", "5 minutes ago", "Today 9:05" or the date; empty for 0 or less.
+QString ObtainChatRelativeTime(int64_t unixTimestamp);
+
 // Sets a chat bar's flat 23 by 22 button up: its name, hint and themed picture; returns it.
 QToolButton* SetUpChatButton(QToolButton* button, const QString& name, const QString& hint, const QString& picture);
 

@@ -64,6 +64,18 @@ struct TAIChatAttachments {
   bool IncludeForeignKeys = true;
 };
 
+// A change of the sessions: a new one (Name, ConfigUuid), a new name or configuration of one, its
+// clearing or deletion, or a fork of it at MessageId.
+enum class TAISessionOperationKind { Add, Edit, Clear, Delete, Fork };
+
+struct TAISessionOperation {
+  TAISessionOperationKind Kind = TAISessionOperationKind::Add;
+  QString SessionUuid;
+  QString Name;
+  QString ConfigUuid;
+  int64_t MessageId = 0;
+};
+
 class TAIChatService : public QObject {
   Q_OBJECT
 public:
@@ -71,18 +83,19 @@ public:
 
   // Every call below returns on the main thread; a failure leaves its text in LastError.
   virtual std::optional<QList<TAIChatSession>> Sessions() = 0;
-  // An empty name gives the first free "Chat n".
-  virtual std::optional<TAIChatSession> AddSession(const QString& name, const QString& configUuid) = 0;
-  virtual bool EditSession(const QString& uuid, const QString& name, const QString& configUuid) = 0;
-  virtual bool DeleteSession(const QString& uuid) = 0;
-  virtual bool ClearSession(const QString& uuid) = 0;
   // The messages loaded so far, oldest first; when none is, the newest part is loaded first.
   virtual std::optional<QList<TAIChatMessage>> Messages(const QString& sessionUuid) = 0;
   // Loads the next older part of the history and returns it, oldest first; empty once the start
   // of the history was reached.
   virtual std::optional<QList<TAIChatMessage>> OlderMessages(const QString& sessionUuid) = 0;
-  // A new session with the messages up to and including messageId.
-  virtual std::optional<TAIChatSession> ForkSession(const QString& sessionUuid, int64_t messageId) = 0;
+  // Looks in the history not loaded yet for the newest older message holding the text (without
+  // regard to case); when there is one, loads the messages from it up to the oldest loaded one
+  // and returns them, oldest first. Empty when no older message holds the text.
+  virtual std::optional<QList<TAIChatMessage>> SearchOlderMessages(const QString& sessionUuid, const QString& text) = 0;
+  // Starts a change of the sessions on a worker, for the session store may be slow or busy (the
+  // chat file locked by another program); SessionOperationDone with the number returned tells
+  // how it went, on the main thread.
+  virtual uint64_t StartSessionOperation(const TAISessionOperation& operation) = 0;
   virtual QString LastError() const = 0;
   // Every message of every session holding all the words, the newest first. Unlike the calls
   // above it may be called on any thread (the frame searches on a worker).
@@ -116,7 +129,15 @@ signals:
   void MessagesChanged(const QString& sessionUuid);
   // A session was renamed.
   void SessionsChanged();
+  // The user changed the options: the assistant was turned on or off, configurations were
+  // added, edited or deleted.
+  void OptionsChanged();
+  // An AI query's conversation goes on as the new chat of the UUID; the frame opens it.
+  void ContinuedInNewChat(const QString& sessionUuid);
   void InstructionsRead(uint64_t number, const QString& text);
+  // A session operation ended: failed with the store's text, or done; a new or forked session
+  // comes with it.
+  void SessionOperationDone(uint64_t number, bool succeeded, const TAIChatSession& made, const QString& error);
   void PreviewsRead(const QHash<QString, QString>& previews);
   // The session store could not be read or written; the text says what and why.
   void SaveLoadError(const QString& text);

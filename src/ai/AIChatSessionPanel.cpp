@@ -12,6 +12,7 @@
 #include "core/FormRoutines.h"
 #include "forms/MainThreadSteps.h"
 #include "model/AIAssistantOptions.h"
+#include "model/UsageStatistics.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemePictureBinding.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,7 +35,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int TranscriptMargin = 16;
-constexpr int MessageGap = 12;
+// Room kept above and below a message scrolled into view.
+constexpr int ViewMargin = 12;
+// A request under an answer starts a new turn of the conversation: it stands further down than
+// a message under a request or a note.
+constexpr int TurnGap = 20;
+constexpr int MessageGap = 4;
 // Values this far above and below the visible band are shown too, so that scrolling finds them
 // ready; messages this far away get their panels.
 constexpr int ShowAhead = 400;
@@ -79,11 +86,20 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   FSamplePanel->hide();
   FSampleLabel = new QLabel(u"Here are some questions you can try:"_s, FSamplePanel);
   FSampleLabel->setObjectName(u"laSample"_s);
+  FResizeTimer = new QTimer(this);
+  FResizeTimer->setSingleShot(true);
+  FResizeTimer->setInterval(40);
+  connect(FResizeTimer, &QTimer::timeout, this, &TAIAssistantChatSessionPanel::UpdateControls);
   FScrollToBottom = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToBottom"_s, {}, u"SCROLL_BOTTOM"_s);
   FScrollToBottom->setFixedSize(20, 20);
   FScrollToBottom->setCursor(Qt::PointingHandCursor);
   FScrollToBottom->hide();
   connect(FScrollToBottom, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToLastMessage);
+  FScrollToAbove = SetUpChatButton(new QToolButton(FOutput), u"btOutputScrollToAboveMessage"_s, {}, u"TB_JUMP"_s);
+  FScrollToAbove->setFixedSize(20, 20);
+  FScrollToAbove->setCursor(Qt::PointingHandCursor);
+  FScrollToAbove->hide();
+  connect(FScrollToAbove, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::ScrollToAboveMessage);
   connect(FOutput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (FLayingOut || FLayoutOnShow)
       return;
@@ -98,6 +114,7 @@ TAIAssistantChatSessionPanel::TAIAssistantChatSessionPanel(TAIChatService& servi
   connect(&FService, &TAIChatService::RequestStarted, this, &TAIAssistantChatSessionPanel::FollowRequestStarted);
   connect(&FService, &TAIChatService::AnswerGrew, this, &TAIAssistantChatSessionPanel::FollowAnswer);
   connect(&FService, &TAIChatService::RequestCompleted, this, &TAIAssistantChatSessionPanel::FollowRequestCompleted);
+  connect(&FService, &TAIChatService::OptionsChanged, this, &TAIAssistantChatSessionPanel::FollowOptionsChanged);
   connect(&FService, &TAIChatService::MessagesChanged, this, [this](const QString& sessionUuid) {
     if (sessionUuid != FSession.Uuid || !FPrepareShowDone)
       return;
@@ -167,7 +184,7 @@ void TAIAssistantChatSessionPanel::BuildInput()
   bottom->addWidget(FStopButton);
   layout->addLayout(bottom);
   connect(FInput, &QPlainTextEdit::textChanged, this, &TAIAssistantChatSessionPanel::UpdateInputControls);
-  connect(FSendButton, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::SendRequest);
+  connect(FSendButton, &QToolButton::clicked, this, [this] { SendTypedRequest(u"Trigger:SendAIMessage:Button"_s); });
   connect(FStopButton, &QToolButton::clicked, this, &TAIAssistantChatSessionPanel::CancelRequest);
   connect(FConfigBox, &QComboBox::activated, this, [this](int index) {
     if (const TCMAIAssistantConfig* config = FConfigBox->ConfigAt(index); config && config->FUUID_Cache != FSession.ConfigUuid)
@@ -419,6 +436,24 @@ void TAIAssistantChatSessionPanel::UpdateMessagePanels()
   FetchWhenNearTop();
 }
 
+void TAIAssistantChatSessionPanel::FollowOptionsChanged()
+{
+  if (!FPrepareShowDone)
+    return;
+  // The configurations offered, the bar of a deleted one, the grey of a hidden one's requests,
+  // Retry of the errors and the configurations to compare with all follow the options.
+  LoadConfigs();
+  FLaidOutWidth = -1;
+  UpdateControls();
+}
+
+void TAIAssistantChatSessionPanel::RefreshElapsedTime()
+{
+  for (TAIAssistantChatMessagePanel* panel : FMessagePanels)
+    if (panel)
+      panel->RefreshElapsedTime();
+}
+
 void TAIAssistantChatSessionPanel::SetupMessagePanel(TAIAssistantChatMessagePanel* panel, int width)
 {
   const TCMAIAssistantConfig* config = Config();
@@ -444,9 +479,12 @@ int TAIAssistantChatSessionPanel::GuessedHeight() const
 void TAIAssistantChatSessionPanel::PlaceMessagePanels(int width)
 {
   const int guess = GuessedHeight();
-  int y = TranscriptMargin;
+  int y = TranscriptMargin - MessageGap;
   FMessageTops.resize(FMessages.size());
   for (qsizetype i = 0; i < FMessagePanels.size(); ++i) {
+    const bool turn = i > 0 && FMessages[i].Type == AIAssistantChatMessageTypeRequest &&
+                      FMessages[i - 1].Type == AIAssistantChatMessageTypeResponse;
+    y += turn ? TurnGap : MessageGap;
     FMessageTops[i] = y;
     TAIAssistantChatMessagePanel* panel = FMessagePanels[i];
     if (panel) {
@@ -454,16 +492,17 @@ void TAIAssistantChatSessionPanel::PlaceMessagePanels(int width)
       panel->show();
       FUnplaced.remove(panel);
     }
-    y += (panel ? panel->height() : guess) + MessageGap;
+    y += panel ? panel->height() : guess;
   }
   if (FArriving) {
+    y += MessageGap;
     FArriving->move(TranscriptMargin, y);
     FArriving->show();
     FUnplaced.remove(FArriving);
-    y += FArriving->height() + MessageGap;
+    y += FArriving->height();
   }
-  y += UpdateComparePanel(y - MessageGap, width);
-  FTranscript->resize(width, y + TranscriptMargin - MessageGap);
+  y += UpdateComparePanel(y, width);
+  FTranscript->resize(width, y + MessageGap);
 }
 
 QList<qsizetype> TAIAssistantChatSessionPanel::MessagesInBandWithoutPanel() const
@@ -576,8 +615,12 @@ void TAIAssistantChatSessionPanel::UpdateOverlayButtons()
   const QRect client = FOutput->viewport()->geometry();
   FScrollToBottom->move(client.right() + 1 - FScrollToBottom->width() - 12,
                         client.bottom() + 1 - FScrollToBottom->height() - 8);
-  FScrollToBottom->setVisible(FOutput->verticalScrollBar()->maximum() > 0 && !AtBottom());
+  const QScrollBar* bar = FOutput->verticalScrollBar();
+  FScrollToBottom->setVisible(bar->maximum() > 0 && !AtBottom());
   FScrollToBottom->raise();
+  FScrollToAbove->move(FScrollToBottom->x() - FScrollToAbove->width() - 12, FScrollToBottom->y());
+  FScrollToAbove->setVisible(bar->maximum() > 0 && bar->value() != 0 && !AtBottom());
+  FScrollToAbove->raise();
 }
 
 void TAIAssistantChatSessionPanel::UpdateNeedShow()
@@ -608,8 +651,18 @@ void TAIAssistantChatSessionPanel::ScrollToLastMessage()
 void TAIAssistantChatSessionPanel::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
-  if (FPrepareShowDone && !FLayoutOnShow)
-    UpdateControls();
+  if (!FPrepareShowDone || FLayoutOnShow)
+    return;
+  // Dragging the pane's edge sends many sizes: the floating buttons follow each, the transcript
+  // is laid out once the sizes settle.
+  UpdateOverlayButtons();
+  FResizeTimer->start();
+}
+
+void TAIAssistantChatSessionPanel::SendTypedRequest(const QString& usageEvent)
+{
+  SendUsageEvent(usageEvent);
+  SendRequest();
 }
 
 void TAIAssistantChatSessionPanel::SendRequest()
@@ -786,12 +839,13 @@ bool TAIAssistantChatSessionPanel::InputKey(QKeyEvent* event)
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     const bool submitOnEnter = AIAssistantOptions.AIAssistantEnterKeyAction == 0;
+    const auto send = [this] { SendTypedRequest(u"Trigger:SendAIMessage:Keydown"_s); };
     if (modifiers == Qt::NoModifier)
-      submitOnEnter ? SendRequest() : InsertLineBreak();
+      submitOnEnter ? send() : InsertLineBreak();
     else if (modifiers == Qt::ShiftModifier)
       InsertLineBreak();
     else if (modifiers == Qt::ControlModifier)
-      submitOnEnter ? InsertLineBreak() : SendRequest();
+      submitOnEnter ? InsertLineBreak() : send();
     return true;
   }
   if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::ControlModifier) {
@@ -841,11 +895,18 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   }
   if (text.isEmpty() || FMessages.isEmpty())
     return false;
-  const int count = int(FMessages.size());
+  int count = int(FMessages.size());
   // A fresh find starts at the newest message and walks towards older ones.
   int start = FFindPanel < 0 || restart ? (forward ? 0 : count - 1) : FFindPanel;
   for (int step = 0; step < count; ++step) {
-    const int i = forward ? (start + step) % count : (start - step + count) % count;
+    // Searching back past the oldest loaded message, the history not loaded yet comes before the
+    // walk goes round to the newest message again.
+    if (!forward && start - step < 0)
+      if (const int loaded = LoadOlderHistoryHolding(text); loaded > 0) {
+        start += loaded;
+        count += loaded;
+      }
+    const int i = forward ? (start + step) % count : ((start - step) % count + count) % count;
     if (!FMessagePanels[i]) {
       // A message far from the view gets its panel only when it holds the text.
       if (!FMessages[i].RawMessage.contains(text, Qt::CaseInsensitive))
@@ -861,6 +922,22 @@ bool TAIAssistantChatSessionPanel::FindText(const QString& text, bool forward, b
   }
   FFindPanel = -1;
   return false;
+}
+
+int TAIAssistantChatSessionPanel::LoadOlderHistoryHolding(const QString& text)
+{
+  if (FChatHistoryFetched || FChatHistoryFetching)
+    return 0;
+  std::optional<QList<TAIChatMessage>> older = FService.SearchOlderMessages(FSession.Uuid, text);
+  if (!older || older->isEmpty())
+    return 0;
+  older = Shown(*older);
+  // The messages in view keep their place; the loaded ones above get panels as they come near,
+  // marked as they are made.
+  FMessages = *older + FMessages;
+  FMessagePanels = QList<TAIAssistantChatMessagePanel*>(older->size(), nullptr) + FMessagePanels;
+  UpdateMessagePanels();
+  return int(older->size());
 }
 
 int TAIAssistantChatSessionPanel::MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const
@@ -912,12 +989,23 @@ void TAIAssistantChatSessionPanel::ScrollPanelIntoView(const TAIAssistantChatMes
   QScrollBar* bar = FOutput->verticalScrollBar();
   for (int round = 0; round < LayoutRounds; ++round) {
     const int view = FOutput->viewport()->height();
-    const int top = panel->y() - MessageGap;
-    const int bottom = panel->y() + std::min(panel->height(), view - 2 * MessageGap) + MessageGap;
+    const int top = panel->y() - ViewMargin;
+    const int bottom = panel->y() + std::min(panel->height(), view - 2 * ViewMargin) + ViewMargin;
     if (top >= bar->value() && bottom <= bar->value() + view)
       return;
     bar->setValue(top < bar->value() ? top : bottom - view);
   }
+}
+
+void TAIAssistantChatSessionPanel::ScrollToAboveMessage()
+{
+  // The message cut by the view's top edge comes into view from its start.
+  const int top = FOutput->verticalScrollBar()->value();
+  for (const TAIAssistantChatMessagePanel* panel : std::as_const(FMessagePanels))
+    if (panel && panel->y() < top && panel->y() + panel->height() >= top) {
+      ScrollPanelIntoView(panel);
+      return;
+    }
 }
 
 QString TAIAssistantChatSessionPanel::ObtainSelectedText() const

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class TAIAssistantChatAttachmentPanel;
 class TAIAssistantChatComparePanel;
@@ -46,6 +47,8 @@ public:
   void PrepareShow();
   // Lays the transcript out again (after a zoom or a change of the configurations).
   void UpdateControls();
+  // Writes the relative times over the answers again.
+  void RefreshElapsedTime();
   void LoadChatHistory();
   // Loads the next older part of the history in front of the transcript, keeping the view on
   // the messages it showed; nothing once the start was reached.
@@ -92,6 +95,8 @@ public:
   // The offer under the last answer to ask other configurations too; nil while there is none.
   TAIAssistantChatComparePanel* ComparePanel() const { return FComparePanel; }
   QToolButton* ScrollToBottomButton() const { return FScrollToBottom; }
+  // The floating button left of it that brings the message cut by the view's top edge into view.
+  QToolButton* ScrollToAboveButton() const { return FScrollToAbove; }
   // The questions offered over an empty chat, the first lowest, and the caption above them.
   QWidget* SamplePanel() const { return FSamplePanel; }
   QLabel* SampleLabel() const { return FSampleLabel; }
@@ -122,6 +127,8 @@ protected:
 
 private:
   void BuildInput();
+  // Sends what the user typed, telling the usage statistics how (the button or the Enter key).
+  void SendTypedRequest(const QString& usageEvent);
   bool InputKey(QKeyEvent* event);
   void InsertLineBreak();
   void StepHistory(bool back);
@@ -148,14 +155,19 @@ private:
   void UpdateNeedShow();
   void FetchWhenNearTop();
   void ScrollToLastMessage();
+  void ScrollToAboveMessage();
   // Scrolls until the whole panel is in view, or its top when it is taller than the view.
   void ScrollPanelIntoView(const TAIAssistantChatMessagePanel* panel);
   int MessageIndexOf(const QString& rawMessage, int64_t unixTimestamp) const;
+  // Loads the older history from the newest message not loaded that holds the text; how many
+  // messages it put in front of the transcript.
+  int LoadOlderHistoryHolding(const QString& text);
   // The floating button over the lower right corner that goes to the newest message, shown while
   // the transcript is scrolled up.
   void UpdateOverlayButtons();
   bool AtBottom() const;
   void LoadConfigs();
+  void FollowOptionsChanged();
   void FollowRequestStarted(const QString& sessionUuid);
   void FollowAnswer(const QString& sessionUuid, const QString& answer);
   void FollowRequestCompleted(const QString& sessionUuid);
@@ -208,6 +220,8 @@ private:
   QToolButton* FSendButton = nullptr;
   QToolButton* FStopButton = nullptr;
   QToolButton* FScrollToBottom = nullptr;
+  QToolButton* FScrollToAbove = nullptr;
+  QTimer* FResizeTimer = nullptr;
   QWidget* FSamplePanel = nullptr;
   QLabel* FSampleLabel = nullptr;
   QList<TAIAssistantChatOptionPanel*> FSampleBubbles;

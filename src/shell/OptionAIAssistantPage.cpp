@@ -11,6 +11,9 @@
 #include "forms/AgreementForm.h"
 #include "forms/BaseForm.h"
 #include "forms/ImageLoadFunctions.h"
+#include "forms/WDialogs.h"
+#include "engine/CCDeverir.h"
+#include "model/CMAIAssistantChat.h"
 #include "model/AIAssistantProviders.h"
 #include "shell/OptionAIAssistantModelForm.h"
 #include "theme/NotificationBar.h"
@@ -31,6 +34,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +70,19 @@ constexpr TLanguageID AskAIEnglishLanguageId = 1;
 
 QString AIText(const char* text) { return Translate(QString::fromUtf8(text)); }
 QString AILabel(const char* text) { return AIText(text) + u":"_s; }
+
+// Whether a chat of the core library works with the configuration of the UUID.
+bool ChatsUseConfig(const QString& uuid)
+{
+  if (uuid.isEmpty() || !CCDeverir)
+    return false;
+  QList<TDeverirHandle> sessions;
+  CCDeverir->aiAssistantObtainSessions(sessions);
+  return std::any_of(sessions.cbegin(), sessions.cend(), [&](TDeverirHandle session) {
+    TCMReading<TCMAIAssistantChatSession> wrapper(session);
+    return wrapper.GetConfigUUID() == uuid;
+  });
+}
 
 QLabel* AIBoldLabel(const QString& caption)
 {
@@ -527,11 +545,18 @@ void TOptionAIAssistantPage::DuplicateConfig()
   vtAIAssistantConfig->setFocus();
 }
 
-// No chat can use a configuration in this program yet, so a delete asks nothing.
+// A configuration that chats work with is deleted only once the user agreed: those chats
+// cannot be given another one. One made on the page, or one no chat uses, goes without a question.
 void TOptionAIAssistantPage::DeleteConfig()
 {
   TAIAssistantConfigItem* item = CurrentItem();
   if (!item)
+    return;
+  if (item->Config->FCCHandle && ChatsUseConfig(item->Config->FUUID_Cache) &&
+      WConfirmDelete(u"\""_s + item->Config->FName_Cache +
+                     AIText("\" is currently associated with existing chats. Once deleted, those chats will be "
+                            "disabled and cannot be re-associated.") +
+                     u"\r\n"_s + AIText("Are you sure you want to delete it?")) != 1)
     return;
   const int row = vtAIAssistantConfig->row(item);
   const int next = row > 0 ? row - 1 : row + 1;

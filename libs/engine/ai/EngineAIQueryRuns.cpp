@@ -313,6 +313,9 @@ void ContinueAIQueryResult(TDeverirHandle context, TDeverirHandle result)
   }
   WriteValue(result, AIQueryResultProp::QuerySession, THandleRef{session});
   DestroyObject(detached);
+  // The chat frame opens the new chat.
+  NotificationPostToContext(context, "CSAIAssistantCenterContinueQuerySessionInNewChat", 0,
+                            reinterpret_cast<void*>(uintptr_t(session)));
 }
 
 void FreeAIQueryResultsOf(TDeverirHandle contextObject)

@@ -41,6 +41,7 @@
 
 #include "ai/EngineAIChats.h"
 #include "ai/EngineAIClient.h"
+#include "ai/EngineAIQueries.h"
 #include "ai/EngineAISessionStore.h"
 #include "sql/EngineDbObjects.h"
 #include "sql/EngineServers.h"
@@ -60,6 +61,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +90,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -198,6 +202,14 @@ protected:
 
   TAIAssistantChatSessionPanel* Panel() const { return FFrame->SessionPanel(); }
 
+  // Session operations run on a worker: waits until the frame has the result.
+  void WaitForSessionOperations() { QTRY_VERIFY_WITH_TIMEOUT(!FFrame->Preparing(), 10000); }
+  void NewChat()
+  {
+    FFrame->NewChat();
+    WaitForSessionOperations();
+  }
+
   // Types the request and sends it with Enter, as the user does.
   void Ask(const QString& text)
   {
@@ -246,6 +258,7 @@ TEST_F(AIAssistantFrameTest, TheEmptyPanelAsksToEnableTheAssistantThenWelcomesAn
   ASSERT_TRUE(FFrame->NewButton()->isEnabled());
   for (const QString& name : {u"Chat 1"_s, u"Chat 2"_s, u"Chat 3"_s}) {
     QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    WaitForSessionOperations();
     ASSERT_NE(FFrame->CurrentSession(), nullptr);
     EXPECT_EQ(FFrame->CurrentSession()->Name, name);
     EXPECT_EQ(FFrame->ChatList()->currentText(), name);
@@ -262,10 +275,12 @@ TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOr
   for (TCMAIAssistantProvider provider : providers) {
     TCMAIAssistantConfig* config = provider == AIAssistantProviderOpenAI_Compatible ? AIAssistantConfigs.front().get()
                                                                                     : AddConfig(provider, u"Other"_s);
-    FFrame->NewChat();
+    NewChat();
     ASSERT_NE(Panel(), nullptr);
-    ASSERT_TRUE(FService->EditSession(Panel()->Session().Uuid, Panel()->Session().Name, config->FUUID_Cache));
-    Panel()->SetSession({Panel()->Session().Uuid, Panel()->Session().Name, config->FUUID_Cache, 0});
+    // As the configuration picker under the input box chooses it.
+    emit Panel()->ConfigChosen(config->FUUID_Cache);
+    WaitForSessionOperations();
+    ASSERT_EQ(Panel()->Session().ConfigUuid, config->FUUID_Cache);
 
     QStringList grown;
     QObject::connect(FService.get(), &TAIChatService::AnswerGrew, FFrame,
@@ -303,7 +318,7 @@ TEST_F(AIAssistantFrameTest, EachWireFormatStreamsItsAnswerIntoTheTranscriptInOr
 TEST_F(AIAssistantFrameTest, StopEndsTheAnswerAtOnceAndKeepsThePartThatArrivedMarked)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   FProvider.FailNext(TAIProviderFault::Stalled);
   Ask(u"Tell me more"_s);
   QTRY_VERIFY_WITH_TIMEOUT(Panel()->StopButton()->isVisible() && Panel()->StopButton()->isEnabled(), 10000);
@@ -332,7 +347,7 @@ TEST_F(AIAssistantFrameTest, AFailureShowsItsTextAsAnErrorAndRetryAnswersAgain)
   Engine::SetAIStallSeconds(1);
   OpenFrame();
   for (const Case& c : cases) {
-    FFrame->NewChat();
+    NewChat();
     FProvider.FailNext(c.Fault);
     Ask(u"Count the orders"_s);
     WaitForAnswer();
@@ -360,7 +375,7 @@ TEST_F(AIAssistantFrameTest, AFailureShowsItsTextAsAnErrorAndRetryAnswersAgain)
 TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpToIt)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   const QString original = FFrame->CurrentSession()->Uuid;
   for (const QString& request : {u"first"_s, u"second"_s}) {
     Ask(request);
@@ -385,6 +400,7 @@ TEST_F(AIAssistantFrameTest, ForkingAnAnswerOpensANewChatWithTheConversationUpTo
   EXPECT_EQ(FFrame->ForkHint()->HintInfo()->Target, answer->ForkButton());
   EXPECT_EQ(answer->height(), height) << "the buttons take no room of the transcript's own";
   QTest::mouseClick(answer->ForkButton(), Qt::LeftButton);
+  WaitForSessionOperations();
 
   ASSERT_NE(FFrame->CurrentSession(), nullptr);
   EXPECT_NE(FFrame->CurrentSession()->Uuid, original);
@@ -442,7 +458,7 @@ TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
     {1, Qt::ControlModifier, true, false}, {1, Qt::AltModifier, false, false},
   };
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   for (const Case& c : cases) {
     AIAssistantOptions.AIAssistantEnterKeyAction = c.Action;
     QPlainTextEdit* input = Panel()->InputBox();
@@ -465,7 +481,7 @@ TEST_F(AIAssistantFrameTest, TheEnterKeySendsOrBreaksTheLineAsTheOptionSays)
 TEST_F(AIAssistantFrameTest, CtrlUpAndDownStepThroughEarlierRequestsAndBringTheTypedTextBack)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   for (const QString& request : {u"first question"_s, u"second question"_s}) {
     Ask(request);
     WaitForAnswer();
@@ -489,7 +505,7 @@ TEST_F(AIAssistantFrameTest, ThePickerShowsFiveSessionsTheCurrentOneAndMore)
 {
   OpenFrame();
   for (int i = 0; i < 7; ++i)
-    FFrame->NewChat();
+    NewChat();
   const QList<TAIChatSession> sessions = FFrame->SessionList();
   ASSERT_EQ(sessions.size(), 7);
   struct Case {
@@ -513,11 +529,11 @@ TEST_F(AIAssistantFrameTest, ThePickerShowsFiveSessionsTheCurrentOneAndMore)
 TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   const QString first = FFrame->CurrentSession()->Uuid;
   Ask(u"remember me"_s);
   WaitForAnswer();
-  FFrame->NewChat();
+  NewChat();
   FFrame->SelectSession(first);
   Restart();
   OpenFrame();
@@ -538,7 +554,7 @@ TEST_F(AIAssistantFrameTest, TheLastSessionIsCurrentAgainAfterARestart)
 TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNothing)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   // The options drop the chat's configuration.
   VisibleAIAssistantConfigs.clear();
   AIAssistantConfigs.clear();
@@ -557,7 +573,7 @@ TEST_F(AIAssistantFrameTest, AChatWhoseConfigurationWasDeletedSaysSoAndSendsNoth
 TEST_F(AIAssistantFrameTest, ZoomStepsThroughItsValuesAndEnlargesTheTranscript)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Zoom me"_s);
   WaitForAnswer();
   struct Case {
@@ -657,7 +673,7 @@ TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
   OpenFrame();
   QAction* view = FFrame->MoreMenu()->findChild<QAction*>(u"miViewInstructions"_s);
   ASSERT_NE(view, nullptr);
-  FFrame->NewChat();
+  NewChat();
   QTest::mouseClick(FFrame->MoreButton(), Qt::LeftButton);
   QTRY_VERIFY(FFrame->MoreMenu()->isVisible());
   ASSERT_TRUE(view->isEnabled());
@@ -684,7 +700,7 @@ TEST_F(AIAssistantFrameTest, ViewInstructionsShowsWhatTheNextRequestSends)
 TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTopBarAlone)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   for (const QString& request : {u"first"_s, u"second"_s, u"third"_s}) {
     Ask(request);
     WaitForAnswer();
@@ -734,7 +750,7 @@ TEST_F(AIAssistantFrameTest, TheWheelScrollsTheChatZoomsItWithCtrlAndLeavesTheTo
 TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelection)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
@@ -751,7 +767,7 @@ TEST_F(AIAssistantFrameTest, FindMarksMatchesAcrossTheChatAndCtrlFTakesTheSelect
 TEST_F(AIAssistantFrameTest, TheChatWithAStreamedCodeBlockInBothThemes)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   const TAIAssistantChatMessagePanel* request = Panel()->MessagePanels()[0];
@@ -808,7 +824,7 @@ TEST_F(AIAssistantFrameTest, ADamagedChatFileIsNamedInThePaneAndNothingElseIsTou
   EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"chats.sqlite"_s)) << FFrame->EmptyLabel()->text().toStdString();
   EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"damaged"_s)) << FFrame->EmptyLabel()->text().toStdString();
   EXPECT_FALSE(FFrame->NewButton()->isEnabled());
-  FFrame->NewChat();
+  NewChat();
   EXPECT_EQ(FFrame->SessionPanel(), nullptr);
   QFile read(file);
   ASSERT_TRUE(read.open(QIODevice::ReadOnly));
@@ -871,7 +887,7 @@ TEST_F(AIAssistantFrameTest, SearchFindsChatsAndMessagesAcrossSessionsAndDropsLa
   OpenFrame();
   const QStringList requests = {u"orders by region"_s, u"customers of the north"_s, u"orders in total"_s};
   for (const QString& request : requests) {
-    FFrame->NewChat();
+    NewChat();
     Ask(request);
     WaitForAnswer();
   }
@@ -992,7 +1008,7 @@ protected:
   {
     OpenFrame();
     FFrame->SetCMContext(&FContext);
-    FFrame->NewChat();
+    NewChat();
   }
 
   TAIAssistantChatAttachmentPanel* Strip() const { return Panel()->AttachmentPanel(); }
@@ -1292,7 +1308,7 @@ TEST_F(AIAssistantFrameTest, TheComparePanelAsksOtherConfigurationsTheSameReques
   const TScopedEntry<TCMAIAssistantConfig*> defaultConfig(DefaultAIAssistantConfig, AIAssistantConfigs.back().get());
   PushOptionsToLibcc();
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   EXPECT_EQ(Panel()->ComparePanel(), nullptr) << "nothing asked yet";
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
@@ -1386,7 +1402,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
 {
   OpenFrame();
   for (int i = 0; i < 4; ++i)
-    FFrame->NewChat();
+    NewChat();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
   ASSERT_EQ(FFrame->Mode(), afmChatList);
   EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
@@ -1449,6 +1465,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   });
   QTest::mouseClick(FFrame->ChatListDelete(), Qt::LeftButton);
   QTRY_VERIFY(!asked.isEmpty());
+  WaitForSessionOperations();
   EXPECT_EQ(asked, u"Are you sure you want to delete \"Chat 3\"?"_s);
   EXPECT_EQ(FFrame->SessionList().size(), 4);
   EXPECT_EQ(FFrame->Mode(), afmChatListManage);
@@ -1462,6 +1479,7 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Delete);
   QTRY_VERIFY(!asked.isEmpty());
+  WaitForSessionOperations();
   EXPECT_EQ(asked, u"Are you sure you want to delete the 2 selected items?"_s);
   EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Chat 4"_s, u"Chat 2"_s}));
   EXPECT_EQ(FFrame->Mode(), afmChatList);
@@ -1486,7 +1504,7 @@ namespace {
 TEST_F(AIAssistantFrameTest, AnEmptyChatOffersSampleQuestionsAndAClickAsksOne)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   ASSERT_NE(Panel(), nullptr);
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
   const QStringList questions = Engine::AIChatSampleQuestions();
@@ -1535,7 +1553,7 @@ TEST_F(AIAssistantFrameTest, AnEmptyChatOffersSampleQuestionsAndAClickAsksOne)
 TEST_F(AIAssistantFrameTest, AChatWithoutItsConfigurationOffersNoSampleQuestions)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
   VisibleAIAssistantConfigs.clear();
   AIAssistantConfigs.clear();
@@ -1548,7 +1566,7 @@ TEST_F(AIAssistantFrameTest, AChatWithoutItsConfigurationOffersNoSampleQuestions
 TEST_F(AIAssistantFrameTest, TheSampleQuestionsInBothThemes)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   QTRY_VERIFY(Panel()->SamplePanel()->isVisible());
   const auto place = [&](const QWidget* widget, const QRect& area) {
     return QRect(widget->mapTo(FWindow.get(), area.topLeft()), area.size());
@@ -1651,7 +1669,7 @@ TEST_F(AIAssistantFrameTest, AttachTabsListsTheOfferedTabsAndAttachesTheCheckedO
   auto stock = std::make_unique<TOfferedTab>(u"Stock Report"_s, true);
   OpenFrame();
   FFrame->SetOpenTabs([&] { return QList<TBaseForm*>{sales.get(), plain.get(), stock.get()}; });
-  FFrame->NewChat();
+  NewChat();
   QAction* attachTabs = Panel()->AttachMenu()->findChild<QAction*>(u"miAttachForms"_s);
   ASSERT_NE(attachTabs, nullptr);
   QTest::mouseClick(Panel()->AttachButton(), Qt::LeftButton);
@@ -1756,7 +1774,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
 {
   OpenFrame();
   for (int i = 0; i < 3; ++i)
-    FFrame->NewChat();
+    NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
@@ -1806,6 +1824,7 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
   });
   FFrame->ChatListMenu()->findChild<QAction*>(u"miChatListDelete"_s)->trigger();
   QTRY_VERIFY(!question.isEmpty());
+  WaitForSessionOperations();
   EXPECT_EQ(question, u"Are you sure you want to delete \"Chat 1\"?"_s);
   EXPECT_EQ(SessionNames(FFrame->SessionList()), (QStringList{u"Customers"_s, u"Chat 2"_s}));
   EXPECT_EQ(list->count(), 2);
@@ -1832,10 +1851,10 @@ TEST_F(AIAssistantFrameTest, TheChatListsRowsShowEachChatAndItsMenuActsOnIt)
 TEST_F(AIAssistantFrameTest, TheChatListsRowsInBothThemes)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   Ask(u"Which customers are there?"_s);
   WaitForAnswer();
-  FFrame->NewChat();
+  NewChat();
   QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
   QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
   ASSERT_EQ(FFrame->Mode(), afmChatListManage);
@@ -1907,7 +1926,7 @@ QString SearchRowText(const QListWidgetItem* row)
 TEST_F(AIAssistantFrameTest, TheSearchListsFoundChatsAndMessagesUnderHeadersAndDrawsTheirMarks)
 {
   OpenFrame();
-  FFrame->NewChat();
+  NewChat();
   FProvider.SetAnswer({u"This chat "_s, u"answers it."_s});
   Ask(u"Which chat is the longest?"_s);
   WaitForAnswer();
@@ -2142,6 +2161,480 @@ TEST_F(AIAssistantFrameTest, EveryTextOfAChatReadsInBothThemes)
               ThemeQColor(TThemeColor::ChatRequestGreyBack, dark ? themeDark : themeWindows));
   }, u"ai"_s);
   EXPECT_EQ(grey.size(), 4u);
+}
+
+// How a conversation looks: a request is a rounded bubble at the right, a request under an
+// answer starts a new turn further down than a message under a request, a note is a rounded
+// pill in the middle, and an answer's header shows the provider's picture, the configuration and
+// how long ago it came, the model only while the mouse is over it; the times move on.
+TEST_F(AIAssistantFrameTest, MessagesStandInRoundedFramesUnderAHeaderOfWhoAnsweredAndWhen)
+{
+  const qint64 answered = QDateTime::currentSecsSinceEpoch() - 57;
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    const std::pair<Engine::TAIMessageKind, QString> messages[] = {
+      {Engine::TAIMessageKind::Request, u"Which orders are large?"_s},
+      {Engine::TAIMessageKind::Response, u"These orders are large."_s},
+      {Engine::TAIMessageKind::Request, u"And the small ones?"_s},
+      {Engine::TAIMessageKind::Request, u"Any at all?"_s},
+      {Engine::TAIMessageKind::SystemMessage, u"This chat was forked."_s},
+    };
+    for (const auto& [kind, text] : messages) {
+      Engine::TAIStoredMessage message;
+      message.Kind = kind;
+      message.Text = text;
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Provider = AIAssistantProviderOpenAI_Compatible;
+      message.Model = u"test-model"_s;
+      message.Created = answered;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  const QList<TAIAssistantChatMessagePanel*>& panels = Panel()->MessagePanels();
+  ASSERT_EQ(panels.size(), 5);
+  for (const TAIAssistantChatMessagePanel* panel : panels)
+    ASSERT_NE(panel, nullptr);
+  TAIAssistantChatMessagePanel* answer = panels[1];
+
+  const auto gapAbove = [&](int i) { return panels[i]->y() - (panels[i - 1]->geometry().bottom() + 1); };
+  EXPECT_EQ(gapAbove(1), 4) << "an answer under its request";
+  EXPECT_EQ(gapAbove(2), 20) << "a request under an answer starts a new turn";
+  EXPECT_EQ(gapAbove(3), 4) << "a request under a request";
+  for (const int i : {0, 2, 3})
+    EXPECT_EQ(panels[i]->FrameRect().right() + 1, panels[i]->width()) << "request " << i << " hugs the right edge";
+  const QRect note = panels[4]->FrameRect();
+  EXPECT_LE(std::abs(note.center().x() - panels[4]->width() / 2), 1) << "the note stands in the middle";
+  EXPECT_EQ(panels[4]->FrameDiameter(), 24);
+  EXPECT_EQ(panels[0]->FrameDiameter(), 10);
+
+  // The header: the provider's picture, then the configuration, then the time.
+  EXPECT_FALSE(answer->ProviderIcon()->pixmap().isNull());
+  EXPECT_EQ(answer->HeaderLabel()->text(), u"Local"_s);
+  EXPECT_LT(answer->ProviderIcon()->geometry().right(), answer->HeaderLabel()->x());
+  EXPECT_LT(answer->HeaderLabel()->geometry().right(), answer->TimeLabel()->x());
+  EXPECT_LT(answer->TimeLabel()->geometry().bottom(), answer->FrameRect().top());
+  if (QDateTime::currentSecsSinceEpoch() - answered < 59)
+    EXPECT_EQ(answer->TimeLabel()->text(), u"Just now  "_s);
+  for (const int i : {0, 4})
+    EXPECT_TRUE(panels[i]->TimeLabel()->isHidden()) << "requests and notes have no header";
+  QCursor::setPos(answer->mapToGlobal(QPoint(5, 5)));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), answer->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(answer, &enter);
+  QTRY_VERIFY(answer->TimeLabel()->text().endsWith(u"  test-model"_s));
+  QCursor::setPos(FWindow->mapToGlobal(QPoint(FWindow->width() - 2, 2)));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(answer, &leave);
+  QTRY_VERIFY(!answer->TimeLabel()->text().contains(u"test-model"_s));
+  EXPECT_EQ(FFrame->ElapsedTimer()->interval(), 15000);
+  EXPECT_TRUE(FFrame->ElapsedTimer()->isActive());
+  QTRY_COMPARE_WITH_TIMEOUT((FFrame->RefreshElapsedTime(), answer->TimeLabel()->text()), u"1 minute ago  "_s, 10000);
+
+  QWidget* window = FWindow.get();
+  const auto place = [&](const QWidget* widget, const QRect& area) {
+    return QRect(widget->mapTo(window, area.topLeft()), area.size());
+  };
+  const std::vector<TMendShot> shots = ShootMend(window, u"ai-chat-message-frames"_s, [&](bool) {
+    FFrame->ApplyTheme();
+    Panel()->UpdateControls();
+  }, true, {}, u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  for (const TMendShot& shot : shots) {
+    const TDeverirTheme theme = shot.Dark ? themeDark : themeWindows;
+    const QColor back = ThemeQColor(TThemeColor::ChatBack, theme);
+    const auto pixel = [&](const QWidget* widget, QPoint at) {
+      const QRect device = DeviceArea(shot.Image, place(widget, QRect(at, QSize(1, 1))));
+      return QColor(shot.Image.pixel(device.topLeft()));
+    };
+    for (const auto& [panel, fill] : {std::pair{panels[0], TThemeColor::ChatRequestBack},
+                                      std::pair{panels[4], TThemeColor::ChatSystemBack}}) {
+      const QRect frame = panel->FrameRect();
+      EXPECT_EQ(pixel(panel, QPoint(frame.left() + 4, frame.center().y())), ThemeQColor(fill, theme))
+        << ShotName(shot) << ": inside the frame at its left";
+      EXPECT_EQ(pixel(panel, frame.topLeft()), back) << ShotName(shot) << ": the frame's corner is round";
+      EXPECT_EQ(pixel(panel, frame.bottomRight()), back) << ShotName(shot) << ": and so is the opposite one";
+    }
+    const QRect icon = place(answer->ProviderIcon(), answer->ProviderIcon()->rect());
+    EXPECT_GE(AreaContrast(shot.Image, icon), MarkContrastMinimum) << ShotName(shot) << ": the provider's picture";
+    EXPECT_GE(AreaContrast(shot.Image, place(answer->TimeLabel(), answer->TimeLabel()->rect())), TextContrastMinimum)
+      << ShotName(shot) << ": the time";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A saved AI action's conversation continued in a new chat: the frame leaves the list of chats
+// and shows the new chat, which holds the action's request and its answer.
+TEST_F(AIAssistantFrameTest, AnAIQueryContinuedInANewChatOpensThatChatWithItsConversation)
+{
+  OpenFrame();
+  NewChat();
+  const QString first = FFrame->CurrentSession()->Uuid;
+  FFrame->EnterSearchMode();
+  ASSERT_NE(FFrame->Mode(), afmChat);
+
+  Engine::TAIQueryValues values;
+  values.Name = u"Customers"_s;
+  values.QueryType = 9;
+  values.ResultType = 2;
+  values.Request = u"List the customers."_s;
+  QString error;
+  const TDeverirHandle query =
+    Engine::AddAIQuery(FFacade->Handle(), Engine::ContextLocalProjectOf(FFacade->Handle()), values, error);
+  ASSERT_NE(query, 0u) << error.toStdString();
+  const TDeverirHandle config = AIAssistantConfigs.front()->FCCHandle;
+  ASSERT_NE(config, 0u);
+  // The run and the continue go on workers, as the action's panel does them.
+  const auto onWorker = [](const std::function<void()>& work) {
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      work();
+      done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    worker.join();
+  };
+  TDeverirHandle result = 0;
+  onWorker([&] {
+    QMap<int32_t, TDeverirHandle> inputs{{2, CCDeverir->variantCreateString(u"SELECT 1"_s)}};
+    result = CCDeverir->aiAssistantExecuteQuery(0, query, config, inputs);
+    for (const TDeverirHandle input : inputs)
+      CCDeverir->variantDelete(input);
+  });
+  ASSERT_NE(result, 0u);
+  onWorker([&] { CCDeverir->aiAssistantContinueQuerySession(result); });
+
+  QTRY_VERIFY(FFrame->CurrentSession() && FFrame->CurrentSession()->Uuid != first);
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_TRUE(FFrame->SearchBox()->text().isEmpty());
+  EXPECT_EQ(FFrame->SessionList().size(), 2);
+  ASSERT_NE(Panel(), nullptr);
+  EXPECT_TRUE(Panel()->isVisible());
+  QTRY_COMPARE(Panel()->Messages().size(), 2);
+  EXPECT_EQ(Panel()->Messages()[0].Type, AIAssistantChatMessageTypeRequest);
+  EXPECT_TRUE(Panel()->Messages()[0].RawMessage.startsWith(u"List the customers."_s));
+  EXPECT_EQ(Panel()->Messages()[1].Type, AIAssistantChatMessageTypeResponse);
+  EXPECT_EQ(Panel()->Messages()[1].RawMessage, TAIProviderTestService::DefaultAnswer().join(QString()));
+  CCDeverir->aiAssistantFreeQueryResult(result);
+}
+
+} // namespace
+
+namespace {
+
+// The pane follows the options as the options dialog's OK hands them over: turned off, the
+// assistant leaves the list of chats for the panel that asks to enable it; a configuration added
+// is offered by the open chat, and the chat whose configuration went says so.
+TEST_F(AIAssistantFrameTest, ThePaneFollowsTheOptionsWhenTheDialogChangesThem)
+{
+  OpenFrame();
+  NewChat();
+  ASSERT_NE(Panel(), nullptr);
+  FFrame->EnterSearchMode();
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+
+  AIAssistantOptions.AIAssistantEnable = false;
+  UpdateOptionsToLibCC();
+  QTRY_VERIFY(FFrame->EmptyPanel()->isVisible());
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+  EXPECT_TRUE(FFrame->EmptyLabel()->text().contains(u"enable AI Assistant in Options first"_s));
+  EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+
+  AIAssistantOptions.AIAssistantEnable = true;
+  UpdateOptionsToLibCC();
+  QTRY_VERIFY(Panel() && Panel()->isVisible());
+  EXPECT_TRUE(FFrame->NewButton()->isEnabled());
+
+  TCMAIAssistantConfig* chatConfig = AIAssistantConfigs.front().get();
+  AddConfig(AIAssistantProviderOllama, u"Other"_s);
+  UpdateOptionsToLibCC();
+  QTRY_COMPARE(Panel()->ConfigBox()->count(), 2);
+  EXPECT_FALSE(Panel()->DeletedConfigBar() && Panel()->DeletedConfigBar()->isVisible());
+
+  std::erase(VisibleAIAssistantConfigs, chatConfig);
+  if (DefaultAIAssistantConfig == chatConfig)
+    DefaultAIAssistantConfig = nullptr;
+  std::erase_if(AIAssistantConfigs, [&](const auto& config) { return config.get() == chatConfig; });
+  UpdateOptionsToLibCC();
+  QTRY_VERIFY(Panel()->DeletedConfigBar() && Panel()->DeletedConfigBar()->isVisible());
+  EXPECT_EQ(Panel()->ConfigBox()->count(), 1);
+  EXPECT_FALSE(Panel()->SendButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Find in a long chat goes back into the history not loaded yet: the newest match first, then
+// the one in the older history, which is loaded in front of the transcript and brought into view.
+TEST_F(AIAssistantFrameTest, FindGoesBackIntoTheOlderHistoryNotLoadedYet)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 160; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = i == 5     ? u"The first WALRUS came early."_s
+                     : i == 150 ? u"A late walrus."_s
+                                : u"Message %1 with a few words."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QTRY_COMPARE(Panel()->Messages().size(), 50);
+  const auto foundText = [&] {
+    const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+    return found && found->Message() ? found->Message()->RawMessage : QString();
+  };
+  QTest::keyClick(Panel()->InputBox(), Qt::Key_F, Qt::ControlModifier);
+  // Typing finds back from the newest message.
+  QTest::keyClicks(FFrame->FindBox(), u"walrus"_s);
+  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+  EXPECT_EQ(Panel()->Messages().size(), 50) << "the newest match is loaded already";
+
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
+  QTRY_COMPARE(foundText(), u"The first WALRUS came early."_s);
+  EXPECT_GE(Panel()->Messages().size(), 155) << "the history from the match on came in front";
+  EXPECT_EQ(Panel()->Messages().last().RawMessage, u"Message 159 with a few words."_s);
+  const TAIAssistantChatMessagePanel* found = Panel()->ActiveMessagePanel();
+  const QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  QTRY_VERIFY(found->y() - bar->value() < Panel()->Transcript()->viewport()->height() &&
+              found->y() + found->height() - bar->value() > 0);
+
+  // Round again: back at the newest match, nothing more to load.
+  QTest::keyClick(FFrame->FindBox(), Qt::Key_F3, Qt::ShiftModifier);
+  QTRY_COMPARE(foundText(), u"A late walrus."_s);
+}
+
+} // namespace
+
+namespace {
+
+// A new chat is made on a worker: while another program holds the chat file locked the window
+// goes on (its timers run), New and the picker wait and the pane says it is preparing; the chat
+// comes once the file is free, and a lock that outlasts the store's patience is named in a box.
+TEST_F(AIAssistantFrameTest, ALockedChatFileNeverFreezesTheWindow)
+{
+  OpenFrame();
+  ASSERT_EQ(FFrame->CurrentSession(), nullptr);
+  const QString connection = u"other-program"_s;
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+    other.setDatabaseName(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    ASSERT_TRUE(lock.exec(u"BEGIN EXCLUSIVE"_s));
+    QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    EXPECT_TRUE(FFrame->Preparing());
+    EXPECT_FALSE(FFrame->NewButton()->isEnabled());
+    EXPECT_FALSE(FFrame->ChatList()->isEnabled());
+    EXPECT_EQ(FFrame->EmptyLabel()->text(), u"Preparing..."_s);
+    QTRY_VERIFY(ticks >= 5);
+    EXPECT_TRUE(FFrame->Preparing()) << "the store still waits for the file";
+    lock.exec(u"ROLLBACK"_s);
+    WaitForSessionOperations();
+    ASSERT_NE(FFrame->CurrentSession(), nullptr);
+    EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+    EXPECT_TRUE(FFrame->NewButton()->isEnabled());
+
+    ASSERT_TRUE(lock.exec(u"BEGIN EXCLUSIVE"_s));
+    QString told;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      told = box.laMessage->text();
+      box.btOK->click();
+    });
+    QTest::mouseClick(FFrame->NewButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
+    EXPECT_TRUE(told.contains(u"is locked by another program"_s)) << told.toStdString();
+    WaitForSessionOperations();
+    EXPECT_EQ(FFrame->SessionList().size(), 1) << "no chat was made";
+    EXPECT_EQ(FFrame->CurrentSession()->Name, u"Chat 1"_s);
+    lock.exec(u"ROLLBACK"_s);
+    lock.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
+namespace {
+
+// The keys of the list of chats and its search box: a character typed in the list goes on in the
+// search box as its whole text (the list's own "+" stays with it), Backspace takes the box's last
+// character; Escape in the box clears its text, then leaves the list, and managing, is Done.
+TEST_F(AIAssistantFrameTest, KeysTypedInTheListOfChatsGoOnInItsSearchBox)
+{
+  OpenFrame();
+  NewChat();
+  NewChat();
+  FFrame->EnterSearchMode();
+  ASSERT_EQ(FFrame->Mode(), afmChatList);
+  QListWidget* list = FFrame->SearchList();
+  QLineEdit* box = FFrame->SearchBox();
+  const struct {
+    const char* Name;
+    QString Before;
+    Qt::Key Key;
+    QString Typed;
+    QString After;
+  } cases[] = {
+    {"a letter replaces the text", u"old"_s, Qt::Key_W, u"w"_s, u"w"_s},
+    {"a digit too", {}, Qt::Key_2, u"2"_s, u"2"_s},
+    {"the list's plus stays with it", u"old"_s, Qt::Key_Plus, u"+"_s, u"old"_s},
+    {"Backspace takes the last character", u"chat"_s, Qt::Key_Backspace, {}, u"cha"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      const QSignalBlocker quiet(box);
+      box->setText(c.Before);
+    }
+    list->setFocus();
+    QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier, c.Typed);
+    QApplication::sendEvent(list, &press);
+    EXPECT_EQ(box->text(), c.After);
+    EXPECT_EQ(box->hasFocus(), c.After != c.Before);
+  }
+  QTRY_COMPARE(FFrame->Mode(), afmChatSearch);
+
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(box->text().isEmpty());
+  QTRY_COMPARE(FFrame->Mode(), afmChatList);
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChat);
+
+  FFrame->EnterSearchMode();
+  FFrame->EnterManageMode();
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(FFrame->Mode(), afmChatList) << "Escape is Done";
+}
+
+} // namespace
+
+namespace {
+
+// Dragging the pane's edge sends a run of sizes: the transcript is laid out once, at the last
+// one, after they settle; the floating button follows each size at once.
+TEST_F(AIAssistantFrameTest, AResizedPaneLaysItsTranscriptOutOnceTheSizesSettle)
+{
+  OpenFrame();
+  NewChat();
+  Ask(u"Which customers are there?"_s);
+  WaitForAnswer();
+  const TAIAssistantChatMessagePanel* answer = Panel()->MessagePanels().value(1);
+  ASSERT_NE(answer, nullptr);
+  const int before = answer->width();
+  const QToolButton* bottom = Panel()->ScrollToBottomButton();
+  for (const int width : {400, 380, 360, 340})
+    FWindow->resize(width, FWindow->height());
+  EXPECT_EQ(answer->width(), before) << "not laid out at each size";
+  EXPECT_EQ(bottom->geometry().right() + 1 + 12, Panel()->Transcript()->viewport()->geometry().right() + 1)
+    << "the floating button follows at once";
+  QTRY_VERIFY(answer->width() < before);
+  EXPECT_EQ(answer->width(), Panel()->Transcript()->viewport()->width() - 2 * 16);
+}
+
+} // namespace
+
+namespace {
+
+// Scrolled into the middle of a chat, a floating button left of the one to the newest message
+// brings the message cut by the view's top edge into view from its start; at the top or the
+// bottom of the chat it is not offered.
+TEST_F(AIAssistantFrameTest, TheJumpButtonBringsTheMessageCutByTheTopIntoView)
+{
+  {
+    Engine::TAISessionStore store(FFolder.filePath(u"chats.sqlite"_s));
+    ASSERT_TRUE(store.Open());
+    const auto session = store.AddSession({}, AIAssistantConfigs.front()->FUUID_Cache);
+    ASSERT_TRUE(session);
+    for (int i = 0; i < 30; ++i) {
+      Engine::TAIStoredMessage message;
+      message.Kind = i % 2 ? Engine::TAIMessageKind::Response : Engine::TAIMessageKind::Request;
+      message.Text = u"Message %1.\n\nWith a second paragraph.\n\nAnd a third one."_s.arg(i);
+      message.ConfigUuid = AIAssistantConfigs.front()->FUUID_Cache;
+      message.ConfigName = u"Local"_s;
+      message.Created = 1000 + i;
+      ASSERT_TRUE(store.AddMessage(session->Uuid, message));
+    }
+  }
+  OpenFrame();
+  ASSERT_NE(Panel(), nullptr);
+  QScrollBar* bar = Panel()->Transcript()->verticalScrollBar();
+  QToolButton* jump = Panel()->ScrollToAboveButton();
+  QTRY_VERIFY(bar->maximum() > 0);
+  EXPECT_FALSE(jump->isVisible()) << "at the bottom";
+  bar->setValue(0);
+  EXPECT_FALSE(jump->isVisible()) << "at the top";
+
+  // A place where a message stands across the top edge.
+  const TAIAssistantChatMessagePanel* cut = nullptr;
+  for (const TAIAssistantChatMessagePanel* panel : Panel()->MessagePanels())
+    if (panel && panel->y() > bar->maximum() / 3 && panel->height() > 20) {
+      cut = panel;
+      break;
+    }
+  ASSERT_NE(cut, nullptr);
+  bar->setValue(cut->y() + cut->height() / 2);
+  ASSERT_TRUE(jump->isVisible());
+  EXPECT_TRUE(Panel()->ScrollToBottomButton()->isVisible());
+  EXPECT_EQ(jump->geometry().right() + 1 + 12, Panel()->ScrollToBottomButton()->x());
+  EXPECT_EQ(jump->y(), Panel()->ScrollToBottomButton()->y());
+  QTest::mouseClick(jump, Qt::LeftButton);
+  EXPECT_GE(cut->y(), bar->value()) << "its start is in view";
+  EXPECT_LT(cut->y(), bar->value() + Panel()->Transcript()->viewport()->height());
+}
+
+} // namespace
+
+namespace {
+
+// The top bar's last button offers to widen the pane while it is narrower than 600 pixels and
+// to narrow it from 600 on; what it does is the host's, told by the frame's signal.
+TEST_F(AIAssistantFrameTest, TheExpandButtonOffersWhatTheWidthCalls)
+{
+  OpenFrame();
+  NewChat();
+  QToolButton* button = FFrame->ExpandButton();
+  const struct {
+    int Width;
+    QString Hint;
+  } cases[] = {{420, u"Expand"_s}, {599, u"Expand"_s}, {600, u"Collapse"_s}, {800, u"Collapse"_s}, {599, u"Expand"_s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    FWindow->resize(c.Width, FWindow->height());
+    QTRY_COMPARE(FFrame->width(), c.Width);
+    EXPECT_EQ(button->toolTip(), c.Hint);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->isVisible());
+  }
+  int asked = 0;
+  QObject::connect(FFrame, &TAIAssistantFrame::ExpandCollapseClicked, [&] { ++asked; });
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/AIAssistantServices.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogForm.h"
+#include "model/OptionsPush.h"
 #include "model/AIAssistantProviders.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
@@ -17,7 +20,10 @@
 #include "src/model/AIAssistantFixture.h"
 #include "support/AIProviderTestService.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 #include "support/Waiting.h"
+
+#include "ai/EngineAIChats.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -27,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +171,57 @@ TEST_F(OptionAIAssistantPageTest, EditsStayOnThePageUntilOK)
   ASSERT_EQ(AIAssistantConfigs.size(), 3u);
   EXPECT_EQ(AIAssistantConfigs[0]->FAPIKey_Cache, u"sk-secret-typed"_s);
   EXPECT_EQ(AIAssistantConfigs[1]->FAPIKey_Cache, u"sk-secret-typed"_s);
+}
+
+// Deleting a configuration that a chat works with asks first, naming it, for those chats can
+// never get another; Cancel keeps it. One that no chat uses goes without a question.
+TEST_F(OptionAIAssistantPageTest, DeletingAConfigurationThatChatsUseAsksFirst)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  Engine::SetAIChatFile(folder.filePath(u"chats.sqlite"_s));
+  Store(AIAssistantKey(), u"AIAssistantEnable"_s, uint32_t(1));
+  StoreConfig(u"c1"_s, u"Used"_s, u"OpenAI"_s);
+  StoreConfig(u"c2"_s, u"Unused"_s, u"OpenAI"_s);
+  LoadOptions();
+  PushOptionsToLibcc();
+  const auto used = std::find_if(AIAssistantConfigs.begin(), AIAssistantConfigs.end(),
+                                 [](const auto& config) { return config->FName_Cache == u"Used"_s; });
+  ASSERT_NE(used, AIAssistantConfigs.end());
+  ASSERT_NE(CCDeverir->aiAssistantAddSession(u"Chat 1"_s, (*used)->FCCHandle), 0u);
+  TOptionForm form;
+  TOptionAIAssistantPage& page = *form.AIAssistantPage();
+  const auto select = [&](const QString& name) {
+    for (int row = 0; row < page.vtAIAssistantConfig->count(); ++row)
+      if (page.vtAIAssistantConfig->item(row)->text() == name)
+        page.vtAIAssistantConfig->setCurrentRow(row);
+  };
+
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed);
+    select(u"Used"_s);
+    QString asked, caption;
+    OnModalDialog<TWDialogForm>([&](TWDialogForm& box) {
+      asked = box.laMessage->text();
+      caption = box.windowTitle();
+      EXPECT_EQ(box.btOK->text(), u"Delete"_s);
+      (confirmed ? box.btOK : box.btCancel)->click();
+    });
+    page.btAIAssistantConfigDelete->click();
+    QTRY_VERIFY(!asked.isEmpty());
+    EXPECT_EQ(asked, u"\"Used\" is currently associated with existing chats. Once deleted, those chats will be "
+                     "disabled and cannot be re-associated.\nAre you sure you want to delete it?"_s)
+      << "the box shows the line break";
+    EXPECT_EQ(caption, u"Confirm Delete"_s);
+    EXPECT_EQ(ListedNames(page).contains(u"Used"_s), !confirmed);
+  }
+
+  // A question here would be a box nobody answers: the guard fails the test and closes it.
+  const TStrayDialogGuard guard(2000);
+  select(u"Unused"_s);
+  page.btAIAssistantConfigDelete->click();
+  EXPECT_TRUE(ListedNames(page).isEmpty());
+  Engine::SetAIChatFile({});
 }
 
 TEST_F(OptionAIAssistantPageTest, EachProviderShowsItsOwnFields)
