@@ -148,6 +148,7 @@ private:
   void BuildSearchBar();
   void BuildChatListTop();
   void BuildChatListMenu();
+  void SetChatListDeleteIcon();
   void ShowChatListMenu(const QPoint& at);
   void ApplyPreviews(const QHash<QString, QString>& previews);
   void UpdateChatListBar();
