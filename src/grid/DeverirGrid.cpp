@@ -129,9 +129,8 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 // A cell of one line of text as the style's item drawing shows it (its background, the text
 // between the focus frame's margins, shortened to its room, the focus frame), with the text
-// measured once: the style lays it out to measure the cell, to shorten it and to draw it. A cell
-// that wraps its text and has room for a second line is left to the style; with room for one,
-// the style shortens the whole text to that line as well.
+// measured once: the style lays it out to measure the cell, to shorten it and to draw it. A text
+// too long for a cell that wraps is left to the style, which shortens it at a word.
 bool TDeverirGridDelegate::DrawTextCell(const QStyleOptionViewItem& cell, QPainter* painter, QStyle* style)
 {
   constexpr auto Extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
@@ -142,7 +141,7 @@ bool TDeverirGridDelegate::DrawTextCell(const QStyleOptionViewItem& cell, QPaint
   const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
   const QFontMetrics metrics(cell.font);
   const QString shown = metrics.elidedText(cell.text, cell.textElideMode, room.width());
-  if (shown != cell.text && (cell.features & QStyleOptionViewItem::WrapText) && 2 * metrics.height() <= room.height())
+  if (shown != cell.text && (cell.features & QStyleOptionViewItem::WrapText))
     return false;
   painter->save();
   painter->setClipRect(cell.rect);
