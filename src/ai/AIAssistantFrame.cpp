@@ -268,8 +268,7 @@ void TAIAssistantFrame::BuildChatListTop()
   FChatListUnselectAll = label(u"laChatListUnselectAll"_s, u"Unselect All"_s);
   FChatListDelete = label(u"laChatListDelete"_s, u"Delete"_s);
   FChatListDelete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  if (ImageCollection16x16)
-    FChatListDelete->setIcon(ImageCollection16x16->Icon(ImageIndex16x16::TB_Delete, IsDarkTheme()));
+  SetChatListDeleteIcon();
   for (QToolButton* button : {FChatListEdit, FChatListDone, FChatListSelectAll, FChatListUnselectAll})
     top->addWidget(button);
   // The captions read as links: underlined while the mouse is over them.
@@ -591,8 +590,17 @@ const TAIChatSession* TAIAssistantFrame::CurrentSession() const
   return nullptr;
 }
 
+// Disabled, the picture shows at half its opacity, in either theme.
+void TAIAssistantFrame::SetChatListDeleteIcon()
+{
+  if (ImageCollection16x16)
+    FChatListDelete->setIcon(
+      IconFadedWhenDisabled(ImageCollection16x16->Icon(ImageIndex16x16::TB_Delete, IsDarkTheme()), 128));
+}
+
 void TAIAssistantFrame::ApplyTheme()
 {
+  SetChatListDeleteIcon();
   for (QWidget* widget : {static_cast<QWidget*>(this), FChatBar, FFindBar, static_cast<QWidget*>(FClient),
                           FEmptyPanel})
     BindThemeColor(widget, QPalette::Window, TThemeColor::ChatBack);

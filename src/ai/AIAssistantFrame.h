@@ -168,6 +168,7 @@ private:
   void BuildSearchBar();
   void BuildChatListTop();
   void BuildChatListMenu();
+  void SetChatListDeleteIcon();
   void ShowChatListMenu(const QPoint& at);
   void ApplyPreviews(const QHash<QString, QString>& previews);
   void UpdateChatListBar();

@@ -50,14 +50,6 @@ TStringItems AttachTypeList(TDeverirHandle query, bool refresh)
 
 bool SchemaHidden(TCCConnType connType) { return connType == ccMONGODB || connType == ccREDIS; }
 
-QWidget* NewPanel(QWidget* parent)
-{
-  auto* panel = new QWidget(parent);
-  panel->setAutoFillBackground(true);
-  BindThemeColor(panel, QPalette::Window, TThemeColor::AIQueryPanel);
-  return panel;
-}
-
 QLabel* ResultCaption(const QString& text, QWidget* parent)
 {
   auto* label = new QLabel(Translate(text), parent);
@@ -351,10 +343,12 @@ void TAIAssistantQueryDesignForm_SQLEditor::SetDefaultFocus()
   meRequest->setFocus();
 }
 
-TAIAssistantQueryPanel_SQLEditor::TAIAssistantQueryPanel_SQLEditor(QWidget* parent) : TAIAssistantQueryPanel(parent)
+TAIAssistantQueryPanel_SQLEditor::TAIAssistantQueryPanel_SQLEditor(QWidget* parent)
+    : TAIAssistantQueryResultPanel(parent)
 {
   CreateQueryPage();
-  CreateResultPage();
+  CreateResultPage(Translate(u"Hide or show the Original Text"_s), ScaleValue(this, 8));
+  CreateResultViews();
   CreateEditorMenu();
 }
 
@@ -395,7 +389,7 @@ TAIAssistantQueryPanel_SQLEditor::~TAIAssistantQueryPanel_SQLEditor()
 
 void TAIAssistantQueryPanel_SQLEditor::CreateQueryPage()
 {
-  plQuery = NewPanel(this);
+  plQuery = NewPart(this);
   laQueryConvertSQLTitle = new QLabel(Translate(u"Convert SQL to this database type"_s) + u':', plQuery);
   cbQueryConvertSQLConnType = new QComboBox(plQuery);
   cbQueryConvertSQLConnType->setFixedWidth(ScaleValue(this, 200));
@@ -428,39 +422,10 @@ void TAIAssistantQueryPanel_SQLEditor::CreateQueryPage()
   plQuery->hide();
 }
 
-void TAIAssistantQueryPanel_SQLEditor::CreateResultPage()
+void TAIAssistantQueryPanel_SQLEditor::CreateResultViews()
 {
-  const int m = ScaleValue(this, 16), g = ScaleValue(this, 8), h = g / 2;
-  plResult = NewPanel(this);
-  auto* top = NewPanel(plResult);
-  laResultTopTitle = new QLabel(top);
-  QFont titleFont = laResultTopTitle->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-  laResultTopTitle->setFont(titleFont);
-  laResultTopConfig = new QLabel(top);
-  btExpandCollapse->setParent(top);
-  btExpandCollapse->show();
-  edResultTopRequest = new QLineEdit(top);
-  edResultTopRequest->setReadOnly(true);
-  edResultTopRequest->setFrame(false);
-  edResultTopRequest->setFocusPolicy(Qt::NoFocus);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->setSpacing(g);
-  titleRow->addWidget(laResultTopTitle);
-  titleRow->addStretch();
-  titleRow->addWidget(laResultTopConfig);
-  titleRow->addWidget(btExpandCollapse);
-  auto* requestRow = new QHBoxLayout;
-  requestRow->setObjectName(u"requestRow"_s);
-  requestRow->setSpacing(h);
-  requestRow->addWidget(edResultTopRequest, 1);
-  auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(m, m, m, g);
-  topLayout->setSpacing(g);
-  topLayout->addLayout(titleRow);
-  topLayout->addLayout(requestRow);
-
-  plResultCompare = NewPanel(plResult);
+  const int m = ScaleValue(this, 16), h = ScaleValue(this, 4);
+  plResultCompare = NewPart(plResult);
   laResultCompareLeft = new QLabel(Translate(u"Original Text"_s), plResultCompare);
   laResultCompareRight = ResultCaption(u"AI Suggested Text"_s, plResultCompare);
   auto* compare = new QGridLayout(plResultCompare);
@@ -468,18 +433,20 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultPage()
   compare->setHorizontalSpacing(h);
   compare->addWidget(laResultCompareLeft, 0, 0);
   compare->addWidget(laResultCompareRight, 0, 1);
-  compare->addWidget(NewPanel(plResultCompare), 1, 0);
-  compare->addWidget(NewPanel(plResultCompare), 1, 1);
+  compare->addWidget(NewPart(plResultCompare), 1, 0);
+  compare->addWidget(NewPart(plResultCompare), 1, 1);
   compare->setRowStretch(1, 1);
+  AddResultView(plResultCompare);
 
-  plResultPreview = NewPanel(plResult);
+  plResultPreview = NewPart(plResult);
   laResultPreview = ResultCaption(u"AI Suggested Text"_s, plResultPreview);
   auto* preview = new QVBoxLayout(plResultPreview);
   preview->setContentsMargins(0, h, 0, h);
   preview->addWidget(laResultPreview);
-  preview->addWidget(NewPanel(plResultPreview), 1);
+  preview->addWidget(NewPart(plResultPreview), 1);
+  AddResultView(plResultPreview);
 
-  plResultText = NewPanel(plResult);
+  plResultText = NewPart(plResult);
   tbResultText = new QTextBrowser(plResultText);
   tbResultText->setOpenLinks(false);
   laResultTextRemark = new QLabel(u"* "_s + Translate(u"No code block is returned from AI."_s), plResultText);
@@ -487,50 +454,26 @@ void TAIAssistantQueryPanel_SQLEditor::CreateResultPage()
   text->setContentsMargins(m, h, m, h);
   text->addWidget(tbResultText, 1);
   text->addWidget(laResultTextRemark);
+  AddResultView(plResultText);
 
-  auto* bottom = NewPanel(plResult);
-  btResultBottomCompare = NewResultCompareButton(bottom, Translate(u"Hide or show the Original Text"_s));
-  btResultBottomSave = NewResultSaveButton(bottom);
-  btResultBottomEdit = new QPushButton(Translate(u"Edit AI Action"_s), bottom);
-  btResultBottomBack = new QPushButton(Translate(u"Back"_s), bottom);
-  btResultBottomNewQuery = new QPushButton(Translate(u"New Query"_s), bottom);
-  btResultBottomApply = new QToolButton(bottom);
+  QWidget* bar = btResultBottomClose->parentWidget();
+  btResultBottomNewQuery = new QPushButton(Translate(u"New Query"_s), bar);
+  btResultBottomApply = new QToolButton(bar);
   btResultBottomApply->setText(Translate(u"Apply"_s));
   pmApply = new QMenu(btResultBottomApply);
   for (const TAIAssistantQueryApplyType type : {aqatReplaceAll, aqatReplaceSelected, aqatInsert, aqatAppend})
     pmApply->addAction(AIQueryApplyCaption(type), this, [this, type] { Apply(type); });
-  btResultBottomContinue = new QPushButton(Translate(u"Continue in New Chat"_s), bottom);
-  btResultBottomClose = new QPushButton(Translate(u"Close"_s), bottom);
-  connect(btResultBottomCompare, &QToolButton::clicked, this, [this] {
-    UpdateLayout();
-    SetDefaultFocus();
-  });
-  connect(btResultBottomSave, &QToolButton::clicked, this, &TAIAssistantQueryPanel::SaveQuery);
-  connect(btResultBottomEdit, &QPushButton::clicked, this, [this] { DoEdit(); });
-  connect(btResultBottomBack, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::GoBack);
+  btResultBottomContinue = new QPushButton(Translate(u"Continue in New Chat"_s), bar);
   connect(btResultBottomApply, &QToolButton::clicked, this, [this] { Apply(FResultApplyTypeDefault); });
   connect(btResultBottomContinue, &QPushButton::clicked, this, &TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat);
-  connect(btResultBottomClose, &QPushButton::clicked, this, [this] {
-    FCloseWithApply = false;
-    FCloseWithContinueInNewChat = false;
-    Close();
-  });
-  auto* bar = new QHBoxLayout(bottom);
-  bar->setContentsMargins(m, h, m, m);
-  bar->setSpacing(g);
-  for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomCompare, btResultBottomSave, btResultBottomEdit})
-    bar->addWidget(button);
-  bar->addStretch();
-  for (QWidget* button : std::initializer_list<QWidget*>{
-         btResultBottomBack, btResultBottomNewQuery, btResultBottomApply, btResultBottomContinue, btResultBottomClose})
-    bar->addWidget(button);
-  auto* layout = NewColumnLayout(plResult);
-  layout->addWidget(top);
-  layout->addWidget(plResultCompare, 1);
-  layout->addWidget(plResultPreview, 1);
-  layout->addWidget(plResultText, 1);
-  layout->addWidget(bottom);
-  plResult->hide();
+  for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomNewQuery, btResultBottomApply, btResultBottomContinue})
+    AddResultBarRight(button);
+}
+
+void TAIAssistantQueryPanel_SQLEditor::CloseWithoutApply()
+{
+  FCloseWithContinueInNewChat = false;
+  TAIAssistantQueryResultPanel::CloseWithoutApply();
 }
 
 bool TAIAssistantQueryPanel_SQLEditor::IsConvert() const
@@ -578,7 +521,7 @@ void TAIAssistantQueryPanel_SQLEditor::ContinueInNewChat()
 
 void TAIAssistantQueryPanel_SQLEditor::ApplyIfClosingWithApply()
 {
-  TAIAssistantQueryPanel::ApplyIfClosingWithApply();
+  TAIAssistantQueryResultPanel::ApplyIfClosingWithApply();
   if (!FCloseWithContinueInNewChat)
     return;
   // The result stays the panel's until the panel goes, which is after this call returns.
@@ -601,7 +544,7 @@ TAIQueryInputs TAIAssistantQueryPanel_SQLEditor::ObtainInputs()
 
 void TAIAssistantQueryPanel_SQLEditor::PrepareShow()
 {
-  TAIAssistantQueryPanel::PrepareShow();
+  TAIAssistantQueryResultPanel::PrepareShow();
   LoadSettings();
   btResultBottomCompare->setChecked(true);
   if (IsConvert()) {
@@ -613,7 +556,7 @@ void TAIAssistantQueryPanel_SQLEditor::PrepareShow()
 
 void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
 {
-  TAIAssistantQueryPanel::StateChangedEvent();
+  TAIAssistantQueryResultPanel::StateChangedEvent();
   if (State() == aqsResult && QueryResult()) {
     {
       const TCMReadAccess access(*QueryResult());
@@ -624,67 +567,6 @@ void TAIAssistantQueryPanel_SQLEditor::StateChangedEvent()
       FResultCodeBlock = ObtainFirstCodeBlock(FQuerySession);
   }
   UpdateLayout();
-}
-
-void TAIAssistantQueryPanel_SQLEditor::UpdateLayout()
-{
-  plError->setVisible(State() == aqsError);
-  plLoading->setVisible(State() == aqsLoading);
-  plQuery->setVisible(State() == aqsQuery);
-  plResult->setVisible(State() == aqsResult);
-  switch (State()) {
-  case aqsError:
-    ShowErrorLayout();
-    resize(width(), plError->sizeHint().height());
-    break;
-  case aqsLoading:
-    ShowLoadingLayout();
-    resize(width(), plLoading->sizeHint().height());
-    break;
-  case aqsQuery:
-    LayoutQuery();
-    break;
-  case aqsResult:
-    LayoutResult();
-    break;
-  case aqsUnknown:
-    break;
-  }
-  update();
-}
-
-void TAIAssistantQueryPanel_SQLEditor::resizeEvent(QResizeEvent* event)
-{
-  TAIAssistantQueryPanel::resizeEvent(event);
-  for (QWidget* page : {static_cast<QWidget*>(plError), static_cast<QWidget*>(plLoading), plQuery, plResult})
-    page->setGeometry(rect());
-}
-
-QSize TAIAssistantQueryPanel_SQLEditor::GetDefaultSize()
-{
-  if (State() == aqsError || State() == aqsLoading || State() == aqsQuery) {
-    UpdateLayout();
-    return size();
-  }
-  return TAIAssistantQueryPanel::GetDefaultSize();
-}
-
-QSize TAIAssistantQueryPanel_SQLEditor::GetMaximumSize()
-{
-  if (State() == aqsError || State() == aqsLoading || State() == aqsQuery) {
-    UpdateLayout();
-    return size();
-  }
-  return TAIAssistantQueryPanel::GetMaximumSize();
-}
-
-QSize TAIAssistantQueryPanel_SQLEditor::GetMinimumSize()
-{
-  if (State() == aqsError || State() == aqsLoading || State() == aqsQuery) {
-    UpdateLayout();
-    return size();
-  }
-  return TAIAssistantQueryPanel::GetMinimumSize();
 }
 
 void TAIAssistantQueryPanel_SQLEditor::LayoutQuery()
@@ -705,7 +587,7 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
     return;
   const bool code = ShowsCode();
   if (FAttachmentPanelList.isEmpty()) {
-    auto* row = plResult->findChild<QHBoxLayout*>(u"requestRow"_s);
+    QHBoxLayout* row = ResultRequestRow();
     for (const TStringItem& item : AttachTypeList(Query()->FCCHandle, true)) {
       const int tag = int(item.Object);
       if (!IsTagged(tag) || !Query()->FInputTypes_Cache.Contains(tag))
@@ -719,13 +601,8 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
       FAttachmentPanelList.append(chip);
     }
   }
-  const QString name = Query()->FName_Cache;
-  laResultTopTitle->setText(name.isEmpty() ? Translate(u"Untitled"_s) : name);
-  laResultTopConfig->setText(QueryResultConfig() ? QueryResultConfig()->FName_Cache : QString());
   const QString request = IsCustom() ? Query()->FRequest_Cache : QString();
-  edResultTopRequest->setText(request);
-  edResultTopRequest->setToolTip(request);
-  edResultTopRequest->setVisible(!request.isEmpty());
+  ShowResultHeader(Query()->FName_Cache, request);
   for (QWidget* chip : std::as_const(FAttachmentPanelList))
     chip->setVisible(!request.isEmpty());
   const bool fix =
@@ -738,12 +615,10 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutResult()
   btResultBottomClose->setText(Translate(code ? u"Cancel"_s : u"Close"_s));
   btResultBottomClose->setDefault(!code);
   btResultBottomCompare->setVisible(code);
-  btResultBottomSave->setVisible(GetCanSave());
-  btResultBottomEdit->setVisible(GetCanEdit());
+  ShowResultBarButtons();
   btResultBottomContinue->setVisible(!code && IsCustom() && OffersChatText());
   btResultBottomApply->setVisible(code);
   btResultBottomNewQuery->setVisible(IsConvert());
-  btResultBottomBack->setVisible(GetCanGoBack());
   if (code && btResultBottomCompare->isChecked())
     LayoutCompare();
   else if (code)
@@ -838,8 +713,6 @@ void TAIAssistantQueryPanel_SQLEditor::LayoutText()
                                    TCMAIAssistantQueryResultType::AIAssistantQueryResultTypeCodeBlock &&
                                  FResultCodeBlock.isEmpty());
 }
-
-void TAIAssistantQueryPanel_SQLEditor::GoBack() { DoEdit(); }
 
 void TAIAssistantQueryPanel_SQLEditor::SetDefaultFocus()
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ai/AIAssistantQueryDesignForm.h"
-#include "ai/AIAssistantQueryPanel.h"
+#include "ai/AIAssistantQueryResultPanel.h"
 
 #include <QPointer>
 
@@ -83,7 +83,7 @@ private:
   TAIAssistantQueryUserInfo_SQLEditor* FUserInfo_SQLEditor = nullptr;
 };
 
-class TAIAssistantQueryPanel_SQLEditor : public TAIAssistantQueryPanel {
+class TAIAssistantQueryPanel_SQLEditor : public TAIAssistantQueryResultPanel {
   Q_OBJECT
 public:
   explicit TAIAssistantQueryPanel_SQLEditor(QWidget* parent = nullptr);
@@ -97,10 +97,6 @@ public:
   QPushButton* btQueryConvertSQL;
   QPushButton* btQueryConvertSQLCancel;
   // The result's page.
-  QWidget* plResult;
-  QLabel* laResultTopTitle;
-  QLabel* laResultTopConfig;
-  QLineEdit* edResultTopRequest;
   QWidget* plResultCompare;
   QLabel* laResultCompareLeft;
   QLabel* laResultCompareRight;
@@ -109,14 +105,9 @@ public:
   QWidget* plResultText;
   QTextBrowser* tbResultText;
   QLabel* laResultTextRemark;
-  QToolButton* btResultBottomCompare;
-  QToolButton* btResultBottomSave;
-  QPushButton* btResultBottomEdit;
-  QPushButton* btResultBottomBack;
   QPushButton* btResultBottomNewQuery;
   QToolButton* btResultBottomApply;
   QPushButton* btResultBottomContinue;
-  QPushButton* btResultBottomClose;
   QMenu* pmApply;
   // The result editors' right-click menu.
   QMenu* pmEEMemo;
@@ -139,9 +130,6 @@ public:
   void SetDiff(bool value);
   void SetWordWrap(bool value);
 
-  QSize GetDefaultSize() override;
-  QSize GetMaximumSize() override;
-  QSize GetMinimumSize() override;
   void PrepareShow() override;
   void SetDefaultFocus() override;
   void Apply(TAIAssistantQueryApplyType type);
@@ -154,19 +142,21 @@ protected:
   // Whether an answer without code shows as text with "Continue in New Chat", and Apply offers
   // the kinds of apply.
   virtual bool OffersChatText() const { return true; }
-  void IsHistoryChanged() override { UpdateLayout(); }
   void StateChangedEvent() override;
   void UserInfoChanged() override;
   TAIQueryInputs ObtainInputs() override;
   void ApplyIfClosingWithApply() override;
-  void resizeEvent(QResizeEvent* event) override;
+  QWidget* QueryPage() const override { return plQuery; }
+  void LayoutQuery() override;
+  void LayoutResult() override;
+  bool GetCanGoBack() const override;
+  bool GetCanEdit() const override;
+  bool GetCanSave() const override;
+  void CloseWithoutApply() override;
 
 private:
   void CreateQueryPage();
-  void CreateResultPage();
-  void UpdateLayout();
-  void LayoutQuery();
-  void LayoutResult();
+  void CreateResultViews();
   void LayoutCompare();
   void LayoutPreview();
   void LayoutText();
@@ -177,10 +167,6 @@ private:
   bool IsConvert() const;
   bool IsCustom() const;
   bool ShowsCode() const;
-  bool GetCanGoBack() const;
-  bool GetCanEdit() const;
-  bool GetCanSave() const;
-  void GoBack();
   void LoadSettings();
   void SaveSettings();
 

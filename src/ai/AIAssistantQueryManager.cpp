@@ -57,14 +57,19 @@ void SetAIAssistantOptionsPresenter(std::function<void(QWidget* owner)> presente
   OptionsPresenter() = std::move(presenter);
 }
 
+QString AIAssistantUnavailableText()
+{
+  return Translate(u"You will need to enable AI Assistant and create at least one assistant in %s."_s)
+    .replace(u"%s"_s, Translate(u"Options"_s));
+}
+
 bool CheckAIAssistantAvailable(QWidget* owner)
 {
   if (IsAIAssistantUsable())
     return true;
   const QString options = Translate(u"Options"_s);
-  const QString message =
-    Translate(u"You will need to enable AI Assistant and create at least one assistant in %s."_s).replace(u"%s"_s, options);
-  if (WConfirm(message, nullptr, QString(), options, false, StockIconInformation, true) == mrOk && OptionsPresenter())
+  if (WConfirm(AIAssistantUnavailableText(), nullptr, QString(), options, false, StockIconInformation, true) == mrOk &&
+      OptionsPresenter())
     OptionsPresenter()(owner);
   return IsAIAssistantUsable();
 }

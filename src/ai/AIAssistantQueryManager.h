@@ -27,6 +27,8 @@ void SetAIAssistantOptionsPresenter(std::function<void(QWidget* owner)> presente
 // True when the assistant is switched on and has a configuration. Otherwise the user is offered
 // the options once; true only when they switched it on there and added a configuration.
 bool CheckAIAssistantAvailable(QWidget* owner);
+// What the user is told while the assistant is off or has no configuration.
+QString AIAssistantUnavailableText();
 // The usable configuration with exactly that UUID (letter case counts); nil for none or empty.
 TCMAIAssistantConfig* FindAIAssistantConfig(const QString& uuid);
 // Makes the configuration with that UUID the default, else the first one, and stores its UUID

@@ -20,8 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
-#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -205,9 +203,15 @@ TCMAIAssistantConfig* TAIAssistantQueryPanel::ObtainConfig()
 
 void TAIAssistantQueryPanel::Execute()
 {
-  TCMAIAssistantConfig* config = ObtainConfig();
-  if (!config || !FQuery)
+  if (!FQuery)
     return;
+  TCMAIAssistantConfig* config = ObtainConfig();
+  if (!config) {
+    // Nothing can be asked: the error page says why and offers the configurations there are.
+    FStopped = false;
+    FailureArrived(VisibleAIAssistantConfigs.empty() ? AIAssistantUnavailableText() : QString());
+    return;
+  }
   if (OnExecuteBegin) {
     bool stopNow = false;
     OnExecuteBegin(FUserInfo.get(), stopNow);
@@ -388,9 +392,8 @@ void TAIAssistantQueryPanel::ShowErrorLayout()
   plError->laError->setText(FQueryResultError);
   plError->btErrorCopy->setVisible(!FQueryResultError.isEmpty());
   plError->SetupControls();
-  if (FUserInfo)
-    if (const int index = plError->cbErrorConfig->IndexOfConfig(FUserInfo->ConfigUUID); index >= 0)
-      plError->cbErrorConfig->SetItemIndex(index);
+  // The configuration of the run stays chosen; one that is gone leaves the choice to the user.
+  plError->cbErrorConfig->SetItemIndex(FUserInfo ? plError->cbErrorConfig->IndexOfConfig(FUserInfo->ConfigUUID) : -1);
   cbErrorConfigChange();
   plError->setGeometry(rect());
 }
@@ -419,26 +422,4 @@ bool TAIAssistantQueryPanel::event(QEvent* event)
   if (event->type() == QEvent::ShortcutOverride && !IsFocusWithin())
     return false;
   return QFrame::event(event);
-}
-
-QToolButton* TAIAssistantQueryPanel::NewResultCompareButton(QWidget* parent, const QString& toolTip)
-{
-  auto* button = new QToolButton(parent);
-  button->setCheckable(true);
-  button->setChecked(true);
-  button->setToolTip(toolTip);
-  LoadImageFromResourceName(this, button, u"TB_COMPARE"_s, false, true);
-  return button;
-}
-
-QToolButton* TAIAssistantQueryPanel::NewResultSaveButton(QWidget* parent)
-{
-  auto* button = new QToolButton(parent);
-  button->setText(Translate(u"Save AI Action"_s));
-  button->setPopupMode(QToolButton::MenuButtonPopup);
-  auto* menu = new QMenu(button);
-  menu->addAction(Translate(u"Save AI Action"_s), this, &TAIAssistantQueryPanel::SaveQuery);
-  menu->addAction(Translate(u"Save AI Action As"_s), this, &TAIAssistantQueryPanel::SaveQueryAs);
-  button->setMenu(menu);
-  return button;
 }

@@ -85,8 +85,6 @@ private:
   int FTag = 0;
 };
 
-class QToolButton;
-
 class TAIAssistantQueryPanel : public QFrame, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TAIAssistantQueryPanel)
@@ -126,7 +124,8 @@ public:
   TAIAssistantQueryExecuteBeginEvent OnExecuteBegin;
   TAIAssistantQueryExecuteEndEvent OnExecuteEnd;
 
-  // Runs the action with the configuration of the user info; nothing without one.
+  // Runs the action with the configuration of the user info; without one the error page asks
+  // for a configuration (and says how to make one when there is none).
   void Execute();
   // Cancels a run under way; closes too when andClose.
   void Stop(bool andClose);
@@ -170,10 +169,6 @@ protected:
   void DoApply() { emit Applied(); }
   void DoEdit() { emit EditRequested(); }
   void SetProgress(const QString& title, const QString& message);
-  // The result page's bottom bar buttons every kind shows: the checked toggle that hides or shows
-  // what the answer is compared with, and "Save AI Action" with its Save As menu.
-  QToolButton* NewResultCompareButton(QWidget* parent, const QString& toolTip);
-  QToolButton* NewResultSaveButton(QWidget* parent);
   bool event(QEvent* event) override;
 
   bool FCloseWithApply = false;

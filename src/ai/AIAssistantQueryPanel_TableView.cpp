@@ -38,14 +38,6 @@ constexpr int SelectionColumn = 0;
 constexpr int RecordColumn = 1;
 constexpr int FirstFieldColumn = 2;
 
-QWidget* NewFillPanel(QWidget* parent)
-{
-  auto* panel = new QWidget(parent);
-  panel->setAutoFillBackground(true);
-  BindThemeColor(panel, QPalette::Window, TThemeColor::AIQueryPanel);
-  return panel;
-}
-
 bool IsTrueText(const QString& text)
 {
   static const QStringList values{u"1"_s, u"-1"_s, u"true"_s, u"t"_s};
@@ -103,9 +95,11 @@ QString TableFillProgressMessage(int64_t progressed, int64_t total, int32_t elap
   return message;
 }
 
-TAIAssistantQueryPanel_TableView::TAIAssistantQueryPanel_TableView(QWidget* parent) : TAIAssistantQueryPanel(parent)
+TAIAssistantQueryPanel_TableView::TAIAssistantQueryPanel_TableView(QWidget* parent)
+    : TAIAssistantQueryResultPanel(parent)
 {
-  CreateResultPage();
+  CreateResultPage(Translate(u"Hide or show the Source Data"_s), ScaleValue(this, 4));
+  CreateResultViews();
   FProgressTimer.setInterval(1000);
   connect(&FProgressTimer, &QTimer::timeout, this, &TAIAssistantQueryPanel_TableView::ProgressTimer);
 }
@@ -116,42 +110,17 @@ TAIAssistantQueryPanel_TableView::~TAIAssistantQueryPanel_TableView()
   FSyncingGrids = true;
 }
 
-void TAIAssistantQueryPanel_TableView::CreateResultPage()
+void TAIAssistantQueryPanel_TableView::CreateResultViews()
 {
   const int m = ScaleValue(this, 16), g = ScaleValue(this, 8), h = g / 2;
-  plResult = NewFillPanel(this);
-  auto* top = NewFillPanel(plResult);
-  laResultTopTitle = new QLabel(top);
-  QFont titleFont = laResultTopTitle->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-  laResultTopTitle->setFont(titleFont);
-  laResultTopConfig = new QLabel(top);
-  edResultTopRequest = new QLineEdit(top);
-  edResultTopRequest->setReadOnly(true);
-  edResultTopRequest->setFrame(false);
-  edResultTopRequest->setFocusPolicy(Qt::NoFocus);
-  btExpandCollapse->setParent(top);
-  btExpandCollapse->show();
-  auto* titleRow = new QHBoxLayout;
-  titleRow->setSpacing(g);
-  titleRow->addWidget(laResultTopTitle);
-  titleRow->addStretch();
-  titleRow->addWidget(laResultTopConfig);
-  titleRow->addWidget(btExpandCollapse);
-  auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(m, m, m, h);
-  topLayout->setSpacing(g);
-  topLayout->addLayout(titleRow);
-  topLayout->addWidget(edResultTopRequest);
-
-  plResultCompare = NewFillPanel(plResult);
+  plResultCompare = NewPart(plResult);
   laResultCompareLeft = new QLabel(Translate(u"Source Data"_s), plResultCompare);
   laResultCompareLeftValue = new QLabel(plResultCompare);
-  plResultCompareLeft = NewFillPanel(plResultCompare);
+  plResultCompareLeft = NewPart(plResultCompare);
   laResultCompareRight = new QLabel(Translate(u"AI Suggested Data"_s), plResultCompare);
   BindThemeColor(laResultCompareRight, QPalette::WindowText, TThemeColor::AIQueryResultCaption);
   laResultCompareRightValue = new QLabel(plResultCompare);
-  plResultCompareRight = NewFillPanel(plResultCompare);
+  plResultCompareRight = NewPart(plResultCompare);
   for (QWidget* holder : {plResultCompareLeft, plResultCompareRight}) {
     auto* fill = new QVBoxLayout(holder);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -166,55 +135,28 @@ void TAIAssistantQueryPanel_TableView::CreateResultPage()
   compare->addWidget(plResultCompareLeft, 1, 0, 1, 2);
   compare->addWidget(plResultCompareRight, 1, 2, 1, 2);
   compare->setRowStretch(1, 1);
+  AddResultView(plResultCompare);
 
-  auto* bottom = NewFillPanel(plResult);
-  btResultBottomCompare = NewResultCompareButton(bottom, Translate(u"Hide or show the Source Data"_s));
-  btResultBottomSave = NewResultSaveButton(bottom);
-  btResultBottomEdit = new QPushButton(Translate(u"Edit AI Action"_s), bottom);
-  laResultBottomMessage = new QLabel(bottom);
-  btResultBottomBack = new QPushButton(Translate(u"Back"_s), bottom);
-  btResultBottomApply = new QPushButton(Translate(u"Fill"_s), bottom);
-  btResultBottomClose = new QPushButton(Translate(u"Cancel"_s), bottom);
-  connect(btResultBottomCompare, &QToolButton::clicked, this, [this] {
-    UpdateLayout();
-    SetDefaultFocus();
-  });
-  connect(btResultBottomSave, &QToolButton::clicked, this, &TAIAssistantQueryPanel::SaveQuery);
-  connect(btResultBottomEdit, &QPushButton::clicked, this, [this] { DoEdit(); });
-  connect(btResultBottomBack, &QPushButton::clicked, this, [this] { DoEdit(); });
+  QWidget* bar = btResultBottomClose->parentWidget();
+  laResultBottomMessage = new QLabel(bar);
+  btResultBottomApply = new QPushButton(Translate(u"Fill"_s), bar);
   connect(btResultBottomApply, &QPushButton::clicked, this, &TAIAssistantQueryPanel::ApplyAndClose);
-  connect(btResultBottomClose, &QPushButton::clicked, this, [this] {
-    FCloseWithApply = false;
-    Close();
-  });
-  auto* bar = new QHBoxLayout(bottom);
-  bar->setContentsMargins(m, h, m, m);
-  bar->setSpacing(g);
-  for (QWidget* control : std::initializer_list<QWidget*>{btResultBottomCompare, btResultBottomSave, btResultBottomEdit,
-                                                          laResultBottomMessage})
-    bar->addWidget(control);
-  bar->addStretch();
-  for (QWidget* button : std::initializer_list<QWidget*>{btResultBottomBack, btResultBottomApply, btResultBottomClose})
-    bar->addWidget(button);
-  auto* layout = NewColumnLayout(plResult);
-  layout->addWidget(top);
-  layout->addWidget(plResultCompare, 1);
-  layout->addWidget(bottom);
-  plResult->hide();
+  AddResultBarLeft(laResultBottomMessage);
+  AddResultBarRight(btResultBottomApply);
 }
 
 // --- the run ------------------------------------------------------------------------------------
 
 void TAIAssistantQueryPanel_TableView::PrepareShow()
 {
-  TAIAssistantQueryPanel::PrepareShow();
+  TAIAssistantQueryResultPanel::PrepareShow();
   btResultBottomCompare->setChecked(true);
   Execute();
 }
 
 void TAIAssistantQueryPanel_TableView::ShowLoadingLayout()
 {
-  TAIAssistantQueryPanel::ShowLoadingLayout();
+  TAIAssistantQueryResultPanel::ShowLoadingLayout();
   plLoading->laLoading->setText(Translate(u"Asking AI"_s) + u"..."_s);
   if (CONotificationCenter && Query() && !FObservingProgress) {
     FObservingProgress = true;
@@ -256,7 +198,7 @@ void TAIAssistantQueryPanel_TableView::ProgressTimer()
 
 void TAIAssistantQueryPanel_TableView::StateChangedEvent()
 {
-  TAIAssistantQueryPanel::StateChangedEvent();
+  TAIAssistantQueryResultPanel::StateChangedEvent();
   if (State() == aqsResult) {
     FProgressTimer.stop();
     FProgressedCount = 0;
@@ -271,9 +213,7 @@ void TAIAssistantQueryPanel_TableView::StateChangedEvent()
       name = Query()->GetName();
       request = Query()->Request();
     }
-    laResultTopTitle->setText(name.isEmpty() ? Translate(u"Untitled"_s) : name);
-    edResultTopRequest->setText(request);
-    edResultTopRequest->setToolTip(request);
+    ShowResultHeader(name, request);
   }
   UpdateLayout();
 }
@@ -285,79 +225,17 @@ void TAIAssistantQueryPanel_TableView::UserInfoChanged()
 
 // --- layout -------------------------------------------------------------------------------------
 
-void TAIAssistantQueryPanel_TableView::UpdateLayout()
-{
-  plError->setVisible(State() == aqsError);
-  plLoading->setVisible(State() == aqsLoading);
-  plResult->setVisible(State() == aqsResult);
-  switch (State()) {
-  case aqsError:
-    ShowErrorLayout();
-    resize(ScaleValue(this, 600), plError->sizeHint().height());
-    break;
-  case aqsLoading:
-    ShowLoadingLayout();
-    resize(ScaleValue(this, 600), plLoading->sizeHint().height());
-    break;
-  case aqsResult:
-    LayoutResult();
-    break;
-  default:
-    break;
-  }
-  update();
-}
-
-void TAIAssistantQueryPanel_TableView::resizeEvent(QResizeEvent* event)
-{
-  TAIAssistantQueryPanel::resizeEvent(event);
-  for (QWidget* page : {static_cast<QWidget*>(plError), static_cast<QWidget*>(plLoading), plResult})
-    page->setGeometry(rect());
-}
-
 void TAIAssistantQueryPanel_TableView::showEvent(QShowEvent* event)
 {
-  TAIAssistantQueryPanel::showEvent(event);
+  TAIAssistantQueryResultPanel::showEvent(event);
   if (State() == aqsResult)
     LayoutResult();
 }
 
-QSize TAIAssistantQueryPanel_TableView::GetDefaultSize()
-{
-  if (State() == aqsError || State() == aqsLoading) {
-    UpdateLayout();
-    return size();
-  }
-  return TAIAssistantQueryPanel::GetDefaultSize();
-}
-
-QSize TAIAssistantQueryPanel_TableView::GetMaximumSize()
-{
-  if (State() == aqsError || State() == aqsLoading) {
-    UpdateLayout();
-    return size();
-  }
-  return TAIAssistantQueryPanel::GetMaximumSize();
-}
-
-QSize TAIAssistantQueryPanel_TableView::GetMinimumSize()
-{
-  if (State() == aqsError || State() == aqsLoading) {
-    UpdateLayout();
-    return size();
-  }
-  return TAIAssistantQueryPanel::GetMinimumSize();
-}
-
 void TAIAssistantQueryPanel_TableView::LayoutResult()
 {
-  if (const TCMAIAssistantConfig* config = QueryResultConfig())
-    laResultTopConfig->setText(config->FName_Cache);
-  edResultTopRequest->setVisible(!edResultTopRequest->text().isEmpty());
   btResultBottomClose->setText(Translate(u"Cancel"_s));
-  btResultBottomSave->setVisible(GetCanSave());
-  btResultBottomEdit->setVisible(GetCanEdit());
-  btResultBottomBack->setVisible(GetCanGoBack());
+  ShowResultBarButtons();
   LayoutResultCompare();
 }
 
@@ -528,7 +406,7 @@ bool TAIAssistantQueryPanel_TableView::eventFilter(QObject* watched, QEvent* eve
       return true;
     }
   }
-  return TAIAssistantQueryPanel::eventFilter(watched, event);
+  return TAIAssistantQueryResultPanel::eventFilter(watched, event);
 }
 
 bool TAIAssistantQueryPanel_TableView::IsInsert() const { return FUserInfo_TableView && FUserInfo_TableView->IsInsert; }

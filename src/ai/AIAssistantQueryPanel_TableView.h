@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ai/AIAssistantQueryDesign_TableView.h"
-#include "ai/AIAssistantQueryPanel.h"
+#include "ai/AIAssistantQueryResultPanel.h"
 
 #include <QTimer>
 
@@ -23,17 +23,13 @@ class TCCDataset;
 class TDataEditFrame;
 class TDeverirGrid;
 
-class TAIAssistantQueryPanel_TableView : public TAIAssistantQueryPanel {
+class TAIAssistantQueryPanel_TableView : public TAIAssistantQueryResultPanel {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TAIAssistantQueryPanel_TableView)
 public:
   explicit TAIAssistantQueryPanel_TableView(QWidget* parent = nullptr);
   ~TAIAssistantQueryPanel_TableView() override;
 
-  QWidget* plResult;
-  QLabel* laResultTopTitle;
-  QLabel* laResultTopConfig;
-  QLineEdit* edResultTopRequest;
   QWidget* plResultCompare;
   QLabel* laResultCompareLeft;
   QLabel* laResultCompareLeftValue;
@@ -41,13 +37,8 @@ public:
   QLabel* laResultCompareRight;
   QLabel* laResultCompareRightValue;
   QWidget* plResultCompareRight;
-  QToolButton* btResultBottomCompare;
-  QToolButton* btResultBottomSave;
-  QPushButton* btResultBottomEdit;
   QLabel* laResultBottomMessage;
-  QPushButton* btResultBottomBack;
   QPushButton* btResultBottomApply;
-  QPushButton* btResultBottomClose;
 
   TDataEditFrame* SourceFrame() const { return FSourceDataEditFrame; }
   TDataEditFrame* ResultFrame() const { return FResultDataEditFrame; }
@@ -60,9 +51,6 @@ public:
   // Whether the suggestions are new records.
   bool IsInsert() const;
 
-  QSize GetDefaultSize() override;
-  QSize GetMaximumSize() override;
-  QSize GetMinimumSize() override;
   void PrepareShow() override;
   void SetDefaultFocus() override;
 
@@ -73,20 +61,20 @@ public:
                                    void* ccUserInfo, void* uiUserInfo);
 
 protected:
-  void IsHistoryChanged() override { UpdateLayout(); }
   void StateChangedEvent() override;
   void UserInfoChanged() override;
   void ShowLoadingLayout() override;
-  void resizeEvent(QResizeEvent* event) override;
+  void LayoutResult() override;
+  bool GetCanSave() const override { return QueryDesign() != nullptr; }
+  bool GetCanEdit() const override { return !QueryDesign() && !IsHistory(); }
+  bool GetCanGoBack() const override { return QueryDesign() || IsHistory(); }
   // The popover gives its controls back their states of before the run: the result's own are
   // laid out again.
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void CreateResultPage();
-  void UpdateLayout();
-  void LayoutResult();
+  void CreateResultViews();
   void LayoutResultCompare();
   TDataEditFrame* CreateResultDataEditFrame(QWidget* panel, bool withSelectionItems);
   void BindResultDataset(TDataEditFrame* frame, TDeverirHandle dataset);
@@ -95,9 +83,6 @@ private:
   void SyncGrids(TDataEditFrame* from, TDataEditFrame* to);
   void SyncZoom(TDataEditFrame* from, TDataEditFrame* to);
   void UpdateRecordMessage();
-  bool GetCanSave() const { return QueryDesign() != nullptr; }
-  bool GetCanEdit() const { return !QueryDesign() && !IsHistory(); }
-  bool GetCanGoBack() const { return QueryDesign() || IsHistory(); }
 
   TDataEditFrame* FSourceDataEditFrame = nullptr;
   TDataEditFrame* FResultDataEditFrame = nullptr;

@@ -4,7 +4,6 @@
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryManager.h"
 #include "ai/AIAssistantQueryManagerForm.h"
-#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
@@ -25,7 +24,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -63,31 +61,11 @@ QString FillCaption(const TAskAIMemoHookInfo& hook)
 
 } // namespace
 
-TAskAIFillButton::TAskAIFillButton(QWidget* parent) : QPushButton(parent)
-{
-  setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_Hover);
-}
-
-void TAskAIFillButton::paintEvent(QPaintEvent* event)
-{
-  if (!IsDarkTheme()) {
-    QPushButton::paintEvent(event);
-    return;
-  }
-  QPainter painter(this);
-  painter.setFont(font());
-  painter.fillRect(rect(), QColor(0x70, 0x70, 0x70));
-  const QColor fill = isDown() ? QColor(0x50, 0x50, 0x50) : underMouse() ? QColor(0x58, 0x58, 0x58)
-                                                                          : QColor(0x48, 0x48, 0x48);
-  painter.fillRect(rect().adjusted(1, 1, -1, -1), fill);
-  painter.setPen(QColor(0xF0, 0xF0, 0xF0));
-  painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text());
-}
+TAskAIFillButton::TAskAIFillButton(QWidget* parent) : TButton(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void TAskAIFillButton::leaveEvent(QEvent* event)
 {
-  QPushButton::leaveEvent(event);
+  TButton::leaveEvent(event);
   emit Left();
 }
 

@@ -13,6 +13,7 @@
 #include "ai/AIAssistantQueryUserInfo.h"
 #include "forms/DesignDockableBaseForm.h"
 #include "model/CMAIAssistantQuery.h"
+#include "theme/ThemedButton.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -40,14 +41,15 @@ public:
   virtual bool ApplyAIDefinition(const QString& sql, bool uniquifyName) = 0;
 };
 
-// The visible "Fill with AI" / "Regenerate" button of a comment box.
-class TAskAIFillButton : public QPushButton {
+// The visible "Fill with AI" / "Regenerate" button of a comment box: a themed push button,
+// which the program's style paints in the theme's button roles (its face hot under the mouse,
+// pressed while held).
+class TAskAIFillButton : public TButton {
   Q_OBJECT
 public:
   explicit TAskAIFillButton(QWidget* parent);
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
 signals:

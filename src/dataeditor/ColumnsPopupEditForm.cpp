@@ -138,7 +138,7 @@ void TColumnsPopupEditForm::ApplyTheme()
   TPopupEditCanResizeForm::ApplyTheme();
   if (IsDarkTheme()) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0x28, 0x28, 0x28));
+    palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::Window));
     setPalette(palette);
   }
 }

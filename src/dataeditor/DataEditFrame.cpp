@@ -609,7 +609,7 @@ void TDataEditFrame::ApplyTheme()
     panel->setAutoFillBackground(dark);
     QPalette palette = panel->palette();
     if (dark)
-      palette.setColor(QPalette::Window, ColorRefToQColor(clDarkForm));
+      palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::Form, themeDark));
     panel->setPalette(dark ? palette : QPalette());
   }
   FOverlay->ApplyTheme();

@@ -101,7 +101,7 @@ void TFetchingOverlay::paintEvent(QPaintEvent*)
   cover.setAlpha(100);
   painter.fillRect(rect(), cover);
   if (IsDarkTheme())
-    painter.fillRect(FCard->geometry().adjusted(-1, -1, 1, 1), QColor(112, 112, 112));
+    painter.fillRect(FCard->geometry().adjusted(-1, -1, 1, 1), ThemeQColor(TThemeColor::FetchingOverlayCardFrame));
 }
 
 void TFetchingOverlay::Tick() { FTime->setText(FetchingElapsedText(FClock.elapsed())); }

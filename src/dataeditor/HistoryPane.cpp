@@ -117,10 +117,12 @@ private:
     const bool hot = FPane->ButtonHot(index);
     const bool pressed = hot && FPane->ButtonPressed();
     if (IsDarkTheme()) {
-      painter->fillRect(square, ColorRefToQColor(clDarkBorder));
+      painter->fillRect(square, ThemeQColor(TThemeColor::Border));
       painter->fillRect(square.adjusted(1, 1, -1, -1),
-                        ColorRefToQColor(pressed ? clDarkPressed : hot ? clDarkHover : clDarkButtonFace));
-      painter->setPen(ColorRefToQColor(clDarkText));
+                        ThemeQColor(pressed ? TThemeColor::ButtonFacePressed
+                                    : hot   ? TThemeColor::ButtonFaceHot
+                                            : TThemeColor::ButtonFace));
+      painter->setPen(ThemeQColor(TThemeColor::Text));
       const int inset = ScaleValue(option.widget, 4);
       painter->drawText(square.adjusted(inset, inset, -inset, -inset), Qt::AlignCenter | Qt::TextWordWrap,
                         QStringLiteral("..."));

@@ -143,29 +143,36 @@ QVariant TDatasetGridModel::CellImage(int column, int row) const
   return format ? QImage::fromData(bytes, format) : QImage();
 }
 
-QString TDatasetGridModel::CellText(int column, int row, TCellState& state) const
+TDatasetGridModel::TCellState TDatasetGridModel::CellStateOf(int column, int row) const
 {
   if (!FDataset.CellExists(column, row)) {
     // An added row's cells always exist; any other is a row not read yet.
-    state = TCellState::Placeholder;
     RequestRows(row, row);
-    return {};
+    return TCellState::Placeholder;
   }
-  if (FDataset.CellIsNull(column, row)) {
-    if (FDataset.RecordStatus(row) == drsInsert && !FDataset.CellIsChanged(column, row)) {
-      state = TCellState::Default;
-      return u"(Default)"_s;
-    }
-    state = TCellState::Null;
+  if (FDataset.CellIsNull(column, row))
+    return FDataset.RecordStatus(row) == drsInsert && !FDataset.CellIsChanged(column, row) ? TCellState::Default
+                                                                                          : TCellState::Null;
+  return FDataset.CellIsValid(column, row) ? TCellState::Value : TCellState::Error;
+}
+
+QString TDatasetGridModel::CellText(int column, int row) const
+{
+  switch (CellStateOf(column, row)) {
+  case TCellState::Placeholder:
+    return {};
+  case TCellState::Default:
+    return u"(Default)"_s;
+  case TCellState::Null:
     if (!FFormats.ShowNull)
       return {};
     return FFormats.NullDisplayStr.isEmpty() ? u"(NULL)"_s : FFormats.NullDisplayStr;
-  }
-  if (!FDataset.CellIsValid(column, row)) {
-    state = TCellState::Error;
+  case TCellState::Error:
     return u"(Error)"_s;
+  case TCellState::NotAvailable:
+  case TCellState::Value:
+    break;
   }
-  state = TCellState::Value;
   return ValueText(column, row);
 }
 
@@ -175,17 +182,16 @@ QVariant TDatasetGridModel::data(const QModelIndex& index, int role) const
     return {};
   const int column = index.column();
   const int row = index.row();
-  TCellState state = TCellState::Value;
   switch (role) {
   case Qt::DisplayRole:
-    return CellText(column, row, state);
+    return CellText(column, row);
   case Qt::EditRole:
     if (!FDataset.CellExists(column, row) || FDataset.CellIsNull(column, row))
       return {};
     return FDataset.StringData(column, row);
   case CellStateRole:
-    CellText(column, row, state);
-    return QVariant::fromValue(int(state));
+    // The state alone: the value's text is not made for it.
+    return QVariant::fromValue(int(CellStateOf(column, row)));
   case RowStatusRole:
     return int(FDataset.RecordStatus(row));
   case CellChangedRole:

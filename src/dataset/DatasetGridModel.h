@@ -88,7 +88,9 @@ private:
   void RowsInserted(int64_t first, int64_t last);
   void RowsRemoved(int64_t first, int64_t last);
   void Reset();
-  QString CellText(int column, int row, TCellState& state) const;
+  // What the cell holds, asking the dataset for no value; a row not read yet is asked for.
+  TCellState CellStateOf(int column, int row) const;
+  QString CellText(int column, int row) const;
   QString ValueText(int column, int row) const;
   QVariant CheckState(int column, int row) const;
   QVariant CellImage(int column, int row) const;

@@ -71,8 +71,8 @@ void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, cons
 {
   const bool dark = DeverirOptions.DeverirTheme == themeDark;
   if (dark) {
-    SetColor(ColorRefToQColor(RGB(0x40, 0x40, 0x40)));
-    SetBackground(FPanel, ColorRefToQColor(RGB(0x48, 0x48, 0x48)));
+    SetColor(ThemeQColor(TThemeColor::Form, themeDark));
+    SetBackground(FPanel, ThemeQColor(TThemeColor::ButtonFace, themeDark));
   }
   const QColor text = ThemeQColor(TThemeColor::Text);
   SetTextColor(FTitle, text);

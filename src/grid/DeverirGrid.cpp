@@ -15,11 +15,16 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPalette>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
 
@@ -68,6 +73,14 @@ bool IsBinaryFieldType(TCMDatasetFieldType type)
   return type == DatasetFieldTypeBlob || type == DatasetFieldTypeBinary;
 }
 
+// A text without line breaks, which the style would draw as lines of their own.
+bool IsOneLine(const QString& text)
+{
+  return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+  });
+}
+
 } // namespace
 
 void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -94,9 +107,11 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   if (check.isValid() || picture.isValid()) {
     cell.text.clear();
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (!DrawTextCell(cell, painter, style))
+      style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
   } else {
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (!DrawTextCell(cell, painter, style))
+      style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     return;
   }
   if (check.isValid()) {
@@ -104,12 +119,89 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
     box.state |= check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     box.checkState = Qt::CheckState(check.toInt());
-    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+    DrawCheck(box, painter, style);
   }
   if (const QImage image = picture.value<QImage>(); !image.isNull()) {
     const QRect room = option.rect.adjusted(1, 1, -1, -1);
     painter->drawImage(GridPictureRect(image.size(), room), image);
   }
+}
+
+// A cell of one line of text as the style's item drawing shows it (its background, the text
+// between the focus frame's margins, shortened to its room, the focus frame), with the text
+// measured once: the style lays it out to measure the cell, to shorten it and to draw it. A text
+// too long for a cell that wraps is left to the style, which shortens it at a word.
+bool TDeverirGridDelegate::DrawTextCell(const QStyleOptionViewItem& cell, QPainter* painter, QStyle* style)
+{
+  constexpr auto Extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+  if ((cell.features & Extras) || (cell.state & QStyle::State_Editing) || !IsOneLine(cell.text))
+    return false;
+  const QWidget* widget = cell.widget;
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
+  const QFontMetrics metrics(cell.font);
+  const QString shown = metrics.elidedText(cell.text, cell.textElideMode, room.width());
+  if (shown != cell.text && (cell.features & QStyleOptionViewItem::WrapText))
+    return false;
+  painter->save();
+  painter->setClipRect(cell.rect);
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+  if (!cell.text.isEmpty()) {
+    QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+      group = QPalette::Inactive;
+    painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+    painter->setFont(cell.font);
+    const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
+    painter->drawText(room, int(alignment | Qt::TextSingleLine), shown);
+  }
+  if (cell.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(cell);
+    focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &cell, widget);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    const QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    focus.backgroundColor =
+      cell.palette.color(group, (cell.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+  }
+  painter->restore();
+  return true;
+}
+
+// The style's check of a Boolean cell, drawn once for each look and size and kept: every visible
+// Boolean cell draws one.
+void TDeverirGridDelegate::DrawCheck(const QStyleOptionViewItem& box, QPainter* painter, QStyle* style)
+{
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  constexpr auto Looks = QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange | QStyle::State_Enabled |
+                         QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_Active |
+                         QStyle::State_Sunken | QStyle::State_HasFocus;
+  QString key = u"deverir-grid-check-%1-%2x%3-%4-%5"_s.arg(int(box.state & Looks))
+                  .arg(box.rect.width())
+                  .arg(box.rect.height())
+                  .arg(qRound(ratio * 100))
+                  .arg(quintptr(style));
+  // The colours a check can be drawn in, as the cell's palette has them now.
+  for (const QPalette::ColorRole role :
+       {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Button, QPalette::ButtonText,
+        QPalette::Highlight, QPalette::HighlightedText, QPalette::Light, QPalette::Midlight, QPalette::Mid,
+        QPalette::Dark, QPalette::Shadow})
+    key += u'-' + QString::number(box.palette.color(role).rgba(), 16);
+  QPixmap drawn;
+  if (!QPixmapCache::find(key, &drawn)) {
+    drawn = QPixmap((QSizeF(box.rect.size()) * ratio).toSize());
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter onPixmap(&drawn);
+    QStyleOptionViewItem atOrigin = box;
+    atOrigin.rect.moveTo(0, 0);
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &atOrigin, &onPixmap, box.widget);
+    onPixmap.end();
+    QPixmapCache::insert(key, drawn);
+  }
+  painter->drawPixmap(box.rect.topLeft(), drawn);
 }
 
 QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

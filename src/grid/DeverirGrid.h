@@ -47,6 +47,8 @@
 #include <map>
 #include <memory>
 
+class QStyle;
+
 class TDeverirGridDelegate;
 
 // The colours of a grid's cells. Color1 is the rows' colour, Color2 the shade of every other row
@@ -469,6 +471,9 @@ public:
                             const QModelIndex& index) const override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Draws a cell of plain text in one line; false for any other, which the style draws.
+  static bool DrawTextCell(const QStyleOptionViewItem& cell, QPainter* painter, QStyle* style);
+  static void DrawCheck(const QStyleOptionViewItem& box, QPainter* painter, QStyle* style);
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

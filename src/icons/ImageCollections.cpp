@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -118,6 +120,74 @@ private:
   QHash<quint64, QPixmap> FPixmaps; // by logical size, ratio in hundredths and mode
 };
 
+// An icon's pictures, the disabled one being the normal one faded; each size and ratio faded
+// once and kept.
+class TFadedDisabledIconEngine final : public QIconEngine {
+public:
+  TFadedDisabledIconEngine(const QIcon& icon, int alpha256) : FIcon(icon), FAlpha256(std::clamp(alpha256, 0, 256)) {}
+
+  QIconEngine* clone() const override { return new TFadedDisabledIconEngine(*this); }
+  QString key() const override { return QStringLiteral("TFadedDisabledIconEngine"); }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override
+  {
+    return FIcon.actualSize(size, QIcon::Normal, state);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State state) override
+  {
+    return FIcon.availableSizes(QIcon::Normal, state);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+  {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+  {
+    if (mode != QIcon::Disabled)
+      return FIcon.pixmap(size, scale, mode, state);
+    const quint64 key = quint64(size.width()) << 40 | quint64(size.height()) << 16 | quint64(qRound(scale * 100)) << 1 |
+                        quint64(state == QIcon::On);
+    if (const auto it = FFaded.constFind(key); it != FFaded.cend())
+      return *it;
+    const QPixmap faded = Faded(FIcon.pixmap(size, scale, QIcon::Normal, state));
+    FFaded.insert(key, faded);
+    return faded;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+  {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap drawn = scaledPixmap(rect.size(), mode, state, scale);
+    drawn.setDevicePixelRatio(scale);
+    painter->drawPixmap(rect, drawn);
+  }
+
+private:
+  // Premultiplied pixels: scaling every channel scales the alpha and keeps the colour.
+  QPixmap Faded(const QPixmap& normal) const
+  {
+    QImage image = normal.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = line[x];
+        line[x] = qRgba(qRed(pixel) * FAlpha256 / 256, qGreen(pixel) * FAlpha256 / 256, qBlue(pixel) * FAlpha256 / 256,
+                        qAlpha(pixel) * FAlpha256 / 256);
+      }
+    }
+    QPixmap faded = QPixmap::fromImage(image);
+    faded.setDevicePixelRatio(normal.devicePixelRatio());
+    return faded;
+  }
+
+  QIcon FIcon;
+  int FAlpha256;
+  QHash<quint64, QPixmap> FFaded; // by size, ratio in hundredths and state
+};
+
 } // namespace
 
 TImageCollection::TImageCollection(std::span<const char* const> names, std::span<const int, 3> sourceSizes)
@@ -182,6 +252,11 @@ QIcon TImageCollection::Icon(int index, bool dark) const
 QIcon ImageTableIcon(const QString& itemName, bool dark)
 {
   return QIcon(new TCollectionIconEngine(itemName, {Sizes16x16[0], Sizes16x16[1], Sizes16x16[2]}, dark));
+}
+
+QIcon IconFadedWhenDisabled(const QIcon& icon, int alpha256)
+{
+  return icon.isNull() ? QIcon() : QIcon(new TFadedDisabledIconEngine(icon, alpha256));
 }
 
 TImageCollection16x16Module::TImageCollection16x16Module() : ImageCollection16x16(Names16x16, Sizes16x16) {}

@@ -69,6 +69,10 @@ private:
 // drawn. A new icon object for every call.
 QIcon ImageTableIcon(const QString& itemName, bool dark);
 
+// The icon as it is, except that disabled it shows its normal picture at a part of its opacity:
+// every pixel's alpha scaled by alpha256 / 256 (128: half), instead of the style's grey.
+QIcon IconFadedWhenDisabled(const QIcon& icon, int alpha256);
+
 class TImageCollection16x16Module {
 public:
   TImageCollection16x16Module();

@@ -202,6 +202,7 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::HeaderInfoHintText, RGB(0xB0, 0xB0, 0xB0), RGB(0x60, 0x60, 0x60)},
   {TThemeColor::StartPageRowHot, RGB(0x58, 0x58, 0x58), RGB(0xA6, 0xCA, 0xF0)},
   {TThemeColor::FetchingOverlayCover, RGB(40, 40, 40), clWindow},
+  {TThemeColor::FetchingOverlayCardFrame, RGB(112, 112, 112), clBtnShadow},
   {TThemeColor::SQLPreviewTitleText, clDarkText, clWindowText},
   {TThemeColor::WelcomeWindow, RGB(0x50, 0x50, 0x50), RGB(0xCC, 0xCC, 0xCC)},
   {TThemeColor::WelcomePage, RGB(0x28, 0x28, 0x28), RGB(0xFF, 0xFF, 0xFF)},

@@ -236,6 +236,7 @@ enum class TThemeColor {
   StartPageRowHot,
   // The data editor's fetching overlay: its card and the veil over the grid (drawn half through).
   FetchingOverlayCover,
+  FetchingOverlayCardFrame, // the line around the fetching card on the dark theme's cover
   // The captions of the SQL preview's tabs.
   SQLPreviewTitleText,
   // The welcome window.

@@ -82,7 +82,7 @@ protected:
       style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
       return;
     }
-    painter.fillRect(box, ColorRefToQColor(0x505050));
+    painter.fillRect(box, ThemeQColor(TThemeColor::ButtonFacePressed));
     painter.setPen(palette().color(QPalette::Highlight));
     const int edgeY = FPopup->SearchBarOnTop() ? box.top() : box.bottom();
     painter.drawLine(box.left(), edgeY, box.right(), edgeY);

@@ -19,6 +19,7 @@
 #include "editor/EEMemo.h"
 #include "forms/VTFilterFrame.h"
 #include "forms/WDialogForm.h"
+#include "icons/ImageCollections.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/AIAssistantProviders.h"
@@ -80,6 +81,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1492,6 +1494,80 @@ TEST_F(AIAssistantFrameTest, ManagingTheChatListDeletesTheCheckedChatsTogether)
   EXPECT_EQ(FFrame->Mode(), afmChatList);
   EXPECT_TRUE(checked().isEmpty());
   EXPECT_TRUE(FFrame->ChatListEdit()->isVisible());
+}
+
+// While no chat is checked, Delete shows its picture at half its opacity (not the style's grey or
+// its fainter dark-theme fade): every pixel of the picture lies halfway between the background
+// and the enabled picture's pixel, in both themes and at 1x and 2x.
+TEST_F(AIAssistantFrameTest, TheDisabledDeleteShowsItsPictureAtHalfOpacity)
+{
+  // The program's pictures, as start-up makes them.
+  const bool ownImages = !ImageCollection16x16;
+  if (ownImages)
+    InitializeImageCollections();
+  const auto freeImages = qScopeGuard([&] {
+    CloseFrame();
+    if (ownImages)
+      FinalizeImageCollections();
+  });
+  OpenFrame();
+  ASSERT_FALSE(FFrame->ChatListDelete()->icon().isNull());
+  FFrame->NewChat();
+  FFrame->NewChat();
+  QTest::mouseClick(FFrame->ManageButton(), Qt::LeftButton);
+  QTest::mouseClick(FFrame->ChatListEdit(), Qt::LeftButton);
+  ASSERT_EQ(FFrame->Mode(), afmChatListManage);
+  QListWidget* list = FFrame->SearchList();
+  QToolButton* remove = FFrame->ChatListDelete();
+  ASSERT_FALSE(remove->isEnabled());
+  const auto toggleFirst = [list] {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  };
+  // The same button enabled, shot at both ratios while each theme is on.
+  std::vector<TMendShot> enabledShots;
+  const std::vector<TMendShot> shots = ShootMend(
+    remove, u"ai-chat-list-delete-disabled"_s, [&](bool) { FFrame->ApplyTheme(); }, true,
+    [&](bool dark) {
+      toggleFirst();
+      QCoreApplication::processEvents();
+      for (const qreal ratio : {1.0, 2.0}) {
+        enabledShots.push_back({dark, ratio, GrabAtRatio(remove, ratio)});
+        enabledShots.back().Image.save(TestOutputFolder(u"ai"_s) + u"/ai-chat-list-delete-enabled-%1%2.png"_s.arg(
+                                         dark ? u"dark"_s : u"light"_s, ratio > 1 ? u"@2x"_s : QString()));
+      }
+      EXPECT_TRUE(remove->isEnabled());
+      toggleFirst();
+      EXPECT_FALSE(remove->isEnabled());
+    },
+    u"ai"_s);
+  ASSERT_EQ(shots.size(), 4u);
+  ASSERT_EQ(enabledShots.size(), 4u);
+  const int pictureWidth = remove->iconSize().width() + 4;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const QImage disabled = shots[i].Image.convertToFormat(QImage::Format_RGB32);
+    const QImage enabled = enabledShots[i].Image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(disabled.size(), enabled.size()) << ShotName(shots[i]);
+    const QColor back = disabled.pixelColor(0, 0);
+    ASSERT_EQ(enabled.pixelColor(0, 0), back) << ShotName(shots[i]);
+    // The picture's part of the button, left of its caption.
+    const QRect picture = DeviceArea(disabled, QRect(0, 0, pictureWidth, remove->height()));
+    int inked = 0, halfway = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+      for (int x = picture.left(); x <= picture.right(); ++x) {
+        const QColor on = enabled.pixelColor(x, y);
+        if (std::max({std::abs(on.red() - back.red()), std::abs(on.green() - back.green()),
+                      std::abs(on.blue() - back.blue())}) < 32)
+          continue;
+        ++inked;
+        const QColor off = disabled.pixelColor(x, y);
+        const auto half = [](int a, int b) { return (a + b) / 2; };
+        halfway += std::abs(off.red() - half(on.red(), back.red())) <= 3 &&
+                   std::abs(off.green() - half(on.green(), back.green())) <= 3 &&
+                   std::abs(off.blue() - half(on.blue(), back.blue())) <= 3;
+      }
+    EXPECT_GT(inked, 0) << ShotName(shots[i]) << ": the picture is drawn";
+    EXPECT_EQ(halfway, inked) << ShotName(shots[i]) << ": every pixel of the picture halfway to the background";
+  }
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "AIQueryPopoverFixture.h"
 #include "support/GtestWaits.h"
 
+#include "ai/AIAssistantComboBox.h"
 #include "ai/AIAssistantQueryDesign_GeneralDesign.h"
+#include "ai/AIAssistantQueryDesign_TableView.h"
+#include "ai/AIAssistantQueryPanel_TableView.h"
 #include "ai/AIAssistantQueryDesign_SQLEditor.h"
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/AIAssistantQueryEEMemo.h"
@@ -21,6 +24,7 @@
 #include "support/ModalDialogs.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +35,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -377,6 +385,66 @@ TEST_F(AIAssistantQueryPopover, TheHiddenFormOfADirectRunFollowsTheUserInfoTheHo
   EXPECT_EQ(hidden->UserInfo(), FPopover->UserInfo());
   FPopover->SetUserInfo(nullptr);
   EXPECT_EQ(hidden->UserInfo(), nullptr);
+}
+
+// A run whose configuration is gone asks for one on the error page instead of staying at
+// "Asking AI...", in each kind of panel, with another configuration to choose or none at all;
+// Retry runs with the one chosen.
+TEST_F(AIAssistantQueryPopover, ARunWithoutItsConfigurationAsksForOneAndRunsWithTheOneChosen)
+{
+  const TDeverirHandle saved = SaveAction(u"Explain"_s);
+  Relist();
+  auto* query = dynamic_cast<TCMAIAssistantQuery*>(ObtainCMBase(saved, false));
+  ASSERT_NE(query, nullptr);
+  FProvider.SetAnswer({u"```sql\nSELECT 1\n```\n"_s});
+  TAIAssistantQueryUserInfo_SQLEditor editorInfo = EditorInfo();
+  TAIAssistantQueryUserInfo_TableView fillInfo;
+  TAIAssistantQueryUserInfo_GeneralDesign designInfo;
+  for (TAIAssistantQueryUserInfo* info : std::initializer_list<TAIAssistantQueryUserInfo*>{&editorInfo, &fillInfo, &designInfo})
+    info->ConfigUUID = u"{config-gone}"_s;
+  const struct {
+    const char* Kind;
+    std::function<std::unique_ptr<TAIAssistantQueryPanel>()> Make;
+    const TAIAssistantQueryUserInfo* Info;
+  } kinds[] = {
+    {"script editor", [] { return std::make_unique<TAIAssistantQueryPanel_SQLEditor>(); }, &editorInfo},
+    {"object designer", [] { return std::make_unique<TAIAssistantQueryPanel_GeneralDesign>(); }, &designInfo},
+    {"table fill", [] { return std::make_unique<TAIAssistantQueryPanel_TableView>(); }, &fillInfo},
+  };
+  const std::vector<TCMAIAssistantConfig*> listed = VisibleAIAssistantConfigs;
+  qsizetype asked = 0;
+  for (const bool none : {false, true}) {
+    VisibleAIAssistantConfigs = none ? std::vector<TCMAIAssistantConfig*>{} : listed;
+    for (const auto& kind : kinds) {
+      const std::string where = std::string(kind.Kind) + (none ? ", no configuration at all" : ", another one listed");
+      const std::unique_ptr<TAIAssistantQueryPanel> run = kind.Make();
+      run->SetQuery(query);
+      run->SetUserInfo(kind.Info);
+      run->show();
+      run->ShowLoading();
+      run->PrepareShow();
+      EXPECT_EQ(run->State(), aqsError) << where;
+      EXPECT_TRUE(run->plError->isVisible()) << where;
+      EXPECT_FALSE(run->plLoading->isVisible()) << where;
+      EXPECT_EQ(run->plError->laError->text(),
+                none ? u"You will need to enable AI Assistant and create at least one assistant in Options."_s
+                     : QString())
+        << where;
+      TAIAssistantComboBox* configs = run->plError->cbErrorConfig;
+      EXPECT_EQ(configs->currentIndex(), -1) << where;
+      EXPECT_EQ(configs->NoItemText(), none ? u"No AI Assistant"_s : u"Choose AI Assistant"_s) << where;
+      EXPECT_FALSE(run->plError->btErrorRetry->isEnabled()) << where;
+      EXPECT_EQ(FProvider.Requests().size(), asked) << where << ": nothing is asked without a configuration";
+      if (none || kind.Info != &editorInfo)
+        continue;
+      configs->setCurrentIndex(configs->IndexOfConfig(u"{config-local}"_s));
+      ASSERT_TRUE(run->plError->btErrorRetry->isEnabled()) << where;
+      QTest::mouseClick(run->plError->btErrorRetry, Qt::LeftButton);
+      QTRY_COMPARE_WITH_TIMEOUT(run->State(), aqsResult, 20000);
+      EXPECT_EQ(FProvider.Requests().size(), ++asked) << where;
+    }
+  }
+  VisibleAIAssistantConfigs = listed;
 }
 
 class AIQueryApply : public TEditorLibrarySuite {};

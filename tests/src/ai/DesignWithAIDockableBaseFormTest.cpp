@@ -8,10 +8,16 @@
 #include "ai/AIAssistantQueryDesignForm.h"
 #include "ai/DesignWithAIDockableBaseForm.h"
 #include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemedButton.h"
+
+#include "support/ContrastShots.h"
+#include "support/ThemePictures.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -276,6 +282,63 @@ TEST_F(DesignWithAIBase, FillWithAIKeepsEveryAnswerAndWhatTheUserTypedAsVersions
   // Stepping past either end does nothing.
   FDesigner->StepAskAIVersion(memo, 1);
   EXPECT_EQ(memo->toPlainText(), u"my own words"_s);
+}
+
+// "Fill with AI" is the theme's push button: drawn as a themed button of its size and caption is
+// at rest, under the mouse and pressed, in both themes and at 1x and 2x, its face in the dark
+// theme the button face of each state.
+TEST_F(DesignWithAIBase, TheFillButtonIsTheThemesPushButtonAtRestUnderTheMouseAndPressed)
+{
+  SaveDesignerAction(u"Comment"_s, 7, false);
+  Relist();
+  FDesigner->SetupAskAI(FDesigner.get(), FDesigner->tbAI, FDesigner->meComment);
+  QPlainTextEdit* memo = FDesigner->meComment;
+  TAskAIFillButton* button = FDesigner->FindAskAIMemoHook(memo)->FillWithAIButton;
+  QTest::mouseMove(memo, memo->rect().center());
+  QTRY_VERIFY(button->isVisible());
+  TButton like(button->text(), button->parentWidget());
+  like.setFocusPolicy(Qt::NoFocus);
+  like.setFont(button->font());
+  like.setGeometry(button->geometry());
+  like.show();
+  const struct {
+    const char* Name;
+    bool Hot, Down;
+    TThemeColor Face;
+  } states[] = {
+    {"at rest", false, false, TThemeColor::ButtonFace},
+    {"under the mouse", true, false, TThemeColor::ButtonFaceHot},
+    {"pressed", true, true, TThemeColor::ButtonFacePressed},
+  };
+  const QString folder = TestOutputFolder(u"ai"_s);
+  DrawInBothThemes([&](bool dark) {
+    for (const auto& state : states) {
+      for (QPushButton* shown : std::initializer_list<QPushButton*>{button, &like}) {
+        shown->setAttribute(Qt::WA_UnderMouse, state.Hot);
+        shown->setDown(state.Down);
+        shown->update();
+      }
+      QCoreApplication::processEvents();
+      for (const qreal ratio : {1.0, 2.0}) {
+        const std::string where =
+          std::string(state.Name) + (dark ? ", dark" : ", light") + (ratio > 1 ? " 2x" : " 1x");
+        const QImage fill = GrabAtRatio(button, ratio);
+        fill.save(folder + u"/ask-ai-fill-button-%1-%2%3.png"_s.arg(QString::fromLatin1(state.Name).replace(u' ', u'-'),
+                                                                   dark ? u"dark"_s : u"light"_s,
+                                                                   ratio > 1 ? u"@2x"_s : QString()));
+        EXPECT_EQ(fill, GrabAtRatio(&like, ratio)) << where;
+        EXPECT_GE(AreaContrast(fill, button->rect()), TextContrastMinimum) << where << ": the caption";
+        if (dark) {
+          EXPECT_EQ(DominantColor(fill, fill.rect()), ThemeQColor(state.Face, themeDark)) << where;
+        }
+      }
+    }
+    for (QPushButton* shown : std::initializer_list<QPushButton*>{button, &like}) {
+      shown->setAttribute(Qt::WA_UnderMouse, false);
+      shown->setDown(false);
+    }
+    return QImage();
+  });
 }
 
 TEST_F(DesignWithAIBase, WithoutAToolBarOrACommentActionNothingIsOfferedOrRun)

@@ -16,6 +16,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,6 +242,81 @@ TEST_F(DeverirGridCheckBoxTest, BooleanCellsShowACheckBoxThatSpaceTurnsOver)
     FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
     EXPECT_LT(TickInk(Shot(u"checkbox-back"_s), 2, theme), 1.2);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A one-line text cell drawn by the delegate shows what the style's item drawing shows: the same
+// pixels for a text that fits, one shortened to its room, one aligned right, a selected and a
+// focused cell, a wrapping cell whose text fits, in both themes; a cell the delegate leaves to the
+// style (a text too long for a wrapping cell, a text of two lines) says so.
+TEST(DeverirGridTextCell, DrawsWhatTheStyleDraws)
+{
+  QWidget host;
+  host.resize(300, 100);
+  const struct {
+    const char* Name;
+    QString Text;
+    int Width, Height;
+    Qt::Alignment Alignment;
+    bool Selected, Focused, Wrap;
+    bool Drawn;
+  } cases[] = {
+    {"fits", u"item 12"_s, 120, 22, Qt::AlignLeft | Qt::AlignVCenter, false, false, false, true},
+    {"shortened", u"Suggested name of record 123 and more words"_s, 90, 22, Qt::AlignLeft | Qt::AlignVCenter, false,
+     false, false, true},
+    {"aligned right", u"1,234.50"_s, 120, 22, Qt::AlignRight | Qt::AlignVCenter, false, false, false, true},
+    {"selected", u"item 12"_s, 120, 22, Qt::AlignLeft | Qt::AlignVCenter, true, false, false, true},
+    {"focused", u"item 12"_s, 120, 22, Qt::AlignLeft | Qt::AlignVCenter, false, true, false, true},
+    {"wrapping, fits", u"item 12"_s, 120, 22, Qt::AlignLeft | Qt::AlignVCenter, false, false, true, true},
+    {"wrapping, too long", u"Suggested name of record 123 and more words"_s, 90, 22,
+     Qt::AlignLeft | Qt::AlignVCenter, false, false, true, false},
+    {"two lines", u"first\nsecond"_s, 120, 40, Qt::AlignLeft | Qt::AlignVCenter, false, false, false, false},
+  };
+  for (const bool dark : {false, true}) {
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QStyle* style = host.style();
+    for (const auto& c : cases) {
+      const std::string where = std::string(c.Name) + (dark ? ", dark" : ", light");
+      QStyleOptionViewItem cell;
+      cell.initFrom(&host);
+      cell.widget = &host;
+      cell.rect = QRect(0, 0, c.Width, c.Height);
+      cell.text = c.Text;
+      cell.features = QStyleOptionViewItem::HasDisplay;
+      if (c.Wrap)
+        cell.features |= QStyleOptionViewItem::WrapText;
+      cell.displayAlignment = c.Alignment;
+      cell.textElideMode = Qt::ElideRight;
+      cell.font = host.font();
+      cell.fontMetrics = QFontMetrics(cell.font);
+      cell.state |= QStyle::State_Enabled | QStyle::State_Active;
+      if (c.Selected)
+        cell.state |= QStyle::State_Selected;
+      if (c.Focused)
+        cell.state |= QStyle::State_HasFocus;
+      const auto canvas = [&] {
+        QImage image(c.Width, c.Height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(cell.palette.color(QPalette::Base));
+        return image;
+      };
+      QImage mine = canvas();
+      QPainter onMine(&mine);
+      const bool drawn = TDeverirGridDelegate::DrawTextCell(cell, &onMine, style);
+      onMine.end();
+      EXPECT_EQ(drawn, c.Drawn) << where;
+      if (!drawn)
+        continue;
+      QImage theStyles = canvas();
+      QPainter onTheStyles(&theStyles);
+      style->drawControl(QStyle::CE_ItemViewItem, &cell, &onTheStyles, &host);
+      onTheStyles.end();
+      EXPECT_EQ(mine, theStyles) << where;
+    }
+  }
+  ApplyLightStyle(false);
 }
 
 } // namespace
