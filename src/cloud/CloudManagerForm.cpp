@@ -4,6 +4,7 @@
 #include "cloud/CloudPanel.h"
 #include "cloud/CloudSignInFrame.h"
 #include "cloud/PrivateCloudDialog.h"
+#include "forms/URIDialog.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
@@ -414,9 +415,21 @@ void TCloudManagerForm::NewOrEditPrivateCloud(TCMCloud* cloud)
   SelectCloudByHandle(FCMCloudHandleToBeSelected);
 }
 
+// A closing window stops the sign-in requests its panels run; their answers reach no one.
+void TCloudManagerForm::done(int result)
+{
+  for (TCloudPanel* panel : std::as_const(FCloudPanelDictionary))
+    panel->LoginFrame()->CancelRunningRequest();
+  TBaseForm::done(result);
+}
+
+// The core library makes the cloud from the URI; its row comes with the next list refresh.
 void TCloudManagerForm::NewCloudWithURI()
 {
-  WShowMessage(Translate(u"Opening an on-prem server from a URI is not available in this version."_s), 32516);
+  QWidget* focused = focusWidget();
+  ShowURIDialog(this, Translate(u"New On-Prem Server with URI"_s), QString(), {ufNewPrivateCloud}, QString());
+  if (focused)
+    focused->setFocus();
 }
 
 void TCloudManagerForm::RemoveSelectedCloud()

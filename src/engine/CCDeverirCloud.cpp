@@ -223,6 +223,11 @@ void TCCDeverirCloudFamily::deverirSyncSignOut(TDeverirHandle hCloud, void* clie
   LibCC::deverirSyncSignOut(FCCHandle, hCloud, clientContext);
 }
 
+void TCCDeverirCloudFamily::deverirSyncCancelPrivateCloudConnectionTest()
+{
+  LibCC::deverirSyncCancelPrivateCloudConnectionTest(FCCHandle);
+}
+
 void TCCDeverirCloudFamily::deverirSyncCancelSignIn(TDeverirHandle hCloud)
 {
   LibCC::deverirSyncCancelSignIn(FCCHandle, hCloud);

@@ -174,6 +174,8 @@ public:
   bool deverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle hCloud);
   // Asks the service at that address for its instance information (a request).
   bool deverirSyncTestPrivateCloudConnection(const QString& host, int32_t port, bool verifyServerCertificate);
+  // Stops a running connection test; it fails as cancelled.
+  void deverirSyncCancelPrivateCloudConnectionTest();
 
   void deverirSyncSignIn(TDeverirHandle hCloud, const QString& deverirID, const QString& password,
                          void* clientContext);

@@ -11,6 +11,7 @@
 #include "cloud/EngineCloudShares.h"
 #include "cloud/EngineCloudSync.h"
 #include "model/EngineWorkspaceGroups.h"
+#include "sql/EngineConnectionUris.h"
 #include "sql/EngineServers.h"
 #include "sql/EngineSnippets.h"
 #include "store/EngineContext.h"
@@ -742,6 +743,39 @@ uint8_t DeverirSyncSetEnablePushSync(TDeverirHandle, TDeverirHandle hCloud, uint
   return SetCloudPushSync(hCloud, enable != 0) ? 1 : 0;
 }
 
+namespace {
+
+bool HasFeature(TDeverirHandle features, const char* name)
+{
+  for (int64_t i = 0; features && i < StrVectorCount(features); ++i)
+    if (qstrcmp(StrVectorItem(features, i), name) == 0)
+      return true;
+  return false;
+}
+
+} // namespace
+
+// A URI asked for under the on-prem server feature that names such a server adds it as a new
+// private cloud, which the cloud list then shows; any other text is a connection URI's case.
+uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
+{
+  const QString text = TextOf(uri).trimmed();
+  if (ContextObject(context) == 0 || !HasFeature(features, "onpremserver") || !IsPrivateCloudUri(text))
+    return HandleConnectionURIForFeatures(context, uri, features, userInfo);
+  QString error;
+  const std::optional<TPrivateCloudSettings> settings = PrivateCloudSettingsOfUri(text, error);
+  if (!settings) {
+    ShowUriError(error);
+    return 0;
+  }
+  if (!SavePrivateCloud(0, *settings)) {
+    ShowUriError(RetrieveCloudError(LastCloudErrorTicket()));
+    return 0;
+  }
+  ListChangedClouds(context);
+  return 1;
+}
+
 void DeverirSyncGeneratePrivateCloudURI(TDeverirHandle, TDeverirHandle hCloud, char** uri)
 {
   HandOut(PrivateCloudUri(hCloud), uri);
@@ -753,6 +787,8 @@ uint8_t DeverirSyncTestPrivateCloudConnection(TDeverirHandle, const char* host, 
   return TestPrivateCloudConnection({TextOf(host), uint32_t(std::max(port, 0)), verifyServerCertificate != 0, false}) ? 1
                                                                                                                    : 0;
 }
+
+void DeverirSyncCancelPrivateCloudConnectionTest(TDeverirHandle) { CancelPrivateCloudConnectionTests(); }
 
 uint8_t DeverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle context, TDeverirHandle hCloud)
 {

@@ -1,20 +1,27 @@
 // The cloud manager as the user works in it: the list's order with the promotion row while no
 // private cloud exists, the red dot of an account that needs attention, the context menu's entries
-// per row, the refusals while an account is signed in, Copy URI, and the private cloud dialog's
-// Test Connection against the service (with and without the certificate check) and a closed port.
+// per row, the refusals while an account is signed in, Copy URI and a new server from a copied
+// URI, and the private cloud dialog's Test Connection against the service (with and without the
+// certificate check) and a closed port, and closing a window while its request runs.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "cloud/PrivateCloudDialog.h"
+#include "forms/URIDialog.h"
 #include "forms/WDialogForm.h"
+#include "theme/TextHintMemo.h"
 #include "workspace/WhatsNew.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStackedWidget>
 #include <QUrlQuery>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +144,109 @@ TEST_F(CloudManager, CopyUriPutsTheServersAddressOnTheClipboard)
   EXPECT_EQ(query.queryItemValue(u"host"_s), u"127.0.0.1"_s);
   EXPECT_EQ(query.queryItemValue(u"port"_s), QString::number(FService.Port()));
   EXPECT_EQ(query.queryItemValue(u"verify"_s), u"0"_s);
+}
+
+// A copied URI pasted into "New On-Prem Server with URI" makes a second server with the same host,
+// port and certificate check; a URI that names no usable server is refused with its reason and
+// keeps the dialog open.
+TEST_F(CloudManager, NewServerWithUriTakesACopiedUriAndRefusesAMalformedOne)
+{
+  OpenManager();
+  AddPrivateCloud(u"127.0.0.1"_s, FService.Port(), false);
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s}));
+  FManager->vtCloud->setCurrentRow(1);
+  QGuiApplication::clipboard()->clear();
+  FManager->acCopyCloudURI->trigger();
+  QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+  const QString copied = QGuiApplication::clipboard()->text();
+
+  const QString port = QString::number(FService.Port());
+  const struct {
+    QString Uri;
+    QString Refusal;
+  } refused[] = {
+    {u"deverir://onpremserver?port="_s + port, u"The Deverir URI does not name an on-prem server: it needs its host and port."_s},
+    {u"deverir://onpremserver?host=127.0.0.1&port=99999"_s, u"The port must be a number from 1 to 65535."_s},
+    {u"deverir://onpremserver?host=127.0.0.1&port=x"_s, u"The port must be a number from 1 to 65535."_s},
+    {u"deverir://onpremserver?host=a%20b&port="_s + port,
+     u"\"a b\" is not a host name: give the server's name or address without a scheme or path."_s},
+    {u"deverir://onpremserver?host=127.0.0.1&port="_s + port + u"&verify=yes"_s,
+     u"The Deverir URI's certificate check must be 0 or 1, not \"yes\"."_s},
+    {u"deverir://bi@connection/sqlite?name=Shop"_s, u"The Deverir URI cannot be used for this feature."_s},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Uri.toStdString());
+    FBoxes.clear();
+    OnModalDialog<TURIDialogForm>([&](TURIDialogForm& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), u"New On-Prem Server with URI"_s);
+      dialog.meURI->setPlainText(c.Uri);
+      ClickMiddle(dialog.btOK);
+      QTRY_COMPARE(FBoxes, QStringList{c.Refusal});
+      QTRY_VERIFY(dialog.btCancel->isEnabled());
+      EXPECT_TRUE(dialog.isVisible());
+      dialog.reject();
+    });
+    FManager->PreparePopup(true);
+    FManager->acNewCloudWithURI->trigger();
+    EXPECT_EQ(FBoxes, QStringList{c.Refusal});
+  }
+  EXPECT_EQ(Rows().size(), 2);
+
+  FBoxes.clear();
+  OnModalDialog<TURIDialogForm>([&](TURIDialogForm& dialog) {
+    dialog.meURI->setPlainText(copied);
+    ClickMiddle(dialog.btOK);
+    QTRY_VERIFY(!dialog.isVisible());
+  });
+  FManager->PreparePopup(true);
+  FManager->acNewCloudWithURI->trigger();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  QTRY_COMPARE(Rows(), (QStringList{u"Deverir Cloud"_s, u"127.0.0.1"_s, u"127.0.0.1"_s}));
+  QSet<QString> instances;
+  for (int row : {1, 2}) {
+    instances.insert(
+      static_cast<TCMCloud*>(FManager->vtCloud->item(row)->data(TCloudManagerForm::CloudRole).value<void*>())
+        ->FCloudInstanceUUID_Cache);
+    FManager->vtCloud->setCurrentRow(row);
+    QGuiApplication::clipboard()->clear();
+    FManager->acCopyCloudURI->trigger();
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
+  }
+  EXPECT_EQ(instances.size(), 2);
+}
+
+// Closing the manager while the service holds the sign-in, or the private cloud dialog while it
+// holds the connection test, stops that request long before the client's stall limit; the user is
+// told nothing and stays signed out.
+TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
+{
+  OpenManager();
+  ASSERT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  FService.HoldCall(u"GET"_s, u"/instance"_s);
+  OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
+    RetypeText(dialog.edHost, u"127.0.0.1"_s);
+    RetypeText(dialog.edPort, QString::number(FService.Port()));
+    ClickMiddle(dialog.btTestConnection);
+    QTRY_COMPARE(FService.HeldRequests(), 1);
+    dialog.close();
+  });
+  FManager->acNewCloud->trigger();
+  EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_EQ(Rows(), (QStringList{u"Deverir Cloud"_s, u"Deverir On-Prem Server"_s}));
+  FService.ReleaseHeld();
+
+  FService.HoldCall(u"POST"_s, u"/sign-in"_s);
+  SignInAs(CloudUserId, CloudPassword);
+  QTRY_COMPARE(FService.HeldRequests(), 1);
+  QTRY_VERIFY(Login()->AuthActionInProgress());
+  FManager->close();
+  EXPECT_TRUE(FThreads.WaitThreadsTerminate(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_FALSE(SignedIn());
+  FService.ReleaseHeld();
 }
 
 TEST_F(CloudManager, ASignedInAccountRefusesEditRemoveRenameAndClearCacheWithItsReason)
