@@ -226,6 +226,8 @@ TEST_F(CloudManager, ClosingAWindowWhileTheServiceHoldsItsRequestCancelsIt)
   OnModalDialog<TPrivateCloudDesignForm>([&](TPrivateCloudDesignForm& dialog) {
     RetypeText(dialog.edHost, u"127.0.0.1"_s);
     RetypeText(dialog.edPort, QString::number(FService.Port()));
+    // The service's authority is the test's own: unchecked, the test reaches it.
+    dialog.ckVerifyServerCert->setChecked(false);
     ClickMiddle(dialog.btTestConnection);
     QTRY_COMPARE(FService.HeldRequests(), 1);
     dialog.close();
