@@ -220,6 +220,82 @@ constexpr char JoinFullSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBo
 <circle cx="21" cy="16" r="8" fill="none" stroke="{line}" stroke-width="1.5"/>
 </svg>)";
 
+// The usage items of a cloud account: each kind of cloud object on a rounded tile of the body
+// colour, its marks in the line and accent colours.
+
+// A project: a folder with a small cloud on it.
+constexpr char CloudProjectSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<path d="M3 8 C3 6.9 3.9 6 5 6 H12 L15 9 H27 C28.1 9 29 9.9 29 11 V25 C29 26.1 28.1 27 27 27 H5 C3.9 27 3 26.1 3 25 Z" fill="{body}" stroke="{line}" stroke-width="2" stroke-linejoin="round"/>
+<path d="M12 22 C10 22 9.5 20.5 9.5 19.8 C9.5 18.5 10.6 17.6 11.8 17.7 C12.3 15.6 13.9 14.5 15.6 14.5 C17.7 14.5 19.1 16 19.3 17.8 C20.7 17.9 21.5 19 21.5 20.1 C21.5 21.2 20.6 22 19.3 22 Z" fill="{accent}"/>
+</svg>)";
+
+// A BI workspace: a board of tiles, one holding rising bars.
+constexpr char CloudChartsWorkspaceSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="4" width="26" height="24" rx="3" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="7" y="17" width="3.5" height="7" fill="{accent}"/>
+<rect x="12.5" y="12" width="3.5" height="12" fill="{accent}"/>
+<rect x="19" y="8" width="6" height="6" rx="1" fill="none" stroke="{line}" stroke-width="1.5"/>
+<rect x="19" y="17" width="6" height="7" rx="1" fill="none" stroke="{line}" stroke-width="1.5"/>
+</svg>)";
+
+// A connection: two plugs meeting.
+constexpr char CloudConnectionSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="11" width="11" height="10" rx="2" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="18" y="11" width="11" height="10" rx="2" fill="{accent}" stroke="{line}" stroke-width="2"/>
+<line x1="14" y1="14" x2="18" y2="14" stroke="{line}" stroke-width="2"/>
+<line x1="14" y1="18" x2="18" y2="18" stroke="{line}" stroke-width="2"/>
+</svg>)";
+
+// A model workspace: two tables joined by a relation.
+constexpr char CloudModelSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="2" y="4" width="13" height="14" rx="1.5" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="2" y="4" width="13" height="4" fill="{accent}"/>
+<rect x="17" y="14" width="13" height="14" rx="1.5" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="17" y="14" width="13" height="4" fill="{accent}"/>
+<path d="M15 12 H20 V14" fill="none" stroke="{line}" stroke-width="2"/>
+</svg>)";
+
+// A pipeline: three stages in a row, joined by their line.
+constexpr char CloudPipelineSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<line x1="6" y1="16" x2="26" y2="16" stroke="{line}" stroke-width="2"/>
+<circle cx="6" cy="16" r="4" fill="{body}" stroke="{line}" stroke-width="2"/>
+<rect x="12" y="11" width="9" height="10" rx="2" fill="{accent}" stroke="{line}" stroke-width="2"/>
+<circle cx="26" cy="16" r="4" fill="{body}" stroke="{line}" stroke-width="2"/>
+</svg>)";
+
+// A query: a sheet of text lines under a magnifying glass.
+constexpr char CloudQuerySvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="4" y="3" width="19" height="24" rx="2" fill="{body}" stroke="{line}" stroke-width="2"/>
+<line x1="8" y1="9" x2="19" y2="9" stroke="{line}" stroke-width="2"/>
+<line x1="8" y1="14" x2="15" y2="14" stroke="{line}" stroke-width="2"/>
+<circle cx="21" cy="20" r="5" fill="{body}" stroke="{accent}" stroke-width="2.5"/>
+<line x1="24.5" y1="23.5" x2="29" y2="28" stroke="{accent}" stroke-width="3" stroke-linecap="round"/>
+</svg>)";
+
+// A snippet: a piece of code between angle brackets.
+constexpr char CloudSnippetSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="5" width="26" height="22" rx="3" fill="{body}" stroke="{line}" stroke-width="2"/>
+<path d="M12 11 L7 16 L12 21" fill="none" stroke="{accent}" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>
+<path d="M20 11 L25 16 L20 21" fill="none" stroke="{accent}" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>
+<line x1="17.5" y1="10" x2="14.5" y2="22" stroke="{line}" stroke-width="2" stroke-linecap="round"/>
+</svg>)";
+
+// A virtual group: a dashed box gathering two items.
+constexpr char CloudVirtualGroupSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="4" width="26" height="24" rx="3" fill="{body}" stroke="{line}" stroke-width="2" stroke-dasharray="4 2"/>
+<rect x="8" y="9" width="16" height="5" rx="1.5" fill="{accent}"/>
+<rect x="8" y="18" width="16" height="5" rx="1.5" fill="{accent}"/>
+</svg>)";
+
+// A personal profile: a person on a card.
+constexpr char PersonalProfileSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<rect x="3" y="5" width="26" height="22" rx="3" fill="{body}" stroke="{line}" stroke-width="2"/>
+<circle cx="12" cy="13" r="3.5" fill="{accent}"/>
+<path d="M6 23 C6 19 9 17.5 12 17.5 C15 17.5 18 19 18 23 Z" fill="{accent}"/>
+<line x1="20" y1="12" x2="26" y2="12" stroke="{line}" stroke-width="2"/>
+<line x1="20" y1="17" x2="26" y2="17" stroke="{line}" stroke-width="2"/>
+</svg>)";
+
 // Whether the drawing of the key is drawn in the dark theme's colours: a theme's preview always
 // shows its own theme, every other drawing the theme that runs.
 bool DrawnDark(std::string_view key, bool dark)
@@ -277,6 +353,24 @@ const char* SvgOf(std::string_view key)
     return JoinRightSvg;
   if (key == "EDIT_JOIN_FULL_OUTER")
     return JoinFullSvg;
+  if (key == "DEVERIR_CLOUD_PROJECT")
+    return CloudProjectSvg;
+  if (key == "DEVERIR_CLOUD_CHARTS_WORKSPACE")
+    return CloudChartsWorkspaceSvg;
+  if (key == "DEVERIR_CLOUD_CONNECTION")
+    return CloudConnectionSvg;
+  if (key == "DEVERIR_CLOUD_MODEL")
+    return CloudModelSvg;
+  if (key == "DEVERIR_CLOUD_PIPELINE")
+    return CloudPipelineSvg;
+  if (key == "DEVERIR_CLOUD_QUERY")
+    return CloudQuerySvg;
+  if (key == "DEVERIR_CLOUD_SNIPPET")
+    return CloudSnippetSvg;
+  if (key == "DEVERIR_CLOUD_VIRTUAL_GROUP")
+    return CloudVirtualGroupSvg;
+  if (key == "PERSONAL_PROFILE")
+    return PersonalProfileSvg;
   return ChartTypeSvg(key);
 }
 

@@ -5,9 +5,11 @@
 #include "cloud/CloudUsagePersonalProfile.h"
 #include "cloud/CloudUsageTexts.h"
 #include "cloud/WaitingDialogForm.h"
+#include "core/DeverirTheme.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
+#include "core/KestrUtils.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
@@ -15,6 +17,8 @@
 #include "model/CMBase.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
+
+#include "ThemeImages.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -73,6 +77,40 @@ QPixmap AvatarDisc(const QImage& picture, int side, const QColor& none)
   return disc;
 }
 
+constexpr int UsageIconSide = 32;
+
+// A usage item's picture at the size of the widget, for the running theme and the density of the
+// device it is painted on (the screen, or a picture taken at another ratio); kept until either
+// changes.
+class TUsageIcon : public QWidget {
+public:
+  TUsageIcon(const QString& name, QWidget* parent) : QWidget(parent), FName(name) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter painter(this);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QString name = DarkResourceName(FName, IsDarkTheme());
+    if (name != FDrawnName || !qFuzzyCompare(ratio, FDrawnRatio) || FDrawnSide != width()) {
+      FPicture = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name,
+                                            ratio * width() / qreal(UsageIconSide));
+      FPicture.setDevicePixelRatio(ratio);
+      FDrawnName = name;
+      FDrawnRatio = ratio;
+      FDrawnSide = width();
+    }
+    painter.drawImage(QRectF(rect()), FPicture);
+  }
+
+private:
+  QString FName;
+  QImage FPicture;
+  QString FDrawnName;
+  qreal FDrawnRatio = 0;
+  int FDrawnSide = 0;
+};
+
 TCloudKind KindOf(TCMCloud* cloud)
 {
   if (dynamic_cast<TCMPublicCloud*>(cloud))
@@ -89,7 +127,10 @@ TUsageItem::TUsageItem(const QString& iconName, QWidget* parent) : QWidget(paren
   setObjectName(iconName);
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  FIcon = new QLabel(this);
+  FIcon = new TUsageIcon(iconName, this);
+  FIcon->setObjectName(u"FIconImage"_s);
+  FIcon->setFixedSize(ScaleValue(this, UsageIconSide), ScaleValue(this, UsageIconSide));
+  FIcon->setVisible(!iconName.isEmpty());
   FTitle = new QLabel(this);
   FSubtitle = new QLabel(this);
   BindThemeColor(FSubtitle, QPalette::WindowText, TThemeColor::CloudSecondaryText);
@@ -119,18 +160,16 @@ TCloudUsageFrame::TCloudUsageFrame(QWidget* parent) : QWidget(parent)
   for (QWidget* widget :
        std::initializer_list<QWidget*>{laPlanType, laExpiryDate, plTotalUnit, laUnitDescription, laUsageErrorMessage})
     column->addWidget(widget);
-  auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(ScaleValue(this, 24));
-  grid->setVerticalSpacing(ScaleValue(this, 16));
-  grid->addWidget(FProjectItem, 0, 0, 1, 4, Qt::AlignLeft);
+  FItemGrid = new QGridLayout;
+  FItemGrid->setHorizontalSpacing(ScaleValue(this, 24));
+  FItemGrid->setVerticalSpacing(ScaleValue(this, 16));
+  FItemGrid->addWidget(FProjectItem, 0, 0, 1, 4, Qt::AlignLeft);
   const QList<TUsageItem*> first = {FConnectionItem, FQueryItem, FModelItem, FChartsWorkspaceItem};
-  const QList<TUsageItem*> second = {FPipelineItem, FSnippetItem, FVGroupItem, FPersonalProfileQuotaItem};
-  for (int i = 0; i < 4; ++i) {
-    grid->addWidget(first[i], 1, i, Qt::AlignLeft);
-    grid->addWidget(second[i], 2, i, Qt::AlignLeft);
-  }
+  for (int i = 0; i < 4; ++i)
+    FItemGrid->addWidget(first[i], 1, i, Qt::AlignLeft);
+  LayoutUsageItems();
   column->addSpacing(ScaleValue(this, 12));
-  column->addLayout(grid);
+  column->addLayout(FItemGrid);
   BuildPersonalProfile();
   column->addWidget(plUsagePersonalProfile);
   column->addStretch(1);
@@ -448,27 +487,32 @@ void TCloudUsageFrame::LoadAvatar()
   });
 }
 
+// The instance information is fetched for every cloud: it names a private cloud's server, the
+// account page "Manage Account" opens and what the instance offers.
 void TCloudUsageFrame::RefreshCloudInfo()
 {
+  if (!FCMCloud)
+    return;
   const bool isPrivate = dynamic_cast<TCMPrivateCloud*>(FCMCloud) != nullptr;
   laCloudServerName->setVisible(isPrivate);
   laHost->setVisible(isPrivate);
   BindThemeColor(laManageAccount, QPalette::WindowText, TThemeColor::CloudLinkText);
-  if (!isPrivate)
-    return;
-  laHost->setText(Translate(u"Host"_s) + u": "_s + FCMCloud->FHost_Cache + u':' +
-                  QString::number(FCMCloud->FPort_Cache));
+  if (isPrivate)
+    laHost->setText(Translate(u"Host"_s) + u": "_s + FCMCloud->FHost_Cache + u':' +
+                    QString::number(FCMCloud->FPort_Cache));
   const QString uuid = CloudInstanceUUID();
   const uint32_t formID = FFormID;
-  DeverirThreadCenter->StartThread([this, uuid, formID] {
+  DeverirThreadCenter->StartThread([this, uuid, formID, isPrivate] {
     QJsonObject info;
     if (!CCDeverir->qwsFetchCloudInstanceInfo(uuid, info))
       CCDeverir->qwsDiscardErrorMessage(CCDeverir->deverirSyncObtainLastErrorTicket());
-    DeverirThreadCenter->Queue([this, formID, info] {
+    DeverirThreadCenter->Queue([this, formID, info, isPrivate] {
       if (!IsFormIDAlive(formID))
         return;
       FInstanceInfo = info;
-      laCloudServerName->setText(info.value(u"name").toString());
+      if (isPrivate)
+        laCloudServerName->setText(info.value(u"name").toString());
+      LayoutUsageItems();
     });
   });
 }
@@ -503,6 +547,7 @@ void TCloudUsageFrame::RefreshQuota()
     FProjectItem->SetTitle(u"--"_s);
     for (TUsageItem* item : counted)
       item->SetSubtitle(u"--"_s);
+    LayoutUsageItems();
     PlaceBar();
     return;
   }
@@ -517,6 +562,7 @@ void TCloudUsageFrame::RefreshQuota()
   FSnippetItem->SetSubtitle(FormatUnitCount(int32_t(usage.snippets)));
   FVGroupItem->SetSubtitle(FormatUnitCount(int32_t(usage.virtualGroups)));
   FPersonalProfileQuotaItem->SetSubtitle(FormatUnitCount(int32_t(usage.connectionProfiles + usage.tableProfiles)));
+  LayoutUsageItems();
   PlaceBar();
 }
 
@@ -526,6 +572,19 @@ void TCloudUsageFrame::PlaceBar()
   const int width = available ? CloudUsageBarWidth(FQuota.usage, plTotalUnit->width()) : 0;
   plUsedUnit->setGeometry(0, 0, std::min(width, plTotalUnit->width()), plTotalUnit->height());
   plUsedUnit->setProperty("usedWidth", width);
+}
+
+void TCloudUsageFrame::LayoutUsageItems()
+{
+  const bool pipelines = FCMCloud && CCDeverir->deverirSyncFeatureIsSupported(CloudInstanceUUID(), AppFeatureCloudPipeline);
+  QList<TUsageItem*> second = {FSnippetItem, FVGroupItem, FPersonalProfileQuotaItem};
+  if (pipelines)
+    second.prepend(FPipelineItem);
+  FPipelineItem->setVisible(pipelines);
+  for (TUsageItem* item : {FPipelineItem, FSnippetItem, FVGroupItem, FPersonalProfileQuotaItem})
+    FItemGrid->removeWidget(item);
+  for (int i = 0; i < second.size(); ++i)
+    FItemGrid->addWidget(second[i], 2, i, Qt::AlignLeft);
 }
 
 void TCloudUsageFrame::UploadUserAvatar()

@@ -22,7 +22,8 @@ class QAction;
 class QPushButton;
 class TCMCloud;
 
-// One usage entry: an icon, a title and a grey subtitle.
+// One usage entry: an icon, a title and a grey subtitle. The icon is the named picture, drawn for
+// the running theme and the density of what it is painted on.
 class TUsageItem : public QWidget {
   Q_OBJECT
 public:
@@ -31,14 +32,16 @@ public:
   void SetSubtitle(const QString& text);
   QString Title() const;
   QString Subtitle() const;
+  QWidget* Icon() const { return FIcon; }
 
 private:
-  QLabel* FIcon;
+  QWidget* FIcon;
   QLabel* FTitle;
   QLabel* FSubtitle;
 };
 
 class TWaitingDialogForm;
+class QGridLayout;
 
 class TCloudUsageFrame : public QWidget, public TNotificationTarget {
   Q_OBJECT
@@ -125,6 +128,9 @@ private:
   void RefreshPlan();
   void RefreshQuota();
   void PlaceBar();
+  // The items' grid: "Pipelines" stands first in the second row only where the instance offers
+  // pipelines; elsewhere it is hidden and the rest of the row moves one column to the left.
+  void LayoutUsageItems();
   void BuildPersonalProfile();
   void RefreshPersonalProfileSync();
   void SetAccountControlsEnabled(bool enabled);
@@ -149,4 +155,5 @@ private:
   TCloudUserInfo FUser;
   TCloudQuotaInfo FQuota;
   QJsonObject FInstanceInfo;
+  QGridLayout* FItemGrid = nullptr;
 };

@@ -166,9 +166,14 @@ void TDeverirSyncActivityAvatarPool::ReloadAvatar(const QString& json)
       CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FLog->CloudInstanceUUID(), user.toString());
     if (FPictures.contains(path))
       FPictures.insert(path, Load(path));
-    // Entries of a user whose picture was not cached yet asked for the empty path.
-    FPictures.remove(QString());
   }
+}
+
+QString TDeverirSyncActivityAvatarPool::AvatarPathOf(const QString& userUUID, const QString& knownPath) const
+{
+  if (!knownPath.isEmpty() || userUUID.isEmpty() || !FLog->CMCloud())
+    return knownPath;
+  return CCDeverir->deverirSyncObtainCachedUserAvatarImagePath(FLog->CloudInstanceUUID(), userUUID);
 }
 
 // The log.

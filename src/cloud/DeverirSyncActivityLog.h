@@ -61,6 +61,9 @@ public:
   int AvatarSize() const { return FAvatarSize; }
   // Reads the files named by {"user_uuids": [...]} again; other texts read nothing.
   void ReloadAvatar(const QString& json);
+  // The avatar file of a user: the path known, or, while none is known, the one the client has
+  // cached by now (empty until the user's avatar has arrived).
+  QString AvatarPathOf(const QString& userUUID, const QString& knownPath) const;
   qsizetype Count() const { return FPictures.size(); }
 
 private:

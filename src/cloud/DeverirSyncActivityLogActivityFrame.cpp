@@ -160,6 +160,7 @@ QString FillPlaceholder(const QString& name, const QJsonObject& activity, int co
       }
       ++users;
       content.AvatarPath = users == 1 ? ReadJsonString(tag, u"avatar_image_path"_s) : QString();
+      content.AvatarUserUUID = users == 1 ? raw : QString();
       content.AvatarHint = users == 1 ? hint : QString();
       content.ActionJsons.append(QString());
       content.ActionHints.append(hint);
@@ -316,6 +317,7 @@ QList<TActivityContent> TActivityListModel::Shared(QList<TActivityContent> entri
   const auto shareList = [this](QStringList& list) { list = *FLists.insert(list); };
   for (TActivityContent& entry : entries) {
     share(entry.AvatarPath);
+    share(entry.AvatarUserUUID);
     share(entry.AvatarHint);
     for (QString& hint : entry.ActionHints)
       share(hint);
@@ -423,7 +425,9 @@ void TDeverirSyncActivityLogActivityPanel::RefreshElapsedTime()
 
 void TDeverirSyncActivityLogActivityPanel::ReloadAvatar()
 {
-  FAvatar->setPixmap(FActivityLogMain->AvatarPool().Avatar(FContent.AvatarPath));
+  TDeverirSyncActivityAvatarPool& pool = FActivityLogMain->AvatarPool();
+  FContent.AvatarPath = pool.AvatarPathOf(FContent.AvatarUserUUID, FContent.AvatarPath);
+  FAvatar->setPixmap(pool.Avatar(FContent.AvatarPath));
 }
 
 void TDeverirSyncActivityLogActivityPanel::ActivityLinkClicked(int link)

@@ -37,6 +37,8 @@ struct TActivityContent {
   QStringList ActionJsons;
   QStringList ActionHints;
   QString AvatarPath;
+  // The acting user, whose avatar may arrive after the entry was read.
+  QString AvatarUserUUID;
   QString AvatarHint;
   QDateTime Timestamp;
 };

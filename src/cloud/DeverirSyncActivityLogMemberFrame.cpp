@@ -116,8 +116,13 @@ void TDeverirSyncActivityLogMemberFrame::LoadMemberList(QList<STCloudProjectMemb
 void TDeverirSyncActivityLogMemberFrame::ReloadAvatar()
 {
   const int size = FActivityLogMain->AvatarPool().AvatarSize();
-  for (qsizetype i = 0; i < FAvatars.size(); ++i)
-    FAvatars[i]->setPixmap(FActivityLogMain->AvatarPool().Avatar(FMembers.at(i).avatarImagePath));
+  // A member listed before the avatar arrived has no path yet: the client is asked again.
+  TDeverirSyncActivityAvatarPool& pool = FActivityLogMain->AvatarPool();
+  for (qsizetype i = 0; i < FAvatars.size(); ++i) {
+    STCloudProjectMemberInfo& member = FMembers[i];
+    member.avatarImagePath = pool.AvatarPathOf(member.userUUID, member.avatarImagePath);
+    FAvatars[i]->setPixmap(pool.Avatar(member.avatarImagePath));
+  }
   btAddMember->setIcon(AddMemberIcon(palette(), size));
   btAddMember->setIconSize(QSize(size, size));
   updateGeometry();

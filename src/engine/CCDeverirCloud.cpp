@@ -111,6 +111,11 @@ bool TCCDeverirCloudFamily::deverirSyncIsUnderMaintenance(const QString& cloudIn
   return LibCC::deverirSyncIsUnderMaintenance(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
 }
 
+bool TCCDeverirCloudFamily::deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature)
+{
+  return LibCC::deverirSyncFeatureIsSupported(FCCHandle, TCCTextArg(cloudInstanceUUID), feature) != 0;
+}
+
 QString TCCDeverirCloudFamily::deverirSyncObtainCloudInstanceUUID(TDeverirHandle hCloud)
 {
   TCCTextResult uuid;

@@ -152,6 +152,9 @@ public:
   // The public cloud's address, from the program's setting; empty leaves no public cloud service.
   void deverirSyncSetPublicCloudAddress(const QString& address);
   bool deverirSyncIsUnderMaintenance(const QString& cloudInstanceUUID);
+  // Whether the instance offers the feature (an AppFeatureCloud… value), as its last fetched
+  // instance information says (answered without a request; false before any fetch).
+  bool deverirSyncFeatureIsSupported(const QString& cloudInstanceUUID, TCMAppFeature feature);
   // Answered without a request: the instance UUID of a cloud object (empty for none), whether the
   // account's last session ended because the service stopped accepting it, and the signed-in
   // user's UUID (empty when not signed in).

@@ -38,6 +38,10 @@ enum TCMAppFeature : int32_t {
   AppFeatureBeautifySQL = 78,
   AppFeatureAI = 85,
   AppFeatureEnd = 86,
+  // What a cloud instance may offer (deverirSyncFeatureIsSupported).
+#define DEVERIR_CLOUD_FEATURE(number, name, serviceName) AppFeatureCloud##name = number,
+#include "CloudFeatures.tbl"
+#undef DEVERIR_CLOUD_FEATURE
 };
 
 // The state of one column's profiling.

@@ -11,6 +11,8 @@
 #include <QList>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 #include <mutex>
 
@@ -57,6 +59,11 @@ public:
   TCMChildLists() { FNumbers.fill(-1); }
   int32_t& Number(TList list) { return FNumbers[static_cast<size_t>(list)]; }
   TCMHandleList& Cache(TList list) { return FCaches[static_cast<size_t>(list)]; }
+  void SetNumbers(std::initializer_list<std::pair<TList, int32_t>> numbers)
+  {
+    for (const auto& [list, number] : numbers)
+      Number(list) = number;
+  }
 
 private:
   std::array<int32_t, Size> FNumbers;

@@ -555,8 +555,7 @@ TCMServer_MYSQL::TCMServer_MYSQL()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_MYSQL));
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  SetListNumbers({{TCMServerList::Tablespaces, pnTablespaces}, {TCMServerList::Users, pnUsers}});
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
   FKeyPropertyIndex[svkLowerCaseTableNames] = pnLowerCaseTableNames;
@@ -566,8 +565,7 @@ TCMServer_MARIADB::TCMServer_MARIADB()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_MARIADB));
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  SetListNumbers({{TCMServerList::Roles, pnRoles}, {TCMServerList::Users, pnUsers}});
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
   FKeyPropertyIndex[svkLowerCaseTableNames] = pnLowerCaseTableNames;
@@ -577,10 +575,10 @@ TCMServer_PGSQL::TCMServer_PGSQL()
 {
   AssignCommonServerNumbers(*this, pnDatabases, int32_t(TCMObjectType::ServerSettings_PGSQL));
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Groups) = pnGroups;
-  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
-  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  SetListNumbers({{TCMServerList::Groups, pnGroups},
+                  {TCMServerList::Tablespaces, pnTablespaces},
+                  {TCMServerList::Roles, pnRoles},
+                  {TCMServerList::Users, pnUsers}});
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkDatabaseMode] = pnDatabaseMode;
   FKeyPropertyIndex[svkHTTPTunnelVersionStr] = pnHTTPTunnelVersionStr;
@@ -659,13 +657,13 @@ QString SignInText(int32_t mode) { return ListedText({rsSignInNone, rsSignInPass
 TCMServer_ORA::TCMServer_ORA() : TCMServer(pnSchemas, TCMObjectType::ServerSettings_ORA)
 {
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
-  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
-  ListPropertyIndex(TCMServerList::Directories) = pnDirectories;
-  ListPropertyIndex(TCMServerList::PublicDatabaseLinks) = pnPublicDatabaseLinks;
-  ListPropertyIndex(TCMServerList::PublicSynonyms) = pnPublicSynonyms;
-  ListPropertyIndex(TCMServerList::DataPumpExportProfiles) = pnDataPumpExportProfiles;
+  SetListNumbers({{TCMServerList::Tablespaces, pnTablespaces},
+                  {TCMServerList::Roles, pnRoles},
+                  {TCMServerList::Users, pnUsers},
+                  {TCMServerList::Directories, pnDirectories},
+                  {TCMServerList::PublicDatabaseLinks, pnPublicDatabaseLinks},
+                  {TCMServerList::PublicSynonyms, pnPublicSynonyms},
+                  {TCMServerList::DataPumpExportProfiles, pnDataPumpExportProfiles}});
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkDefaultDirectory] = pnDefaultDirectory;
 }
@@ -697,12 +695,12 @@ QString TCMServer_ORA::enumToString(int32_t objectEnum, int32_t convertEnum)
 TCMServer_MSSQL::TCMServer_MSSQL() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_MSSQL)
 {
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
-  ListPropertyIndex(TCMServerList::FirewallRules) = pnFirewallRules;
-  ListPropertyIndex(TCMServerList::LinkedServers) = pnLinkedServers;
-  ListPropertyIndex(TCMServerList::Logins) = pnLogins;
-  ListPropertyIndex(TCMServerList::ServerTriggers) = pnServerTriggers;
-  ListPropertyIndex(TCMServerList::BackupDevices) = pnBackupDevices;
+  SetListNumbers({{TCMServerList::Roles, pnRoles},
+                  {TCMServerList::FirewallRules, pnFirewallRules},
+                  {TCMServerList::LinkedServers, pnLinkedServers},
+                  {TCMServerList::Logins, pnLogins},
+                  {TCMServerList::ServerTriggers, pnServerTriggers},
+                  {TCMServerList::BackupDevices, pnBackupDevices}});
   FKeyPropertyIndex[svkEdition] = pnEdition;
   FKeyPropertyIndex[svkEngineEdition] = pnEngineEdition;
 }
@@ -761,10 +759,10 @@ QString TCMServer_MONGODB::enumToString(int32_t objectEnum, int32_t convertEnum)
 
 TCMServer_REDIS::TCMServer_REDIS() : TCMServer(pnDatabases, TCMObjectType::ServerSettings_REDIS)
 {
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
-  ListPropertyIndex(TCMServerList::RedisPubSubProfiles) = pnRedisPubSubProfiles;
-  ListPropertyIndex(TCMServerList::RedisPubSubArchives) = pnRedisPubSubArchives;
-  ListPropertyIndex(TCMServerList::RedisPubSubVGroups) = pnRedisPubSubVGroups;
+  SetListNumbers({{TCMServerList::Users, pnUsers},
+                  {TCMServerList::RedisPubSubProfiles, pnRedisPubSubProfiles},
+                  {TCMServerList::RedisPubSubArchives, pnRedisPubSubArchives},
+                  {TCMServerList::RedisPubSubVGroups, pnRedisPubSubVGroups}});
 }
 
 void TCMServer_REDIS::fetchProperties()
@@ -842,8 +840,7 @@ TCMServer_SNOWFLAKE::TCMServer_SNOWFLAKE() : TCMServer_ODBC(pnDatabases, TCMObje
 {
   FDefaultCatalogPropertyIndex = pnDefaultCatalog;
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  SetListNumbers({{TCMServerList::Roles, pnRoles}, {TCMServerList::Users, pnUsers}});
   FKeyPropertyIndex[svkCurrentWarehouse] = pnCurrentWarehouse;
   FKeyPropertyIndex[svkCurrentRole] = pnCurrentRole;
 }
@@ -875,9 +872,8 @@ TCMServer_DAMENG::TCMServer_DAMENG() : TCMServer_ODBC(pnSchemas, TCMObjectType::
 {
   FDefaultCatalogPropertyIndex = pnDefaultCatalog;
   FPrivilegeCollectionPropertyIndex = pnPrivilegeCollection;
-  ListPropertyIndex(TCMServerList::Tablespaces) = pnTablespaces;
-  ListPropertyIndex(TCMServerList::Roles) = pnRoles;
-  ListPropertyIndex(TCMServerList::Users) = pnUsers;
+  SetListNumbers(
+    {{TCMServerList::Tablespaces, pnTablespaces}, {TCMServerList::Roles, pnRoles}, {TCMServerList::Users, pnUsers}});
 }
 
 void TCMServer_DAMENG::fetchProperties()

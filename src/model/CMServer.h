@@ -150,6 +150,7 @@ public:
   // The list's number, -1 where the kind has none; its cache list.
   int32_t& ListPropertyIndex(TCMServerList list) { return FLists.Number(list); }
   TCMHandleList& CacheList(TCMServerList list) { return FLists.Cache(list); }
+  void SetListNumbers(std::initializer_list<std::pair<TCMServerList, int32_t>> numbers) { FLists.SetNumbers(numbers); }
   // Inside the caller's bracket: 0 and nil for a list the kind lacks, without a library call.
   uint32_t getCount(TCMServerList list);
   TDeverirHandle getAtIndex(TCMServerList list, int64_t index);

@@ -1,12 +1,38 @@
 #include "shell/ProgramManageConnectionsHost.h"
 
 #include "shell/ConnectionDialogs.h"
+#include "shell/ManageConnectionsForm.h"
 #include "shell/NewConnectionPicker.h"
+#include "shell/VexmoreMainForm.h"
 
 #include "cloud/CloudProjectForm.h"
 #include "core/Localization.h"
 #include "core/MessageBoxes.h"
 #include "forms/WDialogs.h"
+#include "model/CMContext.h"
+
+#include <QApplication>
+
+void ShowManageCloudConnections(QWidget* owner, TDeverirHandle handleToSelect)
+{
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TConnectionDialogEditorFactory editors;
+  TProgramManageConnectionsHost host(editors);
+  TCMContext* context = mainForm->CMContext();
+  TDeverirHandle project = 0;
+  {
+    const TCMReadAccess access(*context);
+    project = context->LocalProject();
+  }
+  TManageConnectionsForm manager(host, project, owner);
+  manager.ShowClouds(context);
+  manager.PrepareShow(handleToSelect, false, false);
+  QApplication::restoreOverrideCursor();
+  manager.exec();
+}
 
 TDeverirHandle TProgramManageConnectionsHost::NewConnection(QWidget* owner, TDeverirHandle project,
                                                             TDeverirHandle group)

@@ -7,7 +7,14 @@
 
 #include "shell/ManageConnectionsHost.h"
 
+class QWidget;
 class TConnectionEditorFactory;
+
+// The connection manager over the saved connections and the signed-in clouds' projects, modal,
+// with the object of handleToSelect selected (nil or not listed: the first row). The hidden Tools
+// entry "Manage Cloud Connections" opens it while a cloud account is signed in, and a connection's
+// link in a cloud activity log opens it on that connection.
+void ShowManageCloudConnections(QWidget* owner, TDeverirHandle handleToSelect = 0);
 
 class TProgramManageConnectionsHost : public TManageConnectionsHost {
 public:

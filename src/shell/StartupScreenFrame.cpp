@@ -17,6 +17,7 @@
 #include "model/CMFile.h"
 #include "model/CMHolder.h"
 #include "model/CMProject.h"
+#include "model/CMServer.h"
 #include "model/CMVirtualGroup.h"
 #include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
@@ -1683,6 +1684,17 @@ void TStartupScreenFrame::PrepareActivityLogs()
     log->OpenModel = [this](const QString& cloud, const QString& project, const QString& model) {
       ActivityOpenModel(cloud, project, model);
     };
+    log->JumpToServer = [this](const QString& cloud, const QString& project, const QString& server) {
+      ActivityJumpToServer(cloud, project, server);
+    };
+    log->OpenQuery = [this](const QString& cloud, const QString& project, const QString& server,
+                            const QString& catalog, const QString& schema, const QString& query) {
+      ActivityOpenQuery(cloud, project, server, catalog, schema, query);
+    };
+    log->OpenPipeline = [this](const QString& cloud, const QString& project, const QString& server,
+                               const QString& schema, const QString& pipeline) {
+      ActivityOpenPipeline(cloud, project, server, schema, pipeline);
+    };
     log->AddMember = [this](TDeverirHandle project) { ActivityAddMember(project); };
     log->ShareObject = [this](TCMBase* object) { ShowURIShareDialog(FParentForm, object); };
     log->PrepareShow();
@@ -1717,14 +1729,21 @@ void TStartupScreenFrame::UpdateActivityLogs(const QList<TCMBase*>& selected, TC
   }
 }
 
+// The project of the log whose entry was clicked; nil when neither log shows it any more.
+TCMProject* TStartupScreenFrame::ActivityProject(const QString& projectUUID) const
+{
+  for (TDeverirSyncActivityLog* log : {FProjectActivityLog, FGeneralActivityLog})
+    if (log->CMProject() && log->CMProject()->FCloudProjectUUID_Cache == projectUUID)
+      return log->CMProject();
+  return nullptr;
+}
+
 void TStartupScreenFrame::ActivityOpenChartsWorkspace(const QString&, const QString& projectUUID,
                                                       const QString& chartsWorkspaceUUID)
 {
-  TCMProject* project = FProjectActivityLog->CMProject();
-  if (!project || project->FCloudProjectUUID_Cache != projectUUID)
-    project = FGeneralActivityLog->CMProject();
+  TCMProject* project = ActivityProject(projectUUID);
   std::unique_ptr<TObjectList> workspaces;
-  if (project && project->FCloudProjectUUID_Cache == projectUUID && FObtainObjectListCallback)
+  if (project && FObtainObjectListCallback)
     workspaces = FObtainObjectListCallback(project, [&](TCMBase* object) {
       auto* file = dynamic_cast<TCMFile*>(object);
       return file && file->FCloudObjectUUID_Cache == chartsWorkspaceUUID;
@@ -1807,6 +1826,38 @@ void TStartupScreenFrame::ActivityAddMember(TDeverirHandle hProject)
 void TStartupScreenFrame::ActivityOpenModel(const QString&, const QString&, const QString&)
 {
   WShowMessage(Translate(u"Model workspaces open in the modeling program; this program does not open them."_s), StockIconWarning);
+}
+
+void TStartupScreenFrame::ActivityJumpToServer(const QString&, const QString& projectUUID, const QString& serverUUID)
+{
+  TCMBase* connection = nullptr;
+  if (TCMProject* project = ActivityProject(projectUUID)) {
+    const auto locked = project->ChildList().LockList();
+    for (const TDeverirHandle handle : locked.Items()) {
+      auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, false));
+      if (server && !serverUUID.isEmpty() && server->FCloudObjectUUID_Cache == serverUUID)
+        connection = server;
+    }
+  }
+  if (!connection) {
+    WShowMessage(Translate(u"The connection is no longer in the project."_s), StockIconWarning);
+    return;
+  }
+  if (FShowConnectionCallback)
+    FShowConnectionCallback(connection);
+}
+
+void TStartupScreenFrame::ActivityOpenQuery(const QString&, const QString&, const QString&, const QString&,
+                                            const QString&, const QString&)
+{
+  WShowMessage(Translate(u"Queries open in the database program; this program does not open them."_s), StockIconWarning);
+}
+
+void TStartupScreenFrame::ActivityOpenPipeline(const QString&, const QString&, const QString&, const QString&,
+                                               const QString&)
+{
+  WShowMessage(Translate(u"Aggregation pipelines open in the database program; this program does not open them."_s),
+               StockIconWarning);
 }
 
 void TStartupScreenFrame::SelectInfoPaneTab(int tab)

@@ -128,6 +128,11 @@ public:
   {
     FFetchObjectCallback = std::move(callback);
   }
+  // Shows a connection of a cloud project (the activity logs' connection links).
+  void SetupShowConnectionCallback(std::function<void(TCMBase*)> callback)
+  {
+    FShowConnectionCallback = std::move(callback);
+  }
   void SetupInitObjectInfoItemCallback(std::function<void(TListRow&, TCMBase*, bool, bool)> callback)
   {
     FInitObjectInfoItemCallback = std::move(callback);
@@ -226,6 +231,12 @@ public:
   void ActivityOpenChartsWorkspace(const QString& cloudInstanceUUID, const QString& projectUUID,
                                    const QString& chartsWorkspaceUUID);
   void ActivityOpenModel(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& modelUUID);
+  // A connection of the shown project is shown where the host shows connections.
+  void ActivityJumpToServer(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& serverUUID);
+  void ActivityOpenQuery(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& serverUUID,
+                         const QString& catalogName, const QString& schemaName, const QString& queryUUID);
+  void ActivityOpenPipeline(const QString& cloudInstanceUUID, const QString& projectUUID, const QString& serverUUID,
+                            const QString& schemaName, const QString& pipelineUUID);
   void ActivityAddMember(TDeverirHandle hProject);
   // The cloud's pending uploads go on a worker; its details follow, and the last upload's result
   // shows when something was left to report.
@@ -369,6 +380,7 @@ private:
   QString FObjectEmptyCaption;
   std::function<void()> FNewObjectCallback;
   std::function<void(TCMBase*)> FOpenObjectCallback;
+  std::function<void(TCMBase*)> FShowConnectionCallback;
   std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> FObtainObjectListCallback;
   std::function<int(TCMBase*)> FObtainObjectCountCallback;
   // Whether the drag over the list came in with the right button down.
@@ -468,6 +480,7 @@ private:
   TDeverirSyncActivityLog* FProjectActivityLog;
   void PrepareActivityLogs();
   void UpdateActivityLogs(const QList<TCMBase*>& selected, TCMBase* subject, TCMProject* project);
+  TCMProject* ActivityProject(const QString& projectUUID) const;
   TStatusBar* TntStatusBarMain;
   QLabel* FStatusText;
   QToolButton* btListView;

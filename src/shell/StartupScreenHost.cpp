@@ -7,6 +7,7 @@
 #include "model/CMContext.h"
 #include "model/CMFile.h"
 #include "model/CMProject.h"
+#include "shell/ProgramManageConnectionsHost.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
@@ -95,6 +96,8 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     else if (auto* project = dynamic_cast<TCMProject*>(holder))
       mainForm->fetchWorkspace(project);
   });
+  frame->SetupShowConnectionCallback(
+    [frame](TCMBase* connection) { ShowManageCloudConnections(frame->window(), connection->CCHandle()); });
   frame->SetupObtainObjectListCallback(
     u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Translate(u"No BI workspaces"_s),
     [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter) -> std::unique_ptr<QList<TCMBase*>> {

@@ -84,27 +84,6 @@ void ShowCloudManager(QWidget* owner)
 
 } // namespace
 
-void ShowManageCloudConnections(QWidget* owner)
-{
-  TVexmoreMainForm* mainForm = VexmoreMainForm();
-  if (!mainForm)
-    return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  TConnectionDialogEditorFactory editors;
-  TProgramManageConnectionsHost host(editors);
-  TCMContext* context = mainForm->CMContext();
-  TDeverirHandle project = 0;
-  {
-    const TCMReadAccess access(*context);
-    project = context->LocalProject();
-  }
-  TManageConnectionsForm manager(host, project, owner);
-  manager.ShowClouds(context);
-  manager.PrepareShow(0, false, false);
-  QApplication::restoreOverrideCursor();
-  manager.exec();
-}
-
 TChartsWorkspaceMenus::TChartsWorkspaceMenus(TWindowBaseForm* window, TChartsWorkspaceMenuParts parts)
     : QObject(window), FWindow(window), FParts(std::move(parts))
 {

@@ -26,10 +26,6 @@ class TStartupScreenFrame;
 class TWindowBaseForm;
 class QWidget;
 
-// The connection manager over the saved connections, nothing selected, modal: the hidden Tools
-// entry "Manage Cloud Connections" opens it while a cloud account is signed in.
-void ShowManageCloudConnections(QWidget* owner);
-
 // What the menus show and act on: the window's other controllers.
 struct TChartsWorkspaceMenuParts {
   TChartsWorkspaceOpening& Opening;

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 
 #include <map>
@@ -61,6 +62,8 @@ struct TAccount {
   uint64_t Conversation = 0;
   QString Challenge;
   bool Maintenance = false;
+  // What the instance offers, as its last instance information listed it.
+  QStringList Features;
   std::optional<TCloudUser> User;
   std::set<std::atomic<bool>*> Running;
   // The last demand for a two-factor code.
@@ -640,7 +643,19 @@ std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUu
     return std::nullopt;
   const std::lock_guard lock(account->Lock);
   account->Maintenance = answer.Json.value(u"maintenance").toBool();
+  account->Features.clear();
+  for (const QJsonValue& feature : answer.Json.value(u"features").toArray())
+    account->Features.append(feature.toString());
   return answer.Json;
+}
+
+bool CloudInstanceOffers(const QString& cloudInstanceUuid, const QString& feature)
+{
+  TAccount* account = AccountOf(cloudInstanceUuid);
+  if (!account)
+    return false;
+  const std::lock_guard lock(account->Lock);
+  return account->Features.contains(feature);
 }
 
 TCloudSignInStep CloudSignIn(const QString& cloudInstanceUuid, const QString& deverirID, const QString& password)

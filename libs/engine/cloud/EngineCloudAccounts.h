@@ -162,6 +162,9 @@ std::optional<TCloudUser> CloudLastUser(const QString& cloudInstanceUuid);
 
 // The instance's name, company and addresses (GET /instance); also notes maintenance.
 std::optional<QJsonObject> FetchCloudInstanceInfo(const QString& cloudInstanceUuid);
+// Whether the instance's last fetched information lists the feature (by its service name);
+// false before any fetch.
+bool CloudInstanceOffers(const QString& cloudInstanceUuid, const QString& feature);
 
 TCloudSignInStep CloudSignIn(const QString& cloudInstanceUuid, const QString& deverirID, const QString& password);
 // Each goes on with the conversation the reference names (CloudSignInConversation), nil for the

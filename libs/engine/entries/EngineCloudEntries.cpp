@@ -19,6 +19,7 @@
 #include "store/EngineNotifications.h"
 #include "store/EngineTexts.h"
 #include "cc_engine.h"
+#include "CloudFeatures.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -605,6 +606,17 @@ void DeverirSyncObtainSignedInUserUUID(TDeverirHandle, const char* cloudInstance
 uint8_t DeverirSyncIsUnderMaintenance(TDeverirHandle, const char* cloudInstanceUUID)
 {
   return IsCloudUnderMaintenance(TextOf(cloudInstanceUUID)) ? 1 : 0;
+}
+
+uint8_t DeverirSyncFeatureIsSupported(TDeverirHandle, const char* cloudInstanceUUID, int32_t appFeature)
+{
+  for (const TCloudFeatureRow& row : CloudFeatures)
+    if (row.Number == appFeature)
+      return CloudInstanceOffers(TextOf(cloudInstanceUUID),
+                                 QString::fromUtf8(row.ServiceName.data(), qsizetype(row.ServiceName.size())))
+               ? 1
+               : 0;
+  return 0;
 }
 
 void QwsObtainCloudInstanceUUIDOfSignInSession(TDeverirHandle, void* signInSession, char** uuid)

@@ -4,6 +4,7 @@
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "shell/ManageConnectionsForm.h"
+#include "shell/ProgramManageConnectionsHost.h"
 #include "workspace/ChartsWorkspaceMenus.h"
 
 #include <QMenu>

@@ -1,10 +1,17 @@
 // Pictures of the cloud manager, signed out and signed in, and of each sign-in page, in both
 // themes at one and two device pixels per logical pixel, kept under test-output/cloud: every
-// shown text stands out from its background, the action buttons wear the action colour, and an
-// error text and the red dot of an account that needs attention are where the user looks.
+// shown text stands out from its background, the action buttons wear the action colour, an
+// error text and the red dot of an account that needs attention are where the user looks, and
+// each usage item of the signed-in page shows its own picture in the theme and density shot.
 #include "src/cloud/CloudFormsFixture.h"
 
 #include "support/ContrastShots.h"
+
+#include "cloud/CloudUsageFrame.h"
+#include "core/DeverirTheme.h"
+#include "core/KestrUtils.h"
+
+#include "ThemeImages.h"
 
 #include <QListWidget>
 
@@ -68,10 +75,39 @@ TEST_F(CloudScreens, TheManagerSignedOutAndSignedInAndEachSignInPage)
   ShootAndCheck(u"sign-in-two-factor"_s);
   ClickMiddle(Login()->la2FABack);
 
+  FService.SetFeatures({u"projects"_s, u"activities"_s, u"pipelines"_s});
   SignInAs(CloudUserId, CloudPassword);
   QTRY_VERIFY(!Panel()->ShowsLoginFrame());
   QTRY_VERIFY(!Usage()->UsageActionInProgress());
-  ShootAndCheck(u"manager-signed-in"_s);
+  QTRY_VERIFY(Usage()->FPipelineItem->isVisibleTo(FManager));
+  ShootAndCheck(u"manager-signed-in"_s, [&](bool dark, const QImage& shot, qreal ratio) {
+    // Most opaque pixels of each item's picture, drawn for this theme at this density, are what
+    // the shot holds where the item's icon stands (its edges blend with the page).
+    const QList<TUsageItem*> items = Usage()->findChildren<TUsageItem*>();
+    ASSERT_EQ(items.size(), 9);
+    for (TUsageItem* item : items) {
+      QWidget* icon = item->Icon();
+      ASSERT_TRUE(icon->isVisibleTo(FManager)) << item->objectName().toStdString();
+      const QImage picture =
+        ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, DarkResourceName(item->objectName(), dark),
+                                   ratio * icon->width() / 32.0)
+          .convertToFormat(QImage::Format_ARGB32);
+      ASSERT_FALSE(picture.isNull()) << item->objectName().toStdString();
+      const QImage area = shot.copy(DeviceArea(shot, QRect(icon->mapTo(FManager, QPoint()), icon->size())))
+                            .convertToFormat(QImage::Format_ARGB32);
+      ASSERT_EQ(area.size(), picture.size());
+      int opaque = 0;
+      int matching = 0;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (qAlpha(picture.pixel(x, y)) == 255) {
+            ++opaque;
+            matching += (area.pixel(x, y) | 0xff000000) == picture.pixel(x, y);
+          }
+      EXPECT_GT(opaque, picture.width() * picture.height() / 8) << item->objectName().toStdString();
+      EXPECT_GE(matching, opaque * 2 / 3) << item->objectName().toStdString();
+    }
+  });
 
   FService.ExpireSessions();
   Usage()->RefreshUsage();

@@ -119,6 +119,47 @@ TEST_F(CloudUsage, ThePlanTheUnitsTextAndTheBarFollowEachCaseOfTheQuota)
   }
 }
 
+// "Pipelines" shows, first in the second row, only where the instance lists pipelines among its
+// features; elsewhere "Snippets", "Virtual Groups" and "Personal Profile" stand one column left.
+TEST_F(CloudUsage, ThePipelinesItemFollowsTheInstancesFeatures)
+{
+  const struct {
+    const char* Label;
+    QStringList Features;
+    bool Pipelines;
+  } cases[] = {
+    {"pipelines offered", {u"projects"_s, u"pipelines"_s}, true},
+    {"no features", {}, false},
+    {"other features only", {u"projects"_s, u"activities"_s, u"identityProvider"_s}, false},
+    {"a name differing in letter case", {u"Pipelines"_s}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FService.SetFeatures(c.Features);
+    SignInToUsage();
+    // Every fetch of the instance information made since the change has answered.
+    FThreads.WaitThreadsTerminate();
+    TCloudUsageFrame* usage = Usage();
+    const QString uuid = usage->CMCloud()->FCloudInstanceUUID_Cache;
+    EXPECT_EQ(CCDeverir->deverirSyncFeatureIsSupported(uuid, AppFeatureCloudPipeline), c.Pipelines);
+    EXPECT_FALSE(CCDeverir->deverirSyncFeatureIsSupported(uuid, AppFeatureMySQL));
+    QTRY_COMPARE(usage->FPipelineItem->isVisibleTo(usage), c.Pipelines);
+    QTRY_COMPARE((c.Pipelines ? usage->FPipelineItem : usage->FSnippetItem)->x(), usage->FConnectionItem->x());
+    const QList<TUsageItem*> firstRow = {usage->FConnectionItem, usage->FQueryItem, usage->FModelItem,
+                                         usage->FChartsWorkspaceItem};
+    QList<TUsageItem*> secondRow = {usage->FSnippetItem, usage->FVGroupItem, usage->FPersonalProfileQuotaItem};
+    if (c.Pipelines)
+      secondRow.prepend(usage->FPipelineItem);
+    for (int i = 0; i < secondRow.size(); ++i) {
+      EXPECT_EQ(secondRow[i]->x(), firstRow[i]->x()) << secondRow[i]->Title().toStdString();
+      EXPECT_GT(secondRow[i]->y(), firstRow[i]->y()) << secondRow[i]->Title().toStdString();
+    }
+    delete FManager.data();
+    FThreads.WaitThreadsTerminate();
+    Engine::CloudSignOut(uuid);
+  }
+}
+
 TEST_F(CloudUsage, TheDateLineNamesItsKindAndAFailedFetchShowsDashesAndItsMessage)
 {
   SignInToUsage();

@@ -6,6 +6,8 @@
 // at 1x and 2x are kept under test-output/cloud, each text standing out from its background.
 #include "CloudStartPageFixture.h"
 
+#include "ObjectTypes.h"
+
 #include "cloud/CloudManagerForm.h"
 #include "cloud/CloudMembersForm.h"
 #include "cloud/CloudPanel.h"
@@ -15,6 +17,9 @@
 #include "cloud/DeverirSyncActivityLogMemberFrame.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMProject.h"
+#include "model/CMServer.h"
+#include "core/MessageBoxes.h"
+#include "shell/ManageConnectionsForm.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/WorkspaceWindowActions.h"
@@ -23,6 +28,9 @@
 #include "cloud/EngineCloudAccounts.h"
 #include "cloud/EngineCloudActivities.h"
 #include "cloud/EngineCloudObjects.h"
+#include "sql/EngineConnectionStore.h"
+#include "sql/EngineServers.h"
+#include "store/EngineObjectStore.h"
 
 #include "support/CloudTestService.h"
 #include "support/ContrastShots.h"
@@ -33,6 +41,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -330,6 +339,129 @@ TEST_F(CloudActivityLog, TheProjectLogListsMembersAndPagesToTheEndThenNewActivit
   ASSERT_TRUE(WaitUntil([&] { return log->MemberFrame()->Avatars().size() == 4; }));
   ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == LogActivityCount + 2; })) << list->EntryCount();
   EXPECT_EQ(Sentences(list).first(), u"Nia New edited Regional Sales"_s);
+}
+
+// A member's avatar comes from the service only after the member list showed (the client had none
+// cached); once it arrives, the member's avatar and that member's entry show it, with no reload.
+TEST_F(CloudActivityLog, AnAvatarArrivingAfterTheListShowsOnTheMemberAndTheEntry)
+{
+  const QColor painted(200, 40, 40);
+  QImage picture(48, 48, QImage::Format_RGB32);
+  picture.fill(painted);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+  TCloudTestAccount pia{u"pia@example.com"_s, LogPassword, u"Pia"_s, u"Painter"_s};
+  pia.AvatarPng = png;
+  pia = FService.AddAccount(pia);
+  FService.AddMember(FProject, {pia.UserUuid, pia.UserId, 2});
+  FService.AddActivity(FProject, Edited(FNow, pia.UserId, FWorkspace), {u"chartsWorkspace"_s});
+
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == 50 && list->ShownEntry(0); }));
+  ASSERT_EQ(SentenceText(list->Entry(0).Html), u"Pia Painter edited Regional Sales"_s);
+  const auto middle = [](const QLabel* avatar) {
+    const QImage image = avatar->pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+  };
+  const auto isPainted = [&](const QColor& color) {
+    return color.isValid() && std::abs(color.red() - painted.red()) + std::abs(color.green() - painted.green()) +
+                                  std::abs(color.blue() - painted.blue()) < 30;
+  };
+  const auto piasAvatar = [&]() -> QLabel* {
+    for (QLabel* avatar : log->MemberFrame()->Avatars())
+      if (avatar->toolTip().contains(pia.UserId))
+        return avatar;
+    return nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return piasAvatar() && isPainted(middle(piasAvatar())); }))
+    << "the member's avatar stays " << middle(piasAvatar()).name().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return list->ShownEntry(0) && isPainted(middle(list->ShownEntry(0)->Avatar())); }))
+    << "the entry's avatar stays " << middle(list->ShownEntry(0)->Avatar()).name().toStdString();
+  // The others have no avatar: they keep the default picture.
+  ASSERT_TRUE(list->ShownEntry(1));
+  EXPECT_FALSE(isPainted(middle(list->ShownEntry(1)->Avatar())));
+}
+
+// A click on an entry's object link does what that kind of object allows: a connection of the
+// project shows in the connection manager, selected; one no longer in the project, and the kinds
+// this program does not open, say so; a snippet's link does nothing.
+TEST_F(CloudActivityLog, EachKindOfObjectLinkOpensItOrSaysWhyNot)
+{
+  Engine::RegisterServerTypes();
+  const TDeverirHandle scratch = Engine::CreateObject(Engine::TObjectType(ObjectTypeNumber::Project), 0);
+  const TDeverirHandle draft = Engine::ConnectionFromJson(
+    scratch, {{u"type"_s, Engine::ServerTypeOf(Engine::TServerKind(0))}, {u"name"_s, u"draft"_s}});
+  const QByteArray content = QJsonDocument(Engine::ConnectionToJson(draft)).toJson();
+  Engine::DestroyObject(scratch);
+  const QString connection = FService.AddObject(FProject, {QString(), u"connection"_s, u"Team Warehouse"_s, 1, content});
+  FService.SetActivityTemplates(u"en"_s, {QJsonObject{{u"templateId"_s, u"changed"_s}, {u"content"_s, u"[u] changed [o]"_s}}});
+  struct TCase {
+    const char* Kind;
+    QJsonObject Action;
+    QString Message; // empty: no message
+    bool ShowsConnection = false;
+  };
+  const QString notOpened = u"; this program does not open them."_s;
+  const QList<TCase> cases{
+    {"connection", {{u"action_type"_s, 2}, {u"ci"_s, connection}}, QString(), true},
+    {"connection gone", {{u"action_type"_s, 3}, {u"ci"_s, u"00000000-0000-0000-0000-000000000001"_s}},
+     u"The connection is no longer in the project."_s},
+    {"model", {{u"action_type"_s, 4}, {u"mi"_s, u"m-1"_s}}, u"Model workspaces open in the modeling program"_s + notOpened},
+    {"pipeline", {{u"action_type"_s, 5}, {u"ci"_s, connection}, {u"sn"_s, u"sales"_s}, {u"pi"_s, u"p-1"_s}},
+     u"Aggregation pipelines open in the database program"_s + notOpened},
+    {"query",
+     {{u"action_type"_s, 6}, {u"ci"_s, connection}, {u"dn"_s, u"main"_s}, {u"sn"_s, u"public"_s}, {u"qi"_s, u"q-1"_s}},
+     u"Queries open in the database program"_s + notOpened},
+    {"snippet", {{u"action_type"_s, 7}}, QString()},
+  };
+  QList<QJsonObject> activities;
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    const qint64 time = FNow - qint64(i + 1) * 60'000;
+    const QJsonObject object{{u"type"_s, u"object"_s},
+                             {u"name"_s, u"o"_s},
+                             {u"value"_s, QString::fromLatin1(cases[i].Kind)},
+                             {u"action"_s, cases[i].Action}};
+    activities.append({{u"activityId"_s, QString::number(time)},
+                       {u"templateId"_s, u"changed"_s},
+                       {u"time"_s, time},
+                       {u"tags"_s, QJsonArray{UserTag(LogUserId), object}}});
+  }
+  FService.SetActivities(FProject, activities);
+
+  TStartupScreenFrame* page = SignInAndShowTheCloudView();
+  ASSERT_TRUE(page);
+  TDeverirSyncActivityLog* log = ShowProjectLog(page);
+  ASSERT_TRUE(log);
+  TDeverirSyncActivityLogActivityFrame* list = log->ProjectActivityFrame();
+  ASSERT_TRUE(WaitUntil([&] { return list->EntryCount() == cases.size() && list->ShownEntry(int(cases.size()) - 1); }));
+  QStringList messages;
+  const TMessagePresenter kept = MessagePresenter();
+  SetMessagePresenter([&](const QString& message, int) { messages.append(message); });
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Kind);
+    TDeverirSyncActivityLogActivityPanel* entry = list->ShownEntry(int(i));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(SentenceText(entry->Sentence()->text()), u"Test User changed "_s + QString::fromLatin1(cases[i].Kind));
+    QString shown;
+    if (cases[i].ShowsConnection)
+      OnModalDialog<TManageConnectionsForm>([&](TManageConnectionsForm& manager) {
+        if (auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(manager.SelectedServerHandle(), false)))
+          shown = server->FCloudObjectUUID_Cache;
+        manager.reject();
+      });
+    messages.clear();
+    // The object is the sentence's second link.
+    emit entry->Sentence()->linkActivated(u"2"_s);
+    EXPECT_EQ(messages, cases[i].Message.isEmpty() ? QStringList() : QStringList{cases[i].Message});
+    if (cases[i].ShowsConnection)
+      EXPECT_EQ(shown, connection);
+  }
+  SetMessagePresenter(kept);
 }
 
 // However long the log grows, only the entries in view have a panel: a few panels are filled
