@@ -2,6 +2,8 @@
 
 #include "engine/LibCC.h"
 
+#include "core/DeverirThreadCenter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,6 +153,21 @@ bool TCCDeverirCloudFamily::qwsFetchCloudInstanceInfo(const QString& cloudInstan
     return false;
   outInfo = ObjectOf(info);
   return true;
+}
+
+void TCCDeverirCloudFamily::qwsFetchCloudInstanceInfoAsync(const QString& cloudInstanceUUID)
+{
+  if (!DeverirThreadCenter)
+    return;
+  DeverirThreadCenter->StartThread([handle = FCCHandle, cloudInstanceUUID] {
+    if (!LibCC::qwsRefreshCloudInstanceInfo(handle, TCCTextArg(cloudInstanceUUID)))
+      LibCC::qwsDiscardErrorMessage(handle, LibCC::deverirSyncObtainLastErrorTicket(handle));
+  });
+}
+
+bool TCCDeverirCloudFamily::deverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle hCloud, void* clientContext)
+{
+  return LibCC::deverirSyncSetUsageExceedHistoryAsRead(FCCHandle, hCloud, clientContext) != 0;
 }
 
 TDeverirHandle TCCDeverirCloudFamily::deverirSyncSavePrivateCloud(TDeverirHandle hCloud, const QString& host,

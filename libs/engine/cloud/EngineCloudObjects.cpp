@@ -418,4 +418,21 @@ bool TestPrivateCloudConnection(const TPrivateCloudSettings& settings)
 
 void CancelPrivateCloudConnectionTests() { CancelCloudRequests(ConnectionTestInstance); }
 
+bool WriteCloudUsageExceedHistory(TDeverirHandle hCloud)
+{
+  if (!IsCloudObject(hCloud))
+    return false;
+  const TCloudUsageExceedHistory history = CloudUsageExceedHistory(CloudInstanceUuidOf(hCloud));
+  const TCloudUsageExceedHistory written{ReadPlain<int32_t>(hCloud, CloudProp::UsageExceedStatus).value_or(-1),
+                                         ReadPlain<int64_t>(hCloud, CloudProp::UsageExceedTime).value_or(0),
+                                         ReadPlain<bool>(hCloud, CloudProp::UsageExceedRead).value_or(true)};
+  if (history == written)
+    return false;
+  TObjectWriter writer(hCloud);
+  writer.Set(CloudProp::UsageExceedStatus, history.Status);
+  writer.Set(CloudProp::UsageExceedTime, history.Time);
+  writer.Set(CloudProp::UsageExceedRead, history.Read);
+  return true;
+}
+
 } // namespace Engine

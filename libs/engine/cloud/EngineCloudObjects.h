@@ -73,5 +73,8 @@ bool PushPersonalProfileSettings(TDeverirHandle hCloud);
 bool TestPrivateCloudConnection(const TPrivateCloudSettings& settings);
 // Stops the connection tests now running; each fails as cancelled.
 void CancelPrivateCloudConnectionTests();
+// Writes the account's usage-exceeded history (CloudUsageExceedHistory) into the cloud object's
+// properties; whether they changed.
+bool WriteCloudUsageExceedHistory(TDeverirHandle hCloud);
 
 } // namespace Engine

@@ -43,12 +43,21 @@ void HandOut(const QString& text, char** out)
 
 void* TicketInfo(int32_t ticket) { return reinterpret_cast<void*>(static_cast<intptr_t>(ticket)); }
 
+// Brings the cloud object's usage-exceeded history in line with the account's, telling the
+// context when it changed.
+void WriteUsageExceedHistory(TDeverirHandle context, TDeverirHandle hCloud)
+{
+  if (WriteCloudUsageExceedHistory(hCloud))
+    NotificationPostToContext(context, "DeverirCloudUsageExceedHistoryChanged", hCloud, nullptr);
+}
+
 // Tells the context where the sign-in of the cloud object stands after a step.
 void PostSignInStep(TDeverirHandle context, TDeverirHandle hCloud, const QString& uuid, const TCloudSignInStep& step)
 {
   void* session = CloudSignInSession(uuid);
   switch (step.Result) {
   case TCloudSignInResult::SignedIn:
+    WriteUsageExceedHistory(context, hCloud);
     NotificationPostToContext(context, "QwsSignedIn", hCloud, session);
     break;
   case TCloudSignInResult::TwoFactorRequired:
@@ -102,8 +111,10 @@ public:
   }
   ~TExpiryWatch()
   {
-    if (DidCloudSessionExpire(FUuid, FSession))
-      NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
+    if (!DidCloudSessionExpire(FUuid, FSession))
+      return;
+    WriteUsageExceedHistory(FContext, CloudObjectOf(FUuid));
+    NotificationPostToContext(FContext, "QwsSignInExpired", CloudObjectOf(FUuid), CloudSignInSession(FUuid));
   }
   TExpiryWatch(const TExpiryWatch&) = delete;
   TExpiryWatch& operator=(const TExpiryWatch&) = delete;
@@ -212,6 +223,8 @@ uint8_t DeverirSyncFetchUserInfoAndQuota(TDeverirHandle context, const char* clo
   const QString uuid = TextOf(cloudInstanceUUID);
   const TExpiryWatch watch(context, uuid);
   const std::optional<TCloudUser> user = FetchCloudUser(uuid);
+  if (user)
+    WriteUsageExceedHistory(context, CloudObjectOf(uuid));
   const std::optional<TCloudQuota> quota = user ? FetchCloudQuota(uuid) : std::nullopt;
   if (!quota)
     return 0;
@@ -672,6 +685,7 @@ void DeverirSyncSignOut(TDeverirHandle context, TDeverirHandle hCloud, void*)
   }
   if (!uuid.isEmpty() && CloudSignOut(uuid)) {
     DropCloudProjects(context, hCloud);
+    WriteUsageExceedHistory(context, hCloud);
     NotificationPostToContext(context, "QwsSignedOut", hCloud, CloudSignInSession(uuid));
   } else
     NotificationPostToContext(context, "QwsSignOutCancelled", hCloud,
@@ -722,6 +736,22 @@ uint8_t QwsFetchCloudInstanceInfo(TDeverirHandle, const char* cloudInstanceUUID,
     return 0;
   HandOutJson(*info, infoJson);
   return 1;
+}
+
+uint8_t QwsRefreshCloudInstanceInfo(TDeverirHandle context, const char* cloudInstanceUUID)
+{
+  const QString uuid = TextOf(cloudInstanceUUID);
+  const bool wasUnderMaintenance = IsCloudUnderMaintenance(uuid);
+  const bool answered = FetchCloudInstanceInfo(uuid).has_value();
+  const TDeverirHandle hCloud = CloudObjectOf(uuid);
+  if (const bool underMaintenance = IsCloudUnderMaintenance(uuid); hCloud && underMaintenance != wasUnderMaintenance)
+    NotificationPostToContext(context, underMaintenance ? "QwsMaintenance" : "QwsMaintenanceEnded", hCloud,
+                              CloudSignInSession(uuid));
+  if (answered) {
+    const QByteArray text = uuid.toUtf8();
+    NotificationPostToContext(context, "QwsCloudInstanceInfoChanged", hCloud, const_cast<char*>(text.constData()));
+  }
+  return answered ? 1 : 0;
 }
 
 TDeverirHandle DeverirSyncSavePrivateCloud(TDeverirHandle context, TDeverirHandle hCloud, const char* host, int32_t port,
@@ -801,6 +831,18 @@ uint8_t DeverirSyncTestPrivateCloudConnection(TDeverirHandle, const char* host, 
 }
 
 void DeverirSyncCancelPrivateCloudConnectionTest(TDeverirHandle) { CancelPrivateCloudConnectionTests(); }
+
+uint8_t DeverirSyncSetUsageExceedHistoryAsRead(TDeverirHandle context, TDeverirHandle hCloud, void*)
+{
+  const QString uuid = InstanceOf(hCloud);
+  if (uuid.isEmpty())
+    return 0;
+  const TExpiryWatch watch(context, uuid);
+  if (!MarkCloudUsageExceedHistoryRead(uuid))
+    return 0;
+  WriteUsageExceedHistory(context, hCloud);
+  return 1;
+}
 
 uint8_t DeverirSyncUpdateCloudPersonalProfileSettings(TDeverirHandle context, TDeverirHandle hCloud)
 {
