@@ -511,10 +511,14 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
     quint16 Port;
     bool Verify;
     bool Connects;
+    QString MessageStart;
   };
-  const TCase cases[] = {{"the service, certificate not checked", tls.Port(), false, true},
-                         {"the service under an unknown authority", tls.Port(), true, false},
-                         {"a closed port", closed, false, false}};
+  const QString noTls = u"No secure connection to the cloud service at 127.0.0.1:%1 could be opened ("_s.arg(FService.Port());
+  const TCase cases[] = {{"the service, certificate not checked", tls.Port(), false, true, QString()},
+                         {"the service under an unknown authority", tls.Port(), true, false,
+                          u"The cloud service at 127.0.0.1:%1 could not be verified ("_s.arg(tls.Port())},
+                         {"a port that serves no HTTPS, certificate not checked", FService.Port(), false, false, noTls},
+                         {"a closed port", closed, false, false, QString()}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
     FBoxes.clear();
@@ -540,6 +544,7 @@ TEST_F(CloudManager, TestConnectionReachesTheServiceNamesACertificateItCannotTru
     } else {
       EXPECT_TRUE(FBoxes.isEmpty());
       EXPECT_FALSE(message.isEmpty());
+      EXPECT_TRUE(message.startsWith(c.MessageStart)) << message.toStdString();
     }
   }
   // Cancel saved nothing.
