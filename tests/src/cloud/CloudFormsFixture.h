@@ -85,6 +85,14 @@ protected:
         CCDeverir->deverirSyncRemovePrivateCloud(cloud);
     }
     Engine::ReloadCloudSyncStates();
+    // The engine keeps the public cloud's last known maintenance and an expired session for the
+    // process: a case that ended so would open the next one on the maintenance or expired page.
+    FService.SetMaintenance(false);
+    Engine::FetchCloudInstanceInfo(QStringLiteral("public"));
+    if (Engine::IsCloudSessionExpired(QStringLiteral("public")) &&
+        Engine::CloudSignIn(QStringLiteral("public"), CloudUserId, CloudPassword).Result ==
+          Engine::TCloudSignInResult::SignedIn)
+      Engine::CloudSignOut(QStringLiteral("public"));
     Engine::SetCloudStallSeconds(60);
     FThreads.WaitThreadsTerminate();
     FMainForm.reset();
